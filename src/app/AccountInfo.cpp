@@ -79,7 +79,7 @@ void AccountInfo::startSupport() {
     service.install(supportApiKey, supportDomain, supportPlatformId);
     supportStarted = true;
     if (!pushToken.empty()) {
-        service.registerPushToken(pushToken.data(), static_cast<int32_t>(pushToken.size()));
+        service.registerPushToken(pushToken.data(), pushTokenLength());
     }
 }
 

@@ -58,6 +58,8 @@ public:
 
     bool supportStarted = false;
     std::vector<uint8_t> pushToken;
+    // The stored token's byte count (0 without one).
+    int32_t pushTokenLength() const { return static_cast<int32_t>(pushToken.size()); }
     LongId accountId;
     String supportUserToken;
     String supportPlatformId;

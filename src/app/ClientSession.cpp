@@ -1,4 +1,7 @@
 #include "app/ClientSession.h"
+#include "app/PlatformFriendList.h"
+#include "app/RewardListPopup.h"
+#include "net/FieldTable.h"
 
 #include <cstdint>
 #include <utility>
@@ -113,6 +116,11 @@ void applyFriendList(FieldRecord& fields) {
             line->replaceAll(records);
         }
         break;
+    case kFriendListPlatform:
+        if (PlatformFriendList* platform = getPlatformFriendList()) {
+            platform->replaceAll(records);
+        }
+        break;
     default:
         debugLog(String::format("friend list of kind %d: no holder", kind).c_str());
         break;
@@ -179,6 +187,7 @@ void ClientSession::update(float gameTime, float dt) {
             ++parkedNoticesShown_;
         }
     }
+    handPendingRewards(*m, PopupManager::findInstance());
     updateContent();
     ServerConnection* connection = loading_.getConnection();
     if (connection == nullptr || failed_) {
@@ -354,6 +363,12 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     }
     case kFriendListType:
         applyFriendList(static_cast<CatalogueMessage&>(*message).fields());
+        return true;
+    case RewardListPopup::kRewardListType:
+        // The reward list waits for its popup (a previous one is dropped).
+        if (MessageManager* messages = manager()) {
+            messages->pendingRewards = static_cast<CatalogueMessage&>(*message).takePayload();
+        }
         return true;
     case kFriendUpdateType:
         if (FriendList* list = getFriendList()) {

@@ -1,6 +1,7 @@
 #include "app/FriendPicture.h"
 
 #include "app/FriendList.h"
+#include "app/PlatformFriendList.h"
 
 namespace ql {
 
@@ -11,10 +12,18 @@ bool FriendPicture::update(FriendList& list, bool visible) {
     }
     if (!resolved_) {
         path_ = list.picturePath(playerId_);
+        if (path_.isEmpty()) {
+            // No file: the platform's friends may know a picture for the player.
+            if (const PlatformFriendList* platform = getPlatformFriendList()) {
+                pictureKey_ = platform->pictureKeyOf(playerId_);
+            }
+        }
         resolved_ = true;
     }
     if (path_.isEmpty()) {
-        return false;
+        const PlatformFriendList* platform = getPlatformFriendList();
+        drawing_ = platform != nullptr && platform->pictureFor(pictureKey_) != nullptr;
+        return drawing_;
     }
     list.avatars.request(path_);
     drawing_ = list.avatars.lookup(path_) != nullptr;

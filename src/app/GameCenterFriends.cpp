@@ -217,6 +217,14 @@ bool GameCenterFriends::sendIdentity(MessageManager* messages, bool flag) {
 
 GameCenterFriends* getGameCenterFriends() { return gameCenterHolder().get(); }
 
+bool GameCenterFriends::authenticate() {
+    if (service_ == nullptr || service_->isAuthenticated()) {
+        return false;
+    }
+    service_->authenticateLocalPlayer();
+    return true;
+}
+
 GameCenterFriends& createGameCenterFriends(LocalGameCenter* service) {
     if (!gameCenterHolder()) {
         gameCenterHolder() = std::make_unique<GameCenterFriends>(service);

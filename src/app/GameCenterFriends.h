@@ -51,6 +51,9 @@ public:
 
     // The server's friend records (list kind 2); consumed.
     void replaceAll(std::vector<std::unique_ptr<PlayerInfo>>& records);
+    // Asks the platform's service to authenticate the local player (once it is not authenticated yet).
+    // False without a service or when it already is.
+    bool authenticate();
     // The log-in answer's Game Center id.
     void onServerId(const String& id);
     void commit();

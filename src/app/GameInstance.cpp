@@ -1,6 +1,8 @@
 #include "app/GameInstance.h"
 
 #include "app/NumberEntryPopup.h"
+#include "app/ListPopup.h"
+#include "app/PlatformFriendList.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -92,6 +94,7 @@ GameInstance::~GameInstance() {
         destroyPendingIdState();
         destroyPendingChangeRequest();
         destroyFriendList();
+        destroyPlatformFriendList();
         destroyThirdSourceFriends();
         DataTables::unloadAll();
         markGameInstanceStarted(false);
@@ -162,6 +165,7 @@ bool GameInstance::start(const ConfigBase* config) {
     createLineBridge(String(), String());
     // The friend lists; the platform's player service is asked for the local player at once.
     createFriendList();
+    createPlatformFriendList();
     createGameCenterFriends(&platformGameCenter());
     if (DebugOptions::developerBuild()) {
         createThirdSourceFriends();
@@ -179,6 +183,7 @@ bool GameInstance::start(const ConfigBase* config) {
     registerStandardPopupKinds();
     registerWebContentPopupKinds();
     registerNumberEntryPopupKind();
+    registerHomePopupKinds();
     if (!popupRequest_) {
         popupRequest_ = [](int kind) { showPopupOfKind(kind); };
     }

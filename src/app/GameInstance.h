@@ -182,6 +182,19 @@ public:
     // The on-screen keyboard's height in points (0: hidden), as the shell reports it.
     void setKeyboardHeight(float height) { keyboardHeight_ = height > 0.0f ? height : 0.0f; }
     float keyboardHeight() const { return keyboardHeight_; }
+    // A restart of the game or of the shell is on its way: screens that are about to go skip their
+    // reports (the number-entry popup's "shown" report and breadcrumb).
+    bool isRestartPending() const { return restartRequested_ || restartAfterUpdate_ || shellRebuildRequested_; }
+    // Presses of the two help buttons of the number-entry popup (0: "why", 1: "help"), for the status.
+    static constexpr int kPopupButtonCounters = 2;
+    void countPopupButton(int which) {
+        if (which >= 0 && which < kPopupButtonCounters) {
+            ++popupButtonCounts_[static_cast<size_t>(which)];
+        }
+    }
+    int popupButtonCount(int which) const {
+        return which >= 0 && which < kPopupButtonCounters ? popupButtonCounts_[static_cast<size_t>(which)] : 0;
+    }
 
     // Makes the mode manager when there is none and registers it for touches.
     void createModeManager();
@@ -233,6 +246,7 @@ private:
     int alertsShown_ = 0;
     String launchUrl_;
     bool advertisingReported_ = false;
+    std::array<int, kPopupButtonCounters> popupButtonCounts_{};
 };
 
 } // namespace ql

@@ -160,6 +160,12 @@ void HomeMode::update(float time, float dt) {
     frameSteps_.update(*this, time, dt);
 }
 
+void HomeMode::refreshHomeScreen(int reason, const void* /*object*/) {
+    if (controller_ != nullptr) {
+        controller_->refreshHomeScreen(reason);
+    }
+}
+
 void HomeMode::updateLogicOnly(float dt) {
     // Catching up after a pause waits while a system alert is up.
     const GameInstance* game = GameInstance::current();

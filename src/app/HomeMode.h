@@ -78,6 +78,11 @@ public:
     void setLogicStopped(bool stopped);
     bool isLogicStopped() const { return logicStopped_; }
 
+    // The home screen's full refresh (through the controller; nothing before it exists).
+    void refreshHomeScreen(int reason, const void* object);
+    // Set while transient popups of the home are open; their closing clears it.
+    bool transientPopupsOpen = false;
+
     int tick() const { return logic_.getTick(); }
     int lastSentTick() const { return ticker_.getLastSentTick(); }
     int batchesSent() const { return sender_.batchesSent; }

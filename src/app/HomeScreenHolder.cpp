@@ -4,6 +4,14 @@
 
 #include "app/KakaoBridge.h"
 #include "app/LineBridge.h"
+#include "app/NumberEntryPopup.h"
+#include "app/ListPopup.h"
+#include "app/RewardBundlePopup.h"
+#include "core/ActionSequence.h"
+#include "data/RewardEntry.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "ui/DisplayObject.h"
 #include "port/device/DeviceInfo.h"
 
 #include "app/AccountInfo.h"
@@ -52,7 +60,14 @@ void destroyPushTokenRegistration() { registration().reset(); }
 
 HomeScreenHolder::HomeScreenHolder(HomeMode& mode) : ModeController(&mode), home_(mode) {}
 
-HomeScreenHolder::~HomeScreenHolder() = default;
+HomeScreenHolder::~HomeScreenHolder() {
+    if (homeScreen != nullptr) {
+        PopupManager::setHomeRefresher(nullptr);
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->setScreenLayer(nullptr);
+        }
+    }
+}
 
 const String& HomeScreenHolder::nameText() {
     static const String name("HomeScreenHolder");
@@ -102,6 +117,14 @@ void HomeScreenHolder::enter() {
         SoundManager::instance().playMusic(theme->music.row());
     }
     setHomeEntered(true);
+    numberEntryRequested = false;
+    homeScreen = std::make_unique<Sprite>();
+    homeScreenKind = 0;
+    screenFlags = {1, 1, 0};
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->setScreenLayer(homeScreen.get());
+    }
+    PopupManager::setHomeRefresher([this](int reason) { refreshHomeScreen(reason); });
     refreshTimer_ = 0.0f;
     checkTimer_ = 0.0f;
     PendingLinkRequests& links = PendingLinkRequests::instance();
@@ -117,7 +140,39 @@ void HomeScreenHolder::enter() {
     }
 }
 
+bool HomeScreenHolder::isInRollout(int32_t value, const LongId& player) {
+    if (value < 1) {
+        return false;
+    }
+    const int32_t step = 100000 / value;
+    return step <= 1 || player.getLow() % step == 0;
+}
+
+bool HomeScreenHolder::isInRollout(int32_t key) const {
+    const HomeContext* context = home_.context();
+    const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
+    return model != nullptr && isInRollout(model->getIntValue(key, 0), home_.playerId());
+}
+
+bool HomeScreenHolder::runFirstVisitPrompt() {
+    if (numberEntryRequested || !home_.isReady() || !homeNeedsNumberEntry(home_)) {
+        return false;
+    }
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr || popups->getPopupCount() > 0) {
+        return false;
+    }
+    numberEntryRequested = true;
+    const auto mode = isInRollout(kTextEntryRolloutKey) ? NumberEntryPopup::Mode::kTextEntry : NumberEntryPopup::Mode::kKeypad;
+    return popups->showPopup(std::make_unique<NumberEntryPopup>(mode, &home_), true, false, true);
+}
+
 void HomeScreenHolder::leave() {
+    PopupManager::setHomeRefresher(nullptr);
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->setScreenLayer(nullptr);
+    }
+    homeScreen.reset();
     SoundManager::instance().stopMusic();
     ModeController::leave();
     if (PopupManager* popups = PopupManager::findInstance()) {
@@ -126,8 +181,32 @@ void HomeScreenHolder::leave() {
 }
 
 void HomeScreenHolder::update(float screenDt, float dt) {
+    if (home_.player() == nullptr) {
+        return;
+    }
+    runFirstVisitPrompt();
+    runOfferCheck();
     PendingLinkRequests::instance().processPendingRequests(false, progressStage());
+    if (rewardCheckRequested) {
+        // The reward list's progress is shown by the home screen's panels; the check settles the request.
+        rewardCheckRequested = false;
+        ++rewardChecks;
+    }
+    updateScreenVisibility(screenDt);
     animationPhase += 6.0f * screenDt;
+    if (actionSequence != nullptr && actionSequence->step()) {
+        actionSequence.reset();
+    }
+    const HomeContext* context = home_.context();
+    if (context == nullptr || context->getConfigValue(6, 0) != 1) {
+        runHomePopupCheck();
+        runAutomaticPopupCheck();
+        if (!rewardShown && homeScreen != nullptr) {
+            if (RewardBundle* bundle = firstUnclaimedBundle()) {
+                rewardShown = showRewardBundlePopup(bundle, 1, true, &home_);
+            }
+        }
+    }
     if (breadcrumbRequested) {
         // What was open when a screen or popup closed: the crash reports' trail.
         breadcrumbRequested = false;
@@ -170,6 +249,103 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     }
 }
 
+bool HomeScreenHolder::isHomeIdle() const { return home_.player() == nullptr || progressStage() < 2; }
+
+RewardBundle* HomeScreenHolder::firstUnclaimedBundle() const {
+    const HomeContext* context = home_.context();
+    const HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr;
+    if (settings == nullptr) {
+        return nullptr;
+    }
+    for (const std::unique_ptr<RewardBundle>& bundle : settings->bundles) {
+        if (bundle != nullptr && !bundle->isClaimed() && !bundle->isHidden() && bundle->state() <= 1) {
+            return bundle.get();
+        }
+    }
+    return nullptr;
+}
+
+bool HomeScreenHolder::runAutomaticPopupCheck() {
+    if (rewardShown) {
+        return false;
+    }
+    const HomeContext* context = home_.context();
+    const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
+    PopupManager* popups = PopupManager::findInstance();
+    if (model == nullptr || popups == nullptr || popups->getPopupCount() > 0) {
+        return false;
+    }
+    for (const std::unique_ptr<HomeModelItem>& event : model->events) {
+        if (event == nullptr || !event->isEnabled() || event->getOfferCount() <= 0 || event->getState() > 1) {
+            continue;
+        }
+        const String text = String::format("%s %d", localize(String("TID_EVENT_OFFER"))->c_str(), event->getEventId());
+        if (!popups->showPopup(createTextPopup(kEventPopupKind, text), true)) {
+            return false;
+        }
+        rewardShown = true;
+        if (requestState == 2) {
+            requestState = 0;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool HomeScreenHolder::runOfferCheck() {
+    const HomeContext* context = home_.context();
+    PopupManager* popups = PopupManager::findInstance();
+    if (!offerRequested || context == nullptr || popups == nullptr || context->getConfigValue(15, 0) != 3 ||
+        popups->findPopupByType(kOfferPopupKind) != nullptr) {
+        return false;
+    }
+    if (!popups->showPopup(createTextPopup(kOfferPopupKind, *localize(String("TID_OFFER_POPUP"))), true)) {
+        return false;
+    }
+    offerRequested = false;
+    return true;
+}
+
+void HomeScreenHolder::updateScreenVisibility(float screenDt) {
+    if (homeScreen == nullptr) {
+        return;
+    }
+    PopupManager* popups = PopupManager::findInstance();
+    const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
+    popupHides = top != nullptr && top->isFullScreen();
+    const bool early = progressStage() < 2;
+    const bool flying = popups != nullptr && popups->getFlyingCount(0) > 0;
+    const bool visible = (popupHides || early) ? !early : (flying || top == nullptr);
+    screenFlags[1] = visible ? 1 : 0;
+    if (flying || visible) {
+        screenFlags[2] = flying ? 1 : 0;
+    }
+    if (top != nullptr && flying && !popupHides) {
+        bool keeps = false;
+        for (int kind : kFlyingKeepKinds) {
+            keeps = keeps || top->getKind() == kind;
+        }
+        if (!keeps) {
+            popups->removeFlyingItems(0);
+        }
+    }
+    if (screenFlags[2] == 0 || visible) {
+        homeScreen->setAlpha(1.0f);
+        homeScreen->setVisible(visible);
+        return;
+    }
+    const float alpha = homeScreen->getAlpha() - 2.0f * screenDt;
+    if (alpha <= 0.0f) {
+        homeScreen->setAlpha(1.0f);
+        homeScreen->setVisible(false);
+        screenFlags[2] = 0;
+    } else {
+        homeScreen->setAlpha(alpha);
+    }
+}
+
+void HomeScreenHolder::refreshHomeScreen(int /*reason*/) { ++screenRefreshes; }
+
 void HomeScreenHolder::showAmountNotice(int32_t amount) {
     if (PopupManager* popups = getPopupManager()) {
         popups->showFloatingText(String::format(amount >= 0 ? "+%d" : "%d", amount));
@@ -192,21 +368,101 @@ void HomeScreenHolder::showNoticePopup(int32_t kind, int32_t value) {
     }
 }
 
-void HomeScreenHolder::closeTransientPopups(int32_t /*flags*/) {
+void HomeScreenHolder::closeTransientPopups(int32_t flags) {
     if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->closeAll();
+        for (int kind : {16, 8, kNoticePopupKind}) {
+            popups->closePopupOfKind(kind);
+        }
+        PopupManager::refreshPopupPages(popups->findOpenPopupType4(), 3);
+        if ((flags & 1) == 0) {
+            popups->showLocalizedMessage(String("TID_POPUPS_CLOSED"));
+        }
+    }
+    refreshHomeScreen(0);
+    home_.transientPopupsOpen = false;
+}
+
+void HomeScreenHolder::refreshTopPopupA(const void* /*object*/) {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return;
+    }
+    if (Popup* top = popups->getTopPopup()) {
+        if (top->getKind() == 30) {
+            top->close();
+        } else if (top->getKind() == 166) {
+            top->update(0.0f);
+        }
+    }
+    PopupManager::refreshPopupPages(popups->findOpenPopupType4(), 1);
+}
+
+void HomeScreenHolder::closeTopPopupAndRefresh() {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return;
+    }
+    if (Popup* top = popups->getTopPopup()) {
+        top->close();
+    }
+    refreshHomeScreen(0);
+    PopupManager::refreshPopupPages(popups->findOpenPopupType4(), 2);
+}
+
+void HomeScreenHolder::runOnPopupsA(const void* /*object*/) {
+    if (const PopupManager* popups = PopupManager::findInstance()) {
+        popupBroadcasts += popups->callForPopupTypes([](Popup& popup) { popup.refresh(); });
     }
 }
 
-void HomeScreenHolder::onModelChanged(intptr_t /*value*/) { ++modelChanges; }
+void HomeScreenHolder::refreshTopPopupB() {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return;
+    }
+    if (popups->findPopupByType(166) != nullptr) {
+        if (Popup* top = popups->getTopPopup()) {
+            top->update(0.0f);
+        }
+    }
+    PopupManager::refreshPopupPages(popups->findOpenPopupType4(), 4);
+}
+
+void HomeScreenHolder::onModelChanged(intptr_t /*value*/) {
+    ++modelChanges;
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        for (Popup* popup : {popups->findOpenPopupType39(), popups->findOpenPopupType27(), popups->findOpenPopupType70()}) {
+            if (popup != nullptr) {
+                popup->refresh();
+            }
+        }
+    }
+    refreshHomeScreen(0);
+}
 
 void HomeScreenHolder::onListUpdated(const void* /*list*/) { ++listUpdates; }
 
 void HomeScreenHolder::onRewardGranted(const void* /*object*/, int32_t amount, bool animate) {
-    ++modelChanges;
-    if (animate && amount != 0) {
-        showAmountNotice(amount);
+    PopupManager* popups = PopupManager::findInstance();
+    const HomeContext* context = home_.context();
+    const bool quiet = context != nullptr && (context->getConfigValue(28, 0) & (1 << 3)) != 0;
+    if (popups != nullptr && !quiet) {
+        const Popup* top = popups->getTopPopup();
+        if ((top == nullptr || (top->getKind() != 86 && top->getKind() != 87)) &&
+            popups->showPopup(makeListPopup(ListPopup::kRewardListType, String()))) {
+            ++listPopupsOpened;
+        }
     }
+    if (animate && amount > 0) {
+        showAmountNotice(amount);
+        if (popups != nullptr) {
+            float width = 0.0f;
+            float height = 0.0f;
+            PopupManager::usableScreen(width, height);
+            popups->addFlyingItemToHome(29, amount, width * 0.5f, height * 0.5f);
+        }
+    }
+    onModelChanged();
 }
 
 void HomeScreenHolder::onIndexChanged(int32_t index) { selectedIndex = index; }
@@ -218,13 +474,27 @@ void HomeScreenHolder::onEntryRemoved(const HomeEntry* /*entry*/) { ++modelChang
 void HomeScreenHolder::refreshRowPanel(const GameData* row) {
     if (row != nullptr) {
         ++rowRefreshes;
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            if (Popup* detail = popups->findListPopupPair()) {
+                detail->refresh();
+            }
+        }
     }
     onModelChanged();
 }
 
 void HomeScreenHolder::addFlyingItems(const void* source) {
-    if (source != nullptr) {
+    // The source is the reward list that was granted (it lives for this call only).
+    const auto* rewards = static_cast<const RewardEntryList*>(source);
+    const int count = rewards != nullptr ? rewards->count() : 0;
+    if (count > 0) {
         ++flyingRewards;
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            float width = 0.0f;
+            float height = 0.0f;
+            PopupManager::usableScreen(width, height);
+            popups->addFlyingItemToHome(2, count, width * 0.5f, height * 0.5f);
+        }
     }
     onModelChanged();
 }

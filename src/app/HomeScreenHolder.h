@@ -1,13 +1,18 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
 #include "app/ModeController.h"
+#include "core/LongId.h"
 #include "ui/Button.h"
 
 namespace ql {
 class GameData;
+class RewardBundle;
+class Sprite;
+class ActionSequence;
 }
 
 // The home mode's controller: the home screen as far as the framework sees it. The home mode creates it
@@ -49,10 +54,59 @@ public:
     void onButtonPressed(Button& button) override;
     bool eventReporting = true;
 
+    // ---- the home's own popups and the screen's visibility ----
+    // The home screen's root: the popup manager's screen layer while the home is entered (hidden under
+    // full-screen popups); fades out when a popup covers the home.
+    std::unique_ptr<Sprite> homeScreen;
+    int32_t homeScreenKind = 0;
+    // [0] set at enter, [1] the home screen is visible, [2] it is fading out.
+    std::array<uint8_t, 3> screenFlags{};
+    // The top popup hides the home (a full-screen popup), as of the last update.
+    bool popupHides = false;
+    // The reward check runs at the next update (set at construction and by the list-24 handler).
+    bool rewardCheckRequested = true;
+    int32_t rewardChecks = 0;
+    // This holder's one automatic popup has been opened.
+    bool rewardShown = false;
+    // 0 idle, 1 a popup asked for a request, 2 the platform step took it; the automatic check sets 2 back.
+    int32_t requestState = 0;
+    // Steps run one per frame; deleted once done.
+    std::unique_ptr<ActionSequence> actionSequence;
+    // The offer check's record: asks once for the offer popup (kind kOfferPopupKind) when the home's
+    // configuration value 15 is 3.
+    bool offerRequested = true;
+    static constexpr int kOfferPopupKind = 137;
+    static constexpr int kEventPopupKind = 52;
+    // Kinds over which flying items of kind 0 keep flying.
+    static constexpr int kFlyingKeepKinds[5] = {51, 55, 57, 109, 136};
+
+    // Opens the popup of the first enabled, offered and open event of the home model, once per holder
+    // (rewardShown); a request the platform took (requestState 2) is settled. True when it opened.
+    bool runAutomaticPopupCheck();
+    // The home's feature popups: the feature is off in this build, so nothing opens.
+    bool runHomePopupCheck() { return false; }
+    // The offer popup when value 15 is 3 and the record asks for it (one open at a time).
+    bool runOfferCheck();
+    // The player has nothing in the home yet (no player, or not past the first stage).
+    bool isHomeIdle() const;
+    // The linked context's first open bundle that is not claimed or hidden; null when none.
+    RewardBundle* firstUnclaimedBundle() const;
+    // The visibility of the home screen for this frame (see screenFlags).
+    void updateScreenVisibility(float screenDt);
+
+    // A full refresh of the home screen (layout, panels, badges); the popup manager asks for it after it
+    // refreshed the top popup.
+    void refreshHomeScreen(int reason);
+    int32_t screenRefreshes = 0;
+
     // Events the home screen shows.
     void showAmountNotice(int32_t amount) override;
     void showNoticePopup(int32_t kind, int32_t value) override;
     void closeTransientPopups(int32_t flags) override;
+    void refreshTopPopupA(const void* object) override;
+    void closeTopPopupAndRefresh() override;
+    void runOnPopupsA(const void* object) override;
+    void refreshTopPopupB() override;
     void onModelChanged(intptr_t value = 0) override;
     void onListUpdated(const void* list) override;
     void onRewardGranted(const void* object, int32_t amount, bool animate) override;
@@ -76,6 +130,17 @@ public:
     int32_t breadcrumbsWritten = 0;
     float animationPhase = 0.0f;
 
+    // Rollout rule of the home model's parameter list: the key holds a value v of at least 1 and the
+    // player id's low half is a multiple of 100000 / v.
+    static bool isInRollout(int32_t value, const LongId& player);
+    bool isInRollout(int32_t key) const;
+    // The first-visit prompt: while the home asks for the player's age and none is recorded, and no popup
+    // is open, the number-entry popup opens (once per enter; text entry for players in the rollout of
+    // kTextEntryRolloutKey, the keypad otherwise). True when it opened.
+    static constexpr int32_t kTextEntryRolloutKey = 62;
+    bool runFirstVisitPrompt();
+    bool numberEntryRequested = false;
+
     // What the screen showed or followed (for the status line).
     int32_t modelChanges = 0;
     int32_t listUpdates = 0;
@@ -84,6 +149,8 @@ public:
     int32_t supportRefreshes = 0;
     int32_t rowRefreshes = 0;
     int32_t flyingRewards = 0;
+    int32_t listPopupsOpened = 0;
+    int32_t popupBroadcasts = 0;
     int32_t selectedIndex = -1;
 
 private:

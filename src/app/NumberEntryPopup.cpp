@@ -1,10 +1,14 @@
 #include "app/NumberEntryPopup.h"
 
+#include "app/CodedBreadcrumbs.h"
+#include "app/GameInstance.h"
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
+#include "app/QLIDManager.h"
 #include "core/LocalizedText.h"
 #include "home/Command.h"
 #include "home/HomeCommands.h"
+#include "home/HomeContext.h"
 #include "net/ClientEvent.h"
 #include "ui/Button.h"
 
@@ -17,20 +21,66 @@ HomeMode* runningHomeMode() {
     return modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
 }
 
+const char* const kButtonNames[] = {"", "btn_confirm", "btn_why", "btn_help", "btn_account", "btn_delete"};
+
 } // namespace
 
-NumberEntryPopup::NumberEntryPopup(Mode mode, HomeMode* home)
-    : Popup(kKind), mode_(mode), confirm_(std::make_unique<GameButton>()) {
-    confirm_->setName(String("btn_confirm"));
+bool homeNeedsNumberEntry(const HomeMode& home) {
+    const HomeContext* context = home.context();
+    return context != nullptr && context->getConfigValue(NumberEntryPopup::kAskAgainConfig, 0) == 1 &&
+           context->getConfigValue(NumberEntryPopup::kNumberConfig, 0) == 0;
+}
+
+NumberEntryPopup::NumberEntryPopup(Mode mode, HomeMode* home) : Popup(kKind), mode_(mode), home_(home) {
+    auto addButton = [this](int id, const String& name, bool game) -> Button* {
+        std::unique_ptr<Button> button = game ? std::make_unique<GameButton>() : std::make_unique<Button>();
+        button->setName(name);
+        Button* raw = addAction(std::move(button), id, nullptr);
+        idButtons_.emplace_back(id, raw);
+        return raw;
+    };
+    confirm_ = static_cast<GameButton*>(addButton(kConfirm, String(kButtonNames[kConfirm]), true));
+    for (int id = kWhy; id <= kAccount; ++id) {
+        addButton(id, String(kButtonNames[id]), false);
+    }
+    if (mode_ == Mode::kKeypad) {
+        addButton(kDelete, String(kButtonNames[kDelete]), false);
+        for (int digit = 0; digit <= 9; ++digit) {
+            addButton(kDigit0 + digit, String::format("btn_%d", digit), false);
+        }
+    }
     sendEvent = [](std::unique_ptr<ClientEvent>& event) { return ClientEvent::send(event); };
-    addCommand = [home](std::unique_ptr<Command> command) {
-        HomeMode* target = home != nullptr ? home : runningHomeMode();
+    addCommand = [this](std::unique_ptr<Command> command) {
+        HomeMode* target = this->home();
         return target != nullptr && target->addCommand(std::move(command));
+    };
+    addBreadcrumb = [](int code) { addAppCodedBreadcrumb(code); };
+    completionTest = [this] {
+        const HomeMode* target = this->home();
+        const HomeContext* context = target != nullptr ? target->context() : nullptr;
+        return context == nullptr || context->getConfigValue(kNumberConfig, 0) == 0;
     };
     validateEntry();
 }
 
 NumberEntryPopup::~NumberEntryPopup() = default;
+
+HomeMode* NumberEntryPopup::home() const { return home_ != nullptr ? home_ : runningHomeMode(); }
+
+int32_t NumberEntryPopup::homeConfig(int32_t id) const {
+    const HomeMode* target = home();
+    const HomeContext* context = target != nullptr ? target->context() : nullptr;
+    return context != nullptr ? context->getConfigValue(id, 0) : 0;
+}
+
+Button* NumberEntryPopup::buttonFor(int id) const {
+    for (const auto& [buttonId, button] : idButtons_) {
+        if (buttonId == id) {
+            return button;
+        }
+    }
+    return nullptr;
+}
 
 int32_t NumberEntryPopup::number() const {
     if (mode_ == Mode::kKeypad) {
@@ -80,6 +130,8 @@ void NumberEntryPopup::validateEntry() {
     command->setInt(0, number());
     addCommand(std::move(command));
     ++submissions_;
+    // The number is handed on: the question is answered.
+    close();
 }
 
 void NumberEntryPopup::submit() {
@@ -92,6 +144,9 @@ void NumberEntryPopup::submit() {
 
 void NumberEntryPopup::update(float dt) {
     Popup::update(dt);
+    if (isClosing() || isClosed()) {
+        return;
+    }
     time_ += dt;
     const int32_t value = number();
     if (value < kMinNumber) {
@@ -99,20 +154,74 @@ void NumberEntryPopup::update(float dt) {
     } else {
         shownText_ = String::format(value <= 10 ? "%d" : "%02d", value);
     }
+    hintShown_ = value < kMinNumber;
+    if (MovieClip* clip = getClip()) {
+        if (DisplayObject* hint = clip->getChildByName("hint")) {
+            hint->setVisible(hintShown_);
+        }
+    }
     if (!shownReported_) {
-        shownReported_ = true;
-        report("shown");
+        const GameInstance* game = GameInstance::current();
+        if (game == nullptr || !game->isRestartPending()) {
+            shownReported_ = true;
+            report("shown");
+            addBreadcrumb(kShownBreadcrumb);
+        }
     }
-    if (confirmPressed_) {
-        submit();
+    if (completionTest() || homeConfig(kAskAgainConfig) == 1) {
+        if (confirmPressed_) {
+            submit();
+        }
+        validateEntry();
+        return;
     }
-    validateEntry();
+    // The number was recorded meanwhile (another device, the server): nothing to ask any more.
+    report("closed");
+    close();
+}
+
+void NumberEntryPopup::onActionButton(Button* /*button*/, int id) {
+    switch (id) {
+    case kConfirm:
+        pressConfirm();
+        return;
+    case kWhy:
+    case kHelp: {
+        if (GameInstance* game = GameInstance::current()) {
+            game->countPopupButton(id - kWhy);
+        }
+        auto event = std::make_unique<ClientEvent>(String(kEventName));
+        event->setParam(String("action"), String("info"));
+        event->setParam(String("page"), String(id == kWhy ? "why" : "help"));
+        event->setParam(String("input"), String(mode_ == Mode::kKeypad ? "keypad" : "text"));
+        sendEvent(event);
+        return;
+    }
+    case kAccount: {
+        if (QLIDManager* account = getQLIDManager()) {
+            account->openWindow(String());
+        }
+        auto event = std::make_unique<ClientEvent>(String(kAccountEventName));
+        event->setParam(String("action"), String(kEventName));
+        event->setParam(String("input"), String(mode_ == Mode::kKeypad ? "keypad" : "text"));
+        sendEvent(event);
+        return;
+    }
+    case kDelete:
+        pressDelete();
+        return;
+    default:
+        if (id >= kDigit0 && id <= kDigit0 + 9) {
+            pressDigit(id - kDigit0);
+        }
+        return;
+    }
 }
 
 void registerNumberEntryPopupKind() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(NumberEntryPopup::kKind)) {
-        registry.registerKind(NumberEntryPopup::kKind, String("number_entry"), [](int) -> std::unique_ptr<Popup> {
+        registry.registerKind(NumberEntryPopup::kKind, String(NumberEntryPopup::kKindName), [](int) -> std::unique_ptr<Popup> {
             return std::make_unique<NumberEntryPopup>(NumberEntryPopup::Mode::kKeypad, nullptr);
         });
     }

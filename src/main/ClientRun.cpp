@@ -34,6 +34,8 @@
 #include "ui/PopupManager.h"
 #include "port/web/WebView.h"
 #include "app/WebContentPopup.h"
+#include "app/NumberEntryPopup.h"
+#include "home/HomeContext.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
 #include "app/GroupedMessageList.h"
@@ -220,6 +222,52 @@ void pressFrontScreen(ql::FrontScreenMode& screen, bool title, double t) {
 }
 
 } // namespace
+
+// The home's age question as the headless player meets it: reports the number-entry popup when it opens,
+// types the number on its keypad and confirms, then reports what the home recorded.
+struct AgeGateDriver {
+    enum { kWaiting, kShown, kConfirmed, kDone } phase = kWaiting;
+    int typed = 0;
+
+    void step(int age, Clock::time_point start) {
+        ql::PopupManager* popups = ql::PopupManager::findInstance();
+        auto* popup = popups != nullptr
+                          ? dynamic_cast<ql::NumberEntryPopup*>(popups->findPopupByType(ql::NumberEntryPopup::kKind))
+                          : nullptr;
+        if (phase == kWaiting && popup != nullptr) {
+            phase = kShown;
+            std::printf("[%7.3f] age gate: number entry popup shown (%s)\n", secondsSince(start),
+                        popup->mode() == ql::NumberEntryPopup::Mode::kKeypad ? "keypad" : "text entry");
+            if (age >= 0 && popup->mode() == ql::NumberEntryPopup::Mode::kKeypad) {
+                const std::string digits = std::to_string(age);
+                for (char digit : digits) {
+                    if (ql::Button* key = popup->buttonFor(ql::NumberEntryPopup::kDigit0 + (digit - '0'))) {
+                        popup->onButtonPressed(*key);
+                    }
+                }
+                popup->onButtonPressed(*popup->buttonFor(ql::NumberEntryPopup::kConfirm));
+                typed = popup->number();
+                phase = kConfirmed;
+                std::printf("[%7.3f] age gate: typed %s, confirm pressed (number %d)\n", secondsSince(start),
+                            digits.c_str(), typed);
+            }
+            std::fflush(stdout);
+            return;
+        }
+        if (phase == kConfirmed) {
+            ql::ModeManager* modes = ql::getModeManager();
+            auto* home = modes != nullptr ? dynamic_cast<ql::HomeMode*>(modes->currentHomeMode()) : nullptr;
+            const int32_t recorded = home != nullptr && home->context() != nullptr
+                                         ? home->context()->getConfigValue(ql::NumberEntryPopup::kNumberConfig, 0)
+                                         : 0;
+            if (recorded != 0 && popup == nullptr) {
+                phase = kDone;
+                std::printf("[%7.3f] age gate: the home records %d; the popup is closed\n", secondsSince(start), recorded);
+                std::fflush(stdout);
+            }
+        }
+    }
+};
 
 int runClient(const ClientRunOptions& options) {
     const Clock::time_point start = Clock::now();
@@ -423,6 +471,8 @@ int runClient(const ClientRunOptions& options) {
         int32_t purchasesDelivered = 0;
         int32_t gameCenterRevision = -1;
         bool teamPicked = false;
+        AgeGateDriver ageGate;
+        int topPopupKind = -1;
         // The team room's notifications, one line each.
         ql::setTeamRoomLog([start](const ql::String& line) {
             std::printf("[%7.3f] team room: %s\n", secondsSince(start), line.c_str());
@@ -608,6 +658,21 @@ int runClient(const ClientRunOptions& options) {
                             kResults[static_cast<int>(result)]);
                 std::fflush(stdout);
                 startPresses.done = result != ql::StartRequestResult::kSent || ++startPresses.sent >= 8;
+            }
+            ageGate.step(options.ageEntry, start);
+            if (const ql::PopupManager* popups = ql::PopupManager::findInstance()) {
+                // The popup on top, each time it changes (the home's own popups among them).
+                const ql::Popup* top = popups->getTopPopup();
+                const int kind = top != nullptr ? top->getKind() : -1;
+                if (kind != topPopupKind) {
+                    topPopupKind = kind;
+                    if (kind >= 0) {
+                        const ql::String* name = ql::PopupKindRegistry::instance().nameOf(kind);
+                        std::printf("[%7.3f] popup on top: kind %d%s%s\n", secondsSince(start), kind,
+                                    name != nullptr ? " " : "", name != nullptr ? name->c_str() : "");
+                        std::fflush(stdout);
+                    }
+                }
             }
             if (options.teamPick && !teamPicked && homeAnnounced && ql::hasTeamRoom() &&
                 ql::getTeamRoom().getPhase() == ql::TeamRoomState::kFreePicking) {

@@ -77,6 +77,8 @@ void printUsage() {
                 "                  30): the open-slot check, the start request, and presses again until the\n"
                 "                  server blocks starts, after which starts are refused on the device\n"
                 "  --team-pick     once a team room is open for picking, locks the first character it allows\n"
+                "  --age N         when the home asks for the player's age, types N (0 to 999) on its keypad\n"
+                "                  and confirms (a number outside 1 to 99 keeps the confirm locked)\n"
                 "  --developer     developer options on: the game starts at the developer title screen (the\n"
                 "                  client accepts the terms and logs in to the default environment)\n"
                 "  --notice-version N  the terms' version: until this version is accepted on this device\n"
@@ -324,6 +326,16 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.noticeVersion = static_cast<int>(version);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--age") && i + 1 < argc) {
+            char* end = nullptr;
+            const long age = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || age < 0 || age > 999) {
+                std::fprintf(stderr, "client: --age takes a number from 0 to 999\n");
+                return 2;
+            }
+            run.ageEntry = static_cast<int>(age);
             continue;
         }
         if (!std::strcmp(argv[i], "--team-pick")) {

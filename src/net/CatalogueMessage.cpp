@@ -90,6 +90,12 @@ void CatalogueMessage::clear() {
     fields_.reset();
 }
 
+std::unique_ptr<FieldRecord> CatalogueMessage::takePayload() {
+    auto payload = std::make_unique<FieldRecord>(std::move(fields_));
+    fields_ = FieldRecord(shape_->body);
+    return payload;
+}
+
 bool CatalogueMessage::copyFrom(const CatalogueMessage& other) {
     if (other.shape_ != shape_) {
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "net/FieldTable.h"
@@ -36,6 +37,9 @@ public:
     FieldRecord& fields() { return fields_; }
     const FieldRecord& fields() const { return fields_; }
 
+    // Hands the fields over (the caller owns them afterwards); the message's fields are back at their
+    // defaults.
+    std::unique_ptr<FieldRecord> takePayload();
     // A copy of the fields (not of the body) of a message of the same type; false otherwise.
     bool copyFrom(const CatalogueMessage& other);
     // "type{field=value, ...}" with secret fields hidden: for debug lines.

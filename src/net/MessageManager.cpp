@@ -1,5 +1,7 @@
 #include "net/MessageManager.h"
 
+#include "net/FieldTable.h"
+
 #include <algorithm>
 #include <chrono>
 

@@ -18,6 +18,7 @@
 
 namespace ql {
 
+class FieldRecord;
 class LatencyProbe;
 class Message49001;
 class Message49003;
@@ -65,6 +66,10 @@ public:
     void setConnection(ServerConnection* connection) { connection_ = connection; }
     ServerConnection* getConnection() const { return connection_; }
     void setReceiver(IMessageReceiver* receiver) { receiver_ = receiver; }
+
+    // The reward list of the last 24777, waiting for the reward popup (kind 28) to take it; a new list
+    // replaces it and a battle start drops it.
+    std::unique_ptr<FieldRecord> pendingRewards;
 
     // Takes the message in every case. True when it was queued for sending; false when there is no
     // connected connection or its queue is full (the message is then cleared and deleted).

@@ -20,6 +20,8 @@
 #include "shell/NotificationState.h"
 #include "shell/ShellScreen.h"
 #include "shell/TouchList.h"
+#include "app/CodedBreadcrumbs.h"
+#include "shell/CrashReportBridge.h"
 
 namespace ql {
 
@@ -37,6 +39,8 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
         setApplicationInfo(std::move(info));
     }
     installSafeAreaQuery();
+    // The application core's coded breadcrumbs go to the crash reporter.
+    setCodedBreadcrumbSink(&addCodedBreadcrumb);
     config_ = std::make_unique<GameConfig>(static_cast<float>(settings_.height));
     game_ = GameInstance::getInstance();
     if (session) {

@@ -59,6 +59,8 @@ QuadRect toLocal(const Sprite& parent, const QuadRect& stage) {
 } // namespace
 
 void FlyingItem::setCounterFinder(CounterFinder finder) { counterFinder() = std::move(finder); }
+
+DisplayObject* FlyingItem::findCounter(int kind) { return counterFinder() ? counterFinder()(kind) : nullptr; }
 void FlyingItem::setSoundPlayer(std::function<void(const String&)> player) { soundPlayer() = std::move(player); }
 
 FlyingItem::FlyingItem(DisplayObject* source, int kind, int amount, Sprite* parent, DisplayObject* target) {

@@ -33,6 +33,8 @@ public:
     // Where the counter of a kind is (the home screen answers; none by default).
     using CounterFinder = std::function<DisplayObject*(int kind)>;
     static void setCounterFinder(CounterFinder finder);
+    // The counter of the kind on the screen now (null when none shows it).
+    static DisplayObject* findCounter(int kind);
     // How sounds play (none by default).
     static void setSoundPlayer(std::function<void(const String&)> player);
 

@@ -6,6 +6,7 @@
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "text/Font.h"
+#include "render/BatchRenderer.h"
 #include "ui/BlurBackdrop.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
@@ -348,6 +349,15 @@ bool PopupManager::closeTopPopupFromShade() {
     return false;
 }
 
+namespace {
+std::function<void(int)>& homeRefresher() {
+    static std::function<void(int)> refresher;
+    return refresher;
+}
+} // namespace
+
+void PopupManager::setHomeRefresher(std::function<void(int reason)> refresher) { homeRefresher() = std::move(refresher); }
+
 void PopupManager::refreshTopPopup() {
     if (transient_ != nullptr) {
         transient_->removeFromParent();
@@ -356,6 +366,76 @@ void PopupManager::refreshTopPopup() {
     if (Popup* top = getTopPopup()) {
         top->refresh();
     }
+    if (homeRefresher()) {
+        homeRefresher()(0);
+    }
+}
+
+Popup* PopupManager::findListPopupPair() const {
+    return findOpenPopupType39() != nullptr ? findOpenPopupType27() : nullptr;
+}
+
+void PopupManager::refreshPopupPages(Popup* popup, int reason) {
+    auto* paged = dynamic_cast<IPagedPopup*>(popup);
+    if (paged == nullptr) {
+        return;
+    }
+    const int pages = paged->pageCount();
+    for (int i = 0; i < pages; ++i) {
+        paged->refreshPage(i, reason);
+    }
+}
+
+int PopupManager::callForPopupTypes(const std::function<void(Popup&)>& callback) const {
+    int called = 0;
+    for (int kind : kBroadcastKinds) {
+        if (Popup* popup = findPopupByType(kind); popup != nullptr && callback) {
+            callback(*popup);
+            ++called;
+        }
+    }
+    return called;
+}
+
+Popup* PopupManager::setPopupKind99Mode(int mode) {
+    Popup* popup = findPopupByType(kModePopupKind);
+    if (popup != nullptr && mode >= 0 && mode <= 2) {
+        if (auto* holder = dynamic_cast<IPopupModeHolder*>(popup)) {
+            holder->setPopupMode(mode);
+        }
+    }
+    return popup;
+}
+
+int PopupManager::addFlyingItemToHome(int kind, int count, float x, float y, float spacing) {
+    int placed = 0;
+    if (count <= 0 || FlyingItem::findCounter(kind) == nullptr) {
+        return 0; // no counter of the kind on the screen: nothing to fly to
+    }
+    const QuadRect start{x - 1.0f, y - 1.0f, x + 1.0f, y + 1.0f};
+    for (int i = 0; i < count && i < kMaxFlyingToHome; ++i) {
+        auto item = std::make_unique<FlyingItem>(start, kind, 1, &layer(kLayerCount - 1), nullptr);
+        if (!item->isPlaced()) {
+            item->removeFromParent();
+            continue;
+        }
+        item->setStartDelay(static_cast<float>(i) * spacing);
+        flyingItems_.push_back(std::move(item));
+        ++placed;
+    }
+    return placed;
+}
+
+int PopupManager::removeFlyingItems(int kind) {
+    int removed = 0;
+    for (size_t i = flyingItems_.size(); i-- > 0;) {
+        if (kind == -1 || flyingItems_[i]->getKind() == kind) {
+            flyingItems_[i]->removeFromParent();
+            flyingItems_.erase(flyingItems_.begin() + static_cast<std::ptrdiff_t>(i));
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 void PopupManager::refreshTopPopupOnly() {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,21 @@ struct FloatingTextSlot {
 };
 
 class PopupShade;
+
+// A popup made of pages (the paged popup of kind 4): each page can be refreshed with a reason code.
+class IPagedPopup {
+public:
+    virtual ~IPagedPopup() = default;
+    virtual int pageCount() const = 0;
+    virtual void refreshPage(int index, int reason) = 0;
+};
+
+// A popup with a mode the home switches (kind 99).
+class IPopupModeHolder {
+public:
+    virtual ~IPopupModeHolder() = default;
+    virtual void setPopupMode(int mode) = 0;
+};
 
 class PopupManager : public Sprite {
 public:
@@ -134,6 +150,46 @@ public:
     // The same, where kind 7 counts every kind.
     int getFlyingAmount(int kind) const;
     FlyingItem* flyingItemAt(int index) const { return flyingItems_[static_cast<size_t>(index)].get(); }
+
+    // `count` items of the kind fly from the stage point (x, y) to the kind's counter on the home screen,
+    // one after another (spacing seconds apart). The number of items that could be placed (none while no
+    // counter of the kind is on the screen).
+    // At most kMaxFlyingToHome items fly at once (a larger count is capped).
+    static constexpr int kMaxFlyingToHome = 64;
+    int addFlyingItemToHome(int kind, int count, float x, float y, float spacing = 0.05f);
+    // Drops the flying items of the kind (every kind for -1) at once; the number dropped.
+    int removeFlyingItems(int kind);
+
+    // ---- the popups the home's handlers look up (each the open popup of one kind, or null) ----
+    static constexpr int kPagedPopupKind = 4;
+    static constexpr int kListDetailPopupKind = 27;
+    static constexpr int kListPopupKind = 39;
+    static constexpr int kBattleEndPopupKind = 70;
+    static constexpr int kPagePopupKind = 88;
+    static constexpr int kModePopupKind = 99;
+    Popup* findOpenPopupType4() const { return findPopupByType(kPagedPopupKind); }
+    Popup* findOpenPopupType27() const { return findPopupByType(kListDetailPopupKind); }
+    Popup* findOpenPopupType39() const { return findPopupByType(kListPopupKind); }
+    Popup* findOpenPopupType70() const { return findPopupByType(kBattleEndPopupKind); }
+    Popup* findOpenPopupType88() const { return findPopupByType(kPagePopupKind); }
+    // The detail popup (27), only while its list popup (39) is open.
+    Popup* findListPopupPair() const;
+    // Closes the paged popup when it is open.
+    bool closePopupType4() { return closePopupOfKind(kPagedPopupKind); }
+    // Every page of a paged popup, in page order, with the reason (nothing for null or a popup without
+    // pages).
+    static void refreshPopupPages(Popup* popup, int reason);
+    // The popups that hear the home's broadcasts: kinds 6, 113 and 141, in that order, each when open.
+    // Returns how many were called.
+    static constexpr int kBroadcastKinds[3] = {6, 113, 141};
+    int callForPopupTypes(const std::function<void(Popup&)>& callback) const;
+    // The open popup of kind 99 gets the mode when it is 0, 1 or 2 (another value leaves it); the popup or
+    // null.
+    Popup* setPopupKind99Mode(int mode);
+    // The transient popup shown now (null when none).
+    TransientPopup* getTransientPopup() const { return transient_.get(); }
+    // How the home screen is refreshed after the top popup was (installed by the application; reason 0).
+    static void setHomeRefresher(std::function<void(int reason)> refresher);
 
     // Per frame: popups, floating texts, flying items.
     void update(float dt);

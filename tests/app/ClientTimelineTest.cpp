@@ -28,6 +28,11 @@
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
 #include "app/PendingClaim.h"
+#include "app/RewardListPopup.h"
+#include "net/FieldTable.h"
+#include "net/MessageManager.h"
+#include "ui/PopupKinds.h"
+#include "ui/PopupManager.h"
 #include "core/Task.h"
 #include "home/Command.h"
 #include "home/CommandFactory.h"
@@ -664,6 +669,40 @@ TEST_F(ClientTimelineTest, APushedDeliveryReachesThePlayer) {
         t.runUntil([] { return false; }, 1);
     }
     EXPECT_EQ(t.home()->player()->balance, 1500 + kPeerDeliveryAmount) << "applied once";
+}
+
+TEST_F(ClientTimelineTest, TheServersRewardListWaitsForItsPopupAndTheNewestWins) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    auto rewards = [](int ids) {
+        auto message = makeCatalogueMessage(RewardListPopup::kRewardListType);
+        FieldRecord& list = message->fields().record("record");
+        for (int i = 0; i < ids; ++i) {
+            list.append("listA");
+        }
+        list.at("listA").present = true;
+        return MessagePtr(message.release());
+    };
+    peer.sendToClient(rewards(2));
+    MessageManager* messages = t.session->manager();
+    ASSERT_NE(messages, nullptr);
+    ASSERT_TRUE(t.runUntil([&] { return messages->pendingRewards != nullptr; }, 200));
+    peer.sendToClient(rewards(3)); // replaces the waiting list
+    ASSERT_TRUE(t.runUntil([&] {
+        if (messages->pendingRewards == nullptr) {
+            return false;
+        }
+        const FieldValue& record = messages->pendingRewards->at("record");
+        return !record.records.empty() && record.records.front().at("listA").records.size() == 3;
+    }, 200));
+    ASSERT_TRUE(showPopupOfKind(RewardListPopup::kKind));
+    ASSERT_TRUE(t.runUntil([&] { return messages->pendingRewards == nullptr; }, 50));
+    auto* popup = dynamic_cast<RewardListPopup*>(getPopupManager()->findPopupByType(RewardListPopup::kKind));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->rewardCount(), 3);
 }
 
 } // namespace

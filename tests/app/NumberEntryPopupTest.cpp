@@ -1,7 +1,18 @@
 // The number-entry popup (keypad and text entry), the home screen's button event and the purchase
 // popup's item reset.
 #include "app/ClientEventSenders.h"
+#include "app/CodedBreadcrumbs.h"
+#include "app/ClientSession.h"
+#include "app/GameInstance.h"
+#include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
 #include "app/NumberEntryPopup.h"
+#include "app/QLIDManager.h"
+#include "ReadyHome.h"
+#include "home/HomeContext.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+#include "net/HomeDataMessage.h"
 #include "home/HomeCommands.h"
 #include "net/ClientEvent.h"
 #include "ui/Button.h"
@@ -106,6 +117,172 @@ TEST(NumberEntryPopupTest, KindIsRegisteredAndMakesTheKeypadPopup) {
     ASSERT_NE(entry, nullptr);
     entry->pressDigit(5);
     EXPECT_EQ(entry->number(), 5);
+}
+
+using test::ReadyHome;
+
+TEST(NumberEntryPopupTest, StaysWhileTheNumberIsNeededOrAskedAgainElseReportsAndCloses) {
+    const struct {
+        int32_t askAgain;
+        int32_t recorded;
+        bool closes;
+    } cases[] = {{0, 0, false}, {1, 0, false}, {1, 27, false}, {0, 27, true}, {2, 27, true}};
+    for (const auto& c : cases) {
+        ReadyHome home(c.askAgain, c.recorded);
+        ASSERT_TRUE(home.mode->isReady());
+        NumberEntryPopup popup(NumberEntryPopup::Mode::kKeypad, home.mode.get());
+        Sink sink;
+        sink.attach(popup);
+        popup.addBreadcrumb = [](int) {};
+        popup.pressDigit(3);
+        popup.update(0.016f);
+        EXPECT_EQ(popup.isClosed(), c.closes) << c.askAgain << " " << c.recorded;
+        const bool closedReported = !sink.events.empty() && sink.events.back().find("\"closed\"") != std::string::npos;
+        EXPECT_EQ(closedReported, c.closes);
+        // A closed popup takes no confirm: only an open one hands the number on (and then closes).
+        popup.pressConfirm();
+        popup.update(0.016f);
+        EXPECT_EQ(sink.numbers, c.closes ? std::vector<int32_t>{} : std::vector<int32_t>{3});
+        EXPECT_TRUE(popup.isClosed());
+    }
+}
+
+TEST(NumberEntryPopupTest, FirstUpdateReportsAndLeavesOneBreadcrumbUnlessARestartIsPending) {
+    std::vector<int> codes;
+    static std::vector<int>* recorded = nullptr;
+    recorded = &codes;
+    setCodedBreadcrumbSink([](int code) { recorded->push_back(code); });
+    GameInstance game;
+    game.start(nullptr);
+    {
+        NumberEntryPopup popup(NumberEntryPopup::Mode::kTextEntry, nullptr);
+        Sink sink;
+        sink.attach(popup);
+        for (int i = 0; i < 3; ++i) {
+            popup.update(0.016f);
+        }
+        EXPECT_EQ(codes, std::vector<int>{NumberEntryPopup::kShownBreadcrumb});
+        ASSERT_EQ(sink.events.size(), 1u);
+        EXPECT_NE(sink.events[0].find("\"shown\""), std::string::npos);
+        EXPECT_NE(sink.events[0].find("\"text\""), std::string::npos);
+    }
+    game.requestRestart();
+    {
+        NumberEntryPopup popup(NumberEntryPopup::Mode::kKeypad, nullptr);
+        Sink sink;
+        sink.attach(popup);
+        popup.update(0.016f);
+        popup.update(0.016f);
+        EXPECT_TRUE(sink.events.empty());
+        EXPECT_EQ(codes.size(), 1u);
+    }
+    setCodedBreadcrumbSink(nullptr);
+    addAppCodedBreadcrumb(8); // without a sink: a plain breadcrumb, nothing recorded
+    EXPECT_EQ(codes.size(), 1u);
+}
+
+TEST(NumberEntryPopupTest, ButtonsCountReportOpenTheAccountWindowAndEditTheNumber) {
+    GameInstance game;
+    game.start(nullptr);
+    LocalQLIDManager account;
+    account.enabled = true;
+    std::vector<std::string> views;
+    account.setWindowListener([&](const String& view) { views.emplace_back(view.c_str()); });
+    setQLIDManager(&account);
+    NumberEntryPopup popup(NumberEntryPopup::Mode::kKeypad, nullptr);
+    Sink sink;
+    sink.attach(popup);
+    using P = NumberEntryPopup;
+    const struct {
+        int id;
+        int32_t number;
+        int why, help, windows;
+        const char* event; // text the last event holds (null: no new event)
+    } steps[] = {
+        {P::kDigit0 + 4, 4, 0, 0, 0, nullptr},       {P::kDigit0 + 2, 42, 0, 0, 0, nullptr},
+        {P::kDigit0 + 7, 42, 0, 0, 0, nullptr},      {P::kDelete, 4, 0, 0, 0, nullptr},
+        {P::kWhy, 4, 1, 0, 0, "\"page\":\"why\""},   {P::kHelp, 4, 1, 1, 0, "\"page\":\"help\""},
+        {P::kHelp, 4, 1, 2, 0, "\"page\":\"help\""}, {P::kAccount, 4, 1, 2, 1, "age_gate_account {\"action\":\"age_gate\""},
+        {P::kDelete, 0, 1, 2, 1, nullptr},            {P::kDelete, 0, 1, 2, 1, nullptr},
+    };
+    size_t events = 0;
+    for (const auto& step : steps) {
+        Button* button = popup.buttonFor(step.id);
+        ASSERT_NE(button, nullptr) << step.id;
+        popup.onButtonPressed(*button); // through the popup's button actions
+        EXPECT_EQ(popup.number(), step.number) << step.id;
+        EXPECT_EQ(game.popupButtonCount(0), step.why);
+        EXPECT_EQ(game.popupButtonCount(1), step.help);
+        EXPECT_EQ(static_cast<int>(views.size()), step.windows);
+        if (step.event == nullptr) {
+            EXPECT_EQ(sink.events.size(), events) << step.id;
+        } else {
+            ASSERT_EQ(sink.events.size(), events + 1) << step.id;
+            EXPECT_NE(sink.events.back().find(step.event), std::string::npos) << sink.events.back();
+        }
+        events = sink.events.size();
+    }
+    // Confirm goes through the next update; text entry mode has no keypad.
+    popup.onButtonPressed(*popup.buttonFor(P::kDigit0 + 9));
+    popup.onButtonPressed(*popup.buttonFor(P::kConfirm));
+    popup.update(0.016f);
+    EXPECT_EQ(sink.numbers, std::vector<int32_t>{9});
+    EXPECT_TRUE(popup.isClosed());
+    NumberEntryPopup text(NumberEntryPopup::Mode::kTextEntry, nullptr);
+    EXPECT_EQ(text.buttonFor(P::kDigit0), nullptr);
+    EXPECT_NE(text.buttonFor(P::kAccount), nullptr);
+    setQLIDManager(nullptr);
+}
+
+TEST(NumberEntryPopupTest, TheHomeAsksOnceWhileNoNumberIsRecordedAndTheAnswerIsRecorded) {
+    GameInstance game;
+    game.start(nullptr);
+    PopupManager::createInstance();
+    const struct {
+        int32_t askAgain;
+        int32_t recorded;
+        bool opens;
+    } cases[] = {{1, 0, true}, {0, 0, false}, {1, 30, false}};
+    for (const auto& c : cases) {
+        ReadyHome home(c.askAgain, c.recorded);
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(holder->runFirstVisitPrompt(), c.opens);
+        auto* popup = dynamic_cast<NumberEntryPopup*>(PopupManager::findInstance()->findPopupByType(NumberEntryPopup::kKind));
+        ASSERT_EQ(popup != nullptr, c.opens);
+        if (!c.opens) {
+            continue;
+        }
+        EXPECT_EQ(popup->mode(), NumberEntryPopup::Mode::kKeypad); // the player is outside the rollout
+        popup->sendEvent = [](std::unique_ptr<ClientEvent>&) { return true; };
+        popup->pressDigit(2);
+        popup->pressDigit(7);
+        popup->pressConfirm();
+        PopupManager::findInstance()->update(0.016f);
+        EXPECT_EQ(home.mode->pendingCount(), 1u);
+        for (int i = 0; i < 4; ++i) {
+            home.mode->updateLogicOnly(0.1f);
+        }
+        EXPECT_EQ(home.mode->pendingCount(), 0u);
+        EXPECT_EQ(home.config(NumberEntryPopup::kNumberConfig), 27);
+        EXPECT_EQ(PopupManager::findInstance()->findPopupByType(NumberEntryPopup::kKind), nullptr);
+        PopupManager::findInstance()->update(0.016f);
+        EXPECT_FALSE(holder->runFirstVisitPrompt()); // answered: not asked again
+        EXPECT_EQ(PopupManager::findInstance()->getPopupCount(), 0);
+    }
+    PopupManager::destroyInstance();
+}
+
+TEST(NumberEntryPopupTest, RolloutTakesEveryNthPlayerByTheLowHalf) {
+    const struct {
+        int32_t value;
+        int32_t low;
+        bool in;
+    } cases[] = {{0, 0, false}, {-5, 0, false}, {1, 100000, true}, {1, 99999, false}, {100000, 7, true},
+                 {200000, 7, true}, {3, 33333, true}, {3, 33334, false}, {50, -4000, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(HomeScreenHolder::isInRollout(c.value, LongId(0, c.low)), c.in) << c.value << " " << c.low;
+    }
 }
 
 TEST(HomeButtonEventTest, ValueByButtonAndState) {

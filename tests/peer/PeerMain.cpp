@@ -116,6 +116,11 @@ int main(int argc, char** argv) {
         std::printf(" character %d", character);
     }
     std::printf("\n");
+    std::printf("age entries: %zu", stats.ageEntries.size());
+    for (int32_t age : stats.ageEntries) {
+        std::printf(" %d", age);
+    }
+    std::printf("\n");
     std::printf("start requests: %zu", stats.startRequests.size());
     for (int32_t flag : stats.startRequests) {
         std::printf(" flag %d", flag);

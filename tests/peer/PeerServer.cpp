@@ -31,6 +31,10 @@
 #include "net/SessionKeys.h"
 #include "net/SessionMessages.h"
 #include "net/UdpSocket.h"
+#include "net/HomeDataMessage.h"
+#include "home/HomeContext.h"
+#include "home/HomeSettings.h"
+#include "home/FieldCommand.h"
 
 namespace ql {
 
@@ -86,7 +90,7 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out) {
         {"home-drop", PeerScenario::kHomeDrop},        {"battle", PeerScenario::kBattle},
         {"maintenance", PeerScenario::kMaintenance},  {"new-credentials", PeerScenario::kNewCredentials},
         {"login-drop", PeerScenario::kLoginDrop},     {"map-edit", PeerScenario::kMapEdit},
-        {"team-room", PeerScenario::kTeamRoom},
+        {"team-room", PeerScenario::kTeamRoom},       {"age-gate", PeerScenario::kAgeGate},
     };
     for (const auto& [text, scenario] : kNames) {
         if (name == text) {
@@ -371,8 +375,14 @@ void PeerServer::afterLogin(Client& client) {
     if (scenario_ == PeerScenario::kHome || scenario_ == PeerScenario::kHomeDrop || scenario_ == PeerScenario::kBattle ||
         scenario_ == PeerScenario::kMaintenance || scenario_ == PeerScenario::kNewCredentials ||
         scenario_ == PeerScenario::kLoginDrop || scenario_ == PeerScenario::kMapEdit ||
-        scenario_ == PeerScenario::kTeamRoom) {
+        scenario_ == PeerScenario::kTeamRoom || scenario_ == PeerScenario::kAgeGate) {
         MessagePtr home = makePeerHomeData();
+        if (scenario_ == PeerScenario::kAgeGate && home != nullptr) {
+            HomeContext* context = static_cast<Message24101&>(*home).body().getContext();
+            if (HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr) {
+                settings->setConfigFlag(15, true);
+            }
+        }
         if (home != nullptr && sendSealed(client, *home)) {
             std::lock_guard<std::mutex> lock(mutex_);
             stats_.homeDataSent++;
@@ -532,6 +542,12 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
             stats_.batches++;
             stats_.commands += static_cast<int>(static_cast<Message14102&>(*message).commands.size());
             stats_.batchTicks.push_back(static_cast<Message14102&>(*message).tick);
+            for (const auto& command : static_cast<Message14102&>(*message).commands) {
+                const auto* fields = dynamic_cast<const FieldCommand*>(command.get());
+                if (fields != nullptr && fields->getType() == kPeerAgeCommandType) {
+                    stats_.ageEntries.push_back(fields->getInt(0));
+                }
+            }
         } else {
             stats_.otherMessages++;
         }

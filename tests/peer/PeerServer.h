@@ -44,6 +44,7 @@ enum class PeerScenario {
     kTeamRoom,      // as kHome, then a moment later a team room (22150) in free picking (22151) where a
                     // teammate chooses a character (22157); the player's pick (12152) is answered (22152)
                     // and a moment later the room is closed by a server notice (22159)
+    kAgeGate,       // as kHome, with the home's configuration value 15 set: the home asks for the player's age
 };
 
 bool parsePeerScenario(const std::string& name, PeerScenario& out);
@@ -99,6 +100,7 @@ struct PeerStats {
     std::vector<std::string> identities;     // 14212: the Game Center id of each identity, answered by 26085
     std::vector<int32_t> teamPicks;          // 12152: the character of each pick in the team room
     std::vector<std::string> purchases;      // 10150: "product transaction country receipt-bytes", each delivered (20151)
+    std::vector<int32_t> ageEntries;         // the number of each age command (556) in the command batches
 };
 
 // The list-update watch: the list (14700 -> 24700 of these ids), the entry (14701 -> 24701: the first id
@@ -112,6 +114,8 @@ constexpr int32_t kPeerWatchEntries[] = {11, 12, 13};
 constexpr int32_t kNetworkReportType = 10177;
 
 constexpr int32_t kClaimRequestType = 12469;
+// The home command that carries the player's age (the age-gate scenario records its number).
+constexpr int32_t kPeerAgeCommandType = 556;
 // The notice (22159) the home scenarios send after the home data.
 constexpr int32_t kPeerNoticeType = 22159;
 constexpr int32_t kPeerNoticeCode = 7;

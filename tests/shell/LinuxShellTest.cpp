@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/CodedBreadcrumbs.h"
 #include "app/GameInstance.h"
+#include "shell/CrashReportBridge.h"
 #include "app/TouchDispatcher.h"
 #include "render/device/RenderTypes.h"
 #include "render/device/metal/MetalView.h"
@@ -32,6 +34,8 @@ TEST(LinuxShellTest, StartsTheGameOnTheNullDeviceAndDeliversRecordedTouches) {
     LinuxShell shell;
     ASSERT_TRUE(shell.setupGame(nullptr));
     ASSERT_NE(shell.game(), nullptr);
+    // The application core's coded breadcrumbs go to the shell's crash reporter.
+    EXPECT_EQ(codedBreadcrumbSink(), &addCodedBreadcrumb);
     EXPECT_TRUE(shell.game()->isNetworkReachable());
     EXPECT_TRUE(NotificationState::instance()->isRegistered());
     ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));

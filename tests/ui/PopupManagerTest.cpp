@@ -336,5 +336,113 @@ TEST(PanelAdoptTest, AGameButtonTakesTheChildsPlaceAndAMissingChildStopsIt) {
     EXPECT_EQ(panel.adoptedButtons().size(), 1u);
 }
 
+// A paged popup that records its page refreshes, a popup with a switchable mode, and a popup that counts
+// its refreshes.
+class PagedProbe final : public ProbePopup, public IPagedPopup {
+public:
+    using ProbePopup::ProbePopup;
+    int pageCount() const override { return 3; }
+    void refreshPage(int index, int reason) override { pages.emplace_back(index, reason); }
+    std::vector<std::pair<int, int>> pages;
+};
+class ModeProbe final : public ProbePopup, public IPopupModeHolder {
+public:
+    using ProbePopup::ProbePopup;
+    void setPopupMode(int value) override { mode = value; }
+    int mode = -1;
+};
+class RefreshProbe final : public ProbePopup {
+public:
+    using ProbePopup::ProbePopup;
+    void refresh() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+TEST_F(PopupManagerTest, TheHomesLookupsFindOpenPopupsByKindAndSkipClosingOnes) {
+    EXPECT_EQ(manager->findListPopupPair(), nullptr);
+    ProbePopup* detail = show(PopupManager::kListDetailPopupKind);
+    EXPECT_EQ(manager->findOpenPopupType27(), detail);
+    EXPECT_EQ(manager->findListPopupPair(), nullptr); // the detail alone is no pair
+    ProbePopup* list = show(PopupManager::kListPopupKind);
+    EXPECT_EQ(manager->findOpenPopupType39(), list);
+    EXPECT_EQ(manager->findListPopupPair(), detail);
+    list->close();
+    EXPECT_EQ(manager->findOpenPopupType39(), nullptr);
+    EXPECT_EQ(manager->findListPopupPair(), nullptr);
+
+    EXPECT_FALSE(manager->closePopupType4());
+    auto paged = std::make_unique<PagedProbe>(PopupManager::kPagedPopupKind);
+    PagedProbe* pages = paged.get();
+    ASSERT_TRUE(manager->showPopup(std::move(paged)));
+    EXPECT_EQ(manager->findOpenPopupType4(), pages);
+    PopupManager::refreshPopupPages(manager->findOpenPopupType4(), 3);
+    PopupManager::refreshPopupPages(detail, 1); // no pages: nothing
+    PopupManager::refreshPopupPages(nullptr, 1);
+    EXPECT_EQ(pages->pages, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}}));
+    EXPECT_TRUE(manager->closePopupType4());
+    EXPECT_EQ(manager->findOpenPopupType4(), nullptr);
+}
+
+TEST_F(PopupManagerTest, BroadcastsReachKinds6And113And141InOrderAndKind99TakesModes0To2) {
+    EXPECT_EQ(manager->callForPopupTypes([](Popup&) { FAIL(); }), 0);
+    show(141);
+    show(5);
+    show(6);
+    std::vector<int> kinds;
+    EXPECT_EQ(manager->callForPopupTypes([&](Popup& popup) { kinds.push_back(popup.getKind()); }), 2);
+    EXPECT_EQ(kinds, (std::vector<int>{6, 141}));
+
+    EXPECT_EQ(manager->setPopupKind99Mode(1), nullptr);
+    auto owned = std::make_unique<ModeProbe>(PopupManager::kModePopupKind);
+    ModeProbe* probe = owned.get();
+    ASSERT_TRUE(manager->showPopup(std::move(owned)));
+    const struct {
+        int value;
+        int mode;
+    } cases[] = {{1, 1}, {3, 1}, {-1, 1}, {0, 0}, {2, 2}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(manager->setPopupKind99Mode(c.value), probe);
+        EXPECT_EQ(probe->mode, c.mode) << c.value;
+    }
+}
+
+TEST_F(PopupManagerTest, RefreshingTheTopPopupDropsTheTransientOneAndRefreshesTheHome) {
+    std::vector<int> homeRefreshes;
+    PopupManager::setHomeRefresher([&](int reason) { homeRefreshes.push_back(reason); });
+    auto owned = std::make_unique<RefreshProbe>(12);
+    RefreshProbe* top = owned.get();
+    ASSERT_TRUE(manager->showPopup(std::move(owned)));
+    manager->showTransientPopup(std::make_unique<TransientPopup>(7, 1));
+    ASSERT_NE(manager->getTransientPopup(), nullptr);
+    manager->refreshTopPopup();
+    EXPECT_EQ(manager->getTransientPopup(), nullptr);
+    EXPECT_EQ(top->refreshes, 1);
+    EXPECT_EQ(homeRefreshes, std::vector<int>{0});
+    PopupManager::setHomeRefresher(nullptr);
+    manager->refreshTopPopup();
+    EXPECT_EQ(homeRefreshes.size(), 1u);
+}
+
+TEST_F(PopupManagerTest, ItemsFlyToTheHomesCounterOnlyWhenOneShows) {
+    Shape counter;
+    ShapeItem item;
+    item.rect = {200, 10, 240, 30};
+    counter.setItems({item});
+    Sprite screen;
+    screen.addChild(&counter);
+    EXPECT_EQ(manager->addFlyingItemToHome(2, 3, 100, 100), 0); // no counter yet
+    FlyingItem::setCounterFinder([&](int kind) -> DisplayObject* { return kind == 2 ? &counter : nullptr; });
+    EXPECT_EQ(manager->addFlyingItemToHome(29, 3, 100, 100), 0);
+    EXPECT_EQ(manager->addFlyingItemToHome(2, 0, 100, 100), 0);
+    EXPECT_EQ(manager->addFlyingItemToHome(2, 3, 100, 100), 3);
+    EXPECT_EQ(manager->addFlyingItemToHome(2, 1000, 100, 100), PopupManager::kMaxFlyingToHome);
+    EXPECT_EQ(manager->getFlyingCount(2), 3 + PopupManager::kMaxFlyingToHome);
+    EXPECT_EQ(manager->removeFlyingItems(0), 0);
+    EXPECT_EQ(manager->removeFlyingItems(2), 3 + PopupManager::kMaxFlyingToHome);
+    EXPECT_EQ(manager->flyingItemCount(), 0);
+    FlyingItem::setCounterFinder(nullptr);
+    screen.removeAllChildren();
+}
+
 } // namespace
 } // namespace ql::test

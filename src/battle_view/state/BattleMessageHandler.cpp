@@ -7,6 +7,7 @@
 #include "battle_view/state/PlayerEntryCache.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
+#include "net/FieldTable.h"
 
 #include "app/ModeManager.h"
 #include "battle/Battle.h"
@@ -61,6 +62,9 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
         return true;
     }
     case Message20559::kType:
+        if (MessageManager* messages = MessageManager::global()) {
+            messages->pendingRewards.reset(); // a reward list still waiting for its popup is dropped
+        }
         if (startBattle(static_cast<const Message20559&>(*message))) {
             ++battlesStarted_;
         }

@@ -1,5 +1,7 @@
 #include "battle_view/state/BattleMode.h"
 
+#include "app/GameCenterFriends.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -682,6 +684,13 @@ void BattleMode::update(float, float dt) {
     }
     link_->receive(step);
     battleState->update(timeInMode, step);
+    if (!authStarted && battleState->gameMode == kGameCenterMode) {
+        // A battle of this mode signs the player in to the platform's game-player service, once.
+        authStarted = true;
+        if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
+            gameCenter->authenticate();
+        }
+    }
     if (decodeRows_ != nullptr) {
         abilityHud.update(*battleState->currentSet, *decodeRows_);
     }

@@ -14,6 +14,7 @@
 #include "battle_view/state/LocalSnapshotSink.h"
 #include "battle_view/state/SnapshotAssembler.h"
 #include "net/Message.h"
+#include "ui/MovieClip.h"
 
 // The battle mode (mode kind 5): owns the client battle state, the battle on the device when there is
 // one, the input sender with its link, and the client battle manager that drives the battle screen.
@@ -172,6 +173,11 @@ public:
     // A guided battle asked for the platform's player sign-in (once per mode; the sign-in itself once per
     // process).
     bool gameCenterAsked = false;
+    // The platform's game-player authentication was asked for by this battle (game mode kGameCenterMode).
+    static constexpr int32_t kGameCenterMode = 5;
+    bool authStarted = false;
+    // A clip the battle shows over its screen (owned; deleted with the mode).
+    std::unique_ptr<MovieClip> extraClip;
 
 private:
     void stepDeviceBattle(float step);

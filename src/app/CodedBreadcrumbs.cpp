@@ -1,0 +1,24 @@
+#include "app/CodedBreadcrumbs.h"
+
+#include "core/Log.h"
+#include "core/String.h"
+
+namespace ql {
+
+namespace {
+CodedBreadcrumbSink gSink = nullptr;
+} // namespace
+
+void setCodedBreadcrumbSink(CodedBreadcrumbSink sink) { gSink = sink; }
+
+CodedBreadcrumbSink codedBreadcrumbSink() { return gSink; }
+
+void addAppCodedBreadcrumb(int code) {
+    if (gSink != nullptr) {
+        gSink(code);
+        return;
+    }
+    addBreadcrumb(String::format("step %d", code), String("app"), 2);
+}
+
+} // namespace ql

@@ -1,0 +1,17 @@
+#pragma once
+
+// Coded crash-report breadcrumbs from the application core. The crash reporter lives in the shell, which
+// stands on this library, so the shell installs the sink at start-up; without a sink a code becomes a plain
+// breadcrumb ("step N") of the core log. Main thread only.
+
+namespace ql {
+
+using CodedBreadcrumbSink = void (*)(int code);
+
+// Installs the sink (null: back to the plain breadcrumb).
+void setCodedBreadcrumbSink(CodedBreadcrumbSink sink);
+CodedBreadcrumbSink codedBreadcrumbSink();
+// Hands the code to the sink.
+void addAppCodedBreadcrumb(int code);
+
+} // namespace ql

@@ -1,0 +1,41 @@
+#include "app/ListPopup.h"
+
+#include "app/HomeScreenHolder.h"
+#include "app/RewardBundlePopup.h"
+#include "app/RewardListPopup.h"
+#include "core/LocalizedText.h"
+#include "home/HomeSettings.h"
+
+#include <tuple>
+
+namespace ql {
+
+std::unique_ptr<Popup> makeListPopup(int type, const String& title) { return std::make_unique<ListPopup>(type, title); }
+
+void registerListPopupKind() {
+    PopupKindRegistry& registry = PopupKindRegistry::instance();
+    if (!registry.isRegistered(ListPopup::kKind)) {
+        registry.registerKind(ListPopup::kKind, String("list"), [](int) { return makeListPopup(0, String()); });
+    }
+}
+
+void registerHomePopupKinds() {
+    registerListPopupKind();
+    registerRewardListPopupKind();
+    PopupKindRegistry& registry = PopupKindRegistry::instance();
+    if (!registry.isRegistered(RewardBundlePopup::kKind)) {
+        registry.registerKind(RewardBundlePopup::kKind, String("reward_bundle"), [](int) -> std::unique_ptr<Popup> {
+            const RewardBundle empty;
+            return std::make_unique<RewardBundlePopup>(empty, 0);
+        });
+    }
+    for (const auto& [kind, name, key] : {std::tuple{HomeScreenHolder::kEventPopupKind, "event_offer", "TID_EVENT_OFFER"},
+                                          std::tuple{HomeScreenHolder::kOfferPopupKind, "offer", "TID_OFFER_POPUP"}}) {
+        if (!registry.isRegistered(kind)) {
+            const String text = *localize(String(key));
+            registry.registerKind(kind, String(name), [text](int k) { return createTextPopup(k, text); });
+        }
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,47 @@
+#include "app/RewardBundlePopup.h"
+
+#include <memory>
+
+#include "app/HomeMode.h"
+#include "app/ModeManager.h"
+#include "home/HomeCommands.h"
+#include "home/HomeSettings.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+RewardBundlePopup::RewardBundlePopup(const RewardBundle& bundle, int displayMode)
+    : Popup(kKind), displayMode_(displayMode), bundleId_(bundle.offerId()), entryCount_(bundle.rewards.count()) {}
+
+bool queueSetStateCommand(int32_t kind, int32_t currentState, int32_t newState, int32_t value, HomeMode* home) {
+    if (currentState >= newState) {
+        return false;
+    }
+    if (home == nullptr) {
+        ModeManager* modes = getModeManager();
+        home = modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+    }
+    if (home == nullptr) {
+        return false;
+    }
+    auto command = std::make_unique<SettingCommand>();
+    command->setInt(0, kind);
+    command->setInt(1, newState);
+    command->setInt(2, value);
+    command->setInt(3, -1);
+    return home->addCommand(std::move(command));
+}
+
+bool showRewardBundlePopup(const RewardBundle* bundle, int displayMode, bool followUp, HomeMode* home) {
+    PopupManager* popups = getPopupManager();
+    if (bundle == nullptr || popups == nullptr) {
+        return false;
+    }
+    const bool shown = popups->showPopup(std::make_unique<RewardBundlePopup>(*bundle, displayMode), true, false, true);
+    if (shown && followUp) {
+        queueSetStateCommand(bundle->offerType(), bundle->state(), 2, bundle->offerId(), home);
+    }
+    return shown;
+}
+
+} // namespace ql

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ui/Popup.h"
+
+// The popup that presents a reward bundle (the home's first open bundle, a bundle a link names). With a
+// follow-up the bundle's state moves on to "shown" (2) through a home command.
+
+namespace ql {
+
+class HomeMode;
+class RewardBundle;
+
+class RewardBundlePopup final : public Popup {
+public:
+    static constexpr int kKind = 49;
+
+    RewardBundlePopup(const RewardBundle& bundle, int displayMode);
+    int displayMode() const { return displayMode_; }
+    int32_t bundleId() const { return bundleId_; }
+    int entryCount() const { return entryCount_; }
+
+private:
+    int displayMode_;
+    int32_t bundleId_;
+    int entryCount_;
+};
+
+// Shows the bundle's popup (centred, with a backing); with followUp, queues the state change to 2 with the
+// home mode (null: the current one). The result of showing it (false for a null bundle or when one is
+// already open).
+bool showRewardBundlePopup(const RewardBundle* bundle, int displayMode, bool followUp, HomeMode* home = nullptr);
+// When the current state is below the new one: a setting command (kind, new state, value, -1) for the home
+// mode (null: the current one); the result of adding it. Otherwise nothing, and false.
+bool queueSetStateCommand(int32_t kind, int32_t currentState, int32_t newState, int32_t value, HomeMode* home = nullptr);
+
+} // namespace ql

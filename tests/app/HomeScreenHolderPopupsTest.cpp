@@ -1,0 +1,233 @@
+// The home screen holder's own popups (automatic, offer, reward bundle), its reactions to the home logic's
+// popup events and the home screen's visibility under popups.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "ReadyHome.h"
+#include "app/GameInstance.h"
+#include "app/HomeScreenHolder.h"
+#include "app/ListPopup.h"
+#include "app/RewardBundlePopup.h"
+#include "data/GameData.h"
+#include "ui/DisplayObject.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+namespace {
+
+using test::ReadyHome;
+
+class Probe final : public Popup, public IPagedPopup {
+public:
+    using Popup::Popup;
+    int pageCount() const override { return 2; }
+    void refreshPage(int index, int reason) override { pages.push_back(index * 10 + reason); }
+    void refresh() override { ++refreshes; }
+    std::vector<int> pages;
+    int refreshes = 0;
+};
+
+class HomeScreenHolderPopupsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game.start(nullptr);
+        PopupManager::createInstance();
+        popups = PopupManager::findInstance();
+    }
+    void TearDown() override { PopupManager::destroyInstance(); }
+    Probe* show(int kind) {
+        auto owned = std::make_unique<Probe>(kind);
+        Probe* raw = owned.get();
+        return popups->showPopup(std::move(owned)) ? raw : nullptr;
+    }
+    void settle() { popups->update(0.016f); }
+
+    GameInstance game;
+    PopupManager* popups = nullptr;
+};
+
+void addEvent(HomeModel& model, int32_t id, bool enabled, int32_t offers, int32_t state) {
+    auto event = std::make_unique<HomeModelItem>();
+    event->head[0] = id;
+    event->head[4] = offers;
+    event->middle[0] = state;
+    event->beforeFlag[0] = enabled ? 1 : 0;
+    model.events.push_back(std::move(event));
+}
+
+void addBundle(HomeSettings& settings, int32_t id, int32_t state, bool claimed = false) {
+    auto bundle = std::make_unique<RewardBundle>();
+    bundle->id = id;
+    bundle->d = state;
+    bundle->flag = claimed;
+    settings.bundles.push_back(std::move(bundle));
+}
+
+TEST_F(HomeScreenHolderPopupsTest, ClosingTransientPopupsKeepsTheOthersAndTellsUnlessBitZero) {
+    for (int flags : {0, 1}) {
+        ReadyHome home(nullptr);
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        Probe* paged = show(PopupManager::kPagedPopupKind);
+        Probe* transientA = show(16);
+        Probe* transientB = show(8);
+        Probe* other = show(12);
+        ASSERT_TRUE(paged && transientA && transientB && other);
+        home.mode->transientPopupsOpen = true;
+        const int texts = popups->liveFloatingTexts();
+        const int refreshes = holder->screenRefreshes;
+        home.mode->getListener().closeTransientPopups(flags);
+        EXPECT_TRUE(transientA->isClosed() || transientA->isClosing());
+        EXPECT_TRUE(transientB->isClosed() || transientB->isClosing());
+        EXPECT_FALSE(other->isClosed() || other->isClosing());
+        EXPECT_EQ(paged->pages, (std::vector<int>{3, 13}));
+        EXPECT_EQ(popups->liveFloatingTexts(), texts + (flags == 0 ? 1 : 0)) << flags;
+        EXPECT_EQ(holder->screenRefreshes, refreshes + 1);
+        EXPECT_FALSE(home.mode->transientPopupsOpen);
+        popups->closeAll();
+        settle();
+    }
+}
+
+TEST_F(HomeScreenHolderPopupsTest, GrantedRewardsOpenTheListPopupUnlessTheTopPopupOrTheConfigSaysNo) {
+    const struct {
+        int topKind; // 0: none
+        bool quiet;  // bit 3 of configuration value 28
+        bool opens;
+    } cases[] = {{0, false, true}, {12, false, true}, {86, false, false}, {87, false, false}, {0, true, false}};
+    for (const auto& c : cases) {
+        ReadyHome home([&](HomeSettings& settings, HomeModel&) {
+            if (c.quiet) {
+                settings.addConfigValue(28, 1 << 3);
+            }
+        });
+        HomeScreenHolder* holder = home.mode->controller();
+        if (c.topKind != 0) {
+            show(c.topKind);
+        }
+        const int changes = holder->modelChanges;
+        home.mode->getListener().onRewardGranted(nullptr, 0, false);
+        auto* list = dynamic_cast<ListPopup*>(popups->findPopupByType(ListPopup::kKind));
+        EXPECT_EQ(list != nullptr, c.opens) << c.topKind << " " << c.quiet;
+        if (list != nullptr) {
+            EXPECT_EQ(list->listType(), ListPopup::kRewardListType);
+        }
+        EXPECT_EQ(holder->modelChanges, changes + 1);
+        popups->closeAll();
+        settle();
+    }
+}
+
+TEST_F(HomeScreenHolderPopupsTest, ModelChangesRefreshTheListPairAndTheBattleEndPopups) {
+    ReadyHome home(nullptr);
+    Probe* detail = show(PopupManager::kListDetailPopupKind);
+    Probe* battleEnd = show(PopupManager::kBattleEndPopupKind);
+    GameData row(nullptr);
+    home.mode->getListener().refreshRowPanel(&row); // no list popup: the detail refreshes with the model only
+    EXPECT_EQ(detail->refreshes, 1);
+    Probe* list = show(PopupManager::kListPopupKind);
+    home.mode->getListener().refreshRowPanel(&row);
+    EXPECT_EQ(detail->refreshes, 3); // as the pair's detail, then with the model
+    EXPECT_EQ(list->refreshes, 1);
+    EXPECT_EQ(battleEnd->refreshes, 2);
+    home.mode->getListener().runOnPopupsA(nullptr);
+    EXPECT_EQ(home.mode->controller()->popupBroadcasts, 0); // none of the broadcast kinds is open
+    Probe* broadcast = show(113);
+    home.mode->getListener().runOnPopupsA(nullptr);
+    EXPECT_EQ(broadcast->refreshes, 1);
+}
+
+TEST_F(HomeScreenHolderPopupsTest, TheHolderOpensOneAutomaticPopupForItsLife) {
+    // An open event: its popup, and then no reward-bundle popup although a bundle is open.
+    {
+        ReadyHome home([](HomeSettings& settings, HomeModel& model) {
+            addEvent(model, 70, false, 1, 0); // not enabled
+            addEvent(model, 71, true, 0, 0);  // nothing offered
+            addEvent(model, 72, true, 1, 2);  // closed
+            addEvent(model, 73, true, 2, 1);
+            addBundle(settings, 5, 1);
+        });
+        HomeScreenHolder* holder = home.mode->controller();
+        holder->requestState = 2;
+        holder->update(0.016f, 0.016f);
+        EXPECT_TRUE(holder->rewardShown);
+        EXPECT_EQ(holder->requestState, 0);
+        ASSERT_NE(popups->findPopupByType(HomeScreenHolder::kEventPopupKind), nullptr);
+        popups->closeAll();
+        settle();
+        for (int i = 0; i < 3; ++i) {
+            holder->update(0.016f, 0.016f);
+        }
+        EXPECT_EQ(popups->getPopupCount(), 0);
+    }
+    // No event: the first open bundle that is not claimed, shown once with its follow-up command.
+    {
+        ReadyHome home([](HomeSettings& settings, HomeModel&) {
+            addBundle(settings, 5, 1, true);
+            addBundle(settings, 6, 3);
+            addBundle(settings, 7, 1);
+        });
+        HomeScreenHolder* holder = home.mode->controller();
+        holder->update(0.016f, 0.016f);
+        auto* popup = dynamic_cast<RewardBundlePopup*>(popups->findPopupByType(RewardBundlePopup::kKind));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->bundleId(), 7);
+        EXPECT_EQ(home.mode->pendingCount(), 1u);
+        popups->closeAll();
+        settle();
+        holder->update(0.016f, 0.016f);
+        EXPECT_EQ(popups->getPopupCount(), 0);
+    }
+}
+
+TEST_F(HomeScreenHolderPopupsTest, ABundleAlreadyShownQueuesNoFollowUp) {
+    ReadyHome home(nullptr);
+    RewardBundle bundle;
+    bundle.d = 2;
+    EXPECT_TRUE(showRewardBundlePopup(&bundle, 1, true, home.mode.get()));
+    EXPECT_EQ(home.mode->pendingCount(), 0u);
+    EXPECT_FALSE(showRewardBundlePopup(nullptr, 1, true, home.mode.get()));
+    EXPECT_FALSE(queueSetStateCommand(3, 2, 2, 9, home.mode.get()));
+    EXPECT_TRUE(queueSetStateCommand(3, 1, 2, 9, home.mode.get()));
+    EXPECT_EQ(home.mode->pendingCount(), 1u);
+}
+
+TEST_F(HomeScreenHolderPopupsTest, TheOfferPopupOpensOnceWhenValue15Is3) {
+    for (int32_t value : {0, 1, 3}) {
+        ReadyHome home([value](HomeSettings& settings, HomeModel&) { settings.addConfigValue(15, value); });
+        HomeScreenHolder* holder = home.mode->controller();
+        holder->rewardShown = true; // keep the automatic popups out of this
+        holder->update(0.016f, 0.016f);
+        const bool opened = popups->findPopupByType(HomeScreenHolder::kOfferPopupKind) != nullptr;
+        EXPECT_EQ(opened, value == 3) << value;
+        popups->closeAll();
+        settle();
+        holder->update(0.016f, 0.016f);
+        EXPECT_EQ(popups->findPopupByType(HomeScreenHolder::kOfferPopupKind), nullptr);
+    }
+}
+
+TEST_F(HomeScreenHolderPopupsTest, TheHomeScreenHidesUnderAPopupAndShowsWithoutOne) {
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    holder->rewardShown = true;
+    ASSERT_NE(holder->homeScreen, nullptr);
+    EXPECT_FALSE(holder->isHomeIdle());
+    holder->update(0.016f, 0.016f);
+    EXPECT_TRUE(holder->homeScreen->isVisible());
+    EXPECT_EQ(holder->screenFlags[1], 1);
+    show(12);
+    holder->update(0.016f, 0.016f);
+    EXPECT_FALSE(holder->homeScreen->isVisible());
+    EXPECT_EQ(holder->screenFlags[1], 0);
+    EXPECT_FALSE(holder->popupHides);
+    popups->closeAll();
+    settle();
+    holder->update(0.016f, 0.016f);
+    EXPECT_TRUE(holder->homeScreen->isVisible());
+}
+
+} // namespace
+} // namespace ql

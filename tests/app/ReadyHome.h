@@ -1,0 +1,71 @@
+#pragma once
+
+// A ready home mode over home data made by the test: the settings (configuration values, bundles) and the
+// model (events) are filled by the caller before the mode takes them.
+
+#include <functional>
+#include <memory>
+
+#include "app/ClientSession.h"
+#include "app/HomeMode.h"
+#include "app/LoadingState.h"
+#include "home/HomeContext.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+#include "net/HomeDataMessage.h"
+
+namespace ql::test {
+
+struct ReadyHome {
+    using Fill = std::function<void(HomeSettings&, HomeModel&)>;
+
+    explicit ReadyHome(const Fill& fill) : session(ConnectionSettings{}, ClientVersion{}) {
+        auto message = makeMessage<Message24101>();
+        auto context = std::make_unique<HomeContext>();
+        auto settings = std::make_unique<HomeSettings>();
+        auto model = std::make_unique<HomeModel>();
+        if (fill) {
+            fill(*settings, *model);
+        }
+        context->setSettings(std::move(settings));
+        context->setModel(std::move(model));
+        message->body().setContext(std::move(context));
+        auto player = std::make_unique<PlayerState>();
+        player->playerId = LongId(1, 100000);
+        message->body().setPlayerState(std::move(player));
+        session.loading().state = LoadingState::kLoggedIn;
+        session.onMessage(std::move(message));
+        mode = std::make_unique<HomeMode>(&session);
+        mode->enter();
+        for (int i = 0; i < 10 && !mode->isReady(); ++i) {
+            mode->loadStep(0.016f);
+        }
+    }
+    // Configuration values 15 (asks for the age) and 25 (the age), 0 meaning absent.
+    ReadyHome(int32_t askAgain, int32_t number)
+        : ReadyHome([askAgain, number](HomeSettings& settings, HomeModel&) {
+              if (askAgain != 0) {
+                  settings.addConfigValue(15, askAgain);
+              }
+              if (number != 0) {
+                  settings.addConfigValue(25, number);
+              }
+          }) {}
+    ~ReadyHome() {
+        mode->leave();
+        mode.reset();
+    }
+    int32_t config(int32_t id) const { return mode->context()->getConfigValue(id, 0); }
+    // Runs the home logic for the given number of 50 ms ticks.
+    void runTicks(int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            mode->updateLogicOnly(0.05f);
+        }
+    }
+
+    ClientSession session;
+    std::unique_ptr<HomeMode> mode;
+};
+
+} // namespace ql::test
