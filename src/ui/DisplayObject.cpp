@@ -458,8 +458,19 @@ bool Shape::draw(DrawContext& context, const Matrix2x3& parentMatrix, const Colo
     return drawComposed(context, Matrix2x3::concat(parentMatrix, matrix_), parentColour, flags);
 }
 
+void Shape::clearItems() {
+    own_.clear();
+    own_.shrink_to_fit();
+    shared_ = nullptr;
+}
+
 bool Shape::drawComposed(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& parentColour,
                          uint32_t flags) {
+    return drawItemList(context, matrix, parentColour, flags, items());
+}
+
+bool Shape::drawItemList(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& parentColour,
+                         uint32_t flags, const std::vector<ShapeItem>& list) {
     ColorTransform colour;
     uint32_t ownFlags = flags;
     ColorTransform::concat(colour, colour_, parentColour, ownFlags);
@@ -467,7 +478,7 @@ bool Shape::drawComposed(DrawContext& context, const Matrix2x3& matrix, const Co
     // The blend mode (the shape's own, else the one its parents pass down) joins the material word.
     const uint32_t ownBlend = flags_ & RenderFlag::kBlendMask;
     const uint32_t blend = ownBlend != 0 ? ownBlend : flags & RenderFlag::kBlendMask;
-    for (const ShapeItem& item : items()) {
+    for (const ShapeItem& item : list) {
         if (item.clipTexture != nullptr) {
             ql3dContext* device = context.renderer != nullptr ? context.renderer->device().get() : nullptr;
             std::shared_ptr<GpuTexture> texture = device != nullptr ? item.clipTexture->deviceTexture(*device) : nullptr;

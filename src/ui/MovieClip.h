@@ -37,6 +37,9 @@ public:
     // Use ClipDefinition::instantiate or ClipFile::instantiateExport.
     MovieClip(const ClipFile& file, const ClipDefinition& definition);
     ~MovieClip() override;
+    // A clip of nothing: no export name, no instances, no frames; on frame 0, range 0 to -1, not looping,
+    // playing (what stands in for a clip that could not be made).
+    static std::unique_ptr<MovieClip> createEmpty();
 
     bool isMovieClip() const override { return true; }
 
