@@ -334,13 +334,34 @@ bool Sprite::draw(DrawContext& context, const Matrix2x3& parentMatrix, const Col
     uint32_t childFlags = (flags | (flags_ & RenderFlag::kLowBits)) & RenderFlag::kLowBits;
     ColorTransform::concat(colour, colour_, parentColour, childFlags);
     bool any = drawChildren(context, matrix, colour, childFlags, dt);
-    if (hasHitRect_ && !context.measuring) {
-        any = context.touchesViewport(matrix, hitRect_) || any;
+    if (!context.measuring && isHitRectOnScreen(context, matrix)) {
+        any = true;
     }
     if (any && !context.measuring) {
         flags_ = (flags_ & RenderFlag::kLowBits) | (context.pass & ~RenderFlag::kLowBits);
     }
     return any;
+}
+
+bool Sprite::isHitRectOnScreen(DrawContext& context, const Matrix2x3& matrix) const {
+    if (!hasHitRect_) {
+        return false;
+    }
+    // The box around the four corners; it must overlap the viewport (touching its edge is not enough:
+    // nothing there can be tapped).
+    const float xs[2] = {hitRect_.left, hitRect_.right};
+    const float ys[2] = {hitRect_.top, hitRect_.bottom};
+    float left = 0, top = 0, right = 0, bottom = 0;
+    for (int i = 0; i < 4; ++i) {
+        float x = 0, y = 0;
+        matrix.apply(xs[i & 1], ys[i >> 1], x, y);
+        left = i == 0 ? x : std::min(left, x);
+        right = i == 0 ? x : std::max(right, x);
+        top = i == 0 ? y : std::min(top, y);
+        bottom = i == 0 ? y : std::max(bottom, y);
+    }
+    const QuadRect& view = context.viewport;
+    return right > view.left && bottom > view.top && left < view.right && top < view.bottom;
 }
 
 bool Sprite::collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) {

@@ -186,6 +186,9 @@ public:
     // `extends` is set.
     void setHitRect(const QuadRect& rect, bool extends = false);
     void clearHitRect() { hasHitRect_ = false; }
+    // Whether the hit rectangle, through `matrix` (the sprite's composed matrix), reaches the context's
+    // viewport (false without a hit rectangle).
+    bool isHitRectOnScreen(DrawContext& context, const Matrix2x3& matrix) const;
     bool hasHitRect() const { return hasHitRect_; }
 
     uint8_t playbackMode = 0; // used by MovieClip

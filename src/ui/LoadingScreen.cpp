@@ -183,6 +183,7 @@ void LoadingScreen::setFont(Font* font) {
     if (TextField* field = clip_->findTextField(ls::kStatusField)) {
         field->setFont(font);
     }
+    MovieClip::layoutTexts(*clip_); // the texts' glyphs ready before the first frame
 }
 
 void LoadingScreen::setStatusText(const String& text) {
