@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -196,6 +197,47 @@ TEST(TextFieldCentre, AChangedTextKeepsItsCentreByAlignment) {
     const int errors = getErrorCount();
     centerTextAfterChange(&companion, nullptr, String("A"), String("0"));
     EXPECT_EQ(getErrorCount(), errors + 1);
+}
+
+TEST(TextFieldDrawMode, ANonZeroModeSnapsGlyphsToWholeUnits) {
+    FontFixture fonts;
+    ASSERT_NE(fonts.font(), nullptr);
+    float lefts[2] = {0, 0};
+    for (int mode = 0; mode < 2; ++mode) {
+        TextField field;
+        field.setFont(fonts.font());
+        field.setBox({0.4f, 0.3f, 200.4f, 40.3f});
+        field.setText(String("AA"));
+        field.setDrawMode(static_cast<int16_t>(mode));
+        DrawContext context;
+        context.measuring = true;
+        ASSERT_TRUE(field.draw(context, Matrix2x3{}, ColorTransform{}, 0, 0.0f));
+        lefts[mode] = context.measured.left;
+    }
+    // Snapped, the first glyph moves by less than a unit, to where its pen stands on a whole unit.
+    EXPECT_NE(lefts[0], lefts[1]);
+    EXPECT_LT(std::fabs(lefts[0] - lefts[1]), 1.0f);
+}
+
+TEST(TextFieldSpacing, LineSpacingAndLayoutOptionRelayoutTheText) {
+    FontFixture fonts;
+    ASSERT_NE(fonts.font(), nullptr);
+    TextField field;
+    field.setFont(fonts.font());
+    field.setAutoFit(false);
+    field.setMultiline(true);
+    field.setBox({0, 0, 200, 400});
+    field.setText(String("AA\nAA\nAA"));
+    const float plain = field.measureTextHeight();
+    field.setLineSpacing(10);
+    EXPECT_NEAR(field.measureTextHeight(), plain + 20.0f, 1.0f); // two gaps between three lines
+    field.prepareGlyphs();
+    EXPECT_FALSE(field.isLayoutDirty());
+    field.setLayoutOption(1);
+    EXPECT_TRUE(field.isLayoutDirty());
+    field.prepareGlyphs();
+    field.setLayoutOption(1); // the same value: nothing to redo
+    EXPECT_FALSE(field.isLayoutDirty());
 }
 
 class TextPopupTest : public ::testing::Test {
