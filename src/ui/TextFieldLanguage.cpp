@@ -83,9 +83,7 @@ uint8_t TextField::sizeTagMode() {
 }
 
 String TextField::applySizeTags(const String& text) {
-    if (tagSize_ != 0) {
-        clearSizeTag();
-    }
+    int leading = 0; // the size of a leading tag, 0 when none
     const std::string_view view = text.view();
     std::string out;
     out.reserve(view.size());
@@ -96,8 +94,7 @@ String TextField::applySizeTags(const String& text) {
         int number = 0;
         if (view[pos] == kSizeTagOpen[0] && tags < kMaxSizeTags && readSizeTag(view, pos, length, number)) {
             if (pos == 0 && number >= 1 && number <= kMaxTagSize) {
-                tagSize_ = number;
-                dirty_ = true;
+                leading = number;
             }
             ++tags;
             pos += length;
@@ -105,6 +102,10 @@ String TextField::applySizeTags(const String& text) {
         }
         out.push_back(view[pos]);
         ++pos;
+    }
+    if (leading != tagSize_) { // a size from a tag comes or goes: the fit starts again from it
+        tagSize_ = leading;
+        restoreFontSize();
     }
     if (tags == 0) {
         return text;
