@@ -16,9 +16,12 @@ struct AxisMap {
     bool identity = true;
 
     AxisMap(float low, float high, float gridLow, float gridHigh, float scale) : b0(low), b1(high) {
-        g0 = std::clamp(gridLow, b0, b1);
-        g1 = std::clamp(gridHigh, g0, b1);
-        if (!(scale > 0.0f) || !std::isfinite(scale) || scale == 1.0f || b1 <= b0) {
+        if (!(b1 > b0) || !std::isfinite(b0) || !std::isfinite(b1)) {
+            return; // nothing to map (or a broken extent): drawn as authored
+        }
+        g0 = std::isfinite(gridLow) ? std::min(std::max(gridLow, b0), b1) : b0;
+        g1 = std::isfinite(gridHigh) ? std::min(std::max(gridHigh, g0), b1) : b1;
+        if (!(scale > 0.0f) || !std::isfinite(scale) || scale == 1.0f) {
             return;
         }
         identity = false;
@@ -75,8 +78,17 @@ void ScaleGridShape::layoutItems(const std::vector<ShapeItem>& items, const Quad
     if (items.empty()) {
         return;
     }
-    QuadRect bounds = items.front().rect;
+    // The extent of the items that draw (an empty or inverted rectangle draws nothing).
+    bool any = false;
+    QuadRect bounds{0, 0, 0, 0};
     for (const ShapeItem& item : items) {
+        if (!(item.rect.right > item.rect.left) || !(item.rect.bottom > item.rect.top)) {
+            continue;
+        }
+        if (!any) {
+            bounds = item.rect;
+            any = true;
+        }
         bounds.left = std::min(bounds.left, item.rect.left);
         bounds.top = std::min(bounds.top, item.rect.top);
         bounds.right = std::max(bounds.right, item.rect.right);
@@ -86,7 +98,7 @@ void ScaleGridShape::layoutItems(const std::vector<ShapeItem>& items, const Quad
     const AxisMap my(bounds.top, bounds.bottom, grid.top, grid.bottom, std::fabs(sy));
     for (const ShapeItem& item : items) {
         const QuadRect& r = item.rect;
-        if (r.right <= r.left || r.bottom <= r.top) {
+        if (!(r.right > r.left) || !(r.bottom > r.top)) {
             continue;
         }
         float xs[4];

@@ -68,6 +68,12 @@ TEST(ScaleGridShape, ItemsAreCutOnlyWhereAGridLineCrossesThem) {
     ScaleGridShape::layoutItems({quad(0, 0, 40, 40)}, QuadRect{50, 50, 60, 60}, 2.0f, 2.0f, out);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_FLOAT_EQ(out[0].rect.right, 20.0f);
+    // Items that draw nothing (inverted, empty) are left out and do not widen the extent.
+    ScaleGridShape::layoutItems({quad(40, 40, 0, 0), quad(5, 5, 5, 9), quad(0, 0, 40, 40)}, grid, 2.0f, 2.0f, out);
+    ASSERT_EQ(out.size(), 9u);
+    EXPECT_FLOAT_EQ(out.front().rect.right, 5.0f);
+    ScaleGridShape::layoutItems({quad(40, 40, 0, 0)}, grid, 2.0f, 2.0f, out);
+    EXPECT_TRUE(out.empty());
     // No items.
     ScaleGridShape::layoutItems({}, grid, 2.0f, 2.0f, out);
     EXPECT_TRUE(out.empty());
