@@ -3,8 +3,8 @@
 
 The file has the layout that the client's clip-file reader takes (src/ui/ClipFile.h): version 2, no content
 hash, textures, shapes (with filled rectangles, textured polygons or none), timelines whose children are other
-definitions of the file, text fields with a default text, and the export table. The same bytes as ClipFileWriter
-(src/ui/ClipFileWriter.cpp).
+definitions of the file (with an optional scale grid), text fields with a default text, and the export table. The
+same bytes as ClipFileWriter (src/ui/ClipFileWriter.cpp).
 
 Description:
     {
@@ -16,7 +16,8 @@ Description:
                                                      [16, 16, 65535, 65535], [0, 16, 0, 65535]]}]}],
       "textFields": [{"id": 4, "text": "Hello"}],
       "timelines": [{"id": 1, "frames": 1, "frameRate": 24,
-                     "children": [{"id": 3}, {"id": 4, "name": "label"}]}],
+                     "children": [{"id": 3}, {"id": 4, "name": "label"}],
+                     "grid": [4, 4, 12, 12]}],
       "markers": [{"id": 9, "code": 38}],
       "exports": [{"name": "button", "id": 1}],
       "halvingAllowed": false,
@@ -169,6 +170,9 @@ def build(desc):
             body += tag(11, struct.pack("<H", len(children)) + b"\xff")
         body += struct.pack("<Bi", 0, 0)
         out += tag(10, body)
+    for t in timelines:
+        if "grid" in t:  # the scale grid: [left, top, right, bottom]
+            out += tag(48, struct.pack("<H4h", t["id"], *t["grid"]))
     if markers:
         out += tag(37, struct.pack("<H", len(markers)))
         for m in markers:

@@ -5,6 +5,8 @@
 //    flat loop (what the renderer alone costs). Counter allocs: heap allocations per frame.
 //  - BM_TouchPass/N: one touch began and ended through the stage's routing on that tree. Reference
 //    BM_TreeWalk/N: a bare recursive visit of every node.
+//  - BM_ScaleGridPanels/N: N nine-quad panels under clips scaled by 2, as scale-grid shapes (cut and moved
+//    every frame). Reference BM_PlainPanels/N: the same panels as plain shapes.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -16,6 +18,7 @@
 #include "render/BatchRenderer.h"
 #include "render/device/null/NullContext.h"
 #include "ui/MeshShape.h"
+#include "ui/ShapeKinds.h"
 #include "ui/Stage.h"
 
 namespace {
@@ -231,3 +234,72 @@ void BM_TreeWalk(benchmark::State& state) {
 BENCHMARK(BM_TreeWalk)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+namespace {
+
+// Panels of nine quads (a 3 x 3 frame) under clips scaled by 2: as scale-grid shapes (cut at the grid
+// and moved every frame) or as plain shapes (the reference).
+struct Panels {
+    ql::Stage stage;
+    std::vector<std::unique_ptr<ql::Sprite>> clips;
+    std::vector<std::unique_ptr<ql::Shape>> shapes;
+
+    Panels(int count, bool grid) {
+        std::vector<ql::ShapeItem> items;
+        for (int j = 0; j < 3; ++j) {
+            for (int i = 0; i < 3; ++i) {
+                ql::ShapeItem item;
+                item.rect = {i * 8.0f, j * 8.0f, i * 8.0f + 8.0f, j * 8.0f + 8.0f};
+                items.push_back(item);
+            }
+        }
+        for (int n = 0; n < count; ++n) {
+            auto clip = std::make_unique<ql::Sprite>();
+            clip->setPosition(static_cast<float>((n % 20) * 50), static_cast<float>((n / 20 % 20) * 50));
+            clip->setScale(2.0f);
+            std::unique_ptr<ql::Shape> shape;
+            if (grid) {
+                shape = std::make_unique<ql::ScaleGridShape>(items, ql::QuadRect{8, 8, 16, 16});
+            } else {
+                shape = std::make_unique<ql::Shape>();
+                shape->setItems(items);
+            }
+            clip->addChild(shape.get());
+            stage.root().addChild(clip.get());
+            clips.push_back(std::move(clip));
+            shapes.push_back(std::move(shape));
+        }
+    }
+    ~Panels() {
+        for (auto& clip : clips) clip->removeAllChildren();
+        stage.root().removeAllChildren();
+    }
+};
+
+void drawPanels(benchmark::State& state, bool grid) {
+    Panels panels(static_cast<int>(state.range(0)), grid);
+    auto device = ql::createNullContext();
+    ql::BatchRenderer renderer(device);
+    auto frame = [&] {
+        renderer.beginFrame(1024, 1024);
+        panels.stage.drawFrame(renderer, 1024, 1024, 1.0f / 60.0f);
+        renderer.flush();
+        renderer.endFrame();
+    };
+    frame();
+    const long before = gAllocations.load();
+    long frames = 0;
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    state.counters["allocs"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+}
+
+void BM_ScaleGridPanels(benchmark::State& state) { drawPanels(state, true); }
+void BM_PlainPanels(benchmark::State& state) { drawPanels(state, false); }
+
+} // namespace
+
+BENCHMARK(BM_ScaleGridPanels)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainPanels)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -112,6 +112,9 @@ void LoadingMode::showNotice(const String& text) {
         debugLog("loading: notice list full, notice dropped");
         return;
     }
+    if (screen_ != nullptr) {
+        screen_->showMessage(text, false); // a line over the loading screen
+    }
     if (session_ != nullptr) {
         session_->reportNotice(text);
     }

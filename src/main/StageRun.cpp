@@ -56,6 +56,7 @@
 #include "ui/PopupParts.h"
 #include "ui/RenderTargetView.h"
 #include "ui/ScrollView.h"
+#include "ui/TextBubble.h"
 #include "ui/TextField.h"
 #include "ui/ShopShelfPopup.h"
 #include "ui/Stage.h"
@@ -388,6 +389,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         ql::String amountLine;
         ql::String code;
         ql::String codeShown;
+        float textPopupWidth = -1.0f; // the info text popup beside the notes
+        bool textPopupToggled = false;
     } question;
     struct NotesSummary {
         ql::NotesPopup* popup = nullptr;
@@ -735,6 +738,17 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         notes.shown = true;
                     }
                 }
+                if (notes.popup != nullptr && (frame == frames / 4 + 1 || frame == frames / 4 + 2)) {
+                    // The notes' info text beside them; the same info tapped again takes it away.
+                    ql::TransientPopup* info = ql::showTextPopup(
+                        ql::String("Notes"), ql::String("The ten notes of your last battles."), notes.popup, 0x28,
+                        31, 0, true, true, -1.0f, 0);
+                    if (info != nullptr) {
+                        question.textPopupWidth = static_cast<ql::TextBubble*>(info)->textField()->getBoxWidth();
+                    } else if (popups->transientPopup() != nullptr) {
+                        question.textPopupToggled = popups->transientPopup()->isClosing();
+                    }
+                }
                 if (notes.popup != nullptr && frame == frames / 2 - 1) {
                     if (ql::ScrollView* area = notes.popup->scrollArea()) {
                         notes.scrolled = area->getNegatedY();
@@ -978,6 +992,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     "bubble (the last bubble faded in to %.2f), %d popup(s) left open",
                     question.amount, question.amountLine.c_str(), question.info, question.closed ? "closed by cancel" : "still open",
                     question.sold ? "sold" : "not sold", question.noticeFade, question.stacked);
+    }
+    if (question.textPopupWidth >= 0.0f) {
+        std::printf(", an info text popup beside the notes (%.0f points wide, %s)", question.textPopupWidth,
+                    question.textPopupToggled ? "closed by a second tap" : "left open");
     }
     if (question.anchored) {
         std::printf(", a hint bubble beside the buy button");

@@ -1,4 +1,5 @@
 #include "ui/Button.h"
+#include "ui/DisplayTreeOps.h"
 
 #include "core/Log.h"
 #include "ui/ClipFile.h"
@@ -334,7 +335,7 @@ void GameButton::setMessageHook(std::function<void(const String&)> hook) {
 void GameButton::setLocked(bool locked, const String& message) {
     locked_ = locked;
     lockedMessage_ = message;
-    setDimmed(locked);
+    setDisabledRecursive(this, locked); // the whole button dims, a tinted label turning grey
 }
 
 void GameButton::setPulse(bool on, int count, bool scale, float start) {

@@ -20,6 +20,7 @@
 #include "ui/ClipFileReader.h"
 #include "ui/ClipFileTexts.h"
 #include "ui/DrawContext.h"
+#include "ui/ShapeKinds.h"
 #include "ui/MovieClip.h"
 
 namespace ql {
@@ -48,6 +49,7 @@ enum Tag : int {
     kTagTextureFile = 26,
     kTagChooseTextureFile = 30,
     kTagTextureInfixes = 32,
+    kTagScaleGrid = 48,
     kRecordRectangle = 4,          // inside a shape
     kRecordPolygon = 17,           // inside a shape: texture coordinates in pixels
     kRecordPolygonNormalised = 22, // inside a shape: texture coordinates 0..65535
@@ -198,6 +200,9 @@ std::unique_ptr<DisplayObject> ClipFileDefinition::instantiate(const ClipFile& f
 
 std::unique_ptr<DisplayObject> ShapeDefinition::instantiateWithin(const ClipFile&, Budget& budget) const {
     ++budget.objects;
+    if (budget.grid != nullptr) {
+        return std::make_unique<ScaleGridShape>(&items, *budget.grid);
+    }
     return std::make_unique<Shape>(&items);
 }
 
@@ -223,6 +228,8 @@ std::unique_ptr<DisplayObject> ClipDefinition::instantiateWithin(const ClipFile&
     ++budget.objects;
     auto clip = std::make_unique<MovieClip>(file, *this);
     ++budget.depth;
+    const QuadRect* enclosingGrid = budget.grid;
+    budget.grid = hasGrid ? &grid : nullptr;
     for (uint16_t childId : childIds) {
         const ClipFileDefinition* child = file.findDefinition(childId, exportName.isEmpty() ? nullptr : exportName.c_str());
         std::unique_ptr<DisplayObject> instance;
@@ -231,12 +238,14 @@ std::unique_ptr<DisplayObject> ClipDefinition::instantiateWithin(const ClipFile&
             if (instance == nullptr && child->getKind() == ClipDefinitionKind::Timeline) {
                 // Too deep or too many: the whole instance is refused (already reported).
                 --budget.depth;
+                budget.grid = enclosingGrid;
                 return nullptr;
             }
         }
         clip->adoptInstance(std::move(instance));
     }
     --budget.depth;
+    budget.grid = enclosingGrid;
     clip->start();
     return clip;
 }
@@ -341,6 +350,16 @@ const ClipFileDefinition* ClipFile::getDefinition(ClipDefinitionKind kind, int i
 
 void ClipFile::addDefinition(std::unique_ptr<ClipFileDefinition> definition) {
     definitions_[static_cast<int>(definition->getKind())].push_back(std::move(definition));
+}
+
+ClipDefinition* ClipFile::findTimelineForGrid(uint16_t id) {
+    auto& list = definitions_[static_cast<int>(ClipDefinitionKind::Timeline)];
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if ((*it)->getId() == id) {
+            return static_cast<ClipDefinition*>(it->get());
+        }
+    }
+    return nullptr;
 }
 
 const ClipTexture* ClipFile::texture(int index) const {
@@ -711,6 +730,24 @@ bool ClipFile::readTags(ClipFileReader& reader, const ClipLoadOptions& options, 
             }
             ++markersFilled;
             addDefinition(std::make_unique<MaskMarkerDefinition>(id, static_cast<uint8_t>(tag)));
+        } else if (tag == kTagScaleGrid) {
+            const uint16_t id = body.u16();
+            int16_t edges[4];
+            for (int16_t& edge : edges) {
+                edge = static_cast<int16_t>(body.readI16());
+            }
+            if (body.failed()) {
+                failure = String::format(clip_texts::kTruncated, clip_texts::kWhereTag);
+                return false;
+            }
+            ClipDefinition* timeline = findTimelineForGrid(id);
+            if (timeline == nullptr || edges[2] <= edges[0] || edges[3] <= edges[1]) {
+                failure = String::format(clip_texts::kBadScaleGrid, static_cast<unsigned>(id));
+                return false;
+            }
+            timeline->hasGrid = true;
+            timeline->grid = {static_cast<float>(edges[0]), static_cast<float>(edges[1]), static_cast<float>(edges[2]),
+                              static_cast<float>(edges[3])};
         } else if (tag == kTagObsolete) {
             reportError(String::format(clip_texts::kObsoleteTag, tag, path_.c_str()));
             const int32_t skipped = body.readI32();

@@ -133,6 +133,7 @@ public:
     struct Budget {
         int depth = 0;
         int objects = 0;
+        const QuadRect* grid = nullptr; // the scale grid of the timeline being built, for its shapes
     };
     virtual std::unique_ptr<DisplayObject> instantiateWithin(const ClipFile& file, Budget& budget) const = 0;
 
@@ -174,6 +175,9 @@ public:
     std::vector<uint16_t> childIds;
     std::vector<String> childNames; // empty, or one per child (an empty text for an unnamed child)
     String exportName;              // set for exported timelines
+    // The scale grid (tag 48): the timeline's shapes are built as ScaleGridShapes around it.
+    bool hasGrid = false;
+    QuadRect grid{0, 0, 0, 0};
 };
 
 class TextFieldDefinition : public ClipFileDefinition {
@@ -280,6 +284,8 @@ private:
     bool readTimeline(int tag, ClipFileReader& body, String& failure);
     bool checkPlacements(String& failure) const;
     void addDefinition(std::unique_ptr<ClipFileDefinition> definition);
+    // The timeline of that id read so far (the last one), or null.
+    ClipDefinition* findTimelineForGrid(uint16_t id);
     const int32_t* findExportIndex(const char* name) const;
     // What the header said: the hash, whether the body is compressed content (the form that may keep a
     // decompressed copy), and the copy that stands for the body when one is valid.

@@ -17,6 +17,7 @@ inline constexpr int kResourceSchemeLength = 7;
 
 // Reader failures (the load reports them with the path).
 inline constexpr const char kTruncated[] = "the clip file ends inside %s";
+inline constexpr const char kBadScaleGrid[] = "the scale grid of timeline %u names no timeline read before it or is empty";
 inline constexpr const char kBadTagLength[] = "tag %d has a body length of %d bytes, but %d remain";
 inline constexpr const char kHashTooLong[] = "the content hash of %u bytes is longer than allowed";
 inline constexpr const char kUnsupportedBody[] = "the body encoding of version %u is not read";

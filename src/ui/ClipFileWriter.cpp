@@ -205,6 +205,10 @@ void ClipFileWriter::addExport(const String& name, uint16_t timelineId) {
     exports_.push_back({name, timelineId});
 }
 
+void ClipFileWriter::addScaleGrid(uint16_t timelineId, std::array<int16_t, 4> rect) {
+    grids_.push_back({timelineId, rect});
+}
+
 void ClipFileWriter::addMatrixBank(std::vector<Matrix2x3> matrices, std::vector<ColorTransform> colours) {
     banks_.push_back({timelines_.size(), std::move(matrices), std::move(colours)});
 }
@@ -389,6 +393,14 @@ std::vector<uint8_t> ClipFileWriter::writeBody() const {
         if (bank.timelinesBefore >= timelines_.size()) {
             writeBank(bank);
         }
+    }
+    for (const ScaleGrid& grid : grids_) {
+        Bytes body;
+        body.u16(grid.id);
+        for (int16_t edge : grid.rect) {
+            body.u16(static_cast<uint16_t>(edge));
+        }
+        file.tag(48, body);
     }
     if (!markers_.empty()) {
         Bytes count;

@@ -95,6 +95,9 @@ public:
     void addTextField(uint16_t id, const String& defaultText, std::array<int16_t, 4> box = {0, 0, 100, 20});
     void addMaskMarker(uint16_t id, uint8_t code);
     void addExport(const String& name, uint16_t timelineId);
+    // A scale grid for a timeline (tag 48 after the timelines): its shapes keep their parts outside the
+    // rectangle at their authored size when the clip is scaled.
+    void addScaleGrid(uint16_t timelineId, std::array<int16_t, 4> rect);
 
     // The whole file: version 2, or 3 (Zstandard) with compressed.
     std::vector<uint8_t> write(bool compressed = false) const;
@@ -156,6 +159,11 @@ private:
     std::vector<TextFieldEntry> textFields_;
     std::vector<Marker> markers_;
     std::vector<Export> exports_;
+    struct ScaleGrid {
+        uint16_t id;
+        std::array<int16_t, 4> rect;
+    };
+    std::vector<ScaleGrid> grids_;
 };
 
 } // namespace ql

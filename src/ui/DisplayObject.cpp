@@ -334,13 +334,34 @@ bool Sprite::draw(DrawContext& context, const Matrix2x3& parentMatrix, const Col
     uint32_t childFlags = (flags | (flags_ & RenderFlag::kLowBits)) & RenderFlag::kLowBits;
     ColorTransform::concat(colour, colour_, parentColour, childFlags);
     bool any = drawChildren(context, matrix, colour, childFlags, dt);
-    if (hasHitRect_ && !context.measuring) {
-        any = context.touchesViewport(matrix, hitRect_) || any;
+    if (!context.measuring && isHitRectOnScreen(context, matrix)) {
+        any = true;
     }
     if (any && !context.measuring) {
         flags_ = (flags_ & RenderFlag::kLowBits) | (context.pass & ~RenderFlag::kLowBits);
     }
     return any;
+}
+
+bool Sprite::isHitRectOnScreen(DrawContext& context, const Matrix2x3& matrix) const {
+    if (!hasHitRect_) {
+        return false;
+    }
+    // The box around the four corners; it must overlap the viewport (touching its edge is not enough:
+    // nothing there can be tapped).
+    const float xs[2] = {hitRect_.left, hitRect_.right};
+    const float ys[2] = {hitRect_.top, hitRect_.bottom};
+    float left = 0, top = 0, right = 0, bottom = 0;
+    for (int i = 0; i < 4; ++i) {
+        float x = 0, y = 0;
+        matrix.apply(xs[i & 1], ys[i >> 1], x, y);
+        left = i == 0 ? x : std::min(left, x);
+        right = i == 0 ? x : std::max(right, x);
+        top = i == 0 ? y : std::min(top, y);
+        bottom = i == 0 ? y : std::max(bottom, y);
+    }
+    const QuadRect& view = context.viewport;
+    return right > view.left && bottom > view.top && left < view.right && top < view.bottom;
 }
 
 bool Sprite::collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) {
@@ -458,8 +479,19 @@ bool Shape::draw(DrawContext& context, const Matrix2x3& parentMatrix, const Colo
     return drawComposed(context, Matrix2x3::concat(parentMatrix, matrix_), parentColour, flags);
 }
 
+void Shape::clearItems() {
+    own_.clear();
+    own_.shrink_to_fit();
+    shared_ = nullptr;
+}
+
 bool Shape::drawComposed(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& parentColour,
                          uint32_t flags) {
+    return drawItemList(context, matrix, parentColour, flags, items());
+}
+
+bool Shape::drawItemList(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& parentColour,
+                         uint32_t flags, const std::vector<ShapeItem>& list) {
     ColorTransform colour;
     uint32_t ownFlags = flags;
     ColorTransform::concat(colour, colour_, parentColour, ownFlags);
@@ -467,7 +499,7 @@ bool Shape::drawComposed(DrawContext& context, const Matrix2x3& matrix, const Co
     // The blend mode (the shape's own, else the one its parents pass down) joins the material word.
     const uint32_t ownBlend = flags_ & RenderFlag::kBlendMask;
     const uint32_t blend = ownBlend != 0 ? ownBlend : flags & RenderFlag::kBlendMask;
-    for (const ShapeItem& item : items()) {
+    for (const ShapeItem& item : list) {
         if (item.clipTexture != nullptr) {
             ql3dContext* device = context.renderer != nullptr ? context.renderer->device().get() : nullptr;
             std::shared_ptr<GpuTexture> texture = device != nullptr ? item.clipTexture->deviceTexture(*device) : nullptr;

@@ -186,6 +186,9 @@ public:
     // `extends` is set.
     void setHitRect(const QuadRect& rect, bool extends = false);
     void clearHitRect() { hasHitRect_ = false; }
+    // Whether the hit rectangle, through `matrix` (the sprite's composed matrix), reaches the context's
+    // viewport (false without a hit rectangle).
+    bool isHitRectOnScreen(DrawContext& context, const Matrix2x3& matrix) const;
     bool hasHitRect() const { return hasHitRect_; }
 
     uint8_t playbackMode = 0; // used by MovieClip
@@ -251,6 +254,10 @@ public:
     // Gives the shape items of its own (replacing shared ones).
     void setItems(std::vector<ShapeItem> items);
     int getItemCount() const { return static_cast<int>(items().size()); }
+    // Drops the items (its own ones are freed; shared ones stay with their definition): draws nothing.
+    void clearItems();
+    // Whether the items are the shape's own (not a definition's).
+    bool ownsItems() const { return shared_ == nullptr; }
 
     bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
               uint32_t flags, float dt) override;
@@ -260,6 +267,9 @@ protected:
     // Draws the items through `matrix` (the shape's own matrix already applied).
     bool drawComposed(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& parentColour,
                       uint32_t flags);
+    // The same for a list of items in place of the shape's.
+    bool drawItemList(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& parentColour,
+                      uint32_t flags, const std::vector<ShapeItem>& list);
 
 private:
     const std::vector<ShapeItem>* shared_ = nullptr;

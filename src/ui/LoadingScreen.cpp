@@ -1,4 +1,6 @@
 #include "ui/LoadingScreen.h"
+#include "ui/MessageStack.h"
+#include "ui/PopupManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -183,6 +185,24 @@ void LoadingScreen::setFont(Font* font) {
     if (TextField* field = clip_->findTextField(ls::kStatusField)) {
         field->setFont(font);
     }
+    MovieClip::layoutTexts(*clip_); // the texts' glyphs ready before the first frame
+}
+
+void LoadingScreen::showMessage(const String& text, bool warning) {
+    if (messages_ == nullptr) {
+        messages_ = MessageStack::create();
+        float width = 0.0f;
+        float height = 0.0f;
+        PopupManager::usableScreen(width, height);
+        messages_->setPositionRounded(width * 0.5f, height * 0.4f);
+        holder_.addChild(messages_.get());
+    }
+    Sprite* parent = messages_->getParent();
+    if (parent == nullptr) {
+        return; // taken off the screen: the message is dropped
+    }
+    parent->addChild(messages_.get()); // to the front
+    messages_->addMessage(text, warning);
 }
 
 void LoadingScreen::setStatusText(const String& text) {

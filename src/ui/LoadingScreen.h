@@ -72,6 +72,11 @@ public:
     void setProgress(float progress);
     float progress() const { return progress_; }
     void setStatusText(const String& text);
+    // A message line over the screen (a stack of the last few, made on the first message at the middle
+    // of the usable width, 0.4 down). A stack taken off the screen drops the message; otherwise the stack
+    // comes to the front first.
+    void showMessage(const String& text, bool warning);
+    class MessageStack* messageStack() const { return messages_.get(); }
     // The font of the status text (not owned; none: the text draws no glyphs).
     void setFont(class Font* font);
     MovieClip& clip() { return *clip_; }
@@ -88,6 +93,7 @@ private:
     Sprite holder_;
     std::unique_ptr<MovieClip> clip_;
     std::unique_ptr<ArcShape> ring_;
+    std::unique_ptr<class MessageStack> messages_;
     float progress_ = 0.0f;
 };
 

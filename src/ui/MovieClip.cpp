@@ -91,6 +91,15 @@ MovieClip::MovieClip(const ClipFile& file, const ClipDefinition& definition)
                                                 : 1.0f / static_cast<float>(definition.frameRate);
 }
 
+std::unique_ptr<MovieClip> MovieClip::createEmpty() {
+    // Shared by every empty clip and never destroyed (clips may outlive static destruction).
+    static const ClipFile* const emptyFile = new ClipFile(String());
+    static const ClipDefinition* const emptyDefinition = new ClipDefinition(0);
+    auto clip = std::make_unique<MovieClip>(*emptyFile, *emptyDefinition);
+    clip->currentFrame_ = 0;
+    return clip;
+}
+
 MovieClip::~MovieClip() {
     // The instances leave this clip's child list as they are destroyed, the last first.
     while (!instances_.empty()) {

@@ -37,6 +37,15 @@ public:
     // Use ClipDefinition::instantiate or ClipFile::instantiateExport.
     MovieClip(const ClipFile& file, const ClipDefinition& definition);
     ~MovieClip() override;
+    // A clip of nothing: no export name, no instances, no frames; on frame 0, range 0 to -1, not looping,
+    // playing (what stands in for a clip that could not be made).
+    static std::unique_ptr<MovieClip> createEmpty();
+    // Lays out every text field below `sprite` (its children, and a clip's named instances shown or not)
+    // by measuring it, so the glyphs are ready before the first frame shows them.
+    static void layoutTexts(Sprite& sprite);
+    // Makes the shapes among the named instances (recursively through clips) touch targets: their parent
+    // sprites become interactive (a shape's touch test is always over its own items).
+    void setShapesTouchable();
 
     bool isMovieClip() const override { return true; }
 

@@ -115,6 +115,8 @@ ScrollView* Panel::buildScrollArea() {
     const int index = owner->getChildIndex(placeholder);
     auto view = std::make_unique<ScrollView>(box.right - box.left, box.bottom - box.top);
     view->setPosition(box.left, box.top);
+    view->setScrollerByteOption(0);   // a list scrolls, it does not zoom
+    view->setScrollerIntOption(12);   // and a tap on a row stays a tap
     if (owner->removeChildInstance(placeholder) == nullptr) { // the placeholder is deleted here
         return nullptr;
     }

@@ -50,6 +50,11 @@ public:
     bool getScrollX() const { return scrollX; }
     bool getScrollY() const { return scrollY; }
     void setDragEnabled(bool on) { scroller_.setDragEnabled(on); }
+    // The two scroller options screens set when they make a list: the byte turns pinch zoom on (non-zero)
+    // or off (lists scroll only), the int is the distance in points a touch must move before it drags
+    // (lists use 12, so a tap on a row stays a tap).
+    void setScrollerByteOption(uint8_t value) { scroller_.setZoomEnabled(value != 0); }
+    void setScrollerIntOption(int value) { scroller_.setDragThreshold(static_cast<float>(value < 0 ? 0 : value)); }
     // An option byte callers keep with the view (kept, not interpreted).
     void setExtraOption(uint8_t value) { extraOption = value; }
     uint8_t getOptionFlag() const { return extraOption; }

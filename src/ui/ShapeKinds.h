@@ -75,4 +75,28 @@ private:
     String name_;
 };
 
+// A shape of a clip that has a scale grid: when the clip is scaled, the parts of the items outside the
+// grid rectangle (the corners and edges of a frame or button) keep their authored size on screen, and the
+// part inside the rectangle takes up the rest. The items are cut at the grid lines (texture coordinates
+// follow the cut) and their outer parts moved; the grid is in the shape's own space, a copy of the clip's.
+// When the clip is scaled so small that the outer parts do not fit, they shrink together and the middle
+// vanishes.
+class ScaleGridShape : public Shape {
+public:
+    ScaleGridShape(const std::vector<ShapeItem>* sharedItems, const QuadRect& grid);
+    ScaleGridShape(std::vector<ShapeItem> items, const QuadRect& grid);
+
+    const QuadRect& getGrid() const { return grid_; }
+    // The items as drawn under a clip scaled by (sx, sy): `out` is filled anew (its storage kept).
+    static void layoutItems(const std::vector<ShapeItem>& items, const QuadRect& grid, float sx, float sy,
+                            std::vector<ShapeItem>& out);
+
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+              uint32_t flags, float dt) override;
+
+private:
+    QuadRect grid_;
+    std::vector<ShapeItem> scratch_; // reused: a steady frame allocates nothing
+};
+
 } // namespace ql

@@ -72,6 +72,14 @@ TextField::TextField() = default;
 TextField::~TextField() = default;
 
 void TextField::setText(const String& text) {
+    if (sizeTagMode() != 0 && sizeTagsEnabled_) {
+        const String stripped = applySizeTags(text);
+        if (!(stripped == text_)) {
+            text_ = stripped;
+            dirty_ = true;
+        }
+        return;
+    }
     if (!(text == text_)) {
         text_ = text;
         dirty_ = true;
@@ -182,16 +190,19 @@ float TextField::fitText() {
     if (!autoFit_) {
         return glyphScale_; // the size stays where the explicit fits put it
     }
-    glyphScale_ = 1.0f;
+    // A leading size tag sets the size the fit starts from.
+    const int original = getOriginalFontSize();
+    const float start = tagSize_ > 0 && original > 0 ? static_cast<float>(tagSize_) / static_cast<float>(original) : 1.0f;
+    glyphScale_ = start;
     const float width = box_.right - box_.left;
     const float height = box_.bottom - box_.top;
     if (font_ == nullptr || text_.isEmpty() || width <= 0.0f) {
         return glyphScale_;
     }
     if (!multiline_) {
-        const int natural = font_->measureTextWidth(text_);
-        if (static_cast<float>(natural) > width) {
-            glyphScale_ = std::max(width / static_cast<float>(natural), kMinScale);
+        const float natural = static_cast<float>(font_->measureTextWidth(text_)) * start;
+        if (natural > width) {
+            glyphScale_ = std::max(width / natural * start, std::min(kMinScale, start));
         }
         return glyphScale_;
     }
@@ -201,15 +212,15 @@ float TextField::fitText() {
     // Wrapped: the largest scale whose lines fit the height, by halving the interval (six layouts after the
     // first; the text wraps anew at every scale, so height is not proportional to it).
     const auto fits = [&](float scale) {
-        std::unique_ptr<ITextLayout> layout(
-            font_->createLayout(text_, 0, true, 0, width / scale, height / scale, 1.0f, 0.0f));
+        std::unique_ptr<ITextLayout> layout(font_->createLayout(text_, 0, true, layoutOption_, width / scale,
+                                                                height / scale, 1.0f, lineSpacing_ / scale));
         return layout == nullptr || layout->textHeight() * scale <= height;
     };
-    if (fits(1.0f)) {
+    if (fits(start)) {
         return glyphScale_;
     }
-    float low = kMinScale; // taken as fitting: nothing smaller is offered
-    float high = 1.0f;
+    float low = std::min(kMinScale, start); // taken as fitting: nothing smaller is offered
+    float high = start;
     for (int i = 0; i < 6; ++i) {
         const float middle = 0.5f * (low + high);
         if (fits(middle)) {
@@ -264,7 +275,8 @@ ITextLayout* TextField::currentLayout() {
         CpuStopwatch stopwatch;
         stopwatch.startNow();
         layout_.reset(
-            font_->createLayout(text_, layoutFlags(), multiline_, 0, width / scale, height / scale, 1.0f, 0.0f));
+            font_->createLayout(text_, layoutFlags(), multiline_, layoutOption_, width / scale, height / scale, 1.0f,
+                                lineSpacing_ / scale));
         layoutGeneration_ = GlyphCache::layoutGeneration();
         recordValid_ = false;
         documentValid_ = false;
@@ -489,8 +501,12 @@ bool TextField::draw(DrawContext& context, const Matrix2x3& parentMatrix, const 
                     if (quad.x1 <= quad.x0 || quad.y1 <= quad.y0) {
                         continue; // a space, or a glyph the atlas could not take
                     }
-                    const float penX = box_.left + layout->glyphX * scale;
-                    const float baseline = box_.top + (layout->lineY + layout->lineAscent()) * scale;
+                    float penX = box_.left + layout->glyphX * scale;
+                    float baseline = box_.top + (layout->lineY + layout->lineAscent()) * scale;
+                    if (drawMode_ != 0) {
+                        penX = std::floor(penX + 0.5f);
+                        baseline = std::floor(baseline + 0.5f);
+                    }
                     const QuadRect rect{penX + quad.x0 * scale, baseline + quad.y0 * scale, penX + quad.x1 * scale,
                                         baseline + quad.y1 * scale};
                     const QuadRect uv{quad.uMin * kUnit, quad.vMin * kUnit, quad.uMax * kUnit, quad.vMax * kUnit};
@@ -679,7 +695,7 @@ float TextField::measureTextHeight() {
     }
     const float inner = std::max(getInnerBoxWidth(), 1.0f) / glyphScale_;
     std::unique_ptr<ITextLayout> layout(
-        font_->createLayout(text_, layoutFlags(), multiline_, 0, inner, 1e6f, 1.0f, 0.0f));
+        font_->createLayout(text_, layoutFlags(), multiline_, layoutOption_, inner, 1e6f, 1.0f, lineSpacing_ / glyphScale_));
     return layout != nullptr ? layout->textHeight() * glyphScale_ : 0.0f;
 }
 

@@ -232,6 +232,42 @@ public:
     // Processor seconds the last layout rebuild took (the first after an atlas flush included).
     double lastLayoutSeconds() const { return lastLayoutSeconds_; }
 
+    // Layout inputs beside the box: an option handed to the layout unchanged (text popups set 1) and extra
+    // space between lines in units (scaled with the glyphs).
+    void setLayoutOption(uint8_t option);
+    uint8_t getLayoutOption() const { return layoutOption_; }
+    void setLineSpacing(int16_t spacing);
+    int16_t getLineSpacing() const { return lineSpacing_; }
+    // Non-zero: every glyph's pen position is snapped to whole units (crisp small texts) instead of the
+    // layout's fractional placement.
+    void setDrawMode(int16_t mode) { drawMode_ = mode; }
+    int16_t getDrawMode() const { return drawMode_; }
+    // The selected language's default alignment: a language written right to left turns the default
+    // horizontal alignment (code 0) into right alignment; any other code stays. Nothing without a
+    // selected language.
+    void applyLanguageAlignment();
+    // Whether the selected language asks wrapped texts to fit their longest line (false without one).
+    static bool languageFitsLongestLine();
+
+    // Size tags: with the process-wide mode on and the field's own switch on (the default; entry fields
+    // clear it), setText removes every `<size=N>` tag from the text, and a text that begins with one whose
+    // N lies in 1..199 is shown at size N (the size a later text without a tag forgets again).
+    static constexpr int kMaxSizeTags = 1000;
+    static void setSizeTagMode(uint8_t mode);
+    static uint8_t sizeTagMode();
+    void setSizeTagsEnabled(bool on) { sizeTagsEnabled_ = on; }
+    bool sizeTagsEnabled() const { return sizeTagsEnabled_; }
+    // The text without its size tags; applies a leading tag's size (see above).
+    String applySizeTags(const String& text);
+    // Drops the size a tag set: back to the designed size.
+    void clearSizeTag();
+    // The size of the leading tag in force, 0 when none.
+    int getTagSize() const { return tagSize_; }
+
+    // Changes the text so that its centre stays where it was: see centerTextAfterChange (the reference is
+    // a wide digit text, so an empty field starts from a sensible width).
+    static void setTextKeepCentre(DisplayObject* anchor, TextField* field, const String& text);
+
     bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
               uint32_t flags, float dt) override;
 
@@ -269,6 +305,11 @@ private:
     std::unique_ptr<RichTextDocument> document_; // the selection's geometry, rebuilt with the layout
     bool documentValid_ = false;
     double lastLayoutSeconds_ = 0.0;
+    uint8_t layoutOption_ = 0;
+    int16_t lineSpacing_ = 0;
+    int16_t drawMode_ = 0;
+    bool sizeTagsEnabled_ = true;
+    int tagSize_ = 0;
 };
 
 // The longest line of a text (split at its line breaks; the first of equal lengths).
@@ -277,5 +318,11 @@ String longestLine(const String& text);
 void clearTextFieldsRecursive(Sprite& container);
 // refreshLayout with the three switches on every text field below `container` (null: nothing).
 void refreshTextFieldsRecursive(Sprite* container, bool fitHeightToo, bool setShrinkBit, bool restoreSize);
+
+// Sets `text` on `field` and keeps its centre: a field whose text is empty first gets `reference`; with
+// d = (width before - width after) / 2, a field aligned by code 2 (centred) moves only its companion by d
+// along x, one aligned by code 0 moves the companion and itself by d; other codes and a null companion move
+// nothing. A null field is reported.
+void centerTextAfterChange(DisplayObject* companion, TextField* field, const String& text, const String& reference);
 
 } // namespace ql

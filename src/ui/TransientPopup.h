@@ -24,6 +24,9 @@ public:
     int getKind() const { return kind_; }
     int getId() const { return id_; }
     void setClosing() { closing_ = true; }
+    // Flags the opener shows the bubble with (kept for the opener's own use).
+    void setShowFlags(int flags) { showFlags_ = flags; }
+    int getShowFlags() const { return showFlags_; }
     bool isClosing() const { return closing_; }
     float fade() const { return fade_; }
     // Negative once the bubble should go.
@@ -47,6 +50,7 @@ private:
     int kind_ = 0;
     int id_ = -1;
     bool closing_ = false;
+    int showFlags_ = 0;
 };
 
 // A transient bubble with a text and a button under it (the button, labelled with the text given, reports

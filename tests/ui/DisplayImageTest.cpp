@@ -527,5 +527,35 @@ TEST_F(DisplayImageTest, TheShopShelfShowsItsTabsPricesEntrySelectionAndLinks) {
     GlyphCache::destroy();
 }
 
+TEST_F(DisplayImageTest, AScaleGridKeepsAPanelsBorderThinWhenTheClipGrows) {
+    QL_REQUIRE_GL(device_);
+    // A 16 x 16 panel: a white 4-unit border around a red middle, its grid on the middle.
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 16, 4, 255, 255, 255, 255}, {0, 12, 16, 16, 255, 255, 255, 255},
+                   {0, 4, 4, 12, 255, 255, 255, 255}, {12, 4, 16, 12, 255, 255, 255, 255},
+                   {4, 4, 12, 12, 255, 0, 0, 255}});
+    w.addTimeline(10, {{1, "frame"}});
+    w.addScaleGrid(10, {4, 4, 12, 12});
+    w.addExport("panel", 10);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("panel.qc"));
+    ASSERT_NE(file, nullptr);
+    auto clip = file->instantiateExport("panel");
+    ASSERT_NE(clip, nullptr);
+    clip->setScale(3.0f); // 48 x 48 at (8, 8)
+    clip->setPosition(8, 8);
+    Stage stage;
+    stage.root().addChild(clip.get());
+    const auto image = drawFrame(stage, 0.0f);
+    expectPixel(image, 10, 32, {255, 255, 255, 255}); // the left border, still 4 wide
+    expectPixel(image, 14, 32, {255, 0, 0, 255});     // red from x 12 on: scaled plainly it would be white
+    expectPixel(image, 32, 10, {255, 255, 255, 255});
+    expectPixel(image, 32, 14, {255, 0, 0, 255});
+    expectPixel(image, 49, 32, {255, 0, 0, 255});
+    expectPixel(image, 54, 32, {255, 255, 255, 255}); // the right border, 52..56
+    expectPixel(image, 58, 32, {0, 0, 0, 255});       // outside the panel
+    stage.root().removeAllChildren();
+}
+
 } // namespace
 } // namespace ql

@@ -1,0 +1,82 @@
+#include "ui/MessageStack.h"
+
+#include "data/ResourceRegistry.h"
+#include "text/FontManager.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+constexpr std::array<float, 4> kNormalColour{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr std::array<float, 4> kWarningColour{1.0f, 0.45f, 0.35f, 1.0f};
+} // namespace
+
+MessageStack::MessageStack()
+    : lineClipFile_(message_stack::kLineClipFile), lineExport_(message_stack::kLineExport) {}
+
+MessageStack::~MessageStack() {
+    clear();
+}
+
+std::unique_ptr<MessageStack> MessageStack::create() {
+    return std::unique_ptr<MessageStack>(new MessageStack());
+}
+
+MessageStack::Line MessageStack::makeLine(const String& text, bool warning) const {
+    Line line;
+    // The artwork's line when its file is loaded (asked quietly: the plain line stands in otherwise).
+    if (ResourceRegistry::instance().hasFile(lineClipFile_.c_str())) {
+        if (std::unique_ptr<MovieClip> clip = createExportedClip(lineClipFile_, lineExport_)) {
+            line.text = clip->findTextField(message_stack::kLineTextField);
+            if (line.text != nullptr) {
+                line.object = std::move(clip);
+            }
+        }
+    }
+    if (line.object == nullptr) {
+        auto field = std::make_unique<TextField>();
+        FontManager* fonts = FontManager::get();
+        field->setFont(fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr);
+        field->setBox({-kLineWidth * 0.5f, -kLineHeight, kLineWidth * 0.5f, 0.0f});
+        field->setAlignFlags(0x12); // centred both ways
+        field->setNoticeLatch(true);
+        line.text = field.get();
+        line.object = std::move(field);
+    }
+    line.text->setTextColour(warning ? kWarningColour : kNormalColour);
+    line.text->setText(text);
+    line.object->setInteractive(false);
+    return line;
+}
+
+void MessageStack::addMessage(const String& text, bool warning) {
+    if (static_cast<int>(lines_.size()) >= kMaxLines) {
+        lines_.front().object->removeFromParent();
+        lines_.erase(lines_.begin());
+    }
+    for (Line& line : lines_) {
+        line.object->setY(line.object->getY() - kLineHeight);
+    }
+    Line line = makeLine(text, warning);
+    line.object->setPosition(0.0f, 0.0f);
+    addChild(line.object.get());
+    lines_.push_back(std::move(line));
+}
+
+void MessageStack::clear() {
+    for (Line& line : lines_) {
+        line.object->removeFromParent();
+    }
+    lines_.clear();
+}
+
+String MessageStack::getLineText(int i) const {
+    if (i < 0 || i >= static_cast<int>(lines_.size())) {
+        return String();
+    }
+    return lines_[static_cast<size_t>(i)].text->getText();
+}
+
+} // namespace ql
