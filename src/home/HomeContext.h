@@ -465,6 +465,10 @@ public:
         }
     }
 
+    // Takes the first entry (notice) numbered id out of the list, the later ones moving up; the caller owns
+    // it. Null when no entry has the id.
+    std::unique_ptr<HomeEntry> takeNotice(int32_t id);
+
     // The records that travel (public: the message codec and the screens read them).
     std::vector<std::unique_ptr<HomeEntry>> entries;
     int32_t queueValue = -1;

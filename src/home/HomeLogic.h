@@ -6,6 +6,7 @@
 
 #include "core/LongId.h"
 #include "home/Command.h"
+#include "home/ProgressRecord.h"
 
 namespace ql {
 
@@ -343,6 +344,15 @@ public:
     // The model's level ladder at the row's level - 1; 0 beyond it.
     int32_t valueForLevel(const GameData* row) const;
 
+    // ---- progress record and track advance (home/TrackAdvance.cpp) ----
+    // The record the screens subscribe to; the commands tell it what they changed.
+    HomeProgressRecord& getProgressRecord() { return progressRecord_; }
+    const HomeProgressRecord& getProgressRecord() const { return progressRecord_; }
+    // Up to steps times moves the track's points to the threshold of its next free-ladder tier (kind 10);
+    // the event sink and the progress record hear (number, points gained), with 0 when nothing moved.
+    // The points gained (0 without a context, the track or a further tier).
+    int32_t advanceTrack(int32_t number, int32_t steps);
+
 private:
     bool initialized_ = false;
     std::unique_ptr<CommandManager> manager_;
@@ -351,6 +361,7 @@ private:
     std::unique_ptr<IndexedValueTable> tierTable_;
     int32_t tick_ = 0;
     int32_t homeValue_ = 0;
+    HomeProgressRecord progressRecord_;
 };
 
 // Holds the commands added to the logic until their tick and runs them.
