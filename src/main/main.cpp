@@ -72,6 +72,8 @@ void printUsage() {
                 "                  server's list is asked for until an entry can be joined\n"
                 "  --buy PRODUCT   once the shop's products are known, buys PRODUCT in the device's store\n"
                 "                  stand-in (it offers gems_small and gems_large, priced in the US)\n"
+                "  --request-id N  once in the home, asks the server for the data of id N (asked twice: one\n"
+                "                  request; then once more, forced) and prints each reply\n"
                 "  --game-center ID  the device's game-player service is signed in as ID with two friends\n"
                 "  --start KIND    once in the home, presses start for an entry of game-mode kind KIND (0 to\n"
                 "                  30): the open-slot check, the start request, and presses again until the\n"
@@ -323,6 +325,16 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.noticeVersion = static_cast<int>(version);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--request-id") && i + 1 < argc) {
+            char* end = nullptr;
+            const long id = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || id < 0 || id > 1000000) {
+                std::fprintf(stderr, "client: --request-id takes an id from 0 to 1000000\n");
+                return 2;
+            }
+            run.requestId = static_cast<int>(id);
             continue;
         }
         if (!std::strcmp(argv[i], "--team-pick")) {
