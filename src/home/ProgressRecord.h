@@ -17,7 +17,6 @@ enum class ProgressChange : int32_t {
     kMissionsChanged,  // the missions record was replaced
     kTrackAdvanced,    // a = track number, b = points gained (0 when nothing moved)
     kNoticeTaken,      // a = the notice's id
-    kDemoBuilt,        // a = the demo's cycle index
     kCount
 };
 
