@@ -25,14 +25,14 @@ constexpr int32_t kDemoTrackKind = 9;
 constexpr int32_t kTimedOfferSeconds = 43'200;
 constexpr int32_t kOfferKind14 = 14;
 
-GameData* findCharacter(const char* name) {
+GameData* demoCharacterNamed(const char* name) {
     if (name == nullptr || name[0] == '\0') {
         return nullptr;
     }
     return DataTables::findInTable(String(name), 16, nullptr);
 }
 
-int32_t saturatingSub(int32_t a, int32_t b) {
+int32_t demoMinus(int32_t a, int32_t b) {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} - b, INT32_MIN, INT32_MAX));
 }
 
@@ -83,7 +83,7 @@ std::unique_ptr<SettingsRewardSlot> makeSingleEntryOffer(int32_t offerKind, int3
                                                          const char* rowName, int32_t tag) {
     GameData* rewardRow = nullptr;
     if (rewardType == 3) {
-        rewardRow = findCharacter(kDemoCharacter);
+        rewardRow = demoCharacterNamed(kDemoCharacter);
     } else if (rewardType == 19) {
         rewardRow = DataTables::getRow(52, 0);
     }
@@ -92,9 +92,9 @@ std::unique_ptr<SettingsRewardSlot> makeSingleEntryOffer(int32_t offerKind, int3
     slot->a = offerKind;
     slot->b = 1; // the state: seen
     slot->c = price;
-    slot->d = std::min(countLimit, std::max(0, saturatingSub(maximum, price)));
+    slot->d = std::min(countLimit, std::max(0, demoMinus(maximum, price)));
     slot->e = maximum;
-    slot->row = findCharacter(rowName);
+    slot->row = demoCharacterNamed(rowName);
     slot->f = tag;
     return slot;
 }
@@ -123,10 +123,10 @@ std::unique_ptr<SettingsPlayerSlot> makeMissionEntry(int32_t a, int32_t b, int32
     entry->a = a;
     entry->b = b;
     entry->c = c;
-    entry->d = std::clamp(d, 0, std::max(0, saturatingSub(e, c)));
+    entry->d = std::clamp(d, 0, std::max(0, demoMinus(e, c)));
     entry->e = e;
     entry->player = id;
-    entry->row = findCharacter(rowName);
+    entry->row = demoCharacterNamed(rowName);
     entry->f = tag;
     return entry;
 }
@@ -178,7 +178,7 @@ void buildDemoProgress(DemoProgressHolder& holder, bool forward, bool keepIndex,
     p.lateValues[7] = 1'000; // valueQ
     p.headRowA = firstRowOfTable28();
     p.headRowB = DataTables::getRow(43, 0);
-    if (const GameData* character = findCharacter(kDemoCharacter); character != nullptr) {
+    if (const GameData* character = demoCharacterNamed(kDemoCharacter); character != nullptr) {
         p.rows.push_back(character);
         p.lastRow = character;
     }

@@ -353,6 +353,32 @@ public:
     // The points gained (0 without a context, the track or a further tier).
     int32_t advanceTrack(int32_t number, int32_t steps);
 
+    // ---- characters to buy, choice rows, grades (home/CharacterChoices.cpp) ----
+    // A collectable character (shown: no first flag, or a model entry with an offset of 0 or less) that
+    // the player lacks, of item class 6, not too early, and either not the next release with enough
+    // class-6 characters owned (its base row's required count), or the next release reached on a newest
+    // track that is not premium.
+    bool isCharacterPurchasable(const GameData* row) const;
+    // The model's price of each purchasable character's value on the newest track, in table order.
+    void collectPurchasablePrices(std::vector<int32_t>& out) const;
+    // A table-52 choice row is offered: not excluded (Flag4), of a class (Keyword2) other than -1, and
+    // unless server-gated (Flag5) it needs a model row entry with an offset of 0 or less.
+    bool isChoiceRowAvailable(const GameData* row) const;
+    // Base rows whose character is released or in the set.
+    int32_t countReleasedOrInSet(const std::vector<const GameData*>& set) const;
+    // One of the base rows whose character is released, drawn with the battle generator (asked for a
+    // number below the count; not advanced without released rows, which give null).
+    const GameData* pickRandomReleased(int32_t& random) const;
+    // The grade thresholds of indexes 1..3 (kGradeThresholds[g - 1]); a grade above 3 counts as 0.
+    static constexpr uint32_t kGradeThresholds[3] = {1'000, 3'000, 6'000};
+    // The row's grade g is above 0, index is 1..3 and threshold[g - 1] is below threshold[index - 1].
+    bool isGradeBelow(const GameData* row, int32_t index) const;
+    // The characters owned (the ones not owned for index 3) whose grade is below that of index.
+    int32_t countOwnedBelowGrade(int32_t index) const;
+    // Over the tiers of track (6, 0) in order, the first non-zero sum of the amounts of type-37 rewards of
+    // a tier's rewards; -1 when none.
+    int32_t firstTierType37Amount() const;
+
 private:
     bool initialized_ = false;
     std::unique_ptr<CommandManager> manager_;
