@@ -236,3 +236,30 @@ int32_t HomeLogic::firstTierType37Amount() const {
 }
 
 } // namespace ql
+
+namespace ql {
+
+void HomeContext::collectRecentCharacters(int64_t seconds, std::vector<const RowIntPair*>& out) const {
+    const HomeSelections* list = selections.get();
+    const HomeModel* model = getModel();
+    if (list == nullptr || model == nullptr || model->rowEntries.empty()) {
+        return;
+    }
+    const int64_t window = model->getValueOrDefault(10053);
+    seconds = std::clamp<int64_t>(seconds, INT64_MIN / 2, INT64_MAX / 2); // seconds - offset cannot overflow
+    for (const RowIntPair& entry : model->rowEntries) {
+        const CharacterData* character = characterRowOf(entry.row);
+        if (entry.offset > 0 || character == nullptr || !character->getFlag1()) {
+            continue;
+        }
+        if (seconds - entry.offset >= window) {
+            continue;
+        }
+        if (list->findEntry(entry.row) != nullptr && list->findSelectedEntry(entry.row) == nullptr &&
+            !list->isInRowListB(entry.row)) {
+            out.push_back(&entry);
+        }
+    }
+}
+
+} // namespace ql

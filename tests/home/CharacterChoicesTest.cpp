@@ -155,3 +155,63 @@ TEST_F(CharacterChoicesTest, PurchasableCharactersNeedItemClass6) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// The recent characters: announced ones (first flag) the model has released within the window, offered
+// among the cost list's other entries and not left out by its row list B.
+TEST_F(CharacterChoicesTest, RecentCharactersWithinTheWindow) {
+    const GameData* mage = named(16, "mage"); // the sample's character with the first flag
+    const GameData* archer = named(16, "archer");
+    HomeContext& context = *logic_.getHomeContext();
+    std::vector<const RowIntPair*> out;
+    context.collectRecentCharacters(0, out);
+    EXPECT_TRUE(out.empty()) << "no cost list";
+
+    model().configValues.push_back({10053, 100});
+    const struct {
+        const char* name;
+        int32_t offset;
+        int64_t seconds;
+        bool selected, other, inListB;
+        bool recent;
+    } cases[] = {
+        {"other, inside", -20, 50, false, true, false, true},    // 50 + 20 < 100
+        {"other, at the window", -20, 80, false, true, false, false},
+        {"announced later", 5, 0, false, true, false, false},
+        {"selected", 0, 0, true, false, false, false},
+        {"no cost entry", 0, 0, false, false, false, false},
+        {"in list B", 0, 0, false, true, true, false},
+        {"far past", 0, INT64_MAX / 2, false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = std::make_unique<HomeSelections>();
+        list->choicesA = std::make_unique<HomeSelections::Entries>();
+        list->choicesB = std::make_unique<HomeSelections::Entries>();
+        list->rowsB = std::make_unique<std::vector<const GameData*>>();
+        auto entry = std::make_unique<SelectionChoice>();
+        entry->row = mage;
+        if (c.selected) {
+            list->choicesA->push_back(std::move(entry));
+        } else if (c.other) {
+            list->choicesB->push_back(std::move(entry));
+        }
+        if (c.inListB) {
+            list->rowsB->push_back(mage);
+        }
+        EXPECT_EQ(list->getOthers(), list->choicesB.get());
+        context.selections = std::move(list);
+        model().rowEntries = {RowIntPair{archer, c.offset, 0}, RowIntPair{mage, c.offset, 0}};
+        out.clear();
+        context.collectRecentCharacters(c.seconds, out);
+        ASSERT_EQ(out.size(), c.recent ? 1u : 0u) << "the archer has no first flag and never counts";
+        if (c.recent) {
+            EXPECT_EQ(out[0], &model().rowEntries[1]);
+        }
+    }
+}
+
+} // namespace
+} // namespace ql
