@@ -379,6 +379,20 @@ public:
     // a tier's rewards; -1 when none.
     int32_t firstTierType37Amount() const;
 
+    // ---- level unlocks and premium purchases (home/LevelUnlocks.cpp) ----
+    // The table-23 row of param (4 or 5) that the character unlocks at the level for param: the first row
+    // referring to the character whose Flag1 equals flag, that the player does not hold and the progress
+    // has not unlocked yet; null below that level or without such a row.
+    const GameData* findUnlockForLevel(int32_t param, const GameData* row, bool flag) const;
+    // The character has reached the unlock level of param (the tier table's item unlock level).
+    bool reachesUnlockLevel(const GameData* row, int32_t param) const;
+    // Appends the rows findUnlockForLevel gives (without, then with the flag) to the progress's unlocked
+    // rows; how many were added.
+    int32_t unlockRowsForLevel(int32_t param, const GameData* row);
+    // Premium bought with money: the player's purchased total grows (PlayerState::addPremiumPurchased with
+    // 4 and 3). Nothing without a player.
+    void addPurchasedPremium(int32_t amount);
+
 private:
     bool initialized_ = false;
     std::unique_ptr<CommandManager> manager_;

@@ -2,6 +2,8 @@
 
 #include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table29Data.h"
 #include "data/rows/Table52Data.h"
 #include "home/CharacterOrder.h"
 
