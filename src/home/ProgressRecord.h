@@ -16,7 +16,7 @@ enum class ProgressChange : int32_t {
     kMissionsMarked,   // a = 1 when a mission of the new record carried its premium-only marker
     kMissionsChanged,  // the missions record was replaced
     kTrackAdvanced,    // a = track number, b = points gained (0 when nothing moved)
-    kNoticeTaken,      // a = the notice's id
+    kValue4Changed,    // a = the character's GlobalId, b = the amount added to its list 4
     kCount
 };
 

@@ -59,3 +59,33 @@ std::unique_ptr<HomeEntry> HomeContext::takeNotice(int32_t id) {
 bool ClaimTrackTierCommand::hasTierAndTarget() const { return getInt(kTier) >= 0 && getRow(kRow) != nullptr; }
 
 } // namespace ql
+
+#include "data/GameData.h"
+#include "home/DeliveryRoutines.h"
+#include "home/PlayerState.h"
+
+namespace ql {
+
+const TierRow* IndexedValueTable::tierWithThreshold(int32_t kind, int32_t id, int32_t threshold) const {
+    const TierTrack* track = findTrack(kind, id);
+    if (track == nullptr) {
+        return nullptr;
+    }
+    for (const TierRow* tier : track->tiers) {
+        if (tier != nullptr && tier->threshold == threshold) {
+            return tier;
+        }
+    }
+    return nullptr;
+}
+
+void deliverCharacterValue4(HomeLogic& logic, const GameData* character, int32_t amount) {
+    PlayerState* state = logic.getPlayerState();
+    if (state == nullptr || character == nullptr) {
+        return;
+    }
+    state->addValue4(character, amount, 3);
+    logic.getProgressRecord().notify(ProgressChange::kValue4Changed, character->getGlobalId(), amount);
+}
+
+} // namespace ql

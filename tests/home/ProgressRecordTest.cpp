@@ -16,6 +16,8 @@
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
 #include "home/ServerMissionsCommand.h"
+#include "data/GameData.h"
+#include "home/DeliveryRoutines.h"
 
 namespace ql {
 namespace {
@@ -225,6 +227,27 @@ TEST_F(ProgressRecordTest, ClaimCommandHasTierAndTarget) {
         command.setRow(ClaimTrackTierCommand::kRow, c.row);
         EXPECT_EQ(command.hasTierAndTarget(), c.expected) << c.tier;
     }
+}
+
+TEST_F(ProgressRecordTest, TierByExactThreshold) {
+    const IndexedValueTable& tiers = logic_.getTierTable();
+    const struct {
+        int32_t kind, id, threshold, level; // level -1: none
+    } cases[] = {{10, 3, 200, 1}, {10, 3, 100, 0}, {10, 3, 150, -1}, {10, 4, 100, -1}, {9, 3, 100, -1}};
+    for (const auto& c : cases) {
+        const TierRow* tier = tiers.tierWithThreshold(c.kind, c.id, c.threshold);
+        EXPECT_EQ(tier != nullptr ? tier->level : -1, c.level) << c.kind << "/" << c.id << " at " << c.threshold;
+    }
+}
+
+TEST_F(ProgressRecordTest, CharacterValue4DeliveryTellsTheRecord) {
+    GameData character(nullptr);
+    deliverCharacterValue4(logic_, &character, 30);
+    deliverCharacterValue4(logic_, &character, 12);
+    deliverCharacterValue4(logic_, nullptr, 5);
+    EXPECT_EQ(state_.getValue4(&character), 42);
+    EXPECT_EQ(heard_, (std::vector<Heard>{{ProgressChange::kValue4Changed, character.getGlobalId(), 30},
+                                          {ProgressChange::kValue4Changed, character.getGlobalId(), 12}}));
 }
 
 TEST(CombinedListRowsTest, HeadRowsThenFirstStepPairedWithTheSecond) {
