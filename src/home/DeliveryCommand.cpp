@@ -536,9 +536,7 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
         break;
     case 54:
         if (state != nullptr) {
-            if (const GameData* character = characterOrDefault(*state); character != nullptr) {
-                state->addValue4(character, amount_, 3);
-            }
+            deliverCharacterValue4(logic, characterOrDefault(*state), amount_);
         }
         break;
     case 141:

@@ -212,13 +212,7 @@ void deliverCharacterScore(HomeLogic& logic, const GameData* character, int32_t 
 bool deliverScoreTotal(HomeLogic& logic, const GameData* character, int32_t target) {
     PlayerState* state = logic.getPlayerState();
     HomeSettings* progress = logic.getProgress();
-    const TierTrack* track = logic.getTierTable().findTrack(6, 0);
-    const TierRow* tier = nullptr;
-    for (size_t i = 0; track != nullptr && i < track->tiers.size() && tier == nullptr; ++i) {
-        if (track->tiers[i]->threshold == target) {
-            tier = track->tiers[i];
-        }
-    }
+    const TierRow* tier = logic.getTierTable().tierWithThreshold(6, 0, target);
     if (state == nullptr || progress == nullptr || tier == nullptr) {
         debugLog(String::format("home: no score tier at %d", target));
         return false;

@@ -33,6 +33,9 @@ void deliverCharacterScore(HomeLogic& logic, const GameData* character, int32_t 
 // Raises the score total to a threshold of the track (6, 0) through the character's score and marks the
 // tiers up to it claimed. False (nothing changed) for a target that is no such threshold.
 bool deliverScoreTotal(HomeLogic& logic, const GameData* character, int32_t target);
+// List 4 of the character grows by amount (reason 3); the progress record hears kValue4Changed. Nothing
+// without a player or character.
+void deliverCharacterValue4(HomeLogic& logic, const GameData* character, int32_t amount);
 // The count of the cached resource row (well-known row F) becomes amount clamped to 0..5.
 void deliverCachedRowCount(HomeLogic& logic, int32_t amount);
 // Every choice of table 62 that applies to the character (its character list holds it, or it has none)

@@ -466,6 +466,8 @@ int HomeLogic::levelUp(const GameData* row, bool usePremium) {
     const int32_t t = heldOf(state, pointsRow);
     const int32_t needed = getPointsForLevel(row);
     const int32_t m = minusSat(needed, g); // the points still missing
+    const bool reached5 = reachesUnlockLevel(row, 5);
+    const bool reached4 = reachesUnlockLevel(row, 4);
     const auto take = [&state, row](const GameData* from, int32_t amount) {
         if (from != nullptr && amount > 0) {
             state.addToList(0, from, minusSat(0, amount), 16, false, 0, row);
@@ -489,6 +491,13 @@ int HomeLogic::levelUp(const GameData* row, bool usePremium) {
     }
     state.setLevel(row, plusSat(level, 1));
     state.getListener().onLevelChanged(row, level, plusSat(level, 1), h, heldOf(state, currency), currency);
+    // The items whose unlock level the character has just reached.
+    if (!reached5 && reachesUnlockLevel(row, 5)) {
+        unlockRowsForLevel(5, row);
+    }
+    if (!reached4 && reachesUnlockLevel(row, 4)) {
+        unlockRowsForLevel(4, row);
+    }
     state.getListener().onProgressChanged(520);
     return 0;
 }

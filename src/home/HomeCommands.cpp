@@ -17,6 +17,7 @@
 #include "home/HomeWire.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
+#include "home/ServerMissionsCommand.h"
 #include "home/WellKnownRows.h"
 
 namespace ql {
@@ -680,15 +681,11 @@ int ResolveNoticeCommand::execute(HomeLogic& logic, int, int) {
     if (context == nullptr) {
         return 0;
     }
-    auto& entries = context->entries;
-    const auto it = std::find_if(entries.begin(), entries.end(),
-                                 [&](const auto& entry) { return entry->number == getInt(0); });
-    if (it == entries.end()) {
+    std::unique_ptr<HomeEntry> entry = context->takeNotice(getInt(0));
+    if (entry == nullptr) {
         debugLog(String::format(texts::kNoticeMissing, getInt(0), getInt(1)));
         return 0;
     }
-    std::unique_ptr<HomeEntry> entry = std::move(*it);
-    entries.erase(it);
     HomeContextListener& listener = *context->getListener();
     listener.onEntryTakenOut(*entry);
     if (entry->getType() == 86) {
@@ -831,9 +828,7 @@ int BuyPremiumTrackCommand::execute(HomeLogic& logic, int, int) {
     listenerOf(logic).onProgressItemMarked(track.number);
     if (getBool(1)) {
         // The follow-up: the track moves on to its next free tier.
-        const TierRow* next = logic.getTierTable().nextTierAfter(10, track.number, track.value, track.value);
-        listenerOf(logic).onTrackPointsChanged(track.number, next->threshold - track.value);
-        track.value = next->threshold;
+        logic.advanceTrack(track.number, 1);
     }
     return 0;
 }
@@ -874,10 +869,7 @@ int BuyTrackTierCommand::execute(HomeLogic& logic, int, int) {
         return 0;
     }
     logic.getPlayerState()->spendPremium(logic.getConfig(41));
-    ProgressItem& track = *settingsOf(logic)->findTrack(getInt(0));
-    const TierRow* next = logic.getTierTable().nextTierAfter(10, track.number, track.value, track.value);
-    listenerOf(logic).onTrackPointsChanged(track.number, next->threshold - track.value);
-    track.value = next->threshold;
+    logic.advanceTrack(getInt(0), 1);
     return 0;
 }
 
@@ -1097,7 +1089,7 @@ const auto kHomeCommands = tableOf<
     SetProgressFlag25Command, UnlockItemCommand, ChooseSlotItemCommand, PreviewCostEntryCommand, BuyRowCommand,
     SelectCostTargetCommand, CheckItemCommand, SpendCostPoolCommand, ReleaseCostTargetCommand,
     RemoveCostTargetCommand, ConvertResourceCommand, SetProgressFlag28Command, SetRowChoiceCommand,
-    ClaimCollectionRewardCommand, SetLastRowCommand>();
+    ClaimCollectionRewardCommand, SetLastRowCommand, ServerMissionsCommand>();
 
 } // namespace
 

@@ -339,6 +339,8 @@ QL_CLIENT_COMMAND(ClaimTrackTierCommand, 517) {
 public:
     enum : int { kKind, kRow, kTrack, kTier };
     int execute(HomeLogic& logic, int mode, int reserved) override;
+    // The tier is 0 or more and the target row is set.
+    bool hasTierAndTarget() const;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "kind"}, QL_ROW_FIELD,
                                                {FieldKind::kVarInt, "track"}, {FieldKind::kVarInt, "tier"}};
 };

@@ -302,6 +302,8 @@ struct HomeSelections {
     // Adds points to the pool (saturating; nothing for an amount of 0 or less or without a player state),
     // tells the player's listener (amount, pool) and spends the pool.
     void addPoints(int32_t amount, HomeLogic& logic);
+    // The others list (the entries not selected); null when there is none.
+    Entries* getOthers() const { return choicesB.get(); }
 };
 
 struct RowCounter {
@@ -481,6 +483,15 @@ public:
             grantQueue->clear();
         }
     }
+
+    // Takes the first entry (notice) numbered id out of the list, the later ones moving up; the caller owns
+    // it. Null when no entry has the id.
+    std::unique_ptr<HomeEntry> takeNotice(int32_t id);
+    // The model's row entries of characters with the first flag, offset 0 or less and seconds - offset below
+    // configuration value 10053, whose row has a cost entry among the others and is not in the cost list's
+    // row list B, appended in the model's order. Nothing without a cost list or a model. seconds: whole
+    // seconds since the application's stored time.
+    void collectRecentCharacters(int64_t seconds, std::vector<const RowIntPair*>& out) const;
 
     // The records that travel (public: the message codec and the screens read them).
     std::vector<std::unique_ptr<HomeEntry>> entries;

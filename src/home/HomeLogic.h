@@ -6,6 +6,7 @@
 
 #include "core/LongId.h"
 #include "home/Command.h"
+#include "home/ProgressRecord.h"
 
 namespace ql {
 
@@ -366,6 +367,55 @@ public:
     // The model's level ladder at the row's level - 1; 0 beyond it.
     int32_t valueForLevel(const GameData* row) const;
 
+    // ---- progress record and track advance (home/TrackAdvance.cpp) ----
+    // The record the screens subscribe to; the commands tell it what they changed.
+    HomeProgressRecord& getProgressRecord() { return progressRecord_; }
+    const HomeProgressRecord& getProgressRecord() const { return progressRecord_; }
+    // Up to steps times moves the track's points to the threshold of its next free-ladder tier (kind 10);
+    // the event sink and the progress record hear (number, points gained), with 0 when nothing moved.
+    // The points gained (0 without a context, the track or a further tier).
+    int32_t advanceTrack(int32_t number, int32_t steps);
+
+    // ---- characters to buy, choice rows, grades (home/CharacterChoices.cpp) ----
+    // A collectable character (shown: no first flag, or a model entry with an offset of 0 or less) that
+    // the player lacks, of item class 6, not too early, and either not the next release with enough
+    // class-6 characters owned (its base row's required count), or the next release reached on a newest
+    // track that is not premium.
+    bool isCharacterPurchasable(const GameData* row) const;
+    // The model's price of each purchasable character's value on the newest track, in table order.
+    void collectPurchasablePrices(std::vector<int32_t>& out) const;
+    // A table-52 choice row is offered: not excluded (Flag4), of a class (Keyword2) other than -1, and
+    // unless server-gated (Flag5) it needs a model row entry with an offset of 0 or less.
+    bool isChoiceRowAvailable(const GameData* row) const;
+    // Base rows whose character is released or in the set.
+    int32_t countReleasedOrInSet(const std::vector<const GameData*>& set) const;
+    // One of the base rows whose character is released, drawn with the battle generator (asked for a
+    // number below the count; not advanced without released rows, which give null).
+    const GameData* pickRandomReleased(int32_t& random) const;
+    // The grade thresholds of indexes 1..3 (kGradeThresholds[g - 1]); a grade above 3 counts as 0.
+    static constexpr uint32_t kGradeThresholds[3] = {1'000, 3'000, 6'000};
+    // The row's grade g is above 0, index is 1..3 and threshold[g - 1] is below threshold[index - 1].
+    bool isGradeBelow(const GameData* row, int32_t index) const;
+    // The characters owned (the ones not owned for index 3) whose grade is below that of index.
+    int32_t countOwnedBelowGrade(int32_t index) const;
+    // Over the tiers of track (6, 0) in order, the first non-zero sum of the amounts of type-37 rewards of
+    // a tier's rewards; -1 when none.
+    int32_t firstTierType37Amount() const;
+
+    // ---- level unlocks and premium purchases (home/LevelUnlocks.cpp) ----
+    // The table-23 row of param (4 or 5) that the character unlocks at the level for param: the first row
+    // referring to the character whose Flag1 equals flag, that the player does not hold and the progress
+    // has not unlocked yet; null below that level or without such a row.
+    const GameData* findUnlockForLevel(int32_t param, const GameData* row, bool flag) const;
+    // The character has reached the unlock level of param (the tier table's item unlock level).
+    bool reachesUnlockLevel(const GameData* row, int32_t param) const;
+    // Appends the rows findUnlockForLevel gives (without, then with the flag) to the progress's unlocked
+    // rows; how many were added.
+    int32_t unlockRowsForLevel(int32_t param, const GameData* row);
+    // Premium bought with money: the player's purchased total grows (PlayerState::addPremiumPurchased with
+    // 4 and 3). Nothing without a player.
+    void addPurchasedPremium(int32_t amount);
+
 private:
     bool initialized_ = false;
     std::unique_ptr<CommandManager> manager_;
@@ -374,6 +424,7 @@ private:
     std::unique_ptr<IndexedValueTable> tierTable_;
     int32_t tick_ = 0;
     int32_t homeValue_ = 0;
+    HomeProgressRecord progressRecord_;
 };
 
 // Holds the commands added to the logic until their tick and runs them.

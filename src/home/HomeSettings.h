@@ -415,7 +415,20 @@ public:
     const GameData* chosenRowOf(const GameData* owner) const;
     // Replaces the chosen-rows entry with the same owner as row, else appends row.
     void setChosenRow(const GameData* row);
+
+    // ---- sub-records (home/DemoProgress.cpp) ----
+    // recordA is the range record, the counters record the counter block; each setter drops the old one.
+    void setRecordA(std::unique_ptr<SettingsRange> record) { rangeRecord = std::move(record); }
+    void setCounters(std::unique_ptr<CounterBlock> record) { counterBlock = std::move(record); }
+    // Reads a range record (a, b, then a counted int list) from outside bytes; null when the stream fails.
+    static std::unique_ptr<SettingsRange> decodeRecordA(ByteStream& stream);
+    // The first offer with the id, else the offer at index (when inside the list): its state takes state
+    // when state is 0..2 and above it. Whether a state changed.
+    bool raiseEntryState(int32_t id, int32_t index, int32_t state);
 };
+
+// The counters record of the progress: five pairs of ints, one int, and its items.
+using ProgressCounters = CounterBlock;
 
 // The owner of a row as the progress lists group them: the character of a table-23 row or of a table-29
 // item's partner (null when it has none), else the row itself.

@@ -70,6 +70,8 @@ public:
     int32_t levelFor(int32_t kind, int32_t id, int32_t points) const;
     bool isAtLastTier(int32_t kind, int32_t id, int32_t points) const;
     const TierRow* nextTierAfter(int32_t kind, int32_t id, int32_t points, int32_t minimum) const;
+    // The first tier of the track (table order) whose threshold is exactly threshold; null when none.
+    const TierRow* tierWithThreshold(int32_t kind, int32_t id, int32_t threshold) const;
     int32_t maxLevel() const { return maxLevel_; }
     int32_t maxLevelPoints() const { return maxLevelPoints_; }
     int32_t levelOfTrack1(int32_t points) const { return plus(levelFor(1, 0, points), 2); }

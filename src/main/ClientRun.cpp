@@ -73,6 +73,7 @@
 #include "files/VirtualFileSystem.h"
 #include "home/PlayerState.h"
 #include "json/ContentManifestReader.h"
+#include "net/CommandMessages.h"
 #include "net/MessageManager.h"
 #include "net/ServerConnection.h"
 #include "shell/CrashReportBridge.h"
@@ -473,6 +474,8 @@ int runClient(const ClientRunOptions& options) {
         bool teamPicked = false;
         AgeGateDriver ageGate;
         int topPopupKind = -1;
+        // --request-id: 0 not yet asked, 1 asked, 2 forced after the first reply, 3 second reply seen.
+        int requestStage = 0;
         // The team room's notifications, one line each.
         ql::setTeamRoomLog([start](const ql::String& line) {
             std::printf("[%7.3f] team room: %s\n", secondsSince(start), line.c_str());
@@ -672,6 +675,29 @@ int runClient(const ClientRunOptions& options) {
                                     name != nullptr ? " " : "", name != nullptr ? name->c_str() : "");
                         std::fflush(stdout);
                     }
+                }
+            }
+            if (ql::MessageManager* manager = ql::MessageManager::global();
+                options.requestId >= 0 && homeAnnounced && manager != nullptr && requestStage < 3) {
+                const int32_t id = options.requestId;
+                if (requestStage == 0) {
+                    const bool first = manager->requestById(id, false);
+                    const bool again = manager->requestById(id, false);
+                    std::printf("[%7.3f] request by id %d: %s, asked again: %s\n", secondsSince(start), id,
+                                first ? "sent" : "not sent", again ? "sent" : "not sent");
+                    std::fflush(stdout);
+                    requestStage = 1;
+                } else if (const ql::Message24123* reply = manager->findEntryById(id); reply != nullptr) {
+                    std::printf("[%7.3f] request by id %d: reply with %zu options\n", secondsSince(start), id,
+                                reply->options.size());
+                    if (requestStage == 1) {
+                        const bool forced = manager->requestById(id, true);
+                        std::printf("[%7.3f] request by id %d: forced again: %s, reply held: %s\n",
+                                    secondsSince(start), id, forced ? "sent" : "not sent",
+                                    manager->findEntryById(id) != nullptr ? "yes" : "no");
+                    }
+                    std::fflush(stdout);
+                    ++requestStage;
                 }
             }
             if (options.teamPick && !teamPicked && homeAnnounced && ql::hasTeamRoom() &&

@@ -28,6 +28,7 @@ struct ClientRunOptions {
     int ageEntry = -1;         // >= 0: typed on the keypad of the home's age question and confirmed
     bool developer = false;    // developer options on: the game starts at the title screen
     int noticeVersion = 0;     // > 0: the terms' version; the notice screen comes first until it is accepted
+    int requestId = -1;        // >= 0: once in the home, asks the server for the data of this id (twice, then forced)
 };
 
 // "HOST:PORT" or "[V6]:PORT" into host and port; false for anything else.

@@ -11,6 +11,7 @@
 
 #include "core/ByteStream.h"
 #include "home/HomeCommands.h"
+#include "home/CharacterChoices.h"
 #include "home/HomeContext.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
@@ -83,6 +84,15 @@ static void printHomeLogicSummary(ql::HomeDataBody& body) {
                 releaseTexts, characters, ql::tierLevelFor(logic.getTierTable(), points), points,
                 tier.wording == ql::TierText::kLast ? "last tier" : "next tier ahead",
                 ql::showNoticeIfConfig6Set(logic) ? "shown" : "not shown");
+
+    std::vector<const ql::GameData*> buyable;
+    ql::collectBuyableCharacters(logic, buyable);
+    std::vector<int32_t> prices;
+    logic.collectPurchasablePrices(prices);
+    std::vector<const ql::RowIntPair*> recent;
+    logic.getHomeContext()->collectRecentCharacters(0, recent);
+    std::printf("    shop:     %zu characters for sale (%zu purchasable now), %zu recent, %d released\n",
+                buyable.size(), prices.size(), recent.size(), logic.countReleasedOrInSet({}));
 
     ql::HomeContext local(extraValue);
     local.setModel(std::make_unique<ql::HomeModel>());

@@ -8,3 +8,7 @@
 // Decodes the body in the file and prints a summary; 0 when it decoded, 1 when the file could not be read
 // or the body was refused.
 int printHomeDataSummary(const std::string& path);
+
+// `client --home-demo N`: builds the demo progress the home shows without a server (paged forward N times
+// from the first page) with the loaded data and prints what it holds, then what the home logic makes of it.
+void printDemoHomeSummary(int steps);

@@ -47,7 +47,7 @@ void printUsage() {
     std::printf("usage: client [--server HOST:PORT] [--support] [--local-battle N] [--frames N] [--dt S] [--seconds N] [--content DIR]\n"
                 "       client --offline --frames N [--dt S] [--device null|gl|metal]\n"
                 "       client [--data DIR] [--check-data [DIR]] [--check-map FILE [MODE]] [--home-data FILE]\n"
-                "              [--version] [--help]\n"
+                "              [--home-demo N] [--version] [--help]\n"
                 "       client --scan-assets [DIR]\n"
                 "       client --battle [--mode N] [--map NAME] [--seed S] [--bots K] [--ticks T]\n"
                 "       client --scenario battle [the --battle options]\n"
@@ -72,6 +72,8 @@ void printUsage() {
                 "                  server's list is asked for until an entry can be joined\n"
                 "  --buy PRODUCT   once the shop's products are known, buys PRODUCT in the device's store\n"
                 "                  stand-in (it offers gems_small and gems_large, priced in the US)\n"
+                "  --request-id N  once in the home, asks the server for the data of id N (asked twice: one\n"
+                "                  request; then once more, forced) and prints each reply\n"
                 "  --game-center ID  the device's game-player service is signed in as ID with two friends\n"
                 "  --start KIND    once in the home, presses start for an entry of game-mode kind KIND (0 to\n"
                 "                  30): the open-slot check, the start request, and presses again until the\n"
@@ -96,6 +98,7 @@ void printUsage() {
                 "  --check-map FILE [MODE]  checks an arena map text for a game mode (default 0) with the tile\n"
                 "                  kinds of the --data folder, prints the result code and the repaired text\n"
                 "  --home-data FILE  reads a saved home data body with the loaded data and prints a summary\n"
+                "  --home-demo N   builds the demo home progress, paged forward N times, and prints it\n"
                 "  --scan-assets [DIR]  scans the asset meta files of DIR (default: the content folder) into the\n"
                 "                  asset database on the worker pool and prints the counts\n"
                 "  --frames N      stops after N frames (frames run on the null render device)\n"
@@ -127,7 +130,7 @@ bool isDirectory(const std::string& path) {
 }
 
 // Loads every data table of the data set and prints one line per file; 0 when it loaded cleanly.
-int loadData(const std::string& dataDir, bool explicitlyChosen, const std::string& homeDataFile) {
+int loadData(const std::string& dataDir, bool explicitlyChosen, const std::string& homeDataFile, int homeDemoSteps = -1) {
     const ql::String folder(dataDir.c_str());
     if (!ql::hasDataSet(folder)) {
         if (explicitlyChosen) {
@@ -201,6 +204,9 @@ int loadData(const std::string& dataDir, bool explicitlyChosen, const std::strin
     const int errors = ql::getErrorCount() - errorsBefore;
     const bool ok = summary.ready && summary.failedFiles == 0 && errors == 0;
     const int homeDataStatus = homeDataFile.empty() ? 0 : printHomeDataSummary(homeDataFile);
+    if (homeDemoSteps >= 0) {
+        printDemoHomeSummary(homeDemoSteps);
+    }
     if (!ok) {
         std::fprintf(stderr, "client: the data set in %s is incomplete or broken: %d files not loaded, %d errors reported\n",
                      dataDir.c_str(), summary.failedFiles, errors);
@@ -217,6 +223,7 @@ int main(int argc, char** argv) {
     std::string dataDir;
     std::string checkDir;
     std::string homeDataFile;
+    int homeDemoSteps = -1;
     std::string mapFile;
     int mapMode = 0;
     bool checkData = false;
@@ -338,6 +345,16 @@ int main(int argc, char** argv) {
             run.ageEntry = static_cast<int>(age);
             continue;
         }
+        if (!std::strcmp(argv[i], "--request-id") && i + 1 < argc) {
+            char* end = nullptr;
+            const long id = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || id < 0 || id > 1000000) {
+                std::fprintf(stderr, "client: --request-id takes an id from 0 to 1000000\n");
+                return 2;
+            }
+            run.requestId = static_cast<int>(id);
+            continue;
+        }
         if (!std::strcmp(argv[i], "--team-pick")) {
             run.teamPick = true;
             continue;
@@ -418,6 +435,17 @@ int main(int argc, char** argv) {
                 }
                 mapMode = static_cast<int>(mode);
             }
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--home-demo") && i + 1 < argc) {
+            char* end = nullptr;
+            const long steps = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || steps < 0 || steps > 1000) {
+                std::fprintf(stderr, "client: --home-demo takes a number of pages from 0 to 1000\n");
+                return 2;
+            }
+            homeDemoSteps = static_cast<int>(steps);
+            dataOption = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--home-data") && i + 1 < argc) {
@@ -587,5 +615,6 @@ int main(int argc, char** argv) {
     std::printf("  threads:    %u hardware threads\n", std::thread::hardware_concurrency());
     std::printf("  content:    %s%s\n", contentDir.c_str(), isDirectory(contentDir) ? "" : " (missing)");
     const bool explicitData = !dataDir.empty();
-    return loadData(explicitData ? dataDir : contentDir, explicitData || !homeDataFile.empty(), homeDataFile);
+    return loadData(explicitData ? dataDir : contentDir, explicitData || !homeDataFile.empty(), homeDataFile,
+                    homeDemoSteps);
 }

@@ -128,8 +128,8 @@ bool Message24123::decode() {
     extraB.reset();
     requestId = s.readVarInt();
     // An option takes at least three varints, its flag, a main reward (three varints and a row
-    // reference) and three presence flags.
-    constexpr int32_t kMinOptionBytes = 3 + 1 + 4 + 3;
+    // reference) and three presence flags, which share one byte.
+    constexpr int32_t kMinOptionBytes = 3 + 1 + 4 + 1;
     const int32_t wireCount = s.readVarInt();
     if (wireCount < 0) {
         wire::failStream(s);

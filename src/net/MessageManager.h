@@ -175,6 +175,16 @@ public:
     void stampHomeTimestamps(int64_t ticks) { homeTimestamps.fill(ticks); }
     // A server error code (24108) that came while no home mode could show it; 0 when none.
     int32_t pendingNoticeCode = 0;
+    // The entries of the requests by id (net/RequestsById.cpp) are these records.
+    using RequestEntry = PendingRequest;
+    // Asks the server for the data of id (14277). An entry for id that already exists keeps its reply and
+    // nothing is sent, unless force: then the entry and its reply are dropped and the request goes out
+    // again. False when nothing was sent (an existing entry without force, a full list, no message).
+    bool requestById(int32_t id, bool force);
+    // The reply held by the first entry for id; null without an entry or before the reply has arrived.
+    const Message24123* findEntryById(int32_t id) const;
+    // Requests by id sent so far (saturating).
+    int32_t requestsByIdSent() const { return requestsByIdSent_; }
 
 private:
     void onKeepAliveAnswer(double gameTime);
@@ -185,6 +195,7 @@ private:
     std::vector<std::unique_ptr<Message49001, MessageDeleter>> pendingProbeRequests_;
     bool probingAllowed_ = false;
     std::vector<PendingRequest> pendingRequests_;
+    int32_t requestsByIdSent_ = 0;
     std::vector<MessagePtr> heldOutgoing_;
     std::vector<std::unique_ptr<SortableRecord>> records_;
     bool sortBySecondary_ = false;

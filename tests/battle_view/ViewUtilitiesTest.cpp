@@ -21,6 +21,23 @@ TEST(ViewUtilitiesTest, CalendarDaysFrom2011) {
     }
 }
 
+// Setting the day number directly leaves the record's year and day of the year as they were.
+TEST(ViewUtilitiesTest, SetDayNumberChangesOnlyTheDayNumber) {
+    const struct {
+        int32_t day, year, number;
+    } cases[] = {{1, 2011, 0},    {365, 2011, 364}, {1, 2012, 365},       {1, 2013, 731},
+                 {1, 2016, 1826}, {40, 1999, 39},   {INT32_MIN, 2011, INT32_MIN}};
+    for (const auto& c : cases) {
+        CalendarDate date;
+        date.setYear(2020);
+        date.setDayOfYear(77);
+        date.setDayNumber(c.day, c.year);
+        EXPECT_EQ(date.dayNumber, c.number) << c.year << "/" << c.day;
+        EXPECT_EQ(date.year, 2020);
+        EXPECT_EQ(date.dayOfYear, 77);
+    }
+}
+
 TEST(ViewUtilitiesTest, KeyPairSearch) {
     const KeyPairEntry one[] = {{4, 2, 42}};
     const KeyPairTable single{1, one};

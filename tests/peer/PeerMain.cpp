@@ -126,5 +126,10 @@ int main(int argc, char** argv) {
         std::printf(" flag %d", flag);
     }
     std::printf("\n");
+    std::printf("requests by id: %zu", stats.requestsById.size());
+    for (int32_t id : stats.requestsById) {
+        std::printf(" id %d", id);
+    }
+    std::printf("\n");
     return 0;
 }

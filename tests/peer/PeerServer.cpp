@@ -736,6 +736,22 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
             stats_.otherMessages++;
         }
         break;
+    case 14277:
+        if (decoded) {
+            // A request by id: the reply carries the id and id + 1 options (at most 5), the first a = id x 10.
+            const auto id = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("requestId"));
+            stats_.requestsById.push_back(id);
+            auto reply = makeMessage<Message24123>(id);
+            for (int32_t n = 0; n <= id && n < 5; ++n) {
+                auto option = std::make_unique<RewardOption>();
+                option->a = id * 10 + n;
+                reply->options.push_back(std::move(option));
+            }
+            outbox_.push_back(MessagePtr(reply.release()));
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
     case 10111:
         if (decoded) {
             stats_.advertisingIds.emplace_back(static_cast<CatalogueMessage&>(*message).fields().at("advertisingId").text.c_str());

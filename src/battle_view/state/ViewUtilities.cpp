@@ -19,10 +19,12 @@ void CalendarDate::setDayOfYear(int32_t value) {
     recompute();
 }
 
-void CalendarDate::recompute() {
-    int64_t days = static_cast<int64_t>(dayOfYear) - 1;
+void CalendarDate::recompute() { setDayNumber(dayOfYear, year); }
+
+void CalendarDate::setDayNumber(int32_t dayOfYearValue, int32_t yearValue) {
+    int64_t days = static_cast<int64_t>(dayOfYearValue) - 1;
     // Years are bounded so that the count cannot overflow (a date beyond year 9999 counts as 9999).
-    const int32_t last = std::min(year, 9999);
+    const int32_t last = std::min(yearValue, 9999);
     for (int32_t y = 2011; y < last; ++y) {
         days += (y % 4 == 0) ? 366 : 365;
     }

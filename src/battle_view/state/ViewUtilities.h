@@ -16,6 +16,9 @@ struct CalendarDate {
 
     void setYear(int32_t value);
     void setDayOfYear(int32_t value);
+    // Sets only dayNumber, from a day of the year (1 for the first of January) and a year; a year before
+    // 2012 adds no whole years. Saturates at the int32 range.
+    void setDayNumber(int32_t dayOfYearValue, int32_t yearValue);
 
 private:
     void recompute();

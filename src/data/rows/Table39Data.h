@@ -47,6 +47,9 @@ public:
     QL_INT_CELL(Int6)
     QL_INT_CELL(Int8)
     QL_INT_CELL(Int9)
+    // The number and frame columns the reward views read (Int5 and Int8).
+    int32_t getNumberColumn() const { return getInt5(); }
+    int32_t getFrameColumn() const { return getInt8(); }
 
     // Appends at most one entry for the reward slot in the given columns (indices in the row's table).
     void parseReward(RewardEntryList& list, int typeColumn, int valueColumn, int extraColumn, int nameColumn);

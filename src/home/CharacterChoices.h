@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Character and choice-row lists of the home screens that stand beside the logic's own queries
+// (home/HomeLogic.h): the buyable characters in their shop order and the choice rows (table 52) of an
+// owner. Table-52 column roles: the owner row is Item, the class Keyword2, the exclusion flag Flag4 and the
+// server gate Flag5.
+
+namespace ql {
+
+class GameData;
+class HomeLogic;
+
+// The item classes of the fixed class table (2 to 5).
+bool isListedClass(int32_t value);
+// At least two of the rows have class 0 and at least one class 1 (table-52 rows).
+bool hasMixedChoices(const std::vector<const GameData*>& rows);
+// Appends the table-52 rows whose owner row is owner and that are not excluded, in table order.
+void collectOwnerChoiceRows(std::vector<const GameData*>& out, const GameData* owner);
+// Empties out, then appends every shown collectable character the player lacks, of item class 6 and not
+// too early, sorted stably by the required owned count of its base row less 10,000 for the next release.
+void collectBuyableCharacters(const HomeLogic& logic, std::vector<const GameData*>& out);
+
+} // namespace ql

@@ -1,0 +1,46 @@
+#include "home/ProgressRecord.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace ql {
+
+void HomeProgressRecord::add(const void* owner, Callback callback) {
+    if (callback) {
+        entries_.push_back(Entry{owner, std::move(callback)});
+    }
+}
+
+void HomeProgressRecord::removeOwner(const void* owner) {
+    std::erase_if(entries_, [owner](const Entry& entry) { return entry.owner == owner; });
+}
+
+void HomeProgressRecord::notify(ProgressChange change, int32_t a, int32_t b) {
+    const auto index = static_cast<size_t>(change);
+    if (index >= counts_.size()) {
+        return;
+    }
+    if (counts_[index] < INT32_MAX) {
+        ++counts_[index];
+    }
+    // Copies: a callback may add or remove subscribers (its own included) while it runs.
+    std::vector<std::pair<const void*, Callback>> current;
+    current.reserve(entries_.size());
+    for (const Entry& entry : entries_) {
+        current.emplace_back(entry.owner, entry.callback);
+    }
+    for (auto& [owner, callback] : current) {
+        const bool stillThere = std::any_of(entries_.begin(), entries_.end(),
+                                            [owner = owner](const Entry& e) { return e.owner == owner; });
+        if (stillThere) {
+            callback(change, a, b);
+        }
+    }
+}
+
+int32_t HomeProgressRecord::count(ProgressChange change) const {
+    const auto index = static_cast<size_t>(change);
+    return index < counts_.size() ? counts_[index] : 0;
+}
+
+} // namespace ql

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// The home logic's progress record: the screens subscribe to it and the commands tell it what they changed
+// in the progress (a kind of change with up to two values). Each kind keeps a count of the notifications it
+// has received, so that a screen built later can see whether anything happened since it last looked.
+// Main thread only.
+
+namespace ql {
+
+enum class ProgressChange : int32_t {
+    kMissionsMarked,   // a = 1 when a mission of the new record carried its premium-only marker
+    kMissionsChanged,  // the missions record was replaced
+    kTrackAdvanced,    // a = track number, b = points gained (0 when nothing moved)
+    kValue4Changed,    // a = the character's GlobalId, b = the amount added to its list 4
+    kCount
+};
+
+class HomeProgressRecord {
+public:
+    using Callback = std::function<void(ProgressChange change, int32_t a, int32_t b)>;
+
+    // Appends a callback under an owner (any address that identifies the subscriber).
+    void add(const void* owner, Callback callback);
+    // Drops every callback of the owner; safe from inside a callback.
+    void removeOwner(const void* owner);
+    // Counts the change, then calls every callback in the order of adding. A callback added or removed
+    // during the call takes effect from the next notification.
+    void notify(ProgressChange change, int32_t a = 0, int32_t b = 0);
+
+    // Notifications of a kind received so far (saturating).
+    int32_t count(ProgressChange change) const;
+    size_t listenerCount() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        const void* owner;
+        Callback callback;
+    };
+    std::vector<Entry> entries_;
+    std::array<int32_t, static_cast<size_t>(ProgressChange::kCount)> counts_{};
+};
+
+} // namespace ql

@@ -1,0 +1,54 @@
+#include <cstdio>
+#include <memory>
+
+#include "home/DemoProgress.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+#include "main/HomeDataSummary.h"
+
+void printDemoHomeSummary(int steps) {
+    ql::DemoProgressHolder holder;
+    ql::buildDemoProgress(holder, true, false);
+    for (int i = 0; i < steps; ++i) {
+        ql::buildDemoProgress(holder, true, false);
+    }
+    const ql::HomeSettings& demo = *holder.progress;
+    std::printf("  home demo:  page %d\n", holder.cycleIndex);
+    std::printf("    head:     score %d (best %d), points %d; rows %s / %s\n",
+                demo.headValues[ql::HomeSettings::kScoreTotal], demo.headValues[ql::HomeSettings::kBestScoreTotal],
+                demo.headValues[ql::HomeSettings::kPoints],
+                demo.headRowA != nullptr ? demo.headRowA->getNameString().c_str() : "none",
+                demo.headRowB != nullptr ? demo.headRowB->getNameString().c_str() : "none");
+    const ql::SettingsSlotBlock& missions = *demo.slotBlock;
+    int timed = 0;
+    int windowed = 0;
+    for (const auto& offer : missions.rewardSlots) {
+        timed += offer->p > 0 ? 1 : 0;
+        windowed += offer->w > 0 ? 1 : 0;
+    }
+    std::printf("    offers:   %zu (%d timed, %d dated), %d of kind 7\n", missions.rewardSlots.size(), timed, windowed,
+                demo.countMissionsWithValue(7));
+    std::printf("    missions:");
+    for (const auto& mission : missions.playerSlots) {
+        std::printf(" (%d: %d of %d)", mission->a, mission->c, mission->e);
+    }
+    std::printf("\n");
+    std::printf("    track:    %d (the newest of kind 9 in the data), counters %d pairs, flag 24 = %d, %zu items owned\n",
+                demo.getNewestTrackNumber(), static_cast<int>(demo.counterBlock->counters.size() / 2),
+                demo.getConfigValue(24, 0), demo.rowLists[ql::HomeSettings::kOwnedItems].size());
+
+    // The home logic over the demo: the screens' record hears the missions arrive as the server's would.
+    ql::PlayerState state;
+    auto context = std::make_unique<ql::HomeContext>();
+    context->setModel(std::make_unique<ql::HomeModel>());
+    context->setSettings(std::move(holder.progress));
+    ql::HomeLogic logic;
+    logic.init(std::move(context), &state, 0);
+    const int32_t gained = logic.advanceTrack(logic.getProgress()->getNewestTrackNumber(), 1);
+    std::printf("    logic:    the track advanced by %d points (%d notices to the screens)\n", gained,
+                logic.getProgressRecord().count(ql::ProgressChange::kTrackAdvanced));
+    logic.destroy();
+}
