@@ -300,6 +300,8 @@ void Button::releaseTouch(int touchId) {
 #include <algorithm>
 #include <cmath>
 
+#include "ui/PartsAnimator.h"
+
 namespace ql {
 
 namespace {
@@ -344,6 +346,33 @@ GameButton::GameButton() {
 
 GameButton::~GameButton() {
     reset();
+    if (partsAnimator_ != nullptr) {
+        partsAnimator_->reset();
+    }
+}
+
+PartsAnimator* GameButton::replacePartsAnimator(GameButton& button, const Table52Data* row) {
+    if (button.partsAnimator_ != nullptr) {
+        button.partsAnimator_->reset();
+        button.partsAnimator_.reset();
+    }
+    if (button.clip() == nullptr) {
+        return nullptr;
+    }
+    button.partsAnimator_ = std::make_unique<PartsAnimator>(row, button.clip(), false);
+    return button.partsAnimator_.get();
+}
+
+PartsAnimator* GameButton::replacePartsAnimator(GameButton& button, const ClipFile* file, const String& exportName) {
+    if (button.partsAnimator_ != nullptr) {
+        button.partsAnimator_->reset();
+        button.partsAnimator_.reset();
+    }
+    if (button.clip() == nullptr) {
+        return nullptr;
+    }
+    button.partsAnimator_ = std::make_unique<PartsAnimator>(file, exportName, button.clip(), false);
+    return button.partsAnimator_.get();
 }
 
 void GameButton::reset() {

@@ -19,6 +19,9 @@
 namespace ql {
 
 class Button;
+class ClipFile;
+class PartsAnimator;
+class Table52Data;
 
 class IButtonListener {
 public:
@@ -189,6 +192,11 @@ public:
     void setNoStateAnimation(bool on) { noStateAnimation = on; }
     const char* getStateStartLabel(int32_t state) const;
     const char* getStateEndLabel(int32_t state) const;
+    // Replaces the button's parts animator (the previous one reset and deleted) by one for the row over the
+    // button's clip, owned by the button. Null without a clip.
+    static PartsAnimator* replacePartsAnimator(GameButton& button, const Table52Data* row);
+    static PartsAnimator* replacePartsAnimator(GameButton& button, const ClipFile* file, const String& exportName);
+    PartsAnimator* getPartsAnimator() const { return partsAnimator_.get(); }
     // The label field's scale (0 until captured; captured when the button is made and after a content-scale
     // pass). False without a label field.
     bool captureLabelScale();
@@ -227,6 +235,7 @@ private:
     float pulseStopTime = 0.0f;
     bool pulseScales = true;
     bool pulseFrozen = false;
+    std::unique_ptr<PartsAnimator> partsAnimator_;
 };
 
 // The sound every new game button plays on a click (empty until the game sets it: silence).
