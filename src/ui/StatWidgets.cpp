@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Log.h"
 #include "data/StatText.h"
 #include "text/Font.h"
 #include "ui/Panel.h"
