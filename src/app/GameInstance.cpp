@@ -1,6 +1,7 @@
 #include "app/GameInstance.h"
 
 #include "app/NumberEntryPopup.h"
+#include "app/OptionFlagCommands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -174,6 +175,7 @@ bool GameInstance::start(const ConfigBase* config) {
     registerStandardPopupKinds();
     registerWebContentPopupKinds();
     registerNumberEntryPopupKind();
+    registerOptionsPanelKind();
     if (!popupRequest_) {
         popupRequest_ = [](int kind) { showPopupOfKind(kind); };
     }
