@@ -50,6 +50,7 @@
 #include "ui/LayoutContainer.h"
 #include "ui/LayoutDocumentBytes.h"
 #include "ui/PopupManager.h"
+#include "ui/OptionsPanel.h"
 #include "ui/CapturePopup.h"
 #include "ui/EntryPopups.h"
 #include "ui/PopupKinds.h"
@@ -398,6 +399,13 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         int events = 0;
         int eventsSent = 0;
     } notes;
+    struct OptionsSummary {
+        ql::OptionsPanel* popup = nullptr;
+        uint32_t word = 1u; // the first option switched off
+        bool shown = false;
+        bool on[ql::OptionsPanel::kOptionCount] = {false, false, false};
+        int requests = 0;
+    } options;
 
     struct ShelfSummary {
         bool shown = false;
@@ -821,6 +829,30 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         }
                     }
                 }
+                if (frames >= 12 && frame == frames / 2 + 2) {
+                    // The player's options over the shelf, on a local flags word (offline: no home command);
+                    // the second option is switched off by a click.
+                    auto made = std::make_unique<ql::OptionsPanel>([&options] { return options.word; },
+                                                                   [&options](int bit) {
+                                                                       options.word ^= 1u << bit;
+                                                                       return true;
+                                                                   });
+                    ql::OptionsPanel* shown = made.get();
+                    if (popups->showPopup(std::move(made))) {
+                        shown->clickOption(1);
+                        options.popup = shown;
+                    }
+                }
+                if (options.popup != nullptr && frame == frames / 2 + 4) {
+                    for (int i = 0; i < ql::OptionsPanel::kOptionCount; ++i) {
+                        const ql::CallbackCheckButton* button = options.popup->optionButton(i);
+                        options.on[i] = button != nullptr && button->isChecked();
+                    }
+                    options.requests = options.popup->requestsSent();
+                    options.shown = true;
+                    options.popup->close();
+                    options.popup = nullptr; // the manager deletes it once closed
+                }
                 popups->update(step);
                 if (card) {
                     card->update(step);
@@ -990,6 +1022,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     if (question.codesSent > 0) {
         std::printf(", a code to redeem sent %d time(s) as %s (shown %s)", question.codesSent, question.code.c_str(),
                     question.codeShown.c_str());
+    }
+    if (options.shown) {
+        std::printf(", an options popup (options %s, %s, %s; %d change(s) asked for, flags word %u)",
+                    options.on[0] ? "on" : "off", options.on[1] ? "on" : "off", options.on[2] ? "on" : "off",
+                    options.requests, options.word);
     }
     std::printf(", torch smoke of %u particle quads in the last frame", particleQuads);
     if (particlePixels >= 0) {

@@ -138,6 +138,14 @@ CallbackCheckButton* OptionsPanel::optionButton(int index) const {
     return index >= 0 && index < kOptionCount ? options_[index] : nullptr;
 }
 
+void OptionsPanel::clickOption(int index) {
+    if (index < 0 || index >= kOptionCount || options_[index] == nullptr || !options_[index]->isEnabled()) {
+        return;
+    }
+    toggle(index);
+    options_[index]->setChecked(!options_[index]->isChecked());
+}
+
 void OptionsPanel::toggle(int index) {
     if (sendToggle_ && sendToggle_(kOptionBits[index])) {
         ++requests_;

@@ -44,6 +44,9 @@ public:
     void refresh() override;
 
     CallbackCheckButton* optionButton(int index) const;
+    // What a click on option `index` does (keys and controllers use it): the toggle is asked for and the
+    // button flips until the next refresh shows the word.
+    void clickOption(int index);
     int requestsSent() const { return requests_; }
 
 protected:
