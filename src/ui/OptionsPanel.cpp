@@ -36,11 +36,11 @@ std::shared_ptr<ClipFile> makeOptionsFile() {
     w.addTimeline(10, {{2, "face"}});
     std::vector<ClipFileChild> card = {{1, "bg"}, {3, "title"}, {10, "close_btn"}};
     for (int i = 0; i < OptionsPanel::kOptionCount; ++i) {
-        const int16_t top = static_cast<int16_t>(-60 + 50 * i);
+        const float top = static_cast<float>(-60 + 50 * i);
         const uint16_t off = static_cast<uint16_t>(20 + 2 * i);
         const uint16_t on = static_cast<uint16_t>(21 + 2 * i);
-        w.addShape(off, {{-140, top, -104, static_cast<int16_t>(top + 36), 150, 150, 160, 255}});
-        w.addShape(on, {{-140, top, -104, static_cast<int16_t>(top + 36), 70, 170, 90, 255}});
+        w.addShape(off, {{-140, top, -104, top + 36, 150, 150, 160, 255}});
+        w.addShape(on, {{-140, top, -104, top + 36, 70, 170, 90, 255}});
         std::vector<ClipFileFrame> frames(2);
         frames[0] = {{{0, 0xFFFF, 0xFFFF}}, "unchecked"};
         frames[1] = {{{1, 0xFFFF, 0xFFFF}}, "checked"};
