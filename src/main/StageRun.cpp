@@ -51,6 +51,7 @@
 #include "ui/LayoutDocumentBytes.h"
 #include "ui/PopupManager.h"
 #include "ui/OptionsPanel.h"
+#include "ui/CodeDisplayPopup.h"
 #include "ui/CapturePopup.h"
 #include "ui/EntryPopups.h"
 #include "ui/PopupKinds.h"
@@ -406,6 +407,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         bool on[ql::OptionsPanel::kOptionCount] = {false, false, false};
         int requests = 0;
     } options;
+    ql::String sharedCode; // the friend code as the code popup shows it
 
     struct ShelfSummary {
         bool shown = false;
@@ -853,6 +855,14 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     options.popup->close();
                     options.popup = nullptr; // the manager deletes it once closed
                 }
+                if (frames >= 8 && frame == frames - 1) {
+                    // The player's own friend code to pass on, in groups of four.
+                    auto made = std::make_unique<ql::CodeDisplayPopup>(ql::String("QL7FRIEND26"), 1);
+                    const int fields = made->fieldCount();
+                    if (popups->showPopup(std::move(made)) && fields == 2) {
+                        sharedCode = ql::CodeDisplayPopup::groupedCode(ql::String("QL7FRIEND26"));
+                    }
+                }
                 popups->update(step);
                 if (card) {
                     card->update(step);
@@ -1027,6 +1037,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", an options popup (options %s, %s, %s; %d change(s) asked for, flags word %u)",
                     options.on[0] ? "on" : "off", options.on[1] ? "on" : "off", options.on[2] ? "on" : "off",
                     options.requests, options.word);
+    }
+    if (!sharedCode.isEmpty()) {
+        std::printf(", a friend code shown as %s", sharedCode.c_str());
     }
     std::printf(", torch smoke of %u particle quads in the last frame", particleQuads);
     if (particlePixels >= 0) {
