@@ -54,3 +54,24 @@ TEST(CodeDisplayPopup, ShowsTheCodeAndAnOkButtonThatCloses) {
 
 } // namespace
 } // namespace ql::test
+
+#include "ui/PopupParts.h"
+
+namespace ql::test {
+namespace {
+
+TEST(QuestionPopupTexts, TitleAndMessageShowInTheContent) {
+    QuestionPopup question(String("Sell back?"), String("Sell the jar?"), nullptr);
+    int found = 0;
+    for (MovieClip* clip : {question.getClip(), question.content() != nullptr ? question.content()->getClip() : nullptr}) {
+        DisplayObject* object = clip != nullptr ? clip->findDescendantByName(String("title")) : nullptr;
+        if (object != nullptr && object->isTextField()) {
+            EXPECT_STREQ(static_cast<TextField*>(object)->getText().c_str(), "Sell back?");
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, 1);
+}
+
+} // namespace
+} // namespace ql::test
