@@ -63,8 +63,9 @@ CodeDisplayPopup::CodeDisplayPopup(const String& code, int32_t value)
         field->setText(groupedCode(code));
     }
     if (TextField* field = fieldOf(*clip, "message")) {
-        const String* text = localize(String(kTextKey));
-        field->setText(text != nullptr ? *text : String(kTextKey));
+        const String key(kTextKey);
+        const String* text = localize(key);
+        field->setText(text != nullptr ? *text : key);
         field->fitMultiline(false);
     }
     if (TextField* field = fieldOf(*clip, "ok_label")) {

@@ -281,8 +281,9 @@ void SubmitInputField::submitText() {
     }
     if (characters <= 1) {
         if (notice_) {
-            const String* text = localize(String(kTooShortKey));
-            notice_(text != nullptr ? *text : String(kTooShortKey));
+            const String key(kTooShortKey);
+            const String* text = localize(key);
+            notice_(text != nullptr ? *text : key);
         }
         return;
     }

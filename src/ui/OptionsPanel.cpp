@@ -58,8 +58,9 @@ std::shared_ptr<ClipFile> makeOptionsFile() {
 }
 
 const String& localizedOr(const char* key, String& out) {
-    const String* text = localize(String(key));
-    out = text != nullptr ? *text : String(key);
+    const String name(key);
+    const String* text = localize(name);
+    out = text != nullptr ? *text : name;
     return out;
 }
 
