@@ -1,0 +1,102 @@
+#include "ui/ChatBubble.h"
+
+#include <algorithm>
+
+#include "core/Utf8.h"
+#include "ui/InputField.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+ChatBubble::ChatBubble(std::unique_ptr<MovieClip> clip, float maxWidth, bool ownMessage)
+    : clip_(std::move(clip)), maxWidth_(maxWidth), own_(ownMessage) {
+    if (clip_ != nullptr) {
+        addChild(clip_.get());
+        message_ = clip_->findTextField(kMessageField);
+        background_ = clip_->getChildByName(kBackground);
+    }
+}
+
+ChatBubble::~ChatBubble() {
+    if (clip_ != nullptr) {
+        clip_->removeFromParent();
+    }
+}
+
+bool ChatBubble::isPictographOnly(const String& text) {
+    const std::string_view bytes = text.view();
+    if (bytes.empty()) {
+        return false;
+    }
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (i + length > bytes.size()) {
+            return false; // cut off: not a pictograph
+        }
+        int32_t cp = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        for (size_t k = 1; k < length; ++k) {
+            cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+        }
+        if (cp != 0x1F604 && !InputField::isPictograph(cp)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+void ChatBubble::layoutText(const String& text) {
+    if (message_ == nullptr) {
+        return;
+    }
+    const float w0 = message_->getBoxWidth();
+    const float h0 = message_->getBoxHeight();
+    const bool hasBreak = text.view().find(kLineBreakToken) != std::string_view::npos;
+    message_->setAutoFit(false);
+    message_->setMultiline(false);
+    message_->setText(text);
+    float w = message_->measureTextWidth();
+    plainText_ = !isPictographOnly(text);
+    if (!plainText_) {
+        message_->setFontSize(message_->getOriginalFontSize() * 2);
+    }
+    if (hasBreak || w > maxWidth_) {
+        message_->setText(String());
+        message_->setMultiline(true);
+        message_->setBoxWidth(std::min(maxWidth_, std::max(w, w0)));
+        message_->setText(text);
+        w = message_->measureTextWidth();
+    }
+    const float dw = w - w0;
+    if (dw > 0.0f) {
+        message_->setBoxWidth(w);
+        if (background_ != nullptr) {
+            const QuadRect b = background_->getBounds();
+            background_->stretchToWidth(b.right - b.left + dw);
+        }
+        if (own_) {
+            message_->setX(message_->getX() - dw);
+            if (DisplayObject* name = clip_->getChildByName(kNameField)) {
+                name->setX(name->getX() - dw);
+            }
+        } else {
+            for (const char* side : {kNameField, kTimeField}) {
+                if (DisplayObject* field = clip_->getChildByName(side)) {
+                    field->setX(field->getX() + dw);
+                }
+            }
+        }
+    }
+    const float dh = message_->measureTextHeight() - h0;
+    if (dh > 0.0f) {
+        message_->setBoxHeight(h0 + dh);
+        if (background_ != nullptr) {
+            const QuadRect b = background_->getBounds();
+            background_->setHeight(b.bottom - b.top + dh);
+        }
+    }
+}
+
+} // namespace ql
