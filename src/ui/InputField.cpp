@@ -293,6 +293,19 @@ void SubmitInputField::submitText() {
     }
 }
 
+SubmitHintListener::SubmitHintListener(SubmitInputField& input, TextField* hintField) : input_(input), hint_(hintField) {
+    input_.setNoticeHook([this](const String& hint) { showHint(hint); });
+}
+
+void SubmitHintListener::showHint(const String& hint) {
+    if (hint_ != nullptr) {
+        hint_->setText(hint);
+        hint_->fitToBoxHeight(true);
+        remembered_ = input_.text();
+    }
+    input_.resetSent();
+}
+
 GroupedCodeInputField::GroupedCodeInputField(TextField* field, std::function<void(GroupedCodeInputField&)> submit)
     : InputField(field), submit_(std::move(submit)) {
     setKeyboardType(0);

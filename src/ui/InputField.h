@@ -158,6 +158,25 @@ private:
     bool sent_ = false;
 };
 
+// The owner side of a submit entry's notices: the hint field shows each notice (fitted to its box
+// height) and the entry's text at that moment is remembered; every notice lets the entry submit again.
+// The listener installs itself as the entry's notice hook and takes it away again; the entry must outlive
+// it.
+class SubmitHintListener {
+public:
+    SubmitHintListener(SubmitInputField& input, TextField* hintField);
+    ~SubmitHintListener() { input_.setNoticeHook(nullptr); }
+    SubmitHintListener(const SubmitHintListener&) = delete;
+    SubmitHintListener& operator=(const SubmitHintListener&) = delete;
+    void showHint(const String& hint);
+    const String& rememberedText() const { return remembered_; }
+
+private:
+    SubmitInputField& input_;
+    TextField* hint_ = nullptr;
+    String remembered_;
+};
+
 class ScrollingInputField;
 
 // The scroll view around a scrolling entry: a touch that ends on it without dragging brings the keyboard

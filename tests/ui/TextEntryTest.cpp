@@ -686,3 +686,28 @@ TEST(EntryFieldTest, PopupEntryRefusesLineBreaksAndTabsAndTellsItsOwner) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(EntryFieldTest, HintListenerShowsNoticesAndLetsTheEntrySubmitAgain) {
+    TextField field, hint;
+    std::vector<std::string> sent;
+    SubmitInputField submit(&field, [&](const String& t, int) { sent.emplace_back(t.view()); }, 1);
+    SubmitHintListener listener(submit, &hint);
+    submit.setActive(true);
+    submit.view().insertText("q");
+    submit.view().insertText("\n"); // too short: the notice shows in the hint field
+    EXPECT_FALSE(hint.getText().isEmpty());
+    EXPECT_STREQ(listener.rememberedText().c_str(), "q");
+    submit.setActive(true);
+    submit.view().insertText("uest");
+    EXPECT_TRUE(hint.getText().isEmpty()) << "the change cleared the notice";
+    submit.view().insertText("\n");
+    EXPECT_EQ(sent, (std::vector<std::string>{"quest"}));
+    listener.showHint(String("Sent"));
+    EXPECT_FALSE(submit.isSent()) << "a notice lets the entry submit again";
+}
+
+} // namespace
+} // namespace ql::test
