@@ -52,6 +52,7 @@
 #include "ui/PopupManager.h"
 #include "ui/OptionsPanel.h"
 #include "ui/CodeDisplayPopup.h"
+#include "ui/ChatBubble.h"
 #include "ui/CapturePopup.h"
 #include "ui/EntryPopups.h"
 #include "ui/PopupKinds.h"
@@ -408,6 +409,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         int requests = 0;
     } options;
     ql::String sharedCode; // the friend code as the code popup shows it
+    std::unique_ptr<ql::ChatBubble> chat; // a chat message over the board
+    float chatWidth = 0.0f;
+    bool chatWrapped = false;
 
     struct ShelfSummary {
         bool shown = false;
@@ -863,6 +867,22 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         sharedCode = ql::CodeDisplayPopup::groupedCode(ql::String("QL7FRIEND26"));
                     }
                 }
+                if (frames >= 8 && frame == frames / 2 + 3) {
+                    // A clan mate's chat message beside the board, wrapped at 220 units.
+                    chat = ql::ChatBubble::create(220.0f, false);
+                    if (ql::MovieClip* clip = chat->getClip()) {
+                        if (ql::TextField* name = clip->findTextField(ql::ChatBubble::kNameField)) {
+                            name->setText(ql::String("Mira"));
+                        }
+                    }
+                    chat->layoutText(ql::String("Who brings the elixir jars to the board tonight? I can take two."));
+                    chat->setPosition(24.0f, 24.0f);
+                    stage.root().addChild(chat.get());
+                    if (ql::TextField* message = chat->messageField()) {
+                        chatWidth = message->getBoxWidth();
+                        chatWrapped = message->isMultiline();
+                    }
+                }
                 popups->update(step);
                 if (card) {
                     card->update(step);
@@ -970,6 +990,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         backdrops = static_cast<int>(ql::BlurBackdrop::totalCaptures() - capturesBefore);
         ql::PopupManager::destroyInstance();
         stage.root().removeAllChildren();
+        chat.reset();
         card.reset();
         smoke.reset();
         caption.reset();
@@ -1037,6 +1058,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", an options popup (options %s, %s, %s; %d change(s) asked for, flags word %u)",
                     options.on[0] ? "on" : "off", options.on[1] ? "on" : "off", options.on[2] ? "on" : "off",
                     options.requests, options.word);
+    }
+    if (chatWidth > 0.0f) {
+        std::printf(", a chat bubble %s at %.0f units", chatWrapped ? "wrapped" : "on one line",
+                    static_cast<double>(chatWidth));
     }
     if (!sharedCode.isEmpty()) {
         std::printf(", a friend code shown as %s", sharedCode.c_str());

@@ -3,10 +3,49 @@
 #include <algorithm>
 
 #include "core/Utf8.h"
+#include "text/FontManager.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
 #include "ui/InputField.h"
+#include "ui/Panel.h"
 #include "ui/TextField.h"
 
 namespace ql {
+
+namespace {
+
+std::shared_ptr<ClipFile> makeBubbleFile() {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 160, 44, 250, 248, 240, 255}});
+    w.addTextField(2, String(), {10, 18, 150, 38});
+    w.addTextField(3, String(), {10, 2, 90, 16});
+    w.addTextField(4, String(), {110, 2, 150, 16});
+    w.addTimeline(10, {{1, ChatBubble::kBackground}, {2, ChatBubble::kMessageField}, {3, ChatBubble::kNameField},
+                       {4, ChatBubble::kTimeField}});
+    w.addExport(ChatBubble::kExport, 10);
+    const std::vector<uint8_t> bytes = w.write();
+    return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(ChatBubble::kClipFile)));
+}
+
+} // namespace
+
+std::unique_ptr<ChatBubble> ChatBubble::create(float maxWidth, bool ownMessage) {
+    static const std::shared_ptr<ClipFile> file = makeBubbleFile();
+    registerBuiltInClipFile(String(kClipFile), file);
+    auto bubble = std::make_unique<ChatBubble>(instantiatePanelPart(String(kClipFile), String(kExport)), maxWidth,
+                                               ownMessage);
+    FontManager* fonts = FontManager::get();
+    Font* font = fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr;
+    if (MovieClip* clip = bubble->getClip()) {
+        for (const char* name : {kMessageField, kNameField, kTimeField}) {
+            if (TextField* field = clip->findTextField(name)) {
+                field->setFont(font);
+                field->setTextColour({0.16f, 0.16f, 0.2f, 1.0f});
+            }
+        }
+    }
+    return bubble;
+}
 
 ChatBubble::ChatBubble(std::unique_ptr<MovieClip> clip, float maxWidth, bool ownMessage)
     : clip_(std::move(clip)), maxWidth_(maxWidth), own_(ownMessage) {

@@ -24,7 +24,13 @@ public:
     static constexpr const char kTimeField[] = "time";
     static constexpr const char kLineBreakToken[] = "\n";
 
+    static constexpr const char kClipFile[] = "builtin/chat_bubble.qc";
+    static constexpr const char kExport[] = "chat_bubble";
+
     ChatBubble(std::unique_ptr<MovieClip> clip, float maxWidth, bool ownMessage);
+    // A bubble on the built-in bubble clip (a 160 x 44 card, a 140 x 20 message line), its texts in the
+    // first font of the font manager.
+    static std::unique_ptr<ChatBubble> create(float maxWidth, bool ownMessage);
     ~ChatBubble() override;
 
     void layoutText(const String& text);

@@ -91,5 +91,16 @@ TEST_F(ChatBubbleTest, OnlyPictographsShowAtTwiceTheSize) {
     EXPECT_EQ(b->messageField()->getFontSize(), designed * 2);
 }
 
+TEST_F(ChatBubbleTest, TheBuiltInBubbleGrowsWithItsMessage) {
+    std::unique_ptr<ChatBubble> made = ChatBubble::create(220.0f, true);
+    ASSERT_NE(made->getClip(), nullptr);
+    ASSERT_NE(made->messageField(), nullptr);
+    made->messageField()->setFont(font_.get());
+    made->layoutText(String("Who brings the elixir jars to the board tonight? I can take two."));
+    EXPECT_TRUE(made->messageField()->isMultiline());
+    EXPECT_GT(made->messageField()->getBoxWidth(), 140.0f);
+    EXPECT_LE(made->messageField()->getBoxWidth(), 220.5f);
+}
+
 } // namespace
 } // namespace ql::test
