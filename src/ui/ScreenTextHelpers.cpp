@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/LocalizedText.h"
+#include "core/Log.h"
 #include "ui/ClipWidget.h"
 #include "ui/TextField.h"
 
@@ -85,6 +86,23 @@ bool setNamedInstanceVisible(MovieClip& clip, const String& name, bool visible) 
         return false;
     }
     child->setVisible(visible);
+    return true;
+}
+
+bool setFieldText(ClipWidget& widget, const char* name, const String& text, bool fitIfTaller, bool relayout,
+                  bool markup) {
+    DisplayObject* object = widget.getChildByName(name);
+    if (object == nullptr || !object->isTextField()) {
+        debugLog(String::format("no text field %s", name != nullptr ? name : "(null)"));
+        return false;
+    }
+    auto* field = static_cast<TextField*>(object);
+    field->setMarkup(markup);
+    field->setText(text);
+    const bool taller = field->measureTextHeight() > field->getBoxHeight();
+    if (fitIfTaller ? taller : relayout) {
+        field->refreshLayout(false, true, true);
+    }
     return true;
 }
 

@@ -41,6 +41,11 @@ float chooseAngle(float a, float b, float range);
 MovieClip* findChildClip(const ClipWidget& widget, const char* name);
 // The named instance's visible flag (false when there is none).
 bool setNamedInstanceVisible(MovieClip& clip, const String& name, bool visible);
+// The widget's named text field (any case) takes the markup flag and the text; it is laid out again
+// (refreshLayout(false, true, true)) when `fitIfTaller` is set and the text is taller than the box, or
+// when `fitIfTaller` is clear and `relayout` set. A missing field is noted in the debug log; false then.
+bool setFieldText(ClipWidget& widget, const char* name, const String& text, bool fitIfTaller, bool relayout,
+                  bool markup);
 // With `show`: the strip field of the widget's strip clip gets markup on and the localized key with every
 // kStripToken removed. False when not shown or the field is missing.
 bool setTextWithoutToken(ClipWidget& widget, bool show, const String& key);

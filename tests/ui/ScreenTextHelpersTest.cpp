@@ -59,7 +59,7 @@ TEST(ScreenTextHelpers, NamedChildrenAndTheStripText) {
     w.addShape(1, {{0, 0, 10, 10, 255, 255, 255, 255}});
     w.addTextField(2, String());
     w.addTimeline(10, {{2, screen_text::kStripField}});
-    w.addTimeline(20, {{10, screen_text::kStripClip}, {1, "dot"}});
+    w.addTimeline(20, {{10, screen_text::kStripClip}, {1, "dot"}, {2, "Title"}});
     w.addExport("card", 20);
     const auto bytes = w.write();
     auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("card.qc"));
@@ -70,6 +70,15 @@ TEST(ScreenTextHelpers, NamedChildrenAndTheStripText) {
     EXPECT_TRUE(setNamedInstanceVisible(*widget.getClip(), String("dot"), false));
     EXPECT_FALSE(widget.getClip()->getChildByName("dot")->isVisible());
     EXPECT_FALSE(setNamedInstanceVisible(*widget.getClip(), String("none"), false));
+
+    EXPECT_FALSE(setFieldText(widget, "missing", String("x"), false, false, false));
+    EXPECT_FALSE(setFieldText(widget, "DOT", String("x"), false, false, false)) << "not a text field";
+    ASSERT_TRUE(setFieldText(widget, "title", String("Hello"), false, true, false));
+    auto* title = static_cast<TextField*>(widget.getChildByName("Title"));
+    EXPECT_STREQ(title->getText().c_str(), "Hello");
+    EXPECT_FALSE(title->isMarkup());
+    ASSERT_TRUE(setFieldText(widget, "TITLE", String("Again"), true, false, true));
+    EXPECT_TRUE(title->isMarkup());
 
     EXPECT_FALSE(setTextWithoutToken(widget, false, String("Two<br>lines")));
     ASSERT_TRUE(setTextWithoutToken(widget, true, String("Two<br>lines<br>")));
