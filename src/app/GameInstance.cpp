@@ -3,6 +3,7 @@
 #include "app/NumberEntryPopup.h"
 #include "app/ListPopup.h"
 #include "app/PlatformFriendList.h"
+#include "app/OptionFlagCommands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -184,6 +185,7 @@ bool GameInstance::start(const ConfigBase* config) {
     registerWebContentPopupKinds();
     registerNumberEntryPopupKind();
     registerHomePopupKinds();
+    registerOptionsPanelKind();
     if (!popupRequest_) {
         popupRequest_ = [](int kind) { showPopupOfKind(kind); };
     }

@@ -50,6 +50,9 @@
 #include "ui/LayoutContainer.h"
 #include "ui/LayoutDocumentBytes.h"
 #include "ui/PopupManager.h"
+#include "ui/OptionsPanel.h"
+#include "ui/CodeDisplayPopup.h"
+#include "ui/ChatBubble.h"
 #include "ui/CapturePopup.h"
 #include "ui/EntryPopups.h"
 #include "ui/PopupKinds.h"
@@ -401,6 +404,17 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         int events = 0;
         int eventsSent = 0;
     } notes;
+    struct OptionsSummary {
+        ql::OptionsPanel* popup = nullptr;
+        uint32_t word = 1u; // the first option switched off
+        bool shown = false;
+        bool on[ql::OptionsPanel::kOptionCount] = {false, false, false};
+        int requests = 0;
+    } options;
+    ql::String sharedCode; // the friend code as the code popup shows it
+    std::unique_ptr<ql::ChatBubble> chat; // a chat message over the board
+    float chatWidth = 0.0f;
+    bool chatWrapped = false;
 
     struct ShelfSummary {
         bool shown = false;
@@ -835,6 +849,54 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         }
                     }
                 }
+                if (frames >= 12 && frame == frames / 2 + 2) {
+                    // The player's options over the shelf, on a local flags word (offline: no home command);
+                    // the second option is switched off by a click.
+                    auto made = std::make_unique<ql::OptionsPanel>([&options] { return options.word; },
+                                                                   [&options](int bit) {
+                                                                       options.word ^= 1u << bit;
+                                                                       return true;
+                                                                   });
+                    ql::OptionsPanel* shown = made.get();
+                    if (popups->showPopup(std::move(made))) {
+                        shown->clickOption(1);
+                        options.popup = shown;
+                    }
+                }
+                if (options.popup != nullptr && frame == frames / 2 + 4) {
+                    for (int i = 0; i < ql::OptionsPanel::kOptionCount; ++i) {
+                        const ql::CallbackCheckButton* button = options.popup->optionButton(i);
+                        options.on[i] = button != nullptr && button->isChecked();
+                    }
+                    options.requests = options.popup->requestsSent();
+                    options.shown = true;
+                    options.popup->close();
+                    options.popup = nullptr; // the manager deletes it once closed
+                }
+                if (frames >= 8 && frame == frames - 1) {
+                    // The player's own friend code to pass on, in groups of four.
+                    auto made = std::make_unique<ql::CodeDisplayPopup>(ql::String("QL7FRIEND26"), 1);
+                    const int fields = made->fieldCount();
+                    if (popups->showPopup(std::move(made)) && fields == 2) {
+                        sharedCode = ql::CodeDisplayPopup::groupedCode(ql::String("QL7FRIEND26"));
+                    }
+                }
+                if (frames >= 8 && frame == frames / 2 + 3) {
+                    // A clan mate's chat message beside the board, wrapped at 220 units.
+                    chat = ql::ChatBubble::create(220.0f, false);
+                    if (ql::MovieClip* clip = chat->getClip()) {
+                        if (ql::TextField* name = clip->findTextField(ql::ChatBubble::kNameField)) {
+                            name->setText(ql::String("Mira"));
+                        }
+                    }
+                    chat->layoutText(ql::String("Who brings the elixir jars to the board tonight? I can take two."));
+                    chat->setPosition(24.0f, 24.0f);
+                    stage.root().addChild(chat.get());
+                    if (ql::TextField* message = chat->messageField()) {
+                        chatWidth = message->getBoxWidth();
+                        chatWrapped = message->isMultiline();
+                    }
+                }
                 popups->update(step);
                 if (card) {
                     card->update(step);
@@ -942,6 +1004,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         backdrops = static_cast<int>(ql::BlurBackdrop::totalCaptures() - capturesBefore);
         ql::PopupManager::destroyInstance();
         stage.root().removeAllChildren();
+        chat.reset();
         card.reset();
         smoke.reset();
         caption.reset();
@@ -1008,6 +1071,18 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     if (question.codesSent > 0) {
         std::printf(", a code to redeem sent %d time(s) as %s (shown %s)", question.codesSent, question.code.c_str(),
                     question.codeShown.c_str());
+    }
+    if (options.shown) {
+        std::printf(", an options popup (options %s, %s, %s; %d change(s) asked for, flags word %u)",
+                    options.on[0] ? "on" : "off", options.on[1] ? "on" : "off", options.on[2] ? "on" : "off",
+                    options.requests, options.word);
+    }
+    if (chatWidth > 0.0f) {
+        std::printf(", a chat bubble %s at %.0f units", chatWrapped ? "wrapped" : "on one line",
+                    static_cast<double>(chatWidth));
+    }
+    if (!sharedCode.isEmpty()) {
+        std::printf(", a friend code shown as %s", sharedCode.c_str());
     }
     std::printf(", torch smoke of %u particle quads in the last frame", particleQuads);
     if (particlePixels >= 0) {

@@ -301,6 +301,8 @@ void Button::releaseTouch(int touchId) {
 #include <algorithm>
 #include <cmath>
 
+#include "ui/PartsAnimator.h"
+
 namespace ql {
 
 namespace {
@@ -320,8 +322,77 @@ constexpr float kPulseDelay = 0.3f;
 
 } // namespace
 
+namespace {
+
+String& gameButtonSound() {
+    static String sound;
+    return sound;
+}
+
+} // namespace
+
+const String& getGameButtonSound() {
+    return gameButtonSound();
+}
+
+void setGameButtonSound(const String& sound) {
+    gameButtonSound() = sound;
+}
+
 GameButton::GameButton() {
+    reset();
     walkMark = -2; // the text-scaling walk recognises buttons by this mark
+    clickSound = getGameButtonSound();
+}
+
+GameButton::~GameButton() {
+    reset();
+    if (partsAnimator_ != nullptr) {
+        partsAnimator_->reset();
+    }
+}
+
+PartsAnimator* GameButton::replacePartsAnimator(GameButton& button, const Table52Data* row) {
+    if (button.partsAnimator_ != nullptr) {
+        button.partsAnimator_->reset();
+        button.partsAnimator_.reset();
+    }
+    if (button.clip() == nullptr) {
+        return nullptr;
+    }
+    button.partsAnimator_ = std::make_unique<PartsAnimator>(row, button.clip(), false);
+    return button.partsAnimator_.get();
+}
+
+PartsAnimator* GameButton::replacePartsAnimator(GameButton& button, const ClipFile* file, const String& exportName) {
+    if (button.partsAnimator_ != nullptr) {
+        button.partsAnimator_->reset();
+        button.partsAnimator_.reset();
+    }
+    if (button.clip() == nullptr) {
+        return nullptr;
+    }
+    button.partsAnimator_ = std::make_unique<PartsAnimator>(file, exportName, button.clip(), false);
+    return button.partsAnimator_.get();
+}
+
+void GameButton::reset() {
+    pressOnEnter = false;
+    clickSound = String();
+    labelScaleX = 0.0f;
+    labelScaleY = 0.0f;
+    labelYKnown = false;
+    labelY = 0.0f;
+    idleLoop = false;
+    noStateAnimation = false;
+    lockedMessage = String();
+    lastLabelText = String();
+    locked = false;
+    pulseOn = false;
+    pulseTime = 0.0f;
+    pulseStopTime = 0.0f;
+    pulseScales = true;
+    pulseFrozen = false;
 }
 
 void GameButton::setSoundHook(std::function<void(const String&)> hook) {
@@ -332,88 +403,184 @@ void GameButton::setMessageHook(std::function<void(const String&)> hook) {
     messageHook() = std::move(hook);
 }
 
-void GameButton::setLocked(bool locked, const String& message) {
-    locked_ = locked;
-    lockedMessage_ = message;
-    setDisabledRecursive(this, locked); // the whole button dims, a tinted label turning grey
+void GameButton::setLocked(bool isLocked, const String& message, bool dim) {
+    lockedMessage = message;
+    locked = isLocked;
+    setDisabledRecursive(this, isLocked); // the whole button dims, a tinted label turning grey
+    setAlpha(isLocked && dim ? 0.7f : 1.0f);
 }
 
-void GameButton::setPulse(bool on, int count, bool scale, float start) {
-    if (on != pulseOn_) {
-        pulseTime_ = start * kPulseSpeed;
-        pulseEnd_ = count > 0 ? (static_cast<float>(count) + 0.3f) * kPulseSpeed : 0.0f;
+void GameButton::setPulse(bool on, int duration, bool scales, float phase) {
+    if (on != pulseOn) {
+        pulseTime = phase * kPulseSpeed;
+        if (duration >= 1) {
+            pulseStopTime = (static_cast<float>(duration) + kPulseDelay) * kPulseSpeed;
+        }
     }
-    pulseOn_ = on;
-    pulseScale_ = scale;
+    pulseOn = on;
+    pulseScales = scales;
     if (!on) {
         endPulse();
     }
 }
 
 void GameButton::endPulse() {
-    pulseOn_ = false;
+    pulseOn = false;
     if (DisplayObject* t = target()) {
         t->setScale(1.0f);
         t->colorTransform().setAddRgb(0, 0, 0);
     }
 }
 
+TextField* GameButton::findLabelField() const {
+    MovieClip* owner = getOwnerClip();
+    if (owner == nullptr) {
+        return nullptr;
+    }
+    TextField* field = owner->findTextField(kLabelName);
+    return field != nullptr ? field : owner->findTextField(kLabelNameAlt);
+}
+
+void GameButton::setLabel(const String& text, bool shrink) {
+    TextField* field = findLabelField();
+    if (field == nullptr) {
+        return;
+    }
+    if (labelYKnown) {
+        field->setY(labelY);
+    } else {
+        labelY = field->getY();
+        labelYKnown = true;
+    }
+    const String before = field->getText();
+    field->setText(text);
+    if (!(before == field->getText()) || !(lastLabelText == text)) {
+        field->setTextFitted(text);
+        lastLabelText = text;
+    }
+    if (shrink) {
+        field->setAlignShrink();
+    }
+}
+
+bool GameButton::captureLabelScale() {
+    MovieClip* owner = getOwnerClip();
+    if (owner == nullptr) {
+        return false;
+    }
+    for (int i = 0; i < owner->getNumChildren(); ++i) {
+        DisplayObject* child = owner->getChildAt(i);
+        if (child == nullptr || !child->isTextField()) {
+            continue;
+        }
+        const String name = instanceNameOf(*child);
+        if (name.equalsIgnoreCase(kLabelName) || name.startsWith(kLabelNameAlt)) {
+            labelScaleX = child->getScaleX();
+            labelScaleY = child->getScaleY();
+            return true;
+        }
+    }
+    return false;
+}
+
+void GameButton::setIdleLoop(bool on) {
+    idleLoop = on;
+    if (getState() == kNormal) {
+        playStateAnimation(clip(), kNormal);
+    }
+}
+
+const char* GameButton::getStateStartLabel(int32_t state) const {
+    if (noStateAnimation) {
+        return "";
+    }
+    return state == kNormal && idleLoop ? kIdleStartLabel : Button::getStateStartLabel(state);
+}
+
+const char* GameButton::getStateEndLabel(int32_t state) const {
+    if (noStateAnimation) {
+        return "";
+    }
+    return state == kNormal && idleLoop ? kIdleEndLabel : Button::getStateEndLabel(state);
+}
+
+void GameButton::playStateAnimation(MovieClip* c, int32_t state) {
+    setLoopStateAnimation(false);
+    if (noStateAnimation || c == nullptr) {
+        return;
+    }
+    if (state == kNormal && idleLoop) {
+        const int s = c->getFrameIndexByLabel(kIdleStartLabel);
+        const int e = c->getFrameIndexByLabel(kIdleEndLabel);
+        if (s == -1) {
+            Button::playStateAnimation(c, state);
+        } else if (e == -1) {
+            c->gotoAndStop(s);
+        } else {
+            c->playRange(s, e, MovieClip::kPlaying, false);
+        }
+        setLoopStateAnimation(true);
+        return;
+    }
+    Button::playStateAnimation(c, state);
+}
+
 bool GameButton::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
                       uint32_t flags, float dt) {
-    if (pulseOn_ && !pressed_ && dt > 0.0f) {
-        pulseTime_ += std::min(dt, 0.018f) * kPulseSpeed;
-        if (pulseTime_ > kPulseDelay) {
-            const float w = std::sin(pulseTime_ - kPulseDelay) + 1.0f; // 0 .. 2
+    if (pulseOn && !pulseFrozen && dt > 0.0f) {
+        pulseTime += std::min(dt, 0.018f) * kPulseSpeed;
+        if (pulseTime > kPulseDelay) {
+            const float w = std::sin(pulseTime - kPulseDelay) + 1.0f; // 0 .. 2
             if (DisplayObject* t = target()) {
-                if (pulseScale_) {
+                if (pulseScales) {
                     t->setScale(1.0f + 0.04f * w);
                 }
                 t->colorTransform().setAddRgb(0.2f * w, 0.2f * w, 0.2f * w);
             }
-        }
-        if (pulseEnd_ > 0.0f && pulseTime_ > pulseEnd_) {
-            endPulse();
+            if (pulseStopTime > 0.0f && pulseTime > pulseStopTime) {
+                endPulse();
+            }
         }
     }
     return Button::draw(context, parentMatrix, parentColour, flags, dt);
 }
 
 bool GameButton::onTouchBegin(const TouchEvent& event) {
-    pulseTime_ = 0.0f;
-    pressed_ = true;
-    if (pulseEnd_ > 0.0f && pulseOn_) {
+    pulseTime = 0.0f;
+    pulseFrozen = true;
+    if (pulseStopTime > 0.0f && pulseOn) {
         endPulse();
     }
     return Button::onTouchBegin(event);
 }
 
 bool GameButton::onTouchMove(const TouchEvent& event) {
-    pulseTime_ = -1.5707964f;
-    pressed_ = false;
+    pulseTime = -1.5707964f;
+    pulseFrozen = false;
     Button::onTouchMove(event);
     return false;
 }
 
 bool GameButton::onTouchEnd(const TouchEvent& event) {
-    pulseTime_ = -1.5707964f;
-    pressed_ = false;
+    pulseTime = -1.5707964f;
+    pulseFrozen = false;
     return Button::onTouchEnd(event);
 }
 
 void GameButton::markTouchPending(int touchId) {
     Button::markTouchPending(touchId);
-    if (pressOnAnyTouch_ && getState() != kPressed) {
+    if (pressOnEnter && getState() != kPressed) {
         setState(kPressed);
     }
 }
 
 void GameButton::notifyListener() {
-    if (!sound_.isEmpty() && soundHook()) {
-        soundHook()(sound_);
+    if (!clickSound.isEmpty() && soundHook()) {
+        soundHook()(clickSound);
     }
-    if (locked_) {
-        if (!lockedMessage_.isEmpty() && messageHook()) {
-            messageHook()(lockedMessage_);
+    if (locked) {
+        if (!lockedMessage.isEmpty() && messageHook()) {
+            messageHook()(lockedMessage);
         }
         return;
     }

@@ -19,6 +19,9 @@
 namespace ql {
 
 class Button;
+class ClipFile;
+class PartsAnimator;
+class Table52Data;
 
 class IButtonListener {
 public:
@@ -130,26 +133,75 @@ private:
 namespace ql {
 
 // The game's button: a click callback instead of the listener when set, a locked state that answers
-// presses with a message, a press sound, a pulsing highlight, and the instance name it was made from.
+// presses with a message, a click sound, a pulsing highlight, an idle loop, and the label text it was given.
+//
+// The pulse clock runs 7 units per second (at most 0.018 s of frame time per frame). Past 0.3 the clip
+// glows (additive 0 .. 0.4) and, with pulseScales, grows (1 .. 1.08) on a sine; a timed pulse stops once
+// the clock passes (duration + 0.3) x 7 and puts scale and glow back. A touch freezes the pulse (a timed
+// one ends at once); a move or the release restarts the clock at -pi/2.
 class GameButton : public Button {
 public:
+    // The label fields a game button writes into, in the order they are looked for.
+    static constexpr const char* kLabelName = "label";
+    static constexpr const char* kLabelNameAlt = "title";
+    // The idle range state 0 plays (and keeps replaying) with idleLoop.
+    static constexpr const char* kIdleStartLabel = "idle";
+    static constexpr const char* kIdleEndLabel = "idle_end";
+
     GameButton();
+    ~GameButton() override;
+    // Back to the state after construction without a sound; the click callback stays.
+    void reset();
 
     void setOnClick(std::function<void()> onClick) { onClick_ = std::move(onClick); }
-    // Locked buttons are dimmed and answer presses with `message` (shown through the message hook).
-    void setLocked(bool locked, const String& message = String());
-    bool isLocked() const { return locked_; }
-    // The sound played on every press (empty: silence), through the sound hook.
-    void setSound(const String& sound) { sound_ = sound; }
+    // Locked buttons are dimmed (alpha 0.7 when `dim`) and answer presses with `message` (shown through
+    // the message hook); they still press and play their sound.
+    void setLocked(bool locked, const String& message = String(), bool dim = true);
+    bool isLocked() const { return locked; }
+    // The sound played on every press (empty: silence), through the sound hook. Buttons start with the
+    // process-wide game-button sound (getGameButtonSound).
+    GameButton& setSound(const String& sound) {
+        clickSound = sound;
+        return *this;
+    }
+    const String& getSound() const { return clickSound; }
     // Process-wide hooks: how sounds play and how a locked button's message shows (none by default).
     static void setSoundHook(std::function<void(const String&)> hook);
     static void setMessageHook(std::function<void(const String&)> hook);
-    // Pulsing highlight: `count` pulses (0: endless); `scale` also grows the clip a little.
-    void setPulse(bool on, int count = 0, bool scale = true, float start = 0.0f);
-    bool isPulsing() const { return pulseOn_; }
-    void setLabelText(const String& text) { setText(text); }
+    // Pulsing highlight for `duration` seconds (below 1: endless, keeping an earlier stop time), starting
+    // at `phase` seconds into the pulse; `scales` also grows the clip a little. The same `on` again changes
+    // only `scales`; switching off puts the clip's scale and glow back.
+    void setPulse(bool on, int duration = 0, bool scales = true, float phase = 0.0f);
+    bool isPulsing() const { return pulseOn; }
+    float getPulseTime() const { return pulseTime; }
+    bool isPulseFrozen() const { return pulseFrozen; }
+    // Shows `text` in the label field ("label", else "title"): the field keeps the y it had before the
+    // first label text; a text that differs from what the field shows, or from the last label text, is
+    // fitted to the box; `shrink` adds the shrink-to-fit alignment. Nothing without a label field.
+    void setLabel(const String& text, bool shrink = false);
+    void setLabelText(const String& text) { setLabel(text, false); }
+    const String& getLastLabelText() const { return lastLabelText; }
     const String& markedName() const { return getName(); }
-    void setPressOnAnyTouch(bool any) { pressOnAnyTouch_ = any; }
+    // Any touch that enters the button shows it pressed, not only the one that pressed it.
+    void setPressOnEnter(bool on) { pressOnEnter = on; }
+    void setPressOnAnyTouch(bool any) { setPressOnEnter(any); }
+    // State 0 plays the idle range and replays it whenever it stops.
+    void setIdleLoop(bool on);
+    bool hasIdleLoop() const { return idleLoop; }
+    // No state animation at all (every state label empty).
+    void setNoStateAnimation(bool on) { noStateAnimation = on; }
+    const char* getStateStartLabel(int32_t state) const;
+    const char* getStateEndLabel(int32_t state) const;
+    // Replaces the button's parts animator (the previous one reset and deleted) by one for the row over the
+    // button's clip, owned by the button. Null without a clip.
+    static PartsAnimator* replacePartsAnimator(GameButton& button, const Table52Data* row);
+    static PartsAnimator* replacePartsAnimator(GameButton& button, const ClipFile* file, const String& exportName);
+    PartsAnimator* getPartsAnimator() const { return partsAnimator_.get(); }
+    // The label field's scale (0 until captured; captured when the button is made and after a content-scale
+    // pass). False without a label field.
+    bool captureLabelScale();
+    float getLabelScaleX() const { return labelScaleX; }
+    float getLabelScaleY() const { return labelScaleY; }
 
     bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
               uint32_t flags, float dt) override;
@@ -160,21 +212,35 @@ public:
 
 protected:
     void notifyListener() override;
+    void playStateAnimation(MovieClip* clip, int32_t state) override;
 
 private:
     void endPulse();
+    TextField* findLabelField() const;
 
+    bool pressOnEnter = false;
     std::function<void()> onClick_;
-    bool locked_ = false;
-    String lockedMessage_;
-    String sound_;
-    bool pulseOn_ = false;
-    float pulseTime_ = 0.0f;
-    float pulseEnd_ = 0.0f;
-    bool pulseScale_ = true;
-    bool pressed_ = false;
-    bool pressOnAnyTouch_ = false;
+    bool locked = false;
+    String lockedMessage;
+    String lastLabelText;
+    String clickSound;
+    float labelScaleX = 0.0f;
+    float labelScaleY = 0.0f;
+    bool labelYKnown = false;
+    float labelY = 0.0f;
+    bool idleLoop = false;
+    bool noStateAnimation = false;
+    bool pulseOn = false;
+    float pulseTime = 0.0f;
+    float pulseStopTime = 0.0f;
+    bool pulseScales = true;
+    bool pulseFrozen = false;
+    std::unique_ptr<PartsAnimator> partsAnimator_;
 };
+
+// The sound every new game button plays on a click (empty until the game sets it: silence).
+const String& getGameButtonSound();
+void setGameButtonSound(const String& sound);
 
 } // namespace ql
 

@@ -24,8 +24,8 @@ ClipWidget::ClipWidget(const String& clipFile, const String& exportName) : ClipW
 }
 
 ClipWidget::~ClipWidget() {
-    // The buttons live in the clip's tree and go with it; the list only names them.
-    buttons_.clear();
+    // The buttons go first, the last made first, then the clip.
+    deleteButtons();
     if (clip_ != nullptr) {
         clip_->removeFromParent();
     }
@@ -77,6 +77,24 @@ Button* ClipWidget::createButton(const char* name, bool reportMissing) {
         reportError(String::format("no button could be made on the child %s", name != nullptr ? name : "(null)"));
     }
     return button;
+}
+
+int ClipWidget::deleteButtons() {
+    int deleted = 0;
+    while (!buttons_.empty()) {
+        Button* button = buttons_.back();
+        buttons_.pop_back();
+        Sprite* parent = button->getParent();
+        MovieClip* holder = parent == nullptr ? clip_.get()
+                            : parent->isMovieClip() ? static_cast<MovieClip*>(parent)
+                                                    : nullptr;
+        if (holder != nullptr && holder->isInstance(button)) {
+            holder->removeChildInstance(button).reset();
+            ++deleted;
+        }
+        // A button that no clip holds as an instance belongs to whoever placed it there.
+    }
+    return deleted;
 }
 
 Button* ClipWidget::createButtonForChild(const char* name) {
@@ -268,7 +286,7 @@ void ScalableWidget::setClip(std::unique_ptr<MovieClip> clip) {
 }
 
 std::unique_ptr<Button> ScalableWidget::createButtonObject() {
-    if (creatingGameButton_) {
+    if (creatingButton) {
         return std::make_unique<GameButton>();
     }
     if (creatingTabOf_ != nullptr) {
@@ -282,14 +300,16 @@ GameButton* ScalableWidget::createGameButton(const char* name, int flags) {
     if ((flags & 1) == 0 && getChildByName(name) == nullptr) {
         return nullptr;
     }
-    creatingGameButton_ = true;
+    creatingButton = true;
     Button* button = createButtonForChild(name);
-    creatingGameButton_ = false;
+    creatingButton = false;
     if (button == nullptr) {
         reportError(String::format("no game button could be made on the child %s", name != nullptr ? name : "(null)"));
         return nullptr;
     }
-    return static_cast<GameButton*>(button);
+    auto* game = static_cast<GameButton*>(button);
+    game->captureLabelScale();
+    return game;
 }
 
 GameButton* ScalableWidget::createCallbackButton(const char* name, std::function<void()> onClick, int flags) {
@@ -325,6 +345,11 @@ void ScalableWidget::setContentScale(float scale) {
     contentScale_ = scale;
     setScale(scale);
     applyContentScaleToText(*this, scale);
+    for (Button* button : buttons_) {
+        if (button->walkMark == -2) { // game buttons carry this mark
+            static_cast<GameButton*>(button)->captureLabelScale();
+        }
+    }
 }
 
 } // namespace ql

@@ -62,6 +62,13 @@ public:
     // child gives null quietly; with it, the miss is reported.
     Button* createButton(const char* name, bool reportMissing);
     Button* createButton(const String& name, bool reportMissing) { return createButton(name.c_str(), reportMissing); }
+    Button* createButtonByString(const String& name, bool reportMissing) {
+        return createButton(name.c_str(), reportMissing);
+    }
+    // Deletes the listed buttons, the last made first, out of the clip instance slots that hold them (a
+    // button taken out of its clip by hand belongs to whoever took it and is only unlisted); the list
+    // ends empty. Returns how many were deleted.
+    int deleteButtons();
     // The core step: the button from createButtonObject takes the child's place, transform and colour in
     // the clip that holds it (the child goes back to identity and becomes what the button shows) and is
     // registered. Null (with a debug line naming the child and the widget) when the child or its clip is
@@ -107,6 +114,11 @@ class ScalableWidget : public ClipWidget {
 public:
     ScalableWidget() = default;
     ScalableWidget(const String& clipFile, const String& exportName);
+    // The same construction through the wrapped entry (a trailing argument is ignored).
+    static std::unique_ptr<ScalableWidget> ScalableWidgetWrapped(const String& clipFile, const String& exportName,
+                                                                 int = 0) {
+        return std::make_unique<ScalableWidget>(clipFile, exportName);
+    }
     // A widget around a clip at hand (its text fields localised).
     static std::unique_ptr<ScalableWidget> wrapClip(std::unique_ptr<MovieClip> clip);
     // The named clip child of `parent` moves into a new widget that takes the child's place (its slot,
@@ -135,7 +147,7 @@ public:
     virtual void fillEmptyInput() {}
 
     // Nothing when equal to the current scale; else the widget's scale becomes `scale` and its texts are
-    // re-laid out for it.
+    // re-laid out for it; the game buttons capture their label scales again.
     virtual void setContentScale(float scale);
     float getContentScale() const { return contentScale_; }
     // Per frame.
@@ -147,7 +159,7 @@ protected:
 
 private:
     float contentScale_ = 1.0f;
-    bool creatingGameButton_ = false;
+    bool creatingButton = false; // true only while createGameButton runs
     TabGroup* creatingTabOf_ = nullptr;
 };
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/LocalizedText.h"
 #include "core/Utf8.h"
 #include "text/Font.h"
+#include "ui/ClipWidget.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -107,12 +109,18 @@ void InputField::onTextUpdated(int start, int length) {
 
 void InputField::onEditingEnded() {
     TextInput::onEditingEnded();
+    syncEditing();
     showText();
 }
 
 void InputField::setActive(bool active) {
     TextInput::setActive(active);
+    syncEditing();
     showText();
+}
+
+void InputField::syncEditing() {
+    showCaret();
 }
 
 void InputField::onCursorMoved(int index) {
@@ -163,10 +171,10 @@ PanelInputField::PanelInputField(TextField* field) : InputField(field) {
 }
 
 void PanelInputField::setAutoFit(bool on) {
-    if (autoFit_ == on) {
+    if (fitOnShow == on) {
         return;
     }
-    autoFit_ = on;
+    fitOnShow = on;
     showTextOrPlaceholder();
 }
 
@@ -198,7 +206,7 @@ void PanelInputField::showTextOrPlaceholder() {
         showEnteredText();
     }
     showCaret();
-    if (!autoFit_) {
+    if (!fitOnShow) {
         return;
     }
     const bool centred = (field_->getAlignFlags() >> 4) == 1;
@@ -215,7 +223,7 @@ void PanelInputField::showTextOrPlaceholder() {
 }
 
 void PanelInputField::showEnteredText() {
-    if (isShown() && upperCase_) {
+    if (isShown() && upperCase) {
         std::string upper(text_.view());
         bool changed = false;
         for (char& c : upper) {
@@ -244,14 +252,58 @@ void SubmitInputField::onSubmit() {
     submitText();
 }
 
+std::unique_ptr<PanelInputField> createPopupTextInput(TextField* field, ScalableWidget* owner) {
+    auto input = std::make_unique<PanelInputField>(field);
+    for (const char* blocked : kPopupBlockedTexts) {
+        input->appendString(String(blocked));
+    }
+    if (owner != nullptr) {
+        input->setOnEditingEnded([owner](PanelInputField&) { owner->fillEmptyInput(); });
+        input->setOnSubmit([owner](PanelInputField&) { owner->markForRefresh(); });
+    }
+    return input;
+}
+
+void SubmitInputField::onTextEdited(const String& newText) {
+    InputField::onTextChanged(newText);
+    if (notice_) {
+        notice_(String());
+    }
+}
+
 void SubmitInputField::submitText() {
-    if (sent_ || text_.isEmpty()) {
+    if (sent_) {
+        return;
+    }
+    int characters = 0; // code points: the lead bytes
+    for (char c : text_.view()) {
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    if (characters <= 1) {
+        if (notice_) {
+            const String key(kTooShortKey);
+            const String* text = localize(key);
+            notice_(text != nullptr ? *text : key);
+        }
         return;
     }
     sent_ = true;
     if (send_) {
         send_(text_, mode_);
     }
+}
+
+SubmitHintListener::SubmitHintListener(SubmitInputField& input, TextField* hintField) : input_(input), hint_(hintField) {
+    input_.setNoticeHook([this](const String& hint) { showHint(hint); });
+}
+
+void SubmitHintListener::showHint(const String& hint) {
+    if (hint_ != nullptr) {
+        hint_->setText(hint);
+        hint_->fitToBoxHeight(true);
+        remembered_ = input_.text();
+    }
+    input_.resetSent();
 }
 
 GroupedCodeInputField::GroupedCodeInputField(TextField* field, std::function<void(GroupedCodeInputField&)> submit)
@@ -356,6 +408,13 @@ ScrollingInputField::~ScrollingInputField() {
     if (scrollView_ != nullptr) {
         scrollView_->clearContent();
         scrollView_->removeFromParent();
+    }
+}
+
+void ScrollingInputField::syncEditing() {
+    InputField::syncEditing();
+    if (scrollView_ != nullptr) {
+        scrollView_->update(0.0f);
     }
 }
 

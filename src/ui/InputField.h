@@ -17,6 +17,7 @@
 
 namespace ql {
 
+class ScalableWidget;
 class TextField;
 
 class InputField : public TextInput {
@@ -33,7 +34,7 @@ public:
     static bool isPictograph(int32_t codePoint);
 
     void setText(const String& text) override;
-    void onTextChanged(const String& text) override;
+    void onTextChanged(const String& newText) override;
     void onTextUpdated(int start, int length) override;
     void onEditingEnded() override;
     void setActive(bool active) override;
@@ -52,6 +53,10 @@ public:
     int selectionStart() const { return selectionStart_; }
     int selectionLength() const { return selectionLength_; }
     int revertCount() const { return reverts_; }
+
+    // The field shows itself as being edited (caret, marked range, selection) exactly while the keyboard
+    // is up for this entry; run when the keyboard comes up or goes away.
+    virtual void syncEditing();
 
 protected:
     virtual void showText();
@@ -79,7 +84,7 @@ public:
     explicit PanelInputField(TextField* field);
 
     void setPlaceholder(const String& placeholder) { placeholder_ = placeholder; showText(); }
-    void setUpperCase(bool upper) { upperCase_ = upper; }
+    void setUpperCase(bool upper) { upperCase = upper; }
     void setOnEditingEnded(std::function<void(PanelInputField&)> hook) { onEnded_ = std::move(hook); }
     void setOnSubmit(std::function<void(PanelInputField&)> hook) { onSubmitted_ = std::move(hook); }
 
@@ -94,7 +99,7 @@ public:
     // the entry was made (so a keyboard that moved it leaves no trace), and the text is centred vertically
     // (single lines, and wrapped fields that were centred). Switching it shows the text again.
     void setAutoFit(bool on);
-    bool isAutoFit() const { return autoFit_; }
+    bool isAutoFit() const { return fitOnShow; }
 
 protected:
     void showText() override { showTextOrPlaceholder(); }
@@ -106,9 +111,15 @@ private:
     std::function<void(PanelInputField&)> onSubmitted_;
     float savedY_ = 0.0f;
     float savedBoxHeight_ = 0.0f;
-    bool upperCase_ = false;
-    bool autoFit_ = false;
+    bool upperCase = false;
+    bool fitOnShow = false;
 };
+
+// The entry of a popup: a PanelInputField on `field` that refuses line breaks and tabs (the three
+// texts kPopupBlockedTexts); when `owner` is given, an entry whose editing ended asks it to fill an empty
+// entry (ScalableWidget::fillEmptyInput) and a submit asks it to refresh (markForRefresh).
+inline constexpr const char* kPopupBlockedTexts[3] = {"\n", "\r", "\t"};
+std::unique_ptr<PanelInputField> createPopupTextInput(TextField* field, ScalableWidget* owner);
 
 // A screen entry limited to a number of UTF-16 units (the view trims longer texts), with the keyboard's
 // accessory view.
@@ -122,21 +133,48 @@ protected:
 };
 
 // An entry whose text is sent once on submit: the submit hook gets the text; a second submit is ignored
-// until `resetSent`. An empty text is not sent.
+// until `resetSent`. A text of one character or none is not sent: the notice hook gets the too-short
+// notice instead, and the next change of the entry clears it (the hook gets the empty text).
 class SubmitInputField : public InputField {
 public:
+    static constexpr const char* kTooShortKey = "entry.too_short";
+
     SubmitInputField(TextField* field, std::function<void(const String&, int mode)> send, int mode);
 
     void onSubmit() override;
-    // Sends the accepted text once (not when empty or already sent).
+    void onTextChanged(const String& newText) override { onTextEdited(newText); }
+    // Sends the accepted text once (not when too short or already sent).
     virtual void submitText();
+    // Every change of the entry: accepted as by any entry field, then the owner's notice is cleared.
+    virtual void onTextEdited(const String& newText);
+    void setNoticeHook(std::function<void(const String&)> hook) { notice_ = std::move(hook); }
     bool isSent() const { return sent_; }
     void resetSent() { sent_ = false; }
 
 private:
     std::function<void(const String&, int)> send_;
+    std::function<void(const String&)> notice_;
     int mode_ = 0;
     bool sent_ = false;
+};
+
+// The owner side of a submit entry's notices: the hint field shows each notice (fitted to its box
+// height) and the entry's text at that moment is remembered; every notice lets the entry submit again.
+// The listener installs itself as the entry's notice hook and takes it away again; the entry must outlive
+// it.
+class SubmitHintListener {
+public:
+    SubmitHintListener(SubmitInputField& input, TextField* hintField);
+    ~SubmitHintListener() { input_.setNoticeHook(nullptr); }
+    SubmitHintListener(const SubmitHintListener&) = delete;
+    SubmitHintListener& operator=(const SubmitHintListener&) = delete;
+    void showHint(const String& hint);
+    const String& rememberedText() const { return remembered_; }
+
+private:
+    SubmitInputField& input_;
+    TextField* hint_ = nullptr;
+    String remembered_;
 };
 
 class ScrollingInputField;
@@ -163,6 +201,8 @@ public:
     InputScrollView& scrollView() { return *scrollView_; }
     float viewWidth() const { return viewWidth_; }
     float contentWidth() const { return contentWidth_; }
+    // The base, then the scroll view follows its content.
+    void syncEditing() override;
 
 protected:
     void showText() override;

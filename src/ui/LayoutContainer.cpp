@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/Log.h"
+#include "ui/Button.h"
 #include "ui/DisplayObject.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
@@ -168,6 +169,7 @@ void LayoutNode::measure() {
     if (element_ == nullptr || aspect_ != kMeasureAspect) {
         return;
     }
+    element_->createDisplayObject();
     DisplayObject* display = element_->displayObject();
     if (display == nullptr) {
         aspect_ = kNoAspect;
@@ -281,7 +283,87 @@ void LayoutContainerNode::clearConstraints() {
     solver_.reset();
 }
 
+uint32_t LayoutKindInfo::hashName(std::string_view name) {
+    uint32_t hash = 2166136261u;
+    for (char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+namespace {
+
+LayoutKindInfo makeKind(const char* name) {
+    return LayoutKindInfo{LayoutKindInfo::hashName(name), name};
+}
+
+} // namespace
+
+const LayoutKindInfo& LayoutKindInfo::element() {
+    static const LayoutKindInfo kind = makeKind("LayoutElement");
+    return kind;
+}
+
+const LayoutKindInfo& LayoutKindInfo::containerElement() {
+    static const LayoutKindInfo kind = makeKind("LayoutContainer");
+    return kind;
+}
+
+const LayoutKindInfo& LayoutKindInfo::node() {
+    static const LayoutKindInfo kind = makeKind("LayoutNode");
+    return kind;
+}
+
+const LayoutKindInfo& LayoutKindInfo::containerNode() {
+    static const LayoutKindInfo kind = makeKind("LayoutContainerNode");
+    return kind;
+}
+
 LayoutElement::~LayoutElement() = default;
+
+MovieClip* LayoutElement::asMovieClip() const {
+    return display_ != nullptr && display_->isMovieClip() ? static_cast<MovieClip*>(display_.get()) : nullptr;
+}
+
+void LayoutElement::createDisplayObject() {
+    if (display_ != nullptr || !contentMaker_) {
+        return;
+    }
+    setDisplayObject(contentMaker_());
+}
+
+Button* LayoutButtonElement::button() const {
+    return display_ != nullptr && display_->isButton() ? static_cast<Button*>(display_.get()) : nullptr;
+}
+
+MovieClip* LayoutButtonElement::asMovieClip() const {
+    if (Button* b = button()) {
+        return b->clip();
+    }
+    return LayoutElement::asMovieClip();
+}
+
+void LayoutButtonElement::createDisplayObject() {
+    if (display_ != nullptr || !contentMaker_) {
+        return;
+    }
+    std::unique_ptr<DisplayObject> content = contentMaker_();
+    if (content == nullptr) {
+        return;
+    }
+    auto wrapped = std::make_unique<Button>();
+    wrapped->setup(std::move(content));
+    setDisplayObject(std::move(wrapped));
+}
+
+std::unique_ptr<LayoutElement> createLayoutElement(int32_t id, uint8_t type) {
+    switch (type) {
+    case 1: return std::make_unique<LayoutButtonElement>(id);
+    case 3: return std::make_unique<LayoutElement>(id);
+    default: return nullptr;
+    }
+}
 
 void LayoutElement::setDisplayObject(std::unique_ptr<DisplayObject> display) {
     if (display_ != nullptr) {
@@ -381,7 +463,7 @@ void LayoutContainer::applyDocument(const LayoutDocument& document) {
             continue; // the container's own name is not an element id
         }
         if (node == nullptr) {
-            addElement(std::make_unique<LayoutElement>(entry.id));
+            addElement(createLayoutElement(entry.id, entry.type));
             node = node_->findChild(entry.id);
             if (node == nullptr) {
                 continue;

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -25,7 +28,21 @@ namespace ql {
 class LayoutContainer;
 class LayoutContainerNode;
 class LayoutElement;
+class MovieClip;
 class LayoutNode;
+
+// The descriptor of a layout class: its name and the FNV-1a hash of the name's bytes. Classes are told
+// apart by comparing the hash their kindInfo answers with these four.
+struct LayoutKindInfo {
+    uint32_t hash = 0;
+    std::string name;
+
+    static uint32_t hashName(std::string_view name);
+    static const LayoutKindInfo& element();
+    static const LayoutKindInfo& containerElement();
+    static const LayoutKindInfo& node();
+    static const LayoutKindInfo& containerNode();
+};
 
 class LayoutAnchor {
 public:
@@ -93,6 +110,7 @@ public:
     virtual void measure();
     virtual void clearConstraints();
     virtual bool isContainerNode() const { return false; }
+    virtual const LayoutKindInfo& kindInfo() const { return LayoutKindInfo::node(); }
 
 private:
     friend class LayoutContainerNode;
@@ -114,6 +132,7 @@ public:
     ~LayoutContainerNode() override;
 
     bool isContainerNode() const override { return true; }
+    const LayoutKindInfo& kindInfo() const override { return LayoutKindInfo::containerNode(); }
     // Ignored when a child with the id exists; the node leaves its previous container.
     void addChild(LayoutNode* node);
     LayoutNode* removeChild(int32_t id);
@@ -155,10 +174,18 @@ public:
     int32_t id() const { return id_; }
     LayoutContainer* parent() const { return parent_; }
     virtual bool isContainer() const { return false; }
+    virtual const LayoutKindInfo& kindInfo() const { return LayoutKindInfo::element(); }
+    // The display object when it is a clip, else null.
+    virtual MovieClip* asMovieClip() const;
 
     // The display object (owned); set by the element's maker (a clip export, an image) or later.
     void setDisplayObject(std::unique_ptr<DisplayObject> display);
     DisplayObject* displayObject() const { return display_.get(); }
+    // What makes the element's content (a clip export, an image); createDisplayObject runs it once, when
+    // the element has no display object yet. The node measures an element it would otherwise find empty.
+    using ContentMaker = std::function<std::unique_ptr<DisplayObject>()>;
+    void setContentMaker(ContentMaker maker) { contentMaker_ = std::move(maker); }
+    virtual void createDisplayObject();
     // Scales and moves the display object so that its bounds cover the rectangle (nothing without one).
     virtual void applyRect();
     LayoutRect rect;
@@ -170,7 +197,23 @@ protected:
     int32_t id_;
     LayoutContainer* parent_ = nullptr;
     std::unique_ptr<DisplayObject> display_;
+    ContentMaker contentMaker_;
 };
+
+class Button;
+
+// An element whose content is shown inside a button (the button is its display object).
+class LayoutButtonElement : public LayoutElement {
+public:
+    explicit LayoutButtonElement(int32_t id) : LayoutElement(id) {}
+    // The button's clip when the display object is a button, else the base answer.
+    MovieClip* asMovieClip() const override;
+    void createDisplayObject() override;
+    Button* button() const;
+};
+
+// The element of a document element type: 1 a button element, 3 a plain element, others null.
+std::unique_ptr<LayoutElement> createLayoutElement(int32_t id, uint8_t type);
 
 // One element of a layout document.
 struct LayoutDocumentElement {
@@ -201,6 +244,7 @@ public:
     ~LayoutContainer() override;
 
     bool isContainer() const override { return true; }
+    const LayoutKindInfo& kindInfo() const override { return LayoutKindInfo::containerElement(); }
     LayoutContainerNode& node() { return *node_; }
 
     // Takes the element (owned from now on) with a node of its own.

@@ -199,10 +199,19 @@ QuestionPopup::QuestionPopup(const String& title, const String& message, std::fu
     PopupManager::usableScreen(width, height);
     clip->setPosition(std::floor(width * 0.5f), clip->getY()); // the popup itself stays at the origin
     setUpFields(*clip);
-    if (TextField* field = findField(*clip, "title")) {
+    // The title and the message sit in the content, which its own widget holds.
+    MovieClip* inner = content() != nullptr ? content()->getClip() : nullptr;
+    if (inner != nullptr) {
+        setUpFields(*inner);
+    }
+    auto textOf = [&](const char* name) {
+        TextField* field = findField(*clip, name);
+        return field != nullptr || inner == nullptr ? field : findField(*inner, name);
+    };
+    if (TextField* field = textOf("title")) {
         field->setText(title);
     }
-    if (TextField* field = findField(*clip, "message")) {
+    if (TextField* field = textOf("message")) {
         field->setText(message);
     }
     const char* const labels[3][2] = {{"ok_label", "OK"}, {"cancel_label", "Cancel"}, {"info_label", "i"}};

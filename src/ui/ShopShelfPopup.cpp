@@ -224,7 +224,7 @@ ShopShelfPopup::ShopShelfPopup(int64_t coins) : Popup(ss::kPopupKind), coins_(st
     }
 
     if (TextField* field = textField(*clip, "search")) {
-        search_ = std::make_unique<PanelInputField>(field);
+        search_ = createPopupTextInput(field, this);
         search_->setPlaceholder(String("Search offers"));
         search_->setMaxTextLength(32);
     }

@@ -151,3 +151,65 @@ TEST(RootLayoutTest, ElementsFillTheUsableScreenAndTheRootGoesOnTheStage) {
 
 } // namespace
 } // namespace ql::test
+
+#include "ui/Button.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+
+namespace ql::test {
+namespace {
+
+TEST(LayoutKinds, FourDistinctDescriptorsHashedWithFnv1a) {
+    EXPECT_EQ(LayoutKindInfo::hashName(""), 2166136261u);
+    EXPECT_EQ(LayoutKindInfo::hashName("a"), 0xE40C292Cu);
+    const LayoutKindInfo* kinds[] = {&LayoutKindInfo::element(), &LayoutKindInfo::containerElement(),
+                                     &LayoutKindInfo::node(), &LayoutKindInfo::containerNode()};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(kinds[i]->hash, LayoutKindInfo::hashName(kinds[i]->name));
+        for (int j = 0; j < i; ++j) {
+            EXPECT_NE(kinds[i]->hash, kinds[j]->hash);
+        }
+    }
+    LayoutContainer box(String("box"));
+    EXPECT_EQ(box.kindInfo().hash, LayoutKindInfo::containerElement().hash);
+    EXPECT_EQ(box.node().kindInfo().hash, LayoutKindInfo::containerNode().hash);
+}
+
+TEST(LayoutKinds, ElementsByTypeMakeTheirContentWhenMeasured) {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 40, 20, 255, 255, 255, 255}});
+    w.addTimeline(10, {{1, "face"}});
+    w.addExport("icon", 10);
+    const auto bytes = w.write();
+    std::shared_ptr<ClipFile> file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("icons.qc"));
+
+    EXPECT_EQ(createLayoutElement(7, 2), nullptr);
+    std::unique_ptr<LayoutElement> plain = createLayoutElement(7, 3);
+    std::unique_ptr<LayoutElement> button = createLayoutElement(8, 1);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(button, nullptr);
+    int made = 0;
+    for (LayoutElement* element : {plain.get(), button.get()}) {
+        element->setContentMaker([&] {
+            ++made;
+            return std::unique_ptr<DisplayObject>(file->instantiateExport("icon"));
+        });
+        EXPECT_EQ(element->asMovieClip(), nullptr);
+    }
+    LayoutContainer box(String("box"));
+    LayoutElement* p = box.addElement(std::move(plain));
+    LayoutElement* b = box.addElement(std::move(button));
+    box.node().findChild(7)->measure();
+    box.node().findChild(8)->measure();
+    box.node().findChild(8)->measure(); // made once
+    EXPECT_EQ(made, 2);
+    ASSERT_NE(p->asMovieClip(), nullptr);
+    EXPECT_EQ(p->displayObject(), p->asMovieClip());
+    ASSERT_TRUE(b->displayObject()->isButton());
+    EXPECT_EQ(b->asMovieClip(), static_cast<Button*>(b->displayObject())->clip());
+    EXPECT_NE(b->asMovieClip(), nullptr);
+    EXPECT_FLOAT_EQ(box.node().findChild(8)->aspect(), 2.0f);
+}
+
+} // namespace
+} // namespace ql::test

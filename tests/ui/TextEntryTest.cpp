@@ -622,3 +622,92 @@ TEST(EntryCaret, TheCaretBlinksWhileShown) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(EntryFieldTest, SubmitFieldRefusesShortTextsWithANoticeThatTheNextChangeClears) {
+    struct Case {
+        const char* typed;
+        bool sent;
+    };
+    const Case cases[] = {{"", false}, {"a", false}, {"\xC3\xA9", false}, {"ab", true}, {"\xC3\xA9\xC3\xA9", true}};
+    for (const Case& c : cases) {
+        TextField field;
+        std::vector<std::string> sent, notices;
+        SubmitInputField submit(&field, [&](const String& t, int) { sent.emplace_back(t.view()); }, 0);
+        submit.setNoticeHook([&](const String& t) { notices.emplace_back(t.view()); });
+        submit.setActive(true);
+        submit.view().insertText(c.typed);
+        notices.clear();
+        submit.view().insertText("\n");
+        EXPECT_EQ(sent.size(), c.sent ? 1u : 0u) << c.typed;
+        ASSERT_EQ(notices.size(), c.sent ? 0u : 1u) << c.typed;
+        if (!c.sent) {
+            EXPECT_FALSE(notices[0].empty());
+            submit.setActive(true);
+            submit.view().insertText("x");
+            ASSERT_EQ(notices.size(), 2u);
+            EXPECT_EQ(notices[1], "") << "a change clears the notice";
+        }
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+#include "ui/ClipWidget.h"
+
+namespace ql::test {
+namespace {
+
+TEST(EntryFieldTest, PopupEntryRefusesLineBreaksAndTabsAndTellsItsOwner) {
+    struct Owner : ScalableWidget {
+        int filled = 0, refreshed = 0;
+        void fillEmptyInput() override { ++filled; }
+        void markForRefresh() override { ++refreshed; }
+    } owner;
+    TextField field;
+    std::unique_ptr<PanelInputField> input = createPopupTextInput(&field, &owner);
+    input->setActive(true);
+    input->view().insertText("ab");
+    for (const char* typed : {"c\td", "\r", "x\ny"}) {
+        input->view().insertText(typed);
+        EXPECT_EQ(input->text().view(), "ab") << "refused: " << typed;
+    }
+    input->view().insertText("\n"); // the return key submits
+    EXPECT_EQ(owner.refreshed, 1);
+    EXPECT_EQ(owner.filled, 0);
+    input->setActive(true);
+    input->view().loseFocus();
+    EXPECT_EQ(owner.filled, 1);
+    EXPECT_EQ(createPopupTextInput(&field, nullptr)->blockedTexts().size(), 3u);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(EntryFieldTest, HintListenerShowsNoticesAndLetsTheEntrySubmitAgain) {
+    TextField field, hint;
+    std::vector<std::string> sent;
+    SubmitInputField submit(&field, [&](const String& t, int) { sent.emplace_back(t.view()); }, 1);
+    SubmitHintListener listener(submit, &hint);
+    submit.setActive(true);
+    submit.view().insertText("q");
+    submit.view().insertText("\n"); // too short: the notice shows in the hint field
+    EXPECT_FALSE(hint.getText().isEmpty());
+    EXPECT_STREQ(listener.rememberedText().c_str(), "q");
+    submit.setActive(true);
+    submit.view().insertText("uest");
+    EXPECT_TRUE(hint.getText().isEmpty()) << "the change cleared the notice";
+    submit.view().insertText("\n");
+    EXPECT_EQ(sent, (std::vector<std::string>{"quest"}));
+    listener.showHint(String("Sent"));
+    EXPECT_FALSE(submit.isSent()) << "a notice lets the entry submit again";
+}
+
+} // namespace
+} // namespace ql::test

@@ -1,0 +1,141 @@
+#include "ui/ChatBubble.h"
+
+#include <algorithm>
+
+#include "core/Utf8.h"
+#include "text/FontManager.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/InputField.h"
+#include "ui/Panel.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+std::shared_ptr<ClipFile> makeBubbleFile() {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 160, 44, 250, 248, 240, 255}});
+    w.addTextField(2, String(), {10, 18, 150, 38});
+    w.addTextField(3, String(), {10, 2, 90, 16});
+    w.addTextField(4, String(), {110, 2, 150, 16});
+    w.addTimeline(10, {{1, ChatBubble::kBackground}, {2, ChatBubble::kMessageField}, {3, ChatBubble::kNameField},
+                       {4, ChatBubble::kTimeField}});
+    w.addExport(ChatBubble::kExport, 10);
+    const std::vector<uint8_t> bytes = w.write();
+    return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(ChatBubble::kClipFile)));
+}
+
+} // namespace
+
+std::unique_ptr<ChatBubble> ChatBubble::create(float maxWidth, bool ownMessage) {
+    static const std::shared_ptr<ClipFile> file = makeBubbleFile();
+    registerBuiltInClipFile(String(kClipFile), file);
+    auto bubble = std::make_unique<ChatBubble>(instantiatePanelPart(String(kClipFile), String(kExport)), maxWidth,
+                                               ownMessage);
+    FontManager* fonts = FontManager::get();
+    Font* font = fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr;
+    if (MovieClip* clip = bubble->getClip()) {
+        for (const char* name : {kMessageField, kNameField, kTimeField}) {
+            if (TextField* field = clip->findTextField(name)) {
+                field->setFont(font);
+                field->setTextColour({0.16f, 0.16f, 0.2f, 1.0f});
+            }
+        }
+    }
+    return bubble;
+}
+
+ChatBubble::ChatBubble(std::unique_ptr<MovieClip> clip, float maxWidth, bool ownMessage)
+    : clip_(std::move(clip)), maxWidth_(maxWidth), own_(ownMessage) {
+    if (clip_ != nullptr) {
+        addChild(clip_.get());
+        message_ = clip_->findTextField(kMessageField);
+        background_ = clip_->getChildByName(kBackground);
+    }
+}
+
+ChatBubble::~ChatBubble() {
+    if (clip_ != nullptr) {
+        clip_->removeFromParent();
+    }
+}
+
+bool ChatBubble::isPictographOnly(const String& text) {
+    const std::string_view bytes = text.view();
+    if (bytes.empty()) {
+        return false;
+    }
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (i + length > bytes.size()) {
+            return false; // cut off: not a pictograph
+        }
+        int32_t cp = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        for (size_t k = 1; k < length; ++k) {
+            cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+        }
+        if (cp != 0x1F604 && !InputField::isPictograph(cp)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+void ChatBubble::layoutText(const String& text) {
+    if (message_ == nullptr) {
+        return;
+    }
+    const float w0 = message_->getBoxWidth();
+    const float h0 = message_->getBoxHeight();
+    const bool hasBreak = text.view().find(kLineBreakToken) != std::string_view::npos;
+    message_->setAutoFit(false);
+    message_->setMultiline(false);
+    message_->setText(text);
+    float w = message_->measureTextWidth();
+    plainText_ = !isPictographOnly(text);
+    if (!plainText_) {
+        message_->setFontSize(message_->getOriginalFontSize() * 2);
+    }
+    if (hasBreak || w > maxWidth_) {
+        message_->setText(String());
+        message_->setMultiline(true);
+        message_->setBoxWidth(std::min(maxWidth_, std::max(w, w0)));
+        message_->setText(text);
+        w = message_->measureTextWidth();
+    }
+    const float dw = w - w0;
+    if (dw > 0.0f) {
+        message_->setBoxWidth(w);
+        if (background_ != nullptr) {
+            const QuadRect b = background_->getBounds();
+            background_->stretchToWidth(b.right - b.left + dw);
+        }
+        if (own_) {
+            message_->setX(message_->getX() - dw);
+            if (DisplayObject* name = clip_->getChildByName(kNameField)) {
+                name->setX(name->getX() - dw);
+            }
+        } else {
+            for (const char* side : {kNameField, kTimeField}) {
+                if (DisplayObject* field = clip_->getChildByName(side)) {
+                    field->setX(field->getX() + dw);
+                }
+            }
+        }
+    }
+    const float dh = message_->measureTextHeight() - h0;
+    if (dh > 0.0f) {
+        message_->setBoxHeight(h0 + dh);
+        if (background_ != nullptr) {
+            const QuadRect b = background_->getBounds();
+            background_->setHeight(b.bottom - b.top + dh);
+        }
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/String.h"
+#include "ui/ClipWidget.h"
+#include "ui/Popup.h"
+#include "ui/TransientPopup.h"
+
+// Widget families with shared default behaviour, and the popups of fixed kinds whose answers to the
+// popup manager's questions differ from a plain popup's.
+
+namespace ql {
+
+// A widget driven by the messages of its screen: it swallows every touch that begins on it (without
+// tracking it), keeps one flag that its screen sets (which puts its buttons back to state 0), and by
+// default is never waiting and takes no message.
+class MessageDrivenWidget : public ScalableWidget {
+public:
+    MessageDrivenWidget() = default;
+    MessageDrivenWidget(const String& clipFile, const String& exportName) : ScalableWidget(clipFile, exportName) {}
+
+    bool onTouchBegin(const TouchEvent&) override { return true; }
+    virtual bool getFlag() const { return flag_; }
+    virtual bool isWaiting() const { return false; }
+    virtual void setFlag(bool flag) {
+        flag_ = flag;
+        resetButtons();
+    }
+    virtual bool acceptsMessage(int /*type*/) const { return false; }
+    virtual void onMessage(int /*type*/, const String& /*text*/) {}
+
+private:
+    bool flag_ = false;
+};
+
+// A widget with a name of its own (the text pages name themselves when made); its activation does
+// nothing here and the pages run it before their own.
+class NamedWidget : public ScalableWidget {
+public:
+    NamedWidget() = default;
+    NamedWidget(const String& clipFile, const String& exportName) : ScalableWidget(clipFile, exportName) {}
+    void setName(const String& name) { name_ = name; }
+    static void setName(NamedWidget& widget, const String& name) { widget.setName(name); }
+    const String& getName() const { return name_; }
+    virtual void activate() {}
+
+private:
+    String name_;
+};
+
+// The content of a list popup: a widget that answers its text (empty until set, emptied when destroyed).
+class ListPopupContent : public ScalableWidget {
+public:
+    ListPopupContent() = default;
+    ~ListPopupContent() override { text_ = String(); }
+    virtual const String& getText() const { return text_; }
+    void setText(const String& text) { text_ = text; }
+
+private:
+    String text_;
+};
+
+// Popups of kind 146: they darken the screen (and close on an outside tap) only when asked, and under
+// them only home elements of kind 0 show.
+class Popup146 : public Popup {
+public:
+    static constexpr int kKind = 146;
+    explicit Popup146(bool dims = true, DisplayObject* source = nullptr) : Popup(kKind), source_(source), dims_(dims) {}
+    ~Popup146() override {
+        source_ = nullptr;
+        dims_ = false;
+    }
+    bool closesOnOutsideTap() const override { return dims_; }
+    bool allowsHomeElement(int kind) const override { return kind == 0; }
+    DisplayObject* getSource() const { return source_; }
+
+private:
+    DisplayObject* source_ = nullptr; // borrowed
+    bool dims_ = true;
+};
+
+// Popups of kind 148: the back key leaves them open and they never darken the screen.
+class Popup148 : public Popup {
+public:
+    static constexpr int kKind = 148;
+    explicit Popup148(DisplayObject* source = nullptr) : Popup(kKind), source_(source) {}
+    ~Popup148() override { source_ = nullptr; }
+    void onBackButton(Button&) override {}
+    bool closesOnOutsideTap() const override { return false; }
+    DisplayObject* getSource() const { return source_; }
+
+private:
+    DisplayObject* source_ = nullptr; // borrowed
+};
+
+// A transient bubble that remembers the object it was opened for (borrowed; the opener keeps it alive
+// while the bubble shows) and a box of its own layout.
+class TransientPopupVariant : public TransientPopup {
+public:
+    TransientPopupVariant(int kind, int id, DisplayObject* source, float showSeconds = 3.0f)
+        : TransientPopup(kind, id, showSeconds), source_(source) {}
+    ~TransientPopupVariant() override {
+        source_ = nullptr;
+        layout_ = QuadRect{0, 0, 0, 0};
+    }
+    DisplayObject* getSource() const { return source_; }
+    void setLayoutBox(const QuadRect& box) { layout_ = box; }
+    const QuadRect& getLayoutBox() const { return layout_; }
+
+private:
+    QuadRect layout_{0, 0, 0, 0};
+    DisplayObject* source_ = nullptr;
+};
+
+} // namespace ql

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/String.h"
+#include "ui/MovieClip.h"
+
+// Small sprites that screens build their parts from: a holder of one clip made from a clip file, a
+// sprite showing a clip borrowed from the per-export clip pool, and a sprite that relays its touches to
+// another object.
+
+namespace ql {
+
+class ClipFile;
+
+// A sprite that shows one clip of its own, made from an export of a clip file that it keeps alive. A box
+// (in the sprite's space) and a text travel with it for the screen that made it.
+class ClipHolderSprite : public Sprite {
+public:
+    ClipHolderSprite() = default;
+    // The export of the file (a missing export leaves the holder empty, reported by the file).
+    ClipHolderSprite(std::shared_ptr<ClipFile> file, const String& exportName);
+    ~ClipHolderSprite() override;
+
+    // Shows the clip (the previous one is detached and deleted; null leaves the holder empty).
+    void setClip(std::unique_ptr<MovieClip> clip);
+    MovieClip* getClip() const { return clip_.get(); }
+    const std::shared_ptr<ClipFile>& getFile() const { return file_; }
+    void setBox(const QuadRect& box) { box_ = box; }
+    const QuadRect& getBox() const { return box_; }
+    void setText(const String& text) { text_ = text; }
+    const String& getText() const { return text_; }
+
+private:
+    std::unique_ptr<MovieClip> clip_;
+    std::shared_ptr<ClipFile> file_;
+    QuadRect box_{0, 0, 0, 0};
+    String text_;
+};
+
+// Clips kept for reuse, per clip file and export: a clip given back is stopped, detached and kept (at most
+// kPerExport per export, kTotal in all; beyond that it is deleted); borrowing takes a kept one (rewound to
+// its first frame) before making a new one. The pool keeps the files of its clips alive. Main thread only.
+class ClipInstancePool {
+public:
+    static constexpr int kPerExport = 8;
+    static constexpr int kTotal = 64;
+
+    static std::unique_ptr<MovieClip> borrow(const std::shared_ptr<ClipFile>& file, const String& exportName);
+    // Gives the clip back to the pool of its file and export (null: nothing).
+    static void releaseToClipFile(const std::shared_ptr<ClipFile>& file, std::unique_ptr<MovieClip> clip);
+    static int keptCount();
+    static int keptCount(const ClipFile* file, const String& exportName);
+    // Deletes every kept clip (and lets go of the files).
+    static void clear();
+};
+
+// A sprite that shows a clip borrowed from the pool and gives it back when it is destroyed. A few state
+// bytes are free for the screen that uses it.
+class PooledClipSprite : public Sprite {
+public:
+    PooledClipSprite(std::shared_ptr<ClipFile> file, const String& exportName);
+    ~PooledClipSprite() override;
+
+    MovieClip* getClip() const { return clip_.get(); }
+    uint8_t state[4] = {0, 0, 0, 0};
+
+private:
+    std::shared_ptr<ClipFile> file_;
+    std::unique_ptr<MovieClip> clip_;
+};
+
+// What receives the touches of a TouchRelaySprite: begin, move, end and cancel.
+class ITouchRelayTarget {
+public:
+    virtual ~ITouchRelayTarget() = default;
+    virtual bool relayTouchBegin(const TouchEvent& event) = 0;
+    virtual bool relayTouchMove(const TouchEvent& event) = 0;
+    virtual bool relayTouchEnd(const TouchEvent& event) = 0;
+    virtual void relayTouchCancel(int touchId) = 0;
+};
+
+// A sprite whose touches go on to a target (not owned; none: the sprite keeps the sprite behaviour).
+// Its scale-pass mark is 1003, so that text-scaling walks leave it alone.
+class TouchRelaySprite : public Sprite {
+public:
+    static constexpr int kScalePassMark = 1003;
+
+    explicit TouchRelaySprite(ITouchRelayTarget* target = nullptr);
+    void setTarget(ITouchRelayTarget* target) { target_ = target; }
+    ITouchRelayTarget* getTarget() const { return target_; }
+
+    bool onTouchBegin(const TouchEvent& event) override;
+    bool onTouchMove(const TouchEvent& event) override;
+    bool onTouchEnd(const TouchEvent& event) override;
+    // A touch taken away (the cancel of the touch protocol): the sprite's, then the target's.
+    void releaseTouch(int touchId) override;
+    void cancelTouch(int touchId) { releaseTouch(touchId); }
+
+private:
+    ITouchRelayTarget* target_ = nullptr;
+};
+
+} // namespace ql
