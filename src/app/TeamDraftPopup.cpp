@@ -473,7 +473,18 @@ TeamDraftPopup::~TeamDraftPopup() {
 int TeamDraftPopup::savedSortMode() { return sortModeStore(); }
 void TeamDraftPopup::setSavedSortMode(int mode) { sortModeStore() = mode; }
 
-TextField* TeamDraftPopup::field(const char* name) const { return findDraftField(getClip(), name); }
+TextField* TeamDraftPopup::field(const char* name) const {
+    if (TextField* found = findDraftField(getClip(), name)) {
+        return found;
+    }
+    // A button's label lives in the clip the button shows.
+    for (Button* button : buttons_) {
+        if (TextField* found = findDraftField(button->getOwnerClip(), name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
 
 void TeamDraftPopup::setFieldText(const char* name, const String& text) {
     if (TextField* f = field(name)) {
