@@ -299,7 +299,7 @@ TextField* TeamDraftCard::field(const char* name) const {
 
 void TeamDraftCard::setState(int state, bool showFields, bool flag) {
     if (state < 0 || state >= team_draft::kStateCount || state == 10) {
-        reportError("draft card: no state %d", state);
+        reportError(String::format("draft card: no state %d", state));
         return;
     }
     cardState_ = state;
