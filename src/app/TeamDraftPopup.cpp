@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "app/ModeManager.h"
 #include "app/TeamRoomBridge.h"
 #include "core/Log.h"
 #include "core/LocalizedText.h"
@@ -231,6 +234,15 @@ const PlayerState* draftRoomPlayer(const TeamRoomState& room) {
 int& sortModeStore() {
     static int mode = 0;
     return mode;
+}
+
+// The home screen under the popups shows the model anew (nothing outside the home).
+void refreshHomeScreen() {
+    ModeManager* modes = getModeManager();
+    auto* home = modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+    if (home != nullptr && home->controller() != nullptr) {
+        home->controller()->refreshHomeScreen();
+    }
 }
 
 void registerDraftKinds() {
@@ -659,6 +671,25 @@ void TeamDraftPopup::refresh() {
         label = draftText("TID_DRAFT_FINAL", "Picks are in");
     }
     setFieldText("phase_label", label);
+    if (phase != lastPhase_) {
+        // A new phase: its label fades in over 0.3 s, then the turn text over 0.2 s.
+        actions_.clear();
+        for (const char* name : {"phase_label", "turn_text"}) {
+            if (TextField* f = field(name)) {
+                f->setAlpha(0.0f);
+            }
+        }
+        actions_.add(0.0f, 0.3f, [this](float progress) {
+            if (TextField* f = field("phase_label")) {
+                f->setAlpha(progress);
+            }
+        });
+        actions_.addAfterLast(0.0f, 0.2f, [this](float progress) {
+            if (TextField* f = field("turn_text")) {
+                f->setAlpha(progress);
+            }
+        });
+    }
     if (phase == TeamRoomState::kTurns || (phase == TeamRoomState::kFreePicking && changed)) {
         refreshCards(nullptr);
     }
@@ -708,6 +739,12 @@ void TeamDraftPopup::update(float dt) {
     if (list_ != nullptr) {
         list_->update(dt);
     }
+    actions_.update(dt);
+}
+
+bool TeamDraftPopup::onTouchEnd(const TouchEvent& event) {
+    refreshHomeScreen();
+    return Popup::onTouchEnd(event);
 }
 
 void TeamDraftPopup::togglePickView() {
@@ -769,6 +806,7 @@ void TeamDraftPopup::showSelectionHint(int64_t memberId) {
 }
 
 void TeamDraftPopup::onButtonPressed(Button& button) {
+    refreshHomeScreen();
     TeamRoomState* room = draftRoom();
     if (room == nullptr || !room->hasRoom()) {
         return;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/ActionSet.h"
 #include "core/String.h"
 #include "ui/Button.h"
 #include "ui/Popup.h"
@@ -119,7 +120,9 @@ public:
     // For every card but `except`: refreshStats, then updateState with the pick view.
     void refreshCards(TeamDraftCard* except = nullptr);
     void update(float dt) override;
+    // Every press first has the home screen refreshed.
     void onButtonPressed(Button& button) override;
+    bool onTouchEnd(const TouchEvent& event) override;
     // The draft stays until it is closed from outside: no outside taps.
     bool closesOnOutsideTap() const override { return false; }
 
@@ -147,6 +150,8 @@ public:
     int heavyHaptics() const { return heavyHaptics_; }
     int refreshCount() const { return refreshes_; }
     ScrollView* cardList() const { return list_.get(); }
+    // The popup's running animations (the phase label's fade).
+    const ActionSet& actionSet() const { return actions_; }
 
     // The process-wide sort mode the popup starts with (kept across popups).
     static int savedSortMode();
@@ -165,6 +170,7 @@ private:
     std::vector<std::unique_ptr<TeamDraftCard>> cards_;
     std::unique_ptr<ScrollView> list_;
     ListLayout layout_;
+    ActionSet actions_;
     int sortMode_ = 0;
     bool pickView_ = false;
     int32_t lastMessageCount_ = 0;

@@ -202,6 +202,14 @@ TEST_F(TeamDraftPopupTest, OnTheOwnTurnAFirstPressPreviewsAndASecondConfirms) {
     ASSERT_EQ(sender_.selections.size(), 2u);
     EXPECT_FALSE(sender_.selections[1].second); // final
     EXPECT_EQ(popup.heavyHaptics(), 1);         // the own turn began
+    // The new phase's label faded in.
+    EXPECT_LT(popup.field("phase_label")->getAlpha(), 0.1f);
+    for (int i = 0; i < 40; ++i) {
+        popup.update(0.016f);
+    }
+    EXPECT_FLOAT_EQ(popup.field("phase_label")->getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(popup.field("turn_text")->getAlpha(), 1.0f);
+    EXPECT_TRUE(popup.actionSet().isEmpty());
     ASSERT_FALSE(popup.shownTexts().empty());
     EXPECT_EQ(std::string(popup.shownTexts()[0].c_str()), "Your turn!");
 }
