@@ -6,6 +6,7 @@
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/ModeManager.h"
+#include "app/TeamMemberCard.h"
 #include "app/TeamRoomBridge.h"
 #include "core/Log.h"
 #include "core/LocalizedText.h"
@@ -64,6 +65,7 @@ constexpr DraftFieldLook kDraftFields[] = {
     {"hint_text", {-300, 250, 300, 276}, 0x12, kDraftLight},     {"bans_0", {-500, 200, -20, 226}, 0x10, kDraftLight},
     {"bans_1", {20, 200, 500, 226}, 0x11, kDraftLight},          {"sort_label", {330, -190, 500, -166}, 0x12, kDraftLight},
     {"found_title", {-200, -80, 200, -50}, 0x12, kDraftLight},   {"found_map", {-200, 40, 200, 70}, 0x12, kDraftLight},
+    {"member_name", {4, 2, 170, 20}, 0x10, kDraftInk},          {"member_pick", {4, 20, 170, 38}, 0x10, kDraftInk},
 };
 
 void setUpDraftFields(MovieClip& clip) {
@@ -84,13 +86,6 @@ void setUpDraftFields(MovieClip& clip) {
 TextField* findDraftField(const MovieClip* clip, const char* name) {
     DisplayObject* object = clip != nullptr ? clip->findDescendantByName(String(name)) : nullptr;
     return object != nullptr && object->isTextField() ? static_cast<TextField*>(object) : nullptr;
-}
-
-// The member name fields: member_<side>_<seat>, own side left, other side right.
-const char* memberFieldName(int side, int seat) {
-    static const char* const kNames[2][3] = {{"member_0_0", "member_0_1", "member_0_2"},
-                                              {"member_1_0", "member_1_1", "member_1_2"}};
-    return kNames[side][seat];
 }
 
 struct DraftButtonLook {
@@ -151,17 +146,6 @@ std::shared_ptr<ClipFile> makeDraftFile() {
         w.addTextField(nextText, String());
         popupChildren.push_back({nextText++, String(name)});
     }
-    // The member names: own side on the left, the other side on the right.
-    for (int side = 0; side < 2; ++side) {
-        for (int seat = 0; seat < 3; ++seat) {
-            const auto x = static_cast<int16_t>(side == 0 ? -500 : 260);
-            const auto y = static_cast<int16_t>(-120 + seat * 26);
-            (void)x;
-            (void)y;
-            w.addTextField(nextText, String());
-            popupChildren.push_back({nextText++, String(memberFieldName(side, seat))});
-        }
-    }
     w.addTextField(nextText, String());
     w.addTimeline(170, {{135, String("banner_back")}, {nextText++, String("banner")}});
     popupChildren.push_back({170, String("banner_part")});
@@ -201,25 +185,31 @@ std::shared_ptr<ClipFile> makeDraftFile() {
     w.addTimeline(290, {{260, String("bg")}, {281, String("found_title")}, {280, String("reveal")},
                         {282, String("found_map")}});
     w.addExport(team_draft::kRoomFoundExport, 290);
+    // A member's card: name and pick, select / deselect buttons in one place, and a swap button whose
+    // frames "swap_0" .. "swap_2" show no request, one from the member, one to it.
+    w.addShape(300, {{0, 0, 240, 40, 214, 220, 232, 255}});
+    w.addShape(301, {{176, 4, 204, 36, 70, 170, 90, 255}});
+    w.addShape(302, {{176, 4, 204, 36, 150, 150, 160, 255}});
+    w.addTextField(303, String());
+    w.addTextField(304, String());
+    w.addTimeline(305, {{301, String("face")}});
+    w.addTimeline(306, {{302, String("face")}});
+    static const uint8_t kSwapColours[3][3] = {{60, 110, 200}, {230, 180, 60}, {200, 60, 60}};
+    std::vector<ClipFileChild> swapChildren;
+    std::vector<ClipFileFrame> swapFrames(3);
+    for (uint16_t i = 0; i < 3; ++i) {
+        w.addShape(static_cast<uint16_t>(307 + i),
+                   {{208, 4, 236, 36, kSwapColours[i][0], kSwapColours[i][1], kSwapColours[i][2], 255}});
+        swapChildren.push_back({static_cast<uint16_t>(307 + i), String("face")});
+        swapFrames[i].placements = {{static_cast<int16_t>(i)}};
+        swapFrames[i].label = String::format("swap_%d", static_cast<int>(i));
+    }
+    w.addTimelineFrames(310, swapChildren, swapFrames);
+    w.addTimeline(311, {{300, String("bg")}, {303, String("member_name")}, {304, String("member_pick")},
+                        {305, String("select_btn")}, {306, String("deselect_btn")}, {310, String("swap_btn")}});
+    w.addExport(team_draft::kMemberCardExport, 311);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(team_draft::kClipFile)));
-}
-
-// The member fields sit at fixed places below the top bar.
-void placeMemberFields(MovieClip& clip) {
-    for (int side = 0; side < 2; ++side) {
-        for (int seat = 0; seat < 3; ++seat) {
-            if (TextField* field = findDraftField(&clip, memberFieldName(side, seat))) {
-                FontManager* fonts = FontManager::get();
-                field->setFont(fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr);
-                const float left = side == 0 ? -500.0f : 260.0f;
-                const float top = -150.0f + static_cast<float>(seat) * 26.0f;
-                field->setBox({left, top, left + 240.0f, top + 24.0f});
-                field->setAlignFlags(side == 0 ? 0x10 : 0x11);
-                field->setTextColour(kDraftLight);
-            }
-        }
-    }
 }
 
 TeamRoomState* draftRoom() {
@@ -258,6 +248,10 @@ void registerDraftKinds() {
 }
 
 } // namespace
+
+void setUpTeamDraftFields(MovieClip& clip) {
+    setUpDraftFields(clip);
+}
 
 std::shared_ptr<ClipFile> registerTeamDraftParts() {
     static const std::shared_ptr<ClipFile> file = makeDraftFile();
@@ -444,7 +438,6 @@ TeamDraftPopup::TeamDraftPopup(int32_t roomMode) : Popup(team_draft::kDraftPopup
         PopupManager::usableScreen(width, height);
         clip->setPosition(std::floor(width * 0.5f), std::floor(height * 0.5f));
         setUpDraftFields(*clip);
-        placeMemberFields(*clip);
         for (const char* name : kButtonNames) {
             // The button takes the clip instance's place; the widget owns it.
             if (GameButton* button = createGameButton(name, 0)) {
@@ -457,6 +450,15 @@ TeamDraftPopup::TeamDraftPopup(int32_t roomMode) : Popup(team_draft::kDraftPopup
         list_->setScrollY(false);
         list_->setPosition(-team_draft::kListWidth * 0.5f, -40.0f);
         clip->addChild(list_.get());
+        // The member cards: the own side on the left, the other on the right, one row per seat.
+        for (int shown = 0; shown < TeamRoomState::kSides; ++shown) {
+            for (int seat = 0; seat < TeamRoomState::kSeats; ++seat) {
+                auto card = std::make_unique<TeamMemberCard>();
+                card->setPosition(shown == 0 ? -500.0f : 260.0f, -176.0f + static_cast<float>(seat) * 44.0f);
+                clip->addChild(card.get());
+                memberCards_.push_back(std::move(card));
+            }
+        }
     }
     setSize(1024.0f, 576.0f);
     sortMode_ = savedSortMode();
@@ -473,6 +475,9 @@ TeamDraftPopup::TeamDraftPopup(int32_t roomMode) : Popup(team_draft::kDraftPopup
 }
 
 TeamDraftPopup::~TeamDraftPopup() {
+    for (auto& card : memberCards_) {
+        card->removeFromParent();
+    }
     for (auto& card : cards_) {
         card->removeFromParent();
     }
@@ -554,6 +559,14 @@ void TeamDraftPopup::sortCards(bool /*animate*/) {
     }
 }
 
+TeamMemberCard* TeamDraftPopup::memberCard(int shownSide, int seat) const {
+    const size_t index = static_cast<size_t>(shownSide * TeamRoomState::kSeats + seat);
+    return shownSide >= 0 && shownSide < TeamRoomState::kSides && seat >= 0 && seat < TeamRoomState::kSeats &&
+                   index < memberCards_.size()
+               ? memberCards_[index].get()
+               : nullptr;
+}
+
 TeamDraftCard* TeamDraftPopup::findCard(const GameData* row) const {
     for (const auto& card : cards_) {
         if (card->row() == row) {
@@ -600,14 +613,17 @@ void TeamDraftPopup::refreshMembers(const TeamRoomState& room) {
                     member = &m;
                 }
             }
-            String text;
-            if (member != nullptr) {
-                text = (member == next ? String("> ") : String()) + memberDisplayName(*member);
-                if (member->character != nullptr) {
-                    text = text + String(": ") + member->character->getNameString() + (member->locked ? String(" *") : String());
+            if (TeamMemberCard* card = memberCard(shown, seat)) {
+                bool offersSwap = false;
+                if (member != nullptr) {
+                    const PlayerState* player = draftRoomPlayer(room);
+                    const bool ownsTheirs = member->character == nullptr || player == nullptr ||
+                                            player->hasItem(findBaseTable23Row(member->character));
+                    offersSwap = memberOffersSwap(room, TeamRoomState::packId(member->playerId), roomMode_, ownsTheirs);
                 }
+                card->show(member, offersSwap);
+                card->setAlpha(member != nullptr && member == next ? 1.0f : 0.85f);
             }
-            setFieldText(memberFieldName(shown, seat), text);
         }
     }
     // The bans (locked picks of the first stage) of each side, hidden once the picking is closed.
@@ -734,6 +750,10 @@ void TeamDraftPopup::update(float dt) {
         if (turn != nullptr && turn->locked) {
             setFieldText("countdown", String());
         }
+    }
+    for (auto& card : memberCards_) {
+        card->refreshSelectButtons(room->getSuggestionTarget());
+        card->refreshSwapButton();
     }
     updateSuggestionArrows();
     if (list_ != nullptr) {

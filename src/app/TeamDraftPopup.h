@@ -23,6 +23,7 @@ class GameData;
 class MovieClip;
 class PlayerState;
 class ScrollView;
+class TeamMemberCard;
 class TeamRoomState;
 class TextField;
 
@@ -33,6 +34,7 @@ inline constexpr const char kClipFile[] = "builtin/team_draft.qc";
 inline constexpr const char kPopupExport[] = "team_draft_popup";
 inline constexpr const char kCardExport[] = "team_draft_card";
 inline constexpr const char kRoomFoundExport[] = "room_found_popup";
+inline constexpr const char kMemberCardExport[] = "team_member_card";
 inline constexpr float kCardWidth = 120.0f;
 inline constexpr float kCardHeight = 150.0f;
 inline constexpr float kCardSpacing = 130.0f;
@@ -42,6 +44,8 @@ inline constexpr int kStateCount = 13;
 
 // The built-in clip file of the draft screen (registered once; again: the same file).
 std::shared_ptr<ClipFile> registerTeamDraftParts();
+// The fonts, boxes and colours of the draft parts' text fields below clip.
+void setUpTeamDraftFields(MovieClip& clip);
 
 // The sum of the player's counts over the character's table-23 entries of the item param (4 or 5: the
 // two item kinds a room member equips).
@@ -150,6 +154,8 @@ public:
     int heavyHaptics() const { return heavyHaptics_; }
     int refreshCount() const { return refreshes_; }
     ScrollView* cardList() const { return list_.get(); }
+    // The member cards: own side seats 0..2, then the other side's.
+    TeamMemberCard* memberCard(int shownSide, int seat) const;
     // The popup's running animations (the phase label's fade).
     const ActionSet& actionSet() const { return actions_; }
 
@@ -171,6 +177,7 @@ private:
     std::unique_ptr<ScrollView> list_;
     ListLayout layout_;
     ActionSet actions_;
+    std::vector<std::unique_ptr<TeamMemberCard>> memberCards_;
     int sortMode_ = 0;
     bool pickView_ = false;
     int32_t lastMessageCount_ = 0;

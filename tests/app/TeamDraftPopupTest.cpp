@@ -1,4 +1,5 @@
 #include "app/TeamDraftPopup.h"
+#include "app/TeamMemberCard.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,11 @@ namespace ql {
 namespace {
 
 struct RecordingSender final : TeamRoomSender {
+    void sendSwapWithdrawalRecorded(int64_t id) { withdrawals.push_back(id); }
+    std::vector<int64_t> withdrawals;
     void sendPick(const GameData* character, int pickKind) override { picks.emplace_back(character, pickKind); }
     void sendSwapRequest(int64_t) override {}
-    void sendSwapWithdrawal(int64_t) override {}
+    void sendSwapWithdrawal(int64_t id) override { sendSwapWithdrawalRecorded(id); }
     void sendSwapAnswer(bool, int64_t) override {}
     void sendSuggestion(int64_t to, int32_t characterId) override { suggestions.emplace_back(to, characterId); }
     void sendSelection(int32_t, const GameData* character, bool tentative) override {
@@ -233,6 +236,66 @@ TEST_F(TeamDraftPopupTest, InSuggestionModeOnlyACharacterTheTeammateCanTakeIsSug
     EXPECT_EQ(sender_.suggestions[0].second, other_->getGlobalId());
     EXPECT_EQ(room().getSuggestionTarget(), 0);
     EXPECT_EQ(std::string(popup.shownTexts().back().c_str()), "Suggestion sent");
+}
+
+TEST_F(TeamDraftPopupTest, MemberCardsOfferSelectionAndSwapsAsTheRoomAllows) {
+    std::vector<TeamRoomMember> members = {member(kOwn, 0, 0, hero_), member(kMate, 0, 1, other_),
+                                           member(LongId(7, 4), 0, 2), member(kRival, 1, 0)};
+    members[1].suggestible = {hero_->getGlobalId()};
+    openRoom(members);
+    room().onTurn(member(kRival, 1, 0), -1, -1, 20, 0);
+    TeamDraftPopup popup(2);
+    popup.update(0.016f);
+    TeamMemberCard* own = popup.memberCard(0, 0);
+    TeamMemberCard* mate = popup.memberCard(0, 1);
+    TeamMemberCard* third = popup.memberCard(0, 2);
+    ASSERT_TRUE(own != nullptr && mate != nullptr && third != nullptr);
+    EXPECT_EQ(std::string(mate->nameText().c_str()), "Mira");
+    struct Shown {
+        bool select, deselect;
+    };
+    auto shown = [](const TeamMemberCard* card) {
+        return Shown{card->selectButton()->isVisible(), card->deselectButton()->isVisible()};
+    };
+    // Nobody selected: teammates offer select, the own card nothing.
+    EXPECT_FALSE(shown(own).select || shown(own).deselect);
+    EXPECT_TRUE(shown(mate).select && !shown(mate).deselect);
+    EXPECT_TRUE(shown(third).select);
+    // The teammate selected: only its card shows deselect; the cards follow (suggestion mode).
+    mate->onButtonPressed(*mate->selectButton());
+    EXPECT_EQ(room().getSuggestionTarget(), TeamRoomState::packId(kMate));
+    popup.update(0.016f);
+    EXPECT_TRUE(!shown(mate).select && shown(mate).deselect);
+    EXPECT_TRUE(!shown(third).select && !shown(third).deselect);
+    mate->onButtonPressed(*mate->deselectButton());
+    EXPECT_EQ(room().getSuggestionTarget(), 0);
+    // A locked-in teammate offers neither.
+    TeamRoomMember lockedMate = member(kMate, 0, 1, other_, true);
+    lockedMate.suggestible = {hero_->getGlobalId()};
+    room().onMemberChanged(lockedMate);
+    popup.update(0.016f);
+    EXPECT_FALSE(shown(mate).select || shown(mate).deselect);
+
+    // Picking closed: the swap button; a pending request is withdrawn by a press, without a popup.
+    room().onPickingClosed(10, 0);
+    popup.update(0.016f);
+    ASSERT_TRUE(mate->swapButton()->isVisible());
+    EXPECT_FALSE(own->swapButton()->isVisible());
+    EXPECT_EQ(mate->swapState(), 0);
+    mate->onButtonPressed(*mate->swapButton());
+    EXPECT_EQ(mate->requestedPopup(), TeamMemberCard::SwapPopup::kRequest);
+    room().requestSwap(TeamRoomState::packId(kMate));
+    popup.update(0.016f);
+    EXPECT_EQ(mate->swapState(), 2);
+    mate->onButtonPressed(*mate->swapButton());
+    EXPECT_EQ(mate->requestedPopup(), TeamMemberCard::SwapPopup::kNone);
+    EXPECT_EQ(sender_.withdrawals, std::vector<int64_t>{TeamRoomState::packId(kMate)});
+    EXPECT_EQ(mate->swapState(), 0);
+    room().onIncomingRequest(TeamRoomState::packId(kMate));
+    popup.update(0.016f);
+    EXPECT_EQ(mate->swapState(), 1);
+    mate->onButtonPressed(*mate->swapButton());
+    EXPECT_EQ(mate->requestedPopup(), TeamMemberCard::SwapPopup::kAnswer);
 }
 
 TEST_F(TeamDraftPopupTest, TheSortModeCyclesAndOutlivesThePopup) {
