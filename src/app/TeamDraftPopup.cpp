@@ -35,8 +35,9 @@ using team_draft::kCardWidth;
 
 // A localized text, or the fallback while the key has no text.
 String draftText(const char* key, const char* fallback) {
-    const String* text = localize(String(key));
-    return text != nullptr && !text->isEmpty() && *text != String(key) ? *text : String(fallback);
+    const String keyText(key); // the lookup may hand the key itself back
+    const String* text = localize(keyText);
+    return text != nullptr && !text->isEmpty() && *text != keyText ? *text : String(fallback);
 }
 
 // The card faces by state: grey (unusable), green (available), orange (tentative ban), dark red (banned),
