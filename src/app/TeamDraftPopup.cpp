@@ -6,10 +6,12 @@
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
 #include "app/ModeManager.h"
+#include "app/SoundManager.h"
 #include "app/TeamMemberCard.h"
 #include "app/TeamRoomBridge.h"
 #include "core/Log.h"
 #include "core/LocalizedText.h"
+#include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/rows/Table23Data.h"
@@ -462,6 +464,19 @@ TeamDraftPopup::TeamDraftPopup(int32_t roomMode) : Popup(team_draft::kDraftPopup
         }
     }
     setSize(1024.0f, 576.0f);
+    // The draft's music replaces the home's (silence when the data has no draft music), and the home does
+    // not restart its own under the draft.
+    SoundManager::instance().stopMusic();
+    if (DataTable* music = DataTables::getTable(12)) {
+        SoundManager::instance().playMusic(music->findByNameSilent(String(kMusicRow)));
+    }
+    {
+        ModeManager* modes = getModeManager();
+        auto* home = modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+        if (home != nullptr && home->controller() != nullptr) {
+            home->controller()->musicRestart = false;
+        }
+    }
     sortMode_ = savedSortMode();
     buildCards();
     if (const TeamRoomState* room = draftRoom()) {

@@ -111,6 +111,8 @@ class TeamDraftPopup final : public Popup {
 public:
     // Sort orders of the card list: by rarity ascending, by rarity descending.
     static constexpr int kSortModes = 2;
+    // The music row (data table 12) the draft plays.
+    static constexpr const char kMusicRow[] = "team_draft";
     static constexpr const char* kButtonNames[] = {"pick_view_btn", "pick_view_btn2", "sort_btn", "map_btn",
                                                    "arrow_left_1",  "arrow_right_1",  "arrow_left_2", "arrow_right_2"};
 

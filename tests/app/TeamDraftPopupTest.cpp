@@ -14,6 +14,8 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "app/SoundManager.h"
+#include "data/DataTable.h"
 #include "home/TeamRoomState.h"
 #include "render/device/RenderEncoder.h"
 #include "ui/PopupManager.h"
@@ -167,6 +169,16 @@ TEST_F(TeamDraftPopupTest, EachCardShowsWhatTheRoomSaysOfItsCharacter) {
         EXPECT_EQ(std::string(card->field("label")->getText().c_str()), c.label);
         EXPECT_EQ(card->field("level")->isVisible(), c.fields);
     }
+}
+
+TEST_F(TeamDraftPopupTest, TheDraftStopsTheHomeMusic) {
+    const GameData* theme = DataTables::getTable(12)->findByNameSilent(String("theme"));
+    ASSERT_NE(theme, nullptr);
+    SoundManager::instance().playMusic(theme);
+    defaultRoom();
+    TeamDraftPopup popup(2);
+    // The sample data has no draft music: silence.
+    EXPECT_EQ(SoundManager::instance().currentMusic(), nullptr);
 }
 
 TEST_F(TeamDraftPopupTest, TwoPressesBanACardAndAThirdOnlySaysSo) {
