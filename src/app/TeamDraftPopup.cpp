@@ -278,6 +278,19 @@ int32_t sumTable23Values(const PlayerState& player, const GameData* character, i
     return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
 }
 
+String finalHint(int32_t total4, int32_t total5) {
+    if (total4 < 2 && total5 < 2) {
+        return draftText("TID_DRAFT_HINT_BOTH", "Collect gear and star items for this character");
+    }
+    if (total5 < 2) {
+        return draftText("TID_DRAFT_HINT_STAR", "Collect star items for this character");
+    }
+    if (total4 < 2) {
+        return draftText("TID_DRAFT_HINT_GEAR", "Collect gear for this character");
+    }
+    return draftText("TID_DRAFT_HINT_READY", "Ready for battle");
+}
+
 // ---- the card ----
 
 std::unique_ptr<TeamDraftCard> TeamDraftCard::create(const GameData* row, bool notOwned, bool notReleased,
@@ -692,6 +705,16 @@ void TeamDraftPopup::refresh() {
             setFieldText("turn_text", draftText("TID_DRAFT_WAITING", "Waiting"));
         }
         setChildVisible("sort_btn", true);
+    }
+    if (changed && phase == TeamRoomState::kClosed) {
+        // The final look: a hint by the items the player holds for his character (fewer than two of a kind).
+        int32_t total4 = 0, total5 = 0;
+        const PlayerState* player = draftRoomPlayer(*room);
+        if (player != nullptr && own != nullptr && own->character != nullptr) {
+            total4 = sumTable23Values(*player, own->character, 4);
+            total5 = sumTable23Values(*player, own->character, 5);
+        }
+        setFieldText("turn_text", finalHint(total4, total5));
     }
     // The phase label.
     String label;

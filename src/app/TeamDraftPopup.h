@@ -50,6 +50,9 @@ void setUpTeamDraftFields(MovieClip& clip);
 // The sum of the player's counts over the character's table-23 entries of the item param (4 or 5: the
 // two item kinds a room member equips).
 int32_t sumTable23Values(const PlayerState& player, const GameData* character, int32_t param);
+// The hint of the draft's final look by the player's item totals of params 4 and 5 for his character:
+// both below 2, only the param-5 items below 2, only the param-4 items below 2, or neither.
+String finalHint(int32_t total4, int32_t total5);
 
 // One character of the draft's card list: its picture frame, name, level and item totals, and one of
 // thirteen states (a frame label "state_N" of its clip, N = the state).

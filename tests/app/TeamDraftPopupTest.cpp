@@ -171,6 +171,24 @@ TEST_F(TeamDraftPopupTest, EachCardShowsWhatTheRoomSaysOfItsCharacter) {
     }
 }
 
+TEST_F(TeamDraftPopupTest, TheFinalLookHintsAtTheItemsThePlayerLacks) {
+    struct Case {
+        int32_t total4, total5;
+        const char* hint;
+    };
+    for (const Case& c : {Case{0, 1, "Collect gear and star items for this character"},
+                          Case{2, 1, "Collect star items for this character"},
+                          Case{1, 3, "Collect gear for this character"}, Case{2, 2, "Ready for battle"}}) {
+        EXPECT_EQ(std::string(finalHint(c.total4, c.total5).c_str()), c.hint) << c.total4 << " " << c.total5;
+    }
+    // Without the player's data the totals are 0.
+    openRoom({member(kOwn, 0, 0, hero_, true), member(kMate, 0, 1), member(kRival, 1, 0)});
+    TeamDraftPopup popup(2);
+    room().onPickingClosed(10, 0);
+    popup.update(0.016f);
+    EXPECT_EQ(std::string(popup.field("turn_text")->getText().c_str()), "Collect gear and star items for this character");
+}
+
 TEST_F(TeamDraftPopupTest, TheDraftStopsTheHomeMusic) {
     const GameData* theme = DataTables::getTable(12)->findByNameSilent(String("theme"));
     ASSERT_NE(theme, nullptr);
