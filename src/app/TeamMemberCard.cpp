@@ -6,6 +6,8 @@
 #include "home/TeamDraftModel.h"
 #include "home/TeamRoomState.h"
 #include "ui/Button.h"
+#include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
 
@@ -99,6 +101,32 @@ void TeamMemberCard::refreshSwapButton() {
     }
 }
 
+void TeamMemberCard::showSwapPopup() {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return;
+    }
+    const int64_t id = memberId_;
+    const String character = character_ != nullptr ? character_->getNameString() : String();
+    const bool answer = requestedPopup_ == SwapPopup::kAnswer;
+    // The answer accepts the member's request; the request asks the member for his character. Closing the
+    // popup does neither (the member's request stays until it is withdrawn or the picking ends).
+    auto popup = std::make_unique<QuestionPopup>(
+        answer ? String("Swap characters?") : String("Ask for a swap?"),
+        (answer ? nameText_ + String(" offers ") : String("Ask ") + nameText_ + String(" for ")) + character,
+        [id, answer] {
+            if (!hasTeamRoom()) {
+                return;
+            }
+            if (answer) {
+                getTeamRoom().answerSwapRequest(true, id);
+            } else {
+                getTeamRoom().requestSwap(id);
+            }
+        });
+    popups->showPopup(std::move(popup), true, false, true);
+}
+
 void TeamMemberCard::onButtonPressed(Button& button) {
     if (!hasTeamRoom() || memberId_ == 0) {
         return;
@@ -115,6 +143,9 @@ void TeamMemberCard::onButtonPressed(Button& button) {
         case MemberSwapPress::kOpenRequestPopup:
             requestedPopup_ = SwapPopup::kRequest;
             break;
+        }
+        if (requestedPopup_ != SwapPopup::kNone) {
+            showSwapPopup();
         }
         refreshSwapButton();
         return;

@@ -19,7 +19,7 @@ class TeamMemberCard final : public ScalableWidget {
 public:
     static constexpr float kWidth = 240.0f;
     static constexpr float kHeight = 40.0f;
-    // What the last swap press asked for.
+    // What the last swap press asked for: a popup answering the member's request, or one asking him.
     enum class SwapPopup : int { kNone = 0, kAnswer = 1, kRequest = 2 };
 
     TeamMemberCard();
@@ -43,6 +43,9 @@ public:
     const String& nameText() const { return nameText_; }
 
 private:
+    // The swap question of the last press (a popup above the draft).
+    void showSwapPopup();
+
     int64_t memberId_ = 0;
     const GameData* character_ = nullptr;
     int swapState_ = 0;

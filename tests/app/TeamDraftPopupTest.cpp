@@ -19,6 +19,7 @@
 #include "home/TeamRoomState.h"
 #include "render/device/RenderEncoder.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
 #include "ui/ScrollView.h"
 #include "ui/Stage.h"
 #include "ui/StageRenderer.h"
@@ -326,6 +327,49 @@ TEST_F(TeamDraftPopupTest, MemberCardsOfferSelectionAndSwapsAsTheRoomAllows) {
     EXPECT_EQ(mate->swapState(), 1);
     mate->onButtonPressed(*mate->swapButton());
     EXPECT_EQ(mate->requestedPopup(), TeamMemberCard::SwapPopup::kAnswer);
+}
+
+TEST_F(TeamDraftPopupTest, TheSwapQuestionsSendTheRequestAndTheAnswer) {
+    std::vector<TeamRoomMember> members = {member(kOwn, 0, 0, hero_, true), member(kMate, 0, 1, other_, true),
+                                           member(kRival, 1, 0)};
+    members[1].suggestible = {hero_->getGlobalId()};
+    openRoom(members);
+    room().onPickingClosed(10, 0);
+    PopupManager::createInstance();
+    PopupManager* popups = PopupManager::findInstance();
+    {
+        TeamDraftPopup popup(2);
+        popup.update(0.016f);
+        TeamMemberCard* mate = popup.memberCard(0, 1);
+        ASSERT_TRUE(mate->swapButton()->isVisible());
+        mate->onButtonPressed(*mate->swapButton());
+        auto* ask = dynamic_cast<QuestionPopup*>(popups->getTopPopup());
+        ASSERT_NE(ask, nullptr);
+        ASSERT_NE(ask->okButton(), nullptr);
+        EXPECT_TRUE(room().getOutgoingRequests().empty()); // nothing before the answer
+        for (auto& action : ask->buttonActions()) {
+            if (action->button == ask->okButton()) {
+                action->invoke();
+            }
+        }
+        EXPECT_EQ(room().getOutgoingRequests(), std::vector<int64_t>{TeamRoomState::packId(kMate)});
+        popups->update(0.5f);
+        // The mate asks the player: the answer popup accepts.
+        room().withdrawSwapRequest(TeamRoomState::packId(kMate));
+        room().onIncomingRequest(TeamRoomState::packId(kMate));
+        popup.update(0.016f);
+        mate->onButtonPressed(*mate->swapButton());
+        auto* answer = dynamic_cast<QuestionPopup*>(popups->getTopPopup());
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(popups->getPopupCount(), 1);
+        for (auto& action : answer->buttonActions()) {
+            if (action->button == answer->okButton()) {
+                action->invoke();
+            }
+        }
+        EXPECT_TRUE(room().getIncomingRequests().empty());
+    }
+    PopupManager::destroyInstance();
 }
 
 TEST_F(TeamDraftPopupTest, TheSortModeCyclesAndOutlivesThePopup) {
