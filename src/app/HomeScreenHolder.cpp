@@ -20,6 +20,7 @@
 #include "app/PendingLinkRequests.h"
 #include "app/SoundManager.h"
 #include "app/SupportService.h"
+#include "app/TeamDraftPopup.h"
 #include "app/ClientSession.h"
 #include "app/LoadingState.h"
 #include "core/Log.h"
@@ -247,6 +248,8 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         const LongId account = game != nullptr && game->playerId() != nullptr ? *game->playerId() : home_.playerId();
         push->update(account, home_.isReady() && home_.context() != nullptr);
     }
+    // The team room's popups follow the room: the arena reveal, then the draft.
+    updateTeamRoomPopups();
 }
 
 bool HomeScreenHolder::isHomeIdle() const { return home_.player() == nullptr || progressStage() < 2; }

@@ -153,6 +153,11 @@ public:
     int32_t popupBroadcasts = 0;
     int32_t selectedIndex = -1;
 
+    // Screens and popups above the home ask it to show the model anew after a press (the home screen's
+    // refresh; counted while the home draws no screen of its own).
+    void refreshHomeScreen() { ++homeRefreshes; }
+    int32_t homeRefreshes = 0;
+
 private:
     HomeMode& home_;
     float refreshTimer_ = 0.0f;

@@ -144,6 +144,8 @@ TeamRoomMember teamRoomMemberFromRecord(const FieldRecord& record) {
 
 void setTeamRoomLog(std::function<void(const String&)> log) { roomLog() = std::move(log); }
 
+void tellTeamRoomLog(const String& line) { tell(line); }
+
 const GameData* firstPickableCharacter(const TeamRoomState& room) {
     Array<GameData*> characters;
     DataTables::addAllRowsOfTable(characters, 16);

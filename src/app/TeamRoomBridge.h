@@ -28,6 +28,8 @@ int handleTeamRoomMessage(TeamRoomState& room, const Message& message, int64_t n
 // 0/0", "pick of 1111-2222: Name locked", "room closed", ...); none by default. A command-line run prints
 // them.
 void setTeamRoomLog(std::function<void(const String&)> log);
+// One line to the room log (the room's popups tell what they show); nothing without a log.
+void tellTeamRoomLog(const String& line);
 
 // The first character (table 16) the room lets the player lock now: released for the player, locked by
 // no one and not selected by a teammate; null when none.

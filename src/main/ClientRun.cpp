@@ -55,6 +55,7 @@
 #include "app/StartChecks.h"
 #include "app/SupportService.h"
 #include "app/TeamRoomBridge.h"
+#include "app/TeamDraftPopup.h"
 #include "home/TeamRoomState.h"
 #include "core/BuildInfo.h"
 #include "core/Log.h"
@@ -701,7 +702,7 @@ int runClient(const ClientRunOptions& options) {
                 }
             }
             if (options.teamPick && !teamPicked && homeAnnounced && ql::hasTeamRoom() &&
-                ql::getTeamRoom().getPhase() == ql::TeamRoomState::kFreePicking) {
+                ql::getTeamRoom().getPhase() == ql::TeamRoomState::kFreePicking && ql::findTeamDraftPopup() != nullptr) {
                 // The player locks the first character the room lets him take.
                 teamPicked = true;
                 ql::TeamRoomState& room = ql::getTeamRoom();
@@ -710,6 +711,13 @@ int runClient(const ClientRunOptions& options) {
                 std::printf("[%7.3f] team room: picking %s: %s\n", secondsSince(start),
                             character != nullptr ? character->getNameString().c_str() : "nothing",
                             sent ? "sent" : "not sent");
+                if (const ql::TeamDraftPopup* draft = ql::findTeamDraftPopup()) {
+                    // The draft shows the pick on the character's card.
+                    const ql::TeamDraftCard* card = draft->findCard(character);
+                    std::printf("[%7.3f] team room: draft card of %s in state %d\n", secondsSince(start),
+                                character != nullptr ? character->getNameString().c_str() : "nothing",
+                                card != nullptr ? card->cardState() : -1);
+                }
                 std::fflush(stdout);
             }
             if (const ql::ListUpdateState& watch = ql::ListUpdateState::instance(); watch.joinsSent != watchJoins) {

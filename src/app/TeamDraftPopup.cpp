@@ -1,0 +1,1058 @@
+#include "app/TeamDraftPopup.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "app/ModeManager.h"
+#include "app/SoundManager.h"
+#include "app/TeamMemberCard.h"
+#include "app/TeamRoomBridge.h"
+#include "core/Log.h"
+#include "core/LocalizedText.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "data/rows/Table23Data.h"
+#include "home/CharacterOrder.h"
+#include "home/HomeLogic.h"
+#include "home/PlayerState.h"
+#include "home/TeamDraftModel.h"
+#include "home/TeamRoomState.h"
+#include "text/FontManager.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
+#include "ui/ScrollView.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+using team_draft::kCardHeight;
+using team_draft::kCardWidth;
+
+// A localized text, or the fallback while the key has no text.
+String draftText(const char* key, const char* fallback) {
+    const String keyText(key); // the lookup may hand the key itself back
+    const String* text = localize(keyText);
+    return text != nullptr && !text->isEmpty() && *text != keyText ? *text : String(fallback);
+}
+
+// The card faces by state: grey (unusable), green (available), orange (tentative ban), dark red (banned),
+// blue (own choice), gold (own locked), teal (chosen), purple (teammate locked), red (opponent locked),
+// light red (bannable), unused, pink (suggested), light green (the teammate owns it).
+constexpr uint8_t kFaceColours[team_draft::kStateCount][3] = {
+    {96, 96, 104},  {70, 170, 90},  {230, 140, 40}, {120, 30, 30},  {60, 110, 220}, {230, 190, 50}, {40, 160, 160},
+    {130, 80, 200}, {200, 50, 50},  {220, 120, 120}, {96, 96, 104}, {230, 120, 200}, {150, 220, 120}};
+
+struct DraftFieldLook {
+    const char* name;
+    QuadRect box;
+    uint8_t align;
+    std::array<float, 4> colour;
+};
+
+constexpr std::array<float, 4> kDraftLight = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr std::array<float, 4> kDraftInk = {0.1f, 0.1f, 0.14f, 1.0f};
+
+constexpr DraftFieldLook kDraftFields[] = {
+    {"name", {4, 4, 116, 24}, 0x12, kDraftInk},          {"level", {4, 100, 116, 118}, 0x12, kDraftInk},
+    {"stats", {4, 120, 116, 138}, 0x12, kDraftInk},      {"label", {4, 60, 116, 80}, 0x12, kDraftLight},
+    {"phase_label", {-220, -280, 220, -252}, 0x12, kDraftLight}, {"countdown", {380, -280, 500, -252}, 0x12, kDraftLight},
+    {"turn_text", {-220, -250, 220, -226}, 0x12, kDraftLight},   {"banner", {-300, -220, 300, -196}, 0x12, kDraftLight},
+    {"map_name", {-500, -280, -260, -252}, 0x10, kDraftLight},   {"map_info", {-500, -250, -260, -226}, 0x10, kDraftLight},
+    {"hint_text", {-300, 250, 300, 276}, 0x12, kDraftLight},     {"bans_0", {-500, 200, -20, 226}, 0x10, kDraftLight},
+    {"bans_1", {20, 200, 500, 226}, 0x11, kDraftLight},          {"sort_label", {330, -190, 500, -166}, 0x12, kDraftLight},
+    {"found_title", {-200, -80, 200, -50}, 0x12, kDraftLight},   {"found_map", {-200, 40, 200, 70}, 0x12, kDraftLight},
+    {"member_name", {4, 2, 170, 20}, 0x10, kDraftInk},          {"member_pick", {4, 20, 170, 38}, 0x10, kDraftInk},
+};
+
+void setUpDraftFields(MovieClip& clip) {
+    FontManager* fonts = FontManager::get();
+    Font* font = fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr;
+    for (const DraftFieldLook& look : kDraftFields) {
+        DisplayObject* object = clip.findDescendantByName(String(look.name));
+        if (object != nullptr && object->isTextField()) {
+            auto* field = static_cast<TextField*>(object);
+            field->setFont(font);
+            field->setBox(look.box);
+            field->setAlignFlags(look.align);
+            field->setTextColour(look.colour);
+        }
+    }
+}
+
+TextField* findDraftField(const MovieClip* clip, const char* name) {
+    DisplayObject* object = clip != nullptr ? clip->findDescendantByName(String(name)) : nullptr;
+    return object != nullptr && object->isTextField() ? static_cast<TextField*>(object) : nullptr;
+}
+
+struct DraftButtonLook {
+    const char* name;
+    ClipFileRect rect;
+};
+
+constexpr DraftButtonLook kDraftButtons[] = {
+    {"pick_view_btn", {-500, -190, -330, -166, 60, 110, 200, 255}},
+    {"pick_view_btn2", {-320, -190, -250, -166, 60, 110, 200, 255}},
+    {"sort_btn", {330, -190, 500, -166, 90, 90, 120, 255}},
+    {"map_btn", {-500, -280, -260, -226, 44, 58, 96, 255}},
+    {"arrow_left_1", {-500, 0, -470, 40, 230, 180, 60, 255}},
+    {"arrow_right_1", {470, 0, 500, 40, 230, 180, 60, 255}},
+    {"arrow_left_2", {-500, 50, -470, 90, 230, 120, 60, 255}},
+    {"arrow_right_2", {470, 50, 500, 90, 230, 120, 60, 255}},
+};
+
+std::shared_ptr<ClipFile> makeDraftFile() {
+    ClipFileWriter w;
+    // The card: one face per state (frame "state_N"), a highlight and four texts.
+    std::vector<ClipFileChild> cardChildren;
+    for (uint16_t i = 0; i < team_draft::kStateCount; ++i) {
+        const auto* c = kFaceColours[i];
+        w.addShape(static_cast<uint16_t>(100 + i), {{0, 0, kCardWidth, kCardHeight, c[0], c[1], c[2], 255}});
+        cardChildren.push_back({static_cast<uint16_t>(100 + i), String("face")});
+    }
+    w.addShape(113, {{0, 0, kCardWidth, 4, 255, 255, 255, 255}});
+    w.addShape(118, {{10, 30, 110, 96, 236, 232, 220, 255}}); // the picture frame
+    for (uint16_t id = 114; id <= 117; ++id) {
+        w.addTextField(id, String());
+    }
+    cardChildren.push_back({118, String("picture")});
+    cardChildren.push_back({113, String("highlight")});
+    cardChildren.push_back({114, String("name")});
+    cardChildren.push_back({115, String("level")});
+    cardChildren.push_back({116, String("stats")});
+    cardChildren.push_back({117, String("label")});
+    std::vector<ClipFileFrame> frames(team_draft::kStateCount);
+    for (int i = 0; i < team_draft::kStateCount; ++i) {
+        frames[static_cast<size_t>(i)].label = String::format("state_%d", i);
+        frames[static_cast<size_t>(i)].placements = {{static_cast<int16_t>(i)}, {13}, {14}, {15}, {16}, {17}, {18}};
+    }
+    w.addTimelineFrames(120, cardChildren, frames);
+    w.addExport(team_draft::kCardExport, 120);
+
+    // The draft popup: backdrop, turn indicators, texts and the buttons.
+    w.addShape(130, {{-512, -288, 512, 288, 24, 30, 52, 255}});
+    w.addShape(131, {{-512, -288, 512, -222, 36, 46, 80, 255}});
+    w.addShape(132, {{-20, -222, -4, -206, 80, 200, 120, 255}});  // own turn
+    w.addShape(133, {{4, -222, 20, -206, 220, 70, 70, 255}});      // opponent turn
+    w.addShape(134, {{-310, 244, 310, 282, 60, 80, 130, 255}});    // selection hint back
+    w.addShape(135, {{-300, -224, 300, -194, 140, 40, 40, 255}});  // banner back
+    uint16_t nextText = 140;
+    std::vector<ClipFileChild> popupChildren = {{130, String("bg")}, {131, String("top_bar")},
+                                                {132, String("own_turn")}, {133, String("opp_turn")}};
+    for (const char* name : {"phase_label", "countdown", "turn_text", "map_name", "map_info", "bans_0", "bans_1"}) {
+        w.addTextField(nextText, String());
+        popupChildren.push_back({nextText++, String(name)});
+    }
+    w.addTextField(nextText, String());
+    w.addTimeline(170, {{135, String("banner_back")}, {nextText++, String("banner")}});
+    popupChildren.push_back({170, String("banner_part")});
+    w.addTextField(nextText, String());
+    w.addTimeline(171, {{134, String("back")}, {nextText++, String("hint_text")}});
+    popupChildren.push_back({171, String("selection_hint")});
+    uint16_t shapeId = 180;
+    uint16_t timelineId = 200;
+    for (const DraftButtonLook& look : kDraftButtons) {
+        w.addShape(shapeId, {look.rect});
+        std::vector<ClipFileChild> children = {{shapeId, String("face")}};
+        if (std::string(look.name) == "sort_btn") {
+            w.addTextField(nextText, String());
+            children.push_back({nextText++, String("sort_label")});
+        }
+        w.addTimeline(timelineId, children);
+        popupChildren.push_back({timelineId, String(look.name)});
+        ++shapeId;
+        ++timelineId;
+    }
+    w.addTimeline(250, popupChildren);
+    w.addExport(team_draft::kPopupExport, 250);
+
+    // The room-found popup: a card with a title, the arena name and a reveal bar that grows over 12 frames.
+    w.addShape(260, {{-220, -100, 220, 100, 40, 52, 92, 255}});
+    std::vector<ClipFileChild> revealChildren;
+    std::vector<ClipFileFrame> revealFrames(12);
+    for (uint16_t i = 0; i < 12; ++i) {
+        w.addShape(static_cast<uint16_t>(261 + i),
+                   {{-200, -20, -200 + 400.0f * static_cast<float>(i + 1) / 12.0f, 20, 230, 190, 60, 255}});
+        revealChildren.push_back({static_cast<uint16_t>(261 + i), String("bar")});
+        revealFrames[i].placements = {{static_cast<int16_t>(i)}};
+    }
+    w.addTimelineFrames(280, revealChildren, revealFrames);
+    w.addTextField(281, String());
+    w.addTextField(282, String());
+    w.addTimeline(290, {{260, String("bg")}, {281, String("found_title")}, {280, String("reveal")},
+                        {282, String("found_map")}});
+    w.addExport(team_draft::kRoomFoundExport, 290);
+    // A member's card: name and pick, select / deselect buttons in one place, and a swap button whose
+    // frames "swap_0" .. "swap_2" show no request, one from the member, one to it.
+    w.addShape(300, {{0, 0, 240, 40, 214, 220, 232, 255}});
+    w.addShape(301, {{176, 4, 204, 36, 70, 170, 90, 255}});
+    w.addShape(302, {{176, 4, 204, 36, 150, 150, 160, 255}});
+    w.addTextField(303, String());
+    w.addTextField(304, String());
+    w.addTimeline(305, {{301, String("face")}});
+    w.addTimeline(306, {{302, String("face")}});
+    static const uint8_t kSwapColours[3][3] = {{60, 110, 200}, {230, 180, 60}, {200, 60, 60}};
+    std::vector<ClipFileChild> swapChildren;
+    std::vector<ClipFileFrame> swapFrames(3);
+    for (uint16_t i = 0; i < 3; ++i) {
+        w.addShape(static_cast<uint16_t>(307 + i),
+                   {{208, 4, 236, 36, kSwapColours[i][0], kSwapColours[i][1], kSwapColours[i][2], 255}});
+        swapChildren.push_back({static_cast<uint16_t>(307 + i), String("face")});
+        swapFrames[i].placements = {{static_cast<int16_t>(i)}};
+        swapFrames[i].label = String::format("swap_%d", static_cast<int>(i));
+    }
+    w.addTimelineFrames(310, swapChildren, swapFrames);
+    w.addTimeline(311, {{300, String("bg")}, {303, String("member_name")}, {304, String("member_pick")},
+                        {305, String("select_btn")}, {306, String("deselect_btn")}, {310, String("swap_btn")}});
+    w.addExport(team_draft::kMemberCardExport, 311);
+    const std::vector<uint8_t> bytes = w.write();
+    return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(team_draft::kClipFile)));
+}
+
+TeamRoomState* draftRoom() {
+    return hasTeamRoom() ? &getTeamRoom() : nullptr;
+}
+
+const PlayerState* draftRoomPlayer(const TeamRoomState& room) {
+    const HomeLogic* logic = room.getHomeLogic();
+    return logic != nullptr ? logic->getPlayerState() : nullptr;
+}
+
+int& sortModeStore() {
+    static int mode = 0;
+    return mode;
+}
+
+// The home screen under the popups shows the model anew (nothing outside the home).
+void refreshHomeScreen() {
+    ModeManager* modes = getModeManager();
+    auto* home = modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+    if (home != nullptr && home->controller() != nullptr) {
+        home->controller()->refreshHomeScreen();
+    }
+}
+
+void registerDraftKinds() {
+    PopupKindRegistry& registry = PopupKindRegistry::instance();
+    if (!registry.isRegistered(team_draft::kDraftPopupKind)) {
+        registry.registerKind(team_draft::kDraftPopupKind, String("team_draft"),
+                              [](int) -> std::unique_ptr<Popup> { return TeamDraftPopup::create(0); });
+    }
+    if (!registry.isRegistered(team_draft::kRoomFoundPopupKind)) {
+        registry.registerKind(team_draft::kRoomFoundPopupKind, String("room_found"),
+                              [](int) -> std::unique_ptr<Popup> { return std::make_unique<RoomFoundPopup>(0); });
+    }
+}
+
+} // namespace
+
+void setUpTeamDraftFields(MovieClip& clip) {
+    setUpDraftFields(clip);
+}
+
+std::shared_ptr<ClipFile> registerTeamDraftParts() {
+    static const std::shared_ptr<ClipFile> file = makeDraftFile();
+    registerBuiltInClipFile(String(team_draft::kClipFile), file);
+    return file;
+}
+
+int32_t sumTable23Values(const PlayerState& player, const GameData* character, int32_t param) {
+    if (character == nullptr) {
+        return 0;
+    }
+    Array<GameData*> entries;
+    DataTables::addAllRowsOfTable(entries, 23);
+    int64_t total = 0;
+    for (int i = 0; i < entries.count(); ++i) {
+        const auto* entry = dynamic_cast<const Table23Data*>(entries[i]);
+        if (entry != nullptr && entry->getParam() == param && entry->getReferencedRow().row() == character) {
+            total += std::max<int32_t>(0, player.getCount(entry));
+        }
+    }
+    return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+}
+
+String finalHint(int32_t total4, int32_t total5) {
+    if (total4 < 2 && total5 < 2) {
+        return draftText("TID_DRAFT_HINT_BOTH", "Collect gear and star items for this character");
+    }
+    if (total5 < 2) {
+        return draftText("TID_DRAFT_HINT_STAR", "Collect star items for this character");
+    }
+    if (total4 < 2) {
+        return draftText("TID_DRAFT_HINT_GEAR", "Collect gear for this character");
+    }
+    return draftText("TID_DRAFT_HINT_READY", "Ready for battle");
+}
+
+// ---- the card ----
+
+std::unique_ptr<TeamDraftCard> TeamDraftCard::create(const GameData* row, bool notOwned, bool notReleased,
+                                                     bool maxStats) {
+    registerTeamDraftParts();
+    std::unique_ptr<TeamDraftCard> card(new TeamDraftCard());
+    card->row_ = row;
+    card->notOwned_ = notOwned;
+    card->notReleased_ = notReleased;
+    card->maxStats_ = maxStats;
+    std::unique_ptr<MovieClip> clip = instantiatePanelPart(String(team_draft::kClipFile), String(team_draft::kCardExport));
+    if (clip != nullptr) {
+        setUpDraftFields(*clip);
+        clip->stop();
+        card->setup(std::move(clip));
+    }
+    if (row != nullptr) {
+        card->setName(row->getNameString());
+    }
+    card->refreshStats();
+    card->updateState(false);
+    return card;
+}
+
+TextField* TeamDraftCard::field(const char* name) const {
+    return findDraftField(getOwnerClip(), name);
+}
+
+void TeamDraftCard::setState(int state, bool showFields, bool flag) {
+    if (state < 0 || state >= team_draft::kStateCount || state == 10) {
+        reportError(String::format("draft card: no state %d", state));
+        return;
+    }
+    cardState_ = state;
+    fieldsShown_ = showFields;
+    flag_ = flag;
+    extraText_ = String();
+    const TeamRoomState* room = draftRoom();
+    switch (state) {
+    case 2:
+        extraText_ = draftText("TID_DRAFT_BAN_CHOSEN", "Ban?");
+        break;
+    case 3:
+        extraText_ = draftText("TID_DRAFT_BANNED", "Banned");
+        break;
+    case 4:
+        extraText_ = draftText("TID_DRAFT_YOUR_CHOICE", "Your pick");
+        break;
+    case 6:
+        if (room != nullptr && row_ != nullptr) {
+            std::vector<const TeamRoomMember*> holders;
+            for (const TeamRoomMember& member : room->getMembers()) {
+                if (member.character == row_) {
+                    holders.push_back(&member);
+                }
+            }
+            extraText_ = holders.size() == 1
+                             ? memberDisplayName(*holders[0]) + draftText("TID_DRAFT_LOOKING", " looks")
+                             : String::format("%d ", static_cast<int>(holders.size())) +
+                                   draftText("TID_DRAFT_LOOKING_MANY", "looking");
+        }
+        break;
+    case 11:
+        if (room != nullptr && row_ != nullptr) {
+            const int64_t from = room->findSuggestion(TeamRoomState::packId(room->getOwnId()), row_->getGlobalId());
+            const TeamRoomMember* member = room->findMemberByPackedId(from);
+            extraText_ = (member != nullptr ? memberDisplayName(*member) : String()) +
+                         draftText("TID_DRAFT_SUGGESTS", " suggests");
+        }
+        break;
+    default:
+        break;
+    }
+    if (MovieClip* clip = getOwnerClip()) {
+        clip->gotoAndStopAtLabelString(String::format("state_%d", state));
+        if (DisplayObject* highlight = clip->findDescendantByName(String("highlight"))) {
+            highlight->setVisible(false);
+        }
+        if (TextField* name = field("name")) {
+            name->setText(row_ != nullptr ? row_->getNameString() : String());
+        }
+        if (TextField* label = field("label")) {
+            label->setText(extraText_);
+        }
+        for (const char* name : {"level", "stats"}) {
+            if (TextField* f = field(name)) {
+                f->setVisible(showFields);
+            }
+        }
+    }
+    setInteractive(!flag);
+}
+
+void TeamDraftCard::refreshStats() {
+    int32_t level = 0, total4 = 0, total5 = 0;
+    if (maxStats_) {
+        level = kMaxLevel;
+        total4 = total5 = 2;
+    } else if (const TeamRoomState* room = draftRoom(); room != nullptr && row_ != nullptr) {
+        const TeamRoomMember* teammate = room->suggestionTargetMember();
+        if (teammate != nullptr && teammate->character == row_) {
+            level = teammate->level;
+            total4 = teammate->variantA != nullptr ? 1 : 0;
+            total5 = teammate->variantB != nullptr ? 1 : 0;
+        } else if (const PlayerState* player = draftRoomPlayer(*room)) {
+            level = player->getLevel(row_);
+            total4 = sumTable23Values(*player, row_, 4);
+            total5 = sumTable23Values(*player, row_, 5);
+        }
+    }
+    shownLevel_ = level;
+    levelText_ = draftText("TID_LEVEL_SHORT", "Lv ") + String::format("%d", level);
+    String stats;
+    if (total4 > 0) {
+        stats = stats + String::format("G%d", total4);
+    }
+    if (total5 > 0) {
+        stats = stats + String::format(stats.isEmpty() ? "S%d" : " S%d", total5);
+    }
+    if (TextField* f = field("level")) {
+        f->setText(levelText_);
+    }
+    if (TextField* f = field("stats")) {
+        f->setText(stats);
+    }
+}
+
+void TeamDraftCard::updateState(bool pickView) {
+    const TeamRoomState* room = draftRoom();
+    if (room == nullptr) {
+        setState(notReleased_ || notOwned_ ? 0 : 1, false, false);
+        return;
+    }
+    const DraftCardState decided = draftCardState(*room, row_, !notReleased_, !notOwned_, pickView);
+    if (decided.keep && cardState_ >= 0) {
+        return;
+    }
+    setState(decided.code, decided.enabled, decided.highlighted);
+}
+
+void ListLayout::place(ScrollView& view, const std::vector<TeamDraftCard*>& cards) const {
+    for (size_t i = 0; i < cards.size(); ++i) {
+        cards[i]->setPosition(static_cast<float>(i) * spacing, top);
+    }
+    const float width = cards.empty() ? 0.0f : static_cast<float>(cards.size() - 1) * spacing + kCardWidth;
+    view.updateContentSize(width, kCardHeight);
+}
+
+// ---- the draft popup ----
+
+std::unique_ptr<TeamDraftPopup> TeamDraftPopup::create(int32_t roomMode) {
+    return std::make_unique<TeamDraftPopup>(roomMode);
+}
+
+TeamDraftPopup::TeamDraftPopup(int32_t roomMode) : Popup(team_draft::kDraftPopupKind), roomMode_(roomMode) {
+    registerTeamDraftParts();
+    setClip(instantiatePanelPart(String(team_draft::kClipFile), String(team_draft::kPopupExport)));
+    MovieClip* clip = getClip();
+    if (clip != nullptr) {
+        float width = 0, height = 0;
+        PopupManager::usableScreen(width, height);
+        clip->setPosition(std::floor(width * 0.5f), std::floor(height * 0.5f));
+        setUpDraftFields(*clip);
+        for (const char* name : kButtonNames) {
+            // The button takes the clip instance's place; the widget owns it.
+            if (GameButton* button = createGameButton(name, 0)) {
+                button->setName(String(name));
+                button->setListener(this);
+                buttons_.push_back(button);
+            }
+        }
+        list_ = std::make_unique<ScrollView>(team_draft::kListWidth, kCardHeight + 8.0f);
+        list_->setScrollY(false);
+        list_->setPosition(-team_draft::kListWidth * 0.5f, -40.0f);
+        clip->addChild(list_.get());
+        // The member cards: the own side on the left, the other on the right, one row per seat.
+        for (int shown = 0; shown < TeamRoomState::kSides; ++shown) {
+            for (int seat = 0; seat < TeamRoomState::kSeats; ++seat) {
+                auto card = std::make_unique<TeamMemberCard>();
+                card->setPosition(shown == 0 ? -500.0f : 260.0f, -176.0f + static_cast<float>(seat) * 44.0f);
+                clip->addChild(card.get());
+                memberCards_.push_back(std::move(card));
+            }
+        }
+    }
+    setSize(1024.0f, 576.0f);
+    // The draft's music replaces the home's (silence when the data has no draft music), and the home does
+    // not restart its own under the draft.
+    SoundManager::instance().stopMusic();
+    if (DataTable* music = DataTables::getTable(12)) {
+        SoundManager::instance().playMusic(music->findByNameSilent(String(kMusicRow)));
+    }
+    {
+        ModeManager* modes = getModeManager();
+        auto* home = modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+        if (home != nullptr && home->controller() != nullptr) {
+            home->controller()->musicRestart = false;
+        }
+    }
+    sortMode_ = savedSortMode();
+    buildCards();
+    if (const TeamRoomState* room = draftRoom()) {
+        showMap(room->getRoomInfo().mapRow);
+    }
+    setFieldText("banner", draftText("TID_DRAFT_PICK_VIEW", "Choose your pick"));
+    if (TextField* label = field("sort_label")) {
+        label->setText(sortMode_ == 0 ? draftText("TID_DRAFT_SORT_0", "Rarity") : draftText("TID_DRAFT_SORT_1", "Rarity down"));
+    }
+    showSelectionHint(0);
+    refresh();
+}
+
+TeamDraftPopup::~TeamDraftPopup() {
+    for (auto& card : memberCards_) {
+        card->removeFromParent();
+    }
+    for (auto& card : cards_) {
+        card->removeFromParent();
+    }
+    cards_.clear();
+    if (list_ != nullptr) {
+        list_->removeFromParent();
+    }
+}
+
+int TeamDraftPopup::savedSortMode() { return sortModeStore(); }
+void TeamDraftPopup::setSavedSortMode(int mode) { sortModeStore() = mode; }
+
+TextField* TeamDraftPopup::field(const char* name) const {
+    if (TextField* found = findDraftField(getClip(), name)) {
+        return found;
+    }
+    // A button's label lives in the clip the button shows.
+    for (Button* button : buttons_) {
+        if (TextField* found = findDraftField(button->getOwnerClip(), name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void TeamDraftPopup::setFieldText(const char* name, const String& text) {
+    if (TextField* f = field(name)) {
+        f->setText(text);
+    }
+}
+
+void TeamDraftPopup::setChildVisible(const char* name, bool visible) {
+    if (MovieClip* clip = getClip()) {
+        DisplayObject* object = clip->findDescendantByName(String(name));
+        if (Button* button = findButton(String(name))) {
+            object = button;
+        }
+        if (object != nullptr) {
+            object->setVisible(visible);
+        }
+    }
+}
+
+void TeamDraftPopup::buildCards() {
+    const TeamRoomState* room = draftRoom();
+    const HomeLogic* logic = room != nullptr ? room->getHomeLogic() : nullptr;
+    const PlayerState* player = logic != nullptr ? logic->getPlayerState() : nullptr;
+    const bool maxStats = roomMode_ >= 30 && roomMode_ <= 32;
+    Array<GameData*> characters;
+    DataTables::addAllRowsOfTable(characters, 16);
+    for (int i = 0; i < characters.count(); ++i) {
+        const GameData* row = characters[i];
+        const bool released = logic == nullptr || logic->isRowReleased(row);
+        const bool owned = player == nullptr || player->hasItem(findBaseTable23Row(row));
+        if (!released && !owned) {
+            continue;
+        }
+        std::unique_ptr<TeamDraftCard> card = TeamDraftCard::create(row, !owned, !released, maxStats);
+        card->setListener(this);
+        if (list_ != nullptr) {
+            list_->addContent(card.get());
+        }
+        cards_.push_back(std::move(card));
+    }
+    sortCards(false);
+}
+
+void TeamDraftPopup::sortCards(bool /*animate*/) {
+    const bool descending = sortMode_ == 1;
+    std::stable_sort(cards_.begin(), cards_.end(), [descending](const auto& a, const auto& b) {
+        return descending ? compareByRarityDescending(a->row(), b->row()) : compareByRarity(a->row(), b->row());
+    });
+    if (list_ != nullptr) {
+        std::vector<TeamDraftCard*> order;
+        for (auto& card : cards_) {
+            order.push_back(card.get());
+        }
+        layout_.place(*list_, order);
+    }
+}
+
+TeamMemberCard* TeamDraftPopup::memberCard(int shownSide, int seat) const {
+    const size_t index = static_cast<size_t>(shownSide * TeamRoomState::kSeats + seat);
+    return shownSide >= 0 && shownSide < TeamRoomState::kSides && seat >= 0 && seat < TeamRoomState::kSeats &&
+                   index < memberCards_.size()
+               ? memberCards_[index].get()
+               : nullptr;
+}
+
+TeamDraftCard* TeamDraftPopup::findCard(const GameData* row) const {
+    for (const auto& card : cards_) {
+        if (card->row() == row) {
+            return card.get();
+        }
+    }
+    return nullptr;
+}
+
+Button* TeamDraftPopup::findButton(const String& name) const {
+    for (const auto& button : buttons_) {
+        if (button->getName() == name) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void TeamDraftPopup::showText(const String& text) {
+    shownTexts_.push_back(text);
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->showFloatingTextCentred(text);
+    }
+}
+
+void TeamDraftPopup::refreshCards(TeamDraftCard* except) {
+    for (auto& card : cards_) {
+        if (card.get() != except) {
+            card->refreshStats();
+            card->updateState(pickView_);
+        }
+    }
+}
+
+void TeamDraftPopup::refreshMembers(const TeamRoomState& room) {
+    const int32_t ownSide = std::max(0, room.ownSide());
+    const TeamRoomMember* next = room.turnMember();
+    for (int shown = 0; shown < TeamRoomState::kSides; ++shown) {
+        const int32_t side = shown == 0 ? ownSide : 1 - ownSide;
+        for (int32_t seat = 0; seat < TeamRoomState::kSeats; ++seat) {
+            const TeamRoomMember* member = nullptr;
+            for (const TeamRoomMember& m : room.getMembers()) {
+                if (m.side == side && m.seat == seat) {
+                    member = &m;
+                }
+            }
+            if (TeamMemberCard* card = memberCard(shown, seat)) {
+                bool offersSwap = false;
+                if (member != nullptr) {
+                    const PlayerState* player = draftRoomPlayer(room);
+                    const bool ownsTheirs = member->character == nullptr || player == nullptr ||
+                                            player->hasItem(findBaseTable23Row(member->character));
+                    offersSwap = memberOffersSwap(room, TeamRoomState::packId(member->playerId), roomMode_, ownsTheirs);
+                }
+                card->show(member, offersSwap);
+                card->setAlpha(member != nullptr && member == next ? 1.0f : 0.85f);
+            }
+        }
+    }
+    // The bans (locked picks of the first stage) of each side, hidden once the picking is closed.
+    for (int shown = 0; shown < TeamRoomState::kSides; ++shown) {
+        const int32_t side = shown == 0 ? ownSide : 1 - ownSide;
+        String bans;
+        for (int32_t seat = 0; seat < TeamRoomState::kSeats; ++seat) {
+            const GameData* ban = room.getLockedPick(side, seat);
+            if (ban == nullptr && shown == 0 && room.getPhase() <= TeamRoomState::kFreePicking) {
+                ban = room.getTentativePick(side, seat);
+            }
+            if (ban != nullptr) {
+                bans = bans + (bans.isEmpty() ? String() : String(", ")) + ban->getNameString();
+            } else if (shown == 1 && room.isOpponentMarked(seat)) {
+                bans = bans + (bans.isEmpty() ? String() : String(", ")) + String("(banned)");
+            }
+        }
+        const char* name = shown == 0 ? "bans_0" : "bans_1";
+        setFieldText(name, bans);
+        setChildVisible(name, room.getPhase() != TeamRoomState::kClosed);
+    }
+}
+
+void TeamDraftPopup::refresh() {
+    TeamRoomState* room = draftRoom();
+    ++refreshes_;
+    if (room == nullptr) {
+        return;
+    }
+    const int phase = room->getPhase();
+    if (phase == TeamRoomState::kClosed) {
+        room->setSuggestionTarget(0);
+        room->clearSuggestions();
+    }
+    refreshMembers(*room);
+    const TeamRoomMember* turn = room->turnMember();
+    const bool ownTeamTurn = turn != nullptr && turn->side == room->ownSide();
+    setChildVisible("own_turn", phase == TeamRoomState::kTurns && ownTeamTurn);
+    setChildVisible("opp_turn", turn != nullptr && !ownTeamTurn);
+    const bool changed = phase != lastPhase_ || room->getTurnCounter() != lastTurnCounter_;
+    const TeamRoomMember* own = room->ownMember();
+    lastOwnCharacter_ = own != nullptr ? own->character : nullptr;
+    if (changed && phase == TeamRoomState::kTurns) {
+        if (room->isOwnTurn()) {
+            showText(draftText("TID_DRAFT_YOUR_TURN", "Your turn!"));
+            ++heavyHaptics_;
+            room->setSuggestionTarget(0);
+            setFieldText("turn_text", String::format("Turn %d", room->getTurnCounter() + 1));
+        } else {
+            setFieldText("turn_text", draftText("TID_DRAFT_WAITING", "Waiting"));
+        }
+        setChildVisible("sort_btn", true);
+    }
+    if (changed && phase == TeamRoomState::kClosed) {
+        // The final look: a hint by the items the player holds for his character (fewer than two of a kind).
+        int32_t total4 = 0, total5 = 0;
+        const PlayerState* player = draftRoomPlayer(*room);
+        if (player != nullptr && own != nullptr && own->character != nullptr) {
+            total4 = sumTable23Values(*player, own->character, 4);
+            total5 = sumTable23Values(*player, own->character, 5);
+        }
+        setFieldText("turn_text", finalHint(total4, total5));
+    }
+    // The phase label.
+    String label;
+    if (phase <= TeamRoomState::kFreePicking) {
+        label = draftText("TID_DRAFT_BAN_PHASE", "Ban a character");
+    } else if (phase == TeamRoomState::kTurns) {
+        label = ownTeamTurn ? draftText("TID_DRAFT_OWN_TURN", "Your team picks") : draftText("TID_DRAFT_OPP_TURN", "Opponents pick");
+    } else {
+        label = draftText("TID_DRAFT_FINAL", "Picks are in");
+    }
+    setFieldText("phase_label", label);
+    if (phase != lastPhase_) {
+        // A new phase: its label fades in over 0.3 s, then the turn text over 0.2 s.
+        actions_.clear();
+        for (const char* name : {"phase_label", "turn_text"}) {
+            if (TextField* f = field(name)) {
+                f->setAlpha(0.0f);
+            }
+        }
+        actions_.add(0.0f, 0.3f, [this](float progress) {
+            if (TextField* f = field("phase_label")) {
+                f->setAlpha(progress);
+            }
+        });
+        actions_.addAfterLast(0.0f, 0.2f, [this](float progress) {
+            if (TextField* f = field("turn_text")) {
+                f->setAlpha(progress);
+            }
+        });
+    }
+    if (phase == TeamRoomState::kTurns || (phase == TeamRoomState::kFreePicking && changed)) {
+        refreshCards(nullptr);
+    }
+    lastPhase_ = phase;
+    lastTurnCounter_ = room->getTurnCounter();
+}
+
+void TeamDraftPopup::update(float dt) {
+    Popup::update(dt);
+    if (getAnimationState() == kClosing || getAnimationState() == kClosed) {
+        return;
+    }
+    TeamRoomState* room = draftRoom();
+    if (room == nullptr) {
+        return;
+    }
+    if (room->getMessageCount() > lastMessageCount_) {
+        room->purgeSuggestions();
+        refresh();
+        lastMessageCount_ = room->getMessageCount();
+    }
+    // The countdown: ticks and light haptics as the seconds fall while the player can choose.
+    const int32_t seconds = room->remainingSeconds();
+    if (room->getPhase() >= TeamRoomState::kFreePicking && seconds >= 0) {
+        if (lastShownSeconds_ >= 0 && seconds < lastShownSeconds_) {
+            const TeamRoomMember* turn = room->turnMember();
+            if (turn == nullptr || !turn->locked) {
+                if (draftCountdownHaptic(seconds, room->canPick()) != DraftHaptic::kNone) {
+                    ++lightHaptics_;
+                }
+            }
+        }
+        lastShownSeconds_ = seconds;
+        setFieldText("countdown", String::format("%d", seconds));
+    }
+    // The banner and the dimming of the first stage's pick view; the hint follows the selected teammate.
+    const bool banner = pickView_ && room->getPhase() <= TeamRoomState::kFreePicking;
+    setChildVisible("banner_part", banner);
+    showSelectionHint(room->getSuggestionTarget());
+    if (room->getPhase() == TeamRoomState::kTurns) {
+        const TeamRoomMember* turn = room->turnMember();
+        if (turn != nullptr && turn->locked) {
+            setFieldText("countdown", String());
+        }
+    }
+    for (auto& card : memberCards_) {
+        card->refreshSelectButtons(room->getSuggestionTarget());
+        card->refreshSwapButton();
+    }
+    updateSuggestionArrows();
+    if (list_ != nullptr) {
+        list_->update(dt);
+    }
+    actions_.update(dt);
+}
+
+bool TeamDraftPopup::onTouchEnd(const TouchEvent& event) {
+    refreshHomeScreen();
+    return Popup::onTouchEnd(event);
+}
+
+void TeamDraftPopup::togglePickView() {
+    pickView_ = !pickView_;
+    for (const char* name : {"pick_view_btn", "pick_view_btn2"}) {
+        if (Button* button = findButton(String(name))) {
+            button->setText(pickView_ ? draftText("TID_DRAFT_SHOW_BANS", "Bans") : draftText("TID_DRAFT_SHOW_PICKS", "Picks"));
+        }
+    }
+    refreshCards(nullptr);
+}
+
+void TeamDraftPopup::cycleSortMode() {
+    sortMode_ = sortMode_ < 0 ? sortMode_ + 1 : (sortMode_ == 0 ? 1 : 0);
+    const String label = sortMode_ == 0   ? draftText("TID_DRAFT_SORT_0", "Rarity")
+                         : sortMode_ == 1 ? draftText("TID_DRAFT_SORT_1", "Rarity down")
+                                          : String();
+    setFieldText("sort_label", label);
+    setSavedSortMode(sortMode_);
+    sortCards(false);
+}
+
+void TeamDraftPopup::updateSuggestionArrows() {
+    static const char* const kArrows[2][2] = {{"arrow_left_1", "arrow_right_1"}, {"arrow_left_2", "arrow_right_2"}};
+    const TeamRoomState* room = draftRoom();
+    std::vector<TeamRoomState::Suggestion> suggestions;
+    if (room != nullptr && room->getSuggestionTarget() == 0) {
+        suggestions = room->suggestionsFor(TeamRoomState::packId(room->getOwnId()));
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        bool left = false, right = false;
+        if (i < suggestions.size() && list_ != nullptr) {
+            for (const auto& card : cards_) {
+                if (card->row() != nullptr && card->row()->getGlobalId() == suggestions[i].characterId) {
+                    const float centre = card->getX() - list_->getNegatedX() + kCardWidth * 0.5f;
+                    left = centre < 0.0f;
+                    right = centre > team_draft::kListWidth;
+                    break;
+                }
+            }
+        }
+        setChildVisible(kArrows[i][0], left);
+        setChildVisible(kArrows[i][1], right);
+    }
+}
+
+void TeamDraftPopup::showMap(const GameData* row) {
+    setFieldText("map_name", row != nullptr ? row->getNameString() : String());
+    setFieldText("map_info", row != nullptr ? draftText(String::format("TID_ARENA_%d", row->getRowIndex()).c_str(),
+                                                      String::format("Arena %d", row->getRowIndex() + 1).c_str())
+                                            : String());
+}
+
+void TeamDraftPopup::showSelectionHint(int64_t memberId) {
+    setChildVisible("selection_hint", memberId != 0);
+    if (memberId != 0) {
+        setFieldText("hint_text", draftText("TID_DRAFT_SUGGEST_HINT", "Choose a character to suggest"));
+    }
+}
+
+void TeamDraftPopup::onButtonPressed(Button& button) {
+    refreshHomeScreen();
+    TeamRoomState* room = draftRoom();
+    if (room == nullptr || !room->hasRoom()) {
+        return;
+    }
+    if (auto* card = dynamic_cast<TeamDraftCard*>(&button)) {
+        pressCard(*card);
+        return;
+    }
+    const String& name = button.getName();
+    if (name == String("pick_view_btn") || name == String("pick_view_btn2")) {
+        togglePickView();
+    } else if (name == String("sort_btn")) {
+        cycleSortMode();
+    } else if (name.startsWith(String("arrow_"))) {
+        const size_t index = name.endsWith(String("2")) ? 1 : 0;
+        const auto suggestions = room->suggestionsFor(TeamRoomState::packId(room->getOwnId()));
+        if (index < suggestions.size() && list_ != nullptr) {
+            for (const auto& card : cards_) {
+                if (card->row() != nullptr && card->row()->getGlobalId() == suggestions[index].characterId) {
+                    const float target = std::max(0.0f, card->getX() - (team_draft::kListWidth - kCardWidth) * 0.5f);
+                    list_->scrollTo(target, 0.0f);
+                    break;
+                }
+            }
+        }
+    } else if (name == String("map_btn")) {
+        showMap(room->getRoomInfo().mapRow);
+    }
+}
+
+void TeamDraftPopup::pressCard(TeamDraftCard& card) {
+    TeamRoomState* room = draftRoom();
+    if (room == nullptr) {
+        return;
+    }
+    const DraftCardPress press = pressDraftCard(*room, card.row(), card.cardState(), pickView_);
+    switch (press.text) {
+    case DraftCardPress::kAlreadyBanned:
+        showText(draftText("TID_DRAFT_ALREADY_BANNED", "Already banned"));
+        break;
+    case DraftCardPress::kAlreadyChosen:
+        showText(draftText("TID_DRAFT_ALREADY_CHOSEN", "Already chosen"));
+        break;
+    case DraftCardPress::kSuggestionSent:
+        showText(draftText("TID_DRAFT_SUGGESTION_SENT", "Suggestion sent"));
+        break;
+    default:
+        break;
+    }
+    bool applied = true;
+    if (press.confirm) {
+        applied = room->confirmPick(card.row());
+    } else if (press.preview) {
+        room->selectCharacter(card.row());
+    }
+    if (applied && press.newState >= 0) {
+        card.setState(press.newState, room->canPick(), press.newState == DraftCardState::kOwnLocked);
+    }
+    if (press.togglePickView) {
+        togglePickView();
+    }
+    if (press.refreshOtherCards) {
+        refreshCards(&card);
+    }
+}
+
+// ---- the room-found popup ----
+
+RoomFoundPopup::RoomFoundPopup(int32_t roomMode) : Popup(team_draft::kRoomFoundPopupKind), roomMode_(roomMode) {
+    registerTeamDraftParts();
+    setClip(instantiatePanelPart(String(team_draft::kClipFile), String(team_draft::kRoomFoundExport)));
+    if (MovieClip* clip = getClip()) {
+        float width = 0, height = 0;
+        PopupManager::usableScreen(width, height);
+        clip->setPosition(std::floor(width * 0.5f), std::floor(height * 0.5f));
+        setUpDraftFields(*clip);
+        if (TextField* title = findDraftField(clip, "found_title")) {
+            title->setText(draftText("TID_ROOM_SEARCHING", "Looking for a room"));
+        }
+        DisplayObject* reveal = clip->findDescendantByName(String("reveal"));
+        if (reveal != nullptr && reveal->isMovieClip()) {
+            reveal_ = static_cast<MovieClip*>(reveal);
+            reveal_->gotoAndStop(0);
+            reveal_->setVisible(false);
+        }
+    }
+    setSize(440.0f, 200.0f);
+}
+
+TextField* RoomFoundPopup::field(const char* name) const { return findDraftField(getClip(), name); }
+
+void RoomFoundPopup::showRoomMap(const GameData* row, bool found) {
+    mapRow_ = row;
+    if (TextField* map = field("found_map")) {
+        map->setText(row != nullptr ? row->getNameString() : String());
+    }
+    if (!found) {
+        return;
+    }
+    found_ = true;
+    elapsed_ = 0.0f;
+    float clipSeconds = 0.0f;
+    if (reveal_ != nullptr) {
+        reveal_->setVisible(true);
+        reveal_->playRangeOnce(0, reveal_->getFrameCount() - 1);
+        clipSeconds = static_cast<float>(reveal_->getFrameCount()) / 24.0f;
+    }
+    revealSeconds_ = clipSeconds + kRevealExtraSeconds;
+    if (TextField* title = field("found_title")) {
+        title->setText(draftText("TID_ROOM_FOUND", "Room found!"));
+    }
+}
+
+bool RoomFoundPopup::isReadyForDraft() const {
+    if (!found_) {
+        return false;
+    }
+    const bool clipAtEnd = reveal_ != nullptr && reveal_->getFrameCount() > 1 &&
+                           reveal_->getCurrentFrame() == reveal_->getFrameCount() - 1 && elapsed_ > 0.0f;
+    return clipAtEnd || elapsed_ > revealSeconds_;
+}
+
+void RoomFoundPopup::update(float dt) {
+    Popup::update(dt);
+    if (found_ && std::isfinite(dt) && dt > 0.0f) {
+        elapsed_ += dt;
+    }
+}
+
+// ---- the home's step ----
+
+TeamDraftPopup* findTeamDraftPopup() {
+    PopupManager* popups = PopupManager::findInstance();
+    return popups != nullptr ? dynamic_cast<TeamDraftPopup*>(popups->findPopupByType(team_draft::kDraftPopupKind))
+                             : nullptr;
+}
+
+void updateTeamRoomPopups() {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return;
+    }
+    registerDraftKinds();
+    auto* found = dynamic_cast<RoomFoundPopup*>(popups->findPopupByType(team_draft::kRoomFoundPopupKind));
+    TeamDraftPopup* draft = findTeamDraftPopup();
+    const TeamRoomState* room = draftRoom();
+    if (room == nullptr || !room->hasRoom()) {
+        // The room ended: its popups go (a room-found popup still searching stays).
+        if (draft != nullptr && !draft->isClosing()) {
+            draft->close();
+        }
+        if (found != nullptr && found->isFound() && !found->isClosing()) {
+            found->close();
+        }
+        return;
+    }
+    if (draft != nullptr) {
+        return;
+    }
+    if (found == nullptr) {
+        // A room that arrived without a search on screen still reveals its arena first.
+        if (!popups->showPopup(std::make_unique<RoomFoundPopup>(room->getRoomInfo().kind), false, false, true)) {
+            return;
+        }
+        found = dynamic_cast<RoomFoundPopup*>(popups->findPopupByType(team_draft::kRoomFoundPopupKind));
+        if (found == nullptr) {
+            return;
+        }
+    }
+    if (!found->isFound()) {
+        found->showRoomMap(room->getRoomInfo().mapRow, true);
+        tellTeamRoomLog(String::format("room-found popup revealing the arena (%.1f s)", found->revealSeconds()));
+    }
+    if (found->isReadyForDraft() && !found->isClosing()) {
+        const int32_t mode = found->roomMode();
+        found->close();
+        if (popups->showPopup(TeamDraftPopup::create(mode), false, false, true)) {
+            if (TeamDraftPopup* shown = findTeamDraftPopup()) {
+                int usable = 0;
+                for (const auto& card : shown->cards()) {
+                    usable += card->cardState() != 0 ? 1 : 0;
+                }
+                tellTeamRoomLog(String::format("draft popup shown: %d cards, %d usable, phase %d",
+                                               static_cast<int>(shown->cards().size()), usable, room->getPhase()));
+            }
+        }
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,234 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/ActionSet.h"
+#include "core/String.h"
+#include "ui/Button.h"
+#include "ui/Popup.h"
+
+// The team room's draft screen (popup kind 91) and its character cards, and the room-found popup (kind 92)
+// that reveals the arena before the draft opens. Everything they show comes from the process's team room
+// (home/TeamRoomState.h); every request goes through it. What a card shows and what a press on it does
+// are the room model's decisions (home/TeamDraftModel.h); these classes apply them to the display tree.
+// Main thread only.
+
+namespace ql {
+
+class ClipFile;
+class GameData;
+class MovieClip;
+class PlayerState;
+class ScrollView;
+class TeamMemberCard;
+class TeamRoomState;
+class TextField;
+
+namespace team_draft {
+inline constexpr int kDraftPopupKind = 91;
+inline constexpr int kRoomFoundPopupKind = 92;
+inline constexpr const char kClipFile[] = "builtin/team_draft.qc";
+inline constexpr const char kPopupExport[] = "team_draft_popup";
+inline constexpr const char kCardExport[] = "team_draft_card";
+inline constexpr const char kRoomFoundExport[] = "room_found_popup";
+inline constexpr const char kMemberCardExport[] = "team_member_card";
+inline constexpr float kCardWidth = 120.0f;
+inline constexpr float kCardHeight = 150.0f;
+inline constexpr float kCardSpacing = 130.0f;
+inline constexpr float kListWidth = 910.0f;
+inline constexpr int kStateCount = 13;
+} // namespace team_draft
+
+// The built-in clip file of the draft screen (registered once; again: the same file).
+std::shared_ptr<ClipFile> registerTeamDraftParts();
+// The fonts, boxes and colours of the draft parts' text fields below clip.
+void setUpTeamDraftFields(MovieClip& clip);
+
+// The sum of the player's counts over the character's table-23 entries of the item param (4 or 5: the
+// two item kinds a room member equips).
+int32_t sumTable23Values(const PlayerState& player, const GameData* character, int32_t param);
+// The hint of the draft's final look by the player's item totals of params 4 and 5 for his character:
+// both below 2, only the param-5 items below 2, only the param-4 items below 2, or neither.
+String finalHint(int32_t total4, int32_t total5);
+
+// One character of the draft's card list: its picture frame, name, level and item totals, and one of
+// thirteen states (a frame label "state_N" of its clip, N = the state).
+class TeamDraftCard final : public GameButton {
+public:
+    using Button::setState;
+
+    // The card of a character row: notOwned (the player holds none of its base entry), notReleased (the
+    // player may not use it), maxStats (the room's modes that play every character at its best).
+    static std::unique_ptr<TeamDraftCard> create(const GameData* row, bool notOwned, bool notReleased, bool maxStats);
+
+    // Shows the state (0..12; other values are reported and ignored): the frame, its extra text, the level
+    // and item fields when showFields, touches taken exactly when flag is clear.
+    void setState(int state, bool showFields, bool flag);
+    // The level and item totals: the player's own (a max-stats card: level 11, its best totals).
+    void refreshStats();
+    // Chooses the state from the team room (the model's decision), then setState.
+    void updateState(bool pickView);
+
+    const GameData* row() const { return row_; }
+    int cardState() const { return cardState_; }
+    bool fieldsShown() const { return fieldsShown_; }
+    bool takesTouches() const { return !flag_; }
+    bool isOwned() const { return !notOwned_; }
+    bool isReleased() const { return !notReleased_; }
+    int32_t shownLevel() const { return shownLevel_; }
+    const String& levelText() const { return levelText_; }
+    const String& extraText() const { return extraText_; }
+    TextField* field(const char* name) const;
+
+    // Where the room and the player come from (the process's team room and its home logic by default).
+    static constexpr int32_t kMaxLevel = 11;
+
+private:
+    TeamDraftCard() = default;
+
+    const GameData* row_ = nullptr;
+    bool notOwned_ = false;
+    bool notReleased_ = false;
+    bool maxStats_ = false;
+    int cardState_ = -1;
+    bool fieldsShown_ = false;
+    bool flag_ = false;
+    int32_t shownLevel_ = 0;
+    String levelText_;
+    String extraText_;
+};
+
+// The card list's layout: one row of cards over a horizontally scrolled view, each card at its index times
+// the spacing.
+struct ListLayout {
+    float spacing = team_draft::kCardSpacing;
+    float top = 0.0f;
+    // Places every card and sizes the view's content.
+    void place(ScrollView& view, const std::vector<TeamDraftCard*>& cards) const;
+};
+
+class TeamDraftPopup final : public Popup {
+public:
+    // Sort orders of the card list: by rarity ascending, by rarity descending.
+    static constexpr int kSortModes = 2;
+    // The music row (data table 12) the draft plays.
+    static constexpr const char kMusicRow[] = "team_draft";
+    static constexpr const char* kButtonNames[] = {"pick_view_btn", "pick_view_btn2", "sort_btn", "map_btn",
+                                                   "arrow_left_1",  "arrow_right_1",  "arrow_left_2", "arrow_right_2"};
+
+    // The popup for the room mode (the room's kind).
+    static std::unique_ptr<TeamDraftPopup> create(int32_t roomMode);
+    explicit TeamDraftPopup(int32_t roomMode);
+    ~TeamDraftPopup() override;
+
+    // A full refresh from the team room: members, turn, countdown areas, bans, labels, the cards.
+    void refresh() override;
+    // For every card but `except`: refreshStats, then updateState with the pick view.
+    void refreshCards(TeamDraftCard* except = nullptr);
+    void update(float dt) override;
+    // Every press first has the home screen refreshed.
+    void onButtonPressed(Button& button) override;
+    bool onTouchEnd(const TouchEvent& event) override;
+    // The draft stays until it is closed from outside: no outside taps.
+    bool closesOnOutsideTap() const override { return false; }
+
+    void togglePickView();
+    void cycleSortMode();
+    void updateSuggestionArrows();
+    Button* findButton(const String& name) const;
+    // The arena row: its name and the numbered arena text.
+    void showMap(const GameData* row);
+    // The hint that follows the selected teammate (0: hidden).
+    void showSelectionHint(int64_t memberId);
+    // Presses a card as a touch would (the client's scripted picks use it).
+    void pressCard(TeamDraftCard& card);
+
+    int32_t roomMode() const { return roomMode_; }
+    bool isPickView() const { return pickView_; }
+    int sortMode() const { return sortMode_; }
+    const std::vector<std::unique_ptr<TeamDraftCard>>& cards() const { return cards_; }
+    TeamDraftCard* findCard(const GameData* row) const;
+    TextField* field(const char* name) const;
+    // The texts the popup floated (already banned, already chosen, suggestion sent, your turn), in order.
+    const std::vector<String>& shownTexts() const { return shownTexts_; }
+    // Haptic impacts fired (light ticks, the heavy one of the own turn).
+    int lightHaptics() const { return lightHaptics_; }
+    int heavyHaptics() const { return heavyHaptics_; }
+    int refreshCount() const { return refreshes_; }
+    ScrollView* cardList() const { return list_.get(); }
+    // The member cards: own side seats 0..2, then the other side's.
+    TeamMemberCard* memberCard(int shownSide, int seat) const;
+    // The popup's running animations (the phase label's fade).
+    const ActionSet& actionSet() const { return actions_; }
+
+    // The process-wide sort mode the popup starts with (kept across popups).
+    static int savedSortMode();
+    static void setSavedSortMode(int mode);
+
+private:
+    void buildCards();
+    void sortCards(bool animate);
+    void showText(const String& text);
+    void setFieldText(const char* name, const String& text);
+    void setChildVisible(const char* name, bool visible);
+    void refreshMembers(const TeamRoomState& room);
+
+    int32_t roomMode_ = 0;
+    std::vector<Button*> buttons_; // owned by the widget
+    std::vector<std::unique_ptr<TeamDraftCard>> cards_;
+    std::unique_ptr<ScrollView> list_;
+    ListLayout layout_;
+    ActionSet actions_;
+    std::vector<std::unique_ptr<TeamMemberCard>> memberCards_;
+    int sortMode_ = 0;
+    bool pickView_ = false;
+    int32_t lastMessageCount_ = 0;
+    int lastPhase_ = -1;
+    int32_t lastTurnCounter_ = -1;
+    int32_t lastShownSeconds_ = -1;
+    const GameData* lastOwnCharacter_ = nullptr;
+    std::vector<String> shownTexts_;
+    int lightHaptics_ = 0;
+    int heavyHaptics_ = 0;
+    int refreshes_ = 0;
+};
+
+// The popup that reveals the arena once a room is found, then gives way to the draft.
+class RoomFoundPopup final : public Popup {
+public:
+    static constexpr float kRevealExtraSeconds = 0.5f;
+
+    explicit RoomFoundPopup(int32_t roomMode);
+    // The arena row; with found, the reveal starts (it lasts the reveal clip's length plus 0.5 s).
+    void showRoomMap(const GameData* row, bool found);
+    // Found and the reveal over: its clip at its last frame, or its time past the reveal time.
+    bool isReadyForDraft() const;
+    void update(float dt) override;
+    bool closesOnOutsideTap() const override { return false; }
+
+    int32_t roomMode() const { return roomMode_; }
+    bool isFound() const { return found_; }
+    float revealSeconds() const { return revealSeconds_; }
+    const GameData* mapRow() const { return mapRow_; }
+    TextField* field(const char* name) const;
+
+private:
+    int32_t roomMode_ = 0;
+    bool found_ = false;
+    float elapsed_ = 0.0f;
+    float revealSeconds_ = 0.0f;
+    const GameData* mapRow_ = nullptr;
+    MovieClip* reveal_ = nullptr;
+};
+
+// The home's per-frame step for the room's popups: a room that arrives opens the room-found popup on its
+// arena (or tells the one open); a finished reveal closes it and opens the draft with its room mode; no
+// room closes both. Registers the two popup kinds on first use. Without a popup manager nothing happens.
+void updateTeamRoomPopups();
+// The open draft popup, or null.
+TeamDraftPopup* findTeamDraftPopup();
+
+} // namespace ql

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/String.h"
+#include "ui/ClipWidget.h"
+
+// One member of the team room in the draft popup: the member's name and character, and the select,
+// deselect and swap buttons, kept in step with the process's team room. What the buttons show and do is the
+// room model's decision (home/TeamDraftModel.h). Main thread only.
+
+namespace ql {
+
+class Button;
+class GameData;
+struct TeamRoomMember;
+
+class TeamMemberCard final : public ScalableWidget {
+public:
+    static constexpr float kWidth = 240.0f;
+    static constexpr float kHeight = 40.0f;
+    // What the last swap press asked for: a popup answering the member's request, or one asking him.
+    enum class SwapPopup : int { kNone = 0, kAnswer = 1, kRequest = 2 };
+
+    TeamMemberCard();
+    ~TeamMemberCard() override;
+
+    // Shows a member (null: an empty seat) and whether its card offers the swap button.
+    void show(const TeamRoomMember* member, bool offersSwap);
+    void onButtonPressed(Button& button) override;
+    // The select / deselect buttons for the selected teammate (0: none).
+    void refreshSelectButtons(int64_t selectedId);
+    // The swap button's frame: 2 a request to this member, 1 one from it, 0 none.
+    void refreshSwapButton();
+
+    int64_t memberId() const { return memberId_; }
+    const GameData* character() const { return character_; }
+    int swapState() const { return swapState_; }
+    SwapPopup requestedPopup() const { return requestedPopup_; }
+    Button* selectButton() const { return select_; }
+    Button* deselectButton() const { return deselect_; }
+    Button* swapButton() const { return swap_; }
+    const String& nameText() const { return nameText_; }
+
+private:
+    // The swap question of the last press (a popup above the draft).
+    void showSwapPopup();
+
+    int64_t memberId_ = 0;
+    const GameData* character_ = nullptr;
+    int swapState_ = 0;
+    SwapPopup requestedPopup_ = SwapPopup::kNone;
+    Button* select_ = nullptr;
+    Button* deselect_ = nullptr;
+    Button* swap_ = nullptr;
+    String nameText_;
+};
+
+} // namespace ql

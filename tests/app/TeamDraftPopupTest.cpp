@@ -1,0 +1,511 @@
+#include "app/TeamDraftPopup.h"
+#include "app/TeamMemberCard.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GlTestSupport.h"
+#include "TestSupport.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "app/SoundManager.h"
+#include "data/DataTable.h"
+#include "home/TeamRoomState.h"
+#include "render/device/RenderEncoder.h"
+#include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
+#include "ui/ScrollView.h"
+#include "ui/Stage.h"
+#include "ui/StageRenderer.h"
+#include "ui/TextField.h"
+
+namespace ql {
+namespace {
+
+struct RecordingSender final : TeamRoomSender {
+    void sendSwapWithdrawalRecorded(int64_t id) { withdrawals.push_back(id); }
+    std::vector<int64_t> withdrawals;
+    void sendPick(const GameData* character, int pickKind) override { picks.emplace_back(character, pickKind); }
+    void sendSwapRequest(int64_t) override {}
+    void sendSwapWithdrawal(int64_t id) override { sendSwapWithdrawalRecorded(id); }
+    void sendSwapAnswer(bool, int64_t) override {}
+    void sendSuggestion(int64_t to, int32_t characterId) override { suggestions.emplace_back(to, characterId); }
+    void sendSelection(int32_t, const GameData* character, bool tentative) override {
+        selections.emplace_back(character, tentative);
+    }
+    std::vector<std::pair<const GameData*, int>> picks;
+    std::vector<std::pair<int64_t, int32_t>> suggestions;
+    std::vector<std::pair<const GameData*, bool>> selections;
+};
+
+const LongId kOwn(7, 1);
+const LongId kMate(7, 2);
+const LongId kRival(7, 3);
+
+TeamRoomMember member(const LongId& id, int side, int seat, const GameData* pick = nullptr, bool locked = false) {
+    TeamRoomMember m;
+    m.playerId = id;
+    m.side = side;
+    m.seat = seat;
+    m.character = pick;
+    m.locked = locked;
+    m.setProfile(String(seat == 1 ? "Mira" : "P"));
+    return m;
+}
+
+// The draft over the process's team room, on the shipped characters (no home logic: every character is
+// usable and owned).
+class TeamDraftPopupTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
+    }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+
+    void SetUp() override {
+        hero_ = DataTables::getRow(16, 0);
+        other_ = DataTables::getRow(16, 1);
+        ASSERT_NE(hero_, nullptr);
+        ASSERT_NE(other_, nullptr);
+        destroyTeamRoom();
+        TeamRoomState& room = getTeamRoom();
+        room.setOwnId(kOwn);
+        room.setSender(&sender_);
+        TeamDraftPopup::setSavedSortMode(0);
+    }
+    void TearDown() override { destroyTeamRoom(); }
+
+public:
+    TeamRoomState& room() { return getTeamRoom(); }
+    void openRoom(std::vector<TeamRoomMember> members) {
+        room().onRoom(std::move(members), TeamRoomInfo{0, 0, DataTables::getRow(47, 0), 2, 0});
+    }
+    void defaultRoom(const GameData* matePick = nullptr) {
+        openRoom({member(kOwn, 0, 0), member(kMate, 0, 1, matePick), member(kRival, 1, 0)});
+    }
+
+    RecordingSender sender_;
+    const GameData* hero_ = nullptr;
+    const GameData* other_ = nullptr;
+};
+
+TEST_F(TeamDraftPopupTest, EachCardShowsWhatTheRoomSaysOfItsCharacter) {
+    struct Case {
+        const char* name;
+        std::function<void(TeamDraftPopupTest&)> setUp;
+        bool pickView;
+        int state;
+        bool fields;
+        bool touches;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"free picking: bannable", [](auto& t) { t.defaultRoom(); t.room().onFreePicking(-1, -1, 30, 0); }, false, 9,
+         true, true, ""},
+        {"free picking, pick view: available", [](auto& t) { t.defaultRoom(); t.room().onFreePicking(-1, -1, 30, 0); },
+         true, 1, true, true, ""},
+        {"own tentative ban",
+         [](auto& t) {
+             t.defaultRoom();
+             t.room().onFreePicking(-1, -1, 30, 0);
+             t.room().sendPick(t.hero_, 1);
+         },
+         false, 2, true, true, "Ban?"},
+        {"banned by the rival",
+         [](auto& t) {
+             t.defaultRoom();
+             t.room().onFreePicking(-1, -1, 30, 0);
+             t.room().onRoom({member(kOwn, 0, 0), member(kMate, 0, 1), member(kRival, 1, 0, t.hero_, true)}, {});
+             t.room().onLockedPicks({{kRival, t.hero_}});
+         },
+         false, 3, true, true, "Banned"},
+        {"a teammate looks at it", [](auto& t) { t.defaultRoom(t.hero_); t.room().onFreePicking(-1, -1, 30, 0); }, true, 6,
+         true, true, "Mira looks"},
+        {"own choice on the own turn",
+         [](auto& t) {
+             t.defaultRoom();
+             t.room().onTurn(member(kOwn, 0, 0, t.hero_), -1, -1, 20, 0);
+         },
+         true, 4, true, true, "Your pick"},
+        {"own locked pick",
+         [](auto& t) {
+             t.defaultRoom();
+             t.room().onTurn(member(kRival, 1, 0), -1, -1, 20, 0);
+             t.room().onMemberChanged(member(kOwn, 0, 0, t.hero_, true));
+         },
+         true, 5, false, false, ""},
+        {"suggested by the teammate",
+         [](auto& t) {
+             t.defaultRoom();
+             t.room().onTurn(member(kRival, 1, 0), -1, -1, 20, 0);
+             t.room().onSuggestion(TeamRoomState::packId(kMate), TeamRoomState::packId(kOwn), t.hero_->getGlobalId());
+         },
+         true, 11, false, true, "Mira suggests"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        destroyTeamRoom();
+        room().setOwnId(kOwn);
+        room().setSender(&sender_);
+        c.setUp(*this);
+        TeamDraftPopup popup(2);
+        if (c.pickView != popup.isPickView()) {
+            popup.togglePickView();
+        }
+        popup.refreshCards();
+        const TeamDraftCard* card = popup.findCard(hero_);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->cardState(), c.state);
+        EXPECT_EQ(card->fieldsShown(), c.fields);
+        EXPECT_EQ(card->takesTouches(), c.touches);
+        EXPECT_EQ(std::string(card->extraText().c_str()), c.label);
+        ASSERT_NE(card->field("label"), nullptr);
+        EXPECT_EQ(std::string(card->field("label")->getText().c_str()), c.label);
+        EXPECT_EQ(card->field("level")->isVisible(), c.fields);
+    }
+}
+
+TEST_F(TeamDraftPopupTest, TheFinalLookHintsAtTheItemsThePlayerLacks) {
+    struct Case {
+        int32_t total4, total5;
+        const char* hint;
+    };
+    for (const Case& c : {Case{0, 1, "Collect gear and star items for this character"},
+                          Case{2, 1, "Collect star items for this character"},
+                          Case{1, 3, "Collect gear for this character"}, Case{2, 2, "Ready for battle"}}) {
+        EXPECT_EQ(std::string(finalHint(c.total4, c.total5).c_str()), c.hint) << c.total4 << " " << c.total5;
+    }
+    // Without the player's data the totals are 0.
+    openRoom({member(kOwn, 0, 0, hero_, true), member(kMate, 0, 1), member(kRival, 1, 0)});
+    TeamDraftPopup popup(2);
+    room().onPickingClosed(10, 0);
+    popup.update(0.016f);
+    EXPECT_EQ(std::string(popup.field("turn_text")->getText().c_str()), "Collect gear and star items for this character");
+}
+
+TEST_F(TeamDraftPopupTest, TheDraftStopsTheHomeMusic) {
+    const GameData* theme = DataTables::getTable(12)->findByNameSilent(String("theme"));
+    ASSERT_NE(theme, nullptr);
+    SoundManager::instance().playMusic(theme);
+    defaultRoom();
+    TeamDraftPopup popup(2);
+    // The sample data has no draft music: silence.
+    EXPECT_EQ(SoundManager::instance().currentMusic(), nullptr);
+}
+
+TEST_F(TeamDraftPopupTest, TwoPressesBanACardAndAThirdOnlySaysSo) {
+    defaultRoom();
+    room().onFreePicking(-1, -1, 30, 0);
+    TeamDraftPopup popup(2);
+    TeamDraftCard* card = popup.findCard(hero_);
+    ASSERT_NE(card, nullptr);
+    popup.pressCard(*card);
+    EXPECT_EQ(card->cardState(), 2);
+    popup.pressCard(*card);
+    EXPECT_EQ(card->cardState(), 3);
+    room().onPickResult(kOwn, 0, hero_, 0, true); // the server accepts the ban
+    popup.pressCard(*card);
+    const std::vector<std::pair<const GameData*, int>> expected = {{hero_, 1}, {hero_, 0}};
+    EXPECT_EQ(sender_.picks, expected);
+    ASSERT_EQ(popup.shownTexts().size(), 1u);
+    EXPECT_EQ(std::string(popup.shownTexts()[0].c_str()), "Already banned");
+    // The other card follows: it stays bannable.
+    EXPECT_EQ(popup.findCard(other_)->cardState(), 9);
+}
+
+TEST_F(TeamDraftPopupTest, OnTheOwnTurnAFirstPressPreviewsAndASecondConfirms) {
+    defaultRoom();
+    room().onTurn(member(kOwn, 0, 0), -1, -1, 20, 0);
+    TeamDraftPopup popup(2);
+    popup.update(0.016f);
+    TeamDraftCard* card = popup.findCard(other_);
+    popup.pressCard(*card);
+    EXPECT_EQ(card->cardState(), 4);
+    ASSERT_EQ(sender_.selections.size(), 1u);
+    EXPECT_TRUE(sender_.selections[0].second); // tentative
+    popup.pressCard(*card);
+    EXPECT_EQ(card->cardState(), 5);
+    EXPECT_FALSE(card->takesTouches());
+    ASSERT_EQ(sender_.selections.size(), 2u);
+    EXPECT_FALSE(sender_.selections[1].second); // final
+    EXPECT_EQ(popup.heavyHaptics(), 1);         // the own turn began
+    // The new phase's label faded in.
+    EXPECT_LT(popup.field("phase_label")->getAlpha(), 0.1f);
+    for (int i = 0; i < 40; ++i) {
+        popup.update(0.016f);
+    }
+    EXPECT_FLOAT_EQ(popup.field("phase_label")->getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ(popup.field("turn_text")->getAlpha(), 1.0f);
+    EXPECT_TRUE(popup.actionSet().isEmpty());
+    ASSERT_FALSE(popup.shownTexts().empty());
+    EXPECT_EQ(std::string(popup.shownTexts()[0].c_str()), "Your turn!");
+}
+
+TEST_F(TeamDraftPopupTest, InSuggestionModeOnlyACharacterTheTeammateCanTakeIsSuggested) {
+    std::vector<TeamRoomMember> members = {member(kOwn, 0, 0), member(kMate, 0, 1), member(kRival, 1, 0)};
+    members[1].suggestible = {other_->getGlobalId()};
+    openRoom(members);
+    room().onTurn(member(kRival, 1, 0), -1, -1, 20, 0);
+    TeamDraftPopup popup(2);
+    room().setSuggestionTarget(TeamRoomState::packId(kMate));
+    popup.update(0.016f);
+    EXPECT_TRUE(popup.field("hint_text") != nullptr && !popup.field("hint_text")->getText().isEmpty());
+    popup.refreshCards();
+    EXPECT_EQ(popup.findCard(hero_)->cardState(), 0);
+    EXPECT_EQ(popup.findCard(other_)->cardState(), 12);
+    popup.pressCard(*popup.findCard(hero_));
+    EXPECT_TRUE(sender_.suggestions.empty());
+    popup.pressCard(*popup.findCard(other_));
+    ASSERT_EQ(sender_.suggestions.size(), 1u);
+    EXPECT_EQ(sender_.suggestions[0].second, other_->getGlobalId());
+    EXPECT_EQ(room().getSuggestionTarget(), 0);
+    EXPECT_EQ(std::string(popup.shownTexts().back().c_str()), "Suggestion sent");
+}
+
+TEST_F(TeamDraftPopupTest, MemberCardsOfferSelectionAndSwapsAsTheRoomAllows) {
+    std::vector<TeamRoomMember> members = {member(kOwn, 0, 0, hero_), member(kMate, 0, 1, other_),
+                                           member(LongId(7, 4), 0, 2), member(kRival, 1, 0)};
+    members[1].suggestible = {hero_->getGlobalId()};
+    openRoom(members);
+    room().onTurn(member(kRival, 1, 0), -1, -1, 20, 0);
+    TeamDraftPopup popup(2);
+    popup.update(0.016f);
+    TeamMemberCard* own = popup.memberCard(0, 0);
+    TeamMemberCard* mate = popup.memberCard(0, 1);
+    TeamMemberCard* third = popup.memberCard(0, 2);
+    ASSERT_TRUE(own != nullptr && mate != nullptr && third != nullptr);
+    EXPECT_EQ(std::string(mate->nameText().c_str()), "Mira");
+    struct Shown {
+        bool select, deselect;
+    };
+    auto shown = [](const TeamMemberCard* card) {
+        return Shown{card->selectButton()->isVisible(), card->deselectButton()->isVisible()};
+    };
+    // Nobody selected: teammates offer select, the own card nothing.
+    EXPECT_FALSE(shown(own).select || shown(own).deselect);
+    EXPECT_TRUE(shown(mate).select && !shown(mate).deselect);
+    EXPECT_TRUE(shown(third).select);
+    // The teammate selected: only its card shows deselect; the cards follow (suggestion mode).
+    mate->onButtonPressed(*mate->selectButton());
+    EXPECT_EQ(room().getSuggestionTarget(), TeamRoomState::packId(kMate));
+    popup.update(0.016f);
+    EXPECT_TRUE(!shown(mate).select && shown(mate).deselect);
+    EXPECT_TRUE(!shown(third).select && !shown(third).deselect);
+    mate->onButtonPressed(*mate->deselectButton());
+    EXPECT_EQ(room().getSuggestionTarget(), 0);
+    // A locked-in teammate offers neither.
+    TeamRoomMember lockedMate = member(kMate, 0, 1, other_, true);
+    lockedMate.suggestible = {hero_->getGlobalId()};
+    room().onMemberChanged(lockedMate);
+    popup.update(0.016f);
+    EXPECT_FALSE(shown(mate).select || shown(mate).deselect);
+
+    // Picking closed: the swap button; a pending request is withdrawn by a press, without a popup.
+    room().onPickingClosed(10, 0);
+    popup.update(0.016f);
+    ASSERT_TRUE(mate->swapButton()->isVisible());
+    EXPECT_FALSE(own->swapButton()->isVisible());
+    EXPECT_EQ(mate->swapState(), 0);
+    mate->onButtonPressed(*mate->swapButton());
+    EXPECT_EQ(mate->requestedPopup(), TeamMemberCard::SwapPopup::kRequest);
+    room().requestSwap(TeamRoomState::packId(kMate));
+    popup.update(0.016f);
+    EXPECT_EQ(mate->swapState(), 2);
+    mate->onButtonPressed(*mate->swapButton());
+    EXPECT_EQ(mate->requestedPopup(), TeamMemberCard::SwapPopup::kNone);
+    EXPECT_EQ(sender_.withdrawals, std::vector<int64_t>{TeamRoomState::packId(kMate)});
+    EXPECT_EQ(mate->swapState(), 0);
+    room().onIncomingRequest(TeamRoomState::packId(kMate));
+    popup.update(0.016f);
+    EXPECT_EQ(mate->swapState(), 1);
+    mate->onButtonPressed(*mate->swapButton());
+    EXPECT_EQ(mate->requestedPopup(), TeamMemberCard::SwapPopup::kAnswer);
+}
+
+TEST_F(TeamDraftPopupTest, TheSwapQuestionsSendTheRequestAndTheAnswer) {
+    std::vector<TeamRoomMember> members = {member(kOwn, 0, 0, hero_, true), member(kMate, 0, 1, other_, true),
+                                           member(kRival, 1, 0)};
+    members[1].suggestible = {hero_->getGlobalId()};
+    openRoom(members);
+    room().onPickingClosed(10, 0);
+    PopupManager::createInstance();
+    PopupManager* popups = PopupManager::findInstance();
+    {
+        TeamDraftPopup popup(2);
+        popup.update(0.016f);
+        TeamMemberCard* mate = popup.memberCard(0, 1);
+        ASSERT_TRUE(mate->swapButton()->isVisible());
+        mate->onButtonPressed(*mate->swapButton());
+        auto* ask = dynamic_cast<QuestionPopup*>(popups->getTopPopup());
+        ASSERT_NE(ask, nullptr);
+        ASSERT_NE(ask->okButton(), nullptr);
+        EXPECT_TRUE(room().getOutgoingRequests().empty()); // nothing before the answer
+        for (auto& action : ask->buttonActions()) {
+            if (action->button == ask->okButton()) {
+                action->invoke();
+            }
+        }
+        EXPECT_EQ(room().getOutgoingRequests(), std::vector<int64_t>{TeamRoomState::packId(kMate)});
+        popups->update(0.5f);
+        // The mate asks the player: the answer popup accepts.
+        room().withdrawSwapRequest(TeamRoomState::packId(kMate));
+        room().onIncomingRequest(TeamRoomState::packId(kMate));
+        popup.update(0.016f);
+        mate->onButtonPressed(*mate->swapButton());
+        auto* answer = dynamic_cast<QuestionPopup*>(popups->getTopPopup());
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(popups->getPopupCount(), 1);
+        for (auto& action : answer->buttonActions()) {
+            if (action->button == answer->okButton()) {
+                action->invoke();
+            }
+        }
+        EXPECT_TRUE(room().getIncomingRequests().empty());
+    }
+    PopupManager::destroyInstance();
+}
+
+TEST_F(TeamDraftPopupTest, TheSortModeCyclesAndOutlivesThePopup) {
+    defaultRoom();
+    struct Case {
+        int from;
+        int to;
+        const char* label;
+    };
+    for (const Case& c : {Case{0, 1, "Rarity down"}, Case{1, 0, "Rarity"}, Case{-1, 0, "Rarity"}, Case{-2, -1, ""}}) {
+        TeamDraftPopup::setSavedSortMode(c.from);
+        TeamDraftPopup popup(2);
+        popup.cycleSortMode();
+        EXPECT_EQ(popup.sortMode(), c.to) << c.from;
+        EXPECT_EQ(std::string(popup.field("sort_label")->getText().c_str()), c.label) << c.from;
+    }
+    TeamDraftPopup::setSavedSortMode(0);
+    { TeamDraftPopup(2).cycleSortMode(); }
+    TeamDraftPopup reopened(2);
+    EXPECT_EQ(reopened.sortMode(), 1);
+    // Descending rarity: the cards stand in the opposite order of mode 0 unless their rarities tie.
+    TeamDraftPopup::setSavedSortMode(0);
+    TeamDraftPopup ascending(2);
+    for (size_t i = 1; i < reopened.cards().size(); ++i) {
+        EXPECT_LT(reopened.cards()[i - 1]->getX(), reopened.cards()[i]->getX());
+    }
+    EXPECT_EQ(ascending.cards().size(), reopened.cards().size());
+}
+
+TEST_F(TeamDraftPopupTest, ACountdownTicksLightHapticsWhileThePlayerCanChoose) {
+    defaultRoom();
+    room().onFreePicking(-1, -1, 10, 0);
+    TeamDraftPopup popup(2);
+    for (int64_t ms = 0; ms <= 10'000; ms += 250) {
+        room().update(ms);
+        popup.update(0.25f);
+    }
+    // 9 and 7 pass silently; 8, 6, 5, 4, 3, 2, 1, 0 tick.
+    EXPECT_EQ(popup.lightHaptics(), 8);
+    EXPECT_EQ(std::string(popup.field("countdown")->getText().c_str()), "0");
+}
+
+TEST_F(TeamDraftPopupTest, TheRoomFoundPopupRevealsAndThenTheDraftOpens) {
+    RoomFoundPopup found(2);
+    EXPECT_FALSE(found.isReadyForDraft());
+    found.showRoomMap(DataTables::getRow(47, 0), false);
+    found.update(5.0f);
+    EXPECT_FALSE(found.isReadyForDraft()); // not found yet
+    found.showRoomMap(DataTables::getRow(47, 0), true);
+    EXPECT_GT(found.revealSeconds(), RoomFoundPopup::kRevealExtraSeconds);
+    EXPECT_FALSE(found.isReadyForDraft());
+    found.update(found.revealSeconds() + 0.01f);
+    EXPECT_TRUE(found.isReadyForDraft());
+
+    // The home's step: a room brings the room-found popup, its reveal the draft, the room's end closes it.
+    PopupManager::createInstance();
+    PopupManager* popups = PopupManager::findInstance();
+    updateTeamRoomPopups();
+    EXPECT_EQ(popups->findPopupByType(team_draft::kRoomFoundPopupKind), nullptr);
+    defaultRoom();
+    room().onFreePicking(-1, -1, 30, 0);
+    updateTeamRoomPopups();
+    ASSERT_NE(popups->findPopupByType(team_draft::kRoomFoundPopupKind), nullptr);
+    EXPECT_EQ(findTeamDraftPopup(), nullptr);
+    for (int i = 0; i < 120 && findTeamDraftPopup() == nullptr; ++i) {
+        popups->update(1.0f / 30.0f);
+        updateTeamRoomPopups();
+    }
+    ASSERT_NE(findTeamDraftPopup(), nullptr);
+    EXPECT_EQ(findTeamDraftPopup()->roomMode(), 2);
+    popups->update(0.5f);
+    EXPECT_EQ(popups->findPopupByType(team_draft::kRoomFoundPopupKind), nullptr);
+    room().onRoomClosed();
+    updateTeamRoomPopups();
+    popups->update(0.5f);
+    EXPECT_EQ(findTeamDraftPopup(), nullptr);
+    PopupManager::destroyInstance();
+}
+
+TEST_F(TeamDraftPopupTest, TheDraftDrawsItsCardsInTheirStateColours) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    defaultRoom(hero_);
+    room().onFreePicking(-1, -1, 30, 0);
+    {
+        Stage stage;
+        stage.setScale(0.5f);
+        stage.setViewport(512, 288);
+        setMainStage(&stage);
+        TeamDraftPopup popup(2);
+        popup.setAnimatesOpen(false);
+        stage.root().addChild(&popup);
+        popup.update(0.016f);
+        constexpr uint32_t kWidth = 512, kHeight = 288;
+        auto target = device->createRenderTarget(kWidth, kHeight, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+        RenderPassDesc passDesc;
+        passDesc.colorAttachments[0].loadAction = 2;
+        passDesc.colorAttachments[0].storeAction = 1;
+        passDesc.colorAttachments[0].clearValue = 0x000000FFu;
+        StageRenderer renderer(device);
+        auto commands = device->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device->createPassDescription(passDesc), target);
+        renderer.draw(stage, encoder, kWidth, kHeight, 0.0f);
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+        ASSERT_TRUE(static_cast<GlFramebuffer*>(target.get())->readPixels(0, 0, kWidth, kHeight, pixels.data(),
+                                                                          pixels.size(), kWidth * 4));
+        // A point of a card's face below its picture (design units: the screen centre is 512, 288; the list
+        // starts 455 left of it and 40 above).
+        auto faceAt = [&](const TeamDraftCard& card) {
+            const float x = 512.0f - team_draft::kListWidth * 0.5f + card.getX() + 60.0f;
+            const float y = 288.0f - 40.0f + 120.0f;
+            const auto px = static_cast<size_t>(x * 0.5f), py = static_cast<size_t>(y * 0.5f);
+            const uint8_t* p = &pixels[(py * kWidth + px) * 4];
+            return std::vector<int>{p[0], p[1], p[2]};
+        };
+        // The teammate looks at the hero (teal); the other character is bannable (light red).
+        const std::vector<int> teal = faceAt(*popup.findCard(hero_));
+        const std::vector<int> lightRed = faceAt(*popup.findCard(other_));
+        EXPECT_NEAR(teal[0], 40, 3);
+        EXPECT_NEAR(teal[1], 160, 3);
+        EXPECT_NEAR(teal[2], 160, 3);
+        EXPECT_NEAR(lightRed[0], 220, 3);
+        EXPECT_NEAR(lightRed[1], 120, 3);
+        EXPECT_NEAR(lightRed[2], 120, 3);
+        // The backdrop around the list.
+        const uint8_t* back = &pixels[(static_cast<size_t>(270) * kWidth + 20) * 4];
+        EXPECT_NEAR(back[0], 24, 3);
+        EXPECT_NEAR(back[2], 52, 3);
+        stage.root().removeAllChildren();
+        setMainStage(nullptr);
+    }
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql
