@@ -31,12 +31,15 @@
 namespace {
 
 std::atomic<long long> gAllocations{0};
+thread_local long long tAllocations = 0;
 
 } // namespace
 
-// Counts every heap allocation of the program (the allocations-per-frame figure).
+// Counts every heap allocation of the program (the allocations-per-frame figure), and those of each thread
+// (the frame's own, without the local server's and the connection's threads).
 void* operator new(std::size_t size) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++tAllocations;
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
         return p;
     }
@@ -44,6 +47,9 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace ql {
 namespace {
@@ -143,15 +149,25 @@ void BM_SteadyHomeFrame(benchmark::State& state) {
     std::vector<double> ms;
     ms.reserve(1 << 20);
     long long allocations = 0;
+    long long ownAllocations = 0;
+    long long framesAllocating = 0;
     for (auto _ : state) {
         const long long before = gAllocations.load(std::memory_order_relaxed);
+        const long long ownBefore = tAllocations;
         const Clock::time_point start = Clock::now();
         client.driver->drawFrame(1.0f / 60.0f);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        ownAllocations += tAllocations - ownBefore;
+        framesAllocating += tAllocations != ownBefore ? 1 : 0;
     }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["p50_ms"] = percentile(ms, 0.50);
     state.counters["p99_ms"] = percentile(ms, 0.99);
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
+    // The frame's thread only; frames that allocate at all (those that send to the server).
+    state.counters["own_allocs_per_frame"] = static_cast<double>(ownAllocations) / frames;
+    state.counters["allocating_frames"] = static_cast<double>(framesAllocating) / frames;
 }
 BENCHMARK(BM_SteadyHomeFrame)->Unit(benchmark::kMicrosecond);
 
@@ -170,6 +186,7 @@ void BM_EmptyGameFrameReference(benchmark::State& state) {
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         allocations += gAllocations.load(std::memory_order_relaxed) - before;
     }
+    state.counters["p50_ms"] = percentile(ms, 0.50);
     state.counters["p99_ms"] = percentile(ms, 0.99);
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     clearMainTaskQueue();

@@ -341,7 +341,7 @@ void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql
     frameGraph_->beginFrame();
     if (std::shared_ptr<RenderTask> task = makeRenderTask(*device)) {
         // The display tree draws inside the frame's pass.
-        task->record(commandBuffer, framebuffer, [&](const std::shared_ptr<ql3dRenderEncoder>& encoder) {
+        const auto drawStage = [&](const std::shared_ptr<ql3dRenderEncoder>& encoder) {
             if (!stage_ || !framebuffer || stage_->root().getNumChildren() == 0) {
                 return;
             }
@@ -351,8 +351,9 @@ void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql
                 installFeatherTexture(*device, static_cast<int>(FeatherTexture::kDefaultFeather),
                                       DrawContext::kTextMaterial);
             }
-            // The frame's pass is what the 2D drawing asks for while the pass records.
-            setRenderContextProvider(providerForEncoder(encoder));
+            // The frame's pass is what the 2D drawing asks for while the pass records (the provider refers
+            // to the encoder held by the pass and is reset before the pass ends).
+            setRenderContextProvider([&encoder] { return encoder; });
             const int width = static_cast<int>(framebuffer->width());
             const int height = static_cast<int>(framebuffer->height());
             reduceSafeAreaInsets();
@@ -364,7 +365,10 @@ void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql
             stageRenderer_->draw(*stage_, renderContext(), width, height, stageDt_);
             stageDt_ = 0.0f;
             resetRenderContextProvider();
-        });
+        };
+        // Passed by reference: the recording takes no copy of the frame's state.
+        task->record(commandBuffer, framebuffer,
+                     [&drawStage](const std::shared_ptr<ql3dRenderEncoder>& encoder) { drawStage(encoder); });
     }
     // The frame's bone palettes are reused once this command buffer has completed.
     frameGraph_->endFrame(commandBuffer.weak_from_this().lock());

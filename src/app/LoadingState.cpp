@@ -1,5 +1,6 @@
 #include "app/LoadingState.h"
 
+#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -20,6 +21,16 @@ constexpr const char* kMarkerPrefix = "session.confirmed.";
 constexpr const char* kMarkerValue = "1";
 
 std::string keyOf(const char* prefix, int slot) { return std::string(prefix) + LoadingState::getEnvironmentName(slot); }
+
+// The confirmation marker's item name of a slot, made once: the home checks it every few seconds.
+const std::string& markerKeyOf(int slot) {
+    static const std::array<std::string, LoadingState::kSlotCount> keys = [] {
+        std::array<std::string, LoadingState::kSlotCount> made;
+        for (int i = 0; i < LoadingState::kSlotCount; ++i) made[static_cast<size_t>(i)] = keyOf(kMarkerPrefix, i);
+        return made;
+    }();
+    return keys[static_cast<size_t>(slot >= 0 && slot < LoadingState::kSlotCount ? slot : 0)];
+}
 
 } // namespace
 
@@ -95,7 +106,7 @@ bool LoadingState::isStoredAccountCurrent() const {
 }
 
 bool LoadingState::confirmStoredAccount() const {
-    const std::string marker = keyOf(kMarkerPrefix, slotIndex_);
+    const std::string& marker = markerKeyOf(slotIndex_);
     if (keychainHasItem(marker) || !isStoredAccountCurrent()) {
         return false;
     }

@@ -40,28 +40,51 @@ void CommandBuffer::presentFramebuffer(const std::shared_ptr<ql3dFramebuffer>& /
 
 void CommandBuffer::addCompletedHandler(std::function<void()> handler) {
     std::lock_guard<std::mutex> lock(lock_);
-    handlers_.push_back(std::move(handler));
+    handlers_.push_back(Completion{std::move(handler), nullptr, 0});
+}
+
+void CommandBuffer::addCompletionSignal(std::shared_ptr<CompletionSignal> signal, uint64_t token) {
+    if (!signal) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(lock_);
+    handlers_.push_back(Completion{nullptr, std::move(signal), token});
 }
 
 void CommandBuffer::complete() {
-    std::vector<std::function<void()>> handlers;
-    std::vector<std::shared_ptr<CommandWaiter>> waiters;
+    // A completion while another runs (a handler completing this buffer again, another thread) uses lists
+    // of its own.
+    std::vector<Completion> ownHandlers;
+    std::vector<std::shared_ptr<CommandWaiter>> ownWaiters;
+    bool nested = false;
     {
         // Handlers run once: a second completion finds the lists empty.
         std::lock_guard<std::mutex> lock(lock_);
-        handlers.swap(handlers_);
+        nested = completing_;
+        completing_ = true;
+        (nested ? ownHandlers : runningHandlers_).swap(handlers_);
     }
+    std::vector<Completion>& handlers = nested ? ownHandlers : runningHandlers_;
+    std::vector<std::shared_ptr<CommandWaiter>>& waiters = nested ? ownWaiters : runningWaiters_;
     {
         std::lock_guard<std::mutex> lock(waiterLock_);
         waiters.swap(waiters_);
     }
-    for (auto& handler : handlers) {
-        if (handler) {
-            handler();
+    for (auto& entry : handlers) {
+        if (entry.handler) {
+            entry.handler();
+        } else if (entry.signal) {
+            entry.signal->commandBufferDone(entry.token);
         }
     }
     for (auto& waiter : waiters) {
         waiter->post();
+    }
+    handlers.clear();
+    waiters.clear();
+    if (!nested) {
+        std::lock_guard<std::mutex> lock(lock_);
+        completing_ = false;
     }
 }
 
@@ -95,9 +118,23 @@ void CommandBuffer::accountCommit() {
 }
 
 void CommandBuffer::reset() {
+    std::vector<Completion> dropped;
     {
         std::lock_guard<std::mutex> lock(lock_);
-        handlers_.clear();
+        dropped.swap(handlers_);
+    }
+    // Signals whose work never completed are told now; plain handlers are dropped unrun.
+    for (auto& entry : dropped) {
+        if (entry.signal) {
+            entry.signal->commandBufferDone(entry.token);
+        }
+    }
+    dropped.clear();
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (handlers_.empty()) {
+            handlers_.swap(dropped); // keeps the capacity
+        }
     }
     {
         std::lock_guard<std::mutex> lock(waiterLock_);
@@ -121,6 +158,16 @@ void CommandBuffer::reset() {
     }
     slot_ = 0;
     holdsSlot_ = false;
+}
+
+void CommandBuffer::restart() {
+    if (holdsSlot_) {
+        return;
+    }
+    if (auto dev = device_.lock()) {
+        slot_ = static_cast<uint32_t>(dev->commandBufferSlots().acquire());
+        holdsSlot_ = true;
+    }
 }
 
 } // namespace ql

@@ -38,6 +38,14 @@ struct CommandWaiter {
     bool wait(int timeoutMilliseconds = -1);
 };
 
+// Told once that a command buffer's work completed, or that the buffer was dropped before it did (nothing
+// will read what the work used any more either way). Kept by the command buffer until then.
+class CompletionSignal {
+public:
+    virtual ~CompletionSignal() = default;
+    virtual void commandBufferDone(uint64_t token) = 0;
+};
+
 class CommandBuffer : public std::enable_shared_from_this<CommandBuffer> {
 public:
     // Takes one of the device's slots, waiting (yielding) while all 64 are taken.
@@ -57,6 +65,9 @@ public:
     virtual void presentFramebuffer(const std::shared_ptr<ql3dFramebuffer>& framebuffer);
     virtual void waitUntilCompleted() = 0;
     virtual void addCompletedHandler(std::function<void()> handler);
+    // Signals `token` in order with the completion handlers, or when the buffer is reset before completion;
+    // allocates nothing once the buffer has held as many entries before.
+    void addCompletionSignal(std::shared_ptr<CompletionSignal> signal, uint64_t token);
     // Runs every completion handler in order, then signals every waiter once.
     virtual void complete();
     virtual std::shared_ptr<ql3dContext> device() const { return device_.lock(); }
@@ -75,13 +86,24 @@ public:
 
 protected:
     void reset();
+    // After reset: takes a slot of the device again, as a new command buffer does.
+    void restart();
 
 private:
+    struct Completion {
+        std::function<void()> handler;
+        std::shared_ptr<CompletionSignal> signal;
+        uint64_t token = 0;
+    };
     std::weak_ptr<ql3dContext> device_;
     std::mutex lock_;
-    std::vector<std::function<void()>> handlers_;
+    std::vector<Completion> handlers_;
     std::mutex waiterLock_;
     std::vector<std::shared_ptr<CommandWaiter>> waiters_;
+    // The lists being run by complete(), swapped with the live ones so that both keep their capacity.
+    std::vector<Completion> runningHandlers_;
+    std::vector<std::shared_ptr<CommandWaiter>> runningWaiters_;
+    bool completing_ = false;
     std::array<std::vector<std::shared_ptr<GpuResource>>, kGpuResourceKindCount> tracked_;
     uint32_t slot_ = 0;
     bool holdsSlot_ = false;

@@ -10,13 +10,19 @@
 // free object, or a new one from the maker, in a shared pointer whose last release puts the object back
 // (up to `maxFree` kept; more are deleted). The caller re-initialises what it takes. The pool may go
 // before its objects: they are then deleted when released. Safe from any thread.
+// A type with `void releaseToPool()` has it called when its last owner lets go, before it is kept (drop
+// what it refers to there). The shared pointers' own bookkeeping comes from blocks the pool keeps too, so
+// that a steady acquire-and-release cycle allocates nothing.
 
 namespace ql {
 
 template <class T>
 class GpuObjectPool {
 public:
-    explicit GpuObjectPool(size_t maxFree = 4) : state_(std::make_shared<State>()) { state_->maxFree = maxFree; }
+    explicit GpuObjectPool(size_t maxFree = 4) : state_(std::make_shared<State>()) {
+        state_->maxFree = maxFree;
+        state_->free.reserve(maxFree);
+    }
     GpuObjectPool(const GpuObjectPool&) = delete;
     GpuObjectPool& operator=(const GpuObjectPool&) = delete;
 
@@ -40,13 +46,19 @@ public:
             ++state_->created;
         }
         std::weak_ptr<State> weak = state_;
-        return std::shared_ptr<T>(object.release(), [weak](T* released) {
-            std::unique_ptr<T> owned(released);
-            if (auto state = weak.lock()) {
-                std::lock_guard<std::mutex> lock(state->mutex);
-                if (state->free.size() < state->maxFree) state->free.push_back(std::move(owned));
-            }
-        });
+        return std::shared_ptr<T>(
+            object.release(),
+            [weak](T* released) {
+                std::unique_ptr<T> owned(released);
+                if constexpr (requires(T& t) { t.releaseToPool(); }) {
+                    released->releaseToPool();
+                }
+                if (auto state = weak.lock()) {
+                    std::lock_guard<std::mutex> lock(state->mutex);
+                    if (state->free.size() < state->maxFree) state->free.push_back(std::move(owned));
+                }
+            },
+            BlockAllocator<T>(state_->blocks));
     }
 
     // Deletes the free objects (those still handed out are deleted when released).
@@ -68,11 +80,60 @@ public:
     }
 
 private:
+    // Memory of one size (the shared pointers' control blocks) kept for reuse; other sizes, and blocks
+    // beyond the cap, go to the heap. Outlives the pool while a control block is out.
+    struct BlockStore {
+        static constexpr size_t kMaxKept = 16;
+        std::mutex mutex;
+        std::vector<void*> kept;
+        size_t blockSize = 0;
+        BlockStore() { kept.reserve(kMaxKept); }
+        ~BlockStore() {
+            for (void* block : kept) ::operator delete(block);
+        }
+        void* take(size_t bytes) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (blockSize == 0) blockSize = bytes;
+                if (bytes == blockSize && !kept.empty()) {
+                    void* block = kept.back();
+                    kept.pop_back();
+                    return block;
+                }
+            }
+            return ::operator new(bytes);
+        }
+        void give(void* block, size_t bytes) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (bytes == blockSize && kept.size() < kMaxKept) {
+                    kept.push_back(block);
+                    return;
+                }
+            }
+            ::operator delete(block);
+        }
+    };
+    template <class U>
+    struct BlockAllocator {
+        using value_type = U;
+        std::shared_ptr<BlockStore> store;
+        explicit BlockAllocator(std::shared_ptr<BlockStore> s) : store(std::move(s)) {}
+        template <class V>
+        BlockAllocator(const BlockAllocator<V>& other) : store(other.store) {}
+        U* allocate(size_t n) { return static_cast<U*>(store->take(n * sizeof(U))); }
+        void deallocate(U* p, size_t n) { store->give(p, n * sizeof(U)); }
+        template <class V>
+        bool operator==(const BlockAllocator<V>& other) const {
+            return store == other.store;
+        }
+    };
     struct State {
         std::mutex mutex;
         std::vector<std::unique_ptr<T>> free;
         size_t maxFree = 4;
         size_t created = 0;
+        std::shared_ptr<BlockStore> blocks = std::make_shared<BlockStore>();
     };
     std::shared_ptr<State> state_;
 };

@@ -12,7 +12,7 @@
 namespace ql {
 
 // Shared with the completion handlers, which may outlive the pool.
-struct GpuResourcePool::Completion {
+struct GpuResourcePool::Completion final : CompletionSignal {
     std::mutex mutex;
     std::condition_variable condition;
     std::vector<uint64_t> pending; // fenced submissions whose command buffer has not completed
@@ -22,6 +22,7 @@ struct GpuResourcePool::Completion {
         pending.erase(std::remove(pending.begin(), pending.end(), submission), pending.end());
         condition.notify_all();
     }
+    void commandBufferDone(uint64_t submission) override { markCompleted(submission); }
     bool isPending(uint64_t submission) const {
         return std::find(pending.begin(), pending.end(), submission) != pending.end();
     }
@@ -76,18 +77,9 @@ uint64_t GpuResourcePool::fenceFrame(const std::shared_ptr<CommandBuffer>& comma
             std::lock_guard<std::mutex> guard(completion_->mutex);
             completion_->pending.push_back(submission);
         }
-        // The handler holds the shared completion record, never the pool. A command buffer dropped unfinished
-        // ends the fence too: nothing will read the frame's buffers any more.
-        struct FenceRelease {
-            FenceRelease(std::shared_ptr<Completion> c, uint64_t n) : completion(std::move(c)), submission(n) {}
-            FenceRelease(const FenceRelease&) = delete;
-            FenceRelease& operator=(const FenceRelease&) = delete;
-            std::shared_ptr<Completion> completion;
-            uint64_t submission;
-            ~FenceRelease() { completion->markCompleted(submission); }
-        };
-        auto release = std::make_shared<FenceRelease>(completion_, submission);
-        commandBuffer->addCompletedHandler([release] { release->completion->markCompleted(release->submission); });
+        // The command buffer holds the shared completion record, never the pool. A command buffer dropped
+        // unfinished ends the fence too: nothing will read the frame's buffers any more.
+        commandBuffer->addCompletionSignal(completion_, submission);
     } else {
         onGpuCompleted(submission, frameCounter_);
     }

@@ -32,6 +32,13 @@ public:
     const std::shared_ptr<CommandBuffer>& commandBuffer() const { return commandBuffer_; }
 
 protected:
+    // Back to the state of a new encoder on the command buffer (for encoders kept and handed out again).
+    void restartEncoder(std::shared_ptr<CommandBuffer> commandBuffer) {
+        commandBuffer_ = std::move(commandBuffer);
+        debugGroupDepth_ = 0;
+        ended_ = false;
+    }
+
     std::shared_ptr<CommandBuffer> commandBuffer_;
 
 private:
@@ -74,6 +81,17 @@ public:
 
     const std::shared_ptr<PassDescription>& renderPass() const { return renderPass_; }
     const std::shared_ptr<ql3dFramebuffer>& framebuffer() const { return framebuffer_; }
+
+protected:
+    // Back to the state of a new encoder of the pass (empty arguments let go of what it referred to).
+    void restartRenderEncoder(std::shared_ptr<CommandBuffer> commandBuffer, std::shared_ptr<PassDescription> pass,
+                              std::shared_ptr<ql3dFramebuffer> framebuffer) {
+        restartEncoder(std::move(commandBuffer));
+        renderPass_ = std::move(pass);
+        framebuffer_ = std::move(framebuffer);
+        viewport_ = {};
+        scissor_ = {};
+    }
 
 private:
     std::shared_ptr<PassDescription> renderPass_;

@@ -145,6 +145,67 @@ TEST(NullDeviceTest, CommandBuffersHoldSlotsAndGiveThemBack) {
     EXPECT_EQ(device->commandBufferSlots().inUseCount(), 0);
 }
 
+// A released command buffer (and its encoder) is taken again by the next request: it comes back as a new
+// one would, and its release did what deleting it did.
+TEST(NullDeviceTest, ReleasedCommandBuffersAndEncodersComeBackAsNew) {
+    auto device = makeNull();
+    auto queue = std::static_pointer_cast<NullCommandQueue>(device->newCommandQueue());
+    auto target = device->createRenderTarget(16, 16, PixelFormat::kRgba8, 0, 2, 0, 1);
+    auto pass = device->createPassDescription(RenderPassDesc{});
+    auto tracked = device->createBuffer(16, 0, 0);
+    struct Signal final : CompletionSignal {
+        std::vector<uint64_t> told;
+        void commandBufferDone(uint64_t token) override { told.push_back(token); }
+    };
+    auto signal = std::make_shared<Signal>();
+    int handlerRuns = 0;
+    ql3dRenderEncoder* firstEncoder = nullptr;
+    {
+        auto buffer = queue->commandBuffer();
+        auto encoder = buffer->renderEncoder(pass, target);
+        firstEncoder = encoder.get();
+        encoder->setViewport(1, 2, 3, 4, 0, 1);
+        encoder->pushDebugGroup("frame");
+        encoder->endEncoding();
+        buffer->trackResource(tracked);
+        buffer->addCompletedHandler([&] { ++handlerRuns; });
+        buffer->addCompletionSignal(signal, 7);
+        buffer->presentFramebuffer(target);
+        buffer->addCounter(FrameCounter::kCommandBuffersCommitted, 3);
+        EXPECT_NE(tracked->inFlightMask().load(), 0u);
+        EXPECT_EQ(device->commandBufferSlots().inUseCount(), 1);
+    } // dropped uncommitted
+    EXPECT_EQ(handlerRuns, 0) << "handlers are dropped unrun";
+    EXPECT_EQ(signal->told, (std::vector<uint64_t>{7})) << "a signal hears of the drop once";
+    EXPECT_EQ(tracked->inFlightMask().load(), 0u);
+    EXPECT_EQ(device->commandBufferSlots().inUseCount(), 0);
+
+    auto again = queue->commandBuffer();
+    EXPECT_EQ(queue->commandBuffersMade(), 1u);
+    EXPECT_EQ(again->slot(), 1u);
+    EXPECT_FALSE(again->presentsFrame());
+    EXPECT_EQ(again->counter(FrameCounter::kCommandBuffersCommitted), 0u);
+    auto encoder = again->renderEncoder(pass, target);
+    EXPECT_EQ(encoder.get(), firstEncoder);
+    EXPECT_FALSE(encoder->isEnded());
+    EXPECT_EQ(encoder->debugGroupDepth(), 0);
+    float viewport[6] = {9, 9, 9, 9, 9, 9};
+    encoder->getViewport(viewport);
+    for (const float v : viewport) EXPECT_EQ(v, 0.0f);
+    EXPECT_EQ(encoder->commandBuffer(), again);
+    EXPECT_EQ(encoder->framebuffer(), target);
+    // A second encoder while the first is held is a different one; the committed buffer runs its handlers.
+    EXPECT_NE(again->renderEncoder(pass, target), encoder);
+    again->addCompletionSignal(signal, 8);
+    again->commit();
+    again->commit();
+    EXPECT_EQ(signal->told, (std::vector<uint64_t>{7, 8}));
+    // Two buffers held at once are two buffers.
+    auto other = queue->commandBuffer();
+    EXPECT_NE(other, again);
+    EXPECT_EQ(other->slot(), 2u);
+}
+
 TEST(NullDeviceTest, AFrameIsRecordedAndCountedByTheEncoder) {
     auto device = makeNull();
     auto target = device->createRenderTarget(64, 32, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 3, 5, 1);

@@ -111,9 +111,25 @@ std::shared_ptr<GpuBuffer> NullContext::wrapBuffer(const MappedBuffer& data, uin
     return make<NullBuffer>(data.length(), storage, usage);
 }
 
+NullContext::NullContext() : ql3dContext(DeviceKind::kNull) {}
+
 std::shared_ptr<CommandQueue> NullContext::newCommandQueue() {
     return std::make_shared<NullCommandQueue>(std::static_pointer_cast<NullContext>(shared_from_this()));
 }
+
+std::shared_ptr<CommandQueue> NullContext::mainCommandQueue() {
+    const auto self = std::static_pointer_cast<NullContext>(shared_from_this());
+    bool reused = false;
+    std::shared_ptr<NullCommandQueue> queue =
+        mainQueues_.acquire([&] { return std::make_unique<NullCommandQueue>(self); }, &reused);
+    if (reused) {
+        queue->reuse(self);
+    }
+    return queue;
+}
+
+NullCommandQueue::NullCommandQueue(const std::shared_ptr<NullContext>& device)
+    : keptDevice_(device), device_(device), encoders_(std::make_shared<NullEncoderPool>(kFramesKept)) {}
 
 std::shared_ptr<RenderPipelineState> NullContext::createRenderPipeline(const RenderPipelineDesc& desc) {
     return make<NullRenderPipelineState>(desc);
@@ -141,8 +157,17 @@ std::shared_ptr<CaptureScope> NullContext::createCaptureScope() {
 }
 
 std::shared_ptr<CommandBuffer> NullCommandQueue::commandBuffer() {
-    device_->record().commandBuffers.fetch_add(1, std::memory_order_relaxed);
-    return std::make_shared<NullCommandBuffer>(device_);
+    std::shared_ptr<NullContext> device = device_.lock();
+    if (device) {
+        device->record().commandBuffers.fetch_add(1, std::memory_order_relaxed);
+    }
+    bool reused = false;
+    std::shared_ptr<NullCommandBuffer> buffer =
+        buffers_.acquire([&] { return std::make_unique<NullCommandBuffer>(device, encoders_); }, &reused);
+    if (reused) {
+        buffer->reuse();
+    }
+    return buffer;
 }
 
 void NullBlitEncoder::copyTextureToBuffer(const std::shared_ptr<GpuTexture>& source, uint32_t level, uint32_t x,
@@ -166,7 +191,16 @@ std::shared_ptr<ql3dRenderEncoder> NullCommandBuffer::renderEncoder(const std::s
     if (device) {
         device->record().renderPasses.fetch_add(1, std::memory_order_relaxed);
     }
-    return std::make_shared<NullRenderEncoder>(shared_from_this(), pass, framebuffer, std::move(device));
+    if (!encoders_) {
+        return std::make_shared<NullRenderEncoder>(shared_from_this(), pass, framebuffer, std::move(device));
+    }
+    bool reused = false;
+    std::shared_ptr<NullRenderEncoder> encoder = encoders_->acquire(
+        [&] { return std::make_unique<NullRenderEncoder>(shared_from_this(), pass, framebuffer, device); }, &reused);
+    if (reused) {
+        encoder->reuse(shared_from_this(), pass, framebuffer, std::move(device));
+    }
+    return encoder;
 }
 
 void NullCommandBuffer::commit() {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "render/device/CommandBuffer.h"
+#include "render/device/GpuObjectPool.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/ShaderLibrary.h"
 #include "render/device/ql3dContext.h"
@@ -95,9 +96,11 @@ public:
     bool isFragment() const override { return true; }
 };
 
+class NullCommandQueue;
+
 class NullContext final : public ql3dContext {
 public:
-    NullContext() : ql3dContext(DeviceKind::kNull) {}
+    NullContext();
     GpuBackend backend() const override { return GpuBackend::kNull; }
 
     uint32_t preferredColorFormat() const override { return PixelFormat::kNone; }
@@ -114,8 +117,9 @@ public:
     std::shared_ptr<GpuBuffer> createBufferWithData(const MappedBuffer& data, uint32_t storage, uint32_t usage) override;
     std::shared_ptr<GpuBuffer> wrapBuffer(const MappedBuffer& data, uint32_t storage, uint32_t usage) override;
     std::shared_ptr<CommandQueue> newCommandQueue() override;
-    // A new queue on every call: nothing is cached.
-    std::shared_ptr<CommandQueue> mainCommandQueue() override { return newCommandQueue(); }
+    // A queue of its own on every call; released queues are kept and handed out again (with the command
+    // buffers they keep), so that a frame that asks for the queue allocates nothing.
+    std::shared_ptr<CommandQueue> mainCommandQueue() override;
     std::shared_ptr<RenderPipelineState> createRenderPipeline(const RenderPipelineDesc& desc) override;
     std::shared_ptr<DepthStencilState> createDepthStencilState(const DepthStencilDesc& desc) override;
     std::shared_ptr<ShaderLibrary> createShaderLibrary() override;
@@ -139,24 +143,49 @@ private:
     std::shared_ptr<T> make(Args&&... args);
 
     NullDeviceRecord record_;
+    GpuObjectPool<NullCommandQueue> mainQueues_;
 };
 
 std::shared_ptr<ql3dContext> createNullContext();
 
+class NullCommandBuffer;
+class NullRenderEncoder;
+using NullEncoderPool = GpuObjectPool<NullRenderEncoder>;
+
+// Command buffers (and their render encoders) are kept when released and handed out again, so that a
+// steady frame allocates nothing; a released buffer gives its slot back and drops what it held at once.
 class NullCommandQueue final : public CommandQueue {
 public:
-    explicit NullCommandQueue(std::shared_ptr<NullContext> device) : device_(std::move(device)) {}
+    explicit NullCommandQueue(const std::shared_ptr<NullContext>& device);
+    // Kept by the device while released: it lets go of the device then.
+    void reuse(const std::shared_ptr<NullContext>& device) {
+        keptDevice_ = device;
+        device_ = device;
+    }
+    void releaseToPool() { keptDevice_.reset(); }
     std::shared_ptr<CommandBuffer> commandBuffer() override;
     std::shared_ptr<ql3dContext> device() const override { return nullptr; }
+    // Command buffers made new rather than taken from the kept ones (for tests).
+    size_t commandBuffersMade() const { return buffers_.createdCount(); }
 
 private:
-    std::shared_ptr<NullContext> device_;
+    std::shared_ptr<NullContext> keptDevice_;
+    std::weak_ptr<NullContext> device_;
+    GpuObjectPool<NullCommandBuffer> buffers_{kFramesKept};
+    std::shared_ptr<NullEncoderPool> encoders_;
+    static constexpr size_t kFramesKept = 4;
 };
 
 class NullCommandBuffer final : public CommandBuffer {
 public:
-    explicit NullCommandBuffer(const std::shared_ptr<NullContext>& device)
-        : CommandBuffer(device), nullDevice_(device) {}
+    explicit NullCommandBuffer(const std::shared_ptr<NullContext>& device,
+                               std::shared_ptr<NullEncoderPool> encoders = nullptr)
+        : CommandBuffer(device), nullDevice_(device), encoders_(std::move(encoders)) {}
+    // Taken again from its queue's keep: a slot as a new buffer has.
+    void reuse() { restart(); }
+    // Released to its queue's keep: handlers dropped unrun, waiters and tracked objects released, slot
+    // given back, as when a buffer is deleted.
+    void releaseToPool() { reset(); }
 
     std::shared_ptr<BlitEncoder> blitEncoder() override;
     std::shared_ptr<ql3dRenderEncoder> renderEncoder(const std::shared_ptr<PassDescription>& pass,
@@ -169,6 +198,7 @@ public:
 
 private:
     std::weak_ptr<NullContext> nullDevice_;
+    std::shared_ptr<NullEncoderPool> encoders_;
 };
 
 class NullRenderEncoder final : public ql3dRenderEncoder {
@@ -177,6 +207,13 @@ public:
                       std::shared_ptr<ql3dFramebuffer> framebuffer, std::shared_ptr<NullContext> device)
         : ql3dRenderEncoder(std::move(commandBuffer), std::move(pass), std::move(framebuffer)),
           device_(std::move(device)) {}
+    // Kept encoders: taken again as a new encoder of the pass, released letting go of everything.
+    void reuse(std::shared_ptr<CommandBuffer> commandBuffer, std::shared_ptr<PassDescription> pass,
+               std::shared_ptr<ql3dFramebuffer> framebuffer, std::shared_ptr<NullContext> device) {
+        restartRenderEncoder(std::move(commandBuffer), std::move(pass), std::move(framebuffer));
+        device_ = std::move(device);
+    }
+    void releaseToPool() { reuse(nullptr, nullptr, nullptr, nullptr); }
 
     void waitForFence(const std::shared_ptr<GpuFence>&) override {}
     void updateFence(const std::shared_ptr<GpuFence>&) override {}
