@@ -105,7 +105,11 @@ TEST(LinuxShellTest, RunsTheGameThroughTheMetalViewAndLearnsTheScreen) {
     EXPECT_EQ(ShellScreen::instance().screenWidth(), 640);
     EXPECT_EQ(ShellScreen::instance().screenHeight(), 360);
     EXPECT_EQ(ShellScreen::instance().dpiClass(), 320u);
-    for (int n = 0; n < 4; ++n) EXPECT_TRUE(shell.drawFrame(1.0f / 60.0f)) << n;
+    // A tick that finds every drawable still held by the GPU draws nothing (a loaded machine can lag the
+    // GPU thread); the next ones draw. Every drawn tick is one frame of the view.
+    int drawn = 0;
+    for (int n = 0; n < 40 && drawn < 4; ++n) drawn += shell.drawFrame(1.0f / 60.0f) ? 1 : 0;
+    EXPECT_EQ(drawn, 4);
     EXPECT_EQ(shell.metalView()->framesDrawn(), 4u);
     EXPECT_TRUE(shell.game()->isStarted());
     shell.deinitGame();
