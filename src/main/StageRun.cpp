@@ -35,6 +35,7 @@
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "text/GlyphCache.h"
+#include "ui/ActionCardButton.h"
 #include "ui/BlurBackdrop.h"
 #include "ui/CachedSprite.h"
 #include "ui/ClipRectSprite.h"
@@ -439,6 +440,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         bool closed = false;
     } capture;
     std::string boardMapLine; // what the board map went through
+    struct ActionCardSummary {
+        bool built = false;
+        int presses = 0;          // inner presses the card handed on
+        int strip = 0;            // the strip and part of the last one
+        bool replacement = false;
+        long long face = -1;      // read-back pixels of the card face, strip 1's ribbon and the markers
+        long long ribbon = -1;
+        long long markers = -1;
+        ql::String stripText;
+    } actionCard;
     {
         ql::Stage stage;
         ql::Stage* previousStage = ql::mainStage();
@@ -510,6 +521,25 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         ql::PopupManager* popups = ql::PopupManager::findInstance();
         if (popups->getStage() == nullptr) {
             stage.root().addChild(popups);
+        }
+        // An action card at the top right, over the popups: its first strip's marker button is tapped once
+        // the card has been drawn.
+        constexpr float kCardX = 1066.0f;
+        constexpr float kCardY = 92.0f;
+        ql::ActionCardButton actionCardButton(true);
+        {
+            ql::Matrix2x3 at;
+            at.tx = kCardX;
+            at.ty = kCardY;
+            actionCardButton.setMatrix(at);
+            actionCardButton.setStripText(true, ql::String("Ready<br> to play"));
+            actionCardButton.setActionHandler([&actionCard](int strip, bool replacement) {
+                actionCard.strip = strip;
+                actionCard.replacement = replacement;
+            });
+            stage.root().addChild(&actionCardButton);
+            actionCard.built = actionCardButton.stripReplaceButton() != nullptr &&
+                               actionCardButton.strip2ReplaceButton() != nullptr;
         }
         {
             ql::StageRenderer renderer(device);
@@ -688,6 +718,15 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     item.texture = clipComponent->texture;
                     item.material = ql::DrawContext::kImageMaterial;
                     clipComponentView.setItems({item});
+                }
+                if (frame == 1) {
+                    // The first strip sits 50 units up, its marker 30..48 units right of the strip's centre.
+                    ql::TouchEvent tap;
+                    tap.touchId = 7;
+                    tap.x = tap.startX = tap.previousX = kCardX + 39.0f;
+                    tap.y = tap.startY = tap.previousY = kCardY - 50.0f;
+                    stage.touchBegan(tap);
+                    stage.touchEnded(tap);
                 }
                 if (frames >= 4 && frame == 1) {
                     // A capture popup whose button hands a picture of its card to the share service.
@@ -953,12 +992,34 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         }
                     }
                     softPixels = static_cast<long long>(colours.size());
+                    // The action card: its face, the ribbon of the first strip (the second hides its own) and
+                    // the two marker buttons, each counted by its colour inside the card's rectangle.
+                    actionCard.face = actionCard.ribbon = actionCard.markers = 0;
+                    const auto near = [](const uint8_t* p, int r, int g, int b) {
+                        return std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2;
+                    };
+                    for (int y = static_cast<int>(kCardY) - 80; y < static_cast<int>(kCardY) + 80; ++y) {
+                        for (int x = static_cast<int>(kCardX) - 60; x < static_cast<int>(kCardX) + 60; ++x) {
+                            const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+                            actionCard.face += near(p, 236, 226, 200) ? 1 : 0;
+                            actionCard.ribbon += near(p, 190, 70, 60) ? 1 : 0;
+                            actionCard.markers += near(p, 230, 190, 60) ? 1 : 0;
+                        }
+                    }
                     particlePixels = 0;
                     for (int y = 0; y < kHeight; ++y) {
                         for (int x = 0; x < 220; ++x) {
                             const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
                             particlePixels += (p[0] | p[1] | p[2]) != 0 ? 1 : 0;
                         }
+                    }
+                }
+            }
+            actionCard.presses = actionCardButton.actionPresses();
+            if (ql::MovieClip* cardFace = actionCardButton.cardClip()) {
+                if (ql::MovieClip* strip = cardFace->findMovieClip(ql::ActionCardButton::kTextChild)) {
+                    if (const ql::TextField* field = strip->findTextField(ql::ActionCardButton::kTextField)) {
+                        actionCard.stripText = field->getText();
                     }
                 }
             }
@@ -1076,6 +1137,15 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", an options popup (options %s, %s, %s; %d change(s) asked for, flags word %u)",
                     options.on[0] ? "on" : "off", options.on[1] ? "on" : "off", options.on[2] ? "on" : "off",
                     options.requests, options.word);
+    }
+    if (actionCard.built) {
+        std::printf(", an action card \"%s\" with two action strips (%d inner press(es), the last on strip %d%s)",
+                    actionCard.stripText.c_str(), actionCard.presses, actionCard.strip,
+                    actionCard.replacement ? " at its marker" : "");
+        if (actionCard.face >= 0) {
+            std::printf(" drawn with %lld face, %lld ribbon and %lld marker pixels", actionCard.face,
+                        actionCard.ribbon, actionCard.markers);
+        }
     }
     if (chatWidth > 0.0f) {
         std::printf(", a chat bubble %s at %.0f units", chatWrapped ? "wrapped" : "on one line",
