@@ -47,6 +47,7 @@
 #include "ui/UiEvents.h"
 #include "ui/OffscreenImage.h"
 #include "ui/Popup.h"
+#include "ui/InfoLabelWidget.h"
 #include "ui/InputField.h"
 #include "ui/LayoutContainer.h"
 #include "ui/LayoutDocumentBytes.h"
@@ -449,6 +450,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         long long ribbon = -1;
         long long markers = -1;
         ql::String stripText;
+        ql::String label;         // the info label below the card
+        long long labelPixels = -1;
     } actionCard;
     {
         ql::Stage stage;
@@ -540,6 +543,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             stage.root().addChild(&actionCardButton);
             actionCard.built = actionCardButton.stripReplaceButton() != nullptr &&
                                actionCardButton.strip2ReplaceButton() != nullptr;
+        }
+        // Below it, an info label with the card's count and its bonus.
+        ql::InfoLabelWidget cardCount(ql::String("Cards"), 12, 3);
+        {
+            ql::Matrix2x3 at;
+            at.tx = kCardX - 40.0f;
+            at.ty = kCardY + 104.0f;
+            cardCount.setMatrix(at);
+            stage.root().addChild(&cardCount);
+            actionCard.label = cardCount.text();
         }
         {
             ql::StageRenderer renderer(device);
@@ -1006,6 +1019,13 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                             actionCard.markers += near(p, 230, 190, 60) ? 1 : 0;
                         }
                     }
+                    actionCard.labelPixels = 0;
+                    for (int y = static_cast<int>(kCardY) + 88; y < static_cast<int>(kCardY) + 120; ++y) {
+                        for (int x = static_cast<int>(kCardX) - 150; x < static_cast<int>(kCardX) + 70; ++x) {
+                            const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+                            actionCard.labelPixels += near(p, 40, 48, 70) ? 1 : 0;
+                        }
+                    }
                     particlePixels = 0;
                     for (int y = 0; y < kHeight; ++y) {
                         for (int x = 0; x < 220; ++x) {
@@ -1145,6 +1165,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         if (actionCard.face >= 0) {
             std::printf(" drawn with %lld face, %lld ribbon and %lld marker pixels", actionCard.face,
                         actionCard.ribbon, actionCard.markers);
+        }
+        std::printf(", an info label \"%s\" below it", actionCard.label.c_str());
+        if (actionCard.labelPixels >= 0) {
+            std::printf(" (%lld strip pixels)", actionCard.labelPixels);
         }
     }
     if (chatWidth > 0.0f) {
