@@ -38,6 +38,7 @@
 #include "ui/ActionCardButton.h"
 #include "ui/BlurBackdrop.h"
 #include "ui/CachedSprite.h"
+#include "ui/CornerFrame.h"
 #include "ui/ClipRectSprite.h"
 #include "ui/ClipExportTexture.h"
 #include "ui/ClipFile.h"
@@ -452,6 +453,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         ql::String stripText;
         ql::String label;         // the info label below the card
         long long labelPixels = -1;
+        long long framePixels = -1; // the corner frame around the card
     } actionCard;
     {
         ql::Stage stage;
@@ -529,6 +531,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         // the card has been drawn.
         constexpr float kCardX = 1066.0f;
         constexpr float kCardY = 92.0f;
+        ql::CornerFrame cardFrame; // squeezed to a 140 x 180 frame around the card
+        {
+            ql::Matrix2x3 at;
+            at.a = 0.7f;
+            at.d = 0.9f;
+            at.tx = kCardX;
+            at.ty = kCardY;
+            cardFrame.setMatrix(at);
+            stage.root().addChild(&cardFrame);
+        }
         ql::ActionCardButton actionCardButton(true);
         {
             ql::Matrix2x3 at;
@@ -1019,6 +1031,13 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                             actionCard.markers += near(p, 230, 190, 60) ? 1 : 0;
                         }
                     }
+                    actionCard.framePixels = 0;
+                    for (int y = 0; y < kHeight; ++y) {
+                        for (int x = static_cast<int>(kCardX) - 72; x < kWidth; ++x) {
+                            const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+                            actionCard.framePixels += near(p, 240, 210, 90) ? 1 : 0;
+                        }
+                    }
                     actionCard.labelPixels = 0;
                     for (int y = static_cast<int>(kCardY) + 88; y < static_cast<int>(kCardY) + 120; ++y) {
                         for (int x = static_cast<int>(kCardX) - 150; x < static_cast<int>(kCardX) + 70; ++x) {
@@ -1165,6 +1184,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         if (actionCard.face >= 0) {
             std::printf(" drawn with %lld face, %lld ribbon and %lld marker pixels", actionCard.face,
                         actionCard.ribbon, actionCard.markers);
+        }
+        if (actionCard.framePixels >= 0) {
+            std::printf(" in a corner frame of %lld pixels", actionCard.framePixels);
         }
         std::printf(", an info label \"%s\" below it", actionCard.label.c_str());
         if (actionCard.labelPixels >= 0) {
