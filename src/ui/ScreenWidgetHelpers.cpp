@@ -1,6 +1,7 @@
 #include "ui/ScreenWidgetHelpers.h"
 
 #include "core/Log.h"
+#include "ui/CheckButton.h"
 #include "ui/ClipWidget.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
@@ -101,6 +102,15 @@ int setTwoInstancesVisible(ClipWidget& widget, bool visible) {
         }
     }
     return changed;
+}
+
+ToggleWidget* createToggleOnChild(ClipWidget& widget, const String& name) {
+    MovieClip* clip = widget.getClip();
+    if (clip == nullptr) {
+        reportError(String::format("no clip to make the toggle %s on", name.c_str()));
+        return nullptr;
+    }
+    return ToggleWidget::createOnChild(*clip, name, &widget);
 }
 
 } // namespace ql

@@ -11,6 +11,7 @@ namespace ql {
 
 class ClipWidget;
 class TextField;
+class ToggleWidget;
 
 namespace screen_helpers {
 // The five badges of setExclusiveBadges, in order.
@@ -57,5 +58,9 @@ bool isDoubleKind(int itemKind);
 
 // The widget's two paired instances (kPairNames) take the visible flag; the number found.
 int setTwoInstancesVisible(ClipWidget& widget, bool visible);
+
+// A toggle in place of the named child of the widget's clip, reporting its presses to the widget. Null
+// (reported) without a clip or such a child.
+ToggleWidget* createToggleOnChild(ClipWidget& widget, const String& name);
 
 } // namespace ql

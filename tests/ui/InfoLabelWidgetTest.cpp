@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "core/Log.h"
+#include "ui/CheckButton.h"
 #include "ui/InfoLabelWidget.h"
 #include "ui/MovieClip.h"
 #include "ui/ScreenWidgetHelpers.h"
@@ -52,6 +54,19 @@ TEST(InfoLabelWidget, PairedInstancesAndDoubleKinds) {
     for (const Kind k : {Kind{13, false}, Kind{14, true}, Kind{15, true}, Kind{16, false}, Kind{-14, false}}) {
         EXPECT_EQ(isDoubleKind(k.kind), k.twice) << k.kind;
     }
+}
+
+TEST(InfoLabelWidget, ToggleOnAPairedInstanceReportsToTheWidget) {
+    InfoLabelWidget label(String("Jars"), 1, 0);
+    ToggleWidget* toggle = createToggleOnChild(label, String(screen_helpers::kPairNames[1]));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(label.getClip()->getChildByName(screen_helpers::kPairNames[1]), toggle);
+
+    const int errors = getErrorCount();
+    EXPECT_EQ(createToggleOnChild(label, String("missing")), nullptr);
+    ClipWidget empty;
+    EXPECT_EQ(createToggleOnChild(empty, String("any")), nullptr);
+    EXPECT_EQ(getErrorCount(), errors + 2);
 }
 
 } // namespace
