@@ -42,6 +42,7 @@
 #include "ui/ClipRectSprite.h"
 #include "ui/ClipExportTexture.h"
 #include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
 #include "ui/DrawContext.h"
 #include "app/ClientEventSenders.h"
 #include "ui/MovieClip.h"
@@ -61,6 +62,7 @@
 #include "ui/PopupKinds.h"
 #include "ui/PopupParts.h"
 #include "ui/RenderTargetView.h"
+#include "ui/ScreenAnchoredParts.h"
 #include "ui/ScrollView.h"
 #include "ui/TextBubble.h"
 #include "ui/TextField.h"
@@ -344,6 +346,19 @@ private:
 
 } // namespace
 
+// The HUD's layout file: tabs hanging from the top centre and standing on the bottom centre.
+std::shared_ptr<ql::ClipFile> hudLayoutFile() {
+    ql::ClipFileWriter w;
+    w.addShape(1, {{-30, 0, 30, 10, 120, 220, 140, 255}});
+    w.addShape(2, {{-30, -10, 30, 0, 120, 220, 140, 255}});
+    w.addTimeline(10, {{1, "tab"}});
+    w.addTimeline(11, {{2, "tab"}});
+    w.addExport("hud_a1", 10);
+    w.addExport("hud_a7", 11);
+    const std::vector<uint8_t> bytes = w.write();
+    return std::shared_ptr<ql::ClipFile>(ql::ClipFile::fromBytes(bytes.data(), bytes.size(), ql::String("builtin/hud.qc")));
+}
+
 int runStageScreen(const std::string& contentDir, int frames, double dt, bool openGl) {
     const int errorsBefore = ql::getErrorCount();
     ql::SurfaceConfig surface;
@@ -454,6 +469,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         ql::String label;         // the info label below the card
         long long labelPixels = -1;
         long long framePixels = -1; // the corner frame around the card
+        int hudParts = 0;           // screen-anchored parts of the HUD
+        int hudTabsLit = -1;        // of them, those seen at their anchors in the read-back
     } actionCard;
     {
         ql::Stage stage;
@@ -555,6 +572,15 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             stage.root().addChild(&actionCardButton);
             actionCard.built = actionCardButton.stripReplaceButton() != nullptr &&
                                actionCardButton.strip2ReplaceButton() != nullptr;
+        }
+        // The HUD: the parts of its layout file anchored to the usable screen (top and bottom centre).
+        std::shared_ptr<ql::ClipFile> hudFile = hudLayoutFile();
+        std::vector<std::unique_ptr<ql::MovieClip>> hudParts;
+        if (hudFile) {
+            ql::addScreenAnchoredParts(stage.root(), *hudFile, ql::String("hud"), hudParts);
+            for (const auto& part : hudParts) {
+                actionCard.hudParts += part != nullptr ? 1 : 0;
+            }
         }
         // Below it, an info label with the card's count and its bonus.
         ql::InfoLabelWidget cardCount(ql::String("Cards"), 12, 3);
@@ -1038,6 +1064,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                             actionCard.framePixels += near(p, 240, 210, 90) ? 1 : 0;
                         }
                     }
+                    actionCard.hudTabsLit = 0;
+                    for (const int y : {4, kHeight - 8}) {
+                        const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + kWidth / 2) * 4];
+                        actionCard.hudTabsLit += near(p, 120, 220, 140) ? 1 : 0;
+                    }
                     actionCard.labelPixels = 0;
                     for (int y = static_cast<int>(kCardY) + 88; y < static_cast<int>(kCardY) + 120; ++y) {
                         for (int x = static_cast<int>(kCardX) - 150; x < static_cast<int>(kCardX) + 70; ++x) {
@@ -1191,6 +1222,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", an info label \"%s\" below it", actionCard.label.c_str());
         if (actionCard.labelPixels >= 0) {
             std::printf(" (%lld strip pixels)", actionCard.labelPixels);
+        }
+    }
+    if (actionCard.hudParts > 0) {
+        std::printf(", %d screen-anchored HUD part(s)", actionCard.hudParts);
+        if (actionCard.hudTabsLit >= 0) {
+            std::printf(" (%d seen at their anchors)", actionCard.hudTabsLit);
         }
     }
     if (chatWidth > 0.0f) {
