@@ -38,6 +38,7 @@
 #include "ui/ActionCardButton.h"
 #include "ui/BlurBackdrop.h"
 #include "ui/CachedSprite.h"
+#include "ui/CollectionGrid.h"
 #include "ui/CornerFrame.h"
 #include "ui/ClipRectSprite.h"
 #include "ui/ClipExportTexture.h"
@@ -470,6 +471,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         long long labelPixels = -1;
         long long framePixels = -1; // the corner frame around the card
         int hudParts = 0;           // screen-anchored parts of the HUD
+        int gridCategory = 0;       // the collection grid's category after the tap on its third tab
+        int gridCards = 0;
         int hudTabsLit = -1;        // of them, those seen at their anchors in the read-back
     } actionCard;
     {
@@ -581,6 +584,26 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             for (const auto& part : hudParts) {
                 actionCard.hudParts += part != nullptr ? 1 : 0;
             }
+        }
+        // The player's collection at the top left: category c holds 4 c cards; the third tab is tapped.
+        constexpr float kGridScale = 0.55f;
+        ql::CollectionGrid collection([](int category) {
+            std::vector<int> items;
+            for (int i = 0; i < 4 * category; ++i) {
+                items.push_back(100 * category + i);
+            }
+            return items;
+        }, [](int a, int b) { return a > b; }, 1, 100, 330.0f, 150.0f);
+        if (ql::MovieClip* tabs = collection.tabBar()) {
+            ql::Matrix2x3 at;
+            at.a = at.d = kGridScale;
+            at.tx = 8;
+            at.ty = 40;
+            tabs->setMatrix(at);
+            at.ty = 40 + 24 * kGridScale;
+            collection.view()->setMatrix(at);
+            stage.root().addChild(tabs);
+            stage.root().addChild(collection.view());
         }
         // Below it, an info label with the card's count and its bonus.
         ql::InfoLabelWidget cardCount(ql::String("Cards"), 12, 3);
@@ -769,6 +792,15 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     item.texture = clipComponent->texture;
                     item.material = ql::DrawContext::kImageMaterial;
                     clipComponentView.setItems({item});
+                }
+                if (frame == 1) {
+                    // The collection's third tab (its centre 100, 10 in the tab bar).
+                    ql::TouchEvent tab;
+                    tab.touchId = 8;
+                    tab.x = tab.startX = tab.previousX = 8.0f + 100.0f * kGridScale;
+                    tab.y = tab.startY = tab.previousY = 40.0f + 10.0f * kGridScale;
+                    stage.touchBegan(tab);
+                    stage.touchEnded(tab);
                 }
                 if (frame == 1) {
                     // The first strip sits 50 units up, its marker 30..48 units right of the strip's centre.
@@ -1086,6 +1118,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 }
             }
             actionCard.presses = actionCardButton.actionPresses();
+            actionCard.gridCategory = collection.selectedCategory();
+            actionCard.gridCards = collection.cardCount();
             if (ql::MovieClip* cardFace = actionCardButton.cardClip()) {
                 if (ql::MovieClip* strip = cardFace->findMovieClip(ql::ActionCardButton::kTextChild)) {
                     if (const ql::TextField* field = strip->findTextField(ql::ActionCardButton::kTextField)) {
@@ -1223,6 +1257,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         if (actionCard.labelPixels >= 0) {
             std::printf(" (%lld strip pixels)", actionCard.labelPixels);
         }
+    }
+    if (actionCard.gridCategory > 0) {
+        std::printf(", a collection grid on category %d of 5 (%d cards)", actionCard.gridCategory,
+                    actionCard.gridCards);
     }
     if (actionCard.hudParts > 0) {
         std::printf(", %d screen-anchored HUD part(s)", actionCard.hudParts);
