@@ -35,17 +35,22 @@
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "text/GlyphCache.h"
+#include "ui/ActionCardButton.h"
 #include "ui/BlurBackdrop.h"
 #include "ui/CachedSprite.h"
+#include "ui/CollectionGrid.h"
+#include "ui/CornerFrame.h"
 #include "ui/ClipRectSprite.h"
 #include "ui/ClipExportTexture.h"
 #include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
 #include "ui/DrawContext.h"
 #include "app/ClientEventSenders.h"
 #include "ui/MovieClip.h"
 #include "ui/UiEvents.h"
 #include "ui/OffscreenImage.h"
 #include "ui/Popup.h"
+#include "ui/InfoLabelWidget.h"
 #include "ui/InputField.h"
 #include "ui/LayoutContainer.h"
 #include "ui/LayoutDocumentBytes.h"
@@ -58,6 +63,7 @@
 #include "ui/PopupKinds.h"
 #include "ui/PopupParts.h"
 #include "ui/RenderTargetView.h"
+#include "ui/ScreenAnchoredParts.h"
 #include "ui/ScrollView.h"
 #include "ui/TextBubble.h"
 #include "ui/TextField.h"
@@ -341,6 +347,19 @@ private:
 
 } // namespace
 
+// The HUD's layout file: tabs hanging from the top centre and standing on the bottom centre.
+std::shared_ptr<ql::ClipFile> hudLayoutFile() {
+    ql::ClipFileWriter w;
+    w.addShape(1, {{-30, 0, 30, 10, 120, 220, 140, 255}});
+    w.addShape(2, {{-30, -10, 30, 0, 120, 220, 140, 255}});
+    w.addTimeline(10, {{1, "tab"}});
+    w.addTimeline(11, {{2, "tab"}});
+    w.addExport("hud_a1", 10);
+    w.addExport("hud_a7", 11);
+    const std::vector<uint8_t> bytes = w.write();
+    return std::shared_ptr<ql::ClipFile>(ql::ClipFile::fromBytes(bytes.data(), bytes.size(), ql::String("builtin/hud.qc")));
+}
+
 int runStageScreen(const std::string& contentDir, int frames, double dt, bool openGl) {
     const int errorsBefore = ql::getErrorCount();
     ql::SurfaceConfig surface;
@@ -439,6 +458,23 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         bool closed = false;
     } capture;
     std::string boardMapLine; // what the board map went through
+    struct ActionCardSummary {
+        bool built = false;
+        int presses = 0;          // inner presses the card handed on
+        int strip = 0;            // the strip and part of the last one
+        bool replacement = false;
+        long long face = -1;      // read-back pixels of the card face, strip 1's ribbon and the markers
+        long long ribbon = -1;
+        long long markers = -1;
+        ql::String stripText;
+        ql::String label;         // the info label below the card
+        long long labelPixels = -1;
+        long long framePixels = -1; // the corner frame around the card
+        int hudParts = 0;           // screen-anchored parts of the HUD
+        int gridCategory = 0;       // the collection grid's category after the tap on its third tab
+        int gridCards = 0;
+        int hudTabsLit = -1;        // of them, those seen at their anchors in the read-back
+    } actionCard;
     {
         ql::Stage stage;
         ql::Stage* previousStage = ql::mainStage();
@@ -510,6 +546,74 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         ql::PopupManager* popups = ql::PopupManager::findInstance();
         if (popups->getStage() == nullptr) {
             stage.root().addChild(popups);
+        }
+        // An action card at the top right, over the popups: its first strip's marker button is tapped once
+        // the card has been drawn.
+        constexpr float kCardX = 1066.0f;
+        constexpr float kCardY = 92.0f;
+        ql::CornerFrame cardFrame; // squeezed to a 140 x 180 frame around the card
+        {
+            ql::Matrix2x3 at;
+            at.a = 0.7f;
+            at.d = 0.9f;
+            at.tx = kCardX;
+            at.ty = kCardY;
+            cardFrame.setMatrix(at);
+            stage.root().addChild(&cardFrame);
+        }
+        ql::ActionCardButton actionCardButton(true);
+        {
+            ql::Matrix2x3 at;
+            at.tx = kCardX;
+            at.ty = kCardY;
+            actionCardButton.setMatrix(at);
+            actionCardButton.setStripText(true, ql::String("Ready<br> to play"));
+            actionCardButton.setActionHandler([&actionCard](int strip, bool replacement) {
+                actionCard.strip = strip;
+                actionCard.replacement = replacement;
+            });
+            stage.root().addChild(&actionCardButton);
+            actionCard.built = actionCardButton.stripReplaceButton() != nullptr &&
+                               actionCardButton.strip2ReplaceButton() != nullptr;
+        }
+        // The HUD: the parts of its layout file anchored to the usable screen (top and bottom centre).
+        std::shared_ptr<ql::ClipFile> hudFile = hudLayoutFile();
+        std::vector<std::unique_ptr<ql::MovieClip>> hudParts;
+        if (hudFile) {
+            ql::addScreenAnchoredParts(stage.root(), *hudFile, ql::String("hud"), hudParts);
+            for (const auto& part : hudParts) {
+                actionCard.hudParts += part != nullptr ? 1 : 0;
+            }
+        }
+        // The player's collection at the top left: category c holds 4 c cards; the third tab is tapped.
+        constexpr float kGridScale = 0.55f;
+        ql::CollectionGrid collection([](int category) {
+            std::vector<int> items;
+            for (int i = 0; i < 4 * category; ++i) {
+                items.push_back(100 * category + i);
+            }
+            return items;
+        }, [](int a, int b) { return a > b; }, 1, 100, 330.0f, 150.0f);
+        if (ql::MovieClip* tabs = collection.tabBar()) {
+            ql::Matrix2x3 at;
+            at.a = at.d = kGridScale;
+            at.tx = 8;
+            at.ty = 40;
+            tabs->setMatrix(at);
+            at.ty = 40 + 24 * kGridScale;
+            collection.view()->setMatrix(at);
+            stage.root().addChild(tabs);
+            stage.root().addChild(collection.view());
+        }
+        // Below it, an info label with the card's count and its bonus.
+        ql::InfoLabelWidget cardCount(ql::String("Cards"), 12, 3);
+        {
+            ql::Matrix2x3 at;
+            at.tx = kCardX - 40.0f;
+            at.ty = kCardY + 104.0f;
+            cardCount.setMatrix(at);
+            stage.root().addChild(&cardCount);
+            actionCard.label = cardCount.text();
         }
         {
             ql::StageRenderer renderer(device);
@@ -688,6 +792,24 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     item.texture = clipComponent->texture;
                     item.material = ql::DrawContext::kImageMaterial;
                     clipComponentView.setItems({item});
+                }
+                if (frame == 1) {
+                    // The collection's third tab (its centre 100, 10 in the tab bar).
+                    ql::TouchEvent tab;
+                    tab.touchId = 8;
+                    tab.x = tab.startX = tab.previousX = 8.0f + 100.0f * kGridScale;
+                    tab.y = tab.startY = tab.previousY = 40.0f + 10.0f * kGridScale;
+                    stage.touchBegan(tab);
+                    stage.touchEnded(tab);
+                }
+                if (frame == 1) {
+                    // The first strip sits 50 units up, its marker 30..48 units right of the strip's centre.
+                    ql::TouchEvent tap;
+                    tap.touchId = 7;
+                    tap.x = tap.startX = tap.previousX = kCardX + 39.0f;
+                    tap.y = tap.startY = tap.previousY = kCardY - 50.0f;
+                    stage.touchBegan(tap);
+                    stage.touchEnded(tap);
                 }
                 if (frames >= 4 && frame == 1) {
                     // A capture popup whose button hands a picture of its card to the share service.
@@ -953,12 +1075,55 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         }
                     }
                     softPixels = static_cast<long long>(colours.size());
+                    // The action card: its face, the ribbon of the first strip (the second hides its own) and
+                    // the two marker buttons, each counted by its colour inside the card's rectangle.
+                    actionCard.face = actionCard.ribbon = actionCard.markers = 0;
+                    const auto near = [](const uint8_t* p, int r, int g, int b) {
+                        return std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2;
+                    };
+                    for (int y = static_cast<int>(kCardY) - 80; y < static_cast<int>(kCardY) + 80; ++y) {
+                        for (int x = static_cast<int>(kCardX) - 60; x < static_cast<int>(kCardX) + 60; ++x) {
+                            const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+                            actionCard.face += near(p, 236, 226, 200) ? 1 : 0;
+                            actionCard.ribbon += near(p, 190, 70, 60) ? 1 : 0;
+                            actionCard.markers += near(p, 230, 190, 60) ? 1 : 0;
+                        }
+                    }
+                    actionCard.framePixels = 0;
+                    for (int y = 0; y < kHeight; ++y) {
+                        for (int x = static_cast<int>(kCardX) - 72; x < kWidth; ++x) {
+                            const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+                            actionCard.framePixels += near(p, 240, 210, 90) ? 1 : 0;
+                        }
+                    }
+                    actionCard.hudTabsLit = 0;
+                    for (const int y : {4, kHeight - 8}) {
+                        const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + kWidth / 2) * 4];
+                        actionCard.hudTabsLit += near(p, 120, 220, 140) ? 1 : 0;
+                    }
+                    actionCard.labelPixels = 0;
+                    for (int y = static_cast<int>(kCardY) + 88; y < static_cast<int>(kCardY) + 120; ++y) {
+                        for (int x = static_cast<int>(kCardX) - 150; x < static_cast<int>(kCardX) + 70; ++x) {
+                            const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+                            actionCard.labelPixels += near(p, 40, 48, 70) ? 1 : 0;
+                        }
+                    }
                     particlePixels = 0;
                     for (int y = 0; y < kHeight; ++y) {
                         for (int x = 0; x < 220; ++x) {
                             const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
                             particlePixels += (p[0] | p[1] | p[2]) != 0 ? 1 : 0;
                         }
+                    }
+                }
+            }
+            actionCard.presses = actionCardButton.actionPresses();
+            actionCard.gridCategory = collection.selectedCategory();
+            actionCard.gridCards = collection.cardCount();
+            if (ql::MovieClip* cardFace = actionCardButton.cardClip()) {
+                if (ql::MovieClip* strip = cardFace->findMovieClip(ql::ActionCardButton::kTextChild)) {
+                    if (const ql::TextField* field = strip->findTextField(ql::ActionCardButton::kTextField)) {
+                        actionCard.stripText = field->getText();
                     }
                 }
             }
@@ -1076,6 +1241,32 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", an options popup (options %s, %s, %s; %d change(s) asked for, flags word %u)",
                     options.on[0] ? "on" : "off", options.on[1] ? "on" : "off", options.on[2] ? "on" : "off",
                     options.requests, options.word);
+    }
+    if (actionCard.built) {
+        std::printf(", an action card \"%s\" with two action strips (%d inner press(es), the last on strip %d%s)",
+                    actionCard.stripText.c_str(), actionCard.presses, actionCard.strip,
+                    actionCard.replacement ? " at its marker" : "");
+        if (actionCard.face >= 0) {
+            std::printf(" drawn with %lld face, %lld ribbon and %lld marker pixels", actionCard.face,
+                        actionCard.ribbon, actionCard.markers);
+        }
+        if (actionCard.framePixels >= 0) {
+            std::printf(" in a corner frame of %lld pixels", actionCard.framePixels);
+        }
+        std::printf(", an info label \"%s\" below it", actionCard.label.c_str());
+        if (actionCard.labelPixels >= 0) {
+            std::printf(" (%lld strip pixels)", actionCard.labelPixels);
+        }
+    }
+    if (actionCard.gridCategory > 0) {
+        std::printf(", a collection grid on category %d of 5 (%d cards)", actionCard.gridCategory,
+                    actionCard.gridCards);
+    }
+    if (actionCard.hudParts > 0) {
+        std::printf(", %d screen-anchored HUD part(s)", actionCard.hudParts);
+        if (actionCard.hudTabsLit >= 0) {
+            std::printf(" (%d seen at their anchors)", actionCard.hudTabsLit);
+        }
     }
     if (chatWidth > 0.0f) {
         std::printf(", a chat bubble %s at %.0f units", chatWrapped ? "wrapped" : "on one line",

@@ -1,6 +1,7 @@
 #include "ui/ScreenWidgetHelpers.h"
 
 #include "core/Log.h"
+#include "ui/CheckButton.h"
 #include "ui/ClipWidget.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
@@ -66,7 +67,7 @@ void hideStoredChild(MovieClip& clip) {
 }
 
 void showKindBadge(MovieClip& clip, int itemKind) {
-    clip.setChildVisible(screen_helpers::kKindBadge, itemKind == 14 || itemKind == 15);
+    clip.setChildVisible(screen_helpers::kKindBadge, isDoubleKind(itemKind));
 }
 
 bool centreChildOnScreen(ClipWidget& widget) {
@@ -82,6 +83,34 @@ bool centreChildOnScreen(ClipWidget& widget) {
 
 void cacheBoundsInParent(QuadRect& record, DisplayObject& object) {
     record = object.getBounds();
+}
+
+bool isDoubleKind(int itemKind) {
+    return itemKind == 14 || itemKind == 15;
+}
+
+int setTwoInstancesVisible(ClipWidget& widget, bool visible) {
+    MovieClip* clip = widget.getClip();
+    if (clip == nullptr) {
+        return 0;
+    }
+    int changed = 0;
+    for (const char* name : screen_helpers::kPairNames) {
+        if (DisplayObject* child = clip->getChildByName(name)) {
+            child->setVisible(visible);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+ToggleWidget* createToggleOnChild(ClipWidget& widget, const String& name) {
+    MovieClip* clip = widget.getClip();
+    if (clip == nullptr) {
+        reportError(String::format("no clip to make the toggle %s on", name.c_str()));
+        return nullptr;
+    }
+    return ToggleWidget::createOnChild(*clip, name, &widget);
 }
 
 } // namespace ql

@@ -11,6 +11,7 @@ namespace ql {
 
 class ClipWidget;
 class TextField;
+class ToggleWidget;
 
 namespace screen_helpers {
 // The five badges of setExclusiveBadges, in order.
@@ -18,6 +19,8 @@ inline constexpr const char* kBadgeNames[5] = {"badge_new", "badge_unused", "bad
 inline constexpr const char kKindBadge[] = "kind_badge";
 inline constexpr const char kCentreChild[] = "centre";
 inline constexpr float kCentreShift = 45.0f;
+// The two instances setTwoInstancesVisible shows or hides together.
+inline constexpr const char* kPairNames[2] = {"pair_first", "pair_second"};
 } // namespace screen_helpers
 
 // The icon frame of a battle mode's kind: 3 for kind 0, 4 for kind 3, -1 for the others.
@@ -49,5 +52,15 @@ bool centreChildOnScreen(ClipWidget& widget);
 
 // The object's box in its parent's space (its own matrix applied) into `record`.
 void cacheBoundsInParent(QuadRect& record, DisplayObject& object);
+
+// Items of kinds 14 and 15 come in pairs (they carry the kind badge).
+bool isDoubleKind(int itemKind);
+
+// The widget's two paired instances (kPairNames) take the visible flag; the number found.
+int setTwoInstancesVisible(ClipWidget& widget, bool visible);
+
+// A toggle in place of the named child of the widget's clip, reporting its presses to the widget. Null
+// (reported) without a clip or such a child.
+ToggleWidget* createToggleOnChild(ClipWidget& widget, const String& name);
 
 } // namespace ql

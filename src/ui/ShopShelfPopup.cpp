@@ -15,6 +15,7 @@
 #include "ui/MovieClip.h"
 #include "ui/PartsAnimator.h"
 #include "ui/PopupManager.h"
+#include "ui/ScreenWidgetHelpers.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -218,7 +219,7 @@ ShopShelfPopup::ShopShelfPopup(int64_t coins) : Popup(ss::kPopupKind), coins_(st
     // The toggle shows the player's "new offers" setting, which the shelf keeps.
     *shelfSetting() = notify_;
     ToggleWidget::setSettingReader([] { return *shelfSetting(); });
-    toggle_ = ToggleWidget::createOnChild(*clip, String("notify"), this);
+    toggle_ = createToggleOnChild(*this, String("notify"));
     if (toggle_ != nullptr) {
         toggle_->setStateFromSetting();
     }

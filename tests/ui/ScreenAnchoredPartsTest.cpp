@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/ScreenAnchoredParts.h"
+#include "ui/Stage.h"
+
+namespace ql::test {
+namespace {
+
+TEST(ScreenAnchoredParts, PartsSitOnTheirAnchorsOfTheUsableScreen) {
+    ClipFileWriter w;
+    w.addShape(1, {{-5, -5, 5, 5, 255, 0, 0, 255}});
+    w.addTimeline(10, {{1, "dot"}});
+    for (int kind : {0, 1, 4, 7, 8, 9}) {
+        w.addExport(String::format("hud_a%d", kind), 10);
+    }
+    w.addExport("other_a2", 10);
+    const auto bytes = w.write();
+    auto file = ClipFile::fromBytes(bytes.data(), bytes.size(), String("hud.qc"));
+    ASSERT_NE(file, nullptr);
+
+    // 1000 x 600 pixels, insets 40 left and 20 top, 2 pixels a unit: a usable screen of 480 x 290 units.
+    Stage stage;
+    stage.setViewport(1000, 600);
+    stage.setInsets(40, 20);
+    stage.setScale(2);
+    setMainStage(&stage);
+    Sprite holder;
+    std::vector<std::unique_ptr<MovieClip>> parts;
+    parts.push_back(nullptr); // parts already there stay
+    addScreenAnchoredParts(holder, *file, String("hud"), parts);
+    ASSERT_EQ(parts.size(), 12u);
+    EXPECT_EQ(parts[1], nullptr) << "the leading empty entry";
+
+    using Point = std::tuple<float, float>;
+    struct Case {
+        int kind;
+        bool present;
+        Point at;
+    };
+    const Case cases[] = {
+        {0, true, {0, 0}},     {1, true, {240, 0}},     {2, false, {}},        {3, false, {}},
+        {4, true, {240, 145}}, {5, false, {}},          {6, false, {}},        {7, true, {240, 290}},
+        {8, true, {480, 290}}, {9, true, {0, 0}},
+    };
+    int shown = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const MovieClip* part = parts[static_cast<size_t>(c.kind) + 2].get();
+        ASSERT_EQ(part != nullptr, c.present);
+        if (part != nullptr) {
+            EXPECT_EQ(Point(part->getMatrix().tx, part->getMatrix().ty), c.at);
+            EXPECT_EQ(part->getParent(), &holder);
+            ++shown;
+        }
+    }
+    EXPECT_EQ(holder.getNumChildren(), shown);
+    EXPECT_EQ(addScreenAnchoredPart(holder, *file, String("hud"), 10), nullptr);
+    EXPECT_EQ(addScreenAnchoredPart(holder, *file, String("hud"), -1), nullptr);
+
+    // Odd sizes round to whole units.
+    stage.setScale(1);
+    stage.setInsets(0, 0);
+    stage.setViewport(301, 101);
+    std::unique_ptr<MovieClip> centre = addScreenAnchoredPart(holder, *file, String("hud"), 4);
+    ASSERT_NE(centre, nullptr);
+    EXPECT_EQ(Point(centre->getMatrix().tx, centre->getMatrix().ty), Point(151, 51));
+    holder.removeAllChildren();
+    setMainStage(nullptr);
+}
+
+} // namespace
+} // namespace ql::test
