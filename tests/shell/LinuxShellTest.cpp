@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CodedBreadcrumbs.h"
@@ -105,11 +107,18 @@ TEST(LinuxShellTest, RunsTheGameThroughTheMetalViewAndLearnsTheScreen) {
     EXPECT_EQ(ShellScreen::instance().screenWidth(), 640);
     EXPECT_EQ(ShellScreen::instance().screenHeight(), 360);
     EXPECT_EQ(ShellScreen::instance().dpiClass(), 320u);
-    // A tick that finds every drawable still held by the GPU draws nothing (a loaded machine can lag the
-    // GPU thread); the next ones draw. Every drawn tick is one frame of the view.
+    // A tick that finds every drawable still held by the frame being finished draws nothing (on a loaded
+    // machine the frame's worker and the GPU thread lag); a later tick draws, as the display link's next
+    // one would. Every drawn tick is one frame of the view.
     int drawn = 0;
-    for (int n = 0; n < 40 && drawn < 4; ++n) drawn += shell.drawFrame(1.0f / 60.0f) ? 1 : 0;
-    EXPECT_EQ(drawn, 4);
+    for (int n = 0; n < 300 && drawn < 4; ++n) {
+        if (shell.drawFrame(1.0f / 60.0f)) {
+            ++drawn;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    EXPECT_EQ(drawn, 4) << shell.metalView()->ticksWithoutDrawable() << " ticks without a drawable";
     EXPECT_EQ(shell.metalView()->framesDrawn(), 4u);
     EXPECT_TRUE(shell.game()->isStarted());
     shell.deinitGame();
