@@ -2,7 +2,14 @@
 
 #include "app/ClientEventSenders.h"
 
+#include "app/HomeShakeView.h"
 #include "app/KakaoBridge.h"
+#include "app/NotificationOpening.h"
+#include "core/Tween.h"
+#include "data/ResourceRegistry.h"
+#include "files/VirtualFileSystem.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
 #include "app/LineBridge.h"
 #include "app/NumberEntryPopup.h"
 #include "app/ListPopup.h"
@@ -61,6 +68,12 @@ void destroyPushTokenRegistration() { registration().reset(); }
 HomeScreenHolder::HomeScreenHolder(HomeMode& mode) : ModeController(&mode), home_(mode) {}
 
 HomeScreenHolder::~HomeScreenHolder() {
+    overlayClip.reset();
+    backgroundClip.reset();
+    tileView.reset();
+    if (themeFileLoaded && ResourceRegistry::instance().isRegistered(std::string(themeFile.view()))) {
+        unloadResource(std::string(themeFile.view()));
+    }
     if (homeScreen != nullptr) {
         PopupManager::setHomeRefresher(nullptr);
         if (PopupManager* popups = PopupManager::findInstance()) {
@@ -102,6 +115,24 @@ const GameData* HomeScreenHolder::chooseThemeRow(int32_t stage, int32_t themeVal
     return chosen;
 }
 
+const GameData* HomeScreenHolder::checkThemeFile(const GameData* row, const GameData* fallback) {
+    const auto* theme = rowCast<Table41Data>(const_cast<GameData*>(row));
+    if (theme == nullptr || theme->getText1().isEmpty()) {
+        return row;
+    }
+    VirtualFileSystem* files = VirtualFileSystem::instance();
+    if (files != nullptr && files->exists(theme->getText1().c_str())) {
+        return row;
+    }
+    debugLog(String::format("home theme %s: its file %s is missing; the default theme is used", row->getName().c_str(),
+                            theme->getText1().c_str())
+                 .c_str());
+    if (row == fallback) {
+        debugLog("home theme: the default theme's own file is missing");
+    }
+    return fallback;
+}
+
 void HomeScreenHolder::enter() {
     ModeController::enter();
     // The theme and its music.
@@ -113,7 +144,21 @@ void HomeScreenHolder::enter() {
     themeRow = chooseThemeRow(progressStage(), model != nullptr
                                                    ? model->getIntValue(kThemeModelKey, fallback != nullptr ? fallback->getGlobalId() : 0)
                                                    : 0);
-    if (const auto* theme = rowCast<Table41Data>(const_cast<GameData*>(themeRow))) {
+    themeRow = checkThemeFile(themeRow, fallback);
+    const auto* theme = rowCast<Table41Data>(const_cast<GameData*>(themeRow));
+    backgroundClip.reset();
+    if (theme != nullptr && !theme->getText1().isEmpty()) {
+        const std::string file(theme->getText1().view());
+        if (!ResourceRegistry::instance().isRegistered(file)) {
+            // Loaded for the home's life; a file other screens loaded stays theirs.
+            themeFile = theme->getText1();
+            themeFileLoaded = loadResourceFileNow(file) || themeFileLoaded;
+        }
+        if (!theme->getText2().isEmpty()) {
+            backgroundClip = createExportedClip(theme->getText1(), theme->getText2());
+        }
+    }
+    if (theme != nullptr) {
         SoundManager::instance().playMusic(theme->music.row());
     }
     setHomeEntered(true);
@@ -121,8 +166,29 @@ void HomeScreenHolder::enter() {
     homeScreen = std::make_unique<Sprite>();
     homeScreenKind = 0;
     screenFlags = {1, 1, 0};
+    if (backgroundClip != nullptr) {
+        homeScreen->addChild(backgroundClip.get());
+    }
+    tileView = std::make_unique<HomeShakeView>();
+    frameStepper = std::make_unique<TweenManager>();
+    stepperSeconds = 0.0;
+    float usableWidth = 0.0f;
+    float usableHeight = 0.0f;
+    PopupManager::usableScreen(usableWidth, usableHeight);
+    overlayClip = createExportedClip(kOverlayFile, kOverlayExport);
+    if (overlayClip != nullptr) {
+        overlayClip->setPosition(usableWidth * 0.5f, usableHeight * 0.5f);
+        overlayClip->setVisible(false);
+        if (GameInstance* game = GameInstance::current()) {
+            game->overlayLayer().addChild(overlayClip.get());
+        }
+    }
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->setScreenLayer(homeScreen.get());
+        popups->layer(4).addChild(tileView.get());
+    }
+    if (progressStage() > 1) {
+        pendingObject = takeOpenedNotification();
     }
     PopupManager::setHomeRefresher([this](int reason) { refreshHomeScreen(reason); });
     refreshTimer_ = 0.0f;
@@ -174,6 +240,10 @@ void HomeScreenHolder::leave() {
     }
     homeScreen.reset();
     SoundManager::instance().stopMusic();
+    pendingObject.reset();
+    backgroundClip.reset();
+    tileView.reset();
+    overlayClip.reset();
     ModeController::leave();
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->closeAll();
@@ -186,6 +256,15 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     }
     runFirstVisitPrompt();
     runOfferCheck();
+    if (pendingObject != nullptr) {
+        const HomeContext* home = home_.context();
+        const HomeModel* values = home != nullptr ? home->getModel() : nullptr;
+        if ((values == nullptr || values->getValueOrDefault(kSkipNotificationRewardKey) != 1) &&
+            presentNotificationReward(*pendingObject)) {
+            ++notificationRewardsPresented;
+        }
+        pendingObject.reset();
+    }
     PendingLinkRequests::instance().processPendingRequests(false, progressStage());
     if (rewardCheckRequested) {
         // The reward list's progress is shown by the home screen's panels; the check settles the request.
@@ -194,6 +273,13 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     }
     updateScreenVisibility(screenDt);
     animationPhase += 6.0f * screenDt;
+    if (tileView != nullptr) {
+        tileView->updateShake(screenDt);
+    }
+    if (frameStepper != nullptr) {
+        stepperSeconds += screenDt;
+        frameStepper->update(static_cast<int64_t>(stepperSeconds * 1000.0));
+    }
     if (actionSequence != nullptr && actionSequence->step()) {
         actionSequence.reset();
     }

@@ -10,6 +10,10 @@
 
 namespace ql {
 class GameData;
+class HomeShakeView;
+class MovieClip;
+class TweenManager;
+struct OpenedNotification;
 class RewardBundle;
 class Sprite;
 class ActionSequence;
@@ -152,6 +156,29 @@ public:
     int32_t listPopupsOpened = 0;
     int32_t popupBroadcasts = 0;
     int32_t selectedIndex = -1;
+
+    // ---- the views and objects the holder owns between enter and leave ----
+    // The theme's background clip (the theme row's file and export); null when the row names none.
+    std::unique_ptr<MovieClip> backgroundClip;
+    // Set when enter had to load the theme's resource file; destruction unloads it then.
+    bool themeFileLoaded = false;
+    String themeFile;
+    // The theme row's resource file is missing: the default row is used (and a debug line written).
+    static const GameData* checkThemeFile(const GameData* row, const GameData* fallback);
+    // The home's screen shake, in the popup manager's layer 4.
+    std::unique_ptr<HomeShakeView> tileView;
+    // The home's tweens, advanced every frame by the frame's screen time.
+    std::unique_ptr<TweenManager> frameStepper;
+    double stepperSeconds = 0.0;
+    // A hidden clip in the game instance's overlay layer, centred on the usable screen.
+    static constexpr const char kOverlayFile[] = "ui/main.qc";
+    static constexpr const char kOverlayExport[] = "loading_screen";
+    std::unique_ptr<MovieClip> overlayClip;
+    // The notification the game was opened with, taken at enter; the next update hands it to the reward
+    // presenter unless the home model's value kSkipNotificationRewardKey is 1, and drops it in any case.
+    static constexpr int32_t kSkipNotificationRewardKey = 10040;
+    std::unique_ptr<OpenedNotification> pendingObject;
+    int32_t notificationRewardsPresented = 0;
 
 private:
     HomeMode& home_;
