@@ -3,6 +3,7 @@
 #include "app/ClientEventSenders.h"
 
 #include "app/HomeShakeView.h"
+#include "app/ItemNameMap.h"
 #include "app/KakaoBridge.h"
 #include "app/NotificationOpening.h"
 #include "core/Tween.h"
@@ -286,12 +287,16 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     const HomeContext* context = home_.context();
     if (context == nullptr || context->getConfigValue(6, 0) != 1) {
         runHomePopupCheck();
+        collectHomeItemNames();
         runAutomaticPopupCheck();
         if (!rewardShown && homeScreen != nullptr) {
             if (RewardBundle* bundle = firstUnclaimedBundle()) {
                 rewardShown = showRewardBundlePopup(bundle, 1, true, &home_);
             }
         }
+    }
+    if (const HomeModel* model = context != nullptr ? context->getModel() : nullptr) {
+        mergeItemNames(itemNameMap(), model->events, model->moreEvents);
     }
     if (breadcrumbRequested) {
         // What was open when a screen or popup closed: the crash reports' trail.
@@ -333,6 +338,18 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         const LongId account = game != nullptr && game->playerId() != nullptr ? *game->playerId() : home_.playerId();
         push->update(account, home_.isReady() && home_.context() != nullptr);
     }
+}
+
+void HomeScreenHolder::collectHomeItemNames() {
+    const HomeContext* context = home_.context();
+    const HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr;
+    std::vector<const std::vector<const GameData*>*> lists;
+    if (settings != nullptr) {
+        for (const std::vector<const GameData*>& list : settings->rowLists) {
+            lists.push_back(&list);
+        }
+    }
+    collectItemNames(itemNameMap(), lists);
 }
 
 bool HomeScreenHolder::isHomeIdle() const { return home_.player() == nullptr || progressStage() < 2; }

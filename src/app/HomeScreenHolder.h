@@ -179,6 +179,8 @@ public:
     static constexpr int32_t kSkipNotificationRewardKey = 10040;
     std::unique_ptr<OpenedNotification> pendingObject;
     int32_t notificationRewardsPresented = 0;
+    // The names of the rows of the home's item lists, under key 0 of the item-name map (every frame).
+    void collectHomeItemNames();
 
 private:
     HomeMode& home_;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "app/GameInstance.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShakeView.h"
+#include "app/ItemNameMap.h"
 #include "app/NotificationOpening.h"
 #include "app/SoundManager.h"
 #include "core/Tween.h"
@@ -217,6 +220,66 @@ TEST_F(HomeScreenHolderViewsTest, TheFrameStepperAdvancesWithTheScreenTime) {
         holder->update(0.25f, 0.5f);
     }
     EXPECT_EQ(holder->frameStepper->lastTime(), 1000);
+}
+
+std::unique_ptr<HomeModelItem> eventOf(int32_t id, const GameData* row) {
+    auto item = std::make_unique<HomeModelItem>();
+    item->head[0] = id;
+    item->row = row;
+    return item;
+}
+
+std::set<String> namesOf(std::initializer_list<const char*> names) {
+    std::set<String> out;
+    for (const char* name : names) {
+        out.insert(String(name));
+    }
+    return out;
+}
+
+TEST_F(HomeScreenHolderViewsTest, TheItemNameMapFollowsTheHomesListsAndEvents) {
+    const GameData* a = themeRow("scene_a");
+    const GameData* b = themeRow("scene_b");
+    ItemNameMap map;
+    map[0] = namesOf({"stale"});
+    const std::vector<const GameData*> first{a, nullptr, b};
+    const std::vector<const GameData*> second{b};
+    collectItemNames(map, {&first, nullptr, &second});
+    EXPECT_EQ(map[0], namesOf({"scene_a", "scene_b"})) << "replaced, one set of every list";
+
+    std::vector<std::unique_ptr<HomeModelItem>> events;
+    std::vector<std::unique_ptr<HomeModelItem>> moreEvents;
+    events.push_back(eventOf(7, a));
+    events.push_back(eventOf(0, b));      // key 0 is the home's own set
+    events.push_back(eventOf(8, nullptr)); // no row: no name
+    moreEvents.push_back(eventOf(7, b));
+    mergeItemNames(map, events, moreEvents);
+    mergeItemNames(map, events, moreEvents);
+    EXPECT_EQ(map[7], namesOf({"scene_a", "scene_b"}));
+    EXPECT_EQ(map[0], namesOf({"scene_a", "scene_b"}));
+    EXPECT_EQ(map.count(8), 0u);
+
+    // The home refreshes the process's map every frame, unless its configuration value 6 is 1.
+    for (int32_t quiet : {0, 1}) {
+        itemNameMap().clear();
+        ReadyHome home([&](HomeSettings& settings, HomeModel& model) {
+            settings.rowLists[HomeSettings::kOwnedItems].push_back(a);
+            settings.rowLists[HomeSettings::kUnlockedRows].push_back(b);
+            if (quiet != 0) {
+                settings.addConfigValue(6, quiet);
+            }
+            model.moreEvents.push_back(eventOf(5, b));
+        });
+        home.mode->controller()->update(0.016f, 0.016f);
+        EXPECT_EQ(itemNameMap().count(0), quiet == 0 ? 1u : 0u) << quiet;
+        if (quiet == 0) {
+            EXPECT_EQ(itemNameMap()[0], namesOf({"scene_a", "scene_b"}));
+        }
+        EXPECT_EQ(itemNameMap()[5], namesOf({"scene_b"}));
+        popups->closeAll();
+        popups->update(0.016f);
+    }
+    itemNameMap().clear();
 }
 
 } // namespace
