@@ -1,5 +1,7 @@
 #include "app/HomeScreenHolder.h"
 
+#include <algorithm>
+
 #include "app/ClientEventSenders.h"
 
 #include "app/HomeShakeView.h"
@@ -37,6 +39,7 @@
 #include "home/HomeContext.h"
 #include "core/LocalizedText.h"
 #include "ui/Popup.h"
+#include "ui/Stage.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -134,6 +137,24 @@ const GameData* HomeScreenHolder::checkThemeFile(const GameData* row, const Game
     return fallback;
 }
 
+void HomeScreenHolder::layoutBackground(DisplayObject& background, float width, float height, float margin) {
+    background.setScale(1.0f);
+    background.setPosition(0.0f, 0.0f);
+    const QuadRect box = background.getBounds();
+    const float boxWidth = box.right - box.left;
+    const float boxHeight = box.bottom - box.top;
+    float scale = 1.0f; // scaled up to cover, never down
+    if (boxWidth > 0.0f) {
+        scale = std::max(scale, (width + 4.0f + margin) / boxWidth);
+    }
+    if (boxHeight > 0.0f) {
+        scale = std::max(scale, (height + 4.0f + margin) / boxHeight);
+    }
+    background.setScale(scale);
+    background.setPosition(width * 0.5f - (box.left + box.right) * 0.5f * scale,
+                           height * 0.5f - (box.top + box.bottom) * 0.5f * scale);
+}
+
 void HomeScreenHolder::enter() {
     ModeController::enter();
     // The theme and its music.
@@ -168,6 +189,12 @@ void HomeScreenHolder::enter() {
     homeScreenKind = 0;
     screenFlags = {1, 1, 0};
     if (backgroundClip != nullptr) {
+        float width = 0.0f;
+        float height = 0.0f;
+        PopupManager::usableScreen(width, height);
+        const Stage* stage = mainStage();
+        const float margin = stage != nullptr ? 2.0f * std::max(stage->insetLeft(), stage->insetTop()) / stage->scale() : 0.0f;
+        layoutBackground(*backgroundClip, width, height, margin);
         homeScreen->addChild(backgroundClip.get());
     }
     tileView = std::make_unique<HomeShakeView>();

@@ -27,6 +27,7 @@
 #include "data/ResourceRegistry.h"
 #include "files/VirtualFileSystem.h"
 #include "ui/ClipFile.h"
+#include "ui/DrawContext.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
@@ -106,6 +107,42 @@ TEST_F(HomeScreenHolderViewsTest, AThemeWhoseFileIsMissingFallsBackToTheDefault)
     EXPECT_EQ(HomeScreenHolder::checkThemeFile(named, fallback), fallback);
     EXPECT_EQ(HomeScreenHolder::checkThemeFile(named, named), named); // the default's own file is missing
     VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+}
+
+// A drawing of a fixed box (the background's stand-in).
+class Box final : public DisplayObject {
+public:
+    explicit Box(QuadRect box) : box_(box) {}
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform&, uint32_t, float) override {
+        return context.touchesViewport(Matrix2x3::concat(parentMatrix, getMatrix()), box_);
+    }
+
+private:
+    QuadRect box_;
+};
+
+TEST(HomeBackground, ItCoversTheUsableScreenCentredAndIsNeverScaledDown) {
+    Box drawing(QuadRect{-50.0f, 10.0f, 150.0f, 110.0f}); // 200 x 100, off centre
+    DisplayObject* clip = &drawing;
+    const float ownWidth = 200.0f;
+    const struct {
+        float width, height, margin;
+    } cases[] = {{1024.0f, 576.0f, 0.0f}, {1024.0f, 576.0f, 40.0f}, {576.0f, 1024.0f, 10.0f}, {0.5f, 0.5f, 0.0f}};
+    for (const auto& c : cases) {
+        HomeScreenHolder::layoutBackground(*clip, c.width, c.height, c.margin);
+        const QuadRect box = clip->getBounds();
+        const float scale = (box.right - box.left) / ownWidth;
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " margin " << c.margin);
+        EXPECT_GE(scale, 1.0f - 1e-5f);
+        EXPECT_GE(box.right - box.left, c.width + 4.0f + c.margin - 1e-2f);
+        EXPECT_GE(box.bottom - box.top, c.height + 4.0f + c.margin - 1e-2f);
+        // Just covering: one axis fits exactly unless the clip was big enough already.
+        const bool fitsX = std::fabs(box.right - box.left - (c.width + 4.0f + c.margin)) < 1e-2f;
+        const bool fitsY = std::fabs(box.bottom - box.top - (c.height + 4.0f + c.margin)) < 1e-2f;
+        EXPECT_TRUE(fitsX || fitsY || std::fabs(scale - 1.0f) < 1e-5f);
+        EXPECT_NEAR((box.left + box.right) * 0.5f, c.width * 0.5f, 1e-2f);
+        EXPECT_NEAR((box.top + box.bottom) * 0.5f, c.height * 0.5f, 1e-2f);
+    }
 }
 
 TEST_F(HomeScreenHolderViewsTest, TheOverlayClipAndTheShakeViewLiveFromEnterToLeave) {
