@@ -451,7 +451,8 @@ table(29, [
 # ---- table 36, 41, 43, 59, 65, 76: single references ----
 table(36, [("hero_archer", {"Flag1": True, "Int1": 1, "Character": "archer"}),
            ("hero_knight", {"Int1": 2, "Character": "knight"})])
-table(41, [("scene_a", {"Text3": "scene", "Int1": 1, "Music": "theme"}),
+table(41, [("scene_a", {"Text1": MAIN_CLIP, "Text2": export("map_meadow"), "Text3": "scene", "Int1": 1,
+                        "Music": "theme"}),
            ("scene_b", {"Text3": "scene", "Int1": 2, "Music": "theme"})])
 table(43, [("link_archer", {"Text1": "archer", "Character": "archer", "Int1": 1, "Table46Row": "colours"}),
            ("link_knight", {"Text1": "knight", "Character": "knight", "Int1": 2, "Table46Row": "greys"})])

@@ -178,6 +178,7 @@ bool GameInstance::start(const ConfigBase* config) {
     touchDispatcher_ = std::make_unique<TouchDispatcher>();
     stage_ = std::make_unique<Stage>();
     setMainStage(stage_.get());
+    stage_->root().addChild(&overlayLayer_);
     touchDispatcher_->addReceiver(stage_.get());
     // Popups: the engine's kinds, asked for by kind (the back key's quit question); links leave through
     // openUrl.

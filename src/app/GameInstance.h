@@ -15,6 +15,7 @@
 #include "core/LongId.h"
 #include "core/String.h"
 #include "render/RenderContextStack.h"
+#include "ui/DisplayObject.h"
 
 // The one application object of the game: started by the shell on the first frame, driven once per frame,
 // told of the life-cycle events. It keeps the pause state, the game time and the touch dispatcher, makes
@@ -136,6 +137,8 @@ public:
     TouchDispatcher* touchDispatcher() { return touchDispatcher_.get(); }
     // The root of the display tree (drawn over every frame's pass; the first receiver of touches).
     Stage* getStage() { return stage_.get(); }
+    // The overlay layer: above the screens, on the stage once the instance has started.
+    Sprite& overlayLayer() { return overlayLayer_; }
     ModeManager* modeManager() const { return getModeManager(); }
     // The frame's render graph (made by the first rendered frame; null before). The scene lists its
     // skinned models in it; render starts it before recording and waits for it before the commit.
@@ -210,6 +213,7 @@ private:
     std::unique_ptr<TouchDispatcher> touchDispatcher_;
     std::unique_ptr<Stage> stage_;
     std::unique_ptr<StageRenderer> stageRenderer_;
+    Sprite overlayLayer_;
     RenderContextProvider renderContextProvider_ = defaultRenderContextProvider();
     float stageDt_ = 0.0f;
     std::unique_ptr<ModeManager> modeManager_;

@@ -1,8 +1,18 @@
 #include "app/HomeScreenHolder.h"
 
+#include <algorithm>
+
 #include "app/ClientEventSenders.h"
 
+#include "app/HomeShakeView.h"
+#include "app/ItemNameMap.h"
 #include "app/KakaoBridge.h"
+#include "app/NotificationOpening.h"
+#include "core/Tween.h"
+#include "data/ResourceRegistry.h"
+#include "files/VirtualFileSystem.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
 #include "app/LineBridge.h"
 #include "app/NumberEntryPopup.h"
 #include "app/ListPopup.h"
@@ -30,6 +40,7 @@
 #include "home/HomeContext.h"
 #include "core/LocalizedText.h"
 #include "ui/Popup.h"
+#include "ui/Stage.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -62,6 +73,12 @@ void destroyPushTokenRegistration() { registration().reset(); }
 HomeScreenHolder::HomeScreenHolder(HomeMode& mode) : ModeController(&mode), home_(mode) {}
 
 HomeScreenHolder::~HomeScreenHolder() {
+    overlayClip.reset();
+    backgroundClip.reset();
+    tileView.reset();
+    if (themeFileLoaded && ResourceRegistry::instance().isRegistered(std::string(themeFile.view()))) {
+        unloadResource(std::string(themeFile.view()));
+    }
     if (homeScreen != nullptr) {
         PopupManager::setHomeRefresher(nullptr);
         if (PopupManager* popups = PopupManager::findInstance()) {
@@ -103,6 +120,42 @@ const GameData* HomeScreenHolder::chooseThemeRow(int32_t stage, int32_t themeVal
     return chosen;
 }
 
+const GameData* HomeScreenHolder::checkThemeFile(const GameData* row, const GameData* fallback) {
+    const auto* theme = rowCast<Table41Data>(const_cast<GameData*>(row));
+    if (theme == nullptr || theme->getText1().isEmpty()) {
+        return row;
+    }
+    VirtualFileSystem* files = VirtualFileSystem::instance();
+    if (files != nullptr && files->exists(theme->getText1().c_str())) {
+        return row;
+    }
+    debugLog(String::format("home theme %s: its file %s is missing; the default theme is used", row->getName().c_str(),
+                            theme->getText1().c_str())
+                 .c_str());
+    if (row == fallback) {
+        debugLog("home theme: the default theme's own file is missing");
+    }
+    return fallback;
+}
+
+void HomeScreenHolder::layoutBackground(DisplayObject& background, float width, float height, float margin) {
+    background.setScale(1.0f);
+    background.setPosition(0.0f, 0.0f);
+    const QuadRect box = background.getBounds();
+    const float boxWidth = box.right - box.left;
+    const float boxHeight = box.bottom - box.top;
+    float scale = 1.0f; // scaled up to cover, never down
+    if (boxWidth > 0.0f) {
+        scale = std::max(scale, (width + 4.0f + margin) / boxWidth);
+    }
+    if (boxHeight > 0.0f) {
+        scale = std::max(scale, (height + 4.0f + margin) / boxHeight);
+    }
+    background.setScale(scale);
+    background.setPosition(width * 0.5f - (box.left + box.right) * 0.5f * scale,
+                           height * 0.5f - (box.top + box.bottom) * 0.5f * scale);
+}
+
 void HomeScreenHolder::enter() {
     ModeController::enter();
     // The theme and its music.
@@ -114,7 +167,21 @@ void HomeScreenHolder::enter() {
     themeRow = chooseThemeRow(progressStage(), model != nullptr
                                                    ? model->getIntValue(kThemeModelKey, fallback != nullptr ? fallback->getGlobalId() : 0)
                                                    : 0);
-    if (const auto* theme = rowCast<Table41Data>(const_cast<GameData*>(themeRow))) {
+    themeRow = checkThemeFile(themeRow, fallback);
+    const auto* theme = rowCast<Table41Data>(const_cast<GameData*>(themeRow));
+    backgroundClip.reset();
+    if (theme != nullptr && !theme->getText1().isEmpty()) {
+        const std::string file(theme->getText1().view());
+        if (!ResourceRegistry::instance().isRegistered(file)) {
+            // Loaded for the home's life; a file other screens loaded stays theirs.
+            themeFile = theme->getText1();
+            themeFileLoaded = loadResourceFileNow(file) || themeFileLoaded;
+        }
+        if (!theme->getText2().isEmpty()) {
+            backgroundClip = createExportedClip(theme->getText1(), theme->getText2());
+        }
+    }
+    if (theme != nullptr) {
         SoundManager::instance().playMusic(theme->music.row());
     }
     setHomeEntered(true);
@@ -122,8 +189,35 @@ void HomeScreenHolder::enter() {
     homeScreen = std::make_unique<Sprite>();
     homeScreenKind = 0;
     screenFlags = {1, 1, 0};
+    if (backgroundClip != nullptr) {
+        float width = 0.0f;
+        float height = 0.0f;
+        PopupManager::usableScreen(width, height);
+        const Stage* stage = mainStage();
+        const float margin = stage != nullptr ? 2.0f * std::max(stage->insetLeft(), stage->insetTop()) / stage->scale() : 0.0f;
+        layoutBackground(*backgroundClip, width, height, margin);
+        homeScreen->addChild(backgroundClip.get());
+    }
+    tileView = std::make_unique<HomeShakeView>();
+    frameStepper = std::make_unique<TweenManager>();
+    stepperSeconds = 0.0;
+    float usableWidth = 0.0f;
+    float usableHeight = 0.0f;
+    PopupManager::usableScreen(usableWidth, usableHeight);
+    overlayClip = createExportedClip(kOverlayFile, kOverlayExport);
+    if (overlayClip != nullptr) {
+        overlayClip->setPosition(usableWidth * 0.5f, usableHeight * 0.5f);
+        overlayClip->setVisible(false);
+        if (GameInstance* game = GameInstance::current()) {
+            game->overlayLayer().addChild(overlayClip.get());
+        }
+    }
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->setScreenLayer(homeScreen.get());
+        popups->layer(4).addChild(tileView.get());
+    }
+    if (progressStage() > 1) {
+        pendingObject = takeOpenedNotification();
     }
     PopupManager::setHomeRefresher([this](int reason) { refreshHomeScreen(reason); });
     refreshTimer_ = 0.0f;
@@ -175,6 +269,10 @@ void HomeScreenHolder::leave() {
     }
     homeScreen.reset();
     SoundManager::instance().stopMusic();
+    pendingObject.reset();
+    backgroundClip.reset();
+    tileView.reset();
+    overlayClip.reset();
     ModeController::leave();
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->closeAll();
@@ -187,6 +285,15 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     }
     runFirstVisitPrompt();
     runOfferCheck();
+    if (pendingObject != nullptr) {
+        const HomeContext* home = home_.context();
+        const HomeModel* values = home != nullptr ? home->getModel() : nullptr;
+        if ((values == nullptr || values->getValueOrDefault(kSkipNotificationRewardKey) != 1) &&
+            presentNotificationReward(*pendingObject)) {
+            ++notificationRewardsPresented;
+        }
+        pendingObject.reset();
+    }
     PendingLinkRequests::instance().processPendingRequests(false, progressStage());
     if (rewardCheckRequested) {
         // The reward list's progress is shown by the home screen's panels; the check settles the request.
@@ -195,18 +302,29 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     }
     updateScreenVisibility(screenDt);
     animationPhase += 6.0f * screenDt;
+    if (tileView != nullptr) {
+        tileView->updateShake(screenDt);
+    }
+    if (frameStepper != nullptr) {
+        stepperSeconds += screenDt;
+        frameStepper->update(static_cast<int64_t>(stepperSeconds * 1000.0));
+    }
     if (actionSequence != nullptr && actionSequence->step()) {
         actionSequence.reset();
     }
     const HomeContext* context = home_.context();
     if (context == nullptr || context->getConfigValue(6, 0) != 1) {
         runHomePopupCheck();
+        collectHomeItemNames();
         runAutomaticPopupCheck();
         if (!rewardShown && homeScreen != nullptr) {
             if (RewardBundle* bundle = firstUnclaimedBundle()) {
                 rewardShown = showRewardBundlePopup(bundle, 1, true, &home_);
             }
         }
+    }
+    if (const HomeModel* model = context != nullptr ? context->getModel() : nullptr) {
+        mergeItemNames(itemNameMap(), model->events, model->moreEvents);
     }
     if (breadcrumbRequested) {
         // What was open when a screen or popup closed: the crash reports' trail.
@@ -250,6 +368,18 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     }
     // The team room's popups follow the room: the arena reveal, then the draft.
     updateTeamRoomPopups();
+}
+
+void HomeScreenHolder::collectHomeItemNames() {
+    const HomeContext* context = home_.context();
+    const HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr;
+    std::vector<const std::vector<const GameData*>*> lists;
+    if (settings != nullptr) {
+        for (const std::vector<const GameData*>& list : settings->rowLists) {
+            lists.push_back(&list);
+        }
+    }
+    collectItemNames(itemNameMap(), lists);
 }
 
 bool HomeScreenHolder::isHomeIdle() const { return home_.player() == nullptr || progressStage() < 2; }

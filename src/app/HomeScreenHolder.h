@@ -10,6 +10,11 @@
 
 namespace ql {
 class GameData;
+class DisplayObject;
+class HomeShakeView;
+class MovieClip;
+class TweenManager;
+struct OpenedNotification;
 class RewardBundle;
 class Sprite;
 class ActionSequence;
@@ -157,6 +162,33 @@ public:
     // refresh; counted while the home draws no screen of its own).
     void refreshHomeScreen() { ++homeRefreshes; }
     int32_t homeRefreshes = 0;
+    // ---- the views and objects the holder owns between enter and leave ----
+    // The theme's background clip (the theme row's file and export); null when the row names none.
+    std::unique_ptr<MovieClip> backgroundClip;
+    // Set when enter had to load the theme's resource file; destruction unloads it then.
+    bool themeFileLoaded = false;
+    String themeFile;
+    // The theme row's resource file is missing: the default row is used (and a debug line written).
+    static const GameData* checkThemeFile(const GameData* row, const GameData* fallback);
+    // Scales the background up (never down) to cover the usable screen (width x height) plus 4 and the
+    // inset margin on each axis, and centres it on that screen.
+    static void layoutBackground(DisplayObject& background, float width, float height, float margin);
+    // The home's screen shake, in the popup manager's layer 4.
+    std::unique_ptr<HomeShakeView> tileView;
+    // The home's tweens, advanced every frame by the frame's screen time.
+    std::unique_ptr<TweenManager> frameStepper;
+    double stepperSeconds = 0.0;
+    // A hidden clip in the game instance's overlay layer, centred on the usable screen.
+    static constexpr const char kOverlayFile[] = "ui/main.qc";
+    static constexpr const char kOverlayExport[] = "loading_screen";
+    std::unique_ptr<MovieClip> overlayClip;
+    // The notification the game was opened with, taken at enter; the next update hands it to the reward
+    // presenter unless the home model's value kSkipNotificationRewardKey is 1, and drops it in any case.
+    static constexpr int32_t kSkipNotificationRewardKey = 10040;
+    std::unique_ptr<OpenedNotification> pendingObject;
+    int32_t notificationRewardsPresented = 0;
+    // The names of the rows of the home's item lists, under key 0 of the item-name map (every frame).
+    void collectHomeItemNames();
 
 private:
     HomeMode& home_;

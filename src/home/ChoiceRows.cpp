@@ -44,4 +44,15 @@ void HomeLogic::collectChoiceRows(std::vector<const GameData*>& out, const GameD
     }
 }
 
+bool HomeLogic::hasChoiceOfClass(const GameData* owner, int32_t choiceClass) const {
+    std::vector<const GameData*> rows;
+    collectChoiceRows(rows, owner, nullptr);
+    for (const GameData* row : rows) {
+        if (static_cast<const Table52Data*>(row)->keyword1Code == choiceClass) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace ql

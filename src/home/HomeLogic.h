@@ -283,6 +283,8 @@ public:
     // with a class (not -1) other than 9, not excluded by the progress, of owner when one is given, and
     // whose character the player holds or bundle grants (none: only held ones).
     void collectChoiceRows(std::vector<const GameData*>& out, const GameData* owner, const RewardBundle* bundle) const;
+    // (home/ChoiceRows.cpp) Some choice row of collectChoiceRows (owner, no bundle) has the class.
+    bool hasChoiceOfClass(const GameData* owner, int32_t choiceClass) const;
     // (home/SelectionQueries.cpp) The level of the first tier of the track (kind, id), in track order,
     // that is not claimed yet; -1 when every tier is claimed or the track is missing.
     int32_t firstUnclaimedLevel(int32_t kind, int32_t id) const;

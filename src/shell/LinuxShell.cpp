@@ -60,6 +60,7 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     game_->setContentScale(settings_.contentScale, settings_.contentScale);
     game_->onResize(settings_.width, settings_.height);
     createGlobalNotificationRequester();
+    installOpenedNotificationSource();
     reachabilityChanged(game_, 0x2); // loopback is always there
     driver_ = std::make_unique<FrameDriver>(device_, game_, config_.get(), settings_.width, settings_.height);
     if (device_->kind() == DeviceKind::kMetal && !setUpMetalView()) {

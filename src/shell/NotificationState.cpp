@@ -1,6 +1,7 @@
 #include "shell/NotificationState.h"
 
 #include "app/GameInstance.h"
+#include "app/NotificationOpening.h"
 #include "core/Log.h"
 
 namespace ql {
@@ -78,6 +79,16 @@ void NotificationState::holdNotification(std::vector<uint8_t> payload, int kind)
     held_.push_back(Held{std::move(payload), kind});
 }
 
+bool NotificationState::takeNewest(std::vector<uint8_t>& payload, int& kind) {
+    if (held_.empty()) {
+        return false;
+    }
+    payload = std::move(held_.back().payload);
+    kind = held_.back().kind;
+    held_.pop_back();
+    return true;
+}
+
 const uint8_t* NotificationState::deviceToken(unsigned* length) const {
     if (length != nullptr) {
         *length = static_cast<unsigned>(token_.size());
@@ -97,6 +108,18 @@ NotificationRequester::~NotificationRequester() { NotificationState::destroy(); 
 void createGlobalNotificationRequester() { globalRequester() = std::make_unique<NotificationRequester>(true); }
 
 void destroyGlobalNotificationRequester() { globalRequester().reset(); }
+
+void installOpenedNotificationSource() {
+    setOpenedNotificationSource([]() -> std::unique_ptr<OpenedNotification> {
+        auto opened = std::make_unique<OpenedNotification>();
+        int kind = 0;
+        if (!NotificationState::instance()->takeNewest(opened->payload, kind)) {
+            return nullptr;
+        }
+        opened->kind = kind;
+        return opened;
+    });
+}
 
 void reachabilityChanged(GameInstance* game, uint32_t flags) {
     if (game != nullptr) {

@@ -67,6 +67,8 @@ public:
     // -1 before an answer, 0 on success, else the platform's error code.
     int registrationError() const { return registrationError_; }
     size_t heldCount() const { return held_.size(); }
+    // Removes and returns the newest held notification (false when none is held).
+    bool takeNewest(std::vector<uint8_t>& payload, int& kind);
 
 private:
     struct Held {
@@ -90,6 +92,8 @@ public:
 };
 
 void createGlobalNotificationRequester();
+// Lets the home take the newest held notification when it is entered (the opened-notification source).
+void installOpenedNotificationSource();
 void destroyGlobalNotificationRequester();
 
 // The reachability callback: the game instance learns whether the network can be reached (flag bit 1

@@ -435,5 +435,23 @@ TEST_F(PlayerStateGrantsTest, SelectionTiers) {
     EXPECT_EQ(selections.trackRowCount(), 2);
 }
 
+TEST_F(PlayerStateGrantsTest, AChoiceOfAClassIsThereOnlyAmongTheOfferedRows) {
+    const auto* choice = static_cast<const Table52Data*>(DataTables::findInTable(String("category_archer"), 52, nullptr));
+    ASSERT_NE(choice, nullptr);
+    const int32_t own = choice->keyword1Code;
+    const struct {
+        bool held;
+        const GameData* owner;
+        int32_t choiceClass;
+        bool has;
+    } cases[] = {{false, nullptr, own, false}, {true, nullptr, own, true},   {true, archer_, own, true},
+                 {true, knight_, own, false},  {true, nullptr, own + 1, false}, {true, archer_, 9, false}};
+    for (const auto& c : cases) {
+        state_.setListValue(0, archerBase_, c.held ? 1 : 0, 0);
+        EXPECT_EQ(logic_.hasChoiceOfClass(c.owner, c.choiceClass), c.has)
+            << c.held << " " << (c.owner != nullptr ? c.owner->getName().c_str() : "any") << " " << c.choiceClass;
+    }
+}
+
 } // namespace
 } // namespace ql

@@ -1,0 +1,323 @@
+// What the home screen holder owns between enter and leave: the theme's resource file, the background and
+// overlay clips, the screen shake, the per-frame tweens and the notification the game was opened with.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <set>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "ReadyHome.h"
+#include "TestSupport.h"
+#include "app/GameInstance.h"
+#include "app/HomeScreenHolder.h"
+#include "app/HomeShakeView.h"
+#include "app/ItemNameMap.h"
+#include "app/NotificationOpening.h"
+#include "app/SoundManager.h"
+#include "core/Tween.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "data/ResourceRegistry.h"
+#include "files/VirtualFileSystem.h"
+#include "ui/ClipFile.h"
+#include "ui/DrawContext.h"
+#include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
+
+namespace ql {
+namespace {
+
+using test::ReadyHome;
+
+constexpr const char kThemeFile[] = "ui/main.qc";
+
+class HomeScreenHolderViewsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        registerSoundFileKind();
+        registerClipFileKind();
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+        ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+    }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+
+    void SetUp() override {
+        game.start(nullptr);
+        PopupManager::createInstance();
+        popups = PopupManager::findInstance();
+    }
+    void TearDown() override {
+        PopupManager::destroyInstance();
+        setOpenedNotificationSource(nullptr);
+        setRewardPresenter(nullptr);
+        unloadResource(kThemeFile);
+    }
+    static bool themeFileRegistered() { return ResourceRegistry::instance().isRegistered(kThemeFile); }
+    static const GameData* themeRow(const char* name) { return DataTables::getTable(41)->findByNameSilent(String(name)); }
+
+    GameInstance game;
+    PopupManager* popups = nullptr;
+};
+
+TEST_F(HomeScreenHolderViewsTest, TheThemeFileIsLoadedForTheHomeOnlyWhenNobodyHadItLoaded) {
+    const struct {
+        const char* theme;
+        bool loadedBefore;
+        bool loadsIt; // themeFileLoaded
+        bool background;
+    } cases[] = {{"scene_a", false, true, true}, {"scene_a", true, false, true}, {"scene_b", true, false, false}};
+    for (const auto& c : cases) {
+        if (c.loadedBefore) {
+            ASSERT_TRUE(loadResourceFileNow(kThemeFile));
+        }
+        {
+            const int32_t themeId = themeRow(c.theme)->getGlobalId();
+            ReadyHome home([&](HomeSettings&, HomeModel& model) { model.addConfigValue(HomeScreenHolder::kThemeModelKey, themeId); });
+            HomeScreenHolder* holder = home.mode->controller();
+            ASSERT_NE(holder, nullptr);
+            EXPECT_EQ(holder->themeRow, themeRow(c.theme)) << c.theme;
+            EXPECT_EQ(holder->themeFileLoaded, c.loadsIt) << c.theme << " " << c.loadedBefore;
+            EXPECT_TRUE(themeFileRegistered());
+            EXPECT_EQ(holder->backgroundClip != nullptr, c.background) << c.theme;
+            if (c.background) {
+                EXPECT_EQ(holder->backgroundClip->getParent(), holder->homeScreen.get());
+            }
+        }
+        // The home is gone: a file it loaded is unloaded, one loaded by others stays.
+        EXPECT_EQ(themeFileRegistered(), c.loadedBefore) << c.theme;
+        unloadResource(kThemeFile);
+    }
+}
+
+TEST_F(HomeScreenHolderViewsTest, AThemeWhoseFileIsMissingFallsBackToTheDefault) {
+    const GameData* named = themeRow("scene_a");
+    const GameData* fallback = themeRow("scene_b");
+    EXPECT_EQ(HomeScreenHolder::checkThemeFile(named, fallback), named);
+    EXPECT_EQ(HomeScreenHolder::checkThemeFile(fallback, named), fallback); // names no file: kept
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content/data"));
+    EXPECT_EQ(HomeScreenHolder::checkThemeFile(named, fallback), fallback);
+    EXPECT_EQ(HomeScreenHolder::checkThemeFile(named, named), named); // the default's own file is missing
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+}
+
+// A drawing of a fixed box (the background's stand-in).
+class Box final : public DisplayObject {
+public:
+    explicit Box(QuadRect box) : box_(box) {}
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform&, uint32_t, float) override {
+        return context.touchesViewport(Matrix2x3::concat(parentMatrix, getMatrix()), box_);
+    }
+
+private:
+    QuadRect box_;
+};
+
+TEST(HomeBackground, ItCoversTheUsableScreenCentredAndIsNeverScaledDown) {
+    Box drawing(QuadRect{-50.0f, 10.0f, 150.0f, 110.0f}); // 200 x 100, off centre
+    DisplayObject* clip = &drawing;
+    const float ownWidth = 200.0f;
+    const struct {
+        float width, height, margin;
+    } cases[] = {{1024.0f, 576.0f, 0.0f}, {1024.0f, 576.0f, 40.0f}, {576.0f, 1024.0f, 10.0f}, {0.5f, 0.5f, 0.0f}};
+    for (const auto& c : cases) {
+        HomeScreenHolder::layoutBackground(*clip, c.width, c.height, c.margin);
+        const QuadRect box = clip->getBounds();
+        const float scale = (box.right - box.left) / ownWidth;
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " margin " << c.margin);
+        EXPECT_GE(scale, 1.0f - 1e-5f);
+        EXPECT_GE(box.right - box.left, c.width + 4.0f + c.margin - 1e-2f);
+        EXPECT_GE(box.bottom - box.top, c.height + 4.0f + c.margin - 1e-2f);
+        // Just covering: one axis fits exactly unless the clip was big enough already.
+        const bool fitsX = std::fabs(box.right - box.left - (c.width + 4.0f + c.margin)) < 1e-2f;
+        const bool fitsY = std::fabs(box.bottom - box.top - (c.height + 4.0f + c.margin)) < 1e-2f;
+        EXPECT_TRUE(fitsX || fitsY || std::fabs(scale - 1.0f) < 1e-5f);
+        EXPECT_NEAR((box.left + box.right) * 0.5f, c.width * 0.5f, 1e-2f);
+        EXPECT_NEAR((box.top + box.bottom) * 0.5f, c.height * 0.5f, 1e-2f);
+    }
+}
+
+TEST_F(HomeScreenHolderViewsTest, TheOverlayClipAndTheShakeViewLiveFromEnterToLeave) {
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder->overlayClip, nullptr);
+    EXPECT_EQ(holder->overlayClip->getParent(), &game.overlayLayer());
+    EXPECT_EQ(game.overlayLayer().getParent(), &game.getStage()->root());
+    EXPECT_FALSE(holder->overlayClip->isVisible());
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    EXPECT_FLOAT_EQ(holder->overlayClip->getX(), width * 0.5f);
+    EXPECT_FLOAT_EQ(holder->overlayClip->getY(), height * 0.5f);
+    ASSERT_NE(holder->tileView, nullptr);
+    EXPECT_EQ(holder->tileView->getParent(), &popups->layer(4));
+
+    // The shake runs with the home's frames.
+    holder->tileView->shake(0.5f, 1.0f);
+    holder->update(0.1f, 0.1f);
+    EXPECT_FLOAT_EQ(holder->tileView->shakeStrength(), 0.4f);
+    EXPECT_NEAR(std::hypot(holder->tileView->getX(), holder->tileView->getY()), 0.5f * 18.0f, 1e-3f);
+
+    const int layerChildren = popups->layer(4).getNumChildren();
+    holder->leave();
+    EXPECT_EQ(holder->overlayClip, nullptr);
+    EXPECT_EQ(holder->tileView, nullptr);
+    EXPECT_EQ(holder->backgroundClip, nullptr);
+    EXPECT_EQ(game.overlayLayer().getNumChildren(), 0);
+    EXPECT_EQ(popups->layer(4).getNumChildren(), layerChildren - 1);
+    holder->enter(); // the mode leaves it again
+}
+
+TEST(HomeShakeView, TheOffsetFollowsTheStrengthAlongARandomAngleAndFades) {
+    const struct {
+        float strength;
+        float dt;
+        float offset;        // length of the offset after the step
+        float strengthAfter; // never below 0
+    } cases[] = {{1.0f, 0.25f, 18.0f, 0.75f}, {0.1f, 0.25f, 1.8f, 0.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.5f, 0.0f, 0.0f}};
+    for (const auto& c : cases) {
+        HomeShakeView view;
+        view.shake(c.strength, 2.0f);
+        view.updateShake(c.dt);
+        EXPECT_NEAR(std::hypot(view.offsetX(), view.offsetY()), c.offset, 1e-4f) << c.strength << " " << c.dt;
+        EXPECT_FLOAT_EQ(view.shakeStrength(), c.strengthAfter);
+        EXPECT_FLOAT_EQ(view.shakeTimer(), 2.0f - c.dt);
+        EXPECT_FLOAT_EQ(view.getX(), view.offsetX());
+    }
+    // Angles vary from frame to frame; a spent shake leaves the view where it was.
+    HomeShakeView view;
+    view.shake(10.0f, 1.0f);
+    std::vector<float> xs;
+    for (int i = 0; i < 4; ++i) {
+        view.updateShake(0.01f);
+        xs.push_back(view.offsetX() / view.shakeStrength());
+    }
+    EXPECT_FALSE(xs[0] == xs[1] && xs[1] == xs[2] && xs[2] == xs[3]);
+    view.updateShake(100.0f);
+    view.updateShake(0.1f);
+    EXPECT_EQ(view.getX(), 0.0f);
+    EXPECT_EQ(view.getY(), 0.0f);
+}
+
+TEST_F(HomeScreenHolderViewsTest, TheNotificationTheGameOpenedWithGoesToTheRewardPresenterOnce) {
+    const struct {
+        int32_t skipValue; // the home model's value for the skip key (0: absent)
+        bool presenter;
+        int presented;
+    } cases[] = {{0, true, 1}, {1, true, 0}, {2, true, 1}, {0, false, 0}};
+    for (const auto& c : cases) {
+        int handedOver = 0;
+        setOpenedNotificationSource([&handedOver]() -> std::unique_ptr<OpenedNotification> {
+            if (handedOver++ > 0) {
+                return nullptr;
+            }
+            auto opened = std::make_unique<OpenedNotification>();
+            opened->payload = {1, 2, 3};
+            opened->kind = 4;
+            return opened;
+        });
+        std::vector<int32_t> kinds;
+        if (c.presenter) {
+            setRewardPresenter([&kinds](const OpenedNotification& opened) { kinds.push_back(opened.kind); });
+        } else {
+            setRewardPresenter(nullptr);
+        }
+        ReadyHome home([&](HomeSettings&, HomeModel& model) {
+            if (c.skipValue != 0) {
+                model.addConfigValue(HomeScreenHolder::kSkipNotificationRewardKey, c.skipValue);
+            }
+        });
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder->pendingObject, nullptr) << c.skipValue;
+        EXPECT_EQ(holder->pendingObject->payload, (std::vector<uint8_t>{1, 2, 3}));
+        holder->update(0.016f, 0.016f);
+        holder->update(0.016f, 0.016f);
+        EXPECT_EQ(holder->pendingObject, nullptr);
+        EXPECT_EQ(static_cast<int>(kinds.size()), c.presented) << c.skipValue << " " << c.presenter;
+        EXPECT_EQ(holder->notificationRewardsPresented, c.presented);
+        EXPECT_EQ(handedOver, 1);
+        popups->closeAll();
+        popups->update(0.016f);
+    }
+}
+
+TEST_F(HomeScreenHolderViewsTest, TheFrameStepperAdvancesWithTheScreenTime) {
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder->frameStepper, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        holder->update(0.25f, 0.5f);
+    }
+    EXPECT_EQ(holder->frameStepper->lastTime(), 1000);
+}
+
+std::unique_ptr<HomeModelItem> eventOf(int32_t id, const GameData* row) {
+    auto item = std::make_unique<HomeModelItem>();
+    item->head[0] = id;
+    item->row = row;
+    return item;
+}
+
+std::set<String> namesOf(std::initializer_list<const char*> names) {
+    std::set<String> out;
+    for (const char* name : names) {
+        out.insert(String(name));
+    }
+    return out;
+}
+
+TEST_F(HomeScreenHolderViewsTest, TheItemNameMapFollowsTheHomesListsAndEvents) {
+    const GameData* a = themeRow("scene_a");
+    const GameData* b = themeRow("scene_b");
+    ItemNameMap map;
+    map[0] = namesOf({"stale"});
+    const std::vector<const GameData*> first{a, nullptr, b};
+    const std::vector<const GameData*> second{b};
+    collectItemNames(map, {&first, nullptr, &second});
+    EXPECT_EQ(map[0], namesOf({"scene_a", "scene_b"})) << "replaced, one set of every list";
+
+    std::vector<std::unique_ptr<HomeModelItem>> events;
+    std::vector<std::unique_ptr<HomeModelItem>> moreEvents;
+    events.push_back(eventOf(7, a));
+    events.push_back(eventOf(0, b));      // key 0 is the home's own set
+    events.push_back(eventOf(8, nullptr)); // no row: no name
+    moreEvents.push_back(eventOf(7, b));
+    mergeItemNames(map, events, moreEvents);
+    mergeItemNames(map, events, moreEvents);
+    EXPECT_EQ(map[7], namesOf({"scene_a", "scene_b"}));
+    EXPECT_EQ(map[0], namesOf({"scene_a", "scene_b"}));
+    EXPECT_EQ(map.count(8), 0u);
+
+    // The home refreshes the process's map every frame, unless its configuration value 6 is 1.
+    for (int32_t quiet : {0, 1}) {
+        itemNameMap().clear();
+        ReadyHome home([&](HomeSettings& settings, HomeModel& model) {
+            settings.rowLists[HomeSettings::kOwnedItems].push_back(a);
+            settings.rowLists[HomeSettings::kUnlockedRows].push_back(b);
+            if (quiet != 0) {
+                settings.addConfigValue(6, quiet);
+            }
+            model.moreEvents.push_back(eventOf(5, b));
+        });
+        home.mode->controller()->update(0.016f, 0.016f);
+        EXPECT_EQ(itemNameMap().count(0), quiet == 0 ? 1u : 0u) << quiet;
+        if (quiet == 0) {
+            EXPECT_EQ(itemNameMap()[0], namesOf({"scene_a", "scene_b"}));
+        }
+        EXPECT_EQ(itemNameMap()[5], namesOf({"scene_b"}));
+        popups->closeAll();
+        popups->update(0.016f);
+    }
+    itemNameMap().clear();
+}
+
+} // namespace
+} // namespace ql
