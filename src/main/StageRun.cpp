@@ -61,6 +61,7 @@
 #include "ui/ScrollView.h"
 #include "ui/TextBubble.h"
 #include "ui/TextField.h"
+#include "ui/ThinSprites.h"
 #include "ui/ShopShelfPopup.h"
 #include "ui/Stage.h"
 #include "ui/StageRenderer.h"
@@ -439,6 +440,13 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         bool closed = false;
     } capture;
     std::string boardMapLine; // what the board map went through
+    struct WidgetBoardSummary {
+        float clipWidth = -1.0f;   // the loading screen's width, measured once
+        float fadeAlpha = -1.0f;   // the fade-in clip's alpha after the last frame
+        long long fadePixels = -1; // lit pixels where it shows, in the read-back frame
+        ql::String first, second;  // the two texts under it
+        int links = -1;            // links the link button opened
+    } widgetBoard;
     {
         ql::Stage stage;
         ql::Stage* previousStage = ql::mainStage();
@@ -506,6 +514,38 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             exportTexture = std::make_unique<ql::ClipExportTexture>(clipFile->instantiateExport("loading_screen"), 96, 54);
         }
         BoardMap boardMap(stage);
+        // A board of small widgets at the bottom right: the loading screen fading in at 96 units wide (its
+        // width measured once through a clip render source), the board's size as two texts, and a help
+        // link (offline, the link goes nowhere: no opener is installed).
+        constexpr float kWidgetX = 880.0f, kWidgetY = 380.0f, kWidgetWidth = 96.0f;
+        std::unique_ptr<ql::FadeInClipSprite> fadeIn;
+        ql::TwoTextSprite boardTexts;
+        ql::LinkButton helpLink;
+        if (clipFile) {
+            ql::ClipRenderSource measured(clipFile, clipFile->instantiateExport("loading_screen"));
+            widgetBoard.clipWidth = measured.getWidth();
+            fadeIn = std::make_unique<ql::FadeInClipSprite>(clipFile, ql::String("loading_screen"), 0.2f);
+            ql::Matrix2x3 place;
+            place.a = place.d = widgetBoard.clipWidth > 0.0f ? kWidgetWidth / widgetBoard.clipWidth : 1.0f;
+            place.tx = kWidgetX;
+            place.ty = kWidgetY;
+            fadeIn->setMatrix(place);
+            stage.root().addChild(fadeIn.get());
+        }
+        boardTexts.setTexts(ql::String("Tiles"), ql::String() + (kTiles * kTiles), 16.0f);
+        boardTexts.setPosition(kWidgetX, kWidgetY + 64.0f);
+        stage.root().addChild(&boardTexts);
+        {
+            auto face = std::make_unique<ql::Shape>();
+            ql::ShapeItem back;
+            back.rect = {0, 0, kWidgetWidth, 24};
+            back.rgba = {0.3f, 0.7f, 0.4f, 1.0f};
+            face->setItems({back});
+            helpLink.setup(std::move(face));
+            helpLink.setLink(ql::String("Help"), ql::String("https://help.example.org/board"));
+            helpLink.setPosition(kWidgetX, kWidgetY + 104.0f);
+            stage.root().addChild(&helpLink);
+        }
         ql::PopupManager::createInstance();
         ql::PopupManager* popups = ql::PopupManager::findInstance();
         if (popups->getStage() == nullptr) {
@@ -728,6 +768,13 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     ribbonScale = ql::fitToStageWidth(ribbon, renderer.batches(), true, false);
                     stage.root().addChild(&ribbon);
                     boardMap.gesture(stage);
+                    // A tap on the help link.
+                    ql::TouchEvent tap;
+                    tap.touchId = 9;
+                    tap.x = tap.startX = tap.previousX = kWidgetX + kWidgetWidth * 0.5f;
+                    tap.y = tap.startY = tap.previousY = kWidgetY + 116.0f;
+                    stage.touchBegan(tap);
+                    stage.touchEnded(tap);
                 }
                 if (frames >= 8 && frame == frames / 4) {
                     // A page of notes in a popup's scroll area, scrolled to its end; the info panel under it
@@ -953,6 +1000,17 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         }
                     }
                     softPixels = static_cast<long long>(colours.size());
+                    // The fade-in clip's place (rows stored bottom first).
+                    if (fadeIn) {
+                        widgetBoard.fadePixels = 0;
+                        for (int y = static_cast<int>(kWidgetY); y < static_cast<int>(kWidgetY) + 54; ++y) {
+                            const size_t row = static_cast<size_t>(kHeight - 1 - y);
+                            for (int x = static_cast<int>(kWidgetX); x < static_cast<int>(kWidgetX + kWidgetWidth); ++x) {
+                                const uint8_t* p = &pixels[(row * kWidth + static_cast<size_t>(x)) * 4];
+                                widgetBoard.fadePixels += (p[0] | p[1] | p[2]) != 0 ? 1 : 0;
+                            }
+                        }
+                    }
                     particlePixels = 0;
                     for (int y = 0; y < kHeight; ++y) {
                         for (int x = 0; x < 220; ++x) {
@@ -996,6 +1054,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             ql::setClipExportInstantiator(nullptr);
         }
         boardMapLine = boardMap.summary();
+        widgetBoard.fadeAlpha = fadeIn ? fadeIn->getAlpha() : -1.0f;
+        widgetBoard.first = boardTexts.getFirst();
+        widgetBoard.second = boardTexts.getSecond();
+        widgetBoard.links = helpLink.getOpenCount();
         cachedRenders = board.renderCount();
         captionGlyphs = caption ? static_cast<int>(caption->glyphs()) : -1;
         if (smoke) {
@@ -1046,6 +1108,15 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     shelf.bubble ? ", a bubble over the buy button" : "");
     }
     std::printf("%s", boardMapLine.c_str());
+    if (widgetBoard.clipWidth >= 0.0f) {
+        std::printf(", a widget board (the loading screen measured %.0f units wide, faded in to alpha %.2f",
+                    static_cast<double>(widgetBoard.clipWidth), static_cast<double>(widgetBoard.fadeAlpha));
+        if (widgetBoard.fadePixels >= 0) {
+            std::printf(" lighting %lld pixels", widgetBoard.fadePixels);
+        }
+        std::printf("; texts \"%s\" / \"%s\"; the help link opened %d time(s))", widgetBoard.first.c_str(),
+                    widgetBoard.second.c_str(), widgetBoard.links);
+    }
     if (capture.shared > 0) {
         std::printf(", a capture popup handing on a %d x %d picture of its card (%lld lit pixels, %s)", capture.width,
                     capture.height, capture.lit, capture.closed ? "then closed" : "still open");

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ui/ClipFile.h"
+#include "ui/ConnectionPopup.h"
 #include "ui/TextField.h"
 #include "ui/WidgetSprites.h"
 
@@ -256,9 +257,13 @@ void LinkButton::setLink(const String& label, const String& target, const String
 
 void LinkButton::notifyListener() {
     const String& target = target_.isEmpty() ? fallback_ : target_;
-    if (!target.isEmpty() && opener_) {
-        ++opened_;
-        opener_(target, eventName_, eventValue_);
+    if (!target.isEmpty()) {
+        if (opener_) {
+            ++opened_;
+            opener_(target, eventName_, eventValue_);
+        } else if (openLink(target)) { // plain https addresses only
+            ++opened_;
+        }
     }
     OwnedButton::notifyListener();
 }

@@ -234,7 +234,8 @@ private:
 };
 
 // A button that opens a link: a press hands the target (the fallback when the target is empty) and the
-// event name and value to the opener. A press with no target and no fallback opens nothing.
+// event name and value to the opener; without an opener the link leaves through openLink (plain https
+// addresses only). A press with no target and no fallback opens nothing.
 class LinkButton : public OwnedButton {
 public:
     using Opener = std::function<void(const String& target, const String& eventName, const String& eventValue)>;

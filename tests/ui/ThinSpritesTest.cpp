@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "render/device/null/NullContext.h"
+#include "core/Log.h"
 #include "ui/ClipFile.h"
+#include "ui/ConnectionPopup.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/Stage.h"
 #include "ui/TouchDispatcher.h"
@@ -199,6 +201,24 @@ TEST(LinkButton, APressOpensTheTargetOrItsFallbackAndTellsTheOwner) {
         }
         EXPECT_EQ(button.getOwner(), &owner);
     }
+    // Without an opener of its own the link leaves through the game's link opener, https only.
+    std::vector<std::string> left;
+    setLinkOpener([&left](const String& url) { left.emplace_back(url.c_str()); });
+    const char* targets[] = {"https://example.org/help", "javascript:alert(1)", "https://exa mple.org"};
+    for (const char* target : targets) {
+        Screen screen;
+        LinkButton button;
+        button.setup(file->instantiateExport("box"));
+        button.setLink(String("Help"), String(target));
+        screen.stage.root().addChild(&button);
+        const int errors = getErrorCount();
+        screen.tap(20, 10);
+        const bool https = target == targets[0];
+        EXPECT_EQ(button.getOpenCount(), https ? 1 : 0) << target;
+        EXPECT_EQ(getErrorCount() - errors, https ? 0 : 1) << target;
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"https://example.org/help"});
+    setLinkOpener(nullptr);
 }
 
 TEST(GameButton, SetStyleAndResetKeepsTheStyleAndReturnsToNormal) {
