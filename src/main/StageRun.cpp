@@ -58,6 +58,7 @@
 #include "ui/PopupKinds.h"
 #include "ui/PopupParts.h"
 #include "ui/RenderTargetView.h"
+#include "ui/ScrollList.h"
 #include "ui/ScrollView.h"
 #include "ui/TextBubble.h"
 #include "ui/TextField.h"
@@ -446,6 +447,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         long long fadePixels = -1; // lit pixels where it shows, in the read-back frame
         ql::String first, second;  // the two texts under it
         int links = -1;            // links the link button opened
+        int rows = 0;              // rows of the board's list
+        bool rowFound = false;     // the list scrolled to the row asked for
+        float rowScrolled = -1.0f; // how far it scrolled
     } widgetBoard;
     {
         ql::Stage stage;
@@ -546,6 +550,19 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             helpLink.setPosition(kWidgetX, kWidgetY + 104.0f);
             stage.root().addChild(&helpLink);
         }
+        // The board's rows as a list under the link (two rows show), scrolled to row 12 once drawn.
+        ql::ScrollView rowView(kWidgetWidth * 2.0f, 36.0f);
+        rowView.setScrollX(false);
+        rowView.setPosition(kWidgetX, kWidgetY + 136.0f);
+        ql::ScrollList rowList(rowView, kWidgetWidth * 2.0f);
+        for (int row = 1; row <= kTiles; ++row) {
+            auto line = std::make_unique<ql::TwoTextSprite>();
+            const ql::String name = ql::String("Row ") + row;
+            line->setTexts(name, ql::String() + (kTiles / 2) + " blue", 12.0f);
+            rowList.appendCentredRow(std::move(line), name);
+        }
+        widgetBoard.rows = rowList.rowCount();
+        stage.root().addChild(&rowView);
         ql::PopupManager::createInstance();
         ql::PopupManager* popups = ql::PopupManager::findInstance();
         if (popups->getStage() == nullptr) {
@@ -775,6 +792,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     tap.y = tap.startY = tap.previousY = kWidgetY + 116.0f;
                     stage.touchBegan(tap);
                     stage.touchEnded(tap);
+                    widgetBoard.rowFound = rowList.scrollToItem(ql::String("Row 12"));
+                    widgetBoard.rowScrolled = rowView.getNegatedY();
                 }
                 if (frames >= 8 && frame == frames / 4) {
                     // A page of notes in a popup's scroll area, scrolled to its end; the info panel under it
@@ -1114,8 +1133,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         if (widgetBoard.fadePixels >= 0) {
             std::printf(" lighting %lld pixels", widgetBoard.fadePixels);
         }
-        std::printf("; texts \"%s\" / \"%s\"; the help link opened %d time(s))", widgetBoard.first.c_str(),
-                    widgetBoard.second.c_str(), widgetBoard.links);
+        std::printf("; texts \"%s\" / \"%s\"; the help link opened %d time(s); a list of %d rows %s)",
+                    widgetBoard.first.c_str(), widgetBoard.second.c_str(), widgetBoard.links, widgetBoard.rows,
+                    widgetBoard.rowFound ? (std::string("scrolled ") + std::to_string(static_cast<int>(widgetBoard.rowScrolled)) +
+                                            " units down to row 12").c_str()
+                                         : "not scrolled");
     }
     if (capture.shared > 0) {
         std::printf(", a capture popup handing on a %d x %d picture of its card (%lld lit pixels, %s)", capture.width,

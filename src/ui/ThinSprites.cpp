@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text/FontManager.h"
 #include "ui/ClipFile.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/TextField.h"
@@ -51,9 +52,22 @@ void TwoTextSprite::setTexts(const String& first, const String& second, float si
     first_ = first;
     second_ = second;
     const String* texts[2] = {&first_, &second_};
+    const float width = std::max(size, 1.0f) * 12.0f;
+    // A dim backdrop the size of both lines: the pair measures as its box whatever its texts.
+    auto backdrop = std::make_unique<Shape>();
+    ShapeItem item;
+    item.rect = {0, 0, width, 2.0f * size};
+    item.rgba = {0.12f, 0.12f, 0.16f, 1.0f};
+    backdrop->setItems({item});
+    addChild(backdrop.get());
+    fields_.push_back(std::move(backdrop));
+    FontManager* fonts = FontManager::get();
+    Font* font = fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr;
     for (int i = 0; i < 2; ++i) {
         auto field = std::make_unique<TextField>();
-        const float width = std::max(size, 1.0f) * 12.0f;
+        if (font != nullptr) {
+            field->setFont(font);
+        }
         field->setBox({0, 0, width, size});
         field->setPosition(0.0f, static_cast<float>(i) * size);
         field->setText(*texts[i]);

@@ -97,7 +97,8 @@ public:
     static constexpr const char* kDefaultSecond = "";
     TwoTextSprite();
     ~TwoTextSprite() override;
-    // Shows both texts, one above the other, as text fields of `size` units (replacing earlier ones).
+    // Shows both texts, one above the other, as text fields of `size` units (in the first registered
+    // font) on a dim backdrop 12 x size wide and two lines high, replacing earlier ones.
     void setTexts(const String& first, const String& second, float size = 18.0f);
     const String& getFirst() const { return first_; }
     const String& getSecond() const { return second_; }

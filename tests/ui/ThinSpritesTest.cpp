@@ -320,10 +320,13 @@ TEST(Holders, KindDataAndTextsAreKeptAndReleased) {
 
     TwoTextSprite texts;
     EXPECT_STREQ(texts.getFirst().c_str(), TwoTextSprite::kDefaultFirst);
-    texts.setTexts(String("Trophies"), String("1200"));
-    EXPECT_EQ(texts.getNumChildren(), 2);
-    texts.setTexts(String("Gold"), String("300")); // replaces, never piles up
-    EXPECT_EQ(texts.getNumChildren(), 2);
+    texts.setTexts(String("Trophies"), String("1200"), 10.0f);
+    EXPECT_EQ(texts.getNumChildren(), 3);
+    texts.setTexts(String("Gold"), String("300"), 10.0f); // replaces, never piles up
+    EXPECT_EQ(texts.getNumChildren(), 3);
+    const QuadRect box = texts.getBounds(); // the backdrop's, with or without a font
+    EXPECT_FLOAT_EQ(box.right - box.left, 120.0f);
+    EXPECT_FLOAT_EQ(box.bottom - box.top, 20.0f);
     EXPECT_STREQ(texts.getSecond().c_str(), "300");
     texts.clear();
     EXPECT_EQ(texts.getNumChildren(), 0);
