@@ -58,6 +58,7 @@
 #include "ui/PopupKinds.h"
 #include "ui/PopupParts.h"
 #include "ui/RenderTargetView.h"
+#include "ui/DisplayListHelpers.h"
 #include "ui/ScrollList.h"
 #include "ui/ScrollView.h"
 #include "ui/TextBubble.h"
@@ -534,11 +535,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             place.tx = kWidgetX;
             place.ty = kWidgetY;
             fadeIn->setMatrix(place);
-            stage.root().addChild(fadeIn.get());
         }
         boardTexts.setTexts(ql::String("Tiles"), ql::String() + (kTiles * kTiles), 16.0f);
         boardTexts.setPosition(kWidgetX, kWidgetY + 64.0f);
-        stage.root().addChild(&boardTexts);
         {
             auto face = std::make_unique<ql::Shape>();
             ql::ShapeItem back;
@@ -548,7 +547,6 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             helpLink.setup(std::move(face));
             helpLink.setLink(ql::String("Help"), ql::String("https://help.example.org/board"));
             helpLink.setPosition(kWidgetX, kWidgetY + 104.0f);
-            stage.root().addChild(&helpLink);
         }
         // The board's rows as a list under the link (two rows show), scrolled to row 12 once drawn.
         ql::ScrollView rowView(kWidgetWidth * 2.0f, 36.0f);
@@ -562,7 +560,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             rowList.appendCentredRow(std::move(line), name);
         }
         widgetBoard.rows = rowList.rowCount();
-        stage.root().addChild(&rowView);
+        const std::vector<ql::DisplayObject*> widgetParts{fadeIn.get(), &boardTexts, &helpLink, &rowView};
+        ql::addItemsToContainer(stage.root(), widgetParts);
         ql::PopupManager::createInstance();
         ql::PopupManager* popups = ql::PopupManager::findInstance();
         if (popups->getStage() == nullptr) {
@@ -1077,6 +1076,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         widgetBoard.first = boardTexts.getFirst();
         widgetBoard.second = boardTexts.getSecond();
         widgetBoard.links = helpLink.getOpenCount();
+        ql::removeItemsFromParents(widgetParts);
         cachedRenders = board.renderCount();
         captionGlyphs = caption ? static_cast<int>(caption->glyphs()) : -1;
         if (smoke) {

@@ -8,6 +8,7 @@
 #include "text/FontManager.h"
 #include "ui/ClipFile.h"
 #include "ui/ConnectionPopup.h"
+#include "ui/DisplayListHelpers.h"
 #include "ui/TextField.h"
 #include "ui/WidgetSprites.h"
 
@@ -41,9 +42,7 @@ TwoTextSprite::~TwoTextSprite() {
 }
 
 void TwoTextSprite::clear() {
-    for (const std::unique_ptr<DisplayObject>& field : fields_) {
-        field->removeFromParent();
-    }
+    removeItemsFromParents(fields_);
     fields_.clear();
 }
 
