@@ -40,6 +40,7 @@
 #include "ui/ClipRectSprite.h"
 #include "ui/ClipExportTexture.h"
 #include "ui/ClipFile.h"
+#include "ui/ClipPlaceholders.h"
 #include "ui/DrawContext.h"
 #include "app/ClientEventSenders.h"
 #include "ui/MovieClip.h"
@@ -448,6 +449,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         long long fadePixels = -1; // lit pixels where it shows, in the read-back frame
         ql::String first, second;  // the two texts under it
         int links = -1;            // links the link button opened
+        int effectsPlaced = -1;    // effect placeholders of the fade-in clip replaced by effects
         int rows = 0;              // rows of the board's list
         bool rowFound = false;     // the list scrolled to the row asked for
         float rowScrolled = -1.0f; // how far it scrolled
@@ -530,6 +532,22 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             ql::ClipRenderSource measured(clipFile, clipFile->instantiateExport("loading_screen"));
             widgetBoard.clipWidth = measured.getWidth();
             fadeIn = std::make_unique<ql::FadeInClipSprite>(clipFile, ql::String("loading_screen"), 0.2f);
+            // Effect placeholders ("fx_<name>") in the clip become effects of the library.
+            auto placeholderTextures =
+                std::make_shared<ql::ParticleTextures>(device, 32, contentDir + "/textures/particles");
+            ql::setPlaceholderEffectFactory([&effects, placeholderTextures](const ql::String& name, bool)
+                                                -> std::unique_ptr<ql::DisplayObject> {
+                const ql::EffectDefinition* effect = effects.find(std::string(name.c_str()));
+                if (effect == nullptr) {
+                    return nullptr;
+                }
+                return std::make_unique<ql::ParticleDisplayObject>(effect->createInstance(), placeholderTextures, 24.0f,
+                                                                   9.0f);
+            });
+            widgetBoard.effectsPlaced = fadeIn->getClip() != nullptr
+                                            ? ql::replacePlaceholdersWithEffects(*fadeIn->getClip(), true)
+                                            : 0;
+            ql::setPlaceholderEffectFactory(nullptr);
             ql::Matrix2x3 place;
             place.a = place.d = widgetBoard.clipWidth > 0.0f ? kWidgetWidth / widgetBoard.clipWidth : 1.0f;
             place.tx = kWidgetX;
@@ -1133,6 +1151,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         if (widgetBoard.fadePixels >= 0) {
             std::printf(" lighting %lld pixels", widgetBoard.fadePixels);
         }
+        std::printf(", %d effect placeholder(s) in it replaced", widgetBoard.effectsPlaced);
         std::printf("; texts \"%s\" / \"%s\"; the help link opened %d time(s); a list of %d rows %s)",
                     widgetBoard.first.c_str(), widgetBoard.second.c_str(), widgetBoard.links, widgetBoard.rows,
                     widgetBoard.rowFound ? (std::string("scrolled ") + std::to_string(static_cast<int>(widgetBoard.rowScrolled)) +
