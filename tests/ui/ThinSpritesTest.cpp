@@ -221,6 +221,17 @@ TEST(LinkButton, APressOpensTheTargetOrItsFallbackAndTellsTheOwner) {
     setLinkOpener(nullptr);
 }
 
+TEST(PulsingButton, ATapLeavesAPressPending) {
+    auto file = spritesFile();
+    Screen screen;
+    PulsingButton button;
+    button.setup(file->instantiateExport("pulser"));
+    screen.stage.root().addChild(&button);
+    screen.tap(20, 10);
+    EXPECT_TRUE(button.takePending());
+    EXPECT_FALSE(button.takePending());
+}
+
 TEST(GameButton, SetStyleAndResetKeepsTheStyleAndReturnsToNormal) {
     auto file = spritesFile();
     OwnedButton plain; // no owner: no listener
