@@ -44,6 +44,7 @@
 #include "ui/ClipExportTexture.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
+#include "ui/ClipPlaceholders.h"
 #include "ui/DrawContext.h"
 #include "app/ClientEventSenders.h"
 #include "ui/MovieClip.h"
@@ -64,9 +65,12 @@
 #include "ui/PopupParts.h"
 #include "ui/RenderTargetView.h"
 #include "ui/ScreenAnchoredParts.h"
+#include "ui/DisplayListHelpers.h"
+#include "ui/ScrollList.h"
 #include "ui/ScrollView.h"
 #include "ui/TextBubble.h"
 #include "ui/TextField.h"
+#include "ui/ThinSprites.h"
 #include "ui/ShopShelfPopup.h"
 #include "ui/Stage.h"
 #include "ui/StageRenderer.h"
@@ -475,6 +479,17 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         int gridCards = 0;
         int hudTabsLit = -1;        // of them, those seen at their anchors in the read-back
     } actionCard;
+    struct WidgetBoardSummary {
+        float clipWidth = -1.0f;   // the loading screen's width, measured once
+        float fadeAlpha = -1.0f;   // the fade-in clip's alpha after the last frame
+        long long fadePixels = -1; // lit pixels where it shows, in the read-back frame
+        ql::String first, second;  // the two texts under it
+        int links = -1;            // links the link button opened
+        int effectsPlaced = -1;    // effect placeholders of the fade-in clip replaced by effects
+        int rows = 0;              // rows of the board's list
+        bool rowFound = false;     // the list scrolled to the row asked for
+        float rowScrolled = -1.0f; // how far it scrolled
+    } widgetBoard;
     {
         ql::Stage stage;
         ql::Stage* previousStage = ql::mainStage();
@@ -542,6 +557,65 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             exportTexture = std::make_unique<ql::ClipExportTexture>(clipFile->instantiateExport("loading_screen"), 96, 54);
         }
         BoardMap boardMap(stage);
+        // A board of small widgets at the bottom right: the loading screen fading in at 96 units wide (its
+        // width measured once through a clip render source), the board's size as two texts, and a help
+        // link (offline, the link goes nowhere: no opener is installed).
+        constexpr float kWidgetX = 880.0f, kWidgetY = 380.0f, kWidgetWidth = 96.0f;
+        std::unique_ptr<ql::FadeInClipSprite> fadeIn;
+        ql::TwoTextSprite boardTexts;
+        ql::LinkButton helpLink;
+        if (clipFile) {
+            ql::ClipRenderSource measured(clipFile, clipFile->instantiateExport("loading_screen"));
+            widgetBoard.clipWidth = measured.getWidth();
+            fadeIn = std::make_unique<ql::FadeInClipSprite>(clipFile, ql::String("loading_screen"), 0.2f);
+            // Effect placeholders ("fx_<name>") in the clip become effects of the library.
+            auto placeholderTextures =
+                std::make_shared<ql::ParticleTextures>(device, 32, contentDir + "/textures/particles");
+            ql::setPlaceholderEffectFactory([&effects, placeholderTextures](const ql::String& name, bool)
+                                                -> std::unique_ptr<ql::DisplayObject> {
+                const ql::EffectDefinition* effect = effects.find(std::string(name.c_str()));
+                if (effect == nullptr) {
+                    return nullptr;
+                }
+                return std::make_unique<ql::ParticleDisplayObject>(effect->createInstance(), placeholderTextures, 24.0f,
+                                                                   9.0f);
+            });
+            widgetBoard.effectsPlaced = fadeIn->getClip() != nullptr
+                                            ? ql::replacePlaceholdersWithEffects(*fadeIn->getClip(), true)
+                                            : 0;
+            ql::setPlaceholderEffectFactory(nullptr);
+            ql::Matrix2x3 place;
+            place.a = place.d = widgetBoard.clipWidth > 0.0f ? kWidgetWidth / widgetBoard.clipWidth : 1.0f;
+            place.tx = kWidgetX;
+            place.ty = kWidgetY;
+            fadeIn->setMatrix(place);
+        }
+        boardTexts.setTexts(ql::String("Tiles"), ql::String() + (kTiles * kTiles), 16.0f);
+        boardTexts.setPosition(kWidgetX, kWidgetY + 64.0f);
+        {
+            auto face = std::make_unique<ql::Shape>();
+            ql::ShapeItem back;
+            back.rect = {0, 0, kWidgetWidth, 24};
+            back.rgba = {0.3f, 0.7f, 0.4f, 1.0f};
+            face->setItems({back});
+            helpLink.setup(std::move(face));
+            helpLink.setLink(ql::String("Help"), ql::String("https://help.example.org/board"));
+            helpLink.setPosition(kWidgetX, kWidgetY + 104.0f);
+        }
+        // The board's rows as a list under the link (two rows show), scrolled to row 12 once drawn.
+        ql::ScrollView rowView(kWidgetWidth * 2.0f, 36.0f);
+        rowView.setScrollX(false);
+        rowView.setPosition(kWidgetX, kWidgetY + 136.0f);
+        ql::ScrollList rowList(rowView, kWidgetWidth * 2.0f);
+        for (int row = 1; row <= kTiles; ++row) {
+            auto line = std::make_unique<ql::TwoTextSprite>();
+            const ql::String name = ql::String("Row ") + row;
+            line->setTexts(name, ql::String() + (kTiles / 2) + " blue", 12.0f);
+            rowList.appendCentredRow(std::move(line), name);
+        }
+        widgetBoard.rows = rowList.rowCount();
+        const std::vector<ql::DisplayObject*> widgetParts{fadeIn.get(), &boardTexts, &helpLink, &rowView};
+        ql::addItemsToContainer(stage.root(), widgetParts);
         ql::PopupManager::createInstance();
         ql::PopupManager* popups = ql::PopupManager::findInstance();
         if (popups->getStage() == nullptr) {
@@ -850,6 +924,15 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     ribbonScale = ql::fitToStageWidth(ribbon, renderer.batches(), true, false);
                     stage.root().addChild(&ribbon);
                     boardMap.gesture(stage);
+                    // A tap on the help link.
+                    ql::TouchEvent tap;
+                    tap.touchId = 9;
+                    tap.x = tap.startX = tap.previousX = kWidgetX + kWidgetWidth * 0.5f;
+                    tap.y = tap.startY = tap.previousY = kWidgetY + 116.0f;
+                    stage.touchBegan(tap);
+                    stage.touchEnded(tap);
+                    widgetBoard.rowFound = rowList.scrollToItem(ql::String("Row 12"));
+                    widgetBoard.rowScrolled = rowView.getNegatedY();
                 }
                 if (frames >= 8 && frame == frames / 4) {
                     // A page of notes in a popup's scroll area, scrolled to its end; the info panel under it
@@ -1108,6 +1191,17 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                             actionCard.labelPixels += near(p, 40, 48, 70) ? 1 : 0;
                         }
                     }
+                    // The fade-in clip's place (rows stored bottom first).
+                    if (fadeIn) {
+                        widgetBoard.fadePixels = 0;
+                        for (int y = static_cast<int>(kWidgetY); y < static_cast<int>(kWidgetY) + 54; ++y) {
+                            const size_t row = static_cast<size_t>(kHeight - 1 - y);
+                            for (int x = static_cast<int>(kWidgetX); x < static_cast<int>(kWidgetX + kWidgetWidth); ++x) {
+                                const uint8_t* p = &pixels[(row * kWidth + static_cast<size_t>(x)) * 4];
+                                widgetBoard.fadePixels += (p[0] | p[1] | p[2]) != 0 ? 1 : 0;
+                            }
+                        }
+                    }
                     particlePixels = 0;
                     for (int y = 0; y < kHeight; ++y) {
                         for (int x = 0; x < 220; ++x) {
@@ -1161,6 +1255,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             ql::setClipExportInstantiator(nullptr);
         }
         boardMapLine = boardMap.summary();
+        widgetBoard.fadeAlpha = fadeIn ? fadeIn->getAlpha() : -1.0f;
+        widgetBoard.first = boardTexts.getFirst();
+        widgetBoard.second = boardTexts.getSecond();
+        widgetBoard.links = helpLink.getOpenCount();
+        ql::removeItemsFromParents(widgetParts);
         cachedRenders = board.renderCount();
         captionGlyphs = caption ? static_cast<int>(caption->glyphs()) : -1;
         if (smoke) {
@@ -1211,6 +1310,19 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     shelf.bubble ? ", a bubble over the buy button" : "");
     }
     std::printf("%s", boardMapLine.c_str());
+    if (widgetBoard.clipWidth >= 0.0f) {
+        std::printf(", a widget board (the loading screen measured %.0f units wide, faded in to alpha %.2f",
+                    static_cast<double>(widgetBoard.clipWidth), static_cast<double>(widgetBoard.fadeAlpha));
+        if (widgetBoard.fadePixels >= 0) {
+            std::printf(" lighting %lld pixels", widgetBoard.fadePixels);
+        }
+        std::printf(", %d effect placeholder(s) in it replaced", widgetBoard.effectsPlaced);
+        std::printf("; texts \"%s\" / \"%s\"; the help link opened %d time(s); a list of %d rows %s)",
+                    widgetBoard.first.c_str(), widgetBoard.second.c_str(), widgetBoard.links, widgetBoard.rows,
+                    widgetBoard.rowFound ? (std::string("scrolled ") + std::to_string(static_cast<int>(widgetBoard.rowScrolled)) +
+                                            " units down to row 12").c_str()
+                                         : "not scrolled");
+    }
     if (capture.shared > 0) {
         std::printf(", a capture popup handing on a %d x %d picture of its card (%lld lit pixels, %s)", capture.width,
                     capture.height, capture.lit, capture.closed ? "then closed" : "still open");

@@ -200,6 +200,12 @@ public:
     // The label field's scale (0 until captured; captured when the button is made and after a content-scale
     // pass). False without a label field.
     bool captureLabelScale();
+    // Stores the look (style) byte and puts the button back to its normal state.
+    void setStyleAndReset(uint8_t style) {
+        style_ = style;
+        setState(kNormal);
+    }
+    uint8_t getStyle() const { return style_; }
     float getLabelScaleX() const { return labelScaleX; }
     float getLabelScaleY() const { return labelScaleY; }
 
@@ -236,6 +242,7 @@ private:
     bool pulseScales = true;
     bool pulseFrozen = false;
     std::unique_ptr<PartsAnimator> partsAnimator_;
+    uint8_t style_ = 0;
 };
 
 // The sound every new game button plays on a click (empty until the game sets it: silence).

@@ -16,9 +16,25 @@ ScrollList::~ScrollList() {
 }
 
 DisplayObject* ScrollList::appendCentredRow(std::unique_ptr<DisplayObject> row) {
+    return appendCentredRow(std::move(row), String());
+}
+
+bool ScrollList::scrollToItem(const String& key, float duration) {
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        if (!keys_[i].isEmpty() && keys_[i] == key) {
+            view_.scrollTo(0.0f, tops_[i], duration);
+            return true;
+        }
+    }
+    return false;
+}
+
+DisplayObject* ScrollList::appendCentredRow(std::unique_ptr<DisplayObject> row, const String& key) {
     if (row == nullptr) {
         return nullptr;
     }
+    keys_.push_back(key);
+    tops_.push_back(y_);
     const QuadRect box = row->getBounds();
     const float rowWidth = box.right - box.left, rowHeight = box.bottom - box.top;
     // The row's own origin may not be its left edge: move the box, not the origin.

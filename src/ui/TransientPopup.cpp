@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/FontManager.h"
+#include "ui/DisplayListHelpers.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
 
@@ -23,9 +24,7 @@ TransientPopup::TransientPopup(int kind, int id, float showSeconds) : remaining_
 }
 
 TransientPopup::~TransientPopup() {
-    for (const std::unique_ptr<DisplayObject>& item : items_) {
-        item->removeFromParent();
-    }
+    removeItemsFromParents(items_);
     id_ = -1;
 }
 

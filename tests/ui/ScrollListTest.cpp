@@ -45,6 +45,44 @@ TEST(ScrollListTest, RowsAreCentredAndOverlapByFiveUnits) {
     EXPECT_EQ(view.content().getNumChildren(), 0); // the list took its rows away
 }
 
+TEST(ScrollListTest, ScrollToItemBringsTheFirstRowWithTheKeyToTheTop) {
+    // Ten rows 30 high (25 apart) in a view 100 high: the scrolled area is 255 high, so the view scrolls at
+    // most 155 units.
+    ScrollView view(300, 100);
+    ScrollList list(view, 300);
+    const char* keys[] = {"a", "b", "c", "", "d", "c", "e", "f", "g", "h"};
+    for (const char* key : keys) {
+        list.appendCentredRow(box(0, 0, 100, 30), String(key));
+    }
+    struct Case {
+        const char* key;
+        bool found;
+        float scrolled; // after the call
+    };
+    const Case cases[] = {
+        {"c", true, 50.0f},   // the first "c", not the second
+        {"a", true, 0.0f},
+        {"e", true, 150.0f},
+        {"h", true, 155.0f},  // the last row: as far as the area goes
+        {"zz", false, 155.0f}, // unknown: stays where it was
+        {"", false, 155.0f},   // a row without a key is never found
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(list.scrollToItem(String(c.key)), c.found) << c.key;
+        EXPECT_NEAR(view.getNegatedY(), c.scrolled, 0.01f) << c.key;
+        EXPECT_NEAR(view.getNegatedX(), 0.0f, 0.01f) << c.key;
+    }
+    // Over a duration the view glides there.
+    EXPECT_TRUE(list.scrollToItem(String("a"), 0.5f));
+    EXPECT_GT(view.getNegatedY(), 100.0f); // not there yet
+    for (int i = 0; i < 60; ++i) {
+        view.getScroller().update(1.0f / 60.0f);
+    }
+    DrawContext context;
+    view.draw(context, Matrix2x3{}, ColorTransform{}, 0, 0.0f);
+    EXPECT_NEAR(view.getNegatedY(), 0.0f, 0.5f);
+}
+
 TEST(PriorityRowsTest, HighestFirstTiesInOrderRowsReused) {
     registerPopupParts();
     ScalableWidget owner;
