@@ -373,13 +373,13 @@ void HomeScreenHolder::update(float screenDt, float dt) {
 void HomeScreenHolder::collectHomeItemNames() {
     const HomeContext* context = home_.context();
     const HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr;
-    std::vector<const std::vector<const GameData*>*> lists;
+    itemNameLists_.clear(); // keeps its capacity: no allocation frame to frame
     if (settings != nullptr) {
         for (const std::vector<const GameData*>& list : settings->rowLists) {
-            lists.push_back(&list);
+            itemNameLists_.push_back(&list);
         }
     }
-    collectItemNames(itemNameMap(), lists);
+    collectItemNames(itemNameMap(), itemNameLists_, &itemNamesSignature_);
 }
 
 bool HomeScreenHolder::isHomeIdle() const { return home_.player() == nullptr || progressStage() < 2; }

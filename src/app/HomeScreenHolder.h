@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/ModeController.h"
 #include "core/LongId.h"
@@ -189,6 +190,8 @@ public:
     int32_t notificationRewardsPresented = 0;
     // The names of the rows of the home's item lists, under key 0 of the item-name map (every frame).
     void collectHomeItemNames();
+    std::vector<const std::vector<const GameData*>*> itemNameLists_;
+    uint64_t itemNamesSignature_ = 0;
 
 private:
     HomeMode& home_;

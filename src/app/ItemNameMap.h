@@ -24,7 +24,11 @@ using ItemNameMap = std::map<int32_t, std::set<String>>;
 ItemNameMap& itemNameMap();
 
 // Gathers the row names of every list into one set and stores it under key 0 (null rows are skipped).
-void collectItemNames(ItemNameMap& map, const std::vector<const std::vector<const GameData*>*>& lists);
+// With `signature`, the rows are fingerprinted first: when they are the rows of the last call (same rows,
+// same order) and key 0 exists, nothing is rebuilt, so a steady frame allocates nothing; the fingerprint
+// of this call is stored back.
+void collectItemNames(ItemNameMap& map, const std::vector<const std::vector<const GameData*>*>& lists,
+                      uint64_t* signature = nullptr);
 // Merges the names of both event lists into the map under each event's id; an event without a row or
 // with an id of 0 or below (key 0 is the home's own set) adds nothing.
 void mergeItemNames(ItemNameMap& map, const std::vector<std::unique_ptr<HomeModelItem>>& first,

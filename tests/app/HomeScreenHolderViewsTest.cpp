@@ -45,12 +45,15 @@ protected:
         registerAllDataClasses();
         registerSoundFileKind();
         registerClipFileKind();
-        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
-        ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
     }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
 
     void SetUp() override {
+        // Each test has the data set (the game instance of an earlier test releases it when it goes).
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+        if (DataTables::getTable(41) == nullptr) {
+            ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+        }
         game.start(nullptr);
         PopupManager::createInstance();
         popups = PopupManager::findInstance();
@@ -283,6 +286,19 @@ TEST_F(HomeScreenHolderViewsTest, TheItemNameMapFollowsTheHomesListsAndEvents) {
     const std::vector<const GameData*> second{b};
     collectItemNames(map, {&first, nullptr, &second});
     EXPECT_EQ(map[0], namesOf({"scene_a", "scene_b"})) << "replaced, one set of every list";
+
+    // With a fingerprint, the same rows are not gathered again; other rows are.
+    uint64_t signature = 0;
+    collectItemNames(map, {&first, nullptr, &second}, &signature);
+    map[0] = namesOf({"kept"});
+    collectItemNames(map, {&first, nullptr, &second}, &signature);
+    EXPECT_EQ(map[0], namesOf({"kept"})) << "same rows: nothing rebuilt";
+    collectItemNames(map, {&second, nullptr, &first}, &signature);
+    EXPECT_EQ(map[0], namesOf({"scene_a", "scene_b"})) << "rows in another order: rebuilt";
+    collectItemNames(map, {&first, nullptr, &second}, &signature);
+    map.erase(0);
+    collectItemNames(map, {&first, nullptr, &second}, &signature);
+    EXPECT_EQ(map[0], namesOf({"scene_a", "scene_b"})) << "a missing set is rebuilt";
 
     std::vector<std::unique_ptr<HomeModelItem>> events;
     std::vector<std::unique_ptr<HomeModelItem>> moreEvents;
