@@ -52,18 +52,6 @@ const CharacterData* characterRowOf(const GameData* row) {
     return row != nullptr && row->getTableId() == 16 ? static_cast<const CharacterData*>(row) : nullptr;
 }
 
-// Shown collectable: no first flag, or a model row entry with an offset below 1.
-bool isShownForSale(const HomeLogic& logic, const CharacterData& row) {
-    if (!row.isSelectable()) {
-        return false;
-    }
-    if (!row.getFlag1()) {
-        return true;
-    }
-    const RowIntPair* entry = logic.findModelRowEntry(&row);
-    return entry != nullptr && entry->offset < 1;
-}
-
 bool holdsBaseOf(const PlayerState& state, const GameData* character) {
     const Table23Data* base = findBaseTable23Row(character);
     return base != nullptr && state.hasItem(base);
@@ -113,7 +101,7 @@ void collectBuyableCharacters(const HomeLogic& logic, std::vector<const GameData
     }
     for (int i = 0; i < table->rowCount(); ++i) {
         const CharacterData* row = characterRowOf(table->rowAt(i));
-        if (row != nullptr && isShownForSale(logic, *row) && !holdsBaseOf(*state, row) && getItemClass(row) == 6 &&
+        if (row != nullptr && logic.isShownCollectable(*row) && !holdsBaseOf(*state, row) && getItemClass(row) == 6 &&
             !context->isRowTooEarly(row)) {
             out.push_back(row);
         }

@@ -59,27 +59,22 @@ int32_t HomeLogic::getLadderPriceForRow(const GameData* row) const {
     return model->levelValueAt(rowTrackValue(row, progress != nullptr ? progress->getNewestTrackNumber() : -1));
 }
 
-namespace {
-
-// Collectable and shown: no first character flag, or a model entry with an offset below 1.
-bool isShownCollectable(const HomeLogic& logic, const CharacterData& row) {
+bool HomeLogic::isShownCollectable(const CharacterData& row) const {
     if (!row.isSelectable()) {
         return false;
     }
     if (!row.getFlag1()) {
         return true;
     }
-    const RowIntPair* entry = logic.findModelRowEntry(&row);
+    const RowIntPair* entry = findModelRowEntry(&row);
     return entry != nullptr && entry->offset < 1;
 }
-
-} // namespace
 
 int32_t HomeLogic::countOwnedCollectable() const {
     int32_t n = 0;
     for (int i = 0; playerState_ != nullptr && i < characterCount(); ++i) {
         const CharacterData* row = characterAt(i);
-        if (row != nullptr && isShownCollectable(*this, *row) && playerState_->isInDerivedList(row)) {
+        if (row != nullptr && isShownCollectable(*row) && playerState_->isInDerivedList(row)) {
             ++n;
         }
     }
@@ -90,7 +85,7 @@ int32_t HomeLogic::countOwnedClass6Characters() const {
     int32_t n = 0;
     for (int i = 0; playerState_ != nullptr && i < characterCount(); ++i) {
         const CharacterData* row = characterAt(i);
-        if (row != nullptr && isShownCollectable(*this, *row) && playerState_->isInDerivedList(row) &&
+        if (row != nullptr && isShownCollectable(*row) && playerState_->isInDerivedList(row) &&
             getItemClass(row) == 6) {
             ++n;
         }
@@ -199,7 +194,7 @@ namespace ql {
 bool HomeLogic::hasMissingListedClassCharacter() const {
     for (int i = 0; playerState_ != nullptr && i < characterCount(); ++i) {
         const CharacterData* row = characterAt(i);
-        if (row != nullptr && isShownCollectable(*this, *row) && !playerState_->isInDerivedList(row) &&
+        if (row != nullptr && isShownCollectable(*row) && !playerState_->isInDerivedList(row) &&
             isRowOfListedClass(row)) {
             return true;
         }

@@ -10,6 +10,7 @@
 
 namespace ql {
 
+class CharacterData;
 class CommandManager;
 class HomeContext;
 class HomeModelItem;
@@ -220,6 +221,9 @@ public:
     int32_t rowTrackValue(const GameData* row, int32_t trackNumber) const;
     // The model's level ladder at the character's value for the newest track.
     int32_t getLadderPriceForRow(const GameData* row) const;
+    // A selectable character the collection shows (and the shop offers): no first flag, or a model row
+    // entry with an offset below 1.
+    bool isShownCollectable(const CharacterData& row) const;
     // Collectable characters without the first character flag, or with it and a model entry whose offset
     // is below 1, that the player owns (of item class 6 for the second).
     int32_t countOwnedCollectable() const;
