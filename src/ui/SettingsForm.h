@@ -1,0 +1,147 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/String.h"
+#include "ui/ClipWidget.h"
+#include "ui/InputField.h"
+
+// The form through which the player creates or edits a named entity on the server: two text entries,
+// a tier and a value chosen by stepping buttons, a style row chosen by name, an option toggle, two
+// sub-page buttons and a submit button that sends one message. The form knows nothing of the home model
+// or the network: the app fills its hooks.
+
+namespace ql {
+
+class GameButton;
+class TextField;
+
+namespace settings_form {
+inline constexpr const char kClipFile[] = "settings_form.sc";
+inline constexpr const char kFormExport[] = "settings_form";
+inline constexpr const char kTextEntryExport[] = "text_entry";
+inline constexpr int kEditMessageType = 14301;
+inline constexpr int kCreateMessageType = 14316;
+// Home values that gate the entries: the first entry is locked while editing, the second one always.
+inline constexpr int kFirstLockedKey = 105;
+inline constexpr int kSecondLockedKey = 111;
+inline constexpr int kTiers[3] = {1, 2, 4};
+inline constexpr int kHintPopupId = 1074;
+inline constexpr const char kTooShortKey[] = "settings_form.too_short";
+inline constexpr const char kFirstLockedKeyText[] = "settings_form.first_locked";
+inline constexpr const char kSecondLockedKeyText[] = "settings_form.second_locked";
+inline constexpr const char kHintTitleKey[] = "settings_form.hint_title";
+inline constexpr const char kHintTextKey[] = "settings_form.hint_text";
+} // namespace settings_form
+
+// A style row of the form: looked up by name, shown by its two names.
+struct SettingsStyleRow {
+    String name;
+    String firstName;
+    String secondName;
+};
+
+// What a submit sends (the edit message carries both texts, the create message only the second).
+struct SettingsFormMessage {
+    int type = 0;
+    String firstText;
+    String secondText;
+    int tier = 0;
+    int chosenValue = 0;
+    int extraValue = 0;
+    String styleRow;
+    bool option = false;
+};
+
+// The position (after the last on a miss) of `value` in `list` moved by `delta`, cyclic; `value` itself
+// when the list is empty.
+int stepCyclic(const int* list, int count, int value, int delta);
+
+class SettingsForm : public ScalableWidget {
+public:
+    struct Hooks {
+        // True when the current home model exists and its int value for the key is 1.
+        std::function<bool(int key)> isHomeValueSet;
+        // Whether the player has enough of what the form costs (reporting a shortage when asked).
+        std::function<bool(bool report)> hasResource;
+        std::function<void(const SettingsFormMessage&)> send;
+        // The sub-pages (pushed onto an open paged popup by the app).
+        std::function<void(const SettingsStyleRow&)> openFirstPage;
+        std::function<void(const SettingsStyleRow&)> openStylePage;
+    };
+
+    // `allowedValues` must not be empty; `styles` gives the default row first.
+    SettingsForm(bool editMode, std::vector<int> allowedValues, std::vector<SettingsStyleRow> styles, Hooks hooks);
+    ~SettingsForm() override;
+
+    void onButtonPressed(Button& button) override;
+    void update(float dt) override;
+    bool canSubmit(bool report);
+    // The named row (a missing or empty name: the default row) becomes the style row and is shown.
+    void setStyleRow(const String* name);
+    void showHint();
+
+    void setTier(int value) { tier = value; refreshTexts(); }
+    void setChosenValue(int value) { chosenValue = value; refreshTexts(); }
+    void setOptionSelected(bool selected) { optionSelected = selected; }
+    void setExtraValue(int value) { extraValue = value; }
+
+    bool editMode = false;
+    GameButton* submitButton = nullptr;
+    GameButton* firstFieldButton = nullptr;
+    GameButton* secondFieldButton = nullptr;
+    GameButton* firstPageButton = nullptr;
+    GameButton* stylePageButton = nullptr;
+    GameButton* previousValueButton = nullptr;
+    GameButton* nextValueButton = nullptr;
+    GameButton* previousTierButton = nullptr;
+    GameButton* nextTierButton = nullptr;
+    GameButton* optionToggle = nullptr;
+    std::unique_ptr<PanelInputField> firstEntry;
+    std::unique_ptr<PanelInputField> secondEntry;
+    int chosenValue = 0;
+    int tier = settings_form::kTiers[0];
+    int extraValue = 0;
+    SettingsStyleRow styleRow;
+    bool optionSelected = false;
+    DisplayObject* hintAnchor = nullptr;
+    bool sending = false;
+    bool hintShown = false;
+
+    const std::vector<int>& allowedValues() const { return allowed_; }
+    const String& shownStyle() const;
+    const String& shownValues() const;
+
+private:
+    void refreshTexts();
+    bool homeValueSet(int key) const { return hooks_.isHomeValueSet && hooks_.isHomeValueSet(key); }
+    void notice(const char* key, float x, float y, bool centred);
+    std::vector<int> allowed_;
+    std::vector<SettingsStyleRow> styles_;
+    Hooks hooks_;
+    TextField* styleText_ = nullptr;
+    TextField* valuesText_ = nullptr;
+};
+
+// A small widget putting a native text entry (at most 15 characters) over a text field of its clip,
+// with a labelled button and a second button in style 1; the entry is active (keyboard up) once made.
+class TextEntryWidget : public ScalableWidget {
+public:
+    static constexpr int kMaxLength = 15;
+    TextEntryWidget(const String& text, const String& labelKey);
+    ~TextEntryWidget() override;
+    PanelInputField* entry() const { return entry_.get(); }
+    GameButton* button() const { return button_; }
+    GameButton* secondButton() const { return second_; }
+    const String& givenText() const { return text_; }
+
+private:
+    std::unique_ptr<PanelInputField> entry_;
+    GameButton* button_ = nullptr;
+    GameButton* second_ = nullptr;
+    String text_;
+};
+
+} // namespace ql

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "text/Font.h"
+#include "text/FontManager.h"
+#include "text/GlyphCache.h"
+#include "ui/Button.h"
+#include "ui/PopupManager.h"
+#include "ui/SettingsForm.h"
+#include "ui/Stage.h"
+#include "ui/TextField.h"
+
+namespace ql::test {
+namespace {
+
+class SettingsFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        if (FILE* f = std::fopen(sans, "rb")) {
+            std::fclose(f);
+        } else {
+            GTEST_SKIP() << "DejaVu Sans is not installed";
+        }
+        ASSERT_NE(GlyphCache::create(256, 256), nullptr);
+        FontManager::create()->registerFont(Font::createFromFile(String(sans), 14), String("ui"));
+        setMainStage(&stage);
+        stage.setViewport(1024, 576);
+        ready = true;
+    }
+    void TearDown() override {
+        if (ready) {
+            PopupManager::destroyInstance();
+            setMainStage(nullptr);
+            FontManager::destroy();
+            GlyphCache::destroy();
+        }
+    }
+
+    std::unique_ptr<SettingsForm> makeForm(bool edit) {
+        SettingsForm::Hooks hooks;
+        hooks.isHomeValueSet = [this](int key) { return key == 105 ? home105 : key == 111 ? home111 : false; };
+        hooks.hasResource = [this](bool report) {
+            if (report) ++resourceReports;
+            return enough;
+        };
+        hooks.send = [this](const SettingsFormMessage& m) { sent.push_back(m); };
+        auto form = std::make_unique<SettingsForm>(
+            edit, std::vector<int>{5, 10, 20, 50},
+            std::vector<SettingsStyleRow>{{String("plain"), String("Plain"), String("Grey")},
+                                          {String("gold"), String("Gold"), String("Sun")}},
+            std::move(hooks));
+        return form;
+    }
+
+    static void type(PanelInputField& entry, const char* text) {
+        entry.setActive(true);
+        entry.view().insertText(String(text));
+    }
+
+    Stage stage;
+    bool ready = false;
+    bool home105 = false;
+    bool home111 = false;
+    bool enough = true;
+    int resourceReports = 0;
+    std::vector<SettingsFormMessage> sent;
+};
+
+TEST(SettingsFormStep, CyclesThroughTheListAndAMissingValueStandsPastItsEnd) {
+    const int list[4] = {5, 10, 20, 50};
+    struct Case {
+        int value, delta, expected;
+    };
+    const Case cases[] = {
+        {5, 1, 10}, {50, 1, 5}, {5, -1, 50}, {20, -1, 10}, // inside, wrapping both ways
+        {7, 1, 10}, {7, -1, 50},                           // not in the list: past the end
+        {10, 4, 10}, {10, -9, 5},                          // whole turns
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(stepCyclic(list, 4, c.value, c.delta), c.expected) << c.value << " by " << c.delta;
+    }
+    EXPECT_EQ(stepCyclic(list, 0, 7, 1), 7);
+    EXPECT_EQ(stepCyclic(nullptr, 4, 7, -1), 7);
+}
+
+TEST_F(SettingsFormTest, SubmittingNeedsTwoCharactersUnlessLockedInEditAndThenTheResource) {
+    struct Case {
+        bool edit, locked, enough, sending;
+        const char* first;
+        bool expected;
+    };
+    const Case cases[] = {
+        {false, false, true, false, "", false},      {false, false, true, false, "A", false},
+        {false, false, true, false, "Ab", true},     {false, false, false, false, "Ab", false},
+        {false, true, true, false, "A", false},      // the lock only frees the edit form
+        {true, true, true, false, "", true},         {true, false, true, false, "A", false},
+        {true, true, false, false, "", false},       {false, false, true, true, "Abc", false},
+    };
+    for (const Case& c : cases) {
+        home105 = c.locked;
+        enough = c.enough;
+        auto form = makeForm(c.edit);
+        ASSERT_NE(form->firstEntry, nullptr);
+        if (*c.first != '\0') type(*form->firstEntry, c.first);
+        form->sending = c.sending;
+        EXPECT_EQ(form->canSubmit(false), c.expected) << "edit " << c.edit << " locked " << c.locked << " '" << c.first << "'";
+        form->update(0.016f);
+        EXPECT_EQ(form->submitButton->isEnabled(), c.expected);
+    }
+}
+
+TEST_F(SettingsFormTest, ATooShortTextIsReportedBesideTheEntryAndShowsTheHintOnce) {
+    auto form = makeForm(false);
+    type(*form->firstEntry, "A");
+    form->onButtonPressed(*form->submitButton);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(form->hintShown);
+    EXPECT_FALSE(form->sending);
+    EXPECT_EQ(resourceReports, 0); // refused before the cost is looked at
+}
+
+TEST_F(SettingsFormTest, TiersAndValuesStepCyclicallyAndAreShown) {
+    auto form = makeForm(false);
+    const int start = form->tier;
+    for (int i = 0; i < 3; ++i) form->onButtonPressed(*form->nextTierButton);
+    EXPECT_EQ(form->tier, start);
+    form->setTier(3); // not a stored tier: past the end
+    form->onButtonPressed(*form->nextTierButton);
+    EXPECT_EQ(form->tier, settings_form::kTiers[1]);
+    form->setTier(3);
+    form->onButtonPressed(*form->previousTierButton);
+    EXPECT_EQ(form->tier, settings_form::kTiers[2]);
+
+    EXPECT_EQ(form->chosenValue, 5);
+    form->onButtonPressed(*form->previousValueButton);
+    EXPECT_EQ(form->chosenValue, 50);
+    form->setChosenValue(11);
+    form->onButtonPressed(*form->nextValueButton);
+    EXPECT_EQ(form->chosenValue, 10);
+    EXPECT_EQ(std::string(form->shownValues().c_str()), std::to_string(form->tier) + " / 10");
+}
+
+TEST_F(SettingsFormTest, TheStyleRowIsFoundByNameOrFallsBackToTheDefault) {
+    auto form = makeForm(false);
+    const String gold("gold"), missing("none"), empty;
+    struct Case {
+        const String* name;
+        const char* row;
+        const char* shown;
+    };
+    const Case cases[] = {{&gold, "gold", "Gold - Sun"}, {&missing, "plain", "Plain - Grey"},
+                          {&empty, "plain", "Plain - Grey"}, {nullptr, "plain", "Plain - Grey"}};
+    for (const Case& c : cases) {
+        form->setStyleRow(c.name);
+        EXPECT_STREQ(form->styleRow.name.c_str(), c.row);
+        EXPECT_STREQ(form->shownStyle().c_str(), c.shown);
+    }
+}
+
+TEST_F(SettingsFormTest, TheFieldButtonsMoveTheKeyboardUnlessLocked) {
+    home111 = true;
+    auto form = makeForm(true);
+    form->onButtonPressed(*form->firstFieldButton);
+    EXPECT_TRUE(form->firstEntry->isShown());
+    form->onButtonPressed(*form->secondFieldButton); // the second entry is locked
+    EXPECT_TRUE(form->firstEntry->isShown());
+    EXPECT_FALSE(form->secondEntry->isShown());
+    home111 = false;
+    form->onButtonPressed(*form->secondFieldButton);
+    EXPECT_FALSE(form->firstEntry->isShown());
+    EXPECT_TRUE(form->secondEntry->isShown());
+    home105 = true; // editing a locked first text
+    form->onButtonPressed(*form->firstFieldButton);
+    EXPECT_FALSE(form->firstEntry->isShown());
+}
+
+TEST_F(SettingsFormTest, ASubmitSendsOneMessageOfTheFormsKindAndThenIgnoresPresses) {
+    for (bool edit : {false, true}) {
+        sent.clear();
+        auto form = makeForm(edit);
+        type(*form->firstEntry, "Old");
+        type(*form->secondEntry, "New");
+        form->onButtonPressed(*form->nextValueButton);
+        form->onButtonPressed(*form->optionToggle);
+        const String gold("gold");
+        form->setStyleRow(&gold);
+        form->setExtraValue(9);
+        form->onButtonPressed(*form->submitButton);
+        ASSERT_EQ(sent.size(), 1u);
+        const SettingsFormMessage& m = sent[0];
+        EXPECT_EQ(m.type, edit ? 14301 : 14316);
+        EXPECT_STREQ(m.firstText.c_str(), edit ? "Old" : "");
+        EXPECT_STREQ(m.secondText.c_str(), "New");
+        EXPECT_EQ(m.chosenValue, 10);
+        EXPECT_EQ(m.extraValue, 9);
+        EXPECT_STREQ(m.styleRow.c_str(), "gold");
+        EXPECT_TRUE(m.option);
+        EXPECT_FALSE(form->firstEntry->isShown());
+        EXPECT_FALSE(form->secondEntry->isShown());
+        form->onButtonPressed(*form->submitButton);
+        form->onButtonPressed(*form->nextValueButton);
+        EXPECT_EQ(sent.size(), 1u);
+        EXPECT_EQ(form->chosenValue, 10);
+        EXPECT_FALSE(form->canSubmit(false));
+    }
+}
+
+TEST_F(SettingsFormTest, TheHintFollowsTheSelectedOptionOnce) {
+    auto form = makeForm(false);
+    form->update(0.016f);
+    EXPECT_FALSE(form->hintShown);
+    form->onButtonPressed(*form->optionToggle);
+    form->update(0.016f);
+    EXPECT_TRUE(form->hintShown);
+}
+
+TEST_F(SettingsFormTest, TheTextEntryWidgetOpensItsEntryOfAtMostFifteenCharacters) {
+    TextEntryWidget widget(String("Given"), String("entry.label"));
+    ASSERT_NE(widget.entry(), nullptr);
+    ASSERT_NE(widget.button(), nullptr);
+    ASSERT_NE(widget.secondButton(), nullptr);
+    EXPECT_TRUE(widget.entry()->isShown());
+    widget.entry()->view().insertText(String("abcdefghijklmnopqrstu"));
+    EXPECT_EQ(widget.entry()->text().getCharacterCount(), 15);
+    EXPECT_STREQ(widget.givenText().c_str(), "Given");
+}
+
+} // namespace
+} // namespace ql::test
