@@ -38,6 +38,7 @@
 #include "ui/ActionCardButton.h"
 #include "ui/BlurBackdrop.h"
 #include "ui/CachedSprite.h"
+#include "ui/SettingsForm.h"
 #include "ui/CollectionGrid.h"
 #include "ui/CornerFrame.h"
 #include "ui/ClipRectSprite.h"
@@ -438,6 +439,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     std::unique_ptr<ql::ChatBubble> chat; // a chat message over the board
     float chatWidth = 0.0f;
     bool chatWrapped = false;
+    // The settings form beside the board: typed into, then submitted once.
+    std::unique_ptr<ql::SettingsForm> settingsForm;
+    bool formBlockedEmpty = false, formReadyTyped = false;
+    int formSentType = 0, formSends = 0;
 
     struct ShelfSummary {
         bool shown = false;
@@ -1102,6 +1107,34 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         chatWrapped = message->isMultiline();
                     }
                 }
+                if (frames >= 8 && frame == frames / 2 + 4) {
+                    // A new entity's settings: the offline screen has no home, so nothing is locked and
+                    // the cost is always met.
+                    ql::SettingsForm::Hooks hooks;
+                    hooks.send = [&](const ql::SettingsFormMessage& m) {
+                        formSentType = m.type;
+                        ++formSends;
+                    };
+                    settingsForm = std::make_unique<ql::SettingsForm>(
+                        false, std::vector<int>{5, 10, 20},
+                        std::vector<ql::SettingsStyleRow>{{ql::String("plain"), ql::String("Plain"), ql::String("Grey")}},
+                        std::move(hooks));
+                    settingsForm->setPosition(kWidth * 0.75f, kHeight * 0.5f);
+                    stage.root().addChild(settingsForm.get());
+                    if (settingsForm->firstEntry != nullptr && settingsForm->submitButton != nullptr) {
+                        formBlockedEmpty = !settingsForm->canSubmit(false);
+                        settingsForm->onButtonPressed(*settingsForm->firstFieldButton);
+                        settingsForm->firstEntry->view().insertText(ql::String("Night Watch"));
+                        settingsForm->onButtonPressed(*settingsForm->nextValueButton);
+                        settingsForm->update(step);
+                        formReadyTyped = settingsForm->submitButton->isEnabled();
+                        settingsForm->onButtonPressed(*settingsForm->submitButton);
+                        settingsForm->onButtonPressed(*settingsForm->submitButton); // ignored once sent
+                    }
+                }
+                if (settingsForm) {
+                    settingsForm->update(step);
+                }
                 popups->update(step);
                 if (card) {
                     card->update(step);
@@ -1269,6 +1302,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         ql::PopupManager::destroyInstance();
         stage.root().removeAllChildren();
         chat.reset();
+        settingsForm.reset();
         card.reset();
         smoke.reset();
         caption.reset();
@@ -1383,6 +1417,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     if (chatWidth > 0.0f) {
         std::printf(", a chat bubble %s at %.0f units", chatWrapped ? "wrapped" : "on one line",
                     static_cast<double>(chatWidth));
+    }
+    if (formSends > 0 || formBlockedEmpty) {
+        std::printf(", a settings form (%s while empty, %s once typed; sent %d message(s) of type %d)",
+                    formBlockedEmpty ? "held" : "open", formReadyTyped ? "ready" : "held", formSends, formSentType);
     }
     if (!sharedCode.isEmpty()) {
         std::printf(", a friend code shown as %s", sharedCode.c_str());
