@@ -63,8 +63,9 @@ TextField* formFieldOf(MovieClip* clip, const char* name) {
 }
 
 String formText(const char* key) {
-    const String* text = localize(String(key));
-    return text != nullptr ? *text : String(key);
+    const String name(key); // the lookup may hand back the key itself
+    const String* text = localize(name);
+    return text != nullptr ? *text : name;
 }
 
 } // namespace
