@@ -122,6 +122,16 @@ TEST_F(SettingsFormTest, ATooShortTextIsReportedBesideTheEntryAndShowsTheHintOnc
     EXPECT_TRUE(form->hintShown);
     EXPECT_FALSE(form->sending);
     EXPECT_EQ(resourceReports, 0); // refused before the cost is looked at
+    // The too-short notice and the hint float on screen; a second refusal repeats only the notice.
+    EXPECT_EQ(getPopupManager()->liveFloatingTexts(), 2);
+    form->onButtonPressed(*form->submitButton);
+    EXPECT_EQ(getPopupManager()->liveFloatingTexts(), 2);
+    // Long enough: the cost decides, and is asked to report a shortage.
+    enough = false;
+    type(*form->firstEntry, "b");
+    form->onButtonPressed(*form->submitButton);
+    EXPECT_EQ(resourceReports, 1);
+    EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(SettingsFormTest, TiersAndValuesStepCyclicallyAndAreShown) {
