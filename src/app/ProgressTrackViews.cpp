@@ -1,0 +1,153 @@
+#include "app/ProgressTrackViews.h"
+
+#include <algorithm>
+
+#include "core/LocalizedText.h"
+#include "data/rows/Table39Data.h"
+#include "home/HomeLogic.h"
+#include "home/HomeSettings.h"
+#include "home/IndexedValueTable.h"
+#include "reflection/JsonSettings.h"
+
+namespace ql {
+
+namespace {
+
+const Table39Data* tierData(const TierRow* tier) {
+    return tier != nullptr && tier->row != nullptr && tier->row->getTableId() == 39
+               ? static_cast<const Table39Data*>(tier->row)
+               : nullptr;
+}
+
+// The localized template of the key with its placeholder replaced by the number.
+String numberText(const char* key, int32_t number) {
+    // A template without the placeholder (no text table) shows the number alone.
+    const String* localized = localize(String(key));
+    const String value = String::format("%d", number);
+    if (localized == nullptr || localized->view().find("{0}") == std::string_view::npos) {
+        return value;
+    }
+    return localized->replace(String("{0}"), value);
+}
+
+} // namespace
+
+void RewardItemView::placeInSlot(int32_t slotIndex, float slotSize) {
+    slot = slotIndex;
+    scale = slotSize > 0.0f ? slotSize / kNaturalSize : 1.0f;
+}
+
+void showLevelBadge(const IndexedValueTable& table, int32_t kind, LevelBadgeView& badge, int32_t level) {
+    const int32_t lastFrame = std::max(0, badge.frameCount - 1);
+    if (kind == 6) {
+        const TierRow* tier = level > INT32_MIN + 2 ? table.getValue(6, 0, level - 2) : nullptr;
+        if (tier == nullptr && level > 1) {
+            tier = table.lastRow(6, 0);
+        }
+        const Table39Data* row = tierData(tier);
+        const int32_t frameColumn = row != nullptr ? row->getFrameColumn() : 0;
+        // Without a tier, and on a badge without frames, frame 0 is all there is to show.
+        badge.frame = std::clamp(frameColumn, 0, lastFrame);
+        badge.subText = numberText("level_badge_number", row != nullptr ? row->getNumberColumn() : 0);
+        badge.subBadgeVisible = frameColumn > 0;
+        badge.text = numberText("level_badge_level", level);
+        return;
+    }
+    badge.frame = level <= 0 ? 0 : std::clamp(std::min(level, badge.frameCount) - 1, 0, lastFrame);
+    badge.text = numberText("level_badge_level", level);
+    const String* extra = localize(String("level_badge_caption"));
+    badge.extraTextA = extra != nullptr ? *extra : String();
+    badge.extraTextB = badge.extraTextA;
+    badge.subBadgeVisible = false;
+}
+
+bool ProgressTrackButton::isSeen() {
+    if (seen_ < 0) {
+        seen_ = settings_ != nullptr && settings_->values().getInt(kSeenSettingName, 0) != 0 ? 1 : 0;
+    }
+    return seen_ == 1;
+}
+
+void ProgressTrackButton::setSeen(bool seen) {
+    seen_ = seen ? 1 : 0;
+    if (settings_ != nullptr) {
+        settings_->setInt(String(kSeenSettingName), seen ? 1 : 0);
+    }
+}
+
+void ProgressTrackButton::update(const HomeLogic& logic, HomeTrackScreenState& home, bool animate) {
+    state = ProgressTrackButtonState::compute(logic, home.flying, home.highlightState);
+    const bool highlight = homeHighlightApplies(home.highlightState);
+    takesTouches = home.topPopupKind != kBlockingPopupKind;
+
+    label = state.claimNow ? Label::ClaimNow : state.highlighted ? Label::Highlighted : Label::Plain;
+    const bool showLevel = state.nextTier != nullptr && !state.claimNow && state.level > 0;
+    levelText = state.level;
+    levelTextVisible = showLevel;
+    arrowVisible = showLevel;
+
+    // The seen flag: a notice of the home is taken, and a highlighted button counts as seen.
+    if (home.noticeFlag) {
+        home.noticeFlag = false;
+        if (state.highlighted) {
+            setSeen(true);
+        }
+    }
+    if (!state.highlighted && highlight && isSeen()) {
+        setSeen(false);
+    }
+
+    markerVisible = false;
+    markerLabel = MarkerLabel::None;
+    markerCount = 0;
+    bool missionShown = false;
+    if (highlight) {
+        const HomeSettings* progress = logic.getProgress();
+        if (progress != nullptr && progress->hasUnfinishedMission()) {
+            markerLabel = MarkerLabel::Mission;
+            markerVisible = true;
+            missionShown = true;
+        } else if (state.count >= 1) {
+            markerCount = state.count;
+            markerLabel = home.noticeState == 3 ? MarkerLabel::CountNotice : MarkerLabel::Count;
+            markerVisible = true;
+        }
+    }
+
+    const int32_t key = state.displayKey;
+    if (state.claimNow || state.nextTier == nullptr) {
+        if (rewardView == nullptr || key != displayKey) {
+            const RewardEntry* reward = state.nextTier != nullptr
+                                            ? (state.reachedTier != nullptr ? state.reachedTier->reward : nullptr)
+                                            : &fallbackReward;
+            const int32_t slot = state.claimNow || state.extra >= 1 ? 1 : 0;
+            rewardView = std::make_unique<RewardItemView>(reward, kRewardLayout);
+            rewardView->placeInSlot(slot, kSlotSizes[slot]);
+            switchFrame = slot;
+            ++rewardViewsBuilt;
+        }
+    } else {
+        rewardView.reset();
+    }
+
+    bool arrowPlayed = false;
+    if (showLevel && key != displayKey && displayKey != -1 && home.topPopupKind < 0) {
+        ++arrowPlays;
+        ++soundsPlayed;
+        arrowPlayed = true;
+    }
+    (void)animate; // the arrow clip is stopped before it plays again; nothing else differs here
+    displayKey = key;
+
+    if (missionShown) {
+        home.noticeState = 2;
+    }
+    if (state.claimNow || (state.highlighted && !isSeen())) {
+        home.noticeState = 1;
+    }
+    if (arrowPlayed) {
+        home.noticeState = 3;
+    }
+}
+
+} // namespace ql
