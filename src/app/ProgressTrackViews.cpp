@@ -1,6 +1,7 @@
 #include "app/ProgressTrackViews.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/LocalizedText.h"
 #include "data/rows/Table39Data.h"
@@ -31,6 +32,48 @@ String numberText(const char* key, int32_t number) {
 }
 
 } // namespace
+
+namespace {
+
+// The localized template of the key; the fallback when the text table has none with its placeholders.
+String templateText(const char* key, const char* placeholder, const char* fallback) {
+    const String* localized = localize(String(key));
+    if (localized == nullptr || localized->view().find(placeholder) == std::string_view::npos) {
+        return String(fallback);
+    }
+    return *localized;
+}
+
+} // namespace
+
+String formatTrack5LevelText(const IndexedValueTable& table, const std::map<int32_t, int32_t>* playerValues) {
+    if (playerValues == nullptr) {
+        return String();
+    }
+    const String base = templateText("track5_level_base", "{0}", "{0}");
+    const auto found = playerValues->find(kTrack5PointsKey);
+    int64_t a = found != playerValues->end() ? found->second : 0;
+    const int32_t b = a >= 1 ? table.levelOfTrack5(static_cast<int32_t>(a)) : 0;
+    String progress;
+    if (b > 0) {
+        const int32_t c = table.levelFor(5, 0, static_cast<int32_t>(a));
+        const TierRow* reached = table.getValue(5, 0, c);
+        const int64_t e = reached != nullptr ? reached->threshold : 0;
+        const TierRow* next = c < INT32_MAX ? table.getValue(5, 0, c + 1) : nullptr;
+        int64_t d = 0;
+        if (next != nullptr) {
+            d = next->threshold - e;
+            a -= e;
+        } else {
+            a = 0;
+        }
+        progress = templateText("track5_level_progress", "{2}", "Lv. {0} ({1}/{2})")
+                       .replace(String("{0}"), String::format("%d", b))
+                       .replace(String("{1}"), String::format("%lld", static_cast<long long>(a)))
+                       .replace(String("{2}"), String::format("%lld", static_cast<long long>(d)));
+    }
+    return base.replace(String("{0}"), progress);
+}
 
 void RewardItemView::placeInSlot(int32_t slotIndex, float slotSize) {
     slot = slotIndex;

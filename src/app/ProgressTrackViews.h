@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "core/String.h"
@@ -50,6 +51,14 @@ struct LevelBadgeView {
 // Shows level on the badge. Kind 6 reads the frame and number columns of its tier (level - 2 on track
 // (6, 0), the last tier above the track's end); the other kinds show frame min(level, frames) - 1.
 void showLevelBadge(const IndexedValueTable& table, int32_t kind, LevelBadgeView& badge, int32_t level);
+
+// The level-and-progress text of track (5, 0) on a player card: empty without the card's player values
+// (the record's sorted values); else the base text with "Lv. <level> (<progress>/<span>)" in its place,
+// progress counted from the reached tier's threshold toward the next tier (0/0 at the last tier). The
+// player's points are the value under kTrack5PointsKey; no points show no level, points below the first
+// tier show level 1 on the way to it.
+inline constexpr int32_t kTrack5PointsKey = 21;
+String formatTrack5LevelText(const IndexedValueTable& table, const std::map<int32_t, int32_t>* playerValues);
 
 // What the home screen tells the button and what the button tells the home screen back.
 struct HomeTrackScreenState {

@@ -1,6 +1,8 @@
 #include <cstdio>
+#include <map>
 #include <memory>
 
+#include "app/ProgressTrackViews.h"
 #include "home/DemoProgress.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
@@ -50,5 +52,25 @@ void printDemoHomeSummary(int steps) {
     const int32_t gained = logic.advanceTrack(logic.getProgress()->getNewestTrackNumber(), 1);
     std::printf("    logic:    the track advanced by %d points (%d notices to the screens)\n", gained,
                 logic.getProgressRecord().count(ql::ProgressChange::kTrackAdvanced));
+    // What the home screen's progress-track button and badge show of the newest track.
+    ql::ProgressTrackButton button;
+    ql::HomeTrackScreenState screen;
+    screen.highlightState = 3;
+    button.update(logic, screen, false);
+    ql::LevelBadgeView badge;
+    badge.frameCount = 10;
+    ql::showLevelBadge(logic.getTierTable(), 10, badge, button.state.level);
+    const char* labels[] = {"plain", "highlighted", "claim now"};
+    std::printf("    button:   %s, level %d%s, bar %d/%d, marker %s, notice %d, reward view %s, badge frame %d\n",
+                labels[static_cast<int>(button.label)], button.levelText, button.levelTextVisible ? " shown" : " hidden",
+                button.state.barValue, button.state.barMaximum,
+                button.markerVisible ? (button.markerLabel == ql::ProgressTrackButton::MarkerLabel::Mission
+                                            ? "mission"
+                                            : ql::String::format("%d to claim", button.markerCount).c_str())
+                                     : "hidden",
+                screen.noticeState, button.rewardView != nullptr ? "shown" : "none", badge.frame);
+    const std::map<int32_t, int32_t> card{{ql::kTrack5PointsKey, button.state.points}};
+    std::printf("    card:     \"%s\" for %d points\n", ql::formatTrack5LevelText(logic.getTierTable(), &card).c_str(),
+                button.state.points);
     logic.destroy();
 }

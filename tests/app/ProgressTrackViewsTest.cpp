@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -214,6 +215,39 @@ TEST(LevelBadgeTest, FramesFollowTheLevel) {
     LevelBadgeView badge;
     showLevelBadge(table, 10, badge, 7);
     EXPECT_NE(std::string(badge.text.c_str()).find('7'), std::string::npos);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(Track5LevelTextTest, LevelAndProgressTowardTheNextTier) {
+    // Track (5, 0): thresholds 100, 250, 500 at levels 0..2 (shown as levels 2..4).
+    std::vector<TierRow> tiers;
+    for (int32_t level = 0; level < 3; ++level) {
+        TierRow tier;
+        tier.kind = 5;
+        tier.threshold = level == 0 ? 100 : level == 1 ? 250 : 500;
+        tier.level = level;
+        tiers.push_back(tier);
+    }
+    const IndexedValueTable table(std::move(tiers));
+    EXPECT_STREQ(formatTrack5LevelText(table, nullptr).c_str(), "") << "no player on the card";
+    struct Case {
+        int32_t points; // -1: no value under the key
+        const char* text;
+    };
+    for (const Case c : {Case{-1, ""}, Case{0, ""}, Case{-50, ""}, Case{50, "Lv. 1 (50/100)"}, Case{100, "Lv. 2 (0/150)"},
+                         Case{300, "Lv. 3 (50/250)"}, Case{900, "Lv. 4 (0/0)"}}) {
+        SCOPED_TRACE(c.points);
+        std::map<int32_t, int32_t> values{{3, 77}};
+        if (c.points != -1) {
+            values[kTrack5PointsKey] = c.points;
+        }
+        EXPECT_STREQ(formatTrack5LevelText(table, &values).c_str(), c.text);
+    }
 }
 
 } // namespace
