@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/ActionSet.h"
 #include "core/LocalizedText.h"
 #include "data/rows/Table39Data.h"
 #include "home/HomeLogic.h"
@@ -73,6 +74,59 @@ String formatTrack5LevelText(const IndexedValueTable& table, const std::map<int3
                        .replace(String("{2}"), String::format("%lld", static_cast<long long>(d)));
     }
     return base.replace(String("{0}"), progress);
+}
+
+int32_t buildTierProgressAnimation(const IndexedValueTable& table, ActionSet& actions, TierProgressPanel& panel,
+                                   const TierTrackStart& track, int32_t steps) {
+    const int32_t kind = track.kind;
+    const int32_t e = kind == 6 ? track.previousLevel : table.levelPlusTwo(kind, 0, track.previousLevel);
+    const int32_t f = table.levelPlusTwo(kind, 0, track.startPoints);
+    int32_t shown = std::max(e, f);
+    TierProgressPanel* target = &panel;
+    actions.addAfterLast(0.0f, 0.0f, [target, &table, kind, shown](float) {
+        showLevelBadge(table, kind, target->before, shown);
+        target->shownLevel = shown;
+    });
+    const int64_t count = std::clamp<int64_t>(steps, 0, kMaxTierSteps);
+    int64_t points = track.startPoints;
+    for (int64_t i = 0; i < count; ++i) {
+        points = std::min<int64_t>(points + 1, INT32_MAX);
+        const int32_t level = table.levelPlusTwo(kind, 0, static_cast<int32_t>(points));
+        if (level <= shown) {
+            continue;
+        }
+        const int32_t from = shown;
+        actions.addAfterLast(0.0f, 0.4f, [target](float progress) {
+            target->progressMaximum = 100;
+            target->progressValue = static_cast<int32_t>(progress * 100.0f);
+        });
+        actions.addAfterLast(0.0f, 0.0f, [target, &table, kind, from, level](float) {
+            showLevelBadge(table, kind, target->before, from);
+            showLevelBadge(table, kind, target->after, level);
+            ++target->flashes;
+            target->shownLevel = level;
+            target->levelText = String::format("%d", level);
+        });
+        if (panel.onLevelUp) {
+            panel.onLevelUp(actions, level);
+        }
+        shown = level;
+    }
+    const int32_t end = static_cast<int32_t>(points);
+    const TierRow* next = table.nextTierAfter(kind, 0, end, 0);
+    const int32_t reachedLevel = table.levelFor(kind, 0, end);
+    const TierRow* reached = reachedLevel >= 0 ? table.getValue(kind, 0, reachedLevel) : nullptr;
+    const int64_t base = reached != nullptr ? reached->threshold : 0;
+    const int32_t value = next != nullptr ? static_cast<int32_t>(std::clamp<int64_t>(end - base, 0, INT32_MAX)) : 1;
+    const int32_t maximum =
+        next != nullptr ? static_cast<int32_t>(std::clamp<int64_t>(int64_t{next->threshold} - base, 0, INT32_MAX)) : 1;
+    const bool marker = next != nullptr;
+    actions.addAfterLast(0.0f, 0.3f, [target, value, maximum, marker](float progress) {
+        target->progressMaximum = maximum;
+        target->progressValue = static_cast<int32_t>(static_cast<float>(value) * progress);
+        target->progressMarkerVisible = marker;
+    });
+    return shown;
 }
 
 void RewardItemView::placeInSlot(int32_t slotIndex, float slotSize) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -14,6 +15,7 @@
 
 namespace ql {
 
+class ActionSet;
 class HomeLogic;
 class IndexedValueTable;
 class JsonSettings;
@@ -59,6 +61,36 @@ void showLevelBadge(const IndexedValueTable& table, int32_t kind, LevelBadgeView
 // tier show level 1 on the way to it.
 inline constexpr int32_t kTrack5PointsKey = 21;
 String formatTrack5LevelText(const IndexedValueTable& table, const std::map<int32_t, int32_t>* playerValues);
+
+// The panel a count-up through tiers plays on: the level badges before and after a level-up, the progress
+// toward the next tier and the panel's own actions at each level-up.
+struct TierProgressPanel {
+    LevelBadgeView before;
+    LevelBadgeView after;
+    int32_t shownLevel = 0;
+    int32_t progressValue = 0;
+    int32_t progressMaximum = 0;
+    bool progressMarkerVisible = true;
+    int32_t flashes = 0;
+    String levelText;
+    // Appends the panel's own actions for a level-up to the set (may be empty).
+    std::function<void(ActionSet& actions, int32_t level)> onLevelUp;
+};
+
+struct TierTrackStart {
+    int32_t kind = 0;
+    int32_t startPoints = 0;
+    int32_t previousLevel = 0; // kind 6: the level itself; other kinds: points whose level is shown
+};
+
+// Appends to actions a count-up of steps points on the track (kind, 0) from track.startPoints: each
+// level reached plays the tier's progress, the badges show the level before and after with a flash, and
+// the panel's level-up actions follow; at the end the progress toward the next tier is shown (the last tier
+// hides the progress marker). Counts over kMaxTierSteps are cut there. Returns the last level shown. The
+// table and the panel must outlive the actions.
+inline constexpr int32_t kMaxTierSteps = 1 << 20;
+int32_t buildTierProgressAnimation(const IndexedValueTable& table, ActionSet& actions, TierProgressPanel& panel,
+                                   const TierTrackStart& track, int32_t steps);
 
 // What the home screen tells the button and what the button tells the home screen back.
 struct HomeTrackScreenState {

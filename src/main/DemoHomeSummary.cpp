@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 
+#include "app/ActionSet.h"
 #include "app/ProgressTrackViews.h"
 #include "home/DemoProgress.h"
 #include "home/HomeContext.h"
@@ -72,5 +73,17 @@ void printDemoHomeSummary(int steps) {
     const std::map<int32_t, int32_t> card{{ql::kTrack5PointsKey, button.state.points}};
     std::printf("    card:     \"%s\" for %d points\n", ql::formatTrack5LevelText(logic.getTierTable(), &card).c_str(),
                 button.state.points);
+    // The player-level count-up a reward screen plays for 300 points from the card's points.
+    ql::ActionSet countUp;
+    ql::TierProgressPanel panel;
+    int levelUps = 0;
+    panel.onLevelUp = [&levelUps](ql::ActionSet&, int32_t) { ++levelUps; };
+    ql::buildTierProgressAnimation(logic.getTierTable(), countUp, panel, {5, button.state.points, 0}, 300);
+    const size_t countUpActions = countUp.size();
+    for (int frame = 0; frame < 1000 && !countUp.isEmpty(); ++frame) {
+        countUp.update(0.05f);
+    }
+    std::printf("    count-up: %zu actions, %d level-ups, level %d, progress %d/%d\n", countUpActions, levelUps,
+                panel.shownLevel, panel.progressValue, panel.progressMaximum);
     logic.destroy();
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/ActionSet.h"
 #include "app/ProgressTrackViews.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
@@ -247,6 +248,60 @@ TEST(Track5LevelTextTest, LevelAndProgressTowardTheNextTier) {
             values[kTrack5PointsKey] = c.points;
         }
         EXPECT_STREQ(formatTrack5LevelText(table, &values).c_str(), c.text);
+    }
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(TierProgressAnimationTest, CountsUpThroughTheLevelsReached) {
+    // Track (5, 0): thresholds 100, 250, 500 at levels 0..2 (shown as levels 2..4).
+    std::vector<TierRow> tiers;
+    for (int32_t level = 0; level < 3; ++level) {
+        TierRow tier;
+        tier.kind = 5;
+        tier.threshold = level == 0 ? 100 : level == 1 ? 250 : 500;
+        tier.level = level;
+        tiers.push_back(tier);
+    }
+    const IndexedValueTable table(std::move(tiers));
+    struct Case {
+        int32_t start;
+        int32_t steps;
+        int32_t lastLevel;
+        std::vector<int32_t> levelUps;
+        int32_t progress;
+        int32_t maximum;
+        bool marker;
+    };
+    const Case cases[] = {
+        {90, 200, 3, {2, 3}, 40, 250, true},
+        {90, 0, 1, {}, 90, 100, true},
+        {90, -5, 1, {}, 90, 100, true},
+        {490, 20, 4, {4}, 1, 1, false},
+        {INT32_MAX - 1, 10, 4, {}, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << "+" << c.steps);
+        ActionSet actions;
+        TierProgressPanel panel;
+        std::vector<int32_t> levelUps;
+        panel.onLevelUp = [&levelUps](ActionSet&, int32_t level) { levelUps.push_back(level); };
+        const int32_t last = buildTierProgressAnimation(table, actions, panel, {5, c.start, 0}, c.steps);
+        EXPECT_EQ(last, c.lastLevel);
+        EXPECT_EQ(levelUps, c.levelUps);
+        for (int frame = 0; frame < 200 && !actions.isEmpty(); ++frame) {
+            actions.update(0.05f);
+        }
+        EXPECT_TRUE(actions.isEmpty());
+        EXPECT_EQ(panel.shownLevel, c.lastLevel);
+        EXPECT_EQ(panel.flashes, static_cast<int32_t>(c.levelUps.size()));
+        EXPECT_EQ(panel.progressValue, c.progress);
+        EXPECT_EQ(panel.progressMaximum, c.maximum);
+        EXPECT_EQ(panel.progressMarkerVisible, c.marker);
     }
 }
 
