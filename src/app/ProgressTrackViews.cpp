@@ -24,7 +24,8 @@ const Table39Data* tierData(const TierRow* tier) {
 // The localized template of the key with its placeholder replaced by the number.
 String numberText(const char* key, int32_t number) {
     // A template without the placeholder (no text table) shows the number alone.
-    const String* localized = localize(String(key));
+    const String keyText(key); // localize may give the key itself back
+    const String* localized = localize(keyText);
     const String value = String::format("%d", number);
     if (localized == nullptr || localized->view().find("{0}") == std::string_view::npos) {
         return value;
@@ -38,7 +39,8 @@ namespace {
 
 // The localized template of the key; the fallback when the text table has none with its placeholders.
 String templateText(const char* key, const char* placeholder, const char* fallback) {
-    const String* localized = localize(String(key));
+    const String keyText(key); // localize may give the key itself back
+    const String* localized = localize(keyText);
     if (localized == nullptr || localized->view().find(placeholder) == std::string_view::npos) {
         return String(fallback);
     }
@@ -152,7 +154,8 @@ void showLevelBadge(const IndexedValueTable& table, int32_t kind, LevelBadgeView
     }
     badge.frame = level <= 0 ? 0 : std::clamp(std::min(level, badge.frameCount) - 1, 0, lastFrame);
     badge.text = numberText("level_badge_level", level);
-    const String* extra = localize(String("level_badge_caption"));
+    const String captionKey("level_badge_caption");
+    const String* extra = localize(captionKey);
     badge.extraTextA = extra != nullptr ? *extra : String();
     badge.extraTextB = badge.extraTextA;
     badge.subBadgeVisible = false;
