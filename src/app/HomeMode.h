@@ -89,6 +89,7 @@ public:
     int commandsSent() const { return sender_.commandsSent; }
     size_t pendingCount() const { return logic_.getCommandManager().getPending().size(); }
     const HomeContext* context() const { return logic_.getHomeContext(); }
+    const HomeLogic& logic() const { return logic_; }
     ClientSession* session() const { return session_; }
     const PlayerState* player() const { return player_.get(); }
     const LongId& playerId() const { return playerId_; }

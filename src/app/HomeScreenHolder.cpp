@@ -41,6 +41,7 @@
 #include "core/LocalizedText.h"
 #include "ui/Popup.h"
 #include "ui/Stage.h"
+#include "reflection/JsonSettings.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -368,6 +369,21 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     }
     // The team room's popups follow the room: the arena reveal, then the draft.
     updateTeamRoomPopups();
+    updateTrackButton();
+}
+
+void HomeScreenHolder::updateTrackButton() {
+    if (trackButton == nullptr) {
+        trackSettings = std::make_unique<JsonSettings>();
+        trackButton = std::make_unique<ProgressTrackButton>(trackSettings.get());
+        trackBadge.frameCount = 10;
+    }
+    const PopupManager* popups = PopupManager::findInstance();
+    const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
+    trackScreen.topPopupKind = top != nullptr ? top->getKind() : -1;
+    trackScreen.flying = popups != nullptr ? popups->getFlyingAmount(2) : 0;
+    trackButton->update(home_.logic(), trackScreen, true);
+    showLevelBadge(home_.logic().getTierTable(), 10, trackBadge, trackButton->state.level);
 }
 
 void HomeScreenHolder::collectHomeItemNames() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/ModeController.h"
+#include "app/ProgressTrackViews.h"
 #include "core/LongId.h"
 #include "ui/Button.h"
 
@@ -192,6 +193,14 @@ public:
     void collectHomeItemNames();
     std::vector<const std::vector<const GameData*>*> itemNameLists_;
     uint64_t itemNamesSignature_ = 0;
+    // The progress-track button (its seen flag kept in trackSettings) and the home states it reads and sets;
+    // updated every frame over the home logic.
+    std::unique_ptr<JsonSettings> trackSettings;
+    std::unique_ptr<ProgressTrackButton> trackButton;
+    HomeTrackScreenState trackScreen;
+    // The newest track's level badge (kind 10).
+    LevelBadgeView trackBadge;
+    void updateTrackButton();
 
 private:
     HomeMode& home_;

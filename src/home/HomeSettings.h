@@ -408,6 +408,8 @@ public:
     int32_t countMissionsWithValue(int32_t value) const;
     // Sets the first marker of every mission; whether one changed.
     bool markMissionsSeen();
+    // A mission entry (player slot) whose count c is still below its goal e.
+    bool hasUnfinishedMission() const;
 
     // The excluded-row set: the rows of the row-pair lists.
     bool isExcludedRow(const GameData* row) const;

@@ -1,6 +1,9 @@
 #include <cstdio>
+#include <map>
 #include <memory>
 
+#include "app/ActionSet.h"
+#include "app/ProgressTrackViews.h"
 #include "home/DemoProgress.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
@@ -50,5 +53,37 @@ void printDemoHomeSummary(int steps) {
     const int32_t gained = logic.advanceTrack(logic.getProgress()->getNewestTrackNumber(), 1);
     std::printf("    logic:    the track advanced by %d points (%d notices to the screens)\n", gained,
                 logic.getProgressRecord().count(ql::ProgressChange::kTrackAdvanced));
+    // What the home screen's progress-track button and badge show of the newest track.
+    ql::ProgressTrackButton button;
+    ql::HomeTrackScreenState screen;
+    screen.highlightState = 3;
+    button.update(logic, screen, false);
+    ql::LevelBadgeView badge;
+    badge.frameCount = 10;
+    ql::showLevelBadge(logic.getTierTable(), 10, badge, button.state.level);
+    const char* labels[] = {"plain", "highlighted", "claim now"};
+    std::printf("    button:   %s, level %d%s, bar %d/%d, marker %s, notice %d, reward view %s, badge frame %d\n",
+                labels[static_cast<int>(button.label)], button.levelText, button.levelTextVisible ? " shown" : " hidden",
+                button.state.barValue, button.state.barMaximum,
+                button.markerVisible ? (button.markerLabel == ql::ProgressTrackButton::MarkerLabel::Mission
+                                            ? "mission"
+                                            : ql::String::format("%d to claim", button.markerCount).c_str())
+                                     : "hidden",
+                screen.noticeState, button.rewardView != nullptr ? "shown" : "none", badge.frame);
+    const std::map<int32_t, int32_t> card{{ql::kTrack5PointsKey, button.state.points}};
+    std::printf("    card:     \"%s\" for %d points\n", ql::formatTrack5LevelText(logic.getTierTable(), &card).c_str(),
+                button.state.points);
+    // The player-level count-up a reward screen plays for 300 points from the card's points.
+    ql::ActionSet countUp;
+    ql::TierProgressPanel panel;
+    int levelUps = 0;
+    panel.onLevelUp = [&levelUps](ql::ActionSet&, int32_t) { ++levelUps; };
+    ql::buildTierProgressAnimation(logic.getTierTable(), countUp, panel, {5, button.state.points, 0}, 300);
+    const size_t countUpActions = countUp.size();
+    for (int frame = 0; frame < 1000 && !countUp.isEmpty(); ++frame) {
+        countUp.update(0.05f);
+    }
+    std::printf("    count-up: %zu actions, %d level-ups, level %d, progress %d/%d\n", countUpActions, levelUps,
+                panel.shownLevel, panel.progressValue, panel.progressMaximum);
     logic.destroy();
 }
