@@ -20,4 +20,9 @@ wait
 # What the peer received, after the client's lines.
 echo "--- peer"
 cat "$out/peer"
+# How many client lines hold a text ($QL_COUNT_LINES): a test that wants a line once matches the count
+# (a regular expression spanning the whole output backtracks without end on long runs).
+if [ -n "${QL_COUNT_LINES:-}" ]; then
+    echo "--- client lines with '$QL_COUNT_LINES': $(grep -c -F -- "$QL_COUNT_LINES" "$out/client")"
+fi
 exit $status
