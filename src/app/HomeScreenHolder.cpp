@@ -383,7 +383,11 @@ void HomeScreenHolder::updateTrackButton() {
     trackScreen.topPopupKind = top != nullptr ? top->getKind() : -1;
     trackScreen.flying = popups != nullptr ? popups->getFlyingAmount(2) : 0;
     trackButton->update(home_.logic(), trackScreen, true);
-    showLevelBadge(home_.logic().getTierTable(), 10, trackBadge, trackButton->state.level);
+    // The badge's texts are made again only when the level changes: a steady frame allocates nothing.
+    if (trackButton->state.level != trackBadgeLevel_) {
+        trackBadgeLevel_ = trackButton->state.level;
+        showLevelBadge(home_.logic().getTierTable(), 10, trackBadge, trackBadgeLevel_);
+    }
 }
 
 void HomeScreenHolder::collectHomeItemNames() {

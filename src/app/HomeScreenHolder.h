@@ -191,6 +191,7 @@ public:
     int32_t notificationRewardsPresented = 0;
     // The names of the rows of the home's item lists, under key 0 of the item-name map (every frame).
     void collectHomeItemNames();
+    int32_t trackBadgeLevel_ = INT32_MIN; // the level the track badge shows; none before the first frame
     std::vector<const std::vector<const GameData*>*> itemNameLists_;
     uint64_t itemNamesSignature_ = 0;
     // The progress-track button (its seen flag kept in trackSettings) and the home states it reads and sets;
