@@ -144,13 +144,13 @@ struct Arcs {
     ~Arcs() { stage.root().removeAllChildren(); }
 };
 
-void BM_ArcShapesDraw(benchmark::State& state) {
-    Arcs scene(static_cast<int>(state.range(0)));
+// Draws the stage on the null device once a benchmark step, with the heap allocations of a frame.
+void drawStageFrames(benchmark::State& state, ql::Stage& stage) {
     auto device = ql::createNullContext();
     ql::BatchRenderer renderer(device);
     auto frame = [&] {
         renderer.beginFrame(1024, 1024);
-        scene.stage.drawFrame(renderer, 1024, 1024, 1.0f / 60.0f);
+        stage.drawFrame(renderer, 1024, 1024, 1.0f / 60.0f);
         renderer.flush();
         renderer.endFrame();
     };
@@ -162,6 +162,11 @@ void BM_ArcShapesDraw(benchmark::State& state) {
         ++frames;
     }
     state.counters["allocs"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+}
+
+void BM_ArcShapesDraw(benchmark::State& state) {
+    Arcs scene(static_cast<int>(state.range(0)));
+    drawStageFrames(state, scene.stage);
 }
 BENCHMARK(BM_ArcShapesDraw)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -278,22 +283,7 @@ struct Panels {
 
 void drawPanels(benchmark::State& state, bool grid) {
     Panels panels(static_cast<int>(state.range(0)), grid);
-    auto device = ql::createNullContext();
-    ql::BatchRenderer renderer(device);
-    auto frame = [&] {
-        renderer.beginFrame(1024, 1024);
-        panels.stage.drawFrame(renderer, 1024, 1024, 1.0f / 60.0f);
-        renderer.flush();
-        renderer.endFrame();
-    };
-    frame();
-    const long before = gAllocations.load();
-    long frames = 0;
-    for (auto _ : state) {
-        frame();
-        ++frames;
-    }
-    state.counters["allocs"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+    drawStageFrames(state, panels.stage);
 }
 
 void BM_ScaleGridPanels(benchmark::State& state) { drawPanels(state, true); }
