@@ -47,6 +47,7 @@
 #include "net/CatalogueMessage.h"
 #include "net/EmbeddedHomeRecord.h"
 #include "home/PlayerInfo.h"
+#include "app/HomeUiContext.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
 
@@ -503,6 +504,13 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
                                   static_cast<int>(result.fields().number("value")));
         return true;
     }
+    case 24124: // the home room, its end, a team notice, the room's search, an invitation
+    case 24125:
+    case 24129:
+    case 24130:
+    case 24589:
+        HomeUiContext::getInstance().handleMessage(*message);
+        return true;
     case Message20108::kType:
         return true; // counted by the message manager
     case Message24101::kType: {

@@ -38,6 +38,7 @@
 #include "port/keychain/Keychain.h"
 #include "core/LocalizedText.h"
 #include "app/LoadingState.h"
+#include "app/HomeUiContext.h"
 #include "core/Task.h"
 #include "core/Time.h"
 #include "data/DataTables.h"
@@ -87,6 +88,7 @@ GameInstance::~GameInstance() {
         touchDispatcher_->removeReceiver(modeManager_.get());
     }
     destroyModeManager();
+    HomeUiContext::deleteInstance();
     if (started_) {
         destroyKakaoBridge();
         destroyLineBridge();
@@ -324,6 +326,8 @@ void GameInstance::update(float dt, float /*dt2*/) {
     if (modeManager_) {
         modeManager_->update(gameTime_, dt);
     }
+    // The home room's state: its views, activity reports and queued team requests.
+    HomeUiContext::getInstance().update(dt);
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->update(dt);
     }

@@ -1,6 +1,14 @@
 #include "app/HomeScreenHolder.h"
 
 #include <algorithm>
+#include <iterator>
+
+#include "app/HomeUiContext.h"
+#include "app/LazyPanel.h"
+#include "app/TeamRoom.h"
+#include "app/TeamRoomBridge.h"
+
+#include <algorithm>
 
 #include "app/ClientEventSenders.h"
 
@@ -186,6 +194,7 @@ void HomeScreenHolder::enter() {
         SoundManager::instance().playMusic(theme->music.row());
     }
     setHomeEntered(true);
+    createLazyPanelB();
     numberEntryRequested = false;
     homeScreen = std::make_unique<Sprite>();
     homeScreenKind = 0;
@@ -269,6 +278,8 @@ void HomeScreenHolder::leave() {
         popups->setScreenLayer(nullptr);
     }
     homeScreen.reset();
+    teamRoomView = TeamRoomView();
+    destroyLazyPanelB();
     SoundManager::instance().stopMusic();
     pendingObject.reset();
     backgroundClip.reset();
@@ -286,6 +297,10 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     }
     runFirstVisitPrompt();
     runOfferCheck();
+    if (isTeamRoomViewShown()) {
+        // The room view announces the members who joined, one a second.
+        HomeUiContext::getInstance().updateJoinNotices(dt);
+    }
     if (pendingObject != nullptr) {
         const HomeContext* home = home_.context();
         const HomeModel* values = home != nullptr ? home->getModel() : nullptr;
@@ -650,6 +665,74 @@ void HomeScreenHolder::addFlyingItems(const void* source) {
         }
     }
     onModelChanged();
+}
+
+} // namespace ql
+
+namespace ql {
+
+namespace {
+String describeTeamRoom(const TeamRoom& room) {
+    return String::format("%d member(s), %d invite(s), kind %d", static_cast<int>(room.members.size()),
+                          static_cast<int>(room.invites.size()), room.kind);
+}
+} // namespace
+
+void HomeScreenHolder::showTeamRoom(const TeamRoom& room) {
+    if (homeScreen == nullptr) {
+        return;
+    }
+    teamRoomView.shown = true;
+    teamRoomView.roomId = room.id;
+    teamRoomView.kind = room.kind;
+    teamRoomView.members = static_cast<int32_t>(room.members.size());
+    teamRoomView.invites = static_cast<int32_t>(room.invites.size());
+    ++teamRoomView.shows;
+    tellTeamRoomLog(String("home room shown: ") + describeTeamRoom(room));
+}
+
+void HomeScreenHolder::rebuildTeamRoomView(const TeamRoom& room, const std::vector<MessagePtr>* messages) {
+    if (homeScreen == nullptr) {
+        return;
+    }
+    teamRoomView.messages = messages != nullptr ? static_cast<int32_t>(messages->size()) : 0;
+    ++teamRoomView.rebuilds;
+    showTeamRoom(room);
+    --teamRoomView.shows;
+}
+
+void HomeScreenHolder::resetTeamRoomView() {
+    if (homeScreen == nullptr || !teamRoomView.shown) {
+        return;
+    }
+    const int32_t shows = teamRoomView.shows;
+    const int32_t rebuilds = teamRoomView.rebuilds;
+    const int32_t resets = teamRoomView.resets;
+    teamRoomView = TeamRoomView();
+    teamRoomView.shows = shows;
+    teamRoomView.rebuilds = rebuilds;
+    teamRoomView.resets = resets + 1;
+    tellTeamRoomLog(String("home room view reset"));
+}
+
+void HomeScreenHolder::onTeamSearch(int32_t eventValue, int32_t modeCode) {
+    if (homeScreen == nullptr) {
+        return;
+    }
+    ++teamSearches;
+    static constexpr int32_t kPanelModes[] = {14, 15, 17, 30, 31, 32};
+    const bool panel = std::find(std::begin(kPanelModes), std::end(kPanelModes), modeCode) != std::end(kPanelModes);
+    teamSearchWaitKind = panel ? 92 : 0;
+    tellTeamRoomLog(String::format("home room search started: event %d, mode %d, waiting %s", eventValue, modeCode,
+                                   panel ? "panel" : "for a match"));
+}
+
+void HomeScreenHolder::markSocialListDirty(bool rebuildNow) {
+    socialListDirty = true;
+    if (rebuildNow) {
+        socialListDirty = false;
+        ++socialListRebuilds;
+    }
 }
 
 } // namespace ql

@@ -8,6 +8,7 @@
 #include "app/ModeController.h"
 #include "app/ProgressTrackViews.h"
 #include "core/LongId.h"
+#include "net/Message.h"
 #include "ui/Button.h"
 
 namespace ql {
@@ -18,6 +19,7 @@ class MovieClip;
 class TweenManager;
 struct OpenedNotification;
 class RewardBundle;
+class TeamRoom;
 class Sprite;
 class ActionSequence;
 }
@@ -202,6 +204,33 @@ public:
     // The newest track's level badge (kind 10).
     LevelBadgeView trackBadge;
     void updateTrackButton();
+
+    // ---- the home room's view (the home UI context hands it the room; nothing without a home screen) ----
+    struct TeamRoomView {
+        bool shown = false;
+        LongId roomId;
+        int32_t kind = 0;
+        int32_t members = 0;
+        int32_t invites = 0;
+        int32_t messages = 0;
+        int32_t shows = 0;    // the room handed to the shown view again
+        int32_t rebuilds = 0; // the view built anew
+        int32_t resets = 0;
+    };
+    TeamRoomView teamRoomView;
+    void showTeamRoom(const TeamRoom& room);
+    void rebuildTeamRoomView(const TeamRoom& room, const std::vector<MessagePtr>* messages);
+    void resetTeamRoomView();
+    bool isTeamRoomViewShown() const { return homeScreen != nullptr && teamRoomView.shown; }
+    // The server started the room's battle search: the waiting view the mode code selects (the panel for
+    // the special modes, the matchmaking wait otherwise); while the mode manager blocks, only a text.
+    void onTeamSearch(int32_t eventValue, int32_t modeCode);
+    int32_t teamSearches = 0;
+    int32_t teamSearchWaitKind = -1; // 92 the waiting panel, 0 the matchmaking wait
+    // The room changed: the social list is built again (now, or at its next refresh).
+    void markSocialListDirty(bool rebuildNow);
+    bool socialListDirty = false;
+    int32_t socialListRebuilds = 0;
 
 private:
     HomeMode& home_;

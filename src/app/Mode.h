@@ -52,6 +52,10 @@ public:
     virtual bool isPlayMode() const { return false; }
     // The game-mode kind of the battle a play mode shows; -1 outside battles.
     virtual int32_t battleGameModeKind() const { return -1; }
+    // A battle mode's state as the activity report reads it (1 and 2 while it starts), and whether its
+    // battle runs on the device.
+    virtual int32_t activityBattleState() const { return 0; }
+    virtual bool runsOnDevice() const { return false; }
     // The listener slot of the mode's logic, where its controller attaches itself; null without logic.
     virtual LogicListenerSlot* logicListenerSlot() { return nullptr; }
 };

@@ -86,6 +86,8 @@ public:
     void update(float time, float dt) override;
     bool isPlayMode() const override { return true; }
     int32_t battleGameModeKind() const override { return battleState != nullptr ? battleState->gameMode : -1; }
+    int32_t activityBattleState() const override { return state; }
+    bool runsOnDevice() const override { return battleState != nullptr && battleState->isLocalBattle; }
     // The battle state's listener slot (the battle manager attaches itself there).
     LogicListenerSlot* logicListenerSlot() override;
     void onTouch1(int touchId) override;

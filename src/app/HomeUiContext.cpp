@@ -1,0 +1,769 @@
+#include "app/HomeUiContext.h"
+
+#include <algorithm>
+
+#include "app/ClientSession.h"
+#include "app/GameInstance.h"
+#include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "app/LazyPanel.h"
+#include "app/ModeManager.h"
+#include "app/TagCodec.h"
+#include "app/TeamDraftPopup.h"
+#include "core/Log.h"
+#include "data/KeychainFlags.h"
+#include "home/HomeCommands.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "home/PlayerState.h"
+#include "net/CatalogueMessage.h"
+#include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
+
+namespace ql {
+
+namespace {
+
+std::unique_ptr<HomeUiContext> gHomeUiContext;
+
+HomeMode* roomHomeMode() {
+    ModeManager* modes = getModeManager();
+    return modes != nullptr ? static_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+}
+
+HomeScreenHolder* roomScreenHolder() {
+    HomeMode* home = roomHomeMode();
+    return home != nullptr ? home->controller() : nullptr;
+}
+
+const PlayerState* roomPlayerState() {
+    HomeMode* home = roomHomeMode();
+    return home != nullptr ? home->player() : nullptr;
+}
+
+// Hands the message to the game's message manager (true when it was queued); every type handed over is
+// listed in the context's sentTypes.
+bool roomSend(std::unique_ptr<CatalogueMessage, MessageDeleter> message) {
+    if (message == nullptr) {
+        return false;
+    }
+    if (gHomeUiContext != nullptr && gHomeUiContext->sentTypes.size() < HomeUiContext::kMaxSentTypes) {
+        gHomeUiContext->sentTypes.push_back(message->messageType());
+    }
+    MessageManager* manager = MessageManager::global();
+    return manager != nullptr && manager->sendMessage(MessagePtr(message.release()));
+}
+
+void roomFloatingText(const String& text, bool centred = false) {
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        if (centred) {
+            popups->showFloatingTextCentred(text);
+        } else {
+            popups->showFloatingText(text);
+        }
+    }
+}
+
+bool isPopupOpen(const PopupManager& popups, int kind) { return popups.findPopupByType(kind) != nullptr; }
+
+// The room's answers to an invitation (14479): 1 accept, 2 decline, 3 busy.
+void sendInvitationAnswer(int32_t answer, const LongId& roomId) {
+    auto message = makeCatalogueMessage(14479);
+    if (message != nullptr) {
+        message->fields().setNumber("answer", answer);
+        message->fields().setId("inviterId", roomId);
+        message->fields().setNumber("remember", 0);
+    }
+    roomSend(std::move(message));
+}
+
+void sendJoinAnswer(const LongId& requester, bool accept) {
+    auto message = makeCatalogueMessage(14882);
+    if (message != nullptr) {
+        message->fields().setId("playerId", requester);
+        message->fields().setNumber("flag1", accept ? 1 : 0);
+        message->fields().setNumber("flag2", 0);
+    }
+    roomSend(std::move(message));
+}
+
+// An invitation into somebody else's room: OK accepts, cancel declines.
+class TeamInvitationPopup final : public QuestionPopup {
+public:
+    TeamInvitationPopup(const TeamInvitation& invitation, bool teamLayout)
+        : QuestionPopup(String(teamLayout ? "Team invitation" : "Invitation"),
+                        invitation.getName() + String(teamLayout ? " invites you to their team" : " invites you to play"),
+                        [room = invitation.roomId] { sendInvitationAnswer(1, room); }),
+          roomId(invitation.roomId), inviterHasNoId(invitation.inviter == nullptr || invitation.inviter->id == nullptr),
+          inviterName(invitation.getName()) {}
+    int getPopupKind() const override { return HomeUiContext::kInvitationPopupKind; }
+    void onActionButton(Button* button, int id) override {
+        if (button != nullptr && button == cancelButton()) {
+            sendInvitationAnswer(2, roomId);
+        }
+        QuestionPopup::onActionButton(button, id);
+    }
+    LongId roomId;
+    bool inviterHasNoId;
+    String inviterName;
+};
+
+// A player asks to join the player's room: OK accepts, cancel refuses.
+class TeamJoinRequestPopup final : public QuestionPopup {
+public:
+    TeamJoinRequestPopup(const TeamJoinRequest& request)
+        : QuestionPopup(String("Join request"), requesterName(request) + String(" asks to join your team"),
+                        [id = request.requesterId] { sendJoinAnswer(id, true); }),
+          requester(request.requesterId) {}
+    int getPopupKind() const override { return HomeUiContext::kJoinRequestPopupKind; }
+    void onActionButton(Button* button, int id) override {
+        if (button != nullptr && button == cancelButton()) {
+            sendJoinAnswer(requester, false);
+        }
+        QuestionPopup::onActionButton(button, id);
+    }
+    static String requesterName(const TeamJoinRequest& request) {
+        if (request.requester != nullptr && request.requester->texts[0] != nullptr &&
+            !request.requester->texts[0]->isEmpty()) {
+            return *request.requester->texts[0];
+        }
+        return String("Player");
+    }
+    LongId requester;
+};
+
+int32_t gSlotChoice = -1;
+
+constexpr const char* kLinkPrefix = "#";
+constexpr const char* kLinkAlphabet = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
+constexpr const char* kSlotChoicePrefix = "slot_choice_";
+
+} // namespace
+
+// ---- the instance ----
+
+HomeUiContext& HomeUiContext::getInstance() {
+    if (gHomeUiContext == nullptr) {
+        gHomeUiContext = std::make_unique<HomeUiContext>();
+    }
+    return *gHomeUiContext;
+}
+
+HomeUiContext* HomeUiContext::findInstance() { return gHomeUiContext.get(); }
+
+void HomeUiContext::deleteInstance() { gHomeUiContext.reset(); }
+
+HomeUiContext::HomeUiContext()
+    : linkBuilder(std::make_unique<TagCodec>(String(kLinkPrefix), String(kLinkAlphabet))) {}
+
+HomeUiContext::~HomeUiContext() {
+    // Everything is owned by value or by unique_ptr; the panel's team part forgets the room.
+    if (LazyPanel* panel = getLazyPanelB()) {
+        panel->resetTeamPart();
+    }
+}
+
+// ---- server messages ----
+
+void HomeUiContext::onTeamRoomMessage(std::unique_ptr<TeamRoom> room) {
+    roomReplyReceived = true;
+    ++roomsReceived;
+    TeamRoom* old = teamRoom.get();
+    const bool sameRoom = old != nullptr && room != nullptr && old->id == room->id;
+    const bool kindChanged = old == nullptr || room == nullptr || old->kind != room->kind;
+    PopupManager* popups = PopupManager::findInstance();
+    HomeMode* home = roomHomeMode();
+    const PlayerState* player = roomPlayerState();
+    if (room != nullptr) {
+        debugLog(String::format("team room %d-%d", room->id.high, room->id.low).c_str());
+    }
+    if (player != nullptr && old == nullptr && room != nullptr) {
+        const TeamRoom::Member* leader = room->findLeader();
+        if (leader != nullptr && !(leader->id == player->playerId)) {
+            // The player entered somebody else's room.
+            clearJoinTarget();
+            if (popups != nullptr && home != nullptr && !isPopupOpen(*popups, 0)) {
+                popups->closeAll();
+            }
+        }
+    }
+    bool minorChange = false;
+    if (old != nullptr && room != nullptr && old->kind == room->kind) {
+        if (room->kind == 0) {
+            minorChange = !TeamRoom::differsInModeKind(*room, *old, 9);
+        } else if (room->kind == 1) {
+            bool differs = false;
+            for (int32_t modeKind : {15, 14, 6, 9, 28}) {
+                if (TeamRoom::differsInModeKind(*room, *old, modeKind)) {
+                    differs = true;
+                    break;
+                }
+            }
+            minorChange = !differs && !TeamRoom::differsInModeKind(*room, *old, 24);
+        }
+    }
+    const bool unchanged = minorChange && sameRoom && TeamRoom::sameMembers(*old, *room) && TeamRoom::sameInvites(*old, *room);
+    if (!unchanged) {
+        if (HomeScreenHolder* holder = roomScreenHolder()) {
+            holder->markSocialListDirty(false);
+        }
+    }
+    teamRoom.reset();
+    if (kindChanged || !sameRoom) {
+        resetRoomBoundState();
+    }
+    teamRoom = std::move(room);
+    if (teamRoom != nullptr && !sameRoom) {
+        rebaselineAnnouncedMembers();
+        if (player != nullptr) {
+            const TeamRoom::Member* own = teamRoom->findMember(player->playerId);
+            if (own != nullptr && own->activityState != getActivityState()) {
+                forceActivityReport = true;
+            }
+        }
+    }
+    if (popups == nullptr || home == nullptr || player == nullptr || teamRoom == nullptr) {
+        return;
+    }
+    if (HomeScreenHolder* holder = home->controller()) {
+        if (teamRoom->kind == 0) {
+            holder->showTeamRoom(*teamRoom);
+        } else if (holder->isTeamRoomViewShown() && minorChange && sameRoom) {
+            holder->showTeamRoom(*teamRoom);
+        } else {
+            if (holder->isTeamRoomViewShown()) {
+                holder->resetTeamRoomView();
+            }
+            holder->rebuildTeamRoomView(*teamRoom, roomMessages.get());
+        }
+    }
+    lastRoomId = std::make_unique<LongId>(teamRoom->id);
+}
+
+void HomeUiContext::onTeamRoomLeft(int32_t reason) {
+    roomReplyReceived = true;
+    const bool showText = reason != 0 || (teamRoom != nullptr && teamRoom->isBusy());
+    teamRoom.reset();
+    resetRoomBoundState();
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups != nullptr && roomHomeMode() != nullptr) {
+        if (HomeScreenHolder* holder = roomScreenHolder()) {
+            holder->resetTeamRoomView();
+        }
+    }
+    if (popups != nullptr) {
+        if (Popup* top = popups->getTopPopup(); top != nullptr && top->getPopupKind() == 24) {
+            top->close();
+        }
+        if (showText) {
+            popups->showFloatingText(String::format("You left the team (%d)", reason));
+        }
+    }
+}
+
+void HomeUiContext::onTeamNotice(int32_t value, int32_t code) {
+    roomReplyReceived = true;
+    if (code == 0) {
+        return;
+    }
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        if (code == 35) {
+            popups->showFloatingText(String("The team is full"));
+        } else {
+            // The code's text with the value in place of its placeholder.
+            popups->showFloatingText(String::format("Team notice %d: %d", code, value));
+        }
+    }
+    if (code >= 40 && code <= 47) {
+        clearJoinTarget();
+        return;
+    }
+    if (code == 20 || code == 22 || code == 31 || code == 126) {
+        if (teamRoom != nullptr) {
+            teamRoom->revertLocalChoice();
+            if (HomeScreenHolder* holder = roomScreenHolder()) {
+                holder->showTeamRoom(*teamRoom);
+            }
+        }
+    }
+}
+
+void HomeUiContext::onTeamSearchStarted(int32_t modeCode, int32_t eventValue) {
+    PopupManager* popups = PopupManager::findInstance();
+    HomeScreenHolder* holder = roomScreenHolder();
+    if (popups != nullptr && isPopupOpen(*popups, 10) && holder != nullptr) {
+        holder->resetTeamRoomView();
+    }
+    if (holder != nullptr) {
+        holder->onTeamSearch(eventValue, modeCode);
+    }
+    if (LazyPanel* panel = getLazyPanelB()) {
+        panel->refreshTeamPart();
+    }
+    rebaselineAnnouncedMembers();
+}
+
+void HomeUiContext::onInvitationMessage(int32_t action, TeamInvitation invitation) {
+    if (action == 1) {
+        invitations.push_back(std::move(invitation));
+        return;
+    }
+    if (action != 0) {
+        return;
+    }
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        auto* shown = dynamic_cast<TeamInvitationPopup*>(popups->findPopupByType(kInvitationPopupKind));
+        if (shown != nullptr && shown->roomId == invitation.roomId) {
+            shown->close();
+            popups->showFloatingText(invitation.getName() + String(" withdrew the invitation"));
+        }
+    }
+    std::erase_if(invitations, [&](const TeamInvitation& queued) { return queued.roomId == invitation.roomId; });
+}
+
+bool HomeUiContext::handleMessage(Message& message) {
+    auto* catalogue = dynamic_cast<CatalogueMessage*>(&message);
+    if (catalogue == nullptr) {
+        return false;
+    }
+    FieldRecord& fields = catalogue->fields();
+    auto toInt = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    switch (message.messageType()) {
+    case 24124:
+        onTeamRoomMessage(TeamRoom::fromRecord(fields.record("party")));
+        return true;
+    case 24125:
+        onTeamRoomLeft(toInt(fields.number("reason")));
+        return true;
+    case 24129:
+        onTeamNotice(toInt(fields.number("subject")), toInt(fields.number("result")));
+        return true;
+    case 24130:
+        onTeamSearchStarted(toInt(fields.number("b")), toInt(fields.number("c")));
+        return true;
+    case 24589:
+        onInvitationMessage(toInt(fields.number("kind")), teamInvitationFromRecord(fields.record("invitation")));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- per frame ----
+
+void HomeUiContext::update(float /*dt*/) {
+    PopupManager* popups = PopupManager::findInstance();
+    HomeMode* home = roomHomeMode();
+    if (popups != nullptr && home != nullptr && roomPlayerState() != nullptr && teamRoom != nullptr &&
+        popups->getTopPopup() == nullptr && teamRoom->kind == 1) {
+        // A kind-1 room brings its view back whenever nothing covers the home screen.
+        if (HomeScreenHolder* holder = home->controller(); holder != nullptr && !holder->isTeamRoomViewShown()) {
+            holder->rebuildTeamRoomView(*teamRoom, roomMessages.get());
+        }
+    }
+    sendQueuedRequests();
+    ModeManager* modes = getModeManager();
+    if (modes != nullptr && (modes->currentHomeMode() != nullptr || modes->currentBattleMode() != nullptr)) {
+        reportActivity();
+    }
+    followLeaderChoice();
+    processInvitations();
+    showJoinRequestPopup();
+}
+
+void HomeUiContext::sendQueuedRequests() {
+    if (pendingInvitees.empty() && pendingExternalInvitees.empty() && !linkSharePending) {
+        return;
+    }
+    if (teamRoom != nullptr) {
+        createRequestPending = false;
+        while (!pendingInvitees.empty()) {
+            const LongId id = pendingInvitees.front();
+            const bool contact = !pendingInviteeKinds.empty() && pendingInviteeKinds.front() != 0;
+            pendingInvitees.pop_front();
+            if (!pendingInviteeKinds.empty()) {
+                pendingInviteeKinds.pop_front();
+            }
+            auto message = makeCatalogueMessage(contact ? 14365 : 14370);
+            if (message != nullptr) {
+                message->fields().setNumber("value1", id.high);
+                message->fields().setNumber("value2", id.low);
+                message->fields().setNumber("value3", 0);
+                if (contact) {
+                    message->fields().setNumber("value4", teamRoom->localSlotId);
+                }
+            }
+            roomSend(std::move(message));
+        }
+        while (!pendingExternalInvitees.empty()) {
+            // The platform's invitation carries the room link to the contact.
+            const LongId contact = pendingExternalInvitees.front();
+            pendingExternalInvitees.pop_front();
+            sharedLinks.push_back(roomLinkText() + String::format(" to %d-%d", contact.high, contact.low));
+        }
+        if (linkSharePending) {
+            sharedLinks.push_back(roomLinkText());
+            linkSharePending = false;
+        }
+        return;
+    }
+    if (createRequestPending) {
+        // No event slot is selected on this home screen: the server picks the room's event.
+        auto message = makeCatalogueMessage(14350);
+        if (message != nullptr) {
+            message->fields().setNumber("entryId", -1);
+            message->fields().setNumber("entryKind", -1);
+            message->fields().setNumber("requestKind", 0);
+            message->fields().setNumber("flag", 0);
+        }
+        roomSend(std::move(message));
+        createRequestPending = false;
+    }
+}
+
+void HomeUiContext::reportActivity() {
+    const int32_t state = getActivityState();
+    const int32_t value = readSlotChoice();
+    if (activityClass(state) != activityClass(lastActivityState) || value != lastStoredValue) {
+        auto message = makeCatalogueMessage(14366);
+        if (message != nullptr) {
+            message->fields().setNumber("state", activityClass(state));
+            message->fields().setNumber("value", value);
+        }
+        roomSend(std::move(message));
+        ++activityClassesSent;
+    }
+    lastStoredValue = value;
+    if (state != lastActivityState || forceActivityReport) {
+        lastActivityState = state;
+        forceActivityReport = false;
+        if (teamRoom != nullptr) {
+            auto message = makeCatalogueMessage(14361);
+            if (message != nullptr) {
+                message->fields().setNumber("value", state);
+            }
+            roomSend(std::move(message));
+            ++activityReportsSent;
+        }
+    }
+}
+
+void HomeUiContext::followLeaderChoice() {
+    if (teamRoom == nullptr || PopupManager::findInstance() == nullptr || roomHomeMode() == nullptr) {
+        return;
+    }
+    const PlayerState* player = roomPlayerState();
+    const TeamRoom::Member* own = player != nullptr ? teamRoom->findMember(player->playerId) : nullptr;
+    if (own != nullptr && own->isLeader) {
+        return;
+    }
+    followRoomEventChoice(teamRoom->localSlotId, true, teamRoom->localEventValue);
+    if (teamRoom->localSlotId == 5) {
+        followRoomEventChoice(2, false, -1);
+    } else if (teamRoom->localSlotId == 6) {
+        followRoomEventChoice(4, false, -1);
+    }
+}
+
+void HomeUiContext::updateJoinNotices(float dt) {
+    noticeTimer -= dt;
+    if (noticeTimer > 0.0f) {
+        return;
+    }
+    const TeamRoom::Member* member = findUnannouncedMember();
+    if (member == nullptr) {
+        return;
+    }
+    announcedMembers.push_back(member->id);
+    roomFloatingText(String::format("%s joined the team", member->name.c_str()), true);
+    ++joinNoticesShown;
+    noticeTimer = 1.0f;
+}
+
+void HomeUiContext::processInvitations() {
+    PopupManager* popups = PopupManager::findInstance();
+    if (teamRoom != nullptr && teamRoom->isBusy()) {
+        if (canShowTeamPopupNow()) {
+            while (!invitations.empty()) {
+                TeamInvitation invitation = std::move(invitations.front());
+                invitations.pop_front();
+                if (invitation.getKind() == TeamInvitation::kSinglePlayerKind && teamRoom->findLeader() != nullptr &&
+                    popups != nullptr) {
+                    popups->showPopup(std::make_unique<TeamInvitationPopup>(invitation, false), true, false);
+                } else {
+                    sendInvitationAnswer(3, invitation.roomId);
+                }
+            }
+        }
+        if (popups != nullptr) {
+            auto* shown = dynamic_cast<TeamInvitationPopup*>(popups->findPopupByType(kInvitationPopupKind));
+            if (shown != nullptr && !shown->inviterHasNoId && !shown->isClosing()) {
+                sendInvitationAnswer(2, shown->roomId);
+                shown->close();
+            }
+        }
+        return;
+    }
+    if (!invitations.empty() && popups != nullptr && canShowTeamPopupNow()) {
+        TeamInvitation invitation = std::move(invitations.front());
+        invitations.pop_front();
+        // The social list is not kept by this client: a team's invitation shows the team layout when the
+        // record is not a single player's.
+        const bool teamLayout = invitation.getKind() != TeamInvitation::kSinglePlayerKind;
+        popups->showPopup(std::make_unique<TeamInvitationPopup>(invitation, teamLayout), true, false);
+    }
+}
+
+void HomeUiContext::showJoinRequestPopup() {
+    if (teamRoom == nullptr || !canShowTeamPopupNow()) {
+        return;
+    }
+    const PlayerState* player = roomPlayerState();
+    if (player == nullptr) {
+        return; // outside the home the waiting popup that names the addressed member is not built
+    }
+    const TeamJoinRequest* request = teamRoom->findJoinRequest(player->playerId);
+    if (request == nullptr) {
+        return;
+    }
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->showPopup(std::make_unique<TeamJoinRequestPopup>(*request), true, false);
+    }
+}
+
+// ---- invite actions ----
+
+bool HomeUiContext::invitePlayer(const LongId& player, bool isContact) {
+    if (teamRoom != nullptr && (teamRoom->findMember(player) != nullptr || teamRoom->findInvite(player) != nullptr)) {
+        return false;
+    }
+    if (joinTarget != nullptr && *joinTarget == player) {
+        return false;
+    }
+    if (teamRoom != nullptr && teamRoom->isFull()) {
+        roomFloatingText(String("The team is full"));
+        return false;
+    }
+    pendingInvitees.push_back(player);
+    pendingInviteeKinds.push_back(isContact ? 1 : 0);
+    if (roomReplyReceived) {
+        createRequestPending = true;
+        roomReplyReceived = false;
+    }
+    return true;
+}
+
+bool HomeUiContext::requestJoin(const LongId& player, const LongId& team, const String& name) {
+    if (joinTarget != nullptr || (teamRoom != nullptr && teamRoom->findMember(player) != nullptr)) {
+        return false;
+    }
+    auto message = makeCatalogueMessage(14881);
+    if (message != nullptr) {
+        message->fields().setId("playerId", player);
+        message->fields().setId("groupId", team);
+    }
+    roomSend(std::move(message));
+    joinTarget = std::make_unique<LongId>(player);
+    joinTargetName = name;
+    if (HomeScreenHolder* holder = roomScreenHolder()) {
+        holder->refreshHomeScreen();
+    }
+    return true;
+}
+
+bool HomeUiContext::inviteExternalContact(const LongId& contact) {
+    if (joinTarget != nullptr || !invitations.empty()) {
+        return false;
+    }
+    if (roomReplyReceived) {
+        createRequestPending = true;
+        roomReplyReceived = false;
+    }
+    pendingExternalInvitees.push_back(contact);
+    return true;
+}
+
+bool HomeUiContext::requestLinkShare() {
+    if (joinTarget != nullptr || !invitations.empty()) {
+        return false;
+    }
+    if (roomReplyReceived) {
+        createRequestPending = true;
+        roomReplyReceived = false;
+    }
+    linkSharePending = true;
+    return true;
+}
+
+// ---- small operations ----
+
+void HomeUiContext::rebaselineAnnouncedMembers() {
+    announcedMembers.clear();
+    if (teamRoom != nullptr) {
+        for (const TeamRoom::Member& member : teamRoom->members) {
+            announcedMembers.push_back(member.id);
+        }
+    }
+}
+
+void HomeUiContext::clearJoinTarget() {
+    joinTarget.reset();
+    joinTargetName = String();
+    if (HomeScreenHolder* holder = roomScreenHolder()) {
+        holder->refreshHomeScreen();
+    }
+}
+
+void HomeUiContext::resetRoomBoundState() {
+    if (LazyPanel* panel = getLazyPanelB()) {
+        panel->resetTeamPart();
+        if (LazyPanel::TeamPart* part = panel->getTeamPart()) {
+            part->reset();
+        }
+    }
+    roomMessages = std::make_unique<std::vector<MessagePtr>>();
+    for (const char* format : kRoomEntryFormats) {
+        deleteKeychainEntry(String::format(format, 2));
+    }
+}
+
+const TeamRoom::Member* HomeUiContext::findUnannouncedMember() const {
+    if (teamRoom == nullptr) {
+        return nullptr;
+    }
+    for (const TeamRoom::Member& member : teamRoom->members) {
+        if (std::find(announcedMembers.begin(), announcedMembers.end(), member.id) == announcedMembers.end()) {
+            return &member;
+        }
+    }
+    return nullptr;
+}
+
+String HomeUiContext::roomLinkText() const {
+    return teamRoom != nullptr && linkBuilder != nullptr ? linkBuilder->encode(teamRoom->id) : String();
+}
+
+// ---- free functions ----
+
+int32_t getActivityState() {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return -1;
+    }
+    if (Popup* top = popups->getTopPopup()) {
+        const int kind = top->getPopupKind();
+        if (kind == 0 || kind == 92) {
+            return 4;
+        }
+        if (kind == 39 || kind == 27 || isPopupOpen(*popups, 27)) {
+            return 10;
+        }
+        if (kind == 26 || kind == 102 || isPopupOpen(*popups, 26) || isPopupOpen(*popups, 102)) {
+            return 11;
+        }
+        if (kind == 28) {
+            return 5;
+        }
+        if (kind == 67) {
+            return 12;
+        }
+    }
+    if (const auto* draft = dynamic_cast<const TeamDraftPopup*>(popups->findPopupByType(91))) {
+        return draft->roomMode() == 16 || draft->roomMode() == 17 ? 16 : 15;
+    }
+    ModeManager* modes = getModeManager();
+    if (modes == nullptr) {
+        return -1;
+    }
+    if (modes->currentHomeMode() != nullptr) {
+        const LazyPanel* panel = getLazyPanelB();
+        return panel != nullptr && panel->isPartShown() && panel->hasActiveRecord() ? 9 : 3;
+    }
+    if (const Mode* battle = modes->currentBattleMode()) {
+        const int32_t state = battle->activityBattleState();
+        if (state == 1 || state == 2) {
+            return 7;
+        }
+        return battle->runsOnDevice() ? 8 : 1;
+    }
+    if (modes->isModeKind(ModeKind::kMapEdit)) {
+        return 14;
+    }
+    return -1;
+}
+
+int32_t readSlotChoice() {
+    if (gSlotChoice != -1) {
+        return gSlotChoice;
+    }
+    GameInstance* game = GameInstance::current();
+    auto* session = game != nullptr ? dynamic_cast<ClientSession*>(&game->session()) : nullptr;
+    if (session == nullptr) {
+        return 2;
+    }
+    const char* environment = LoadingState::getEnvironmentName(session->loading().slotIndex());
+    const String text = readKeychainEntry(String(kSlotChoicePrefix) + String(environment != nullptr ? environment : ""));
+    // A decimal number of at most nine digits (anything else counts as no entry).
+    const std::string digits(text.c_str());
+    int32_t value = 2;
+    if (!digits.empty() && digits.size() <= 9 &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        value = static_cast<int32_t>(std::stol(digits));
+    }
+    gSlotChoice = value;
+    return value;
+}
+
+void resetSlotChoice() { gSlotChoice = -1; }
+
+bool followRoomEventChoice(int32_t slotId, bool check, int32_t value) {
+    HomeMode* home = roomHomeMode();
+    const HomeModel* model = currentHomeModel();
+    if (home == nullptr || model == nullptr) {
+        return false;
+    }
+    const HomeModelItem* slot = nullptr;
+    for (const auto& event : model->events) {
+        if (event != nullptr && event->getKind() == slotId) {
+            slot = event.get();
+            break;
+        }
+    }
+    if (slot == nullptr || (check && slot->getEventId() != value) || slot->getStock() <= 0 || slot->getState() > 1) {
+        return false;
+    }
+    auto command = std::make_unique<SetEventStateCommand>();
+    command->setInt(0, slotId);
+    command->setInt(1, 2);
+    if (!home->addCommand(std::move(command))) {
+        return false;
+    }
+    roomFloatingText(String("Following the team leader's event"), true);
+    return true;
+}
+
+bool isTeamEventKind(int32_t kind) {
+    return !(kind == 6 || kind == 7 || kind == 14 || kind == 15 || kind == 24 || kind == 28);
+}
+
+bool canShowTeamPopupNow() {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return false;
+    }
+    Popup* top = popups->getTopPopup();
+    if (roomHomeMode() == nullptr) {
+        return top != nullptr && top->getPopupKind() == 28;
+    }
+    if (isPopupOpen(*popups, 91)) {
+        return false;
+    }
+    if (top == nullptr) {
+        return true;
+    }
+    const int kind = top->getPopupKind();
+    return kind == 40 || kind == 32 || kind == 66;
+}
+
+} // namespace ql

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "app/TeamRoom.h"
+#include "core/LongId.h"
+#include "core/String.h"
+#include "net/MessageManager.h"
+
+// The home's room state: the room the player is in (the last record the server sent), the room's message
+// log, who has been announced as joining, the activity the player last reported, the invitations and
+// join requests waiting to be shown, and the outgoing team requests queued until a room exists. One
+// instance per game, made on first use and deleted with the game instance. The server's room messages
+// reach it through the session's dispatcher; the game instance updates it once per frame. Without the
+// popup manager, the home mode or the player's state the handlers keep the state and skip the views.
+// Main thread only.
+
+namespace ql {
+
+class FieldRecord;
+class HomeMode;
+class HomeScreenHolder;
+class PlayerState;
+class TagCodec;
+
+class HomeUiContext {
+public:
+    static HomeUiContext& getInstance();
+    // The instance when it exists (never creates it).
+    static HomeUiContext* findInstance();
+    // Runs the destructor; the next getInstance makes a fresh one.
+    static void deleteInstance();
+
+    HomeUiContext();
+    ~HomeUiContext();
+    HomeUiContext(const HomeUiContext&) = delete;
+    HomeUiContext& operator=(const HomeUiContext&) = delete;
+
+    // ---- server messages ----
+    // 24124: the room (its record's join requests and profiles are taken).
+    void onTeamRoomMessage(std::unique_ptr<TeamRoom> room);
+    // 24125: the room ended (reason 0 is a plain leave).
+    void onTeamRoomLeft(int32_t reason);
+    // 24129: a notice about a team request (code 0 is ignored).
+    void onTeamNotice(int32_t value, int32_t code);
+    // 24130: the server started the room's battle search.
+    void onTeamSearchStarted(int32_t modeCode, int32_t eventValue);
+    // 24589: an invitation into somebody else's room (action 1) or its withdrawal (action 0).
+    void onInvitationMessage(int32_t action, TeamInvitation invitation);
+    // Applies one decoded message of the five above; false for any other type.
+    bool handleMessage(Message& message);
+
+    // ---- per frame ----
+    void update(float dt);
+    // From the home's per-frame step while its room view is up: at most one join notice a second.
+    void updateJoinNotices(float dt);
+    void processInvitations();
+    void showJoinRequestPopup();
+
+    // ---- invite actions ----
+    // Queues an invitation for once a room exists (a contact goes out as 14365, a group mate as 14370);
+    // false when the player is already a member, already invited or the join target.
+    bool invitePlayer(const LongId& player, bool isContact);
+    // Asks to join the player's team (14881); the join target is held until a notice settles it.
+    bool requestJoin(const LongId& player, const LongId& team, const String& name);
+    bool inviteExternalContact(const LongId& contact);
+    bool requestLinkShare();
+
+    // ---- small operations ----
+    void rebaselineAnnouncedMembers();
+    void clearJoinTarget();
+    void resetRoomBoundState();
+    // The first member of the held room not announced yet; null when none.
+    const TeamRoom::Member* findUnannouncedMember() const;
+    // The room link's text for the held room; empty without a room.
+    String roomLinkText() const;
+
+    // ---- fields ----
+    std::unique_ptr<TeamRoom> teamRoom;
+    std::unique_ptr<std::vector<MessagePtr>> roomMessages;
+    std::unique_ptr<std::vector<MessagePtr>> removedRoomMessages;
+    std::unique_ptr<TagCodec> linkBuilder;
+    std::deque<LongId> pendingInvitees;
+    std::deque<uint8_t> pendingInviteeKinds; // nonzero: a contact (14365), zero: a group mate (14370)
+    bool linkSharePending = false;
+    std::deque<LongId> pendingExternalInvitees;
+    bool createRequestPending = false;
+    std::unique_ptr<LongId> lastRoomId;
+    int32_t lastActivityState = -1;
+    std::vector<LongId> announcedMembers;
+    std::deque<TeamInvitation> invitations;
+    float noticeTimer = 0.0f;
+    bool roomReplyReceived = true;
+    String joinTargetName;
+    std::unique_ptr<LongId> joinTarget;
+    bool forceActivityReport = false;
+    int32_t lastStoredValue = -1;
+
+    // What went out or was shown (for the status line and the tests): the reports handed to the message
+    // manager, and the types of every message handed over (the first kMaxSentTypes).
+    int32_t activityReportsSent = 0; // 14361
+    int32_t activityClassesSent = 0; // 14366
+    static constexpr size_t kMaxSentTypes = 256;
+    std::vector<int32_t> sentTypes;
+    int32_t joinNoticesShown = 0;
+    int32_t roomsReceived = 0;
+    std::vector<String> sharedLinks; // the link texts handed to the share step
+
+    // Popup kinds this state opens or reads.
+    static constexpr int kInvitationPopupKind = 35;
+    static constexpr int kJoinRequestPopupKind = 36;
+    // Keychain entries of the room's stored state (formatted with the slot 2).
+    static constexpr const char* kRoomEntryFormats[2] = {"team_room_draft_%d", "team_room_chat_%d"};
+    // The activity class of 14366 for an activity state: 1 and 4 are their own, any other is 3.
+    static int32_t activityClass(int32_t state) { return state == 1 || state == 4 ? state : 3; }
+
+private:
+    void sendQueuedRequests();
+    void reportActivity();
+    void followLeaderChoice();
+};
+
+// The player's activity state: what the top popup, the current mode and the home's panel show (-1 when
+// nothing applies). Reported while in a room.
+int32_t getActivityState();
+// The stored client value: a decimal number in the keychain entry of the loading slot's environment, read
+// once a run; 2 when there is no entry or no loading state.
+int32_t readSlotChoice();
+// Forgets the value read (a new run, or a test).
+void resetSlotChoice();
+// Follows the leader's event choice: the home model's event of that kind is moved on (command 503) when
+// it is open, available and (with check) of the value; true when the command was added.
+bool followRoomEventChoice(int32_t slotId, bool check, int32_t value);
+// Mode kinds of the event slots a room may be made for.
+bool isTeamEventKind(int32_t kind);
+// Whether a team popup may open over what is on screen now.
+bool canShowTeamPopupNow();
+
+} // namespace ql

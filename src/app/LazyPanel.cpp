@@ -1,0 +1,53 @@
+#include "app/LazyPanel.h"
+
+#include "data/KeychainFlags.h"
+
+namespace ql {
+
+namespace {
+std::unique_ptr<LazyPanel> gPanelB;
+} // namespace
+
+void LazyPanel::TeamPart::reset() {
+    deleteKeychainEntry(positionEntry);
+    deleteKeychainEntry(countEntry);
+    readCount = 0;
+    shownCount = 0;
+    firstIndex = -1;
+    lastIndex = -1;
+    complete = false;
+}
+
+LazyPanel::LazyPanel() : teamPart(std::make_unique<TeamPart>()) {
+    teamPart->positionEntry = String("team_stream_position");
+    teamPart->countEntry = String("team_stream_count");
+}
+
+LazyPanel::~LazyPanel() = default;
+
+void LazyPanel::refreshTeamPart() {
+    ++teamRefreshes;
+    if (teamPart != nullptr) {
+        teamPart->shownCount = teamPart->readCount;
+    }
+}
+
+void LazyPanel::resetTeamPart() {
+    ++teamResets;
+    if (teamPart != nullptr) {
+        teamPart->shownCount = 0;
+    }
+}
+
+LazyPanel* getLazyPanelB() { return gPanelB.get(); }
+
+LazyPanel& createLazyPanelB() {
+    if (gPanelB == nullptr) {
+        gPanelB = std::make_unique<LazyPanel>();
+    }
+    return *gPanelB;
+}
+
+void destroyLazyPanelB() { gPanelB.reset(); }
+
+} // namespace ql

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/String.h"
+
+// The home's second lazily built panel (panel B): built when the home screen is entered, dropped when it
+// is left. Its team part follows the player's home room: the room's message stream as far as the panel
+// has read it, with the read position kept in two keychain entries so that a restart resumes it.
+// Main thread only.
+
+namespace ql {
+
+class LazyPanel {
+public:
+    // What the team part has read of the room's stream.
+    struct TeamPart {
+        String positionEntry; // keychain entry names of the read position
+        String countEntry;
+        int32_t readCount = 0;
+        int32_t shownCount = 0;
+        int32_t firstIndex = -1;
+        int32_t lastIndex = -1;
+        bool complete = false;
+        // Deletes the two keychain entries and sets the counters back.
+        void reset();
+    };
+
+    LazyPanel();
+    ~LazyPanel();
+
+    bool hasTeamPart() const { return teamPart != nullptr; }
+    TeamPart* getTeamPart() const { return teamPart.get(); }
+    // The room's search started: the team part shows the room anew.
+    void refreshTeamPart();
+    // The room is gone or another one came: the team part forgets what it showed.
+    void resetTeamPart();
+    // The panel's display part is up, and it shows an active record.
+    bool isPartShown() const { return partShown; }
+    bool hasActiveRecord() const { return activeRecord; }
+
+    std::unique_ptr<TeamPart> teamPart;
+    bool partShown = false;
+    bool activeRecord = false;
+    int32_t teamRefreshes = 0;
+    int32_t teamResets = 0;
+};
+
+// The panel while the home screen is entered; null otherwise.
+LazyPanel* getLazyPanelB();
+LazyPanel& createLazyPanelB();
+void destroyLazyPanelB();
+
+} // namespace ql

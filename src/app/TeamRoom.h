@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/LongId.h"
+#include "core/String.h"
+
+// The home room: the small group of players a player gathers on the home screen before a battle search.
+// The server owns the room and sends it whole (24124); the client keeps the last record it received
+// (HomeUiContext) and reads it here. Built from the catalogue's decoded record, so every count and text
+// has already been checked against the message's bytes. Not the ban-and-pick room of a team battle
+// (home/TeamRoomState.h). Main thread only.
+
+namespace ql {
+
+class FieldRecord;
+class GameData;
+class PlayerInfo;
+
+// An invitation the room has sent out: the invited player first, then the inviting member.
+struct TeamRoomInvite {
+    LongId invitedId;
+    LongId inviterId;
+    String name;
+    int32_t valueA = 0;
+    int32_t valueB = 0;
+};
+
+// A player asking to join, addressed to one member of the room.
+struct TeamJoinRequest {
+    LongId requesterId;
+    LongId addressedId;
+    std::unique_ptr<PlayerInfo> requester;
+    TeamJoinRequest();
+    ~TeamJoinRequest();
+    TeamJoinRequest(TeamJoinRequest&&) noexcept;
+    TeamJoinRequest& operator=(TeamJoinRequest&&) noexcept;
+};
+
+// An invitation into somebody else's room (24589): the room and the inviting player.
+struct TeamInvitation {
+    LongId roomId;
+    std::unique_ptr<PlayerInfo> inviter;
+    TeamInvitation();
+    ~TeamInvitation();
+    TeamInvitation(TeamInvitation&&) noexcept;
+    TeamInvitation& operator=(TeamInvitation&&) noexcept;
+    // The inviter's display name; "Player" when the record has none.
+    const String& getName() const;
+    // The record's kind (its second value): kind 5 is a single player's invitation.
+    int32_t getKind() const;
+    static constexpr int32_t kSinglePlayerKind = 5;
+};
+
+class TeamRoom {
+public:
+    struct Member {
+        bool isLeader = false;
+        LongId id;
+        String name;               // the display record's name
+        int32_t activityState = 0; // the activity state the member last reported
+        std::vector<int32_t> values; // the further numbers the room view shows
+    };
+
+    int32_t kind = 0; // 1: the view stays on the home screen
+    int32_t maxMembers = 0;
+    LongId id;
+    bool joinFlagA = false;
+    bool joinFlagB = false;
+    // The server's event choice and the room view's local one (same meaning).
+    int32_t serverEventValue = 0;
+    int32_t serverSlotId = 0;
+    int32_t localEventValue = -1;
+    int32_t localSlotId = -1;
+    const GameData* modeRow = nullptr; // a row of the modes table
+    bool hasSecondModeRef = false;
+    std::vector<Member> members;
+    std::vector<TeamRoomInvite> invites;
+    std::vector<TeamJoinRequest> joinRequests;
+    std::vector<int32_t> values;
+    bool openFlag = false; // the trailing flag the own team entry of the social list copies
+
+    // The room of a decoded 24124 record (its "party" record); the join requests' profiles are taken out of
+    // it. The local choice starts at the server's.
+    static std::unique_ptr<TeamRoom> fromRecord(FieldRecord& record);
+
+    // The first member with the leader flag; null when none has it.
+    const Member* findLeader() const;
+    const Member* findMember(const LongId& player) const;
+    const TeamRoomInvite* findInvite(const LongId& player) const;
+    // The first join request addressed to the member; null when none.
+    const TeamJoinRequest* findJoinRequest(const LongId& addressed) const;
+    // The mode kind of the mode row (its kind column); -1 without a row.
+    int32_t getModeKind() const;
+    bool hasModeReference() const { return modeRow != nullptr || hasSecondModeRef; }
+    // Exactly one room has a mode reference, or both have one and exactly one derives the kind.
+    static bool differsInModeKind(const TeamRoom& a, const TeamRoom& b, int32_t modeKind);
+    // The local event choice set back to the server's.
+    void revertLocalChoice();
+    // Busy for invitations: more than one member, any invite, or kind 1.
+    bool isBusy() const { return members.size() > 1 || !invites.empty() || kind == 1; }
+    bool isFull() const { return maxMembers > 0 && static_cast<int32_t>(members.size()) >= maxMembers; }
+    // The same players in the same order (members by id, invites by invited id).
+    static bool sameMembers(const TeamRoom& a, const TeamRoom& b);
+    static bool sameInvites(const TeamRoom& a, const TeamRoom& b);
+};
+
+// The invitation of a decoded 24589 "invitation" record (its profile taken out of it).
+TeamInvitation teamInvitationFromRecord(FieldRecord& record);
+
+} // namespace ql

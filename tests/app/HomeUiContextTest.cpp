@@ -1,0 +1,597 @@
+#include "app/HomeUiContext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "app/ClientSession.h"
+#include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "app/LazyPanel.h"
+#include "app/LoadingState.h"
+#include "app/ModeManager.h"
+#include "app/TagCodec.h"
+#include "app/TeamRoom.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "data/KeychainFlags.h"
+#include "home/HomeContext.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/PayloadRecords.h"
+#include "home/PlayerInfo.h"
+#include "home/PlayerState.h"
+#include "net/CatalogueMessage.h"
+#include "net/EmbeddedHomeRecord.h"
+#include "net/HomeDataMessage.h"
+#include "net/MessageManager.h"
+#include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
+
+namespace ql {
+namespace {
+
+const LongId kOwnId(1, 100000);
+const LongId kMateA(5, 1);
+const LongId kMateB(5, 2);
+const LongId kMateC(5, 3);
+
+struct RoomSpec {
+    int32_t kind = 0;
+    LongId id{9, 1};
+    // Members in order: id, leader flag, reported activity state.
+    struct Member {
+        LongId id;
+        bool leader = false;
+        int32_t state = 3;
+        const char* name = "Mate";
+    };
+    std::vector<Member> members;
+    std::vector<LongId> invites;
+    std::vector<std::pair<LongId, LongId>> requests; // requester, addressed member
+    int modeRow = -1;                                // index in table 48
+    int32_t eventValue = 0;
+    int32_t slotId = 0;
+};
+
+// A 24124 as the server sends it: encoded, then decoded from its bytes.
+MessagePtr roomMessage(const RoomSpec& spec) {
+    auto message = makeCatalogueMessage(24124);
+    FieldRecord& room = message->fields().record("party");
+    room.setNumber("kind", spec.kind);
+    room.setNumber("valueA", 3);
+    room.setId("partyId", spec.id);
+    room.setNumber("valueC", spec.eventValue);
+    room.setNumber("valueD", spec.slotId);
+    if (spec.modeRow >= 0) {
+        room.setNumber("row", DataTables::getRow(48, spec.modeRow)->getGlobalId());
+    }
+    room.at("members").present = true;
+    for (const RoomSpec::Member& m : spec.members) {
+        FieldRecord& member = room.append("members");
+        member.setNumber("ready", m.leader ? 1 : 0);
+        member.setId("playerId", m.id);
+        member.setNumber("m1", m.state);
+        namedRowRefs(member.record("names"))->name = String(m.name);
+    }
+    room.at("invitations").present = true;
+    for (const LongId& invited : spec.invites) {
+        FieldRecord& invite = room.append("invitations");
+        invite.setId("fromId", invited);
+        invite.setId("toId", kOwnId);
+        invite.setText("text", String("Invited"));
+    }
+    room.at("requests").present = true;
+    for (const auto& [requester, addressed] : spec.requests) {
+        FieldRecord& request = room.append("requests");
+        request.setId("fromId", requester);
+        request.setId("toId", addressed);
+        PlayerInfo* info = playerProfile(request.record("profile"));
+        info->id = std::make_unique<LongId>(requester);
+        info->texts[0] = std::make_unique<String>("Asker");
+    }
+    message->encode();
+    MessagePtr decoded = MessageManager::cloneMessage(*message);
+    EXPECT_NE(decoded, nullptr);
+    return decoded;
+}
+
+MessagePtr simpleMessage(int32_t type, const std::function<void(FieldRecord&)>& fill) {
+    auto message = makeCatalogueMessage(type);
+    fill(message->fields());
+    message->encode();
+    return MessageManager::cloneMessage(*message);
+}
+
+MessagePtr invitationMessage(int32_t action, const LongId& room, int32_t kind, const char* name) {
+    return simpleMessage(24589, [&](FieldRecord& fields) {
+        fields.setNumber("kind", action);
+        FieldRecord& invitation = fields.record("invitation");
+        invitation.setId("inviterId", room);
+        PlayerInfo* info = playerProfile(invitation.record("profile"));
+        info->id = std::make_unique<LongId>(LongId(7, 7));
+        info->texts[0] = std::make_unique<String>(name);
+        info->values[1] = kind;
+    });
+}
+
+std::vector<std::string> floatingTexts() {
+    std::vector<std::string> texts;
+    PopupManager* popups = PopupManager::findInstance();
+    for (int i = 0; popups != nullptr && i < PopupManager::kFloatingSlots; ++i) {
+        const FloatingTextSlot& slot = popups->floatingSlot(i);
+        if (slot.clip != nullptr && slot.clip->isPlaying()) {
+            texts.emplace_back(slot.clip->getText().c_str());
+        }
+    }
+    return texts;
+}
+
+int countType(const std::vector<int32_t>& types, int32_t type) {
+    return static_cast<int>(std::count(types.begin(), types.end(), type));
+}
+
+// The home mode as the game runs it: current in the game's mode manager, over home data of the test.
+struct ManagedHome {
+    ManagedHome() : session(ConnectionSettings{}, ClientVersion{}) {
+        auto message = makeMessage<Message24101>();
+        auto context = std::make_unique<HomeContext>();
+        context->setSettings(std::make_unique<HomeSettings>());
+        context->setModel(std::make_unique<HomeModel>());
+        message->body().setContext(std::move(context));
+        auto player = std::make_unique<PlayerState>();
+        player->playerId = kOwnId;
+        message->body().setPlayerState(std::move(player));
+        session.loading().state = LoadingState::kLoggedIn;
+        session.onMessage(std::move(message));
+        setModeManager(&manager);
+        ModeManager::setModeFactory(ModeKind::kHome, [this](ModeManager&) { return std::make_unique<HomeMode>(&session); });
+        manager.setPendingKind(ModeKind::kHome);
+        manager.switchMode();
+        for (int i = 0; i < 10 && home() != nullptr && !home()->isReady(); ++i) {
+            home()->loadStep(0.016f);
+        }
+    }
+    ~ManagedHome() {
+        std::unique_ptr<Mode> none;
+        setModeManager(nullptr);
+        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+    }
+    HomeMode* home() const { return static_cast<HomeMode*>(manager.currentHomeMode()); }
+    HomeScreenHolder* holder() const { return home() != nullptr ? home()->controller() : nullptr; }
+
+    ClientSession session;
+    ModeManager manager;
+};
+
+class HomeUiContextTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
+    }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+    void SetUp() override {
+        PopupManager::createInstance();
+        HomeUiContext::deleteInstance();
+        resetSlotChoice();
+    }
+    void TearDown() override {
+        home_.reset();
+        HomeUiContext::deleteInstance();
+        PopupManager::destroyInstance();
+    }
+    HomeUiContext& context() { return HomeUiContext::getInstance(); }
+    void enterHome() {
+        home_ = std::make_unique<ManagedHome>();
+        ASSERT_NE(home_->home(), nullptr);
+        ASSERT_TRUE(home_->home()->isReady());
+        ASSERT_NE(home_->holder(), nullptr);
+    }
+    void receive(MessagePtr message) {
+        ASSERT_NE(message, nullptr);
+        ASSERT_TRUE(context().handleMessage(*message));
+    }
+    std::unique_ptr<ManagedHome> home_;
+};
+
+TEST_F(HomeUiContextTest, TheRoomIsReadFromTheServersBytes) {
+    RoomSpec spec;
+    spec.kind = 1;
+    spec.members = {{kMateA, true, 5, "Leader"}, {kOwnId, false, 3, "Me"}};
+    spec.invites = {kMateB};
+    spec.requests = {{kMateC, kMateA}, {kMateB, kOwnId}};
+    spec.modeRow = 2; // showdown: mode kind 6
+    spec.eventValue = 40;
+    spec.slotId = 7;
+    MessagePtr message = roomMessage(spec);
+    auto& catalogue = static_cast<CatalogueMessage&>(*message);
+    std::unique_ptr<TeamRoom> room = TeamRoom::fromRecord(catalogue.fields().record("party"));
+    EXPECT_EQ(room->kind, 1);
+    EXPECT_EQ(room->maxMembers, 3);
+    EXPECT_EQ(room->id, spec.id);
+    ASSERT_EQ(room->members.size(), 2u);
+    EXPECT_EQ(room->findLeader()->name, String("Leader"));
+    EXPECT_EQ(room->findMember(kOwnId)->activityState, 3);
+    EXPECT_NE(room->findInvite(kMateB), nullptr);
+    EXPECT_EQ(room->findInvite(kMateA), nullptr);
+    // The first request addressed to the member; its profile came with it.
+    const TeamJoinRequest* request = room->findJoinRequest(kOwnId);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->requesterId, kMateB);
+    ASSERT_NE(request->requester, nullptr);
+    EXPECT_EQ(*request->requester->texts[0], String("Asker"));
+    EXPECT_EQ(room->findJoinRequest(kMateB), nullptr);
+    EXPECT_EQ(room->getModeKind(), 6);
+    // The local choice starts at the server's and goes back to it.
+    EXPECT_EQ(room->localEventValue, 40);
+    room->localSlotId = 2;
+    room->revertLocalChoice();
+    EXPECT_EQ(room->localSlotId, 7);
+}
+
+TEST_F(HomeUiContextTest, RoomsDifferInAModeKindByReferenceOrByExactlyOneKind) {
+    const struct {
+        int rowA; // index in table 48 (duel 0, team 1, showdown 6, duo 9); -1 none
+        int rowB;
+        int32_t kind;
+        bool differs;
+    } cases[] = {
+        {-1, -1, 9, false}, {-1, 0, 9, true}, {0, -1, 0, true}, // one reference only
+        {3, 0, 9, true},    {3, 3, 9, false}, {0, 1, 9, false}, // both or neither is of the kind
+    };
+    for (const auto& c : cases) {
+        TeamRoom a;
+        TeamRoom b;
+        a.modeRow = c.rowA >= 0 ? DataTables::getRow(48, c.rowA) : nullptr;
+        b.modeRow = c.rowB >= 0 ? DataTables::getRow(48, c.rowB) : nullptr;
+        EXPECT_EQ(TeamRoom::differsInModeKind(a, b, c.kind), c.differs) << c.rowA << " " << c.rowB << " " << c.kind;
+    }
+}
+
+TEST_F(HomeUiContextTest, TheSameRoomAgainOnlyShowsItAndADifferentRoomStartsOver) {
+    enterHome();
+    HomeScreenHolder& holder = *home_->holder();
+    RoomSpec spec;
+    spec.members = {{kOwnId, true, 3, "Me"}, {kMateA, false, 3, "A"}};
+    receive(roomMessage(spec));
+    EXPECT_TRUE(holder.socialListDirty);
+    EXPECT_TRUE(holder.isTeamRoomViewShown());
+    EXPECT_EQ(holder.teamRoomView.members, 2);
+    EXPECT_EQ(context().announcedMembers.size(), 2u); // present members are not announced
+    ASSERT_NE(context().lastRoomId, nullptr);
+
+    // The same room, the same members and invites: handed to the view again, the list stays as it is.
+    holder.socialListDirty = false;
+    const int shows = holder.teamRoomView.shows;
+    context().roomMessages->push_back(simpleMessage(24125, [](FieldRecord&) {}));
+    receive(roomMessage(spec));
+    EXPECT_FALSE(holder.socialListDirty);
+    EXPECT_EQ(holder.teamRoomView.shows, shows + 1);
+    EXPECT_EQ(context().roomMessages->size(), 1u); // the room's log is kept
+
+    // A member more: the list is marked, the log still kept (same room).
+    spec.members.push_back({kMateB, false, 3, "B"});
+    receive(roomMessage(spec));
+    EXPECT_TRUE(holder.socialListDirty);
+    EXPECT_EQ(context().roomMessages->size(), 1u);
+    EXPECT_EQ(context().announcedMembers.size(), 2u); // B is still to be announced
+
+    // Another room, in which the player last reported another activity: everything bound to the room
+    // starts over and the activity goes out again.
+    RoomSpec other;
+    other.id = LongId(9, 2);
+    other.members = {{kOwnId, true, 12, "Me"}, {kMateC, false, 3, "C"}};
+    context().forceActivityReport = false;
+    receive(roomMessage(other));
+    EXPECT_TRUE(context().roomMessages->empty());
+    EXPECT_EQ(context().announcedMembers, (std::vector<LongId>{kOwnId, kMateC}));
+    EXPECT_TRUE(context().forceActivityReport); // 12 reported, 3 now (the home)
+    EXPECT_EQ(*context().lastRoomId, other.id);
+}
+
+TEST_F(HomeUiContextTest, EnteringSomebodyElsesRoomForgetsTheJoinTargetAndClosesPopups) {
+    enterHome();
+    PopupManager& popups = *PopupManager::findInstance();
+    context().joinTarget = std::make_unique<LongId>(kMateA);
+    context().joinTargetName = String("A");
+    popups.showPopup(std::make_unique<QuestionPopup>(String("t"), String("m"), [] {}), true);
+    RoomSpec spec;
+    spec.members = {{kMateA, true, 3, "A"}, {kOwnId, false, 3, "Me"}};
+    receive(roomMessage(spec));
+    EXPECT_EQ(context().joinTarget, nullptr);
+    EXPECT_TRUE(context().joinTargetName.isEmpty());
+    ASSERT_NE(popups.getTopPopup(), nullptr);
+    EXPECT_TRUE(popups.getTopPopup()->isClosing() || popups.getTopPopup()->isClosed());
+}
+
+TEST_F(HomeUiContextTest, LeavingTheRoomSaysSoUnlessASoloRoomEndsWithoutAReason) {
+    const struct {
+        int32_t reason;
+        int members;
+        bool invite;
+        bool text;
+    } cases[] = {{0, 1, false, false}, {0, 2, false, true}, {0, 1, true, true}, {4, 1, false, true}, {4, 0, false, true}};
+    for (const auto& c : cases) {
+        HomeUiContext::deleteInstance();
+        PopupManager::destroyInstance();
+        PopupManager::createInstance();
+        if (c.members > 0) {
+            RoomSpec spec;
+            spec.members = {{kOwnId, true, 3, "Me"}};
+            if (c.members > 1) {
+                spec.members.push_back({kMateA, false, 3, "A"});
+            }
+            if (c.invite) {
+                spec.invites = {kMateB};
+            }
+            receive(roomMessage(spec));
+        }
+        context().roomReplyReceived = false;
+        receive(simpleMessage(24125, [&](FieldRecord& f) { f.setNumber("reason", c.reason); }));
+        EXPECT_EQ(context().teamRoom, nullptr);
+        EXPECT_TRUE(context().roomReplyReceived);
+        const std::vector<std::string> texts = floatingTexts();
+        EXPECT_EQ(!texts.empty(), c.text) << c.reason << " " << c.members;
+        if (c.text) {
+            EXPECT_EQ(texts.front(), "You left the team (" + std::to_string(c.reason) + ")");
+        }
+    }
+}
+
+TEST_F(HomeUiContextTest, NoticesSettleTheJoinTargetOrTheLocalChoice) {
+    const struct {
+        int32_t code;
+        bool joinTargetKept;
+        bool choiceReverted;
+        bool text;
+    } cases[] = {{0, true, false, false},  {40, false, false, true}, {47, false, false, true},
+                 {48, true, false, true},  {20, true, true, true},   {126, true, true, true},
+                 {35, true, false, true}};
+    for (const auto& c : cases) {
+        HomeUiContext::deleteInstance();
+        PopupManager::destroyInstance();
+        PopupManager::createInstance();
+        RoomSpec spec;
+        spec.members = {{kOwnId, true, 3, "Me"}};
+        spec.slotId = 4;
+        receive(roomMessage(spec));
+        context().teamRoom->localSlotId = 9;
+        context().joinTarget = std::make_unique<LongId>(kMateA);
+        receive(simpleMessage(24129, [&](FieldRecord& f) {
+            f.setNumber("subject", 3);
+            f.setNumber("result", c.code);
+        }));
+        EXPECT_EQ(context().joinTarget != nullptr, c.joinTargetKept) << c.code;
+        EXPECT_EQ(context().teamRoom->localSlotId, c.choiceReverted ? 4 : 9) << c.code;
+        EXPECT_EQ(!floatingTexts().empty(), c.text) << c.code;
+    }
+    // Without a room a notice is harmless.
+    HomeUiContext::deleteInstance();
+    receive(simpleMessage(24129, [](FieldRecord& f) { f.setNumber("result", 20); }));
+    EXPECT_EQ(context().teamRoom, nullptr);
+}
+
+TEST_F(HomeUiContextTest, MembersWhoJoinAreAnnouncedOneASecond) {
+    enterHome();
+    RoomSpec spec;
+    spec.members = {{kOwnId, true, 3, "Me"}};
+    receive(roomMessage(spec));
+    spec.members.push_back({kMateA, false, 3, "Ann"});
+    spec.members.push_back({kMateB, false, 3, "Bob"});
+    spec.members.push_back({kMateC, false, 3, "Cid"});
+    receive(roomMessage(spec));
+    // Frames of a quarter second: the three are announced at 0, 1 and 2 seconds.
+    std::vector<int> shownAt;
+    for (int frame = 0; frame < 16; ++frame) {
+        const int before = context().joinNoticesShown;
+        context().updateJoinNotices(0.25f);
+        if (context().joinNoticesShown != before) {
+            shownAt.push_back(frame);
+        }
+    }
+    EXPECT_EQ(shownAt, (std::vector<int>{0, 4, 8}));
+    EXPECT_EQ(context().findUnannouncedMember(), nullptr);
+    // The home's frame runs the notices while the room view is up.
+    spec.members.push_back({LongId(5, 4), false, 3, "Dee"});
+    receive(roomMessage(spec));
+    home_->holder()->update(0.016f, 1.5f);
+    EXPECT_EQ(context().joinNoticesShown, 4);
+}
+
+TEST_F(HomeUiContextTest, ActivityReportsGoOutOnlyOnChangeAndTheStateOnlyInARoom) {
+    enterHome();
+    context().update(0.016f);
+    // The class and the stored value go out once (no keychain entry: 2); no room: no state report.
+    EXPECT_EQ(countType(context().sentTypes, 14366), 1);
+    EXPECT_EQ(countType(context().sentTypes, 14361), 0);
+    EXPECT_EQ(context().lastActivityState, 3);
+    EXPECT_EQ(context().lastStoredValue, 2);
+    context().update(0.016f);
+    EXPECT_EQ(countType(context().sentTypes, 14366), 1);
+
+    RoomSpec spec;
+    spec.members = {{kOwnId, true, 0, "Me"}}; // reported 0, the home is 3: forced
+    receive(roomMessage(spec));
+    context().update(0.016f);
+    context().update(0.016f);
+    EXPECT_EQ(countType(context().sentTypes, 14361), 1);
+    // A popup of kind 0 on top is state 4: class and state change together.
+    class KindZeroPopup final : public Popup {
+    public:
+        KindZeroPopup() : Popup(0) {}
+    };
+    PopupManager::findInstance()->showPopup(std::make_unique<KindZeroPopup>(), true);
+    EXPECT_EQ(getActivityState(), 4);
+    context().update(0.016f);
+    EXPECT_EQ(countType(context().sentTypes, 14361), 2);
+    EXPECT_EQ(countType(context().sentTypes, 14366), 2);
+}
+
+TEST_F(HomeUiContextTest, InvitesWaitForTheRoomAndGoOutInOrder) {
+    enterHome();
+    EXPECT_TRUE(context().invitePlayer(kMateA, true));
+    EXPECT_TRUE(context().invitePlayer(kMateB, false));
+    EXPECT_TRUE(context().requestLinkShare());
+    context().update(0.016f);
+    context().update(0.016f);
+    // One room request for the three actions, before any answer.
+    EXPECT_EQ(countType(context().sentTypes, 14350), 1);
+    EXPECT_EQ(countType(context().sentTypes, 14365) + countType(context().sentTypes, 14370), 0);
+    RoomSpec spec;
+    spec.id = LongId(0, 70);
+    spec.members = {{kOwnId, true, 3, "Me"}};
+    receive(roomMessage(spec));
+    context().sentTypes.clear();
+    context().update(0.016f);
+    std::vector<int32_t> invites;
+    std::copy_if(context().sentTypes.begin(), context().sentTypes.end(), std::back_inserter(invites),
+                 [](int32_t t) { return t == 14365 || t == 14370 || t == 14350; });
+    EXPECT_EQ(invites, (std::vector<int32_t>{14365, 14370}));
+    EXPECT_TRUE(context().pendingInvitees.empty());
+    ASSERT_EQ(context().sharedLinks.size(), 1u);
+    LongId linked;
+    ASSERT_TRUE(context().linkBuilder->decode(context().sharedLinks[0], linked));
+    EXPECT_EQ(linked, spec.id);
+    // Already a member, or the join target: nothing happens.
+    EXPECT_FALSE(context().invitePlayer(kOwnId, true));
+    context().joinTarget = std::make_unique<LongId>(kMateC);
+    EXPECT_FALSE(context().invitePlayer(kMateC, true));
+}
+
+TEST_F(HomeUiContextTest, InvitationsAreShownOneAFrameOrAnsweredWhileTheRoomIsBusy) {
+    enterHome();
+    PopupManager& popups = *PopupManager::findInstance();
+    // No room: shown one at a time, each once the previous popup is gone.
+    for (int i = 1; i <= 3; ++i) {
+        receive(invitationMessage(1, LongId(8, i), 1, "Host"));
+    }
+    context().processInvitations();
+    ASSERT_NE(popups.getTopPopup(), nullptr);
+    EXPECT_EQ(popups.getTopPopup()->getPopupKind(), HomeUiContext::kInvitationPopupKind);
+    EXPECT_EQ(context().invitations.size(), 2u);
+    context().processInvitations(); // the popup blocks the next
+    EXPECT_EQ(context().invitations.size(), 2u);
+    // Withdrawing the one on screen closes it and says so; a queued one goes silently.
+    receive(invitationMessage(0, LongId(8, 1), 1, "Host"));
+    EXPECT_TRUE(popups.getTopPopup()->isClosing() || popups.getTopPopup()->isClosed());
+    EXPECT_EQ(floatingTexts(), (std::vector<std::string>{"Host withdrew the invitation"}));
+    receive(invitationMessage(0, LongId(8, 2), 1, "Host"));
+    EXPECT_EQ(context().invitations.size(), 1u);
+
+    // A busy room (two members): a team's invitation is answered "busy" and never shown.
+    popups.closeAll();
+    popups.update(5.0f);
+    RoomSpec spec;
+    spec.members = {{kOwnId, true, 3, "Me"}, {kMateA, false, 3, "A"}};
+    receive(roomMessage(spec));
+    context().sentTypes.clear();
+    context().processInvitations();
+    EXPECT_TRUE(context().invitations.empty());
+    EXPECT_EQ(context().sentTypes, (std::vector<int32_t>{14479}));
+}
+
+TEST_F(HomeUiContextTest, AJoinRequestAddressedToThePlayerOpensItsPopup) {
+    enterHome();
+    RoomSpec spec;
+    spec.members = {{kOwnId, true, 3, "Me"}};
+    spec.requests = {{kMateC, kMateA}};
+    receive(roomMessage(spec));
+    context().showJoinRequestPopup();
+    EXPECT_EQ(PopupManager::findInstance()->getTopPopup(), nullptr); // addressed to somebody else
+    spec.requests.push_back({kMateB, kOwnId});
+    receive(roomMessage(spec));
+    context().showJoinRequestPopup();
+    ASSERT_NE(PopupManager::findInstance()->getTopPopup(), nullptr);
+    EXPECT_EQ(PopupManager::findInstance()->getTopPopup()->getPopupKind(), HomeUiContext::kJoinRequestPopupKind);
+}
+
+TEST_F(HomeUiContextTest, TheSearchStartRefreshesTheTeamPartAndPicksTheWaitingView) {
+    enterHome();
+    LazyPanel* panel = getLazyPanelB();
+    ASSERT_NE(panel, nullptr);
+    RoomSpec spec;
+    spec.members = {{kOwnId, true, 3, "Me"}};
+    receive(roomMessage(spec));
+    const struct {
+        int32_t mode;
+        int32_t waitKind;
+    } cases[] = {{3, 0}, {14, 92}, {32, 92}};
+    int searches = 0;
+    for (const auto& c : cases) {
+        receive(simpleMessage(24130, [&](FieldRecord& f) {
+            f.setNumber("b", c.mode);
+            f.setNumber("c", 11);
+        }));
+        ++searches;
+        EXPECT_EQ(home_->holder()->teamSearchWaitKind, c.waitKind) << c.mode;
+    }
+    EXPECT_EQ(home_->holder()->teamSearches, searches);
+    EXPECT_EQ(panel->teamRefreshes, searches);
+    // Leaving the room resets the team part and its stored position.
+    writeKeychainEntry(panel->getTeamPart()->positionEntry, String("12"));
+    panel->getTeamPart()->readCount = 5;
+    receive(simpleMessage(24125, [](FieldRecord&) {}));
+    EXPECT_GE(panel->teamResets, 1);
+    EXPECT_EQ(panel->getTeamPart()->readCount, 0);
+    EXPECT_FALSE(keychainEntryExists(panel->getTeamPart()->positionEntry));
+    EXPECT_FALSE(home_->holder()->isTeamRoomViewShown());
+}
+
+TEST_F(HomeUiContextTest, WithoutTheHomeTheStateIsKeptAndNoViewIsTouched) {
+    RoomSpec spec;
+    spec.members = {{kOwnId, true, 3, "Me"}, {kMateA, false, 3, "A"}};
+    receive(roomMessage(spec));
+    ASSERT_NE(context().teamRoom, nullptr);
+    EXPECT_EQ(context().lastRoomId, nullptr); // the view steps (and the id copy after them) were skipped
+    context().update(0.016f);
+    EXPECT_EQ(countType(context().sentTypes, 14361), 0); // activity is reported in the home or a battle only
+    EXPECT_EQ(getActivityState(), -1);
+    receive(simpleMessage(24130, [](FieldRecord& f) { f.setNumber("b", 3); }));
+    receive(simpleMessage(24125, [](FieldRecord& f) { f.setNumber("reason", 0); }));
+    EXPECT_EQ(context().teamRoom, nullptr);
+}
+
+TEST(TagCodec, RoomIdsMakeShortTagsThatReadBack) {
+    const TagCodec codec(String("#"), String("23456789ABCDEFGHJKLMNPQRSTUVWXYZ"));
+    for (const LongId& id : {LongId(0, 0), LongId(0, 70), LongId(9, 1), LongId(-1, -1), LongId(INT32_MIN, 5)}) {
+        const String tag = codec.encode(id);
+        LongId back(1, 1);
+        ASSERT_TRUE(codec.decode(tag, back)) << tag.c_str();
+        EXPECT_EQ(back, id) << tag.c_str();
+    }
+    EXPECT_EQ(codec.encode(LongId(0, 0)), String("#2"));
+    const char* refused[] = {"", "#", "2", "#2I", "#ZZZZZZZZZZZZZZ", "# 2"};
+    for (const char* text : refused) {
+        LongId id(3, 3);
+        EXPECT_FALSE(codec.decode(String(text), id)) << text;
+        EXPECT_EQ(id, LongId(3, 3));
+    }
+    // A repeated letter or a one-letter alphabet makes no tags.
+    EXPECT_FALSE(TagCodec(String("#"), String("AA")).isUsable());
+    EXPECT_FALSE(TagCodec(String("#"), String("A")).isUsable());
+    EXPECT_TRUE(TagCodec(String("#"), String("AB")).encode(LongId(0, 5)) == String("#BAB"));
+}
+
+TEST(SlotChoice, IsReadOnceAndIsTwoWithoutALoadingState) {
+    resetSlotChoice();
+    EXPECT_EQ(readSlotChoice(), 2);
+    EXPECT_EQ(readSlotChoice(), 2);
+    resetSlotChoice();
+}
+
+TEST(TeamEventKinds, TheSoloAndSpecialKindsMakeNoRoom) {
+    for (int32_t kind : {6, 7, 14, 15, 24, 28}) {
+        EXPECT_FALSE(isTeamEventKind(kind)) << kind;
+    }
+    for (int32_t kind : {-1, 0, 5, 8, 13, 16, 23, 25, 27, 29}) {
+        EXPECT_TRUE(isTeamEventKind(kind)) << kind;
+    }
+}
+
+} // namespace
+} // namespace ql
