@@ -41,6 +41,7 @@
 #include "app/GroupedMessageList.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
+#include "app/HomeUiContext.h"
 #include "app/ListUpdateState.h"
 #include "app/ModeManager.h"
 #include "app/PendingLinkRequests.h"
@@ -477,6 +478,13 @@ int runClient(const ClientRunOptions& options) {
         int topPopupKind = -1;
         // --request-id: 0 not yet asked, 1 asked, 2 forced after the first reply, 3 second reply seen.
         int requestStage = 0;
+        // The home room as the client holds it: what changed is told once a frame.
+        struct {
+            int32_t rooms = 0;
+            int32_t notices = 0;
+            int32_t reports = 0;
+            bool held = false;
+        } homeRoom;
         // The team room's notifications, one line each.
         ql::setTeamRoomLog([start](const ql::String& line) {
             std::printf("[%7.3f] team room: %s\n", secondsSince(start), line.c_str());
@@ -699,6 +707,24 @@ int runClient(const ClientRunOptions& options) {
                     }
                     std::fflush(stdout);
                     ++requestStage;
+                }
+            }
+            if (const ql::HomeUiContext* room = ql::HomeUiContext::findInstance()) {
+                const bool held = room->teamRoom != nullptr;
+                if (room->roomsReceived != homeRoom.rooms || room->joinNoticesShown != homeRoom.notices ||
+                    room->activityReportsSent != homeRoom.reports || held != homeRoom.held) {
+                    homeRoom = {room->roomsReceived, room->joinNoticesShown, room->activityReportsSent, held};
+                    std::printf("[%7.3f] home room: %s, %d record(s), %d join notice(s), %d activity report(s) "
+                                "(state %d)\n",
+                                secondsSince(start),
+                                held ? ql::String::format("room %d-%d of %d", room->teamRoom->id.high,
+                                                          room->teamRoom->id.low,
+                                                          static_cast<int>(room->teamRoom->members.size()))
+                                           .c_str()
+                                     : "no room",
+                                room->roomsReceived, room->joinNoticesShown, room->activityReportsSent,
+                                room->lastActivityState);
+                    std::fflush(stdout);
                 }
             }
             if (options.teamPick && !teamPicked && homeAnnounced && ql::hasTeamRoom() &&

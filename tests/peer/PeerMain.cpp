@@ -131,5 +131,15 @@ int main(int argc, char** argv) {
         std::printf(" id %d", id);
     }
     std::printf("\n");
+    std::printf("activity reports: %zu", stats.activityStates.size());
+    for (int32_t state : stats.activityStates) {
+        std::printf(" state %d", state);
+    }
+    std::printf("\n");
+    std::printf("activity classes: %zu", stats.activityClasses.size());
+    for (const std::string& entry : stats.activityClasses) {
+        std::printf(" %s", entry.c_str());
+    }
+    std::printf("\n");
     return 0;
 }

@@ -91,6 +91,7 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out) {
         {"maintenance", PeerScenario::kMaintenance},  {"new-credentials", PeerScenario::kNewCredentials},
         {"login-drop", PeerScenario::kLoginDrop},     {"map-edit", PeerScenario::kMapEdit},
         {"team-room", PeerScenario::kTeamRoom},       {"age-gate", PeerScenario::kAgeGate},
+        {"home-room", PeerScenario::kHomeRoom},
     };
     for (const auto& [text, scenario] : kNames) {
         if (name == text) {
@@ -375,7 +376,8 @@ void PeerServer::afterLogin(Client& client) {
     if (scenario_ == PeerScenario::kHome || scenario_ == PeerScenario::kHomeDrop || scenario_ == PeerScenario::kBattle ||
         scenario_ == PeerScenario::kMaintenance || scenario_ == PeerScenario::kNewCredentials ||
         scenario_ == PeerScenario::kLoginDrop || scenario_ == PeerScenario::kMapEdit ||
-        scenario_ == PeerScenario::kTeamRoom || scenario_ == PeerScenario::kAgeGate) {
+        scenario_ == PeerScenario::kTeamRoom || scenario_ == PeerScenario::kAgeGate ||
+        scenario_ == PeerScenario::kHomeRoom) {
         MessagePtr home = makePeerHomeData();
         if (scenario_ == PeerScenario::kAgeGate && home != nullptr) {
             HomeContext* context = static_cast<Message24101&>(*home).body().getContext();
@@ -439,6 +441,11 @@ void PeerServer::afterLogin(Client& client) {
         if (scenario_ == PeerScenario::kTeamRoom) {
             teamRoomAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
             teamRoomScheduled_ = true;
+        }
+        if (scenario_ == PeerScenario::kHomeRoom) {
+            homeRoomScript_ = makePeerHomeRoomScript();
+            homeRoomNextAt_ = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(homeRoomScript_.empty() ? 0 : homeRoomScript_.front().afterMs);
         }
         if (scenario_ == PeerScenario::kMapEdit) {
             mapEditAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
@@ -732,6 +739,23 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
                                            std::to_string(fields.number("localTeam")) + ", placing " +
                                            std::to_string(fields.number("modeScore")) + ", " +
                                            std::to_string(fields.at("entries").records.size()) + " players");
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
+    case 14361:
+        if (decoded) {
+            stats_.activityStates.push_back(
+                static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("value")));
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
+    case 14366:
+        if (decoded) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            stats_.activityClasses.push_back(std::to_string(fields.number("state")) + "/" +
+                                             std::to_string(fields.number("value")));
         } else {
             stats_.otherMessages++;
         }
@@ -1090,6 +1114,16 @@ void PeerServer::run() {
                 teamRoomScheduled_ = false;
                 for (MessagePtr& message : makePeerTeamRoomOpening()) {
                     sendSealed(*client, *message);
+                }
+            }
+            if (client->loggedIn && !homeRoomScript_.empty() && std::chrono::steady_clock::now() >= homeRoomNextAt_) {
+                if (homeRoomScript_.front().message != nullptr) {
+                    sendSealed(*client, *homeRoomScript_.front().message);
+                }
+                homeRoomScript_.erase(homeRoomScript_.begin());
+                if (!homeRoomScript_.empty()) {
+                    homeRoomNextAt_ = std::chrono::steady_clock::now() +
+                                      std::chrono::milliseconds(homeRoomScript_.front().afterMs);
                 }
             }
             if (client->loggedIn && roomCloseScheduled_ && std::chrono::steady_clock::now() >= roomCloseAt_) {

@@ -45,6 +45,9 @@ enum class PeerScenario {
                     // teammate chooses a character (22157); the player's pick (12152) is answered (22152)
                     // and a moment later the room is closed by a server notice (22159)
     kAgeGate,       // as kHome, with the home's configuration value 15 set: the home asks for the player's age
+    kHomeRoom,      // as kHome, then the player's home room (24124) led by the player with a teammate, the
+                    // same room with a third member, a team notice (24129), the room's search (24130) and
+                    // the room's end (24125), a moment apart
 };
 
 bool parsePeerScenario(const std::string& name, PeerScenario& out);
@@ -102,6 +105,8 @@ struct PeerStats {
     std::vector<std::string> purchases;      // 10150: "product transaction country receipt-bytes", each delivered (20151)
     std::vector<int32_t> ageEntries;         // the number of each age command (556) in the command batches
     std::vector<int32_t> requestsById;       // 14277: the id of each request, answered by 24123 with id + 1 options
+    std::vector<int32_t> activityStates;     // 14361: the state of each activity report
+    std::vector<std::string> activityClasses; // 14366: "class/value" of each report
 };
 
 // The list-update watch: the list (14700 -> 24700 of these ids), the entry (14701 -> 24701: the first id
@@ -165,6 +170,18 @@ std::vector<MessagePtr> makePeerTeamRoomOpening();
 MessagePtr makePeerPickAnswer(int32_t character, int32_t pickKind);
 // The server notice (22159) that ends the room.
 MessagePtr makePeerRoomClosing();
+
+// The home room (home-room scenario): room 77-1 led by the player (the home data's 1111-2222, who last
+// reported activity 0) with the teammate 5-21; then the same room with 5-22 joined, the notice
+// kPeerRoomNoticeCode, the search (mode kPeerRoomSearchMode), and the room's end (reason 0). Each with the
+// milliseconds after the previous one.
+constexpr int32_t kPeerRoomNoticeCode = 20;
+constexpr int32_t kPeerRoomSearchMode = 3;
+struct PeerTimedMessage {
+    int32_t afterMs = 0;
+    MessagePtr message;
+};
+std::vector<PeerTimedMessage> makePeerHomeRoomScript();
 
 // The home data the peer sends: a rich body from the sample data set's rows when the data tables are
 // loaded (PeerMain loads them with --content), else a small body of ids and values only.
@@ -272,6 +289,8 @@ private:
     bool teamRoomScheduled_ = false;
     std::chrono::steady_clock::time_point roomCloseAt_{};
     bool roomCloseScheduled_ = false;
+    std::vector<PeerTimedMessage> homeRoomScript_; // the home room's messages still to send, in order
+    std::chrono::steady_clock::time_point homeRoomNextAt_{};
     uint8_t token_[10] = {};
     uint8_t cipherSettings_[80] = {};
     std::thread thread_;
