@@ -5,6 +5,7 @@
 
 #include "app/HomeUiContext.h"
 #include "app/LazyPanel.h"
+#include "app/RequestPopup.h"
 #include "app/TeamRoom.h"
 #include "app/TeamRoomBridge.h"
 
@@ -722,7 +723,14 @@ void HomeScreenHolder::onTeamSearch(int32_t eventValue, int32_t modeCode) {
     ++teamSearches;
     static constexpr int32_t kPanelModes[] = {14, 15, 17, 30, 31, 32};
     const bool panel = std::find(std::begin(kPanelModes), std::end(kPanelModes), modeCode) != std::end(kPanelModes);
-    teamSearchWaitKind = panel ? 92 : 0;
+    teamSearchWaitKind = panel ? 92 : RequestPopup::kKind;
+    if (!panel) {
+        // The matchmaking wait replaces whatever is open.
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->closeAll();
+            popups->showPopup(std::make_unique<RequestPopup>(), true, false, false);
+        }
+    }
     tellTeamRoomLog(String::format("home room search started: event %d, mode %d, waiting %s", eventValue, modeCode,
                                    panel ? "panel" : "for a match"));
 }

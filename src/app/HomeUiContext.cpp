@@ -618,7 +618,7 @@ void HomeUiContext::clearJoinTarget() {
 void HomeUiContext::resetRoomBoundState() {
     if (LazyPanel* panel = getLazyPanelB()) {
         panel->resetTeamPart();
-        if (LazyPanel::TeamPart* part = panel->getTeamPart()) {
+        if (LazyStreamList* part = panel->getTeamPart()) {
             part->reset();
         }
     }

@@ -8,7 +8,7 @@ namespace {
 std::unique_ptr<LazyPanel> gPanelB;
 } // namespace
 
-void LazyPanel::TeamPart::reset() {
+void LazyStreamList::reset() {
     deleteKeychainEntry(positionEntry);
     deleteKeychainEntry(countEntry);
     readCount = 0;
@@ -18,7 +18,7 @@ void LazyPanel::TeamPart::reset() {
     complete = false;
 }
 
-LazyPanel::LazyPanel() : teamPart(std::make_unique<TeamPart>()) {
+LazyPanel::LazyPanel() : teamPart(std::make_unique<LazyStreamList>()) {
     teamPart->positionEntry = String("team_stream_position");
     teamPart->countEntry = String("team_stream_count");
 }

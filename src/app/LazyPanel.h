@@ -12,26 +12,27 @@
 
 namespace ql {
 
+// What the panel's team part has read of the room's stream.
+class LazyStreamList {
+public:
+    String positionEntry; // keychain entry names of the read position
+    String countEntry;
+    int32_t readCount = 0;
+    int32_t shownCount = 0;
+    int32_t firstIndex = -1;
+    int32_t lastIndex = -1;
+    bool complete = false;
+    // Deletes the two keychain entries and sets the counters back.
+    void reset();
+};
+
 class LazyPanel {
 public:
-    // What the team part has read of the room's stream.
-    struct TeamPart {
-        String positionEntry; // keychain entry names of the read position
-        String countEntry;
-        int32_t readCount = 0;
-        int32_t shownCount = 0;
-        int32_t firstIndex = -1;
-        int32_t lastIndex = -1;
-        bool complete = false;
-        // Deletes the two keychain entries and sets the counters back.
-        void reset();
-    };
-
     LazyPanel();
     ~LazyPanel();
 
     bool hasTeamPart() const { return teamPart != nullptr; }
-    TeamPart* getTeamPart() const { return teamPart.get(); }
+    LazyStreamList* getTeamPart() const { return teamPart.get(); }
     // The room's search started: the team part shows the room anew.
     void refreshTeamPart();
     // The room is gone or another one came: the team part forgets what it showed.
@@ -40,7 +41,7 @@ public:
     bool isPartShown() const { return partShown; }
     bool hasActiveRecord() const { return activeRecord; }
 
-    std::unique_ptr<TeamPart> teamPart;
+    std::unique_ptr<LazyStreamList> teamPart;
     bool partShown = false;
     bool activeRecord = false;
     int32_t teamRefreshes = 0;

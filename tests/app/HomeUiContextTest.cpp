@@ -14,6 +14,7 @@
 #include "app/LazyPanel.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
+#include "app/RequestPopup.h"
 #include "app/TagCodec.h"
 #include "app/TeamRoom.h"
 #include "data/DataLoader.h"
@@ -554,6 +555,31 @@ TEST_F(HomeUiContextTest, WithoutTheHomeTheStateIsKeptAndNoViewIsTouched) {
     receive(simpleMessage(24130, [](FieldRecord& f) { f.setNumber("b", 3); }));
     receive(simpleMessage(24125, [](FieldRecord& f) { f.setNumber("reason", 0); }));
     EXPECT_EQ(context().teamRoom, nullptr);
+}
+
+TEST_F(HomeUiContextTest, TheMatchmakingWaitAsksForTheBattleOnceTheRoomIsComplete) {
+    const struct {
+        int members;
+        int modeRow; // table 48: 1 team (kind 1), 3 duo (kind 9)
+        bool asks;
+    } cases[] = {{0, -1, false}, {1, 3, false}, {2, 1, false}, {2, 3, true}, {3, 1, true}, {3, -1, true}};
+    const LongId ids[] = {kOwnId, kMateA, kMateB};
+    for (const auto& c : cases) {
+        HomeUiContext::deleteInstance();
+        if (c.members > 0) {
+            RoomSpec spec;
+            spec.modeRow = c.modeRow;
+            for (int i = 0; i < c.members; ++i) {
+                spec.members.push_back({ids[i], i == 0, 3, "M"});
+            }
+            receive(roomMessage(spec));
+        }
+        RequestPopup popup;
+        EXPECT_EQ(popup.requestCheck(), c.asks) << c.members << " " << c.modeRow;
+        EXPECT_FALSE(popup.requestCheck()); // at most once
+        EXPECT_EQ(popup.requestSent, c.asks);
+        EXPECT_EQ(popup.getPopupKind(), 0);
+    }
 }
 
 TEST(TagCodec, RoomIdsMakeShortTagsThatReadBack) {

@@ -141,5 +141,6 @@ int main(int argc, char** argv) {
         std::printf(" %s", entry.c_str());
     }
     std::printf("\n");
+    std::printf("battle requests: %d\n", stats.battleRequests);
     return 0;
 }

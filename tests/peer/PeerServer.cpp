@@ -743,6 +743,9 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
             stats_.otherMessages++;
         }
         break;
+    case 14106:
+        stats_.battleRequests++;
+        break;
     case 14361:
         if (decoded) {
             stats_.activityStates.push_back(

@@ -107,6 +107,7 @@ struct PeerStats {
     std::vector<int32_t> requestsById;       // 14277: the id of each request, answered by 24123 with id + 1 options
     std::vector<int32_t> activityStates;     // 14361: the state of each activity report
     std::vector<std::string> activityClasses; // 14366: "class/value" of each report
+    int battleRequests = 0;                  // 14106: the room asks for its battle
 };
 
 // The list-update watch: the list (14700 -> 24700 of these ids), the entry (14701 -> 24701: the first id
