@@ -352,7 +352,7 @@ bool HomeUiContext::handleMessage(Message& message) {
 
 // ---- per frame ----
 
-void HomeUiContext::update(float /*dt*/) {
+void HomeUiContext::update(float dt) {
     PopupManager* popups = PopupManager::findInstance();
     HomeMode* home = roomHomeMode();
     if (popups != nullptr && home != nullptr && roomPlayerState() != nullptr && teamRoom != nullptr &&
@@ -367,7 +367,7 @@ void HomeUiContext::update(float /*dt*/) {
     if (modes != nullptr && (modes->currentHomeMode() != nullptr || modes->currentBattleMode() != nullptr)) {
         reportActivity();
     }
-    followLeaderChoice();
+    followLeaderChoice(dt);
     processInvitations();
     showJoinRequestPopup();
 }
@@ -449,7 +449,21 @@ void HomeUiContext::reportActivity() {
     }
 }
 
-void HomeUiContext::followLeaderChoice() {
+void HomeUiContext::follow(int32_t slotId, bool check, int32_t value) {
+    if (std::any_of(followWaits.begin(), followWaits.end(), [slotId](const FollowWait& w) { return w.slot == slotId; })) {
+        return; // the command for this slot has not run yet
+    }
+    if (followRoomEventChoice(slotId, check, value)) {
+        followWaits.push_back({slotId, kFollowWaitSeconds});
+        ++leaderChoicesFollowed;
+    }
+}
+
+void HomeUiContext::followLeaderChoice(float dt) {
+    for (FollowWait& wait : followWaits) {
+        wait.seconds -= dt;
+    }
+    std::erase_if(followWaits, [](const FollowWait& w) { return w.seconds <= 0.0f; });
     if (teamRoom == nullptr || PopupManager::findInstance() == nullptr || roomHomeMode() == nullptr) {
         return;
     }
@@ -458,11 +472,11 @@ void HomeUiContext::followLeaderChoice() {
     if (own != nullptr && own->isLeader) {
         return;
     }
-    followRoomEventChoice(teamRoom->localSlotId, true, teamRoom->localEventValue);
+    follow(teamRoom->localSlotId, true, teamRoom->localEventValue);
     if (teamRoom->localSlotId == 5) {
-        followRoomEventChoice(2, false, -1);
+        follow(2, false, -1);
     } else if (teamRoom->localSlotId == 6) {
-        followRoomEventChoice(4, false, -1);
+        follow(4, false, -1);
     }
 }
 
@@ -719,7 +733,8 @@ void resetSlotChoice() { gSlotChoice = -1; }
 
 bool followRoomEventChoice(int32_t slotId, bool check, int32_t value) {
     HomeMode* home = roomHomeMode();
-    const HomeModel* model = currentHomeModel();
+    const HomeContext* homeContext = home != nullptr ? home->context() : nullptr;
+    const HomeModel* model = homeContext != nullptr ? homeContext->getModel() : nullptr;
     if (home == nullptr || model == nullptr) {
         return false;
     }

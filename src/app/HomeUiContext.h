@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -106,6 +107,15 @@ public:
     static constexpr size_t kMaxSentTypes = 256;
     std::vector<int32_t> sentTypes;
     int32_t joinNoticesShown = 0;
+    // Following the leader: the slots just moved on, each left alone for a while afterwards (the command
+    // runs at the home logic's next tick; until then the event still looks unfollowed).
+    static constexpr float kFollowWaitSeconds = 1.0f;
+    struct FollowWait {
+        int32_t slot;
+        float seconds;
+    };
+    std::vector<FollowWait> followWaits;
+    int32_t leaderChoicesFollowed = 0;
     int32_t roomsReceived = 0;
     std::vector<String> sharedLinks; // the link texts handed to the share step
 
@@ -120,7 +130,8 @@ public:
 private:
     void sendQueuedRequests();
     void reportActivity();
-    void followLeaderChoice();
+    void followLeaderChoice(float dt);
+    void follow(int32_t slotId, bool check, int32_t value);
 };
 
 // The player's activity state: what the top popup, the current mode and the home's panel show (-1 when

@@ -139,11 +139,16 @@ int countType(const std::vector<int32_t>& types, int32_t type) {
 
 // The home mode as the game runs it: current in the game's mode manager, over home data of the test.
 struct ManagedHome {
-    ManagedHome() : session(ConnectionSettings{}, ClientVersion{}) {
+    explicit ManagedHome(const std::function<void(HomeModel&)>& fill = nullptr)
+        : session(ConnectionSettings{}, ClientVersion{}) {
         auto message = makeMessage<Message24101>();
         auto context = std::make_unique<HomeContext>();
         context->setSettings(std::make_unique<HomeSettings>());
-        context->setModel(std::make_unique<HomeModel>());
+        auto model = std::make_unique<HomeModel>();
+        if (fill) {
+            fill(*model);
+        }
+        context->setModel(std::move(model));
         message->body().setContext(std::move(context));
         auto player = std::make_unique<PlayerState>();
         player->playerId = kOwnId;
@@ -187,8 +192,8 @@ protected:
         PopupManager::destroyInstance();
     }
     HomeUiContext& context() { return HomeUiContext::getInstance(); }
-    void enterHome() {
-        home_ = std::make_unique<ManagedHome>();
+    void enterHome(const std::function<void(HomeModel&)>& fill = nullptr) {
+        home_ = std::make_unique<ManagedHome>(fill);
         ASSERT_NE(home_->home(), nullptr);
         ASSERT_TRUE(home_->home()->isReady());
         ASSERT_NE(home_->holder(), nullptr);
@@ -579,6 +584,50 @@ TEST_F(HomeUiContextTest, TheMatchmakingWaitAsksForTheBattleOnceTheRoomIsComplet
         EXPECT_FALSE(popup.requestCheck()); // at most once
         EXPECT_EQ(popup.requestSent, c.asks);
         EXPECT_EQ(popup.getPopupKind(), 0);
+    }
+}
+
+// Event slots of the home model: kind (the slot id), event id (its value), stock, state.
+void addEventSlot(HomeModel& model, int32_t slot, int32_t value, int32_t stock, int32_t state) {
+    auto event = std::make_unique<HomeModelItem>();
+    event->head[1] = slot;
+    event->head[0] = value;
+    event->stock() = stock;
+    event->state() = state;
+    model.events.push_back(std::move(event));
+}
+
+TEST_F(HomeUiContextTest, AMemberFollowsTheLeadersEventOnceAndOnlyAnOpenOne) {
+    const struct {
+        int32_t slot;
+        int32_t value; // the room's event value
+        int32_t stock;
+        int32_t state;
+        bool leads;
+        int followed;
+    } cases[] = {
+        {3, 40, 1, 0, false, 1}, {3, 41, 1, 0, false, 0}, // another event in the slot
+        {3, 40, 0, 0, false, 0}, {3, 40, 1, 2, false, 0}, // none left, or already moved on
+        {3, 40, 1, 1, true, 0},                           // the leader chooses
+        {5, 40, 1, 0, false, 2},                          // slot 5 takes slot 2 along
+    };
+    for (const auto& c : cases) {
+        home_.reset();
+        HomeUiContext::deleteInstance();
+        enterHome([&](HomeModel& model) {
+            addEventSlot(model, c.slot, 40, c.stock, c.state);
+            addEventSlot(model, 2, 7, 1, 0);
+        });
+        RoomSpec spec;
+        spec.slotId = c.slot;
+        spec.eventValue = c.value;
+        spec.members = {{kMateA, !c.leads, 3, "A"}, {kOwnId, c.leads, 3, "Me"}};
+        receive(roomMessage(spec));
+        // Frames before the logic ran the command do not add it again.
+        for (int frame = 0; frame < 5; ++frame) {
+            context().update(0.016f);
+        }
+        EXPECT_EQ(context().leaderChoicesFollowed, c.followed) << c.slot << " " << c.value << " " << c.state;
     }
 }
 
