@@ -75,8 +75,9 @@ RequestPanel::RequestPanel(const int64_t* value, const void* owner, Sender sende
     PopupManager::usableScreen(width, height);
     clip->setPosition(std::floor(width * 0.5f), std::floor(height * 0.5f));
     showText(clip->findTextField(kTitleField), *localize(String(kTitleKey)));
-    const String* message = localize(String(kMessageKey));
-    showText(clip->findTextField(kMessageField), String::format("%s #%lld", message->c_str(), static_cast<long long>(value_)));
+    const String messageKey(kMessageKey); // the lookup may answer with the key itself
+    showText(clip->findTextField(kMessageField),
+             String::format("%s #%lld", localize(messageKey)->c_str(), static_cast<long long>(value_)));
     for (int i = 0; i < 2; ++i) {
         close_[i] = createGameButton(kCloseNames[i], 1);
     }
