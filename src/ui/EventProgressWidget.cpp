@@ -53,7 +53,7 @@ const String& emptyText() {
 
 } // namespace
 
-String formatTimeSpan(int seconds) {
+String formatEventTime(int seconds) {
     const int s = std::max(0, seconds);
     return String::format("%d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
 }
@@ -153,7 +153,7 @@ void EventProgressWidget::refresh(bool changed) {
     runningTime_ = static_cast<int>(std::clamp(running, -2.0e9, 2.0e9));
     if (MovieClip* clip = getClip()) {
         if (TextField* field = clip->findTextField(kTimeField)) {
-            const String text = String::format("%s %s", localized(kTimeKey).c_str(), formatTimeSpan(runningTime_).c_str());
+            const String text = String::format("%s %s", localized(kTimeKey).c_str(), formatEventTime(runningTime_).c_str());
             if (field->getText() != text) {
                 field->setText(text);
             }

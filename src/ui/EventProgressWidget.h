@@ -36,7 +36,7 @@ struct EventData {
 };
 
 // "h:mm:ss" (negative spans count as 0).
-String formatTimeSpan(int seconds);
+String formatEventTime(int seconds);
 
 class EventProgressWidget : public ScalableWidget {
 public:

@@ -21,7 +21,7 @@ namespace {
 // the bottom, the limit text over its backing and the highlight band.
 std::shared_ptr<ClipFile> makeCardFile() {
     ClipFileWriter w;
-    w.addShape(1, {{-60, -80, 60, 80, 236, 226, 200, 255}});
+    w.addShape(1, {{-60, -80, 60, 80, 214, 232, 250, 255}});
     w.addShape(2, {{-40, -40, 40, 40, 200, 200, 200, 255}}); // placeholder
     w.addTextField(3, String(), {-50, 6, 30, 26});
     w.addShape(4, {{-8, -8, 8, 8, 230, 190, 60, 255}});

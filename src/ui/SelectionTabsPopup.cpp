@@ -323,7 +323,7 @@ void SelectionTabsPopup::onButtonPressed(Button& button) {
         }
         slotCode_ = kSlotCodes[tab_];
         if (source_.queue) {
-            source_.queue(SelectionCommand{subject_, 0, 0, slotCode_});
+            source_.queue(SelectionRequest{subject_, 0, 0, slotCode_});
         }
         return;
     }

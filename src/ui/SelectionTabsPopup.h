@@ -23,9 +23,9 @@ class GameButton;
 class MovieClip;
 class ScrollView;
 
-// The home command of a confirmed selection (type id 568): the subject, a second row (none), 0 and the
-// slot code.
-struct SelectionCommand {
+// A confirmed selection as the popup hands it on: the fields of the home's row-choice command (type id
+// 568): the subject, a second row (none), 0 and the slot code.
+struct SelectionRequest {
     static constexpr int kTypeId = 568;
     int subject = 0;
     int second = 0;
@@ -40,7 +40,7 @@ struct SelectionSource {
     std::function<int(int subject, int tab)> current;
     std::function<int(int tab)> defaultItem;
     std::function<String(int subject)> displayName;
-    std::function<void(const SelectionCommand&)> queue;
+    std::function<void(const SelectionRequest&)> queue;
 };
 
 class SelectionTabsPopup : public Popup {

@@ -40,7 +40,7 @@ TEST(EventProgressWidget, TheRunningTimeCountsWholeSecondsSinceTheEventArrived) 
     widget.update(0.016f);
     EXPECT_EQ(widget.runningTime(), 3665);
     EXPECT_STREQ(widget.timeText().c_str(), "event.time_left 1:01:05");
-    EXPECT_EQ(formatTimeSpan(-4), String("0:00:00"));
+    EXPECT_EQ(formatEventTime(-4), String("0:00:00"));
 }
 
 TEST(EventProgressWidget, StatusesFollowTheHomeValuesAndTheEntries) {

@@ -18,7 +18,7 @@ namespace {
 // Items 10 t + 1 .. 10 t + 8 in tab t (item 0, "none", first); subject 7 picked the second item of each
 // tab, the defaults are the first.
 struct Home {
-    std::vector<SelectionCommand> queued;
+    std::vector<SelectionRequest> queued;
     SelectionSource source() {
         SelectionSource s;
         s.items = [](int tab) {
@@ -31,7 +31,7 @@ struct Home {
         s.current = [](int subject, int tab) { return subject == 7 ? 10 * tab + 2 : 10 * tab + 1; };
         s.defaultItem = [](int tab) { return 10 * tab + 1; };
         s.displayName = [](int subject) { return String::format("hero %d", subject); };
-        s.queue = [this](const SelectionCommand& c) { queued.push_back(c); };
+        s.queue = [this](const SelectionRequest& c) { queued.push_back(c); };
         return s;
     }
 };
