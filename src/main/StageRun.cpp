@@ -1,5 +1,6 @@
 #include "main/StageRun.h"
 #include "main/StageWidgetShelf.h"
+#include "ui/ScreenTextHelpers.h"
 
 #include <array>
 #include <cmath>
@@ -1307,6 +1308,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         backdrops = static_cast<int>(ql::BlurBackdrop::totalCaptures() - capturesBefore);
         shelfLine = widgetShelf->summary();
         widgetShelf.reset();
+        ql::releaseCachedTexts(); // the screens' kept texts go with the screen
         ql::PopupManager::destroyInstance();
         stage.root().removeAllChildren();
         chat.reset();
