@@ -15,6 +15,7 @@
 #include "ui/RequestPanel.h"
 #include "ui/ScreenClipOps.h"
 #include "ui/SelectionTabsPopup.h"
+#include "ui/SourcePanel.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 #include "ui/TooltipBubble.h"
@@ -44,6 +45,13 @@ ql::OfferRecord shelfOffer(int kind, bool highlight) {
 }
 
 } // namespace
+
+// The data object of the shelf's source panel: its text, and its button closes the panel.
+struct ShelfSource : ql::SourceListener {
+    int presses = 0;
+    ql::String lookupText(const ql::String&) const override { return ql::String("Three rewards are waiting in the shelf."); }
+    void onButton(ql::Button&) override { ++presses; }
+};
 
 struct StageWidgetShelf::State {
     ql::Sprite* root = nullptr;
@@ -78,6 +86,9 @@ struct StageWidgetShelf::State {
     std::string listOrder;
     bool pageMade = false;
     int cardTaps = 0;
+    ShelfSource source;
+    std::unique_ptr<ql::SourcePanel> sourcePanel;
+    bool sourceCovered = false;
 };
 
 StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<State>()) {
@@ -161,6 +172,9 @@ StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<S
 StageWidgetShelf::~StageWidgetShelf() {
     State& s = *state_;
     ql::setOverlayHooks({});
+    if (s.sourcePanel != nullptr) {
+        s.sourcePanel->removeFromParent();
+    }
     for (ql::DisplayObject* shown : std::initializer_list<ql::DisplayObject*>{
              s.card.get(), s.copyCard.get(), s.event.get(), s.list.get(), s.holder.get(), s.toggle.get()}) {
         if (shown != nullptr) {
@@ -239,6 +253,23 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
         bubble->resizeBackground(80.0f, 24.0f);
         s.tooltipShown = popups->showTooltip(std::move(bubble), 1, kCardX, kCardY - 80.0f) != nullptr;
     }
+    if (frame == 7) {
+        // A panel of the shelf's data object over the whole screen; its OK button tapped next frame.
+        s.sourcePanel = std::make_unique<ql::SourcePanel>(&s.source);
+        s.root->addChild(s.sourcePanel.get());
+        if (ql::MovieClip* backdrop = s.sourcePanel->backdrop()) {
+            const ql::QuadRect box = backdrop->getStageBounds();
+            s.sourceCovered = box.left <= 0.0f && box.top <= 0.0f;
+        }
+    }
+    if (frame == 8 && s.sourcePanel != nullptr && s.sourcePanel->button() != nullptr) {
+        const ql::QuadRect box = s.sourcePanel->button()->getStageBounds();
+        const float x = std::floor((box.left + box.right) * 0.5f), y = std::floor((box.top + box.bottom) * 0.5f);
+        stage.touchBegan(shelfTouch(12, x, y));
+        stage.touchEnded(shelfTouch(12, x, y));
+        s.sourcePanel->removeFromParent();
+        s.sourcePanel.reset();
+    }
     if (frame == 6 && s.overlay != nullptr) {
         s.overlayRemoved = ql::removeFromRendererOverlay(*popups, s.overlay);
         s.overlay = nullptr;
@@ -269,12 +300,13 @@ std::string StageWidgetShelf::summary() const {
     std::snprintf(line, sizeof line,
                   ", a widget shelf (offer cards \"%s\" (tapped %d time(s)) and a copy made by name; event at %s, %d entries; list %s%s; "
                   "request sent %d message(s) of type %d, state %d; selection applied %zu time(s) with slot code %d "
-                  "over %d items; overlay %s%s; tooltip %s; toggle on frame %d%s",
+                  "over %d items; overlay %s%s; tooltip %s; a source panel%s, its button pressed %d time(s); toggle on frame %d%s",
                   price != nullptr ? price->getText().c_str() : "", s.cardTaps, s.event->timeText().c_str(), s.event->statusCount(),
                   s.listOrder.c_str(), s.pageMade ? " with its first page" : "", s.requestMessages, s.requestType,
                   s.requestState, s.commands.size(), s.commands.empty() ? -1 : s.commands.back().slotCode,
                   s.selectionEntries, s.overlayShown ? "shown" : "not shown", s.overlayRemoved ? " then removed" : "",
-                  s.tooltipShown ? "shown" : "not shown", s.toggle != nullptr ? s.toggle->getCurrentFrame() : -1,
+                  s.tooltipShown ? "shown" : "not shown", s.sourceCovered ? " over the whole screen" : "",
+                  s.source.presses, s.toggle != nullptr ? s.toggle->getCurrentFrame() : -1,
                   s.badge ? ", a gold badge" : "");
     std::string text = line;
     if (s.facePixels >= 0) {
