@@ -226,7 +226,15 @@ void ClientSession::update(float gameTime, float dt) {
             const String text = String::format("the server %s closed the connection (%s)", address.c_str(), reason.c_str());
             // The connection popup comes up on the stage, above every screen, with the help pages.
             const ConnectionError error(kAlertConnectionLost, 0, nullptr, 0, text);
-            getPopupManager()->showPopup(createConnectionPopup(&error, String(), 0), true);
+            // Dismissing it restarts the game (to connect again); an older one of the same cause goes quietly.
+            std::unique_ptr<ConnectionPopup> popup = createConnectionPopup(&error, String(), 0);
+            popup->setCloseAction(true, [] {
+                if (GameInstance* game = GameInstance::current()) {
+                    game->requestRestart();
+                }
+            });
+            closeOpenConnectionPopup(0);
+            getPopupManager()->showPopup(std::move(popup), true);
             fail(text, kAlertConnectionLost);
         } else {
             fail(String::format("no server reachable at %s (%s)", address.c_str(), reason.c_str()), kAlertNoServer);

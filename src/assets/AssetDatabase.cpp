@@ -1217,4 +1217,9 @@ std::string cutNameAtCharacter(const std::string& name, size_t maxBytes) {
     return name.substr(0, end);
 }
 
+String assetIdName(const AssetDatabase& database, const AssetId& id) {
+    const AssetNode* node = database.findById(id);
+    return node != nullptr ? String(node->name().c_str()) : String();
+}
+
 } // namespace ql

@@ -424,4 +424,8 @@ AssetId assetRefFromText(const std::string& text);
 // Cuts a UTF-8 name to at most maxBytes bytes without splitting a character.
 std::string cutNameAtCharacter(const std::string& name, size_t maxBytes);
 
+// The name of the asset registered under the id in the database (its node's name), empty when the id is
+// not registered.
+String assetIdName(const AssetDatabase& database, const AssetId& id);
+
 } // namespace ql

@@ -52,6 +52,12 @@ void ReflectedObject::setErrorIf(bool failed, const char*) {
     if (failed) hasError_ = true;
 }
 
+bool ReflectedObject::validateRequiredLinks(const void* first, const void* second, const void* third) {
+    const bool linked = first != nullptr && second != nullptr && third != nullptr;
+    hasError_ = !linked;
+    return linked;
+}
+
 void ReflectedObject::accept(FieldVisitor& visitor) {
     idBase_ = static_cast<int32_t>(static_cast<uint32_t>(
         visitor.visitInt64(static_cast<int64_t>(static_cast<uint32_t>(idBase_)), kGraphIdKey, 0)));

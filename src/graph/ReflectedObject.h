@@ -59,6 +59,10 @@ public:
     // Takes ownership; gives the port its owner and the next port id.
     GraphPort* addPort(GraphPort* port);
     void setErrorIf(bool failed, const char* message);
+    // The check of a node that needs three links (context, device, command source ...): the error flag
+    // is set when any of them is missing and cleared when all three are there, so a node whose links
+    // arrive later is no longer held in error. True when all three are set.
+    bool validateRequiredLinks(const void* first, const void* second, const void* third);
 
     void rebasePortIds();
     void disconnectAll();

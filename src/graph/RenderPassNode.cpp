@@ -57,9 +57,8 @@ void RenderPassNode::setContext(void* value) { context_ = static_cast<GraphRende
 ql3dContext* RenderPassNode::device() const { return context_ != nullptr ? context_->device.get() : nullptr; }
 
 void RenderPassNode::validate() {
-    ReflectedObject::validate();
-    setErrorIf(context_ == nullptr || !context_->device, "no render device");
-    setErrorIf(context_ == nullptr || !context_->commandBuffer, "no command buffer");
+    validateRequiredLinks(context_, context_ != nullptr ? context_->device.get() : nullptr,
+                          context_ != nullptr ? context_->commandBuffer.get() : nullptr);
     setErrorIf(width_ < 1 || height_ < 1 || width_ > kMaxSize || height_ > kMaxSize, "bad output size");
 }
 

@@ -283,10 +283,17 @@ int runScanAssets(const std::string& folder) {
         const AssetIdRefList targets = resolver->resolvedTargets();
         int followed = 0;
         for (const AssetIdRef& target : targets.items) followed += containsRef(queue.followedReferences(), target) ? 1 : 0;
+        // The first target by the name its id is registered under.
+        String firstName;
+        if (!targets.items.empty()) {
+            AssetId first;
+            first.bytes = targets.items.front().id;
+            firstName = assetIdName(database, first);
+        }
         std::printf("assets: %s (%s in the source): %d of %zu named references resolve (%d distinct asset(s), %d also "
-                    "followed from a loaded asset)\n",
+                    "followed from a loaded asset%s%s)\n",
                     node->path().c_str(), source.relativePath(node->path()).c_str(), resolved, names.size(),
-                    targets.count(), followed);
+                    targets.count(), followed, firstName.isEmpty() ? "" : "; the first is ", firstName.c_str());
     }
     // Documents of named values (themes, tuning tables) are read as they load.
     int propertySets = 0;

@@ -99,6 +99,7 @@ bool loadContent(const std::string& dir) {
     const ql::String folder(dir.c_str());
     if (!ql::hasDataSet(folder)) {
         std::fprintf(stderr, "client: no game data in %s\n", dir.c_str());
+        ql::reportCrashEventA(ql::String("no game data in the content folder"));
         return false;
     }
     ql::registerAllDataClasses();
@@ -110,6 +111,7 @@ bool loadContent(const std::string& dir) {
     if (!summary.ready || summary.failedFiles != 0) {
         std::fprintf(stderr, "client: the game data in %s does not load (%d files failed)\n", dir.c_str(),
                      summary.failedFiles);
+        ql::reportCrashEventB(ql::String::format("the game data does not load (%d files failed)", summary.failedFiles));
         return false;
     }
     std::printf("[%7.3f] content: %zu files loaded in %.1f ms\n", 0.0, summary.files.size(), summary.loadMilliseconds);

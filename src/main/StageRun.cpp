@@ -1,4 +1,6 @@
 #include "main/StageRun.h"
+#include "main/StageWidgetShelf.h"
+#include "ui/ScreenTextHelpers.h"
 
 #include <array>
 #include <cmath>
@@ -394,6 +396,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     bool exportDrawn = false;   // the loading screen's export shown through its export texture
     const uint64_t capturesBefore = ql::BlurBackdrop::totalCaptures();
     int sidePlaced = 0; // images of the side column its layout document placed
+    std::string shelfLine; // what the widget shelf below the board showed
     // The shelf's texts: a glyph cache and a font manager with one font, unless the program made them.
     const bool ownGlyphs = ql::GlyphCache::get() == nullptr && ql::GlyphCache::create(512, 512) != nullptr;
     const bool ownFonts = ql::FontManager::get() == nullptr;
@@ -694,6 +697,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             stage.root().addChild(&cardCount);
             actionCard.label = cardCount.text();
         }
+        // The widget shelf below the board: offer cards, an event's progress, a list and small clip parts.
+        auto widgetShelf = std::make_unique<StageWidgetShelf>(stage.root());
         {
             ql::StageRenderer renderer(device);
             ql::useBitmapTextProgram(renderer.batches()); // the caption's material
@@ -840,6 +845,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 ribbon.setMatrix(bottom);
             }
             for (int frame = 0; frame < frames; ++frame) {
+                widgetShelf->step(stage, popups, frame, frames, step);
                 if (faceClip && markerSprite.renderClipTextures(renderer.batches(), step) > 0 && frame == 0) {
                     ql::ShapeItem item;
                     item.rect = {0, 0, 48, 48};
@@ -1183,6 +1189,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 // when the backdrop blurred it.
                 std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
                 if (gl->readPixels(0, 0, kWidth, kHeight, pixels.data(), pixels.size(), kWidth * 4)) {
+                    widgetShelf->countPixels(pixels.data(), kWidth, kHeight);
                     std::set<uint32_t> colours;
                     for (int y = 0; y < kHeight; ++y) {
                         for (int x = 240; x < 360; ++x) {
@@ -1299,6 +1306,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             particleQuads = smoke->particles().lastQuads();
         }
         backdrops = static_cast<int>(ql::BlurBackdrop::totalCaptures() - capturesBefore);
+        shelfLine = widgetShelf->summary();
+        widgetShelf.reset();
+        ql::releaseCachedTexts(); // the screens' kept texts go with the screen
         ql::PopupManager::destroyInstance();
         stage.root().removeAllChildren();
         chat.reset();
@@ -1344,6 +1354,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     shelf.bubble ? ", a bubble over the buy button" : "");
     }
     std::printf("%s", boardMapLine.c_str());
+    std::printf("%s", shelfLine.c_str());
     if (widgetBoard.clipWidth >= 0.0f) {
         std::printf(", a widget board (the loading screen measured %.0f units wide, faded in to alpha %.2f",
                     static_cast<double>(widgetBoard.clipWidth), static_cast<double>(widgetBoard.fadeAlpha));

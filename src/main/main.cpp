@@ -18,6 +18,7 @@
 #include "main/AssetScan.h"
 #include "main/CheckData.h"
 #include "main/CheckMap.h"
+#include "main/ClipRowsSummary.h"
 #include "main/HomeDataSummary.h"
 #include "main/EffectsRun.h"
 #include "main/FrameRun.h"
@@ -207,6 +208,7 @@ int loadData(const std::string& dataDir, bool explicitlyChosen, const std::strin
     if (homeDemoSteps >= 0) {
         printDemoHomeSummary(homeDemoSteps);
     }
+    printClipRowsSummary(dataDir);
     if (!ok) {
         std::fprintf(stderr, "client: the data set in %s is incomplete or broken: %d files not loaded, %d errors reported\n",
                      dataDir.c_str(), summary.failedFiles, errors);

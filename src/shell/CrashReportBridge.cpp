@@ -301,4 +301,12 @@ int capturedEventCount() {
     return s.captured;
 }
 
+std::string reportCrashEventA(const String& text) {
+    return capture("event", String(kCrashEventPrefix) + text, 1);
+}
+
+std::string reportCrashEventB(const String& text) {
+    return capture("event", String(kCrashEventPrefix) + text, 2);
+}
+
 } // namespace ql

@@ -49,4 +49,10 @@ std::string captureMessageEvent(const String& message, int level);
 std::string captureExceptionWithReason(const String& reason);
 int capturedEventCount();
 
+// Events of the client's own checks: kCrashEventPrefix followed by the text, captured as an event whose
+// value is the text; A with level 1 (a notice), B with level 2 (a warning). The report's path, as above.
+inline constexpr const char kCrashEventPrefix[] = "client check: ";
+std::string reportCrashEventA(const String& text);
+std::string reportCrashEventB(const String& text);
+
 } // namespace ql

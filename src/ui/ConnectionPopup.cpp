@@ -249,6 +249,35 @@ void ConnectionPopup::pressOption(int index) {
     options_[static_cast<size_t>(index)]->refresh(downloads_, false);
 }
 
+void ConnectionPopup::setCloseAction(bool on, std::function<void()> operation) {
+    closeAction = on;
+    if (operation) {
+        closeOperation_ = std::move(operation);
+    }
+}
+
+void ConnectionPopup::close() {
+    const bool first = !isClosing() && !isClosed();
+    Popup::close();
+    if (first && closeAction) {
+        closeAction = false; // once
+        if (closeOperation_) {
+            closeOperation_();
+        }
+    }
+}
+
+bool closeOpenConnectionPopup(int mode) {
+    PopupManager* manager = PopupManager::findInstance();
+    auto* open = manager != nullptr ? dynamic_cast<ConnectionPopup*>(manager->findPopupByType(ConnectionPopup::kKind)) : nullptr;
+    if (open == nullptr || open->popupMode() != mode) {
+        return false;
+    }
+    open->setCloseAction(false);
+    open->close();
+    return true;
+}
+
 void ConnectionPopup::update(float dt) {
     Popup::update(dt);
     for (auto& option : options_) {

@@ -93,8 +93,19 @@ public:
     void update(float dt) override;
     void refresh() override;
 
+    // The kind the popup was made for (what tells two connection popups of the same cause apart).
+    int popupMode() const { return popupKind_; }
+    // While closeAction is set, closing the popup also runs `operation` once (the game's answer to the
+    // cause, e.g. a restart after a lost connection). Clearing it leaves the operation unrun.
+    void setCloseAction(bool on, std::function<void()> operation = nullptr);
+    bool hasCloseAction() const { return closeAction; }
+    void close() override;
+
 private:
     void buildRows(const NoticeAvailability& notices);
+
+    bool closeAction = false;
+    std::function<void()> closeOperation_;
 
     bool plain_ = false;
     bool hasError_ = false;
@@ -113,6 +124,9 @@ private:
 // Decides whether the popup is plain and builds it (owned by the caller).
 std::unique_ptr<ConnectionPopup> createConnectionPopup(const ConnectionError* error, const String& message, int kind,
                                                        const NoticeAvailability& notices, DownloadManager* downloads);
+// The open connection popup of the mode (if any) gives way to a new one: its close action is cleared
+// first, so that its closing runs nothing, and it closes. True when one was closed.
+bool closeOpenConnectionPopup(int mode);
 // With the download manager's notices.
 std::unique_ptr<ConnectionPopup> createConnectionPopup(const ConnectionError* error, const String& message, int kind);
 // The localized label of an option row (empty for an unknown kind).

@@ -157,6 +157,14 @@ PopupManager::~PopupManager() {
         g_manager = nullptr;
     }
     transient_.reset();
+    if (tooltip_ != nullptr) {
+        tooltip_->removeFromParent();
+        tooltip_.reset();
+    }
+    for (auto& overlay : overlays_) {
+        overlay->removeFromParent();
+    }
+    overlays_.clear();
     // Popups from the top down, then the floating texts and the layers.
     while (!stack_.empty()) {
         std::unique_ptr<Popup> popup = std::move(stack_.back());
@@ -363,6 +371,10 @@ void PopupManager::refreshTopPopup() {
         transient_->removeFromParent();
         transient_.reset();
     }
+    if (tooltip_ != nullptr) {
+        tooltip_->removeFromParent();
+        tooltip_.reset();
+    }
     if (Popup* top = getTopPopup()) {
         top->refresh();
     }
@@ -501,6 +513,13 @@ void PopupManager::update(float dt) {
     }
     updating_ = false;
     removeFinished();
+    if (tooltip_ != nullptr) {
+        tooltip_->update(dt);
+        if (tooltip_->isClosed()) {
+            tooltip_->removeFromParent();
+            tooltip_.reset();
+        }
+    }
     if (transient_ != nullptr) {
         transient_->update(dt);
         if (transient_->remainingTime() < 0.0f) {
@@ -674,6 +693,39 @@ float PopupManager::measureCentreMessage(const String& text) {
     centre_->setMultiline(text.getCharacterCount() > 10);
     Font* font = centre_->getFont();
     return font != nullptr ? static_cast<float>(font->measureTextWidth(text)) : 0.0f;
+}
+
+TooltipBubble* PopupManager::showTooltip(std::unique_ptr<TooltipBubble> bubble, int side, float x, float y) {
+    refreshTopPopup();
+    if (bubble == nullptr) {
+        return nullptr;
+    }
+    tooltip_ = std::move(bubble);
+    tooltip_->setSide(side);
+    tooltip_->setAnchor(x, y);
+    layers_[kTextLayer].addChild(tooltip_.get());
+    return tooltip_.get();
+}
+
+DisplayObject* PopupManager::addOverlay(std::unique_ptr<DisplayObject> overlay) {
+    if (overlay == nullptr) {
+        return nullptr;
+    }
+    DisplayObject* shown = overlay.get();
+    layers_[kLayerCount - 1].addChild(shown);
+    overlays_.push_back(std::move(overlay));
+    return shown;
+}
+
+bool PopupManager::removeOverlay(DisplayObject* overlay) {
+    for (auto it = overlays_.begin(); it != overlays_.end(); ++it) {
+        if (it->get() == overlay) {
+            overlay->removeFromParent();
+            overlays_.erase(it);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace ql

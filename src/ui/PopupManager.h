@@ -9,6 +9,7 @@
 #include "core/String.h"
 #include "ui/FlyingItem.h"
 #include "ui/Popup.h"
+#include "ui/TooltipBubble.h"
 #include "ui/TransientPopup.h"
 
 // The popup manager: the one display object above every screen. It owns seven display layers, the stack
@@ -214,6 +215,20 @@ public:
     // The usable screen (stage units) of the main stage, or a phone-sized default without one.
     static void usableScreen(float& width, float& height);
 
+    // Tooltips: the transient popup and the tooltip shown go (refreshTopPopup); the bubble becomes the one
+    // tooltip, anchored at (x, y) on `side`, in the floating-text layer. The bubble, or null for null.
+    TooltipBubble* showTooltip(std::unique_ptr<TooltipBubble> bubble, int side, float x, float y);
+    TooltipBubble* showTooltip(std::unique_ptr<TooltipBubble> bubble, float x, float y) {
+        return showTooltip(std::move(bubble), 0, x, y);
+    }
+    TooltipBubble* tooltip() const { return tooltip_.get(); }
+
+    // Overlays: objects owned by the manager in its top layer (above every popup). removeOverlay deletes
+    // an overlay; false when the object is not one.
+    DisplayObject* addOverlay(std::unique_ptr<DisplayObject> overlay);
+    bool removeOverlay(DisplayObject* overlay);
+    int overlayCount() const { return static_cast<int>(overlays_.size()); }
+
 private:
     void notify(int previousKind, int topKind);
     void placeShade();
@@ -232,6 +247,8 @@ private:
     std::unique_ptr<TransientPopup> transient_;
     DisplayObject* screenLayer_ = nullptr;
     bool updating_ = false;
+    std::unique_ptr<TooltipBubble> tooltip_;
+    std::vector<std::unique_ptr<DisplayObject>> overlays_;
     bool shadeBlocks_ = false;
     bool shadeDims_ = false;
 };

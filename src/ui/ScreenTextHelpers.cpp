@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/LocalizedText.h"
 #include "core/Log.h"
@@ -20,14 +21,58 @@ bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+String withoutPrefix(const String& text, const String& prefix) {
+    return text.startsWith(prefix.c_str()) ? text.substring(prefix.getCharacterCount()) : text;
+}
+
+struct TextCache {
+    std::unique_ptr<String> texts[kCachedScreenTextCount];
+    int builds = 0;
+};
+
+TextCache& textCache() {
+    static TextCache cache;
+    return cache;
+}
+
+constexpr const char* kCachedSources[kCachedScreenTextCount] = {screen_text::kScheme, screen_text::kStoredPrefix,
+                                                                 screen_text::kStripToken, screen_text::kStripClip,
+                                                                 screen_text::kStripField};
+
 } // namespace
 
+const String& cachedScreenText(int slot) {
+    static const String none;
+    if (slot < 0 || slot >= kCachedScreenTextCount) {
+        return none;
+    }
+    TextCache& cache = textCache();
+    std::unique_ptr<String>& text = cache.texts[slot];
+    if (text == nullptr) {
+        text = std::make_unique<String>(kCachedSources[slot]);
+        ++cache.builds;
+    }
+    return *text;
+}
+
+int cachedScreenTextBuilds() {
+    return textCache().builds;
+}
+
+void releaseCachedTexts() {
+    TextCache& cache = textCache();
+    cache.builds = 0;
+    for (std::unique_ptr<String>& text : cache.texts) {
+        text.reset();
+    }
+}
+
 String stripSchemePrefix(const String& text) {
-    return withoutPrefix(text, screen_text::kScheme);
+    return withoutPrefix(text, cachedScreenText(0));
 }
 
 String stripStoredPrefix(const String& text) {
-    return withoutPrefix(text, screen_text::kStoredPrefix);
+    return withoutPrefix(text, cachedScreenText(1));
 }
 
 bool isUuidText(const String& text) {

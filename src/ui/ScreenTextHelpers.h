@@ -20,6 +20,15 @@ inline constexpr const char kStripClip[] = "strip";
 inline constexpr const char kStripField[] = "strip_text";
 } // namespace screen_text
 
+// Texts the screens build once and keep (the scheme, the stored prefix, the strip token and the strip
+// names, in that order): built on first use, counted, and let go by releaseCachedTexts (at the end of a
+// screen run; a later use builds them again). A slot outside the list gives the empty text.
+inline constexpr int kCachedScreenTextCount = 5;
+const String& cachedScreenText(int slot);
+int cachedScreenTextBuilds();
+// Frees every cached text and clears the build counter.
+void releaseCachedTexts();
+
 // The text without a leading kScheme / kStoredPrefix (unchanged when it does not start with it).
 String stripSchemePrefix(const String& text);
 String stripStoredPrefix(const String& text);

@@ -213,6 +213,7 @@ TEST(AssetDatabaseTest, MovedNodeIsStillFoundByItsId) {
     ASSERT_EQ(moved, node);
     EXPECT_EQ(db.findById(id), node.get());
     EXPECT_EQ(node->path(), "c/renamed");
+    EXPECT_STREQ(assetIdName(db, id).c_str(), "renamed");
     EXPECT_EQ(db.findPath("a/b/tex"), nullptr);
     EXPECT_EQ(db.findPath("c")->children()[1].second, node);
     EXPECT_EQ(db.moveNode("no/such", "x", 0), nullptr);
@@ -225,6 +226,7 @@ TEST(AssetDatabaseTest, MovedNodeIsStillFoundByItsId) {
     // Removing with unregister drops the id; without, it stays.
     db.findPath("c")->removeChild("renamed", true);
     EXPECT_EQ(db.findById(id), nullptr);
+    EXPECT_STREQ(assetIdName(db, id).c_str(), ""); // no longer registered
 }
 
 TEST(AssetDatabaseTest, ReferenceWalkEndsOnCycles) {

@@ -68,3 +68,39 @@ TEST(RenderPassNode, RecordsItsPassOnTheNullDevice) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// A node that needs three links; the check is the shared one.
+class ThreeLinkNode : public ReflectedObject {
+public:
+    const char* typeName() const override { return "Test|Three links"; }
+    void validate() override { validateRequiredLinks(a, b, c); }
+    const void* a = nullptr;
+    const void* b = nullptr;
+    const void* c = nullptr;
+};
+
+TEST(ReflectedObject, RequiredLinksHoldTheNodeInErrorOnlyWhileOneIsMissing) {
+    int x = 0, y = 0, z = 0;
+    struct Case {
+        const void* a;
+        const void* b;
+        const void* c;
+        bool error;
+    };
+    const Case cases[] = {{&x, &y, &z, false}, {nullptr, &y, &z, true}, {&x, nullptr, &z, true},
+                          {&x, &y, nullptr, true}, {&x, &y, &z, false}};
+    ThreeLinkNode node;
+    for (const Case& c : cases) {
+        node.a = c.a;
+        node.b = c.b;
+        node.c = c.c;
+        node.validate();
+        EXPECT_EQ(node.hasError(), c.error);
+    }
+}
+
+} // namespace
+} // namespace ql

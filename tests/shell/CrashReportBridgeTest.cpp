@@ -78,6 +78,22 @@ TEST(CrashReportBridge, ACapturedMessageIsAPrivateReportWithTagsAndBreadcrumbs) 
     EXPECT_EQ(capturedEventCount(), before + 3);
 }
 
+TEST(CrashReportBridge, CheckEventsCarryThePrefixAndTheirLevels) {
+    TempFolder folder;
+    ASSERT_TRUE(startCrashReporter(String(folder.path.c_str()), String("test")));
+    struct Case {
+        std::string (*report)(const String&);
+        const char* expected;
+    };
+    const Case cases[] = {{reportCrashEventA, "event level 1\nmessage client check: no data\n"},
+                          {reportCrashEventB, "event level 2\nmessage client check: no data\n"}};
+    for (const Case& c : cases) {
+        const std::string path = c.report(String("no data"));
+        ASSERT_FALSE(path.empty());
+        EXPECT_NE(readFile(path).find(c.expected), std::string::npos) << readFile(path);
+    }
+}
+
 TEST(CrashReportBridge, TagsAreCappedAndAnEmptyKeyIsRefused) {
     TempFolder folder;
     ASSERT_TRUE(startCrashReporter(String(folder.path.c_str()), String("t")));

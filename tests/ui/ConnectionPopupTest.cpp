@@ -6,6 +6,7 @@
 
 #include "ui/Button.h"
 #include "ui/ConnectionPopup.h"
+#include "ui/PopupManager.h"
 #include "ui/TextField.h"
 
 namespace ql::test {
@@ -82,6 +83,40 @@ TEST(ConnectionPopupTest, ErrorTextIsShownWithoutTheRetryMarker) {
     auto popup = createConnectionPopup(&error, "", 0, kNone, nullptr);
     EXPECT_EQ(popup->errorText().view(), "The server closed the connection");
     EXPECT_FALSE(popup->title().isEmpty());
+}
+
+TEST(ConnectionPopupTest, CloseActionRunsOnceUnlessANewPopupOfTheSameModeTakesOver) {
+    PopupManager::createInstance();
+    PopupManager& manager = *PopupManager::findInstance();
+    struct Case {
+        int openMode;
+        int newMode;
+        bool replacedQuietly; // the open one closed by the new one, its action not run
+    };
+    const Case cases[] = {{0, 0, true}, {0, 5, false}};
+    for (const Case& c : cases) {
+        int runs = 0;
+        auto first = createConnectionPopup(nullptr, "lost", c.openMode, kNone, nullptr);
+        first->setCloseAction(true, [&runs] { ++runs; });
+        ConnectionPopup* shown = first.get();
+        ASSERT_TRUE(manager.showPopup(std::move(first)));
+        EXPECT_EQ(closeOpenConnectionPopup(c.newMode), c.replacedQuietly);
+        if (c.replacedQuietly) {
+            EXPECT_FALSE(shown->hasCloseAction());
+            EXPECT_TRUE(shown->isClosing() || shown->isClosed());
+            EXPECT_EQ(runs, 0);
+        } else {
+            shown->close();
+            shown->close();
+            EXPECT_EQ(runs, 1);
+        }
+        for (int i = 0; i < 60 && manager.getPopupCount() > 0; ++i) {
+            manager.update(0.05f);
+        }
+        EXPECT_EQ(manager.getPopupCount(), 0);
+        EXPECT_EQ(runs, c.replacedQuietly ? 0 : 1);
+    }
+    PopupManager::destroyInstance();
 }
 
 TEST(LinkTest, OnlyPlainHttpsAddressesAreOpened) {

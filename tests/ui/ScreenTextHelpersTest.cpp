@@ -9,6 +9,21 @@
 namespace ql::test {
 namespace {
 
+TEST(ScreenTextHelpers, CachedTextsAreBuiltOnceUntilReleased) {
+    releaseCachedTexts();
+    EXPECT_EQ(cachedScreenTextBuilds(), 0);
+    EXPECT_STREQ(stripStoredPrefix(String("builtin/a.qc")).c_str(), "a.qc");
+    EXPECT_STREQ(stripStoredPrefix(String("builtin/b.qc")).c_str(), "b.qc");
+    EXPECT_EQ(cachedScreenTextBuilds(), 1); // the prefix, once
+    EXPECT_STREQ(cachedScreenText(2).c_str(), "<br>");
+    EXPECT_STREQ(cachedScreenText(kCachedScreenTextCount).c_str(), "");
+    EXPECT_EQ(cachedScreenTextBuilds(), 2);
+    releaseCachedTexts();
+    EXPECT_EQ(cachedScreenTextBuilds(), 0);
+    EXPECT_STREQ(stripSchemePrefix(String("data://c")).c_str(), "c"); // built again
+    EXPECT_EQ(cachedScreenTextBuilds(), 1);
+}
+
 TEST(ScreenTextHelpers, PrefixesAndIdentifiers) {
     const struct {
         const char* text;

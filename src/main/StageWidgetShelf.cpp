@@ -1,0 +1,318 @@
+#include "main/StageWidgetShelf.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/Button.h"
+#include "ui/ClipSlot.h"
+#include "ui/EventProgressWidget.h"
+#include "ui/ListWidget.h"
+#include "ui/OfferCard.h"
+#include "ui/OffscreenImage.h"
+#include "ui/Panel.h"
+#include "ui/PopupManager.h"
+#include "ui/RequestPanel.h"
+#include "ui/ScreenClipOps.h"
+#include "ui/SelectionTabsPopup.h"
+#include "ui/SourcePanel.h"
+#include "ui/Stage.h"
+#include "ui/TextField.h"
+#include "ui/TooltipBubble.h"
+#include "ui/TouchDispatcher.h"
+
+namespace {
+
+ql::TouchEvent shelfTouch(int id, float x, float y) {
+    ql::TouchEvent e;
+    e.touchId = id;
+    e.x = e.previousX = e.startX = x;
+    e.y = e.previousY = e.startY = y;
+    return e;
+}
+
+ql::OfferRecord shelfOffer(int kind, bool highlight) {
+    ql::OfferRecord offer;
+    offer.kind = kind;
+    offer.ownerId = 2;
+    offer.entries = {{ql::String(ql::OfferCard::kClipFile), ql::String("offer_picture"), 1, 6, 1},
+                     {ql::String(ql::OfferCard::kClipFile), ql::String("offer_picture"), 2, 3, 0}};
+    offer.amounts = {3, 5};
+    offer.prices = {1250, 90};
+    offer.limits = {2, 0};
+    offer.highlight = highlight;
+    return offer;
+}
+
+} // namespace
+
+// The data object of the shelf's source panel: its text, and its button closes the panel.
+struct ShelfSource : ql::SourceListener {
+    int presses = 0;
+    ql::String lookupText(const ql::String&) const override { return ql::String("Three rewards are waiting in the shelf."); }
+    void onButton(ql::Button&) override { ++presses; }
+};
+
+struct StageWidgetShelf::State {
+    ql::Sprite* root = nullptr;
+    std::unique_ptr<ql::OfferCard> card;
+    std::unique_ptr<ql::OfferCard> copyCard; // on a face made again from the registry
+    ql::ClipRegistry registry;
+    std::unique_ptr<ql::EventProgressWidget> event;
+    double clock = 0.0;
+    int openValue = 1;
+    std::unique_ptr<ql::ListWidget> list;
+    std::unique_ptr<ql::MovieClip> holder; // the toggle, badge and data parts
+    std::unique_ptr<ql::MovieClip> toggle;
+    std::unique_ptr<ql::ClipController> controller;
+    std::unique_ptr<ql::TextBinding> binding;
+    std::unique_ptr<ql::OffscreenImage> image;
+    ql::ScalableWidget* wrapped = nullptr;
+    int toggleFrame = -1;
+    bool badge = false;
+    // Popups.
+    ql::RequestPanel* request = nullptr;
+    int requestMessages = 0;
+    int requestType = 0;
+    int requestState = 0;
+    ql::SelectionTabsPopup* selection = nullptr;
+    std::vector<ql::SelectionRequest> commands;
+    int selectionEntries = 0;
+    ql::OverlayWidget* overlay = nullptr;
+    bool overlayShown = false;
+    bool overlayRemoved = false;
+    bool tooltipShown = false;
+    long long facePixels = -1;
+    std::string listOrder;
+    bool pageMade = false;
+    int cardTaps = 0;
+    ShelfSource source;
+    std::unique_ptr<ql::SourcePanel> sourcePanel;
+    bool sourceCovered = false;
+};
+
+StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.root = &root;
+    ql::registerOfferCardParts();
+    ql::registerScreenClipParts();
+    // Two offer cards: an item of another player and a bundle whose face is made again by name.
+    ql::OfferItem item;
+    item.kind = 3;
+    item.quantity = 4;
+    s.card = ql::OfferCard::create(nullptr, nullptr, item, shelfOffer(1, true), 0, 1);
+    s.card->setPosition(kCardX, kCardY);
+    s.card->setOnClick([&s] { ++s.cardTaps; });
+    root.addChild(s.card.get());
+    if (ql::MovieClip* face = s.card->getOwnerClip()) {
+        ql::registerClipByName(s.registry, *face);
+    }
+    ql::OfferItem bundle;
+    bundle.bonus = true;
+    s.copyCard = ql::OfferCard::create(nullptr, s.registry.create(ql::String(ql::OfferCard::kExport)), bundle,
+                                       shelfOffer(3, false), 1, 1);
+    s.copyCard->setPosition(kCardX + 130.0f, kCardY);
+    root.addChild(s.copyCard.get());
+    // The event's progress beside them: three entries, the player's own second.
+    ql::EventData data;
+    data.arrivedAt = 0.0;
+    data.timeValue = 5400;
+    data.goal = 50;
+    data.goals = {50, 120};
+    data.rewardKey = ql::String("Chest");
+    data.entries = {{-2, -1, false, 3, 0}, {0, 20, true, 1, 1}, {-3, 9, false, 4, 0}};
+    s.event = std::make_unique<ql::EventProgressWidget>(
+        data, 1, [&s](int key) { return key == ql::EventProgressWidget::kOpenValue ? s.openValue : 1 << 30; },
+        [&s] { return s.clock; });
+    s.event->setPosition(kCardX + 200.0f, kCardY - 80.0f);
+    root.addChild(s.event.get());
+    // A list of three rows sorted by value, with its first page.
+    s.list = std::make_unique<ql::ListWidget>();
+    const std::pair<int, const char*> rows[] = {{2, "bravo"}, {9, "alpha"}, {5, "charlie"}};
+    for (const auto& [value, name] : rows) {
+        s.list->addRow(ql::instantiatePanelPart(ql::String(ql::screen_parts::kClipFile),
+                                                ql::String(ql::screen_parts::kMarkExport)),
+                       value, ql::String(name));
+    }
+    ql::sortListItems(*s.list, 0);
+    for (int i = 0; i < s.list->rowCount(); ++i) {
+        s.listOrder += (i > 0 ? "," : "") + std::string(s.list->row(i).name.c_str());
+    }
+    const ql::PageController pages([](int) { return std::make_unique<ql::Sprite>(); }, 0);
+    s.pageMade = s.list->showPage(pages, 0);
+    s.list->setPosition(kCardX - 110.0f, kCardY - 70.0f);
+    root.addChild(s.list.get());
+    // The clip parts: a toggle driven by a controller, a text binding on its label, a badge, a part record,
+    // the data placeholder and a wrapped slot; an off-screen image of a mark.
+    s.holder = ql::instantiatePanelPart(ql::String(ql::screen_parts::kClipFile), ql::String(ql::screen_parts::kHolderExport));
+    s.toggle = ql::instantiatePanelPart(ql::String(ql::screen_parts::kClipFile), ql::String(ql::screen_parts::kToggleExport));
+    if (s.holder != nullptr && s.toggle != nullptr) {
+        s.holder->setPosition(kCardX - 160.0f, kCardY + 40.0f);
+        root.addChild(s.holder.get());
+        s.badge = ql::attachBadgeClip(*s.holder, true) != nullptr;
+        ql::placeDataClip(0, *s.holder);
+        ql::ClipPartRecord record{s.toggle.get(), s.holder.get()};
+        ql::setPartVisible(record, true);
+        s.toggle->setPosition(kCardX - 160.0f, kCardY - 10.0f);
+        root.addChild(s.toggle.get());
+        s.controller = ql::createClipController([&s] { return s.toggleFrame < 0 ? 0 : s.toggleFrame; }, s.toggle.get(),
+                                                false, 0);
+        s.binding = ql::createTextBinding(s.toggle.get(), ql::String(ql::screen_parts::kToggleOffField), 1,
+                                          [&s] { return static_cast<long long>(s.event->runningTime()); }, 1, 0, true);
+    }
+    if (std::unique_ptr<ql::MovieClip> triple = ql::instantiatePanelPart(ql::String(ql::screen_parts::kClipFile),
+                                                                         ql::String(ql::screen_parts::kTripleExport))) {
+        ql::MovieClip* shown = triple.get();
+        s.image = ql::createOffscreenImage(std::move(triple));
+        s.wrapped = ql::wrapNamedInstance(*shown, ql::String(ql::screen_parts::kTripleSlots[0]), true);
+    }
+    ql::setOverlayHooks({[] { return 0u; }, [&s](ql::DisplayObject* target) { return target == s.card.get(); }, nullptr});
+}
+
+StageWidgetShelf::~StageWidgetShelf() {
+    State& s = *state_;
+    ql::setOverlayHooks({});
+    if (s.sourcePanel != nullptr) {
+        s.sourcePanel->removeFromParent();
+    }
+    for (ql::DisplayObject* shown : std::initializer_list<ql::DisplayObject*>{
+             s.card.get(), s.copyCard.get(), s.event.get(), s.list.get(), s.holder.get(), s.toggle.get()}) {
+        if (shown != nullptr) {
+            shown->removeFromParent();
+        }
+    }
+}
+
+void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int frame, int frames, float dt) {
+    State& s = *state_;
+    s.clock += dt;
+    s.event->update(dt);
+    if (s.controller != nullptr) {
+        s.toggleFrame = frame % 2;
+        s.controller->update();
+        ql::setToggleClip(*s.toggle, frame % 2 == 0);
+    }
+    if (s.binding != nullptr) {
+        s.binding->update();
+    }
+    if (popups == nullptr || frames < 8) {
+        return;
+    }
+    if (frame == 1) {
+        // A pending request of 4821: its action button pressed by a touch on the stage.
+        const int64_t value = 4821;
+        auto made = ql::createRequestPanel(&value, this, [&s](int, int type) {
+            ++s.requestMessages;
+            s.requestType = type;
+            return true;
+        });
+        made->setAnimatesOpen(false);
+        s.request = made.get();
+        if (!popups->showPopup(std::move(made))) {
+            s.request = nullptr;
+        }
+    }
+    if (frame == 2 && s.request != nullptr && s.request->actionButton() != nullptr) {
+        // The request's action button, then a tap on the first offer card through the stage.
+        s.request->onButtonPressed(*s.request->actionButton());
+        s.requestState = s.request->requestState();
+        s.request->close();
+        s.request = nullptr;
+        stage.touchBegan(shelfTouch(11, kCardX, kCardY + 10.0f));
+        stage.touchEnded(shelfTouch(11, kCardX, kCardY + 10.0f));
+    }
+    if (frame == 3) {
+        // The selection popup for subject 7: the third tab, applied.
+        ql::SelectionSource source;
+        source.items = [](int tab) { return std::vector<int>{0, 10 * tab + 1, 10 * tab + 2, 10 * tab + 3}; };
+        source.current = [](int subject, int tab) { return subject != 0 ? 10 * tab + 2 : 10 * tab + 1; };
+        source.defaultItem = [](int tab) { return 10 * tab + 1; };
+        source.displayName = [](int subject) { return ql::String::format("hero %d", subject); };
+        source.queue = [&s](const ql::SelectionRequest& command) { s.commands.push_back(command); };
+        auto made = std::make_unique<ql::SelectionTabsPopup>(7, false, std::move(source));
+        s.selection = made.get();
+        if (!popups->showPopup(std::move(made))) {
+            s.selection = nullptr;
+        }
+    }
+    if (frame == 4 && s.selection != nullptr) {
+        if (ql::GameButton* tab = s.selection->tabButton(2)) {
+            s.selection->onButtonPressed(*tab);
+        }
+        if (s.selection->applyButton() != nullptr && s.selection->applyShown()) {
+            s.selection->onButtonPressed(*s.selection->applyButton());
+        }
+        s.selectionEntries = s.selection->entryCount();
+        s.selection->close();
+        s.selection = nullptr;
+    }
+    if (frame == 5) {
+        s.overlay = ql::showOverlay(2, false, s.card.get());
+        s.overlayShown = s.overlay != nullptr;
+        auto bubble = std::make_unique<ql::TooltipBubble>(0, true, 1, 0.0f, 0.0f);
+        bubble->resizeBackground(80.0f, 24.0f);
+        s.tooltipShown = popups->showTooltip(std::move(bubble), 1, kCardX, kCardY - 80.0f) != nullptr;
+    }
+    if (frame == 7) {
+        // A panel of the shelf's data object over the whole screen; its OK button tapped next frame.
+        s.sourcePanel = std::make_unique<ql::SourcePanel>(&s.source);
+        s.root->addChild(s.sourcePanel.get());
+        if (ql::MovieClip* backdrop = s.sourcePanel->backdrop()) {
+            const ql::QuadRect box = backdrop->getStageBounds();
+            s.sourceCovered = box.left <= 0.0f && box.top <= 0.0f;
+        }
+    }
+    if (frame == 8 && s.sourcePanel != nullptr && s.sourcePanel->button() != nullptr) {
+        const ql::QuadRect box = s.sourcePanel->button()->getStageBounds();
+        const float x = std::floor((box.left + box.right) * 0.5f), y = std::floor((box.top + box.bottom) * 0.5f);
+        stage.touchBegan(shelfTouch(12, x, y));
+        stage.touchEnded(shelfTouch(12, x, y));
+        s.sourcePanel->removeFromParent();
+        s.sourcePanel.reset();
+    }
+    if (frame == 6 && s.overlay != nullptr) {
+        s.overlayRemoved = ql::removeFromRendererOverlay(*popups, s.overlay);
+        s.overlay = nullptr;
+        popups->refreshTopPopup(); // the tooltip goes with it
+    }
+}
+
+void StageWidgetShelf::countPixels(const uint8_t* rgba, int width, int height) {
+    State& s = *state_;
+    s.facePixels = 0;
+    for (int y = static_cast<int>(kCardY) - 80; y < static_cast<int>(kCardY) + 80; ++y) {
+        for (int x = static_cast<int>(kCardX) - 60; x < static_cast<int>(kCardX) + 60; ++x) {
+            if (x < 0 || y < 0 || x >= width || y >= height) {
+                continue;
+            }
+            const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+            s.facePixels += std::abs(p[0] - 214) <= 2 && std::abs(p[1] - 232) <= 2 && std::abs(p[2] - 250) <= 2 ? 1 : 0;
+        }
+    }
+}
+
+std::string StageWidgetShelf::summary() const {
+    const State& s = *state_;
+    char line[768];
+    const ql::TextField* price = s.card != nullptr && s.card->getOwnerClip() != nullptr
+                                     ? s.card->getOwnerClip()->findTextField(ql::OfferCard::kPriceText)
+                                     : nullptr;
+    std::snprintf(line, sizeof line,
+                  ", a widget shelf (offer cards \"%s\" (tapped %d time(s)) and a copy made by name; event at %s, %d entries; list %s%s; "
+                  "request sent %d message(s) of type %d, state %d; selection applied %zu time(s) with slot code %d "
+                  "over %d items; overlay %s%s; tooltip %s; a source panel%s, its button pressed %d time(s); toggle on frame %d%s",
+                  price != nullptr ? price->getText().c_str() : "", s.cardTaps, s.event->timeText().c_str(), s.event->statusCount(),
+                  s.listOrder.c_str(), s.pageMade ? " with its first page" : "", s.requestMessages, s.requestType,
+                  s.requestState, s.commands.size(), s.commands.empty() ? -1 : s.commands.back().slotCode,
+                  s.selectionEntries, s.overlayShown ? "shown" : "not shown", s.overlayRemoved ? " then removed" : "",
+                  s.tooltipShown ? "shown" : "not shown", s.sourceCovered ? " over the whole screen" : "",
+                  s.source.presses, s.toggle != nullptr ? s.toggle->getCurrentFrame() : -1,
+                  s.badge ? ", a gold badge" : "");
+    std::string text = line;
+    if (s.facePixels >= 0) {
+        char pixels[64];
+        std::snprintf(pixels, sizeof pixels, "; %lld card face pixels", s.facePixels);
+        text += pixels;
+    }
+    return text + ")";
+}
