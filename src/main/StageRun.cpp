@@ -75,6 +75,7 @@
 #include "ui/ShopShelfPopup.h"
 #include "ui/Stage.h"
 #include "ui/StageRenderer.h"
+#include "ui/TabPanelPopup.h"
 
 namespace {
 
@@ -443,6 +444,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     std::unique_ptr<ql::SettingsForm> settingsForm;
     bool formBlockedEmpty = false, formReadyTyped = false;
     int formSentType = 0, formSends = 0;
+    // The three-tab panel (kind 99) opened by its kind over the shelf; its third tab pressed.
+    int tabPanelTab = -1, tabPanelChanges = 0;
 
     struct ShelfSummary {
         bool shown = false;
@@ -1135,6 +1138,17 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 if (settingsForm) {
                     settingsForm->update(step);
                 }
+                if (frames >= 12 && frame == frames / 2 + 5) {
+                    ql::registerStandardPopupKinds(); // the kinds the game instance registers in a full run
+                }
+                if (frames >= 12 && frame == frames / 2 + 5 && ql::showPopupOfKind(ql::TabPanelPopup::kKind)) {
+                    ql::selectPopup99Tab2(); // what the third tab's press runs
+                    if (auto* tabs = dynamic_cast<ql::TabPanelPopup*>(popups->findPopupByType(ql::TabPanelPopup::kKind))) {
+                        tabPanelTab = tabs->shownPage();
+                        tabPanelChanges = tabs->tabChanges();
+                        tabs->close(); // deleted by the manager's next update
+                    }
+                }
                 popups->update(step);
                 if (card) {
                     card->update(step);
@@ -1424,6 +1438,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     }
     if (!sharedCode.isEmpty()) {
         std::printf(", a friend code shown as %s", sharedCode.c_str());
+    }
+    if (tabPanelTab >= 0) {
+        std::printf(", a tab panel showing page %d of 3 (%d tab change(s))", tabPanelTab + 1, tabPanelChanges);
     }
     std::printf(", torch smoke of %u particle quads in the last frame", particleQuads);
     if (particlePixels >= 0) {
