@@ -62,6 +62,7 @@
 #include "ui/ChatBubble.h"
 #include "ui/CapturePopup.h"
 #include "ui/EntryPopups.h"
+#include "ui/PopupCallbacks.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupParts.h"
 #include "ui/RenderTargetView.h"
@@ -939,8 +940,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     tap.y = tap.startY = tap.previousY = kWidgetY + 116.0f;
                     stage.touchBegan(tap);
                     stage.touchEnded(tap);
-                    widgetBoard.rowFound = rowList.scrollToItem(ql::String("Row 12"));
+                    // The list's callback holder scrolls it to the row asked for.
+                    ql::CallbackHolder rowCallbacks;
+                    rowCallbacks.add(ql::OwnedCallbackEntry(ql::scrollToOwnerItem(&rowList, ql::String("Row 12")), &rowList));
+                    rowCallbacks.runAll();
                     widgetBoard.rowScrolled = rowView.getNegatedY();
+                    widgetBoard.rowFound = widgetBoard.rowScrolled > 0.0f;
                 }
                 if (frames >= 8 && frame == frames / 4) {
                     // A page of notes in a popup's scroll area, scrolled to its end; the info panel under it
