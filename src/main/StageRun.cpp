@@ -62,6 +62,7 @@
 #include "ui/ChatBubble.h"
 #include "ui/CapturePopup.h"
 #include "ui/EntryPopups.h"
+#include "app/GroupMemberRow.h"
 #include "ui/PopupCallbacks.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupParts.h"
@@ -440,6 +441,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     ql::String sharedCode; // the friend code as the code popup shows it
     std::unique_ptr<ql::ChatBubble> chat; // a chat message over the board
     float chatWidth = 0.0f;
+    // The chatting clan mate's row of the member list (offline: a group of one, seen two hours ago).
+    ql::GroupState group;
+    std::unique_ptr<ql::GroupMemberRow> memberRow;
     bool chatWrapped = false;
     // The settings form beside the board: typed into, then submitted once.
     std::unique_ptr<ql::SettingsForm> settingsForm;
@@ -1110,6 +1114,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     chat->layoutText(ql::String("Who brings the elixir jars to the board tonight? I can take two."));
                     chat->setPosition(24.0f, 24.0f);
                     stage.root().addChild(chat.get());
+                    memberRow = std::make_unique<ql::GroupMemberRow>(group, true);
+                    memberRow->setRecord({ql::LongId(3, 42), ql::String("Mira"), 2 * 3600 + 125});
+                    memberRow->setPosition(24.0f, 4.0f);
+                    stage.root().addChild(memberRow.get());
                     if (ql::TextField* message = chat->messageField()) {
                         chatWidth = message->getBoxWidth();
                         chatWrapped = message->isMultiline();
@@ -1443,6 +1451,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     }
     if (!sharedCode.isEmpty()) {
         std::printf(", a friend code shown as %s", sharedCode.c_str());
+    }
+    if (memberRow) {
+        std::printf(", a group member row \"%s: %s, %s\"", memberRow->nameField().getText().c_str(),
+                    memberRow->statusField().getText().c_str(), memberRow->lastSeenField().getText().c_str());
     }
     if (tabPanelTab >= 0) {
         std::printf(", a tab panel showing page %d of 3 (%d tab change(s))", tabPanelTab + 1, tabPanelChanges);
