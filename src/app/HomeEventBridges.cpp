@@ -20,7 +20,10 @@ void PlayerStateBridge::onPremiumEarned(int32_t amount, int32_t /*a*/, int32_t /
     slot_.getListener().onRewardGranted(nullptr, amount, true);
 }
 
-void PlayerStateBridge::onProgressChanged(int reason) { slot_.getListener().onModelChanged(reason); }
+void PlayerStateBridge::onProgressChanged(int reason) {
+    slot_.getListener().onModelChanged(reason);
+    slot_.getListener().list5.fire();
+}
 
 void PlayerStateBridge::onLevelChanged(const GameData* row, int32_t /*oldLevel*/, int32_t /*newLevel*/,
                                        int32_t /*price*/, int32_t /*currencyCount*/, const GameData* /*currency*/) {
@@ -28,7 +31,10 @@ void PlayerStateBridge::onLevelChanged(const GameData* row, int32_t /*oldLevel*/
     slot_.getListener().refreshRowPanel(row);
 }
 
-void PlayerStateBridge::onItemUnlocked(const GameData* item) { slot_.getListener().refreshRowPanel(item); }
+void PlayerStateBridge::onItemUnlocked(const GameData* item) {
+    slot_.getListener().refreshRowPanel(item);
+    slot_.getListener().list7.fire();
+}
 
 void PlayerStateBridge::onLimitedStockChanged(int32_t step) { slot_.getListener().onModelChanged(step); }
 
@@ -40,13 +46,17 @@ void PlayerStateBridge::onTrackCompletionRewards(int32_t /*number*/, const Rewar
 
 void ContextBridge::onContextRecordChanged(int32_t key, int32_t /*value*/, int32_t /*previous*/, int32_t /*second*/) {
     slot_.getListener().onModelChanged(key);
+    slot_.getListener().list6.fire();
 }
 
 void ContextBridge::onSelectedValueSet(int32_t value) { slot_.getListener().onIndexChanged(value); }
 
 void ContextBridge::onEntryTakenOut(const HomeEntry& entry) { slot_.getListener().onEntryRemoved(&entry); }
 
-void ContextBridge::onEntryClaimed(const HomeEntry& entry) { slot_.getListener().onEntryChanged(nullptr, &entry); }
+void ContextBridge::onEntryClaimed(const HomeEntry& entry) {
+    slot_.getListener().onEntryChanged(nullptr, &entry);
+    slot_.getListener().list8.fire();
+}
 
 void ContextBridge::onSlotAssignmentSet(const GameData* item, const GameData* /*choice*/, int32_t /*slot*/) {
     slot_.getListener().refreshRowPanel(item);

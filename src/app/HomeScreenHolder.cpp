@@ -1,5 +1,7 @@
 #include "app/HomeScreenHolder.h"
 
+#include "app/ModelPopupLinks.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -103,6 +105,7 @@ const String& HomeScreenHolder::nameText() {
 }
 
 bool HomeScreenHolder::onScreenButton(Button* button, bool alternative) {
+    list1.fire(); // the player acted
     return sendHomeButtonEvent(button, eventReporting, alternative);
 }
 
@@ -168,6 +171,8 @@ void HomeScreenHolder::layoutBackground(DisplayObject& background, float width, 
 
 void HomeScreenHolder::enter() {
     ModeController::enter();
+    list1.removeOwner(this);
+    list1.add(this, stampActivityTime(home_.session() != nullptr ? home_.session()->manager() : nullptr));
     // The theme and its music.
     const HomeContext* context = home_.context();
     const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
@@ -274,6 +279,7 @@ bool HomeScreenHolder::runFirstVisitPrompt() {
 }
 
 void HomeScreenHolder::leave() {
+    list19.fire(4); // the home is leaving: the popups that follow the model close
     PopupManager::setHomeRefresher(nullptr);
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->setScreenLayer(nullptr);
@@ -617,9 +623,12 @@ void HomeScreenHolder::onRewardGranted(const void* /*object*/, int32_t amount, b
     const bool quiet = context != nullptr && (context->getConfigValue(28, 0) & (1 << 3)) != 0;
     if (popups != nullptr && !quiet) {
         const Popup* top = popups->getTopPopup();
+        auto listPopup = std::make_unique<ListPopup>(ListPopup::kRewardListType, String());
+        ListPopup* shown = listPopup.get();
         if ((top == nullptr || (top->getKind() != 86 && top->getKind() != 87)) &&
-            popups->showPopup(makeListPopup(ListPopup::kRewardListType, String()))) {
+            popups->showPopup(std::move(listPopup))) {
             ++listPopupsOpened;
+            shown->linkToModel(*this); // follows the model until it closes
         }
     }
     if (animate && amount > 0) {
@@ -643,6 +652,7 @@ void HomeScreenHolder::onEntryRemoved(const HomeEntry* /*entry*/) { ++modelChang
 void HomeScreenHolder::refreshRowPanel(const GameData* row) {
     if (row != nullptr) {
         ++rowRefreshes;
+        list10.fire(row);
         if (PopupManager* popups = PopupManager::findInstance()) {
             if (Popup* detail = popups->findListPopupPair()) {
                 detail->refresh();

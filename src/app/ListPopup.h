@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/String.h"
+#include "app/ModelPopupLinks.h"
 #include "ui/Popup.h"
 
 // The plain list popup: a popup of one list type (what it lists is the type's) with an optional title.
@@ -10,7 +11,7 @@
 
 namespace ql {
 
-class ListPopup final : public Popup {
+class ListPopup final : public Popup, public IModelListView {
 public:
     static constexpr int kKind = 34;
     static constexpr int kRewardListType = 3;
@@ -21,10 +22,24 @@ public:
     int refreshes() const { return refreshes_; }
     void refresh() override { ++refreshes_; }
 
+    // Follows the home model (see ModelPopupLinks.h) until it closes or the link goes.
+    void linkToModel(LogicListener& model) { link_.link(model, *this, *this); }
+    bool isLinkedToModel() const { return link_.isLinked(); }
+    void refreshList(int32_t index) override {
+        lastListIndex_ = index;
+        refresh();
+    }
+    void rebuildItems() override { ++rebuilds_; }
+    int32_t lastListIndex() const { return lastListIndex_; }
+    int rebuilds() const { return rebuilds_; }
+
 private:
     int type_;
     String title_;
     int refreshes_ = 0;
+    int32_t lastListIndex_ = -2; // none yet
+    int rebuilds_ = 0;
+    ModelPopupLink link_; // last: its entries go before the rest of the popup
 };
 
 std::unique_ptr<Popup> makeListPopup(int type, const String& title);

@@ -143,6 +143,13 @@ public:
 
     // Drops every subscription of the owner from all 30 lists.
     void removeOwnerEverywhere(const void* owner);
+
+    // Expires when the listener is destroyed: subscribers that may outlive it check it before they take
+    // their entries away.
+    std::weak_ptr<const void> lifetime() const { return lifetime_; }
+
+private:
+    std::shared_ptr<const void> lifetime_ = std::make_shared<char>(0);
 };
 
 // The three listener fields of a logic object: the current listener (never null), the one last set from

@@ -64,6 +64,8 @@
 #include "ui/ChatBubble.h"
 #include "ui/CapturePopup.h"
 #include "ui/EntryPopups.h"
+#include "app/GroupMemberRow.h"
+#include "ui/PopupCallbacks.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupParts.h"
 #include "ui/RenderTargetView.h"
@@ -77,6 +79,7 @@
 #include "ui/ShopShelfPopup.h"
 #include "ui/Stage.h"
 #include "ui/StageRenderer.h"
+#include "ui/TabPanelPopup.h"
 
 namespace {
 
@@ -441,11 +444,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     ql::String sharedCode; // the friend code as the code popup shows it
     std::unique_ptr<ql::ChatBubble> chat; // a chat message over the board
     float chatWidth = 0.0f;
+    // The chatting clan mate's row of the member list (offline: a group of one, seen two hours ago).
+    ql::GroupState group;
+    std::unique_ptr<ql::GroupMemberRow> memberRow;
     bool chatWrapped = false;
     // The settings form beside the board: typed into, then submitted once.
     std::unique_ptr<ql::SettingsForm> settingsForm;
     bool formBlockedEmpty = false, formReadyTyped = false;
     int formSentType = 0, formSends = 0;
+    // The three-tab panel (kind 99) opened by its kind over the shelf; its third tab pressed.
+    int tabPanelTab = -1, tabPanelChanges = 0;
 
     struct ShelfSummary {
         bool shown = false;
@@ -942,8 +950,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     tap.y = tap.startY = tap.previousY = kWidgetY + 116.0f;
                     stage.touchBegan(tap);
                     stage.touchEnded(tap);
-                    widgetBoard.rowFound = rowList.scrollToItem(ql::String("Row 12"));
+                    // The list's callback holder scrolls it to the row asked for.
+                    ql::CallbackHolder rowCallbacks;
+                    rowCallbacks.add(ql::OwnedCallbackEntry(ql::scrollToOwnerItem(&rowList, ql::String("Row 12")), &rowList));
+                    rowCallbacks.runAll();
                     widgetBoard.rowScrolled = rowView.getNegatedY();
+                    widgetBoard.rowFound = widgetBoard.rowScrolled > 0.0f;
                 }
                 if (frames >= 8 && frame == frames / 4) {
                     // A page of notes in a popup's scroll area, scrolled to its end; the info panel under it
@@ -1108,6 +1120,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     chat->layoutText(ql::String("Who brings the elixir jars to the board tonight? I can take two."));
                     chat->setPosition(24.0f, 24.0f);
                     stage.root().addChild(chat.get());
+                    memberRow = std::make_unique<ql::GroupMemberRow>(group, true);
+                    memberRow->setRecord({ql::LongId(3, 42), ql::String("Mira"), 2 * 3600 + 125});
+                    memberRow->setPosition(24.0f, 4.0f);
+                    stage.root().addChild(memberRow.get());
                     if (ql::TextField* message = chat->messageField()) {
                         chatWidth = message->getBoxWidth();
                         chatWrapped = message->isMultiline();
@@ -1140,6 +1156,17 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 }
                 if (settingsForm) {
                     settingsForm->update(step);
+                }
+                if (frames >= 12 && frame == frames / 2 + 5) {
+                    ql::registerStandardPopupKinds(); // the kinds the game instance registers in a full run
+                }
+                if (frames >= 12 && frame == frames / 2 + 5 && ql::showPopupOfKind(ql::TabPanelPopup::kKind)) {
+                    ql::selectPopup99Tab2(); // what the third tab's press runs
+                    if (auto* tabs = dynamic_cast<ql::TabPanelPopup*>(popups->findPopupByType(ql::TabPanelPopup::kKind))) {
+                        tabPanelTab = tabs->shownPage();
+                        tabPanelChanges = tabs->tabChanges();
+                        tabs->close(); // deleted by the manager's next update
+                    }
                 }
                 popups->update(step);
                 if (card) {
@@ -1435,6 +1462,13 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     }
     if (!sharedCode.isEmpty()) {
         std::printf(", a friend code shown as %s", sharedCode.c_str());
+    }
+    if (memberRow) {
+        std::printf(", a group member row \"%s: %s, %s\"", memberRow->nameField().getText().c_str(),
+                    memberRow->statusField().getText().c_str(), memberRow->lastSeenField().getText().c_str());
+    }
+    if (tabPanelTab >= 0) {
+        std::printf(", a tab panel showing page %d of 3 (%d tab change(s))", tabPanelTab + 1, tabPanelChanges);
     }
     std::printf(", torch smoke of %u particle quads in the last frame", particleQuads);
     if (particlePixels >= 0) {

@@ -173,6 +173,8 @@ public:
     static constexpr size_t kHomeTimestampCount = 10;
     std::array<int64_t, kHomeTimestampCount> homeTimestamps{};
     void stampHomeTimestamps(int64_t ticks) { homeTimestamps.fill(ticks); }
+    // Host ticks of the player's last action in the home (0 before any).
+    int64_t lastActivityTicks = 0;
     // A server error code (24108) that came while no home mode could show it; 0 when none.
     int32_t pendingNoticeCode = 0;
     // The entries of the requests by id (net/RequestsById.cpp) are these records.

@@ -43,6 +43,9 @@ public:
     ActionCardButton& operator=(const ActionCardButton&) = delete;
 
     bool actionsEnabled() const { return actionsEnabled_; }
+    // The kind of card shown (0 until set).
+    uint8_t getCardKind() const { return cardKind_; }
+    void setCardKind(uint8_t kind) { cardKind_ = kind; }
     MovieClip* cardClip() const { return getOwnerClip(); }
     MovieClip* stripClip() const { return stripClip_.get(); }
     MovieClip* strip2Clip() const { return strip2Clip_.get(); }
@@ -67,6 +70,7 @@ private:
     // the action child's marker child and is set up on it. Returns the replacement.
     GameButton* buildStrip(MovieClip& strip, std::unique_ptr<GameButton>& button);
 
+    uint8_t cardKind_ = 0;
     std::unique_ptr<GameButton> stripButton_;
     GameButton* stripReplaceButton_ = nullptr; // owned by stripButton_'s clip
     std::unique_ptr<GameButton> strip2Button_;

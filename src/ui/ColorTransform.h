@@ -13,6 +13,7 @@ namespace RenderFlag {
 constexpr uint32_t kMultiply = 1u;    // a multiplier is not 255
 constexpr uint32_t kAdd = 2u;         // an add term is non-zero (set together with kMultiply)
 constexpr uint32_t kDisabled = 4u;    // disabled look
+constexpr uint32_t kFlag16 = 16u;     // the caller's own mark (DisplayObject::setRenderFlag16)
 constexpr uint32_t kBlendShift = 7u;  // bits 7-9: blend mode
 constexpr uint32_t kBlendMask = 7u << kBlendShift;
 constexpr uint32_t kLowBits = 0x3FFu; // render flags; the bits above hold the pass stamp

@@ -84,6 +84,9 @@ public:
     // Sets or clears bits of the flag word (the look and blend bits; the pass stamp is the renderer's).
     void setFlagBits(uint32_t bits) { flags_ |= bits & RenderFlag::kLowBits; }
     void clearFlagBits(uint32_t bits) { flags_ &= ~(bits & RenderFlag::kLowBits); }
+    void addRenderFlags(uint32_t bits) { setFlagBits(bits); }
+    // Render flag 16: no meaning to the renderer; passed down to the children's draws with the others.
+    void setRenderFlag16(bool on) { on ? setFlagBits(RenderFlag::kFlag16) : clearFlagBits(RenderFlag::kFlag16); }
     uint32_t getPassStamp() const { return flags_ & ~RenderFlag::kLowBits; }
     void setDisabledFlag(bool disabled);
     // The disabled (dimmed) look.
@@ -192,6 +195,8 @@ public:
     bool hasHitRect() const { return hasHitRect_; }
 
     uint8_t playbackMode = 0; // used by MovieClip
+    // This sprite's mode only (its children keep theirs).
+    void setPlaybackMode(uint8_t mode) { playbackMode = mode; }
     // Sets playbackMode on this sprite when it is a clip and on every clip below it (plain sprites and
     // what is below them keep theirs).
     void setFlagRecursive(uint8_t mode);

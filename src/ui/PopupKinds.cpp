@@ -6,6 +6,7 @@
 #include "ui/PopupParts.h"
 #include "ui/PopupManager.h"
 #include "ui/ShopShelfPopup.h"
+#include "ui/TabPanelPopup.h"
 
 namespace ql {
 
@@ -30,6 +31,10 @@ void registerStandardPopupKinds() {
                               [](int) -> std::unique_ptr<Popup> { return std::make_unique<ShopShelfPopup>(kShopShelfStartCoins); });
     }
     registerEntryPopupKinds();
+    if (!registry.isRegistered(TabPanelPopup::kKind)) {
+        registry.registerKind(TabPanelPopup::kKind, "tab_panel",
+                              [](int) -> std::unique_ptr<Popup> { return std::make_unique<TabPanelPopup>(); });
+    }
 }
 
 void registerEntryPopupKinds() {

@@ -261,7 +261,13 @@ ValueSlider* QuestionPopup::addAmountChooser(const String& name, int minValue, i
 }
 
 TextField* QuestionPopup::messageField() const {
-    return getClip() != nullptr ? findField(*getClip(), "message") : nullptr;
+    if (getClip() == nullptr) {
+        return nullptr;
+    }
+    // The message sits in the content, which its own widget holds, unless the popup's clip has one.
+    TextField* field = findField(*getClip(), "message");
+    MovieClip* inner = content() != nullptr ? content()->getClip() : nullptr;
+    return field != nullptr || inner == nullptr ? field : findField(*inner, "message");
 }
 
 void QuestionPopup::onActionButton(Button*, int id) {

@@ -44,10 +44,11 @@ struct ItemSlotState {
     void clearCount() { count = 0; }
 };
 
-// An item of a screen list: its id and count.
+// An item of a screen list: its id, its count and whether it must be drawn again.
 struct ScreenItem {
     int32_t id = 0;
     int32_t count = 0;
+    uint8_t dirty = 0;
 };
 
 void clearItemCounts(std::vector<ScreenItem>& items);

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/LongId.h"
+#include "core/String.h"
+#include "ui/DisplayObject.h"
+
+// The rows of the group member list: a member's name, what the member is doing now (from the group's
+// presence records) and when the member was last seen.
+
+namespace ql {
+
+class TextField;
+
+// What the group's presence record says of one member: the state (1 online, 4 watching, 5 in battle, 7 in
+// the shop, 8 editing, 14 queued, 15 in a team room, 16 away; 2, 3 and 9 to 13 busy), since when (the
+// state's start, and the offset between the server's clock and the local one, both in seconds) and the
+// do-not-disturb flag.
+struct GroupPresence {
+    int32_t state = 0;
+    int64_t start = 0;
+    int64_t offset = 0;
+    bool flagged = false;
+};
+
+// The group's presence records and its second id list (members shown as recently seen).
+class GroupState {
+public:
+    void setPresence(const LongId& id, const GroupPresence& presence);
+    void clearPresence(const LongId& id);
+    const GroupPresence* findPresence(const LongId& id) const;
+    void setListed(std::vector<LongId> ids) { listed_ = std::move(ids); }
+    bool isListed(const LongId& id) const;
+    // Seconds of the local clock (the process's steady seconds unless a clock is set).
+    void setClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
+    int64_t now() const;
+
+private:
+    std::vector<std::pair<LongId, GroupPresence>> presences_;
+    std::vector<LongId> listed_;
+    std::function<int64_t()> clock_;
+};
+
+// Whether the id is the player's own (the running home's player); false without a running home.
+bool isOwnPlayerId(const LongId& id);
+
+// A member as the list shows it.
+struct GroupMemberRecord {
+    LongId id;
+    String name;
+    int32_t lastSeenSeconds = 0; // seconds since the member was last seen (0 or less: unknown)
+};
+
+namespace group_row {
+inline constexpr const char kTimeToken[] = "<TIME>";
+inline constexpr const char kValueToken[] = "<N>";
+inline constexpr const char kWhenToken[] = "<WHEN>";
+inline constexpr int kStatusLines = 12;
+} // namespace group_row
+
+class GroupMemberRow : public Sprite {
+public:
+    // `fontSize` above 0: the last-seen field is set to that size at `fittedY` whenever its text changes.
+    GroupMemberRow(const GroupState& group, bool showsNames, int fontSize = 0, float fittedY = 0.0f);
+    ~GroupMemberRow() override;
+
+    // Takes a copy of the member (the previous one goes) and refreshes.
+    void setRecord(const GroupMemberRecord& record);
+    const GroupMemberRecord* record() const { return record_.get(); }
+    // No member, no texts.
+    void resetFields();
+    // Shows the member's name, status and last-seen time (nothing without a member).
+    void refresh();
+
+    TextField& nameField() const { return *name_; }
+    TextField& statusField() const { return *status_; }
+    TextField& lastSeenField() const { return *lastSeen_; }
+    // The status line the last refresh chose (0 to 11; -1 none).
+    int statusLine() const { return statusLine_; }
+
+private:
+    const GroupState& group_;
+    bool showsNames_;
+    int fontSize_;
+    float fittedY_;
+    std::unique_ptr<GroupMemberRecord> record_;
+    std::unique_ptr<TextField> name_;
+    std::unique_ptr<TextField> status_;
+    std::unique_ptr<TextField> lastSeen_;
+    String lastFitted_;
+    int statusLine_ = -1;
+};
+
+} // namespace ql
