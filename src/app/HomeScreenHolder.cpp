@@ -36,6 +36,7 @@
 #include "port/device/DeviceInfo.h"
 
 #include "app/AccountInfo.h"
+#include "app/GameCenterFriends.h"
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
 #include "app/PendingLinkRequests.h"
@@ -50,7 +51,9 @@
 #include "data/rows/Table41Data.h"
 #include "home/HomeContext.h"
 #include "core/LocalizedText.h"
+#include "ui/EntryPopups.h"
 #include "ui/Popup.h"
+#include "ui/PopupManager.h"
 #include "ui/Stage.h"
 #include "reflection/JsonSettings.h"
 #include "ui/PopupManager.h"
@@ -349,9 +352,9 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     if (const HomeModel* model = context != nullptr ? context->getModel() : nullptr) {
         mergeItemNames(itemNameMap(), model->events, model->moreEvents);
     }
-    if (breadcrumbRequested) {
+    followHeadEntry();
+    if (consumePendingFlag(breadcrumbRequested)) {
         // What was open when a screen or popup closed: the crash reports' trail.
-        breadcrumbRequested = false;
         const PopupManager* popups = PopupManager::findInstance();
         const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
         int code = 10;
@@ -645,7 +648,38 @@ void HomeScreenHolder::onRewardGranted(const void* /*object*/, int32_t amount, b
 
 void HomeScreenHolder::onIndexChanged(int32_t index) { selectedIndex = index; }
 
-void HomeScreenHolder::onEntryChanged(const GameData* /*row*/, const HomeEntry* /*entry*/) { ++modelChanges; }
+void HomeScreenHolder::onEntryChanged(const GameData* /*row*/, const HomeEntry* entry) {
+    ++modelChanges;
+    if (entry != nullptr && firstSameListItem(headEntry) == entry) {
+        ++headEntryRefreshes;
+    }
+}
+
+void HomeScreenHolder::followHeadEntry() {
+    if (const HomeEntry* head = firstOtherListItem(headEntry)) {
+        const bool firstSeen = isNegativeWhileHome(headEntry.entryNumber);
+        headEntry.entryNumber = head->number;
+        headEntryChanges += firstSeen ? 0 : 1;
+    }
+}
+
+bool HomeScreenHolder::openKind46Popup() {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return false;
+    }
+    popups->closeAll();
+    std::unique_ptr<Popup> entry = PopupKindRegistry::instance().create(entry_popups::kCodeRedeemKind);
+    if (entry == nullptr || !popups->showPopup(std::move(entry))) {
+        return false;
+    }
+    screenFlags[1] = 0;
+    if (homeScreen != nullptr) {
+        homeScreen->setVisible(false);
+    }
+    ++codeEntriesOpened;
+    return true;
+}
 
 void HomeScreenHolder::onEntryRemoved(const HomeEntry* /*entry*/) { ++modelChanges; }
 
@@ -653,6 +687,10 @@ void HomeScreenHolder::refreshRowPanel(const GameData* row) {
     if (row != nullptr) {
         ++rowRefreshes;
         list10.fire(row);
+        if (const GameCenterFriends* player = getGameCenterFriends();
+            player != nullptr && reportAchievementProgress(*player, row)) {
+            ++achievementsReported;
+        }
         if (PopupManager* popups = PopupManager::findInstance()) {
             if (Popup* detail = popups->findListPopupPair()) {
                 detail->refresh();

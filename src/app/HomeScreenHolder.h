@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/HomeShortcuts.h"
 #include "app/ModeController.h"
 #include "app/ProgressTrackViews.h"
 #include "core/LongId.h"
@@ -231,6 +232,18 @@ public:
     void markSocialListDirty(bool rebuildNow);
     bool socialListDirty = false;
     int32_t socialListRebuilds = 0;
+    // The code entry over the home: every popup closed, the code entry popup (kind 46) shown (not forced),
+    // the home screen's visible flag cleared and the home screen hidden. True when it is shown.
+    bool openKind46Popup();
+    int32_t codeEntriesOpened = 0;
+    // The first entry of the home's list as the screen last saw it: a new first entry is counted (not the
+    // first one seen), a change of the one shown refreshes it.
+    HomeEntryView headEntry;
+    int32_t headEntryChanges = 0;
+    int32_t headEntryRefreshes = 0;
+    void followHeadEntry();
+    // Achievements handed to the platform's service for rows whose panels were shown anew.
+    int32_t achievementsReported = 0;
 
 private:
     HomeMode& home_;

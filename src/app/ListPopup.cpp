@@ -1,6 +1,7 @@
 #include "app/ListPopup.h"
 
 #include "app/HomeScreenHolder.h"
+#include "app/HomeShortcuts.h"
 #include "app/RewardBundlePopup.h"
 #include "app/RewardListPopup.h"
 #include "core/LocalizedText.h"
@@ -22,6 +23,7 @@ void registerListPopupKind() {
 void registerHomePopupKinds() {
     registerListPopupKind();
     registerRewardListPopupKind();
+    registerCodeEntryPromptKind();
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(RewardBundlePopup::kKind)) {
         registry.registerKind(RewardBundlePopup::kKind, String("reward_bundle"), [](int) -> std::unique_ptr<Popup> {

@@ -1,5 +1,7 @@
 #include "app/TeamMemberCard.h"
 
+#include "app/HomeShortcuts.h"
+
 #include "app/TeamDraftPopup.h"
 #include "app/TeamRoomBridge.h"
 #include "data/GameData.h"
@@ -64,9 +66,11 @@ void TeamMemberCard::show(const TeamRoomMember* member, bool offersSwap) {
             static_cast<TextField*>(pick)->setText(text);
         }
     }
+    // The player's own seat never offers a swap with itself.
+    ownSeat_ = member != nullptr && isCurrentPlayerId(member->playerId);
     if (swap_ != nullptr) {
-        swap_->setVisible(offersSwap);
-        swap_->setEnabled(offersSwap);
+        swap_->setVisible(offersSwap && !ownSeat_);
+        swap_->setEnabled(offersSwap && !ownSeat_);
     }
     refreshSwapButton();
     refreshSelectButtons(hasTeamRoom() ? getTeamRoom().getSuggestionTarget() : 0);

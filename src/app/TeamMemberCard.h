@@ -42,7 +42,11 @@ public:
     Button* swapButton() const { return swap_; }
     const String& nameText() const { return nameText_; }
 
+    // The seat shown is the player's own (its swap button stays hidden).
+    bool isOwnSeat() const { return ownSeat_; }
+
 private:
+    bool ownSeat_ = false;
     // The swap question of the last press (a popup above the draft).
     void showSwapPopup();
 

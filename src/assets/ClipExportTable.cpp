@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/Log.h"
+#include "reflection/ResourceLoadQueue.h"
 
 namespace ql {
 
@@ -161,6 +162,14 @@ ClipExportInstantiator& installedInstantiator() {
     return instantiator;
 }
 } // namespace
+
+bool ClipExportAsset::queueResources(ResourceLoadQueue& batch) {
+    if (clipFileName.empty()) {
+        return false;
+    }
+    batch.add(clipFileName.c_str(), -1, -1, -1, -1, false);
+    return true;
+}
 
 void setClipExportInstantiator(ClipExportInstantiator instantiator) {
     std::lock_guard<std::mutex> lock(instantiatorLock());

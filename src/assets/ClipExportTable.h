@@ -18,6 +18,8 @@ namespace ql {
 class ClipExportAsset : public AssetObject {
 public:
     ClipExportAsset() : AssetObject(assetkinds::clipExport()) {}
+    // Queues the clip file the export lives in (nothing without one).
+    bool queueResources(ResourceLoadQueue& batch) override;
     std::string clipFileName;
     std::string exportName;
     std::weak_ptr<AssetNode> owner;

@@ -17,7 +17,11 @@
 #include "effects/EffectLibrary.h"
 #include "effects/ParticleDisplayObject.h"
 #include "effects/ParticleTextures.h"
+#include "assets/AssetDatabase.h"
+#include "assets/AssetKinds.h"
+#include "assets/AssetMeta.h"
 #include "assets/ClipExportTable.h"
+#include "assets/LayoutContentAssets.h"
 #include "assets/GeneratedImage.h"
 #include "assets/LinkComponents.h"
 #include "render/BitmapFont.h"
@@ -167,19 +171,64 @@ std::vector<uint8_t> readContentFile(const std::string& path, size_t cap) {
     return bytes;
 }
 
+// The side column's content: its elements name assets of a small tree (the main clip file's loading-screen
+// export); what they name is queued and shown as the asset's own clip.
+struct SideContent {
+    int resourceFiles = 0;  // resource files the elements' content queued
+    int shown = 0;          // elements showing their content
+    std::set<std::string> files;
+};
+
+class SideContentQueue final : public ql::ResourceLoadQueue {
+public:
+    explicit SideContentQueue(std::set<std::string>& files) : files_(files) {}
+    void add(const char* path, int32_t, int32_t, int32_t, int32_t, bool) override {
+        if (path != nullptr && *path != 0) files_.insert(path);
+    }
+    void addPath(const ql::String& path, int32_t, int32_t, int32_t, int32_t, bool) override {
+        if (!path.isEmpty()) files_.insert(std::string(path.view()));
+    }
+
+private:
+    std::set<std::string>& files_;
+};
+
 // Where the side column's two images go: the shipped side layout document solved for the screen, or the
 // places it describes when the document is missing or refused. The number of images it placed.
-int placeSideColumn(const std::string& contentDir, ql::Matrix2x3& card, ql::Matrix2x3& exported) {
+int placeSideColumn(const std::string& contentDir, const std::shared_ptr<ql::ClipFile>& clipFile, ql::Matrix2x3& card,
+                    ql::Matrix2x3& exported, SideContent& content) {
     card.tx = 880;
     card.ty = 40;
     exported.tx = 880;
     exported.ty = 160;
     const std::vector<uint8_t> bytes = readContentFile(contentDir + "/ui/stage_side_layout.bin", 1u << 20);
+    ql::AssetDatabase assets;
+    if (clipFile) {
+        ql::registerBuiltInAssetKinds();
+        auto node = assets.root()->createPath("ui/main/loading_screen");
+        node->setMeta(ql::newAssetMeta(ql::assetkinds::clipExport(),
+                                       ql::derivedAssetId(ql::assetkinds::clipExport().nameHash,
+                                                          "ui/main.qc#loading_screen")));
+        auto object = std::make_shared<ql::ClipExportAsset>();
+        object->clipFileName = "ui/main.qc";
+        object->exportName = "loading_screen";
+        node->setObject(object);
+    }
+    ql::AssetLayoutContentSource source(assets, [clipFile](const ql::AssetNode& node) -> std::unique_ptr<ql::DisplayObject> {
+        const auto* exportAsset = dynamic_cast<const ql::ClipExportAsset*>(node.object().get());
+        if (exportAsset == nullptr || exportAsset->clipFileName != "ui/main.qc") return nullptr;
+        return clipFile->instantiateExport(exportAsset->exportName.c_str());
+    });
+    ql::setLayoutContentSource(&source);
     ql::LayoutContainer side{ql::String("stage_side")};
     side.node().setSizeRule(static_cast<float>(kWidth), static_cast<float>(kHeight), ql::LayoutNode::kNoAspect);
     if (bytes.empty() || !ql::applyLayoutDocumentBytes(side, bytes.data(), bytes.size())) {
+        ql::setLayoutContentSource(nullptr);
         return 0;
     }
+    SideContentQueue queue(content.files);
+    side.queueContentResources(queue);
+    content.resourceFiles = static_cast<int>(content.files.size());
     side.layout();
     int placed = 0;
     if (const ql::LayoutElement* e = side.findElement(ql::String("card"))) {
@@ -187,11 +236,14 @@ int placeSideColumn(const std::string& contentDir, ql::Matrix2x3& card, ql::Matr
         card.ty = e->rect.y;
         ++placed;
     }
-    if (const ql::LayoutElement* e = side.findElement(ql::String("export"))) {
+    if (ql::LayoutElement* e = side.findElement(ql::String("export"))) {
         exported.tx = e->rect.x;
         exported.ty = e->rect.y;
         ++placed;
+        e->createDisplayObject();
+        content.shown += e->displayObject() != nullptr ? 1 : 0;
     }
+    ql::setLayoutContentSource(nullptr);
     return placed;
 }
 
@@ -400,6 +452,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     const uint64_t capturesBefore = ql::BlurBackdrop::totalCaptures();
     int sidePlaced = 0; // images of the side column its layout document placed
     std::string shelfLine; // what the widget shelf below the board showed
+    SideContent sideContent;
     // The shelf's texts: a glyph cache and a font manager with one font, unless the program made them.
     const bool ownGlyphs = ql::GlyphCache::get() == nullptr && ql::GlyphCache::create(512, 512) != nullptr;
     const bool ownFonts = ql::FontManager::get() == nullptr;
@@ -533,11 +586,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         // The side column's places, from its layout document.
         ql::Matrix2x3 cardPlace;
         ql::Matrix2x3 exportPlace;
-        sidePlaced = placeSideColumn(contentDir, cardPlace, exportPlace);
         // The loading screen of the main clip file as a small image pre-rendered into a strip of its frames.
         std::shared_ptr<ql::ClipFile> clipFile;
         std::unique_ptr<ql::OffscreenImage> card;
-        if (auto clip = loadingClip(contentDir, clipFile)) {
+        std::unique_ptr<ql::MovieClip> loadingCard = loadingClip(contentDir, clipFile);
+        sidePlaced = placeSideColumn(contentDir, clipFile, cardPlace, exportPlace, sideContent);
+        if (auto clip = std::move(loadingCard)) {
             card = std::make_unique<ql::OffscreenImage>(std::move(clip), 192, 108);
             card->setMatrix(cardPlace);
             stage.root().addChild(card.get());
@@ -1368,6 +1422,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     }
     if (sidePlaced > 0) {
         std::printf(" (%d side images placed by the side layout document)", sidePlaced);
+    }
+    if (sideContent.shown > 0) {
+        std::printf(", %d side image shown from its content path (%d resource file queued)", sideContent.shown,
+                    sideContent.resourceFiles);
     }
     if (softPixels >= 0) {
         std::printf(", %lld colours in the board beside the popup (3 when sharp)", softPixels);

@@ -4,8 +4,11 @@
 #include <unordered_set>
 
 #include "core/Log.h"
+#include "data/ResourceLoadBatch.h"
+#include "reflection/ResourceLoadQueue.h"
 #include "ui/Button.h"
 #include "ui/DisplayObject.h"
+#include "ui/LayoutDocumentBytes.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
 
@@ -326,11 +329,105 @@ MovieClip* LayoutElement::asMovieClip() const {
     return display_ != nullptr && display_->isMovieClip() ? static_cast<MovieClip*>(display_.get()) : nullptr;
 }
 
+namespace {
+
+ILayoutContentSource* contentSource = nullptr;
+
+// A resource load batch as the content walk sees it.
+class BatchQueue final : public ResourceLoadQueue {
+public:
+    explicit BatchQueue(ResourceLoadBatch& batch) : batch_(batch) {}
+    void add(const char* path, int32_t a, int32_t b, int32_t c, int32_t d, bool flag) override {
+        if (path != nullptr && *path != 0) {
+            batch_.add(path, a, b, c, d, flag ? 1 : 0);
+        }
+    }
+    void addPath(const String& path, int32_t a, int32_t b, int32_t c, int32_t d, bool flag) override {
+        batch_.addPath(path, a, b, c, d, flag ? 1 : 0);
+    }
+
+private:
+    ResourceLoadBatch& batch_;
+};
+
+} // namespace
+
+bool LayoutContentRef::isNull() const {
+    return std::all_of(id.begin(), id.end(), [](uint8_t b) { return b == 0; });
+}
+
+ILayoutContentSource::~ILayoutContentSource() = default;
+
+void setLayoutContentSource(ILayoutContentSource* source) {
+    contentSource = source;
+}
+
+ILayoutContentSource* layoutContentSource() {
+    return contentSource;
+}
+
+std::unique_ptr<DisplayObject> LayoutElement::makeContent() {
+    if (contentMaker_) {
+        return contentMaker_();
+    }
+    if (contentSource != nullptr && !content.isNull()) {
+        return contentSource->createDisplay(content);
+    }
+    return nullptr;
+}
+
 void LayoutElement::createDisplayObject() {
-    if (display_ != nullptr || !contentMaker_) {
+    if (display_ != nullptr) {
         return;
     }
-    setDisplayObject(contentMaker_());
+    if (std::unique_ptr<DisplayObject> made = makeContent()) {
+        setDisplayObject(std::move(made));
+    }
+}
+
+void LayoutElement::readTable(const LayoutDocumentElement& entry) {
+    properties = entry.properties;
+    if (entry.contentKind == 2 && entry.hasContentPath) {
+        setContentPath(entry.contentPath);
+    }
+}
+
+void LayoutElement::setContentPath(const String& path) {
+    LayoutContentRef found;
+    if (contentSource == nullptr || !contentSource->findContent(path, found) || found.isNull()) {
+        debugLog(String::format("layout element %d: no content at \"%s\"", id_, path.c_str()));
+        return;
+    }
+    if (content.isNull()) {
+        content = found;
+        return;
+    }
+    if (found == content) {
+        return;
+    }
+    content = found;
+    if (display_ == nullptr) {
+        return;
+    }
+    // The new object takes the old one's place in the tree.
+    Sprite* shownIn = display_->getParent();
+    const int index = display_->getIndexInParent();
+    setDisplayObject(nullptr);
+    ResourceLoadBatch batch;
+    BatchQueue queue(batch);
+    queueContentResources(queue);
+    batch.loadNowAll();
+    createDisplayObject();
+    if (shownIn != nullptr && display_ != nullptr) {
+        shownIn->addChildAt(display_.get(), std::min(index, shownIn->getNumChildren()));
+        applyRect();
+    }
+}
+
+void LayoutElement::queueContentResources(ResourceLoadQueue& batch) {
+    if (contentSource != nullptr && !content.isNull()) {
+        contentSource->queueResources(content, batch);
+    }
 }
 
 Button* LayoutButtonElement::button() const {
@@ -345,15 +442,15 @@ MovieClip* LayoutButtonElement::asMovieClip() const {
 }
 
 void LayoutButtonElement::createDisplayObject() {
-    if (display_ != nullptr || !contentMaker_) {
+    if (display_ != nullptr) {
         return;
     }
-    std::unique_ptr<DisplayObject> content = contentMaker_();
-    if (content == nullptr) {
+    std::unique_ptr<DisplayObject> made = makeContent();
+    if (made == nullptr) {
         return;
     }
     auto wrapped = std::make_unique<Button>();
-    wrapped->setup(std::move(content));
+    wrapped->setup(std::move(made));
     setDisplayObject(std::move(wrapped));
 }
 
@@ -474,6 +571,9 @@ void LayoutContainer::applyDocument(const LayoutDocument& document) {
             }
         }
         node->setSizeRule(entry.width, entry.height, entry.aspect);
+        if (LayoutElement* element = node->element()) {
+            element->readTable(entry);
+        }
         const std::vector<float>& m = entry.margins;
         switch (m.size()) {
         case 1: node->setMargins(m[0], m[0], m[0], m[0]); break;
@@ -510,6 +610,14 @@ void LayoutContainer::applyRect() {
     }
     for (const auto& element : elements_) {
         element->applyRect();
+    }
+}
+
+void LayoutContainer::queueContentResources(ResourceLoadQueue& batch) {
+    for (int i = 0; i < node_->childCount(); ++i) {
+        if (LayoutElement* element = node_->childAt(i)->element(); element != nullptr && element != this) {
+            element->queueContentResources(batch);
+        }
     }
 }
 

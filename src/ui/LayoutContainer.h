@@ -7,6 +7,7 @@
 #include <string_view>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/String.h"
@@ -30,6 +31,31 @@ class LayoutContainerNode;
 class LayoutElement;
 class MovieClip;
 class LayoutNode;
+class ResourceLoadQueue;
+struct LayoutDocumentElement;
+
+// What an element shows: the id of an asset of the content library (16 bytes, all zero for none).
+struct LayoutContentRef {
+    std::array<uint8_t, 16> id{};
+    bool isNull() const;
+    bool operator==(const LayoutContentRef& other) const { return id == other.id; }
+};
+
+// The content library as layout elements see it: it finds the asset at a path, queues the resource files
+// of a clip export or a file asset, and makes the display object that shows an asset. The program that
+// owns the asset database installs it; with none installed no path finds anything.
+class ILayoutContentSource {
+public:
+    virtual ~ILayoutContentSource();
+    // True with the asset's id when the library has an asset with a meta record at the path.
+    virtual bool findContent(const String& path, LayoutContentRef& out) = 0;
+    // Queues the resource files of the asset when it is a clip export or a file asset; nothing otherwise.
+    virtual void queueResources(const LayoutContentRef& content, ResourceLoadQueue& batch) = 0;
+    // The display object showing the asset; null when it cannot be made.
+    virtual std::unique_ptr<DisplayObject> createDisplay(const LayoutContentRef& content) = 0;
+};
+void setLayoutContentSource(ILayoutContentSource* source);
+ILayoutContentSource* layoutContentSource();
 
 // The descriptor of a layout class: its name and the FNV-1a hash of the name's bytes. Classes are told
 // apart by comparing the hash their kindInfo answers with these four.
@@ -192,8 +218,22 @@ public:
     bool useOverrideRect = false;
     LayoutRect overrideRect;
 
+    // The element's own entry of a document: its properties replace the previous ones; a content given by
+    // path (kind 2) goes through setContentPath.
+    void readTable(const LayoutDocumentElement& entry);
+    // Shows the asset at the path. The first content is only taken (the display object is made when the
+    // element is measured); another asset replaces the display object at once, after its resource files
+    // were loaded; the same asset changes nothing. A path without an asset keeps the content (logged).
+    void setContentPath(const String& path);
+    // Queues the resource files of the content (nothing for none).
+    virtual void queueContentResources(ResourceLoadQueue& batch);
+    std::vector<std::pair<String, String>> properties;
+    LayoutContentRef content;
+
 protected:
     friend class LayoutContainer;
+    // What createDisplayObject shows: the maker's object, else the content source's for the content.
+    std::unique_ptr<DisplayObject> makeContent();
     int32_t id_;
     LayoutContainer* parent_ = nullptr;
     std::unique_ptr<DisplayObject> display_;
@@ -223,6 +263,11 @@ struct LayoutDocumentElement {
     float height = -1.0f;
     float aspect = -1.0f;
     std::vector<float> margins; // 1 to 4 values
+    uint8_t contentKind = 0;    // 2: the content is named by contentPath
+    bool hasContentPath = false;
+    String contentPath;
+    bool hasProperties = false;
+    std::vector<std::pair<String, String>> properties;
 };
 
 struct LayoutDocumentConstraint {
@@ -259,6 +304,8 @@ public:
     // Solves the constraints and applies every rectangle.
     void layout();
     void applyRect() override;
+    // The resource files of every element's content, in the node's child order.
+    void queueContentResources(ResourceLoadQueue& batch) override;
 
 private:
     std::unique_ptr<LayoutContainerNode> node_;

@@ -71,9 +71,19 @@ private:
         return t->VerifyTableStart(v_) && t->VerifyField<float>(v_, field(0), sizeof(float)) && v_.EndTable();
     }
 
+    bool string(const Table* t, int index) {
+        return t->VerifyOffset(v_, field(index)) && v_.VerifyString(t->GetPointer<const flatbuffers::String*>(field(index)));
+    }
+
+    bool contentPath(const Table* t) { return t->VerifyTableStart(v_) && string(t, 0) && v_.EndTable(); }
+
+    bool property(const Table* t) { return t->VerifyTableStart(v_) && string(t, 0) && string(t, 1) && v_.EndTable(); }
+
     bool elementTable(const Table* t) {
         return t->VerifyTableStart(v_) && sub(t, 0, &DocumentVerifier::floatBox) && sub(t, 1, &DocumentVerifier::floatBox) &&
-               t->VerifyField<float>(v_, field(2), sizeof(float)) &&
+               t->VerifyField<float>(v_, field(2), sizeof(float)) && t->VerifyField<uint8_t>(v_, field(5), 1) &&
+               sub(t, 6, &DocumentVerifier::contentPath) &&
+               tables(t, 7, &DocumentVerifier::property, ld::kMaxProperties) &&
                tables(t, 8, &DocumentVerifier::floatBox, 4096) && v_.EndTable();
     }
 
@@ -111,6 +121,11 @@ private:
 public:
     void setBuffer(const uint8_t* data) { data_ = data; }
 };
+
+String stringField(const Table* t, int index) {
+    const auto* text = t->GetPointer<const flatbuffers::String*>(field(index));
+    return text != nullptr ? String(text->c_str(), static_cast<int>(text->size())) : String(); // sizes are below the document cap
+}
 
 float boxValue(const Table* t, int index) {
     const auto* box = t->GetPointer<const Table*>(field(index));
@@ -153,6 +168,18 @@ bool readLayoutDocument(const uint8_t* data, size_t size, LayoutDocument& out) {
                         element.margins.push_back(margin->GetField<float>(field(0), 0.0f));
                     }
                 }
+                element.contentKind = box->GetField<uint8_t>(field(5), 0);
+                if (const Table* path = box->GetPointer<const Table*>(field(6))) {
+                    element.hasContentPath = true;
+                    element.contentPath = stringField(path, 0);
+                }
+                if (const auto* properties = box->GetPointer<const TableVector*>(field(7))) {
+                    element.hasProperties = true;
+                    element.properties.reserve(properties->size());
+                    for (const Table* property : *properties) {
+                        element.properties.emplace_back(stringField(property, 0), stringField(property, 1));
+                    }
+                }
             } else if (element.type == 1 || element.type == 3) {
                 element.type = 0; // no element table: nothing to make of it
             }
@@ -193,6 +220,24 @@ std::vector<uint8_t> writeLayoutDocument(const LayoutDocument& document) {
             margins.push_back(floatBox(m));
         }
         const auto marginVector = margins.empty() ? Offset<TableVector>() : fbb.CreateVector(margins);
+        Offset<Table> path;
+        if (element.hasContentPath) {
+            const auto text = fbb.CreateString(element.contentPath.c_str(), element.contentPath.view().size());
+            const uoffset_t pathStart = fbb.StartTable();
+            fbb.AddOffset(field(0), text);
+            path = Offset<Table>(fbb.EndTable(pathStart));
+        }
+        std::vector<Offset<Table>> properties;
+        for (const auto& [key, value] : element.properties) {
+            const auto k = fbb.CreateString(key.c_str(), key.view().size());
+            const auto v = fbb.CreateString(value.c_str(), value.view().size());
+            const uoffset_t propertyStart = fbb.StartTable();
+            fbb.AddOffset(field(0), k);
+            fbb.AddOffset(field(1), v);
+            properties.push_back(Offset<Table>(fbb.EndTable(propertyStart)));
+        }
+        const auto propertyVector =
+            element.hasProperties || !properties.empty() ? fbb.CreateVector(properties) : Offset<TableVector>();
         const auto width = element.width != -1.0f ? floatBox(element.width) : Offset<Table>();
         const auto height = element.height != -1.0f ? floatBox(element.height) : Offset<Table>();
         uoffset_t start = fbb.StartTable();
@@ -200,6 +245,9 @@ std::vector<uint8_t> writeLayoutDocument(const LayoutDocument& document) {
         if (!height.IsNull()) fbb.AddOffset(field(1), height);
         fbb.AddElement<float>(field(2), element.aspect, -1.0f);
         if (!marginVector.IsNull()) fbb.AddOffset(field(8), marginVector);
+        if (!path.IsNull()) fbb.AddOffset(field(6), path);
+        if (!propertyVector.IsNull()) fbb.AddOffset(field(7), propertyVector);
+        fbb.AddElement<uint8_t>(field(5), element.contentKind, 0);
         Offset<Table> box(fbb.EndTable(start));
         if (element.type == 1) {
             start = fbb.StartTable();

@@ -21,6 +21,14 @@ LayoutDocument sample() {
     d.elements.push_back({2, 1, 80, -1, 2.5f, {4}});       // type 1: the table wrapped once; no height
     d.elements.push_back({3, 3, 10, 12, -1, {1, 2, 3}});
     d.elements.push_back({4, 3, 0, 0, -1, {}});            // zero sizes survive
+    d.elements[0].contentKind = 2;                         // content named by path, properties in order
+    d.elements[0].hasContentPath = true;
+    d.elements[0].contentPath = String("ui/main/loading_screen");
+    d.elements[0].hasProperties = true;
+    d.elements[0].properties = {{String("role"), String("card")}, {String("tint"), String("")}};
+    d.elements[1].contentKind = 1;                         // a path under another kind is kept, not used
+    d.elements[1].hasContentPath = true;
+    d.elements[1].contentPath = String("ui/other");
     const int32_t self = layoutNameId(layoutSelfName());
     d.constraints.push_back({1, kLeft, self, kLeft, 0});
     d.constraints.push_back({1, kRight, self, kRight, 0});
@@ -38,6 +46,10 @@ void expectSame(const LayoutDocument& a, const LayoutDocument& b) {
         EXPECT_FLOAT_EQ(a.elements[i].height, b.elements[i].height) << i;
         EXPECT_FLOAT_EQ(a.elements[i].aspect, b.elements[i].aspect) << i;
         EXPECT_EQ(a.elements[i].margins, b.elements[i].margins) << i;
+        EXPECT_EQ(a.elements[i].contentKind, b.elements[i].contentKind) << i;
+        EXPECT_EQ(a.elements[i].hasContentPath, b.elements[i].hasContentPath) << i;
+        EXPECT_EQ(a.elements[i].contentPath, b.elements[i].contentPath) << i;
+        EXPECT_EQ(a.elements[i].properties, b.elements[i].properties) << i;
     }
     ASSERT_EQ(a.constraints.size(), b.constraints.size());
     for (size_t i = 0; i < a.constraints.size(); ++i) {
@@ -197,6 +209,16 @@ TEST(LayoutDocumentBytes, TheShippedSideLayoutPlacesTheStageScreensImages) {
     EXPECT_FLOAT_EQ(exported->rect.x, 880.0f); // left edges aligned
     EXPECT_FLOAT_EQ(exported->rect.y, 160.0f); // 12 under the card
     EXPECT_FLOAT_EQ(exported->rect.height, 54.0f);
+    // The export image names its content by path and carries its role.
+    LayoutDocument d;
+    ASSERT_TRUE(readLayoutDocument(bytes.data(), bytes.size(), d));
+    ASSERT_EQ(d.elements.size(), 2u);
+    EXPECT_EQ(d.elements[1].contentKind, 2);
+    EXPECT_EQ(d.elements[1].contentPath, String("ui/main/loading_screen"));
+    ASSERT_EQ(exported->properties.size(), 1u);
+    EXPECT_EQ(exported->properties[0].first, String("role"));
+    EXPECT_EQ(exported->properties[0].second, String("export_image"));
+    EXPECT_TRUE(card->properties.empty());
 }
 
 } // namespace

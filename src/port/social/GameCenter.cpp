@@ -55,6 +55,20 @@ void LocalGameCenter::requestGameCenterPlayers(const std::vector<std::string>& i
 } // namespace ql
 
 namespace ql {
+void LocalGameCenter::reportAchievements(const std::vector<GameCenterAchievement>& achievements,
+                                         const std::function<void(bool failed)>& completion) {
+    bool failed = !authenticated_;
+    for (const GameCenterAchievement& each : achievements) {
+        failed = failed || each.identifier.empty() || !(each.percentComplete >= 0.0 && each.percentComplete <= 100.0);
+    }
+    if (!failed) {
+        reported_.insert(reported_.end(), achievements.begin(), achievements.end());
+    }
+    if (completion) {
+        completion(failed);
+    }
+}
+
 LocalGameCenter& platformGameCenter() {
     static LocalGameCenter service;
     return service;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,12 @@ struct GameCenterSignature {
     std::vector<uint8_t> signature;
     std::vector<uint8_t> salt;
     uint64_t timestamp = 0;
+};
+
+// An achievement's progress as it is reported: its identifier and how far it is complete (0 to 100).
+struct GameCenterAchievement {
+    std::string identifier;
+    double percentComplete = 0.0;
 };
 
 class IGameCenterListener {
@@ -46,6 +53,13 @@ public:
     // onFriendAliases for the ids this service knows (pictures only when pictureSize > 0).
     void requestGameCenterPlayers(const std::vector<std::string>& ids, int pictureSize);
 
+    // Reports the achievements' progress for the local player; the completion is told whether it failed
+    // (not authenticated, or an achievement without an identifier or outside 0 to 100: nothing is kept then).
+    // What was reported stays in reportedAchievements, the newest last.
+    void reportAchievements(const std::vector<GameCenterAchievement>& achievements,
+                            const std::function<void(bool failed)>& completion);
+    const std::vector<GameCenterAchievement>& reportedAchievements() const { return reported_; }
+
     // The player the device's owner signed in with, and its friends as (id, alias).
     void signIn(const std::string& id, const std::string& alias,
                 std::vector<std::pair<std::string, std::string>> friends);
@@ -58,6 +72,7 @@ private:
     std::string id_, alias_;
     std::vector<std::pair<std::string, std::string>> friends_;
     int friendRequests_ = 0;
+    std::vector<GameCenterAchievement> reported_;
 };
 
 } // namespace ql

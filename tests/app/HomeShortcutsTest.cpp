@@ -1,0 +1,278 @@
+// What screens ask of the running home through the mode manager: its entry list, the player's id, the
+// pending flags and negative values, the achievement report and the code entry prompt.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "TestSupport.h"
+#include "app/ClientSession.h"
+#include "app/GameCenterFriends.h"
+#include "app/GameInstance.h"
+#include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "app/HomeShortcuts.h"
+#include "app/ListUpdateState.h"
+#include "app/LoadingState.h"
+#include "app/ModeManager.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "files/VirtualFileSystem.h"
+#include "home/HomeContext.h"
+#include "home/HomeEntry.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+#include "net/HomeDataMessage.h"
+#include "port/social/GameCenter.h"
+#include "ui/Button.h"
+#include "ui/EntryPopups.h"
+#include "ui/PopupManager.h"
+#include "ui/PopupKinds.h"
+#include "ui/PopupParts.h"
+
+namespace ql {
+namespace {
+
+const LongId kPlayer(1, 100000);
+
+class HomeShortcutsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { registerAllDataClasses(); }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+
+    void SetUp() override {
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+        if (DataTables::getTable(41) == nullptr) {
+            ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+        }
+        game.start(nullptr);
+        PopupManager::createInstance();
+        registerPopupParts();
+        registerStandardPopupKinds();
+        registerCodeEntryPromptKind();
+    }
+    void TearDown() override {
+        modes.reset();
+        setModeManager(game.modeManager());
+        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+        PopupManager::destroyInstance();
+    }
+
+    // The home mode made current in a mode manager of the test's own, over home data the session holds.
+    HomeMode& enterHome() {
+        auto message = makeMessage<Message24101>();
+        auto context = std::make_unique<HomeContext>();
+        context->setSettings(std::make_unique<HomeSettings>());
+        context->setModel(std::make_unique<HomeModel>());
+        message->body().setContext(std::move(context));
+        auto player = std::make_unique<PlayerState>();
+        player->playerId = kPlayer;
+        message->body().setPlayerState(std::move(player));
+        session.loading().state = LoadingState::kLoggedIn;
+        session.onMessage(std::move(message));
+        ModeManager::setModeFactory(ModeKind::kHome, [this](ModeManager&) { return std::make_unique<HomeMode>(&session); });
+        modes = std::make_unique<ModeManager>();
+        setModeManager(modes.get());
+        modes->setPendingKind(ModeKind::kHome);
+        modes->switchMode();
+        auto* home = static_cast<HomeMode*>(modes->getCurrentMode());
+        for (int i = 0; i < 10 && !home->isReady(); ++i) {
+            home->loadStep(0.016f);
+        }
+        EXPECT_TRUE(home->isReady());
+        return *home;
+    }
+    static HomeContext& contextOf(HomeMode& home) { return const_cast<HomeContext&>(*home.context()); }
+    static void addEntry(HomeMode& home, int32_t number) {
+        std::unique_ptr<HomeEntry> entry = createHomeEntry(HomeEntry::kFirstType);
+        entry->number = number;
+        contextOf(home).insertEntry(std::move(entry)); // the new one first
+    }
+
+    GameInstance game;
+    ClientSession session{ConnectionSettings{}, ClientVersion{}};
+    std::unique_ptr<ModeManager> modes;
+};
+
+TEST_F(HomeShortcutsTest, OutsideTheHomeEveryQuestionAnswersNo) {
+    bool pending = true;
+    HomeEntryView view;
+    EXPECT_EQ(runningHomeMode(), nullptr);
+    EXPECT_EQ(currentHomeItemList(), nullptr);
+    EXPECT_FALSE(isCurrentPlayerId(kPlayer));
+    EXPECT_FALSE(isPlayerProgressBelowTwo());
+    EXPECT_FALSE(consumePendingFlag(pending));
+    EXPECT_TRUE(pending); // left for the home
+    EXPECT_FALSE(isNegativeWhileHome(-1));
+    EXPECT_EQ(firstOtherListItem(view), nullptr);
+    EXPECT_EQ(firstSameListItem(view), nullptr);
+}
+
+TEST_F(HomeShortcutsTest, InTheHomeTheShortcutsReadItsContextAndPlayer) {
+    HomeMode& home = enterHome();
+    EXPECT_EQ(runningHomeMode(), &home);
+    ASSERT_NE(currentHomeItemList(), nullptr);
+    EXPECT_EQ(currentHomeItemList(), &home.context()->getEntries());
+    EXPECT_TRUE(isCurrentPlayerId(kPlayer));
+    EXPECT_FALSE(isCurrentPlayerId(LongId(1, 100001)));
+    EXPECT_FALSE(isPlayerProgressBelowTwo()); // the home's screens are reachable once the player is there
+
+    bool pending = true;
+    EXPECT_TRUE(consumePendingFlag(pending));
+    EXPECT_FALSE(pending);
+    EXPECT_FALSE(consumePendingFlag(pending)); // once only
+
+    const struct {
+        int32_t value;
+        bool negative;
+    } values[] = {{-1, true}, {INT32_MIN, true}, {0, false}, {5, false}};
+    for (const auto& v : values) {
+        EXPECT_EQ(isNegativeWhileHome(v.value), v.negative) << v.value;
+    }
+}
+
+// A view with answers of its own for when the list has none.
+class OwnAnswers final : public HomeEntryView {
+public:
+    const HomeEntry* own = nullptr;
+    const HomeEntry* ownOtherEntry() const override { return own; }
+    const HomeEntry* ownSameEntry() const override { return own; }
+};
+
+TEST_F(HomeShortcutsTest, TheListsFirstEntryAnswersByNumberElseTheViewDoes) {
+    HomeMode& home = enterHome();
+    std::unique_ptr<HomeEntry> fallback = createHomeEntry(HomeEntry::kFirstType);
+    OwnAnswers view;
+    view.own = fallback.get();
+    view.entryNumber = 7;
+    EXPECT_EQ(firstOtherListItem(view), fallback.get()); // an empty list
+    EXPECT_EQ(firstSameListItem(view), fallback.get());
+    addEntry(home, 3);
+    addEntry(home, 7); // first
+    const HomeEntry* first = home.context()->getEntries().front().get();
+    EXPECT_EQ(firstSameListItem(view), first);
+    EXPECT_EQ(firstOtherListItem(view), fallback.get());
+    view.entryNumber = 3; // the second entry's number does not count
+    EXPECT_EQ(firstOtherListItem(view), first);
+    EXPECT_EQ(firstSameListItem(view), fallback.get());
+}
+
+TEST_F(HomeShortcutsTest, TheHomeScreenCountsANewFirstEntryButNotTheFirstOneSeen) {
+    HomeMode& home = enterHome();
+    HomeScreenHolder* holder = home.controller();
+    ASSERT_NE(holder, nullptr);
+    addEntry(home, 4);
+    holder->update(0.016f, 0.016f);
+    EXPECT_EQ(holder->headEntry.entryNumber, 4);
+    EXPECT_EQ(holder->headEntryChanges, 0);
+    holder->update(0.016f, 0.016f);
+    EXPECT_EQ(holder->headEntryChanges, 0);
+    addEntry(home, 9);
+    holder->update(0.016f, 0.016f);
+    EXPECT_EQ(holder->headEntryChanges, 1);
+    // A change of the entry shown refreshes it; a change of another entry does not.
+    holder->onEntryChanged(nullptr, home.context()->getEntries()[1].get());
+    EXPECT_EQ(holder->headEntryRefreshes, 0);
+    holder->onEntryChanged(nullptr, home.context()->getEntries()[0].get());
+    EXPECT_EQ(holder->headEntryRefreshes, 1);
+}
+
+TEST_F(HomeShortcutsTest, AchievementsAreReportedOnlyWithBothSettingsAndTheConfirmedPlayer) {
+    const GameData* row = DataTables::getTable(41)->findByNameSilent(String("scene_a"));
+    ASSERT_NE(row, nullptr);
+    // The sample data turns both settings on.
+    const AchievementSettings sample = AchievementSettings::fromTable9();
+    EXPECT_TRUE(sample.enabled);
+    EXPECT_TRUE(sample.reportProgress);
+
+    LocalGameCenter service;
+    service.signIn("G:1", "one", {});
+    service.authenticateLocalPlayer();
+    GameCenterFriends player(&service);
+    player.pendingId = String("G:1");
+    player.commit(); // the server confirmed the platform's player
+    EXPECT_FALSE(reportAchievementProgress(player, row, sample)); // not in the home
+    enterHome();
+
+    struct Case {
+        const char* what;
+        bool enabled, progress;
+        const char* current;
+        const char* pending;
+        bool confirmed;
+        bool reported;
+    } cases[] = {
+        {"all set", true, true, "G:1", "G:1", true, true},
+        {"reporting off", false, true, "G:1", "G:1", true, false},
+        {"progress off", true, false, "G:1", "G:1", true, false},
+        {"another player", true, true, "G:1", "G:2", true, false},
+        {"no player", true, true, "", "", true, false},
+        {"not confirmed", true, true, "G:1", "G:1", false, false},
+    };
+    for (const Case& c : cases) {
+        player.currentId = String(c.current);
+        player.pendingId = String(c.pending);
+        player.confirmed = c.confirmed;
+        const size_t before = service.reportedAchievements().size();
+        EXPECT_EQ(reportAchievementProgress(player, row, {c.enabled, c.progress}), c.reported) << c.what;
+        ASSERT_EQ(service.reportedAchievements().size(), before + (c.reported ? 1 : 0)) << c.what;
+        if (c.reported) {
+            EXPECT_EQ(service.reportedAchievements().back().identifier, "scene_a");
+            EXPECT_EQ(service.reportedAchievements().back().percentComplete, 0.0);
+        }
+    }
+    EXPECT_FALSE(reportAchievementProgress(player, nullptr, sample));
+}
+
+TEST(GameCenterAchievements, TheStandInKeepsOnlyValidReportsOfAnAuthenticatedPlayer) {
+    LocalGameCenter service;
+    bool failed = false;
+    auto note = [&failed](bool f) { failed = f; };
+    service.reportAchievements({{"first", 0.0}}, note);
+    EXPECT_TRUE(failed); // nobody signed in
+    service.signIn("G:1", "one", {});
+    service.authenticateLocalPlayer();
+    const struct {
+        GameCenterAchievement achievement;
+        bool failed;
+    } cases[] = {{{"first", 0.0}, false}, {{"done", 100.0}, false}, {{"", 10.0}, true},
+                 {{"over", 100.5}, true}, {{"under", -1.0}, true}};
+    for (const auto& c : cases) {
+        service.reportAchievements({c.achievement}, note);
+        EXPECT_EQ(failed, c.failed) << c.achievement.identifier;
+    }
+    ASSERT_EQ(service.reportedAchievements().size(), 2u);
+    EXPECT_EQ(service.reportedAchievements()[1].identifier, "done");
+}
+
+TEST_F(HomeShortcutsTest, TheCodePromptsActionOpensTheCodeEntryOverTheHome) {
+    PopupManager* popups = PopupManager::findInstance();
+    ListUpdateState::instance().mode = 3;
+    EXPECT_FALSE(CodeEntryPromptPopup::runAction()); // no home
+    EXPECT_EQ(ListUpdateState::instance().mode, 0);
+
+    HomeMode& home = enterHome();
+    HomeScreenHolder* holder = home.controller();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(showPopupOfKind(CodeEntryPromptPopup::kKind));
+    auto* prompt = static_cast<CodeEntryPromptPopup*>(popups->getTopPopup());
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_EQ(prompt->getKind(), CodeEntryPromptPopup::kKind);
+    ASSERT_NE(prompt->actionButton(), nullptr);
+    holder->screenFlags[1] = 1;
+    ListUpdateState::instance().mode = 3;
+    prompt->onButtonPressed(*prompt->actionButton());
+    popups->update(0.5f);
+    EXPECT_EQ(ListUpdateState::instance().mode, 0);
+    EXPECT_EQ(holder->codeEntriesOpened, 1);
+    EXPECT_EQ(holder->screenFlags[1], 0);
+    ASSERT_NE(popups->findPopupByType(entry_popups::kCodeRedeemKind), nullptr);
+    EXPECT_EQ(popups->findPopupByType(CodeEntryPromptPopup::kKind), nullptr); // closed with the others
+}
+
+} // namespace
+} // namespace ql
