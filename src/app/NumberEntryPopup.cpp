@@ -3,6 +3,7 @@
 #include "app/CodedBreadcrumbs.h"
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
+#include "app/HomeShortcuts.h"
 #include "app/ModeManager.h"
 #include "app/QLIDManager.h"
 #include "core/LocalizedText.h"
@@ -15,11 +16,6 @@
 namespace ql {
 
 namespace {
-
-HomeMode* runningHomeMode() {
-    ModeManager* modes = getModeManager();
-    return modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
-}
 
 const char* const kButtonNames[] = {"", "btn_confirm", "btn_why", "btn_help", "btn_account", "btn_delete"};
 
