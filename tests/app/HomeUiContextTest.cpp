@@ -17,6 +17,7 @@
 #include "app/RequestPopup.h"
 #include "app/TagCodec.h"
 #include "app/TeamRoom.h"
+#include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
@@ -178,6 +179,7 @@ struct ManagedHome {
 class HomeUiContextTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        registerAllDataClasses();
         ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
     }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
