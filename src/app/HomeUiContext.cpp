@@ -29,7 +29,7 @@ std::unique_ptr<HomeUiContext> gHomeUiContext;
 
 HomeMode* roomHomeMode() {
     ModeManager* modes = getModeManager();
-    return modes != nullptr ? static_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+    return modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
 }
 
 HomeScreenHolder* roomScreenHolder() {

@@ -17,6 +17,7 @@
 #include "app/RequestPopup.h"
 #include "app/TagCodec.h"
 #include "app/TeamRoom.h"
+#include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
@@ -178,6 +179,7 @@ struct ManagedHome {
 class HomeUiContextTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        registerAllDataClasses();
         ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
     }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
@@ -298,6 +300,35 @@ TEST_F(HomeUiContextTest, TheSameRoomAgainOnlyShowsItAndADifferentRoomStartsOver
     EXPECT_EQ(context().announcedMembers, (std::vector<LongId>{kOwnId, kMateC}));
     EXPECT_TRUE(context().forceActivityReport); // 12 reported, 3 now (the home)
     EXPECT_EQ(*context().lastRoomId, other.id);
+}
+
+TEST_F(HomeUiContextTest, AKindOneRoomBringsItsViewBackWhenNothingCoversTheHome) {
+    enterHome();
+    HomeScreenHolder& holder = *home_->holder();
+    PopupManager& popups = *PopupManager::findInstance();
+    RoomSpec spec;
+    spec.kind = 1;
+    spec.members = {{kOwnId, true, 3, "Me"}};
+    receive(roomMessage(spec));
+    EXPECT_EQ(holder.teamRoomView.rebuilds, 1); // a new kind-1 room is built, not only shown
+    holder.resetTeamRoomView();
+    popups.showPopup(std::make_unique<QuestionPopup>(String("t"), String("m"), [] {}), true);
+    context().update(0.016f);
+    EXPECT_FALSE(holder.isTeamRoomViewShown()); // covered by a popup
+    popups.closeAll();
+    popups.update(5.0f);
+    ASSERT_EQ(popups.getTopPopup(), nullptr);
+    context().update(0.016f);
+    EXPECT_TRUE(holder.isTeamRoomViewShown());
+    EXPECT_EQ(holder.teamRoomView.rebuilds, 2);
+    // A kind-0 room does not come back by itself.
+    HomeUiContext::deleteInstance();
+    spec.kind = 0;
+    spec.id = LongId(9, 5);
+    receive(roomMessage(spec));
+    holder.resetTeamRoomView();
+    context().update(0.016f);
+    EXPECT_FALSE(holder.isTeamRoomViewShown());
 }
 
 TEST_F(HomeUiContextTest, EnteringSomebodyElsesRoomForgetsTheJoinTargetAndClosesPopups) {

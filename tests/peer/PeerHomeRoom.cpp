@@ -64,7 +64,7 @@ MessagePtr makeNumbers(int32_t type, std::initializer_list<std::pair<const char*
 
 std::vector<PeerTimedMessage> makePeerHomeRoomScript() {
     std::vector<PeerTimedMessage> script;
-    script.push_back({1200, makeRoom(false)});
+    script.push_back({1500, makeRoom(false)});
     script.push_back({300, makeRoom(true)});
     script.push_back({300, makeNumbers(24129, {{"subject", 4}, {"result", kPeerRoomNoticeCode}})});
     script.push_back({300, makeNumbers(24130, {{"a", 0}, {"b", kPeerRoomSearchMode}, {"c", 11}})});

@@ -442,11 +442,6 @@ void PeerServer::afterLogin(Client& client) {
             teamRoomAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
             teamRoomScheduled_ = true;
         }
-        if (scenario_ == PeerScenario::kHomeRoom) {
-            homeRoomScript_ = makePeerHomeRoomScript();
-            homeRoomNextAt_ = std::chrono::steady_clock::now() +
-                              std::chrono::milliseconds(homeRoomScript_.empty() ? 0 : homeRoomScript_.front().afterMs);
-        }
         if (scenario_ == PeerScenario::kMapEdit) {
             mapEditAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
             mapEditScheduled_ = true;
@@ -756,6 +751,13 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         break;
     case 14366:
         if (decoded) {
+            if (scenario_ == PeerScenario::kHomeRoom && stats_.activityClasses.empty()) {
+                // The client's first activity report comes with its home mode: the room's script starts (its
+                // first message once the home has had time to load).
+                homeRoomScript_ = makePeerHomeRoomScript();
+                homeRoomNextAt_ = std::chrono::steady_clock::now() +
+                                  std::chrono::milliseconds(homeRoomScript_.empty() ? 0 : homeRoomScript_.front().afterMs);
+            }
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
             stats_.activityClasses.push_back(std::to_string(fields.number("state")) + "/" +
                                              std::to_string(fields.number("value")));

@@ -45,9 +45,9 @@ enum class PeerScenario {
                     // teammate chooses a character (22157); the player's pick (12152) is answered (22152)
                     // and a moment later the room is closed by a server notice (22159)
     kAgeGate,       // as kHome, with the home's configuration value 15 set: the home asks for the player's age
-    kHomeRoom,      // as kHome, then the player's home room (24124) led by the player with a teammate, the
-                    // same room with a third member, a team notice (24129), the room's search (24130) and
-                    // the room's end (24125), a moment apart
+    kHomeRoom,      // as kHome; 1.5 s after the home mode first reports its activity (14366): the home room
+                    // (24124) led by the player with a teammate, then the same room with a third member, a team
+                    // notice (24129), the room's search (24130) and the room's end (24125), a moment apart
 };
 
 bool parsePeerScenario(const std::string& name, PeerScenario& out);
