@@ -320,6 +320,16 @@ TEST_F(HomeModelViewsTest, ModelPopupsOpenForWhatTheModelHolds) {
     }
     EXPECT_FALSE(showTrackPopup(home.mode->logic(), 1, archer)) << "no entry on the track";
     EXPECT_EQ(popups->getTopPopup(), nullptr);
+    // Track 1's free ladder rewards the archer at 250 points.
+    RewardEntry archerReward(3, 1, const_cast<GameData*>(archer), 0);
+    TierRow tier{nullptr, 10, 1, 250, 4, 0, &archerReward};
+    const_cast<HomeLogic&>(home.mode->logic()).setTierTable(std::make_unique<IndexedValueTable>(std::vector<TierRow>{tier}));
+    EXPECT_FALSE(showTrackPopup(home.mode->logic(), 2, archer)) << "another track";
+    ASSERT_TRUE(showTrackPopup(home.mode->logic(), 1, archer));
+    EXPECT_EQ(topKind(), model_popup::kTrackEntry);
+    EXPECT_EQ(static_cast<ModelPopup*>(popups->getTopPopup())->value, 250);
+    closeAll();
+    const_cast<HomeLogic&>(home.mode->logic()).setTierTable(nullptr); // before the reward it points at goes
     EXPECT_FALSE(showEntryPopup(home.mode->logic(), 0, 1000)) << "nothing featured";
 }
 
@@ -352,7 +362,7 @@ TEST_F(HomeModelViewsTest, ANotificationOpensTheViewItNames) {
         int32_t type;
         const GameData* row;
         int32_t id;
-        int kind; // -1: nothing opens
+        int kind; // -1: nothing opens; -2: the track entry (with a progress track)
     } cases[] = {
         {0, nullptr, 7, RewardBundlePopup::kKind},
         {0, nullptr, 8, -1}, // no such bundle
@@ -364,6 +374,7 @@ TEST_F(HomeModelViewsTest, ANotificationOpensTheViewItNames) {
         {5, nullptr, 0, -1}, // no counter block
         {6, archer, 1, model_popup::kUnlockList},
         {9, archer, 1, -1}, // no progress track
+        {13, archer, 1, -2}, // the track's entry once a progress track exists
         {7, archer, 0, model_popup::kOrderList},
         {42, archer, 0, model_popup::kOrderList},
     };
@@ -378,9 +389,23 @@ TEST_F(HomeModelViewsTest, ANotificationOpensTheViewItNames) {
             opened->payload = payload(c.row != nullptr ? c.row->getGlobalId() : 0, c.id);
             return opened;
         });
-        ReadyHome home([&](HomeSettings& settings, HomeModel&) { addItemBundle(settings, 7, bow, true, true); });
+        const bool withTrack = c.kind == -2;
+        RewardEntry archerReward(3, 1, const_cast<GameData*>(archer), 0); // outlives the home's tier table
+        ReadyHome home([&](HomeSettings& settings, HomeModel&) {
+            addItemBundle(settings, 7, bow, true, true);
+            if (withTrack) {
+                auto track = std::make_unique<ProgressItem>();
+                track->number = 1;
+                settings.entries.push_back(std::move(track));
+            }
+        });
+        if (withTrack) {
+            TierRow tier{nullptr, 9, 1, 80, 2, 0, &archerReward};
+            const_cast<HomeLogic&>(home.mode->logic())
+                .setTierTable(std::make_unique<IndexedValueTable>(std::vector<TierRow>{tier}));
+        }
         home.mode->controller()->update(0.016f, 0.016f);
-        EXPECT_EQ(topKind(), c.kind) << c.type << " " << c.id;
+        EXPECT_EQ(topKind(), withTrack ? model_popup::kTrackEntry : c.kind) << c.type << " " << c.id;
         EXPECT_EQ(pendingOpenRequest().type, -1) << "the request is reset";
         closeAll();
     }
