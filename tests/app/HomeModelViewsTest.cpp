@@ -333,6 +333,32 @@ TEST_F(HomeModelViewsTest, ModelPopupsOpenForWhatTheModelHolds) {
     EXPECT_FALSE(showEntryPopup(home.mode->logic(), 0, 1000)) << "nothing featured";
 }
 
+TEST_F(HomeModelViewsTest, TheFeaturedCharacterPopupShowsItsCard) {
+    const GameData* mage = named(16, "mage"); // the sample's character with the first flag
+    ReadyHome home([&](HomeSettings&, HomeModel& model) {
+        model.configValues.push_back({10053, 100});
+        model.rowEntries = {RowIntPair{mage, -20, 0}};
+    });
+    auto selections = std::make_unique<HomeSelections>();
+    selections->choicesB = std::make_unique<HomeSelections::Entries>();
+    selections->choicesB->push_back(std::make_unique<SelectionChoice>());
+    selections->choicesB->back()->row = mage;
+    const_cast<HomeContext*>(home.mode->context())->selections = std::move(selections);
+
+    EXPECT_FALSE(showEntryPopup(home.mode->logic(), 0, 80)) << "past the window (80 + 20 >= 100)";
+    EXPECT_FALSE(showEntryPopup(home.mode->logic(), 1, 50)) << "one featured character";
+    ASSERT_TRUE(showEntryPopup(home.mode->logic(), 0, 50));
+    auto* popup = static_cast<ModelPopup*>(popups->getTopPopup());
+    EXPECT_EQ(popup->getKind(), model_popup::kFeatured);
+    EXPECT_EQ(popup->row, mage);
+    auto* card = dynamic_cast<RowCard*>(popup->content());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->row(), mage);
+    EXPECT_EQ(card->status, 1) << "not held: new";
+    popup->onButtonPressed(*popup->okButton());
+    EXPECT_TRUE(popup->isFinished());
+}
+
 TEST_F(HomeModelViewsTest, TheQueuedValueIsShownOnceAndTakenByItsButton) {
     ReadyHome home(nullptr);
     EXPECT_FALSE(showQueuedPopup(*home.mode)) << "an empty queue";
