@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "app/ClientEventSenders.h"
+#include "app/HomeModelViews.h"
 
 #include "app/HomeShakeView.h"
 #include "app/ItemNameMap.h"
@@ -314,9 +315,12 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     if (pendingObject != nullptr) {
         const HomeContext* home = home_.context();
         const HomeModel* values = home != nullptr ? home->getModel() : nullptr;
-        if ((values == nullptr || values->getValueOrDefault(kSkipNotificationRewardKey) != 1) &&
-            presentNotificationReward(*pendingObject)) {
+        const bool skip = values != nullptr && values->getValueOrDefault(kSkipNotificationRewardKey) == 1;
+        if (!skip && presentNotificationReward(*pendingObject)) {
             ++notificationRewardsPresented;
+        } else if (!skip) {
+            // Without a presenter the notification may still name a view to open.
+            storeOpenRequestFromNotification(pendingObject->kind, pendingObject->payload);
         }
         pendingObject.reset();
     }
@@ -348,6 +352,11 @@ void HomeScreenHolder::update(float screenDt, float dt) {
                 rewardShown = showRewardBundlePopup(bundle, 1, true, &home_);
             }
         }
+    }
+    if (home_.isReady()) {
+        // A view a link or notification asked for, then the player's queued reward once nothing is open.
+        openPendingRequest(home_);
+        showQueuedPopup(home_);
     }
     if (const HomeModel* model = context != nullptr ? context->getModel() : nullptr) {
         mergeItemNames(itemNameMap(), model->events, model->moreEvents);

@@ -4,6 +4,7 @@
 
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
+#include "app/RewardViews.h"
 #include "home/HomeCommands.h"
 #include "home/HomeSettings.h"
 #include "ui/PopupManager.h"
@@ -11,7 +12,12 @@
 namespace ql {
 
 RewardBundlePopup::RewardBundlePopup(const RewardBundle& bundle, int displayMode)
-    : Popup(kKind), displayMode_(displayMode), bundleId_(bundle.offerId()), entryCount_(bundle.rewards.count()) {}
+    : Popup(kKind), displayMode_(displayMode), bundleId_(bundle.offerId()), entryCount_(bundle.rewards.count()) {
+    view_ = createRewardItemView(bundle);
+    addChild(view_.get());
+}
+
+RewardBundlePopup::~RewardBundlePopup() { removeChild(view_.get()); }
 
 bool queueSetStateCommand(int32_t kind, int32_t currentState, int32_t newState, int32_t value, HomeMode* home) {
     if (currentState >= newState) {

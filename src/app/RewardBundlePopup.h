@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "ui/Popup.h"
 
@@ -11,17 +12,22 @@ namespace ql {
 
 class HomeMode;
 class RewardBundle;
+class RewardBundleView;
 
 class RewardBundlePopup final : public Popup {
 public:
     static constexpr int kKind = 49;
 
     RewardBundlePopup(const RewardBundle& bundle, int displayMode);
+    ~RewardBundlePopup() override;
     int displayMode() const { return displayMode_; }
     int32_t bundleId() const { return bundleId_; }
     int entryCount() const { return entryCount_; }
+    // The bundle's reward views (createRewardItemView), shown in the popup.
+    RewardBundleView* rewardView() const { return view_.get(); }
 
 private:
+    std::unique_ptr<RewardBundleView> view_;
     int displayMode_;
     int32_t bundleId_;
     int entryCount_;

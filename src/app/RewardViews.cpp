@@ -2,10 +2,21 @@
 
 #include <algorithm>
 
+#include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
+#include "app/ModeManager.h"
+#include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/GameData.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table23Data.h"
+#include "home/HomeCommands.h"
+#include "home/HomeContext.h"
+#include "home/PlayerState.h"
+#include "home/RewardLists.h"
 #include "ui/DisplayObject.h"
 #include "ui/MovieClip.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -66,6 +77,205 @@ String describeRows(const std::vector<const GameData*>& rows, int32_t number) {
         text = text + String(", …");
     }
     return text + String::format(" (%d)", number);
+}
+
+// ---- reward views ----
+
+namespace {
+
+String localizedOr(const char* key, const char* fallback) {
+    const String keyText(key); // the lookup may hand the key itself back
+    const String* text = localize(keyText);
+    return text != nullptr && !text->isEmpty() && *text != keyText ? *text : String(fallback);
+}
+
+String rowDisplayName(const GameData* row) {
+    if (row == nullptr) {
+        return String();
+    }
+    const String& key = row->getTextKey();
+    if (!key.isEmpty()) {
+        const String* text = localize(key);
+        if (text != nullptr && !text->isEmpty() && *text != key) {
+            return *text;
+        }
+    }
+    return row->getNameString();
+}
+
+std::unique_ptr<TextField> makeField(Sprite& owner, const String& text, float y) {
+    auto field = std::make_unique<TextField>();
+    field->setText(text);
+    field->setPosition(0.0f, y);
+    owner.addChild(field.get());
+    return field;
+}
+
+HomeMode* resolveHome(HomeMode* home) {
+    if (home != nullptr) {
+        return home;
+    }
+    ModeManager* modes = getModeManager();
+    return modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+}
+
+} // namespace
+
+String rewardDisplayName(const RewardEntry* reward) {
+    if (reward == nullptr) {
+        return String();
+    }
+    if (reward->row != nullptr) {
+        return rowDisplayName(reward->row);
+    }
+    return String::format("type %d", reward->type);
+}
+
+RewardSlotView::RewardSlotView(std::unique_ptr<CounterItem> item, int32_t mode)
+    : item_(item != nullptr ? std::move(item) : std::make_unique<CounterItem>()), mode_(mode) {
+    back_ = std::make_unique<Shape>();
+    ShapeItem backing;
+    backing.rect = {0.0f, 0.0f, kSize, kSize};
+    backing.rgba = {0.16f, 0.2f, 0.3f, 1.0f};
+    back_->setItems({backing});
+    addChild(back_.get());
+    const RewardSlot* slot = item_->slot.get();
+    const RewardEntry* reward = slot != nullptr ? slot->getReward() : nullptr;
+    const int32_t amount = slot != nullptr && slot->kindAmount != nullptr ? slot->kindAmount->amount
+                           : reward != nullptr                            ? reward->value
+                                                                          : 0;
+    name_ = makeField(*this, rewardDisplayName(reward), 8.0f);
+    amount_ = makeField(*this, String::format("x%d", amount), kSize - 32.0f);
+}
+
+RewardSlotView::~RewardSlotView() { removeAllChildren(); }
+
+const String& RewardSlotView::nameText() const { return name_->getText(); }
+const String& RewardSlotView::amountText() const { return amount_->getText(); }
+
+RewardBundleView::~RewardBundleView() { removeAllChildren(); }
+
+std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle) {
+    auto view = std::make_unique<RewardBundleView>();
+    view->clipName_ = String(bundle.kind == 14 ? RewardBundleView::kKind14ClipName : RewardBundleView::kClipName);
+    const int count = std::min(bundle.rewards.count(), kMaxBundleViews);
+    for (int i = 0; i < count; ++i) {
+        const RewardEntry* reward = bundle.rewards.at(i);
+        if (reward == nullptr) {
+            continue;
+        }
+        auto item = std::make_unique<CounterItem>();
+        item->slot = std::make_unique<RewardSlot>();
+        item->slot->setKindAmount(std::make_unique<KindAmount>(reward->type, reward->value));
+        item->slot->setReward(std::make_unique<RewardEntry>(*reward));
+        item->value = reward->value;
+        auto slotView = std::make_unique<RewardSlotView>(std::move(item), 0);
+        view->addChild(slotView.get());
+        view->views_.push_back(std::move(slotView));
+    }
+    if (count < bundle.rewards.count()) {
+        reportError(String::format("reward view: %d rewards, the first %d shown", bundle.rewards.count(), count));
+    }
+    layoutGrid(*view, std::max(1, view->viewCount()));
+    return view;
+}
+
+// ---- the reward popups ----
+
+RewardClaimPopup::RewardClaimPopup(int32_t entryId, int32_t second)
+    : Popup(kKind), entryId_(entryId), second_(second) {
+    auto confirm = std::make_unique<Button>();
+    confirm->setName(String("confirm"));
+    confirm_ = addAction(std::move(confirm), kConfirmButton, [this](int) { onDialogButton(0); });
+    auto cancel = std::make_unique<Button>();
+    cancel->setName(String("cancel"));
+    cancel_ = addAction(std::move(cancel), kCancelButton, [this](int) { onDialogButton(1); });
+}
+
+RewardClaimPopup::~RewardClaimPopup() {
+    for (auto& view : views_) {
+        removeChild(view.get());
+    }
+    removeChild(textField_.get());
+    removeChild(hintField_.get());
+}
+
+void RewardClaimPopup::present(const GameData* item, const RewardSlot& slot, int32_t secondMode, bool secondArea) {
+    HomeMode* home = resolveHome(home_);
+    const HomeContext* context = home != nullptr ? home->context() : nullptr;
+    const HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr;
+    const PlayerState* player = home != nullptr ? home->player() : nullptr;
+    if (item != nullptr) {
+        marked_ = settings != nullptr && second_ == 0 && findOpenBundleForItem(*settings, item) != nullptr;
+        text_ = marked_ ? localizedOr(kOpenBundleTextKey, "Also in an open offer")
+                        : localizedOr(kPlainTextKey, "A new item");
+        if (player == nullptr || !player->hasItem(item)) {
+            const auto* entry = item->getTableId() == 23 ? static_cast<const Table23Data*>(item) : nullptr;
+            const GameData* base = entry != nullptr ? findBaseTable23Row(entry->getReferencedRow().get()) : nullptr;
+            hint_ = rowDisplayName(base != nullptr ? base : item);
+        }
+    } else {
+        text_ = localizedOr(kSlotTextKey, "A reward");
+    }
+    textField_ = makeField(*this, text_, -96.0f);
+    hintField_ = makeField(*this, hint_, -64.0f);
+    hintField_->setVisible(!hint_.isEmpty());
+    for (int32_t mode : {0, secondMode}) {
+        if (mode != 0 && !secondArea) {
+            break;
+        }
+        auto counter = std::make_unique<CounterItem>();
+        counter->slot = slot.copy();
+        counter->value = 1;
+        auto view = std::make_unique<RewardSlotView>(std::move(counter), mode);
+        view->setPosition(mode == 0 ? -RewardSlotView::kSize : 0.0f, -32.0f);
+        addChild(view.get());
+        views_.push_back(std::move(view));
+    }
+}
+
+void RewardClaimPopup::onDialogButton(int which) {
+    if (which == 0) {
+        onConfirm();
+    } else {
+        close();
+    }
+}
+
+void RewardClaimPopup::onConfirm() {
+    if (!confirmed_) {
+        confirmed_ = true;
+        if (HomeMode* home = resolveHome(home_)) {
+            auto command = std::make_unique<ValueCommand>();
+            command->setInt(0, entryId_);
+            command->setInt(1, second_);
+            if (home->addCommand(std::move(command))) {
+                ++commandsIssued_;
+            }
+            if (HomeScreenHolder* holder = home->controller()) {
+                holder->refreshHomeScreen();
+            }
+        }
+    }
+    close();
+}
+
+ItemRewardPopup::ItemRewardPopup(const GameData* item, int32_t entryId, int32_t second, bool secondArea,
+                                 HomeMode* home)
+    : RewardClaimPopup(entryId, second) {
+    setHomeMode(home);
+    RewardSlot slot;
+    slot.setKindAmount(std::make_unique<KindAmount>(2, 1));
+    slot.setReward(std::make_unique<RewardEntry>(26, 1, const_cast<GameData*>(item),
+                                                 item != nullptr ? item->getRowIndex() : -1));
+    present(item, slot, 4, secondArea);
+}
+
+SlotRewardPopup::SlotRewardPopup(const RewardSlot& slot, int32_t entryId, int32_t second, HomeMode* home)
+    : RewardClaimPopup(entryId, second) {
+    setHomeMode(home);
+    const RewardEntry* reward = slot.getReward();
+    present(reward != nullptr && reward->type == 26 ? reward->row : nullptr, slot, 3, true);
 }
 
 } // namespace ql

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/String.h"
+#include "home/HomeSettings.h"
+#include "ui/DisplayObject.h"
+#include "ui/Popup.h"
 
 // Small helpers of the home's reward and card views: a clip's frame by view mode, a grid of cards, and a
 // debug line for a list of rows. Main thread only.
@@ -11,8 +15,12 @@
 namespace ql {
 
 class GameData;
+class HomeMode;
 class MovieClip;
+class RewardBundle;
+class RewardSlot;
 class Sprite;
+class TextField;
 
 // Modes 1 and 0 show the labels "mode_1" and "mode_0"; any other mode the frame (1000 - 4n) modulo the
 // clip's frame count (never negative). A clip without frames, or missing the label, is left as it is.
@@ -25,5 +33,123 @@ void layoutGrid(Sprite& sprite, int count);
 
 // "name, name, ... (number)" for a debug line: at most 32 names, then "…".
 String describeRows(const std::vector<const GameData*>& rows, int32_t number);
+
+// ---- reward views and the reward popups ----
+
+// One reward slot shown in a view mode: the reward's name (the row's localized name for rows, "type N"
+// otherwise) and its amount, over a backing. The view owns the counter item it shows.
+class RewardSlotView : public Sprite {
+public:
+    static constexpr float kSize = 128.0f;
+
+    RewardSlotView(std::unique_ptr<CounterItem> item, int32_t mode);
+    ~RewardSlotView() override;
+    const CounterItem& item() const { return *item_; }
+    int32_t mode() const { return mode_; }
+    const String& nameText() const;
+    const String& amountText() const;
+
+private:
+    std::unique_ptr<CounterItem> item_;
+    int32_t mode_;
+    std::unique_ptr<Shape> back_;
+    std::unique_ptr<TextField> name_;
+    std::unique_ptr<TextField> amount_;
+};
+
+// The text a reward is shown with: the row's localized name (its text key, else its name) when it names
+// a row; else "type N".
+String rewardDisplayName(const RewardEntry* reward);
+
+// A bundle's reward views in a row, centred: one slot view per reward entry (amount = the entry's value).
+class RewardBundleView : public Sprite {
+public:
+    // The clip the view is drawn with: bundles of kind 14 have their own.
+    static constexpr const char kClipName[] = "reward_item";
+    static constexpr const char kKind14ClipName[] = "reward_item_14";
+
+    ~RewardBundleView() override;
+    const String& clipName() const { return clipName_; }
+    int viewCount() const { return static_cast<int>(views_.size()); }
+    RewardSlotView* viewAt(int i) const { return views_[static_cast<size_t>(i)].get(); }
+
+private:
+    friend std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle);
+    String clipName_;
+    std::vector<std::unique_ptr<RewardSlotView>> views_;
+};
+
+// The reward item view of a bundle (at most kMaxBundleViews entries are shown).
+inline constexpr int kMaxBundleViews = 32;
+std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle);
+
+// The popup that presents one reward (an item row, or the reward of a slot) with a confirm button that
+// claims the home entry behind it. Its text tells whether a single-item bundle for the item is open.
+class RewardClaimPopup : public Popup {
+public:
+    static constexpr int kKind = 98;
+    static constexpr int kConfirmButton = 1;
+    static constexpr int kCancelButton = 2;
+    static constexpr const char kOpenBundleTextKey[] = "TID_REWARD_ITEM_IN_OFFER";
+    static constexpr const char kPlainTextKey[] = "TID_REWARD_ITEM";
+    static constexpr const char kSlotTextKey[] = "TID_REWARD_SLOT";
+    static constexpr const char kNotHeldHintKey[] = "TID_REWARD_ITEM_NEW";
+
+    ~RewardClaimPopup() override;
+
+    bool isMarked() const { return marked_; }
+    const String& text() const { return text_; }
+    // Empty when the player already holds the item.
+    const String& hint() const { return hint_; }
+    int32_t entryId() const { return entryId_; }
+    int32_t secondValue() const { return second_; }
+    RewardSlotView* mainView() const { return views_.empty() ? nullptr : views_[0].get(); }
+    RewardSlotView* secondView() const { return views_.size() < 2 ? nullptr : views_[1].get(); }
+    Button* confirmButton() const { return confirm_; }
+    Button* cancelButton() const { return cancel_; }
+    int32_t commandsIssued() const { return commandsIssued_; }
+
+    // The two dialog buttons: the first goes straight to the confirm handler, the second closes.
+    void onDialogButton(int which);
+    // Issues the home entry's claim (a ValueCommand for the entry) once, refreshes the home screen and
+    // closes. home: null takes the current home mode.
+    void onConfirm();
+    void setHomeMode(HomeMode* home) { home_ = home; }
+
+protected:
+    RewardClaimPopup(int32_t entryId, int32_t second);
+    // Fills the text, hint and views: the item row decides the mark and hint (null: the slot text).
+    void present(const GameData* item, const RewardSlot& slot, int32_t secondMode, bool secondArea);
+
+private:
+    int32_t entryId_;
+    int32_t second_;
+    bool marked_ = false;
+    bool confirmed_ = false;
+    int32_t commandsIssued_ = 0;
+    String text_;
+    String hint_;
+    std::unique_ptr<TextField> textField_;
+    std::unique_ptr<TextField> hintField_;
+    std::vector<std::unique_ptr<RewardSlotView>> views_;
+    Button* confirm_ = nullptr;
+    Button* cancel_ = nullptr;
+    HomeMode* home_ = nullptr;
+};
+
+// An item row as a reward: the slot {kind 2, amount 1, reward {type 26, amount 1, the row}}; a second view
+// in mode 4 when the layout has a second area.
+class ItemRewardPopup final : public RewardClaimPopup {
+public:
+    ItemRewardPopup(const GameData* item, int32_t entryId, int32_t second, bool secondArea = true,
+                    HomeMode* home = nullptr);
+};
+
+// The reward of a reward slot: for type 26 the item row decides the mark, other types show the slot text;
+// a copy of the slot is shown, and a second view in mode 3.
+class SlotRewardPopup final : public RewardClaimPopup {
+public:
+    SlotRewardPopup(const RewardSlot& slot, int32_t entryId, int32_t second, HomeMode* home = nullptr);
+};
 
 } // namespace ql

@@ -36,6 +36,12 @@ public:
 
     int32_t getId() const { return id_; }
 
+    // What the profile screens read of an entry: a count (entry 20 holds the player's), the width of the
+    // entry's range of counts (entries 20 to 29, home/UnlockRows.h), and the entry's values.
+    int32_t count = 0;
+    int32_t width = 0;
+    std::vector<int32_t> values;
+
 private:
     int32_t id_;
 };

@@ -237,4 +237,15 @@ std::vector<const GameData*> IndexedValueTable::collectCharacterRewards(int32_t 
     return out;
 }
 
+int IndexedValueTable::showInPanel(int32_t kind, int32_t id, std::vector<IndexedValueLine>& panel,
+                                    int maxLines) const {
+    const TierTrack* track = findTrack(kind, id);
+    int added = 0;
+    for (size_t i = 0; track != nullptr && i < track->tiers.size() && added < maxLines; ++i) {
+        panel.push_back({track->tiers[i]->level, track->tiers[i]->threshold});
+        ++added;
+    }
+    return added;
+}
+
 } // namespace ql

@@ -25,6 +25,12 @@ class GameData;
 class Table39Data;
 struct RewardEntry;
 
+// One line of a tier list as a panel shows it: the tier's level number and its threshold.
+struct IndexedValueLine {
+    int32_t level = 0;
+    int32_t value = 0;
+};
+
 // One tier as the index reads it.
 struct TierRow {
     const GameData* row = nullptr;
@@ -95,6 +101,9 @@ public:
     // Over every tier: the first of kind 9 or 10 with track id `id` rewarding the row as a character; its
     // threshold, -1 when none.
     int32_t ladderThresholdForRow(const GameData* row, int32_t id) const;
+    // Appends the level number and threshold of every tier of the track (table order), at most maxLines;
+    // the number of lines appended (0 without the track).
+    int showInPanel(int32_t kind, int32_t id, std::vector<IndexedValueLine>& panel, int maxLines = 256) const;
     // The rows carried by the first rewards (types 3 and 30) of the track-(6, 0) tiers reached by points.
     std::vector<const GameData*> collectCharacterRewards(int32_t points) const;
 

@@ -1,15 +1,20 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "app/ActionSet.h"
+#include "app/HomeModelViews.h"
 #include "app/ProgressTrackViews.h"
+#include "data/DataTables.h"
+#include "data/rows/Table23Data.h"
 #include "home/DemoProgress.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
+#include "home/UnlockRows.h"
 #include "main/HomeDataSummary.h"
 
 void printDemoHomeSummary(int steps) {
@@ -85,5 +90,19 @@ void printDemoHomeSummary(int steps) {
     }
     std::printf("    count-up: %zu actions, %d level-ups, level %d, progress %d/%d\n", countUpActions, levelUps,
                 panel.shownLevel, panel.progressValue, panel.progressMaximum);
+    // The model's lists and views over the demo: the player's characters, the orders, the unlocks of the
+    // first character and the newest track's tier list.
+    const ql::GameData* first = ql::DataTables::getRow(16, 0);
+    if (const ql::GameData* base = first != nullptr ? ql::findBaseTable23Row(first) : nullptr) {
+        state.setListValue(0, base, 1, 0);
+    }
+    std::vector<const ql::GameData*> unlocks;
+    ql::unlockRowsForLinkedRow(unlocks, first, {});
+    const auto grid = ql::buildCharacterGrid(logic);
+    const auto orders = ql::buildTable28List(logic);
+    const auto tiers = ql::showIndexedValues(logic.getTierTable(), 10, logic.getProgress()->getNewestTrackNumber());
+    std::printf("    views:    %d character card(s), %d order(s), %zu unlock row(s) of %s, %d tier line(s)\n",
+                grid->count(), orders->count(), unlocks.size(),
+                first != nullptr ? first->getName().c_str() : "none", tiers->count());
     logic.destroy();
 }

@@ -1,0 +1,443 @@
+// The views the home builds from the player model: the reward popups and their claim, the lists and
+// cards, the progress bar and tier list, and the popups the home opens from a pending request or the
+// player's queue.
+#include "app/HomeModelViews.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "ReadyHome.h"
+#include "TestSupport.h"
+#include "app/GameInstance.h"
+#include "app/HomeScreenHolder.h"
+#include "app/NotificationOpening.h"
+#include "app/RewardBundlePopup.h"
+#include "app/RewardViews.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "data/rows/Table23Data.h"
+#include "home/HomeCommands.h"
+#include "home/IndexedValueTable.h"
+#include "ui/PopupManager.h"
+#include "ui/TextField.h"
+
+namespace ql {
+namespace {
+
+using test::ReadyHome;
+
+const GameData* named(int table, const char* name) { return DataTables::findInTable(String(name), table, nullptr); }
+std::string text(const String& s) { return s.c_str(); }
+
+PlayerState& playerOf(ReadyHome& home) { return const_cast<PlayerState&>(*home.mode->player()); }
+
+void addItemBundle(HomeSettings& settings, int32_t id, const GameData* item, bool consumed = false,
+                   bool claimed = false) {
+    auto bundle = std::make_unique<RewardBundle>();
+    bundle->id = id;
+    bundle->consumed = consumed;
+    bundle->flag = claimed; // a claimed bundle is not opened by the home on its own
+    bundle->rewards.add(new RewardEntry(4, 1, nullptr, item->getRowIndex()));
+    settings.bundles.push_back(std::move(bundle));
+}
+
+std::vector<uint8_t> payload(int32_t rowId, int32_t id) {
+    std::vector<uint8_t> bytes;
+    for (int32_t v : {rowId, id}) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> shift));
+        }
+    }
+    return bytes;
+}
+
+class HomeModelViewsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { registerAllDataClasses(); }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+    void SetUp() override {
+        if (DataTables::getTable(29) == nullptr) {
+            ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
+        }
+        game.start(nullptr);
+        PopupManager::createInstance();
+        popups = PopupManager::findInstance();
+        pendingOpenRequest().reset();
+    }
+    void TearDown() override {
+        PopupManager::destroyInstance();
+        setOpenedNotificationSource(nullptr);
+        pendingOpenRequest().reset();
+    }
+    int topKind() const { return popups->getTopPopup() != nullptr ? popups->getTopPopup()->getKind() : -1; }
+    void closeAll() {
+        popups->closeAll();
+        popups->update(0.016f);
+    }
+
+    GameInstance game;
+    PopupManager* popups = nullptr;
+};
+
+TEST_F(HomeModelViewsTest, AnItemRewardIsMarkedByAnOpenBundleAndHintedWhenNotHeld) {
+    const GameData* bow = named(29, "bow");
+    ASSERT_NE(bow, nullptr);
+    const struct {
+        bool bundle, consumed;
+        int32_t second;
+        bool held;
+        bool marked, hinted;
+    } cases[] = {
+        {true, false, 0, false, true, true},
+        {true, false, 1, false, false, true},  // the popup's second int must be 0
+        {true, true, 0, true, false, false},   // a consumed bundle is not open
+        {false, false, 0, true, false, false},
+    };
+    for (const auto& c : cases) {
+        ReadyHome home([&](HomeSettings& settings, HomeModel&) {
+            if (c.bundle) {
+                addItemBundle(settings, 7, bow, c.consumed);
+            }
+        });
+        if (c.held) {
+            playerOf(home).setListValue(0, bow, 1, 0);
+        }
+        ItemRewardPopup popup(bow, 3, c.second, true, home.mode.get());
+        EXPECT_EQ(popup.getKind(), 98);
+        EXPECT_EQ(popup.isMarked(), c.marked) << c.bundle << c.second << c.held;
+        EXPECT_EQ(text(popup.text()), c.marked ? "Also in an open offer" : "A new item");
+        EXPECT_EQ(!popup.hint().isEmpty(), c.hinted);
+        if (c.hinted) {
+            EXPECT_EQ(text(popup.hint()), "bow");
+        }
+        // The reward {kind 2, amount 1, {type 26, 1, the item}} in mode 0 and again in mode 4.
+        ASSERT_NE(popup.mainView(), nullptr);
+        ASSERT_NE(popup.secondView(), nullptr);
+        EXPECT_EQ(popup.secondView()->mode(), 4);
+        const RewardSlot& slot = *popup.mainView()->item().slot;
+        EXPECT_EQ(slot.kindAmount->kind, 2);
+        EXPECT_EQ(slot.kindAmount->amount, 1);
+        EXPECT_EQ(slot.reward->type, 26);
+        EXPECT_EQ(slot.reward->row, bow);
+        EXPECT_EQ(text(popup.mainView()->nameText()), "bow");
+        EXPECT_EQ(text(popup.mainView()->amountText()), "x1");
+    }
+    ReadyHome home(nullptr);
+    ItemRewardPopup single(bow, 3, 0, false, home.mode.get());
+    EXPECT_EQ(single.secondView(), nullptr) << "a layout without a second area";
+}
+
+TEST_F(HomeModelViewsTest, ConfirmingClaimsTheEntryOnceAndRefreshesTheHome) {
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    const int refreshes = holder->homeRefreshes;
+    auto owned = std::make_unique<ItemRewardPopup>(named(29, "bow"), 12, 0, true, home.mode.get());
+    ItemRewardPopup* popup = owned.get();
+    ASSERT_TRUE(popups->showPopup(std::move(owned)));
+    popup->onButtonPressed(*popup->confirmButton()); // the first dialog button goes straight to confirm
+    popup->onConfirm();                              // a second confirm issues nothing more
+    EXPECT_EQ(popup->commandsIssued(), 1);
+    ASSERT_EQ(home.mode->pendingCount(), 1u);
+    const Command& claim = *home.mode->logic().getCommandManager().getPending()[0];
+    EXPECT_EQ(claim.getType(), ValueCommand::kType);
+    EXPECT_EQ(static_cast<const ValueCommand&>(claim).getInt(0), 12);
+    EXPECT_EQ(holder->homeRefreshes, refreshes + 1);
+    EXPECT_TRUE(popup->isFinished());
+    closeAll();
+
+    auto other = std::make_unique<ItemRewardPopup>(named(29, "bow"), 13, 0, true, home.mode.get());
+    ItemRewardPopup* cancelled = other.get();
+    ASSERT_TRUE(popups->showPopup(std::move(other)));
+    cancelled->onButtonPressed(*cancelled->cancelButton());
+    EXPECT_TRUE(cancelled->isFinished());
+    EXPECT_EQ(cancelled->commandsIssued(), 0);
+    EXPECT_EQ(home.mode->pendingCount(), 1u);
+}
+
+TEST_F(HomeModelViewsTest, ASlotRewardShowsACopyOfItsSlot) {
+    const GameData* bow = named(29, "bow");
+    ReadyHome home([&](HomeSettings& settings, HomeModel&) { addItemBundle(settings, 7, bow); });
+    const struct {
+        int32_t type;
+        const GameData* row;
+        bool marked;
+        const char* text;
+    } cases[] = {{26, bow, true, "Also in an open offer"}, {26, nullptr, false, "A reward"}, {6, bow, false, "A reward"}};
+    for (const auto& c : cases) {
+        RewardSlot slot;
+        slot.setKindAmount(std::make_unique<KindAmount>(3, 40));
+        slot.setReward(std::make_unique<RewardEntry>(c.type, 40, const_cast<GameData*>(c.row), 0));
+        SlotRewardPopup popup(slot, 5, 0, home.mode.get());
+        EXPECT_EQ(popup.isMarked(), c.marked) << c.type;
+        EXPECT_EQ(text(popup.text()), c.text);
+        ASSERT_NE(popup.secondView(), nullptr);
+        EXPECT_EQ(popup.secondView()->mode(), 3);
+        EXPECT_TRUE(popup.mainView()->item().slot->equals(slot));
+        EXPECT_NE(popup.mainView()->item().slot.get(), &slot);
+        EXPECT_EQ(text(popup.mainView()->amountText()), "x40");
+    }
+}
+
+TEST_F(HomeModelViewsTest, ABundlePopupShowsOneRewardViewPerEntry) {
+    RewardBundle bundle;
+    bundle.kind = 14;
+    bundle.rewards.add(new RewardEntry(6, 250, nullptr, 0));
+    bundle.rewards.add(new RewardEntry(3, 1, const_cast<GameData*>(named(16, "archer")), 0));
+    RewardBundlePopup popup(bundle, 1);
+    RewardBundleView* view = popup.rewardView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(text(view->clipName()), RewardBundleView::kKind14ClipName);
+    ASSERT_EQ(view->viewCount(), 2);
+    EXPECT_EQ(text(view->viewAt(0)->nameText()), "type 6");
+    EXPECT_EQ(text(view->viewAt(0)->amountText()), "x250");
+    EXPECT_NE(text(view->viewAt(1)->nameText()), "type 3") << "a row reward shows the row";
+    EXPECT_FLOAT_EQ(view->viewAt(0)->getX(), -view->viewAt(1)->getX()) << "centred in one row";
+    bundle.kind = 4;
+    EXPECT_EQ(text(createRewardItemView(bundle)->clipName()), RewardBundleView::kClipName);
+}
+
+TEST_F(HomeModelViewsTest, TheCharacterGridIsInRarityOrderFourToARow) {
+    ReadyHome home(nullptr);
+    PlayerState& player = playerOf(home);
+    for (const char* character : {"mage", "knight", "archer"}) {
+        player.setListValue(0, findBaseTable23Row(named(16, character)), 1, 0);
+    }
+    auto grid = buildCharacterGrid(home.mode->logic());
+    ASSERT_EQ(grid->count(), 3);
+    // archer is common, knight and mage rare (table order within a rarity).
+    EXPECT_EQ(grid->rowAt(0), named(16, "archer"));
+    EXPECT_EQ(grid->rowAt(1), named(16, "knight"));
+    EXPECT_EQ(grid->rowAt(2), named(16, "mage"));
+    EXPECT_FLOAT_EQ(grid->at(0)->getX(), -RowCard::kWidth);
+    EXPECT_FLOAT_EQ(grid->at(2)->getX(), RowCard::kWidth);
+    const auto* card = static_cast<const RowCard*>(grid->at(0));
+    EXPECT_EQ(card->status, 0);
+    EXPECT_EQ(text(card->levelField().getText()), "Lv. 1");
+}
+
+TEST_F(HomeModelViewsTest, ListsOfOrdersTable14RowsAndUnlocks) {
+    ReadyHome home(nullptr);
+    auto orders = buildTable28List(home.mode->logic());
+    ASSERT_EQ(orders->count(), 2);
+    EXPECT_EQ(orders->rowAt(0), named(28, "order_archer"));
+    EXPECT_EQ(orders->rowAt(1), named(28, "order_knight"));
+    const GameData* pressed = nullptr;
+    orders->onPress = [&pressed](const GameData* row) { pressed = row; };
+    orders->onButtonPressed(*orders->buttonAt(1));
+    EXPECT_EQ(pressed, named(28, "order_knight"));
+    auto knightOrders = buildTable28List(home.mode->logic(), named(16, "knight"));
+    ASSERT_EQ(knightOrders->count(), 1);
+    EXPECT_EQ(text(knightOrders->buttonAt(0)->labelText()), "order_knight");
+
+    auto values = buildTable14List();
+    ASSERT_EQ(values->count(), 1) << "only the enabled row";
+    EXPECT_EQ(values->rowAt(0), named(14, "value_1"));
+
+    // Table 52's archer row is of kind 1 (Common); table 40 adds nothing for kind 1.
+    const GameData* variant = named(52, "category_archer");
+    auto unlocks = buildUnlockList(home.mode->logic(), 1, named(16, "archer"));
+    ASSERT_EQ(unlocks->count(), 1);
+    EXPECT_EQ(unlocks->rowAt(0), variant);
+    EXPECT_EQ(static_cast<const RowCard*>(unlocks->at(0))->status, 2) << "not held: locked";
+    playerOf(home).setListValue(0, variant, 1, 0);
+    EXPECT_EQ(static_cast<const RowCard*>(buildUnlockList(home.mode->logic(), 1, named(16, "archer"))->at(0))->status, 0);
+    EXPECT_EQ(buildUnlockList(home.mode->logic(), 2, named(16, "archer"))->count(), 0);
+}
+
+TEST_F(HomeModelViewsTest, ACardShowsItsStatusAndLevels) {
+    RowCard card(named(16, "archer"));
+    const struct {
+        int32_t status;
+        bool changes;
+        const char* state;
+        const char* points;
+    } cases[] = {{0, true, "Owned", "30 / 100"}, {2, true, "Locked", "30 / 100"}, {5, true, "Max level", ""},
+                 {6, false, "Max level", ""}, {7, false, "Max level", ""}, {-1, false, "Max level", ""}};
+    for (const auto& c : cases) {
+        const int errors = test::errorsDuring([&] { EXPECT_EQ(fillCharacterCard(card, c.status, 4, 30, 100), c.changes); });
+        EXPECT_EQ(errors, c.status == 7 || c.status == -1 ? 1 : 0) << c.status;
+        EXPECT_EQ(text(card.stateField().getText()), c.state) << c.status;
+        EXPECT_EQ(text(card.pointsField().getText()), c.points) << c.status;
+    }
+    EXPECT_EQ(card.status, 5);
+    EXPECT_EQ(text(card.levelField().getText()), "Lv. 4");
+}
+
+TEST_F(HomeModelViewsTest, ABarMovesAtItsPaceTowardTheNextTier) {
+    TierRow first{nullptr, 10, 1, 100, 0};
+    TierRow second{nullptr, 10, 1, 300, 1};
+    IndexedValueTable table({first, second});
+    const struct {
+        int32_t from, to;
+        float seconds;
+        const char* label;
+    } cases[] = {{120, 125, 0.7f, "+5"}, {150, 100, 1.0f, "-50"}, {200, 200, 0.0f, ""},
+                 {INT32_MIN, INT32_MAX, 1.0f, "+4294967295"}};
+    for (const auto& c : cases) {
+        auto bar = createProgressBarForEntry(table, first, c.from, c.to);
+        EXPECT_NEAR(bar->duration(), c.seconds, 1e-5f) << c.from;
+        EXPECT_EQ(text(bar->labelText()), c.label);
+        for (int i = 0; i < 40 && !bar->isDone(); ++i) {
+            bar->update(0.05f);
+        }
+        EXPECT_TRUE(bar->isDone());
+        EXPECT_EQ(bar->shownValue(), c.to);
+    }
+    auto bar = createProgressBarForEntry(table, first, 100, 200);
+    EXPECT_FLOAT_EQ(bar->fill(), 0.0f);
+    bar->update(0.5f);
+    EXPECT_GT(bar->fill(), 0.0f);
+    bar->update(1.0f);
+    EXPECT_FLOAT_EQ(bar->fill(), 0.5f) << "200 of 100..300";
+    EXPECT_FLOAT_EQ(createProgressBarForEntry(table, second, 300, 400)->fill(), 1.0f) << "the last tier is full";
+
+    auto panel = showIndexedValues(table, 10, 1);
+    ASSERT_EQ(panel->count(), 2);
+    EXPECT_EQ(text(static_cast<TextField*>(panel->at(1))->getText()), "Lv. 1: 300");
+    EXPECT_EQ(showIndexedValues(table, 9, 1)->count(), 0);
+}
+
+TEST_F(HomeModelViewsTest, ModelPopupsOpenForWhatTheModelHolds) {
+    ReadyHome home(nullptr);
+    PlayerState& player = playerOf(home);
+    const GameData* archer = named(16, "archer");
+    for (int32_t second : {499, 500}) {
+        player.setListValue(1, archer, 7, 0);
+        player.setListValue(2, archer, second, 0);
+        ASSERT_TRUE(showCharacterValuePopup(player, archer));
+        auto* popup = static_cast<ModelPopup*>(popups->getTopPopup());
+        EXPECT_EQ(popup->getKind(), model_popup::kCharacterValues);
+        EXPECT_EQ(popup->form, second >= 500 ? 2 : 1);
+        EXPECT_EQ(text(popup->lineAt(0)), "7");
+        closeAll();
+    }
+    EXPECT_FALSE(showTrackPopup(home.mode->logic(), 1, archer)) << "no entry on the track";
+    EXPECT_EQ(popups->getTopPopup(), nullptr);
+    // Track 1's free ladder rewards the archer at 250 points.
+    RewardEntry archerReward(3, 1, const_cast<GameData*>(archer), 0);
+    TierRow tier{nullptr, 10, 1, 250, 4, 0, &archerReward};
+    const_cast<HomeLogic&>(home.mode->logic()).setTierTable(std::make_unique<IndexedValueTable>(std::vector<TierRow>{tier}));
+    EXPECT_FALSE(showTrackPopup(home.mode->logic(), 2, archer)) << "another track";
+    ASSERT_TRUE(showTrackPopup(home.mode->logic(), 1, archer));
+    EXPECT_EQ(topKind(), model_popup::kTrackEntry);
+    EXPECT_EQ(static_cast<ModelPopup*>(popups->getTopPopup())->value, 250);
+    closeAll();
+    const_cast<HomeLogic&>(home.mode->logic()).setTierTable(nullptr); // before the reward it points at goes
+    EXPECT_FALSE(showEntryPopup(home.mode->logic(), 0, 1000)) << "nothing featured";
+}
+
+TEST_F(HomeModelViewsTest, TheFeaturedCharacterPopupShowsItsCard) {
+    const GameData* mage = named(16, "mage"); // the sample's character with the first flag
+    ReadyHome home([&](HomeSettings&, HomeModel& model) {
+        model.configValues.push_back({10053, 100});
+        model.rowEntries = {RowIntPair{mage, -20, 0}};
+    });
+    auto selections = std::make_unique<HomeSelections>();
+    selections->choicesB = std::make_unique<HomeSelections::Entries>();
+    selections->choicesB->push_back(std::make_unique<SelectionChoice>());
+    selections->choicesB->back()->row = mage;
+    const_cast<HomeContext*>(home.mode->context())->selections = std::move(selections);
+
+    EXPECT_FALSE(showEntryPopup(home.mode->logic(), 0, 80)) << "past the window (80 + 20 >= 100)";
+    EXPECT_FALSE(showEntryPopup(home.mode->logic(), 1, 50)) << "one featured character";
+    ASSERT_TRUE(showEntryPopup(home.mode->logic(), 0, 50));
+    auto* popup = static_cast<ModelPopup*>(popups->getTopPopup());
+    EXPECT_EQ(popup->getKind(), model_popup::kFeatured);
+    EXPECT_EQ(popup->row, mage);
+    auto* card = dynamic_cast<RowCard*>(popup->content());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->row(), mage);
+    EXPECT_EQ(card->status, 1) << "not held: new";
+    popup->onButtonPressed(*popup->okButton());
+    EXPECT_TRUE(popup->isFinished());
+}
+
+TEST_F(HomeModelViewsTest, TheQueuedValueIsShownOnceAndTakenByItsButton) {
+    ReadyHome home(nullptr);
+    EXPECT_FALSE(showQueuedPopup(*home.mode)) << "an empty queue";
+    playerOf(home).pushQueue(PlayerState::kQueueList, 41, 0);
+    playerOf(home).pushQueue(PlayerState::kQueueList, 42, 0);
+    HomeScreenHolder* holder = home.mode->controller();
+    holder->update(0.016f, 0.016f);
+    ASSERT_EQ(topKind(), model_popup::kQueue) << "the home opens it";
+    auto* popup = static_cast<ModelPopup*>(popups->getTopPopup());
+    EXPECT_EQ(popup->value, 41);
+    EXPECT_FALSE(showQueuedPopup(*home.mode)) << "one is open";
+    popup->onButtonPressed(*popup->okButton());
+    closeAll();
+    EXPECT_EQ(home.mode->pendingCount(), 1u);
+    EXPECT_FALSE(showQueuedPopup(*home.mode)) << "the take is on its way";
+    home.runTicks(2);
+    EXPECT_EQ(playerOf(home).getQueueLength(PlayerState::kQueueList), 1);
+    holder->update(0.016f, 0.016f);
+    ASSERT_EQ(topKind(), model_popup::kQueue);
+    EXPECT_EQ(static_cast<ModelPopup*>(popups->getTopPopup())->value, 42);
+}
+
+TEST_F(HomeModelViewsTest, ANotificationOpensTheViewItNames) {
+    const GameData* bow = named(29, "bow");
+    const GameData* archer = named(16, "archer");
+    const struct {
+        int32_t type;
+        const GameData* row;
+        int32_t id;
+        int kind; // -1: nothing opens; -2: the track entry (with a progress track)
+    } cases[] = {
+        {0, nullptr, 7, RewardBundlePopup::kKind},
+        {0, nullptr, 8, -1}, // no such bundle
+        {1, nullptr, 7, RewardBundlePopup::kKind},
+        {2, archer, 0, model_popup::kCharacterValues},
+        {2, bow, 4, RewardClaimPopup::kKind},
+        {3, nullptr, 0, model_popup::kCollection},
+        {4, nullptr, 0, model_popup::kTierList},
+        {5, nullptr, 0, -1}, // no counter block
+        {6, archer, 1, model_popup::kUnlockList},
+        {9, archer, 1, -1}, // no progress track
+        {13, archer, 1, -2}, // the track's entry once a progress track exists
+        {7, archer, 0, model_popup::kOrderList},
+        {42, archer, 0, model_popup::kOrderList},
+    };
+    for (const auto& c : cases) {
+        int handedOver = 0;
+        setOpenedNotificationSource([&]() -> std::unique_ptr<OpenedNotification> {
+            if (handedOver++ > 0) {
+                return nullptr;
+            }
+            auto opened = std::make_unique<OpenedNotification>();
+            opened->kind = c.type;
+            opened->payload = payload(c.row != nullptr ? c.row->getGlobalId() : 0, c.id);
+            return opened;
+        });
+        const bool withTrack = c.kind == -2;
+        RewardEntry archerReward(3, 1, const_cast<GameData*>(archer), 0); // outlives the home's tier table
+        ReadyHome home([&](HomeSettings& settings, HomeModel&) {
+            addItemBundle(settings, 7, bow, true, true);
+            if (withTrack) {
+                auto track = std::make_unique<ProgressItem>();
+                track->number = 1;
+                settings.entries.push_back(std::move(track));
+            }
+        });
+        if (withTrack) {
+            TierRow tier{nullptr, 9, 1, 80, 2, 0, &archerReward};
+            const_cast<HomeLogic&>(home.mode->logic())
+                .setTierTable(std::make_unique<IndexedValueTable>(std::vector<TierRow>{tier}));
+        }
+        home.mode->controller()->update(0.016f, 0.016f);
+        EXPECT_EQ(topKind(), withTrack ? model_popup::kTrackEntry : c.kind) << c.type << " " << c.id;
+        EXPECT_EQ(pendingOpenRequest().type, -1) << "the request is reset";
+        closeAll();
+    }
+    EXPECT_FALSE(storeOpenRequestFromNotification(2, {1, 2, 3})) << "a short payload";
+    EXPECT_EQ(pendingOpenRequest().type, -1);
+}
+
+} // namespace
+} // namespace ql
