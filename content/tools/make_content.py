@@ -483,6 +483,11 @@ table(39, [
 table(45, [
     ("reward_views", {"Id": 1, "Int1": 1, "Int3": 0, "Int4": 0}),
     ("reward_views_2", {"Id": 2, "Int1": 2, "Int3": 1, "Int4": 2}),
+    # The reward clips of the reward views (display context 3: Text4, the alternate Text5).
+    ("reward_views_3", {"Id": 3, "Text4": export("reward_character"), "Text5": export("reward_character_special")}),
+    ("reward_views_4", {"Id": 4, "Text4": export("reward_item")}),
+    ("reward_views_20", {"Id": 20, "Text4": export("reward_choices"), "Text5": export("reward_choices_special")}),
+    ("reward_views_36", {"Id": 36, "Text4": export("reward_levels")}),
 ])
 
 # ---- table 47: arena maps; table 55: their tile layouts ----
