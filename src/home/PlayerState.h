@@ -321,4 +321,8 @@ private:
     std::unique_ptr<PlayerStateListener> listener_;
 };
 
+// (home/PlayerStateGrants.cpp) Amount i of the table-3 row "OfflineStart"'s int list; 0 without the row or
+// the amount.
+int32_t offlineStartAmount(int i);
+
 } // namespace ql

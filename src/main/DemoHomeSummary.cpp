@@ -85,5 +85,6 @@ void printDemoHomeSummary(int steps) {
     }
     std::printf("    count-up: %zu actions, %d level-ups, level %d, progress %d/%d\n", countUpActions, levelUps,
                 panel.shownLevel, panel.progressValue, panel.progressMaximum);
+    printHomeStatusSummary(logic);
     logic.destroy();
 }
