@@ -604,8 +604,8 @@ table(52, [
                          "Table53Rows": ["main_archer", "entry_plain"], "Sound": "click", "Clip": MAIN_CLIP,
                          "ClipExport": export("category_archer")}),
     ("category_plain", {"Keyword1": "None", "Keyword2": "None", "Keyword3": "None", "Clip": MAIN_CLIP,
-                        "ClipExport": export("category_plain")}),
-])
+                        "ClipExport": export("category_plain"), "CharacterNames": "archer|knight"}),
+], extra=[("CharacterNames", S)])  # the characters a choice row names (HomeLogic.h, rowsFromNameList)
 table(53, [("main_archer", {"Flag1": True, "Table52Row": "category_archer"}),
            ("entry_plain", {"Table52Row": "category_plain"})])
 table(68, [("pose_archer", {"Character": "archer", "Int1": 1, "Keyword1": "Front"}),

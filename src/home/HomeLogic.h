@@ -612,4 +612,10 @@ private:
     int batchesSent_ = 0;
 };
 
+// (home/HomeStatusQueries.cpp) The characters (rows of table 16) a row names in its text column
+// "CharacterNames", split at '|', in text order; empty names are skipped, a name of no character is
+// reported (naming the row) and skipped.
+// Empty for a null row or a row without the column.
+std::vector<const GameData*> rowsFromNameList(const GameData* row);
+
 } // namespace ql

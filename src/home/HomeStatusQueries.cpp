@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
+#include "data/CsvRow.h"
+#include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
@@ -23,6 +26,10 @@
 namespace ql {
 
 namespace {
+
+// The text column of a row that names characters, and the separator of the names.
+constexpr const char kNameListColumn[] = "CharacterNames";
+constexpr char kNameSeparator = '|';
 
 // What the show and buy questions read of a choice row of table 52, 28 or 68: its character, its group
 // (-1: none), its flag and second flag, its required level and its minimum progress value.
@@ -455,6 +462,31 @@ bool HomeLogic::tierEntryMatches(const SelectionChoice& entry) const {
         }
     }
     return false;
+}
+
+std::vector<const GameData*> rowsFromNameList(const GameData* row) {
+    std::vector<const GameData*> rows;
+    const CsvRow* cells = row != nullptr ? row->getCsvRow() : nullptr;
+    const int column = cells != nullptr ? cells->getColumnIndex(String(kNameListColumn)) : -1;
+    if (column < 0) {
+        return rows;
+    }
+    const std::string text = cells->getString(column).c_str();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(kNameSeparator, start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (end > start) {
+            const GameData* named = DataTables::findInTable(String(text.substr(start, end - start).c_str()), 16, row);
+            if (named != nullptr) {
+                rows.push_back(named);
+            }
+        }
+        start = end + 1;
+    }
+    return rows;
 }
 
 } // namespace ql

@@ -172,6 +172,7 @@ void printHomeStatusSummary(const ql::HomeLogic& logic) {
     int shown = 0;
     int buyable = 0;
     int gated = 0;
+    int named = 0;
     for (const int tableId : {52, 28, 68}) {
         const ql::DataTable* table = ql::DataTables::getTable(tableId);
         for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
@@ -180,6 +181,7 @@ void printHomeStatusSummary(const ql::HomeLogic& logic) {
             shown += logic.rowShowStatus(row, false, 0) == 0 ? 1 : 0;
             buyable += logic.rowBuyStatus(row, 1) == 1 ? 1 : 0;
             gated += logic.progressGate(row) == 3 ? 1 : 0;
+            named += static_cast<int>(ql::rowsFromNameList(row).size());
         }
     }
     // Offers: reward entries that stand in an offer and the reward clips their views load.
@@ -202,8 +204,8 @@ void printHomeStatusSummary(const ql::HomeLogic& logic) {
                                          ? settings->slotBlock->rewardSlots.front()->getRewardRow()
                                          : nullptr;
     std::printf("    status:   %d characters for sale, %d in the current offer, %d offered by event; %d choice "
-                "rows, %d shown, %d to buy, %d gated; %d offer rewards, %d standing, %d clips\n",
-                forSale, inOffer, charactersShown, choiceRows, shown, buyable, gated, entries, standing, clips);
+                "rows, %d shown, %d to buy, %d gated, %d characters named; %d offer rewards, %d standing, %d clips\n",
+                forSale, inOffer, charactersShown, choiceRows, shown, buyable, gated, named, entries, standing, clips);
     std::printf("    checks:   track %d %s, %d tier points left (status %d), entry check %d, cycle %d, %d owned "
                 "not ready, %d thresholds reached (least %d), %d missions of the first one's reward, resource %s\n",
                 newest, logic.canStartTrack(newest) ? "can start" : "cannot start", logic.tierRemaining(),

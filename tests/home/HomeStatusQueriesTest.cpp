@@ -330,5 +330,16 @@ TEST_F(HomeStatusQueriesTest, ItemsOfTheSameCharacter) {
     EXPECT_EQ(logic_.collectItemsForBase(nullptr, out), 0);
 }
 
+TEST_F(HomeStatusQueriesTest, ChoiceRowsNameTheirCharacters) {
+    const GameData* plain = DataTables::findInTable(String("category_plain"), 52, nullptr);
+    const GameData* knight = DataTables::findInTable(String("knight"), 16, nullptr);
+    ASSERT_NE(plain, nullptr);
+    const std::vector<const GameData*> both{archer_, knight};
+    EXPECT_EQ(rowsFromNameList(plain), both);
+    EXPECT_TRUE(rowsFromNameList(choice_).empty()) << "an empty list";
+    EXPECT_TRUE(rowsFromNameList(archer_).empty()) << "a table without the column";
+    EXPECT_TRUE(rowsFromNameList(nullptr).empty());
+}
+
 } // namespace
 } // namespace ql
