@@ -23,6 +23,7 @@
 #include "home/PlayerInfo.h"
 #include "home/PlayerState.h"
 #include "home/RewardLists.h"
+#include "home/WellKnownRows.h"
 #include "data/rows/Table45Data.h"
 
 namespace {
@@ -213,6 +214,45 @@ void printHomeStatusSummary(const ql::HomeLogic& logic) {
                 logic.countRowsNotReady(), logic.countAtMost(settings->headValues[ql::HomeSettings::kBestScoreTotal]),
                 logic.minThreshold(), logic.countRecordRow(true, missionRow),
                 logic.isUnlockedByResource(3) ? "unlocked" : "locked");
+
+    // What the character and slot screens read per row: counts bounded by their offers, the offers that
+    // carry a single unit, the items of each slot row's character, the cost list's tier entries in their
+    // groups, the characters matching the model's key, the highest level in the newest entry.
+    int64_t bounded = 0;
+    int singleOffers = 0;
+    int highestLevel = 0;
+    std::vector<const ql::GameData*> characters;
+    if (const ql::DataTable* table = ql::DataTables::getTable(16); table != nullptr) {
+        for (int i = 0; i < table->rowCount(); ++i) {
+            const ql::GameData* row = table->rowAt(i);
+            characters.push_back(row);
+            bounded += logic.boundedCount(row);
+            singleOffers += ql::findBundleForRow(*settings, row, 1) != nullptr ? 1 : 0;
+            highestLevel = std::max(highestLevel, logic.levelOfRowInCurrentEntry(row));
+        }
+    }
+    size_t slotItems = 0;
+    for (const ql::GameData* row : settings->rowLists[ql::HomeSettings::kSlotRows]) {
+        std::vector<const ql::GameData*> items;
+        slotItems += static_cast<size_t>(logic.collectItemsForBase(row, items));
+    }
+    int tierEntries = 0;
+    int matching = 0;
+    if (const ql::HomeSelections* list = logic.getHomeContext()->selections.get(); list != nullptr) {
+        for (const auto* entries : {list->choicesA.get(), list->choicesB.get()}) {
+            for (size_t i = 0; entries != nullptr && i < entries->size(); ++i) {
+                ++tierEntries;
+                matching += (*entries)[i] != nullptr && logic.tierEntryMatches(*(*entries)[i]) ? 1 : 0;
+            }
+        }
+    }
+    std::printf("    rows:     %lld held within offers, %d single-unit offers, %zu slot items, %d of %d cost "
+                "entries in their group, key match %s, level %d in the newest entry, mission 1 %s, profile %d, "
+                "price tier %d, row B %d\n",
+                static_cast<long long>(bounded), singleOffers, slotItems, matching, tierEntries,
+                logic.listHasMatchingRow(characters) ? "yes" : "no", highestLevel,
+                logic.hasRecordNumber(false, 1) ? "open" : "not open", logic.entryProgressCheck(20, 1),
+                logic.balanceBelowTier(0), logic.resourceRowStatus(ql::wellKnownRow(ql::WellKnownRow::kB)));
 }
 
 int printHomeDataSummary(const std::string& path) {
