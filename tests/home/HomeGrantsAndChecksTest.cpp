@@ -135,8 +135,8 @@ TEST_F(HomeGrantsAndChecksTest, ItemRewardsStandInAnOfferOnlyWhileTheItemIsToBeH
     const RewardEntry character(3, 1, const_cast<GameData*>(archer), 0);
     const RewardEntry outside(4, 1, nullptr, 999); // no item row: nothing to test
     const HomeContext* context = logic_.getHomeContext();
-    const bool ownedByDefault = settings_->ownsItem(bow);
-    EXPECT_EQ(rewardCheckItemReward(item, context, false), !ownedByDefault);
+    ASSERT_FALSE(settings_->ownsItem(bow)) << "the bow has no owner whose default item it would be";
+    EXPECT_TRUE(rewardCheckItemReward(item, context, false));
     EXPECT_TRUE(rewardCheckItemReward(item, context, true)) << "the caller's flag lets it stand";
     EXPECT_TRUE(rewardCheckItemReward(character, context, false));
     EXPECT_TRUE(rewardCheckItemReward(outside, context, false));
