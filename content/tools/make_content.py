@@ -483,6 +483,11 @@ table(39, [
 table(45, [
     ("reward_views", {"Id": 1, "Int1": 1, "Int3": 0, "Int4": 0}),
     ("reward_views_2", {"Id": 2, "Int1": 2, "Int3": 1, "Int4": 2}),
+    # The reward clips of the reward views (display context 3: Text4, the alternate Text5).
+    ("reward_views_3", {"Id": 3, "Text4": export("reward_character"), "Text5": export("reward_character_special")}),
+    ("reward_views_4", {"Id": 4, "Text4": export("reward_item")}),
+    ("reward_views_20", {"Id": 20, "Text4": export("reward_choices"), "Text5": export("reward_choices_special")}),
+    ("reward_views_36", {"Id": 36, "Text4": export("reward_levels")}),
 ])
 
 # ---- table 47: arena maps; table 55: their tile layouts ----
@@ -600,8 +605,8 @@ table(52, [
                          "Table53Rows": ["main_archer", "entry_plain"], "Sound": "click", "Clip": MAIN_CLIP,
                          "ClipExport": export("category_archer")}),
     ("category_plain", {"Keyword1": "None", "Keyword2": "None", "Keyword3": "None", "Clip": MAIN_CLIP,
-                        "ClipExport": export("category_plain")}),
-])
+                        "ClipExport": export("category_plain"), "CharacterNames": "archer|knight"}),
+], extra=[("CharacterNames", S)])  # the characters a choice row names (HomeLogic.h, rowsFromNameList)
 table(53, [("main_archer", {"Flag1": True, "Table52Row": "category_archer"}),
            ("entry_plain", {"Table52Row": "category_plain"})])
 table(68, [("pose_archer", {"Character": "archer", "Int1": 1, "Keyword1": "Front"}),

@@ -101,6 +101,9 @@ public:
     bool isShellRebuildRequested() const { return shellRebuildRequested_; }
     void setPlayerId(std::unique_ptr<LongId> id);
     const LongId* playerId() const { return playerId_.get(); }
+    // The account id of the player the home runs (installPlayerCopy hands it over); null before.
+    void setAccountId(const LongId& id) { accountId_ = std::make_unique<LongId>(id); }
+    const LongId* accountId() const { return accountId_.get(); }
     const String& userIdText() const { return userIdText_; }
     void setContentScale(float x, float y) {
         contentScaleX_ = x;
@@ -231,6 +234,7 @@ private:
     bool shellRebuildRequested_ = false;
     int64_t pauseTime_ = 0;
     std::unique_ptr<LongId> playerId_;
+    std::unique_ptr<LongId> accountId_;
     String userIdText_;
     int previousWidth_ = 0;
     int previousHeight_ = 0;

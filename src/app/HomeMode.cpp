@@ -99,6 +99,7 @@ void HomeMode::loadStep(float /*dt*/) {
         player_ = session_->takePlayerState();
         playerId_ = player_ != nullptr ? player_->playerId : LongId();
         if (player_ != nullptr) {
+            installPlayerCopy(playerCopy_, *player_);
             player_->setListener(std::make_unique<PlayerStateBridge>(listenerSlot_));
         }
         if (context != nullptr) {
@@ -238,6 +239,14 @@ void HomeMode::BatchSender::sendBatch(std::unique_ptr<CommandBatch> batch) {
     ++batchesSent;
     commandsSent += count;
     finalSent = batch->finalBatch;
+}
+
+void installPlayerCopy(std::unique_ptr<PlayerState>& holder, const PlayerState& player) {
+    holder.reset();
+    holder = player.clone();
+    if (GameInstance* game = GameInstance::current()) {
+        game->setAccountId(player.accountId);
+    }
 }
 
 } // namespace ql

@@ -93,6 +93,8 @@ public:
     ClientSession* session() const { return session_; }
     const PlayerState* player() const { return player_.get(); }
     const LongId& playerId() const { return playerId_; }
+    // The copy of the player taken when the home data arrived (installPlayerCopy); null before.
+    const PlayerState* playerCopy() const { return playerCopy_.get(); }
 
     const HomeFrameSteps& frameSteps() const { return frameSteps_; }
 
@@ -114,6 +116,7 @@ private:
     LogicListenerSlot listenerSlot_; // outlives the logic and the player state that tell it
     int state_ = 0;
     std::unique_ptr<PlayerState> player_; // the logic reads it; this mode owns it
+    std::unique_ptr<PlayerState> playerCopy_; // as the home data brought it, for the application
     LongId playerId_;
     HomeLogic logic_;
     BatchSender sender_;
@@ -125,5 +128,9 @@ private:
     std::unique_ptr<TeamRoomMessageSender> roomSender_;
     std::unique_ptr<TeamRoomTextListener> roomListener_;
 };
+
+// Deletes the holder's previous copy, stores a clone of the player in it and hands a copy of the
+// player's account id to the running game instance (when there is one).
+void installPlayerCopy(std::unique_ptr<PlayerState>& holder, const PlayerState& player);
 
 } // namespace ql

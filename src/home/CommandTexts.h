@@ -58,7 +58,7 @@ inline constexpr const char kBatchRefused[] = "CommandBatch: the batch could not
 inline constexpr const char kBatchExtraTooLong[] = "CommandBatch: byte block of %d bytes refused";
 
 // Grants.
-inline constexpr const char kGrantNotApplied[] = "Grant: a unit of type %d is applied by the screens' side";
+inline constexpr const char kGrantNotApplied[] = "Grant: a unit of type %d is dropped: no home settings keep it";
 inline constexpr const char kGrantUnknownType[] = "Grant: no grant of type %d";
 
 // Logic and queue.

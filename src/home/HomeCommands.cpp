@@ -141,6 +141,45 @@ int ServerPremiumCurrencyCommand::execute(HomeLogic& logic, int, int) {
     return 0;
 }
 
+// Grants kept by the home's settings: the first (2) and second (3) counters grow, saturating; a row is
+// seen (9) or granted once (11). Without settings the unit is logged and dropped.
+static void applyCounterOrRowGrant(HomeLogic& logic, const GrantUnit& unit, int reason) {
+    HomeContext* context = logic.getHomeContext();
+    HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr;
+    PlayerState* state = logic.getPlayerState();
+    if (settings == nullptr || state == nullptr) {
+        debugLog(String::format(texts::kGrantNotApplied, unit.type));
+        return;
+    }
+    switch (unit.type) {
+    case 2: {
+        const int32_t before = settings->firstCounter;
+        settings->firstCounter = home_wire::addSaturating(before, unit.amount);
+        context->getListener()->onFirstCounterAdded(unit.amount, before, settings->firstCounter, reason);
+        break;
+    }
+    case 3: {
+        const int32_t before = settings->secondCounter;
+        settings->secondCounter = home_wire::addSaturating(before, unit.amount);
+        state->getListener().onSecondCounterAdded(unit.amount, before, settings->secondCounter, reason);
+        break;
+    }
+    case 9:
+        if (unit.secondRow != nullptr) {
+            settings->seenRows.push_back(unit.secondRow);
+            state->getListener().onRowSeen(unit.secondRow);
+        }
+        break;
+    default: // 11
+        if (unit.thirdRow != nullptr) {
+            const bool before = settings->isHeld(unit.thirdRow);
+            settings->markHeld(unit.thirdRow);
+            context->getListener()->onRowHeld(unit.thirdRow, before, true, reason);
+        }
+        break;
+    }
+}
+
 void applyGrantUnit(HomeLogic& logic, const GrantUnit& unit, bool fromDelivery) {
     PlayerState* state = logic.getPlayerState();
     if (state == nullptr) {
@@ -177,7 +216,7 @@ void applyGrantUnit(HomeLogic& logic, const GrantUnit& unit, bool fromDelivery) 
         state->pushQueue(PlayerState::kQueueList, unit.amount, reason);
         break;
     case 2: case 3: case 9: case 11:
-        debugLog(String::format(texts::kGrantNotApplied, unit.type));
+        applyCounterOrRowGrant(logic, unit, reason);
         break;
     default:
         if (!logic.applyGrantType(unit, reason, false)) {

@@ -543,6 +543,12 @@ int HomeContext::removeEntriesNumbered(int32_t number) {
     return static_cast<int>(before - items.size());
 }
 
+bool HomeContext::isHeld(const GameData* row) const { return settings_ != nullptr && settings_->isHeld(row); }
+
+bool HomeContext::checkItem(const GameData* item) const {
+    return settings_ != nullptr && item != nullptr && !settings_->ownsItem(item);
+}
+
 namespace {
 
 const Table23Data* asItem(const GameData* row) {

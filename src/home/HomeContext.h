@@ -107,6 +107,10 @@ public:
                                      const GameData* /*row*/, int32_t /*bit*/) {}
     // A progress entry moved along its thresholds (its number, the distance its start moved).
     virtual void onEntryAdvanced(int32_t /*number*/, int32_t /*distance*/) {}
+    // The home's first counter grown by a grant (amount, before, after, reason); a row marked as granted
+    // once (its held state before and after, the reason).
+    virtual void onFirstCounterAdded(int32_t /*amount*/, int32_t /*before*/, int32_t /*after*/, int /*reason*/) {}
+    virtual void onRowHeld(const GameData* /*row*/, bool /*before*/, bool /*after*/, int /*reason*/) {}
 };
 
 // The receiver of the home's events is the context's listener: one interface for both.
@@ -430,6 +434,11 @@ public:
     RewardBundle* findOfferForRow(const GameData* row) const;
     // Removes every progress entry numbered n; the number removed.
     int removeEntriesNumbered(int32_t number);
+    // The rows granted once (the settings' heldRows); false without settings.
+    bool isHeld(const GameData* row) const;
+    // The item (table 29) is still to be had: the settings do not own it (HomeSettings::ownsItem); false
+    // without settings or item.
+    bool checkItem(const GameData* item) const;
 
     // Replaces the model's event lists with a local list built from the data tables (for a home without
     // a server). The builder's values: a variant (odd: the events of kinds 16 and 17 run long and go to

@@ -23,6 +23,7 @@ class RewardBundle;
 class RewardEntryList;
 struct RewardEntry;
 struct RowIntPair;
+struct SelectionChoice;
 struct TeamRoomMember;
 struct TierRow;
 
@@ -422,6 +423,84 @@ public:
     // 4 and 3). Nothing without a player.
     void addPurchasedPremium(int32_t amount);
 
+    // ---- the status questions of the home's screens (home/HomeStatusQueries.cpp) ----
+    // Counts come from the model's quads {a, b, c, count} (HomeModel::countFor); the progress value is
+    // the best score total, the newest progress entry the progress track. Status codes are as the callers
+    // branch on them; each answers without changing anything.
+    // m = the count for (a, b, c), at least 0; with p = value 39: m for p 0, 0 for p -1, else m mod p.
+    int32_t valueModuloCycle(int32_t a, int32_t b, int32_t c) const;
+    // 1 without model, player, context or entry b; 0 while the entry's level is below the count for
+    // (a, b, 0); else 2.
+    int32_t entryReached(int32_t a, int32_t b) const;
+    // With the newest entry's number n and c the count for (10, n, the row's global id): 0 for c of 0 or
+    // less, else the level of tier c of ladder (10, n) (0 past the ladder).
+    int32_t levelOfRowInCurrentEntry(const GameData* row) const;
+    // 1 without model; 2 when the model's profile entry a is missing or its level is at least b; else 0
+    // when there is a newest entry, 1 otherwise.
+    int32_t entryProgressCheck(int32_t a, int32_t b) const;
+    // 1 without model or for i outside the model's price ladder; 2 when the balance is below its value i;
+    // else 0.
+    int32_t balanceBelowTier(int32_t i) const;
+    // The model's thresholds (HomeModel::thresholds) at most a; the smallest of them, value 10043 when
+    // there are none.
+    int32_t countAtMost(int32_t a) const;
+    int32_t minThreshold() const;
+    // The newest track's last threshold of its free ladder (10, n) or, once the track is premium, of its
+    // premium ladder (9, n), less the track's points; at least 0 (0 without the track).
+    int32_t tierRemaining() const;
+    // 1 without model or player; when the settings' int list holds a and there is a newest entry, 2 when
+    // tierRemaining is 0, else 0; 1 otherwise.
+    int32_t progressStatus(int32_t a) const;
+    // The claimable records are the missions (the reward slots of the settings' slot block): {reward row,
+    // value a, premium-only marker t2 as the skip flag}; records with the skip flag count only with all.
+    bool hasRecordNumber(bool all, int32_t n) const; // never for n = -1
+    int32_t countRecordRow(bool all, const GameData* row) const;
+    bool hasRecordRow(bool all, const GameData* row) const { return countRecordRow(all, row) > 0; }
+    // A character for sale: 1 without model or context, or for a hidden, excluded or not selectable
+    // character; 3 when it is not purchasable (isCharacterPurchasable) or has no model entry; 4 when the
+    // entry's count is positive; 2 without the cost list; 5 when the cost list has no entry for it; 6 when
+    // it is the cost list's target; else 0.
+    int32_t characterStatus(const GameData* row) const;
+    // 1 without model; 2 for any row but well-known row B; 4 while the model's best score is not reached
+    // (HomeModel::isBestScoreReached); with n = the table-3 row "OfflineStart"'s first amount: when n > 0
+    // and n x value 10055 >= 100, 3 while the player holds less than n of row B, else 0; 1 otherwise.
+    int32_t resourceRowStatus(const GameData* row) const;
+    // The cost list's target as the current offer: 1 without context; 2 without the list; 3 without a
+    // target; 4 while the target still needs points; 0 for the target's row or one of its linked rows;
+    // else 5.
+    int32_t offerSlotStatus(const GameData* row) const;
+    // 0 without a row or while some offer has stock; else, with the model's item for the row
+    // (HomeContext::findEntryForRow): 1 when its offer count is 0 or less and its stock positive, else 0.
+    int32_t offerRowStatus(const GameData* row) const;
+    // A choice row (table 52, 28 or 68) of a character: 1 when the player lacks the character; 3 when n
+    // is outside 1..3 (rows with a character) or 1..2 (rows without); 4 when n is the row's stored slot
+    // (the character's selection group holds it at slot n - 1); 0 for a row without a group (-1); else 0
+    // when the row is held (granted once) and 1 when it is not.
+    int32_t rowBuyStatus(const GameData* row, int32_t n) const;
+    // Whether a row is shown for a screen type (see the definition for the codes).
+    int32_t rowShowStatus(const GameData* row, bool flag, int32_t type) const;
+    // 5 without a row; 0 while configuration value 6 is 1; 3 while the progress value is below the row's
+    // minimum (table 28's Int2; 0 for other rows); else 0.
+    int32_t progressGate(const GameData* row) const;
+    // Type 3 is unlocked while the player holds some of well-known row B or configuration value 9 is 1;
+    // any other type always.
+    bool isUnlockedByResource(int32_t type) const;
+    // Owned characters (the derived list) the model does not mark (its value for the row is 0).
+    int32_t countRowsNotReady() const;
+    // The player's count of the row, lowered to the stock of the offer for the row when there is one.
+    int32_t boundedCount(const GameData* row) const;
+    // Track number may start: it has points, is not completed and entryStatusFlagged (number, false) is 0.
+    bool canStartTrack(int32_t number) const;
+    // Some row of the list is not excluded and the model's value for it equals the model's int value 29
+    // (0 when absent).
+    bool listHasMatchingRow(const std::vector<const GameData*>& list) const;
+    // The item, then every other slot row of the same owner (progressOwnerOf); their number.
+    int32_t collectItemsForBase(const GameData* item, std::vector<const GameData*>& out) const;
+    // Over the cost list (the entry's group g = value6): a row of rows A of item class g decides (is it
+    // the entry's row); else the first selected entry with the entry's row or group g (is its row the
+    // entry's); else the first other entry of group g (is its value1 the entry's); false otherwise.
+    bool tierEntryMatches(const SelectionChoice& entry) const;
+
 private:
     bool initialized_ = false;
     std::unique_ptr<CommandManager> manager_;
@@ -532,5 +611,11 @@ private:
     int32_t lastSentTick_ = -1;
     int batchesSent_ = 0;
 };
+
+// (home/HomeStatusQueries.cpp) The characters (rows of table 16) a row names in its text column
+// "CharacterNames", split at '|', in text order; empty names are skipped, a name of no character is
+// reported (naming the row) and skipped.
+// Empty for a null row or a row without the column.
+std::vector<const GameData*> rowsFromNameList(const GameData* row);
 
 } // namespace ql

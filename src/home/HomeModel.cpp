@@ -331,6 +331,15 @@ const RowIntPair* HomeModel::findEntryForRow(const GameData* row) const {
     return nullptr;
 }
 
+int32_t HomeModel::countFor(int32_t a, int32_t b, int32_t c) const {
+    for (const IntQuad& quad : quads) {
+        if (quad.a == a && quad.b == b && quad.c == c) {
+            return quad.d;
+        }
+    }
+    return 0;
+}
+
 const IntQuad* HomeModel::findQuad(int32_t key) const {
     for (const IntQuad& quad : quads) {
         if (quad.a == key) {

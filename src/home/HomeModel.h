@@ -35,6 +35,9 @@ public:
     virtual ~ProfileEntry() = default;
 
     int32_t getId() const { return id_; }
+    // The level the entry has reached (0 until set).
+    int32_t getLevel() const { return level_; }
+    void setLevel(int32_t level) { level_ = level; }
 
     // What the profile screens read of an entry: a count (entry 20 holds the player's), the width of the
     // entry's range of counts (entries 20 to 29, home/UnlockRows.h), and the entry's values.
@@ -44,6 +47,7 @@ public:
 
 private:
     int32_t id_;
+    int32_t level_ = 0;
 };
 
 // A row with two ints (the model's row entries: a row, an offset, a value).
@@ -181,6 +185,10 @@ public:
     // ---- lookups ----
     const RowIntPair* findEntryForRow(const GameData* row) const;
     const IntQuad* findQuad(int32_t key) const;
+    // The count d of the first quad {a, b, c, d} with the three keys; 0 when none.
+    int32_t countFor(int32_t a, int32_t b, int32_t c) const;
+    // The threshold list (intList5).
+    const std::vector<int32_t>& thresholds() const { return intList5; }
     bool hasEventKind(int32_t kind) const;
     // The first event of kind 20; null when none.
     HomeModelItem* findLimitedEvent() const;

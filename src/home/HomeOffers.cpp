@@ -110,11 +110,29 @@ void HomeSettings::markFirstTestedOfferSeen() {
 }
 
 bool HomeSettings::isExcludedRow(const GameData* row) const {
-    if (row == nullptr || rowPairLists == nullptr) {
+    if (row == nullptr) {
+        return false;
+    }
+    if (isHeld(row)) {
+        return true;
+    }
+    if (rowPairLists == nullptr) {
         return false;
     }
     return std::any_of(rowPairLists->begin(), rowPairLists->end(),
                        [row](const auto& list) { return list != nullptr && list->row == row; });
+}
+
+bool HomeSettings::isHeld(const GameData* row) const {
+    return row != nullptr && std::find(heldRows.begin(), heldRows.end(), row) != heldRows.end();
+}
+
+bool HomeSettings::markHeld(const GameData* row) {
+    if (row == nullptr || isHeld(row)) {
+        return false;
+    }
+    heldRows.push_back(row);
+    return true;
 }
 
 } // namespace ql

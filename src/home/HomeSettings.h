@@ -411,8 +411,19 @@ public:
     // A mission entry (player slot) whose count c is still below its goal e.
     bool hasUnfinishedMission() const;
 
-    // The excluded-row set: the rows of the row-pair lists.
+    // The excluded-row set: the rows of the row-pair lists and the rows granted once (heldRows).
     bool isExcludedRow(const GameData* row) const;
+
+    // ---- what the grant units of types 2, 3, 9 and 11 keep (not on the wire: the server sends them
+    // again with the next home data) ----
+    int32_t firstCounter = 0;
+    int32_t secondCounter = 0;
+    std::vector<const GameData*> seenRows;
+    std::vector<const GameData*> heldRows;
+    // Adds the row to the rows granted once unless it is there already; whether it was added (false for
+    // a null row).
+    bool markHeld(const GameData* row);
+    bool isHeld(const GameData* row) const;
     // The chosen row of an owner (the chosen-rows entry with that owner); null when none.
     const GameData* chosenRowOf(const GameData* owner) const;
     // Replaces the chosen-rows entry with the same owner as row, else appends row.

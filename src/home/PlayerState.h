@@ -84,6 +84,10 @@ public:
     virtual void onSlotsChanged() {}
     // Points added to the pool of the selections (the amount, the pool after).
     virtual void onPoolPointsAdded(int32_t /*amount*/, int32_t /*pool*/) {}
+    // The home's second counter grown by a grant (amount, before, after, reason); a row the player has
+    // now seen (a grant that lists it among the seen rows).
+    virtual void onSecondCounterAdded(int32_t /*amount*/, int32_t /*before*/, int32_t /*after*/, int /*reason*/) {}
+    virtual void onRowSeen(const GameData* /*row*/) {}
 };
 
 struct PlayerStateEntry {
@@ -316,5 +320,9 @@ private:
     mutable std::array<size_t, kListCount> indexedCount_{};
     std::unique_ptr<PlayerStateListener> listener_;
 };
+
+// (home/PlayerStateGrants.cpp) Amount i of the table-3 row "OfflineStart"'s int list; 0 without the row or
+// the amount.
+int32_t offlineStartAmount(int i);
 
 } // namespace ql

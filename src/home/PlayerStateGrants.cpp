@@ -43,24 +43,24 @@ const Table23Data* grantItemAt(int i) {
     return DataTables::getRowAs<Table23Data>(23, i);
 }
 
-int32_t offlineStartAmount(int i) {
-    const DataTable* table = DataTables::getTable(3);
-    for (int r = 0; table != nullptr && r < table->rowCount(); ++r) {
-        const GameData* row = table->rowAt(r);
-        if (row != nullptr && row->getName() == kOfflineStartRow) {
-            const auto* values = static_cast<const Table03Data*>(row);
-            return i < values->intValues.count() ? values->intValues[i] : 0;
-        }
-    }
-    return 0;
-}
-
 const HomeModel* ownerModelOf(const HomeLogic* logic) {
     const HomeContext* context = logic != nullptr ? logic->getHomeContext() : nullptr;
     return context != nullptr ? context->getModel() : nullptr;
 }
 
 } // namespace
+
+int32_t offlineStartAmount(int i) {
+    const DataTable* table = DataTables::getTable(3);
+    for (int r = 0; table != nullptr && r < table->rowCount(); ++r) {
+        const GameData* row = table->rowAt(r);
+        if (row != nullptr && row->getName() == kOfflineStartRow) {
+            const auto* values = static_cast<const Table03Data*>(row);
+            return i >= 0 && i < values->intValues.count() ? values->intValues[i] : 0;
+        }
+    }
+    return 0;
+}
 
 int32_t PlayerState::sumTable23Values(int32_t param, const GameData* character) const {
     if (owner_ == nullptr || character == nullptr) {

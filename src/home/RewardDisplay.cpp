@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/LocalizedText.h"
+#include "core/Log.h"
 #include "core/String.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
@@ -76,6 +77,22 @@ String rewardDisplayName(const RewardEntry& entry) {
     default:
         return localizedKeyOf(table45RowForType(entry.type));
     }
+}
+
+bool rewardCreateClip(const RewardEntry& entry, int context, RewardClip& out) {
+    out = RewardClip{};
+    out.typeId = entry.type == 24 ? 4 : entry.type == 37 && entry.value == 2 ? 36 : entry.type;
+    const bool special = isSpecialTable53Reward(entry);
+    out.row = findTable45RowById(out.typeId);
+    if (out.row != nullptr) {
+        out.exportName = Table45Data::getExportForContext(out.row, context, special);
+    }
+    if (out.exportName.isEmpty()) {
+        reportError(String::format("Reward clip: no export for context %d, type id %d (special %d)", context,
+                                   out.typeId, special ? 1 : 0));
+        return false;
+    }
+    return true;
 }
 
 } // namespace ql

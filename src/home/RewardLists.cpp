@@ -16,6 +16,7 @@
 #include "data/rows/Table44Data.h"
 #include "data/rows/Table52Data.h"
 #include "data/rows/Table53Data.h"
+#include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
 #include "home/IndexedValueTable.h"
@@ -205,6 +206,30 @@ bool isSingleVariantOffer(const RewardBundle& bundle, const GameData* row) {
     const RewardEntry& entry = *bundle.rewards.at(0);
     const bool kindFits = bundle.kind == 4 || (bundle.kind == 0 && bundle.count > 0);
     return isVariantType(entry.type) && entry.row == row && kindFits && !bundle.consumed && !bundle.flag;
+}
+
+RewardBundle* findBundleForRow(const HomeSettings& settings, const GameData* row, int32_t value) {
+    RewardBundle* bundle = settings.findOfferForRow(row);
+    return bundle != nullptr && bundle->stock() == value ? bundle : nullptr;
+}
+
+bool itemCheck(const GameData* row) {
+    if (row == nullptr || row->getTableId() != 29) {
+        return false;
+    }
+    const auto* item = static_cast<const Table29Data*>(row);
+    return !item->listedRows.isEmpty() && item->listedRows.rowAt(0) != nullptr;
+}
+
+bool rewardCheckItemReward(const RewardEntry& entry, const HomeContext* context, bool flags) {
+    if (entry.type != 4) {
+        return true;
+    }
+    const GameData* item = rewardItemRow(entry);
+    if (!itemCheck(item)) {
+        return true;
+    }
+    return flags || (context != nullptr && context->checkItem(item));
 }
 
 bool isSpecialTable53Reward(const RewardEntry& entry) {
@@ -550,7 +575,8 @@ bool isOfferClaimable(const RewardBundle& offer, const HomeLogic& logic) {
     }
     for (int i = 0; i < offer.rewards.count(); ++i) {
         const RewardEntry* entry = offer.rewards.at(i);
-        if (entry == nullptr || !rewardIsUsefulIn(*entry, logic, offer)) {
+        if (entry == nullptr || !rewardIsUsefulIn(*entry, logic, offer) ||
+            !rewardCheckItemReward(*entry, logic.getHomeContext(), false)) {
             return false;
         }
     }

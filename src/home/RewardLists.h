@@ -14,8 +14,10 @@
 namespace ql {
 
 class GameData;
+class HomeContext;
 class HomeLogic;
 class HomeSettings;
+class Table45Data;
 class RewardBundle;
 struct IntPair;
 
@@ -124,6 +126,29 @@ RewardBundle* findOpenBundleForItem(const HomeSettings& settings, const GameData
 // The bundle holds exactly one entry, of type 3 or 30, naming row; its kind is 4 (or 0 with a positive
 // count); it is not consumed and its flag is clear.
 bool isSingleVariantOffer(const RewardBundle& bundle, const GameData* row);
+
+// The offer that applies to the row (HomeSettings::findOfferForRow) when its stock equals value; null
+// otherwise.
+RewardBundle* findBundleForRow(const HomeSettings& settings, const GameData* row, int32_t value);
+
+// An item row (table 29) whose first listed row is there: the item is one the player can be given; false
+// for any other row and for an item that lists no rows.
+bool itemCheck(const GameData* row);
+// Whether an entry may stand in an offer: true for any type but 4; for an item that passes itemCheck,
+// flags or the context not holding the item (HomeContext::checkItem); true for an item that does not.
+bool rewardCheckItemReward(const RewardEntry& entry, const HomeContext* context, bool flags);
+
+// (home/RewardDisplay.cpp) What the reward views load for an entry: the table-45 row of its type (types
+// 4 and 24 use 4, type 37 with amount 2 uses 36) and its export name for the display context (the
+// alternate name for a flagged table-53 reward).
+struct RewardClip {
+    int32_t typeId = 0;
+    const Table45Data* row = nullptr;
+    String exportName;
+};
+// False, reported with the context and the type id, when table 45 has no row for the type or the row no
+// export for the context; out then holds what was found.
+bool rewardCreateClip(const RewardEntry& entry, int context, RewardClip& out);
 
 // (home/SelectionQueries.cpp) An entry of type 4 in the list names the item (a null item: false).
 bool listHasItem(const RewardEntryList& list, const GameData* item);

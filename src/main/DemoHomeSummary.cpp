@@ -104,5 +104,6 @@ void printDemoHomeSummary(int steps) {
     std::printf("    views:    %d character card(s), %d order(s), %zu unlock row(s) of %s, %d tier line(s)\n",
                 grid->count(), orders->count(), unlocks.size(),
                 first != nullptr ? first->getName().c_str() : "none", tiers->count());
+    printHomeStatusSummary(logic);
     logic.destroy();
 }

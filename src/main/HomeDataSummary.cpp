@@ -22,6 +22,9 @@
 #include "home/IndexedValueTable.h"
 #include "home/PlayerInfo.h"
 #include "home/PlayerState.h"
+#include "home/RewardLists.h"
+#include "home/WellKnownRows.h"
+#include "data/rows/Table45Data.h"
 
 namespace {
 
@@ -94,6 +97,8 @@ static void printHomeLogicSummary(ql::HomeDataBody& body) {
     std::printf("    shop:     %zu characters for sale (%zu purchasable now), %zu recent, %d released\n",
                 buyable.size(), prices.size(), recent.size(), logic.countReleasedOrInSet({}));
 
+    printHomeStatusSummary(logic);
+
     ql::HomeContext local(extraValue);
     local.setModel(std::make_unique<ql::HomeModel>());
     local.buildLocalEventsSeeded(homeValue, extraValue);
@@ -142,6 +147,112 @@ static void printPlayerAndOfflineSummary(const ql::PlayerState& state, int32_t h
     }
     std::printf("    players:  %zu placeholders, the offline player at place %zu\n", players.size(), place + 1);
     logic.destroy();
+}
+
+void printHomeStatusSummary(const ql::HomeLogic& logic) {
+    const ql::HomeSettings* settings = logic.getProgress();
+    if (settings == nullptr) {
+        return;
+    }
+    // Characters: for sale now (characterStatus 0 or 6) and the cost list's current offer among them.
+    int forSale = 0;
+    int inOffer = 0;
+    int charactersShown = 0;
+    if (const ql::DataTable* table = ql::DataTables::getTable(16); table != nullptr) {
+        for (int i = 0; i < table->rowCount(); ++i) {
+            const ql::GameData* row = table->rowAt(i);
+            const int32_t status = logic.characterStatus(row);
+            forSale += status == 0 || status == 6 ? 1 : 0;
+            inOffer += logic.offerSlotStatus(row) == 0 ? 1 : 0;
+            charactersShown += logic.offerRowStatus(row) == 1 ? 1 : 0;
+        }
+    }
+    // Choice rows of tables 52, 28 and 68: shown on the first screen type, buyable at choice 1, past
+    // their progress gate.
+    int choiceRows = 0;
+    int shown = 0;
+    int buyable = 0;
+    int gated = 0;
+    int named = 0;
+    for (const int tableId : {52, 28, 68}) {
+        const ql::DataTable* table = ql::DataTables::getTable(tableId);
+        for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+            const ql::GameData* row = table->rowAt(i);
+            ++choiceRows;
+            shown += logic.rowShowStatus(row, false, 0) == 0 ? 1 : 0;
+            buyable += logic.rowBuyStatus(row, 1) == 1 ? 1 : 0;
+            gated += logic.progressGate(row) == 3 ? 1 : 0;
+            named += static_cast<int>(ql::rowsFromNameList(row).size());
+        }
+    }
+    // Offers: reward entries that stand in an offer and the reward clips their views load.
+    int entries = 0;
+    int standing = 0;
+    int clips = 0;
+    for (const auto& offer : settings->bundles) {
+        for (int i = 0; offer != nullptr && i < offer->rewards.count(); ++i) {
+            const ql::RewardEntry* entry = offer->rewards.at(i);
+            ++entries;
+            standing += ql::rewardCheckItemReward(*entry, logic.getHomeContext(), false) ? 1 : 0;
+            // Only types table 45 lists have a clip to load (the others are reported when a view asks).
+            ql::RewardClip clip;
+            const int32_t typeId = entry->type == 24 ? 4 : entry->type == 37 && entry->value == 2 ? 36 : entry->type;
+            clips += ql::findTable45RowById(typeId) != nullptr && ql::rewardCreateClip(*entry, 3, clip) ? 1 : 0;
+        }
+    }
+    const int32_t newest = settings->getNewestTrackNumber();
+    const ql::GameData* missionRow = settings->slotBlock != nullptr && !settings->slotBlock->rewardSlots.empty()
+                                         ? settings->slotBlock->rewardSlots.front()->getRewardRow()
+                                         : nullptr;
+    std::printf("    status:   %d characters for sale, %d in the current offer, %d offered by event; %d choice "
+                "rows, %d shown, %d to buy, %d gated, %d characters named; %d offer rewards, %d standing, %d clips\n",
+                forSale, inOffer, charactersShown, choiceRows, shown, buyable, gated, named, entries, standing, clips);
+    std::printf("    checks:   track %d %s, %d tier points left (status %d), entry check %d, cycle %d, %d owned "
+                "not ready, %d thresholds reached (least %d), %d missions of the first one's reward, resource %s\n",
+                newest, logic.canStartTrack(newest) ? "can start" : "cannot start", logic.tierRemaining(),
+                logic.progressStatus(newest), logic.entryReached(4, newest), logic.valueModuloCycle(1, newest, 0),
+                logic.countRowsNotReady(), logic.countAtMost(settings->headValues[ql::HomeSettings::kBestScoreTotal]),
+                logic.minThreshold(), logic.countRecordRow(true, missionRow),
+                logic.isUnlockedByResource(3) ? "unlocked" : "locked");
+
+    // What the character and slot screens read per row: counts bounded by their offers, the offers that
+    // carry a single unit, the items of each slot row's character, the cost list's tier entries in their
+    // groups, the characters matching the model's key, the highest level in the newest entry.
+    int64_t bounded = 0;
+    int singleOffers = 0;
+    int highestLevel = 0;
+    std::vector<const ql::GameData*> characters;
+    if (const ql::DataTable* table = ql::DataTables::getTable(16); table != nullptr) {
+        for (int i = 0; i < table->rowCount(); ++i) {
+            const ql::GameData* row = table->rowAt(i);
+            characters.push_back(row);
+            bounded += logic.boundedCount(row);
+            singleOffers += ql::findBundleForRow(*settings, row, 1) != nullptr ? 1 : 0;
+            highestLevel = std::max(highestLevel, logic.levelOfRowInCurrentEntry(row));
+        }
+    }
+    size_t slotItems = 0;
+    for (const ql::GameData* row : settings->rowLists[ql::HomeSettings::kSlotRows]) {
+        std::vector<const ql::GameData*> items;
+        slotItems += static_cast<size_t>(logic.collectItemsForBase(row, items));
+    }
+    int tierEntries = 0;
+    int matching = 0;
+    if (const ql::HomeSelections* list = logic.getHomeContext()->selections.get(); list != nullptr) {
+        for (const auto* entries : {list->choicesA.get(), list->choicesB.get()}) {
+            for (size_t i = 0; entries != nullptr && i < entries->size(); ++i) {
+                ++tierEntries;
+                matching += (*entries)[i] != nullptr && logic.tierEntryMatches(*(*entries)[i]) ? 1 : 0;
+            }
+        }
+    }
+    std::printf("    rows:     %lld held within offers, %d single-unit offers, %zu slot items, %d of %d cost "
+                "entries in their group, key match %s, level %d in the newest entry, mission 1 %s, profile %d, "
+                "price tier %d, row B %d\n",
+                static_cast<long long>(bounded), singleOffers, slotItems, matching, tierEntries,
+                logic.listHasMatchingRow(characters) ? "yes" : "no", highestLevel,
+                logic.hasRecordNumber(false, 1) ? "open" : "not open", logic.entryProgressCheck(20, 1),
+                logic.balanceBelowTier(0), logic.resourceRowStatus(ql::wellKnownRow(ql::WellKnownRow::kB)));
 }
 
 int printHomeDataSummary(const std::string& path) {

@@ -156,6 +156,12 @@ TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
     EXPECT_STREQ(t.home()->player()->name.c_str(), "Sample Player");
     EXPECT_EQ(t.home()->playerId(), LongId(1111, 2222));
     EXPECT_NE(t.home()->context(), nullptr);
+    // The home entry keeps its own copy of the player and hands the account id to the game.
+    ASSERT_NE(t.home()->playerCopy(), nullptr);
+    EXPECT_NE(t.home()->playerCopy(), t.home()->player());
+    EXPECT_STREQ(t.home()->playerCopy()->name.c_str(), "Sample Player");
+    ASSERT_NE(t.game.accountId(), nullptr);
+    EXPECT_EQ(*t.game.accountId(), t.home()->player()->accountId);
     const PeerStats stats = peer.stats();
     EXPECT_EQ(stats.logins, 1);
     EXPECT_EQ(stats.homeDataSent, 1);

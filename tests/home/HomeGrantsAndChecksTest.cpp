@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HomeDataFixture.h"
+#include "TestSupport.h"
+#include "LogCapture.h"
+#include "core/Log.h"
+#include "data/DataTables.h"
+#include "data/rows/Table23Data.h"
+#include "data/rows/Table45Data.h"
+#include "home/HomeCommands.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+#include "home/RewardLists.h"
+
+namespace ql {
+namespace {
+
+struct PlayerHeard final : PlayerStateListener {
+    std::vector<std::vector<int32_t>> counters;
+    std::vector<const GameData*> seen;
+    void onSecondCounterAdded(int32_t amount, int32_t before, int32_t after, int reason) override {
+        counters.push_back({amount, before, after, reason});
+    }
+    void onRowSeen(const GameData* row) override { seen.push_back(row); }
+};
+
+struct ContextHeard final : HomeContextListener {
+    std::vector<std::vector<int32_t>> counters;
+    std::vector<std::pair<const GameData*, bool>> held; // the row and its held state before
+    void onFirstCounterAdded(int32_t amount, int32_t before, int32_t after, int reason) override {
+        counters.push_back({amount, before, after, reason});
+    }
+    void onRowHeld(const GameData* row, bool before, bool after, int) override {
+        EXPECT_TRUE(after);
+        held.emplace_back(row, before);
+    }
+};
+
+class HomeGrantsAndChecksTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir())); }
+    void SetUp() override {
+        auto context = std::make_unique<HomeContext>();
+        context->setSettings(std::make_unique<HomeSettings>());
+        context->setModel(std::make_unique<HomeModel>());
+        auto contextHeard = std::make_unique<ContextHeard>();
+        contextHeard_ = contextHeard.get();
+        context->setListener(std::move(contextHeard));
+        auto heard = std::make_unique<PlayerHeard>();
+        heard_ = heard.get();
+        state_.setListener(std::move(heard));
+        logic_.init(std::move(context), &state_, 0);
+        settings_ = logic_.getProgress();
+    }
+    void TearDown() override { logic_.destroy(); }
+
+    static int rowIndexOf(int table, const char* name) {
+        const GameData* row = DataTables::findInTable(String(name), table, nullptr);
+        const DataTable* t = DataTables::getTable(table);
+        for (int i = 0; row != nullptr && t != nullptr && i < t->rowCount(); ++i) {
+            if (t->rowAt(i) == row) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    PlayerState state_;
+    HomeLogic logic_;
+    HomeSettings* settings_ = nullptr;
+    PlayerHeard* heard_ = nullptr;
+    ContextHeard* contextHeard_ = nullptr;
+};
+
+TEST_F(HomeGrantsAndChecksTest, CounterAndRowGrantsAreKeptByTheSettingsAndTold) {
+    const GameData* archer = DataTables::findInTable(String("archer"), 16, nullptr);
+    const GameData* choice = DataTables::findInTable(String("category_archer"), 52, nullptr);
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(choice, nullptr);
+    auto grant = [this](int32_t type, int32_t amount, const GameData* second, const GameData* third, int32_t reason) {
+        GrantUnit unit;
+        unit.type = type;
+        unit.amount = amount;
+        unit.secondRow = second;
+        unit.thirdRow = third;
+        unit.reason = reason;
+        applyGrantUnit(logic_, unit, false);
+    };
+    grant(2, 5, nullptr, nullptr, 7);
+    grant(2, INT32_MAX, nullptr, nullptr, 0); // saturates; a reason below 2 is told as 1
+    EXPECT_EQ(settings_->firstCounter, INT32_MAX);
+    const std::vector<std::vector<int32_t>> first = {{5, 0, 5, 7}, {INT32_MAX, 5, INT32_MAX, 1}};
+    EXPECT_EQ(contextHeard_->counters, first);
+
+    grant(3, 4, nullptr, nullptr, 3);
+    grant(3, -1, nullptr, nullptr, 3);
+    EXPECT_EQ(settings_->secondCounter, 3);
+    const std::vector<std::vector<int32_t>> second = {{4, 0, 4, 3}, {-1, 4, 3, 3}};
+    EXPECT_EQ(heard_->counters, second);
+
+    grant(9, 0, archer, nullptr, 2);
+    grant(9, 0, nullptr, nullptr, 2); // nothing to see
+    EXPECT_EQ(settings_->seenRows, std::vector<const GameData*>{archer});
+    EXPECT_EQ(heard_->seen, std::vector<const GameData*>{archer});
+
+    // A row granted once joins the held rows (once), and the choice rows no longer offer it.
+    EXPECT_FALSE(logic_.getHomeContext()->isHeld(choice));
+    grant(11, 1, nullptr, choice, 2);
+    grant(11, 1, nullptr, choice, 2);
+    EXPECT_EQ(settings_->heldRows, std::vector<const GameData*>{choice});
+    ASSERT_EQ(contextHeard_->held.size(), 2u);
+    EXPECT_FALSE(contextHeard_->held[0].second);
+    EXPECT_TRUE(contextHeard_->held[1].second);
+    EXPECT_TRUE(logic_.getHomeContext()->isHeld(choice));
+    EXPECT_TRUE(settings_->isExcludedRow(choice));
+    EXPECT_FALSE(settings_->markHeld(nullptr));
+}
+
+TEST_F(HomeGrantsAndChecksTest, ItemRewardsStandInAnOfferOnlyWhileTheItemIsToBeHad) {
+    const GameData* bow = DataTables::findInTable(String("bow"), 29, nullptr);
+    const GameData* archer = DataTables::findInTable(String("archer"), 16, nullptr);
+    ASSERT_NE(bow, nullptr);
+    EXPECT_TRUE(itemCheck(bow)) << "the bow lists its level entries";
+    EXPECT_FALSE(itemCheck(archer)) << "not an item";
+    EXPECT_FALSE(itemCheck(nullptr));
+
+    const RewardEntry item(4, 1, nullptr, rowIndexOf(29, "bow"));
+    const RewardEntry character(3, 1, const_cast<GameData*>(archer), 0);
+    const RewardEntry outside(4, 1, nullptr, 999); // no item row: nothing to test
+    const HomeContext* context = logic_.getHomeContext();
+    ASSERT_FALSE(settings_->ownsItem(bow)) << "the bow has no owner whose default item it would be";
+    EXPECT_TRUE(rewardCheckItemReward(item, context, false));
+    EXPECT_TRUE(rewardCheckItemReward(item, context, true)) << "the caller's flag lets it stand";
+    EXPECT_TRUE(rewardCheckItemReward(character, context, false));
+    EXPECT_TRUE(rewardCheckItemReward(outside, context, false));
+    EXPECT_FALSE(rewardCheckItemReward(item, nullptr, false));
+    settings_->rowLists[HomeSettings::kOwnedItems].push_back(bow);
+    EXPECT_FALSE(rewardCheckItemReward(item, context, false)) << "the home holds the item";
+}
+
+TEST_F(HomeGrantsAndChecksTest, TheBundleForARowMustCarryTheAskedStock) {
+    const GameData* archer = DataTables::findInTable(String("archer"), 16, nullptr);
+    auto offer = std::make_unique<RewardBundle>();
+    offer->rewards.add(new RewardEntry(3, 1, const_cast<GameData*>(archer), 0));
+    offer->f7 = true; // applies to rows
+    offer->h = 4;
+    RewardBundle* stored = offer.get();
+    settings_->bundles.push_back(std::move(offer));
+    EXPECT_EQ(findBundleForRow(*settings_, archer, 4), stored);
+    EXPECT_EQ(findBundleForRow(*settings_, archer, 3), nullptr);
+    EXPECT_EQ(findBundleForRow(*settings_, nullptr, 4), nullptr);
+    stored->f7 = false;
+    EXPECT_EQ(findBundleForRow(*settings_, archer, 4), nullptr) << "an offer that does not apply to rows";
+}
+
+TEST_F(HomeGrantsAndChecksTest, RewardClipsComeFromTheTypesTable45Row) {
+    const int special = rowIndexOf(53, "main_archer");
+    const int plain = rowIndexOf(53, "entry_plain");
+    ASSERT_GE(special, 0);
+    struct Case {
+        const char* what;
+        RewardEntry entry;
+        int context;
+        bool made;
+        int32_t typeId;
+        const char* exportName;
+    };
+    const Case cases[] = {
+        {"a character", RewardEntry(3, 1, nullptr, 0), 3, true, 3, "reward_character"},
+        {"an item of type 24 takes type 4's row", RewardEntry(24, 1, nullptr, 0), 3, true, 4, "reward_item"},
+        {"type 37 with amount 2 takes 36's row", RewardEntry(37, 2, nullptr, 0), 3, true, 36, "reward_levels"},
+        {"type 37 with another amount", RewardEntry(37, 1, nullptr, 0), 3, false, 37, ""},
+        {"a context without a column", RewardEntry(3, 1, nullptr, 0), 0, false, 3, ""},
+        {"a type table 45 does not list", RewardEntry(99, 1, nullptr, 0), 3, false, 99, ""},
+        {"a flagged table-53 reward takes the alternate name", RewardEntry(20, 1, nullptr, special), 3, true, 20,
+         "reward_choices_special"},
+        {"a plain table-53 reward", RewardEntry(20, 1, nullptr, plain), 3, true, 20, "reward_choices"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RewardClip clip;
+        bool made = false;
+        const int errors = test::errorsDuring([&] { made = rewardCreateClip(c.entry, c.context, clip); });
+        EXPECT_EQ(made, c.made);
+        EXPECT_EQ(clip.typeId, c.typeId);
+        EXPECT_STREQ(clip.exportName.c_str(), c.exportName);
+        EXPECT_EQ(errors > 0, !c.made) << "a clip that is not made is reported";
+    }
+}
+
+} // namespace
+} // namespace ql
