@@ -1,5 +1,6 @@
 #include "app/ListPopup.h"
 
+#include "app/HomePopupActions.h"
 #include "app/HomeScreenHolder.h"
 #include "app/RewardBundlePopup.h"
 #include "app/RewardListPopup.h"
@@ -21,6 +22,7 @@ void registerListPopupKind() {
 
 void registerHomePopupKinds() {
     registerListPopupKind();
+    registerHomeActionPopupKinds();
     registerRewardListPopupKind();
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(RewardBundlePopup::kKind)) {

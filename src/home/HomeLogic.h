@@ -422,6 +422,20 @@ public:
     // 4 and 3). Nothing without a player.
     void addPurchasedPremium(int32_t amount);
 
+    // ---- the home's attention badges (home/AttentionMarks.cpp) ----
+    // The marks of a badge group (0: the main badge, 1: the group-offer badge; 0 for any other group):
+    // group 0 counts the first notice (notice flag set, state below 2), the third notice (once the player
+    // owns configuration value 10012 characters, state below 2) and the first main offer while it is open,
+    // available and claimable. Both groups then count every open offer of their group (offer type 5 is
+    // group 1) that is visible, not a main offer, available and of a type the home shows, unless model
+    // value 12 is 1 (the offers are marked elsewhere) or, for offer type 3, model value 13 is 1.
+    int32_t countAttentionMarks(int32_t group) const;
+    // An offer can be taken as it stands: none of its item rewards (type 4) is an item the progress
+    // already owns.
+    bool isOfferAvailable(const RewardBundle& offer) const;
+    // The offer types the home shows a mark for: every type but 2 (offers the open-offer check refuses).
+    static bool isShownOfferType(int32_t offerType) { return offerType != 2; }
+
 private:
     bool initialized_ = false;
     std::unique_ptr<CommandManager> manager_;
