@@ -43,6 +43,17 @@ int32_t milestoneOwnedThreshold() {
     return settings != nullptr ? settings->getIntSetting(String(cost_target::kMilestoneOwnedSetting), 0) : 0;
 }
 
+// The top popup that is not closing or closed (those leave the stack with the manager's next update).
+Popup* topOpenPopup(const PopupManager* popups) {
+    for (int i = popups != nullptr ? popups->getPopupCount() - 1 : -1; i >= 0; --i) {
+        Popup* popup = popups->getPopupAt(i);
+        if (popup != nullptr && !popup->isClosing() && !popup->isClosed()) {
+            return popup;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 HomeMode* runningHomeMode() {
@@ -201,7 +212,7 @@ Popup* checkMilestone(TargetPopup& view, HomeMode* home) {
         std::any_of(std::begin(cost_target::kMilestones), std::end(cost_target::kMilestones),
                     [&](int32_t milestone) { return milestone > stored && milestone <= percent; })) {
         PopupManager* popups = getPopupManager();
-        if (Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr; top != nullptr && top != &view) {
+        if (Popup* top = topOpenPopup(popups); top != nullptr && top != &view) {
             // Announced once the popups above the home have closed.
             return top;
         }
@@ -218,8 +229,7 @@ Popup* checkMilestone(TargetPopup& view, HomeMode* home) {
 
 bool runTargetPopupCheck(HomeMode* home) {
     home = resolveHome(home);
-    const PopupManager* popups = PopupManager::findInstance();
-    const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
+    const Popup* top = topOpenPopup(PopupManager::findInstance());
     return checkTargetPopupState(top != nullptr ? top->getKind() : -1, currentCostList(home)) && openTargetPopup(home);
 }
 

@@ -1,22 +1,32 @@
-// The home screen's per-frame share of the home actions: the attention badges and the cost target
-// selection.
+// The home screen's per-frame share of the home actions: the attention badges, the open target popup and
+// the cost target selection.
 
 #include "app/CostTargetActions.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
+#include "app/TargetPopup.h"
 #include "home/HomeLogic.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 
 void HomeScreenHolder::updateHomeActions() {
-    // The marks change only with the home data or with commands run: counted again when either moved, so
-    // a steady frame does no work here.
+    // The marks change only with the home data, the model's changes or commands sent: counted again when
+    // one of them moved, so a steady frame does no work here.
     const HomeContext* context = home_.context();
-    if (context != attentionContext_ || home_.commandsSent() != attentionCommandsSent_) {
+    if (context != attentionContext_ || home_.commandsSent() != attentionCommandsSent_ ||
+        modelChanges != attentionModelChanges_) {
         attentionContext_ = context;
         attentionCommandsSent_ = home_.commandsSent();
+        attentionModelChanges_ = modelChanges;
         attentionMarks = {home_.logic().countAttentionMarks(0), home_.logic().countAttentionMarks(1)};
         ++attentionCounts;
+        // An open target popup follows the list, and announces a milestone its target passed.
+        const PopupManager* popups = PopupManager::findInstance();
+        if (auto* view = popups != nullptr ? dynamic_cast<TargetPopup*>(popups->findPopupByType(TargetPopup::kKind)) : nullptr) {
+            refreshTargetList(*view, &home_);
+            checkMilestone(*view, &home_);
+        }
     }
     runTargetPopupCheck(&home_);
 }

@@ -215,6 +215,7 @@ private:
     float checkTimer_ = 0.0f;
     const HomeContext* attentionContext_ = nullptr;
     int attentionCommandsSent_ = -1;
+    int32_t attentionModelChanges_ = -1;
 };
 
 // Set by the home screen holder's enter; cleared when a battle on the device starts.

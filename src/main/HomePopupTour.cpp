@@ -1,5 +1,6 @@
 #include "main/HomePopupTour.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -97,19 +98,18 @@ void tourCostTarget(ql::HomeMode& home) {
     }
 }
 
-// Once the spent pool has moved the target on: the milestone it passed, then another entry made the
-// target.
+// Once the spent pool has moved the target on: the milestone it passed (announced by the home screen),
+// then another entry made the target.
 void tourCostTargetLater(ql::HomeMode& home) {
     ql::TargetPopup* view = tourOpen<ql::TargetPopup>(ql::TargetPopup::kKind);
     if (view == nullptr) {
         return;
     }
-    const int32_t before = view->storedPercent();
-    ql::Popup* announced = ql::checkMilestone(*view, &home);
-    tourLine("milestone check: %d%% -> %d%%, %s", before, view->storedPercent(),
-             announced != nullptr && announced->getKind() == ql::TargetDetailsPopup::kKind ? "the details popup announces it"
-                                                                                            : "nothing announced");
-    if (announced != nullptr && announced != view) {
+    // The home screen refreshed the open target popup when the spending ran.
+    ql::TargetDetailsPopup* announced = tourOpen<ql::TargetDetailsPopup>(ql::TargetDetailsPopup::kKind);
+    tourLine("milestone: the target shows %d%%, %s", view->storedPercent(),
+             announced != nullptr ? "the details popup announces it" : "nothing announced");
+    if (announced != nullptr) {
         announced->close();
     }
     const ql::TargetPopup::Item* current = view->currentItem();
@@ -207,6 +207,7 @@ void tourSmallPopups(ql::HomeMode& home) {
 bool runHomePopupTour(double seconds) {
     static int stage = 0;
     static double laterAt = 0.0;
+
     gTourSeconds = seconds;
     ql::HomeMode* home = ql::runningHomeMode();
     if (home == nullptr || ql::getPopupManager() == nullptr) {
@@ -226,8 +227,13 @@ bool runHomePopupTour(double seconds) {
             }
         }
         stage = 1;
-        laterAt = seconds + 0.5;
+        laterAt = seconds + 1.5; // at the latest
         return false;
+    }
+    if (stage == 1 && home->pendingCount() == 0) {
+        // The commands ran: the home screen sees the change on its next frame.
+        stage = 2;
+        laterAt = std::min(laterAt, seconds + 0.1);
     }
     if (seconds < laterAt) {
         return false;
