@@ -27,6 +27,7 @@
 #include "data/RewardEntry.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
+#include "home/HomeSettings.h"
 #include "home/PayloadRecords.h"
 #include "home/PlayerInfo.h"
 #include "home/PlayerState.h"
@@ -111,6 +112,15 @@ void tourCostTargetLater(ql::HomeMode& home) {
              announced != nullptr ? "the details popup announces it" : "nothing announced");
     if (announced != nullptr) {
         announced->close();
+    }
+    // The row choice made the chosen character the player's own entry (the progress's first row).
+    if (const ql::HomeSettings* progress = home.logic().getProgress()) {
+        for (int i = 0; i < 2; ++i) {
+            ql::RowOfferCard card;
+            card.row = ql::DataTables::getRow(16, i);
+            tourLine("the card of %s is the player's own entry: %s", tourRowName(card.row).c_str(),
+                     ql::isGroupCardOwned(card, progress->headRowA) ? "yes" : "no");
+        }
     }
     const ql::TargetPopup::Item* current = view->currentItem();
     tourLine("target popup select %s: %d command(s) queued", tourRowName(current != nullptr ? current->row : nullptr).c_str(),
