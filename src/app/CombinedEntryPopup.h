@@ -7,7 +7,8 @@
 
 // One tier of the combined reward ladder: its rewards (type and amount, one button each). Pressing a
 // reward's button chooses it (the ladder's choice command; a reward of no use now is taken converted) when
-// the logic allows the choice; the popup then closes. A refused choice leaves the popup open and is kept as the last refusal code.
+// the logic allows the choice; the popup then closes. A refused choice leaves the popup open and is kept as the last
+// refusal code.
 
 namespace ql {
 

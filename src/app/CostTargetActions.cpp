@@ -21,8 +21,6 @@ namespace ql {
 
 namespace {
 
-
-
 // The list, or a debug line naming the operation that had none.
 const HomeSelections* listFor(const HomeMode* home, const char* operation) {
     const HomeSelections* list = currentCostList(home);
@@ -106,7 +104,9 @@ bool openTargetPopup(HomeMode* home) {
     // The target's group; without a target the group of the first other entry.
     const SelectionChoice* target = list->target();
     const HomeSelections::Entries* others = list->getOthers();
-    const SelectionChoice* lead = target != nullptr ? target : others != nullptr && !others->empty() ? others->front().get() : nullptr;
+    const SelectionChoice* lead = target != nullptr                       ? target
+                                  : others != nullptr && !others->empty() ? others->front().get()
+                                                                          : nullptr;
     const int32_t group = lead != nullptr ? lead->value6 : 0;
     std::vector<SelectionChoice*> entries;
     collectCurrentGroup(group, entries, home);
@@ -240,15 +240,15 @@ void registerCostTargetPopupKinds() {
                               [](int) -> std::unique_ptr<Popup> { return std::make_unique<TargetPopup>(); });
     }
     if (!registry.isRegistered(TargetDetailsPopup::kKind)) {
-        registry.registerKind(TargetDetailsPopup::kKind, String("cost_target_details"), [](int) -> std::unique_ptr<Popup> {
-            return std::make_unique<TargetDetailsPopup>(TargetDetailsPopup::Values{});
-        });
+        registry.registerKind(TargetDetailsPopup::kKind, String("cost_target_details"),
+                              [](int) -> std::unique_ptr<Popup> {
+                                  return std::make_unique<TargetDetailsPopup>(TargetDetailsPopup::Values{});
+                              });
     }
     if (!registry.isRegistered(TargetProgressPopup::kKind)) {
-        registry.registerKind(TargetProgressPopup::kKind, String("cost_target_progress"),
-                              [](int) -> std::unique_ptr<Popup> {
-                                  return std::make_unique<TargetProgressPopup>(0, nullptr, 0, 0, 0);
-                              });
+        registry.registerKind(
+            TargetProgressPopup::kKind, String("cost_target_progress"),
+            [](int) -> std::unique_ptr<Popup> { return std::make_unique<TargetProgressPopup>(0, nullptr, 0, 0, 0); });
     }
 }
 

@@ -23,7 +23,6 @@ namespace ql {
 
 namespace {
 
-
 void playNamedSound(const char* name) {
     SoundManager::instance().playSound(DataTables::findInTable4(String(name)), -1, -1, 1.0f, 0.0f, 1.0f);
 }

@@ -30,7 +30,6 @@ constexpr const char kRowChoiceSound[] = "button_confirm";
 constexpr const char kRowUnavailableText[] = "TID_ROW_UNAVAILABLE";
 constexpr int32_t kMaxLadderTiers = 10000;
 
-
 const RewardLadder* ladderOf(const HomeMode* home) {
     const HomeContext* context = home != nullptr ? home->context() : nullptr;
     return context != nullptr ? context->ladder.get() : nullptr;
@@ -44,7 +43,6 @@ int32_t countLadderTiers(const RewardLadder& ladder) {
     }
     return count;
 }
-
 
 } // namespace
 
@@ -110,9 +108,10 @@ bool openConversionPopup(const RewardItemView& view, const std::function<void()>
     if (home != nullptr && reward != nullptr && popups != nullptr && rewardIsConvertible(*reward, home->logic()) &&
         conversionObjection(home->logic(), *reward) == 0) {
         const std::unique_ptr<RewardEntry> converted = convertDoubling(*reward);
-        return popups->showPopup(std::make_unique<ConversionPopup>(ConversionPopup::Shown{reward->type, reward->value},
-                                                                   ConversionPopup::Shown{converted->type, converted->value}),
-                                 true);
+        return popups->showPopup(
+            std::make_unique<ConversionPopup>(ConversionPopup::Shown{reward->type, reward->value},
+                                              ConversionPopup::Shown{converted->type, converted->value}),
+            true);
     }
     if (fallback) {
         fallback();
@@ -158,12 +157,14 @@ void registerHomeActionPopupKinds() {
     add(IntroPopup::kKind, "intro", [](int) -> std::unique_ptr<Popup> { return std::make_unique<IntroPopup>(); });
     add(CombinedChoicePopup::kKind, "combined_choice",
         [](int) -> std::unique_ptr<Popup> { return std::make_unique<CombinedChoicePopup>(0, -1, 0); });
-    add(FollowUpPopup::kKind, "follow_up", [](int) -> std::unique_ptr<Popup> { return std::make_unique<FollowUpPopup>(0, 0); });
+    add(FollowUpPopup::kKind, "follow_up",
+        [](int) -> std::unique_ptr<Popup> { return std::make_unique<FollowUpPopup>(0, 0); });
     add(CombinedEntryPopup::kKind, "combined_entry", [](int) -> std::unique_ptr<Popup> {
         return std::make_unique<CombinedEntryPopup>(0, std::vector<CombinedEntryPopup::Reward>{});
     });
-    add(ConversionPopup::kKind, "conversion",
-        [](int) -> std::unique_ptr<Popup> { return std::make_unique<ConversionPopup>(ConversionPopup::Shown{}, ConversionPopup::Shown{}); });
+    add(ConversionPopup::kKind, "conversion", [](int) -> std::unique_ptr<Popup> {
+        return std::make_unique<ConversionPopup>(ConversionPopup::Shown{}, ConversionPopup::Shown{});
+    });
     add(RowChoicePopup::kKind, "row_choice",
         [](int) -> std::unique_ptr<Popup> { return std::make_unique<RowChoicePopup>(nullptr, nullptr); });
     registerCostTargetPopupKinds();

@@ -38,7 +38,8 @@ void TargetPopup::refreshInPlace() {
 }
 
 const TargetPopup::Item* TargetPopup::currentItem() const {
-    return current_ >= 0 && current_ < static_cast<int>(items_.size()) ? &items_[static_cast<size_t>(current_)] : nullptr;
+    return current_ >= 0 && current_ < static_cast<int>(items_.size()) ? &items_[static_cast<size_t>(current_)]
+                                                                       : nullptr;
 }
 
 bool TargetPopup::selectIndex(int index) {

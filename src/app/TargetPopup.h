@@ -20,7 +20,13 @@ struct SelectionChoice;
 class TargetPopup final : public Popup {
 public:
     static constexpr int kKind = 154;
-    enum ButtonId : int { kSelectButton = 1, kRemoveButton = 2, kDetailsButton = 3, kProgressButton = 4, kSpendButton = 5 };
+    enum ButtonId : int {
+        kSelectButton = 1,
+        kRemoveButton = 2,
+        kDetailsButton = 3,
+        kProgressButton = 4,
+        kSpendButton = 5
+    };
 
     // One entry as the popup lists it: its row (null for an entry without one) and its class.
     struct Item {

@@ -43,7 +43,8 @@ int32_t HomeLogic::countAttentionMarks(int32_t group) const {
         if (progress->secondFlag && progress->getNoticeState(0) < 2) {
             marks = 1;
         }
-        if (playerState_ != nullptr && playerState_->countOwnedBaseItems() >= getConfig(kOwnedCharactersForThirdNotice) &&
+        if (playerState_ != nullptr &&
+            playerState_->countOwnedBaseItems() >= getConfig(kOwnedCharactersForThirdNotice) &&
             progress->getNoticeState(2) < 2) {
             ++marks;
         }

@@ -145,7 +145,8 @@ public:
     // 2 the main offers, 4..6 the three notices, 8 the visible offers, 9 / 10 the offers of type 3 / 5;
     // 2 for any other type or without one.
     int32_t getStateByType(int32_t type, int32_t id, int32_t position) const;
-    // The model marks the row unavailable (its value for the row is 1); false without a model.
+    // The row is available: not null, and the model does not mark it unavailable (its value 1 for the row);
+    // any row but null without a model.
     bool isRowAvailable(const GameData* row) const;
     // Price of the next level: the model's level-up price at the row's level.
     int32_t getLevelUpPrice(const GameData* row) const;

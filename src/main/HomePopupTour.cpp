@@ -50,8 +50,8 @@ T* tourOpen(int kind) {
     return popups != nullptr ? dynamic_cast<T*>(popups->findPopupByType(kind)) : nullptr;
 }
 
-std::string tourRowName(const ql::GameData* row) {
-    return row != nullptr ? std::string(row->getNameString().c_str()) : std::string("none");
+ql::String tourRowName(const ql::GameData* row) {
+    return row != nullptr ? row->getNameString() : ql::String("none");
 }
 
 // How many commands pressing the button queued with the home.
@@ -70,10 +70,11 @@ void tourCostTarget(ql::HomeMode& home) {
     }
     const ql::TargetPopup::Item* current = view->currentItem();
     tourLine("target popup: %zu entries of group %d, current %s", view->items().size(), view->group(),
-         tourRowName(current != nullptr ? current->row : nullptr).c_str());
+             tourRowName(current != nullptr ? current->row : nullptr).c_str());
     const bool inPlace = ql::refreshTargetList(*view, &home);
     ql::checkMilestone(*view, &home);
-    tourLine("target list refreshed %s; the target shows %d%%", inPlace ? "in place" : "by a rebuild", view->storedPercent());
+    tourLine("target list refreshed %s; the target shows %d%%", inPlace ? "in place" : "by a rebuild",
+             view->storedPercent());
     for (int i = 0; i < static_cast<int>(view->items().size()); ++i) {
         if (view->items()[static_cast<size_t>(i)].row != nullptr) {
             view->selectIndex(i);
@@ -82,20 +83,20 @@ void tourCostTarget(ql::HomeMode& home) {
     }
     view->press(ql::TargetPopup::kDetailsButton);
     if (ql::TargetDetailsPopup* details = tourOpen<ql::TargetDetailsPopup>(ql::TargetDetailsPopup::kKind)) {
-        tourLine("details popup: %s, %d of %d (%d%%)", tourRowName(details->values().row).c_str(), details->values().progress,
-             details->values().price, details->values().percent);
+        tourLine("details popup: %s, %d of %d (%d%%)", tourRowName(details->values().row).c_str(),
+                 details->values().progress, details->values().price, details->values().percent);
         tourLine("details popup preview: %d command(s) queued",
-             tourPress(home, [details] { return details->press(ql::TargetDetailsPopup::kPreviewButton); }));
+                 tourPress(home, [details] { return details->press(ql::TargetDetailsPopup::kPreviewButton); }));
         details->close();
     } else {
         tourLine("details popup not opened (no selected entry with a row)");
     }
     view->press(ql::TargetPopup::kProgressButton);
     if (ql::TargetProgressPopup* progress = tourOpen<ql::TargetProgressPopup>(ql::TargetProgressPopup::kKind)) {
-        tourLine("progress popup: mode %d, %d of %d, pool %d", progress->mode(), progress->progress(), progress->price(),
-             progress->pool());
+        tourLine("progress popup: mode %d, %d of %d, pool %d", progress->mode(), progress->progress(),
+                 progress->price(), progress->pool());
         tourLine("progress popup spend: %d command(s) queued",
-             tourPress(home, [progress] { return progress->press(ql::TargetProgressPopup::kSpendButton); }));
+                 tourPress(home, [progress] { return progress->press(ql::TargetProgressPopup::kSpendButton); }));
     }
 }
 
@@ -123,10 +124,12 @@ void tourCostTargetLater(ql::HomeMode& home) {
         }
     }
     const ql::TargetPopup::Item* current = view->currentItem();
-    tourLine("target popup select %s: %d command(s) queued", tourRowName(current != nullptr ? current->row : nullptr).c_str(),
+    tourLine("target popup select %s: %d command(s) queued",
+             tourRowName(current != nullptr ? current->row : nullptr).c_str(),
              tourPress(home, [view] { return view->press(ql::TargetPopup::kSelectButton); }));
     if (current != nullptr && current->row != nullptr) {
-        tourLine("group of %s shown: %s", tourRowName(current->row).c_str(), ql::showTargetGroup(current->row, &home) ? "yes" : "no");
+        tourLine("group of %s shown: %s", tourRowName(current->row).c_str(),
+                 ql::showTargetGroup(current->row, &home) ? "yes" : "no");
     }
 }
 
@@ -136,13 +139,14 @@ void tourLadder(ql::HomeMode& home) {
         return;
     }
     ql::CombinedChoicePopup* overview = tourOpen<ql::CombinedChoicePopup>(ql::CombinedChoicePopup::kKind);
-    tourLine("ladder popup: tier %d of %d, %d done", overview->currentIndex(), overview->tierCount(), overview->doneCount());
+    tourLine("ladder popup: tier %d of %d, %d done", overview->currentIndex(), overview->tierCount(),
+             overview->doneCount());
     overview->press(ql::CombinedChoicePopup::kOpenCurrentButton);
     if (ql::CombinedEntryPopup* entry = tourOpen<ql::CombinedEntryPopup>(ql::CombinedEntryPopup::kKind)) {
         const int queued =
             tourPress(home, [entry] { return entry->press(ql::CombinedEntryPopup::kFirstRewardButton); });
         tourLine("ladder entry popup: %zu rewards; the first chosen: %d command(s) queued (refusal %d)",
-             entry->rewards().size(), queued, entry->lastRefusal());
+                 entry->rewards().size(), queued, entry->lastRefusal());
     }
 }
 
@@ -153,17 +157,19 @@ void tourSmallPopups(ql::HomeMode& home) {
         intro->press(ql::IntroPopup::kContinueButton);
     }
     if (const ql::FollowUpPopup* follow = tourOpen<ql::FollowUpPopup>(ql::FollowUpPopup::kKind)) {
-        tourLine("introduction continued: follow-up page %d in mode %d, introduction %s", follow->page(), follow->mode(),
-             tourOpen<ql::IntroPopup>(ql::IntroPopup::kKind) == nullptr ? "closed" : "open");
+        tourLine("introduction continued: follow-up page %d in mode %d, introduction %s", follow->page(),
+                 follow->mode(), tourOpen<ql::IntroPopup>(ql::IntroPopup::kKind) == nullptr ? "closed" : "open");
     }
 
     ql::RewardEntry points(41, 25, nullptr, -1);
     ql::RewardItemView view(&points, 0);
     bool fellBack = false;
-    const bool converted = ql::openConversionPopup(view, [&fellBack] { fellBack = true; }, &home);
-    if (const ql::ConversionPopup* popup = tourOpen<ql::ConversionPopup>(ql::ConversionPopup::kKind); converted && popup) {
+    const bool converted = ql::openConversionPopup(
+        view, [&fellBack] { fellBack = true; }, &home);
+    if (const ql::ConversionPopup* popup = tourOpen<ql::ConversionPopup>(ql::ConversionPopup::kKind);
+        converted && popup) {
         tourLine("conversion popup: %d x type %d becomes %d x type %d", popup->offered().amount, popup->offered().type,
-             popup->converted().amount, popup->converted().type);
+                 popup->converted().amount, popup->converted().type);
     } else {
         tourLine("conversion: not convertible now, %s", fellBack ? "the reward's own view instead" : "nothing");
     }
@@ -172,7 +178,8 @@ void tourSmallPopups(ql::HomeMode& home) {
     const ql::GameData* character = ql::DataTables::getRow(16, 0);
     const ql::GameData* chosen = character;
     for (int i = 0; i < 8; ++i) {
-        if (const ql::GameData* row = ql::DataTables::getRow(16, i); row != nullptr && home.logic().isRowAvailable(row)) {
+        if (const ql::GameData* row = ql::DataTables::getRow(16, i);
+            row != nullptr && home.logic().isRowAvailable(row)) {
             chosen = row;
             break;
         }
@@ -193,22 +200,22 @@ void tourSmallPopups(ql::HomeMode& home) {
     ql::updateOfferPrice(card, &home);
     ql::selectStateLabel(card, 0);
     tourLine("offer card of %s: price %d%s%s, label %s; bought with the cached row: code %d",
-         tourRowName(character).c_str(), card.price,
-         card.regularPrice >= 0 ? ql::String::format(" (from %d)", card.regularPrice).c_str() : "",
-         card.timerSeconds >= 0 ? (ql::String(", ") + card.timerText + " left").c_str() : "",
-         card.shownLabel == 0 ? ql::kCardFirstLabel : ql::kCardSecondLabel, ql::buyWithCachedRow(card, 1, &home));
+             tourRowName(character).c_str(), card.price,
+             card.regularPrice >= 0 ? ql::String::format(" (from %d)", card.regularPrice).c_str() : "",
+             card.timerSeconds >= 0 ? (ql::String(", ") + card.timerText + " left").c_str() : "",
+             card.shownLabel == 0 ? ql::kCardFirstLabel : ql::kCardSecondLabel, ql::buyWithCachedRow(card, 1, &home));
 
     ql::PlayerSummary summary;
     ql::fillPlayerSummary(summary, false, 1, &home);
     tourLine("player summary: %s, score %d, counters %d/%d, group entries %d (own delta %d)",
-         summary.textSource != nullptr ? summary.textSource->name.c_str() : "none", summary.score, summary.counterA,
-         summary.counterB, summary.groupEntries, ql::GroupState::getInstance().getOwnGroupEntryDelta());
+             summary.textSource != nullptr ? summary.textSource->name.c_str() : "none", summary.score, summary.counterA,
+             summary.counterB, summary.groupEntries, ql::GroupState::getInstance().getOwnGroupEntryDelta());
 
     std::vector<std::unique_ptr<ql::PlayerInfo>> players = ql::buildPlayerInfoList({}, home.player());
     ql::sortByRank(players);
     if (!players.empty() && players.front()->id != nullptr) {
         tourLine("ranked players: %zu, first %d-%d with %d", players.size(), players.front()->id->high,
-             players.front()->id->low, players.front()->values[0]);
+                 players.front()->id->low, players.front()->values[0]);
     }
 }
 
@@ -225,14 +232,16 @@ bool runHomePopupTour(double seconds) {
         return true;
     }
     if (stage == 0) {
-        tourLine("attention marks %d and %d", home->logic().countAttentionMarks(0), home->logic().countAttentionMarks(1));
+        tourLine("attention marks %d and %d", home->logic().countAttentionMarks(0),
+                 home->logic().countAttentionMarks(1));
         tourCostTarget(*home);
         tourLadder(*home);
         tourSmallPopups(*home);
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {
-            if (ql::Popup* popup = popups->getPopupAt(i); popup != nullptr && popup->getKind() != ql::TargetPopup::kKind) {
+            if (ql::Popup* popup = popups->getPopupAt(i);
+                popup != nullptr && popup->getKind() != ql::TargetPopup::kKind) {
                 popup->close();
             }
         }

@@ -199,7 +199,10 @@ TEST_F(HomePopupsTest, TheTargetListRefreshesInPlaceOnlyWhileItsGroupIsUnchanged
     const struct {
         Change change;
         bool inPlace;
-    } cases[] = {{kNone, true}, {kEntryAdded, false}, {kClassChanged, false}, {kCurrentSelected, false},
+    } cases[] = {{kNone, true},
+                 {kEntryAdded, false},
+                 {kClassChanged, false},
+                 {kCurrentSelected, false},
                  {kCurrentWithoutRow, true}};
     for (const auto& c : cases) {
         ReadyHome home(nullptr, costList());
@@ -237,18 +240,18 @@ TEST_F(HomePopupsTest, AMilestonePassedSinceTheViewLastShowedTheTargetIsAnnounce
     const struct {
         int32_t shownPercent; // -1: never shown
         bool sameRow;
-        int32_t progress;     // of 200
+        int32_t progress; // of 200
         bool otherPopupOnTop;
         bool announced;
         int32_t storedAfter;
     } cases[] = {
-        {-1, true, 120, false, false, 60}, // the first check only shows the target
-        {60, true, 160, false, true, 80},  // 75 passed: the details popup opens
-        {60, true, 140, false, false, 70}, // no milestone in (60, 70]
+        {-1, true, 120, false, false, 60},  // the first check only shows the target
+        {60, true, 160, false, true, 80},   // 75 passed: the details popup opens
+        {60, true, 140, false, false, 70},  // no milestone in (60, 70]
         {60, false, 160, false, false, 80}, // another target was shown
         {60, true, 200, false, false, 100}, // complete
-        {20, true, 60, false, true, 30},   // 25 passed
-        {60, true, 160, true, true, 60},   // announced once the popup above has closed
+        {20, true, 60, false, true, 30},    // 25 passed
+        {60, true, 160, true, true, 60},    // announced once the popup above has closed
     };
     for (const auto& c : cases) {
         ReadyHome home(nullptr, costList());
@@ -394,7 +397,8 @@ TEST_F(HomePopupsTest, AConversionOpensOnlyForAConvertibleRewardTheLogicAccepts)
 
     int fallbacks = 0;
     const RewardItemView plain(&coins, 0);
-    EXPECT_FALSE(openConversionPopup(plain, [&fallbacks] { ++fallbacks; }, home.mode.get()));
+    EXPECT_FALSE(openConversionPopup(
+        plain, [&fallbacks] { ++fallbacks; }, home.mode.get()));
     EXPECT_EQ(fallbacks, 1);
     const RewardItemView empty(nullptr, 0);
     EXPECT_FALSE(openConversionPopup(empty, nullptr, home.mode.get()));
@@ -405,7 +409,8 @@ TEST_F(HomePopupsTest, AConversionOpensOnlyForAConvertibleRewardTheLogicAccepts)
     EXPECT_TRUE(closed(&shown));
 
     const RewardItemView convertible(&points, 0);
-    const bool opened = openConversionPopup(convertible, [&fallbacks] { ++fallbacks; }, home.mode.get());
+    const bool opened = openConversionPopup(
+        convertible, [&fallbacks] { ++fallbacks; }, home.mode.get());
     EXPECT_EQ(opened, rewardIsConvertible(points, logic));
     if (ConversionPopup* popup = open<ConversionPopup>(ConversionPopup::kKind)) {
         EXPECT_EQ(popup->offered().amount, 25);
@@ -475,7 +480,7 @@ TEST_F(HomePopupsTest, AnOfferCardShowsAReducedPriceBesideTheRegularOneWithTheOf
         int32_t regular;
         bool timer;
     } cases[] = {
-        {-1, true, 120, -1, false}, {90, true, 90, 120, true}, {90, false, 90, 120, false},
+        {-1, true, 120, -1, false},  {90, true, 90, 120, true}, {90, false, 90, 120, false},
         {150, true, 150, -1, false}, {0, true, 120, -1, false},
     };
     for (const auto& c : cases) {
@@ -519,9 +524,9 @@ TEST_F(HomePopupsTest, BuyingWithTheCachedRowNeedsAnUnlockedRowAndAnAmountBelowT
         int32_t amount;
         int code;
     } cases[] = {
-        {&a, 6, 3},  {&a, 100, 3}, // amount - 6 reaches the cached count (0 here)
-        {&b, 1, 1},                // not unlocked
-        {nullptr, 1, 2}, {&a, -1, 2}, // refused
+        {&a, 6, 3},      {&a, 100, 3}, // amount - 6 reaches the cached count (0 here)
+        {&b, 1, 1},                    // not unlocked
+        {nullptr, 1, 2}, {&a, -1, 2},  // refused
         {&a, 2, 0},
     };
     for (const auto& c : cases) {
@@ -636,10 +641,14 @@ TEST(HomePopupKindsTest, EveryKindIsRegisteredOnceWithItsName) {
     registerHomeActionPopupKinds();
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     const std::pair<int, const char*> kinds[] = {
-        {IntroPopup::kKind, "intro"},           {CombinedChoicePopup::kKind, "combined_choice"},
-        {FollowUpPopup::kKind, "follow_up"},    {TargetPopup::kKind, "cost_target"},
-        {TargetDetailsPopup::kKind, "cost_target_details"}, {TargetProgressPopup::kKind, "cost_target_progress"},
-        {CombinedEntryPopup::kKind, "combined_entry"}, {ConversionPopup::kKind, "conversion"},
+        {IntroPopup::kKind, "intro"},
+        {CombinedChoicePopup::kKind, "combined_choice"},
+        {FollowUpPopup::kKind, "follow_up"},
+        {TargetPopup::kKind, "cost_target"},
+        {TargetDetailsPopup::kKind, "cost_target_details"},
+        {TargetProgressPopup::kKind, "cost_target_progress"},
+        {CombinedEntryPopup::kKind, "combined_entry"},
+        {ConversionPopup::kKind, "conversion"},
         {RowChoicePopup::kKind, "row_choice"},
     };
     for (const auto& [kind, name] : kinds) {

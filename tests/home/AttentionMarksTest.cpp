@@ -51,7 +51,7 @@ TEST_F(AttentionMarksTest, NoticesCountOnTheMainBadgeOnly) {
         int32_t expected;
     } cases[] = {
         {false, 0, 2, 2, 0}, // no notice flag, too few characters for the third notice
-        {true, 0, 2, 2, 1},  {true, 1, 2, 2, 1}, {true, 2, 2, 2, 0}, // the first notice until its state reaches 2
+        {true, 0, 2, 2, 1},  {true, 1, 2, 2, 1},  {true, 2, 2, 2, 0},  // the first notice until its state reaches 2
         {false, 0, 0, 0, 1}, {false, 0, 1, 0, 1}, {false, 0, 2, 0, 0}, // the third once enough are owned
         {true, 0, 0, 0, 2},  {false, 0, 0, 1, 0},
     };
@@ -68,14 +68,14 @@ TEST_F(AttentionMarksTest, NoticesCountOnTheMainBadgeOnly) {
 }
 
 TEST_F(AttentionMarksTest, OpenOffersCountOnTheBadgeOfTheirGroup) {
-    addOffer({4, 0, 0});        // group 0
-    addOffer({4, 0, 1});        // group 0, seen but still open
-    addOffer({5, 0, 0});        // group 1
-    addOffer({3, 0, 1});        // group 0
-    addOffer({4, 0, 2});        // closed
-    addOffer({4, 0, 0, true});  // hidden
-    addOffer({2, 0, 0});        // a type the home never marks
-    addOffer({5, 0, 2});        // group 1, closed
+    addOffer({4, 0, 0});       // group 0
+    addOffer({4, 0, 1});       // group 0, seen but still open
+    addOffer({5, 0, 0});       // group 1
+    addOffer({3, 0, 1});       // group 0
+    addOffer({4, 0, 2});       // closed
+    addOffer({4, 0, 0, true}); // hidden
+    addOffer({2, 0, 0});       // a type the home never marks
+    addOffer({5, 0, 2});       // group 1, closed
     EXPECT_EQ(logic_.countAttentionMarks(0), 3);
     EXPECT_EQ(logic_.countAttentionMarks(1), 1);
     EXPECT_EQ(logic_.countAttentionMarks(2), 0);
