@@ -661,3 +661,29 @@ TEST(HomePopupKindsTest, EveryKindIsRegisteredOnceWithItsName) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST_F(HomePopupsTest, AfterAModelChangeTheHomeScreenRefreshesTheOpenTargetPopupAndAnnouncesItsMilestone) {
+    ReadyHome home(nullptr, costList());
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(openTargetPopup(home.mode.get()));
+    TargetPopup* view = open<TargetPopup>(TargetPopup::kKind);
+    ASSERT_NE(view, nullptr);
+    holder->updateHomeActions();
+    EXPECT_EQ(view->storedPercent(), 60);
+    EXPECT_EQ(view->inPlaceRefreshes(), 1);
+
+    listOf(home).target()->value5 = 160; // the pool was spent on the target
+    holder->updateHomeActions();         // nothing told the screen yet
+    EXPECT_EQ(open<TargetDetailsPopup>(TargetDetailsPopup::kKind), nullptr);
+    holder->onModelChanged(0);
+    holder->updateHomeActions();
+    EXPECT_EQ(view->storedPercent(), 80);
+    EXPECT_NE(open<TargetDetailsPopup>(TargetDetailsPopup::kKind), nullptr);
+}
+
+} // namespace
+} // namespace ql
