@@ -404,6 +404,7 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     // The team room's popups follow the room: the arena reveal, then the draft.
     updateTeamRoomPopups();
     updateTrackButton();
+    updateHomeActions();
 }
 
 void HomeScreenHolder::updateTrackButton() {

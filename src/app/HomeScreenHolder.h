@@ -35,6 +35,7 @@ class ActionSequence;
 namespace ql {
 
 class Button;
+class HomeContext;
 class HomeMode;
 class PushTokenRegistration;
 
@@ -205,6 +206,11 @@ public:
     // The newest track's level badge (kind 10).
     LevelBadgeView trackBadge;
     void updateTrackButton();
+    // The home's attention badges (groups 0 and 1), counted again when the home data or the commands sent
+    // change; the cost target selection opens when the list needs one (app/HomeScreenActions.cpp).
+    std::array<int32_t, 2> attentionMarks{};
+    int32_t attentionCounts = 0;
+    void updateHomeActions();
 
     // ---- the home room's view (the home UI context hands it the room; nothing without a home screen) ----
     struct TeamRoomView {
@@ -249,6 +255,9 @@ private:
     HomeMode& home_;
     float refreshTimer_ = 0.0f;
     float checkTimer_ = 0.0f;
+    const HomeContext* attentionContext_ = nullptr;
+    int attentionCommandsSent_ = -1;
+    int32_t attentionModelChanges_ = -1;
 };
 
 // Set by the home screen holder's enter; cleared when a battle on the device starts.

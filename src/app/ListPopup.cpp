@@ -1,5 +1,6 @@
 #include "app/ListPopup.h"
 
+#include "app/HomePopupActions.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "app/RewardBundlePopup.h"
@@ -22,6 +23,7 @@ void registerListPopupKind() {
 
 void registerHomePopupKinds() {
     registerListPopupKind();
+    registerHomeActionPopupKinds();
     registerRewardListPopupKind();
     registerCodeEntryPromptKind();
     PopupKindRegistry& registry = PopupKindRegistry::instance();

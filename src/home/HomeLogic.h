@@ -146,7 +146,8 @@ public:
     // 2 the main offers, 4..6 the three notices, 8 the visible offers, 9 / 10 the offers of type 3 / 5;
     // 2 for any other type or without one.
     int32_t getStateByType(int32_t type, int32_t id, int32_t position) const;
-    // The model marks the row unavailable (its value for the row is 1); false without a model.
+    // The row is available: not null, and the model does not mark it unavailable (its value 1 for the row);
+    // any row but null without a model.
     bool isRowAvailable(const GameData* row) const;
     // Price of the next level: the model's level-up price at the row's level.
     int32_t getLevelUpPrice(const GameData* row) const;
@@ -500,6 +501,19 @@ public:
     // the entry's row); else the first selected entry with the entry's row or group g (is its row the
     // entry's); else the first other entry of group g (is its value1 the entry's); false otherwise.
     bool tierEntryMatches(const SelectionChoice& entry) const;
+    // ---- the home's attention badges (home/AttentionMarks.cpp) ----
+    // The marks of a badge group (0: the main badge, 1: the group-offer badge; 0 for any other group):
+    // group 0 counts the first notice (notice flag set, state below 2), the third notice (once the player
+    // owns configuration value 10012 characters, state below 2) and the first main offer while it is open,
+    // available and claimable. Both groups then count every open offer of their group (offer type 5 is
+    // group 1) that is visible, not a main offer, available and of a type the home shows, unless model
+    // value 12 is 1 (the offers are marked elsewhere) or, for offer type 3, model value 13 is 1.
+    int32_t countAttentionMarks(int32_t group) const;
+    // An offer can be taken as it stands: none of its item rewards (type 4) is an item the progress
+    // already owns.
+    bool isOfferAvailable(const RewardBundle& offer) const;
+    // The offer types the home shows a mark for: every type but 2 (offers the open-offer check refuses).
+    static bool isShownOfferType(int32_t offerType) { return offerType != 2; }
 
 private:
     bool initialized_ = false;

@@ -1,4 +1,5 @@
 #include "main/ClientRun.h"
+#include "main/HomePopupTour.h"
 
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditMode.h"
@@ -476,6 +477,7 @@ int runClient(const ClientRunOptions& options) {
         int32_t purchasesDelivered = 0;
         int32_t gameCenterRevision = -1;
         bool teamPicked = false;
+        bool homePopupsShown = false;
         AgeGateDriver ageGate;
         int topPopupKind = -1;
         // --request-id: 0 not yet asked, 1 asked, 2 forced after the first reply, 3 second reply seen.
@@ -728,6 +730,9 @@ int runClient(const ClientRunOptions& options) {
                                 room->lastActivityState);
                     std::fflush(stdout);
                 }
+            }
+            if (options.homePopups && !homePopupsShown && homeAnnounced) {
+                homePopupsShown = runHomePopupTour(secondsSince(start));
             }
             if (options.teamPick && !teamPicked && homeAnnounced && ql::hasTeamRoom() &&
                 ql::getTeamRoom().getPhase() == ql::TeamRoomState::kFreePicking && ql::findTeamDraftPopup() != nullptr) {

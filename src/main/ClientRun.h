@@ -29,6 +29,7 @@ struct ClientRunOptions {
     bool developer = false;    // developer options on: the game starts at the title screen
     int noticeVersion = 0;     // > 0: the terms' version; the notice screen comes first until it is accepted
     int requestId = -1;        // >= 0: once in the home, asks the server for the data of this id (twice, then forced)
+    bool homePopups = false;   // once in the home, opens the home's popups, presses their buttons and prints them
 };
 
 // "HOST:PORT" or "[V6]:PORT" into host and port; false for anything else.

@@ -80,6 +80,8 @@ void printUsage() {
                 "                  30): the open-slot check, the start request, and presses again until the\n"
                 "                  server blocks starts, after which starts are refused on the device\n"
                 "  --team-pick     once a team room is open for picking, locks the first character it allows\n"
+                "  --home-popups   once in the home, opens its cost target, ladder, introduction, conversion and\n"
+                "                  row choice popups, presses their buttons and prints what they queued\n"
                 "  --age N         when the home asks for the player's age, types N (0 to 999) on its keypad\n"
                 "                  and confirms (a number outside 1 to 99 keeps the confirm locked)\n"
                 "  --developer     developer options on: the game starts at the developer title screen (the\n"
@@ -359,6 +361,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--team-pick")) {
             run.teamPick = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--home-popups")) {
+            run.homePopups = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--start") && i + 1 < argc) {

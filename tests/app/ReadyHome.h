@@ -20,7 +20,12 @@ namespace ql::test {
 struct ReadyHome {
     using Fill = std::function<void(HomeSettings&, HomeModel&)>;
 
-    explicit ReadyHome(const Fill& fill) : session(ConnectionSettings{}, ClientVersion{}) {
+    using ContextFill = std::function<void(HomeContext&)>;
+
+    // contextFill: the home context's own records (cost list, ladder, ...), filled after the settings and
+    // model are in place.
+    explicit ReadyHome(const Fill& fill, const ContextFill& contextFill = nullptr)
+        : session(ConnectionSettings{}, ClientVersion{}) {
         auto message = makeMessage<Message24101>();
         auto context = std::make_unique<HomeContext>();
         auto settings = std::make_unique<HomeSettings>();
@@ -30,6 +35,9 @@ struct ReadyHome {
         }
         context->setSettings(std::move(settings));
         context->setModel(std::move(model));
+        if (contextFill) {
+            contextFill(*context);
+        }
         message->body().setContext(std::move(context));
         auto player = std::make_unique<PlayerState>();
         player->playerId = LongId(1, 100000);

@@ -116,6 +116,11 @@ int main(int argc, char** argv) {
         std::printf(" character %d", character);
     }
     std::printf("\n");
+    std::printf("command types:");
+    for (const int32_t type : stats.commandTypes) {
+        std::printf(" %d", type);
+    }
+    std::printf("\n");
     std::printf("age entries: %zu", stats.ageEntries.size());
     for (int32_t age : stats.ageEntries) {
         std::printf(" %d", age);

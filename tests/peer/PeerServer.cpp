@@ -92,6 +92,7 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out) {
         {"login-drop", PeerScenario::kLoginDrop},     {"map-edit", PeerScenario::kMapEdit},
         {"team-room", PeerScenario::kTeamRoom},       {"age-gate", PeerScenario::kAgeGate},
         {"home-room", PeerScenario::kHomeRoom},
+        {"home-offers", PeerScenario::kHomeOffers},
     };
     for (const auto& [text, scenario] : kNames) {
         if (name == text) {
@@ -377,8 +378,11 @@ void PeerServer::afterLogin(Client& client) {
         scenario_ == PeerScenario::kMaintenance || scenario_ == PeerScenario::kNewCredentials ||
         scenario_ == PeerScenario::kLoginDrop || scenario_ == PeerScenario::kMapEdit ||
         scenario_ == PeerScenario::kTeamRoom || scenario_ == PeerScenario::kAgeGate ||
-        scenario_ == PeerScenario::kHomeRoom) {
+        scenario_ == PeerScenario::kHomeRoom || scenario_ == PeerScenario::kHomeOffers) {
         MessagePtr home = makePeerHomeData();
+        if (scenario_ == PeerScenario::kHomeOffers && home != nullptr) {
+            shapePeerHomeOffers(static_cast<Message24101&>(*home));
+        }
         if (scenario_ == PeerScenario::kAgeGate && home != nullptr) {
             HomeContext* context = static_cast<Message24101&>(*home).body().getContext();
             if (HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr) {
@@ -545,6 +549,7 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
             stats_.commands += static_cast<int>(static_cast<Message14102&>(*message).commands.size());
             stats_.batchTicks.push_back(static_cast<Message14102&>(*message).tick);
             for (const auto& command : static_cast<Message14102&>(*message).commands) {
+                stats_.commandTypes.push_back(command->getType());
                 const auto* fields = dynamic_cast<const FieldCommand*>(command.get());
                 if (fields != nullptr && fields->getType() == kPeerAgeCommandType) {
                     stats_.ageEntries.push_back(fields->getInt(0));

@@ -48,6 +48,7 @@ enum class PeerScenario {
     kHomeRoom,      // as kHome; 1.5 s after the home mode first reports its activity (14366): the home room
                     // (24124) led by the player with a teammate, then the same room with a third member, a team
                     // notice (24129), the room's search (24130) and the room's end (24125), a moment apart
+    kHomeOffers,    // as kHome, with a cost entry list, a price offer and an unlocked row (PeerHomeOffers.cpp)
 };
 
 bool parsePeerScenario(const std::string& name, PeerScenario& out);
@@ -61,6 +62,7 @@ struct PeerStats {
     int keepAlivesAnswered = 0;
     int batches = 0;
     int commands = 0;
+    std::vector<int32_t> commandTypes; // of every command received, in order
     int sealedFailures = 0; // client frames that did not open
     std::vector<int32_t> openFailureReports; // types named by received 10099s
     std::vector<int32_t> roundTripReports;   // 10107 values
@@ -187,6 +189,15 @@ std::vector<PeerTimedMessage> makePeerHomeRoomScript();
 // The home data the peer sends: a rich body from the sample data set's rows when the data tables are
 // loaded (PeerMain loads them with --content), else a small body of ids and values only.
 MessagePtr makePeerHomeData();
+// The home-offers scenario's changes to the home data: its cost target (price, progress and pool), the
+// offer's price.
+constexpr int32_t kPeerTargetPrice = 200;
+constexpr int32_t kPeerTargetProgress = 120;
+constexpr int32_t kPeerTargetPool = 40;
+constexpr int32_t kPeerOfferPrice = 90;
+constexpr int32_t kPeerLadderPrice = 120;
+class Message24101;
+void shapePeerHomeOffers(Message24101& home);
 // The delivery the home scenario pushes after the home data (24111): kPeerDeliveryAmount of premium
 // currency bought (delivery kind 14).
 constexpr int32_t kPeerDeliveryAmount = 25;

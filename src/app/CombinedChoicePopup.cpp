@@ -1,0 +1,23 @@
+#include "app/CombinedChoicePopup.h"
+
+#include "app/HomePopupActions.h"
+#include "app/PopupButtons.h"
+
+namespace ql {
+
+CombinedChoicePopup::CombinedChoicePopup(int32_t currentIndex, int32_t doneCount, int32_t tierCount)
+    : Popup(kKind), currentIndex_(currentIndex), doneCount_(doneCount), tierCount_(tierCount) {
+    addIdButton(*this, kOpenCurrentButton);
+}
+
+bool CombinedChoicePopup::press(int id) {
+    return pressPopupButton(*this, id);
+}
+
+void CombinedChoicePopup::onActionButton(Button*, int id) {
+    if (id == kOpenCurrentButton) {
+        openCombinedEntryPopup(currentIndex_, home_);
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,45 @@
+#include "app/CombinedEntryPopup.h"
+
+#include "app/CostTargetActions.h"
+#include "app/HomeMode.h"
+#include "app/PopupButtons.h"
+#include "home/HomeCommands.h"
+#include "home/HomeLogic.h"
+
+namespace ql {
+
+CombinedEntryPopup::CombinedEntryPopup(int32_t listIndex, std::vector<Reward> rewards)
+    : Popup(kKind), listIndex_(listIndex), rewards_(std::move(rewards)) {
+    if (rewards_.size() > static_cast<size_t>(kMaxRewards)) {
+        rewards_.resize(static_cast<size_t>(kMaxRewards));
+    }
+    for (size_t i = 0; i < rewards_.size(); ++i) {
+        addIdButton(*this, kFirstRewardButton + static_cast<int>(i));
+    }
+}
+
+bool CombinedEntryPopup::press(int id) {
+    return pressPopupButton(*this, id);
+}
+
+void CombinedEntryPopup::onActionButton(Button*, int id) {
+    const int index = id - kFirstRewardButton;
+    HomeMode* home = resolveHome(home_);
+    if (index < 0 || index >= static_cast<int>(rewards_.size()) || home == nullptr) {
+        return;
+    }
+    const bool converted = !rewards_[static_cast<size_t>(index)].useful;
+    lastRefusal_ = home->logic().checkCombinedChoice(listIndex_, index, converted);
+    if (lastRefusal_ != 0) {
+        return;
+    }
+    auto command = std::make_unique<SelectCombinedEntryCommand>();
+    command->setInt(0, listIndex_);
+    command->setInt(1, index);
+    command->setBool(2, converted);
+    if (home->addCommand(std::move(command))) {
+        close();
+    }
+}
+
+} // namespace ql

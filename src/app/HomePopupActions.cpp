@@ -1,0 +1,173 @@
+#include "app/HomePopupActions.h"
+
+#include <memory>
+#include <vector>
+
+#include "app/CombinedChoicePopup.h"
+#include "app/CombinedEntryPopup.h"
+#include "app/ConversionPopup.h"
+#include "app/CostTargetActions.h"
+#include "app/FollowUpPopup.h"
+#include "app/HomeMode.h"
+#include "app/IntroPopup.h"
+#include "app/ProgressTrackViews.h"
+#include "app/RowChoicePopup.h"
+#include "app/SoundManager.h"
+#include "core/Log.h"
+#include "data/DataTables.h"
+#include "data/RewardEntry.h"
+#include "home/HomeCommands.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/RewardLists.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+namespace {
+
+constexpr const char kRowChoiceSound[] = "button_confirm";
+constexpr const char kRowUnavailableText[] = "TID_ROW_UNAVAILABLE";
+constexpr int32_t kMaxLadderTiers = 10000;
+
+const RewardLadder* ladderOf(const HomeMode* home) {
+    const HomeContext* context = home != nullptr ? home->context() : nullptr;
+    return context != nullptr ? context->ladder.get() : nullptr;
+}
+
+// The number of tiers of the ladder: the head's, then the current step's.
+int32_t countLadderTiers(const RewardLadder& ladder) {
+    int32_t count = 0;
+    while (count < kMaxLadderTiers && ladder.getAt(count) != nullptr) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+bool openCombinedEntryPopup(int32_t listIndex, HomeMode* home) {
+    home = resolveHome(home);
+    const RewardLadder* ladder = ladderOf(home);
+    const RewardLadderTier* tier = ladder != nullptr ? ladder->getAt(listIndex) : nullptr;
+    PopupManager* popups = getPopupManager();
+    if (tier == nullptr || popups == nullptr) {
+        debugLog(String::format("openCombinedEntryPopup: no ladder tier %d", listIndex));
+        return false;
+    }
+    const HomeLogic& logic = home->logic();
+    std::vector<CombinedEntryPopup::Reward> rewards;
+    for (const auto& slot : tier->slots) {
+        const RewardEntry* reward = slot != nullptr ? slot->reward.get() : nullptr;
+        rewards.push_back({reward != nullptr ? reward->type : 0, reward != nullptr ? reward->value : 0,
+                           reward != nullptr && rewardEvaluateFor(*reward, logic)});
+    }
+    auto popup = std::make_unique<CombinedEntryPopup>(listIndex, std::move(rewards));
+    popup->setHome(home);
+    return popups->showPopup(std::move(popup), true, false, true);
+}
+
+bool openCombinedChoicePopup(HomeMode* home) {
+    home = resolveHome(home);
+    const RewardLadder* ladder = ladderOf(home);
+    PopupManager* popups = getPopupManager();
+    if (ladder == nullptr || popups == nullptr) {
+        debugLog("openCombinedChoicePopup: no ladder");
+        return false;
+    }
+    auto popup = std::make_unique<CombinedChoicePopup>(ladder->extraA, ladder->extraD, countLadderTiers(*ladder));
+    popup->setHome(home);
+    return popups->showPopup(std::move(popup), false, false, false);
+}
+
+bool openKind153Popup(int32_t page, int32_t mode) {
+    PopupManager* popups = getPopupManager();
+    return popups != nullptr && popups->showPopup(std::make_unique<FollowUpPopup>(page, mode), true);
+}
+
+bool closeAndOpenKind153(Popup& popup) {
+    if (popup.getKind() != IntroPopup::kKind) {
+        return false;
+    }
+    popup.close();
+    return openKind153Popup(2, 1);
+}
+
+int conversionObjection(const HomeLogic& logic, const RewardEntry& entry) {
+    if (logic.getPlayerState() == nullptr) {
+        return 1;
+    }
+    const std::unique_ptr<RewardEntry> converted = convertDoubling(entry);
+    return converted == nullptr || converted->value <= 0 ? 2 : 0;
+}
+
+bool openConversionPopup(const RewardItemView& view, const std::function<void()>& fallback, const HomeMode* home) {
+    home = resolveHome(home);
+    const RewardEntry* reward = view.reward;
+    PopupManager* popups = getPopupManager();
+    if (home != nullptr && reward != nullptr && popups != nullptr && rewardIsConvertible(*reward, home->logic()) &&
+        conversionObjection(home->logic(), *reward) == 0) {
+        const std::unique_ptr<RewardEntry> converted = convertDoubling(*reward);
+        return popups->showPopup(
+            std::make_unique<ConversionPopup>(ConversionPopup::Shown{reward->type, reward->value},
+                                              ConversionPopup::Shown{converted->type, converted->value}),
+            true);
+    }
+    if (fallback) {
+        fallback();
+    }
+    return false;
+}
+
+bool confirmRowChoice(RowChoicePopup& popup, HomeMode* home) {
+    if (home == nullptr) {
+        home = runningHomeMode();
+    }
+    PopupManager* popups = PopupManager::findInstance();
+    if (home == nullptr || popup.firstRow() == nullptr) {
+        return false;
+    }
+    if (!home->logic().isRowAvailable(popup.firstRow())) {
+        // The model's value 1 for the row: it cannot be chosen now.
+        if (popups != nullptr) {
+            popups->showLocalizedMessage(String(kRowUnavailableText));
+        }
+        return false;
+    }
+    SoundManager::instance().playSound(DataTables::findInTable4(String(kRowChoiceSound)), -1, -1, 1.0f, 0.0f, 1.0f);
+    if (popup.secondRow() != nullptr) {
+        auto second = std::make_unique<SelectProgressRowCommand>();
+        second->setRow(0, popup.secondRow());
+        home->addCommand(std::move(second));
+    }
+    auto first = std::make_unique<SelectProgressRowCommand>();
+    first->setRow(0, popup.firstRow());
+    home->addCommand(std::move(first));
+    popup.close();
+    return true;
+}
+
+void registerHomeActionPopupKinds() {
+    PopupKindRegistry& registry = PopupKindRegistry::instance();
+    const auto add = [&registry](int kind, const char* name, PopupKindRegistry::Factory factory) {
+        if (!registry.isRegistered(kind)) {
+            registry.registerKind(kind, String(name), std::move(factory));
+        }
+    };
+    add(IntroPopup::kKind, "intro", [](int) -> std::unique_ptr<Popup> { return std::make_unique<IntroPopup>(); });
+    add(CombinedChoicePopup::kKind, "combined_choice",
+        [](int) -> std::unique_ptr<Popup> { return std::make_unique<CombinedChoicePopup>(0, -1, 0); });
+    add(FollowUpPopup::kKind, "follow_up",
+        [](int) -> std::unique_ptr<Popup> { return std::make_unique<FollowUpPopup>(0, 0); });
+    add(CombinedEntryPopup::kKind, "combined_entry", [](int) -> std::unique_ptr<Popup> {
+        return std::make_unique<CombinedEntryPopup>(0, std::vector<CombinedEntryPopup::Reward>{});
+    });
+    add(ConversionPopup::kKind, "conversion", [](int) -> std::unique_ptr<Popup> {
+        return std::make_unique<ConversionPopup>(ConversionPopup::Shown{}, ConversionPopup::Shown{});
+    });
+    add(RowChoicePopup::kKind, "row_choice",
+        [](int) -> std::unique_ptr<Popup> { return std::make_unique<RowChoicePopup>(nullptr, nullptr); });
+    registerCostTargetPopupKinds();
+}
+
+} // namespace ql

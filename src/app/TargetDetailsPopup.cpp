@@ -1,0 +1,35 @@
+#include "app/TargetDetailsPopup.h"
+
+#include "app/CostTargetActions.h"
+#include "app/PopupButtons.h"
+#include "home/HomeCommands.h"
+
+namespace ql {
+
+TargetDetailsPopup::TargetDetailsPopup(const Values& values) : Popup(kKind), values_(values) {
+    addIdButton(*this, kReleaseButton);
+    addIdButton(*this, kPreviewButton);
+}
+
+bool TargetDetailsPopup::press(int id) {
+    return pressPopupButton(*this, id);
+}
+
+void TargetDetailsPopup::onActionButton(Button*, int id) {
+    if (values_.row == nullptr) {
+        return;
+    }
+    if (id == kReleaseButton) {
+        auto command = std::make_unique<ReleaseCostTargetCommand>();
+        command->setRow(0, values_.row);
+        if (queueHomeCommand(std::move(command), home_)) {
+            close();
+        }
+    } else if (id == kPreviewButton) {
+        auto command = std::make_unique<PreviewCostEntryCommand>();
+        command->setRow(0, values_.row);
+        queueHomeCommand(std::move(command), home_);
+    }
+}
+
+} // namespace ql

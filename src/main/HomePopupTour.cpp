@@ -1,0 +1,263 @@
+#include "main/HomePopupTour.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CombinedChoicePopup.h"
+#include "app/CombinedEntryPopup.h"
+#include "app/ConversionPopup.h"
+#include "app/CostTargetActions.h"
+#include "app/FollowUpPopup.h"
+#include "app/GroupState.h"
+#include "app/HomeCardActions.h"
+#include "app/HomeMode.h"
+#include "app/HomePopupActions.h"
+#include "app/IntroPopup.h"
+#include "app/ProgressTrackViews.h"
+#include "app/RowChoicePopup.h"
+#include "app/TargetDetailsPopup.h"
+#include "app/TargetPopup.h"
+#include "app/TargetProgressPopup.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "data/RewardEntry.h"
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeSettings.h"
+#include "home/PayloadRecords.h"
+#include "home/PlayerInfo.h"
+#include "home/PlayerState.h"
+#include "ui/PopupManager.h"
+
+namespace {
+
+double gTourSeconds = 0.0;
+
+void tourLine(const char* format, auto... values) {
+    std::printf("[%7.3f] home popups: ", gTourSeconds);
+    std::printf(format, values...);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+template <typename T>
+T* tourOpen(int kind) {
+    ql::PopupManager* popups = ql::PopupManager::findInstance();
+    return popups != nullptr ? dynamic_cast<T*>(popups->findPopupByType(kind)) : nullptr;
+}
+
+ql::String tourRowName(const ql::GameData* row) {
+    return row != nullptr ? row->getNameString() : ql::String("none");
+}
+
+// How many commands pressing the button queued with the home.
+int tourPress(ql::HomeMode& home, const std::function<bool()>& press) {
+    const size_t before = home.pendingCount();
+    press();
+    return static_cast<int>(home.pendingCount() - before);
+}
+
+void tourCostTarget(ql::HomeMode& home) {
+    const bool opened = ql::openTargetPopup(&home);
+    ql::TargetPopup* view = tourOpen<ql::TargetPopup>(ql::TargetPopup::kKind);
+    if (!opened || view == nullptr) {
+        tourLine("target popup not opened (no cost entry list)");
+        return;
+    }
+    const ql::TargetPopup::Item* current = view->currentItem();
+    tourLine("target popup: %zu entries of group %d, current %s", view->items().size(), view->group(),
+             tourRowName(current != nullptr ? current->row : nullptr).c_str());
+    const bool inPlace = ql::refreshTargetList(*view, &home);
+    ql::checkMilestone(*view, &home);
+    tourLine("target list refreshed %s; the target shows %d%%", inPlace ? "in place" : "by a rebuild",
+             view->storedPercent());
+    for (int i = 0; i < static_cast<int>(view->items().size()); ++i) {
+        if (view->items()[static_cast<size_t>(i)].row != nullptr) {
+            view->selectIndex(i);
+            break;
+        }
+    }
+    view->press(ql::TargetPopup::kDetailsButton);
+    if (ql::TargetDetailsPopup* details = tourOpen<ql::TargetDetailsPopup>(ql::TargetDetailsPopup::kKind)) {
+        tourLine("details popup: %s, %d of %d (%d%%)", tourRowName(details->values().row).c_str(),
+                 details->values().progress, details->values().price, details->values().percent);
+        tourLine("details popup preview: %d command(s) queued",
+                 tourPress(home, [details] { return details->press(ql::TargetDetailsPopup::kPreviewButton); }));
+        details->close();
+    } else {
+        tourLine("details popup not opened (no selected entry with a row)");
+    }
+    view->press(ql::TargetPopup::kProgressButton);
+    if (ql::TargetProgressPopup* progress = tourOpen<ql::TargetProgressPopup>(ql::TargetProgressPopup::kKind)) {
+        tourLine("progress popup: mode %d, %d of %d, pool %d", progress->mode(), progress->progress(),
+                 progress->price(), progress->pool());
+        tourLine("progress popup spend: %d command(s) queued",
+                 tourPress(home, [progress] { return progress->press(ql::TargetProgressPopup::kSpendButton); }));
+    }
+}
+
+// Once the spent pool has moved the target on: the milestone it passed (announced by the home screen),
+// then another entry made the target.
+void tourCostTargetLater(ql::HomeMode& home) {
+    ql::TargetPopup* view = tourOpen<ql::TargetPopup>(ql::TargetPopup::kKind);
+    if (view == nullptr) {
+        return;
+    }
+    // The home screen refreshed the open target popup when the spending ran.
+    ql::TargetDetailsPopup* announced = tourOpen<ql::TargetDetailsPopup>(ql::TargetDetailsPopup::kKind);
+    tourLine("milestone: the target shows %d%%, %s", view->storedPercent(),
+             announced != nullptr ? "the details popup announces it" : "nothing announced");
+    if (announced != nullptr) {
+        announced->close();
+    }
+    // The row choice made the chosen character the player's own entry (the progress's first row).
+    if (const ql::HomeSettings* progress = home.logic().getProgress()) {
+        for (int i = 0; i < 2; ++i) {
+            ql::RowOfferCard card;
+            card.row = ql::DataTables::getRow(16, i);
+            tourLine("the card of %s is the player's own entry: %s", tourRowName(card.row).c_str(),
+                     ql::isGroupCardOwned(card, progress->headRowA) ? "yes" : "no");
+        }
+    }
+    const ql::TargetPopup::Item* current = view->currentItem();
+    tourLine("target popup select %s: %d command(s) queued",
+             tourRowName(current != nullptr ? current->row : nullptr).c_str(),
+             tourPress(home, [view] { return view->press(ql::TargetPopup::kSelectButton); }));
+    if (current != nullptr && current->row != nullptr) {
+        tourLine("group of %s shown: %s", tourRowName(current->row).c_str(),
+                 ql::showTargetGroup(current->row, &home) ? "yes" : "no");
+    }
+}
+
+void tourLadder(ql::HomeMode& home) {
+    if (!ql::openCombinedChoicePopup(&home)) {
+        tourLine("ladder popup not opened (no ladder)");
+        return;
+    }
+    ql::CombinedChoicePopup* overview = tourOpen<ql::CombinedChoicePopup>(ql::CombinedChoicePopup::kKind);
+    tourLine("ladder popup: tier %d of %d, %d done", overview->currentIndex(), overview->tierCount(),
+             overview->doneCount());
+    overview->press(ql::CombinedChoicePopup::kOpenCurrentButton);
+    if (ql::CombinedEntryPopup* entry = tourOpen<ql::CombinedEntryPopup>(ql::CombinedEntryPopup::kKind)) {
+        const int queued =
+            tourPress(home, [entry] { return entry->press(ql::CombinedEntryPopup::kFirstRewardButton); });
+        tourLine("ladder entry popup: %zu rewards; the first chosen: %d command(s) queued (refusal %d)",
+                 entry->rewards().size(), queued, entry->lastRefusal());
+    }
+}
+
+void tourSmallPopups(ql::HomeMode& home) {
+    ql::PopupManager* popups = ql::getPopupManager();
+    popups->showPopup(std::make_unique<ql::IntroPopup>(), true);
+    if (ql::IntroPopup* intro = tourOpen<ql::IntroPopup>(ql::IntroPopup::kKind)) {
+        intro->press(ql::IntroPopup::kContinueButton);
+    }
+    if (const ql::FollowUpPopup* follow = tourOpen<ql::FollowUpPopup>(ql::FollowUpPopup::kKind)) {
+        tourLine("introduction continued: follow-up page %d in mode %d, introduction %s", follow->page(),
+                 follow->mode(), tourOpen<ql::IntroPopup>(ql::IntroPopup::kKind) == nullptr ? "closed" : "open");
+    }
+
+    ql::RewardEntry points(41, 25, nullptr, -1);
+    ql::RewardItemView view(&points, 0);
+    bool fellBack = false;
+    const bool converted = ql::openConversionPopup(
+        view, [&fellBack] { fellBack = true; }, &home);
+    if (const ql::ConversionPopup* popup = tourOpen<ql::ConversionPopup>(ql::ConversionPopup::kKind);
+        converted && popup) {
+        tourLine("conversion popup: %d x type %d becomes %d x type %d", popup->offered().amount, popup->offered().type,
+                 popup->converted().amount, popup->converted().type);
+    } else {
+        tourLine("conversion: not convertible now, %s", fellBack ? "the reward's own view instead" : "nothing");
+    }
+
+    // The first character row the model lets the player choose (the first row when none), with the next.
+    const ql::GameData* character = ql::DataTables::getRow(16, 0);
+    const ql::GameData* chosen = character;
+    for (int i = 0; i < 8; ++i) {
+        if (const ql::GameData* row = ql::DataTables::getRow(16, i);
+            row != nullptr && home.logic().isRowAvailable(row)) {
+            chosen = row;
+            break;
+        }
+    }
+    const ql::GameData* next = chosen != nullptr ? ql::DataTables::getRow(16, chosen->getRowIndex() + 1) : nullptr;
+    popups->showPopup(std::make_unique<ql::RowChoicePopup>(chosen, next), true);
+    if (ql::RowChoicePopup* choice = tourOpen<ql::RowChoicePopup>(ql::RowChoicePopup::kKind)) {
+        choice->setHome(&home);
+        const bool unavailable = !home.logic().isRowAvailable(chosen);
+        const int queued = tourPress(home, [choice] { return choice->press(ql::RowChoicePopup::kConfirmButton); });
+        tourLine("row choice of %s confirmed: %s, %d command(s) queued", tourRowName(chosen).c_str(),
+                 unavailable ? "the row is unavailable now" : "chosen", queued);
+    }
+
+    ql::RowOfferCard card;
+    card.row = character;
+    card.hasTimer = true;
+    ql::updateOfferPrice(card, &home);
+    ql::selectStateLabel(card, 0);
+    tourLine("offer card of %s: price %d%s%s, label %s; bought with the cached row: code %d",
+             tourRowName(character).c_str(), card.price,
+             card.regularPrice >= 0 ? ql::String::format(" (from %d)", card.regularPrice).c_str() : "",
+             card.timerSeconds >= 0 ? (ql::String(", ") + card.timerText + " left").c_str() : "",
+             card.shownLabel == 0 ? ql::kCardFirstLabel : ql::kCardSecondLabel, ql::buyWithCachedRow(card, 1, &home));
+
+    ql::PlayerSummary summary;
+    ql::fillPlayerSummary(summary, false, 1, &home);
+    tourLine("player summary: %s, score %d, counters %d/%d, group entries %d (own delta %d)",
+             summary.textSource != nullptr ? summary.textSource->name.c_str() : "none", summary.score, summary.counterA,
+             summary.counterB, summary.groupEntries, ql::GroupState::getInstance().getOwnGroupEntryDelta());
+
+    std::vector<std::unique_ptr<ql::PlayerInfo>> players = ql::buildPlayerInfoList({}, home.player());
+    ql::sortByRank(players);
+    if (!players.empty() && players.front()->id != nullptr) {
+        tourLine("ranked players: %zu, first %d-%d with %d", players.size(), players.front()->id->high,
+                 players.front()->id->low, players.front()->values[0]);
+    }
+}
+
+} // namespace
+
+bool runHomePopupTour(double seconds) {
+    static int stage = 0;
+    static double laterAt = 0.0;
+
+    gTourSeconds = seconds;
+    ql::HomeMode* home = ql::runningHomeMode();
+    if (home == nullptr || ql::getPopupManager() == nullptr) {
+        tourLine("no home");
+        return true;
+    }
+    if (stage == 0) {
+        tourLine("attention marks %d and %d", home->logic().countAttentionMarks(0),
+                 home->logic().countAttentionMarks(1));
+        tourCostTarget(*home);
+        tourLadder(*home);
+        tourSmallPopups(*home);
+        // Only the target popup stays open for the milestone check.
+        ql::PopupManager* popups = ql::getPopupManager();
+        for (int i = 0; i < popups->getPopupCount(); ++i) {
+            if (ql::Popup* popup = popups->getPopupAt(i);
+                popup != nullptr && popup->getKind() != ql::TargetPopup::kKind) {
+                popup->close();
+            }
+        }
+        stage = 1;
+        laterAt = seconds + 1.5; // at the latest
+        return false;
+    }
+    if (stage == 1 && home->pendingCount() == 0) {
+        // The commands ran: the home screen sees the change on its next frame.
+        stage = 2;
+        laterAt = std::min(laterAt, seconds + 0.1);
+    }
+    if (seconds < laterAt) {
+        return false;
+    }
+    tourCostTargetLater(*home);
+    ql::getPopupManager()->closeAll();
+    return true;
+}

@@ -1,0 +1,108 @@
+// The home's attention badges: notices not acted on and offers that can still be taken, per badge group.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "home/HomeContext.h"
+#include "home/HomeLogic.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "home/PlayerState.h"
+
+namespace ql {
+namespace {
+
+struct OfferSpec {
+    int32_t offerType = 0;
+    int32_t bundleKind = 0;
+    int32_t state = 0;
+    bool hidden = false;
+};
+
+class AttentionMarksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto context = std::make_unique<HomeContext>();
+        context->setSettings(std::make_unique<HomeSettings>());
+        context->setModel(std::make_unique<HomeModel>());
+        logic_.init(std::move(context), &state_, 0);
+    }
+    HomeSettings& progress() { return *logic_.getProgress(); }
+    HomeModel& model() { return *logic_.getHomeContext()->getModel(); }
+    void addOffer(const OfferSpec& spec) {
+        auto offer = std::make_unique<RewardBundle>();
+        offer->kind = spec.offerType;
+        offer->m = spec.bundleKind;
+        offer->d = spec.state;
+        offer->f2 = spec.hidden;
+        progress().bundles.push_back(std::move(offer));
+    }
+
+    PlayerState state_;
+    HomeLogic logic_;
+};
+
+TEST_F(AttentionMarksTest, NoticesCountOnTheMainBadgeOnly) {
+    const struct {
+        bool noticeFlag;
+        int32_t firstState;
+        int32_t thirdState;
+        int32_t ownedNeeded; // configuration value 10012 (the player owns no character here)
+        int32_t expected;
+    } cases[] = {
+        {false, 0, 2, 2, 0}, // no notice flag, too few characters for the third notice
+        {true, 0, 2, 2, 1},  {true, 1, 2, 2, 1},  {true, 2, 2, 2, 0},  // the first notice until its state reaches 2
+        {false, 0, 0, 0, 1}, {false, 0, 1, 0, 1}, {false, 0, 2, 0, 0}, // the third once enough are owned
+        {true, 0, 0, 0, 2},  {false, 0, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        progress().secondFlag = c.noticeFlag;
+        progress().lateValues[0] = c.firstState;
+        progress().lateValues[2] = c.thirdState;
+        model().configValues.clear();
+        model().addConfigValue(10012, c.ownedNeeded);
+        EXPECT_EQ(logic_.countAttentionMarks(0), c.expected)
+            << c.noticeFlag << " " << c.firstState << " " << c.thirdState << " " << c.ownedNeeded;
+        EXPECT_EQ(logic_.countAttentionMarks(1), 0);
+    }
+}
+
+TEST_F(AttentionMarksTest, OpenOffersCountOnTheBadgeOfTheirGroup) {
+    addOffer({4, 0, 0});       // group 0
+    addOffer({4, 0, 1});       // group 0, seen but still open
+    addOffer({5, 0, 0});       // group 1
+    addOffer({3, 0, 1});       // group 0
+    addOffer({4, 0, 2});       // closed
+    addOffer({4, 0, 0, true}); // hidden
+    addOffer({2, 0, 0});       // a type the home never marks
+    addOffer({5, 0, 2});       // group 1, closed
+    EXPECT_EQ(logic_.countAttentionMarks(0), 3);
+    EXPECT_EQ(logic_.countAttentionMarks(1), 1);
+    EXPECT_EQ(logic_.countAttentionMarks(2), 0);
+    EXPECT_EQ(logic_.countAttentionMarks(-1), 0);
+
+    // Value 13 leaves the type-3 offers unmarked; value 12 hands every offer to the offer screens.
+    model().addConfigValue(13, 1);
+    EXPECT_EQ(logic_.countAttentionMarks(0), 2);
+    model().addConfigValue(12, 1);
+    EXPECT_EQ(logic_.countAttentionMarks(0), 0);
+    EXPECT_EQ(logic_.countAttentionMarks(1), 0);
+}
+
+TEST_F(AttentionMarksTest, TheFirstMainOfferCountsWhileOpenAndOnlyOnce) {
+    addOffer({4, 1, 0}); // the first main offer
+    addOffer({4, 2, 0}); // a later main offer: main offers never count as group offers
+    EXPECT_EQ(logic_.countAttentionMarks(0), 1);
+    EXPECT_EQ(logic_.countAttentionMarks(1), 0);
+    progress().bundles.front()->d = 2;
+    EXPECT_EQ(logic_.countAttentionMarks(0), 0);
+}
+
+TEST(AttentionMarksWithoutProgressTest, NothingIsCounted) {
+    HomeLogic logic;
+    EXPECT_EQ(logic.countAttentionMarks(0), 0);
+    EXPECT_EQ(logic.countAttentionMarks(1), 0);
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,73 @@
+// The home data of the home-offers scenario: a cost entry list whose target is halfway to its price with
+// a pool waiting, an offer that reduces a character's price for an hour, and an unlocked row the cached
+// resource can place.
+#include "PeerServer.h"
+
+#include "data/DataTables.h"
+#include "data/RewardEntry.h"
+#include "home/HomeContext.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
+#include "net/HomeDataMessage.h"
+
+namespace ql {
+
+namespace {
+
+std::unique_ptr<SelectionChoice> costEntry(const GameData* row, int32_t price, int32_t progress, int32_t group) {
+    auto entry = std::make_unique<SelectionChoice>();
+    entry->row = row;
+    entry->value1 = 2;
+    entry->value2 = price;
+    entry->value5 = progress;
+    entry->value6 = group;
+    return entry;
+}
+
+} // namespace
+
+void shapePeerHomeOffers(Message24101& home) {
+    HomeContext* context = home.body().getContext();
+    HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr;
+    const GameData* first = DataTables::getRow(16, 0);
+    const GameData* second = DataTables::getRow(16, 1);
+    const GameData* third = DataTables::getRow(16, 2);
+    if (settings == nullptr || first == nullptr || second == nullptr || third == nullptr) {
+        return;
+    }
+    auto list = std::make_unique<HomeSelections>();
+    list->choicesA = std::make_unique<HomeSelections::Entries>();
+    list->choicesA->push_back(costEntry(first, kPeerTargetPrice, kPeerTargetProgress, 1));
+    list->choicesA->front()->extraRows = {second};
+    list->choicesB = std::make_unique<HomeSelections::Entries>();
+    list->choicesB->push_back(costEntry(second, 300, 0, 1));
+    list->choicesB->push_back(costEntry(third, 150, 0, 1));
+    list->choicesB->push_back(costEntry(nullptr, 0, 0, 2));
+    list->value = kPeerTargetPool;
+    context->setSelections(std::move(list));
+
+    // The ladder prices by character value, and an hour-long offer for the first character below its
+    // ladder price.
+    if (HomeModel* model = context->getModel()) {
+        model->levelLadder = {kPeerLadderPrice, kPeerLadderPrice, kPeerLadderPrice, kPeerLadderPrice,
+                              kPeerLadderPrice, kPeerLadderPrice, kPeerLadderPrice};
+    }
+    auto offer = std::make_unique<RewardBundle>();
+    offer->id = 77;
+    offer->kind = 4;
+    offer->count = kPeerOfferPrice;
+    offer->c = 3600;
+    offer->f7 = true;
+    offer->rewards.add(new RewardEntry(3, 1, const_cast<GameData*>(first), -1));
+    settings->bundles.push_back(std::move(offer));
+
+    // The first character is unlocked (in the excluded-row set).
+    if (settings->rowPairLists == nullptr) {
+        settings->rowPairLists = std::make_unique<std::vector<std::unique_ptr<RowPairList>>>();
+    }
+    auto unlocked = std::make_unique<RowPairList>();
+    unlocked->row = first;
+    settings->rowPairLists->push_back(std::move(unlocked));
+}
+
+} // namespace ql
