@@ -135,6 +135,9 @@ def setting_rows():
         "TextRendererSwitch": {"BoolValue": False},
         "AppFallbackFont": {"BoolValue": False},
         "WebPageOption": {"BoolValue": False},
+        # Achievements are reported (the pair: reporting, then its progress reports).
+        "BoolSetting32": {"BoolValue": True},
+        "BoolSetting32Detail": {"BoolValue": True},
     }
     for name, kind, required, initial, missing, after in setting_defs:
         if name in seen:

@@ -13,7 +13,9 @@
 #include "home/HomeEntry.h"
 #include "home/PlayerState.h"
 #include "port/social/GameCenter.h"
+#include "ui/MovieClip.h"
 #include "ui/PopupParts.h"
+#include "ui/RowTextHelpers.h"
 
 namespace ql {
 
@@ -111,6 +113,12 @@ bool reportAchievementProgress(const GameCenterFriends& player, const GameData* 
 CodeEntryPromptPopup::CodeEntryPromptPopup()
     : Popup(kKind, String(popup_parts::kQuestionExport)) {
     action_ = addButtonWithCallback("ok_btn", [] { runAction(); }, nullptr, true);
+    if (MovieClip* clip = getClip()) {
+        // The title, and the prompt naming the player (no name outside the home).
+        const HomeMode* home = runningHomeMode();
+        fillTitleAndValue(*clip, String(kTitleKey), String(kTextKey),
+                          home != nullptr && home->player() != nullptr ? home->player()->name : String());
+    }
 }
 
 bool CodeEntryPromptPopup::runAction() {

@@ -65,6 +65,8 @@ bool reportAchievementProgress(const GameCenterFriends& player, const GameData* 
 class CodeEntryPromptPopup final : public Popup {
 public:
     static constexpr int kKind = 47;
+    static constexpr const char kTitleKey[] = "TID_CODE_PROMPT_TITLE";
+    static constexpr const char kTextKey[] = "TID_CODE_PROMPT_TEXT"; // "%s" stands for the player's name
     CodeEntryPromptPopup();
     Button* actionButton() const { return action_; }
     // What the action button does; false when no home screen is running.

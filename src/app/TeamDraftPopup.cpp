@@ -1,5 +1,7 @@
 #include "app/TeamDraftPopup.h"
 
+#include "ui/RowTextHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -959,8 +961,10 @@ TextField* RoomFoundPopup::field(const char* name) const { return findDraftField
 
 void RoomFoundPopup::showRoomMap(const GameData* row, bool found) {
     mapRow_ = row;
-    if (TextField* map = field("found_map")) {
-        map->setText(row != nullptr ? row->getNameString() : String());
+    if (MovieClip* clip = getClip(); clip != nullptr && row != nullptr) {
+        setTextFromRow(*clip, row, "found_map");
+    } else if (TextField* map = field("found_map")) {
+        map->setText(String());
     }
     if (!found) {
         return;

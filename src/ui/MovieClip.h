@@ -27,6 +27,8 @@
 namespace ql {
 
 class ClipDefinition;
+class GameData;
+class TextField;
 class ClipFile;
 struct ClipPlacement;
 
@@ -110,6 +112,9 @@ public:
 
     // The first instance with that name (ignoring case), of any kind / of the given kind; null when none.
     DisplayObject* getChildByName(const char* name) const;
+    // The named text field among the descendants shows the row's name; that field, or null without one
+    // (or without a row). See ui/RowTextHelpers.h.
+    TextField* setChildTextFromSource(const char* name, const GameData* row);
     TextField* findTextField(const char* name) const;
     MovieClip* findMovieClip(const char* name) const;
     // Sets the text of the named text field; nothing when there is no such field.
