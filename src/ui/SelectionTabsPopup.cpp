@@ -181,7 +181,13 @@ SelectionTabsPopup::SelectionTabsPopup(int subject, bool subjectOnly, SelectionS
 }
 
 SelectionTabsPopup::~SelectionTabsPopup() {
-    // The items go first: their clips sit in the list, the list in its part.
+    // The buttons sit in the parts: they go while the parts are still there.
+    deleteButtons();
+    none_ = restore_ = apply_ = nullptr;
+    for (GameButton*& tab : tabs_) {
+        tab = nullptr;
+    }
+    // The items: their clips sit in the list, the list in its part.
     if (list_ != nullptr) {
         list_->clearContent();
     }
