@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ui/BattleModePanel.h"
 #include "ui/Button.h"
 #include "ui/ClipSlot.h"
 #include "ui/EventProgressWidget.h"
@@ -87,6 +88,9 @@ struct StageWidgetShelf::State {
     bool pageMade = false;
     int cardTaps = 0;
     ShelfSource source;
+    std::unique_ptr<ql::BattleModePanel> modePanel;
+    int modeRows = 0;
+    std::string modeTitle;
     std::unique_ptr<ql::SourcePanel> sourcePanel;
     bool sourceCovered = false;
 };
@@ -166,6 +170,30 @@ StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<S
         s.image = ql::createOffscreenImage(std::move(triple));
         s.wrapped = ql::wrapNamedInstance(*shown, ql::String(ql::screen_parts::kTripleSlots[0]), true);
     }
+    // The battle mode panel of a duel of four, the local player second.
+    s.modePanel = std::make_unique<ql::BattleModePanel>();
+    ql::BattleModeInfo mode;
+    mode.kind = 8;
+    mode.name = ql::String("Duel");
+    mode.descriptions[0] = ql::String("Last one standing wins.");
+    mode.localTeam = 1;
+    const char* names[4] = {"Mira", "You", "Oskar", "Lene"};
+    for (int i = 0; i < 4; ++i) {
+        ql::ModePlayer player;
+        player.name = ql::String(names[i]);
+        player.team = i % 2;
+        player.local = i == 1;
+        player.value = 100 * (i + 1);
+        mode.players.push_back(player);
+    }
+    s.modeRows = s.modePanel->build(mode);
+    if (ql::MovieClip* clip = s.modePanel->getClip()) {
+        if (ql::MovieClip* list = clip->findMovieClip(ql::BattleModePanel::kGroups[0])) {
+            s.modeTitle = s.modePanel->setTitle(list->findMovieClip("row_2"), {1, 8, 4, true, 3}, false, true).c_str();
+        }
+    }
+    s.modePanel->setPosition(kCardX + 200.0f, kCardY - 330.0f);
+    root.addChild(s.modePanel.get());
     ql::setOverlayHooks({[] { return 0u; }, [&s](ql::DisplayObject* target) { return target == s.card.get(); }, nullptr});
 }
 
@@ -176,7 +204,7 @@ StageWidgetShelf::~StageWidgetShelf() {
         s.sourcePanel->removeFromParent();
     }
     for (ql::DisplayObject* shown : std::initializer_list<ql::DisplayObject*>{
-             s.card.get(), s.copyCard.get(), s.event.get(), s.list.get(), s.holder.get(), s.toggle.get()}) {
+             s.card.get(), s.copyCard.get(), s.event.get(), s.modePanel.get(), s.list.get(), s.holder.get(), s.toggle.get()}) {
         if (shown != nullptr) {
             shown->removeFromParent();
         }
@@ -300,13 +328,13 @@ std::string StageWidgetShelf::summary() const {
     std::snprintf(line, sizeof line,
                   ", a widget shelf (offer cards \"%s\" (tapped %d time(s)) and a copy made by name; event at %s, %d entries; list %s%s; "
                   "request sent %d message(s) of type %d, state %d; selection applied %zu time(s) with slot code %d "
-                  "over %d items; overlay %s%s; tooltip %s; a source panel%s, its button pressed %d time(s); toggle on frame %d%s",
+                  "over %d items; overlay %s%s; tooltip %s; a source panel%s, its button pressed %d time(s); a battle mode panel of %d rows titled \"%s\"; toggle on frame %d%s",
                   price != nullptr ? price->getText().c_str() : "", s.cardTaps, s.event->timeText().c_str(), s.event->statusCount(),
                   s.listOrder.c_str(), s.pageMade ? " with its first page" : "", s.requestMessages, s.requestType,
                   s.requestState, s.commands.size(), s.commands.empty() ? -1 : s.commands.back().slotCode,
                   s.selectionEntries, s.overlayShown ? "shown" : "not shown", s.overlayRemoved ? " then removed" : "",
                   s.tooltipShown ? "shown" : "not shown", s.sourceCovered ? " over the whole screen" : "",
-                  s.source.presses, s.toggle != nullptr ? s.toggle->getCurrentFrame() : -1,
+                  s.source.presses, s.modeRows, s.modeTitle.c_str(), s.toggle != nullptr ? s.toggle->getCurrentFrame() : -1,
                   s.badge ? ", a gold badge" : "");
     std::string text = line;
     if (s.facePixels >= 0) {

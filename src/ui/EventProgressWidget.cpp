@@ -33,7 +33,7 @@ std::shared_ptr<ClipFile> makeEventFile() {
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(EventProgressWidget::kClipFile)));
 }
 
-void ensureFont(TextField* field) {
+void eventEnsureFont(TextField* field) {
     if (field != nullptr && field->getFont() == nullptr) {
         FontManager* fonts = FontManager::get();
         field->setFont(fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr);
@@ -41,12 +41,12 @@ void ensureFont(TextField* field) {
 }
 
 // A copy: the lookup may answer with the key it was given.
-String localized(const char* key) {
+String eventLocalized(const char* key) {
     const String name(key);
     return *localize(name);
 }
 
-const String& emptyText() {
+const String& eventNoText() {
     static const String none;
     return none;
 }
@@ -69,7 +69,7 @@ EventProgressWidget::EventProgressWidget(EventData event, int playerId, ValueRea
     setExportName(String(kExport));
     ScalableWidget::setClip(instantiatePanelPart(String(kClipFile), String(kExport)));
     if (getClip() != nullptr) {
-        ensureFont(getClip()->findTextField(kTimeField));
+        eventEnsureFont(getClip()->findTextField(kTimeField));
     }
     buildStatuses();
     refresh(true);
@@ -106,7 +106,7 @@ void EventProgressWidget::buildStatuses() {
             statuses_.push_back(nullptr);
             continue;
         }
-        ensureFont(clip->findTextField(kStatusField));
+        eventEnsureFont(clip->findTextField(kStatusField));
         const float y = 32.0f + kRowHeight * static_cast<float>(i);
         statuses_.push_back(clip.get());
         if (count > 1) {
@@ -153,7 +153,7 @@ void EventProgressWidget::refresh(bool changed) {
     runningTime_ = static_cast<int>(std::clamp(running, -2.0e9, 2.0e9));
     if (MovieClip* clip = getClip()) {
         if (TextField* field = clip->findTextField(kTimeField)) {
-            const String text = String::format("%s %s", localized(kTimeKey).c_str(), formatEventTime(runningTime_).c_str());
+            const String text = String::format("%s %s", eventLocalized(kTimeKey).c_str(), formatEventTime(runningTime_).c_str());
             if (field->getText() != text) {
                 field->setText(text);
             }
@@ -171,12 +171,12 @@ void EventProgressWidget::refresh(bool changed) {
         }
         const EventEntry& entry = event_.entries[static_cast<size_t>(i)];
         if (!open) {
-            setStatus(i, localized(kClosedKey), true);
+            setStatus(i, eventLocalized(kClosedKey), true);
         } else if (ended) {
-            setStatus(i, localized(kEndedKey), true);
+            setStatus(i, eventLocalized(kEndedKey), true);
         } else if (entry.value >= 0 && entry.flag) {
             if (changed && ownValue < event_.goal) {
-                const String pattern = localized(ownValue == 0 ? kStartKey : kProgressKey);
+                const String pattern = eventLocalized(ownValue == 0 ? kStartKey : kProgressKey);
                 setStatus(i, String::format("%s %s", pattern.c_str(), formatNumber(ownValue, true).c_str()), true);
             } else {
                 setStatus(i, String(), false);
@@ -185,39 +185,39 @@ void EventProgressWidget::refresh(bool changed) {
                 }
             }
         } else if (entry.type == -5) {
-            setStatus(i, localized(kEndedKey), true);
+            setStatus(i, eventLocalized(kEndedKey), true);
         } else if (entry.type == -2) {
-            setStatus(i, localized(kWaitingKey), true);
+            setStatus(i, eventLocalized(kWaitingKey), true);
         } else if (entry.type == -3) {
             if (event_.finished && i == count - 1) {
                 setStatus(i,
                           event_.rewardKey.isEmpty()
-                              ? localized(kNoRewardKey)
-                              : String::format(kRewardPattern, localized(event_.rewardKey.c_str()).c_str()),
+                              ? eventLocalized(kNoRewardKey)
+                              : String::format(kRewardPattern, eventLocalized(event_.rewardKey.c_str()).c_str()),
                           true);
             } else if (!event_.finished) {
-                setStatus(i, String::format("%s %s", localized(kProgressKey).c_str(), formatNumber(ownValue, true).c_str()),
+                setStatus(i, String::format("%s %s", eventLocalized(kProgressKey).c_str(), formatNumber(ownValue, true).c_str()),
                           true);
             } else {
-                setStatus(i, localized(kEndedKey), true);
+                setStatus(i, eventLocalized(kEndedKey), true);
             }
         } else {
-            setStatus(i, localized(entry.flag ? kNoRewardKey : kEndedKey), true);
+            setStatus(i, eventLocalized(entry.flag ? kNoRewardKey : kEndedKey), true);
         }
     }
 }
 
 const String& EventProgressWidget::timeText() const {
     TextField* field = getClip() != nullptr ? getClip()->findTextField(kTimeField) : nullptr;
-    return field != nullptr ? field->getText() : emptyText();
+    return field != nullptr ? field->getText() : eventNoText();
 }
 
 const String& EventProgressWidget::statusText(int index) const {
     if (index < 0 || index >= statusCount() || statuses_[static_cast<size_t>(index)] == nullptr) {
-        return emptyText();
+        return eventNoText();
     }
     TextField* field = statuses_[static_cast<size_t>(index)]->findTextField(kStatusField);
-    return field != nullptr && field->isVisible() ? field->getText() : emptyText();
+    return field != nullptr && field->isVisible() ? field->getText() : eventNoText();
 }
 
 bool EventProgressWidget::statusShown(int index) const {

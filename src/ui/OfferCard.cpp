@@ -86,11 +86,11 @@ std::shared_ptr<ClipFile> makeCardFile() {
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(OfferCard::kClipFile)));
 }
 
-int valueAt(const std::vector<int>& list, int index) {
+int offerValueAt(const std::vector<int>& list, int index) {
     return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : 0;
 }
 
-void setFieldText(MovieClip* clip, const char* name, const String& text) {
+void offerFieldText(MovieClip* clip, const char* name, const String& text) {
     TextField* field = clip != nullptr ? clip->findTextField(name) : nullptr;
     if (field == nullptr) {
         return;
@@ -103,9 +103,9 @@ void setFieldText(MovieClip* clip, const char* name, const String& text) {
 }
 
 // The named child's text field of the named part.
-void setPartText(MovieClip* clip, const char* part, const char* name, const String& text) {
+void offerPartText(MovieClip* clip, const char* part, const char* name, const String& text) {
     MovieClip* holder = clip != nullptr ? clip->findMovieClip(part) : nullptr;
-    setFieldText(holder, name, text);
+    offerFieldText(holder, name, text);
 }
 
 } // namespace
@@ -141,14 +141,14 @@ OfferCard::OfferCard(const void* owner, std::unique_ptr<MovieClip> clip, const O
     // The price caption.
     if (offer_.count <= 1) {
         if (offer_.kind == 3 && entry != nullptr) {
-            setFieldText(face, kPriceText, formatNumber(entry->itemCount, true));
+            offerFieldText(face, kPriceText, formatNumber(entry->itemCount, true));
             if (MovieClip* icon = face->findMovieClip(kIcon)) {
                 icon->setVisible(true);
                 icon->gotoAndStop(entry->iconFrame);
             }
         } else {
             const bool own = offer_.ownerId == playerId && offer_.kind == 1;
-            setFieldText(face, kPriceText, *localize(String(own ? kOwnPriceKey : kPriceKey)));
+            offerFieldText(face, kPriceText, *localize(String(own ? kOwnPriceKey : kPriceKey)));
             face->setChildVisible(kIcon, false);
         }
     }
@@ -157,16 +157,16 @@ OfferCard::OfferCard(const void* owner, std::unique_ptr<MovieClip> clip, const O
                              item.purchasable;
     face->setChildVisible(kAmountBadge, amountShown);
     if (amountShown) {
-        setPartText(face, kAmountBadge, kAmountText, String::format("x%d", valueAt(offer_.amounts, index)));
+        offerPartText(face, kAmountBadge, kAmountText, String::format("x%d", offerValueAt(offer_.amounts, index)));
     }
     face->setChildVisible(kBonusBadge, item.bonus);
     if (item.bonus) {
-        setPartText(face, kBonusBadge, kBonusText, String::format("+%d", valueAt(offer_.amounts, 0)));
+        offerPartText(face, kBonusBadge, kBonusText, String::format("+%d", offerValueAt(offer_.amounts, 0)));
     }
     // The price strip.
     face->setChildVisible(kPriceStrip, !item.soldOut);
     if (!item.soldOut) {
-        setPartText(face, kPriceStrip, kPriceStripText, formatNumber(valueAt(offer_.prices, index), true));
+        offerPartText(face, kPriceStrip, kPriceStripText, formatNumber(offerValueAt(offer_.prices, index), true));
     }
     // The picture, in place of its placeholder.
     if (entry != nullptr && !entry->clipExport.isEmpty()) {
@@ -182,15 +182,15 @@ OfferCard::OfferCard(const void* owner, std::unique_ptr<MovieClip> clip, const O
     // The purchase limit.
     TextField* limit = face->findTextField(kLimitText);
     if (getItemQuantity(item) > 1 && limit != nullptr) {
-        const int left = valueAt(offer_.limits, index);
-        setFieldText(face, kLimitText, left > 0 ? String::format(kLimitPattern, left) : String(kNoLimitLeft));
+        const int left = offerValueAt(offer_.limits, index);
+        offerFieldText(face, kLimitText, left > 0 ? String::format(kLimitPattern, left) : String(kNoLimitLeft));
     } else {
         face->setChildVisible(kLimitText, false);
         face->setChildVisible(kLimitBack, false);
     }
     // The highlight.
     face->setChildVisible(kHighlight, offer_.highlight);
-    setPartText(face, kHighlight, kHighlightText, *localize(String(kHighlightKey)));
+    offerPartText(face, kHighlight, kHighlightText, *localize(String(kHighlightKey)));
 }
 
 OfferCard::~OfferCard() {

@@ -39,7 +39,7 @@ std::shared_ptr<ClipFile> makeRequestFile() {
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(RequestPanel::kClipFile)));
 }
 
-void showText(TextField* field, const String& text) {
+void requestShowText(TextField* field, const String& text) {
     if (field == nullptr) {
         return;
     }
@@ -74,9 +74,9 @@ RequestPanel::RequestPanel(const int64_t* value, const void* owner, Sender sende
     float width = 0.0f, height = 0.0f;
     PopupManager::usableScreen(width, height);
     clip->setPosition(std::floor(width * 0.5f), std::floor(height * 0.5f));
-    showText(clip->findTextField(kTitleField), *localize(String(kTitleKey)));
+    requestShowText(clip->findTextField(kTitleField), *localize(String(kTitleKey)));
     const String messageKey(kMessageKey); // the lookup may answer with the key itself
-    showText(clip->findTextField(kMessageField),
+    requestShowText(clip->findTextField(kMessageField),
              String::format("%s #%lld", localize(messageKey)->c_str(), static_cast<long long>(value_)));
     for (int i = 0; i < 2; ++i) {
         close_[i] = createGameButton(kCloseNames[i], 1);

@@ -68,14 +68,14 @@ std::shared_ptr<ClipFile> makeScreenPartsFile() {
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(kClipFile)));
 }
 
-std::unique_ptr<MovieClip> loadRowClip(const GameData& row) {
+std::unique_ptr<MovieClip> loadScreenRowClip(const GameData& row) {
     if (row.getClipFileName().isEmpty() || row.getExportName().isEmpty()) {
         return nullptr;
     }
     return instantiatePanelPart(row.getClipFileName(), row.getExportName());
 }
 
-void stopClamped(MovieClip& clip, int frame) {
+void stopScreenClipClamped(MovieClip& clip, int frame) {
     const int count = clip.getFrameCount();
     if (count <= 0) {
         return;
@@ -139,7 +139,7 @@ ClipSlot* placeDataClip(int32_t rowId, MovieClip& clip) {
         reportError(String::format("no data row %d for a clip", rowId));
         return nullptr;
     }
-    std::unique_ptr<MovieClip> rowClip = loadRowClip(*row);
+    std::unique_ptr<MovieClip> rowClip = loadScreenRowClip(*row);
     if (rowClip == nullptr) {
         return nullptr;
     }
@@ -156,11 +156,11 @@ int buildTripleClip(const GameData& row, MovieClip& holder, int frame, bool flag
             continue;
         }
         ++slots;
-        std::unique_ptr<MovieClip> copy = loadRowClip(row);
+        std::unique_ptr<MovieClip> copy = loadScreenRowClip(row);
         if (copy == nullptr) {
             continue;
         }
-        stopClamped(*copy, frame);
+        stopScreenClipClamped(*copy, frame);
         placed += holder.setNamedInstance(slotName, std::move(copy)) ? 1 : 0;
     }
     const bool triple = flag && slots == 3 && placed == 3;

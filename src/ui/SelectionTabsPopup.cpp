@@ -19,14 +19,14 @@ namespace ql {
 
 namespace {
 
-struct Placed {
+struct SelectionPlaced {
     uint16_t id;
     const char* name;
     float x, y;
 };
 
 // A one-frame timeline whose children stand at the given points.
-void addPlacedTimeline(ClipFileWriter& w, uint16_t id, const std::vector<Placed>& children) {
+void addSelectionTimeline(ClipFileWriter& w, uint16_t id, const std::vector<SelectionPlaced>& children) {
     std::vector<ClipFileChild> named;
     std::vector<ClipFileFrame> frames(1);
     for (size_t i = 0; i < children.size(); ++i) {
@@ -60,9 +60,9 @@ std::shared_ptr<ClipFile> makeLayoutFile() {
     w.addTextField(24, String(), {-55, -12, 55, 12});
     // Apply button and the selection clip holding it.
     w.addTimeline(30, {{2, "face"}});
-    addPlacedTimeline(w, 31, {{30, P::kApplyName, 120, 46}});
+    addSelectionTimeline(w, 31, {{30, P::kApplyName, 120, 46}});
     // The status: its text.
-    addPlacedTimeline(w, 32, {{20, P::kStatusField, 0, 0}});
+    addSelectionTimeline(w, 32, {{20, P::kStatusField, 0, 0}});
     // Tabs: a face and a label.
     w.addTimeline(33, {{3, "face"}, {21, "label"}});
     // The hint arrow.
@@ -85,10 +85,10 @@ std::shared_ptr<ClipFile> makeLayoutFile() {
         w.addExport(P::kEntryExport, 36);
     }
     // Part 1 (top centre): header back, status, selection clip.
-    addPlacedTimeline(w, 40, {{1, "back", 0, 0}, {32, "status_clip", 0, 4}, {31, P::kSelectionClip, 0, 0}});
+    addSelectionTimeline(w, 40, {{1, "back", 0, 0}, {32, "status_clip", 0, 4}, {31, P::kSelectionClip, 0, 0}});
     w.addExport("selection_a1", 40);
     // Part 4 (centre): list back, four tabs, the list's field and the hint arrow.
-    addPlacedTimeline(w, 41, {{4, "back", 0, 0},
+    addSelectionTimeline(w, 41, {{4, "back", 0, 0},
                               {33, P::kTabNames[0], -114, -120},
                               {33, P::kTabNames[1], -38, -120},
                               {33, P::kTabNames[2], 38, -120},
@@ -97,25 +97,25 @@ std::shared_ptr<ClipFile> makeLayoutFile() {
                               {34, P::kHintArrow, 160, 0}});
     w.addExport("selection_a4", 41);
     // Part 7 (bottom centre): none and restore.
-    addPlacedTimeline(w, 42, {{35, P::kNoneName, -70, -30}, {35, P::kRestoreName, 70, -30}});
+    addSelectionTimeline(w, 42, {{35, P::kNoneName, -70, -30}, {35, P::kRestoreName, 70, -30}});
     w.addExport("selection_a7", 42);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(P::kLayoutFile)));
 }
 
-void ensureFont(TextField* field) {
+void selectionEnsureFont(TextField* field) {
     if (field != nullptr && field->getFont() == nullptr) {
         FontManager* fonts = FontManager::get();
         field->setFont(fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr);
     }
 }
 
-String localized(const char* key) {
+String selectionLocalized(const char* key) {
     const String name(key);
     return *localize(name);
 }
 
-const String& noText() {
+const String& selectionNoText() {
     static const String none;
     return none;
 }
@@ -170,7 +170,7 @@ SelectionTabsPopup::SelectionTabsPopup(int subject, bool subjectOnly, SelectionS
     // The header: the status and the selection clip with the apply button.
     status_ = header->findMovieClip("status_clip");
     if (status_ != nullptr) {
-        ensureFont(status_->findTextField(kStatusField));
+        selectionEnsureFont(status_->findTextField(kStatusField));
     }
     selection_ = header->findMovieClip(kSelectionClip);
     if (selection_ != nullptr) {
@@ -181,7 +181,13 @@ SelectionTabsPopup::SelectionTabsPopup(int subject, bool subjectOnly, SelectionS
 }
 
 SelectionTabsPopup::~SelectionTabsPopup() {
-    // The items go first: their clips sit in the list, the list in its part.
+    // The buttons sit in the parts: they go while the parts are still there.
+    deleteButtons();
+    none_ = restore_ = apply_ = nullptr;
+    for (GameButton*& tab : tabs_) {
+        tab = nullptr;
+    }
+    // The items: their clips sit in the list, the list in its part.
     if (list_ != nullptr) {
         list_->clearContent();
     }
@@ -206,7 +212,7 @@ void SelectionTabsPopup::showSubjectLabels() {
     }
     const String name = source_.displayName ? source_.displayName(initialSubject_) : String();
     if (none_ != nullptr) {
-        none_->setLabel(localized(kDefaultsKey));
+        none_->setLabel(selectionLocalized(kDefaultsKey));
     }
     if (restore_ != nullptr) {
         restore_->setLabel(name);
@@ -240,7 +246,7 @@ void SelectionTabsPopup::buildEntries() {
         if (entry == nullptr) {
             break;
         }
-        ensureFont(entry->findTextField(kEntryStatus));
+        selectionEnsureFont(entry->findTextField(kEntryStatus));
         entry->setPosition(0.0f, kEntryHeight * static_cast<float>(i));
         if (list_ != nullptr) {
             list_->addContent(entry.get());
@@ -267,7 +273,7 @@ void SelectionTabsPopup::markEntries() {
         }
         entries_[i]->gotoAndStopAtLabel(kEntryLabels[mark]);
         if (TextField* status = entries_[i]->findTextField(kEntryStatus)) {
-            status->setText(item == fallback && item != 0 ? localized(kDefaultKey) : String());
+            status->setText(item == fallback && item != 0 ? selectionLocalized(kDefaultKey) : String());
         }
     }
 }
@@ -280,14 +286,14 @@ void SelectionTabsPopup::refreshHeader() {
         const bool differs = current != fallback;
         const String name = source_.displayName ? source_.displayName(subject_) : String();
         if (status != nullptr) {
-            status->setText(String::format("%s: %s", name.c_str(), localized(differs ? kChangedKey : kDefaultKey).c_str()));
+            status->setText(String::format("%s: %s", name.c_str(), selectionLocalized(differs ? kChangedKey : kDefaultKey).c_str()));
         }
         if (apply_ != nullptr) {
             apply_->setVisible(differs);
         }
     } else {
         if (status != nullptr) {
-            status->setText(String::format("%s %d", localized(kDefaultsKey).c_str(), tab_ + 1));
+            status->setText(String::format("%s %d", selectionLocalized(kDefaultsKey).c_str(), tab_ + 1));
         }
         if (apply_ != nullptr) {
             apply_->setVisible(false);
@@ -367,10 +373,10 @@ int SelectionTabsPopup::entryMark(int index) const {
 
 const String& SelectionTabsPopup::entryStatus(int index) const {
     if (index < 0 || index >= entryCount()) {
-        return noText();
+        return selectionNoText();
     }
     TextField* field = entries_[static_cast<size_t>(index)]->findTextField(kEntryStatus);
-    return field != nullptr ? field->getText() : noText();
+    return field != nullptr ? field->getText() : selectionNoText();
 }
 
 } // namespace ql
