@@ -75,6 +75,8 @@
 #include "ui/RenderTargetView.h"
 #include "ui/ScreenAnchoredParts.h"
 #include "ui/DisplayListHelpers.h"
+#include "ui/ClipWidget.h"
+#include "ui/HeldClipSelector.h"
 #include "ui/ScrollList.h"
 #include "ui/ScrollView.h"
 #include "ui/TextBubble.h"
@@ -422,6 +424,27 @@ std::shared_ptr<ql::ClipFile> hudLayoutFile() {
     return std::shared_ptr<ql::ClipFile>(ql::ClipFile::fromBytes(bytes.data(), bytes.size(), ql::String("builtin/hud.qc")));
 }
 
+// The board's note: a caption and a badge (title and text over a face), and a swatch frame holding a dial
+// of two frames; a second, taller dial replaces the first.
+std::shared_ptr<ql::ClipFile> boardNoteFile() {
+    ql::ClipFileWriter w;
+    w.addShape(1, {{0, 0, 90, 30, 60, 70, 160, 255}});
+    w.addShape(2, {{0, 0, 30, 30, 230, 190, 60, 255}});
+    w.addShape(3, {{0, 0, 30, 40, 200, 90, 200, 255}});
+    w.addTextField(4, ql::String("?"), {0, 0, 90, 16});
+    w.addTimeline(10, {{1, "face"}, {4, "title"}, {4, "text"}});
+    w.addTimeline(11, {{4, "caption"}, {10, "badge"}});
+    w.addTimeline(12, {{2, "face"}}, 2);
+    w.addTimeline(13, {{3, "face"}}, 2);
+    w.addTimeline(14, {{12, "dial"}});
+    w.addExport("board_note", 11);
+    w.addExport("swatch_tall", 13);
+    w.addExport("swatch_frame", 14);
+    const std::vector<uint8_t> bytes = w.write();
+    return std::shared_ptr<ql::ClipFile>(
+        ql::ClipFile::fromBytes(bytes.data(), bytes.size(), ql::String("builtin/board_note.qc")));
+}
+
 int runStageScreen(const std::string& contentDir, int frames, double dt, bool openGl) {
     const int errorsBefore = ql::getErrorCount();
     ql::SurfaceConfig surface;
@@ -558,6 +581,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         int rows = 0;              // rows of the board's list
         bool rowFound = false;     // the list scrolled to the row asked for
         float rowScrolled = -1.0f; // how far it scrolled
+        bool noteBuilt = false;    // the note under the list
+        ql::String badgeTitle;     // the title its badge widget shows
+        float captionWidth = -1.0f; // its caption's measured width and lines
+        int captionLines = 0;
+        int swatchFrame = -1;      // the frame the replaced swatch dial shows (the chosen entry)
     } widgetBoard;
     {
         ql::Stage stage;
@@ -686,6 +714,40 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         widgetBoard.rows = rowList.rowCount();
         const std::vector<ql::DisplayObject*> widgetParts{fadeIn.get(), &boardTexts, &helpLink, &rowView};
         ql::addItemsToContainer(stage.root(), widgetParts);
+        // The note under the list: its caption and the badge's texts from their keys (the badge becomes a
+        // widget in its place), and the swatch frame on entry 1, its dial then replaced by a taller one.
+        std::shared_ptr<ql::ClipFile> noteFile = boardNoteFile();
+        std::unique_ptr<ql::MovieClip> notePart = noteFile ? noteFile->instantiateExport("board_note") : nullptr;
+        std::unique_ptr<ql::HeldClipSelector> swatch;
+        if (notePart) {
+            ql::FontManager* noteFonts = ql::FontManager::get();
+            ql::Font* noteFont = noteFonts != nullptr && noteFonts->getFontCount() > 0 ? noteFonts->getFont(0) : nullptr;
+            if (ql::ClipWidget* badge = ql::setupTextAndWidget(*notePart, "badge", "caption", ql::String("TID_BOARD_NOTE"),
+                                                               ql::String("TID_BOARD_BADGE"), ql::String("TID_BOARD_BADGE_TEXT"))) {
+                widgetBoard.noteBuilt = true;
+                if (ql::TextField* title = badge->getClip()->findTextField(ql::clip_widget_texts::kTitleField)) {
+                    widgetBoard.badgeTitle = title->getText();
+                }
+                badge->setPosition(100.0f, 0.0f);
+            }
+            if (ql::TextField* caption = notePart->findTextField("caption")) {
+                caption->setFont(noteFont);
+                ql::TextModelMetrics captionMetrics;
+                captionMetrics.follow(*caption);
+                widgetBoard.captionWidth = captionMetrics.width;
+                widgetBoard.captionLines = captionMetrics.lines;
+            }
+            notePart->setPosition(kWidgetX, kWidgetY + 180.0f);
+            stage.root().addChild(notePart.get());
+            swatch = std::make_unique<ql::HeldClipSelector>(noteFile->instantiateExport("swatch_frame"));
+            swatch->addEntry(ql::String("gold"));
+            swatch->addEntry(ql::String("violet"));
+            swatch->select(1);
+            ql::replaceHeldClip(*swatch, noteFile->instantiateExport("swatch_tall"));
+            widgetBoard.swatchFrame = swatch->heldClip() != nullptr ? swatch->heldClip()->getCurrentFrame() : -1;
+            swatch->setPosition(kWidgetX + 200.0f, kWidgetY + 180.0f);
+            stage.root().addChild(swatch.get());
+        }
         ql::PopupManager::createInstance();
         ql::PopupManager* popups = ql::PopupManager::findInstance();
         if (popups->getStage() == nullptr) {
@@ -1452,6 +1514,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     widgetBoard.rowFound ? (std::string("scrolled ") + std::to_string(static_cast<int>(widgetBoard.rowScrolled)) +
                                             " units down to row 12").c_str()
                                          : "not scrolled");
+        if (widgetBoard.noteBuilt) {
+            std::printf(", a note \"%s\" (caption %.0f units wide on %d line(s)) with a swatch on frame %d",
+                        widgetBoard.badgeTitle.c_str(), static_cast<double>(widgetBoard.captionWidth),
+                        widgetBoard.captionLines, widgetBoard.swatchFrame);
+        }
     }
     if (capture.shared > 0) {
         std::printf(", a capture popup handing on a %d x %d picture of its card (%lld lit pixels, %s)", capture.width,
