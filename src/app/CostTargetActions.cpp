@@ -54,11 +54,6 @@ Popup* topOpenPopup(const PopupManager* popups) {
 
 } // namespace
 
-HomeMode* runningHomeMode() {
-    ModeManager* modes = getModeManager();
-    return modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
-}
-
 HomeMode* resolveHome(HomeMode* home) {
     return home != nullptr ? home : runningHomeMode();
 }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/HomeShortcuts.h"
+
 // What the home screens do with the cost entry list (the characters the player works towards): the
 // target popup and its details and progress popups, the group an entry belongs to, and the milestone
 // notice. Every operation reads the running home mode's logic (or the home given) and changes the model
@@ -27,8 +29,6 @@ constexpr int32_t kMilestones[] = {25, 50, 75};
 constexpr const char kMilestoneOwnedSetting[] = "TargetMilestoneOwnedCount";
 } // namespace cost_target
 
-// The running home mode (null outside the home).
-HomeMode* runningHomeMode();
 // The home given, else the running one.
 HomeMode* resolveHome(HomeMode* home);
 const HomeMode* resolveHome(const HomeMode* home);

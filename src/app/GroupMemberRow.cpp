@@ -70,47 +70,6 @@ bool isBusy(int32_t state) {
 
 } // namespace
 
-// ---- GroupState
-
-void GroupState::setPresence(const LongId& id, const GroupPresence& presence) {
-    for (auto& entry : presences_) {
-        if (entry.first == id) {
-            entry.second = presence;
-            return;
-        }
-    }
-    presences_.emplace_back(id, presence);
-}
-
-void GroupState::clearPresence(const LongId& id) {
-    std::erase_if(presences_, [&id](const auto& entry) { return entry.first == id; });
-}
-
-const GroupPresence* GroupState::findPresence(const LongId& id) const {
-    for (const auto& entry : presences_) {
-        if (entry.first == id) {
-            return &entry.second;
-        }
-    }
-    return nullptr;
-}
-
-bool GroupState::isListed(const LongId& id) const {
-    for (const LongId& listed : listed_) {
-        if (listed == id) {
-            return true;
-        }
-    }
-    return false;
-}
-
-int64_t GroupState::now() const {
-    if (clock_) {
-        return clock_();
-    }
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 bool isOwnPlayerId(const LongId& id) {
     ModeManager* modes = getModeManager();
     const auto* home = modes != nullptr ? dynamic_cast<const HomeMode*>(modes->currentHomeMode()) : nullptr;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/GroupState.h"
 #include "core/LongId.h"
 #include "core/String.h"
 #include "ui/DisplayObject.h"
@@ -15,35 +16,6 @@
 namespace ql {
 
 class TextField;
-
-// What the group's presence record says of one member: the state (1 online, 4 watching, 5 in battle, 7 in
-// the shop, 8 editing, 14 queued, 15 in a team room, 16 away; 2, 3 and 9 to 13 busy), since when (the
-// state's start, and the offset between the server's clock and the local one, both in seconds) and the
-// do-not-disturb flag.
-struct GroupPresence {
-    int32_t state = 0;
-    int64_t start = 0;
-    int64_t offset = 0;
-    bool flagged = false;
-};
-
-// The group's presence records and its second id list (members shown as recently seen).
-class GroupState {
-public:
-    void setPresence(const LongId& id, const GroupPresence& presence);
-    void clearPresence(const LongId& id);
-    const GroupPresence* findPresence(const LongId& id) const;
-    void setListed(std::vector<LongId> ids) { listed_ = std::move(ids); }
-    bool isListed(const LongId& id) const;
-    // Seconds of the local clock (the process's steady seconds unless a clock is set).
-    void setClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
-    int64_t now() const;
-
-private:
-    std::vector<std::pair<LongId, GroupPresence>> presences_;
-    std::vector<LongId> listed_;
-    std::function<int64_t()> clock_;
-};
 
 // Whether the id is the player's own (the running home's player); false without a running home.
 bool isOwnPlayerId(const LongId& id);

@@ -16,6 +16,7 @@
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
+#include "home/PlayerInfo.h"
 #include "home/PlayerState.h"
 #include "net/CatalogueMessage.h"
 #include "ui/PopupManager.h"

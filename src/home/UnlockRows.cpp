@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table52Data.h"
 #include "data/rows/Table53Data.h"
