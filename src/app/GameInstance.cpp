@@ -38,6 +38,7 @@
 #include "port/keychain/Keychain.h"
 #include "core/LocalizedText.h"
 #include "app/LoadingState.h"
+#include "app/HomeScreenActions.h"
 #include "core/Task.h"
 #include "core/Time.h"
 #include "data/DataTables.h"
@@ -187,6 +188,7 @@ bool GameInstance::start(const ConfigBase* config) {
     registerNumberEntryPopupKind();
     registerHomePopupKinds();
     registerOptionsPanelKind();
+    registerHomeActionPopupKinds();
     if (!popupRequest_) {
         popupRequest_ = [](int kind) { showPopupOfKind(kind); };
     }

@@ -101,6 +101,8 @@ public:
     bool isShellRebuildRequested() const { return shellRebuildRequested_; }
     void setPlayerId(std::unique_ptr<LongId> id);
     const LongId* playerId() const { return playerId_.get(); }
+    // The same id as the commands' stamp reads it: null until the login gave one.
+    const LongId* getPlayerIdRef() const { return playerId_.get(); }
     const String& userIdText() const { return userIdText_; }
     void setContentScale(float x, float y) {
         contentScaleX_ = x;

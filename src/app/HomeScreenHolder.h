@@ -20,6 +20,7 @@ struct OpenedNotification;
 class RewardBundle;
 class Sprite;
 class ActionSequence;
+class ModelPopupWalker;
 }
 
 // The home mode's controller: the home screen as far as the framework sees it. The home mode creates it
@@ -202,6 +203,8 @@ public:
     // The newest track's level badge (kind 10).
     LevelBadgeView trackBadge;
     void updateTrackButton();
+    // The walk over the pending home entries that opens their popups (every frame; made at the first).
+    std::unique_ptr<ModelPopupWalker> modelPopups;
 
 private:
     HomeMode& home_;

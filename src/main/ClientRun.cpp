@@ -56,6 +56,7 @@
 #include "app/SupportService.h"
 #include "app/TeamRoomBridge.h"
 #include "app/TeamDraftPopup.h"
+#include "app/ModelEntryPopups.h"
 #include "home/TeamRoomState.h"
 #include "core/BuildInfo.h"
 #include "core/Log.h"
@@ -466,6 +467,7 @@ int runClient(const ClientRunOptions& options) {
             int sent = 0;
             bool done = false;
         } startPresses;
+        Clock::time_point lastDismiss{};
         int32_t watchJoins = 0;
         int32_t watchRetries = 0;
         int32_t friendRevision = 0;
@@ -664,6 +666,18 @@ int runClient(const ClientRunOptions& options) {
                 startPresses.done = result != ql::StartRequestResult::kSent || ++startPresses.sent >= 8;
             }
             ageGate.step(options.ageEntry, start);
+            if (ql::PopupManager* popups = ql::PopupManager::findInstance();
+                options.dismissPopups && homeAnnounced && popups != nullptr && secondsSince(lastDismiss) >= 0.25) {
+                // The player closes what is on top, as with the popup's close button.
+                lastDismiss = Clock::now();
+                if (ql::Popup* top = popups->getTopPopup(); top != nullptr && !top->isClosing() && !top->isClosed()) {
+                    ql::Button closeButton;
+                    top->onCloseButton(closeButton);
+                    top->close();
+                    std::printf("[%7.3f] popup dismissed: kind %d\n", secondsSince(start), top->getKind());
+                    std::fflush(stdout);
+                }
+            }
             if (const ql::PopupManager* popups = ql::PopupManager::findInstance()) {
                 // The popup on top, each time it changes (the home's own popups among them).
                 const ql::Popup* top = popups->getTopPopup();
@@ -838,6 +852,12 @@ int runClient(const ClientRunOptions& options) {
             std::printf("[%7.3f] done after %ld frames: tick %d, %d batches with %d commands sent\n", secondsSince(start),
                     frame, home != nullptr ? home->tick() : 0,
                     home != nullptr ? home->batchesSent() : 0, home != nullptr ? home->commandsSent() : 0);
+            const auto* holder = home != nullptr ? static_cast<const ql::HomeScreenHolder*>(home->controller()) : nullptr;
+            if (holder != nullptr && holder->modelPopups != nullptr) {
+                const ql::ModelPopupWalker& walk = *holder->modelPopups;
+                std::printf("[%7.3f] home entries: %d popup(s) opened, %d acknowledged, %d floating text(s)\n",
+                            secondsSince(start), walk.popupsShown, walk.commandsSent, walk.floatingTexts);
+            }
         }
     }
     if (status != 0) {

@@ -20,9 +20,15 @@ namespace ql::test {
 struct ReadyHome {
     using Fill = std::function<void(HomeSettings&, HomeModel&)>;
 
-    explicit ReadyHome(const Fill& fill) : session(ConnectionSettings{}, ClientVersion{}) {
+    using FillContext = std::function<void(HomeContext&)>;
+
+    explicit ReadyHome(const Fill& fill, const FillContext& fillContext = nullptr)
+        : session(ConnectionSettings{}, ClientVersion{}) {
         auto message = makeMessage<Message24101>();
         auto context = std::make_unique<HomeContext>();
+        if (fillContext) {
+            fillContext(*context);
+        }
         auto settings = std::make_unique<HomeSettings>();
         auto model = std::make_unique<HomeModel>();
         if (fill) {
