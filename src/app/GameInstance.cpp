@@ -39,6 +39,7 @@
 #include "core/LocalizedText.h"
 #include "app/LoadingState.h"
 #include "app/HomeScreenActions.h"
+#include "app/RevealPopup.h"
 #include "core/Task.h"
 #include "core/Time.h"
 #include "data/DataTables.h"
@@ -189,6 +190,7 @@ bool GameInstance::start(const ConfigBase* config) {
     registerHomePopupKinds();
     registerOptionsPanelKind();
     registerHomeActionPopupKinds();
+    registerRevealPopupKind();
     if (!popupRequest_) {
         popupRequest_ = [](int kind) { showPopupOfKind(kind); };
     }
