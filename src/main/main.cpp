@@ -74,6 +74,8 @@ void printUsage() {
                 "                  stand-in (it offers gems_small and gems_large, priced in the US)\n"
                 "  --request-id N  once in the home, asks the server for the data of id N (asked twice: one\n"
                 "                  request; then once more, forced) and prints each reply\n"
+                "  --settings-form NAME  once in the home, fills a new entity's settings form with NAME and\n"
+                "                  submits it to the server\n"
                 "  --dismiss-popups  once in the home, presses the close button of the popup on top every\n"
                 "                  quarter second (the home's entry popups come one after another)\n"
                 "  --game-center ID  the device's game-player service is signed in as ID with two friends\n"
@@ -355,6 +357,14 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.requestId = static_cast<int>(id);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--settings-form") && i + 1 < argc) {
+            run.settingsFormName = argv[++i];
+            if (run.settingsFormName.empty() || run.settingsFormName.size() > 15) {
+                std::fprintf(stderr, "client: --settings-form takes a name of 1 to 15 bytes\n");
+                return 2;
+            }
             continue;
         }
         if (!std::strcmp(argv[i], "--dismiss-popups")) {

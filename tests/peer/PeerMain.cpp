@@ -131,5 +131,10 @@ int main(int argc, char** argv) {
         std::printf(" id %d", id);
     }
     std::printf("\n");
+    std::printf("settings forms: %zu", stats.settingsForms.size());
+    for (const std::string& form : stats.settingsForms) {
+        std::printf(" [%s]", form.c_str());
+    }
+    std::printf("\n");
     return 0;
 }

@@ -102,6 +102,7 @@ struct PeerStats {
     std::vector<std::string> purchases;      // 10150: "product transaction country receipt-bytes", each delivered (20151)
     std::vector<int32_t> ageEntries;         // the number of each age command (556) in the command batches
     std::vector<int32_t> requestsById;       // 14277: the id of each request, answered by 24123 with id + 1 options
+    std::vector<std::string> settingsForms;  // 14316 / 14301: "type name"
 };
 
 // The list-update watch: the list (14700 -> 24700 of these ids), the entry (14701 -> 24701: the first id
