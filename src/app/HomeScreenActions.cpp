@@ -201,7 +201,7 @@ TransientPopup* showRowInfoBubble(DisplayObject* anchor, const GameData* row, in
     }
     // Centred horizontally on the anchor, below it.
     constexpr int kCentredBelow = 0x01 | 0x20;
-    return showTextPopup(String(), row->getNameText(), anchor, kCentredBelow, kind, 0, true, true, -1.0f, 0);
+    return showTextPopupUntitled(row->getNameText(), anchor, kCentredBelow, kind, 0, true, true, -1.0f);
 }
 
 int sendInviteAction(InviteTarget& target, const std::function<bool(const LongId&)>& homeActs) {
