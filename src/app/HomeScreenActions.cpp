@@ -50,6 +50,12 @@ HomeMode* runningHomeMode() {
     return modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
 }
 
+HomeSettings* currentHomeContext() {
+    const HomeMode* home = runningHomeMode();
+    const HomeContext* context = home != nullptr ? home->context() : nullptr;
+    return context != nullptr ? context->getLinkedContext() : nullptr;
+}
+
 const PlayerState* currentPlayerState() {
     const HomeMode* home = runningHomeMode();
     return home != nullptr ? home->player() : nullptr;
@@ -184,6 +190,17 @@ void SelectedItemPopup::onButtonPressed(Button& button) {
         return;
     }
     Popup::onButtonPressed(button);
+}
+
+bool EntryActionContent::act() const {
+    HomeMode* mode = homeOrRunning(home);
+    if (mode == nullptr) {
+        return false;
+    }
+    auto command = std::make_unique<ValueCommand>();
+    command->setInt(0, entryNumber);
+    command->setInt(1, kActionCode);
+    return mode->addCommand(std::move(command));
 }
 
 // ---- bubbles and actions ----

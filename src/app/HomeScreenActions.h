@@ -22,6 +22,7 @@ class GroupMemberStatus;
 class HomeContext;
 class HomeMode;
 class HomeSelections;
+class HomeSettings;
 class MemberIdentity;
 class PlayerState;
 class TransientPopup;
@@ -29,6 +30,9 @@ class TransientPopup;
 // ---- accessors over the running home ----
 // The running home mode (null outside the home).
 HomeMode* runningHomeMode();
+// The linked context (the settings record) of the running home's context; null outside the home or
+// without a logic context.
+HomeSettings* currentHomeContext();
 // The player state of the running home (null outside the home or before its data arrived).
 const PlayerState* currentPlayerState();
 // The running home's selections as the row queue (null outside the home or without selections).
@@ -101,6 +105,14 @@ public:
 private:
     HomeMode* home_ = nullptr;
     std::unique_ptr<Button> send_;
+};
+
+// An entry's action content: its action queues a 528 command with the entry's number and code 27.
+struct EntryActionContent {
+    static constexpr int32_t kActionCode = 27;
+    int32_t entryNumber = 0;
+    HomeMode* home = nullptr; // null: the running home
+    bool act() const;
 };
 
 // ---- bubbles and actions ----

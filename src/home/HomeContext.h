@@ -308,6 +308,9 @@ struct HomeSelections {
     Entries* getOthers() const { return choicesB.get(); }
 };
 
+// The screens' name for the selections: the row queue (its first selected entry is the current one).
+using RowQueue = HomeSelections;
+
 struct RowCounter {
     const GameData* row = nullptr;
     int32_t first = 0;

@@ -129,6 +129,20 @@ TEST_F(RowQueueTest, TheQueueHeadIsSentAndTheStagePopupSendsItsRowUnlessTheHeadI
         EXPECT_FALSE(sendQueueHeadRowCommand(empty->mode.get()));
         EXPECT_TRUE(pendingRows(*empty->mode).empty());
     }
+    {
+        // An entry's action: code 27 for its number.
+        auto home = homeWithQueue({}, {}, false);
+        EXPECT_TRUE((EntryActionContent{41, home->mode.get()}.act()));
+        const auto& pending = home->mode->logic().getCommandManager().getPending();
+        ASSERT_EQ(pending.size(), 1u);
+        const auto* value = dynamic_cast<const FieldCommand*>(pending[0].get());
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->getType(), 528);
+        EXPECT_EQ(value->getInt(0), 41);
+        EXPECT_EQ(value->getInt(1), 27);
+        EXPECT_FALSE(EntryActionContent{41}.act()); // no running home
+    }
+    EXPECT_EQ(currentHomeContext(), nullptr);
     EXPECT_FALSE(sendQueueHeadRowCommand()); // no running home
     EXPECT_EQ(currentRowQueue(), nullptr);
     EXPECT_EQ(currentPlayerState(), nullptr);
