@@ -22,7 +22,7 @@ namespace ql {
 
 namespace {
 
-HomeMode* homeOrRunning(HomeMode* home) { return home != nullptr ? home : runningHomeMode(); }
+HomeMode* homeOrRunning(HomeMode* home) { return home != nullptr ? home : activeHomeMode(); }
 
 // The first selected entry's row of the running home's queue; null without one.
 const GameData* queueHeadRow(HomeMode* home) {
@@ -45,24 +45,24 @@ template <class C> bool queueRowCommand(HomeMode* home, const GameData* row) {
 
 // ---- accessors ----
 
-HomeMode* runningHomeMode() {
+HomeMode* activeHomeMode() {
     ModeManager* modes = getModeManager();
     return modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
 }
 
 HomeSettings* currentHomeContext() {
-    const HomeMode* home = runningHomeMode();
+    const HomeMode* home = activeHomeMode();
     const HomeContext* context = home != nullptr ? home->context() : nullptr;
     return context != nullptr ? context->getLinkedContext() : nullptr;
 }
 
 const PlayerState* currentPlayerState() {
-    const HomeMode* home = runningHomeMode();
+    const HomeMode* home = activeHomeMode();
     return home != nullptr ? home->player() : nullptr;
 }
 
 HomeSelections* currentRowQueue() {
-    const HomeMode* home = runningHomeMode();
+    const HomeMode* home = activeHomeMode();
     const HomeContext* context = home != nullptr ? home->context() : nullptr;
     return context != nullptr ? context->getRowQueue() : nullptr;
 }
@@ -77,7 +77,7 @@ const MemberIdentity* findOwnEntry(const GroupMemberStatus& group, const LongId&
 }
 
 bool isOwnEntryFlagged(const GroupMemberStatus* group) {
-    return runningHomeMode() != nullptr && isOwnEntryFlagged(group, currentPlayerState());
+    return activeHomeMode() != nullptr && isOwnEntryFlagged(group, currentPlayerState());
 }
 
 bool isOwnEntryFlagged(const GroupMemberStatus* group, const PlayerState* player) {
@@ -125,10 +125,13 @@ void closeHomeOverlays(HomeMode* home, bool full) {
     if (home == nullptr || home->controller() == nullptr) {
         return;
     }
-    if (PopupManager* popups = PopupManager::findInstance()) {
-        if (full) {
-            popups->refreshTopPopup();
-        } else if (Popup* top = popups->getTopPopup()) {
+    PopupManager* popups = PopupManager::findInstance();
+    if (full && popups != nullptr) {
+        popups->refreshTopPopup(); // the bubble goes; the popup manager refreshes the home screen itself
+        return;
+    }
+    if (popups != nullptr) {
+        if (Popup* top = popups->getTopPopup()) {
             top->refresh();
         }
     }
@@ -163,11 +166,12 @@ bool showRowPopup(const GameData* row) { return showRowPopup(row, 0); }
 bool showRowPopup(const GameData* row, int extra) {
     PopupManager* popups = getPopupManager();
     return popups != nullptr &&
-           popups->showPopup(std::make_unique<RowStagePopup>(row, runningHomeMode(), extra), false, false, false);
+           popups->showPopup(std::make_unique<RowStagePopup>(row, activeHomeMode(), extra), false, false, false);
 }
 
 int handleRowPopupButton(RowStagePopup& popup) {
     HomeMode* home = homeOrRunning(popup.home());
+    closeHomeOverlays(home, false); // every press tells the home first
     const HomeContext* context = home != nullptr ? home->context() : nullptr;
     const HomeSelections* queue = context != nullptr ? context->getRowQueue() : nullptr;
     const GameData* head = queueHeadRow(home);
@@ -292,14 +296,14 @@ void registerHomeActionPopupKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(RowStagePopup::kKind)) {
         registry.registerKind(RowStagePopup::kKind, String("row_stage"), [](int) -> std::unique_ptr<Popup> {
-            HomeMode* home = runningHomeMode();
+            HomeMode* home = activeHomeMode();
             const GameData* row = queueHeadRow(home);
             return std::make_unique<RowStagePopup>(row, home);
         });
     }
     if (!registry.isRegistered(SelectedItemPopup::kKind)) {
         registry.registerKind(SelectedItemPopup::kKind, String("selected_item"), [](int) -> std::unique_ptr<Popup> {
-            return std::make_unique<SelectedItemPopup>(runningHomeMode());
+            return std::make_unique<SelectedItemPopup>(activeHomeMode());
         });
     }
 }

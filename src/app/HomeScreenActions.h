@@ -29,7 +29,7 @@ class TransientPopup;
 
 // ---- accessors over the running home ----
 // The running home mode (null outside the home).
-HomeMode* runningHomeMode();
+HomeMode* activeHomeMode();
 // The linked context (the settings record) of the running home's context; null outside the home or
 // without a logic context.
 HomeSettings* currentHomeContext();
@@ -59,8 +59,9 @@ bool toggleSettingBit1();
 uint32_t clearSettingByKind(uint32_t word, int kind);
 
 // ---- home refresh ----
-// Closes the home screen's transient overlays and refreshes the top popup (the transient popup kept
-// unless `full`), then asks the home screen for its refresh; nothing outside the home.
+// What every press tells the home first (`full` 0) and a shown popup asks for (`full` 1): the top popup is
+// refreshed and the home screen with it; a full refresh also drops the transient bubble. Nothing outside the
+// home.
 void closeHomeOverlays(HomeMode* home, bool full);
 
 // ---- the row queue ----

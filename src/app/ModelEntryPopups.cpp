@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/HomeMode.h"
+#include "app/HomeScreenActions.h"
 #include "data/RewardEntry.h"
 #include "home/Command.h"
 #include "home/HomeCommands.h"
@@ -174,6 +175,7 @@ void ModelEntryItem::onButtonPressed(Button& button) {
     if (&button != open_.get()) {
         return;
     }
+    closeHomeOverlays(home_, false); // every press tells the home first
     const int32_t type = entry_.getType();
     const int32_t number = entry_.number;
     static constexpr int32_t kMarkFirst[] = {79, 78, 80, 77, 68, 67, 65, 61, 53};

@@ -9,6 +9,7 @@
 #include "ReadyHome.h"
 #include "app/GameInstance.h"
 #include "app/HomeScreenActions.h"
+#include "app/HomeScreenHolder.h"
 #include "data/GameData.h"
 #include "home/FieldCommand.h"
 #include "home/HomeContext.h"
@@ -223,6 +224,42 @@ TEST(HomeSettingsFormHooksTest, LocksAndCostFollowTheHome) {
     SettingsForm::Hooks away = makeHomeSettingsFormHooks(nullptr, 0);
     EXPECT_FALSE(away.isHomeValueSet(105));
     EXPECT_FALSE(away.hasResource(false));
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+class RefreshProbe final : public Popup {
+public:
+    RefreshProbe() : Popup(77) {}
+    void refresh() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+TEST_F(RowQueueTest, ClosingTheOverlaysRefreshesTheTopPopupAndTheHomeScreen) {
+    auto home = homeWithQueue({}, {}, false);
+    ASSERT_NE(home->mode->controller(), nullptr);
+    PopupManager* popups = PopupManager::findInstance();
+    auto probe = std::make_unique<RefreshProbe>();
+    RefreshProbe* raw = probe.get();
+    ASSERT_TRUE(popups->showPopup(std::move(probe)));
+    GameData row(nullptr);
+    ASSERT_NE(showRowInfoBubble(nullptr, &row, 3), nullptr);
+    const int before = home->mode->controller()->screenRefreshes;
+    // A press: the top popup refreshed, the bubble kept, the home screen refreshed.
+    closeHomeOverlays(home->mode.get(), false);
+    EXPECT_EQ(raw->refreshes, 1);
+    EXPECT_NE(popups->getTransientPopup(), nullptr);
+    EXPECT_EQ(home->mode->controller()->screenRefreshes, before + 1);
+    // A full refresh drops the bubble too.
+    closeHomeOverlays(home->mode.get(), true);
+    EXPECT_EQ(popups->getTransientPopup(), nullptr);
+    EXPECT_EQ(home->mode->controller()->screenRefreshes, before + 2);
+    closeHomeOverlays(nullptr, true); // outside the home: nothing
+    EXPECT_EQ(home->mode->controller()->screenRefreshes, before + 2);
 }
 
 } // namespace
