@@ -21,7 +21,7 @@ class GameData;
 class GroupMemberStatus;
 class HomeContext;
 class HomeMode;
-class HomeSelections;
+struct HomeSelections;
 class HomeSettings;
 class MemberIdentity;
 class PlayerState;
