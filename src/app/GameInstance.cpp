@@ -39,6 +39,8 @@
 #include "core/LocalizedText.h"
 #include "app/LoadingState.h"
 #include "app/HomeUiContext.h"
+#include "app/HomeScreenActions.h"
+#include "app/RevealPopup.h"
 #include "core/Task.h"
 #include "core/Time.h"
 #include "data/DataTables.h"
@@ -189,6 +191,8 @@ bool GameInstance::start(const ConfigBase* config) {
     registerNumberEntryPopupKind();
     registerHomePopupKinds();
     registerOptionsPanelKind();
+    registerHomeActionPopupKinds();
+    registerRevealPopupKind();
     if (!popupRequest_) {
         popupRequest_ = [](int kind) { showPopupOfKind(kind); };
     }

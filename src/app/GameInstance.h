@@ -104,6 +104,8 @@ public:
     // The account id of the player the home runs (installPlayerCopy hands it over); null before.
     void setAccountId(const LongId& id) { accountId_ = std::make_unique<LongId>(id); }
     const LongId* accountId() const { return accountId_.get(); }
+    // The same id as the commands' stamp reads it: null until the login gave one.
+    const LongId* getPlayerIdRef() const { return playerId_.get(); }
     const String& userIdText() const { return userIdText_; }
     void setContentScale(float x, float y) {
         contentScaleX_ = x;

@@ -1,35 +1,306 @@
-// The home screen's per-frame share of the home actions: the attention badges, the open target popup and
-// the cost target selection.
+#include "app/HomeScreenActions.h"
 
-#include "app/CostTargetActions.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
-#include "app/TargetPopup.h"
-#include "home/HomeLogic.h"
+#include "app/ModeManager.h"
+#include "app/OptionFlagCommands.h"
+#include "core/ByteStream.h"
+#include "core/Log.h"
+#include "data/GameData.h"
+#include "home/HomeCommands.h"
+#include "home/HomeContext.h"
+#include "home/HomeModel.h"
+#include "home/PlayerState.h"
+#include "home/ProfileRecords.h"
+#include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
+#include "ui/Button.h"
 #include "ui/PopupManager.h"
+#include "ui/TextBubble.h"
 
 namespace ql {
 
-void HomeScreenHolder::updateHomeActions() {
-    // The marks change only with the home data, the model's changes or commands sent: counted again when
-    // one of them moved, so a steady frame does no work here.
-    const HomeContext* context = home_.context();
-    if (context != attentionContext_ || home_.commandsSent() != attentionCommandsSent_ ||
-        modelChanges != attentionModelChanges_) {
-        attentionContext_ = context;
-        attentionCommandsSent_ = home_.commandsSent();
-        attentionModelChanges_ = modelChanges;
-        attentionMarks = {home_.logic().countAttentionMarks(0), home_.logic().countAttentionMarks(1)};
-        ++attentionCounts;
-        // An open target popup follows the list, and announces a milestone its target passed.
-        const PopupManager* popups = PopupManager::findInstance();
-        if (auto* view =
-                popups != nullptr ? dynamic_cast<TargetPopup*>(popups->findPopupByType(TargetPopup::kKind)) : nullptr) {
-            refreshTargetList(*view, &home_);
-            checkMilestone(*view, &home_);
+namespace {
+
+HomeMode* homeOrRunning(HomeMode* home) { return home != nullptr ? home : runningHomeMode(); }
+
+// The first selected entry's row of the running home's queue; null without one.
+const GameData* queueHeadRow(HomeMode* home) {
+    const HomeContext* context = home != nullptr ? home->context() : nullptr;
+    const HomeSelections* queue = context != nullptr ? context->getRowQueue() : nullptr;
+    const SelectionChoice* head = queue != nullptr ? queue->target() : nullptr;
+    return head != nullptr ? head->row : nullptr;
+}
+
+template <class C> bool queueRowCommand(HomeMode* home, const GameData* row) {
+    if (home == nullptr || row == nullptr) {
+        return false;
+    }
+    auto command = std::make_unique<C>();
+    command->setRow(0, row);
+    return home->addCommand(std::move(command));
+}
+
+} // namespace
+
+// ---- accessors ----
+
+HomeSettings* currentHomeContext() {
+    const HomeMode* home = runningHomeMode();
+    const HomeContext* context = home != nullptr ? home->context() : nullptr;
+    return context != nullptr ? context->getLinkedContext() : nullptr;
+}
+
+const PlayerState* currentPlayerState() {
+    const HomeMode* home = runningHomeMode();
+    return home != nullptr ? home->player() : nullptr;
+}
+
+HomeSelections* currentRowQueue() {
+    const HomeMode* home = runningHomeMode();
+    const HomeContext* context = home != nullptr ? home->context() : nullptr;
+    return context != nullptr ? context->getRowQueue() : nullptr;
+}
+
+const MemberIdentity* findOwnEntry(const GroupMemberStatus& group, const LongId& player) {
+    for (const std::unique_ptr<MemberIdentity>& member : group.members) {
+        if (member != nullptr && member->id != nullptr && *member->id == player) {
+            return member.get();
         }
     }
-    runTargetPopupCheck(&home_);
+    return nullptr;
+}
+
+bool isOwnEntryFlagged(const GroupMemberStatus* group) {
+    return runningHomeMode() != nullptr && isOwnEntryFlagged(group, currentPlayerState());
+}
+
+bool isOwnEntryFlagged(const GroupMemberStatus* group, const PlayerState* player) {
+    if (group == nullptr || player == nullptr) {
+        return false;
+    }
+    const MemberIdentity* own = findOwnEntry(*group, player->playerId);
+    if (own == nullptr) {
+        return false;
+    }
+    return own->value1 != 0 || group->a == 0;
+}
+
+// ---- settings word ----
+
+uint32_t setSettingBit8(uint32_t word, bool on) { return on ? word | 8u : word & ~8u; }
+
+uint32_t setSettingBit4(uint32_t word, bool on) { return on ? word | 4u : word & ~4u; }
+
+std::unique_ptr<int32_t> cloneSettings(uint32_t word) {
+    ByteStream stream(256);
+    stream.writeInt(static_cast<int32_t>(word));
+    stream.rewindForReading();
+    return std::make_unique<int32_t>(stream.readInt());
+}
+
+bool toggleSettingBit8() { return sendOptionBitToggle(3); }
+
+bool toggleSettingBit1() { return sendOptionBitToggle(0); }
+
+uint32_t clearSettingByKind(uint32_t word, int kind) {
+    switch (kind) {
+    case 1: return word & ~1u;
+    case 4: return word & ~4u;
+    case 8: return word & ~8u;
+    default:
+        reportError(String::format("clearSettingByKind: no setting of kind %d", kind));
+        return word;
+    }
+}
+
+// ---- refresh ----
+
+void closeHomeOverlays(HomeMode* home, bool full) {
+    if (home == nullptr || home->controller() == nullptr) {
+        return;
+    }
+    PopupManager* popups = PopupManager::findInstance();
+    if (full && popups != nullptr) {
+        popups->refreshTopPopup(); // the bubble goes; the popup manager refreshes the home screen itself
+        return;
+    }
+    if (popups != nullptr) {
+        if (Popup* top = popups->getTopPopup()) {
+            top->refresh();
+        }
+    }
+    home->refreshHomeScreen(full ? 1 : 0, nullptr);
+}
+
+// ---- row queue ----
+
+bool sendQueueHeadRowCommand(HomeMode* home) {
+    home = homeOrRunning(home);
+    return queueRowCommand<RemoveCostTargetCommand>(home, queueHeadRow(home));
+}
+
+RowStagePopup::RowStagePopup(const GameData* row, HomeMode* home, int extra)
+    : Popup(kKind), row_(row), extra_(extra), home_(home), main_(std::make_unique<Button>()) {
+    main_->setListener(this);
+    addChild(main_.get());
+}
+
+RowStagePopup::~RowStagePopup() { removeChild(main_.get()); }
+
+void RowStagePopup::onButtonPressed(Button& button) {
+    if (&button == main_.get()) {
+        handleRowPopupButton(*this);
+        return;
+    }
+    Popup::onButtonPressed(button);
+}
+
+bool showRowPopup(const GameData* row) { return showRowPopup(row, 0); }
+
+bool showRowPopup(const GameData* row, int extra) {
+    PopupManager* popups = getPopupManager();
+    return popups != nullptr &&
+           popups->showPopup(std::make_unique<RowStagePopup>(row, runningHomeMode(), extra), false, false, false);
+}
+
+int handleRowPopupButton(RowStagePopup& popup) {
+    HomeMode* home = homeOrRunning(popup.home());
+    closeHomeOverlays(home, false); // every press tells the home first
+    const HomeContext* context = home != nullptr ? home->context() : nullptr;
+    const HomeSelections* queue = context != nullptr ? context->getRowQueue() : nullptr;
+    const GameData* head = queueHeadRow(home);
+    if (queue != nullptr && head != nullptr && queue->containsMarkedRow(head)) {
+        return showRowInfoBubble(popup.mainButton(), head, 1) != nullptr ? 2 : 0;
+    }
+    return queueRowCommand<ReleaseCostTargetCommand>(home, popup.row()) ? 1 : 0;
+}
+
+SelectedItemPopup::SelectedItemPopup(HomeMode* home) : Popup(kKind), home_(home), send_(std::make_unique<Button>()) {
+    send_->setListener(this);
+    addChild(send_.get());
+}
+
+SelectedItemPopup::~SelectedItemPopup() { removeChild(send_.get()); }
+
+void SelectedItemPopup::onButtonPressed(Button& button) {
+    if (&button == send_.get()) {
+        sent += sendQueueHeadRowCommand(home_) ? 1 : 0;
+        return;
+    }
+    Popup::onButtonPressed(button);
+}
+
+bool EntryActionContent::act() const {
+    HomeMode* mode = homeOrRunning(home);
+    if (mode == nullptr) {
+        return false;
+    }
+    auto command = std::make_unique<ValueCommand>();
+    command->setInt(0, entryNumber);
+    command->setInt(1, kActionCode);
+    return mode->addCommand(std::move(command));
+}
+
+// ---- bubbles and actions ----
+
+TransientPopup* showRowInfoBubble(DisplayObject* anchor, const GameData* row, int kind) {
+    PopupManager* popups = getPopupManager();
+    if (popups == nullptr || row == nullptr) {
+        return nullptr;
+    }
+    if (const TransientPopup* shown = popups->getTransientPopup(); shown != nullptr && shown->getId() == kind) {
+        if (Popup* top = popups->getTopPopup()) {
+            top->refresh();
+        }
+        return nullptr;
+    }
+    // Centred horizontally on the anchor, below it.
+    constexpr int kCentredBelow = 0x01 | 0x20;
+    return showTextPopupUntitled(row->getNameText(), anchor, kCentredBelow, kind, 0, true, true, -1.0f);
+}
+
+int sendInviteAction(InviteTarget& target, const std::function<bool(const LongId&)>& homeActs) {
+    if (target.accepts && target.accepts()) {
+        MessageManager* messages = MessageManager::global();
+        auto message = messages != nullptr && target.messageType != 0 ? makeCatalogueMessage(target.messageType)
+                                                                      : nullptr;
+        if (message != nullptr) {
+            message->fields().setId("playerId", target.id);
+            if (messages->sendMessage(MessagePtr(message.release()))) {
+                if (target.resume) {
+                    target.resume();
+                }
+                return 1;
+            }
+        }
+    } else if (homeActs && homeActs(target.id)) {
+        return 2;
+    }
+    if (PopupManager* popups = getPopupManager()) {
+        popups->showLocalizedMessage(String("invite.not_possible"));
+    }
+    return 0;
+}
+
+SettingsForm::Hooks makeHomeSettingsFormHooks(HomeMode* home, int32_t cost) {
+    SettingsForm::Hooks hooks;
+    hooks.isHomeValueSet = [home](int key) {
+        HomeMode* mode = homeOrRunning(home);
+        const HomeContext* context = mode != nullptr ? mode->context() : nullptr;
+        const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
+        return model != nullptr && model->getValueOrDefault(key) == 1;
+    };
+    hooks.hasResource = [home, cost](bool report) {
+        HomeMode* mode = homeOrRunning(home);
+        const PlayerState* player = mode != nullptr ? mode->player() : nullptr;
+        const bool enough = player != nullptr && player->getRowACount() >= cost;
+        if (!enough && report) {
+            if (PopupManager* popups = getPopupManager()) {
+                popups->showLocalizedMessage(String("settings_form.not_enough"));
+            }
+        }
+        return enough;
+    };
+    hooks.send = [](const SettingsFormMessage& form) {
+        MessageManager* messages = MessageManager::global();
+        auto message = messages != nullptr ? makeCatalogueMessage(form.type) : nullptr;
+        if (message == nullptr) {
+            debugLog("settings form: no server connection; nothing sent");
+            return;
+        }
+        FieldRecord& fields = message->fields();
+        if (form.type == settings_form::kEditMessageType) {
+            fields.setText("name", form.firstText);
+            fields.setText("description", form.secondText);
+            fields.setNumber("settingA", form.tier);
+            fields.setNumber("settingB", form.chosenValue);
+            fields.setNumber("mainRowFlag", form.option ? 1 : 0);
+        } else {
+            fields.setText("name", form.secondText);
+            fields.setNumber("value1", form.tier);
+            fields.setNumber("value2", form.chosenValue);
+            fields.setNumber("flag", form.option ? 1 : 0);
+        }
+        messages->sendMessage(MessagePtr(message.release()));
+    };
+    return hooks;
+}
+
+void registerHomeActionPopupKinds() {
+    PopupKindRegistry& registry = PopupKindRegistry::instance();
+    if (!registry.isRegistered(RowStagePopup::kKind)) {
+        registry.registerKind(RowStagePopup::kKind, String("row_stage"), [](int) -> std::unique_ptr<Popup> {
+            HomeMode* home = runningHomeMode();
+            const GameData* row = queueHeadRow(home);
+            return std::make_unique<RowStagePopup>(row, home);
+        });
+    }
+    if (!registry.isRegistered(SelectedItemPopup::kKind)) {
+        registry.registerKind(SelectedItemPopup::kKind, String("selected_item"), [](int) -> std::unique_ptr<Popup> {
+            return std::make_unique<SelectedItemPopup>(runningHomeMode());
+        });
+    }
 }
 
 } // namespace ql

@@ -46,6 +46,7 @@
 #include "app/TeamDraftPopup.h"
 #include "app/ClientSession.h"
 #include "app/LoadingState.h"
+#include "app/ModelEntryPopups.h"
 #include "core/Log.h"
 #include "data/DataTables.h"
 #include "data/DataTable.h"
@@ -347,6 +348,10 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         runHomePopupCheck();
         collectHomeItemNames();
         runAutomaticPopupCheck();
+        if (modelPopups == nullptr) {
+            modelPopups = std::make_unique<ModelPopupWalker>();
+        }
+        modelPopups->showNextModelPopup(home_);
         if (!rewardShown && homeScreen != nullptr) {
             if (RewardBundle* bundle = firstUnclaimedBundle()) {
                 rewardShown = showRewardBundlePopup(bundle, 1, true, &home_);

@@ -23,6 +23,7 @@ class RewardBundle;
 class TeamRoom;
 class Sprite;
 class ActionSequence;
+class ModelPopupWalker;
 }
 
 // The home mode's controller: the home screen as far as the framework sees it. The home mode creates it
@@ -250,6 +251,8 @@ public:
     void followHeadEntry();
     // Achievements handed to the platform's service for rows whose panels were shown anew.
     int32_t achievementsReported = 0;
+    // The walk over the pending home entries that opens their popups (every frame; made at the first).
+    std::unique_ptr<ModelPopupWalker> modelPopups;
 
 private:
     HomeMode& home_;

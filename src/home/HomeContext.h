@@ -274,6 +274,8 @@ struct HomeSelections {
     SelectionChoice* findSelectedEntry(const GameData* row) const;
     SelectionChoice* target() const; // the first selected entry
     bool isInRowListB(const GameData* row) const;
+    // The row is among the marked rows (rowsB), searched from the last one down; false without the list.
+    bool containsMarkedRow(const GameData* row) const;
     int32_t discountFor(int32_t key) const; // 100 without a discount
     bool discountApplies(const SelectionChoice* entry) const;
     int collectGroup(int32_t group, std::vector<SelectionChoice*>& out) const;
@@ -309,6 +311,9 @@ struct HomeSelections {
     // The others list (the entries not selected); null when there is none.
     Entries* getOthers() const { return choicesB.get(); }
 };
+
+// The screens' name for the selections: the row queue (its first selected entry is the current one).
+using RowQueue = HomeSelections;
 
 struct RowCounter {
     const GameData* row = nullptr;
@@ -383,6 +388,11 @@ public:
     // Replace the ladder, the selections and the row counters (the previous ones are deleted).
     void setLadder(std::unique_ptr<RewardLadder> value) { ladder = std::move(value); }
     void setSelections(std::unique_ptr<HomeSelections> value) { selections = std::move(value); }
+    // The selections as the screens' row queue (its first selected entry is the one shown); null when the
+    // context has none.
+    HomeSelections* getRowQueue() const { return selections.get(); }
+    // Element `index` of the model's counter list (intList2); 0 without a model or outside the list.
+    int32_t getModelCounter(int index) const;
     void setRowCounters(std::vector<RowCounter> value) { rowCounters = std::move(value); }
     // The progress entry with the largest number has its done flag set; false without entries.
     bool isNewestEntryFlagged() const;

@@ -133,6 +133,8 @@ public:
 
     bool containsType(int32_t type) const;
     bool hasType(int32_t type) const { return containsType(type); }
+    // The first reward of the bundle; null when it has none.
+    RewardEntry* getFirstEntry() const { return rewards.at(0); }
     // An entry of type 3 or 30 carries the row.
     bool grantsRow(const GameData* row) const;
     // The bundle's source row in table 2; null when unset or outside the table.

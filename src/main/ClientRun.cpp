@@ -33,6 +33,7 @@
 #include "ui/LoadingScreen.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
+#include "ui/SettingsForm.h"
 #include "port/web/WebView.h"
 #include "app/WebContentPopup.h"
 #include "app/NumberEntryPopup.h"
@@ -58,6 +59,8 @@
 #include "app/SupportService.h"
 #include "app/TeamRoomBridge.h"
 #include "app/TeamDraftPopup.h"
+#include "app/ModelEntryPopups.h"
+#include "app/HomeScreenActions.h"
 #include "home/TeamRoomState.h"
 #include "core/BuildInfo.h"
 #include "core/Log.h"
@@ -470,6 +473,8 @@ int runClient(const ClientRunOptions& options) {
             int sent = 0;
             bool done = false;
         } startPresses;
+        Clock::time_point lastDismiss{};
+        bool settingsFormDone = false;
         int32_t watchJoins = 0;
         int32_t watchRetries = 0;
         int32_t friendRevision = 0;
@@ -676,6 +681,48 @@ int runClient(const ClientRunOptions& options) {
                 startPresses.done = result != ql::StartRequestResult::kSent || ++startPresses.sent >= 8;
             }
             ageGate.step(options.ageEntry, start);
+            if (!options.settingsFormName.empty() && !settingsFormDone && homeAnnounced && home != nullptr &&
+                home->isReady()) {
+                // A new entity's settings over the running home: its locks and cost from the home model and the
+                // player, its submit sent to the server.
+                settingsFormDone = true;
+                ql::SettingsForm::Hooks hooks = ql::makeHomeSettingsFormHooks(home, 0);
+                int sends = 0;
+                hooks.send = [&sends, send = std::move(hooks.send)](const ql::SettingsFormMessage& m) {
+                    ++sends;
+                    send(m);
+                };
+                ql::SettingsForm form(false, std::vector<int>{5, 10, 20},
+                                      std::vector<ql::SettingsStyleRow>{{ql::String("plain"), ql::String("Plain"),
+                                                                         ql::String("Grey")}},
+                                      std::move(hooks));
+                const ql::String name(options.settingsFormName.c_str());
+                bool ready = false;
+                if (form.firstEntry != nullptr && form.secondEntry != nullptr && form.submitButton != nullptr) {
+                    form.onButtonPressed(*form.firstFieldButton);
+                    form.firstEntry->view().insertText(name);
+                    form.onButtonPressed(*form.secondFieldButton);
+                    form.secondEntry->view().insertText(name);
+                    form.update(0.0f);
+                    ready = form.canSubmit(false);
+                    form.onButtonPressed(*form.submitButton);
+                }
+                std::printf("[%7.3f] settings form: %s, %d message(s) sent\n", secondsSince(start),
+                            ready ? "ready" : "held", sends);
+                std::fflush(stdout);
+            }
+            if (ql::PopupManager* popups = ql::PopupManager::findInstance();
+                options.dismissPopups && homeAnnounced && popups != nullptr && secondsSince(lastDismiss) >= 0.25) {
+                // The player closes what is on top, as with the popup's close button.
+                lastDismiss = Clock::now();
+                if (ql::Popup* top = popups->getTopPopup(); top != nullptr && !top->isClosing() && !top->isClosed()) {
+                    ql::Button closeButton;
+                    top->onCloseButton(closeButton);
+                    top->close();
+                    std::printf("[%7.3f] popup dismissed: kind %d\n", secondsSince(start), top->getKind());
+                    std::fflush(stdout);
+                }
+            }
             if (const ql::PopupManager* popups = ql::PopupManager::findInstance()) {
                 // The popup on top, each time it changes (the home's own popups among them).
                 const ql::Popup* top = popups->getTopPopup();
@@ -871,6 +918,12 @@ int runClient(const ClientRunOptions& options) {
             std::printf("[%7.3f] done after %ld frames: tick %d, %d batches with %d commands sent\n", secondsSince(start),
                     frame, home != nullptr ? home->tick() : 0,
                     home != nullptr ? home->batchesSent() : 0, home != nullptr ? home->commandsSent() : 0);
+            const auto* holder = home != nullptr ? static_cast<const ql::HomeScreenHolder*>(home->controller()) : nullptr;
+            if (holder != nullptr && holder->modelPopups != nullptr) {
+                const ql::ModelPopupWalker& walk = *holder->modelPopups;
+                std::printf("[%7.3f] home entries: %d popup(s) opened, %d acknowledged, %d floating text(s)\n",
+                            secondsSince(start), walk.popupsShown, walk.commandsSent, walk.floatingTexts);
+            }
         }
     }
     if (status != 0) {

@@ -30,6 +30,8 @@ struct ClientRunOptions {
     int noticeVersion = 0;     // > 0: the terms' version; the notice screen comes first until it is accepted
     int requestId = -1;        // >= 0: once in the home, asks the server for the data of this id (twice, then forced)
     bool homePopups = false;   // once in the home, opens the home's popups, presses their buttons and prints them
+    std::string settingsFormName; // once in the home, a new entity's settings form is typed with it and submitted
+    bool dismissPopups = false; // once in the home, the popup on top is closed by its close button every 0.25 s
 };
 
 // "HOST:PORT" or "[V6]:PORT" into host and port; false for anything else.

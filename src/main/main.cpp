@@ -75,6 +75,10 @@ void printUsage() {
                 "                  stand-in (it offers gems_small and gems_large, priced in the US)\n"
                 "  --request-id N  once in the home, asks the server for the data of id N (asked twice: one\n"
                 "                  request; then once more, forced) and prints each reply\n"
+                "  --settings-form NAME  once in the home, fills a new entity's settings form with NAME and\n"
+                "                  submits it to the server\n"
+                "  --dismiss-popups  once in the home, presses the close button of the popup on top every\n"
+                "                  quarter second (the home's entry popups come one after another)\n"
                 "  --game-center ID  the device's game-player service is signed in as ID with two friends\n"
                 "  --start KIND    once in the home, presses start for an entry of game-mode kind KIND (0 to\n"
                 "                  30): the open-slot check, the start request, and presses again until the\n"
@@ -357,6 +361,18 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.requestId = static_cast<int>(id);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--settings-form") && i + 1 < argc) {
+            run.settingsFormName = argv[++i];
+            if (run.settingsFormName.empty() || run.settingsFormName.size() > 15) {
+                std::fprintf(stderr, "client: --settings-form takes a name of 1 to 15 bytes\n");
+                return 2;
+            }
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--dismiss-popups")) {
+            run.dismissPopups = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--team-pick")) {

@@ -110,3 +110,47 @@ void transformPoints2D(const Matrix4& m, int count, int sourceStride, const void
 }
 
 } // namespace ql
+
+namespace ql {
+
+bool Matrix4::invertAffine() {
+    // The 3x3 part by rows r and columns c: a(r, c) = m[4c + r].
+    const double a00 = m[0], a01 = m[4], a02 = m[8];
+    const double a10 = m[1], a11 = m[5], a12 = m[9];
+    const double a20 = m[2], a21 = m[6], a22 = m[10];
+    const double terms[6] = {a00 * a11 * a22, a01 * a12 * a20, a02 * a10 * a21,
+                             -a02 * a11 * a20, -a01 * a10 * a22, -a00 * a12 * a21};
+    double det = 0.0;
+    double size = 0.0;
+    for (double t : terms) {
+        det += t;
+        size += std::fabs(t);
+    }
+    if (det == 0.0 || !std::isfinite(det) || std::fabs(det) < 1e-15 * size) {
+        return false;
+    }
+    const double inv = 1.0 / det;
+    const double b00 = (a11 * a22 - a12 * a21) * inv;
+    const double b01 = (a02 * a21 - a01 * a22) * inv;
+    const double b02 = (a01 * a12 - a02 * a11) * inv;
+    const double b10 = (a12 * a20 - a10 * a22) * inv;
+    const double b11 = (a00 * a22 - a02 * a20) * inv;
+    const double b12 = (a02 * a10 - a00 * a12) * inv;
+    const double b20 = (a10 * a21 - a11 * a20) * inv;
+    const double b21 = (a01 * a20 - a00 * a21) * inv;
+    const double b22 = (a00 * a11 - a01 * a10) * inv;
+    const double tx = m[12], ty = m[13], tz = m[14];
+    const float out[16] = {
+        float(b00), float(b10), float(b20), 0.0f,
+        float(b01), float(b11), float(b21), 0.0f,
+        float(b02), float(b12), float(b22), 0.0f,
+        float(-(b00 * tx + b01 * ty + b02 * tz)), float(-(b10 * tx + b11 * ty + b12 * tz)),
+        float(-(b20 * tx + b21 * ty + b22 * tz)), 1.0f,
+    };
+    for (int i = 0; i < 16; ++i) {
+        m[i] = out[i];
+    }
+    return true;
+}
+
+} // namespace ql

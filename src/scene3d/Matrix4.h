@@ -29,6 +29,11 @@ struct Matrix4 {
     // one that is not a number, leaves its rotation out.
     Matrix4& setEulerDegrees(float ax, float ay, float az);
 
+    // The affine inverse in place (the bottom row taken as 0, 0, 0, 1): the 3x3 part inverted, the
+    // translation moved back through it. False, the matrix unchanged, when the 3x3 determinant is 0 or its
+    // magnitude is below 1e-15 times the sum of the magnitudes of its six terms.
+    bool invertAffine();
+
     // M x (v, 1) and M x (v, 0), without the perspective divide.
     Vector3 transformPoint(const Vector3& v) const;
     Vector3 transformDirection(const Vector3& v) const;

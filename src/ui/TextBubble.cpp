@@ -96,4 +96,15 @@ TransientPopup* showTextPopup(const String& title, const String& body, DisplayOb
     return manager->showTransientPopup(std::move(popup));
 }
 
+TransientPopup* showTextPopupUntitled(const String& text, DisplayObject* anchor, int anchorAlign, int popupId,
+                                      int showFlags, bool centreText, bool fitToText, float width) {
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        TransientPopup* shown = popups->getTransientPopup();
+        if (shown != nullptr && popupId != -1 && shown->getId() == popupId && !shown->isClosing()) {
+            return shown;
+        }
+    }
+    return showTextPopup(String(), text, anchor, anchorAlign, popupId, showFlags, centreText, fitToText, width, 0);
+}
+
 } // namespace ql

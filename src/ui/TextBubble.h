@@ -42,4 +42,9 @@ TransientPopup* showTextPopup(const String& title, const String& body, DisplayOb
                               int popupId, int showFlags, bool centreText, bool fitToText, float width,
                               uint8_t forceFitWidth);
 
+// The same without a title. The popup of the id already shown (and not closing) is kept as it is and
+// returned, instead of being toggled away; a width of -1 fits the box to the text.
+TransientPopup* showTextPopupUntitled(const String& text, DisplayObject* anchor, int anchorAlign, int popupId,
+                                      int showFlags, bool centreText, bool fitToText, float width);
+
 } // namespace ql

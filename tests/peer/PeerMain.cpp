@@ -147,5 +147,10 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
     std::printf("battle requests: %d\n", stats.battleRequests);
+    std::printf("settings forms: %zu", stats.settingsForms.size());
+    for (const std::string& form : stats.settingsForms) {
+        std::printf(" [%s]", form.c_str());
+    }
+    std::printf("\n");
     return 0;
 }

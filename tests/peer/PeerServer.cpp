@@ -770,6 +770,15 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
             stats_.otherMessages++;
         }
         break;
+    case 14316:
+    case 14301:
+        if (decoded) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            stats_.settingsForms.push_back(std::to_string(type) + " " + fields.at("name").text.c_str());
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
     case 14277:
         if (decoded) {
             // A request by id: the reply carries the id and id + 1 options (at most 5), the first a = id x 10.

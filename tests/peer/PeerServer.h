@@ -110,6 +110,7 @@ struct PeerStats {
     std::vector<int32_t> activityStates;     // 14361: the state of each activity report
     std::vector<std::string> activityClasses; // 14366: "class/value" of each report
     int battleRequests = 0;                  // 14106: the room asks for its battle
+    std::vector<std::string> settingsForms;  // 14316 / 14301: "type name"
 };
 
 // The list-update watch: the list (14700 -> 24700 of these ids), the entry (14701 -> 24701: the first id

@@ -332,5 +332,31 @@ TEST_F(TextPopupTest, FittedToItsTextWhenAsked) {
     EXPECT_EQ(popup->textField()->getAlignFlags() & 0x0F, 1);
 }
 
+TEST_F(TextPopupTest, AnUntitledBubbleIsKeptForItsIdAndPlacedByTheAlignment) {
+    FontFixture fonts;
+    Sprite root;
+    Shape anchorShape;
+    ShapeItem item;
+    item.rect = {0, 0, 40, 20};
+    anchorShape.setItems({item});
+    anchorShape.setPosition(100, 50);
+    root.addChild(&anchorShape);
+    // 17: centred horizontally (bit 0), at the anchor's top (bit 4 is not a vertical placement).
+    TransientPopup* first = showTextPopupUntitled(String("Body"), &anchorShape, 17, 5, 0, false, true, -1.0f);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FLOAT_EQ(first->getX(), 120.0f);
+    EXPECT_FLOAT_EQ(first->getY(), 50.0f);
+    EXPECT_EQ(static_cast<TextBubble*>(first)->textField()->getText(), "Body");
+    // The same id again: the shown bubble stays (not toggled away).
+    EXPECT_EQ(showTextPopupUntitled(String("Body"), &anchorShape, 17, 5, 0, false, true, -1.0f), first);
+    EXPECT_FALSE(first->isClosing());
+    EXPECT_EQ(popups().transientPopup(), first);
+    // Another id replaces it.
+    TransientPopup* other = showTextPopupUntitled(String("Other"), &anchorShape, 0x20, 6, 0, false, true, -1.0f);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, first);
+    EXPECT_FLOAT_EQ(other->getY(), 70.0f);
+}
+
 } // namespace
 } // namespace ql::test

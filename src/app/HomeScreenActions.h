@@ -1,0 +1,140 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/HomeShortcuts.h"
+#include "core/LongId.h"
+#include "core/String.h"
+#include "ui/Popup.h"
+#include "ui/SettingsForm.h"
+
+// The small operations through which the home's screens reach the player model and tell the home what a
+// press changed: the accessors over the running home mode, the player settings word, the row queue's
+// commands, the row information bubble and the invitation action. Main thread only.
+
+namespace ql {
+
+class Button;
+class DisplayObject;
+class GameData;
+class GroupMemberStatus;
+class HomeContext;
+class HomeMode;
+struct HomeSelections;
+class HomeSettings;
+class MemberIdentity;
+class PlayerState;
+class TransientPopup;
+
+// The linked context (the settings record) of the running home's context; null outside the home or
+// without a logic context.
+HomeSettings* currentHomeContext();
+// The player state of the running home (null outside the home or before its data arrived).
+const PlayerState* currentPlayerState();
+// The running home's selections as the row queue (null outside the home or without selections).
+HomeSelections* currentRowQueue();
+// The member entry of the group whose id is the player's; null when none.
+const MemberIdentity* findOwnEntry(const GroupMemberStatus& group, const LongId& player);
+// False without a group, a running home or a player state, or when the group has no entry for the
+// player; true when that entry's flag (value1) is set; else true exactly when the group's first value
+// is 0.
+bool isOwnEntryFlagged(const GroupMemberStatus* group);
+// The same for a given player state.
+bool isOwnEntryFlagged(const GroupMemberStatus* group, const PlayerState* player);
+
+// ---- the player settings word ----
+uint32_t setSettingBit8(uint32_t word, bool on);
+uint32_t setSettingBit4(uint32_t word, bool on);
+// A copy of the word on the heap, made through its byte form.
+std::unique_ptr<int32_t> cloneSettings(uint32_t word);
+// Queues the player's settings word with bit 3 (value 8) or bit 0 (value 1) inverted relative to the
+// player's current value (a 552 command); false outside the home.
+bool toggleSettingBit8();
+bool toggleSettingBit1();
+// Kind 1, 4 or 8 clears bit 0, 2 or 3; another kind is reported and the word comes back unchanged.
+uint32_t clearSettingByKind(uint32_t word, int kind);
+
+// ---- home refresh ----
+// What every press tells the home first (`full` 0) and a shown popup asks for (`full` 1): the top popup is
+// refreshed and the home screen with it; a full refresh also drops the transient bubble. Nothing outside the
+// home.
+void closeHomeOverlays(HomeMode* home, bool full);
+
+// ---- the row queue ----
+// Queues a 565 command with the row of the queue's first selected entry; false without one.
+bool sendQueueHeadRowCommand(HomeMode* home = nullptr);
+
+// A popup showing one data row with a main button (kind 188): a press queues a 564 command with the row,
+// unless the queue's current row is already marked, when it only shows that row's information bubble.
+class RowStagePopup : public Popup {
+public:
+    static constexpr int kKind = 188;
+    explicit RowStagePopup(const GameData* row, HomeMode* home = nullptr, int extra = 0);
+    ~RowStagePopup() override;
+    const GameData* row() const { return row_; }
+    Button* mainButton() const { return main_.get(); }
+    HomeMode* home() const { return home_; }
+    int extra() const { return extra_; }
+    void onButtonPressed(Button& button) override;
+
+private:
+    const GameData* row_ = nullptr;
+    int extra_ = 0;
+    HomeMode* home_ = nullptr;
+    std::unique_ptr<Button> main_;
+};
+// The row's popup shown without centring, force or backing; whether the popup manager kept it.
+bool showRowPopup(const GameData* row);
+bool showRowPopup(const GameData* row, int extra);
+// The main button's press: 1 when the command was queued, 2 when the bubble was shown, 0 otherwise.
+int handleRowPopupButton(RowStagePopup& popup);
+
+// The popup of the queue's current entry (kind 189): its button sends the queue head's row.
+class SelectedItemPopup : public Popup {
+public:
+    static constexpr int kKind = 189;
+    explicit SelectedItemPopup(HomeMode* home = nullptr);
+    ~SelectedItemPopup() override;
+    Button* sendButton() const { return send_.get(); }
+    void onButtonPressed(Button& button) override;
+    int sent = 0;
+
+private:
+    HomeMode* home_ = nullptr;
+    std::unique_ptr<Button> send_;
+};
+
+// An entry's action content: its action queues a 528 command with the entry's number and code 27.
+struct EntryActionContent {
+    static constexpr int32_t kActionCode = 27;
+    int32_t entryNumber = 0;
+    HomeMode* home = nullptr; // null: the running home
+    bool act() const;
+};
+
+// ---- bubbles and actions ----
+// The row's information bubble (id = `kind`) centred below the anchor's stage bounds; when that bubble is
+// shown already, the top popup is refreshed instead. The bubble, or null when none was shown.
+TransientPopup* showRowInfoBubble(DisplayObject* anchor, const GameData* row, int kind);
+
+// What an invitation goes to: a target that accepts gets the client message, else the home context acts
+// on its id, else a message floats.
+struct InviteTarget {
+    LongId id;
+    std::function<bool()> accepts;
+    // The message type sent to an accepting target (the join or the request of the group messages).
+    int32_t messageType = 0;
+    std::function<void()> resume;
+};
+// 1 a message was sent, 2 the home acted on the id, 0 the refusal message floated.
+int sendInviteAction(InviteTarget& target, const std::function<bool(const LongId&)>& homeActs);
+
+// The settings form's hooks over the running home and the server connection.
+SettingsForm::Hooks makeHomeSettingsFormHooks(HomeMode* home, int32_t cost);
+
+// Registers the row stage, selected item and settings form popups (kinds 188 and 189; again: nothing).
+void registerHomeActionPopupKinds();
+
+} // namespace ql

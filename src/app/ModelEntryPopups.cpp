@@ -1,0 +1,378 @@
+#include "app/ModelEntryPopups.h"
+
+#include <algorithm>
+
+#include "app/HomeMode.h"
+#include "app/HomeScreenActions.h"
+#include "data/RewardEntry.h"
+#include "home/Command.h"
+#include "home/HomeCommands.h"
+#include "home/HomeContext.h"
+#include "home/HomeEntry.h"
+#include "ui/Button.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+namespace {
+
+bool (*g_defaultRowTest)(const void* row) = nullptr;
+
+std::unique_ptr<Command> valueCommand(int32_t number, int32_t code) {
+    auto command = std::make_unique<ValueCommand>();
+    command->setInt(0, number);
+    command->setInt(1, code);
+    return command;
+}
+
+std::unique_ptr<Command> entryFlagCommand(int32_t number, int32_t flag) {
+    auto command = std::make_unique<ResolveNoticeCommand>();
+    command->setInt(0, number);
+    command->setInt(1, flag);
+    return command;
+}
+
+// The entry's first reward list (a field of the rewards kinds); null without one.
+const RewardEntryList* firstRewards(const HomeEntry& entry) {
+    for (int i = 0; i < entry.fieldCount(); ++i) {
+        if (const RewardEntryList* list = entry.getRewards(i)) {
+            return list;
+        }
+    }
+    return nullptr;
+}
+
+const GameData* firstRow(const HomeEntry& entry) {
+    for (int i = 0; i < entry.fieldCount(); ++i) {
+        if (const GameData* row = entry.getRow(i)) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int entryItemPopupKind(int32_t entryType) {
+    switch (entryType) {
+    case 83: return 45;
+    case 79: return 52;
+    case 78: return 55;
+    case 80: return 51;
+    case 77: return 57;
+    case 68: return 93;
+    case 67: return 94;
+    case 65: return 98;
+    case 61: return 109;
+    case 53: return 136;
+    case 85: return 43;
+    case 76: return 61;
+    case 74: return 74;
+    case 51: return 146;
+    default: return -1;
+    }
+}
+
+int pendingEntryPopupKind(int32_t entryType) {
+    switch (entryType) {
+    case 79: return 52;
+    case 80: return 51;
+    case 78: return 55;
+    case 77: return 57;
+    case 70: case 63: case 75: case 69: case 50: return 61;
+    case 74: return 74;
+    case 51: return 146;
+    case 68: return 93;
+    default: return -1;
+    }
+}
+
+String& shownEntryKeys() {
+    static String keys;
+    return keys;
+}
+
+// ---- ModelEntryPopup ----
+
+ModelEntryPopup::ModelEntryPopup(int kind, const HomeEntry& entry, HomeMode* home)
+    : TextPopup(kind, entry.text != nullptr ? *entry.text : String::format("entry.type%d", entry.getType())),
+      number_(entry.number), type_(entry.getType()), seen_(entry.flag), home_(home) {}
+
+int ModelEntryPopup::closeCode() const {
+    return getKind() == 61 && type_ == 50 ? 29 : -1;
+}
+
+int ModelEntryPopup::actionCode() const {
+    switch (getKind()) {
+    case 61: return type_ == 50 ? 29 : type_ == 69 ? 18 : -1;
+    case 51: return type_ == 80 ? 14 : -1;
+    case 43: return type_ == 85 ? 12 : -1;
+    case 148: return type_ == 55 && !seen_ ? 0 : -1;
+    default: return -1;
+    }
+}
+
+void ModelEntryPopup::acknowledge(int code) {
+    if (code < 0 || acknowledged_ || home_ == nullptr) {
+        return;
+    }
+    acknowledged_ = true;
+    home_->addCommand(valueCommand(number_, code));
+}
+
+void ModelEntryPopup::onCloseButton(Button& /*button*/) {
+    acknowledge(closeCode());
+}
+
+void ModelEntryPopup::onActionButton(Button* /*button*/, int /*id*/) {
+    const int code = actionCode();
+    if (getKind() == 148) {
+        // The single item is acknowledged before the popup goes.
+        acknowledge(code);
+        close();
+        return;
+    }
+    close();
+    acknowledge(code);
+    if (getKind() == 51 && code >= 0 && home_ != nullptr) {
+        home_->refreshHomeScreen(1, nullptr); // the list shows the entry gone
+    }
+}
+
+void EntryCollectingPopup::addEntry(int32_t number) {
+    if (std::find(entries_.begin(), entries_.end(), number) == entries_.end()) {
+        entries_.push_back(number);
+    }
+}
+
+std::unique_ptr<Popup> createEntryPopup(int kind, const HomeEntry& entry, HomeMode* home) {
+    const PopupKindRegistry& registry = PopupKindRegistry::instance();
+    if (registry.isRegistered(kind)) {
+        if (std::unique_ptr<Popup> popup = registry.create(kind)) {
+            return popup;
+        }
+    }
+    return std::make_unique<ModelEntryPopup>(kind, entry, home);
+}
+
+// ---- ModelEntryItem ----
+
+ModelEntryItem::ModelEntryItem(HomeEntry& entry, ModelEntryOwner* owner, HomeMode* home)
+    : entry_(entry), owner_(owner), home_(home), open_(std::make_unique<Button>()) {
+    open_->setListener(this);
+    addChild(open_.get());
+}
+
+ModelEntryItem::~ModelEntryItem() {
+    if (open_ != nullptr) {
+        removeChild(open_.get());
+    }
+}
+
+void ModelEntryItem::setDefaultRowTest(bool (*test)(const void* row)) { g_defaultRowTest = test; }
+
+void ModelEntryItem::onButtonPressed(Button& button) {
+    if (&button != open_.get()) {
+        return;
+    }
+    closeHomeOverlays(home_, false); // every press tells the home first
+    const int32_t type = entry_.getType();
+    const int32_t number = entry_.number;
+    static constexpr int32_t kMarkFirst[] = {79, 78, 80, 77, 68, 67, 65, 61, 53};
+    if (owner_ != nullptr && !entry_.flag && std::find(std::begin(kMarkFirst), std::end(kMarkFirst), type) != std::end(kMarkFirst)) {
+        owner_->markEntrySeen(entry_);
+    }
+    const int kind = entryItemPopupKind(type);
+    if (kind >= 0) {
+        PopupManager* popups = getPopupManager();
+        const bool force = type != 61 && type != 53;
+        const bool seen = entry_.flag;
+        if (popups != nullptr) {
+            popups->showPopup(createEntryPopup(kind, entry_, home_), true, force, false);
+        }
+        if (type == 83 && !seen && home_ != nullptr) {
+            home_->addCommand(valueCommand(number, 0));
+        }
+        return;
+    }
+    if (type == 90) {
+        const GameData* row = firstRow(entry_);
+        if (owner_ != nullptr && row != nullptr && g_defaultRowTest != nullptr && g_defaultRowTest(row)) {
+            owner_->onEntryNotified(entry_);
+        }
+    } else if (type == 71 && owner_ != nullptr) {
+        owner_->onEntryNotified(entry_);
+    }
+    if (home_ != nullptr) {
+        home_->addCommand(valueCommand(number, 0));
+    }
+}
+
+// ---- the pending walk ----
+
+bool ModelPopupWalker::isHandled(int32_t number) const {
+    return std::find(handled_.begin(), handled_.end(), number) != handled_.end();
+}
+
+void ModelPopupWalker::markHandled(int32_t number) {
+    if (!isHandled(number)) {
+        handled_.push_back(number);
+    }
+}
+
+bool ModelPopupWalker::send(HomeMode& home, std::unique_ptr<Command> command, int32_t number) {
+    markHandled(number);
+    const bool queued = home.addCommand(std::move(command));
+    commandsSent += queued ? 1 : 0;
+    return queued;
+}
+
+int ModelPopupWalker::showNextModelPopup(HomeMode& home) {
+    const HomeContext* context = home.context();
+    PopupManager* popups = PopupManager::findInstance();
+    if (context == nullptr || popups == nullptr) {
+        return 0;
+    }
+    const int before = commandsSent + popupsShown;
+    // The entries are copied out first: a command or popup may change the list.
+    std::vector<HomeEntry*> pending;
+    pending.reserve(context->getEntries().size());
+    for (const std::unique_ptr<HomeEntry>& entry : context->getEntries()) {
+        pending.push_back(entry.get());
+    }
+    std::unique_ptr<Popup> chosen;
+    for (size_t i = pending.size(); i > 0 && chosen == nullptr; --i) {
+        HomeEntry& entry = *pending[i - 1];
+        const int32_t type = entry.getType();
+        const int32_t number = entry.number;
+        if (isHandled(number)) {
+            continue;
+        }
+        const Popup* top = popups->getTopPopup();
+        if (top != nullptr && !top->acceptsItemKind(type)) {
+            continue;
+        }
+        if (type == 86) {
+            ++hookRuns;
+            send(home, entryFlagCommand(number, 0), number);
+            break;
+        }
+        if (type == 56) {
+            if (context->findEntry(context->getMaxEntryNumber()) != nullptr) {
+                send(home, entryFlagCommand(number, 1), number);
+                break;
+            }
+            continue;
+        }
+        if (type == 94) {
+            if (screenState == 2) {
+                screenState = 0;
+                send(home, valueCommand(number, 8), number);
+                break;
+            }
+            continue;
+        }
+        if (type == 83) {
+            if (home.player() == nullptr || !entry.hasTextPair()) {
+                continue;
+            }
+            if (entry.value > 0) {
+                const String key = String::format(model_entries::kShownKeyFormat, entry.value);
+                String& keys = shownEntryKeys();
+                const String sep(model_entries::kShownKeySeparator);
+                // A whole key of the list, not a part of a longer one ("k1" is not in "k12").
+                if ((sep + keys + sep).indexOf(sep + key + sep) >= 0) {
+                    markHandled(number);
+                    continue;
+                }
+                keys = keys.isEmpty() ? key : keys + String(model_entries::kShownKeySeparator) + key;
+                shownFlag = true;
+                markHandled(number);
+                popupsShown += popups->showPopup(createEntryPopup(45, entry, &home), true, true, false) ? 1 : 0;
+                break;
+            }
+            if (!shownFlag) {
+                shownFlag = true;
+                markHandled(number);
+                popupsShown += popups->showPopup(createEntryPopup(45, entry, &home), true, true, false) ? 1 : 0;
+            }
+            send(home, entryFlagCommand(number, 0), number);
+            break;
+        }
+        if (entry.flag) {
+            continue; // the remaining types act on unseen entries only
+        }
+        if (const int kind = pendingEntryPopupKind(type); kind >= 0) {
+            chosen = createEntryPopup(kind, entry, &home);
+            markHandled(number);
+            break;
+        }
+        switch (type) {
+        case 55: {
+            const RewardEntryList* rewards = firstRewards(entry);
+            const bool single = rewards != nullptr && rewards->count() == 1 && rewards->at(0)->value == 1;
+            if (!single) {
+                send(home, valueCommand(number, 0), number);
+            } else if (popups->findPopupByType(model_entries::kSingleItemPopupKind) == nullptr) {
+                chosen = createEntryPopup(model_entries::kSingleItemPopupKind, entry, &home);
+                markHandled(number);
+            }
+            break;
+        }
+        case 67:
+            markHandled(number);
+            popupsShown += popups->showPopup(createEntryPopup(94, entry, &home), true, true, false) ? 1 : 0;
+            continue; // the walk goes on
+        case 61:
+        case 53: {
+            const bool detail = type == 61 ? entry.text != nullptr && !entry.text->isEmpty()
+                                           : firstRewards(entry) != nullptr && !firstRewards(entry)->isEmpty();
+            if (detail) {
+                markHandled(number);
+                popupsShown += popups->showPopup(createEntryPopup(type == 61 ? 109 : 136, entry, &home), true,
+                                                 false, false) ? 1 : 0;
+            } else {
+                send(home, valueCommand(number, model_entries::kMissingDetailCode), number);
+            }
+            break;
+        }
+        case 62: case 60: case 59: case 54:
+            if (auto* collector = dynamic_cast<EntryCollectingPopup*>(
+                    popups->findPopupByType(model_entries::kCollectorPopupKind))) {
+                collector->addEntry(number);
+                markHandled(number);
+            }
+            continue;
+        case 58:
+            markHandled(number);
+            popupsShown += popups->showPopup(createEntryPopup(116, entry, &home), true, true, false) ? 1 : 0;
+            send(home, entryFlagCommand(number, 0), number);
+            break;
+        case 57:
+            if (entry.extra == 0) {
+                continue; // its show byte is clear
+            }
+            markHandled(number);
+            popupsShown += popups->showPopup(createEntryPopup(119, entry, &home), true, true, false) ? 1 : 0;
+            send(home, valueCommand(number, model_entries::kShowTestCode), number);
+            break;
+        case 66:
+            if (entry.text == nullptr || entry.text->isEmpty()) {
+                continue;
+            }
+            popups->showFloatingText(*entry.text, PopupManager::kWhite, 0.0f);
+            ++floatingTexts;
+            send(home, entryFlagCommand(number, 0), number);
+            break;
+        default:
+            continue;
+        }
+        break;
+    }
+    if (chosen != nullptr) {
+        popupsShown += popups->showPopup(std::move(chosen), true, true, false) ? 1 : 0;
+    }
+    return commandsSent + popupsShown - before;
+}
+
+} // namespace ql

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/String.h"
+#include "ui/ClipWidget.h"
+#include "ui/Popup.h"
+
+// The home's pending entries (news, rewards, offers, results) turned into popups: the home screen shows
+// the next pending entry by itself every frame, and an entry's list item opens its entry when pressed.
+// Either way the popup kind follows the entry's type, and entries that need no popup are acknowledged to
+// the server with a home command (528 with a code, or 514 with a flag). Popups hold the entry's number,
+// never the entry itself: the entry list may change while a popup is open. Main thread only.
+
+namespace ql {
+
+class Button;
+class HomeEntry;
+class HomeMode;
+class PopupManager;
+
+namespace model_entries {
+inline constexpr int kValueCommandCode = 0;
+inline constexpr int kMissingDetailCode = 26;
+inline constexpr int kShowTestCode = 25;
+inline constexpr int kCollectorPopupKind = 103;
+inline constexpr int kSingleItemPopupKind = 148;
+inline constexpr const char kShownKeyFormat[] = "k%d";
+inline constexpr const char kShownKeySeparator[] = ",";
+} // namespace model_entries
+
+// The popup kind an entry type opens from its list item; -1 for types that open none.
+int entryItemPopupKind(int32_t entryType);
+// The popup kind an unseen entry type opens by itself from the pending walk; -1 for types the walk does
+// not open a popup for (or opens only under a condition of their own).
+int pendingEntryPopupKind(int32_t entryType);
+
+// A popup opened for an entry when its kind has no popup class of its own: the entry's text (or its
+// type's text key) under the kind. Closing and the action button acknowledge the entry for the types
+// that ask for it, once.
+class ModelEntryPopup : public TextPopup {
+public:
+    ModelEntryPopup(int kind, const HomeEntry& entry, HomeMode* home);
+    int32_t entryNumber() const { return number_; }
+    int32_t entryType() const { return type_; }
+    bool isAcknowledged() const { return acknowledged_; }
+
+    void onCloseButton(Button& button) override;
+    void onActionButton(Button* button, int id) override;
+    // The acknowledgement code closing with the close button sends; -1 for none.
+    int closeCode() const;
+    // The code the action button sends after closing; -1 for none.
+    int actionCode() const;
+
+private:
+    void acknowledge(int code);
+    int32_t number_ = 0;
+    int32_t type_ = 0;
+    bool seen_ = false;
+    bool acknowledged_ = false;
+    HomeMode* home_ = nullptr;
+};
+
+// A popup that gathers entries of the kinds 54, 59, 60 and 62 while it is open (kind 103).
+class EntryCollectingPopup : public Popup {
+public:
+    EntryCollectingPopup() : Popup(model_entries::kCollectorPopupKind) {}
+    bool acceptsItemKind(int) const override { return true; }
+    void addEntry(int32_t number);
+    const std::vector<int32_t>& entries() const { return entries_; }
+
+private:
+    std::vector<int32_t> entries_;
+};
+
+// The popup for an entry: the registered popup class of the kind when there is one, else a ModelEntryPopup.
+std::unique_ptr<Popup> createEntryPopup(int kind, const HomeEntry& entry, HomeMode* home);
+
+// What a list item tells its owner.
+class ModelEntryOwner {
+public:
+    virtual ~ModelEntryOwner() = default;
+    // Before a not-yet-seen entry of the popup types is opened.
+    virtual void markEntrySeen(const HomeEntry& entry) = 0;
+    // Entries of types 71 and 90 (90 only for a default data row).
+    virtual void onEntryNotified(const HomeEntry& entry) = 0;
+};
+
+// One entry in a list: its open button opens the entry.
+class ModelEntryItem : public ScalableWidget {
+public:
+    ModelEntryItem(HomeEntry& entry, ModelEntryOwner* owner, HomeMode* home);
+    ~ModelEntryItem() override;
+    void onButtonPressed(Button& button) override;
+    Button* openButton() const { return open_.get(); }
+    const HomeEntry& entry() const { return entry_; }
+    // Whether a row is one of the home's default rows (type 90 asks); none by default.
+    static void setDefaultRowTest(bool (*test)(const void* row));
+
+private:
+    HomeEntry& entry_;
+    ModelEntryOwner* owner_ = nullptr;
+    HomeMode* home_ = nullptr;
+    std::unique_ptr<Button> open_;
+};
+
+// The home screen's walk over the pending entries, with what it keeps between frames.
+class ModelPopupWalker {
+public:
+    // One walk (the home screen's update runs it every frame). The number of commands and popups it gave.
+    int showNextModelPopup(HomeMode& home);
+    // Set once a type-83 entry's popup was shown this run.
+    bool shownFlag = false;
+    // A home screen state value that type 94 reads (2 sends its acknowledgement once).
+    int32_t screenState = 0;
+    int32_t popupsShown = 0;
+    int32_t commandsSent = 0;
+    int32_t hookRuns = 0;
+    int32_t floatingTexts = 0;
+    const std::vector<int32_t>& handled() const { return handled_; }
+
+private:
+    bool isHandled(int32_t number) const;
+    void markHandled(int32_t number);
+    bool send(HomeMode& home, std::unique_ptr<class Command> command, int32_t number);
+    // Numbers of the entries this walk acknowledged or opened: an acknowledgement waits for the next logic
+    // tick, and a popup shown once is not shown again when the player closes it.
+    std::vector<int32_t> handled_;
+};
+
+// The process-wide list of the type-83 keys shown (joined by the separator).
+String& shownEntryKeys();
+
+} // namespace ql

@@ -1,0 +1,98 @@
+#include "scene3d/ModelHolder.h"
+
+#include <cmath>
+
+namespace ql {
+
+void AnimationClock::advance(float dt) {
+    time += speed * dt;
+    if (!(time > length)) {
+        return;
+    }
+    if (!loops) {
+        time = length;
+        return;
+    }
+    if (loopLength <= 0.0f || !std::isfinite(time)) {
+        time = 0.0f;
+        return;
+    }
+    // Back by whole loops (one subtraction per loop would spin on a long pause).
+    time -= loopLength * std::ceil((time - length) / loopLength);
+    if (time < 0.0f) {
+        time = 0.0f;
+    }
+}
+
+void SceneNode::setScalarAndInvalidate(float value) {
+    scalar_ = value;
+    valid_ = false;
+}
+
+void ModelView::update(float dt) {
+    clock.advance(dt);
+    ++updates;
+}
+
+Matrix4 ModelHolder::baseTransform() const {
+    if (attachment == nullptr) {
+        return localTransform;
+    }
+    Matrix4 base = boneIndex >= 0 && static_cast<size_t>(boneIndex) < attachment->bones.size()
+                       ? attachment->bones[static_cast<size_t>(boneIndex)]
+                       : Matrix4::identity();
+    if (mirror) {
+        Matrix4 flip;
+        flip.m[0] = -1.0f;
+        base.multiply(flip); // the bone's x axis mirrored
+    }
+    return base;
+}
+
+void ModelHolder::update(float dt) {
+    for (const std::unique_ptr<ModelView>& view : views) {
+        if (view != nullptr && view->active) {
+            view->update(dt);
+        }
+    }
+    for (const ScreenAnchor& anchor : anchors) {
+        if (!anchor.moveTarget) {
+            continue;
+        }
+        const Vector3 p = viewProjection.transformPoint(anchor.position);
+        anchor.moveTarget(p.x / 300.0f, -p.y / 300.0f, p.z / 300.0f / 0.6f);
+    }
+    const int milliseconds = static_cast<int>(dt * 1000.0f);
+    for (size_t i = 0; i < timedEffects.size();) {
+        if (timedEffects[i] == nullptr || timedEffects[i]->advanceMs(milliseconds)) {
+            timedEffects.erase(timedEffects.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    for (std::vector<std::unique_ptr<HolderEffect>>& list : effects) {
+        for (size_t i = 0; i < list.size();) {
+            if (list[i] == nullptr || list[i]->advance(dt)) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+    if (attachment != nullptr) {
+        attachment->clock.advance(dt);
+    }
+    Matrix4 transform = baseTransform();
+    transform.multiply(offsetTransform);
+    transform.multiply(extraTransform);
+    node.transform = transform;
+    node.inverseTransform = transform;
+    node.inverseTransform.invertAffine();
+    for (const std::unique_ptr<HolderImage>& image : images) {
+        if (image != nullptr) {
+            image->update(dt);
+        }
+    }
+}
+
+} // namespace ql

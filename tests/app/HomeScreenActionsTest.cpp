@@ -1,0 +1,266 @@
+// The home's small screen actions: the settings word, the row queue's commands, the accessors over the
+// running home and the settings form's hooks.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "LogCapture.h"
+#include "ReadyHome.h"
+#include "app/GameInstance.h"
+#include "app/HomeScreenActions.h"
+#include "app/HomeScreenHolder.h"
+#include "data/GameData.h"
+#include "home/FieldCommand.h"
+#include "home/HomeContext.h"
+#include "home/ProfileRecords.h"
+#include "ui/Button.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+namespace {
+
+using test::ReadyHome;
+
+TEST(HomeSettingsWordTest, BitsAreSetClearedAndCopied) {
+    const struct {
+        uint32_t word;
+        bool on;
+        uint32_t bit8;
+        uint32_t bit4;
+    } cases[] = {
+        {0u, true, 8u, 4u}, {0xFFu, false, 0xF7u, 0xFBu}, {0xCu, true, 0xCu, 0xCu}, {0x80000000u, true, 0x80000008u, 0x80000004u},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(setSettingBit8(c.word, c.on), c.bit8) << c.word;
+        EXPECT_EQ(setSettingBit4(c.word, c.on), c.bit4) << c.word;
+        std::unique_ptr<int32_t> copy = cloneSettings(c.word);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(static_cast<uint32_t>(*copy), c.word);
+    }
+    const struct {
+        int kind;
+        uint32_t result;
+        int errors;
+    } kinds[] = {{1, 0xFEu, 0}, {4, 0xFBu, 0}, {8, 0xF7u, 0}, {2, 0xFFu, 1}, {0, 0xFFu, 1}};
+    for (const auto& k : kinds) {
+        uint32_t result = 0;
+        EXPECT_EQ(test::errorsDuring([&] { result = clearSettingByKind(0xFFu, k.kind); }), k.errors) << k.kind;
+        EXPECT_EQ(result, k.result) << k.kind;
+    }
+    // Outside the home nothing is sent.
+    EXPECT_FALSE(toggleSettingBit8());
+    EXPECT_FALSE(toggleSettingBit1());
+}
+
+// A home whose selections list `selected` rows (the first is the queue's current entry) and mark `marked`.
+std::unique_ptr<ReadyHome> homeWithQueue(std::vector<const GameData*> selected, std::vector<const GameData*> marked,
+                                         bool withSelections = true) {
+    return std::make_unique<ReadyHome>(nullptr, [&](HomeContext& context) {
+        if (!withSelections) {
+            return;
+        }
+        auto selections = std::make_unique<HomeSelections>();
+        selections->choicesA = std::make_unique<HomeSelections::Entries>();
+        for (const GameData* row : selected) {
+            auto choice = std::make_unique<SelectionChoice>();
+            choice->row = row;
+            selections->choicesA->push_back(std::move(choice));
+        }
+        if (!marked.empty()) {
+            selections->rowsB = std::make_unique<std::vector<const GameData*>>(marked);
+        }
+        context.setSelections(std::move(selections));
+    });
+}
+
+std::vector<std::pair<int, const GameData*>> pendingRows(const HomeMode& home) {
+    std::vector<std::pair<int, const GameData*>> out;
+    for (const std::unique_ptr<Command>& command : home.logic().getCommandManager().getPending()) {
+        const auto* fields = dynamic_cast<const FieldCommand*>(command.get());
+        out.emplace_back(command->getType(), fields != nullptr ? fields->getRow(0) : nullptr);
+    }
+    return out;
+}
+
+class RowQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game.start(nullptr);
+        PopupManager::createInstance();
+    }
+    void TearDown() override { PopupManager::destroyInstance(); }
+    GameInstance game;
+    GameData head{nullptr};
+    GameData other{nullptr};
+    GameData shown{nullptr};
+};
+
+TEST_F(RowQueueTest, TheQueueHeadIsSentAndTheStagePopupSendsItsRowUnlessTheHeadIsMarked) {
+    {
+        auto home = homeWithQueue({&head, &other}, {&other});
+        EXPECT_TRUE(sendQueueHeadRowCommand(home->mode.get()));
+        RowStagePopup popup(&shown, home->mode.get());
+        EXPECT_EQ(handleRowPopupButton(popup), 1);
+        using Rows = std::vector<std::pair<int, const GameData*>>;
+        EXPECT_EQ(pendingRows(*home->mode), (Rows{{565, &head}, {564, &shown}}));
+        // The selected item popup's button is the same send.
+        SelectedItemPopup selected(home->mode.get());
+        Button unrelated;
+        selected.onButtonPressed(unrelated);
+        selected.onButtonPressed(*selected.sendButton());
+        EXPECT_EQ(selected.sent, 1);
+        EXPECT_EQ(pendingRows(*home->mode).size(), 3u);
+    }
+    {
+        // The head is marked: the press shows the head's bubble and sends nothing; a second press while
+        // that bubble is up only refreshes.
+        auto home = homeWithQueue({&head}, {&other, &head});
+        RowStagePopup popup(&shown, home->mode.get());
+        EXPECT_EQ(handleRowPopupButton(popup), 2);
+        ASSERT_NE(PopupManager::findInstance()->getTransientPopup(), nullptr);
+        EXPECT_EQ(handleRowPopupButton(popup), 0);
+        EXPECT_TRUE(pendingRows(*home->mode).empty());
+    }
+    {
+        // No selections or an empty queue: nothing to send.
+        auto none = homeWithQueue({}, {}, false);
+        EXPECT_FALSE(sendQueueHeadRowCommand(none->mode.get()));
+        auto empty = homeWithQueue({}, {});
+        EXPECT_FALSE(sendQueueHeadRowCommand(empty->mode.get()));
+        EXPECT_TRUE(pendingRows(*empty->mode).empty());
+    }
+    {
+        // An entry's action: code 27 for its number.
+        auto home = homeWithQueue({}, {}, false);
+        EXPECT_TRUE((EntryActionContent{41, home->mode.get()}.act()));
+        const auto& pending = home->mode->logic().getCommandManager().getPending();
+        ASSERT_EQ(pending.size(), 1u);
+        const auto* value = dynamic_cast<const FieldCommand*>(pending[0].get());
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->getType(), 528);
+        EXPECT_EQ(value->getInt(0), 41);
+        EXPECT_EQ(value->getInt(1), 27);
+        EXPECT_FALSE(EntryActionContent{41}.act()); // no running home
+    }
+    EXPECT_EQ(currentHomeContext(), nullptr);
+    EXPECT_FALSE(sendQueueHeadRowCommand()); // no running home
+    EXPECT_EQ(currentRowQueue(), nullptr);
+    EXPECT_EQ(currentPlayerState(), nullptr);
+}
+
+TEST(RowQueueMarksTest, MarkedRowsAreFoundAndAbsentListsHoldNothing) {
+    GameData a(nullptr), b(nullptr);
+    HomeSelections queue;
+    EXPECT_FALSE(queue.containsMarkedRow(&a));
+    queue.rowsB = std::make_unique<std::vector<const GameData*>>(std::vector<const GameData*>{&a, nullptr});
+    EXPECT_TRUE(queue.containsMarkedRow(&a));
+    EXPECT_FALSE(queue.containsMarkedRow(&b));
+    EXPECT_TRUE(queue.containsMarkedRow(nullptr));
+}
+
+TEST(HomeModelCounterTest, CountersReadByIndexWithinTheList) {
+    HomeContext context;
+    EXPECT_EQ(context.getModelCounter(0), 0); // no model
+    auto model = std::make_unique<HomeModel>();
+    model->intList2 = {5, -3, 9};
+    context.setModel(std::move(model));
+    const struct {
+        int index;
+        int32_t value;
+    } cases[] = {{0, 5}, {1, -3}, {2, 9}, {3, 0}, {-1, 0}, {1 << 30, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(context.getModelCounter(c.index), c.value) << c.index;
+    }
+}
+
+TEST(OwnGroupEntryTest, ThePlayersEntryDecides) {
+    PlayerState player;
+    player.playerId = LongId(1, 100);
+    auto member = [](LongId id, int32_t flag) {
+        auto entry = std::make_unique<MemberIdentity>();
+        entry->id = std::make_unique<LongId>(id);
+        entry->value1 = flag;
+        return entry;
+    };
+    const struct {
+        bool withOwn;
+        int32_t flag;
+        int32_t groupValue;
+        bool expected;
+    } cases[] = {
+        {true, 1, 0, true}, {true, 1, 5, true}, {true, 0, 0, true}, {true, 0, 5, false},
+        {false, 0, 0, false}, {false, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        GroupMemberStatus group;
+        group.a = c.groupValue;
+        group.members.push_back(member(LongId(1, 101), 1));
+        group.members.push_back(std::make_unique<MemberIdentity>()); // no id
+        if (c.withOwn) {
+            group.members.push_back(member(LongId(1, 100), c.flag));
+        }
+        EXPECT_EQ(isOwnEntryFlagged(&group, &player), c.expected) << c.withOwn << c.flag << c.groupValue;
+        EXPECT_EQ(findOwnEntry(group, player.playerId) != nullptr, c.withOwn);
+        EXPECT_FALSE(isOwnEntryFlagged(&group)); // no running home
+    }
+    EXPECT_FALSE(isOwnEntryFlagged(nullptr, &player));
+}
+
+TEST(HomeSettingsFormHooksTest, LocksAndCostFollowTheHome) {
+    ReadyHome home([](HomeSettings&, HomeModel& model) {
+        model.addConfigValue(105, 1);
+        model.addConfigValue(111, 0);
+    });
+    ASSERT_TRUE(home.mode->isReady());
+    SettingsForm::Hooks cheap = makeHomeSettingsFormHooks(home.mode.get(), 0);
+    EXPECT_TRUE(cheap.isHomeValueSet(105));
+    EXPECT_FALSE(cheap.isHomeValueSet(111));
+    EXPECT_TRUE(cheap.hasResource(false));
+    SettingsForm::Hooks dear = makeHomeSettingsFormHooks(home.mode.get(), 1 << 30);
+    EXPECT_FALSE(dear.hasResource(false));
+    // Without a connection the send writes a line and nothing else.
+    cheap.send(SettingsFormMessage{settings_form::kCreateMessageType});
+    SettingsForm::Hooks away = makeHomeSettingsFormHooks(nullptr, 0);
+    EXPECT_FALSE(away.isHomeValueSet(105));
+    EXPECT_FALSE(away.hasResource(false));
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+class RefreshProbe final : public Popup {
+public:
+    RefreshProbe() : Popup(77) {}
+    void refresh() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+TEST_F(RowQueueTest, ClosingTheOverlaysRefreshesTheTopPopupAndTheHomeScreen) {
+    auto home = homeWithQueue({}, {}, false);
+    ASSERT_NE(home->mode->controller(), nullptr);
+    PopupManager* popups = PopupManager::findInstance();
+    auto probe = std::make_unique<RefreshProbe>();
+    RefreshProbe* raw = probe.get();
+    ASSERT_TRUE(popups->showPopup(std::move(probe)));
+    GameData row(nullptr);
+    ASSERT_NE(showRowInfoBubble(nullptr, &row, 3), nullptr);
+    const int before = home->mode->controller()->screenRefreshes;
+    // A press: the top popup refreshed, the bubble kept, the home screen refreshed.
+    closeHomeOverlays(home->mode.get(), false);
+    EXPECT_EQ(raw->refreshes, 1);
+    EXPECT_NE(popups->getTransientPopup(), nullptr);
+    EXPECT_EQ(home->mode->controller()->screenRefreshes, before + 1);
+    // A full refresh drops the bubble too.
+    closeHomeOverlays(home->mode.get(), true);
+    EXPECT_EQ(popups->getTransientPopup(), nullptr);
+    EXPECT_EQ(home->mode->controller()->screenRefreshes, before + 2);
+    closeHomeOverlays(nullptr, true); // outside the home: nothing
+    EXPECT_EQ(home->mode->controller()->screenRefreshes, before + 2);
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,297 @@
+// The home's pending entries turned into popups and acknowledgements: the per-frame walk of the home
+// screen, the list item's press and the entry popups' closing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "ReadyHome.h"
+#include "app/GameInstance.h"
+#include "app/ModelEntryPopups.h"
+#include "data/GameData.h"
+#include "data/RewardEntry.h"
+#include "home/FieldCommand.h"
+#include "home/HomeEntry.h"
+#include "ui/Button.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+namespace {
+
+using test::ReadyHome;
+
+struct EntrySpec {
+    int32_t type;
+    int32_t number;
+    bool seen = false;
+    const char* text = nullptr;
+    int32_t value = 0;
+    int32_t extra = 0;
+};
+
+std::unique_ptr<HomeEntry> makeEntry(const EntrySpec& spec) {
+    std::unique_ptr<HomeEntry> entry = createHomeEntry(spec.type);
+    entry->number = spec.number;
+    entry->flag = spec.seen;
+    entry->value = spec.value;
+    entry->extra = spec.extra;
+    if (spec.text != nullptr) {
+        entry->text = std::make_unique<String>(spec.text);
+    }
+    return entry;
+}
+
+// A command as (type, first int, second int).
+struct Sent {
+    int type;
+    int32_t a;
+    int32_t b;
+    bool operator==(const Sent&) const = default;
+};
+
+std::vector<Sent> pendingCommands(const HomeMode& home) {
+    std::vector<Sent> out;
+    for (const std::unique_ptr<Command>& command : home.logic().getCommandManager().getPending()) {
+        const auto* fields = dynamic_cast<const FieldCommand*>(command.get());
+        out.push_back({command->getType(), fields != nullptr ? fields->getInt(0) : -1,
+                       fields != nullptr ? fields->getInt(1) : -1});
+    }
+    return out;
+}
+
+class ModelEntryPopupsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game.start(nullptr);
+        PopupManager::createInstance();
+        popups = PopupManager::findInstance();
+        shownEntryKeys() = String();
+    }
+    void TearDown() override { PopupManager::destroyInstance(); }
+
+    std::unique_ptr<ReadyHome> homeWith(const std::vector<EntrySpec>& specs) {
+        auto home = std::make_unique<ReadyHome>(nullptr, [&specs](HomeContext& context) {
+            // Each entry goes in front: the list ends up in the order given.
+            for (auto it = specs.rbegin(); it != specs.rend(); ++it) {
+                context.insertEntry(makeEntry(*it));
+            }
+        });
+        EXPECT_TRUE(home->mode->isReady());
+        return home;
+    }
+    int topKind() const {
+        const Popup* top = popups->getTopPopup();
+        return top != nullptr ? top->getKind() : -1;
+    }
+
+    GameInstance game;
+    PopupManager* popups = nullptr;
+};
+
+TEST_F(ModelEntryPopupsTest, OnePendingEntryOpensItsPopupOrIsAcknowledged) {
+    const struct {
+        EntrySpec entry;
+        int popupKind; // -1: none
+        std::vector<Sent> sent;
+    } cases[] = {
+        {{79, 7}, 52, {}},
+        {{80, 7}, 51, {}},
+        {{50, 7}, 61, {}},
+        {{69, 7}, 61, {}},
+        {{51, 7}, 146, {}},
+        {{79, 7, true}, -1, {}},                                // seen: nothing
+        {{61, 7, false, "detail"}, 109, {}},
+        {{61, 7}, -1, {{528, 7, 26}}},                          // no detail text: code 26, no popup
+        {{53, 7}, -1, {{528, 7, 26}}},                          // no detail list
+        {{86, 7}, -1, {{514, 7, 0}}},
+        {{86, 7, true}, -1, {{514, 7, 0}}},                     // 86 acts seen or not
+        {{58, 7}, 116, {{514, 7, 0}}},
+        {{66, 7, false, "hello"}, -1, {{514, 7, 0}}},
+        {{66, 7}, -1, {}},                                      // no text: nothing
+        {{55, 7}, -1, {{528, 7, 0}}},                           // not exactly one item of count 1
+        {{57, 7, false, nullptr, 0, 1}, 119, {{528, 7, 25}}},   // its show byte set
+        {{57, 7}, -1, {}},
+        {{90, 7}, -1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.type);
+        auto home = homeWith({c.entry});
+        ModelPopupWalker walker;
+        walker.showNextModelPopup(*home->mode);
+        EXPECT_EQ(topKind(), c.popupKind);
+        EXPECT_EQ(pendingCommands(*home->mode), c.sent);
+        popups->closeAll();
+        popups->update(1.0f);
+        popups->update(1.0f);
+    }
+}
+
+TEST_F(ModelEntryPopupsTest, TheLastPendingEntryGoesFirstAndAnOpenPopupHoldsTheRest) {
+    auto home = homeWith({{79, 1}, {80, 2}});
+    ModelPopupWalker walker;
+    EXPECT_EQ(walker.showNextModelPopup(*home->mode), 1);
+    EXPECT_EQ(topKind(), 51); // entry 2 (type 80)
+    EXPECT_EQ(popups->getPopupCount(), 1);
+    // Kind 51 takes no entries: the next frame opens nothing over it.
+    EXPECT_EQ(walker.showNextModelPopup(*home->mode), 0);
+    EXPECT_EQ(popups->getPopupCount(), 1);
+    // Once it is gone the earlier entry opens; the closed one does not come back.
+    popups->closeAll();
+    popups->update(1.0f);
+    popups->update(1.0f);
+    EXPECT_EQ(walker.showNextModelPopup(*home->mode), 1);
+    EXPECT_EQ(topKind(), 52);
+    popups->closeAll();
+    popups->update(1.0f);
+    popups->update(1.0f);
+    EXPECT_EQ(walker.showNextModelPopup(*home->mode), 0);
+    EXPECT_EQ(popups->getPopupCount(), 0);
+}
+
+TEST_F(ModelEntryPopupsTest, AnAcknowledgementIsSentOnceWhileItsCommandWaits) {
+    auto home = homeWith({{86, 4}, {61, 5}});
+    ModelPopupWalker walker;
+    for (int frame = 0; frame < 3; ++frame) {
+        walker.showNextModelPopup(*home->mode);
+    }
+    // The later entry first, each once.
+    EXPECT_EQ(pendingCommands(*home->mode), (std::vector<Sent>{{528, 5, 26}, {514, 4, 0}}));
+    EXPECT_EQ(walker.hookRuns, 1);
+}
+
+TEST_F(ModelEntryPopupsTest, AnAcceptingTopPopupCollectsEntriesAndARefusingOneStopsTheWalk) {
+    auto home = homeWith({{54, 1}, {79, 2}, {62, 3}});
+    auto collector = std::make_unique<EntryCollectingPopup>();
+    EntryCollectingPopup* raw = collector.get();
+    ASSERT_TRUE(popups->showPopup(std::move(collector)));
+    ModelPopupWalker walker;
+    walker.showNextModelPopup(*home->mode);
+    // 62 joins, then 79 opens its popup over the collector and ends the walk.
+    EXPECT_EQ(raw->entries(), std::vector<int32_t>{3});
+    EXPECT_EQ(topKind(), 52);
+    EXPECT_EQ(walker.showNextModelPopup(*home->mode), 0); // kind 52 refuses entries: 54 waits
+    EXPECT_EQ(raw->entries(), std::vector<int32_t>{3});
+}
+
+TEST_F(ModelEntryPopupsTest, ANewsKeyOpensOnceAndKeysMatchWhole) {
+    // Type 83 with its text pair; the value is the key number (0: no key).
+    auto home = std::make_unique<ReadyHome>(nullptr, [](HomeContext& context) {
+        // Inserted in front one by one: the list reads 1, 2, 3, 4 and the walk starts at 4.
+        for (const EntrySpec& spec : {EntrySpec{83, 4}, EntrySpec{83, 3, false, nullptr, 12},
+                                      EntrySpec{83, 2, false, nullptr, 1}, EntrySpec{83, 1, false, nullptr, 12}}) {
+            std::unique_ptr<HomeEntry> entry = makeEntry(spec);
+            entry->field(3)->own().pair = std::make_unique<StringPair>();
+            context.insertEntry(std::move(entry));
+        }
+    });
+    ASSERT_TRUE(home->mode->isReady());
+    ModelPopupWalker walker;
+    auto settle = [this] {
+        popups->closeAll();
+        popups->update(1.0f);
+        popups->update(1.0f);
+    };
+    // Entry 4 has no key: the popup once (the shown flag was clear) and its flag command.
+    walker.showNextModelPopup(*home->mode);
+    EXPECT_EQ(topKind(), 45);
+    EXPECT_EQ(pendingCommands(*home->mode), (std::vector<Sent>{{514, 4, 0}}));
+    settle();
+    // Entry 3, key 12: shown and remembered.
+    walker.showNextModelPopup(*home->mode);
+    EXPECT_EQ(topKind(), 45);
+    EXPECT_EQ(shownEntryKeys(), String("k12"));
+    settle();
+    // Entry 2, key 1: "k1" is part of "k12" but not a key of the list.
+    walker.showNextModelPopup(*home->mode);
+    EXPECT_EQ(topKind(), 45);
+    EXPECT_EQ(shownEntryKeys(), String("k12,k1"));
+    settle();
+    // Entry 1, key 12 again: nothing.
+    walker.showNextModelPopup(*home->mode);
+    EXPECT_EQ(popups->getPopupCount(), 0);
+    EXPECT_EQ(walker.popupsShown, 3);
+}
+
+class Owner final : public ModelEntryOwner {
+public:
+    void markEntrySeen(const HomeEntry& entry) override { seen.push_back(entry.number); }
+    void onEntryNotified(const HomeEntry& entry) override { notified.push_back(entry.number); }
+    std::vector<int32_t> seen;
+    std::vector<int32_t> notified;
+};
+
+TEST_F(ModelEntryPopupsTest, PressingAListItemOpensByTypeAndOnlyItsOwnButtonCounts) {
+    const struct {
+        EntrySpec entry;
+        int popupKind;
+        std::vector<Sent> sent;
+        bool markedSeen;
+        bool notified;
+    } cases[] = {
+        {{79, 3}, 52, {}, true, false},
+        {{79, 3, true}, 52, {}, false, false},     // seen already: no mark
+        {{83, 3}, 45, {{528, 3, 0}}, false, false},
+        {{83, 3, true}, 45, {}, false, false},
+        {{61, 3}, 109, {}, true, false},
+        {{76, 3}, 61, {}, false, false},
+        {{71, 3}, -1, {{528, 3, 0}}, false, true},
+        {{90, 3}, -1, {{528, 3, 0}}, false, false}, // no default row
+        {{72, 3}, -1, {{528, 3, 0}}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.type);
+        auto home = homeWith({});
+        std::unique_ptr<HomeEntry> entry = makeEntry(c.entry);
+        Owner owner;
+        ModelEntryItem item(*entry, &owner, home->mode.get());
+        Button other;
+        item.onButtonPressed(other);
+        EXPECT_EQ(popups->getPopupCount(), 0);
+        EXPECT_TRUE(pendingCommands(*home->mode).empty());
+        item.onButtonPressed(*item.openButton());
+        EXPECT_EQ(topKind(), c.popupKind);
+        EXPECT_EQ(pendingCommands(*home->mode), c.sent);
+        EXPECT_EQ(owner.seen.size(), c.markedSeen ? 1u : 0u);
+        EXPECT_EQ(owner.notified.size(), c.notified ? 1u : 0u);
+        popups->closeAll();
+        popups->update(1.0f);
+        popups->update(1.0f);
+    }
+}
+
+TEST_F(ModelEntryPopupsTest, EntryPopupsAcknowledgeOnLeavingOnce) {
+    const struct {
+        int kind;
+        EntrySpec entry;
+        bool viaClose;
+        std::vector<Sent> sent;
+    } cases[] = {
+        {61, {50, 9}, true, {{528, 9, 29}}},
+        {61, {50, 9}, false, {{528, 9, 29}}},
+        {61, {69, 9}, false, {{528, 9, 18}}},
+        {61, {69, 9}, true, {}},
+        {51, {80, 9}, false, {{528, 9, 14}}},
+        {43, {85, 9}, false, {{528, 9, 12}}},
+        {148, {55, 9}, false, {{528, 9, 0}}},
+        {148, {55, 9, true}, false, {}},
+        {52, {79, 9}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind * 100 + c.entry.type);
+        auto home = homeWith({});
+        std::unique_ptr<HomeEntry> entry = makeEntry(c.entry);
+        ModelEntryPopup popup(c.kind, *entry, home->mode.get());
+        Button button;
+        for (int i = 0; i < 2; ++i) {
+            if (c.viaClose) {
+                popup.onCloseButton(button);
+            } else {
+                popup.onActionButton(&button, 0);
+            }
+        }
+        EXPECT_EQ(pendingCommands(*home->mode), c.sent);
+    }
+}
+
+} // namespace
+} // namespace ql

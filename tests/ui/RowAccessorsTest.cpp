@@ -1,0 +1,74 @@
+// Typed cell readers of data rows and the row objects the screens keep.
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "data/CsvSection.h"
+#include "data/CsvTable.h"
+#include "data/GameData.h"
+#include "ui/RowAccessors.h"
+
+namespace ql {
+namespace {
+
+constexpr std::string_view kRows = "Name,Bonus,Open,Label\n"
+                                   "String,Int,Bool,String\n"
+                                   "first,150,true,north\n"
+                                   "second,-7,false,\n";
+
+TEST(RowAccessorsTest, CellsByTypeAndDefaultsForMissingColumnsOrRows) {
+    CsvSection section(kRows.data(), static_cast<int>(kRows.size()), String("rows.csv"));
+    CsvTable* table = section.getTable();
+    ASSERT_NE(table, nullptr);
+    GameData first(nullptr), second(nullptr), detached(nullptr);
+    first.attachRow(table->getRow(0), 1);
+    second.attachRow(table->getRow(1), 1);
+    const struct {
+        const GameData* row;
+        const char* column;
+        bool flag;
+        int32_t number;
+        float percent;
+        const char* text;
+    } cases[] = {
+        {&first, "Bonus", false, 150, 1.5f, ""},  {&second, "Bonus", false, -7, -0.07f, ""},
+        {&first, "Open", true, 0, 0.0f, ""},      {&second, "Open", false, 0, 0.0f, ""},
+        {&first, "Label", false, 0, 0.0f, "north"},
+        {&first, "Missing", false, 0, 0.0f, ""},  {&detached, "Bonus", false, 0, 0.0f, ""},
+        {nullptr, "Bonus", false, 0, 0.0f, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        if (std::string_view(c.column) != "Bonus") {
+            EXPECT_EQ(rowBool(c.row, c.column), c.flag);
+        }
+        if (std::string_view(c.column) == "Bonus" || std::string_view(c.column) == "Missing") {
+            EXPECT_EQ(rowInt(c.row, c.column), c.number);
+            EXPECT_FLOAT_EQ(rowPercent(c.row, c.column), c.percent);
+            const RowPercent value = getRowPercentValue(c.row, c.column);
+            EXPECT_FLOAT_EQ(value.fraction, c.percent);
+            EXPECT_FLOAT_EQ(value.step, 0.01f);
+        }
+        if (std::string_view(c.column) != "Bonus" && std::string_view(c.column) != "Open") {
+            EXPECT_EQ(std::string_view(rowText(c.row, c.column).view()), c.text);
+        }
+    }
+    EXPECT_EQ(describeRow(nullptr), String("(no row)"));
+    EXPECT_NE(describeRow(&first).indexOf("first"), -1);
+}
+
+TEST(RowAccessorsTest, RowObjectsAreNullUntilSetAndForgottenWithNull) {
+    class Card final : public RowScreenObject {};
+    Card card;
+    GameData row(nullptr);
+    EXPECT_EQ(getRowObject(&row), nullptr);
+    setRowObject(&row, &card);
+    EXPECT_EQ(getRowObject(&row), &card);
+    setRowObject(&row, nullptr);
+    EXPECT_EQ(getRowObject(&row), nullptr);
+    setRowObject(nullptr, &card); // nothing
+    EXPECT_EQ(getRowObject(nullptr), nullptr);
+}
+
+} // namespace
+} // namespace ql
