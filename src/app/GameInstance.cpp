@@ -191,7 +191,7 @@ bool GameInstance::start(const ConfigBase* config) {
     registerNumberEntryPopupKind();
     registerHomePopupKinds();
     registerOptionsPanelKind();
-    registerHomeActionPopupKinds();
+    registerRowPopupKinds();
     registerRevealPopupKind();
     if (!popupRequest_) {
         popupRequest_ = [](int kind) { showPopupOfKind(kind); };

@@ -287,7 +287,7 @@ SettingsForm::Hooks makeHomeSettingsFormHooks(HomeMode* home, int32_t cost) {
     return hooks;
 }
 
-void registerHomeActionPopupKinds() {
+void registerRowPopupKinds() {
     PopupKindRegistry& registry = PopupKindRegistry::instance();
     if (!registry.isRegistered(RowStagePopup::kKind)) {
         registry.registerKind(RowStagePopup::kKind, String("row_stage"), [](int) -> std::unique_ptr<Popup> {

@@ -135,6 +135,6 @@ int sendInviteAction(InviteTarget& target, const std::function<bool(const LongId
 SettingsForm::Hooks makeHomeSettingsFormHooks(HomeMode* home, int32_t cost);
 
 // Registers the row stage, selected item and settings form popups (kinds 188 and 189; again: nothing).
-void registerHomeActionPopupKinds();
+void registerRowPopupKinds();
 
 } // namespace ql
