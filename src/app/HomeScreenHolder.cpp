@@ -1,6 +1,8 @@
 #include "app/HomeScreenHolder.h"
 
+#include "app/HomeTextFields.h"
 #include "app/ModelPopupLinks.h"
+#include "ui/TextField.h"
 
 #include <algorithm>
 
@@ -162,6 +164,7 @@ void HomeScreenHolder::layoutBackground(DisplayObject& background, float width, 
 
 void HomeScreenHolder::enter() {
     ModeController::enter();
+    updateProgressRow();
     list1.removeOwner(this);
     list1.add(this, stampActivityTime(home_.session() != nullptr ? home_.session()->manager() : nullptr));
     // The theme and its music.
@@ -589,6 +592,7 @@ void HomeScreenHolder::refreshTopPopupB() {
 
 void HomeScreenHolder::onModelChanged(intptr_t /*value*/) {
     ++modelChanges;
+    updateProgressRow();
     if (PopupManager* popups = PopupManager::findInstance()) {
         for (Popup* popup : {popups->findOpenPopupType39(), popups->findOpenPopupType27(), popups->findOpenPopupType70()}) {
             if (popup != nullptr) {
@@ -597,6 +601,16 @@ void HomeScreenHolder::onModelChanged(intptr_t /*value*/) {
         }
     }
     refreshHomeScreen(0);
+}
+
+void HomeScreenHolder::updateProgressRow() {
+    if (progressRow == nullptr) {
+        progressRow = std::make_unique<TextField>();
+        progressRow->setVisible(false);
+    }
+    if (!setProgressRowText(*progressRow, home_text::kProgressEntryId)) {
+        progressRow->setVisible(false);
+    }
 }
 
 void HomeScreenHolder::onListUpdated(const void* /*list*/) { ++listUpdates; }

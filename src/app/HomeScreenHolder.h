@@ -20,6 +20,7 @@ struct OpenedNotification;
 class RewardBundle;
 class Sprite;
 class ActionSequence;
+class TextField;
 }
 
 // The home mode's controller: the home screen as far as the framework sees it. The home mode creates it
@@ -202,6 +203,10 @@ public:
     // The newest track's level badge (kind 10).
     LevelBadgeView trackBadge;
     void updateTrackButton();
+    // The profile's progress row (entry 9 of the home model), shown anew with every model change; hidden
+    // while the model has no such entry.
+    std::unique_ptr<TextField> progressRow;
+    void updateProgressRow();
 
 private:
     HomeMode& home_;

@@ -36,6 +36,10 @@ public:
 
     int32_t getId() const { return id_; }
 
+    // The entry's two counts (for a progress entry: the goal and what is done of it).
+    int32_t countA = 0;
+    int32_t countB = 0;
+
 private:
     int32_t id_;
 };
