@@ -397,6 +397,15 @@ void HomeScreenHolder::updateTrackButton() {
         trackBadgeLevel_ = trackButton->state.level;
         showLevelBadge(home_.logic().getTierTable(), 10, trackBadge, trackBadgeLevel_);
     }
+    if (trackButton->rewardViewsBuilt != trackRewardViews_) {
+        trackRewardViews_ = trackButton->rewardViewsBuilt;
+        if (trackButton->rewardView != nullptr) {
+            if (trackRewardOwned == nullptr) {
+                trackRewardOwned = std::make_unique<TextField>();
+            }
+            setOwnedCountText(*trackButton->rewardView, *trackRewardOwned, home_.context());
+        }
+    }
 }
 
 void HomeScreenHolder::collectHomeItemNames() {

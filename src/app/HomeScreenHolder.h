@@ -207,6 +207,9 @@ public:
     // while the model has no such entry.
     std::unique_ptr<TextField> progressRow;
     void updateProgressRow();
+    // The owned count of the track button's reward, written when the button builds a new reward view.
+    std::unique_ptr<TextField> trackRewardOwned;
+    int32_t trackRewardViews_ = 0;
 
 private:
     HomeMode& home_;
