@@ -1,5 +1,7 @@
 #include "app/HomeMode.h"
 
+#include "home/HomeModel.h"
+
 #include <utility>
 
 #include "app/ClientSession.h"
@@ -31,6 +33,9 @@ HomeMode::~HomeMode() {
         controller_.reset();
     }
     ticker_.setSender(nullptr);
+    if (context() != nullptr && currentHomeModel() == context()->getModel()) {
+        setCurrentHomeModel(nullptr); // never left pointing at a model that goes now
+    }
     destroyTeamRoom();
     logic_.destroy();
 }
@@ -83,6 +88,9 @@ void HomeMode::enter() {
 
 void HomeMode::leave() {
     frameSteps_.leave();
+    if (context() != nullptr && currentHomeModel() == context()->getModel()) {
+        setCurrentHomeModel(nullptr);
+    }
     if (MessageManager* manager = MessageManager::global()) {
         manager->setProbingAllowed(false);
     }
@@ -120,6 +128,8 @@ void HomeMode::loadStep(float /*dt*/) {
                 addCommand(std::move(command));
             }
         }
+        // The home's model is the current one while the home runs (screens look its entries up).
+        setCurrentHomeModel(context() != nullptr ? context()->getModel() : nullptr);
         createController();
         // Once per game instance: the advertising identifier, then the device report.
         if (GameInstance* game = GameInstance::current()) {

@@ -1,6 +1,8 @@
 #include "app/HomeScreenHolder.h"
 
+#include "app/HomeTextFields.h"
 #include "app/ModelPopupLinks.h"
+#include "ui/TextField.h"
 
 #include <algorithm>
 #include <iterator>
@@ -176,6 +178,7 @@ void HomeScreenHolder::layoutBackground(DisplayObject& background, float width, 
 
 void HomeScreenHolder::enter() {
     ModeController::enter();
+    updateProgressRow();
     list1.removeOwner(this);
     list1.add(this, stampActivityTime(home_.session() != nullptr ? home_.session()->manager() : nullptr));
     // The theme and its music.
@@ -428,6 +431,15 @@ void HomeScreenHolder::updateTrackButton() {
         trackBadgeLevel_ = trackButton->state.level;
         showLevelBadge(home_.logic().getTierTable(), 10, trackBadge, trackBadgeLevel_);
     }
+    if (trackButton->rewardViewsBuilt != trackRewardViews_) {
+        trackRewardViews_ = trackButton->rewardViewsBuilt;
+        if (trackButton->rewardView != nullptr) {
+            if (trackRewardOwned == nullptr) {
+                trackRewardOwned = std::make_unique<TextField>();
+            }
+            setOwnedCountText(*trackButton->rewardView, *trackRewardOwned, home_.context());
+        }
+    }
 }
 
 void HomeScreenHolder::collectHomeItemNames() {
@@ -623,6 +635,7 @@ void HomeScreenHolder::refreshTopPopupB() {
 
 void HomeScreenHolder::onModelChanged(intptr_t /*value*/) {
     ++modelChanges;
+    updateProgressRow();
     if (PopupManager* popups = PopupManager::findInstance()) {
         for (Popup* popup : {popups->findOpenPopupType39(), popups->findOpenPopupType27(), popups->findOpenPopupType70()}) {
             if (popup != nullptr) {
@@ -631,6 +644,16 @@ void HomeScreenHolder::onModelChanged(intptr_t /*value*/) {
         }
     }
     refreshHomeScreen(0);
+}
+
+void HomeScreenHolder::updateProgressRow() {
+    if (progressRow == nullptr) {
+        progressRow = std::make_unique<TextField>();
+        progressRow->setVisible(false);
+    }
+    if (!setProgressRowText(*progressRow, home_text::kProgressEntryId)) {
+        progressRow->setVisible(false);
+    }
 }
 
 void HomeScreenHolder::onListUpdated(const void* /*list*/) { ++listUpdates; }

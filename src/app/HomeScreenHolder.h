@@ -24,6 +24,7 @@ class TeamRoom;
 class Sprite;
 class ActionSequence;
 class ModelPopupWalker;
+class TextField;
 }
 
 // The home mode's controller: the home screen as far as the framework sees it. The home mode creates it
@@ -253,6 +254,13 @@ public:
     int32_t achievementsReported = 0;
     // The walk over the pending home entries that opens their popups (every frame; made at the first).
     std::unique_ptr<ModelPopupWalker> modelPopups;
+    // The profile's progress row (entry 9 of the home model), shown anew with every model change; hidden
+    // while the model has no such entry.
+    std::unique_ptr<TextField> progressRow;
+    void updateProgressRow();
+    // The owned count of the track button's reward, written when the button builds a new reward view.
+    std::unique_ptr<TextField> trackRewardOwned;
+    int32_t trackRewardViews_ = 0;
 
 private:
     HomeMode& home_;

@@ -45,6 +45,10 @@ public:
     int32_t width = 0;
     std::vector<int32_t> values;
 
+    // The entry's two counts (for a progress entry: the goal and what is done of it).
+    int32_t countA = 0;
+    int32_t countB = 0;
+
 private:
     int32_t id_;
     int32_t level_ = 0;

@@ -224,6 +224,11 @@ void NamedIdValues::decode(ByteStream& stream) {
     }
 }
 
+String describeRecord(const NamedIdValues& record) {
+    const String id = record.id != nullptr ? String::format("%d-%d", record.id->high, record.id->low) : String("none");
+    return String::format("id %s values %d, %d, %d", id.c_str(), record.values[0], record.values[1], record.values[2]);
+}
+
 void NamedIdValues::clear() {
     refs.reset();
     id.reset();

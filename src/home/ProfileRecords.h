@@ -157,6 +157,9 @@ public:
     void clear();
 };
 
+// Debug text of the record: "id <high>-<low> values <a>, <b>, <c>" (id "none" without one).
+String describeRecord(const NamedIdValues& record);
+
 // Received only: id (two 32-bit ints), name, row, four varints, a row of table 1, text, varint, boolean,
 // varint.
 class PlayerListEntry {

@@ -1,6 +1,7 @@
 #include "ui/CachedSprite.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "render/SnapshotTarget.h"
 #include "ui/DrawContext.h"
@@ -45,15 +46,32 @@ bool CachedSprite::renderChildren(DrawContext& context, float dt) {
     });
 }
 
+namespace {
+std::atomic<uint32_t> gDirtyGeneration{0};
+} // namespace
+
+void setGlobalDirty() {
+    gDirtyGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint32_t globalDirtyGeneration() {
+    return gDirtyGeneration.load(std::memory_order_relaxed);
+}
+
 bool CachedSprite::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
                         uint32_t flags, float dt) {
     const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
     ColorTransform colour;
     uint32_t ownFlags = (flags | (flags_ & RenderFlag::kLowBits)) & RenderFlag::kLowBits;
     ColorTransform::concat(colour, colour_, parentColour, ownFlags);
+    const uint32_t generation = globalDirtyGeneration();
+    if (generation != generation_) {
+        dirty_ = true;
+    }
     if (!context.measuring && context.renderer != nullptr && dirty_ && (dt > 0.0f || renders_ == 0)) {
         if (renderChildren(context, dt)) {
             dirty_ = false;
+            generation_ = generation;
             ++renders_;
         }
     }

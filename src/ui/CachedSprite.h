@@ -16,6 +16,12 @@ namespace ql {
 
 class SnapshotTarget;
 
+// The process-wide dirty mark: every cached sprite draws its children again at its next draw with a time
+// step (after a change that alters how all of them look, such as the texts' size-tag mode). A generation
+// rather than one flag, so that no sprite can clear the mark for the others.
+void setGlobalDirty();
+uint32_t globalDirtyGeneration();
+
 class CachedSprite : public Sprite {
 public:
     // The texture's size in pixels and the part of the children (local space) that it shows.
@@ -39,6 +45,7 @@ private:
     int targetHeight_;
     QuadRect content_;
     bool dirty_ = true;
+    uint32_t generation_ = 0; // the global dirty generation of the last render
     int renders_ = 0;
     std::unique_ptr<SnapshotTarget> target_;
 };

@@ -48,4 +48,23 @@ int32_t clampStepValue(int32_t base, int32_t target, int32_t current) {
     return static_cast<int32_t>(std::clamp<int64_t>(wanted, 3, 5));
 }
 
+void startTransition(TransitionRecord& record, int32_t mode, float a, float b, float c, float d, float duration) {
+    record.start = record.current;
+    record.params = {a, b, c, d};
+    record.duration = duration;
+    record.mode = mode;
+    record.counter = 0;
+    record.active = true;
+}
+
+int32_t getOptionalValue(const std::optional<int32_t>& first, const std::optional<int32_t>& second,
+                         const std::optional<int32_t>& third) {
+    for (const std::optional<int32_t>* part : {&first, &second, &third}) {
+        if (part->has_value()) {
+            return **part;
+        }
+    }
+    return 0;
+}
+
 } // namespace ql

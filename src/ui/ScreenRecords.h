@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -57,5 +59,36 @@ ScreenItem* findItemById(std::vector<ScreenItem>& items, int32_t id, int skip = 
 // The step of a stepped value: a target of 0 gives `base`; otherwise max(base, target - current + 4)
 // clamped to 3 .. 5.
 int32_t clampStepValue(int32_t base, int32_t target, int32_t current);
+
+// A transition between two states of a view: three current values (x, y, scale), the values it started
+// from, its four parameters and duration, its mode, a frame counter and whether it runs.
+struct TransitionRecord {
+    std::array<float, 3> current{};
+    std::array<float, 3> start{};
+    std::array<float, 4> params{};
+    float duration = 0.0f;
+    int32_t mode = 0;
+    int32_t counter = 0;
+    bool active = false;
+};
+// Starts the transition from where the record is now: the current values become the start values, the
+// parameters, duration and mode are stored, the counter is cleared and the record is active.
+void startTransition(TransitionRecord& record, int32_t mode, float a, float b, float c, float d, float duration);
+
+// The value of the first of the three parts that is present; 0 when none is.
+int32_t getOptionalValue(const std::optional<int32_t>& first, const std::optional<int32_t>& second,
+                         const std::optional<int32_t>& third);
+
+// Removes the first pair whose key is `object` (the later pairs move down); false when there is none.
+template <typename Value>
+bool removeWatchedObject(std::vector<std::pair<const void*, Value>>& list, const void* object) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->first == object) {
+            list.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace ql

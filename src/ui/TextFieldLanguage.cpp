@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "data/rows/Table01Data.h"
+#include "ui/CachedSprite.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -75,6 +76,9 @@ bool TextField::languageFitsLongestLine() {
 }
 
 void TextField::setSizeTagMode(uint8_t mode) {
+    if (mode != gSizeTagMode) {
+        setGlobalDirty(); // texts kept in cached textures are drawn again
+    }
     gSizeTagMode = mode;
 }
 

@@ -105,5 +105,13 @@ TEST(ProfileRecordsTest, GroupNamesLongerThanSixtyBytesAreRefused) {
     }
 }
 
+TEST(ProfileRecordsTest, DescribingARecordGivesItsIdAndValues) {
+    NamedIdValues record;
+    record.values = {1, -2, 2147483647};
+    EXPECT_STREQ(describeRecord(record).c_str(), "id none values 1, -2, 2147483647");
+    record.id = std::make_unique<LongId>(7, -4241);
+    EXPECT_STREQ(describeRecord(record).c_str(), "id 7--4241 values 1, -2, 2147483647");
+}
+
 } // namespace
 } // namespace ql

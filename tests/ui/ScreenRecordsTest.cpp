@@ -62,5 +62,36 @@ TEST(ScreenRecords, HoldersSlotsAndItemLists) {
     }
 }
 
+TEST(ScreenRecords, ATransitionStartsFromWhereTheRecordIs) {
+    TransitionRecord record;
+    record.current = {10.0f, 20.0f, 1.5f};
+    record.start = {1.0f, 1.0f, 1.0f};
+    record.counter = 7;
+    startTransition(record, 2, 0.1f, 0.2f, 0.3f, 0.4f, 0.25f);
+    EXPECT_EQ(record.start, (std::array<float, 3>{10.0f, 20.0f, 1.5f}));
+    EXPECT_EQ(record.params, (std::array<float, 4>{0.1f, 0.2f, 0.3f, 0.4f}));
+    EXPECT_FLOAT_EQ(record.duration, 0.25f);
+    EXPECT_EQ(record.mode, 2);
+    EXPECT_EQ(record.counter, 0);
+    EXPECT_TRUE(record.active);
+}
+
+TEST(ScreenRecords, OptionalValuesAndWatchedObjects) {
+    const std::optional<int32_t> none;
+    const struct {
+        std::optional<int32_t> a, b, c;
+        int32_t value;
+    } cases[] = {{none, none, none, 0}, {5, 6, 7, 5}, {none, 0, 7, 0}, {none, none, -3, -3}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(getOptionalValue(c.a, c.b, c.c), c.value);
+    }
+    int x = 0, y = 0;
+    std::vector<std::pair<const void*, int>> watched{{&x, 1}, {&y, 2}, {&x, 3}};
+    EXPECT_TRUE(removeWatchedObject(watched, &x));
+    EXPECT_EQ(watched, (std::vector<std::pair<const void*, int>>{{&y, 2}, {&x, 3}})); // only the first, later ones move down
+    EXPECT_FALSE(removeWatchedObject(watched, nullptr));
+    EXPECT_EQ(watched.size(), 2u);
+}
+
 } // namespace
 } // namespace ql::test

@@ -7,6 +7,7 @@
 #include "render/device/RenderEncoder.h"
 #include "ui/BlurBackdrop.h"
 #include "ui/CachedSprite.h"
+#include "ui/TextField.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/MovieClip.h"
@@ -278,6 +279,34 @@ TEST_F(SnapshotImageTest, BlendModesOfSpritesReachTheirShapes) {
         layer.removeAllChildren();
         stage.root().removeAllChildren();
     }
+}
+
+TEST_F(SnapshotImageTest, TheGlobalDirtyMarkRedrawsEveryCachedSpriteOnce) {
+    QL_REQUIRE_GL(device_);
+    Stage stage;
+    CachedSprite left(16, 16, {0, 0, 16, 16});
+    CachedSprite right(16, 16, {0, 0, 16, 16});
+    Shape a;
+    Shape b;
+    left.addChild(solid(a, {0, 0, 16, 16}, {1, 0, 0, 1}));
+    right.addChild(solid(b, {0, 0, 16, 16}, {0, 0, 1, 1}));
+    right.setPosition(32, 0);
+    stage.root().addChild(&left);
+    stage.root().addChild(&right);
+    frame(stage, 0.1f);
+    EXPECT_EQ(left.renderCount(), 1);
+    EXPECT_EQ(right.renderCount(), 1);
+    solid(a, {0, 0, 16, 16}, {0, 1, 0, 1});
+    TextField::setSizeTagMode(static_cast<uint8_t>(TextField::sizeTagMode() ^ 1)); // texts look different now
+    const auto redrawn = frame(stage, 0.1f);
+    test::expectPixel(redrawn, 8, 8, {0, 255, 0, 255});
+    EXPECT_EQ(left.renderCount(), 2);
+    EXPECT_EQ(right.renderCount(), 2);
+    frame(stage, 0.1f); // the mark is spent for both
+    EXPECT_EQ(left.renderCount(), 2);
+    EXPECT_EQ(right.renderCount(), 2);
+    TextField::setSizeTagMode(static_cast<uint8_t>(TextField::sizeTagMode() ^ 1));
+    stage.root().removeAllChildren();
 }
 
 } // namespace

@@ -1141,12 +1141,20 @@ void GlContext::deleteVertexArray() {
     if (vertexArrayObject_ == 0) return;
     if (apiLevel() == 1) {
         if (bindVertexArrayOes_ != nullptr) bindVertexArrayOes_(0);
-        if (deleteVertexArraysOes_ != nullptr) deleteVertexArraysOes_(1, &vertexArrayObject_);
     } else {
         glBindVertexArray(0);
-        glDeleteVertexArrays(1, &vertexArrayObject_);
     }
+    deleteVertexArrays(1, &vertexArrayObject_);
     vertexArrayObject_ = 0;
+}
+
+void GlContext::deleteVertexArrays(int count, const uint32_t* names) {
+    if (count < 1 || names == nullptr) return;
+    if (apiLevel() == 1) {
+        if (hasOesVertexArrayExtension_ && deleteVertexArraysOes_ != nullptr) deleteVertexArraysOes_(count, names);
+    } else {
+        glDeleteVertexArrays(count, names);
+    }
 }
 
 void GlContext::addExtension(const std::string& name) {

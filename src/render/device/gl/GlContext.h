@@ -611,6 +611,9 @@ private:
     void (*bindVertexArrayOes_)(uint32_t) = nullptr;
     void (*deleteVertexArraysOes_)(int, const uint32_t*) = nullptr;
     void deleteVertexArray();
+    // Deletes vertex array objects: through the OES entry point on an OpenGL ES 2 context with the
+    // extension, else through the core call (nothing for a count below 1, no names, or ES 2 without it).
+    void deleteVertexArrays(int count, const uint32_t* names);
     bool hasOesVertexArrayExtension_ = false;
     mutable std::mutex nameMutex_;
     std::string rendererName_;
