@@ -9,6 +9,7 @@
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
 #include "home/HomeEntry.h"
+#include "home/WellKnownRows.h"
 #include "ui/Button.h"
 #include "ui/PopupManager.h"
 
@@ -16,7 +17,12 @@ namespace ql {
 
 namespace {
 
-bool (*g_defaultRowTest)(const void* row) = nullptr;
+// The home's default data rows: well-known rows A and B.
+bool isDefaultDataRow(const void* row) {
+    return row != nullptr && (row == wellKnownRow(WellKnownRow::kA) || row == wellKnownRow(WellKnownRow::kB));
+}
+
+bool (*g_defaultRowTest)(const void* row) = isDefaultDataRow;
 
 std::unique_ptr<Command> valueCommand(int32_t number, int32_t code) {
     auto command = std::make_unique<ValueCommand>();

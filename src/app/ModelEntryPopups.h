@@ -96,7 +96,8 @@ public:
     void onButtonPressed(Button& button) override;
     Button* openButton() const { return open_.get(); }
     const HomeEntry& entry() const { return entry_; }
-    // Whether a row is one of the home's default rows (type 90 asks); none by default.
+    // Whether a row is one of the home's default rows (type 90 asks); well-known rows A and B unless a test
+    // installs another (null: none).
     static void setDefaultRowTest(bool (*test)(const void* row));
 
 private:
