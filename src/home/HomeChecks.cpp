@@ -878,17 +878,25 @@ int HomeLogic::checkRemoveTarget(const GameData* row) const {
     return list->canRemoveFromTarget(row) ? 0 : 3;
 }
 
-int HomeLogic::checkTargetSwap(const GameData* row) const {
+int32_t HomeLogic::findCostTarget(const HomeSelections*& list, const SelectionChoice*& target) const {
+    list = nullptr;
+    target = nullptr;
     if (context_ == nullptr) {
         return 1;
     }
-    const HomeSelections* list = context_->selections.get();
+    list = context_->selections.get();
     if (list == nullptr) {
         return 2;
     }
-    const SelectionChoice* target = list->target();
-    if (target == nullptr) {
-        return 3;
+    target = list->target();
+    return target == nullptr ? 3 : 0;
+}
+
+int HomeLogic::checkTargetSwap(const GameData* row) const {
+    const HomeSelections* list = nullptr;
+    const SelectionChoice* target = nullptr;
+    if (const int32_t code = findCostTarget(list, target); code != 0) {
+        return code;
     }
     if (row == target->row) {
         return 4;

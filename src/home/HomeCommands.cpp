@@ -1025,16 +1025,10 @@ int SelectCostTargetCommand::execute(HomeLogic& logic, int, int) {
 }
 
 int CheckItemCommand::check(const HomeLogic& logic) const {
-    if (logic.getHomeContext() == nullptr) {
-        return 1;
-    }
-    const HomeSelections* list = selectionsOf(logic);
-    if (list == nullptr) {
-        return 2;
-    }
-    const SelectionChoice* target = list->target();
-    if (target == nullptr) {
-        return 3;
+    const HomeSelections* list = nullptr;
+    const SelectionChoice* target = nullptr;
+    if (const int32_t code = logic.findCostTarget(list, target); code != 0) {
+        return code;
     }
     if (target->getRemaining(*list) > 0) {
         return 4;

@@ -23,6 +23,7 @@ class RewardBundle;
 class RewardEntryList;
 struct RewardEntry;
 struct RowIntPair;
+struct HomeSelections;
 struct SelectionChoice;
 struct TeamRoomMember;
 struct TierRow;
@@ -268,6 +269,9 @@ public:
     int checkCostEntryRow(const GameData* row) const;
     int checkRemoveTarget(const GameData* row) const;
     int checkTargetSwap(const GameData* row) const;
+    // The cost entry list and its target, as the checks over the target begin: 1 without context, 2
+    // without the list, 3 without a target (list and target left as far as found); else 0.
+    int32_t findCostTarget(const HomeSelections*& list, const SelectionChoice*& target) const;
     // What the screens show of a character's release: 6 while it is too early; for the next release 3
     // (newest track premium and the character reached on it), 0 (premium only), 2 (reached only) or 1;
     // otherwise 4, or 5 while the player holds fewer class-6 characters than the character asks for.

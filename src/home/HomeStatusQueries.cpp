@@ -259,16 +259,10 @@ int32_t HomeLogic::resourceRowStatus(const GameData* row) const {
 }
 
 int32_t HomeLogic::offerSlotStatus(const GameData* row) const {
-    if (context_ == nullptr) {
-        return 1;
-    }
-    const HomeSelections* list = context_->selections.get();
-    if (list == nullptr) {
-        return 2;
-    }
-    const SelectionChoice* target = list->target();
-    if (target == nullptr) {
-        return 3;
+    const HomeSelections* list = nullptr;
+    const SelectionChoice* target = nullptr;
+    if (const int32_t code = findCostTarget(list, target); code != 0) {
+        return code;
     }
     if (target->getRemaining(*list) > 0) {
         return 4;
