@@ -705,7 +705,7 @@ struct JsonObject::KeyIndex {
         uint32_t hash;
         int32_t member;
     };
-    Array<Slot> slots;
+    std::unique_ptr<Slot[]> slots;
     uint32_t mask = 0;
     int used = 0;
 
@@ -714,14 +714,16 @@ struct JsonObject::KeyIndex {
         while (capacity < static_cast<uint32_t>(memberCount) * 2u + 2u) {
             capacity *= 2;
         }
-        slots.resize(static_cast<int>(capacity), Slot{0, -1});
+        // One pass over the new table: all bits set is the empty slot (member -1).
+        slots.reset(new Slot[capacity]);
+        std::memset(slots.get(), 0xFF, sizeof(Slot) * capacity);
         mask = capacity - 1;
     }
 
     // The member of key, or -1.
     int find(const JsonSlots<Member>& members, JsonKey key, uint32_t hash) const {
         for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot& slot = slots.data()[i];
+            const Slot& slot = slots[i];
             if (slot.member < 0) {
                 return -1;
             }
@@ -734,11 +736,28 @@ struct JsonObject::KeyIndex {
     // Inserts a member whose key is not present yet.
     void insert(uint32_t hash, int member) {
         uint32_t i = hash & mask;
-        while (slots.data()[i].member >= 0) {
+        while (slots[i].member >= 0) {
             i = (i + 1) & mask;
         }
-        slots.data()[i] = Slot{hash, member};
+        slots[i] = Slot{hash, member};
         ++used;
+    }
+
+    // Inserts member unless an earlier member has its key (one probe sequence for both); false for a
+    // duplicate.
+    bool insertIfNew(const JsonSlots<Member>& members, uint32_t hash, int member) {
+        const String& key = members.data()[member].key;
+        for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots[i];
+            if (slot.member < 0) {
+                slot = Slot{hash, member};
+                ++used;
+                return true;
+            }
+            if (slot.hash == hash && members.data()[slot.member].key == key) {
+                return false;
+            }
+        }
     }
 
     bool full() const { return static_cast<uint32_t>(used + 1) * 2u > mask + 1u; }
@@ -782,12 +801,9 @@ void JsonObject::buildIndex() const {
     constexpr int kAhead = 8;
     for (int i = 0; i < n; ++i) {
         if (i + kAhead < n) {
-            __builtin_prefetch(index->slots.data() + (hashes[static_cast<size_t>(i + kAhead)] & index->mask));
+            __builtin_prefetch(index->slots.get() + (hashes[static_cast<size_t>(i + kAhead)] & index->mask));
         }
-        const uint32_t hash = hashes[static_cast<size_t>(i)];
-        if (index->find(members_, JsonKey(members_.data()[i].key), hash) < 0) {
-            index->insert(hash, i);
-        }
+        index->insertIfNew(members_, hashes[static_cast<size_t>(i)], i);
     }
     index_ = std::move(index);
 }
