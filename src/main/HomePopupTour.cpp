@@ -1,4 +1,5 @@
 #include "main/HomePopupTour.h"
+#include "main/HomeTourSelection.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -258,6 +259,7 @@ bool runHomePopupTour(double seconds) {
         return false;
     }
     tourCostTargetLater(*home);
+    runHomeTourSelection(seconds);
     ql::getPopupManager()->closeAll();
     return true;
 }

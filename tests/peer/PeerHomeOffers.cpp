@@ -1,13 +1,16 @@
 // The home data of the home-offers scenario: a cost entry list whose target is halfway to its price with
 // a pool waiting, an offer that reduces a character's price for an hour, and an unlocked row the cached
-// resource can place.
+// resource can place; the player's first character holds a choice in one of its slots.
 #include "PeerServer.h"
 
 #include "data/DataTables.h"
 #include "data/RewardEntry.h"
+#include "data/rows/Table23Data.h"
+#include "home/CharacterOrder.h"
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
+#include "home/PlayerState.h"
 #include "net/HomeDataMessage.h"
 
 namespace ql {
@@ -68,6 +71,22 @@ void shapePeerHomeOffers(Message24101& home) {
     auto unlocked = std::make_unique<RowPairList>();
     unlocked->row = first;
     settings->rowPairLists->push_back(std::move(unlocked));
+
+    // The player owns a character (the first one the entries show), which holds a choice (the second
+    // character's row) in slot 1.
+    PlayerState* player = home.body().getPlayerState();
+    const DataTable* entries = DataTables::getTable(23);
+    for (int i = 0; player != nullptr && entries != nullptr && i < entries->rowCount(); ++i) {
+        const Table23Data* entry = DataTables::getRowAs<Table23Data>(23, i);
+        const GameData* character = entry != nullptr ? visibleBaseCharacter(*entry) : nullptr;
+        if (character != nullptr) {
+            if (player->getCount(entry) < 1) {
+                player->setListValue(0, entry, 1, 0);
+            }
+            context->rowLinks.push_back({character, second, 1});
+            break;
+        }
+    }
 }
 
 } // namespace ql
