@@ -31,6 +31,7 @@
 #include "home/PayloadRecords.h"
 #include "home/PlayerInfo.h"
 #include "home/PlayerState.h"
+#include "main/HomeTourRowPopups.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -258,6 +259,7 @@ bool runHomePopupTour(double seconds) {
         return false;
     }
     tourCostTargetLater(*home);
+    runHomeRowPopupsStep(*home, seconds);
     ql::getPopupManager()->closeAll();
     return true;
 }
