@@ -1,5 +1,6 @@
 #include "main/HomeTourRowPopups.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
 
@@ -17,9 +18,12 @@
 
 namespace {
 
-void stepLine(double seconds, const char* format, auto... values) {
+__attribute__((format(printf, 2, 3))) void stepLine(double seconds, const char* format, ...) {
     std::printf("[%7.3f] home popups: ", seconds);
-    std::printf(format, values...);
+    va_list values;
+    va_start(values, format);
+    std::vprintf(format, values);
+    va_end(values);
     std::printf("\n");
     std::fflush(stdout);
 }
