@@ -32,6 +32,7 @@
 #include "home/PayloadRecords.h"
 #include "home/PlayerInfo.h"
 #include "home/PlayerState.h"
+#include "main/HomeTourRowPopups.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -260,6 +261,7 @@ bool runHomePopupTour(double seconds) {
     }
     tourCostTargetLater(*home);
     runHomeTourSelection(seconds);
+    runHomeRowPopupsStep(*home, seconds);
     ql::getPopupManager()->closeAll();
     return true;
 }

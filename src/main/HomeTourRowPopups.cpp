@@ -1,0 +1,124 @@
+#include "main/HomeTourRowPopups.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+
+#include "app/HomeMode.h"
+#include "app/HomeScreenActions.h"
+#include "app/RevealPopup.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "data/rows/Table73Data.h"
+#include "home/HomeContext.h"
+#include "ui/Button.h"
+#include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
+#include "ui/RowAccessors.h"
+
+namespace {
+
+__attribute__((format(printf, 2, 3))) void stepLine(double seconds, const char* format, ...) {
+    std::printf("[%7.3f] home popups: ", seconds);
+    va_list values;
+    va_start(values, format);
+    std::vprintf(format, values);
+    va_end(values);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+template <typename T>
+T* openPopup(int kind) {
+    ql::PopupManager* popups = ql::PopupManager::findInstance();
+    return popups != nullptr ? dynamic_cast<T*>(popups->findPopupByType(kind)) : nullptr;
+}
+
+ql::String rowName(const ql::GameData* row) { return row != nullptr ? row->getNameString() : ql::String("none"); }
+
+// The card level the row stage popup shows: the table-73 row at or below the head entry's progress.
+constexpr int32_t kCardLevelValue = 250;
+
+void rowStagePopup(ql::HomeMode& home, double seconds) {
+    const ql::HomeSelections* queue = ql::currentRowQueue();
+    const ql::SelectionChoice* head = queue != nullptr ? queue->target() : nullptr;
+    const ql::GameData* row = head != nullptr ? head->row : ql::DataTables::getRow(16, 0);
+    if (!ql::showRowPopup(row)) {
+        stepLine(seconds, "row stage popup not opened");
+        return;
+    }
+    ql::RowStagePopup* popup = openPopup<ql::RowStagePopup>(ql::RowStagePopup::kKind);
+    if (popup == nullptr || popup->row() == nullptr) {
+        stepLine(seconds, "row stage popup without a row");
+        return;
+    }
+    // The popup's card: the row's name on a clip scaled by its level.
+    std::unique_ptr<ql::MovieClip> card = ql::MovieClip::createEmpty();
+    std::unique_ptr<ql::Button> cardButton;
+    const ql::Table73Data* level = ql::findRowAtOrBelowInTable73(kCardLevelValue);
+    ql::Button* shown = nullptr;
+    if (card != nullptr && level != nullptr) {
+        popup->addChild(card.get());
+        shown = ql::fillRowCard(*card, *level, *popup->row(), cardButton, 0);
+    }
+    stepLine(seconds, "row stage popup over %s (queue head %s): card of level %s at scale %.2f, button %s",
+             rowName(popup->row()).c_str(), head != nullptr ? "yes" : "no", rowName(level).c_str(),
+             card != nullptr ? card->getScaleX() : 0.0f, shown != nullptr ? "on the card" : "none");
+    // A clip without the named card instance keeps no threshold card.
+    std::unique_ptr<ql::Button> lockedButton;
+    const ql::Button* locked = card != nullptr ? ql::fillThresholdCard(true, *card, "next_card", *popup->row(),
+                                                                        kCardLevelValue, lockedButton)
+                                               : nullptr;
+    stepLine(seconds, "row stage popup next card: %s", locked != nullptr ? "shown locked" : "hidden");
+
+    const size_t before = home.pendingCount();
+    popup->onButtonPressed(*popup->mainButton());
+    stepLine(seconds, "row stage popup main button: %d command(s) queued",
+             static_cast<int>(home.pendingCount() - before));
+    if (card != nullptr && level != nullptr) {
+        popup->removeChild(card.get());
+    }
+    popup->close();
+}
+
+void selectedItemPopup(ql::HomeMode& home, double seconds) {
+    ql::getPopupManager()->showPopup(std::make_unique<ql::SelectedItemPopup>(&home), true);
+    ql::SelectedItemPopup* popup = openPopup<ql::SelectedItemPopup>(ql::SelectedItemPopup::kKind);
+    if (popup == nullptr) {
+        stepLine(seconds, "selected item popup not opened");
+        return;
+    }
+    const size_t before = home.pendingCount();
+    popup->onButtonPressed(*popup->sendButton());
+    stepLine(seconds, "selected item popup send: %d sent, %d command(s) queued", popup->sent,
+             static_cast<int>(home.pendingCount() - before));
+    popup->close();
+}
+
+void revealPopup(double seconds) {
+    constexpr float kRevealSeconds = 0.5f;
+    ql::getPopupManager()->showPopup(std::make_unique<ql::RevealPopup>(kRevealSeconds, nullptr), true);
+    ql::RevealPopup* popup = openPopup<ql::RevealPopup>(ql::RevealPopup::kKind);
+    if (popup == nullptr) {
+        stepLine(seconds, "reveal popup not opened");
+        return;
+    }
+    int frames = 0;
+    for (; frames < 10 && popup->revealStarts == 0; ++frames) {
+        popup->update(1.0f / 15.0f);
+    }
+    stepLine(seconds, "reveal popup: revealed after %d frame(s), animation %d (mode %d), %d sound(s), step %.1f",
+             frames, popup->animation, popup->animationMode, popup->soundsPlayed, popup->revealStep);
+    popup->close();
+}
+
+} // namespace
+
+void runHomeRowPopupsStep(ql::HomeMode& home, double seconds) {
+    if (ql::getPopupManager() == nullptr) {
+        return;
+    }
+    rowStagePopup(home, seconds);
+    selectedItemPopup(home, seconds);
+    revealPopup(seconds);
+}
