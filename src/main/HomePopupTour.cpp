@@ -31,6 +31,7 @@
 #include "home/PayloadRecords.h"
 #include "home/PlayerInfo.h"
 #include "home/PlayerState.h"
+#include "main/HomeTourRemoveTarget.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -259,5 +260,6 @@ bool runHomePopupTour(double seconds) {
     }
     tourCostTargetLater(*home);
     ql::getPopupManager()->closeAll();
+    tourRemoveTarget(*home, seconds);
     return true;
 }
