@@ -33,6 +33,7 @@
 #include "home/PlayerInfo.h"
 #include "home/PlayerState.h"
 #include "main/HomeTourRowPopups.h"
+#include "main/HomeTourRemoveTarget.h"
 #include "ui/PopupManager.h"
 
 namespace {
@@ -263,5 +264,6 @@ bool runHomePopupTour(double seconds) {
     runHomeTourSelection(seconds);
     runHomeRowPopupsStep(*home, seconds);
     ql::getPopupManager()->closeAll();
+    tourRemoveTarget(*home, seconds);
     return true;
 }

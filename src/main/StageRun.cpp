@@ -559,6 +559,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         int presses = 0;          // inner presses the card handed on
         int strip = 0;            // the strip and part of the last one
         bool replacement = false;
+        int kind = -1;            // the kind of the card that handed the last press on
         long long face = -1;      // read-back pixels of the card face, strip 1's ribbon and the markers
         long long ribbon = -1;
         long long markers = -1;
@@ -767,6 +768,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             cardFrame.setMatrix(at);
             stage.root().addChild(&cardFrame);
         }
+        constexpr uint8_t kStageCardKind = 2; // the card shows a character
         ql::ActionCardButton actionCardButton(true);
         {
             ql::Matrix2x3 at;
@@ -774,9 +776,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             at.ty = kCardY;
             actionCardButton.setMatrix(at);
             actionCardButton.setStripText(true, ql::String("Ready<br> to play"));
-            actionCardButton.setActionHandler([&actionCard](int strip, bool replacement) {
+            actionCardButton.setCardKind(kStageCardKind);
+            actionCardButton.setActionHandler([&actionCard, &actionCardButton](int strip, bool replacement) {
                 actionCard.strip = strip;
                 actionCard.replacement = replacement;
+                actionCard.kind = actionCardButton.getCardKind();
             });
             stage.root().addChild(&actionCardButton);
             actionCard.built = actionCardButton.stripReplaceButton() != nullptr &&
@@ -1555,6 +1559,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", an action card \"%s\" with two action strips (%d inner press(es), the last on strip %d%s)",
                     actionCard.stripText.c_str(), actionCard.presses, actionCard.strip,
                     actionCard.replacement ? " at its marker" : "");
+        if (actionCard.kind >= 0) {
+            std::printf(", handed on by a card of kind %d", actionCard.kind);
+        }
         if (actionCard.face >= 0) {
             std::printf(" drawn with %lld face, %lld ribbon and %lld marker pixels", actionCard.face,
                         actionCard.ribbon, actionCard.markers);

@@ -47,6 +47,8 @@ void shapePeerHomeOffers(Message24101& home) {
     list->choicesB->push_back(costEntry(third, 150, 0, 1));
     list->choicesB->push_back(costEntry(nullptr, 0, 0, 2));
     list->value = kPeerTargetPool;
+    // The target is a marked row: the player may take it off the target list.
+    list->rowsB = std::make_unique<std::vector<const GameData*>>(std::vector<const GameData*>{first});
     context->setSelections(std::move(list));
 
     // The ladder prices by character value, and an hour-long offer for the first character below its
