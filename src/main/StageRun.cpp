@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "reflection/ResourceLoadQueue.h"
 #include "effects/BatchParticleSink.h"
 #include "effects/EffectLibrary.h"
 #include "effects/ParticleDisplayObject.h"
