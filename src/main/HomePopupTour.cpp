@@ -32,6 +32,8 @@
 #include "home/PayloadRecords.h"
 #include "home/PlayerInfo.h"
 #include "home/PlayerState.h"
+#include "app/HomeShortcuts.h"
+#include "core/Task.h"
 #include "main/HomeTourRowPopups.h"
 #include "main/HomeTourRemoveTarget.h"
 #include "ui/PopupManager.h"
@@ -262,8 +264,23 @@ bool runHomePopupTour(double seconds) {
     }
     tourCostTargetLater(*home);
     runHomeTourSelection(seconds);
-    runHomeRowPopupsStep(*home, seconds);
     ql::getPopupManager()->closeAll();
+    // The removal of the target first (once the commands before it ran), then the row popups over what
+    // the queue holds after it (their own send would otherwise take the target away first).
     tourRemoveTarget(*home, seconds);
+    if (ql::MainTaskQueue* queue = ql::mainTaskQueue()) {
+        queue->pushDeferred(
+            [] {
+                const ql::HomeMode* running = ql::runningHomeMode();
+                return running == nullptr || running->pendingCount() == 0;
+            },
+            std::make_shared<ql::Task>([seconds] {
+                if (ql::HomeMode* running = ql::runningHomeMode()) {
+                    runHomeRowPopupsStep(*running, seconds);
+                }
+            }));
+    } else {
+        runHomeRowPopupsStep(*home, seconds);
+    }
     return true;
 }
