@@ -1,6 +1,7 @@
 #include "net/EmbeddedHomeRecord.h"
 
 #include "core/ByteStream.h"
+#include "core/Log.h"
 #include "data/GameData.h"
 
 namespace ql {
@@ -13,6 +14,11 @@ void readRecord(T& record, ByteStream& stream) {
 }
 void readRecord(PlayerInfo& record, ByteStream& stream) { record.read(stream); }
 void readRecord(RewardEntry& record, ByteStream& stream) { decodeRewardEntry(stream, record); }
+
+// A decoded record worth a debug line: the id-and-values rows reach the home through many messages.
+template <typename T>
+void logDecoded(const T&) {}
+void logDecoded(const NamedIdValues& record) { debugLog(String("NamedIdValues decoded: ") + describeRecord(record)); }
 
 template <typename T>
 void writeRecord(const T& record, ChecksumSink& stream) {
@@ -140,6 +146,7 @@ bool EmbeddedHomeRecord<T>::decode(ByteStream& stream) {
         value_ = std::make_unique<T>();
         return false;
     }
+    logDecoded(*value_);
     return true;
 }
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/ByteStream.h"
+#include "core/Log.h"
 #include "net/CatalogueMessage.h"
 #include "net/CatalogueRecords.h"
 
@@ -73,6 +76,39 @@ TEST(EmbeddedHomeRecordTest, ATruncatedRecordIsRefusedAndCopiesAreDeep) {
     // Another record has no row references to give.
     FieldRecord other(records::kLongPair);
     EXPECT_EQ(namedRowRefs(other), nullptr);
+}
+
+struct LineCollector final : IDebugLogListener {
+    std::vector<std::string> lines;
+    // Only the lines about decoded id-and-values records (the stream reports its own failures too).
+    void onLogLine(const String& text, uint32_t) override {
+        if (text.view().find("NamedIdValues") != std::string_view::npos) {
+            lines.emplace_back(text.view());
+        }
+    }
+};
+
+TEST(EmbeddedHomeRecordTest, ADecodedIdValuesRecordLeavesOneDebugLineAndARefusedOneNone) {
+    FieldRecord holder(records::kNamedIdValues);
+    NamedIdValues& sent = *namedIdValues(holder);
+    sent.refs = std::make_unique<NamedRowRefs>();
+    sent.id = std::make_unique<LongId>(4, 9);
+    sent.values = {1, -2, 3};
+    const std::vector<uint8_t> bytes = bytesOf(holder);
+
+    LineCollector collector;
+    IDebugLogListener* previous = getDebugLogListener();
+    setDebugLogListener(&collector);
+    FieldRecord received(records::kNamedIdValues);
+    const bool whole = decodeInto(received, bytes);
+    FieldRecord cut(records::kNamedIdValues);
+    const bool partial = decodeInto(cut, std::vector<uint8_t>(bytes.begin(), bytes.end() - 1));
+    setDebugLogListener(previous);
+
+    EXPECT_TRUE(whole);
+    EXPECT_FALSE(partial);
+    ASSERT_EQ(collector.lines.size(), 1u);
+    EXPECT_NE(collector.lines[0].find("id 4-9 values 1, -2, 3"), std::string::npos) << collector.lines[0];
 }
 
 TEST(EmbeddedHomeRecordTest, ABodyReadsTheProfileThatPlayerInfoWrites) {
