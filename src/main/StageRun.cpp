@@ -75,6 +75,7 @@
 #include "ui/PopupParts.h"
 #include "ui/RenderTargetView.h"
 #include "ui/ScreenAnchoredParts.h"
+#include "ui/ScreenRecords.h"
 #include "ui/DisplayListHelpers.h"
 #include "ui/ClipWidget.h"
 #include "ui/HeldClipSelector.h"
@@ -339,7 +340,11 @@ public:
         ql::Scroller& s = view_.getScroller();
         panned_ = std::hypot(s.getX() - fromX, s.getY() - fromY);
         s.stop();
-        s.animateOver(0, 0, 1.0f, 0.5f); // home: the top-left corner at zoom 1
+        // The glide home is kept as a transition: from where the drag left the map to the top-left
+        // corner at zoom 1.
+        glide_.current = {s.getX(), s.getY(), s.getScale()};
+        ql::startTransition(glide_, kGlideHome, 0.0f, 0.0f, 1.0f, 0.0f, kGlideSeconds);
+        s.animateOver(glide_.params[0], glide_.params[1], glide_.params[2], glide_.duration);
     }
     std::string summary() const {
         const ql::Scroller& s = view_.getScroller();
@@ -347,6 +352,11 @@ public:
         std::snprintf(line, sizeof line, ", a board map zoomed by a pinch to %.2fx and dragged %.0f units, %s (zoom %.2f, left %.0f)",
                       zoom_, panned_, s.isAnimating() ? "gliding home" : "home again", s.getScale(), s.getVisibleLeft());
         std::string text = line;
+        if (glide_.active) {
+            std::snprintf(line, sizeof line, ", a glide home from (%.0f, %.0f) at zoom %.2f over %.1f s",
+                          glide_.start[0], glide_.start[1], glide_.start[2], glide_.duration);
+            text += line;
+        }
         if (fitted_ > 0) {
             std::snprintf(line, sizeof line, " under an outlined title fitted at %d of %d points (in the clipped header at %.0f, %.0f)",
                           fitted_, designed_, title_.getX(), title_.getY());
@@ -364,8 +374,12 @@ private:
         return e;
     }
 
+    static constexpr int32_t kGlideHome = 1;
+    static constexpr float kGlideSeconds = 0.5f;
+
     ql::Shape frame_;
     ql::ScrollView view_;
+    ql::TransitionRecord glide_;
     std::vector<std::unique_ptr<ql::Shape>> tiles_;
     ql::ClipRectSprite header_;
     ql::Sprite strip_;
