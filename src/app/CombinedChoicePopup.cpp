@@ -6,12 +6,8 @@
 namespace ql {
 
 CombinedChoicePopup::CombinedChoicePopup(int32_t currentIndex, int32_t doneCount, int32_t tierCount)
-    : Popup(kKind), currentIndex_(currentIndex), doneCount_(doneCount), tierCount_(tierCount) {
+    : HomeActionPopup(kKind), currentIndex_(currentIndex), doneCount_(doneCount), tierCount_(tierCount) {
     addIdButton(*this, kOpenCurrentButton);
-}
-
-bool CombinedChoicePopup::press(int id) {
-    return pressPopupButton(*this, id);
 }
 
 void CombinedChoicePopup::onActionButton(Button*, int id) {

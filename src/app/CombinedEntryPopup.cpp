@@ -9,17 +9,13 @@
 namespace ql {
 
 CombinedEntryPopup::CombinedEntryPopup(int32_t listIndex, std::vector<Reward> rewards)
-    : Popup(kKind), listIndex_(listIndex), rewards_(std::move(rewards)) {
+    : HomeActionPopup(kKind), listIndex_(listIndex), rewards_(std::move(rewards)) {
     if (rewards_.size() > static_cast<size_t>(kMaxRewards)) {
         rewards_.resize(static_cast<size_t>(kMaxRewards));
     }
     for (size_t i = 0; i < rewards_.size(); ++i) {
         addIdButton(*this, kFirstRewardButton + static_cast<int>(i));
     }
-}
-
-bool CombinedEntryPopup::press(int id) {
-    return pressPopupButton(*this, id);
 }
 
 void CombinedEntryPopup::onActionButton(Button*, int id) {

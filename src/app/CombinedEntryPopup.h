@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/Popup.h"
+#include "app/HomeActionPopup.h"
 
 // One tier of the combined reward ladder: its rewards (type and amount, one button each). Pressing a
 // reward's button chooses it (the ladder's choice command; a reward of no use now is taken converted) when
@@ -14,7 +14,7 @@ namespace ql {
 
 class HomeMode;
 
-class CombinedEntryPopup final : public Popup {
+class CombinedEntryPopup final : public HomeActionPopup {
 public:
     static constexpr int kKind = 162;
     // The button of reward i has the id kFirstRewardButton + i.
@@ -33,14 +33,9 @@ public:
     int32_t listIndex() const { return listIndex_; }
     const std::vector<Reward>& rewards() const { return rewards_; }
     int lastRefusal() const { return lastRefusal_; }
-    bool press(int id);
     void onActionButton(Button* button, int id) override;
-    // The home the buttons act on (null: the running one).
-    void setHome(HomeMode* home) { home_ = home; }
-    HomeMode* home() const { return home_; }
 
 private:
-    HomeMode* home_ = nullptr;
     int32_t listIndex_;
     std::vector<Reward> rewards_;
     int lastRefusal_ = 0;

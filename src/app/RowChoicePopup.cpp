@@ -6,12 +6,8 @@
 namespace ql {
 
 RowChoicePopup::RowChoicePopup(const GameData* first, const GameData* second)
-    : Popup(kKind), first_(first), second_(second) {
+    : HomeActionPopup(kKind), first_(first), second_(second) {
     addIdButton(*this, kConfirmButton);
-}
-
-bool RowChoicePopup::press(int id) {
-    return pressPopupButton(*this, id);
 }
 
 void RowChoicePopup::onActionButton(Button*, int id) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Popup.h"
+#include "app/HomeActionPopup.h"
 
 // Asks the player to confirm a choice of rows: the row chosen and, optionally, a second row that goes with
 // it. Its confirm button runs confirmRowChoice.
@@ -11,7 +11,7 @@ class HomeMode;
 
 class GameData;
 
-class RowChoicePopup final : public Popup {
+class RowChoicePopup final : public HomeActionPopup {
 public:
     static constexpr int kKind = 164;
     enum ButtonId : int { kConfirmButton = 1 };
@@ -19,14 +19,9 @@ public:
     RowChoicePopup(const GameData* first, const GameData* second);
     const GameData* firstRow() const { return first_; }
     const GameData* secondRow() const { return second_; }
-    bool press(int id);
     void onActionButton(Button* button, int id) override;
-    // The home the buttons act on (null: the running one).
-    void setHome(HomeMode* home) { home_ = home; }
-    HomeMode* home() const { return home_; }
 
 private:
-    HomeMode* home_ = nullptr;
     const GameData* first_;
     const GameData* second_;
 };

@@ -6,13 +6,9 @@
 
 namespace ql {
 
-TargetDetailsPopup::TargetDetailsPopup(const Values& values) : Popup(kKind), values_(values) {
+TargetDetailsPopup::TargetDetailsPopup(const Values& values) : HomeActionPopup(kKind), values_(values) {
     addIdButton(*this, kReleaseButton);
     addIdButton(*this, kPreviewButton);
-}
-
-bool TargetDetailsPopup::press(int id) {
-    return pressPopupButton(*this, id);
 }
 
 void TargetDetailsPopup::onActionButton(Button*, int id) {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ui/Popup.h"
+#include "app/HomeActionPopup.h"
 
 // The details of the selected cost entry: its character, the progress made towards its price, the percent
 // that is, and what the rest costs. Its buttons release the target's progress into the pool and ask
@@ -14,7 +14,7 @@ class HomeMode;
 
 class GameData;
 
-class TargetDetailsPopup final : public Popup {
+class TargetDetailsPopup final : public HomeActionPopup {
 public:
     static constexpr int kKind = 160;
     enum ButtonId : int { kReleaseButton = 1, kPreviewButton = 2 };
@@ -29,14 +29,9 @@ public:
 
     explicit TargetDetailsPopup(const Values& values);
     const Values& values() const { return values_; }
-    bool press(int id);
     void onActionButton(Button* button, int id) override;
-    // The home the buttons act on (null: the running one).
-    void setHome(HomeMode* home) { home_ = home; }
-    HomeMode* home() const { return home_; }
 
 private:
-    HomeMode* home_ = nullptr;
     Values values_;
 };
 

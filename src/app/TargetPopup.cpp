@@ -8,7 +8,7 @@
 
 namespace ql {
 
-TargetPopup::TargetPopup() : Popup(kKind) {
+TargetPopup::TargetPopup() : HomeActionPopup(kKind) {
     for (int id : {kSelectButton, kRemoveButton, kDetailsButton, kProgressButton, kSpendButton}) {
         addIdButton(*this, id);
     }
@@ -57,10 +57,6 @@ void TargetPopup::showRow(const GameData* row, int32_t percent) {
 
 Button* TargetPopup::findButton(int id) const {
     return findPopupButton(*this, id);
-}
-
-bool TargetPopup::press(int id) {
-    return pressPopupButton(*this, id);
 }
 
 void TargetPopup::onActionButton(Button*, int id) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/Popup.h"
+#include "app/HomeActionPopup.h"
 
 // The cost target popup: the entries of one group of the home's cost entry list (the characters the
 // player can work towards), one of them current. Its buttons make the current entry the target, take the
@@ -17,7 +17,7 @@ class HomeMode;
 class GameData;
 struct SelectionChoice;
 
-class TargetPopup final : public Popup {
+class TargetPopup final : public HomeActionPopup {
 public:
     static constexpr int kKind = 154;
     enum ButtonId : int {
@@ -58,15 +58,9 @@ public:
 
     // The button with the id (null when the popup has none).
     Button* findButton(int id) const;
-    // Presses the button with the id as a touch would; false without it.
-    bool press(int id);
     void onActionButton(Button* button, int id) override;
-    // The home the buttons act on (null: the running one).
-    void setHome(HomeMode* home) { home_ = home; }
-    HomeMode* home() const { return home_; }
 
 private:
-    HomeMode* home_ = nullptr;
     std::vector<Item> items_;
     int32_t group_ = 0;
     int current_ = -1;

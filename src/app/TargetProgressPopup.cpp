@@ -7,12 +7,8 @@
 namespace ql {
 
 TargetProgressPopup::TargetProgressPopup(int mode, const GameData* row, int32_t progress, int32_t price, int32_t pool)
-    : Popup(kKind), mode_(mode), row_(row), progress_(progress), price_(price), pool_(pool) {
+    : HomeActionPopup(kKind), mode_(mode), row_(row), progress_(progress), price_(price), pool_(pool) {
     addIdButton(*this, kSpendButton);
-}
-
-bool TargetProgressPopup::press(int id) {
-    return pressPopupButton(*this, id);
 }
 
 void TargetProgressPopup::onActionButton(Button*, int id) {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ui/Popup.h"
+#include "app/HomeActionPopup.h"
 
 // The progress of the cost target: the points gathered towards its price and the pool waiting to be spent
 // on it, in one of the home's modes (0: the target as it stands, 1: after points were added). Its button
@@ -14,7 +14,7 @@ class HomeMode;
 
 class GameData;
 
-class TargetProgressPopup final : public Popup {
+class TargetProgressPopup final : public HomeActionPopup {
 public:
     static constexpr int kKind = 161;
     enum ButtonId : int { kSpendButton = 1 };
@@ -25,14 +25,9 @@ public:
     int32_t progress() const { return progress_; }
     int32_t price() const { return price_; }
     int32_t pool() const { return pool_; }
-    bool press(int id);
     void onActionButton(Button* button, int id) override;
-    // The home the buttons act on (null: the running one).
-    void setHome(HomeMode* home) { home_ = home; }
-    HomeMode* home() const { return home_; }
 
 private:
-    HomeMode* home_ = nullptr;
     int mode_;
     const GameData* row_;
     int32_t progress_;

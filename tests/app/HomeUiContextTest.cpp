@@ -43,7 +43,7 @@ const LongId kMateA(5, 1);
 const LongId kMateB(5, 2);
 const LongId kMateC(5, 3);
 
-struct RoomSpec {
+struct RoomShape {
     int32_t kind = 0;
     LongId id{9, 1};
     // Members in order: id, leader flag, reported activity state.
@@ -62,19 +62,19 @@ struct RoomSpec {
 };
 
 // A 24124 as the server sends it: encoded, then decoded from its bytes.
-MessagePtr roomMessage(const RoomSpec& spec) {
+MessagePtr roomMessage(const RoomShape& shape) {
     auto message = makeCatalogueMessage(24124);
     FieldRecord& room = message->fields().record("party");
-    room.setNumber("kind", spec.kind);
+    room.setNumber("kind", shape.kind);
     room.setNumber("valueA", 3);
-    room.setId("partyId", spec.id);
-    room.setNumber("valueC", spec.eventValue);
-    room.setNumber("valueD", spec.slotId);
-    if (spec.modeRow >= 0) {
-        room.setNumber("row", DataTables::getRow(48, spec.modeRow)->getGlobalId());
+    room.setId("partyId", shape.id);
+    room.setNumber("valueC", shape.eventValue);
+    room.setNumber("valueD", shape.slotId);
+    if (shape.modeRow >= 0) {
+        room.setNumber("row", DataTables::getRow(48, shape.modeRow)->getGlobalId());
     }
     room.at("members").present = true;
-    for (const RoomSpec::Member& m : spec.members) {
+    for (const RoomShape::Member& m : shape.members) {
         FieldRecord& member = room.append("members");
         member.setNumber("ready", m.leader ? 1 : 0);
         member.setId("playerId", m.id);
@@ -82,14 +82,14 @@ MessagePtr roomMessage(const RoomSpec& spec) {
         namedRowRefs(member.record("names"))->name = String(m.name);
     }
     room.at("invitations").present = true;
-    for (const LongId& invited : spec.invites) {
+    for (const LongId& invited : shape.invites) {
         FieldRecord& invite = room.append("invitations");
         invite.setId("fromId", invited);
         invite.setId("toId", kOwnId);
         invite.setText("text", String("Invited"));
     }
     room.at("requests").present = true;
-    for (const auto& [requester, addressed] : spec.requests) {
+    for (const auto& [requester, addressed] : shape.requests) {
         FieldRecord& request = room.append("requests");
         request.setId("fromId", requester);
         request.setId("toId", addressed);
@@ -208,20 +208,20 @@ protected:
 };
 
 TEST_F(HomeUiContextTest, TheRoomIsReadFromTheServersBytes) {
-    RoomSpec spec;
-    spec.kind = 1;
-    spec.members = {{kMateA, true, 5, "Leader"}, {kOwnId, false, 3, "Me"}};
-    spec.invites = {kMateB};
-    spec.requests = {{kMateC, kMateA}, {kMateB, kOwnId}};
-    spec.modeRow = 2; // showdown: mode kind 6
-    spec.eventValue = 40;
-    spec.slotId = 7;
-    MessagePtr message = roomMessage(spec);
+    RoomShape shape;
+    shape.kind = 1;
+    shape.members = {{kMateA, true, 5, "Leader"}, {kOwnId, false, 3, "Me"}};
+    shape.invites = {kMateB};
+    shape.requests = {{kMateC, kMateA}, {kMateB, kOwnId}};
+    shape.modeRow = 2; // showdown: mode kind 6
+    shape.eventValue = 40;
+    shape.slotId = 7;
+    MessagePtr message = roomMessage(shape);
     auto& catalogue = static_cast<CatalogueMessage&>(*message);
     std::unique_ptr<TeamRoom> room = TeamRoom::fromRecord(catalogue.fields().record("party"));
     EXPECT_EQ(room->kind, 1);
     EXPECT_EQ(room->maxMembers, 3);
-    EXPECT_EQ(room->id, spec.id);
+    EXPECT_EQ(room->id, shape.id);
     ASSERT_EQ(room->members.size(), 2u);
     EXPECT_EQ(room->findLeader()->name, String("Leader"));
     EXPECT_EQ(room->findMember(kOwnId)->activityState, 3);
@@ -264,9 +264,9 @@ TEST_F(HomeUiContextTest, RoomsDifferInAModeKindByReferenceOrByExactlyOneKind) {
 TEST_F(HomeUiContextTest, TheSameRoomAgainOnlyShowsItAndADifferentRoomStartsOver) {
     enterHome();
     HomeScreenHolder& holder = *home_->holder();
-    RoomSpec spec;
-    spec.members = {{kOwnId, true, 3, "Me"}, {kMateA, false, 3, "A"}};
-    receive(roomMessage(spec));
+    RoomShape shape;
+    shape.members = {{kOwnId, true, 3, "Me"}, {kMateA, false, 3, "A"}};
+    receive(roomMessage(shape));
     EXPECT_TRUE(holder.socialListDirty);
     EXPECT_TRUE(holder.isTeamRoomViewShown());
     EXPECT_EQ(holder.teamRoomView.members, 2);
@@ -277,21 +277,21 @@ TEST_F(HomeUiContextTest, TheSameRoomAgainOnlyShowsItAndADifferentRoomStartsOver
     holder.socialListDirty = false;
     const int shows = holder.teamRoomView.shows;
     context().roomMessages->push_back(simpleMessage(24125, [](FieldRecord&) {}));
-    receive(roomMessage(spec));
+    receive(roomMessage(shape));
     EXPECT_FALSE(holder.socialListDirty);
     EXPECT_EQ(holder.teamRoomView.shows, shows + 1);
     EXPECT_EQ(context().roomMessages->size(), 1u); // the room's log is kept
 
     // A member more: the list is marked, the log still kept (same room).
-    spec.members.push_back({kMateB, false, 3, "B"});
-    receive(roomMessage(spec));
+    shape.members.push_back({kMateB, false, 3, "B"});
+    receive(roomMessage(shape));
     EXPECT_TRUE(holder.socialListDirty);
     EXPECT_EQ(context().roomMessages->size(), 1u);
     EXPECT_EQ(context().announcedMembers.size(), 2u); // B is still to be announced
 
     // Another room, in which the player last reported another activity: everything bound to the room
     // starts over and the activity goes out again.
-    RoomSpec other;
+    RoomShape other;
     other.id = LongId(9, 2);
     other.members = {{kOwnId, true, 12, "Me"}, {kMateC, false, 3, "C"}};
     context().forceActivityReport = false;
@@ -306,10 +306,10 @@ TEST_F(HomeUiContextTest, AKindOneRoomBringsItsViewBackWhenNothingCoversTheHome)
     enterHome();
     HomeScreenHolder& holder = *home_->holder();
     PopupManager& popups = *PopupManager::findInstance();
-    RoomSpec spec;
-    spec.kind = 1;
-    spec.members = {{kOwnId, true, 3, "Me"}};
-    receive(roomMessage(spec));
+    RoomShape shape;
+    shape.kind = 1;
+    shape.members = {{kOwnId, true, 3, "Me"}};
+    receive(roomMessage(shape));
     EXPECT_EQ(holder.teamRoomView.rebuilds, 1); // a new kind-1 room is built, not only shown
     holder.resetTeamRoomView();
     popups.showPopup(std::make_unique<QuestionPopup>(String("t"), String("m"), [] {}), true);
@@ -323,9 +323,9 @@ TEST_F(HomeUiContextTest, AKindOneRoomBringsItsViewBackWhenNothingCoversTheHome)
     EXPECT_EQ(holder.teamRoomView.rebuilds, 2);
     // A kind-0 room does not come back by itself.
     HomeUiContext::deleteInstance();
-    spec.kind = 0;
-    spec.id = LongId(9, 5);
-    receive(roomMessage(spec));
+    shape.kind = 0;
+    shape.id = LongId(9, 5);
+    receive(roomMessage(shape));
     holder.resetTeamRoomView();
     context().update(0.016f);
     EXPECT_FALSE(holder.isTeamRoomViewShown());
@@ -337,9 +337,9 @@ TEST_F(HomeUiContextTest, EnteringSomebodyElsesRoomForgetsTheJoinTargetAndCloses
     context().joinTarget = std::make_unique<LongId>(kMateA);
     context().joinTargetName = String("A");
     popups.showPopup(std::make_unique<QuestionPopup>(String("t"), String("m"), [] {}), true);
-    RoomSpec spec;
-    spec.members = {{kMateA, true, 3, "A"}, {kOwnId, false, 3, "Me"}};
-    receive(roomMessage(spec));
+    RoomShape shape;
+    shape.members = {{kMateA, true, 3, "A"}, {kOwnId, false, 3, "Me"}};
+    receive(roomMessage(shape));
     EXPECT_EQ(context().joinTarget, nullptr);
     EXPECT_TRUE(context().joinTargetName.isEmpty());
     ASSERT_NE(popups.getTopPopup(), nullptr);
@@ -358,15 +358,15 @@ TEST_F(HomeUiContextTest, LeavingTheRoomSaysSoUnlessASoloRoomEndsWithoutAReason)
         PopupManager::destroyInstance();
         PopupManager::createInstance();
         if (c.members > 0) {
-            RoomSpec spec;
-            spec.members = {{kOwnId, true, 3, "Me"}};
+            RoomShape shape;
+            shape.members = {{kOwnId, true, 3, "Me"}};
             if (c.members > 1) {
-                spec.members.push_back({kMateA, false, 3, "A"});
+                shape.members.push_back({kMateA, false, 3, "A"});
             }
             if (c.invite) {
-                spec.invites = {kMateB};
+                shape.invites = {kMateB};
             }
-            receive(roomMessage(spec));
+            receive(roomMessage(shape));
         }
         context().roomReplyReceived = false;
         receive(simpleMessage(24125, [&](FieldRecord& f) { f.setNumber("reason", c.reason); }));
@@ -393,10 +393,10 @@ TEST_F(HomeUiContextTest, NoticesSettleTheJoinTargetOrTheLocalChoice) {
         HomeUiContext::deleteInstance();
         PopupManager::destroyInstance();
         PopupManager::createInstance();
-        RoomSpec spec;
-        spec.members = {{kOwnId, true, 3, "Me"}};
-        spec.slotId = 4;
-        receive(roomMessage(spec));
+        RoomShape shape;
+        shape.members = {{kOwnId, true, 3, "Me"}};
+        shape.slotId = 4;
+        receive(roomMessage(shape));
         context().teamRoom->localSlotId = 9;
         context().joinTarget = std::make_unique<LongId>(kMateA);
         receive(simpleMessage(24129, [&](FieldRecord& f) {
@@ -415,13 +415,13 @@ TEST_F(HomeUiContextTest, NoticesSettleTheJoinTargetOrTheLocalChoice) {
 
 TEST_F(HomeUiContextTest, MembersWhoJoinAreAnnouncedOneASecond) {
     enterHome();
-    RoomSpec spec;
-    spec.members = {{kOwnId, true, 3, "Me"}};
-    receive(roomMessage(spec));
-    spec.members.push_back({kMateA, false, 3, "Ann"});
-    spec.members.push_back({kMateB, false, 3, "Bob"});
-    spec.members.push_back({kMateC, false, 3, "Cid"});
-    receive(roomMessage(spec));
+    RoomShape shape;
+    shape.members = {{kOwnId, true, 3, "Me"}};
+    receive(roomMessage(shape));
+    shape.members.push_back({kMateA, false, 3, "Ann"});
+    shape.members.push_back({kMateB, false, 3, "Bob"});
+    shape.members.push_back({kMateC, false, 3, "Cid"});
+    receive(roomMessage(shape));
     // Frames of a quarter second: the three are announced at 0, 1 and 2 seconds.
     std::vector<int> shownAt;
     for (int frame = 0; frame < 16; ++frame) {
@@ -434,8 +434,8 @@ TEST_F(HomeUiContextTest, MembersWhoJoinAreAnnouncedOneASecond) {
     EXPECT_EQ(shownAt, (std::vector<int>{0, 4, 8}));
     EXPECT_EQ(context().findUnannouncedMember(), nullptr);
     // The home's frame runs the notices while the room view is up.
-    spec.members.push_back({LongId(5, 4), false, 3, "Dee"});
-    receive(roomMessage(spec));
+    shape.members.push_back({LongId(5, 4), false, 3, "Dee"});
+    receive(roomMessage(shape));
     home_->holder()->update(0.016f, 1.5f);
     EXPECT_EQ(context().joinNoticesShown, 4);
 }
@@ -451,9 +451,9 @@ TEST_F(HomeUiContextTest, ActivityReportsGoOutOnlyOnChangeAndTheStateOnlyInARoom
     context().update(0.016f);
     EXPECT_EQ(countType(context().sentTypes, 14366), 1);
 
-    RoomSpec spec;
-    spec.members = {{kOwnId, true, 0, "Me"}}; // reported 0, the home is 3: forced
-    receive(roomMessage(spec));
+    RoomShape shape;
+    shape.members = {{kOwnId, true, 0, "Me"}}; // reported 0, the home is 3: forced
+    receive(roomMessage(shape));
     context().update(0.016f);
     context().update(0.016f);
     EXPECT_EQ(countType(context().sentTypes, 14361), 1);
@@ -479,10 +479,10 @@ TEST_F(HomeUiContextTest, InvitesWaitForTheRoomAndGoOutInOrder) {
     // One room request for the three actions, before any answer.
     EXPECT_EQ(countType(context().sentTypes, 14350), 1);
     EXPECT_EQ(countType(context().sentTypes, 14365) + countType(context().sentTypes, 14370), 0);
-    RoomSpec spec;
-    spec.id = LongId(0, 70);
-    spec.members = {{kOwnId, true, 3, "Me"}};
-    receive(roomMessage(spec));
+    RoomShape shape;
+    shape.id = LongId(0, 70);
+    shape.members = {{kOwnId, true, 3, "Me"}};
+    receive(roomMessage(shape));
     context().sentTypes.clear();
     context().update(0.016f);
     std::vector<int32_t> invites;
@@ -493,7 +493,7 @@ TEST_F(HomeUiContextTest, InvitesWaitForTheRoomAndGoOutInOrder) {
     ASSERT_EQ(context().sharedLinks.size(), 1u);
     LongId linked;
     ASSERT_TRUE(context().linkBuilder->decode(context().sharedLinks[0], linked));
-    EXPECT_EQ(linked, spec.id);
+    EXPECT_EQ(linked, shape.id);
     // Already a member, or the join target: nothing happens.
     EXPECT_FALSE(context().invitePlayer(kOwnId, true));
     context().joinTarget = std::make_unique<LongId>(kMateC);
@@ -523,9 +523,9 @@ TEST_F(HomeUiContextTest, InvitationsAreShownOneAFrameOrAnsweredWhileTheRoomIsBu
     // A busy room (two members): a team's invitation is answered "busy" and never shown.
     popups.closeAll();
     popups.update(5.0f);
-    RoomSpec spec;
-    spec.members = {{kOwnId, true, 3, "Me"}, {kMateA, false, 3, "A"}};
-    receive(roomMessage(spec));
+    RoomShape shape;
+    shape.members = {{kOwnId, true, 3, "Me"}, {kMateA, false, 3, "A"}};
+    receive(roomMessage(shape));
     context().sentTypes.clear();
     context().processInvitations();
     EXPECT_TRUE(context().invitations.empty());
@@ -534,14 +534,14 @@ TEST_F(HomeUiContextTest, InvitationsAreShownOneAFrameOrAnsweredWhileTheRoomIsBu
 
 TEST_F(HomeUiContextTest, AJoinRequestAddressedToThePlayerOpensItsPopup) {
     enterHome();
-    RoomSpec spec;
-    spec.members = {{kOwnId, true, 3, "Me"}};
-    spec.requests = {{kMateC, kMateA}};
-    receive(roomMessage(spec));
+    RoomShape shape;
+    shape.members = {{kOwnId, true, 3, "Me"}};
+    shape.requests = {{kMateC, kMateA}};
+    receive(roomMessage(shape));
     context().showJoinRequestPopup();
     EXPECT_EQ(PopupManager::findInstance()->getTopPopup(), nullptr); // addressed to somebody else
-    spec.requests.push_back({kMateB, kOwnId});
-    receive(roomMessage(spec));
+    shape.requests.push_back({kMateB, kOwnId});
+    receive(roomMessage(shape));
     context().showJoinRequestPopup();
     ASSERT_NE(PopupManager::findInstance()->getTopPopup(), nullptr);
     EXPECT_EQ(PopupManager::findInstance()->getTopPopup()->getPopupKind(), HomeUiContext::kJoinRequestPopupKind);
@@ -551,9 +551,9 @@ TEST_F(HomeUiContextTest, TheSearchStartRefreshesTheTeamPartAndPicksTheWaitingVi
     enterHome();
     LazyPanel* panel = getLazyPanelB();
     ASSERT_NE(panel, nullptr);
-    RoomSpec spec;
-    spec.members = {{kOwnId, true, 3, "Me"}};
-    receive(roomMessage(spec));
+    RoomShape shape;
+    shape.members = {{kOwnId, true, 3, "Me"}};
+    receive(roomMessage(shape));
     const struct {
         int32_t mode;
         int32_t waitKind;
@@ -580,9 +580,9 @@ TEST_F(HomeUiContextTest, TheSearchStartRefreshesTheTeamPartAndPicksTheWaitingVi
 }
 
 TEST_F(HomeUiContextTest, WithoutTheHomeTheStateIsKeptAndNoViewIsTouched) {
-    RoomSpec spec;
-    spec.members = {{kOwnId, true, 3, "Me"}, {kMateA, false, 3, "A"}};
-    receive(roomMessage(spec));
+    RoomShape shape;
+    shape.members = {{kOwnId, true, 3, "Me"}, {kMateA, false, 3, "A"}};
+    receive(roomMessage(shape));
     ASSERT_NE(context().teamRoom, nullptr);
     EXPECT_EQ(context().lastRoomId, nullptr); // the view steps (and the id copy after them) were skipped
     context().update(0.016f);
@@ -603,12 +603,12 @@ TEST_F(HomeUiContextTest, TheMatchmakingWaitAsksForTheBattleOnceTheRoomIsComplet
     for (const auto& c : cases) {
         HomeUiContext::deleteInstance();
         if (c.members > 0) {
-            RoomSpec spec;
-            spec.modeRow = c.modeRow;
+            RoomShape shape;
+            shape.modeRow = c.modeRow;
             for (int i = 0; i < c.members; ++i) {
-                spec.members.push_back({ids[i], i == 0, 3, "M"});
+                shape.members.push_back({ids[i], i == 0, 3, "M"});
             }
-            receive(roomMessage(spec));
+            receive(roomMessage(shape));
         }
         RequestPopup popup;
         EXPECT_EQ(popup.requestCheck(), c.asks) << c.members << " " << c.modeRow;
@@ -649,11 +649,11 @@ TEST_F(HomeUiContextTest, AMemberFollowsTheLeadersEventOnceAndOnlyAnOpenOne) {
             addEventSlot(model, c.slot, 40, c.stock, c.state);
             addEventSlot(model, 2, 7, 1, 0);
         });
-        RoomSpec spec;
-        spec.slotId = c.slot;
-        spec.eventValue = c.value;
-        spec.members = {{kMateA, !c.leads, 3, "A"}, {kOwnId, c.leads, 3, "Me"}};
-        receive(roomMessage(spec));
+        RoomShape shape;
+        shape.slotId = c.slot;
+        shape.eventValue = c.value;
+        shape.members = {{kMateA, !c.leads, 3, "A"}, {kOwnId, c.leads, 3, "Me"}};
+        receive(roomMessage(shape));
         // Frames before the logic ran the command do not add it again.
         for (int frame = 0; frame < 5; ++frame) {
             context().update(0.016f);
