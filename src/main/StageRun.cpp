@@ -317,28 +317,39 @@ public:
     }
     ~BoardMap() { view_.clearContent(); }
 
-    // The gesture, once the map has been drawn: two fingers spread apart, then one drags; the map then
-    // glides home over half a second.
+    // The map stays above what is laid out later over the right of the stage (the widget shelf's battle
+    // mode panel reaches over it): a finger on the map reaches the map, as the player sees it on top.
+    void raise(ql::Stage& stage) {
+        for (ql::DisplayObject* part : std::initializer_list<ql::DisplayObject*>{&frame_, &view_, &header_}) {
+            stage.root().addChild(part);
+        }
+    }
+
+    // The gesture, once the map has been drawn: two fingers spread apart (kPinchFrom to kPinchTo apart),
+    // then one drags by (kDragX, kDragY) pixels; the map then glides home over half a second.
     void gesture(ql::Stage& stage) {
         const float cx = kLeft + kWidth / 2;
         const float cy = kTop + kHeight / 2;
-        stage.touchBegan(event(1, cx - 40, cy));
-        stage.touchBegan(event(2, cx + 40, cy));
-        for (int step = 1; step <= 4; ++step) {
-            stage.touchMoved(event(2, cx + 40 + 20.0f * step, cy));
-        }
-        zoom_ = view_.getScroller().getScale();
-        stage.touchEnded(event(2, cx + 120, cy));
-        stage.touchEnded(event(1, cx - 40, cy));
-        const float fromX = view_.getScroller().getX();
-        const float fromY = view_.getScroller().getY();
-        stage.touchBegan(event(3, cx, cy));
-        for (int step = 1; step <= 4; ++step) {
-            stage.touchMoved(event(3, cx - 15.0f * step, cy - 10.0f * step));
-        }
-        stage.touchEnded(event(3, cx - 60, cy - 40));
         ql::Scroller& s = view_.getScroller();
-        panned_ = std::hypot(s.getX() - fromX, s.getY() - fromY);
+        startZoom_ = s.getScale();
+        stage.touchBegan(event(1, cx - kPinchFrom / 2, cy));
+        stage.touchBegan(event(2, cx + kPinchFrom / 2, cy));
+        for (int step = 1; step <= kSteps; ++step) {
+            stage.touchMoved(event(2, cx - kPinchFrom / 2 + kPinchFrom + (kPinchTo - kPinchFrom) * step / kSteps, cy));
+        }
+        zoom_ = s.getScale();
+        stage.touchEnded(event(2, cx - kPinchFrom / 2 + kPinchTo, cy));
+        stage.touchEnded(event(1, cx - kPinchFrom / 2, cy));
+        dragFrom_[0] = s.getX();
+        dragFrom_[1] = s.getY();
+        stage.touchBegan(event(3, cx, cy));
+        for (int step = 1; step <= kSteps; ++step) {
+            stage.touchMoved(event(3, cx + kDragX * step / kSteps, cy + kDragY * step / kSteps));
+        }
+        stage.touchEnded(event(3, cx + kDragX, cy + kDragY));
+        dragTo_[0] = s.getX();
+        dragTo_[1] = s.getY();
+        panned_ = std::hypot(dragTo_[0] - dragFrom_[0], dragTo_[1] - dragFrom_[1]);
         s.stop();
         // The glide home is kept as a transition: from where the drag left the map to the top-left
         // corner at zoom 1.
@@ -362,6 +373,14 @@ public:
                           fitted_, designed_, title_.getX(), title_.getY());
             text += line;
         }
+        // What the gesture did to the map: its scale against the fingers' spread, its centre (in content
+        // units) against the drag (in pixels, at the pinched scale).
+        std::snprintf(line, sizeof line,
+                      ", the map's gesture: scale x%.2f for fingers x%.2f apart (%.2f to %.2f); the centre moved "
+                      "(%.1f, %.1f) units against a (%.0f, %.0f) pixel drag at %.2fx",
+                      startZoom_ > 0.0f ? zoom_ / startZoom_ : 0.0f, kPinchTo / kPinchFrom, startZoom_, zoom_,
+                      dragTo_[0] - dragFrom_[0], dragTo_[1] - dragFrom_[1], kDragX, kDragY, zoom_);
+        text += line;
         return text;
     }
 
@@ -376,6 +395,9 @@ private:
 
     static constexpr int32_t kGlideHome = 1;
     static constexpr float kGlideSeconds = 0.5f;
+    static constexpr int kSteps = 4;
+    static constexpr float kPinchFrom = 80.0f, kPinchTo = 120.0f;
+    static constexpr float kDragX = -60.0f, kDragY = -45.0f;
 
     ql::Shape frame_;
     ql::ScrollView view_;
@@ -384,8 +406,11 @@ private:
     ql::ClipRectSprite header_;
     ql::Sprite strip_;
     ql::TextField title_;
+    float startZoom_ = 0.0f;
     float zoom_ = 0.0f;
     float panned_ = 0.0f;
+    float dragFrom_[2] = {0.0f, 0.0f};
+    float dragTo_[2] = {0.0f, 0.0f};
     int designed_ = 0;
     int fitted_ = 0;
 };
@@ -842,6 +867,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         }
         // The widget shelf below the board: offer cards, an event's progress, a list and small clip parts.
         auto widgetShelf = std::make_unique<StageWidgetShelf>(stage.root());
+        boardMap.raise(stage);
         {
             ql::StageRenderer renderer(device);
             ql::useBitmapTextProgram(renderer.batches()); // the caption's material
