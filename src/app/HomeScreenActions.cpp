@@ -243,6 +243,147 @@ int sendInviteAction(InviteTarget& target, const std::function<bool(const LongId
     return 0;
 }
 
+// ---- press actions ----
+
+namespace {
+
+// Every press tells the home first.
+HomeMode* pressedIn(HomeMode* home) {
+    HomeMode* mode = homeOrRunning(home);
+    closeHomeOverlays(mode, false);
+    return mode;
+}
+
+} // namespace
+
+bool UnlockAndCloseAction::press(Popup& popup) const {
+    HomeMode* mode = pressedIn(home);
+    bool queued = false;
+    if (mode != nullptr) {
+        auto command = std::make_unique<UnlockItemCommand>();
+        command->setInt(0, itemIndex);
+        command->setBool(1, true);
+        queued = mode->addCommand(std::move(command));
+    }
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        if (Popup* top = popups->getTopPopup()) {
+            top->refresh(); // the bubble beside a control stays
+        }
+    }
+    popup.close();
+    return queued;
+}
+
+bool GradeFlagSwitchAction::press() const {
+    HomeMode* mode = pressedIn(home);
+    const PlayerState* player = mode != nullptr ? mode->player() : nullptr;
+    if (mode == nullptr || player == nullptr || row == nullptr) {
+        return false;
+    }
+    const bool wasOn = player->hasStateFlag(row);
+    auto command = std::make_unique<SetItemGradeFlagCommand>();
+    command->setRow(0, row);
+    command->setBool(1, !wasOn);
+    const bool queued = mode->addCommand(std::move(command));
+    if (PopupManager* popups = getPopupManager()) {
+        popups->showFloatingText(wasOn ? wasOnMessage : wasOffMessage);
+    }
+    return queued;
+}
+
+bool CheckItemAction::press() const {
+    HomeMode* mode = pressedIn(home);
+    for (Button* button : {first, second}) {
+        if (button != nullptr) {
+            button->setEnabled(false);
+            button->setVisible(false);
+        }
+    }
+    if (mode == nullptr || row == nullptr) {
+        return false;
+    }
+    auto command = std::make_unique<CheckItemCommand>();
+    command->setRow(0, row);
+    return mode->addCommand(std::move(command));
+}
+
+RewardNoticePopup::RewardNoticePopup(int32_t amount, int32_t entryValue, HomeMode* home)
+    : amount_(amount), entryValue_(entryValue), home_(home) {}
+
+void RewardNoticePopup::onActionButton(Button* button, int id) {
+    HomeMode* mode = pressedIn(home_);
+    close();
+    if (id != 0 || rewarded_) {
+        return;
+    }
+    rewarded_ = true;
+    if (PopupManager* popups = PopupManager::findInstance(); popups != nullptr && amount_ > 0) {
+        popups->addFlyingItem(button, kFlyingKind, amount_);
+    }
+    if (mode != nullptr) {
+        auto command = std::make_unique<ValueCommand>();
+        command->setInt(0, entryValue_);
+        command->setInt(1, kLogCode);
+        mode->addCommand(std::move(command));
+    }
+}
+
+RowRewardPopup::RowRewardPopup(HomeMode* home) : Popup(kKind), home_(home) { addChild(&list_); }
+
+RowRewardPopup::~RowRewardPopup() { removeChild(&list_); }
+
+int RowRewardPopup::rewardRow(int32_t rowId, int32_t amount) {
+    pressedIn(home_);
+    int started = 0;
+    PopupManager* popups = PopupManager::findInstance();
+    for (int i = 0; popups != nullptr && amount > 0 && i < list_.rowCount(); ++i) {
+        const ListRow& item = list_.row(i);
+        if (item.dataRow != nullptr && item.dataRow->getGlobalId() == rowId &&
+            popups->addFlyingItem(item.object.get(), kFlyingKind, amount) != nullptr) {
+            ++started;
+        }
+    }
+    close();
+    if (popups != nullptr) {
+        for (const int kind : kFollowingKinds) {
+            if (Popup* open = popups->findPopupByType(kind)) {
+                open->refresh();
+            }
+        }
+    }
+    return started;
+}
+
+int addFlyingItemsForRow(const ListWidget& list, const GameData* row) {
+    PopupManager* popups = PopupManager::findInstance();
+    int started = 0;
+    for (int i = 0; popups != nullptr && row != nullptr && i < list.rowCount(); ++i) {
+        const ListRow& item = list.row(i);
+        if (item.dataRow == row && item.value > 0 &&
+            popups->addFlyingItem(item.object.get(), RowRewardPopup::kFlyingKind, item.value) != nullptr) {
+            ++started;
+        }
+    }
+    return started;
+}
+
+int addFlyingItemsForRowId(const ListWidget& list, int32_t rowId, const PlayerState* player) {
+    PopupManager* popups = PopupManager::findInstance();
+    int started = 0;
+    for (int i = 0; popups != nullptr && player != nullptr && i < list.rowCount(); ++i) {
+        const ListRow& item = list.row(i);
+        if (item.dataRow == nullptr || item.dataRow->getGlobalId() != rowId) {
+            continue;
+        }
+        const int32_t amount = player->getCount(item.dataRow);
+        if (amount > 0 &&
+            popups->addFlyingItem(item.object.get(), RewardNoticePopup::kFlyingKind, amount) != nullptr) {
+            ++started;
+        }
+    }
+    return started;
+}
+
 SettingsForm::Hooks makeHomeSettingsFormHooks(HomeMode* home, int32_t cost) {
     SettingsForm::Hooks hooks;
     hooks.isHomeValueSet = [home](int key) {

@@ -7,6 +7,8 @@
 #include "app/HomeShortcuts.h"
 #include "core/LongId.h"
 #include "core/String.h"
+#include "ui/ListWidget.h"
+#include "ui/MessageDrivenWidget.h"
 #include "ui/Popup.h"
 #include "ui/SettingsForm.h"
 
@@ -130,6 +132,78 @@ struct InviteTarget {
 };
 // 1 a message was sent, 2 the home acted on the id, 0 the refusal message floated.
 int sendInviteAction(InviteTarget& target, const std::function<bool(const LongId&)>& homeActs);
+
+// ---- press actions of the home's popups ----
+// Each press first tells the home (closeHomeOverlays with `full` 0); `home` null: the running home.
+
+// Unlocks an item: queues a 557 command for the stored item (paid with the premium currency), refreshes
+// the top popup (a shown bubble stays), then closes the popup. Whether the command was queued.
+struct UnlockAndCloseAction {
+    int32_t itemIndex = 0;
+    HomeMode* home = nullptr;
+    bool press(Popup& popup) const;
+};
+
+// Switches the player's grade flag of a row: queues a 547 command with the row and the flag's inverse,
+// and floats the message of the old state (`wasOnMessage` when the flag was on). Whether it was queued.
+struct GradeFlagSwitchAction {
+    const GameData* row = nullptr;
+    String wasOnMessage;
+    String wasOffMessage;
+    HomeMode* home = nullptr;
+    bool press() const;
+};
+
+// Disables and hides its two buttons (either may be null), then queues a 562 command with the row.
+struct CheckItemAction {
+    const GameData* row = nullptr;
+    Button* first = nullptr;
+    Button* second = nullptr;
+    HomeMode* home = nullptr;
+    bool press() const;
+};
+
+// A reward notice (kind 146): its action button closes it; the button with id 0, the first time only,
+// also flies the stored amount (kind 1) from the pressed button and queues a 528 command with the stored
+// entry value and code 28.
+class RewardNoticePopup : public Popup146 {
+public:
+    static constexpr int32_t kLogCode = 28;
+    static constexpr int kFlyingKind = 1;
+    RewardNoticePopup(int32_t amount, int32_t entryValue, HomeMode* home = nullptr);
+    void onActionButton(Button* button, int id) override;
+    bool rewarded() const { return rewarded_; }
+
+private:
+    int32_t amount_ = 0;
+    int32_t entryValue_ = 0;
+    HomeMode* home_ = nullptr;
+    bool rewarded_ = false;
+};
+
+// A popup listing rewarded rows (kind 141): a row's reward flies from each item showing the row (kind 2),
+// then the popup closes and the open popups of kinds 139 and 70 are refreshed.
+class RowRewardPopup : public Popup {
+public:
+    static constexpr int kKind = 141;
+    static constexpr int kFlyingKind = 2;
+    static constexpr int kFollowingKinds[2] = {139, 70}; // 70: the battle end popup
+    explicit RowRewardPopup(HomeMode* home = nullptr);
+    ~RowRewardPopup() override;
+    ListWidget& list() { return list_; }
+    // The flying items started for the row with this global id.
+    int rewardRow(int32_t rowId, int32_t amount);
+
+private:
+    HomeMode* home_ = nullptr;
+    ListWidget list_;
+};
+
+// Flying items from the items of a list that show a row: kind 2 for the items showing `row`, each with the
+// item's value as its amount; kind 1 for the items whose row has the global id, each with the player's
+// count of that row. The number started.
+int addFlyingItemsForRow(const ListWidget& list, const GameData* row);
+int addFlyingItemsForRowId(const ListWidget& list, int32_t rowId, const PlayerState* player);
 
 // The settings form's hooks over the running home and the server connection.
 SettingsForm::Hooks makeHomeSettingsFormHooks(HomeMode* home, int32_t cost);

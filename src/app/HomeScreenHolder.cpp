@@ -26,6 +26,7 @@
 #include "data/ResourceRegistry.h"
 #include "files/VirtualFileSystem.h"
 #include "ui/ClipFile.h"
+#include "ui/FlyingItem.h"
 #include "ui/MovieClip.h"
 #include "app/LineBridge.h"
 #include "app/NumberEntryPopup.h"
@@ -91,6 +92,24 @@ void destroyPushTokenRegistration() { registration().reset(); }
 
 HomeScreenHolder::HomeScreenHolder(HomeMode& mode) : ModeController(&mode), home_(mode) {}
 
+namespace {
+
+// The holder whose home screen flying items land on (the one entered last).
+HomeScreenHolder*& landingHolder() {
+    static HomeScreenHolder* holder = nullptr;
+    return holder;
+}
+
+// A holder that goes stops answering for the landing points, unless a newer one took over.
+void releaseLanding(const HomeScreenHolder* holder) {
+    if (landingHolder() == holder) {
+        landingHolder() = nullptr;
+        FlyingItem::setCounterFinder(nullptr);
+    }
+}
+
+} // namespace
+
 HomeScreenHolder::~HomeScreenHolder() {
     overlayClip.reset();
     backgroundClip.reset();
@@ -100,6 +119,7 @@ HomeScreenHolder::~HomeScreenHolder() {
     }
     if (homeScreen != nullptr) {
         PopupManager::setHomeRefresher(nullptr);
+        releaseLanding(this);
         if (PopupManager* popups = PopupManager::findInstance()) {
             popups->setScreenLayer(nullptr);
         }
@@ -244,6 +264,8 @@ void HomeScreenHolder::enter() {
         pendingObject = takeOpenedNotification();
     }
     PopupManager::setHomeRefresher([this](int reason) { refreshHomeScreen(reason); });
+    landingHolder() = this;
+    FlyingItem::setCounterFinder([this](int kind) { return counterFor(kind); });
     refreshTimer_ = 0.0f;
     checkTimer_ = 0.0f;
     PendingLinkRequests& links = PendingLinkRequests::instance();
@@ -289,9 +311,11 @@ bool HomeScreenHolder::runFirstVisitPrompt() {
 void HomeScreenHolder::leave() {
     list19.fire(4); // the home is leaving: the popups that follow the model close
     PopupManager::setHomeRefresher(nullptr);
+    releaseLanding(this);
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->setScreenLayer(nullptr);
     }
+    flyingCounters.clear();
     homeScreen.reset();
     teamRoomView = TeamRoomView();
     destroyLazyPanelB();
@@ -736,6 +760,24 @@ void HomeScreenHolder::refreshRowPanel(const GameData* row) {
         }
     }
     onModelChanged();
+}
+
+DisplayObject* HomeScreenHolder::counterFor(int kind) {
+    if (homeScreen == nullptr || kind < 0 || kind >= flying_item::kKindCount) {
+        return nullptr;
+    }
+    flyingCounters.resize(static_cast<size_t>(flying_item::kKindCount));
+    std::unique_ptr<Sprite>& counter = flyingCounters[static_cast<size_t>(kind)];
+    if (counter == nullptr) {
+        constexpr float kMargin = 48.0f;
+        float width = 0.0f;
+        float height = 0.0f;
+        PopupManager::usableScreen(width, height);
+        counter = std::make_unique<Sprite>();
+        counter->setPosition(width - kMargin, kMargin * 0.5f);
+        homeScreen->addChild(counter.get());
+    }
+    return counter.get();
 }
 
 void HomeScreenHolder::addFlyingItems(const void* source) {

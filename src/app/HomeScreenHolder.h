@@ -130,6 +130,11 @@ public:
     void refreshRowPanel(const GameData* row) override;
     // Rewards fly to the screen (the source lives for the call only).
     void addFlyingItems(const void* source) override;
+    // Where the items of a flying kind land on the home screen: one marker per kind at the screen's top
+    // right (made on first use, gone with the home screen); flying items without a target of their own
+    // fly to it. Null outside the home or for a kind out of range.
+    DisplayObject* counterFor(int kind);
+    std::vector<std::unique_ptr<Sprite>> flyingCounters;
 
     // The home's theme: the row of data table 41 the home model names (key 1) once the player is past the
     // first stage, else the default row; its music plays while the home is shown.

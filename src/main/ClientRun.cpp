@@ -1,5 +1,6 @@
 #include "main/ClientRun.h"
 #include "main/HomePopupTour.h"
+#include "main/HomeFormPresses.h"
 
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditMode.h"
@@ -709,6 +710,10 @@ int runClient(const ClientRunOptions& options) {
                 }
                 std::printf("[%7.3f] settings form: %s, %d message(s) sent\n", secondsSince(start),
                             ready ? "ready" : "held", sends);
+                std::fflush(stdout);
+                // The home popups' small press actions after the form: their commands follow the form's
+                // message to the server.
+                std::printf("[%7.3f] %s\n", secondsSince(start), pressHomeFormActions(*home).c_str());
                 std::fflush(stdout);
             }
             if (ql::PopupManager* popups = ql::PopupManager::findInstance();

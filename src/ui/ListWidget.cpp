@@ -51,12 +51,17 @@ ListWidget::~ListWidget() {
 }
 
 DisplayObject* ListWidget::addRow(std::unique_ptr<DisplayObject> object, int value, const String& name) {
+    return addRow(std::move(object), value, name, nullptr);
+}
+
+DisplayObject* ListWidget::addRow(std::unique_ptr<DisplayObject> object, int value, const String& name,
+                                  const GameData* dataRow) {
     if (object == nullptr) {
         return nullptr;
     }
     DisplayObject* shown = object.get();
     addChild(shown);
-    rows_.push_back({std::move(object), value, name});
+    rows_.push_back({std::move(object), value, name, dataRow});
     layoutRows();
     return shown;
 }

@@ -30,10 +30,14 @@ void setPageErrorHook(std::function<void(int page)> hook);
 // Page 0 made by the controller; page 1: null; any other page: an error naming it (and the hook), null.
 std::unique_ptr<DisplayObject> createPage(const PageController& controller, int page);
 
+class GameData;
+
 struct ListRow {
     std::unique_ptr<DisplayObject> object;
     int value = 0;
     String name;
+    // The data row the item shows (null when it shows none).
+    const GameData* dataRow = nullptr;
 };
 
 class ListWidget : public ScalableWidget {
@@ -45,6 +49,8 @@ public:
 
     // Appends a row under the others (shown as the widget's child).
     DisplayObject* addRow(std::unique_ptr<DisplayObject> object, int value, const String& name);
+    // The same for an item showing a data row.
+    DisplayObject* addRow(std::unique_ptr<DisplayObject> object, int value, const String& name, const GameData* dataRow);
     int rowCount() const { return static_cast<int>(rows_.size()); }
     const ListRow& row(int index) const { return rows_[static_cast<size_t>(index)]; }
     // Puts the rows back one under another in their list order.

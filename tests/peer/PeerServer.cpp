@@ -93,6 +93,7 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out) {
         {"team-room", PeerScenario::kTeamRoom},       {"age-gate", PeerScenario::kAgeGate},
         {"home-room", PeerScenario::kHomeRoom},
         {"home-offers", PeerScenario::kHomeOffers},
+        {"home-presses", PeerScenario::kHomePresses},
     };
     for (const auto& [text, scenario] : kNames) {
         if (name == text) {
@@ -378,10 +379,14 @@ void PeerServer::afterLogin(Client& client) {
         scenario_ == PeerScenario::kMaintenance || scenario_ == PeerScenario::kNewCredentials ||
         scenario_ == PeerScenario::kLoginDrop || scenario_ == PeerScenario::kMapEdit ||
         scenario_ == PeerScenario::kTeamRoom || scenario_ == PeerScenario::kAgeGate ||
-        scenario_ == PeerScenario::kHomeRoom || scenario_ == PeerScenario::kHomeOffers) {
+        scenario_ == PeerScenario::kHomeRoom || scenario_ == PeerScenario::kHomeOffers ||
+        scenario_ == PeerScenario::kHomePresses) {
         MessagePtr home = makePeerHomeData();
         if (scenario_ == PeerScenario::kHomeOffers && home != nullptr) {
             shapePeerHomeOffers(static_cast<Message24101&>(*home));
+        }
+        if (scenario_ == PeerScenario::kHomePresses && home != nullptr) {
+            shapePeerHomePresses(static_cast<Message24101&>(*home));
         }
         if (scenario_ == PeerScenario::kAgeGate && home != nullptr) {
             HomeContext* context = static_cast<Message24101&>(*home).body().getContext();

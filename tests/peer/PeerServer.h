@@ -49,6 +49,7 @@ enum class PeerScenario {
                     // (24124) led by the player with a teammate, then the same room with a third member, a team
                     // notice (24129), the room's search (24130) and the room's end (24125), a moment apart
     kHomeOffers,    // as kHome, with a cost entry list, a price offer and an unlocked row (PeerHomeOffers.cpp)
+    kHomePresses,   // as kHome, with the cost target at its price and a graded owned row (PeerHomePresses.cpp)
 };
 
 bool parsePeerScenario(const std::string& name, PeerScenario& out);
@@ -199,6 +200,10 @@ constexpr int32_t kPeerOfferPrice = 90;
 constexpr int32_t kPeerLadderPrice = 120;
 class Message24101;
 void shapePeerHomeOffers(Message24101& home);
+// The home-presses scenario's changes: the cost target's progress at its price; the player's first owned
+// row graded kPeerGradeValue.
+constexpr int32_t kPeerGradeValue = 1;
+void shapePeerHomePresses(Message24101& home);
 // The delivery the home scenario pushes after the home data (24111): kPeerDeliveryAmount of premium
 // currency bought (delivery kind 14).
 constexpr int32_t kPeerDeliveryAmount = 25;
