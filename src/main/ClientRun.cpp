@@ -476,6 +476,7 @@ int runClient(const ClientRunOptions& options) {
         } startPresses;
         Clock::time_point lastDismiss{};
         bool settingsFormDone = false;
+        bool pressedItemsFlying = false; // the press actions' items are still on their way
         int32_t watchJoins = 0;
         int32_t watchRetries = 0;
         int32_t friendRevision = 0;
@@ -715,6 +716,14 @@ int runClient(const ClientRunOptions& options) {
                 // message to the server.
                 std::printf("[%7.3f] %s\n", secondsSince(start), pressHomeFormActions(*home).c_str());
                 std::fflush(stdout);
+                pressedItemsFlying = true;
+            } else if (pressedItemsFlying) {
+                if (const ql::PopupManager* popups = ql::PopupManager::findInstance();
+                    popups == nullptr || popups->flyingItemCount() == 0) {
+                    pressedItemsFlying = false;
+                    std::printf("[%7.3f] press actions: every flying item landed\n", secondsSince(start));
+                    std::fflush(stdout);
+                }
             }
             if (ql::PopupManager* popups = ql::PopupManager::findInstance();
                 options.dismissPopups && homeAnnounced && popups != nullptr && secondsSince(lastDismiss) >= 0.25) {
