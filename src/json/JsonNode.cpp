@@ -350,6 +350,26 @@ void JsonNode::operator delete(JsonNode* node, std::destroying_delete_t) noexcep
     }
 }
 
+// A node of a document arena that holds none of its references is destroyed in place: its memory goes back
+// with the arena. Every kind is final, so each destructor is called directly (a number, a boolean or a null
+// has nothing to destroy); a whole arena tree is taken down without a virtual call per node.
+void JsonNode::deleteChild(JsonNode* node) {
+    if (!node->inArena_ || node->holdsArenaRef_) {
+        delete node;
+        return;
+    }
+    const int type = node->type_;
+    switch (type) {
+    case kJsonArray: static_cast<JsonArray*>(node)->~JsonArray(); break;
+    case kJsonObject: static_cast<JsonObject*>(node)->~JsonObject(); break;
+    case kJsonString: static_cast<JsonString*>(node)->~JsonString(); break;
+    case kJsonNumber: static_cast<JsonNumber*>(node)->~JsonNumber(); break;
+    case kJsonBoolean: static_cast<JsonBoolean*>(node)->~JsonBoolean(); break;
+    default: static_cast<JsonNull*>(node)->~JsonNull(); break;
+    }
+    JsonArena::retire(node, nodeSize(type));
+}
+
 void JsonNode::holdArena() {
     if (inArena_ && !holdsArenaRef_) {
         JsonArena::of(this)->addRef();
@@ -424,7 +444,7 @@ JsonArray::JsonArray(int capacity) : JsonNode(kJsonArray) {
 
 JsonArray::~JsonArray() {
     for (int i = children_.count() - 1; i >= 0; --i) {
-        delete children_.data()[i];
+        deleteChild(children_.data()[i]);
     }
 }
 
@@ -773,7 +793,7 @@ JsonObject::JsonObject(int capacity) : JsonNode(kJsonObject) {
 
 JsonObject::~JsonObject() {
     for (int i = members_.count() - 1; i >= 0; --i) {
-        delete members_.data()[i].node;
+        deleteChild(members_.data()[i].node);
     }
 }
 
@@ -1477,8 +1497,6 @@ bool JsonObject::equivalent(const JsonNode* other) const {
 JsonNumber::JsonNumber() : JsonNode(kJsonNumber) { value_.integer = 0; }
 JsonNumber::JsonNumber(int value) : JsonNode(kJsonNumber) { value_.integer = value; }
 JsonNumber::JsonNumber(long value) : JsonNode(kJsonNumber) { value_.integer = static_cast<int64_t>(value); }
-JsonNumber::JsonNumber(long long value) : JsonNode(kJsonNumber) { value_.integer = static_cast<int64_t>(value); }
-JsonNumber::JsonNumber(float value) : JsonNode(kJsonNumber) { setFloat(value); }
 JsonNumber::JsonNumber(double value) : JsonNode(kJsonNumber) {
     // Out-of-range values become infinities (the conversion itself would be undefined).
     const float narrowed = std::isfinite(value) && std::fabs(value) > 3.4028235677973366e38

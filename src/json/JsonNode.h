@@ -156,6 +156,8 @@ private:
 
     // Called when the node leaves its container: a node of an arena keeps the arena alive from now on.
     void holdArena();
+    // Deletes a child of a container that goes away or is cleared.
+    static void deleteChild(JsonNode* node);
 
     uint8_t type_;
     bool owned_ = false;
@@ -413,8 +415,11 @@ public:
     JsonNumber();                 // integer 0
     JsonNumber(int value);        // integer
     JsonNumber(long value);       // integer
-    JsonNumber(long long value);  // integer
-    JsonNumber(float value);      // float
+    JsonNumber(long long value) : JsonNode(kJsonNumber) { value_.integer = static_cast<int64_t>(value); } // integer
+    JsonNumber(float value) : JsonNode(kJsonNumber), isFloat_(true) { // float
+        value_.integer = 0;
+        value_.real = value;
+    }
     explicit JsonNumber(double value); // float (narrowed)
 
     bool isFloat() const { return isFloat_; }

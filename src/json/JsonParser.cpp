@@ -244,6 +244,14 @@ struct JsonReader {
         }
     }
 
+    // The same where whitespace is rare: one test when the next byte starts a token.
+    void skipWhitespaceBetweenTokens() {
+        if (p < end && kWhitespace.isSpace[static_cast<uint8_t>(*p)]) {
+            ++p;
+            skipWhitespace();
+        }
+    }
+
     // The next byte, or -1 at the end (0xFF reads like the end).
     int peek() const {
         if (p >= end) {
@@ -254,10 +262,10 @@ struct JsonReader {
     }
 
     JsonNode* parseValue() {
-        skipWhitespace();
+        skipWhitespaceBetweenTokens();
         switch (peek()) {
         case '"':
-            return parseStringNode();
+            return parseStringNodeHere();
         case '-':
         case '0':
         case '1':
@@ -269,16 +277,16 @@ struct JsonReader {
         case '7':
         case '8':
         case '9':
-            return parseNumber();
+            return parseNumberHere();
         case '[':
-            return parseArray();
+            return parseArrayHere();
         case 'f':
         case 't':
             return parseBool();
         case 'n':
             return parseNull();
         case '{':
-            return parseObject();
+            return parseObjectHere();
         default:
             reportWithText(texts::kValueError);
             return nullptr;
@@ -304,12 +312,17 @@ struct JsonReader {
             report(texts::kObjectError);
             return nullptr;
         }
+        return parseObjectHere();
+    }
+
+    // An object from its '{' at p.
+    JsonObject* parseObjectHere() {
         if (depth >= kJsonMaxDepth) {
             report(texts::kDepthError);
             return nullptr;
         }
         ++p;
-        skipWhitespace();
+        skipWhitespaceBetweenTokens();
         if (peek() == '}') {
             ++p;
             return make<JsonObject>();
@@ -326,7 +339,7 @@ struct JsonReader {
             if (!parseString(pendingKeys.back())) {
                 break;
             }
-            skipWhitespace();
+            skipWhitespaceBetweenTokens();
             if (peek() != ':') {
                 report(texts::kObjectError);
                 break;
@@ -337,7 +350,7 @@ struct JsonReader {
                 break;
             }
             pendingValues.push_back(value);
-            skipWhitespace();
+            skipWhitespaceBetweenTokens();
             const int c = peek();
             if (c == ',') {
                 ++p;
@@ -373,12 +386,17 @@ struct JsonReader {
             report(texts::kArrayError);
             return nullptr;
         }
+        return parseArrayHere();
+    }
+
+    // An array from its '[' at p.
+    JsonArray* parseArrayHere() {
         if (depth >= kJsonMaxDepth) {
             report(texts::kDepthError);
             return nullptr;
         }
         ++p;
-        skipWhitespace();
+        skipWhitespaceBetweenTokens();
         if (peek() == ']') {
             ++p;
             return make<JsonArray>(0);
@@ -395,7 +413,7 @@ struct JsonReader {
                 break;
             }
             pendingValues.push_back(element);
-            skipWhitespace();
+            skipWhitespaceBetweenTokens();
             const int c = peek();
             if (c == ',') {
                 ++p;
@@ -429,8 +447,18 @@ struct JsonReader {
     }
 
     JsonString* parseStringNode() {
+        skipWhitespace();
+        if (peek() != '"') {
+            reportStringStartError();
+            return nullptr;
+        }
+        return parseStringNodeHere();
+    }
+
+    // A string node from its '"' at p.
+    JsonString* parseStringNodeHere() {
         auto* node = make<JsonString>();
-        if (!parseString(node->value_)) {
+        if (!parseStringHere(node->value_)) {
             delete node;
             return nullptr;
         }
@@ -440,12 +468,21 @@ struct JsonReader {
 
     // Reads a string literal into out. Strings without escapes and with valid UTF-8 are copied once.
     bool parseString(String& out) {
-        skipWhitespace();
+        skipWhitespaceBetweenTokens();
         if (peek() != '"') {
-            reportWithText(texts::kStringTextError);
-            report(texts::kStringError);
+            reportStringStartError();
             return false;
         }
+        return parseStringHere(out);
+    }
+
+    void reportStringStartError() const {
+        reportWithText(texts::kStringTextError);
+        report(texts::kStringError);
+    }
+
+    // The same from the opening '"' at p.
+    bool parseStringHere(String& out) {
         ++p;
         const char* const start = p;
         bool ascii = true;
@@ -597,7 +634,100 @@ struct JsonReader {
 
     JsonNumber* parseNumber() {
         skipWhitespace();
+        return parseNumberHere();
+    }
+
+    // A number token starts at p. The usual shapes (-?digits(.digits)?([eE][+-]?digits)? with at most 19
+    // digits in all) are read and converted in one pass; anything else takes the general path.
+    JsonNumber* parseNumberHere() {
         const char* const start = p;
+        const char* q = p;
+        const bool negative = q < end && *q == '-';
+        if (negative) {
+            ++q;
+        }
+        uint64_t significand = 0;
+        int digits = 0;
+        const char* const digitsEnd = end - q > 19 ? q + 19 : end;
+        while (q < digitsEnd && isDigit(static_cast<uint8_t>(*q))) {
+            significand = significand * 10 + static_cast<uint64_t>(*q - '0');
+            ++q;
+        }
+        digits = static_cast<int>(q - (negative ? start + 1 : start));
+        if (digits == 0) {
+            return parseNumberGeneral(start);
+        }
+        if (q == end || !isNumberByte(static_cast<uint8_t>(*q))) {
+            // An integer of at most 19 digits.
+            p = q;
+            const uint64_t limit = negative ? (uint64_t{1} << 63) : static_cast<uint64_t>(INT64_MAX);
+            if (significand <= limit) {
+                const int64_t value = negative ? static_cast<int64_t>(0 - significand) : static_cast<int64_t>(significand);
+                return make<JsonNumber>(static_cast<long long>(value));
+            }
+            report(texts::kIntegerOverflow);
+            return make<JsonNumber>(parseFloat(start, p, negative));
+        }
+        int exponent = 0;
+        if (*q == '.') {
+            ++q;
+            const char* const fractionStart = q;
+            const char* const fractionEnd = end - q > 19 - digits ? q + (19 - digits) : end;
+            while (q < fractionEnd && isDigit(static_cast<uint8_t>(*q))) {
+                significand = significand * 10 + static_cast<uint64_t>(*q - '0');
+                ++q;
+            }
+            exponent = -static_cast<int>(q - fractionStart);
+            if (q == fractionStart) {
+                return parseNumberGeneral(start);
+            }
+        }
+        if (q < end && (*q == 'e' || *q == 'E')) {
+            ++q;
+            bool exponentNegative = false;
+            if (q < end && (*q == '+' || *q == '-')) {
+                exponentNegative = *q == '-';
+                ++q;
+            }
+            const char* const exponentStart = q;
+            int written = 0;
+            for (; q < end && isDigit(static_cast<uint8_t>(*q)); ++q) {
+                if (written < 10000) {
+                    written = written * 10 + (*q - '0');
+                }
+            }
+            if (q == exponentStart) {
+                return parseNumberGeneral(start);
+            }
+            exponent += exponentNegative ? -written : written;
+        }
+        if (q < end && isNumberByte(static_cast<uint8_t>(*q))) {
+            return parseNumberGeneral(start); // more digits than the fast path takes, or a second '.' or 'e'
+        }
+        p = q;
+        if (significand == 0) {
+            return make<JsonNumber>(negative ? -0.0f : 0.0f);
+        }
+        if (significand <= (uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
+            double value = static_cast<double>(significand);
+            value = exponent < 0 ? value / kExactPowersOfTen[-exponent] : value * kExactPowersOfTen[exponent];
+            if ((std::bit_cast<uint64_t>(value) & 0x1FFFFFFFull) != 0x10000000ull) {
+                const float narrowed = static_cast<float>(value); // |value| < 2^53 x 10^22, inside the float range
+                return make<JsonNumber>(negative ? -narrowed : narrowed);
+            }
+        }
+        return make<JsonNumber>(parseFloat(start, p, negative));
+    }
+
+    // Digits, '.', 'e' and 'E' continue a number token.
+    static bool isNumberByte(uint8_t c) {
+        return isDigit(c) || c == '.' || c == 'e' || c == 'E';
+    }
+
+    // Any number token from start: digits, points and exponents in any order (the first reading of the
+    // text decides the value); integers that do not fit 64 bits become floats (reported).
+    JsonNumber* parseNumberGeneral(const char* start) {
+        p = start;
         bool negative = false;
         if (p < end && *p == '-') {
             negative = true;
