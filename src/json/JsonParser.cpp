@@ -542,94 +542,176 @@ struct JsonReader {
         return value;
     }
 
+    // Bytes of the string being decoded by parseEscapedString; kept for the whole parse, so that a document
+    // of many escaped strings allocates it once.
+    std::unique_ptr<char[]> scratch;
+    size_t scratchCapacity = 0;
+
+    // Room for `needed` bytes in scratch (the first `used` kept); false when the text cannot be held.
+    bool reserveScratch(size_t used, size_t needed) {
+        if (needed <= scratchCapacity) {
+            return true;
+        }
+        if (needed > static_cast<size_t>(INT32_MAX)) {
+            return false;
+        }
+        size_t capacity = scratchCapacity < 256 ? 256 : scratchCapacity;
+        while (capacity < needed) {
+            capacity *= 2;
+        }
+        std::unique_ptr<char[]> grown(new (std::nothrow) char[capacity]);
+        if (grown == nullptr) {
+            return false;
+        }
+        if (used > 0) {
+            std::memcpy(grown.get(), scratch.get(), used);
+        }
+        scratch = std::move(grown);
+        scratchCapacity = capacity;
+        return true;
+    }
+
+    // A byte that ends a run of plain string bytes (the bytes json_utf8::firstSpecialByte stops at).
+    static bool isSpecialStringByte(uint8_t c) {
+        return c == '"' || c == '\\' || c < 0x20 || c >= 0x80;
+    }
+
     // Continues a string from the first byte that needs more than a copy; start is just after the
-    // opening quote.
+    // opening quote. Plain runs are copied whole; escapes and malformed UTF-8 are decoded in between.
     bool parseEscapedString(const char* start, String& out) {
-        StringBuilder builder(static_cast<int>(p - start) + 32);
-        builder.append(start, static_cast<int>(p - start));
+        size_t length = static_cast<size_t>(p - start);
+        if (!reserveScratch(0, length + 64)) {
+            report(texts::kStringError);
+            return false;
+        }
+        std::memcpy(scratch.get(), start, length);
         for (;;) {
+            const char* const run = p;
+            while (end - p >= 8) {
+                const int skip = json_utf8::firstSpecialByte(p);
+                p += skip;
+                if (skip < 8) {
+                    break;
+                }
+            }
+            if (end - p < 8) {
+                while (p < end && !isSpecialStringByte(static_cast<uint8_t>(*p))) {
+                    ++p;
+                }
+            }
+            // The run, and room for the longest decoded piece after it (4 bytes).
+            const size_t runLength = static_cast<size_t>(p - run);
+            if (!reserveScratch(length, length + runLength + 4)) {
+                report(texts::kStringError);
+                return false;
+            }
+            std::memcpy(scratch.get() + length, run, runLength);
+            length += runLength;
             if (p >= end) {
                 report(texts::kStringError);
                 return false;
             }
+            char* const piece = scratch.get() + length;
             const uint8_t c = static_cast<uint8_t>(*p);
             if (c == '"') {
                 ++p;
-                out = builder.toString();
+                out.assignBytes(scratch.get(), static_cast<int>(length), -1);
                 return true;
             }
-            if (c == '\\') {
+            if (c < 0x80 && c != '\\') {
+                piece[0] = static_cast<char>(c); // a raw control character, kept as it is
+                length += 1;
                 ++p;
-                if (p >= end) {
-                    report(texts::kStringError);
-                    return false;
+                continue;
+            }
+            if (c >= 0x80) {
+                int consumed = 0;
+                const int32_t codePoint = json_utf8::decode(reinterpret_cast<const uint8_t*>(p),
+                                                            reinterpret_cast<const uint8_t*>(end), consumed);
+                if (codePoint == utf8::kReplacementCharacter) {
+                    std::memcpy(piece, json_utf8::kReplacementBytes, 3);
+                    length += 3;
+                } else {
+                    std::memcpy(piece, p, static_cast<size_t>(consumed)); // at most 4 bytes
+                    length += static_cast<size_t>(consumed);
                 }
-                const uint8_t e = static_cast<uint8_t>(*p++);
-                switch (e) {
-                case '"':
-                case '/':
-                case '\\':
-                    builder.appendChar(static_cast<char>(e));
-                    break;
-                case 'b': builder.appendChar('\b'); break;
-                case 'f': builder.appendChar('\f'); break;
-                case 'n': builder.appendChar('\n'); break;
-                case 'r': builder.appendChar('\r'); break;
-                case 't': builder.appendChar('\t'); break;
-                case 'u': {
-                    int codePoint = readHex4();
-                    if (codePoint < 0) {
-                        report(texts::kEscapeError);
-                        return false;
-                    }
-                    if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
-                        // A high surrogate joins the low surrogate of a following \u escape.
-                        int low = -1;
-                        if (end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
-                            const char* saved = p;
-                            p += 2;
-                            low = readHex4();
-                            if (low < 0xDC00 || low > 0xDFFF) {
-                                p = saved; // not a low surrogate: read it on its own
-                                low = -1;
-                            }
-                        }
-                        codePoint = low >= 0 ? 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00)
-                                             : utf8::kReplacementCharacter;
-                    } else if (codePoint >= 0xDC00 && codePoint <= 0xDFFF) {
-                        codePoint = utf8::kReplacementCharacter;
-                    }
-                    if (codePoint == 0) {
-                        builder.append("\0", 1); // appendCodePoint writes nothing for 0
-                    } else {
-                        builder.appendCodePoint(codePoint);
-                    }
-                    break;
-                }
-                default:
+                p += consumed;
+                continue;
+            }
+            ++p;
+            if (p >= end) {
+                report(texts::kStringError);
+                return false;
+            }
+            const uint8_t e = static_cast<uint8_t>(*p++);
+            switch (e) {
+            case '"':
+            case '/':
+            case '\\':
+                piece[0] = static_cast<char>(e);
+                length += 1;
+                break;
+            case 'b': piece[0] = '\b'; length += 1; break;
+            case 'f': piece[0] = '\f'; length += 1; break;
+            case 'n': piece[0] = '\n'; length += 1; break;
+            case 'r': piece[0] = '\r'; length += 1; break;
+            case 't': piece[0] = '\t'; length += 1; break;
+            case 'u': {
+                int codePoint = readHex4();
+                if (codePoint < 0) {
                     report(texts::kEscapeError);
                     return false;
                 }
-                continue;
-            }
-            if (c < 0x80) {
-                const char* run = p;
-                while (p < end && *p != '"' && *p != '\\' && static_cast<uint8_t>(*p) < 0x80) {
-                    ++p;
+                if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
+                    // A high surrogate joins the low surrogate of a following \u escape.
+                    int low = -1;
+                    if (end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+                        const char* saved = p;
+                        p += 2;
+                        low = readHex4();
+                        if (low < 0xDC00 || low > 0xDFFF) {
+                            p = saved; // not a low surrogate: read it on its own
+                            low = -1;
+                        }
+                    }
+                    codePoint = low >= 0 ? 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00)
+                                         : utf8::kReplacementCharacter;
+                } else if (codePoint >= 0xDC00 && codePoint <= 0xDFFF) {
+                    codePoint = utf8::kReplacementCharacter;
                 }
-                builder.append(run, static_cast<int>(p - run));
-                continue;
+                length += static_cast<size_t>(encodeUtf8(codePoint, piece));
+                break;
             }
-            int consumed = 0;
-            const int32_t codePoint = json_utf8::decode(reinterpret_cast<const uint8_t*>(p),
-                                                        reinterpret_cast<const uint8_t*>(end), consumed);
-            if (codePoint == utf8::kReplacementCharacter) {
-                builder.append(json_utf8::kReplacementBytes, 3);
-            } else {
-                builder.append(p, consumed);
+            default:
+                report(texts::kEscapeError);
+                return false;
             }
-            p += consumed;
         }
+    }
+
+    // The UTF-8 bytes of a code point (0 to 0x10FFFF, no surrogate; 0 is one zero byte); their count.
+    static int encodeUtf8(int32_t codePoint, char* out) {
+        const auto c = static_cast<uint32_t>(codePoint);
+        if (c < 0x80) {
+            out[0] = static_cast<char>(c);
+            return 1;
+        }
+        if (c < 0x800) {
+            out[0] = static_cast<char>(0xC0 | (c >> 6));
+            out[1] = static_cast<char>(0x80 | (c & 0x3F));
+            return 2;
+        }
+        if (c < 0x10000) {
+            out[0] = static_cast<char>(0xE0 | (c >> 12));
+            out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out[2] = static_cast<char>(0x80 | (c & 0x3F));
+            return 3;
+        }
+        out[0] = static_cast<char>(0xF0 | (c >> 18));
+        out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[3] = static_cast<char>(0x80 | (c & 0x3F));
+        return 4;
     }
 
     JsonNumber* parseNumber() {
