@@ -54,6 +54,13 @@ public:
     // Drops a reference; the last one frees every chunk (the arena itself included).
     void release();
 
+    // Whether retire does anything (sanitizer builds): otherwise blocks that own nothing need no visit.
+#if defined(QL_JSON_ARENA_ASAN)
+    static constexpr bool kRetireMarks = true;
+#else
+    static constexpr bool kRetireMarks = false;
+#endif
+
     // Marks the memory of a block that will not be used again (only sanitizer builds act on it).
     static void retire(void* block, size_t bytes) {
 #if defined(QL_JSON_ARENA_ASAN)

@@ -370,6 +370,19 @@ void JsonNode::deleteChild(JsonNode* node) {
     JsonArena::retire(node, nodeSize(type));
 }
 
+void JsonNode::retirePlainChildren(JsonNode* const* children, int count) {
+    if constexpr (JsonArena::kRetireMarks) {
+        for (int i = count - 1; i >= 0; --i) {
+            if (children[i]->isPlainArenaScalar()) {
+                deleteChild(children[i]);
+            }
+        }
+    } else {
+        static_cast<void>(children);
+        static_cast<void>(count);
+    }
+}
+
 void JsonNode::holdArena() {
     if (inArena_ && !holdsArenaRef_) {
         JsonArena::of(this)->addRef();
@@ -443,6 +456,10 @@ JsonArray::JsonArray(int capacity) : JsonNode(kJsonArray) {
 }
 
 JsonArray::~JsonArray() {
+    if (plainChildren_) {
+        retirePlainChildren(children_.data(), children_.count());
+        return;
+    }
     for (int i = children_.count() - 1; i >= 0; --i) {
         deleteChild(children_.data()[i]);
     }
@@ -458,6 +475,7 @@ int JsonArray::typeAt(int index) const {
 }
 
 void JsonArray::addOwned(JsonNode* node) {
+    plainChildren_ = false;
     node->owned_ = true;
     children_.add(node);
 }
@@ -489,6 +507,7 @@ bool JsonArray::insertAt(int index, JsonNode* node) {
         delete node;
         return false;
     }
+    plainChildren_ = false;
     node->owned_ = true;
     children_.insert(index, node);
     return true;
@@ -792,6 +811,15 @@ JsonObject::JsonObject(int capacity) : JsonNode(kJsonObject) {
 }
 
 JsonObject::~JsonObject() {
+    if (plainChildren_) {
+        if constexpr (JsonArena::kRetireMarks) {
+            for (int i = members_.count() - 1; i >= 0; --i) {
+                JsonNode* const node = members_.data()[i].node;
+                retirePlainChildren(&node, 1);
+            }
+        }
+        return; // the keys go with members_
+    }
     for (int i = members_.count() - 1; i >= 0; --i) {
         deleteChild(members_.data()[i].node);
     }
@@ -896,6 +924,7 @@ bool JsonObject::addMember(String&& key, JsonNode* node) {
             duplicate = sameBytes(members_.data()[i].key, JsonKey(key));
         }
     }
+    plainChildren_ = false;
     node->owned_ = true;
     members_.add(Member{std::move(key), node});
     if (index_ != nullptr && !duplicate) {
@@ -908,13 +937,14 @@ bool JsonObject::addMember(String&& key, JsonNode* node) {
     return duplicate;
 }
 
-int JsonObject::adoptMembers(String* keys, JsonNode** nodes, int n, JsonArena* arena) {
+int JsonObject::adoptMembers(String* keys, JsonNode** nodes, int n, JsonArena* arena, bool plain) {
     void* borrowed = arena != nullptr && members_.capacity() == 0 ? arena->allocate(sizeof(Member) * static_cast<size_t>(n)) : nullptr;
     if (borrowed != nullptr) {
         members_.borrow(borrowed, n);
     } else {
         members_.reserve(members_.count() + n);
     }
+    plainChildren_ = plain && members_.count() == 0;
     for (int i = 0; i < n; ++i) {
         nodes[i]->owned_ = true;
         members_.emplaceUnchecked(Member{std::move(keys[i]), nodes[i]});
@@ -1171,6 +1201,7 @@ void JsonObject::replaceNode(JsonKey key, JsonNode* node) {
         return;
     }
     delete member.node;
+    plainChildren_ = false;
     member.node = node;
     node->owned_ = true;
 }

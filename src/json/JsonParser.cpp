@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "core/Log.h"
@@ -192,6 +193,10 @@ struct JsonReader {
     // The document's arena while a large text is read (the reader holds one reference), else null.
     JsonArena* arena = nullptr;
 
+    // Nodes made so far that are not plain arena scalars (JsonNode::isPlainArenaScalar): a container
+    // whose children did not change the count holds only plain ones.
+    uint64_t madeNotPlain = 0;
+
     // A new node: in the arena when there is one and it has room, else from the node pool.
     template <typename T, typename... Args>
     T* make(Args&&... args) {
@@ -199,9 +204,14 @@ struct JsonReader {
             if (void* memory = arena->allocate(sizeof(T))) {
                 T* node = ::new (memory) T(std::forward<Args>(args)...);
                 node->inArena_ = true;
+                if constexpr (!std::is_same_v<T, JsonNumber> && !std::is_same_v<T, JsonBoolean> &&
+                              !std::is_same_v<T, JsonNull>) {
+                    ++madeNotPlain;
+                }
                 return node;
             }
         }
+        ++madeNotPlain;
         return new T(std::forward<Args>(args)...);
     }
 
@@ -244,12 +254,17 @@ struct JsonReader {
         }
     }
 
-    // The same where whitespace is rare: one test when the next byte starts a token.
-    void skipWhitespaceBetweenTokens() {
-        if (p < end && kWhitespace.isSpace[static_cast<uint8_t>(*p)]) {
-            ++p;
-            skipWhitespace();
+    // Skips whitespace and gives the next byte (as peek does). Whitespace between tokens is rare in
+    // stored documents, so a byte from '!' to DEL, which is never whitespace, is taken at once.
+    int nextToken() {
+        if (p < end) {
+            const uint8_t c = static_cast<uint8_t>(*p);
+            if (static_cast<uint8_t>(c - 33) < 95) {
+                return c;
+            }
         }
+        skipWhitespace();
+        return peek();
     }
 
     // The next byte, or -1 at the end (0xFF reads like the end).
@@ -262,8 +277,7 @@ struct JsonReader {
     }
 
     JsonNode* parseValue() {
-        skipWhitespaceBetweenTokens();
-        switch (peek()) {
+        switch (nextToken()) {
         case '"':
             return parseStringNodeHere();
         case '-':
@@ -322,8 +336,7 @@ struct JsonReader {
             return nullptr;
         }
         ++p;
-        skipWhitespaceBetweenTokens();
-        if (peek() == '}') {
+        if (nextToken() == '}') {
             ++p;
             return make<JsonObject>();
         }
@@ -333,14 +346,14 @@ struct JsonReader {
         }
         const size_t valueBase = pendingValues.size();
         const size_t keyBase = pendingKeys.size();
+        const uint64_t notPlainBefore = madeNotPlain;
         ++depth;
         for (;;) {
             pendingKeys.emplace_back();
             if (!parseString(pendingKeys.back())) {
                 break;
             }
-            skipWhitespaceBetweenTokens();
-            if (peek() != ':') {
+            if (nextToken() != ':') {
                 report(texts::kObjectError);
                 break;
             }
@@ -350,8 +363,7 @@ struct JsonReader {
                 break;
             }
             pendingValues.push_back(value);
-            skipWhitespaceBetweenTokens();
-            const int c = peek();
+            const int c = nextToken();
             if (c == ',') {
                 ++p;
                 continue;
@@ -360,9 +372,10 @@ struct JsonReader {
                 ++p;
                 --depth;
                 const int n = static_cast<int>(pendingValues.size() - valueBase);
+                const bool plain = madeNotPlain == notPlainBefore;
                 auto* object = make<JsonObject>();
-                const int duplicates =
-                    object->adoptMembers(pendingKeys.data() + keyBase, pendingValues.data() + valueBase, n, arena);
+                const int duplicates = object->adoptMembers(pendingKeys.data() + keyBase,
+                                                            pendingValues.data() + valueBase, n, arena, plain);
                 pendingValues.resize(valueBase);
                 pendingKeys.resize(keyBase);
                 if (duplicates > 0) {
@@ -396,8 +409,7 @@ struct JsonReader {
             return nullptr;
         }
         ++p;
-        skipWhitespaceBetweenTokens();
-        if (peek() == ']') {
+        if (nextToken() == ']') {
             ++p;
             return make<JsonArray>(0);
         }
@@ -406,6 +418,7 @@ struct JsonReader {
             return nullptr;
         }
         const size_t valueBase = pendingValues.size();
+        const uint64_t notPlainBefore = madeNotPlain;
         ++depth;
         for (;;) {
             JsonNode* element = parseValue();
@@ -413,8 +426,7 @@ struct JsonReader {
                 break;
             }
             pendingValues.push_back(element);
-            skipWhitespaceBetweenTokens();
-            const int c = peek();
+            const int c = nextToken();
             if (c == ',') {
                 ++p;
                 continue;
@@ -423,6 +435,7 @@ struct JsonReader {
                 ++p;
                 --depth;
                 const int n = static_cast<int>(pendingValues.size() - valueBase);
+                const bool plain = madeNotPlain == notPlainBefore;
                 auto* array = make<JsonArray>(0);
                 void* borrowed = arena != nullptr ? arena->allocate(sizeof(JsonNode*) * static_cast<size_t>(n)) : nullptr;
                 if (borrowed != nullptr) {
@@ -435,6 +448,7 @@ struct JsonReader {
                     child->owned_ = true;
                     array->children_.emplaceUnchecked(child);
                 }
+                array->plainChildren_ = plain;
                 pendingValues.resize(valueBase);
                 return array;
             }
@@ -468,8 +482,7 @@ struct JsonReader {
 
     // Reads a string literal into out. Strings without escapes and with valid UTF-8 are copied once.
     bool parseString(String& out) {
-        skipWhitespaceBetweenTokens();
-        if (peek() != '"') {
+        if (nextToken() != '"') {
             reportStringStartError();
             return false;
         }
