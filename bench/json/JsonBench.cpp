@@ -197,6 +197,8 @@ void BM_Parse_nlohmann(benchmark::State& state) {
 }
 
 #if defined(QL_HAVE_RAPIDJSON)
+// Like BM_Parse_ql, the parse and the deletion of the document: the Document and its memory pool are made
+// and destroyed in each iteration.
 void BM_Parse_rapidjson(benchmark::State& state) {
     const std::string& text = document(static_cast<int>(state.range(0)));
     for (auto _ : state) {

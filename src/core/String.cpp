@@ -386,6 +386,20 @@ String String::fromBytes(const char* bytes, int byteLength, int characterCount) 
 }
 
 void String::assignBytes(const char* bytes, int byteLength, int characterCount) {
+    if (byteLength_ == 0 && byteLength > 0 && bytes != nullptr) {
+        // An empty String has no buffer to keep or free and holds none of the source bytes: the text is
+        // placed directly (readers fill many new Strings this way).
+        char* target = storage_.inlineText;
+        if (byteLength > kInlineCapacity) {
+            target = allocateTextBuffer(byteLength);
+            storage_.heap = target;
+        }
+        std::memcpy(target, bytes, static_cast<size_t>(byteLength));
+        target[byteLength] = 0;
+        byteLength_ = byteLength;
+        characterCount_ = characterCount >= 0 && characterCount <= byteLength ? characterCount : -1;
+        return;
+    }
     setText(bytes, byteLength);
     characterCount_ = (characterCount >= 0 && characterCount <= byteLength_) ? characterCount : -1;
 }

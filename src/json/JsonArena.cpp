@@ -4,14 +4,6 @@
 #include <mutex>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QL_JSON_ARENA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QL_JSON_ARENA_ASAN 1
-#endif
-#endif
-
 #if defined(QL_JSON_ARENA_ASAN)
 #include <sanitizer/asan_interface.h>
 #endif
@@ -135,7 +127,7 @@ void JsonArena::release() {
     }
 }
 
-void JsonArena::retire(void* block, size_t bytes) {
+void JsonArena::poison(void* block, size_t bytes) {
 #if defined(QL_JSON_ARENA_ASAN)
     ASAN_POISON_MEMORY_REGION(block, bytes);
 #else

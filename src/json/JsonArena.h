@@ -14,6 +14,14 @@
 //
 // Allocation is for one thread (the reader's); references may be taken and dropped on any thread.
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QL_JSON_ARENA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QL_JSON_ARENA_ASAN 1
+#endif
+#endif
+
 namespace ql {
 
 class JsonArena {
@@ -46,8 +54,22 @@ public:
     // Drops a reference; the last one frees every chunk (the arena itself included).
     void release();
 
+    // Whether retire does anything (sanitizer builds): otherwise blocks that own nothing need no visit.
+#if defined(QL_JSON_ARENA_ASAN)
+    static constexpr bool kRetireMarks = true;
+#else
+    static constexpr bool kRetireMarks = false;
+#endif
+
     // Marks the memory of a block that will not be used again (only sanitizer builds act on it).
-    static void retire(void* block, size_t bytes);
+    static void retire(void* block, size_t bytes) {
+#if defined(QL_JSON_ARENA_ASAN)
+        poison(block, bytes);
+#else
+        static_cast<void>(block);
+        static_cast<void>(bytes);
+#endif
+    }
 
     JsonArena(const JsonArena&) = delete;
     JsonArena& operator=(const JsonArena&) = delete;
@@ -61,6 +83,7 @@ private:
     JsonArena() = default;
     ~JsonArena() = default;
     void* allocateSlow(size_t rounded);
+    static void poison(void* block, size_t bytes);
     bool addChunk();
 
     std::atomic<int32_t> references_{1};

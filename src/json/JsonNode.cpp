@@ -350,6 +350,39 @@ void JsonNode::operator delete(JsonNode* node, std::destroying_delete_t) noexcep
     }
 }
 
+// A node of a document arena that holds none of its references is destroyed in place: its memory goes back
+// with the arena. Every kind is final, so each destructor is called directly (a number, a boolean or a null
+// has nothing to destroy); a whole arena tree is taken down without a virtual call per node.
+void JsonNode::deleteChild(JsonNode* node) {
+    if (!node->inArena_ || node->holdsArenaRef_) {
+        delete node;
+        return;
+    }
+    const int type = node->type_;
+    switch (type) {
+    case kJsonArray: static_cast<JsonArray*>(node)->~JsonArray(); break;
+    case kJsonObject: static_cast<JsonObject*>(node)->~JsonObject(); break;
+    case kJsonString: static_cast<JsonString*>(node)->~JsonString(); break;
+    case kJsonNumber: static_cast<JsonNumber*>(node)->~JsonNumber(); break;
+    case kJsonBoolean: static_cast<JsonBoolean*>(node)->~JsonBoolean(); break;
+    default: static_cast<JsonNull*>(node)->~JsonNull(); break;
+    }
+    JsonArena::retire(node, nodeSize(type));
+}
+
+void JsonNode::retirePlainChildren(JsonNode* const* children, int count) {
+    if constexpr (JsonArena::kRetireMarks) {
+        for (int i = count - 1; i >= 0; --i) {
+            if (children[i]->isPlainArenaScalar()) {
+                deleteChild(children[i]);
+            }
+        }
+    } else {
+        static_cast<void>(children);
+        static_cast<void>(count);
+    }
+}
+
 void JsonNode::holdArena() {
     if (inArena_ && !holdsArenaRef_) {
         JsonArena::of(this)->addRef();
@@ -423,8 +456,12 @@ JsonArray::JsonArray(int capacity) : JsonNode(kJsonArray) {
 }
 
 JsonArray::~JsonArray() {
+    if (plainChildren_) {
+        retirePlainChildren(children_.data(), children_.count());
+        return;
+    }
     for (int i = children_.count() - 1; i >= 0; --i) {
-        delete children_.data()[i];
+        deleteChild(children_.data()[i]);
     }
 }
 
@@ -438,6 +475,7 @@ int JsonArray::typeAt(int index) const {
 }
 
 void JsonArray::addOwned(JsonNode* node) {
+    plainChildren_ = false;
     node->owned_ = true;
     children_.add(node);
 }
@@ -469,6 +507,7 @@ bool JsonArray::insertAt(int index, JsonNode* node) {
         delete node;
         return false;
     }
+    plainChildren_ = false;
     node->owned_ = true;
     children_.insert(index, node);
     return true;
@@ -772,8 +811,17 @@ JsonObject::JsonObject(int capacity) : JsonNode(kJsonObject) {
 }
 
 JsonObject::~JsonObject() {
+    if (plainChildren_) {
+        if constexpr (JsonArena::kRetireMarks) {
+            for (int i = members_.count() - 1; i >= 0; --i) {
+                JsonNode* const node = members_.data()[i].node;
+                retirePlainChildren(&node, 1);
+            }
+        }
+        return; // the keys go with members_
+    }
     for (int i = members_.count() - 1; i >= 0; --i) {
-        delete members_.data()[i].node;
+        deleteChild(members_.data()[i].node);
     }
 }
 
@@ -876,6 +924,7 @@ bool JsonObject::addMember(String&& key, JsonNode* node) {
             duplicate = sameBytes(members_.data()[i].key, JsonKey(key));
         }
     }
+    plainChildren_ = false;
     node->owned_ = true;
     members_.add(Member{std::move(key), node});
     if (index_ != nullptr && !duplicate) {
@@ -888,13 +937,14 @@ bool JsonObject::addMember(String&& key, JsonNode* node) {
     return duplicate;
 }
 
-int JsonObject::adoptMembers(String* keys, JsonNode** nodes, int n, JsonArena* arena) {
+int JsonObject::adoptMembers(String* keys, JsonNode** nodes, int n, JsonArena* arena, bool plain) {
     void* borrowed = arena != nullptr && members_.capacity() == 0 ? arena->allocate(sizeof(Member) * static_cast<size_t>(n)) : nullptr;
     if (borrowed != nullptr) {
         members_.borrow(borrowed, n);
     } else {
         members_.reserve(members_.count() + n);
     }
+    plainChildren_ = plain && members_.count() == 0;
     for (int i = 0; i < n; ++i) {
         nodes[i]->owned_ = true;
         members_.emplaceUnchecked(Member{std::move(keys[i]), nodes[i]});
@@ -1151,6 +1201,7 @@ void JsonObject::replaceNode(JsonKey key, JsonNode* node) {
         return;
     }
     delete member.node;
+    plainChildren_ = false;
     member.node = node;
     node->owned_ = true;
 }
@@ -1477,8 +1528,6 @@ bool JsonObject::equivalent(const JsonNode* other) const {
 JsonNumber::JsonNumber() : JsonNode(kJsonNumber) { value_.integer = 0; }
 JsonNumber::JsonNumber(int value) : JsonNode(kJsonNumber) { value_.integer = value; }
 JsonNumber::JsonNumber(long value) : JsonNode(kJsonNumber) { value_.integer = static_cast<int64_t>(value); }
-JsonNumber::JsonNumber(long long value) : JsonNode(kJsonNumber) { value_.integer = static_cast<int64_t>(value); }
-JsonNumber::JsonNumber(float value) : JsonNode(kJsonNumber) { setFloat(value); }
 JsonNumber::JsonNumber(double value) : JsonNode(kJsonNumber) {
     // Out-of-range values become infinities (the conversion itself would be undefined).
     const float narrowed = std::isfinite(value) && std::fabs(value) > 3.4028235677973366e38

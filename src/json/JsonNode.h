@@ -156,11 +156,23 @@ private:
 
     // Called when the node leaves its container: a node of an arena keeps the arena alive from now on.
     void holdArena();
+    // Deletes a child of a container that goes away or is cleared.
+    static void deleteChild(JsonNode* node);
+    // The children of a container with plainChildren_ set, as it goes away: nothing to do, except that
+    // sanitizer builds mark their memory retired. A child of another kind is left alone in every build, so
+    // a flag that was not cleared shows as a leak there.
+    static void retirePlainChildren(JsonNode* const* children, int count);
+    // A number, boolean or null of a document arena holding none of its references: it owns nothing, and
+    // its memory goes back with the arena.
+    bool isPlainArenaScalar() const { return inArena_ && !holdsArenaRef_ && type_ >= kJsonNumber && type_ != kJsonString; }
 
     uint8_t type_;
     bool owned_ = false;
     bool inArena_ = false;       // the node's memory belongs to a document arena
     bool holdsArenaRef_ = false; // the node holds one of that arena's references
+    // Containers: set by the reader when every child is a plain arena scalar (isPlainArenaScalar), so
+    // that deleting the container need not visit them; cleared whenever a child is put in.
+    bool plainChildren_ = false;
 };
 
 // An ordered list of owned children.
@@ -396,8 +408,8 @@ private:
     bool addMember(String&& key, JsonNode* node);
     // Takes n fresh members (keys moved out) into an empty object, their storage from the arena when one is
     // given and it has room; returns the number of keys that were already present (they are kept, lookups
-    // give the first).
-    int adoptMembers(String* keys, JsonNode** nodes, int n, JsonArena* arena);
+    // give the first). plain: every node is a plain arena scalar (JsonNode::isPlainArenaScalar).
+    int adoptMembers(String* keys, JsonNode** nodes, int n, JsonArena* arena, bool plain);
     void dropIndex() const;
     void ensureIndex() const; // builds the index when the object is large enough and has none
     void buildIndex() const;
@@ -413,8 +425,11 @@ public:
     JsonNumber();                 // integer 0
     JsonNumber(int value);        // integer
     JsonNumber(long value);       // integer
-    JsonNumber(long long value);  // integer
-    JsonNumber(float value);      // float
+    JsonNumber(long long value) : JsonNode(kJsonNumber) { value_.integer = static_cast<int64_t>(value); } // integer
+    JsonNumber(float value) : JsonNode(kJsonNumber), isFloat_(true) { // float
+        value_.integer = 0;
+        value_.real = value;
+    }
     explicit JsonNumber(double value); // float (narrowed)
 
     bool isFloat() const { return isFloat_; }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "core/Log.h"
@@ -192,6 +193,10 @@ struct JsonReader {
     // The document's arena while a large text is read (the reader holds one reference), else null.
     JsonArena* arena = nullptr;
 
+    // Nodes made so far that are not plain arena scalars (JsonNode::isPlainArenaScalar): a container
+    // whose children did not change the count holds only plain ones.
+    uint64_t madeNotPlain = 0;
+
     // A new node: in the arena when there is one and it has room, else from the node pool.
     template <typename T, typename... Args>
     T* make(Args&&... args) {
@@ -199,9 +204,14 @@ struct JsonReader {
             if (void* memory = arena->allocate(sizeof(T))) {
                 T* node = ::new (memory) T(std::forward<Args>(args)...);
                 node->inArena_ = true;
+                if constexpr (!std::is_same_v<T, JsonNumber> && !std::is_same_v<T, JsonBoolean> &&
+                              !std::is_same_v<T, JsonNull>) {
+                    ++madeNotPlain;
+                }
                 return node;
             }
         }
+        ++madeNotPlain;
         return new T(std::forward<Args>(args)...);
     }
 
@@ -244,6 +254,19 @@ struct JsonReader {
         }
     }
 
+    // Skips whitespace and gives the next byte (as peek does). Whitespace between tokens is rare in
+    // stored documents, so a byte from '!' to DEL, which is never whitespace, is taken at once.
+    int nextToken() {
+        if (p < end) {
+            const uint8_t c = static_cast<uint8_t>(*p);
+            if (static_cast<uint8_t>(c - 33) < 95) {
+                return c;
+            }
+        }
+        skipWhitespace();
+        return peek();
+    }
+
     // The next byte, or -1 at the end (0xFF reads like the end).
     int peek() const {
         if (p >= end) {
@@ -254,10 +277,9 @@ struct JsonReader {
     }
 
     JsonNode* parseValue() {
-        skipWhitespace();
-        switch (peek()) {
+        switch (nextToken()) {
         case '"':
-            return parseStringNode();
+            return parseStringNodeHere();
         case '-':
         case '0':
         case '1':
@@ -269,16 +291,16 @@ struct JsonReader {
         case '7':
         case '8':
         case '9':
-            return parseNumber();
+            return parseNumberHere();
         case '[':
-            return parseArray();
+            return parseArrayHere();
         case 'f':
         case 't':
             return parseBool();
         case 'n':
             return parseNull();
         case '{':
-            return parseObject();
+            return parseObjectHere();
         default:
             reportWithText(texts::kValueError);
             return nullptr;
@@ -304,13 +326,17 @@ struct JsonReader {
             report(texts::kObjectError);
             return nullptr;
         }
+        return parseObjectHere();
+    }
+
+    // An object from its '{' at p.
+    JsonObject* parseObjectHere() {
         if (depth >= kJsonMaxDepth) {
             report(texts::kDepthError);
             return nullptr;
         }
         ++p;
-        skipWhitespace();
-        if (peek() == '}') {
+        if (nextToken() == '}') {
             ++p;
             return make<JsonObject>();
         }
@@ -320,14 +346,14 @@ struct JsonReader {
         }
         const size_t valueBase = pendingValues.size();
         const size_t keyBase = pendingKeys.size();
+        const uint64_t notPlainBefore = madeNotPlain;
         ++depth;
         for (;;) {
             pendingKeys.emplace_back();
             if (!parseString(pendingKeys.back())) {
                 break;
             }
-            skipWhitespace();
-            if (peek() != ':') {
+            if (nextToken() != ':') {
                 report(texts::kObjectError);
                 break;
             }
@@ -337,8 +363,7 @@ struct JsonReader {
                 break;
             }
             pendingValues.push_back(value);
-            skipWhitespace();
-            const int c = peek();
+            const int c = nextToken();
             if (c == ',') {
                 ++p;
                 continue;
@@ -347,9 +372,10 @@ struct JsonReader {
                 ++p;
                 --depth;
                 const int n = static_cast<int>(pendingValues.size() - valueBase);
+                const bool plain = madeNotPlain == notPlainBefore;
                 auto* object = make<JsonObject>();
-                const int duplicates =
-                    object->adoptMembers(pendingKeys.data() + keyBase, pendingValues.data() + valueBase, n, arena);
+                const int duplicates = object->adoptMembers(pendingKeys.data() + keyBase,
+                                                            pendingValues.data() + valueBase, n, arena, plain);
                 pendingValues.resize(valueBase);
                 pendingKeys.resize(keyBase);
                 if (duplicates > 0) {
@@ -373,13 +399,17 @@ struct JsonReader {
             report(texts::kArrayError);
             return nullptr;
         }
+        return parseArrayHere();
+    }
+
+    // An array from its '[' at p.
+    JsonArray* parseArrayHere() {
         if (depth >= kJsonMaxDepth) {
             report(texts::kDepthError);
             return nullptr;
         }
         ++p;
-        skipWhitespace();
-        if (peek() == ']') {
+        if (nextToken() == ']') {
             ++p;
             return make<JsonArray>(0);
         }
@@ -388,6 +418,7 @@ struct JsonReader {
             return nullptr;
         }
         const size_t valueBase = pendingValues.size();
+        const uint64_t notPlainBefore = madeNotPlain;
         ++depth;
         for (;;) {
             JsonNode* element = parseValue();
@@ -395,8 +426,7 @@ struct JsonReader {
                 break;
             }
             pendingValues.push_back(element);
-            skipWhitespace();
-            const int c = peek();
+            const int c = nextToken();
             if (c == ',') {
                 ++p;
                 continue;
@@ -405,6 +435,7 @@ struct JsonReader {
                 ++p;
                 --depth;
                 const int n = static_cast<int>(pendingValues.size() - valueBase);
+                const bool plain = madeNotPlain == notPlainBefore;
                 auto* array = make<JsonArray>(0);
                 void* borrowed = arena != nullptr ? arena->allocate(sizeof(JsonNode*) * static_cast<size_t>(n)) : nullptr;
                 if (borrowed != nullptr) {
@@ -417,6 +448,7 @@ struct JsonReader {
                     child->owned_ = true;
                     array->children_.emplaceUnchecked(child);
                 }
+                array->plainChildren_ = plain;
                 pendingValues.resize(valueBase);
                 return array;
             }
@@ -429,8 +461,18 @@ struct JsonReader {
     }
 
     JsonString* parseStringNode() {
+        skipWhitespace();
+        if (peek() != '"') {
+            reportStringStartError();
+            return nullptr;
+        }
+        return parseStringNodeHere();
+    }
+
+    // A string node from its '"' at p.
+    JsonString* parseStringNodeHere() {
         auto* node = make<JsonString>();
-        if (!parseString(node->value_)) {
+        if (!parseStringHere(node->value_)) {
             delete node;
             return nullptr;
         }
@@ -440,12 +482,20 @@ struct JsonReader {
 
     // Reads a string literal into out. Strings without escapes and with valid UTF-8 are copied once.
     bool parseString(String& out) {
-        skipWhitespace();
-        if (peek() != '"') {
-            reportWithText(texts::kStringTextError);
-            report(texts::kStringError);
+        if (nextToken() != '"') {
+            reportStringStartError();
             return false;
         }
+        return parseStringHere(out);
+    }
+
+    void reportStringStartError() const {
+        reportWithText(texts::kStringTextError);
+        report(texts::kStringError);
+    }
+
+    // The same from the opening '"' at p.
+    bool parseStringHere(String& out) {
         ++p;
         const char* const start = p;
         bool ascii = true;
@@ -505,99 +555,274 @@ struct JsonReader {
         return value;
     }
 
+    // Bytes of the string being decoded by parseEscapedString; kept for the whole parse, so that a document
+    // of many escaped strings allocates it once.
+    std::unique_ptr<char[]> scratch;
+    size_t scratchCapacity = 0;
+
+    // Room for `needed` bytes in scratch (the first `used` kept); false when the text cannot be held.
+    bool reserveScratch(size_t used, size_t needed) {
+        if (needed <= scratchCapacity) {
+            return true;
+        }
+        if (needed > static_cast<size_t>(INT32_MAX)) {
+            return false;
+        }
+        size_t capacity = scratchCapacity < 256 ? 256 : scratchCapacity;
+        while (capacity < needed) {
+            capacity *= 2;
+        }
+        std::unique_ptr<char[]> grown(new (std::nothrow) char[capacity]);
+        if (grown == nullptr) {
+            return false;
+        }
+        if (used > 0) {
+            std::memcpy(grown.get(), scratch.get(), used);
+        }
+        scratch = std::move(grown);
+        scratchCapacity = capacity;
+        return true;
+    }
+
+    // A byte that ends a run of plain string bytes (the bytes json_utf8::firstSpecialByte stops at).
+    static bool isSpecialStringByte(uint8_t c) {
+        return c == '"' || c == '\\' || c < 0x20 || c >= 0x80;
+    }
+
     // Continues a string from the first byte that needs more than a copy; start is just after the
-    // opening quote.
+    // opening quote. Plain runs are copied whole; escapes and malformed UTF-8 are decoded in between.
     bool parseEscapedString(const char* start, String& out) {
-        StringBuilder builder(static_cast<int>(p - start) + 32);
-        builder.append(start, static_cast<int>(p - start));
+        size_t length = static_cast<size_t>(p - start);
+        if (!reserveScratch(0, length + 64)) {
+            report(texts::kStringError);
+            return false;
+        }
+        std::memcpy(scratch.get(), start, length);
         for (;;) {
+            const char* const run = p;
+            while (end - p >= 8) {
+                const int skip = json_utf8::firstSpecialByte(p);
+                p += skip;
+                if (skip < 8) {
+                    break;
+                }
+            }
+            if (end - p < 8) {
+                while (p < end && !isSpecialStringByte(static_cast<uint8_t>(*p))) {
+                    ++p;
+                }
+            }
+            // The run, and room for the longest decoded piece after it (4 bytes).
+            const size_t runLength = static_cast<size_t>(p - run);
+            if (!reserveScratch(length, length + runLength + 4)) {
+                report(texts::kStringError);
+                return false;
+            }
+            std::memcpy(scratch.get() + length, run, runLength);
+            length += runLength;
             if (p >= end) {
                 report(texts::kStringError);
                 return false;
             }
+            char* const piece = scratch.get() + length;
             const uint8_t c = static_cast<uint8_t>(*p);
             if (c == '"') {
                 ++p;
-                out = builder.toString();
+                out.assignBytes(scratch.get(), static_cast<int>(length), -1);
                 return true;
             }
-            if (c == '\\') {
+            if (c < 0x80 && c != '\\') {
+                piece[0] = static_cast<char>(c); // a raw control character, kept as it is
+                length += 1;
                 ++p;
-                if (p >= end) {
-                    report(texts::kStringError);
-                    return false;
+                continue;
+            }
+            if (c >= 0x80) {
+                int consumed = 0;
+                const int32_t codePoint = json_utf8::decode(reinterpret_cast<const uint8_t*>(p),
+                                                            reinterpret_cast<const uint8_t*>(end), consumed);
+                if (codePoint == utf8::kReplacementCharacter) {
+                    std::memcpy(piece, json_utf8::kReplacementBytes, 3);
+                    length += 3;
+                } else {
+                    std::memcpy(piece, p, static_cast<size_t>(consumed)); // at most 4 bytes
+                    length += static_cast<size_t>(consumed);
                 }
-                const uint8_t e = static_cast<uint8_t>(*p++);
-                switch (e) {
-                case '"':
-                case '/':
-                case '\\':
-                    builder.appendChar(static_cast<char>(e));
-                    break;
-                case 'b': builder.appendChar('\b'); break;
-                case 'f': builder.appendChar('\f'); break;
-                case 'n': builder.appendChar('\n'); break;
-                case 'r': builder.appendChar('\r'); break;
-                case 't': builder.appendChar('\t'); break;
-                case 'u': {
-                    int codePoint = readHex4();
-                    if (codePoint < 0) {
-                        report(texts::kEscapeError);
-                        return false;
-                    }
-                    if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
-                        // A high surrogate joins the low surrogate of a following \u escape.
-                        int low = -1;
-                        if (end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
-                            const char* saved = p;
-                            p += 2;
-                            low = readHex4();
-                            if (low < 0xDC00 || low > 0xDFFF) {
-                                p = saved; // not a low surrogate: read it on its own
-                                low = -1;
-                            }
-                        }
-                        codePoint = low >= 0 ? 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00)
-                                             : utf8::kReplacementCharacter;
-                    } else if (codePoint >= 0xDC00 && codePoint <= 0xDFFF) {
-                        codePoint = utf8::kReplacementCharacter;
-                    }
-                    if (codePoint == 0) {
-                        builder.append("\0", 1); // appendCodePoint writes nothing for 0
-                    } else {
-                        builder.appendCodePoint(codePoint);
-                    }
-                    break;
-                }
-                default:
+                p += consumed;
+                continue;
+            }
+            ++p;
+            if (p >= end) {
+                report(texts::kStringError);
+                return false;
+            }
+            const uint8_t e = static_cast<uint8_t>(*p++);
+            switch (e) {
+            case '"':
+            case '/':
+            case '\\':
+                piece[0] = static_cast<char>(e);
+                length += 1;
+                break;
+            case 'b': piece[0] = '\b'; length += 1; break;
+            case 'f': piece[0] = '\f'; length += 1; break;
+            case 'n': piece[0] = '\n'; length += 1; break;
+            case 'r': piece[0] = '\r'; length += 1; break;
+            case 't': piece[0] = '\t'; length += 1; break;
+            case 'u': {
+                int codePoint = readHex4();
+                if (codePoint < 0) {
                     report(texts::kEscapeError);
                     return false;
                 }
-                continue;
-            }
-            if (c < 0x80) {
-                const char* run = p;
-                while (p < end && *p != '"' && *p != '\\' && static_cast<uint8_t>(*p) < 0x80) {
-                    ++p;
+                if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
+                    // A high surrogate joins the low surrogate of a following \u escape.
+                    int low = -1;
+                    if (end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+                        const char* saved = p;
+                        p += 2;
+                        low = readHex4();
+                        if (low < 0xDC00 || low > 0xDFFF) {
+                            p = saved; // not a low surrogate: read it on its own
+                            low = -1;
+                        }
+                    }
+                    codePoint = low >= 0 ? 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00)
+                                         : utf8::kReplacementCharacter;
+                } else if (codePoint >= 0xDC00 && codePoint <= 0xDFFF) {
+                    codePoint = utf8::kReplacementCharacter;
                 }
-                builder.append(run, static_cast<int>(p - run));
-                continue;
+                length += static_cast<size_t>(encodeUtf8(codePoint, piece));
+                break;
             }
-            int consumed = 0;
-            const int32_t codePoint = json_utf8::decode(reinterpret_cast<const uint8_t*>(p),
-                                                        reinterpret_cast<const uint8_t*>(end), consumed);
-            if (codePoint == utf8::kReplacementCharacter) {
-                builder.append(json_utf8::kReplacementBytes, 3);
-            } else {
-                builder.append(p, consumed);
+            default:
+                report(texts::kEscapeError);
+                return false;
             }
-            p += consumed;
         }
+    }
+
+    // The UTF-8 bytes of a code point (0 to 0x10FFFF, no surrogate; 0 is one zero byte); their count.
+    static int encodeUtf8(int32_t codePoint, char* out) {
+        const auto c = static_cast<uint32_t>(codePoint);
+        if (c < 0x80) {
+            out[0] = static_cast<char>(c);
+            return 1;
+        }
+        if (c < 0x800) {
+            out[0] = static_cast<char>(0xC0 | (c >> 6));
+            out[1] = static_cast<char>(0x80 | (c & 0x3F));
+            return 2;
+        }
+        if (c < 0x10000) {
+            out[0] = static_cast<char>(0xE0 | (c >> 12));
+            out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out[2] = static_cast<char>(0x80 | (c & 0x3F));
+            return 3;
+        }
+        out[0] = static_cast<char>(0xF0 | (c >> 18));
+        out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[3] = static_cast<char>(0x80 | (c & 0x3F));
+        return 4;
     }
 
     JsonNumber* parseNumber() {
         skipWhitespace();
+        return parseNumberHere();
+    }
+
+    // A number token starts at p. The usual shapes (-?digits(.digits)?([eE][+-]?digits)? with at most 19
+    // digits in all) are read and converted in one pass; anything else takes the general path.
+    JsonNumber* parseNumberHere() {
         const char* const start = p;
+        const char* q = p;
+        const bool negative = q < end && *q == '-';
+        if (negative) {
+            ++q;
+        }
+        uint64_t significand = 0;
+        int digits = 0;
+        const char* const digitsEnd = end - q > 19 ? q + 19 : end;
+        while (q < digitsEnd && isDigit(static_cast<uint8_t>(*q))) {
+            significand = significand * 10 + static_cast<uint64_t>(*q - '0');
+            ++q;
+        }
+        digits = static_cast<int>(q - (negative ? start + 1 : start));
+        if (digits == 0) {
+            return parseNumberGeneral(start);
+        }
+        if (q == end || !isNumberByte(static_cast<uint8_t>(*q))) {
+            // An integer of at most 19 digits.
+            p = q;
+            const uint64_t limit = negative ? (uint64_t{1} << 63) : static_cast<uint64_t>(INT64_MAX);
+            if (significand <= limit) {
+                const int64_t value = negative ? static_cast<int64_t>(0 - significand) : static_cast<int64_t>(significand);
+                return make<JsonNumber>(static_cast<long long>(value));
+            }
+            report(texts::kIntegerOverflow);
+            return make<JsonNumber>(parseFloat(start, p, negative));
+        }
+        int exponent = 0;
+        if (*q == '.') {
+            ++q;
+            const char* const fractionStart = q;
+            const char* const fractionEnd = end - q > 19 - digits ? q + (19 - digits) : end;
+            while (q < fractionEnd && isDigit(static_cast<uint8_t>(*q))) {
+                significand = significand * 10 + static_cast<uint64_t>(*q - '0');
+                ++q;
+            }
+            exponent = -static_cast<int>(q - fractionStart);
+            if (q == fractionStart) {
+                return parseNumberGeneral(start);
+            }
+        }
+        if (q < end && (*q == 'e' || *q == 'E')) {
+            ++q;
+            bool exponentNegative = false;
+            if (q < end && (*q == '+' || *q == '-')) {
+                exponentNegative = *q == '-';
+                ++q;
+            }
+            const char* const exponentStart = q;
+            int written = 0;
+            for (; q < end && isDigit(static_cast<uint8_t>(*q)); ++q) {
+                if (written < 10000) {
+                    written = written * 10 + (*q - '0');
+                }
+            }
+            if (q == exponentStart) {
+                return parseNumberGeneral(start);
+            }
+            exponent += exponentNegative ? -written : written;
+        }
+        if (q < end && isNumberByte(static_cast<uint8_t>(*q))) {
+            return parseNumberGeneral(start); // more digits than the fast path takes, or a second '.' or 'e'
+        }
+        p = q;
+        if (significand == 0) {
+            return make<JsonNumber>(negative ? -0.0f : 0.0f);
+        }
+        if (significand <= (uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
+            double value = static_cast<double>(significand);
+            value = exponent < 0 ? value / kExactPowersOfTen[-exponent] : value * kExactPowersOfTen[exponent];
+            if ((std::bit_cast<uint64_t>(value) & 0x1FFFFFFFull) != 0x10000000ull) {
+                const float narrowed = static_cast<float>(value); // |value| < 2^53 x 10^22, inside the float range
+                return make<JsonNumber>(negative ? -narrowed : narrowed);
+            }
+        }
+        return make<JsonNumber>(parseFloat(start, p, negative));
+    }
+
+    // Digits, '.', 'e' and 'E' continue a number token.
+    static bool isNumberByte(uint8_t c) {
+        return isDigit(c) || c == '.' || c == 'e' || c == 'E';
+    }
+
+    // Any number token from start: digits, points and exponents in any order (the first reading of the
+    // text decides the value); integers that do not fit 64 bits become floats (reported).
+    JsonNumber* parseNumberGeneral(const char* start) {
+        p = start;
         bool negative = false;
         if (p < end && *p == '-') {
             negative = true;
