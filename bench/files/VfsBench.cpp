@@ -175,6 +175,25 @@ void BM_DirectOpenCloseNoticeCheck(benchmark::State& state) {
     ::close(notices);
 }
 
+// The system calls of an open through a folder mount: the file opened inside the mount's folder, held open
+// (openat), and closed, with the one look at the change notices that keeps the mount's index exact.
+void BM_DirectOpenAtCloseNoticeCheck(benchmark::State& state) {
+    const Fixture& f = fixture();
+    const int notices = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ::inotify_add_watch(notices, f.bundle.c_str(), IN_CREATE | IN_DELETE | IN_MOVE);
+    ::inotify_add_watch(notices, (f.bundle + "/data").c_str(), IN_CREATE | IN_DELETE | IN_MOVE);
+    const int folder = ::open(f.bundle.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (auto _ : state) {
+        int pending = 0;
+        benchmark::DoNotOptimize(::ioctl(notices, FIONREAD, &pending));
+        int fd = ::openat(folder, kVirtualPath, O_RDONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(fd);
+        ::close(fd);
+    }
+    ::close(folder);
+    ::close(notices);
+}
+
 void BM_VfsOpenClose(benchmark::State& state) {
     ql::VirtualFileSystem vfs;
     addMounts(state, vfs);
@@ -230,6 +249,7 @@ void BM_VfsExistsPresent(benchmark::State& state) {
 BENCHMARK(BM_DirectOpenClose);
 BENCHMARK(BM_DirectOpenStatClose);
 BENCHMARK(BM_DirectOpenCloseNoticeCheck);
+BENCHMARK(BM_DirectOpenAtCloseNoticeCheck);
 BENCHMARK(BM_VfsOpenClose)->Args({0, 0})->Args({50, 0})->Args({50, 1})->ArgNames({"mounts", "packs"});
 BENCHMARK(BM_DirectStatMissing);
 BENCHMARK(BM_VfsExistsMissing)->Args({0, 0})->Args({50, 0})->Args({50, 1})->ArgNames({"mounts", "packs"});

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +30,8 @@
 // thread (start-up and content update); `excludeSecondary` may be flipped at any time.
 
 namespace ql {
+
+class DirectoryMount;
 
 // Told of mounts added to and removed from a file system.
 class MountListener {
@@ -138,7 +142,60 @@ private:
         std::vector<FolderIndex::Entry> entries; // each listed mount, then the secondary and the primary
         std::vector<uint32_t> readable;          // the listed mounts, last first, that may hold a file there
     };
-    const KnownPresence* knownPresenceLocked(const std::string& path);
+    // `takeNotices`: take the queued change notices first (FolderIndex::changesSeen), else answer from those
+    // taken so far (FolderIndex::changesNoticed).
+    const KnownPresence* knownPresenceLocked(const std::string& path, bool takeNotices);
+    // Forgets what knownPresenceLocked and the open plans remember when a folder index changed or the mounts
+    // are no longer the same; `takeNotices` as above.
+    void refreshPresenceLocked(bool takeNotices);
+
+    // A descriptor closed with its holder, counted in `count` (the file system's heldFiles_).
+    struct HeldFile {
+        int fd = -1;
+        size_t* count = nullptr;
+        HeldFile() = default;
+        HeldFile(HeldFile&& other) noexcept : fd(other.fd), count(other.count) { other.fd = -1; }
+        HeldFile& operator=(HeldFile&& other) noexcept;
+        HeldFile(const HeldFile&) = delete;
+        HeldFile& operator=(const HeldFile&) = delete;
+        ~HeldFile() { release(); }
+        void release();
+    };
+
+    // How `open` serves a path for reading, worked out once from what the mounts hold there (the same order
+    // as asking them in turn) and kept while that stays true. Keyed by the path as the caller wrote it.
+    struct OpenPlan {
+        enum class Kind : uint8_t {
+            kAskMounts, // something the plan cannot settle: ask the mounts in turn
+            kIndexed,   // a file a folder index saw: `directory` opens it
+            kKnown,     // a file another mount (a pack) holds: `mount` opens it
+            kPlain,     // no mount holds it: the plain file system
+        };
+        Kind kind = Kind::kAskMounts;
+        bool excludedSecondary = false; // excludeSecondary when made
+        bool takeNotices = false;       // a folder mount is passed over on the way to the file
+        IMount* mount = nullptr;
+        DirectoryMount* directory = nullptr;
+        std::string normalized; // kKnown: the normalised path
+        std::string inside;     // kIndexed: the file below the mount's folder
+        std::string real;       // kIndexed: its real path
+        // kIndexed, opened more than once: the file held open while no change notice comes, each open
+        // served by a duplicate of it (see openPlannedLocked).
+        HeldFile held;
+        uint32_t opens = 0;
+    };
+    OpenPlan makeOpenPlanLocked(const char* path, bool exclude);
+    OpenPlan& openPlanLocked(const char* path, bool exclude);
+    // Serves a read through its plan. kPlain, or `kAskMounts` for whatever the plan could not open, is left
+    // to the caller in `next`.
+    Stream* openPlannedLocked(const char* path, unsigned mode, OpenPlan::Kind& next);
+    // `open` asking every mount in turn.
+    Stream* openAskingMounts(const char* path, unsigned mode);
+
+    struct PathHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
 
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<IMount>> mounts_;
@@ -154,6 +211,8 @@ private:
     const IMount* presencePrimary_ = nullptr;
     const IMount* presenceSecondary_ = nullptr;
     std::unordered_map<std::string, KnownPresence> presence_;
+    std::unordered_map<std::string, OpenPlan, PathHash, std::equal_to<>> openPlans_;
+    size_t heldFiles_ = 0; // descriptors the open plans hold (at most kMaxHeldFiles)
 };
 
 // Whether a file exists: a pack mount holds the path (packs mounted from the secondary mount only when
