@@ -24,6 +24,14 @@
 // `open` asks the mount list from the last added to the first, then the secondary and the primary mount,
 // then the plain file system.
 //
+// Reading, `open` keeps per path (as the caller wrote it) which mount serves it, while the folder indexes
+// and the mounts stay the same. A file from a folder mount is opened after the change notices queued so far
+// are taken (one system call), so whatever changed before the call began is seen, and it is opened inside
+// the folder the mount's index holds open. A path opened more than once keeps its file open (a few per file
+// system) and later opens take a duplicate of that descriptor for as long as no notice comes: no change in
+// the watched folders means the path still names that file. Like the indexes, this does not see changes
+// above a mount's folder (an enclosing folder renamed, its permissions changed, a file system mounted over it).
+//
 // Threads: one non-recursive mutex guards the mount list and the named-mount map; it is held while a
 // listed mount is asked, so mounts and enumerate callbacks must not call back into an operation that takes
 // it. The default-mount pointers, the listeners and the set of opened packs are changed only on the main
@@ -211,8 +219,8 @@ private:
     const IMount* presencePrimary_ = nullptr;
     const IMount* presenceSecondary_ = nullptr;
     std::unordered_map<std::string, KnownPresence> presence_;
+    size_t heldFiles_ = 0; // descriptors the open plans hold (at most kMaxHeldFiles); outlives them
     std::unordered_map<std::string, OpenPlan, PathHash, std::equal_to<>> openPlans_;
-    size_t heldFiles_ = 0; // descriptors the open plans hold (at most kMaxHeldFiles)
 };
 
 // Whether a file exists: a pack mount holds the path (packs mounted from the secondary mount only when
