@@ -442,7 +442,7 @@ Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
         return nullptr;
     }
     if ((mode & StreamMode::kWrite) == 0) {
-        // Reading: the plan for the path, after one look at the change notices of every folder index.
+        // Reading: through the plan for the path (OpenPlan); what it leaves goes to the mounts in turn.
         OpenPlan::Kind next = OpenPlan::Kind::kAskMounts;
         {
             std::shared_ptr<IMount> primary = primary_;
