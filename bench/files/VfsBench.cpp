@@ -25,6 +25,10 @@ namespace {
 
 constexpr size_t kFileSize = 1 << 20;
 constexpr const char* kVirtualPath = "data/level.bin";
+// Files opened in turn, each once per round: more than the file system keeps open between opens.
+constexpr int kManyFiles = 256;
+
+std::string manyName(int i) { return "data/many/f" + std::to_string(i) + ".bin"; }
 
 // A scratch folder with the bundle holding the 1 MB file, 50 more folders and 50 packs.
 struct Fixture {
@@ -43,6 +47,10 @@ struct Fixture {
             bytes[i] = static_cast<char>(i * 31 + 7);
         }
         write(filePath, bytes);
+        std::filesystem::create_directories(bundle + "/data/many");
+        for (int i = 0; i < kManyFiles; ++i) {
+            write(manyPath(i), "many");
+        }
         for (int i = 0; i < 50; ++i) {
             std::filesystem::create_directories(root + "/dir" + std::to_string(i) + "/other");
             write(root + "/dir" + std::to_string(i) + "/other/file.txt", "x");
@@ -50,6 +58,7 @@ struct Fixture {
                   ql::test::buildPack({{"other/entry" + std::to_string(i) + ".txt", "entry"}}));
         }
     }
+    std::string manyPath(int i) const { return bundle + "/" + manyName(i); }
     ~Fixture() {
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
@@ -175,6 +184,25 @@ void BM_DirectOpenCloseNoticeCheck(benchmark::State& state) {
     ::close(notices);
 }
 
+// The system calls of an open through a folder mount: the file opened inside the mount's folder, held open
+// (openat), and closed, with the one look at the change notices that keeps the mount's index exact.
+void BM_DirectOpenAtCloseNoticeCheck(benchmark::State& state) {
+    const Fixture& f = fixture();
+    const int notices = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ::inotify_add_watch(notices, f.bundle.c_str(), IN_CREATE | IN_DELETE | IN_MOVE);
+    ::inotify_add_watch(notices, (f.bundle + "/data").c_str(), IN_CREATE | IN_DELETE | IN_MOVE);
+    const int folder = ::open(f.bundle.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (auto _ : state) {
+        int pending = 0;
+        benchmark::DoNotOptimize(::ioctl(notices, FIONREAD, &pending));
+        int fd = ::openat(folder, kVirtualPath, O_RDONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(fd);
+        ::close(fd);
+    }
+    ::close(folder);
+    ::close(notices);
+}
+
 void BM_VfsOpenClose(benchmark::State& state) {
     ql::VirtualFileSystem vfs;
     addMounts(state, vfs);
@@ -184,6 +212,39 @@ void BM_VfsOpenClose(benchmark::State& state) {
             state.SkipWithError("not opened");
             break;
         }
+    }
+}
+
+// Opening 256 files in turn, each once per round (more files than the file system keeps open).
+void BM_DirectOpenCloseMany(benchmark::State& state) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < kManyFiles; ++i) {
+        paths.push_back(fixture().manyPath(i));
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        int fd = ::open(paths[next].c_str(), O_RDONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(fd);
+        ::close(fd);
+        next = (next + 1) % paths.size();
+    }
+}
+
+void BM_VfsOpenCloseMany(benchmark::State& state) {
+    ql::VirtualFileSystem vfs;
+    addMounts(state, vfs);
+    std::vector<std::string> names;
+    for (int i = 0; i < kManyFiles; ++i) {
+        names.push_back(manyName(i));
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        ql::StreamPtr stream(vfs.open(names[next], 0));
+        if (!stream) {
+            state.SkipWithError("not opened");
+            break;
+        }
+        next = (next + 1) % names.size();
     }
 }
 
@@ -230,7 +291,10 @@ void BM_VfsExistsPresent(benchmark::State& state) {
 BENCHMARK(BM_DirectOpenClose);
 BENCHMARK(BM_DirectOpenStatClose);
 BENCHMARK(BM_DirectOpenCloseNoticeCheck);
+BENCHMARK(BM_DirectOpenAtCloseNoticeCheck);
 BENCHMARK(BM_VfsOpenClose)->Args({0, 0})->Args({50, 0})->Args({50, 1})->ArgNames({"mounts", "packs"});
+BENCHMARK(BM_DirectOpenCloseMany);
+BENCHMARK(BM_VfsOpenCloseMany)->Args({0, 0})->Args({50, 0})->Args({50, 1})->ArgNames({"mounts", "packs"});
 BENCHMARK(BM_DirectStatMissing);
 BENCHMARK(BM_VfsExistsMissing)->Args({0, 0})->Args({50, 0})->Args({50, 1})->ArgNames({"mounts", "packs"});
 BENCHMARK(BM_DirectStatPresent);

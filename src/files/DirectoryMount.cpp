@@ -1,6 +1,8 @@
 #include "files/DirectoryMount.h"
 
+#include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "assets/stream/OpenStream.h"
@@ -89,10 +91,7 @@ bool DirectoryMount::answers(const char* path, std::string& normalized) const {
     return !climbsOut(normalized);
 }
 
-FolderIndex::Entry DirectoryMount::lookup(const std::string& normalized) const {
-    if (!index_) {
-        return FolderIndex::Entry::kUnknown;
-    }
+std::string_view DirectoryMount::insideFolder(const std::string& normalized) const {
     std::string_view inside(normalized);
     if (isAbsolutePath(normalized)) {
         // answers() put it inside the mount point.
@@ -106,7 +105,36 @@ FolderIndex::Entry DirectoryMount::lookup(const std::string& normalized) const {
     if (!inside.empty() && inside.front() == '/') {
         inside.remove_prefix(1);
     }
-    return index_->find(inside);
+    return inside;
+}
+
+FolderIndex::Entry DirectoryMount::lookup(const std::string& normalized) const {
+    if (!index_) {
+        return FolderIndex::Entry::kUnknown;
+    }
+    return index_->find(insideFolder(normalized));
+}
+
+bool DirectoryMount::locateIndexedFile(const std::string& path, std::string& inside, std::string& real) const {
+    std::string p;
+    if (!index_ || !answers(path.c_str(), p)) {
+        return false;
+    }
+    inside.assign(insideFolder(p));
+    real = realPath(p);
+    return !inside.empty();
+}
+
+Stream* DirectoryMount::openIndexedFile(const std::string& inside, const std::string& real, unsigned mode,
+                                        bool throughFolder) {
+    const int folder = throughFolder && index_ ? index_->folderDescriptor() : -1;
+    Stream* stream = folder >= 0 ? openRegularFileAt(folder, inside.c_str(), real.c_str(), mode)
+                                 : openRegularFile(real.c_str(), mode);
+    if (stream && !stream->isOpen()) {
+        delete stream;
+        return nullptr;
+    }
+    return stream;
 }
 
 FolderIndex::Entry DirectoryMount::knownPresence(const std::string& path) {
@@ -114,7 +142,7 @@ FolderIndex::Entry DirectoryMount::knownPresence(const std::string& path) {
     if (!answers(path.c_str(), p)) {
         return FolderIndex::Entry::kNone;
     }
-    return lookup(p);
+    return index_ ? index_->findNoticed(insideFolder(p)) : FolderIndex::Entry::kUnknown;
 }
 
 bool DirectoryMount::exists(const char* path) const {
@@ -185,6 +213,11 @@ Stream* DirectoryMount::openAnswered(const std::string& p, unsigned mode, bool u
         return nullptr;
     }
     return stream;
+}
+
+int DirectoryMount::openIndexedDescriptor(const std::string& inside) {
+    const int folder = index_ ? index_->folderDescriptor() : -1;
+    return folder >= 0 && !inside.empty() ? ::openat(folder, inside.c_str(), O_RDONLY | O_CLOEXEC) : -1;
 }
 
 void DirectoryMount::remove(const char* path) {

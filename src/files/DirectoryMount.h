@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "files/FolderIndex.h"
 #include "files/IMount.h"
@@ -59,8 +60,20 @@ public:
     Stream* openWithoutLookup(const char* path, unsigned mode) override;
     // Read, the stream takes the file's length when first needed (openRegularFile).
     Stream* openKnownFile(const char* path, unsigned mode) override;
-    // From the folder index; kNone for paths the mount refuses.
+    // From the folder index, as far as the notices taken so far tell (FolderIndex::findNoticed); kNone for
+    // paths the mount refuses.
     FolderIndex::Entry knownPresence(const std::string& path) override;
+    // For a path knownPresence gave as kFile: where the file lies below the mount's folder and its real
+    // path; false when the mount does not answer for the path or keeps no index.
+    bool locateIndexedFile(const std::string& path, std::string& inside, std::string& real) const;
+    // Opens (for reading) a file located so; null when it is not there. With `throughFolder`, inside the
+    // folder its index holds open (fewer components for the kernel to walk): only right after the queued
+    // change notices were taken with the index's lock held (FolderIndex::folderDescriptor); else by its real
+    // path.
+    Stream* openIndexedFile(const std::string& inside, const std::string& real, unsigned mode, bool throughFolder);
+    // A descriptor (read only, closed on exec) of a file located so, opened inside the folder its index holds
+    // open, under the same conditions; -1 when that fails.
+    int openIndexedDescriptor(const std::string& inside);
     // unlink of the real path; the result is not reported.
     void remove(const char* path) override;
     std::string realPath(const std::string& path) const override;
@@ -76,6 +89,8 @@ private:
     bool answers(const char* path, std::string& normalized) const;
     // What the index knows of a path `answers` accepted.
     FolderIndex::Entry lookup(const std::string& normalized) const;
+    // Where a path `answers` accepted lies below the mount's folder (the index's path for it).
+    std::string_view insideFolder(const std::string& normalized) const;
     // `known`: what the caller knows is there; kUnknown asks the index when `useIndex`.
     Stream* openAnswered(const std::string& normalized, unsigned mode, bool useIndex, FolderIndex::Entry known);
 

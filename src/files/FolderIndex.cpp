@@ -38,6 +38,7 @@ uint64_t gChanges = 0; // guarded by the watcher's lock
 
 thread_local int tScopeDepth = 0;
 thread_local bool tLocked = false;
+thread_local bool tNoticesTaken = false; // the pending notices were taken since this scope took the lock
 
 // Takes every queued notice and clears the indexes whose folders changed (lock held).
 void drainLocked(Watcher& w) {
@@ -79,12 +80,16 @@ void drainLocked(Watcher& w) {
     }
 }
 
-void lockForLookup() {
+void lockForLookup(bool takeNotices) {
+    Watcher& w = watcher();
     if (!tLocked) {
-        Watcher& w = watcher();
         w.mutex.lock();
         tLocked = true;
+        tNoticesTaken = false;
+    }
+    if (takeNotices && !tNoticesTaken) {
         drainLocked(w);
+        tNoticesTaken = true;
     }
 }
 
@@ -154,13 +159,21 @@ FolderIndex::~FolderIndex() {
         }
     }
     w.all.erase(std::remove(w.all.begin(), w.all.end(), this), w.all.end());
+    if (folder_ >= 0) {
+        ::close(folder_);
+    }
     if (!wasLocked) {
         w.mutex.unlock();
     }
 }
 
 uint64_t FolderIndex::changesSeen() {
-    lockForLookup();
+    lockForLookup(true);
+    return gChanges;
+}
+
+uint64_t FolderIndex::changesNoticed() {
+    lockForLookup(false);
     return gChanges;
 }
 
@@ -172,7 +185,13 @@ void FolderIndex::clearLocked() {
 
 FolderIndex::Entry FolderIndex::find(std::string_view relative) {
     Scope scope;
-    lockForLookup();
+    lockForLookup(true);
+    return findLocked(relative);
+}
+
+FolderIndex::Entry FolderIndex::findNoticed(std::string_view relative) {
+    Scope scope;
+    lockForLookup(false);
     return findLocked(relative);
 }
 
@@ -289,6 +308,13 @@ bool FolderIndex::list(int index) {
     if (std::find(listeners.begin(), listeners.end(), this) == listeners.end()) {
         listeners.push_back(this);
         watches_.push_back(wd);
+    }
+    if (folder.empty()) {
+        // Opened after the watch is in place: while no notice clears the index, this is still the folder.
+        if (folder_ >= 0) {
+            ::close(folder_);
+        }
+        folder_ = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
     DIR* dir = ::opendir(path.c_str());
     if (!dir) {

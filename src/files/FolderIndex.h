@@ -10,11 +10,13 @@ namespace ql {
 // What one real folder holds, learnt folder by folder as lookups reach them, so that asking a folder
 // mount for a file it does not hold costs no system call.
 //
-// Freshness: every folder read is watched through the kernel's change notices (inotify). A lookup first
-// takes the notices queued since the last lookup (one system call for all indexes, however many) and
-// forgets what an index knew of a changed tree, so a change finished before a lookup begins is always
-// seen, whoever made it. Folders that cannot be watched or read, symbolic links and other special entries
-// give kUnknown: the caller then asks the file system as it would without an index.
+// Freshness: every folder read is watched through the kernel's change notices (inotify). `find` first takes
+// the notices queued since the last lookup (one system call for all indexes, however many) and forgets what
+// an index knew of a changed tree, so a change finished before a lookup begins is always seen, whoever made
+// it. `findNoticed` answers from the notices taken so far, without that system call: for callers that take
+// the notices themselves (changesSeen) before relying on an answer a change could overturn. Folders that
+// cannot be watched or read, symbolic links and other special entries give kUnknown: the caller then asks
+// the file system as it would without an index.
 //
 // Threads: all indexes share one lock, taken once per Scope; lookups of any index may come from any thread.
 class FolderIndex {
@@ -35,8 +37,16 @@ public:
     // What is at `relative`, a normalised path inside the folder ("" is the folder itself). Paths with
     // empty, "." or ".." components, or a leading or trailing '/', give kUnknown.
     Entry find(std::string_view relative);
+    // The same, from the notices taken so far (see Freshness).
+    Entry findNoticed(std::string_view relative);
 
     const std::string& root() const { return root_; }
+
+    // The folder itself, opened (as a path handle) when its entries were last read; -1 before that or when
+    // it could not be opened. While changesSeen() stays what it was at a lookup, it is the folder that
+    // lookup described, so opening a file inside it spares the kernel the walk down to the folder. Use it
+    // with the shared lock held (inside a Scope, after a lookup or changesSeen).
+    int folderDescriptor() const { return folder_; }
 
     // Holds the shared lock and takes pending change notices once for every lookup made while it lives;
     // nested scopes on one thread are free. The lock and the notices are taken at the first lookup, so a
@@ -55,6 +65,9 @@ public:
     // Takes the shared lock for the current Scope (and the pending notices), then gives how many times
     // an index has forgotten what it knew: answers remembered from the indexes hold while it stays the same.
     static uint64_t changesSeen();
+    // The same without taking the queued notices first: answers remembered hold as far as the notices taken
+    // so far tell.
+    static uint64_t changesNoticed();
 
 private:
     struct Node {
@@ -76,6 +89,7 @@ private:
     std::vector<Node> nodes_;
     std::vector<uint32_t> slots_; // 0 empty, else node index + 1; a power of two in size
     std::vector<int> watches_;    // watch descriptors this index registered
+    int folder_ = -1;             // see folderDescriptor
 };
 
 } // namespace ql

@@ -44,8 +44,9 @@ public:
     virtual void enumerate(const EnumerateCallback& callback, const char* path, SeenSet* seen) const = 0;
     virtual bool exists(const char* path) const = 0;
     // What the mount holds at a normalised relative path, when it can tell without a system call and the
-    // answer stays true until a folder index changes (FolderIndex::changesSeen) or the mount goes;
-    // kUnknown otherwise (the default).
+    // answer stays true until a folder index changes or the mount goes; kUnknown otherwise (the default).
+    // A folder mount answers from the change notices taken so far (FolderIndex::changesNoticed): a change
+    // made a moment ago counts only once its notice is taken (FolderIndex::changesSeen).
     virtual FolderIndex::Entry knownPresence(const std::string& /*path*/) { return FolderIndex::Entry::kUnknown; }
     // A new stream (owned by the caller) or null.
     virtual Stream* open(const char* path, unsigned mode) = 0;

@@ -1,6 +1,7 @@
 #include "files/VirtualFileSystem.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <unordered_set>
 
 #include "assets/stream/OpenStream.h"
@@ -179,21 +180,36 @@ bool VirtualFileSystem::skipped(const IMount& mount) const {
     return excludeSecondary.load(std::memory_order_relaxed) && mount.parent().lock() == secondary_;
 }
 
-const VirtualFileSystem::KnownPresence* VirtualFileSystem::knownPresenceLocked(const std::string& path) {
-    // Kept to a bounded number of paths; a full table starts again.
-    constexpr size_t kMaxRemembered = 8192;
-    if (path.empty() || isAbsolutePath(path)) {
-        return nullptr;
-    }
-    const uint64_t changes = FolderIndex::changesSeen();
+namespace {
+
+// Remembered paths (presence and open plans) are kept to this many each; a full table starts again.
+constexpr size_t kMaxRemembered = 8192;
+// Files the open plans hold open at most: a few descriptors, for the files opened again and again.
+constexpr size_t kMaxHeldFiles = 32;
+
+} // namespace
+
+void VirtualFileSystem::refreshPresenceLocked(bool takeNotices) {
+    const uint64_t changes = takeNotices ? FolderIndex::changesSeen() : FolderIndex::changesNoticed();
     if (changes != presenceIndexChanges_ || mountsVersion_ != presenceMountsVersion_ ||
-        presencePrimary_ != primary_.get() || presenceSecondary_ != secondary_.get() ||
-        presence_.size() >= kMaxRemembered) {
+        presencePrimary_ != primary_.get() || presenceSecondary_ != secondary_.get()) {
         presence_.clear();
+        openPlans_.clear();
         presenceIndexChanges_ = changes;
         presenceMountsVersion_ = mountsVersion_;
         presencePrimary_ = primary_.get();
         presenceSecondary_ = secondary_.get();
+    }
+}
+
+const VirtualFileSystem::KnownPresence* VirtualFileSystem::knownPresenceLocked(const std::string& path,
+                                                                              bool takeNotices) {
+    if (path.empty() || isAbsolutePath(path)) {
+        return nullptr;
+    }
+    refreshPresenceLocked(takeNotices);
+    if (presence_.size() >= kMaxRemembered) {
+        presence_.clear();
     }
     auto found = presence_.find(path);
     if (found != presence_.end()) {
@@ -264,18 +280,190 @@ Stream* VirtualFileSystem::openInMountKnown(IMount& mount, const std::string& pa
     return openHere(relativePath(p, mp).c_str());
 }
 
+namespace {
+
+// A plain file, or null when it cannot be opened.
+Stream* openPlainOrNull(const char* path, unsigned mode) {
+    Stream* stream = openPlainFile(0, path, mode, 0);
+    if (stream && !stream->isOpen()) {
+        delete stream;
+        return nullptr;
+    }
+    return stream;
+}
+
+} // namespace
+
+VirtualFileSystem::OpenPlan VirtualFileSystem::makeOpenPlanLocked(const char* path, bool exclude) {
+    using Entry = FolderIndex::Entry;
+    OpenPlan plan;
+    plan.excludedSecondary = exclude;
+    std::string p = normalizedPath(path);
+    if (isArchivePath(p)) {
+        return plan;
+    }
+    const KnownPresence* known = knownPresenceLocked(p, false);
+    if (!known) {
+        return plan;
+    }
+    // The first place `openAskingMounts` would try, in the same order: the listed mounts that may hold a
+    // file (last first), then the secondary and the primary mount.
+    const size_t count = mounts_.size();
+    auto holdsNoFile = [](Entry entry) { return entry == Entry::kNone || entry == Entry::kFolder; };
+    IMount* first = nullptr;
+    Entry entry = Entry::kUnknown;
+    for (uint32_t i : known->readable) {
+        if (!skipped(*mounts_[i])) {
+            first = mounts_[i].get();
+            entry = known->entries[i];
+            break;
+        }
+    }
+    // A folder mount passed over on the way could hold a file made there a moment ago, whose notice is
+    // not taken yet: it would be served instead. Packs do not change.
+    auto passedOver = [&](size_t i) { return !skipped(*mounts_[i]) && !mounts_[i]->isArchive(); };
+    size_t firstListed = count; // the slot of `first` among the listed mounts, or past them
+    if (first) {
+        for (firstListed = count; firstListed-- > 0 && mounts_[firstListed].get() != first;) {
+        }
+    }
+    for (size_t i = count; i-- > 0 && i != firstListed;) {
+        plan.takeNotices = plan.takeNotices || (holdsNoFile(known->entries[i]) && passedOver(i));
+    }
+    if (!first && !exclude && secondary_ && !holdsNoFile(known->entries[count])) {
+        first = secondary_.get();
+        entry = known->entries[count];
+    }
+    if (!first && !holdsNoFile(known->entries[count + 1])) {
+        first = primary_.get();
+        entry = known->entries[count + 1];
+        plan.takeNotices = plan.takeNotices || (!exclude && secondary_);
+    }
+    if (!first) {
+        plan.kind = OpenPlan::Kind::kPlain;
+        return plan;
+    }
+    if (entry != Entry::kFile) {
+        return plan;
+    }
+    if (first->isArchive()) {
+        plan.kind = OpenPlan::Kind::kKnown;
+        plan.mount = first;
+        plan.normalized = std::move(p);
+        return plan;
+    }
+    auto* directory = dynamic_cast<DirectoryMount*>(first);
+    if (directory && directory->locateIndexedFile(p, plan.inside, plan.real)) {
+        plan.kind = OpenPlan::Kind::kIndexed;
+        plan.directory = directory;
+    }
+    return plan;
+}
+
+void VirtualFileSystem::HeldFile::release() {
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+        --*count;
+    }
+}
+
+VirtualFileSystem::HeldFile& VirtualFileSystem::HeldFile::operator=(HeldFile&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd = other.fd;
+        count = other.count;
+        other.fd = -1;
+    }
+    return *this;
+}
+
+VirtualFileSystem::OpenPlan& VirtualFileSystem::openPlanLocked(const char* path, bool exclude) {
+    auto it = openPlans_.find(std::string_view(path));
+    if (it == openPlans_.end() || it->second.excludedSecondary != exclude) {
+        if (openPlans_.size() >= kMaxRemembered) {
+            openPlans_.clear();
+        }
+        it = openPlans_.insert_or_assign(std::string(path), makeOpenPlanLocked(path, exclude)).first;
+    }
+    return it->second;
+}
+
+Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, OpenPlan::Kind& next) {
+    next = OpenPlan::Kind::kAskMounts;
+    const bool exclude = excludeSecondary.load(std::memory_order_relaxed);
+    refreshPresenceLocked(false);
+    OpenPlan* plan = &openPlanLocked(path, exclude);
+    // An answer a change made a moment ago could overturn waits for the queued notices: a file from a folder
+    // (it may have gone, or become a folder, or a folder mount passed over may have one now), and "no mount
+    // holds it". A file in a pack that no folder mount comes before needs none.
+    const bool exact = plan->kind == OpenPlan::Kind::kIndexed || plan->takeNotices ||
+                       plan->kind == OpenPlan::Kind::kPlain;
+    if (exact) {
+        const uint64_t before = presenceIndexChanges_;
+        refreshPresenceLocked(true);
+        if (presenceIndexChanges_ != before) {
+            plan = &openPlanLocked(path, exclude);
+        }
+    }
+    switch (plan->kind) {
+    case OpenPlan::Kind::kIndexed: {
+        // No notice came since the plan was made: the file at the path is the one held, if any. A path opened
+        // again keeps its file open, and each open takes a duplicate instead of walking the path again.
+        if (plan->held.fd < 0 && plan->opens > 0 && heldFiles_ < kMaxHeldFiles) {
+            plan->held.fd = plan->directory->openIndexedDescriptor(plan->inside);
+            if (plan->held.fd >= 0) {
+                plan->held.count = &heldFiles_;
+                ++heldFiles_;
+            }
+        }
+        plan->opens += plan->opens < 2 ? 1 : 0;
+        if (plan->held.fd >= 0) {
+            const int fd = ::fcntl(plan->held.fd, F_DUPFD_CLOEXEC, 0);
+            if (fd >= 0) {
+                return openRegularFileFrom(fd, plan->real.c_str(), mode);
+            }
+        }
+        return plan->directory->openIndexedFile(plan->inside, plan->real, mode, true);
+    }
+    case OpenPlan::Kind::kKnown:
+        return openInMountKnown(*plan->mount, plan->normalized, mode, true, FolderIndex::Entry::kFile);
+    case OpenPlan::Kind::kPlain:
+        next = OpenPlan::Kind::kPlain;
+        return nullptr;
+    case OpenPlan::Kind::kAskMounts:
+        break;
+    }
+    return nullptr;
+}
+
 Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
     if (!path) {
         return nullptr;
     }
-    auto plainFile = [&]() -> Stream* {
-        Stream* stream = openPlainFile(0, path, mode, 0);
-        if (stream && !stream->isOpen()) {
-            delete stream;
-            return nullptr;
+    if ((mode & StreamMode::kWrite) == 0) {
+        // Reading: through the plan for the path (OpenPlan); what it leaves goes to the mounts in turn.
+        OpenPlan::Kind next = OpenPlan::Kind::kAskMounts;
+        {
+            std::shared_ptr<IMount> primary = primary_;
+            if (!primary) {
+                return openPlainOrNull(path, mode);
+            }
+            FolderIndex::Scope indexScope;
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (Stream* stream = openPlannedLocked(path, mode, next)) {
+                return stream;
+            }
         }
-        return stream;
-    };
+        if (next == OpenPlan::Kind::kPlain) {
+            return openPlainOrNull(path, mode);
+        }
+    }
+    return openAskingMounts(path, mode);
+}
+
+Stream* VirtualFileSystem::openAskingMounts(const char* path, unsigned mode) {
+    auto plainFile = [&]() -> Stream* { return openPlainOrNull(path, mode); };
     std::shared_ptr<IMount> primary = primary_;
     if (!primary) {
         return plainFile();
@@ -299,7 +487,7 @@ Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
     FolderIndex::Scope indexScope;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        const KnownPresence* known = mounts_.empty() && !secondary ? nullptr : knownPresenceLocked(p);
+        const KnownPresence* known = mounts_.empty() && !secondary ? nullptr : knownPresenceLocked(p, true);
         auto tryMount = [&](size_t i) -> Stream* {
             const std::shared_ptr<IMount>& mount = mounts_[i];
             if (skipped(*mount)) {
@@ -362,7 +550,7 @@ bool VirtualFileSystem::exists(const char* path) {
     }
     FolderIndex::Scope indexScope;
     std::lock_guard<std::mutex> lock(mutex_);
-    const KnownPresence* known = knownPresenceLocked(p);
+    const KnownPresence* known = knownPresenceLocked(p, true);
     auto holds = [&](size_t slot, const IMount& mount) {
         switch (known ? known->entries[slot] : FolderIndex::Entry::kUnknown) {
         case FolderIndex::Entry::kNone:

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,12 +24,22 @@
 // `open` asks the mount list from the last added to the first, then the secondary and the primary mount,
 // then the plain file system.
 //
+// Reading, `open` keeps per path (as the caller wrote it) which mount serves it, while the folder indexes
+// and the mounts stay the same. A file from a folder mount is opened after the change notices queued so far
+// are taken (one system call), so whatever changed before the call began is seen, and it is opened inside
+// the folder the mount's index holds open. A path opened more than once keeps its file open (a few per file
+// system) and later opens take a duplicate of that descriptor for as long as no notice comes: no change in
+// the watched folders means the path still names that file. Like the indexes, this does not see changes
+// above a mount's folder (an enclosing folder renamed, its permissions changed, a file system mounted over it).
+//
 // Threads: one non-recursive mutex guards the mount list and the named-mount map; it is held while a
 // listed mount is asked, so mounts and enumerate callbacks must not call back into an operation that takes
 // it. The default-mount pointers, the listeners and the set of opened packs are changed only on the main
 // thread (start-up and content update); `excludeSecondary` may be flipped at any time.
 
 namespace ql {
+
+class DirectoryMount;
 
 // Told of mounts added to and removed from a file system.
 class MountListener {
@@ -138,7 +150,60 @@ private:
         std::vector<FolderIndex::Entry> entries; // each listed mount, then the secondary and the primary
         std::vector<uint32_t> readable;          // the listed mounts, last first, that may hold a file there
     };
-    const KnownPresence* knownPresenceLocked(const std::string& path);
+    // `takeNotices`: take the queued change notices first (FolderIndex::changesSeen), else answer from those
+    // taken so far (FolderIndex::changesNoticed).
+    const KnownPresence* knownPresenceLocked(const std::string& path, bool takeNotices);
+    // Forgets what knownPresenceLocked and the open plans remember when a folder index changed or the mounts
+    // are no longer the same; `takeNotices` as above.
+    void refreshPresenceLocked(bool takeNotices);
+
+    // A descriptor closed with its holder, counted in `count` (the file system's heldFiles_).
+    struct HeldFile {
+        int fd = -1;
+        size_t* count = nullptr;
+        HeldFile() = default;
+        HeldFile(HeldFile&& other) noexcept : fd(other.fd), count(other.count) { other.fd = -1; }
+        HeldFile& operator=(HeldFile&& other) noexcept;
+        HeldFile(const HeldFile&) = delete;
+        HeldFile& operator=(const HeldFile&) = delete;
+        ~HeldFile() { release(); }
+        void release();
+    };
+
+    // How `open` serves a path for reading, worked out once from what the mounts hold there (the same order
+    // as asking them in turn) and kept while that stays true. Keyed by the path as the caller wrote it.
+    struct OpenPlan {
+        enum class Kind : uint8_t {
+            kAskMounts, // something the plan cannot settle: ask the mounts in turn
+            kIndexed,   // a file a folder index saw: `directory` opens it
+            kKnown,     // a file another mount (a pack) holds: `mount` opens it
+            kPlain,     // no mount holds it: the plain file system
+        };
+        Kind kind = Kind::kAskMounts;
+        bool excludedSecondary = false; // excludeSecondary when made
+        bool takeNotices = false;       // a folder mount is passed over on the way to the file
+        IMount* mount = nullptr;
+        DirectoryMount* directory = nullptr;
+        std::string normalized; // kKnown: the normalised path
+        std::string inside;     // kIndexed: the file below the mount's folder
+        std::string real;       // kIndexed: its real path
+        // kIndexed, opened more than once: the file held open while no change notice comes, each open
+        // served by a duplicate of it (see openPlannedLocked).
+        HeldFile held;
+        uint32_t opens = 0;
+    };
+    OpenPlan makeOpenPlanLocked(const char* path, bool exclude);
+    OpenPlan& openPlanLocked(const char* path, bool exclude);
+    // Serves a read through its plan. kPlain, or `kAskMounts` for whatever the plan could not open, is left
+    // to the caller in `next`.
+    Stream* openPlannedLocked(const char* path, unsigned mode, OpenPlan::Kind& next);
+    // `open` asking every mount in turn.
+    Stream* openAskingMounts(const char* path, unsigned mode);
+
+    struct PathHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
 
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<IMount>> mounts_;
@@ -154,6 +219,8 @@ private:
     const IMount* presencePrimary_ = nullptr;
     const IMount* presenceSecondary_ = nullptr;
     std::unordered_map<std::string, KnownPresence> presence_;
+    size_t heldFiles_ = 0; // descriptors the open plans hold (at most kMaxHeldFiles); outlives them
+    std::unordered_map<std::string, OpenPlan, PathHash, std::equal_to<>> openPlans_;
 };
 
 // Whether a file exists: a pack mount holds the path (packs mounted from the secondary mount only when

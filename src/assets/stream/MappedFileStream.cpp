@@ -66,6 +66,22 @@ MappedFileStream::MappedFileStream(const char* realPath, unsigned mode, KnownReg
     }
 }
 
+MappedFileStream::MappedFileStream(int folder, const char* relative, const char* realPath, unsigned mode,
+                                   KnownRegularFile)
+    : Stream(realPath ? realPath : "", mode & ~StreamMode::kWrite) {
+    writable_ = (mode & StreamMode::kWritableMapping) != 0;
+    if (openFileAt(folder, relative, realPath)) {
+        sizeKnown_ = false; // taken at the first use
+    }
+}
+
+MappedFileStream::MappedFileStream(OpenDescriptor file, const char* realPath, unsigned mode, KnownRegularFile)
+    : Stream(realPath ? realPath : "", mode & ~StreamMode::kWrite) {
+    writable_ = (mode & StreamMode::kWritableMapping) != 0;
+    fd_ = file.fd;
+    sizeKnown_ = fd_ < 0; // taken at the first use
+}
+
 MappedFileStream::~MappedFileStream() { closeFile(); }
 
 bool MappedFileStream::openFile(const char* realPath, bool writing) {
@@ -77,6 +93,20 @@ bool MappedFileStream::openFile(const char* realPath, bool writing) {
     if (fd_ < 0) {
         if (writing || errno != ENOENT) {
             reportSystemFailure("open", realPath);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool MappedFileStream::openFileAt(int folder, const char* relative, const char* realPath) {
+    if (folder < 0 || !relative || !*relative) {
+        return false;
+    }
+    fd_ = ::openat(folder, relative, O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        if (errno != ENOENT) {
+            reportSystemFailure("open", realPath ? realPath : relative);
         }
         return false;
     }

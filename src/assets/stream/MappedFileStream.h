@@ -34,6 +34,15 @@ public:
     MappedFileStream(const char* realPath, unsigned mode, uint64_t length);
     // Reading only (write modes open as the constructor above, with length 0).
     MappedFileStream(const char* realPath, unsigned mode, KnownRegularFile);
+    // The same, reading only, with the file opened as `relative` inside the open folder `folder` (a
+    // descriptor the caller keeps open); `realPath` names the same file for the stream and for reports.
+    MappedFileStream(int folder, const char* relative, const char* realPath, unsigned mode, KnownRegularFile);
+    // The same, reading only, over a descriptor of the file already open for reading, which the stream
+    // takes over (and closes).
+    struct OpenDescriptor {
+        int fd;
+    };
+    MappedFileStream(OpenDescriptor file, const char* realPath, unsigned mode, KnownRegularFile);
     ~MappedFileStream() override;
 
     uint64_t position() const override { return position_; }
@@ -51,6 +60,8 @@ public:
 private:
     // Opens the file; false (stream closed) when that fails.
     bool openFile(const char* realPath, bool writing);
+    // Opens the file for reading at `relative` inside `folder`; false (stream closed) when that fails.
+    bool openFileAt(int folder, const char* relative, const char* realPath);
     // For reading; with `checkKind`, the length is taken and anything but a regular file closed now.
     void openForReading(const char* realPath, bool checkKind);
     void openForWriting(const char* realPath, uint64_t length);

@@ -34,6 +34,15 @@ Stream* openRegularFile(const char* realPath, unsigned mode) {
     return new MappedFileStream(realPath, mode, MappedFileStream::KnownRegularFile{});
 }
 
+Stream* openRegularFileAt(int folder, const char* relative, const char* realPath, unsigned mode) {
+    return new MappedFileStream(folder, relative, realPath, mode, MappedFileStream::KnownRegularFile{});
+}
+
+Stream* openRegularFileFrom(int fd, const char* realPath, unsigned mode) {
+    return new MappedFileStream(MappedFileStream::OpenDescriptor{fd}, realPath, mode,
+                                MappedFileStream::KnownRegularFile{});
+}
+
 int openStreamInto(StreamPtr& handle, const char* path, unsigned mode, uint64_t size) {
     handle.reset();
     if (!path) {

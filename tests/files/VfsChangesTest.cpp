@@ -1,0 +1,220 @@
+// What `open` and `exists` serve while the mounted folders change under them (plain system calls, as
+// another program would make them): every change finished before a call is seen by it, including files
+// opened again and again, which the file system keeps open between calls.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "FilesTestSupport.h"
+#include "assets/stream/OpenStream.h"
+#include "files/FolderIndex.h"
+#include "files/VirtualFileSystem.h"
+
+namespace ql {
+namespace {
+
+using test::putFile;
+using test::TempDir;
+
+std::string contentsOf(Stream* raw) {
+    StreamPtr stream(raw);
+    if (!Stream::isOpen(stream)) {
+        return "<none>";
+    }
+    const MappedBuffer& bytes = stream->contents();
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.length());
+}
+
+// Writes a new file beside `path` and renames it over: the path names another file from then on.
+void replaceFile(const std::string& path, const std::string& bytes) {
+    putFile(path + ".new", bytes);
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+}
+
+// Rewrites the file in place (the same file, new bytes).
+void rewriteFile(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+std::string numbered(const char* prefix, int i) {
+    std::string text(prefix);
+    text += std::to_string(i);
+    return text;
+}
+
+size_t openDescriptors() {
+    size_t count = 0;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (::readdir(dir)) {
+            ++count;
+        }
+        ::closedir(dir);
+    }
+    return count;
+}
+
+// A bundle as the primary mount, a documents folder as the secondary and 50 folder mounts listed, each
+// asked before the bundle; `mod` is the one listed last (asked first).
+struct MountedFolders {
+    TempDir dir;
+    std::string bundle = dir.file("bundle");
+    std::string documents = dir.file("documents");
+    std::string mod = dir.file("mod49");
+    VirtualFileSystem vfs;
+
+    explicit MountedFolders(int listed) {
+        ::mkdir(bundle.c_str(), 0700);
+        ::mkdir(documents.c_str(), 0700);
+        vfs.setPrimary(bundle);
+        vfs.setSecondary(documents);
+        for (int i = 0; i < listed; ++i) {
+            const std::string name = numbered("mod", i);
+            ::mkdir(dir.file(name).c_str(), 0700);
+            vfs.addDirectory(dir.file(name), name);
+        }
+    }
+};
+
+// Each step changes the folders and at once asks for the one path, twice (the second open may be served
+// from the file kept open by the first); many rounds, so that a change is never waited for by luck.
+TEST(VfsChanges, EveryChangeIsSeenByTheNextOpenAndExists) {
+    for (const int listed : {0, 50}) {
+        SCOPED_TRACE(listed);
+        MountedFolders m(listed);
+        const std::string inBundle = m.bundle + "/data/level.txt";
+        const std::string inDocuments = m.documents + "/data/level.txt";
+        const std::string inMod = m.mod + "/data/level.txt";
+        const bool hasMod = listed > 0;
+        for (int round = 0; round < 40; ++round) {
+            SCOPED_TRACE(round);
+            const std::string r = std::to_string(round);
+            const struct {
+                const char* what;
+                std::function<void()> change;
+                const char* expected; // "<none>": no stream
+                bool exists;
+            } steps[] = {
+                {"made in the bundle", [&] { putFile(inBundle, "bundle" + r); }, "bundle", true},
+                {"rewritten in place", [&] { rewriteFile(inBundle, "rewritten" + r); }, "rewritten", true},
+                {"replaced by another file", [&] { replaceFile(inBundle, "replaced" + r); }, "replaced", true},
+                {"made in documents, over the bundle's", [&] { putFile(inDocuments, "documents" + r); },
+                 "documents", true},
+                {"made in the first listed mount", [&] { putFile(hasMod ? inMod : inDocuments, "mod" + r); },
+                 "mod", true},
+                {"removed there", [&] { ::unlink((hasMod ? inMod : inDocuments).c_str()); },
+                 hasMod ? "documents" : "replaced", true},
+                {"removed from documents", [&] { ::unlink(inDocuments.c_str()); }, "replaced", true},
+                {"removed from the bundle", [&] { ::unlink(inBundle.c_str()); }, "<none>", false},
+                {"a folder in its place", [&] { ::mkdir(inBundle.c_str(), 0700); }, "<none>", true},
+                {"the folder gone", [&] { ::rmdir(inBundle.c_str()); }, "<none>", false},
+            };
+            for (const auto& step : steps) {
+                SCOPED_TRACE(step.what);
+                step.change();
+                for (int again = 0; again < 2; ++again) {
+                    const std::string expected = step.expected;
+                    EXPECT_EQ(contentsOf(m.vfs.open("data/level.txt", 0)),
+                              expected == "<none>" ? expected : expected + r);
+                    EXPECT_EQ(m.vfs.exists("data/level.txt"), step.exists);
+                }
+            }
+        }
+    }
+}
+
+// The bundle's folder renamed away and a new one made in its place: files open from the new folder.
+TEST(VfsChanges, AMountFolderReplacedServesTheNewFolder) {
+    MountedFolders m(3);
+    putFile(m.bundle + "/data/level.txt", "old");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(contentsOf(m.vfs.open("data/level.txt", 0)), "old");
+    }
+    ASSERT_EQ(std::rename(m.bundle.c_str(), (m.bundle + ".old").c_str()), 0);
+    EXPECT_EQ(m.vfs.open("data/level.txt", 0), nullptr);
+    putFile(m.bundle + "/data/level.txt", "new");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(contentsOf(m.vfs.open("data/level.txt", 0)), "new");
+    }
+}
+
+// Files opened again and again stay open between calls, but only a few of them, and none outlives the
+// file system.
+TEST(VfsChanges, FilesKeptOpenAreFewAndGoWithTheFileSystem) {
+    TempDir dir;
+    for (int i = 0; i < 100; ++i) {
+        putFile(dir.file(numbered("bundle/f", i)), std::to_string(i));
+    }
+    {
+        FolderIndex first(dir.file("bundle")); // the process's one change-notice queue opens once and stays
+    }
+    const size_t before = openDescriptors();
+    {
+        VirtualFileSystem vfs;
+        vfs.setPrimary(dir.file("bundle"));
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int i = 0; i < 100; ++i) {
+                ASSERT_EQ(contentsOf(vfs.open(numbered("f", i), 0)), std::to_string(i));
+            }
+        }
+        const size_t held = openDescriptors() - before;
+        EXPECT_GT(held, 1u);
+        EXPECT_LE(held, 40u);
+    }
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+// Threads opening and testing paths while another one replaces and removes the files: every answer is one
+// the folders held at some moment, and nothing is served from a file removed before the call began.
+TEST(VfsChanges, ThreadsOpenWhileTheFilesChange) {
+    MountedFolders m(5);
+    for (int i = 0; i < 4; ++i) {
+        putFile(m.bundle + numbered("/f", i), "bundle");
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::thread changer([&] {
+        for (int round = 0; round < 300; ++round) {
+            const std::string path = m.mod + numbered("/f", round % 4);
+            putFile(path, "mod");
+            ::unlink(path.c_str());
+        }
+        done = true;
+    });
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t) {
+        readers.emplace_back([&, t] {
+            for (int i = 0; !done || i < 200; ++i) {
+                const std::string path = numbered("f", (i + t) % 4);
+                const std::string got = contentsOf(m.vfs.open(path, 0));
+                if (got != "bundle" && got != "mod" && got != "") { // "" : opened just as it was emptied
+                    ++wrong;
+                }
+                if (!m.vfs.exists(path)) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    changer.join();
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(contentsOf(m.vfs.open("f0", 0)), "bundle");
+}
+
+} // namespace
+} // namespace ql
