@@ -7,6 +7,7 @@
 #include "ui/BattleModePanel.h"
 #include "ui/Button.h"
 #include "ui/ClipSlot.h"
+#include "ui/ColorTransform.h"
 #include "ui/EventProgressWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/OfferCard.h"
@@ -68,6 +69,7 @@ struct StageWidgetShelf::State {
     std::unique_ptr<ql::ClipController> controller;
     std::unique_ptr<ql::TextBinding> binding;
     std::unique_ptr<ql::OffscreenImage> image;
+    long long imagePixels = -1;
     ql::ScalableWidget* wrapped = nullptr;
     int toggleFrame = -1;
     bool badge = false;
@@ -169,6 +171,14 @@ StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<S
         ql::MovieClip* shown = triple.get();
         s.image = ql::createOffscreenImage(std::move(triple));
         s.wrapped = ql::wrapNamedInstance(*shown, ql::String(ql::screen_parts::kTripleSlots[0]), true);
+        // The image stands left of the cards, four times its size and tinted, drawn from its texture.
+        s.image->setPosition(kImageX, kImageY);
+        s.image->setScale(kImageScale);
+        ql::ColorTransform tint;
+        tint.multiplyGreen = 128;
+        tint.multiplyBlue = 200;
+        s.image->setColorTransform(tint);
+        root.addChild(s.image.get());
     }
     // The battle mode panel of a duel of four, the local player second.
     s.modePanel = std::make_unique<ql::BattleModePanel>();
@@ -204,7 +214,8 @@ StageWidgetShelf::~StageWidgetShelf() {
         s.sourcePanel->removeFromParent();
     }
     for (ql::DisplayObject* shown : std::initializer_list<ql::DisplayObject*>{
-             s.card.get(), s.copyCard.get(), s.event.get(), s.modePanel.get(), s.list.get(), s.holder.get(), s.toggle.get()}) {
+             s.card.get(), s.copyCard.get(), s.event.get(), s.modePanel.get(), s.list.get(), s.holder.get(), s.toggle.get(),
+             s.image.get()}) {
         if (shown != nullptr) {
             shown->removeFromParent();
         }
@@ -222,6 +233,9 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
     }
     if (s.binding != nullptr) {
         s.binding->update();
+    }
+    if (s.image != nullptr) {
+        s.image->update(dt);
     }
     if (popups == nullptr || frames < 8) {
         return;
@@ -317,6 +331,20 @@ void StageWidgetShelf::countPixels(const uint8_t* rgba, int width, int height) {
             s.facePixels += std::abs(p[0] - 214) <= 2 && std::abs(p[1] - 232) <= 2 && std::abs(p[2] - 250) <= 2 ? 1 : 0;
         }
     }
+    // The off-screen image's tinted square (the white of its parts through the tint) in its box.
+    if (s.image != nullptr) {
+        s.imagePixels = 0;
+        const ql::QuadRect box = s.image->getStageBounds();
+        for (int y = static_cast<int>(box.top); y < static_cast<int>(std::ceil(box.bottom)); ++y) {
+            for (int x = static_cast<int>(box.left); x < static_cast<int>(std::ceil(box.right)); ++x) {
+                if (x < 0 || y < 0 || x >= width || y >= height) {
+                    continue;
+                }
+                const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+                s.imagePixels += p[0] >= 230 && p[1] >= 105 && p[1] <= 145 && p[2] >= 175 && p[2] <= 215 ? 1 : 0;
+            }
+        }
+    }
 }
 
 std::string StageWidgetShelf::summary() const {
@@ -337,6 +365,16 @@ std::string StageWidgetShelf::summary() const {
                   s.source.presses, s.modeRows, s.modeTitle.c_str(), s.toggle != nullptr ? s.toggle->getCurrentFrame() : -1,
                   s.badge ? ", a gold badge" : "");
     std::string text = line;
+    if (s.image != nullptr) {
+        char image[160];
+        std::snprintf(image, sizeof image, "; an off-screen image of its parts drawn %d time(s) into its texture",
+                      s.image->renderCount());
+        text += image;
+        if (s.imagePixels >= 0) {
+            std::snprintf(image, sizeof image, ", %lld tinted pixels shown", s.imagePixels);
+            text += image;
+        }
+    }
     if (s.facePixels >= 0) {
         char pixels[64];
         std::snprintf(pixels, sizeof pixels, "; %lld card face pixels", s.facePixels);
