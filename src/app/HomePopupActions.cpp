@@ -60,10 +60,14 @@ bool openCombinedEntryPopup(int32_t listIndex, HomeMode* home) {
     for (const auto& slot : tier->slots) {
         const RewardEntry* reward = slot != nullptr ? slot->reward.get() : nullptr;
         rewards.push_back({reward != nullptr ? reward->type : 0, reward != nullptr ? reward->value : 0,
-                           reward != nullptr && rewardEvaluateFor(*reward, logic)});
+                           reward != nullptr && rewardEvaluateFor(*reward, logic),
+                           reward != nullptr ? reward->row : nullptr});
     }
     auto popup = std::make_unique<CombinedEntryPopup>(listIndex, std::move(rewards));
     popup->setHome(home);
+    // It follows the model: its views are refreshed with the lists and the panels of their rows.
+    popup->modelLink().link(home->getListener(), *popup, *popup);
+    popup->modelLink().linkRewardViews(*popup);
     return popups->showPopup(std::move(popup), true, false, true);
 }
 
