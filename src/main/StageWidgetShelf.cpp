@@ -84,6 +84,9 @@ struct StageWidgetShelf::State {
     ql::OverlayWidget* overlay = nullptr;
     bool overlayShown = false;
     bool overlayRemoved = false;
+    int watchedWithCard = -1;     // objects the popup manager watched while the copy card was followed
+    int watchedAfterCard = -1;    // and after the card went away
+    int overlaysAfterCard = -1;
     bool tooltipShown = false;
     long long facePixels = -1;
     std::string listOrder;
@@ -204,7 +207,9 @@ StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<S
     }
     s.modePanel->setPosition(kCardX + 200.0f, kCardY - 330.0f);
     root.addChild(s.modePanel.get());
-    ql::setOverlayHooks({[] { return 0u; }, [&s](ql::DisplayObject* target) { return target == s.card.get(); }, nullptr});
+    ql::setOverlayHooks({[] { return 0u; },
+                         [&s](ql::DisplayObject* target) { return target == s.card.get() || target == s.copyCard.get(); },
+                         nullptr});
 }
 
 StageWidgetShelf::~StageWidgetShelf() {
@@ -312,6 +317,19 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
         s.sourcePanel->removeFromParent();
         s.sourcePanel.reset();
     }
+    if (frame == 9 && s.copyCard != nullptr) {
+        // An overlay over the copy card; next frame the card leaves the shelf and the overlay goes with it.
+        if (ql::showOverlay(3, false, s.copyCard.get()) != nullptr) {
+            s.watchedWithCard = popups->watchedCount();
+        }
+    }
+    if (frame == 10 && s.copyCard != nullptr && s.watchedWithCard >= 0) {
+        s.copyCard->removeFromParent();
+        popups->objectGone(s.copyCard.get());
+        s.copyCard.reset();
+        s.watchedAfterCard = popups->watchedCount();
+        s.overlaysAfterCard = popups->overlayCount();
+    }
     if (frame == 6 && s.overlay != nullptr) {
         s.overlayRemoved = ql::removeFromRendererOverlay(*popups, s.overlay);
         s.overlay = nullptr;
@@ -365,6 +383,13 @@ std::string StageWidgetShelf::summary() const {
                   s.source.presses, s.modeRows, s.modeTitle.c_str(), s.toggle != nullptr ? s.toggle->getCurrentFrame() : -1,
                   s.badge ? ", a gold badge" : "");
     std::string text = line;
+    if (s.watchedWithCard >= 0) {
+        char followed[160];
+        std::snprintf(followed, sizeof followed,
+                      "; an overlay following the copy card (%d object(s) watched), gone with the card (%d watched, %d overlay(s))",
+                      s.watchedWithCard, s.watchedAfterCard, s.overlaysAfterCard);
+        text += followed;
+    }
     if (s.image != nullptr) {
         char image[160];
         std::snprintf(image, sizeof image, "; an off-screen image of its parts drawn %d time(s) into its texture",
