@@ -16,6 +16,42 @@ CombinedEntryPopup::CombinedEntryPopup(int32_t listIndex, std::vector<Reward> re
     for (size_t i = 0; i < rewards_.size(); ++i) {
         addIdButton(*this, kFirstRewardButton + static_cast<int>(i));
     }
+    // The entries first: the views point into them.
+    entries_.reserve(rewards_.size());
+    for (const Reward& reward : rewards_) {
+        entries_.emplace_back(reward.type, reward.amount, reward.row, 0);
+    }
+    views_.reserve(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        views_.emplace_back(&entries_[i], 0);
+        views_.back().placeInSlot(static_cast<int32_t>(i), kSlotSize);
+    }
+    refreshes_.assign(views_.size(), 0);
+}
+
+void CombinedEntryPopup::refreshList(int32_t index) {
+    for (size_t i = 0; i < refreshes_.size(); ++i) {
+        if (index < 0 || static_cast<size_t>(index) == i) {
+            ++refreshes_[i];
+        }
+    }
+}
+
+std::vector<const RewardItemView*> CombinedEntryPopup::rewardViews() const {
+    std::vector<const RewardItemView*> views;
+    views.reserve(views_.size());
+    for (const RewardItemView& view : views_) {
+        views.push_back(&view);
+    }
+    return views;
+}
+
+void CombinedEntryPopup::refreshRewardView(const RewardItemView& view) {
+    for (size_t i = 0; i < views_.size(); ++i) {
+        if (&views_[i] == &view) {
+            ++refreshes_[i];
+        }
+    }
 }
 
 void CombinedEntryPopup::onActionButton(Button*, int id) {

@@ -193,6 +193,7 @@ bool GameInstance::start(const ConfigBase* config) {
     registerOptionsPanelKind();
     registerRowPopupKinds();
     registerRevealPopupKind();
+    installClipCueSounds();
     if (!popupRequest_) {
         popupRequest_ = [](int kind) { showPopupOfKind(kind); };
     }

@@ -1,6 +1,7 @@
 #include "app/HomePopupActions.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/CombinedChoicePopup.h"
@@ -21,6 +22,7 @@
 #include "home/HomeLogic.h"
 #include "home/RewardLists.h"
 #include "ui/PopupManager.h"
+#include "ui/ScreenRecords.h"
 
 namespace ql {
 
@@ -59,11 +61,19 @@ bool openCombinedEntryPopup(int32_t listIndex, HomeMode* home) {
     std::vector<CombinedEntryPopup::Reward> rewards;
     for (const auto& slot : tier->slots) {
         const RewardEntry* reward = slot != nullptr ? slot->reward.get() : nullptr;
-        rewards.push_back({reward != nullptr ? reward->type : 0, reward != nullptr ? reward->value : 0,
-                           reward != nullptr && rewardEvaluateFor(*reward, logic)});
+        // The amount: the slot's own when it carries one, else the reward's value (0 without either).
+        const int32_t amount = getOptionalValue(slot != nullptr && slot->hasAmount ? std::optional<int32_t>(slot->amount) : std::nullopt,
+                                                reward != nullptr ? std::optional<int32_t>(reward->value) : std::nullopt,
+                                                std::nullopt);
+        rewards.push_back({reward != nullptr ? reward->type : 0, amount,
+                           reward != nullptr && rewardEvaluateFor(*reward, logic),
+                           reward != nullptr ? reward->row : nullptr});
     }
     auto popup = std::make_unique<CombinedEntryPopup>(listIndex, std::move(rewards));
     popup->setHome(home);
+    // It follows the model: its views are refreshed with the lists and the panels of their rows.
+    popup->modelLink().link(home->getListener(), *popup, *popup);
+    popup->modelLink().linkRewardViews(*popup);
     return popups->showPopup(std::move(popup), true, false, true);
 }
 

@@ -62,6 +62,21 @@ const RewardItemView* findSameRowView(const std::vector<const RewardItemView*>& 
     return nullptr;
 }
 
+std::function<void(const void*)> rowRewardViewHandler(IRewardViewList* owner) {
+    return [owner](const void* row) {
+        if (owner == nullptr || row == nullptr) {
+            return;
+        }
+        // A view of the row, to look for the popup's view of the same row (only read).
+        RewardEntry probe;
+        probe.row = const_cast<GameData*>(static_cast<const GameData*>(row));
+        const RewardItemView wanted(&probe, 0);
+        if (const RewardItemView* view = findSameRowView(owner->rewardViews(), wanted)) {
+            owner->refreshRewardView(*view);
+        }
+    };
+}
+
 std::function<void()> stampActivityTime(MessageManager* manager) {
     return [manager] {
         if (manager != nullptr) {
@@ -108,6 +123,12 @@ void ModelPopupLink::link(LogicListener& model, Panel& popup, IModelListView& vi
 void ModelPopupLink::linkRow(IRowView& view) {
     if (isLinked()) {
         model_->list10.add(owner_, rowSelectedHandler(&view));
+    }
+}
+
+void ModelPopupLink::linkRewardViews(IRewardViewList& views) {
+    if (isLinked()) {
+        model_->list10.add(owner_, rowRewardViewHandler(&views));
     }
 }
 

@@ -53,6 +53,16 @@ std::function<bool(const RewardItemView*)> sameRowPredicate(const RewardItemView
 // The first view of the list for which sameRowPredicate(owner) holds; null when none.
 const RewardItemView* findSameRowView(const std::vector<const RewardItemView*>& views, const RewardItemView& owner);
 
+// A popup that shows reward views: when a row's panel is refreshed, the view showing that row is.
+class IRewardViewList {
+public:
+    virtual ~IRewardViewList() = default;
+    virtual std::vector<const RewardItemView*> rewardViews() const = 0;
+    virtual void refreshRewardView(const RewardItemView& view) = 0;
+};
+// For a row (not null): the owner's first view of the same row (findSameRowView) is refreshed.
+std::function<void(const void*)> rowRewardViewHandler(IRewardViewList* owner);
+
 // The last-activity time of the message manager becomes now.
 std::function<void()> stampActivityTime(MessageManager* manager);
 // Forwarders of the model's row-count and length events: the row handler gets the row and the count; the
@@ -76,6 +86,8 @@ public:
     void link(LogicListener& model, Panel& popup, IModelListView& view);
     // Also follows the row's panel changes.
     void linkRow(IRowView& view);
+    // Also follows the panel changes of the rows the popup's reward views show.
+    void linkRewardViews(IRewardViewList& views);
     void unlink();
     bool isLinked() const { return model_ != nullptr && !alive_.expired(); }
 

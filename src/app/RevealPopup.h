@@ -3,42 +3,54 @@
 #include <memory>
 
 #include "scene3d/ModelHolder.h"
+#include "ui/ClipSoundCues.h"
 #include "ui/Popup.h"
 
-// The reveal popup (kind 152): a model behind a curtain of light. Its timer runs down; in the frame it
-// reaches 0 the model plays its reveal animation and its sound, and the popup starts its reveal step. The
-// model's glow (its node's scalar) is the time left x 1500. The model holder runs every frame after that.
+// The reveal popup (kind 152): a model behind a curtain of light. Its centre clip plays with the sounds
+// its frame labels name. The timer runs down; in the frame it reaches 0 the model viewport plays the reveal
+// animation (with its follower), the first model plays its sound and the popup starts its reveal step. The
+// model's glow (its node's scalar) is the time left x 1500. The viewport's holder runs every frame after
+// that.
 
 namespace ql {
 
 class GameData;
+class MovieClip;
 
 class RevealPopup : public Popup {
 public:
     static constexpr int kKind = 152;
     static constexpr int kRevealAnimation = 19;
-    static constexpr int kRevealAnimationMode = 3;
+    static constexpr int kRevealAnimationMode = 3; // the animation that follows the reveal
+    static constexpr float kRevealBlend = -1.0f;   // the animation's own cross-fade
     static constexpr float kSoundVolume = 1.3f;
     static constexpr float kRevealStep = 0.8f;
     static constexpr float kGlowPerSecond = 1500.0f;
+    // The centre clip: a built-in clip whose labels name the curtain's sound rows.
+    static constexpr const char kClipFile[] = "builtin/reveal_popup.qc";
+    static constexpr const char kCentreExport[] = "reveal_centre";
 
-    // `soundRow` (may be null) is the model's sound row; the holder gets one model view.
+    // `soundRow` (may be null) is the model's sound row; the viewport gets one model.
     RevealPopup(float revealSeconds, const GameData* soundRow);
+    ~RevealPopup() override;
     void update(float dt) override;
     bool acceptsItemKind(int) const override { return false; }
 
-    ModelHolder holder;
+    // The centre clip (null when it could not be made) and its sound cues.
+    MovieClip* centreClip() const { return centre_.get(); }
+    const ClipSoundCues* soundCues() const { return cues_.get(); }
+
+    ModelViewport viewport;
     float revealTimer = 0.0f;
-    // What the reveal started: the animation asked of the first model (-1 before) with its mode, the
-    // sounds played and the reveal step.
-    int animation = -1;
-    int animationMode = 0;
+    // What the reveal started: the sounds played and the reveal step.
     int revealStarts = 0;
     int soundsPlayed = 0;
     float revealStep = 0.0f;
 
 private:
     const GameData* soundRow_ = nullptr;
+    std::unique_ptr<MovieClip> centre_;
+    std::unique_ptr<ClipSoundCues> cues_;
 };
 
 // Kind 152 in the popup kind registry (a 1 s reveal without a sound row); again: nothing.

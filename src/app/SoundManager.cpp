@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "data/ResourceFactory.h"
+#include "ui/ClipSoundCues.h"
 
 namespace ql {
 
@@ -56,6 +57,11 @@ bool SoundManager::playMusic(const GameData* row) {
     music_ = row;
     ++musicStarts_;
     return true;
+}
+
+void installClipCueSounds() {
+    setClipCuePlayer({[](const GameData* row) { SoundManager::instance().playSound(row, -1, -1, 1.0f, 0.0f, 1.0f); },
+                      [](const GameData* row) { SoundManager::instance().playMusic(row); }});
 }
 
 } // namespace ql

@@ -57,4 +57,8 @@ private:
     int64_t musicStarts_ = 0;
 };
 
+// The sounds and music that clips' frame labels name (ui/ClipSoundCues.h) play through the sound manager:
+// a sound at volume 1, a music row as the background music. Installed at start-up (again: the same).
+void installClipCueSounds();
+
 } // namespace ql

@@ -18,6 +18,7 @@
 #include "app/HomeMode.h"
 #include "app/HomePopupActions.h"
 #include "app/IntroPopup.h"
+#include "app/LogicListener.h"
 #include "app/ProgressTrackViews.h"
 #include "app/RowChoicePopup.h"
 #include "app/TargetDetailsPopup.h"
@@ -148,6 +149,26 @@ void tourLadder(ql::HomeMode& home) {
              overview->doneCount());
     overview->press(ql::CombinedChoicePopup::kOpenCurrentButton);
     if (ql::CombinedEntryPopup* entry = tourOpen<ql::CombinedEntryPopup>(ql::CombinedEntryPopup::kKind)) {
+        if (!entry->rewards().empty()) {
+            const ql::HomeContext* context = home.context();
+            const ql::RewardLadderTier* tier =
+                context != nullptr && context->ladder != nullptr ? context->ladder->getAt(entry->listIndex()) : nullptr;
+            const bool own = tier != nullptr && !tier->slots.empty() && tier->slots[0] != nullptr && tier->slots[0]->hasAmount;
+            tourLine("ladder entry popup: reward 0 of type %d, amount %d (%s)", entry->rewards()[0].type,
+                     entry->rewards()[0].amount, own ? "the slot's own" : "the reward's value");
+        }
+        // A refresh of the panel of a reward's row refreshes the reward view that shows the same row.
+        for (size_t i = 0; i < entry->views().size(); ++i) {
+            const ql::GameData* row = entry->views()[i].reward->row;
+            if (row == nullptr) {
+                continue;
+            }
+            const int before = entry->viewRefreshes(i);
+            home.getListener().refreshRowPanel(row);
+            tourLine("ladder entry popup: the panel of %s refreshed, the reward view in slot %d with it (%d refresh(es))",
+                     tourRowName(row).c_str(), entry->views()[i].slot, entry->viewRefreshes(i) - before);
+            break;
+        }
         const int queued =
             tourPress(home, [entry] { return entry->press(ql::CombinedEntryPopup::kFirstRewardButton); });
         tourLine("ladder entry popup: %zu rewards; the first chosen: %d command(s) queued (refusal %d)",

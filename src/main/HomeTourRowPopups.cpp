@@ -3,15 +3,18 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/HomeMode.h"
 #include "app/HomeScreenActions.h"
 #include "app/RevealPopup.h"
+#include "app/SoundManager.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/rows/Table73Data.h"
 #include "home/HomeContext.h"
 #include "ui/Button.h"
+#include "ui/DrawContext.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
 #include "ui/RowAccessors.h"
@@ -97,18 +100,37 @@ void selectedItemPopup(ql::HomeMode& home, double seconds) {
 
 void revealPopup(double seconds) {
     constexpr float kRevealSeconds = 0.5f;
+    constexpr float kFrame = 1.0f / 15.0f;
     ql::getPopupManager()->showPopup(std::make_unique<ql::RevealPopup>(kRevealSeconds, nullptr), true);
     ql::RevealPopup* popup = openPopup<ql::RevealPopup>(ql::RevealPopup::kKind);
     if (popup == nullptr) {
         stepLine(seconds, "reveal popup not opened");
         return;
     }
-    int frames = 0;
-    for (; frames < 10 && popup->revealStarts == 0; ++frames) {
-        popup->update(1.0f / 15.0f);
+    // Frame by frame as the screen runs it: the drawing moves the centre clip on, the update plays the cues
+    // its frames reached and runs the reveal.
+    const ql::SoundManager& sounds = ql::SoundManager::instance();
+    std::string heard;
+    int revealedAt = 0;
+    for (int frame = 1; frame <= 12 && (revealedAt == 0 || !popup->soundCues()->cues().empty()); ++frame) {
+        ql::DrawContext measure;
+        popup->draw(measure, ql::Matrix2x3{}, ql::ColorTransform{}, 0, kFrame);
+        const int64_t before = sounds.playCount();
+        popup->update(kFrame);
+        if (sounds.playCount() > before && !sounds.playing().empty() && popup->centreClip() != nullptr) {
+            heard += (heard.empty() ? "" : ", ") + std::string(rowName(sounds.playing().back().row).c_str()) +
+                     " at frame " + std::to_string(popup->centreClip()->getCurrentFrame());
+        }
+        if (revealedAt == 0 && popup->revealStarts > 0) {
+            revealedAt = frame;
+        }
     }
+    const ql::ModelView* model = popup->viewport.firstModel();
     stepLine(seconds, "reveal popup: revealed after %d frame(s), animation %d (mode %d), %d sound(s), step %.1f",
-             frames, popup->animation, popup->animationMode, popup->soundsPlayed, popup->revealStep);
+             revealedAt, model != nullptr ? model->animation : -1, model != nullptr ? model->nextAnimation : -1,
+             popup->soundsPlayed, popup->revealStep);
+    stepLine(seconds, "reveal popup centre clip: %d cue(s) played through the sound manager (%s)",
+             popup->soundCues()->fired(), heard.empty() ? "none" : heard.c_str());
     popup->close();
 }
 

@@ -7,6 +7,7 @@
 #include "ui/BattleModePanel.h"
 #include "ui/Button.h"
 #include "ui/ClipSlot.h"
+#include "ui/ColorTransform.h"
 #include "ui/EventProgressWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/OfferCard.h"
@@ -68,6 +69,7 @@ struct StageWidgetShelf::State {
     std::unique_ptr<ql::ClipController> controller;
     std::unique_ptr<ql::TextBinding> binding;
     std::unique_ptr<ql::OffscreenImage> image;
+    long long imagePixels = -1;
     ql::ScalableWidget* wrapped = nullptr;
     int toggleFrame = -1;
     bool badge = false;
@@ -82,6 +84,9 @@ struct StageWidgetShelf::State {
     ql::OverlayWidget* overlay = nullptr;
     bool overlayShown = false;
     bool overlayRemoved = false;
+    int watchedWithCard = -1;     // objects the popup manager watched while the copy card was followed
+    int watchedAfterCard = -1;    // and after the card went away
+    int overlaysAfterCard = -1;
     bool tooltipShown = false;
     long long facePixels = -1;
     std::string listOrder;
@@ -169,6 +174,14 @@ StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<S
         ql::MovieClip* shown = triple.get();
         s.image = ql::createOffscreenImage(std::move(triple));
         s.wrapped = ql::wrapNamedInstance(*shown, ql::String(ql::screen_parts::kTripleSlots[0]), true);
+        // The image stands left of the cards, four times its size and tinted, drawn from its texture.
+        s.image->setPosition(kImageX, kImageY);
+        s.image->setScale(kImageScale);
+        ql::ColorTransform tint;
+        tint.multiplyGreen = 128;
+        tint.multiplyBlue = 200;
+        s.image->setColorTransform(tint);
+        root.addChild(s.image.get());
     }
     // The battle mode panel of a duel of four, the local player second.
     s.modePanel = std::make_unique<ql::BattleModePanel>();
@@ -194,7 +207,9 @@ StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<S
     }
     s.modePanel->setPosition(kCardX + 200.0f, kCardY - 330.0f);
     root.addChild(s.modePanel.get());
-    ql::setOverlayHooks({[] { return 0u; }, [&s](ql::DisplayObject* target) { return target == s.card.get(); }, nullptr});
+    ql::setOverlayHooks({[] { return 0u; },
+                         [&s](ql::DisplayObject* target) { return target == s.card.get() || target == s.copyCard.get(); },
+                         nullptr});
 }
 
 StageWidgetShelf::~StageWidgetShelf() {
@@ -204,7 +219,8 @@ StageWidgetShelf::~StageWidgetShelf() {
         s.sourcePanel->removeFromParent();
     }
     for (ql::DisplayObject* shown : std::initializer_list<ql::DisplayObject*>{
-             s.card.get(), s.copyCard.get(), s.event.get(), s.modePanel.get(), s.list.get(), s.holder.get(), s.toggle.get()}) {
+             s.card.get(), s.copyCard.get(), s.event.get(), s.modePanel.get(), s.list.get(), s.holder.get(), s.toggle.get(),
+             s.image.get()}) {
         if (shown != nullptr) {
             shown->removeFromParent();
         }
@@ -222,6 +238,9 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
     }
     if (s.binding != nullptr) {
         s.binding->update();
+    }
+    if (s.image != nullptr) {
+        s.image->update(dt);
     }
     if (popups == nullptr || frames < 8) {
         return;
@@ -298,6 +317,19 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
         s.sourcePanel->removeFromParent();
         s.sourcePanel.reset();
     }
+    if (frame == 9 && s.copyCard != nullptr) {
+        // An overlay over the copy card; next frame the card leaves the shelf and the overlay goes with it.
+        if (ql::showOverlay(3, false, s.copyCard.get()) != nullptr) {
+            s.watchedWithCard = popups->watchedCount();
+        }
+    }
+    if (frame == 10 && s.copyCard != nullptr && s.watchedWithCard >= 0) {
+        s.copyCard->removeFromParent();
+        popups->objectGone(s.copyCard.get());
+        s.copyCard.reset();
+        s.watchedAfterCard = popups->watchedCount();
+        s.overlaysAfterCard = popups->overlayCount();
+    }
     if (frame == 6 && s.overlay != nullptr) {
         s.overlayRemoved = ql::removeFromRendererOverlay(*popups, s.overlay);
         s.overlay = nullptr;
@@ -315,6 +347,20 @@ void StageWidgetShelf::countPixels(const uint8_t* rgba, int width, int height) {
             }
             const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
             s.facePixels += std::abs(p[0] - 214) <= 2 && std::abs(p[1] - 232) <= 2 && std::abs(p[2] - 250) <= 2 ? 1 : 0;
+        }
+    }
+    // The off-screen image's tinted square (the white of its parts through the tint) in its box.
+    if (s.image != nullptr) {
+        s.imagePixels = 0;
+        const ql::QuadRect box = s.image->getStageBounds();
+        for (int y = static_cast<int>(box.top); y < static_cast<int>(std::ceil(box.bottom)); ++y) {
+            for (int x = static_cast<int>(box.left); x < static_cast<int>(std::ceil(box.right)); ++x) {
+                if (x < 0 || y < 0 || x >= width || y >= height) {
+                    continue;
+                }
+                const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+                s.imagePixels += p[0] >= 230 && p[1] >= 105 && p[1] <= 145 && p[2] >= 175 && p[2] <= 215 ? 1 : 0;
+            }
         }
     }
 }
@@ -337,6 +383,23 @@ std::string StageWidgetShelf::summary() const {
                   s.source.presses, s.modeRows, s.modeTitle.c_str(), s.toggle != nullptr ? s.toggle->getCurrentFrame() : -1,
                   s.badge ? ", a gold badge" : "");
     std::string text = line;
+    if (s.watchedWithCard >= 0) {
+        char followed[160];
+        std::snprintf(followed, sizeof followed,
+                      "; an overlay following the copy card (%d object(s) watched), gone with the card (%d watched, %d overlay(s))",
+                      s.watchedWithCard, s.watchedAfterCard, s.overlaysAfterCard);
+        text += followed;
+    }
+    if (s.image != nullptr) {
+        char image[160];
+        std::snprintf(image, sizeof image, "; an off-screen image of its parts drawn %d time(s) into its texture",
+                      s.image->renderCount());
+        text += image;
+        if (s.imagePixels >= 0) {
+            std::snprintf(image, sizeof image, ", %lld tinted pixels shown", s.imagePixels);
+            text += image;
+        }
+    }
     if (s.facePixels >= 0) {
         char pixels[64];
         std::snprintf(pixels, sizeof pixels, "; %lld card face pixels", s.facePixels);

@@ -19,6 +19,10 @@ class StageWidgetShelf {
 public:
     static constexpr float kCardX = 560.0f;
     static constexpr float kCardY = 520.0f;
+    // Where the off-screen image of the clip parts stands, and its scale.
+    static constexpr float kImageX = 60.0f;
+    static constexpr float kImageY = 450.0f;
+    static constexpr float kImageScale = 4.0f;
 
     explicit StageWidgetShelf(ql::Sprite& root);
     ~StageWidgetShelf();

@@ -32,6 +32,37 @@ void SceneNode::setScalarAndInvalidate(float value) {
 void ModelView::update(float dt) {
     clock.advance(dt);
     ++updates;
+    if (nextAnimation >= 0 && !clock.loops && clock.length > 0.0f && clock.time >= clock.length) {
+        animation = nextAnimation;
+        nextAnimation = -1;
+        clock.time = 0.0f;
+        clock.loops = true;
+    }
+}
+
+bool ModelView::setAnimation(int id, int next, bool withEffect, float fade) {
+    if (id < 0) {
+        return false;
+    }
+    animation = id;
+    nextAnimation = next < 0 ? -1 : next;
+    fadeTime = std::isfinite(fade) ? fade : -1.0f;
+    clock.time = 0.0f;
+    clock.loops = false;
+    if (withEffect) {
+        ++effectStarts;
+    }
+    return true;
+}
+
+int ModelViewport::setAnimation(int id, int frame, float blend) {
+    int started = 0;
+    for (const std::unique_ptr<ModelView>& view : views) {
+        if (view != nullptr && view->setAnimation(id, frame, true, blend)) {
+            ++started;
+        }
+    }
+    return started;
 }
 
 Matrix4 ModelHolder::baseTransform() const {

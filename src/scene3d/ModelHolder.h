@@ -44,15 +44,26 @@ private:
     bool valid_ = true;
 };
 
-// One model of a scene as the screens see it: its clock and whether it is updated.
+// One model of a scene as the screens see it: its clock, the animation it plays and whether it is updated.
 class ModelView {
 public:
     bool active = true;
     AnimationClock clock;
     SceneNode node;
     int updates = 0;
+    // The animation playing (-1: none), the one arranged to follow it (-1: none), the cross-fade asked for
+    // (seconds; negative: the animation's own) and how many animations started with their effect.
+    int animation = -1;
+    int nextAnimation = -1;
+    float fadeTime = -1.0f;
+    int effectStarts = 0;
     virtual ~ModelView() = default;
+    // Advances the clock; an animation that does not loop and has run to its end (a known length, above 0)
+    // hands over to the one arranged to follow, which then loops.
     virtual void update(float dt);
+    // Starts `id` from its beginning, once (a negative id changes nothing and answers false); `next` (negative:
+    // none) follows it; `withEffect` also starts the effect bound to it.
+    bool setAnimation(int id, int next, bool withEffect, float fade);
 };
 
 // An animated model with bone matrices (model space), to which a holder can be attached.
@@ -92,6 +103,7 @@ struct ScreenAnchor {
 
 class ModelHolder {
 public:
+    virtual ~ModelHolder() = default;
     std::vector<std::unique_ptr<ModelView>> views;
     std::vector<ScreenAnchor> anchors;
     std::vector<std::unique_ptr<TimedEffect>> timedEffects;
@@ -112,6 +124,18 @@ public:
     void update(float dt);
     // The transform before the offset and extra transforms (the bone, mirrored, or the local transform).
     Matrix4 baseTransform() const;
+};
+
+// The 3-D side of a viewport through which 2D screens show models: its model instances are the holder's
+// views (the first is the viewport's first model), updated with the holder every frame.
+class ModelViewport : public ModelHolder {
+public:
+    // The first model instance, or null.
+    ModelView* firstModel() const { return views.empty() ? nullptr : views.front().get(); }
+    // Every model instance starts the animation `id` followed by `frame` (negative: none), with its effect
+    // and the cross-fade `blend`; a viewport without instances is left unchanged. The number of instances
+    // that started it.
+    int setAnimation(int id, int frame, float blend);
 };
 
 } // namespace ql

@@ -210,6 +210,12 @@ void MovieClip::stop() {
     setPlayState(kStopped);
 }
 
+const String& MovieClip::getFrameLabel(int n) const {
+    static const String none;
+    const std::vector<String>& labels = definition_->frameLabels;
+    return n >= 0 && static_cast<size_t>(n) < labels.size() ? labels[static_cast<size_t>(n)] : none;
+}
+
 int MovieClip::getFrameIndexByLabel(const char* label) const {
     if (label == nullptr) {
         return -1;

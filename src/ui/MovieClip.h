@@ -79,6 +79,8 @@ public:
     // The highest frame that bears the label (exact, case-sensitive), or -1.
     int getFrameIndexByLabel(const char* label) const;
     int findFrameLabelString(const String& label) const { return getFrameIndexByLabel(label.c_str()); }
+    // The label of frame n (empty without one, or for a frame outside the timeline).
+    const String& getFrameLabel(int n) const;
     // Plays forward from start to end without looping and stops there.
     void playForwardRange(int start, int end) { playRange(start, end, kPlaying, false); }
     void gotoAndStopAtLabel(const char* label) { gotoAndStop(getFrameIndexByLabel(label)); }

@@ -8,6 +8,7 @@
 #include "text/Font.h"
 #include "render/BatchRenderer.h"
 #include "ui/BlurBackdrop.h"
+#include "ui/ScreenRecords.h"
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 
@@ -165,6 +166,7 @@ PopupManager::~PopupManager() {
         overlay->removeFromParent();
     }
     overlays_.clear();
+    watched_.clear();
     // Popups from the top down, then the floating texts and the layers.
     while (!stack_.empty()) {
         std::unique_ptr<Popup> popup = std::move(stack_.back());
@@ -717,9 +719,33 @@ DisplayObject* PopupManager::addOverlay(std::unique_ptr<DisplayObject> overlay) 
     return shown;
 }
 
+void PopupManager::watchObject(const void* object, DisplayObject* follower) {
+    if (object != nullptr && follower != nullptr) {
+        watched_.emplace_back(object, follower);
+    }
+}
+
+bool PopupManager::objectGone(const void* object) {
+    bool found = false;
+    for (;;) {
+        auto it = std::find_if(watched_.begin(), watched_.end(), [object](const auto& entry) { return entry.first == object; });
+        if (object == nullptr || it == watched_.end()) {
+            return found;
+        }
+        DisplayObject* follower = it->second;
+        removeWatchedObject(watched_, object);
+        removeOverlay(follower);
+        found = true;
+    }
+}
+
 bool PopupManager::removeOverlay(DisplayObject* overlay) {
     for (auto it = overlays_.begin(); it != overlays_.end(); ++it) {
         if (it->get() == overlay) {
+            // What followed an object no longer does.
+            watched_.erase(std::remove_if(watched_.begin(), watched_.end(),
+                                          [overlay](const auto& entry) { return entry.second == overlay; }),
+                           watched_.end());
             overlay->removeFromParent();
             overlays_.erase(it);
             return true;

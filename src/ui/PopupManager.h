@@ -228,6 +228,12 @@ public:
     DisplayObject* addOverlay(std::unique_ptr<DisplayObject> overlay);
     bool removeOverlay(DisplayObject* overlay);
     int overlayCount() const { return static_cast<int>(overlays_.size()); }
+    // Objects the overlays follow: each watched object with the overlay that follows it (not owned here; a
+    // removed overlay leaves the list). When a watched object goes away, objectGone takes its entries off
+    // the list and deletes their overlays; false when the object was not watched.
+    void watchObject(const void* object, DisplayObject* follower);
+    bool objectGone(const void* object);
+    int watchedCount() const { return static_cast<int>(watched_.size()); }
 
 private:
     void notify(int previousKind, int topKind);
@@ -249,6 +255,7 @@ private:
     bool updating_ = false;
     std::unique_ptr<TooltipBubble> tooltip_;
     std::vector<std::unique_ptr<DisplayObject>> overlays_;
+    std::vector<std::pair<const void*, DisplayObject*>> watched_;
     bool shadeBlocks_ = false;
     bool shadeDims_ = false;
 };

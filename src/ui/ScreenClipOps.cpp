@@ -410,7 +410,10 @@ OverlayWidget* showOverlay(int kind, bool force, DisplayObject* target) {
     PopupManager::usableScreen(width, height);
     auto overlay = std::make_unique<OverlayWidget>(kind, force, target);
     overlay->setPosition(width * 0.5f, 0.0f);
-    return static_cast<OverlayWidget*>(manager->addOverlay(std::move(overlay)));
+    auto* shown = static_cast<OverlayWidget*>(manager->addOverlay(std::move(overlay)));
+    // The overlay goes when its target does.
+    manager->watchObject(target, shown);
+    return shown;
 }
 
 bool removeFromRendererOverlay(PopupManager& manager, DisplayObject* object) {

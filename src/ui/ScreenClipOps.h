@@ -200,8 +200,9 @@ struct OverlayHooks {
 void setOverlayHooks(OverlayHooks hooks);
 // Unless configuration bit 4 is set, a forced request first opens the list popup. A null target, a
 // missing home context or one that declines is noted in the debug log and shows nothing. Otherwise a new
-// overlay goes into the popup manager's top layer at x = half the usable screen width, y = 0. The overlay
-// (owned by the manager's top layer through the manager), or null.
+// overlay goes into the popup manager's top layer at x = half the usable screen width, y = 0, and the
+// manager watches the target for it (PopupManager::objectGone drops it). The overlay (owned by the
+// manager's top layer through the manager), or null.
 OverlayWidget* showOverlay(int kind, bool force, DisplayObject* target);
 // The object leaves the popup manager's top layer (the overlay layer the renderer draws last); an overlay
 // made by showOverlay is deleted. False when it was not there.

@@ -355,6 +355,38 @@ TEST_F(HomePopupsTest, TheLadderOverviewOpensTheCurrentTierWhoseRewardIsChosenWi
     EXPECT_EQ(chosen.getBool(2), !tier->rewards()[1].useful);
 }
 
+TEST_F(HomePopupsTest, ALadderRewardShowsItsSlotsAmountElseItsValue) {
+    // One tier of four slots: {reward value, slot amount} with -1 for none.
+    const struct {
+        int32_t value;
+        int32_t slotAmount;
+        int32_t shown;
+    } cases[] = {{10, -1, 10}, {20, 7, 7}, {-1, 3, 3}, {-1, -1, 0}};
+    ReadyHome home(nullptr, [&cases](HomeContext& context) {
+        auto ladder = std::make_unique<RewardLadder>();
+        ladder->head = std::make_unique<RewardLadderStep>();
+        auto tier = std::make_unique<RewardLadderTier>();
+        for (const auto& c : cases) {
+            auto slot = std::make_unique<RewardLadderSlot>();
+            if (c.value >= 0) {
+                slot->reward = std::make_unique<RewardEntry>(1, c.value, nullptr, -1);
+            }
+            slot->hasAmount = c.slotAmount >= 0;
+            slot->amount = c.slotAmount;
+            tier->slots.push_back(std::move(slot));
+        }
+        ladder->head->tiers.push_back(std::move(tier));
+        context.setLadder(std::move(ladder));
+    });
+    ASSERT_TRUE(openCombinedEntryPopup(0, home.mode.get()));
+    CombinedEntryPopup* tier = open<CombinedEntryPopup>(CombinedEntryPopup::kKind);
+    ASSERT_NE(tier, nullptr);
+    ASSERT_EQ(tier->rewards().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(tier->rewards()[i].amount, cases[i].shown) << i;
+    }
+}
+
 TEST_F(HomePopupsTest, ALadderTierAlreadyDoneRefusesTheChoiceAndStaysOpen) {
     ReadyHome home(nullptr, ladderFill(1));
     ASSERT_TRUE(openCombinedEntryPopup(1, home.mode.get()));

@@ -7,6 +7,7 @@
 
 #include "ReadyHome.h"
 #include "TestSupport.h"
+#include "app/CombinedEntryPopup.h"
 #include "app/HomeScreenHolder.h"
 #include "app/ListPopup.h"
 #include "app/LogicListener.h"
@@ -193,6 +194,42 @@ TEST_F(ModelPopupLinksTest, TheRemoveTargetPopupQueuesCommand565ForTheTargetRow)
     ASSERT_NE(queued, nullptr);
     EXPECT_EQ(queued->getType(), 565);
     EXPECT_EQ(queued->getRow(0), target);
+}
+
+TEST_F(ModelPopupLinksTest, TheLadderEntryPopupRefreshesTheRewardViewOfARefreshedRowsPanel) {
+    GameData* a = DataTables::getRow(16, 0);
+    GameData* b = DataTables::getRow(16, 1);
+    GameData* c = DataTables::getRow(16, 2);
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
+    LogicListener model;
+    // Rewards of rows b, none, a and a again: a refresh finds the first view of the row.
+    auto owned = std::make_unique<CombinedEntryPopup>(
+        0, std::vector<CombinedEntryPopup::Reward>{{1, 5, true, b}, {7, 100, true, nullptr}, {1, 2, true, a},
+                                                   {1, 3, false, a}});
+    CombinedEntryPopup* popup = owned.get();
+    ASSERT_EQ(popup->views().size(), 4u);
+    EXPECT_EQ(popup->views()[2].slot, 2);
+    EXPECT_EQ(popup->views()[2].reward->row, a);
+    popup->modelLink().link(model, *popup, *popup);
+    popup->modelLink().linkRewardViews(*popup);
+    ASSERT_TRUE(popups->showPopup(std::move(owned), true));
+    const struct {
+        const void* row;
+        std::vector<int> refreshes;
+    } cases[] = {{a, {0, 0, 1, 0}}, {b, {1, 0, 1, 0}}, {c, {1, 0, 1, 0}}, {nullptr, {1, 0, 1, 0}}};
+    for (const auto& step : cases) {
+        model.list10.fire(step.row);
+        for (size_t i = 0; i < step.refreshes.size(); ++i) {
+            EXPECT_EQ(popup->viewRefreshes(i), step.refreshes[i]) << i;
+        }
+    }
+    model.list15.fire(1); // the list's entry 1, then all of them
+    model.list7.fire();
+    EXPECT_EQ(popup->viewRefreshes(0), 2);
+    EXPECT_EQ(popup->viewRefreshes(1), 2);
+    popup->close();
+    popups->update(0.5f); // the manager deletes it; its entries go with it
+    EXPECT_TRUE(model.list10.empty());
 }
 
 } // namespace

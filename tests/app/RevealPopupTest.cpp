@@ -2,7 +2,18 @@
 // and the model's glow follows the time left.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "app/RevealPopup.h"
+#include "app/SoundManager.h"
+#include "data/CsvSection.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+#include "data/ResourceFactory.h"
+#include "ui/DrawContext.h"
+#include "ui/MovieClip.h"
 #include "ui/Popup.h"
 
 namespace ql {
@@ -19,17 +30,22 @@ TEST(RevealPopupTest, TheRevealStartsOnceInTheFrameTheTimerCrossesZero) {
         popup.update(f.dt);
         EXPECT_EQ(popup.revealStarts, f.starts);
         EXPECT_NEAR(popup.revealTimer, f.timer, 1e-5f);
-        EXPECT_NEAR(popup.holder.views.front()->node.getScalar(), f.timer * 1500.0f, 1e-2f);
+        EXPECT_NEAR(popup.viewport.firstModel()->node.getScalar(), f.timer * 1500.0f, 1e-2f);
     }
-    EXPECT_EQ(popup.animation, RevealPopup::kRevealAnimation);
-    EXPECT_EQ(popup.animationMode, RevealPopup::kRevealAnimationMode);
+    const ModelView* model = popup.viewport.firstModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->animation, RevealPopup::kRevealAnimation);
+    EXPECT_EQ(model->nextAnimation, RevealPopup::kRevealAnimationMode);
+    EXPECT_FLOAT_EQ(model->fadeTime, RevealPopup::kRevealBlend);
+    EXPECT_EQ(model->effectStarts, 1); // started once
     EXPECT_FLOAT_EQ(popup.revealStep, RevealPopup::kRevealStep);
     EXPECT_EQ(popup.soundsPlayed, 0); // no sound row
-    EXPECT_EQ(popup.holder.views.front()->updates, 5);
+    EXPECT_EQ(model->updates, 5);
     // A timer that is already out never starts the reveal.
     RevealPopup done(0.0f, nullptr);
     done.update(0.1f);
     EXPECT_EQ(done.revealStarts, 0);
+    EXPECT_EQ(done.viewport.firstModel()->animation, -1);
 }
 
 TEST(RevealPopupTest, TheKindIsRegisteredOnce) {
@@ -38,6 +54,39 @@ TEST(RevealPopupTest, TheKindIsRegisteredOnce) {
     std::unique_ptr<Popup> popup = PopupKindRegistry::instance().create(RevealPopup::kKind);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->getPopupKind(), 152);
+}
+
+TEST(RevealPopupTest, TheCentreClipsCuesPlayThroughTheSoundManagerAsItsFramesPass) {
+    DataTables::unloadAll();
+    const std::string text = "Name,Value\nString,Int\nclick,1\nhit,2\n";
+    auto payload = std::make_shared<CsvPayload>(
+        std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("sounds.csv")));
+    DataTables::createTable(payload->section(), 4, payload);
+    DataTables::resolveReferences();
+    installClipCueSounds();
+    SoundManager::instance().stopAll();
+
+    RevealPopup popup(0.5f, nullptr);
+    ASSERT_NE(popup.centreClip(), nullptr);
+    ASSERT_EQ(popup.soundCues()->cues().size(), 2u);
+    std::vector<std::string> heard; // "name@frame"
+    for (int frame = 0; frame < 12; ++frame) {
+        DrawContext measure; // the frame's drawing moves the clip on
+        popup.draw(measure, Matrix2x3{}, ColorTransform{}, 0, 1.0f / 15.0f);
+        const size_t before = SoundManager::instance().playing().size();
+        popup.update(1.0f / 15.0f);
+        for (size_t i = before; i < SoundManager::instance().playing().size(); ++i) {
+            const SoundManager::Playing& sound = SoundManager::instance().playing()[i];
+            EXPECT_FLOAT_EQ(sound.volume, 1.0f);
+            heard.push_back(std::string(sound.row->getName().c_str()) + "@" +
+                            std::to_string(popup.centreClip()->getCurrentFrame()));
+        }
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"click@2", "hit@7"}));
+    EXPECT_EQ(popup.soundCues()->fired(), 2);
+    SoundManager::instance().stopAll();
+    setClipCuePlayer({});
+    DataTables::unloadAll();
 }
 
 } // namespace

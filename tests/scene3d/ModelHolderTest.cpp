@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "scene3d/ModelHolder.h"
@@ -187,6 +188,42 @@ TEST(SceneNodeTest, TheScalarMarksTheNodeInvalid) {
     node.setScalarAndInvalidate(1500.0f);
     EXPECT_FALSE(node.isValid());
     EXPECT_FLOAT_EQ(node.getScalar(), 1500.0f);
+}
+
+TEST(ModelViewportTest, SetAnimationStartsEveryInstanceAndTheFollowerTakesOverAtTheEnd) {
+    ModelViewport viewport;
+    EXPECT_EQ(viewport.setAnimation(19, 3, -1.0f), 0); // no instances: nothing
+    EXPECT_EQ(viewport.firstModel(), nullptr);
+    for (float length : {0.5f, 0.0f}) { // the second instance's length is not known
+        auto view = std::make_unique<ModelView>();
+        view->clock.length = length;
+        view->clock.time = 0.3f;
+        view->clock.loops = true;
+        viewport.views.push_back(std::move(view));
+    }
+    EXPECT_EQ(viewport.setAnimation(-2, 3, 0.0f), 0); // a negative id is no animation
+    ASSERT_EQ(viewport.setAnimation(19, 3, -1.0f), 2);
+    for (const auto& view : viewport.views) {
+        EXPECT_EQ(view->animation, 19);
+        EXPECT_EQ(view->nextAnimation, 3);
+        EXPECT_FLOAT_EQ(view->fadeTime, -1.0f);
+        EXPECT_EQ(view->effectStarts, 1);
+        EXPECT_FLOAT_EQ(view->clock.time, 0.0f); // from its beginning, once
+        EXPECT_FALSE(view->clock.loops);
+    }
+    viewport.update(0.3f);
+    EXPECT_EQ(viewport.views[0]->animation, 19);
+    viewport.update(0.3f); // past the end of the first: its follower loops from the start
+    EXPECT_EQ(viewport.views[0]->animation, 3);
+    EXPECT_EQ(viewport.views[0]->nextAnimation, -1);
+    EXPECT_TRUE(viewport.views[0]->clock.loops);
+    EXPECT_FLOAT_EQ(viewport.views[0]->clock.time, 0.0f);
+    EXPECT_EQ(viewport.views[1]->animation, 19); // no known end: still playing
+    // Without a follower the animation holds its last frame.
+    EXPECT_EQ(viewport.setAnimation(7, -1, 0.0f), 2);
+    viewport.update(1.0f);
+    EXPECT_EQ(viewport.views[0]->animation, 7);
+    EXPECT_FLOAT_EQ(viewport.views[0]->clock.time, 0.5f);
 }
 
 } // namespace

@@ -260,6 +260,28 @@ TEST(ScreenClipOps, OverlayNeedsATargetAndAWillingHomeContext) {
     EXPECT_FALSE(removeFromRendererOverlay(scope.manager(), &target));
 }
 
+TEST(ScreenClipOps, AnOverlayGoesWhenTheObjectItFollowsGoesAway) {
+    ManagerScope scope;
+    Sprite first, second;
+    setOverlayHooks({[] { return 0u; }, [](DisplayObject*) { return true; }, nullptr});
+    OverlayWidget* a = showOverlay(1, false, &first);
+    OverlayWidget* b = showOverlay(2, false, &second);
+    OverlayWidget* again = showOverlay(3, false, &first); // a second follower of the first object
+    ASSERT_TRUE(a != nullptr && b != nullptr && again != nullptr);
+    PopupManager& manager = scope.manager();
+    EXPECT_EQ(manager.watchedCount(), 3);
+    EXPECT_TRUE(manager.objectGone(&first)); // both its overlays go; the other object's stays
+    EXPECT_EQ(manager.watchedCount(), 1);
+    EXPECT_EQ(manager.overlayCount(), 1);
+    EXPECT_EQ(b->getParent(), &manager.layer(PopupManager::kLayerCount - 1));
+    EXPECT_FALSE(manager.objectGone(&first));
+    EXPECT_FALSE(manager.objectGone(nullptr));
+    // An overlay removed on its own is no longer watched: its object going away later deletes nothing.
+    EXPECT_TRUE(removeFromRendererOverlay(manager, b));
+    EXPECT_EQ(manager.watchedCount(), 0);
+    EXPECT_FALSE(manager.objectGone(&second));
+}
+
 TEST(ScreenClipOps, ATooltipReplacesTheOneShownAndGoesWithTheRefresh) {
     ManagerScope scope;
     auto first = std::make_unique<TooltipBubble>(0, false, 1, 0.0f, 0.0f);
