@@ -165,7 +165,8 @@ bool ByteStream::grow(int64_t n) {
     int64_t newCapacity = std::max({static_cast<int64_t>(capacity_) + n + 100, static_cast<int64_t>(capacity_) * 2, needed});
     newCapacity = std::min(newCapacity, kMaxCapacity);
     char* fresh = new char[static_cast<size_t>(newCapacity)];
-    const int32_t kept = std::min(position_, capacity_);
+    // Everything written is kept, also past the position after a seek back.
+    const int32_t kept = std::min(std::max(position_, writtenEnd()), capacity_);
     if (kept > 0) {
         std::memcpy(fresh, data_, static_cast<size_t>(kept));
     }

@@ -155,9 +155,7 @@ public:
         const uint32_t running = checksumAfter(static_cast<uint32_t>(value), checksum_mix::kVarInt);
         int32_t position = position_;
         if (hasRoom(position, 5)) [[likely]] {
-            const int size = varIntSize(value);
-            encodeVarIntOfSize(outAt(position), value, size);
-            position += size;
+            position += putVarInt(outAt(position), value);
         }
         endWrite(running, position, 0);
     }
@@ -463,9 +461,41 @@ private:
     }
     // Room for n more bytes at position (the stored position): true when they fit, else the buffer grows.
     [[gnu::noinline]] bool makeRoom(int32_t position, int32_t n);
+    // The end of what was written or taken in (past the position after a seek back).
+    int32_t writtenEnd() const { return length_ > extent_ ? length_ : extent_; }
     void setCapacity(int32_t capacity) {
         capacity_ = capacity;
         roomyEnd_ = capacity - kWriteSlack;
+    }
+    // encodeVarInt for the inline write: a continued byte keeps its low 7 bits and sets the 8th, so that
+    // the bits above need no masking.
+    static int putVarInt(WireByte* out, int32_t value) {
+        const uint32_t bits = static_cast<uint32_t>(value);
+        // |value| < 2^k, as one unsigned comparison each: -(2^k - 1) <= value <= 2^k - 1.
+        const auto fits = [bits](int k) { return bits + ((1u << k) - 1) < (2u << k) - 1; };
+        const uint32_t first = (bits & 0x3Fu) | ((bits >> 25) & 0x40u);
+        if (fits(6)) {
+            out[0] = static_cast<uint8_t>(first);
+            return 1;
+        }
+        out[0] = static_cast<uint8_t>(first | 0x80u);
+        if (fits(13)) {
+            out[1] = static_cast<uint8_t>((bits >> 6) & 0x7Fu);
+            return 2;
+        }
+        out[1] = static_cast<uint8_t>((bits >> 6) | 0x80u);
+        if (fits(20)) {
+            out[2] = static_cast<uint8_t>((bits >> 13) & 0x7Fu);
+            return 3;
+        }
+        out[2] = static_cast<uint8_t>((bits >> 13) | 0x80u);
+        if (fits(27)) {
+            out[3] = static_cast<uint8_t>((bits >> 20) & 0x7Fu);
+            return 4;
+        }
+        out[3] = static_cast<uint8_t>((bits >> 20) | 0x80u);
+        out[4] = static_cast<uint8_t>((bits >> 27) & 0x0Fu); // bit 31 travels as the sign bit
+        return 5;
     }
     // The end of every inline write: its state stored once.
     void endWrite(uint32_t running, int32_t position, int32_t bitIndex) {
