@@ -473,12 +473,11 @@ private:
         const uint32_t bits = static_cast<uint32_t>(value);
         // |value| < 2^k, as one unsigned comparison each: -(2^k - 1) <= value <= 2^k - 1.
         const auto fits = [bits](int k) { return bits + ((1u << k) - 1) < (2u << k) - 1; };
-        const uint32_t first = (bits & 0x3Fu) | ((bits >> 25) & 0x40u);
-        if (fits(6)) {
-            out[0] = static_cast<uint8_t>(first);
+        if (fits(6)) { // bits 6-31 all copy the sign: the byte is the low 7 bits
+            out[0] = static_cast<uint8_t>(bits & 0x7Fu);
             return 1;
         }
-        out[0] = static_cast<uint8_t>(first | 0x80u);
+        out[0] = static_cast<uint8_t>(0x80u | ((bits >> 25) & 0x40u) | (bits & 0x3Fu));
         if (fits(13)) {
             out[1] = static_cast<uint8_t>((bits >> 6) & 0x7Fu);
             return 2;
