@@ -466,6 +466,7 @@ private:
     void setCapacity(int32_t capacity) {
         capacity_ = capacity;
         roomyEnd_ = capacity - kWriteSlack;
+        textRoomyEnd_ = capacity - (kCopyScanLimit + 4);
     }
     // encodeVarInt for the inline write: a continued byte keeps its low 7 bits and sets the 8th, so that
     // the bits above need no masking.
@@ -545,7 +546,7 @@ private:
         uint32_t next = 0;
         if (length <= kCopyScanLimit) [[likely]] {
             uint32_t units = static_cast<uint32_t>(length);
-            if (capacity_ - position >= length + 4 || makeRoom(position, length + 4)) [[likely]] {
+            if (position <= textRoomyEnd_ || capacity_ - position >= length + 4 || makeRoom(position, length + 4)) [[likely]] {
                 WireByte* out = outAt(position);
                 storeBigEndian32(out, static_cast<uint32_t>(length));
                 if (!copyCheckingAscii(out + 4, text.c_str(), length)) {
@@ -639,6 +640,7 @@ private:
     int32_t separateByteOffset_ = 0;
     int32_t capacity_ = 0;
     int32_t roomyEnd_ = -kWriteSlack; // capacity_ - kWriteSlack: a position up to here has room for any small write
+    int32_t textRoomyEnd_ = -(kCopyScanLimit + 4); // ... and for any text copied inline, with its length
     int32_t extent_ = 0; // furthest written byte seen at the last non-write move of the position
     int32_t limit_ = 0;  // reads never pass this offset (at most capacity_)
     bool failed_ = false;
