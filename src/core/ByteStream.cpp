@@ -114,7 +114,7 @@ ByteStream::ByteStream(int32_t capacity) {
     if (capacity > 0) {
         owned_ = new char[static_cast<size_t>(capacity)];
         data_ = owned_;
-        capacity_ = capacity;
+        setCapacity(capacity);
     }
 }
 
@@ -123,7 +123,7 @@ ByteStream::ByteStream(const void* data, int32_t length) {
         owned_ = new char[static_cast<size_t>(length)];
         std::memcpy(owned_, data, static_cast<size_t>(length));
         data_ = owned_;
-        capacity_ = length;
+        setCapacity(length);
         length_ = length;
         limit_ = length;
     }
@@ -140,7 +140,7 @@ void ByteStream::reset() {
     bitIndex_ = 0;
     separateBitIndex_ = 0;
     separateByteOffset_ = 0;
-    capacity_ = 0;
+    setCapacity(0);
     extent_ = 0;
     limit_ = 0;
     failed_ = false;
@@ -165,7 +165,8 @@ bool ByteStream::grow(int64_t n) {
     int64_t newCapacity = std::max({static_cast<int64_t>(capacity_) + n + 100, static_cast<int64_t>(capacity_) * 2, needed});
     newCapacity = std::min(newCapacity, kMaxCapacity);
     char* fresh = new char[static_cast<size_t>(newCapacity)];
-    const int32_t kept = std::min(position_, capacity_);
+    // Everything written is kept, also past the position after a seek back.
+    const int32_t kept = std::min(std::max(position_, writtenEnd()), capacity_);
     if (kept > 0) {
         std::memcpy(fresh, data_, static_cast<size_t>(kept));
     }
@@ -175,8 +176,12 @@ bool ByteStream::grow(int64_t n) {
     delete[] owned_;
     owned_ = fresh;
     data_ = fresh;
-    capacity_ = static_cast<int32_t>(newCapacity);
+    setCapacity(static_cast<int32_t>(newCapacity));
     return true;
+}
+
+bool ByteStream::makeRoom(int32_t position, int32_t n) {
+    return capacity_ - position >= n || grow(n);
 }
 
 void ByteStream::setBuffer(char* data, int32_t length) {
@@ -191,7 +196,7 @@ void ByteStream::setBuffer(char* data, int32_t length) {
     }
     position_ = 0;
     length_ = length;
-    capacity_ = length;
+    setCapacity(length);
     bitIndex_ = 0;
     separateBitIndex_ = 0;
     separateByteOffset_ = 0;
@@ -204,7 +209,7 @@ std::unique_ptr<char[]> ByteStream::releaseBuffer() {
     std::unique_ptr<char[]> buffer(owned_);
     owned_ = nullptr;
     data_ = nullptr;
-    capacity_ = 0;
+    setCapacity(0);
     limit_ = 0;
     bitIndex_ = 0;
     separateBitIndex_ = 0;
@@ -322,20 +327,11 @@ void ByteStream::encodeString(const char* bytes, int32_t length) {
     position_ += 4 + length;
 }
 
-// The slow side of writeString / writeStringReference: growth first, long texts, over-long texts.
-void ByteStream::writeTextFolded(const String& text, bool reference) {
-    const int32_t length = text.length();
-    bitIndex_ = 0;
-    if (length <= kCopyScanLimit && reserve(length + 4)) {
-        writeShortText(text, reference ? checksum_mix::kStringReference : checksum_mix::kString);
-        return;
-    }
-    if (reference) {
-        foldStringReference(&text);
-    } else {
-        foldString(text);
-    }
-    encodeString(text.c_str(), length);
+// The slow side of writeString / writeStringReference: texts too long to copy inline, over-long texts.
+ByteStream::WriteEnd ByteStream::writeLongText(const String& text, uint32_t foldConstant) {
+    fold(utf16LengthForFold(text), foldConstant);
+    encodeString(text.c_str(), text.length());
+    return {runningChecksum(), position_};
 }
 
 void ByteStream::writeStringTransformed(const String& text) {

@@ -58,136 +58,138 @@ public:
     bool isByteStream() const final { return true; }
 
     // --- writes (each folds its value into the checksum) ---
+    //
+    // Each inline write loads the state it changes (running checksum, position, bit index) into locals at
+    // its start and stores it once at its end, after its bytes and after any growth of the buffer. The
+    // compiler then carries that state from one write to the next in registers: the growth call on the
+    // slow side, which it cannot see into, lies between a load and a store instead of before a load.
+    // (Range reports of the fixed-width writes sit there for the same reason.)
+
     // A text over kMaxStringLength bytes is logged and written as null.
-    void writeString(const String& text) final {
-        if (!writeShortText(text, checksum_mix::kString)) {
-            writeTextFolded(text, false);
-        }
-    }
+    void writeString(const String& text) final { writeText(text, checksum_mix::kString); }
     void writeStringTransformed(const String& text) final;             // through the transformer, if any
     void writeStringTransformedNullable(const String* text) final;
     void writeStringReference(const String* text) final { // null as length -1
-        if (text == nullptr) {
-            foldStringReference(nullptr);
-            writeIntRaw(-1);
-        } else if (!writeShortText(*text, checksum_mix::kStringReference)) {
-            writeTextFolded(*text, true);
+        if (text != nullptr) {
+            writeText(*text, checksum_mix::kStringReference);
+        } else {
+            putBigEndian32(checksumAfter(0, checksum_mix::kStringReferenceNull), position_, 0xFFFFFFFFu);
         }
     }
     void writeBoolean(bool value) final {
-        foldBoolean(value);
+        const uint32_t running = checksumAfter(0, booleanConstant(value));
+        int32_t position = position_;
         const int32_t bit = bitIndex_;
-        if (bit == 0) { // a new byte, bit 0
-            WireByte* out = claim(1);
-            if (out != nullptr) [[likely]] {
-                out[0] = value ? 1 : 0;
-                bitIndex_ = 1;
-            }
-            return;
+        int32_t nextBit = 0;
+        if (bit != 0) {
+            // Branch-free: flags are often as good as random, and a mispredicted branch costs more than
+            // the or-ing of a zero bit.
+            WireByte* last = outAt(position - 1);
+            last[0] = static_cast<uint8_t>(last[0] | (static_cast<uint32_t>(value) << bit));
+            nextBit = (bit + 1) & 7;
+        } else if (hasRoom(position, 1)) [[likely]] {
+            outAt(position)[0] = value ? 1 : 0; // a new byte, bit 0
+            ++position;
+            nextBit = 1;
         }
-        // Branch-free: flags are often as good as random, and a mispredicted branch costs more than the
-        // or-ing of a zero bit.
-        bitIndex_ = (bit + 1) & 7;
-        WireByte* last = outAt(position_ - 1);
-        last[0] = static_cast<uint8_t>(last[0] | (static_cast<uint32_t>(value) << bit));
+        endWrite(running, position, nextBit);
     }
     void writeBooleanSeparate(bool value) final {
-        foldBoolean(value);
-        bitIndex_ = 0;
+        const uint32_t running = checksumAfter(0, booleanConstant(value));
+        int32_t position = position_;
         const int32_t bit = separateBitIndex_;
-        if (bit == 0) { // a new flag byte where this boolean is written
-            const int32_t offset = position_;
-            WireByte* out = claim(1);
-            if (out != nullptr) [[likely]] {
-                out[0] = value ? 1 : 0;
-                separateByteOffset_ = offset;
-                separateBitIndex_ = 1;
-            }
-            return;
+        if (bit != 0) {
+            WireByte* flags = outAt(separateByteOffset_);
+            flags[0] = static_cast<uint8_t>(flags[0] | (static_cast<uint32_t>(value) << bit));
+            separateBitIndex_ = (bit + 1) & 7;
+        } else if (hasRoom(position, 1)) [[likely]] {
+            outAt(position)[0] = value ? 1 : 0; // a new flag byte where this boolean is written
+            separateByteOffset_ = position;
+            separateBitIndex_ = 1;
+            ++position;
         }
-        separateBitIndex_ = (bit + 1) & 7;
-        WireByte* flags = outAt(separateByteOffset_);
-        flags[0] = static_cast<uint8_t>(flags[0] | (static_cast<uint32_t>(value) << bit));
+        endWrite(running, position, 0);
     }
     void writeInt(int32_t value) final {
-        foldInt(value);
-        writeIntRaw(value);
+        putBigEndian32(checksumAfter(static_cast<uint32_t>(value), checksum_mix::kInt), position_, static_cast<uint32_t>(value));
     }
     void writeInt8(int32_t value) final {
-        foldInt8(value);
-        putByte(value);
+        const uint32_t running = runningChecksum();
+        const int32_t position = position_;
+        if (value < -128 || value > 127) [[unlikely]] {
+            reportOutOfRange(value, 8);
+        }
+        putByte(mixed(running, static_cast<uint32_t>(value) & 0xFFu, checksum_mix::kByte), position, value);
     }
     void writeInt16(int32_t value) final {
-        foldInt16(value);
-        putShort(value);
+        const uint32_t running = runningChecksum();
+        const int32_t position = position_;
+        if (value < -32'768 || value > 32'767) [[unlikely]] {
+            reportOutOfRange(value, 16);
+        }
+        putShort(mixed(running, static_cast<uint32_t>(value) & 0xFFFFu, checksum_mix::kShort), position, value);
     }
     void writeInt24(int32_t value) final {
-        foldInt24(value);
-        bitIndex_ = 0;
-        WireByte* out = claim(3);
-        if (out == nullptr) [[unlikely]] {
-            return;
+        const uint32_t running = runningChecksum();
+        int32_t position = position_;
+        if (value < -8'388'608 || value > 8'388'607) [[unlikely]] {
+            reportOutOfRange(value, 24);
         }
-        out[0] = static_cast<uint8_t>(value >> 16);
-        out[1] = static_cast<uint8_t>(value >> 8);
-        out[2] = static_cast<uint8_t>(value);
+        if (hasRoom(position, 3)) [[likely]] {
+            WireByte* out = outAt(position);
+            out[0] = static_cast<uint8_t>(value >> 16);
+            out[1] = static_cast<uint8_t>(value >> 8);
+            out[2] = static_cast<uint8_t>(value);
+            position += 3;
+        }
+        endWrite(mixed(running, static_cast<uint32_t>(value) & 0xFFFFFFu, checksum_mix::kInt24), position, 0);
     }
     void writeBytes(const char* data, int32_t length) final;           // null as length -1
     void writeByte(int32_t value) final {
-        foldByte(value);
-        putByte(value);
+        putByte(checksumAfter(static_cast<uint32_t>(value) & 0xFFu, checksum_mix::kByte), position_, value);
     }
     void writeShort(int32_t value) final {
-        foldShort(value);
-        putShort(value);
+        putShort(checksumAfter(static_cast<uint32_t>(value) & 0xFFFFu, checksum_mix::kShort), position_, value);
     }
     void writeVarInt(int32_t value) final {
-        foldVarInt(value);
-        bitIndex_ = 0;
-        const int32_t position = position_;
-        if (capacity_ - position < 5) [[unlikely]] {
-            if (!grow(5)) {
-                return;
-            }
+        const uint32_t running = checksumAfter(static_cast<uint32_t>(value), checksum_mix::kVarInt);
+        int32_t position = position_;
+        if (hasRoom(position, 5)) [[likely]] {
+            position += putVarInt(outAt(position), value);
         }
-        // The size first (its branches are well predicted field by field), so that the position is
-        // stored before the bytes and is not reloaded after them.
-        const int size = varIntSize(value);
-        position_ = position + size;
-        encodeVarIntOfSize(outAt(position), value, size);
+        endWrite(running, position, 0);
     }
     void writeVarLong(int64_t value) final {
-        foldVarLong(value);
-        bitIndex_ = 0;
-        if (!reserve(10)) [[unlikely]] {
-            return;
+        const uint32_t high = mixed(runningChecksum(), static_cast<uint32_t>(static_cast<uint64_t>(value) >> 32),
+                                    checksum_mix::kVarLongHigh);
+        const uint32_t running = mixed(high, static_cast<uint32_t>(value), checksum_mix::kVarLongLow);
+        int32_t position = position_;
+        if (hasRoom(position, 10)) [[likely]] {
+            position += encodeVarLong(outAt(position), value);
         }
-        position_ += encodeVarLong(outAt(position_), value);
+        endWrite(running, position, 0);
     }
     void writeFloat(float value) final {
-        foldFloat(value);
-        writeIntRaw(static_cast<int32_t>(std::bit_cast<uint32_t>(value)));
+        const uint32_t bits = std::bit_cast<uint32_t>(value);
+        putBigEndian32(checksumAfter(bits, checksum_mix::kFloat), position_, bits);
     }
     void writeLong(int64_t value) final {
-        foldLong(value);
-        bitIndex_ = 0;
-        WireByte* out = claim(8);
-        if (out == nullptr) [[unlikely]] {
-            return;
+        const uint32_t highBits = static_cast<uint32_t>(static_cast<uint64_t>(value) >> 32);
+        const uint32_t lowBits = static_cast<uint32_t>(value);
+        const uint32_t running = mixed(checksumAfter(highBits, checksum_mix::kLongHigh), lowBits, checksum_mix::kLongLow);
+        int32_t position = position_;
+        if (hasRoom(position, 8)) [[likely]] {
+            WireByte* out = outAt(position);
+            storeBigEndian32(out, highBits);
+            storeBigEndian32(out + 4, lowBits);
+            position += 8;
         }
-        storeBigEndian32(out, static_cast<uint32_t>(static_cast<uint64_t>(value) >> 32));
-        storeBigEndian32(out + 4, static_cast<uint32_t>(value));
+        endWrite(running, position, 0);
     }
     // Bytes without a length prefix (folded like writeBytes); the boolean bit index is left as it is.
     void writeBytesRaw(const char* data, int32_t length);
     // 4 bytes big-endian without a checksum fold (length prefixes, halves of longs, float bits).
-    void writeIntRaw(int32_t value) {
-        bitIndex_ = 0;
-        WireByte* out = claim(4);
-        if (out != nullptr) [[likely]] {
-            storeBigEndian32(out, static_cast<uint32_t>(value));
-        }
-    }
+    void writeIntRaw(int32_t value) { putBigEndian32(runningChecksum(), position_, static_cast<uint32_t>(value)); }
 
     // --- reads (each decodes what the write of the same kind produced) ---
     String readString(int32_t maxLength);                             // empty on null or failure
@@ -421,7 +423,8 @@ private:
     // compiler may keep the position and the running checksum in registers across a run of inlined writes
     // instead of reloading them after each byte stored. (Reads and the bytes themselves are unchanged.)
     using WireByte = char8_t;
-    WireByte* outAt(int32_t offset) const { return reinterpret_cast<WireByte*>(data_) + offset; }
+    // (offset is never negative: as unsigned it needs no sign extension.)
+    WireByte* outAt(int32_t offset) const { return reinterpret_cast<WireByte*>(data_) + static_cast<uint32_t>(offset); }
     template <class Byte>
     static void storeBigEndian32(Byte* out, uint32_t value) {
         out[0] = static_cast<uint8_t>(value >> 24);
@@ -441,53 +444,125 @@ private:
         return grow(n);
     }
     bool grow(int64_t n);
-    // Room for n more bytes (n small): the position moves past them before they are stored, so that the
-    // stores do not make the compiler reload it. Null when the stream cannot grow.
-    WireByte* claim(int32_t n) {
-        const int32_t position = position_;
-        if (capacity_ - position < n) [[unlikely]] {
-            if (!grow(n)) {
-                return nullptr;
-            }
-        }
-        position_ = position + n;
-        return outAt(position);
+    // --- the write path (see the writes above) ---
+    // The running checksum after folding one more value into it.
+    uint32_t checksumAfter(uint32_t contribution, uint32_t constant) const {
+        return mixed(runningChecksum(), contribution, constant);
     }
-    void putByte(int32_t value) {
-        bitIndex_ = 0;
-        WireByte* out = claim(1);
-        if (out != nullptr) [[likely]] {
-            out[0] = static_cast<uint8_t>(value);
+    // True when n more bytes fit at position (n at most kWriteSlack): one comparison while the buffer has
+    // kWriteSlack bytes to spare; else makeRoom decides, out of line. False when the stream cannot grow
+    // (reported, failure set): the write then only folds.
+    static constexpr int32_t kWriteSlack = 16;
+    bool hasRoom(int32_t position, [[maybe_unused]] int32_t n) {
+        if (position <= roomyEnd_) [[likely]] {
+            return true;
         }
+        return makeRoom(position, n);
     }
-    void putShort(int32_t value) {
-        bitIndex_ = 0;
-        WireByte* out = claim(2);
-        if (out != nullptr) [[likely]] {
+    // Room for n more bytes at position (the stored position): true when they fit, else the buffer grows.
+    [[gnu::noinline]] bool makeRoom(int32_t position, int32_t n);
+    // The end of what was written or taken in (past the position after a seek back).
+    int32_t writtenEnd() const { return length_ > extent_ ? length_ : extent_; }
+    void setCapacity(int32_t capacity) {
+        capacity_ = capacity;
+        roomyEnd_ = capacity - kWriteSlack;
+        textRoomyEnd_ = capacity - (kCopyScanLimit + 4);
+    }
+    // encodeVarInt for the inline write: a continued byte keeps its low 7 bits and sets the 8th, so that
+    // the bits above need no masking.
+    static int putVarInt(WireByte* out, int32_t value) {
+        const uint32_t bits = static_cast<uint32_t>(value);
+        // |value| < 2^k, as one unsigned comparison each: -(2^k - 1) <= value <= 2^k - 1.
+        const auto fits = [bits](int k) { return bits + ((1u << k) - 1) < (2u << k) - 1; };
+        if (fits(6)) { // bits 6-31 all copy the sign: the byte is the low 7 bits
+            out[0] = static_cast<uint8_t>(bits & 0x7Fu);
+            return 1;
+        }
+        out[0] = static_cast<uint8_t>(0x80u | ((bits >> 25) & 0x40u) | (bits & 0x3Fu));
+        if (fits(13)) {
+            out[1] = static_cast<uint8_t>((bits >> 6) & 0x7Fu);
+            return 2;
+        }
+        out[1] = static_cast<uint8_t>((bits >> 6) | 0x80u);
+        if (fits(20)) {
+            out[2] = static_cast<uint8_t>((bits >> 13) & 0x7Fu);
+            return 3;
+        }
+        out[2] = static_cast<uint8_t>((bits >> 13) | 0x80u);
+        if (fits(27)) {
+            out[3] = static_cast<uint8_t>((bits >> 20) & 0x7Fu);
+            return 4;
+        }
+        out[3] = static_cast<uint8_t>((bits >> 20) | 0x80u);
+        out[4] = static_cast<uint8_t>((bits >> 27) & 0x0Fu); // bit 31 travels as the sign bit
+        return 5;
+    }
+    // The end of every inline write: its state stored once.
+    void endWrite(uint32_t running, int32_t position, int32_t bitIndex) {
+        setRunningChecksum(running);
+        position_ = position;
+        bitIndex_ = bitIndex;
+    }
+    void putBigEndian32(uint32_t running, int32_t position, uint32_t value) {
+        if (hasRoom(position, 4)) [[likely]] {
+            storeBigEndian32(outAt(position), value);
+            position += 4;
+        }
+        endWrite(running, position, 0);
+    }
+    void putByte(uint32_t running, int32_t position, int32_t value) {
+        if (hasRoom(position, 1)) [[likely]] {
+            outAt(position)[0] = static_cast<uint8_t>(value);
+            ++position;
+        }
+        endWrite(running, position, 0);
+    }
+    void putShort(uint32_t running, int32_t position, int32_t value) {
+        if (hasRoom(position, 2)) [[likely]] {
+            WireByte* out = outAt(position);
             out[0] = static_cast<uint8_t>(value >> 8);
             out[1] = static_cast<uint8_t>(value);
+            position += 2;
         }
+        endWrite(running, position, 0);
     }
     void encodeString(const char* bytes, int32_t length);
-    void writeTextFolded(const String& text, bool reference);
+    // Running checksum and position after a write done out of line, for endWrite.
+    struct WriteEnd {
+        uint32_t running;
+        int32_t position;
+    };
+    [[gnu::noinline]] WriteEnd writeLongText(const String& text, uint32_t foldConstant);
 
     // Texts up to this many bytes are copied and checked for ASCII in one pass; longer ones use memcpy.
     static constexpr int32_t kCopyScanLimit = 256;
-    // The common case of a string write: a short text that fits the buffer. The fold goes after the bytes
-    // here; it does not depend on them, so the checksum is the same. False when nothing was done.
-    bool writeShortText(const String& text, uint32_t foldConstant) {
+    // A string write: a 4-byte length, then the bytes. A short text is copied inline (the buffer grown
+    // first if needed); its fold goes after the bytes here, which does not change the checksum, as the fold
+    // does not depend on them. Longer texts go out of line.
+    void writeText(const String& text, uint32_t foldConstant) {
+        const uint32_t running = runningChecksum();
+        int32_t position = position_;
         const int32_t length = text.length();
-        const int32_t position = position_;
-        if (length > kCopyScanLimit || capacity_ - position < length + 4) [[unlikely]] {
-            return false;
+        uint32_t next = 0;
+        if (length <= kCopyScanLimit) [[likely]] {
+            uint32_t units = static_cast<uint32_t>(length);
+            if (position <= textRoomyEnd_ || capacity_ - position >= length + 4 || makeRoom(position, length + 4)) [[likely]] {
+                WireByte* out = outAt(position);
+                storeBigEndian32(out, static_cast<uint32_t>(length));
+                if (!copyCheckingAscii(out + 4, text.c_str(), length)) {
+                    units = static_cast<uint32_t>(text.utf16Length());
+                }
+                position += 4 + length;
+            } else {
+                units = utf16LengthForFold(text);
+            }
+            next = mixed(running, units, foldConstant);
+        } else {
+            const WriteEnd end = writeLongText(text, foldConstant);
+            next = end.running;
+            position = end.position;
         }
-        bitIndex_ = 0;
-        position_ = position + 4 + length;
-        WireByte* out = outAt(position);
-        storeBigEndian32(out, static_cast<uint32_t>(length));
-        const bool ascii = copyCheckingAscii(out + 4, text.c_str(), length);
-        fold(ascii ? static_cast<uint32_t>(length) : static_cast<uint32_t>(text.utf16Length()), foldConstant);
-        return true;
+        endWrite(next, position, 0);
     }
     // Copies n bytes and tells whether they are all ASCII, with word loads (wire texts are short).
     static bool copyCheckingAscii(WireByte* out, const char* in, int32_t n) {
@@ -564,6 +639,8 @@ private:
     int32_t separateBitIndex_ = 0;
     int32_t separateByteOffset_ = 0;
     int32_t capacity_ = 0;
+    int32_t roomyEnd_ = -kWriteSlack; // capacity_ - kWriteSlack: a position up to here has room for any small write
+    int32_t textRoomyEnd_ = -(kCopyScanLimit + 4); // ... and for any text copied inline, with its length
     int32_t extent_ = 0; // furthest written byte seen at the last non-write move of the position
     int32_t limit_ = 0;  // reads never pass this offset (at most capacity_)
     bool failed_ = false;

@@ -98,10 +98,19 @@ public:
     bool isChecksumEnabled() const { return enabled_; }
 
 protected:
-    void fold(uint32_t contribution, uint32_t constant) {
-        running_ = std::rotl(running_, 1) + contribution + constant;
+    void fold(uint32_t contribution, uint32_t constant) { running_ = mixed(running_, contribution, constant); }
+    // One fold step on a running value kept outside the sink: a writer that loads the running value once,
+    // folds in a local and stores it once (runningChecksum / setRunningChecksum) computes the same checksum.
+    static constexpr uint32_t mixed(uint32_t running, uint32_t contribution, uint32_t constant) {
+        return std::rotl(running, 1) + contribution + constant;
     }
-    void foldBoolean(bool value) { fold(0, value ? checksum_mix::kBooleanTrue : checksum_mix::kBooleanFalse); }
+    uint32_t runningChecksum() const { return running_; }
+    void setRunningChecksum(uint32_t running) { running_ = running; }
+    void foldBoolean(bool value) { fold(0, booleanConstant(value)); }
+    // The mixing constant of a boolean, without a branch (flags are often as good as random).
+    static constexpr uint32_t booleanConstant(bool value) {
+        return checksum_mix::kBooleanFalse + static_cast<uint32_t>(value) * (checksum_mix::kBooleanTrue - checksum_mix::kBooleanFalse);
+    }
     void foldInt(int32_t value) { fold(static_cast<uint32_t>(value), checksum_mix::kInt); }
     void foldByte(int32_t value) { fold(static_cast<uint32_t>(value) & 0xFFu, checksum_mix::kByte); }
     void foldShort(int32_t value) { fold(static_cast<uint32_t>(value) & 0xFFFFu, checksum_mix::kShort); }

@@ -633,6 +633,17 @@ TEST(ByteStreamTest, SeekPatchesAValueWrittenEarlier) {
     EXPECT_EQ(stream.getPosition(), end);
 }
 
+TEST(ByteStreamTest, GrowingAfterASeekBackKeepsTheBytesPastThePosition) {
+    ByteStream stream(8);
+    stream.writeLong(0x0102030405060708);
+    stream.seek(2, 0, 0, 0);
+    stream.writeVarLong(0); // asks for room for 10 bytes: the buffer grows under the patch
+    EXPECT_GT(stream.getCapacity(), 8);
+    stream.seek(8, 0, 0, 0);
+    EXPECT_EQ(hex(bytesOf(stream)), hex({1, 2, 0, 4, 5, 6, 7, 8}));
+    EXPECT_FALSE(stream.hasFailed());
+}
+
 // A long pseudo-random mix of every write kind, from an empty buffer (so that it grows many times), with
 // values at and around every size boundary, patches through seek and both kinds of boolean runs. The digest
 // of the bytes and the checksum were recorded from an earlier, plainer encoder: any change in what goes on
