@@ -70,7 +70,7 @@ uint64_t DecompressingReader::decodeDirect(uint8_t*, uint64_t) {
 }
 
 int64_t DecompressingReader::tryDirect(uint8_t* out, uint64_t n) {
-    if (n < kDirectReadMinimum || !decodesDirectly()) {
+    if (n < kDirectReadMinimum || !decodesDirectly(n)) {
         return 0;
     }
     if (failed_ || reachedEnd_) {

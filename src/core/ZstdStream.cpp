@@ -3,6 +3,7 @@
 #include <zstd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -20,6 +21,7 @@ constexpr const char* kNoProgress = "ZstdStream: the decoder made no progress";
 constexpr const char* kBeyondSize = "ZstdStream: content larger than its declared or allowed size";
 constexpr const char* kSizeMismatch = "content size differs from the frame header";
 constexpr const char* kNoMemory = "ZstdStream: no memory for the decoded frame";
+constexpr const char* kNoWindowMemory = "ZstdStream: no memory for the decoding window";
 
 // Decompression contexts kept for the next stream, so that loading many files does not build a context
 // and its buffers for each one. Contexts whose buffers grew large (a big window) are freed instead.
@@ -94,26 +96,18 @@ ZstdStream::ZstdStream(const MappedBuffer& source, int maxWindowLog, bool logFai
         contentLimit_ = declared < kMaxContentSize ? declared : kMaxContentSize;
         if (declared > 0 && declared <= kWholeFrameMaxSize && declared <= (uint64_t{1} << maxWindowLog)) {
             wholeFrameSize_ = declared;
-            return; // no window: the whole frame is decoded at the first read
+            return; // the whole frame is decoded at the first read
         }
-    }
-    window_.reset(new (std::nothrow) uint8_t[kWindowSize]);
-    if (window_ == nullptr) {
-        contentLimit_ = 0;
-        fail(kNoContext);
     }
 }
 
-bool ZstdStream::decodeWholeFrame() {
-    wholeFrame_.reset(new (std::nothrow) uint8_t[wholeFrameSize_]);
-    if (wholeFrame_ == nullptr) {
-        fail(kNoMemory);
-        return false;
-    }
-    const size_t result = ZSTD_decompressDCtx(context_, wholeFrame_.get(), static_cast<size_t>(wholeFrameSize_),
-                                              source_.data(), static_cast<size_t>(source_.length()));
+bool ZstdStream::decodeWholeFrame(uint8_t* out) {
+    const size_t size = static_cast<size_t>(wholeFrameSize_);
+    const size_t result =
+        ZSTD_decompressDCtx(context_, out, size, source_.data(), static_cast<size_t>(source_.length()));
     inputPosition_ = static_cast<size_t>(source_.length());
-    if (ZSTD_isError(result) || result != wholeFrameSize_) {
+    if (ZSTD_isError(result) || result != size) {
+        std::memset(out, 0, size); // whatever the decoder wrote before it stopped is not content
         char text[200];
         std::snprintf(text, sizeof text, kDecodeErrorFormat, size_t{0},
                       ZSTD_isError(result) ? ZSTD_getErrorName(result) : kSizeMismatch);
@@ -121,7 +115,6 @@ bool ZstdStream::decodeWholeFrame() {
         return false;
     }
     decoded_ = wholeFrameSize_;
-    setWindow(wholeFrame_.get(), static_cast<int32_t>(wholeFrameSize_));
     return true;
 }
 
@@ -143,11 +136,30 @@ int64_t ZstdStream::getUncompressedSize() const {
 }
 
 bool ZstdStream::decodeNextWindow() {
+    if (context_ == nullptr) {
+        return false;
+    }
     if (wholeFrameSize_ > 0) {
-        return decoded_ == 0 && context_ != nullptr && decodeWholeFrame();
+        if (decoded_ != 0) {
+            return false; // the frame was read whole
+        }
+        wholeFrame_.reset(new (std::nothrow) uint8_t[wholeFrameSize_]);
+        if (wholeFrame_ == nullptr) {
+            fail(kNoMemory);
+            return false;
+        }
+        if (!decodeWholeFrame(wholeFrame_.get())) {
+            return false;
+        }
+        setWindow(wholeFrame_.get(), static_cast<int32_t>(wholeFrameSize_));
+        return true;
     }
     if (window_ == nullptr) {
-        return false;
+        window_.reset(new (std::nothrow) uint8_t[kWindowSize]);
+        if (window_ == nullptr) {
+            fail(kNoWindowMemory);
+            return false;
+        }
     }
     const size_t produced = decodeInto(window_.get(), static_cast<size_t>(kWindowSize));
     if (produced == 0) {
@@ -158,6 +170,9 @@ bool ZstdStream::decodeNextWindow() {
 }
 
 uint64_t ZstdStream::decodeDirect(uint8_t* out, uint64_t n) {
+    if (wholeFrameSize_ > 0) { // the first read takes the whole frame (see decodesDirectly)
+        return decodeWholeFrame(out) ? wholeFrameSize_ : 0;
+    }
     return decodeInto(out, static_cast<size_t>(n));
 }
 
@@ -194,6 +209,7 @@ size_t ZstdStream::decodeInto(uint8_t* out, size_t capacity) {
     }
     decoded_ += output.pos;
     if (decoded_ > contentLimit_) {
+        std::memset(out, 0, output.pos); // not handed out: the content broke its bound
         fail(kBeyondSize);
         return 0;
     }

@@ -4,6 +4,7 @@
 
 #include <zstd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -103,6 +104,64 @@ TEST(ZstdStreamTest, AFrameNeedingALargerWindowThanAllowedIsRefused) {
     }
     ZstdStream refused(test::bufferOf(file), 99, false); // outside what the library accepts
     EXPECT_TRUE(refused.hasFailed());
+}
+
+TEST(ZstdStreamTest, AReadOfTheWholeDeclaredContentGivesItOrZeros) {
+    // One read taking all of a declared frame, intact or damaged: the content and the end, or zeros and a
+    // failure (nothing the decoder wrote before it found the damage is left in the caller's buffer).
+    const Bytes data = test::makeContent(200000, 8);
+    const Bytes intact = test::zstdFrame(data, {3, true, true, 0});
+    Bytes badChecksum = intact;
+    badChecksum.back() ^= 0x10; // every block decodes; only the checksum at the very end disagrees
+    Bytes badBlock = intact;
+    badBlock[badBlock.size() / 2] ^= 0x5A;
+    enum class Read { Bytes, Available, AvailableWithRoom, MappedBuffer };
+    struct Case {
+        const char* name;
+        const Bytes* file;
+        Read read;
+    };
+    const Case cases[] = {
+        {"intact, readBytes", &intact, Read::Bytes},
+        {"intact, readAvailable", &intact, Read::Available},
+        {"intact, readAvailable with room to spare", &intact, Read::AvailableWithRoom},
+        {"intact, readMappedBuffer", &intact, Read::MappedBuffer},
+        {"bad checksum, readBytes", &badChecksum, Read::Bytes},
+        {"bad checksum, readAvailable", &badChecksum, Read::Available},
+        {"bad checksum, readMappedBuffer", &badChecksum, Read::MappedBuffer},
+        {"bad block, readBytes", &badBlock, Read::Bytes},
+        {"bad block, readAvailable with room to spare", &badBlock, Read::AvailableWithRoom},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool damaged = c.file != &intact;
+        ZstdStream stream(test::bufferOf(*c.file), ZstdStream::kDefaultMaxWindowLog, false);
+        Bytes out(data.size() + 10, 0xAA);
+        uint64_t got = data.size();
+        switch (c.read) {
+        case Read::Bytes: stream.readBytes(static_cast<int>(data.size()), reinterpret_cast<char*>(out.data())); break;
+        case Read::Available: got = stream.readAvailable(out.data(), data.size()); break;
+        case Read::AvailableWithRoom: got = stream.readAvailable(out.data(), out.size()); break;
+        case Read::MappedBuffer: {
+            const MappedBuffer buffer = stream.readMappedBuffer(static_cast<int>(data.size()));
+            ASSERT_EQ(buffer.length(), data.size());
+            std::copy(buffer.data(), buffer.data() + buffer.length(), out.begin());
+            break;
+        }
+        }
+        EXPECT_EQ(stream.hasFailed(), damaged);
+        EXPECT_EQ(got, damaged && c.read != Read::Bytes && c.read != Read::MappedBuffer ? 0u : data.size());
+        const Bytes served(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(data.size()));
+        EXPECT_TRUE(damaged ? std::all_of(served.begin(), served.end(), [](uint8_t b) { return b == 0; })
+                            : served == data);
+        EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(data.size()), out.end(),
+                                [](uint8_t b) { return b == 0xAA; }));
+        if (!damaged) {
+            EXPECT_EQ(stream.bytesLeft(), 0u);
+        }
+        EXPECT_EQ(stream.readU8(), 0);
+        EXPECT_TRUE(stream.hasFailed());
+    }
 }
 
 TEST(ZstdStreamTest, NoSourceBytesMeansFailed) {
