@@ -1,5 +1,7 @@
 #include "core/ZstdStream.h"
 
+// ZSTD_decompressBound, for frames that do not declare their size.
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 
 #include <cstdio>
@@ -61,6 +63,18 @@ private:
     int count_ = 0;
 };
 
+// The window that the header of a frame without a declared size asks for (its window descriptor byte);
+// UINT64_MAX when the bytes do not start such a frame.
+uint64_t undeclaredFrameWindow(const uint8_t* bytes, uint64_t length) {
+    constexpr uint8_t kMagic[4] = {0x28, 0xB5, 0x2F, 0xFD};
+    if (length < 6 || std::memcmp(bytes, kMagic, 4) != 0 || (bytes[4] & 0x20) != 0) {
+        return UINT64_MAX; // not a frame, or a single-segment one (which always declares its size)
+    }
+    const uint8_t descriptor = bytes[5];
+    const uint64_t base = uint64_t{1} << (10 + (descriptor >> 3));
+    return base + (base >> 3) * (descriptor & 7u);
+}
+
 // Never destroyed: streams may be released during static destruction.
 ContextPool& contextPool() {
     static ContextPool* pool = new ContextPool();
@@ -91,22 +105,34 @@ ZstdStream::ZstdStream(const MappedBuffer& source, int maxWindowLog, bool logFai
         return;
     }
     const unsigned long long declared = ZSTD_getFrameContentSize(source_.data(), source_.length());
-    if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != ZSTD_CONTENTSIZE_ERROR &&
-        ZSTD_findFrameCompressedSize(source_.data(), source_.length()) == source_.length()) {
+    if (declared == ZSTD_CONTENTSIZE_ERROR ||
+        ZSTD_findFrameCompressedSize(source_.data(), source_.length()) != source_.length()) {
+        return; // not exactly one frame: streamed, and the decoder reports what is wrong
+    }
+    if (declared != ZSTD_CONTENTSIZE_UNKNOWN) {
         contentLimit_ = declared < kMaxContentSize ? declared : kMaxContentSize;
         if (declared > 0 && declared <= kWholeFrameMaxSize && declared <= (uint64_t{1} << maxWindowLog)) {
             wholeFrameSize_ = declared;
-            return; // the whole frame is decoded at the first read
+            sizeDeclared_ = true;
         }
+        return;
+    }
+    // No declared size: the blocks bound it. The streaming decoder would refuse a window beyond the limit,
+    // so such a frame is left to it.
+    const unsigned long long bound = ZSTD_decompressBound(source_.data(), source_.length());
+    if (bound != ZSTD_CONTENTSIZE_ERROR && bound > 0 && bound <= kWholeFrameMaxSize &&
+        undeclaredFrameWindow(source_.data(), source_.length()) <= (uint64_t{1} << maxWindowLog)) {
+        wholeFrameSize_ = bound;
     }
 }
 
 bool ZstdStream::decodeWholeFrame(uint8_t* out) {
+    wholeFrameRead_ = true;
     const size_t size = static_cast<size_t>(wholeFrameSize_);
     const size_t result =
         ZSTD_decompressDCtx(context_, out, size, source_.data(), static_cast<size_t>(source_.length()));
     inputPosition_ = static_cast<size_t>(source_.length());
-    if (ZSTD_isError(result) || result != size) {
+    if (ZSTD_isError(result) || result > size || (sizeDeclared_ && result != size)) {
         std::memset(out, 0, size); // whatever the decoder wrote before it stopped is not content
         char text[200];
         std::snprintf(text, sizeof text, kDecodeErrorFormat, size_t{0},
@@ -114,7 +140,7 @@ bool ZstdStream::decodeWholeFrame(uint8_t* out) {
         fail(text);
         return false;
     }
-    decoded_ = wholeFrameSize_;
+    decoded_ = result;
     return true;
 }
 
@@ -140,7 +166,7 @@ bool ZstdStream::decodeNextWindow() {
         return false;
     }
     if (wholeFrameSize_ > 0) {
-        if (decoded_ != 0) {
+        if (wholeFrameRead_) {
             return false; // the frame was read whole
         }
         wholeFrame_.reset(new (std::nothrow) uint8_t[wholeFrameSize_]);
@@ -148,10 +174,10 @@ bool ZstdStream::decodeNextWindow() {
             fail(kNoMemory);
             return false;
         }
-        if (!decodeWholeFrame(wholeFrame_.get())) {
-            return false;
+        if (!decodeWholeFrame(wholeFrame_.get()) || decoded_ == 0) {
+            return false; // a failure, or a frame of no content
         }
-        setWindow(wholeFrame_.get(), static_cast<int32_t>(wholeFrameSize_));
+        setWindow(wholeFrame_.get(), static_cast<int32_t>(decoded_));
         return true;
     }
     if (window_ == nullptr) {
@@ -170,8 +196,8 @@ bool ZstdStream::decodeNextWindow() {
 }
 
 uint64_t ZstdStream::decodeDirect(uint8_t* out, uint64_t n) {
-    if (wholeFrameSize_ > 0) { // the first read takes the whole frame (see decodesDirectly)
-        return decodeWholeFrame(out) ? wholeFrameSize_ : 0;
+    if (wholeFrameSize_ > 0) { // the first read has room for the whole frame (see decodesDirectly)
+        return decodeWholeFrame(out) ? decoded_ : 0;
     }
     return decodeInto(out, static_cast<size_t>(n));
 }

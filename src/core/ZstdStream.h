@@ -11,11 +11,13 @@ struct ZSTD_DCtx_s;
 
 // Reader of Zstandard-compressed content (one frame or several back to back), decoded into a 256 KiB
 // window as it is read (allocated at the first read that needs it: bulk reads are decoded straight into
-// the caller's buffer). A source that is one frame declaring a size of at most kWholeFrameMaxSize (and
-// within the window limit) is decoded in one pass at the first read instead: straight into the caller's
-// buffer when that read takes the whole content, otherwise into a buffer of that size that later reads
-// are served from. The library's single-pass decoder is faster than its streaming one, and for such frames
-// the streaming decoder would hold a buffer of the same size anyway.
+// the caller's buffer). A source that is one frame whose content is known to fit kWholeFrameMaxSize is
+// decoded in one pass at the first read instead: straight into the caller's buffer when that read has room
+// for all of it, otherwise into a buffer of that size that later reads are served from. Known to fit: the
+// frame declares a size of at most kWholeFrameMaxSize (and within the window limit), or it declares none
+// and its blocks can decode to at most kWholeFrameMaxSize bytes, with a window within the limit. The
+// library's single-pass decoder is faster than its streaming one, and for such frames the streaming
+// decoder would hold a buffer of about the same size anyway.
 //
 // Every library result is checked: a truncated or corrupt frame fails the reader (see DecompressingReader
 // for what reads give then). The content's size is taken from the frame header when the source is a
@@ -50,7 +52,7 @@ protected:
     uint64_t undecodedBytes() const override { return decoded_ < contentLimit_ ? contentLimit_ - decoded_ : 0; }
     bool decodeNextWindow() override;
     bool decodesDirectly(uint64_t n) const override {
-        return context_ != nullptr && (wholeFrameSize_ == 0 || (decoded_ == 0 && n >= wholeFrameSize_));
+        return context_ != nullptr && (wholeFrameSize_ == 0 || (!wholeFrameRead_ && n >= wholeFrameSize_));
     }
     uint64_t decodeDirect(uint8_t* out, uint64_t n) override;
 
@@ -58,15 +60,19 @@ private:
     // One or more library calls until some output is produced into [out, out + capacity); 0 at the end of
     // the content or after a failure.
     size_t decodeInto(uint8_t* out, size_t capacity);
-    // The single-pass decoding of the whole small frame into out, which holds wholeFrameSize_ bytes. On a
-    // failure out is cleared to zeros and the stream fails.
+    // The single-pass decoding of the whole small frame into out, which holds wholeFrameSize_ bytes; the
+    // decoded size is then decodedBytes(). On a failure out is cleared to zeros and the stream fails.
     bool decodeWholeFrame(uint8_t* out);
 
     MappedBuffer source_;
     ZSTD_DCtx_s* context_ = nullptr;
     std::unique_ptr<uint8_t[]> window_; // allocated at the first window the streaming decoder fills
     std::unique_ptr<uint8_t[]> wholeFrame_;
-    uint64_t wholeFrameSize_ = 0; // non-zero: the source is one frame of this size, decoded in one pass
+    // Non-zero: the source is one frame decoded in one pass into at most this many bytes, its declared
+    // size (sizeDeclared_, which the decoding must then give exactly) or a bound from its blocks.
+    uint64_t wholeFrameSize_ = 0;
+    bool sizeDeclared_ = false;
+    bool wholeFrameRead_ = false; // the one pass was made (or tried)
     size_t inputPosition_ = 0;
     uint64_t decoded_ = 0;
     uint64_t contentLimit_ = kMaxContentSize; // the declared size when known, capped

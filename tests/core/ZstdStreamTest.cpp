@@ -5,6 +5,7 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -161,6 +162,45 @@ TEST(ZstdStreamTest, AReadOfTheWholeDeclaredContentGivesItOrZeros) {
         }
         EXPECT_EQ(stream.readU8(), 0);
         EXPECT_TRUE(stream.hasFailed());
+    }
+}
+
+TEST(ZstdStreamTest, AFrameWithoutADeclaredSizeIsHeldToTheWindowLimit) {
+    // The window comes from the frame header, whatever the content needs: a small frame whose header asks
+    // for 128 MiB is refused under a lower limit. Checked with a small first read and with one read of all.
+    const Bytes big = test::makeContent(3u << 20, 9);
+    const Bytes small = test::makeContent(100000, 10);
+    const Bytes bigFile = test::zstdFrame(big, {1, false, false, 22});
+    Bytes smallFile = test::zstdFrame(small, {1, false, false, 0});
+    ASSERT_EQ(smallFile[4] & 0x20, 0); // no single segment: the window descriptor follows
+    smallFile[5] = 0x88;               // a window of 2^27 bytes
+    struct Case {
+        const char* name;
+        const Bytes* file;
+        const Bytes* data;
+        int maxWindowLog;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"4 MiB window, limit 2^20", &bigFile, &big, 20, true},
+        {"4 MiB window, limit 2^22", &bigFile, &big, 22, false},
+        {"128 MiB window, limit 2^20", &smallFile, &small, 20, true},
+        {"128 MiB window, limit 2^27", &smallFile, &small, 27, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (whole ? ", one read of all" : ", a small first read"));
+            ZstdStream stream(test::bufferOf(*c.file), c.maxWindowLog, false);
+            Bytes out(c.data->size());
+            if (!whole) {
+                const int32_t first = stream.readInt32();
+                std::memcpy(out.data(), &first, 4);
+            }
+            const size_t from = whole ? 0 : 4;
+            stream.readBytes(static_cast<int>(out.size() - from), reinterpret_cast<char*>(out.data() + from));
+            EXPECT_EQ(stream.hasFailed(), c.fails);
+            EXPECT_EQ(out == *c.data, !c.fails);
+        }
     }
 }
 
