@@ -4,6 +4,7 @@
 #define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -62,6 +63,91 @@ private:
     ZSTD_DCtx* kept_[kMaxKept] = {};
     int count_ = 0;
 };
+
+// Buffers for frames decoded in one pass, kept for the next stream: a fresh buffer of a few MB costs a
+// page fault per 4 KiB on its first use, which can take as long as the decoding itself. A few buffers, at
+// most kMaxKeptBytes together, are kept; a larger one pushes out smaller ones.
+class FrameBufferPool {
+public:
+    static constexpr int kMaxKept = 4;
+    static constexpr size_t kMaxKeptBytes = 16u << 20;
+    static constexpr size_t kGranule = 256u << 10; // sizes are rounded up to this, so that near sizes share
+
+    struct Buffer {
+        uint8_t* data = nullptr;
+        size_t capacity = 0;
+    };
+
+    // A buffer of at least size bytes; data is null when there is no memory.
+    Buffer acquire(size_t size) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            int best = -1;
+            for (int i = 0; i < count_; ++i) {
+                if (kept_[i].capacity >= size && (best < 0 || kept_[i].capacity < kept_[best].capacity)) {
+                    best = i;
+                }
+            }
+            if (best >= 0) {
+                const Buffer buffer = kept_[best];
+                keptBytes_ -= buffer.capacity;
+                kept_[best] = kept_[--count_];
+                return buffer;
+            }
+        }
+        Buffer buffer;
+        const size_t capacity = size <= SIZE_MAX - kGranule ? (size + kGranule - 1) / kGranule * kGranule : size;
+        buffer.data = new (std::nothrow) uint8_t[capacity];
+        buffer.capacity = buffer.data != nullptr ? capacity : 0;
+        return buffer;
+    }
+
+    void release(Buffer buffer) {
+        if (buffer.data == nullptr) {
+            return;
+        }
+        Buffer dropped[kMaxKept + 1];
+        int droppedCount = 0;
+        if (buffer.capacity <= kMaxKeptBytes) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            while (count_ == kMaxKept || keptBytes_ + buffer.capacity > kMaxKeptBytes) {
+                int smallest = 0;
+                for (int i = 1; i < count_; ++i) {
+                    if (kept_[i].capacity < kept_[smallest].capacity) {
+                        smallest = i;
+                    }
+                }
+                if (count_ == 0 || kept_[smallest].capacity >= buffer.capacity) {
+                    break;
+                }
+                dropped[droppedCount++] = kept_[smallest];
+                keptBytes_ -= kept_[smallest].capacity;
+                kept_[smallest] = kept_[--count_];
+            }
+            if (count_ < kMaxKept && keptBytes_ + buffer.capacity <= kMaxKeptBytes) {
+                kept_[count_++] = buffer;
+                keptBytes_ += buffer.capacity;
+                buffer = Buffer();
+            }
+        }
+        delete[] buffer.data;
+        for (int i = 0; i < droppedCount; ++i) {
+            delete[] dropped[i].data;
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    Buffer kept_[kMaxKept];
+    int count_ = 0;
+    size_t keptBytes_ = 0;
+};
+
+// Never destroyed, as the context pool.
+FrameBufferPool& frameBufferPool() {
+    static FrameBufferPool* pool = new FrameBufferPool();
+    return *pool;
+}
 
 // The window that the header of a frame without a declared size asks for (its window descriptor byte);
 // UINT64_MAX when the bytes do not start such a frame.
@@ -147,6 +233,7 @@ bool ZstdStream::decodeWholeFrame(uint8_t* out) {
 ZstdStream::~ZstdStream() {
     contextPool().release(context_);
     clearWindow();
+    frameBufferPool().release({wholeFrame_, wholeFrameCapacity_});
     source_ = MappedBuffer();
 }
 
@@ -169,15 +256,17 @@ bool ZstdStream::decodeNextWindow() {
         if (wholeFrameRead_) {
             return false; // the frame was read whole
         }
-        wholeFrame_.reset(new (std::nothrow) uint8_t[wholeFrameSize_]);
+        const FrameBufferPool::Buffer buffer = frameBufferPool().acquire(static_cast<size_t>(wholeFrameSize_));
+        wholeFrame_ = buffer.data;
+        wholeFrameCapacity_ = buffer.capacity;
         if (wholeFrame_ == nullptr) {
             fail(kNoMemory);
             return false;
         }
-        if (!decodeWholeFrame(wholeFrame_.get()) || decoded_ == 0) {
+        if (!decodeWholeFrame(wholeFrame_) || decoded_ == 0) {
             return false; // a failure, or a frame of no content
         }
-        setWindow(wholeFrame_.get(), static_cast<int32_t>(decoded_));
+        setWindow(wholeFrame_, static_cast<int32_t>(decoded_));
         return true;
     }
     if (window_ == nullptr) {

@@ -24,8 +24,9 @@ struct ZSTD_DCtx_s;
 // single frame that declares it, otherwise it is unknown; either way it is capped at kMaxContentSize,
 // which bounds the reads. The decoder refuses frames whose window would exceed 2^maxWindowLog bytes.
 //
-// Decompression contexts come from a small process-wide pool and go back to it (reset) when the stream
-// is destroyed. Streams are not thread-safe; different streams may be used on different threads.
+// Decompression contexts, and the buffers of frames decoded in one pass, come from small process-wide
+// pools and go back to them (reset) when the stream is destroyed. Streams are not thread-safe; different
+// streams may be used on different threads.
 
 namespace ql {
 
@@ -67,7 +68,8 @@ private:
     MappedBuffer source_;
     ZSTD_DCtx_s* context_ = nullptr;
     std::unique_ptr<uint8_t[]> window_; // allocated at the first window the streaming decoder fills
-    std::unique_ptr<uint8_t[]> wholeFrame_;
+    uint8_t* wholeFrame_ = nullptr; // from a process-wide pool of buffers, returned to it on destruction
+    size_t wholeFrameCapacity_ = 0;
     // Non-zero: the source is one frame decoded in one pass into at most this many bytes, its declared
     // size (sizeDeclared_, which the decoding must then give exactly) or a bound from its blocks.
     uint64_t wholeFrameSize_ = 0;

@@ -5,9 +5,12 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "CompressionTestSupport.h"
 
@@ -202,6 +205,78 @@ TEST(ZstdStreamTest, AFrameWithoutADeclaredSizeIsHeldToTheWindowLimit) {
             EXPECT_EQ(out == *c.data, !c.fails);
         }
     }
+}
+
+// Reads the content with a small first read (so that a frame decoded in one pass is served from the
+// reader's own buffer), then in 100000-byte reads; checks it and that one byte more fails.
+void expectContent(ZstdStream& stream, const Bytes& data) {
+    Bytes out(data.size());
+    const int32_t first = stream.readInt32();
+    std::memcpy(out.data(), &first, 4);
+    for (size_t done = 4; done < out.size(); done += 100000) {
+        const size_t n = std::min<size_t>(100000, out.size() - done);
+        stream.readBytes(static_cast<int>(n), reinterpret_cast<char*>(out.data() + done));
+    }
+    EXPECT_FALSE(stream.hasFailed());
+    EXPECT_TRUE(out == data);
+    EXPECT_EQ(stream.readU8(), 0);
+    EXPECT_TRUE(stream.hasFailed());
+}
+
+TEST(ZstdStreamTest, StreamsOneAfterAnotherReuseBuffersWithoutMixingContent) {
+    // Sizes up and down, so that kept buffers are reused for smaller frames and pushed out by larger ones;
+    // the frames that do not declare their size end short of the buffer they are decoded into.
+    const size_t sizes[] = {3u << 20, 100000, 7u << 20, 1u << 20, 6u << 20, 5u << 20, 200000, 8u << 20};
+    uint32_t seed = 20;
+    for (const size_t size : sizes) {
+        for (const bool declared : {true, false}) {
+            SCOPED_TRACE(std::to_string(size) + (declared ? " bytes, declared" : " bytes, not declared"));
+            const Bytes data = test::makeContent(size, seed++);
+            test::ZstdOptions options;
+            options.level = 1;
+            options.declareSize = declared;
+            ZstdStream stream(test::bufferOf(test::zstdFrame(data, options)), ZstdStream::kDefaultMaxWindowLog,
+                              false);
+            expectContent(stream, data);
+        }
+    }
+}
+
+TEST(ZstdStreamTest, StreamsOnSeveralThreadsAtOnce) {
+    struct Input {
+        Bytes data;
+        Bytes file;
+    };
+    std::vector<Input> inputs;
+    for (uint32_t i = 0; i < 4; ++i) {
+        Input input;
+        input.data = test::makeContent(300000 + 250000 * i, 30 + i);
+        test::ZstdOptions options;
+        options.level = 1;
+        options.declareSize = i % 2 == 0;
+        input.file = test::zstdFrame(input.data, options);
+        inputs.push_back(std::move(input));
+    }
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&inputs, &good, t] {
+            for (int round = 0; round < 6; ++round) {
+                const Input& input = inputs[static_cast<size_t>(t + round) % inputs.size()];
+                ZstdStream stream(test::bufferOf(input.file), ZstdStream::kDefaultMaxWindowLog, false);
+                Bytes out(input.data.size());
+                stream.readInt16();
+                stream.readBytes(static_cast<int>(out.size() - 2), reinterpret_cast<char*>(out.data() + 2));
+                if (!stream.hasFailed() && std::equal(out.begin() + 2, out.end(), input.data.begin() + 2)) {
+                    good.fetch_add(1);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(good.load(), 24);
 }
 
 TEST(ZstdStreamTest, NoSourceBytesMeansFailed) {
