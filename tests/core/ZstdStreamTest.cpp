@@ -168,6 +168,28 @@ TEST(ZstdStreamTest, AReadOfTheWholeDeclaredContentGivesItOrZeros) {
     }
 }
 
+TEST(ZstdStreamTest, AReadWithRoomForAllOfAFrameWithoutADeclaredSize) {
+    // A read whose buffer can hold whatever the frame's blocks can give takes the frame at once: the content
+    // and the end, or nothing (zeros) and a failure when the frame's checksum disagrees.
+    const Bytes data = test::makeContent(300000, 11);
+    const Bytes intact = test::zstdFrame(data, {3, true, false, 0});
+    Bytes damaged = intact;
+    damaged.back() ^= 0x01;
+    for (const bool bad : {false, true}) {
+        SCOPED_TRACE(bad ? "bad checksum" : "intact");
+        ZstdStream stream(test::bufferOf(bad ? damaged : intact), ZstdStream::kDefaultMaxWindowLog, false);
+        Bytes out(2 * data.size(), 0xAA);
+        const uint64_t got = stream.readAvailable(out.data(), out.size());
+        EXPECT_EQ(got, bad ? 0u : data.size());
+        EXPECT_EQ(stream.hasFailed(), bad);
+        EXPECT_EQ(stream.reachedEnd(), !bad);
+        const Bytes served(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(data.size()));
+        EXPECT_TRUE(bad ? std::all_of(served.begin(), served.end(), [](uint8_t b) { return b == 0; })
+                        : served == data);
+        EXPECT_EQ(stream.readAvailable(out.data(), out.size()), 0u);
+    }
+}
+
 TEST(ZstdStreamTest, AFrameWithoutADeclaredSizeIsHeldToTheWindowLimit) {
     // The window comes from the frame header, whatever the content needs: a small frame whose header asks
     // for 128 MiB is refused under a lower limit. Checked with a small first read and with one read of all.
