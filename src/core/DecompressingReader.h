@@ -106,8 +106,11 @@ private:
     bool copyOut(uint8_t* out, uint64_t count);
     // True when count elements of elementSize bytes are acceptable; otherwise fails the reader.
     bool acceptCount(int n, int elementSize);
+    // The reads across a window boundary, kept out of line so that the fast paths stay leaf functions.
     int slowU8();
     int slowInt16();
+    int slowU24();
+    int slowInt32();
 
     const uint8_t* window_ = nullptr;
     int32_t position_ = 0;
