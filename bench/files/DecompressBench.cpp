@@ -159,7 +159,8 @@ void BM_ZstdStream_Chunks(benchmark::State& state) {
     }
     finish(state, ok && out == content());
 }
-BENCHMARK(BM_ZstdStream_Chunks)->Arg(4096)->Arg(65536);
+// The largest chunk is the whole content in one read.
+BENCHMARK(BM_ZstdStream_Chunks)->Arg(4096)->Arg(65536)->Arg(kContentSize);
 
 void BM_ZstdStream_Streamed_Chunks(benchmark::State& state) {
     const MappedBuffer source = bufferOf(zstdStreamedFile());
@@ -173,7 +174,7 @@ void BM_ZstdStream_Streamed_Chunks(benchmark::State& state) {
     }
     finish(state, ok && out == content());
 }
-BENCHMARK(BM_ZstdStream_Streamed_Chunks)->Arg(1024)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_ZstdStream_Streamed_Chunks)->Arg(1024)->Arg(4096)->Arg(65536)->Arg(kContentSize);
 
 void BM_ZstdStream_Int32s(benchmark::State& state) {
     const MappedBuffer source = bufferOf(zstdFile());

@@ -70,7 +70,7 @@ uint64_t DecompressingReader::decodeDirect(uint8_t*, uint64_t) {
 }
 
 int64_t DecompressingReader::tryDirect(uint8_t* out, uint64_t n) {
-    if (n < kDirectReadMinimum || !decodesDirectly()) {
+    if (n < kDirectReadMinimum || !decodesDirectly(n)) {
         return 0;
     }
     if (failed_ || reachedEnd_) {
@@ -120,14 +120,14 @@ uint64_t DecompressingReader::readAvailable(void* out, uint64_t n) {
     return done;
 }
 
-int DecompressingReader::slowU8() {
+[[gnu::noinline]] int DecompressingReader::slowU8() {
     if (!refill()) {
         return 0;
     }
     return window_[position_++];
 }
 
-int DecompressingReader::slowInt16() {
+[[gnu::noinline]] int DecompressingReader::slowInt16() {
     const int low = readU8();
     const int high = readU8();
     return static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
@@ -149,15 +149,25 @@ int DecompressingReader::readInt16() {
     return slowInt16();
 }
 
+[[gnu::noinline]] int DecompressingReader::slowU24() {
+    const uint32_t low = static_cast<uint16_t>(readInt16());
+    const uint32_t high = static_cast<uint32_t>(readU8());
+    return static_cast<int>(low | high << 16);
+}
+
+[[gnu::noinline]] int DecompressingReader::slowInt32() {
+    const uint32_t low = static_cast<uint16_t>(readInt16());
+    const uint32_t high = static_cast<uint16_t>(readInt16());
+    return static_cast<int32_t>(low | high << 16);
+}
+
 int DecompressingReader::readU24() {
     if (valid_ - position_ >= 3) [[likely]] {
         const uint8_t* p = window_ + position_;
         position_ += 3;
         return p[0] | p[1] << 8 | p[2] << 16;
     }
-    const uint32_t low = static_cast<uint16_t>(readInt16());
-    const uint32_t high = static_cast<uint32_t>(readU8());
-    return static_cast<int>(low | high << 16);
+    return slowU24();
 }
 
 int DecompressingReader::readInt32() {
@@ -168,9 +178,7 @@ int DecompressingReader::readInt32() {
         fromLittleEndian(&value, 1);
         return static_cast<int32_t>(value);
     }
-    const uint32_t low = static_cast<uint16_t>(readInt16());
-    const uint32_t high = static_cast<uint16_t>(readInt16());
-    return static_cast<int32_t>(low | high << 16);
+    return slowInt32();
 }
 
 bool DecompressingReader::readBool() {

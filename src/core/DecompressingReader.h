@@ -53,7 +53,8 @@ public:
 
     // For stream adapters that do not know the content's size: copies up to n bytes and returns how many
     // were copied, fewer only at the end of the content (which is not a failure here) or on a failure
-    // (truncated or corrupt content, which is). Nothing is written past the returned count.
+    // (truncated or corrupt content, which is). Nothing is written past the returned count, except that
+    // bytes a failing decode wrote straight into out are cleared to zeros.
     uint64_t readAvailable(void* out, uint64_t n);
     // True once a read met the end of the content.
     bool reachedEnd() const { return reachedEnd_; }
@@ -73,8 +74,11 @@ protected:
     // Optional: decodes up to n bytes straight into the caller's buffer, for bulk reads of at least
     // kDirectReadMinimum bytes that start with an empty window (saves one copy where the decoder keeps
     // its own buffer). Returns the bytes written; 0 at the end of the content or after calling fail().
-    // Readers that return false from decodesDirectly never get this call.
-    virtual bool decodesDirectly() const { return false; }
+    // Readers that return false from decodesDirectly for a read of n bytes never get this call for it.
+    virtual bool decodesDirectly(uint64_t n) const {
+        (void)n;
+        return false;
+    }
     virtual uint64_t decodeDirect(uint8_t* out, uint64_t n);
 
     void setWindow(const uint8_t* bytes, int32_t count) {
@@ -102,8 +106,11 @@ private:
     bool copyOut(uint8_t* out, uint64_t count);
     // True when count elements of elementSize bytes are acceptable; otherwise fails the reader.
     bool acceptCount(int n, int elementSize);
+    // The reads across a window boundary, kept out of line so that the fast paths stay leaf functions.
     int slowU8();
     int slowInt16();
+    int slowU24();
+    int slowInt32();
 
     const uint8_t* window_ = nullptr;
     int32_t position_ = 0;

@@ -1,8 +1,12 @@
 #include "core/ZstdStream.h"
 
+// ZSTD_decompressBound, for frames that do not declare their size.
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -20,6 +24,7 @@ constexpr const char* kNoProgress = "ZstdStream: the decoder made no progress";
 constexpr const char* kBeyondSize = "ZstdStream: content larger than its declared or allowed size";
 constexpr const char* kSizeMismatch = "content size differs from the frame header";
 constexpr const char* kNoMemory = "ZstdStream: no memory for the decoded frame";
+constexpr const char* kNoWindowMemory = "ZstdStream: no memory for the decoding window";
 
 // Decompression contexts kept for the next stream, so that loading many files does not build a context
 // and its buffers for each one. Contexts whose buffers grew large (a big window) are freed instead.
@@ -59,6 +64,103 @@ private:
     int count_ = 0;
 };
 
+// Buffers for frames decoded in one pass, kept for the next stream: a fresh buffer of a few MB costs a
+// page fault per 4 KiB on its first use, which can take as long as the decoding itself. A few buffers, at
+// most kMaxKeptBytes together, are kept; a larger one pushes out smaller ones.
+class FrameBufferPool {
+public:
+    static constexpr int kMaxKept = 4;
+    static constexpr size_t kMaxKeptBytes = 16u << 20;
+    static constexpr size_t kGranule = 256u << 10; // sizes are rounded up to this, so that near sizes share
+
+    struct Buffer {
+        uint8_t* data = nullptr;
+        size_t capacity = 0;
+    };
+
+    // A buffer of at least size bytes; data is null when there is no memory.
+    Buffer acquire(size_t size) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            int best = -1;
+            for (int i = 0; i < count_; ++i) {
+                if (kept_[i].capacity >= size && (best < 0 || kept_[i].capacity < kept_[best].capacity)) {
+                    best = i;
+                }
+            }
+            if (best >= 0) {
+                const Buffer buffer = kept_[best];
+                keptBytes_ -= buffer.capacity;
+                kept_[best] = kept_[--count_];
+                return buffer;
+            }
+        }
+        Buffer buffer;
+        const size_t capacity = size <= SIZE_MAX - kGranule ? (size + kGranule - 1) / kGranule * kGranule : size;
+        buffer.data = new (std::nothrow) uint8_t[capacity];
+        buffer.capacity = buffer.data != nullptr ? capacity : 0;
+        return buffer;
+    }
+
+    void release(Buffer buffer) {
+        if (buffer.data == nullptr) {
+            return;
+        }
+        Buffer dropped[kMaxKept + 1];
+        int droppedCount = 0;
+        if (buffer.capacity <= kMaxKeptBytes) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            while (count_ == kMaxKept || keptBytes_ + buffer.capacity > kMaxKeptBytes) {
+                int smallest = 0;
+                for (int i = 1; i < count_; ++i) {
+                    if (kept_[i].capacity < kept_[smallest].capacity) {
+                        smallest = i;
+                    }
+                }
+                if (count_ == 0 || kept_[smallest].capacity >= buffer.capacity) {
+                    break;
+                }
+                dropped[droppedCount++] = kept_[smallest];
+                keptBytes_ -= kept_[smallest].capacity;
+                kept_[smallest] = kept_[--count_];
+            }
+            if (count_ < kMaxKept && keptBytes_ + buffer.capacity <= kMaxKeptBytes) {
+                kept_[count_++] = buffer;
+                keptBytes_ += buffer.capacity;
+                buffer = Buffer();
+            }
+        }
+        delete[] buffer.data;
+        for (int i = 0; i < droppedCount; ++i) {
+            delete[] dropped[i].data;
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    Buffer kept_[kMaxKept];
+    int count_ = 0;
+    size_t keptBytes_ = 0;
+};
+
+// Never destroyed, as the context pool.
+FrameBufferPool& frameBufferPool() {
+    static FrameBufferPool* pool = new FrameBufferPool();
+    return *pool;
+}
+
+// The window that the header of a frame without a declared size asks for (its window descriptor byte);
+// UINT64_MAX when the bytes do not start such a frame.
+uint64_t undeclaredFrameWindow(const uint8_t* bytes, uint64_t length) {
+    constexpr uint8_t kMagic[4] = {0x28, 0xB5, 0x2F, 0xFD};
+    if (length < 6 || std::memcmp(bytes, kMagic, 4) != 0 || (bytes[4] & 0x20) != 0) {
+        return UINT64_MAX; // not a frame, or a single-segment one (which always declares its size)
+    }
+    const uint8_t descriptor = bytes[5];
+    const uint64_t base = uint64_t{1} << (10 + (descriptor >> 3));
+    return base + (base >> 3) * (descriptor & 7u);
+}
+
 // Never destroyed: streams may be released during static destruction.
 ContextPool& contextPool() {
     static ContextPool* pool = new ContextPool();
@@ -89,45 +191,49 @@ ZstdStream::ZstdStream(const MappedBuffer& source, int maxWindowLog, bool logFai
         return;
     }
     const unsigned long long declared = ZSTD_getFrameContentSize(source_.data(), source_.length());
-    if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != ZSTD_CONTENTSIZE_ERROR &&
-        ZSTD_findFrameCompressedSize(source_.data(), source_.length()) == source_.length()) {
+    if (declared == ZSTD_CONTENTSIZE_ERROR ||
+        ZSTD_findFrameCompressedSize(source_.data(), source_.length()) != source_.length()) {
+        return; // not exactly one frame: streamed, and the decoder reports what is wrong
+    }
+    if (declared != ZSTD_CONTENTSIZE_UNKNOWN) {
         contentLimit_ = declared < kMaxContentSize ? declared : kMaxContentSize;
         if (declared > 0 && declared <= kWholeFrameMaxSize && declared <= (uint64_t{1} << maxWindowLog)) {
             wholeFrameSize_ = declared;
-            return; // no window: the whole frame is decoded at the first read
+            sizeDeclared_ = true;
         }
+        return;
     }
-    window_.reset(new (std::nothrow) uint8_t[kWindowSize]);
-    if (window_ == nullptr) {
-        contentLimit_ = 0;
-        fail(kNoContext);
+    // No declared size: the blocks bound it. The streaming decoder would refuse a window beyond the limit,
+    // so such a frame is left to it.
+    const unsigned long long bound = ZSTD_decompressBound(source_.data(), source_.length());
+    if (bound != ZSTD_CONTENTSIZE_ERROR && bound > 0 && bound <= kWholeFrameMaxSize &&
+        undeclaredFrameWindow(source_.data(), source_.length()) <= (uint64_t{1} << maxWindowLog)) {
+        wholeFrameSize_ = bound;
     }
 }
 
-bool ZstdStream::decodeWholeFrame() {
-    wholeFrame_.reset(new (std::nothrow) uint8_t[wholeFrameSize_]);
-    if (wholeFrame_ == nullptr) {
-        fail(kNoMemory);
-        return false;
-    }
-    const size_t result = ZSTD_decompressDCtx(context_, wholeFrame_.get(), static_cast<size_t>(wholeFrameSize_),
-                                              source_.data(), static_cast<size_t>(source_.length()));
+bool ZstdStream::decodeWholeFrame(uint8_t* out) {
+    wholeFrameRead_ = true;
+    const size_t size = static_cast<size_t>(wholeFrameSize_);
+    const size_t result =
+        ZSTD_decompressDCtx(context_, out, size, source_.data(), static_cast<size_t>(source_.length()));
     inputPosition_ = static_cast<size_t>(source_.length());
-    if (ZSTD_isError(result) || result != wholeFrameSize_) {
+    if (ZSTD_isError(result) || result > size || (sizeDeclared_ && result != size)) {
+        std::memset(out, 0, size); // whatever the decoder wrote before it stopped is not content
         char text[200];
         std::snprintf(text, sizeof text, kDecodeErrorFormat, size_t{0},
                       ZSTD_isError(result) ? ZSTD_getErrorName(result) : kSizeMismatch);
         fail(text);
         return false;
     }
-    decoded_ = wholeFrameSize_;
-    setWindow(wholeFrame_.get(), static_cast<int32_t>(wholeFrameSize_));
+    decoded_ = result;
     return true;
 }
 
 ZstdStream::~ZstdStream() {
     contextPool().release(context_);
     clearWindow();
+    frameBufferPool().release({wholeFrame_, wholeFrameCapacity_});
     source_ = MappedBuffer();
 }
 
@@ -143,11 +249,32 @@ int64_t ZstdStream::getUncompressedSize() const {
 }
 
 bool ZstdStream::decodeNextWindow() {
+    if (context_ == nullptr) {
+        return false;
+    }
     if (wholeFrameSize_ > 0) {
-        return decoded_ == 0 && context_ != nullptr && decodeWholeFrame();
+        if (wholeFrameRead_) {
+            return false; // the frame was read whole
+        }
+        const FrameBufferPool::Buffer buffer = frameBufferPool().acquire(static_cast<size_t>(wholeFrameSize_));
+        wholeFrame_ = buffer.data;
+        wholeFrameCapacity_ = buffer.capacity;
+        if (wholeFrame_ == nullptr) {
+            fail(kNoMemory);
+            return false;
+        }
+        if (!decodeWholeFrame(wholeFrame_) || decoded_ == 0) {
+            return false; // a failure, or a frame of no content
+        }
+        setWindow(wholeFrame_, static_cast<int32_t>(decoded_));
+        return true;
     }
     if (window_ == nullptr) {
-        return false;
+        window_.reset(new (std::nothrow) uint8_t[kWindowSize]);
+        if (window_ == nullptr) {
+            fail(kNoWindowMemory);
+            return false;
+        }
     }
     const size_t produced = decodeInto(window_.get(), static_cast<size_t>(kWindowSize));
     if (produced == 0) {
@@ -158,6 +285,9 @@ bool ZstdStream::decodeNextWindow() {
 }
 
 uint64_t ZstdStream::decodeDirect(uint8_t* out, uint64_t n) {
+    if (wholeFrameSize_ > 0) { // the first read has room for the whole frame (see decodesDirectly)
+        return decodeWholeFrame(out) ? decoded_ : 0;
+    }
     return decodeInto(out, static_cast<size_t>(n));
 }
 
@@ -194,6 +324,7 @@ size_t ZstdStream::decodeInto(uint8_t* out, size_t capacity) {
     }
     decoded_ += output.pos;
     if (decoded_ > contentLimit_) {
+        std::memset(out, 0, output.pos); // not handed out: the content broke its bound
         fail(kBeyondSize);
         return 0;
     }

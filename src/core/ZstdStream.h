@@ -10,18 +10,23 @@
 struct ZSTD_DCtx_s;
 
 // Reader of Zstandard-compressed content (one frame or several back to back), decoded into a 256 KiB
-// window as it is read. A source that is one frame declaring a size of at most kWholeFrameMaxSize (and
-// within the window limit) is decoded in one pass at the first read into a buffer of that size instead:
-// the library's single-pass decoder is markedly faster than its streaming one, and for such frames the
-// streaming decoder would hold a buffer of the same size anyway.
+// window as it is read (allocated at the first read that needs it: bulk reads are decoded straight into
+// the caller's buffer). A source that is one frame whose content is known to fit kWholeFrameMaxSize is
+// decoded in one pass at the first read instead: straight into the caller's buffer when that read has room
+// for all of it, otherwise into a buffer of that size that later reads are served from. Known to fit: the
+// frame declares a size of at most kWholeFrameMaxSize (and within the window limit), or it declares none
+// and its blocks can decode to at most kWholeFrameMaxSize bytes, with a window within the limit. The
+// library's single-pass decoder is faster than its streaming one, and for such frames the streaming
+// decoder would hold a buffer of about the same size anyway.
 //
 // Every library result is checked: a truncated or corrupt frame fails the reader (see DecompressingReader
 // for what reads give then). The content's size is taken from the frame header when the source is a
 // single frame that declares it, otherwise it is unknown; either way it is capped at kMaxContentSize,
 // which bounds the reads. The decoder refuses frames whose window would exceed 2^maxWindowLog bytes.
 //
-// Decompression contexts come from a small process-wide pool and go back to it (reset) when the stream
-// is destroyed. Streams are not thread-safe; different streams may be used on different threads.
+// Decompression contexts, and the buffers of frames decoded in one pass, come from small process-wide
+// pools and go back to them (reset) when the stream is destroyed. Streams are not thread-safe; different
+// streams may be used on different threads.
 
 namespace ql {
 
@@ -47,21 +52,29 @@ public:
 protected:
     uint64_t undecodedBytes() const override { return decoded_ < contentLimit_ ? contentLimit_ - decoded_ : 0; }
     bool decodeNextWindow() override;
-    bool decodesDirectly() const override { return context_ != nullptr && wholeFrameSize_ == 0; }
+    bool decodesDirectly(uint64_t n) const override {
+        return context_ != nullptr && (wholeFrameSize_ == 0 || (!wholeFrameRead_ && n >= wholeFrameSize_));
+    }
     uint64_t decodeDirect(uint8_t* out, uint64_t n) override;
 
 private:
     // One or more library calls until some output is produced into [out, out + capacity); 0 at the end of
     // the content or after a failure.
     size_t decodeInto(uint8_t* out, size_t capacity);
-    // The single-pass decoding of a whole small frame into wholeFrame_.
-    bool decodeWholeFrame();
+    // The single-pass decoding of the whole small frame into out, which holds wholeFrameSize_ bytes; the
+    // decoded size is then decodedBytes(). On a failure out is cleared to zeros and the stream fails.
+    bool decodeWholeFrame(uint8_t* out);
 
     MappedBuffer source_;
     ZSTD_DCtx_s* context_ = nullptr;
-    std::unique_ptr<uint8_t[]> window_;
-    std::unique_ptr<uint8_t[]> wholeFrame_;
-    uint64_t wholeFrameSize_ = 0; // non-zero: the source is one frame of this size, decoded in one pass
+    std::unique_ptr<uint8_t[]> window_; // allocated at the first window the streaming decoder fills
+    uint8_t* wholeFrame_ = nullptr; // from a process-wide pool of buffers, returned to it on destruction
+    size_t wholeFrameCapacity_ = 0;
+    // Non-zero: the source is one frame decoded in one pass into at most this many bytes, its declared
+    // size (sizeDeclared_, which the decoding must then give exactly) or a bound from its blocks.
+    uint64_t wholeFrameSize_ = 0;
+    bool sizeDeclared_ = false;
+    bool wholeFrameRead_ = false; // the one pass was made (or tried)
     size_t inputPosition_ = 0;
     uint64_t decoded_ = 0;
     uint64_t contentLimit_ = kMaxContentSize; // the declared size when known, capped

@@ -4,8 +4,13 @@
 
 #include <zstd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "CompressionTestSupport.h"
 
@@ -103,6 +108,197 @@ TEST(ZstdStreamTest, AFrameNeedingALargerWindowThanAllowedIsRefused) {
     }
     ZstdStream refused(test::bufferOf(file), 99, false); // outside what the library accepts
     EXPECT_TRUE(refused.hasFailed());
+}
+
+TEST(ZstdStreamTest, AReadOfTheWholeDeclaredContentGivesItOrZeros) {
+    // One read taking all of a declared frame, intact or damaged: the content and the end, or zeros and a
+    // failure (nothing the decoder wrote before it found the damage is left in the caller's buffer).
+    const Bytes data = test::makeContent(200000, 8);
+    const Bytes intact = test::zstdFrame(data, {3, true, true, 0});
+    Bytes badChecksum = intact;
+    badChecksum.back() ^= 0x10; // every block decodes; only the checksum at the very end disagrees
+    Bytes badBlock = intact;
+    badBlock[badBlock.size() / 2] ^= 0x5A;
+    enum class Read { Bytes, Available, AvailableWithRoom, MappedBuffer };
+    struct Case {
+        const char* name;
+        const Bytes* file;
+        Read read;
+    };
+    const Case cases[] = {
+        {"intact, readBytes", &intact, Read::Bytes},
+        {"intact, readAvailable", &intact, Read::Available},
+        {"intact, readAvailable with room to spare", &intact, Read::AvailableWithRoom},
+        {"intact, readMappedBuffer", &intact, Read::MappedBuffer},
+        {"bad checksum, readBytes", &badChecksum, Read::Bytes},
+        {"bad checksum, readAvailable", &badChecksum, Read::Available},
+        {"bad checksum, readMappedBuffer", &badChecksum, Read::MappedBuffer},
+        {"bad block, readBytes", &badBlock, Read::Bytes},
+        {"bad block, readAvailable with room to spare", &badBlock, Read::AvailableWithRoom},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool damaged = c.file != &intact;
+        ZstdStream stream(test::bufferOf(*c.file), ZstdStream::kDefaultMaxWindowLog, false);
+        Bytes out(data.size() + 10, 0xAA);
+        uint64_t got = data.size();
+        switch (c.read) {
+        case Read::Bytes: stream.readBytes(static_cast<int>(data.size()), reinterpret_cast<char*>(out.data())); break;
+        case Read::Available: got = stream.readAvailable(out.data(), data.size()); break;
+        case Read::AvailableWithRoom: got = stream.readAvailable(out.data(), out.size()); break;
+        case Read::MappedBuffer: {
+            const MappedBuffer buffer = stream.readMappedBuffer(static_cast<int>(data.size()));
+            ASSERT_EQ(buffer.length(), data.size());
+            std::copy(buffer.data(), buffer.data() + buffer.length(), out.begin());
+            break;
+        }
+        }
+        EXPECT_EQ(stream.hasFailed(), damaged);
+        EXPECT_EQ(got, damaged && c.read != Read::Bytes && c.read != Read::MappedBuffer ? 0u : data.size());
+        const Bytes served(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(data.size()));
+        EXPECT_TRUE(damaged ? std::all_of(served.begin(), served.end(), [](uint8_t b) { return b == 0; })
+                            : served == data);
+        EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(data.size()), out.end(),
+                                [](uint8_t b) { return b == 0xAA; }));
+        if (!damaged) {
+            EXPECT_EQ(stream.bytesLeft(), 0u);
+        }
+        EXPECT_EQ(stream.readU8(), 0);
+        EXPECT_TRUE(stream.hasFailed());
+    }
+}
+
+TEST(ZstdStreamTest, AReadWithRoomForAllOfAFrameWithoutADeclaredSize) {
+    // A read whose buffer can hold whatever the frame's blocks can give takes the frame at once: the content
+    // and the end, or nothing (zeros) and a failure when the frame's checksum disagrees.
+    const Bytes data = test::makeContent(300000, 11);
+    const Bytes intact = test::zstdFrame(data, {3, true, false, 0});
+    Bytes damaged = intact;
+    damaged.back() ^= 0x01;
+    for (const bool bad : {false, true}) {
+        SCOPED_TRACE(bad ? "bad checksum" : "intact");
+        ZstdStream stream(test::bufferOf(bad ? damaged : intact), ZstdStream::kDefaultMaxWindowLog, false);
+        Bytes out(2 * data.size(), 0xAA);
+        const uint64_t got = stream.readAvailable(out.data(), out.size());
+        EXPECT_EQ(got, bad ? 0u : data.size());
+        EXPECT_EQ(stream.hasFailed(), bad);
+        EXPECT_EQ(stream.reachedEnd(), !bad);
+        const Bytes served(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(data.size()));
+        EXPECT_TRUE(bad ? std::all_of(served.begin(), served.end(), [](uint8_t b) { return b == 0; })
+                        : served == data);
+        EXPECT_EQ(stream.readAvailable(out.data(), out.size()), 0u);
+    }
+}
+
+TEST(ZstdStreamTest, AFrameWithoutADeclaredSizeIsHeldToTheWindowLimit) {
+    // The window comes from the frame header, whatever the content needs: a small frame whose header asks
+    // for 128 MiB is refused under a lower limit. Checked with a small first read and with one read of all.
+    const Bytes big = test::makeContent(3u << 20, 9);
+    const Bytes small = test::makeContent(100000, 10);
+    const Bytes bigFile = test::zstdFrame(big, {1, false, false, 22});
+    Bytes smallFile = test::zstdFrame(small, {1, false, false, 0});
+    ASSERT_EQ(smallFile[4] & 0x20, 0); // no single segment: the window descriptor follows
+    smallFile[5] = 0x88;               // a window of 2^27 bytes
+    struct Case {
+        const char* name;
+        const Bytes* file;
+        const Bytes* data;
+        int maxWindowLog;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"4 MiB window, limit 2^20", &bigFile, &big, 20, true},
+        {"4 MiB window, limit 2^22", &bigFile, &big, 22, false},
+        {"128 MiB window, limit 2^20", &smallFile, &small, 20, true},
+        {"128 MiB window, limit 2^27", &smallFile, &small, 27, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (whole ? ", one read of all" : ", a small first read"));
+            ZstdStream stream(test::bufferOf(*c.file), c.maxWindowLog, false);
+            Bytes out(c.data->size());
+            if (!whole) {
+                const int32_t first = stream.readInt32();
+                std::memcpy(out.data(), &first, 4);
+            }
+            const size_t from = whole ? 0 : 4;
+            stream.readBytes(static_cast<int>(out.size() - from), reinterpret_cast<char*>(out.data() + from));
+            EXPECT_EQ(stream.hasFailed(), c.fails);
+            EXPECT_EQ(out == *c.data, !c.fails);
+        }
+    }
+}
+
+// Reads the content with a small first read (so that a frame decoded in one pass is served from the
+// reader's own buffer), then in 100000-byte reads; checks it and that one byte more fails.
+void expectContent(ZstdStream& stream, const Bytes& data) {
+    Bytes out(data.size());
+    const int32_t first = stream.readInt32();
+    std::memcpy(out.data(), &first, 4);
+    for (size_t done = 4; done < out.size(); done += 100000) {
+        const size_t n = std::min<size_t>(100000, out.size() - done);
+        stream.readBytes(static_cast<int>(n), reinterpret_cast<char*>(out.data() + done));
+    }
+    EXPECT_FALSE(stream.hasFailed());
+    EXPECT_TRUE(out == data);
+    EXPECT_EQ(stream.readU8(), 0);
+    EXPECT_TRUE(stream.hasFailed());
+}
+
+TEST(ZstdStreamTest, StreamsOneAfterAnotherReuseBuffersWithoutMixingContent) {
+    // Sizes up and down, so that kept buffers are reused for smaller frames and pushed out by larger ones;
+    // the frames that do not declare their size end short of the buffer they are decoded into.
+    const size_t sizes[] = {3u << 20, 100000, 7u << 20, 1u << 20, 6u << 20, 5u << 20, 200000, 8u << 20};
+    uint32_t seed = 20;
+    for (const size_t size : sizes) {
+        for (const bool declared : {true, false}) {
+            SCOPED_TRACE(std::to_string(size) + (declared ? " bytes, declared" : " bytes, not declared"));
+            const Bytes data = test::makeContent(size, seed++);
+            test::ZstdOptions options;
+            options.level = 1;
+            options.declareSize = declared;
+            ZstdStream stream(test::bufferOf(test::zstdFrame(data, options)), ZstdStream::kDefaultMaxWindowLog,
+                              false);
+            expectContent(stream, data);
+        }
+    }
+}
+
+TEST(ZstdStreamTest, StreamsOnSeveralThreadsAtOnce) {
+    struct Input {
+        Bytes data;
+        Bytes file;
+    };
+    std::vector<Input> inputs;
+    for (uint32_t i = 0; i < 4; ++i) {
+        Input input;
+        input.data = test::makeContent(300000 + 250000 * i, 30 + i);
+        test::ZstdOptions options;
+        options.level = 1;
+        options.declareSize = i % 2 == 0;
+        input.file = test::zstdFrame(input.data, options);
+        inputs.push_back(std::move(input));
+    }
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&inputs, &good, t] {
+            for (int round = 0; round < 6; ++round) {
+                const Input& input = inputs[static_cast<size_t>(t + round) % inputs.size()];
+                ZstdStream stream(test::bufferOf(input.file), ZstdStream::kDefaultMaxWindowLog, false);
+                Bytes out(input.data.size());
+                stream.readInt16();
+                stream.readBytes(static_cast<int>(out.size() - 2), reinterpret_cast<char*>(out.data() + 2));
+                if (!stream.hasFailed() && std::equal(out.begin() + 2, out.end(), input.data.begin() + 2)) {
+                    good.fetch_add(1);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(good.load(), 24);
 }
 
 TEST(ZstdStreamTest, NoSourceBytesMeansFailed) {
