@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/ByteStream.h"
@@ -73,7 +74,7 @@ const std::vector<Message>& batch() {
 // Written once against the sink interface, as engine encoders are; the template lets the concrete type
 // (devirtualised, inlined writes) or the base interface (virtual calls) be measured.
 template <class Sink>
-void encodeMessage(Sink& out, const Message& m) {
+void encodeFields(Sink& out, const Message& m) {
     for (int32_t v : m.varints) {
         out.writeVarInt(v);
     }
@@ -84,6 +85,20 @@ void encodeMessage(Sink& out, const Message& m) {
     }
     out.writeString(m.name);
     out.writeString(m.text);
+}
+
+// The fixed-width fields of a message at their widest: six varints, two ints, four flags.
+constexpr int32_t kMessageFixedBytes = 6 * 5 + 2 * 4 + 4;
+
+// Into a ByteStream through a record writer, as the program's hot encoders write; into anything else
+// through its own writes.
+template <class Sink>
+void encodeMessage(Sink& out, const Message& m) {
+    if constexpr (std::is_same_v<Sink, ByteStream>) {
+        out.writeRecord(kMessageFixedBytes, [&m](auto& record) { encodeFields(record, m); });
+    } else {
+        encodeFields(out, m);
+    }
 }
 
 [[gnu::noinline]] void encodeThroughInterface(ChecksumSink& out, const Message& m) {
@@ -127,6 +142,22 @@ void BM_ByteStreamEncode(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kMessagesPerBatch);
 }
 BENCHMARK(BM_ByteStreamEncode);
+
+// The same message through the stream's own writes, one call per field.
+void BM_ByteStreamEncodePerCall(benchmark::State& state) {
+    const auto& messages = batch();
+    for (auto _ : state) {
+        ByteStream stream(kBatchCapacity);
+        for (const Message& m : messages) {
+            encodeFields(stream, m);
+        }
+        benchmark::DoNotOptimize(stream.getData());
+        benchmark::DoNotOptimize(stream.getChecksum());
+    }
+    state.SetBytesProcessed(state.iterations() * encodedBatchSize());
+    state.SetItemsProcessed(state.iterations() * kMessagesPerBatch);
+}
+BENCHMARK(BM_ByteStreamEncodePerCall);
 
 void BM_ByteStreamEncodeThroughSinkInterface(benchmark::State& state) {
     const auto& messages = batch();

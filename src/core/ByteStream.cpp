@@ -1,6 +1,7 @@
 #include "core/ByteStream.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/DataReference.h"
 #include "core/Log.h"
@@ -332,6 +333,48 @@ ByteStream::WriteEnd ByteStream::writeLongText(const String& text, uint32_t fold
     fold(utf16LengthForFold(text), foldConstant);
     encodeString(text.c_str(), text.length());
     return {runningChecksum(), position_};
+}
+
+// A text past the record writer's inline room: room for it and the record's fixed-width fields again
+// (the buffer grows), then the stream's own write of it. Without that room the writer stops: the stream is
+// left as the record found it, and the record is written again through the stream's writes.
+ByteStream::RecordWriter::State ByteStream::RecordWriter::writeTextChecked(ByteStream& stream, State state,
+                                                                          int32_t budget, const String* text,
+                                                                          uint32_t foldConstant) {
+    if (state.stopped) {
+        return state;
+    }
+    const int64_t textBytes = text != nullptr && text->length() <= kMaxStringLength ? text->length() : 0;
+    const int32_t savedPosition = stream.position_;
+    stream.position_ = state.position; // room is measured from the record's position
+    if (!stream.roomFor(4 + textBytes + budget)) {
+        stream.position_ = savedPosition;
+        state.stopped = true;
+        return state;
+    }
+    stream.position_ = savedPosition;
+    const uint32_t savedRunning = stream.runningChecksum();
+    const int32_t savedBit = stream.bitIndex_;
+    stream.endWrite(state.running, state.position, state.bitIndex);
+    if (text != nullptr) {
+        stream.writeText(*text, foldConstant);
+    } else {
+        stream.writeStringReference(nullptr);
+    }
+    state.running = stream.runningChecksum();
+    state.position = stream.position_;
+    state.bitIndex = stream.bitIndex_;
+    state.textEnd = stream.capacity_ - budget;
+    stream.endWrite(savedRunning, savedPosition, savedBit); // stored once, at the record's end
+    return state;
+}
+
+void ByteStream::RecordWriter::overrun(int32_t n) const {
+    reportError(String::format("record writer: %d more bytes than the room it was given (position %d, capacity %d)", n,
+                               position_, stream_.capacity_)
+                    .c_str(),
+                true);
+    std::abort();
 }
 
 void ByteStream::writeStringTransformed(const String& text) {

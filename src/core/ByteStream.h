@@ -191,6 +191,178 @@ public:
     // 4 bytes big-endian without a checksum fold (length prefixes, halves of longs, float bits).
     void writeIntRaw(int32_t value) { putBigEndian32(runningChecksum(), position_, static_cast<uint32_t>(value)); }
 
+    // --- record writes ---
+    //
+    // writeRecord(maxBytes, fields) writes one record (a message body or a part of one) whose fixed-width
+    // fields together take at most maxBytes bytes: fields is called with a RecordWriter, or with the stream
+    // itself, and writes them in order through either (a generic lambda, or a template on the writer).
+    // The result is the same bytes, checksum and failure flag as the stream's writes of the same names.
+    //
+    // The RecordWriter gets room for the fixed-width fields once, keeps the position, the running checksum
+    // and the boolean bit index in locals while the record is written, and stores them back once at its
+    // end: its writes test no room and store no state. What counts towards maxBytes: a varint 5, an int or
+    // float 4, a long 8, a short 2, a byte 1, a boolean 1 (whether or not it starts a byte). Texts do not
+    // count: each is checked on its own, and one beyond the room gets room for itself and the fixed-width
+    // fields again (the buffer grows). When that room cannot be had (the stream's size limit), or the
+    // record does not start at the end of what was written, the record is written through the stream's own
+    // writes instead, which fail as they would (fields may then be called a second time: it must only
+    // write). The stream itself must not be used inside fields while it is given a RecordWriter.
+    // (Flattened: the writer must stay in registers, so fields and every write are inlined into it.)
+    template <class Fields>
+    [[gnu::flatten]] void writeRecord(int32_t maxBytes, Fields&& fields) {
+        if (maxBytes >= 0 && position_ >= writtenEnd() && roomFor(maxBytes)) [[likely]] {
+            RecordWriter record(*this, maxBytes);
+            fields(record);
+            if (record.finish()) [[likely]] {
+                return;
+            }
+        }
+        fields(*this);
+    }
+
+    class RecordWriter {
+    public:
+        RecordWriter(const RecordWriter&) = delete;
+        RecordWriter& operator=(const RecordWriter&) = delete;
+
+        void writeVarInt(int32_t value) {
+            running_ = mixed(running_, static_cast<uint32_t>(value), checksum_mix::kVarInt);
+            position_ += putVarInt(at(5), value);
+            bitIndex_ = 0;
+        }
+        void writeInt(int32_t value) {
+            running_ = mixed(running_, static_cast<uint32_t>(value), checksum_mix::kInt);
+            storeBigEndian32(at(4), static_cast<uint32_t>(value));
+            position_ += 4;
+            bitIndex_ = 0;
+        }
+        void writeFloat(float value) {
+            const uint32_t bits = std::bit_cast<uint32_t>(value);
+            running_ = mixed(running_, bits, checksum_mix::kFloat);
+            storeBigEndian32(at(4), bits);
+            position_ += 4;
+            bitIndex_ = 0;
+        }
+        void writeLong(int64_t value) {
+            const uint32_t highBits = static_cast<uint32_t>(static_cast<uint64_t>(value) >> 32);
+            const uint32_t lowBits = static_cast<uint32_t>(value);
+            running_ = mixed(mixed(running_, highBits, checksum_mix::kLongHigh), lowBits, checksum_mix::kLongLow);
+            char8_t* out = at(8);
+            storeBigEndian32(out, highBits);
+            storeBigEndian32(out + 4, lowBits);
+            position_ += 8;
+            bitIndex_ = 0;
+        }
+        void writeShort(int32_t value) {
+            running_ = mixed(running_, static_cast<uint32_t>(value) & 0xFFFFu, checksum_mix::kShort);
+            char8_t* out = at(2);
+            out[0] = static_cast<uint8_t>(value >> 8);
+            out[1] = static_cast<uint8_t>(value);
+            position_ += 2;
+            bitIndex_ = 0;
+        }
+        void writeByte(int32_t value) {
+            running_ = mixed(running_, static_cast<uint32_t>(value) & 0xFFu, checksum_mix::kByte);
+            at(1)[0] = static_cast<uint8_t>(value);
+            ++position_;
+            bitIndex_ = 0;
+        }
+        void writeBoolean(bool value) {
+            running_ = mixed(running_, 0, booleanConstant(value));
+            if (bitIndex_ != 0) {
+                char8_t* last = stream_.outAt(position_ - 1);
+                last[0] = static_cast<uint8_t>(last[0] | (static_cast<uint32_t>(value) << bitIndex_));
+                bitIndex_ = (bitIndex_ + 1) & 7;
+            } else {
+                at(1)[0] = value ? 1 : 0;
+                ++position_;
+                bitIndex_ = 1;
+            }
+        }
+        void writeString(const String& text) { writeText(text, checksum_mix::kString); }
+        void writeStringReference(const String* text) { // null as length -1, checked as a text
+            if (text != nullptr) {
+                writeText(*text, checksum_mix::kStringReference);
+            } else if (position_ + 4 <= textEnd_) [[likely]] {
+                running_ = mixed(running_, 0, checksum_mix::kStringReferenceNull);
+                storeBigEndian32(stream_.outAt(position_), 0xFFFFFFFFu);
+                position_ += 4;
+                bitIndex_ = 0;
+            } else {
+                writeChecked(nullptr, checksum_mix::kStringReferenceNull);
+            }
+        }
+
+    private:
+        friend class ByteStream;
+        RecordWriter(ByteStream& stream, int32_t maxBytes)
+            : stream_(stream), budget_(maxBytes), running_(stream.runningChecksum()), position_(stream.position_),
+              bitIndex_(stream.bitIndex_), textEnd_(stream.capacity_ - maxBytes) {}
+        // Stores the state back into the stream; false (nothing stored) when a text could not get room.
+        bool finish() {
+            if (stopped_) [[unlikely]] {
+                return false;
+            }
+            stream_.endWrite(running_, position_, bitIndex_);
+            return true;
+        }
+        // Where the next n bytes of fixed-width fields go (always within the room taken at the start).
+        char8_t* at([[maybe_unused]] int32_t n) const {
+#ifndef NDEBUG
+            if (stream_.capacity_ - position_ < n) {
+                overrun(n); // more fixed-width bytes than the record was given
+            }
+#endif
+            return stream_.outAt(position_);
+        }
+        [[noreturn]] void overrun(int32_t n) const;
+        // A text: copied inline while it and the fixed-width room still fit, else out of line.
+        void writeText(const String& text, uint32_t foldConstant) {
+            const int32_t length = text.length();
+            if (length <= kCopyScanLimit && position_ + 4 + length <= textEnd_) [[likely]] {
+                char8_t* out = stream_.outAt(position_);
+                storeBigEndian32(out, static_cast<uint32_t>(length));
+                uint32_t units = static_cast<uint32_t>(length);
+                if (!copyCheckingAscii(out + 4, text.c_str(), length)) {
+                    units = static_cast<uint32_t>(text.utf16Length());
+                }
+                running_ = mixed(running_, units, foldConstant);
+                position_ += 4 + length;
+                bitIndex_ = 0;
+            } else {
+                writeChecked(&text, foldConstant);
+            }
+        }
+        void writeChecked(const String* text, uint32_t foldConstant) {
+            const State state = writeTextChecked(stream_, {running_, position_, bitIndex_, textEnd_, stopped_}, budget_,
+                                                 text, foldConstant);
+            running_ = state.running;
+            position_ = state.position;
+            bitIndex_ = state.bitIndex;
+            textEnd_ = state.textEnd;
+            stopped_ = state.stopped;
+        }
+        // The writer's state passed by value, so that the writer itself never leaves registers.
+        struct State {
+            uint32_t running;
+            int32_t position;
+            int32_t bitIndex;
+            int32_t textEnd;
+            bool stopped;
+        };
+        // text null: a null string reference.
+        [[gnu::noinline]] static State writeTextChecked(ByteStream& stream, State state, int32_t budget,
+                                                        const String* text, uint32_t foldConstant);
+
+        ByteStream& stream_;
+        int32_t budget_;
+        uint32_t running_;
+        int32_t position_;
+        int32_t bitIndex_;
+        int32_t textEnd_;      // an inline text ends at most here, keeping the fixed-width room free
+        bool stopped_ = false; // a text could not get room: the record is written again by the stream
+    };
+
     // --- reads (each decodes what the write of the same kind produced) ---
     String readString(int32_t maxLength);                             // empty on null or failure
     std::unique_ptr<String> readStringPointer(int32_t maxLength);      // null for -1 or failure
@@ -461,6 +633,14 @@ private:
     }
     // Room for n more bytes at position (the stored position): true when they fit, else the buffer grows.
     [[gnu::noinline]] bool makeRoom(int32_t position, int32_t n);
+    // Room for n more bytes at the position, growing the buffer when it can; false, with nothing reported
+    // or changed, when the stream cannot grow that far (a record is then written by the stream's writes).
+    bool roomFor(int64_t n) {
+        if (static_cast<int64_t>(capacity_) - position_ >= n) [[likely]] {
+            return true;
+        }
+        return n >= 0 && static_cast<int64_t>(position_) + n <= kMaxCapacity && grow(n);
+    }
     // The end of what was written or taken in (past the position after a seek back).
     int32_t writtenEnd() const { return length_ > extent_ ? length_ : extent_; }
     void setCapacity(int32_t capacity) {

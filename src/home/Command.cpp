@@ -23,10 +23,17 @@ void Command::reset() {
 }
 
 void Command::encode(ChecksumSink& stream) const {
-    stream.writeVarInt(addedTick_);
-    stream.writeVarInt(executeTick_);
-    stream.writeVarInt(playerId_.high);
-    stream.writeVarInt(playerId_.low);
+    const auto header = [this](auto& out) {
+        out.writeVarInt(addedTick_);
+        out.writeVarInt(executeTick_);
+        out.writeVarInt(playerId_.high);
+        out.writeVarInt(playerId_.low);
+    };
+    if (stream.isByteStream()) {
+        static_cast<ByteStream&>(stream).writeRecord(4 * 5, header);
+    } else {
+        header(stream);
+    }
 }
 
 void Command::decode(ByteStream& stream) {

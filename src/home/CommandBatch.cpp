@@ -59,14 +59,21 @@ void CommandList::clear() {
 }
 
 void CommandBatch::encode(ChecksumSink& stream) const {
-    stream.writeBoolean(finalBatch);
-    stream.writeVarInt(tick);
-    stream.writeVarInt(checksum);
     int32_t count = 0;
     for (const auto& command : commands) {
         count += command != nullptr ? 1 : 0;
     }
-    stream.writeVarInt(count);
+    const auto header = [this, count](auto& out) {
+        out.writeBoolean(finalBatch);
+        out.writeVarInt(tick);
+        out.writeVarInt(checksum);
+        out.writeVarInt(count);
+    };
+    if (stream.isByteStream()) {
+        static_cast<ByteStream&>(stream).writeRecord(1 + 3 * 5, header);
+    } else {
+        header(stream);
+    }
     for (const auto& command : commands) {
         if (command != nullptr) {
             CommandFactory::writeCommand(stream, *command);

@@ -3,18 +3,20 @@
 namespace ql {
 
 void ProbeTarget::encode(ByteStream& s) const {
-    s.writeVarInt(targetId);
-    s.writeVarInt(requiredCount);
-    s.writeVarInt(probeTimeoutMs);
-    s.writeVarInt(budgetSeconds);
-    s.writeVarInt(valueE);
-    s.writeVarInt(payloadLength);
-    s.writeVarInt(interfaceKind);
-    s.writeBoolean(scoreShift);
-    s.writeBoolean(flagB);
-    s.writeBoolean(hasAlternative);
-    s.writeVarInt(port);
-    s.writeStringReference(host.get());
+    s.writeRecord(8 * 5 + 3, [this](auto& out) {
+        out.writeVarInt(targetId);
+        out.writeVarInt(requiredCount);
+        out.writeVarInt(probeTimeoutMs);
+        out.writeVarInt(budgetSeconds);
+        out.writeVarInt(valueE);
+        out.writeVarInt(payloadLength);
+        out.writeVarInt(interfaceKind);
+        out.writeBoolean(scoreShift);
+        out.writeBoolean(flagB);
+        out.writeBoolean(hasAlternative);
+        out.writeVarInt(port);
+        out.writeStringReference(host.get());
+    });
     wire::writeBlock(s, token);
     wire::writeBlock(s, cipherSettings);
     if (hasAlternative) {
@@ -66,8 +68,10 @@ void Message49001::clear() {
 }
 
 void Message39002::encode() {
-    stream().writeVarInt(probeId);
-    stream().writeVarInt(averageRtt);
+    stream().writeRecord(2 * 5, [this](auto& out) {
+        out.writeVarInt(probeId);
+        out.writeVarInt(averageRtt);
+    });
     wire::writeBlock(stream(), payload);
 }
 
@@ -102,16 +106,17 @@ void Message49002::clear() {
 }
 
 void Message39001::encode() {
-    ByteStream& s = stream();
-    s.writeVarInt(targetId);
-    s.writeVarInt(averageRtt);
-    s.writeVarInt(sentCount);
-    s.writeVarInt(answeredCount);
-    s.writeVarInt(resultCode);
-    s.writeVarInt(port);
-    s.writeVarInt(socketValue);
-    s.writeBoolean(usedAlternative);
-    s.writeStringReference(host.get());
+    stream().writeRecord(7 * 5 + 1, [this](auto& out) {
+        out.writeVarInt(targetId);
+        out.writeVarInt(averageRtt);
+        out.writeVarInt(sentCount);
+        out.writeVarInt(answeredCount);
+        out.writeVarInt(resultCode);
+        out.writeVarInt(port);
+        out.writeVarInt(socketValue);
+        out.writeBoolean(usedAlternative);
+        out.writeStringReference(host.get());
+    });
 }
 
 bool Message39001::decode() {

@@ -1,0 +1,165 @@
+#include "core/ByteStream.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ql {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes bytesOf(const ByteStream& stream) {
+    const auto* data = reinterpret_cast<const uint8_t*>(stream.getData());
+    return data == nullptr ? Bytes() : Bytes(data, data + stream.getLength());
+}
+
+// One record's values. Its fields go out as: varints, flags, an int, the texts (each followed by one
+// more flag), a long, a float, a short, a byte, then the trailing flags.
+struct RecordCase {
+    const char* name;
+    int32_t capacity;                        // of the stream the record goes into
+    std::vector<int32_t> varints;
+    std::vector<bool> flags;
+    std::vector<std::optional<std::string>> texts; // nullopt: a null string reference
+    int64_t longValue;
+    float floatValue;
+    int32_t shortValue;
+    int32_t byteValue;
+    std::vector<bool> trailingFlags;
+};
+
+template <class Writer>
+void writeFields(Writer& out, const RecordCase& c, const std::vector<String>& texts) {
+    for (int32_t v : c.varints) {
+        out.writeVarInt(v);
+    }
+    for (bool flag : c.flags) {
+        out.writeBoolean(flag);
+    }
+    out.writeInt(static_cast<int32_t>(c.varints.size()) - 7);
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+        if (!c.texts[i].has_value()) {
+            out.writeStringReference(nullptr);
+        } else if (i % 2 == 0) {
+            out.writeString(texts[i]);
+        } else {
+            out.writeStringReference(&texts[i]);
+        }
+        out.writeBoolean(i % 3 == 1);
+    }
+    out.writeLong(c.longValue);
+    out.writeFloat(c.floatValue);
+    out.writeShort(c.shortValue);
+    out.writeByte(c.byteValue);
+    for (bool flag : c.trailingFlags) {
+        out.writeBoolean(flag);
+    }
+}
+
+int32_t fixedBytes(const RecordCase& c) {
+    return static_cast<int32_t>(5 * c.varints.size() + c.flags.size() + 4 + c.texts.size() + 8 + 4 + 2 + 1 +
+                                c.trailingFlags.size());
+}
+
+// Something already in the stream before the record: a value and a boolean whose byte the record's first
+// flags continue.
+void writeLeadIn(ByteStream& stream) {
+    stream.writeVarInt(-77);
+    stream.writeBoolean(true);
+}
+
+TEST(ByteStreamRecordWriterTest, WritesTheSameBytesChecksumAndFailureAsTheStreamsOwnWrites) {
+    const std::string longText(300, 'q');                  // past the inline copy: the checked path
+    const std::string wideText = "na\xC3\xAFve \xE2\x82\xAC 12 \xF0\x9F\x98\x80"; // UTF-16 length differs
+    const std::string overLong(static_cast<size_t>(kMaxStringLength) + 1, 'z'); // written as null
+    const std::vector<RecordCase> cases = {
+        {"small values, empty text", 64, {0, 1, -1, 63, -63}, {true}, {""}, 0, 0.0f, 0, 0, {}},
+        {"every varint width and the extremes",
+         256,
+         {64, -64, 8191, -8192, 1 << 20, -(1 << 20), (1 << 27) - 1, 1 << 27, INT32_MAX, INT32_MIN},
+         {false, true, false, true, true, false, false, true, true}, // across a byte boundary
+         {"Player_123", std::nullopt},
+         INT64_MIN,
+         -1.5f,
+         -32768,
+         255,
+         {true, true}},
+        {"room taken at the start from an empty buffer", 0, {5, 6, 7}, {true, false}, {"abc"}, 1, 2.0f, 3, 4, {false}},
+        {"a text past the room grows the buffer mid-record",
+         48,
+         {100000, -3},
+         {true},
+         {"A chat line of moderate length #1 with some words", "x", longText},
+         0x0102030405060708,
+         3.25f,
+         77,
+         -5,
+         {true, false, true}},
+        {"non-ASCII and null texts", 128, {42}, {}, {wideText, std::nullopt, wideText}, -2, 1e30f, 0, 1, {true}},
+        {"an over-long text is written as null", 64, {9}, {false}, {overLong, "after"}, 7, 0.5f, 1, 2, {}},
+    };
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<String> texts;
+        for (const auto& t : c.texts) {
+            texts.emplace_back(t.has_value() ? t->c_str() : "");
+        }
+        ByteStream perCall(c.capacity);
+        ByteStream record(c.capacity);
+        writeLeadIn(perCall);
+        writeLeadIn(record);
+        writeFields(perCall, c, texts);
+        perCall.writeBoolean(true); // after the record: continues its last boolean byte, or starts one
+        record.writeRecord(fixedBytes(c), [&](auto& out) { writeFields(out, c, texts); });
+        record.writeBoolean(true);
+
+        EXPECT_EQ(bytesOf(record), bytesOf(perCall));
+        EXPECT_EQ(record.getChecksum(), perCall.getChecksum());
+        EXPECT_EQ(record.getBitIndex(), perCall.getBitIndex());
+        EXPECT_EQ(record.hasFailed(), perCall.hasFailed());
+        EXPECT_FALSE(record.hasFailed());
+    }
+}
+
+TEST(ByteStreamRecordWriterTest, ARecordAfterASeekBackKeepsTheBytesPastIt) {
+    const RecordCase c{"patch", 32, {300, -2}, {true}, {"id"}, 5, 0.0f, 1, 1, {}};
+    const std::vector<String> texts = {String("id")};
+    ByteStream perCall(32);
+    ByteStream record(32);
+    for (ByteStream* stream : {&perCall, &record}) {
+        for (int i = 0; i < 20; ++i) {
+            stream->writeLong(-1); // 160 bytes that the record lands in the middle of
+        }
+        stream->seek(8, 0, 0, 0);
+    }
+    writeFields(perCall, c, texts);
+    record.writeRecord(fixedBytes(c), [&](auto& out) { writeFields(out, c, texts); });
+    EXPECT_EQ(record.getPosition(), perCall.getPosition());
+    record.seek(160, 0, 0, 0);
+    perCall.seek(160, 0, 0, 0);
+    EXPECT_EQ(bytesOf(record), bytesOf(perCall));
+    EXPECT_EQ(record.getChecksum(), perCall.getChecksum());
+}
+
+TEST(ByteStreamRecordWriterTest, AFailedStreamStaysFailedAndStillWrites) {
+    const RecordCase c{"failed", 16, {1, 2}, {true}, {"t"}, 3, 4.0f, 5, 6, {}};
+    const std::vector<String> texts = {String("t")};
+    ByteStream perCall(16);
+    ByteStream record(16);
+    perCall.seek(99, 0, 0, 0); // refused: the failure is set
+    record.seek(99, 0, 0, 0);
+    ASSERT_TRUE(record.hasFailed());
+    writeFields(perCall, c, texts);
+    record.writeRecord(fixedBytes(c), [&](auto& out) { writeFields(out, c, texts); });
+    EXPECT_EQ(bytesOf(record), bytesOf(perCall));
+    EXPECT_EQ(record.getChecksum(), perCall.getChecksum());
+    EXPECT_TRUE(record.hasFailed());
+}
+
+} // namespace
+} // namespace ql
