@@ -298,6 +298,26 @@ void CsvColumn::appendTextBytes(const char* bytes, int length) {
     changed();
 }
 
+void CsvColumn::appendParsedText(const char* bytes, int length) {
+    if (deferred_ == nullptr || !hasStorage_ || !isText(type_)) {
+        if (length > 0) {
+            appendTextBytes(bytes, length);
+        } else {
+            appendEmpty();
+        }
+        return;
+    }
+    DeferredTexts& deferred = *deferred_;
+    if (length <= 0 || bytes == nullptr) {
+        deferred.spans.add(DeferredTexts::Span{0, 0});
+    } else {
+        deferred.add(bytes, length);
+    }
+    hasDeferredTexts_.store(true, std::memory_order_relaxed);
+    ++count_;
+    changed();
+}
+
 void CsvColumn::deferText(const char* bytes, int length) {
     deferred_->add(bytes, length);
     // Set by the thread that fills the column; readers come after it has handed the table over.

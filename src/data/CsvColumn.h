@@ -93,6 +93,9 @@ public:
     // reads (most languages of a text file) never make their Strings. Reading stays safe from several
     // threads.
     void appendTextBytes(const char* bytes, int length);
+    // The same for a cell of a file being parsed, in one step on the common path (a text column being
+    // filled); an empty cell appends the empty value. Any other column takes appendTextBytes' way.
+    void appendParsedText(const char* bytes, int length);
     void appendInt(int32_t value);
     void appendBool(bool value);
     void appendFloat(float value);

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <strings.h>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/Log.h"
 #include "data/CsvColumn.h"
@@ -33,12 +36,68 @@ const char* findByte(const char* data, int from, int length, char c) {
     return static_cast<const char*>(std::memchr(data + from, c, static_cast<size_t>(length - from)));
 }
 
+// Finds the commas of one line front to back. Most cells are short (many are empty), so a library search
+// per cell costs more in calls than in bytes: the finder keeps the comma positions of one 16-byte window
+// as a bit mask and answers every cell inside the window from it. Reads stay inside [data, data + length).
+class CommaFinder {
+public:
+    CommaFinder(const char* data, int length) : data_(data), length_(length) {}
+
+    // The first comma at or after `from`; the line length when none.
+    int next(int from) {
+        int p = from;
+        while (p < length_) {
+            if (windowStart_ >= 0 && p >= windowStart_ && p < windowStart_ + kWindow) {
+                const uint32_t pending = mask_ & (~0u << static_cast<unsigned>(p - windowStart_));
+                if (pending != 0) {
+                    return windowStart_ + __builtin_ctz(pending);
+                }
+                p = windowStart_ + kWindow;
+                continue;
+            }
+            if (length_ - p >= kWindow) {
+                windowStart_ = p;
+                mask_ = commasIn(data_ + p);
+                continue;
+            }
+            for (; p < length_; ++p) {
+                if (data_[p] == ',') {
+                    return p;
+                }
+            }
+        }
+        return length_;
+    }
+
+private:
+    static constexpr int kWindow = 16;
+
+    static uint32_t commasIn(const char* bytes) {
+#if defined(__SSE2__)
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(','))));
+#else
+        uint32_t mask = 0;
+        for (int i = 0; i < kWindow; ++i) {
+            mask |= static_cast<uint32_t>(bytes[i] == ',') << i;
+        }
+        return mask;
+#endif
+    }
+
+    const char* data_;
+    int length_;
+    int windowStart_ = -1;
+    uint32_t mask_ = 0;
+};
+
 // Splits a line into cells. A cell that starts with a double quote runs to the next quote-comma pair
 // (csv_texts::kQuoteTerminator) and the next cell starts after that pair; without one it runs to the end
 // of the line, where a closing quote is dropped. Any other cell runs to the next comma. A comma that ends
 // the line opens no further cell.
 void splitCells(const char* data, int length, std::vector<CellSlice>& cells) {
     cells.clear();
+    CommaFinder commas(data, length);
     int p = 0;
     while (p < length) {
         if (data[p] == '"') {
@@ -64,15 +123,9 @@ void splitCells(const char* data, int length, std::vector<CellSlice>& cells) {
                 p = length;
             }
         } else {
-            const char* comma = findByte(data, p, length, ',');
-            if (comma == nullptr) {
-                cells.push_back(CellSlice{p, length - p});
-                p = length;
-            } else {
-                const int c = static_cast<int>(comma - data);
-                cells.push_back(CellSlice{p, c - p});
-                p = c + 1;
-            }
+            const int c = commas.next(p);
+            cells.push_back(CellSlice{p, c - p});
+            p = c + 1;
         }
     }
 }
@@ -396,14 +449,23 @@ void CsvSectionParser::parseDataLine(CsvTable& table, const CsvLineSlice& line, 
     if (firstCol < cellCount && !cellEmpty(firstCol)) {
         table.addRow();
     }
-    for (int c = 0; c < typed; ++c) {
-        const int cell = firstCol + c;
-        if (cell <= lastCol && cell < cellCount) {
-            const CellSlice& slice = cells_[cell];
-            table.appendCell(line.data + slice.start, slice.length, c);
+    CsvColumn* const* columns = table.typedColumns();
+    // Cells firstCol .. lastCol that the line holds; the columns after them get empty values.
+    const int present = std::clamp(std::min(lastCol, cellCount - 1) - firstCol + 1, 0, typed);
+    const CellSlice* slices = present > 0 ? cells_.data() + firstCol : nullptr;
+    for (int c = 0; c < present; ++c) {
+        CsvColumn& column = *columns[c];
+        const CellSlice& slice = slices[c];
+        if (column.isTextType()) {
+            column.appendParsedText(line.data + slice.start, slice.length);
+        } else if (slice.length == 0) {
+            column.appendEmpty();
         } else {
-            table.getColumn(c)->appendEmpty();
+            table.appendCell(line.data + slice.start, slice.length, c);
         }
+    }
+    for (int c = present; c < typed; ++c) {
+        columns[c]->appendEmpty();
     }
 }
 
@@ -538,11 +600,7 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
             const Block& block = blocks[static_cast<size_t>(b)];
             const Cell* cell = block.cells.data() + c;
             for (int l = 0; l < block.lines; ++l, cell += typed) {
-                if (cell->length > 0) {
-                    column->appendTextBytes(cell->data, cell->length);
-                } else {
-                    column->appendEmpty();
-                }
+                column->appendParsedText(cell->data, cell->length);
             }
         }
     };

@@ -107,6 +107,8 @@ public:
     // is reported and stores false.
     void appendCell(const char* text, int length, int column);
     void appendCell(const String& text, int column);
+    // The typed columns, getTypedColumnCount() of them (the parse's fast way to them; never null entries).
+    CsvColumn* const* typedColumns() const { return columns_.data(); }
 
     // ---- editing ----
     // Appends a name and an empty column of the type (keyword flag 0), then pads every column to the line
