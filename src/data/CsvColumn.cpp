@@ -192,7 +192,7 @@ bool CsvColumn::checkSetLine(int line, CsvColumnType valueType) {
 
 // ---- building ----
 
-void CsvColumn::appendEmpty() {
+void CsvColumn::appendEmptyValue() {
     if (!hasStorage_) {
         return;
     }

@@ -82,7 +82,16 @@ public:
     const CsvTable* getOwner() const { return owner_; }
 
     // ---- building ----
-    void appendEmpty();
+    void appendEmpty() {
+        // Int columns take most empty cells of a file; they skip the call.
+        if (type_ == CsvColumnType::Int && hasStorage_ && ints_.count() < ints_.capacity()) {
+            ints_.add(kCsvEmptyInt);
+            ++count_;
+            changed();
+            return;
+        }
+        appendEmptyValue();
+    }
     // Appends a value of the column's type; a value of another type is reported and an empty value is
     // appended instead, so that the column keeps one value per line.
     void appendText(const String& text);
@@ -147,6 +156,7 @@ private:
     bool checkLine(int line) const;                          // reports a line outside the values
     bool checkSetLine(int line, CsvColumnType valueType);     // line <= count and the right type
     void changed() { ++version_; }
+    void appendEmptyValue();
     // Turns the texts kept as bytes into Strings (before any use of texts_ but an append).
     void settleTexts() const {
         if (hasDeferredTexts_.load(std::memory_order_acquire)) {

@@ -36,96 +36,90 @@ const char* findByte(const char* data, int from, int length, char c) {
     return static_cast<const char*>(std::memchr(data + from, c, static_cast<size_t>(length - from)));
 }
 
-// Finds the commas of one line front to back. Most cells are short (many are empty), so a library search
-// per cell costs more in calls than in bytes: the finder keeps the comma positions of one 16-byte window
-// as a bit mask and answers every cell inside the window from it. Reads stay inside [data, data + length).
-class CommaFinder {
-public:
-    CommaFinder(const char* data, int length) : data_(data), length_(length) {}
-
-    // The first comma at or after `from`; the line length when none.
-    int next(int from) {
-        int p = from;
-        while (p < length_) {
-            if (windowStart_ >= 0 && p >= windowStart_ && p < windowStart_ + kWindow) {
-                const uint32_t pending = mask_ & (~0u << static_cast<unsigned>(p - windowStart_));
-                if (pending != 0) {
-                    return windowStart_ + __builtin_ctz(pending);
-                }
-                p = windowStart_ + kWindow;
-                continue;
-            }
-            if (length_ - p >= kWindow) {
-                windowStart_ = p;
-                mask_ = commasIn(data_ + p);
-                continue;
-            }
-            for (; p < length_; ++p) {
-                if (data_[p] == ',') {
-                    return p;
-                }
-            }
-        }
-        return length_;
-    }
-
-private:
-    static constexpr int kWindow = 16;
-
-    static uint32_t commasIn(const char* bytes) {
+// Comma positions of 16 bytes as a bit mask (bit i: bytes[i] is a comma).
+uint32_t commaMask16(const char* bytes) {
 #if defined(__SSE2__)
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(','))));
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(','))));
 #else
-        uint32_t mask = 0;
-        for (int i = 0; i < kWindow; ++i) {
-            mask |= static_cast<uint32_t>(bytes[i] == ',') << i;
-        }
-        return mask;
-#endif
+    uint32_t mask = 0;
+    for (int i = 0; i < 16; ++i) {
+        mask |= static_cast<uint32_t>(bytes[i] == ',') << i;
     }
+    return mask;
+#endif
+}
 
-    const char* data_;
-    int length_;
-    int windowStart_ = -1;
-    uint32_t mask_ = 0;
-};
-
-// Splits a line into cells. A cell that starts with a double quote runs to the next quote-comma pair
+// The cell that starts with a double quote at p: it runs to the next quote-comma pair
 // (csv_texts::kQuoteTerminator) and the next cell starts after that pair; without one it runs to the end
-// of the line, where a closing quote is dropped. Any other cell runs to the next comma. A comma that ends
-// the line opens no further cell.
+// of the line, where a closing quote is dropped. Returns where the next cell starts (past the line end
+// when none follows).
+int quotedCell(const char* data, int length, int p, std::vector<CellSlice>& cells) {
+    const int contentStart = p + 1;
+    for (const char* quote = findByte(data, contentStart, length, '"'); quote != nullptr;
+         quote = findByte(data, static_cast<int>(quote - data) + 1, length, '"')) {
+        const int q = static_cast<int>(quote - data);
+        if (q + 1 < length && data[q + 1] == csv_texts::kQuoteTerminator[1]) {
+            cells.push_back(CellSlice{contentStart, q - contentStart});
+            return q + 2;
+        }
+    }
+    int end = length;
+    if (end - 1 > p && data[end - 1] == '"') {
+        --end;
+    }
+    cells.push_back(CellSlice{contentStart, end - contentStart});
+    return length + 1;
+}
+
+// Splits a line into cells. A cell that starts with a double quote is read by quotedCell; any other runs
+// to the next comma. A comma that ends the line opens no further cell.
+//
+// Most cells are short (many are empty), so a library search per cell costs more in calls than in bytes:
+// the commas of each 16-byte window are taken as a bit mask and every cell ending inside the window is cut
+// from it. Reads stay inside [data, data + length).
 void splitCells(const char* data, int length, std::vector<CellSlice>& cells) {
     cells.clear();
-    CommaFinder commas(data, length);
-    int p = 0;
+    int p = 0; // where the current cell starts
+    int base = 0; // the window
     while (p < length) {
         if (data[p] == '"') {
-            const int contentStart = p + 1;
-            int terminator = -1;
-            for (const char* quote = findByte(data, contentStart, length, '"'); quote != nullptr;
-                 quote = findByte(data, static_cast<int>(quote - data) + 1, length, '"')) {
-                const int q = static_cast<int>(quote - data);
-                if (q + 1 < length && data[q + 1] == csv_texts::kQuoteTerminator[1]) {
-                    terminator = q;
-                    break;
-                }
-            }
-            if (terminator >= 0) {
-                cells.push_back(CellSlice{contentStart, terminator - contentStart});
-                p = terminator + 2;
-            } else {
-                int end = length;
-                if (end - 1 > p && data[end - 1] == '"') {
-                    --end;
-                }
-                cells.push_back(CellSlice{contentStart, end - contentStart});
-                p = length;
-            }
+            p = quotedCell(data, length, p, cells);
+            base = p;
+            continue;
+        }
+        if (base < p) {
+            base = p;
+        }
+        uint32_t mask;
+        int windowLength;
+        if (length - base >= 16) {
+            mask = commaMask16(data + base);
+            windowLength = 16;
         } else {
-            const int c = commas.next(p);
-            cells.push_back(CellSlice{p, c - p});
-            p = c + 1;
+            mask = 0;
+            windowLength = length - base;
+            for (int i = 0; i < windowLength; ++i) {
+                mask |= static_cast<uint32_t>(data[base + i] == ',') << i;
+            }
+        }
+        // Cells that end inside the window; a quoted cell start leaves the window to quotedCell.
+        while (mask != 0) {
+            const int comma = base + __builtin_ctz(mask);
+            mask &= mask - 1;
+            cells.push_back(CellSlice{p, comma - p});
+            p = comma + 1;
+            if (p < length && data[p] == '"') {
+                break;
+            }
+        }
+        if (p < length && data[p] == '"') {
+            continue;
+        }
+        base += windowLength;
+        if (base >= length && p < length) {
+            cells.push_back(CellSlice{p, length - p});
+            p = length;
         }
     }
 }
