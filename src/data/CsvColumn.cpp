@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/Log.h"
 #include "data/CsvTable.h"
@@ -69,7 +70,7 @@ struct CsvColumn::DeferredTexts {
         int32_t length; // ~length for a place in the source bytes
     };
     std::string bytes;
-    Array<Span> spans;
+    std::vector<Span> spans;
     int reservedLines = 0; // the room asked for: the String array gets it when it is made
     std::shared_ptr<const void> sourceOwner;
     const char* source = nullptr;
@@ -86,16 +87,18 @@ struct CsvColumn::DeferredTexts {
     }
 
     void add(const char* text, int length) {
-        if (source == nullptr && length > 0) {
-            takeSource();
+        if (length > 0) {
+            if (source == nullptr) {
+                takeSource();
+            }
+            // Compared as addresses: the text may lie anywhere.
+            const uintptr_t offset = reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(source);
+            if (source != nullptr && offset <= sourceLength && static_cast<size_t>(length) <= sourceLength - offset) {
+                spans.push_back(Span{static_cast<uint32_t>(offset), ~length});
+                return;
+            }
         }
-        if (length > 0 && source != nullptr && text >= source &&
-            static_cast<size_t>(text - source) <= sourceLength &&
-            static_cast<size_t>(length) <= sourceLength - static_cast<size_t>(text - source)) {
-            spans.add(Span{static_cast<uint32_t>(text - source), ~length});
-            return;
-        }
-        spans.add(Span{static_cast<uint32_t>(bytes.size()), length});
+        spans.push_back(Span{static_cast<uint32_t>(bytes.size()), length});
         if (length > 0) {
             bytes.append(text, static_cast<size_t>(length));
         }
@@ -144,7 +147,7 @@ void CsvColumn::reserve(int n) {
             deferred_ = std::make_unique<DeferredTexts>();
         }
         if (deferred_ != nullptr) {
-            deferred_->spans.reserve(n - texts_.count());
+            deferred_->spans.reserve(static_cast<size_t>(std::max(n - texts_.count(), 0)));
             deferred_->reservedLines = std::max(deferred_->reservedLines, n);
         } else {
             texts_.reserve(n);
@@ -309,7 +312,7 @@ void CsvColumn::appendParsedText(const char* bytes, int length) {
     }
     DeferredTexts& deferred = *deferred_;
     if (length <= 0 || bytes == nullptr) {
-        deferred.spans.add(DeferredTexts::Span{0, 0});
+        deferred.spans.push_back(DeferredTexts::Span{0, 0});
     } else {
         deferred.add(bytes, length);
     }
@@ -331,7 +334,7 @@ void CsvColumn::makeDeferredTexts() const {
         return;
     }
     const DeferredTexts& deferred = *deferred_;
-    texts_.reserve(std::max(texts_.count() + deferred.spans.count(), deferred.reservedLines));
+    texts_.reserve(std::max(texts_.count() + static_cast<int>(deferred.spans.size()), deferred.reservedLines));
     for (const DeferredTexts::Span& span : deferred.spans) {
         const int length = DeferredTexts::lengthOf(span);
         texts_.add(length > 0 ? String::fromBytes(deferred.textOf(span), length, -1) : String());
