@@ -482,13 +482,18 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
 
     // 1. Cells of every line, split in blocks of lines; a block stops at the first line that is no data
     //    line of the table. Per line: whether it starts a row, then the typed cells (missing ones empty).
-    const int kBlockLines = std::clamp(pool.minLines() / 4, 1, 512);
+    const int kBlockLines = std::clamp(pool.minLines() / 8, 1, 256);
+    // A cell as its place in its line (start -1: the line has no such cell).
     struct Cell {
-        const char* data;
-        int length;
+        int32_t start;
+        int32_t length;
     };
+    // A block's cells are kept column by column (cell of column c on line l at c * stride + l), so that
+    // the fill of one column reads them in a row instead of one from every line's record.
     struct Block {
-        std::vector<Cell> cells;
+        std::unique_ptr<Cell[]> cells;
+        size_t stride = 0;
+        int firstLine = 0;
         std::vector<uint8_t> startsRow;
         int lines = 0;      // data lines found
         bool stopped = false;
@@ -512,7 +517,9 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
         };
         const int from = start + b * kBlockLines;
         const int to = std::min(end, from + kBlockLines);
-        block.cells.reserve(static_cast<size_t>(to - from) * static_cast<size_t>(typed));
+        block.stride = static_cast<size_t>(to - from);
+        block.firstLine = from;
+        block.cells.reset(new Cell[block.stride * static_cast<size_t>(std::max(typed, 1))]);
         block.startsRow.reserve(static_cast<size_t>(to - from));
         std::vector<CellSlice> cells;
         for (int i = from; i < to; ++i) {
@@ -538,12 +545,13 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
                 block.lastFirstCell = firstNonEmpty;
             }
             block.startsRow.push_back(firstCol < cellCount && cells[firstCol].length != 0 ? 1 : 0);
-            for (int c = 0; c < typed; ++c) {
+            Cell* out = block.cells.get() + block.lines;
+            for (int c = 0; c < typed; ++c, out += block.stride) {
                 const int cell = firstCol + c;
                 if (cell <= lastCol && cell < cellCount) {
-                    block.cells.push_back(Cell{line.data + cells[cell].start, cells[cell].length});
+                    *out = Cell{cells[cell].start, cells[cell].length};
                 } else {
-                    block.cells.push_back(Cell{nullptr, 0});
+                    *out = Cell{-1, 0};
                 }
             }
             ++block.lines;
@@ -592,26 +600,27 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
         CsvColumn* column = table.getColumn(c);
         for (int b = 0; b < used; ++b) {
             const Block& block = blocks[static_cast<size_t>(b)];
-            const Cell* cell = block.cells.data() + c;
-            for (int l = 0; l < block.lines; ++l, cell += typed) {
-                column->appendParsedText(cell->data, cell->length);
+            const Cell* cell = block.cells.get() + static_cast<size_t>(c) * block.stride;
+            const CsvLineSlice* line = lines_ + block.firstLine;
+            for (int l = 0; l < block.lines; ++l) {
+                column->appendParsedText(cell[l].start >= 0 ? line[l].data + cell[l].start : nullptr, cell[l].length);
             }
         }
     };
     const std::function<void()> fillOwn = [&] {
         for (int b = 0; b < used; ++b) {
             const Block& block = blocks[static_cast<size_t>(b)];
-            const Cell* cell = block.cells.data();
-            for (int l = 0; l < block.lines; ++l, cell += typed) {
+            for (int l = 0; l < block.lines; ++l) {
                 if (block.startsRow[static_cast<size_t>(l)] != 0) {
                     table.addRow();
                 }
-                for (int c = 0; c < typed; ++c) {
+                const Cell* cell = block.cells.get() + l;
+                for (int c = 0; c < typed; ++c, cell += block.stride) {
                     if (isShared[static_cast<size_t>(c)]) {
                         continue;
                     }
-                    if (cell[c].data != nullptr) {
-                        table.appendCell(cell[c].data, cell[c].length, c);
+                    if (cell->start >= 0) {
+                        table.appendCell(lines_[block.firstLine + l].data + cell->start, cell->length, c);
                     } else {
                         table.getColumn(c)->appendEmpty();
                     }
