@@ -327,9 +327,16 @@ void CsvColumn::deferText(const char* bytes, int length) {
     hasDeferredTexts_.store(true, std::memory_order_relaxed);
 }
 
+namespace {
+// Guards the making of deferred texts (once per column and short: one lock for every column).
+std::mutex& deferredTextsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+} // namespace
+
 void CsvColumn::makeDeferredTexts() const {
-    static std::mutex mutex; // once per column and short: one lock for every column
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock(deferredTextsMutex());
     if (!hasDeferredTexts_.load(std::memory_order_relaxed) || deferred_ == nullptr) {
         return;
     }
@@ -344,6 +351,26 @@ void CsvColumn::makeDeferredTexts() const {
 }
 
 // ---- reading ----
+
+bool CsvColumn::textHasByte(int line, char c) const {
+    if (!checkLine(line) || !isText(type_)) {
+        return false;
+    }
+    if (hasDeferredTexts_.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(deferredTextsMutex());
+        if (deferred_ != nullptr && line >= texts_.count()) {
+            const size_t index = static_cast<size_t>(line - texts_.count());
+            if (index < deferred_->spans.size()) {
+                const DeferredTexts::Span& span = deferred_->spans[index];
+                const int length = DeferredTexts::lengthOf(span);
+                return length > 0 && std::memchr(deferred_->textOf(span), c, static_cast<size_t>(length)) != nullptr;
+            }
+            return false;
+        }
+    }
+    const String& text = texts_.data()[line];
+    return std::memchr(text.c_str(), c, static_cast<size_t>(text.length())) != nullptr;
+}
 
 const String& CsvColumn::getText(int line) const {
     settleTexts();

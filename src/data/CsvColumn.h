@@ -111,6 +111,9 @@ public:
 
     // ---- reading ----
     const String& getText(int line) const;
+    // Whether the text on the line holds the byte, without making the column's Strings (a line outside
+    // the values is reported as getText reports it, and gives false).
+    bool textHasByte(int line, char c) const;
     int32_t getInt(int line) const;    // the empty value reads 0
     bool getBool(int line) const;      // true only for the stored value 1
     float getFloat(int line) const;    // the empty value reads 0

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "data/CsvColumn.h"
 #include "data/CsvSection.h"
@@ -55,6 +57,36 @@ TEST(CsvColumnLookupTest, SamePointerWithChangingTextAndNames) {
     table.addColumn(String(longName.c_str()), CsvColumnType::Int, false);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(table.getColumnIndex(longName.c_str()), table.getColumnCount() - 1);
+    }
+}
+
+// A byte is found in a line's text alike while the texts are kept as places in the file's bytes, as
+// copies, and after they became Strings; a line outside the values gives false with a report.
+TEST(CsvColumnLookupTest, TextHasByteBeforeAndAfterTheStringsAreMade) {
+    auto bytes = std::make_shared<const std::string>("Key,Text\nString,String\na,plain\nb,back\\slash\nc,\n");
+    CsvSourceBytesScope source(bytes, bytes->data(), bytes->size());
+    auto root = test::parseCsv(*bytes);
+    CsvColumn kept(CsvColumnType::Text, 4);
+    kept.appendTextBytes("x\\y", 3); // copied: not inside the source bytes
+    kept.appendTextBytes("xy", 2);
+    for (const CsvColumn* column : {static_cast<const CsvColumn*>(root->getTable()->getColumn(1)), static_cast<const CsvColumn*>(&kept)}) {
+        const bool fileColumn = column != &kept;
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "kept as bytes" : "made into Strings");
+            if (fileColumn) {
+                EXPECT_FALSE(column->textHasByte(0, '\\'));
+                EXPECT_TRUE(column->textHasByte(1, '\\'));
+                EXPECT_FALSE(column->textHasByte(2, '\\'));
+                EXPECT_TRUE(column->textHasByte(0, 'p'));
+            } else {
+                EXPECT_TRUE(column->textHasByte(0, '\\'));
+                EXPECT_FALSE(column->textHasByte(1, '\\'));
+            }
+            test::CsvLogCapture log;
+            EXPECT_FALSE(column->textHasByte(7, 'x'));
+            EXPECT_FALSE(log.errors.empty());
+            column->getText(0); // makes the Strings
+        }
     }
 }
 
