@@ -607,6 +607,7 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
             }
         }
     };
+    CsvColumn* const* columns = table.typedColumns();
     const std::function<void()> fillOwn = [&] {
         for (int b = 0; b < used; ++b) {
             const Block& block = blocks[static_cast<size_t>(b)];
@@ -619,10 +620,13 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
                     if (isShared[static_cast<size_t>(c)]) {
                         continue;
                     }
-                    if (cell->start >= 0) {
+                    CsvColumn& column = *columns[c];
+                    if (cell->start >= 0 && column.isTextType()) {
+                        column.appendParsedText(lines_[block.firstLine + l].data + cell->start, cell->length);
+                    } else if (cell->start >= 0) {
                         table.appendCell(lines_[block.firstLine + l].data + cell->start, cell->length, c);
                     } else {
-                        table.getColumn(c)->appendEmpty();
+                        column.appendEmpty();
                     }
                 }
             }
