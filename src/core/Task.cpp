@@ -83,6 +83,16 @@ void TaskQueue::push(const std::shared_ptr<Task>& task) {
     }
 }
 
+void TaskQueue::pushFront(const std::shared_ptr<Task>& task) {
+    std::lock_guard<std::mutex> queueLock(queueMutex_);
+    pending_.push_front(task);
+    {
+        std::lock_guard<std::mutex> signalLock(signalMutex_);
+        ++pendingCount_;
+        signal_.notify_one();
+    }
+}
+
 bool TaskQueue::isOwnerThread() const {
     const std::thread::id owner = owner_.load(std::memory_order_acquire);
     return owner != std::thread::id() && owner == std::this_thread::get_id();

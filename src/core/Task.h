@@ -69,6 +69,8 @@ public:
 
     // Appends the task and wakes one waiter.
     void push(const std::shared_ptr<Task>& task);
+    // Puts the task ahead of every pending one (work that others already wait on) and wakes one waiter.
+    void pushFront(const std::shared_ptr<Task>& task);
 
     // True when an owner thread is set and the calling thread is that thread.
     bool isOwnerThread() const;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/Log.h"
 #include "data/CsvTable.h"
@@ -69,7 +70,7 @@ struct CsvColumn::DeferredTexts {
         int32_t length; // ~length for a place in the source bytes
     };
     std::string bytes;
-    Array<Span> spans;
+    std::vector<Span> spans;
     int reservedLines = 0; // the room asked for: the String array gets it when it is made
     std::shared_ptr<const void> sourceOwner;
     const char* source = nullptr;
@@ -86,16 +87,18 @@ struct CsvColumn::DeferredTexts {
     }
 
     void add(const char* text, int length) {
-        if (source == nullptr && length > 0) {
-            takeSource();
+        if (length > 0) {
+            if (source == nullptr) {
+                takeSource();
+            }
+            // Compared as addresses: the text may lie anywhere.
+            const uintptr_t offset = reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(source);
+            if (source != nullptr && offset <= sourceLength && static_cast<size_t>(length) <= sourceLength - offset) {
+                spans.push_back(Span{static_cast<uint32_t>(offset), ~length});
+                return;
+            }
         }
-        if (length > 0 && source != nullptr && text >= source &&
-            static_cast<size_t>(text - source) <= sourceLength &&
-            static_cast<size_t>(length) <= sourceLength - static_cast<size_t>(text - source)) {
-            spans.add(Span{static_cast<uint32_t>(text - source), ~length});
-            return;
-        }
-        spans.add(Span{static_cast<uint32_t>(bytes.size()), length});
+        spans.push_back(Span{static_cast<uint32_t>(bytes.size()), length});
         if (length > 0) {
             bytes.append(text, static_cast<size_t>(length));
         }
@@ -144,7 +147,7 @@ void CsvColumn::reserve(int n) {
             deferred_ = std::make_unique<DeferredTexts>();
         }
         if (deferred_ != nullptr) {
-            deferred_->spans.reserve(n - texts_.count());
+            deferred_->spans.reserve(static_cast<size_t>(std::max(n - texts_.count(), 0)));
             deferred_->reservedLines = std::max(deferred_->reservedLines, n);
         } else {
             texts_.reserve(n);
@@ -192,7 +195,7 @@ bool CsvColumn::checkSetLine(int line, CsvColumnType valueType) {
 
 // ---- building ----
 
-void CsvColumn::appendEmpty() {
+void CsvColumn::appendEmptyValue() {
     if (!hasStorage_) {
         return;
     }
@@ -298,20 +301,47 @@ void CsvColumn::appendTextBytes(const char* bytes, int length) {
     changed();
 }
 
+void CsvColumn::appendParsedText(const char* bytes, int length) {
+    if (deferred_ == nullptr || !hasStorage_ || !isText(type_)) {
+        if (length > 0) {
+            appendTextBytes(bytes, length);
+        } else {
+            appendEmpty();
+        }
+        return;
+    }
+    DeferredTexts& deferred = *deferred_;
+    if (length <= 0 || bytes == nullptr) {
+        deferred.spans.push_back(DeferredTexts::Span{0, 0});
+    } else {
+        deferred.add(bytes, length);
+    }
+    hasDeferredTexts_.store(true, std::memory_order_relaxed);
+    ++count_;
+    changed();
+}
+
 void CsvColumn::deferText(const char* bytes, int length) {
     deferred_->add(bytes, length);
     // Set by the thread that fills the column; readers come after it has handed the table over.
     hasDeferredTexts_.store(true, std::memory_order_relaxed);
 }
 
+namespace {
+// Guards the making of deferred texts (once per column and short: one lock for every column).
+std::mutex& deferredTextsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+} // namespace
+
 void CsvColumn::makeDeferredTexts() const {
-    static std::mutex mutex; // once per column and short: one lock for every column
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock(deferredTextsMutex());
     if (!hasDeferredTexts_.load(std::memory_order_relaxed) || deferred_ == nullptr) {
         return;
     }
     const DeferredTexts& deferred = *deferred_;
-    texts_.reserve(std::max(texts_.count() + deferred.spans.count(), deferred.reservedLines));
+    texts_.reserve(std::max(texts_.count() + static_cast<int>(deferred.spans.size()), deferred.reservedLines));
     for (const DeferredTexts::Span& span : deferred.spans) {
         const int length = DeferredTexts::lengthOf(span);
         texts_.add(length > 0 ? String::fromBytes(deferred.textOf(span), length, -1) : String());
@@ -321,6 +351,26 @@ void CsvColumn::makeDeferredTexts() const {
 }
 
 // ---- reading ----
+
+bool CsvColumn::textHasByte(int line, char c) const {
+    if (!checkLine(line) || !isText(type_)) {
+        return false;
+    }
+    if (hasDeferredTexts_.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(deferredTextsMutex());
+        if (deferred_ != nullptr && line >= texts_.count()) {
+            const size_t index = static_cast<size_t>(line - texts_.count());
+            if (index < deferred_->spans.size()) {
+                const DeferredTexts::Span& span = deferred_->spans[index];
+                const int length = DeferredTexts::lengthOf(span);
+                return length > 0 && std::memchr(deferred_->textOf(span), c, static_cast<size_t>(length)) != nullptr;
+            }
+            return false;
+        }
+    }
+    const String& text = texts_.data()[line];
+    return std::memchr(text.c_str(), c, static_cast<size_t>(text.length())) != nullptr;
+}
 
 const String& CsvColumn::getText(int line) const {
     settleTexts();

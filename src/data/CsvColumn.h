@@ -82,7 +82,16 @@ public:
     const CsvTable* getOwner() const { return owner_; }
 
     // ---- building ----
-    void appendEmpty();
+    void appendEmpty() {
+        // Int columns take most empty cells of a file; they skip the call.
+        if (type_ == CsvColumnType::Int && hasStorage_ && ints_.count() < ints_.capacity()) {
+            ints_.add(kCsvEmptyInt);
+            ++count_;
+            changed();
+            return;
+        }
+        appendEmptyValue();
+    }
     // Appends a value of the column's type; a value of another type is reported and an empty value is
     // appended instead, so that the column keeps one value per line.
     void appendText(const String& text);
@@ -93,12 +102,18 @@ public:
     // reads (most languages of a text file) never make their Strings. Reading stays safe from several
     // threads.
     void appendTextBytes(const char* bytes, int length);
+    // The same for a cell of a file being parsed, in one step on the common path (a text column being
+    // filled); an empty cell appends the empty value. Any other column takes appendTextBytes' way.
+    void appendParsedText(const char* bytes, int length);
     void appendInt(int32_t value);
     void appendBool(bool value);
     void appendFloat(float value);
 
     // ---- reading ----
     const String& getText(int line) const;
+    // Whether the text on the line holds the byte, without making the column's Strings (a line outside
+    // the values is reported as getText reports it, and gives false).
+    bool textHasByte(int line, char c) const;
     int32_t getInt(int line) const;    // the empty value reads 0
     bool getBool(int line) const;      // true only for the stored value 1
     float getFloat(int line) const;    // the empty value reads 0
@@ -144,6 +159,7 @@ private:
     bool checkLine(int line) const;                          // reports a line outside the values
     bool checkSetLine(int line, CsvColumnType valueType);     // line <= count and the right type
     void changed() { ++version_; }
+    void appendEmptyValue();
     // Turns the texts kept as bytes into Strings (before any use of texts_ but an append).
     void settleTexts() const {
         if (hasDeferredTexts_.load(std::memory_order_acquire)) {

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <strings.h>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/Log.h"
 #include "data/CsvColumn.h"
@@ -33,46 +36,90 @@ const char* findByte(const char* data, int from, int length, char c) {
     return static_cast<const char*>(std::memchr(data + from, c, static_cast<size_t>(length - from)));
 }
 
-// Splits a line into cells. A cell that starts with a double quote runs to the next quote-comma pair
+// Comma positions of 16 bytes as a bit mask (bit i: bytes[i] is a comma).
+uint32_t commaMask16(const char* bytes) {
+#if defined(__SSE2__)
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(','))));
+#else
+    uint32_t mask = 0;
+    for (int i = 0; i < 16; ++i) {
+        mask |= static_cast<uint32_t>(bytes[i] == ',') << i;
+    }
+    return mask;
+#endif
+}
+
+// The cell that starts with a double quote at p: it runs to the next quote-comma pair
 // (csv_texts::kQuoteTerminator) and the next cell starts after that pair; without one it runs to the end
-// of the line, where a closing quote is dropped. Any other cell runs to the next comma. A comma that ends
-// the line opens no further cell.
+// of the line, where a closing quote is dropped. Returns where the next cell starts (past the line end
+// when none follows).
+int quotedCell(const char* data, int length, int p, std::vector<CellSlice>& cells) {
+    const int contentStart = p + 1;
+    for (const char* quote = findByte(data, contentStart, length, '"'); quote != nullptr;
+         quote = findByte(data, static_cast<int>(quote - data) + 1, length, '"')) {
+        const int q = static_cast<int>(quote - data);
+        if (q + 1 < length && data[q + 1] == csv_texts::kQuoteTerminator[1]) {
+            cells.push_back(CellSlice{contentStart, q - contentStart});
+            return q + 2;
+        }
+    }
+    int end = length;
+    if (end - 1 > p && data[end - 1] == '"') {
+        --end;
+    }
+    cells.push_back(CellSlice{contentStart, end - contentStart});
+    return length + 1;
+}
+
+// Splits a line into cells. A cell that starts with a double quote is read by quotedCell; any other runs
+// to the next comma. A comma that ends the line opens no further cell.
+//
+// Most cells are short (many are empty), so a library search per cell costs more in calls than in bytes:
+// the commas of each 16-byte window are taken as a bit mask and every cell ending inside the window is cut
+// from it. Reads stay inside [data, data + length).
 void splitCells(const char* data, int length, std::vector<CellSlice>& cells) {
     cells.clear();
-    int p = 0;
+    int p = 0; // where the current cell starts
+    int base = 0; // the window
     while (p < length) {
         if (data[p] == '"') {
-            const int contentStart = p + 1;
-            int terminator = -1;
-            for (const char* quote = findByte(data, contentStart, length, '"'); quote != nullptr;
-                 quote = findByte(data, static_cast<int>(quote - data) + 1, length, '"')) {
-                const int q = static_cast<int>(quote - data);
-                if (q + 1 < length && data[q + 1] == csv_texts::kQuoteTerminator[1]) {
-                    terminator = q;
-                    break;
-                }
-            }
-            if (terminator >= 0) {
-                cells.push_back(CellSlice{contentStart, terminator - contentStart});
-                p = terminator + 2;
-            } else {
-                int end = length;
-                if (end - 1 > p && data[end - 1] == '"') {
-                    --end;
-                }
-                cells.push_back(CellSlice{contentStart, end - contentStart});
-                p = length;
-            }
+            p = quotedCell(data, length, p, cells);
+            base = p;
+            continue;
+        }
+        if (base < p) {
+            base = p;
+        }
+        uint32_t mask;
+        int windowLength;
+        if (length - base >= 16) {
+            mask = commaMask16(data + base);
+            windowLength = 16;
         } else {
-            const char* comma = findByte(data, p, length, ',');
-            if (comma == nullptr) {
-                cells.push_back(CellSlice{p, length - p});
-                p = length;
-            } else {
-                const int c = static_cast<int>(comma - data);
-                cells.push_back(CellSlice{p, c - p});
-                p = c + 1;
+            mask = 0;
+            windowLength = length - base;
+            for (int i = 0; i < windowLength; ++i) {
+                mask |= static_cast<uint32_t>(data[base + i] == ',') << i;
             }
+        }
+        // Cells that end inside the window; a quoted cell start leaves the window to quotedCell.
+        while (mask != 0) {
+            const int comma = base + __builtin_ctz(mask);
+            mask &= mask - 1;
+            cells.push_back(CellSlice{p, comma - p});
+            p = comma + 1;
+            if (p < length && data[p] == '"') {
+                break;
+            }
+        }
+        if (p < length && data[p] == '"') {
+            continue;
+        }
+        base += windowLength;
+        if (base >= length && p < length) {
+            cells.push_back(CellSlice{p, length - p});
+            p = length;
         }
     }
 }
@@ -396,14 +443,23 @@ void CsvSectionParser::parseDataLine(CsvTable& table, const CsvLineSlice& line, 
     if (firstCol < cellCount && !cellEmpty(firstCol)) {
         table.addRow();
     }
-    for (int c = 0; c < typed; ++c) {
-        const int cell = firstCol + c;
-        if (cell <= lastCol && cell < cellCount) {
-            const CellSlice& slice = cells_[cell];
-            table.appendCell(line.data + slice.start, slice.length, c);
+    CsvColumn* const* columns = table.typedColumns();
+    // Cells firstCol .. lastCol that the line holds; the columns after them get empty values.
+    const int present = std::clamp(std::min(lastCol, cellCount - 1) - firstCol + 1, 0, typed);
+    const CellSlice* slices = present > 0 ? cells_.data() + firstCol : nullptr;
+    for (int c = 0; c < present; ++c) {
+        CsvColumn& column = *columns[c];
+        const CellSlice& slice = slices[c];
+        if (column.isTextType()) {
+            column.appendParsedText(line.data + slice.start, slice.length);
+        } else if (slice.length == 0) {
+            column.appendEmpty();
         } else {
-            table.getColumn(c)->appendEmpty();
+            table.appendCell(line.data + slice.start, slice.length, c);
         }
+    }
+    for (int c = present; c < typed; ++c) {
+        columns[c]->appendEmpty();
     }
 }
 
@@ -426,13 +482,18 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
 
     // 1. Cells of every line, split in blocks of lines; a block stops at the first line that is no data
     //    line of the table. Per line: whether it starts a row, then the typed cells (missing ones empty).
-    const int kBlockLines = std::clamp(pool.minLines() / 4, 1, 512);
+    const int kBlockLines = std::clamp(pool.minLines() / 8, 1, 256);
+    // A cell as its place in its line (start -1: the line has no such cell).
     struct Cell {
-        const char* data;
-        int length;
+        int32_t start;
+        int32_t length;
     };
+    // A block's cells are kept column by column (cell of column c on line l at c * stride + l), so that
+    // the fill of one column reads them in a row instead of one from every line's record.
     struct Block {
-        std::vector<Cell> cells;
+        std::unique_ptr<Cell[]> cells;
+        size_t stride = 0;
+        int firstLine = 0;
         std::vector<uint8_t> startsRow;
         int lines = 0;      // data lines found
         bool stopped = false;
@@ -456,7 +517,9 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
         };
         const int from = start + b * kBlockLines;
         const int to = std::min(end, from + kBlockLines);
-        block.cells.reserve(static_cast<size_t>(to - from) * static_cast<size_t>(typed));
+        block.stride = static_cast<size_t>(to - from);
+        block.firstLine = from;
+        block.cells.reset(new Cell[block.stride * static_cast<size_t>(std::max(typed, 1))]);
         block.startsRow.reserve(static_cast<size_t>(to - from));
         std::vector<CellSlice> cells;
         for (int i = from; i < to; ++i) {
@@ -482,12 +545,13 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
                 block.lastFirstCell = firstNonEmpty;
             }
             block.startsRow.push_back(firstCol < cellCount && cells[firstCol].length != 0 ? 1 : 0);
-            for (int c = 0; c < typed; ++c) {
+            Cell* out = block.cells.get() + block.lines;
+            for (int c = 0; c < typed; ++c, out += block.stride) {
                 const int cell = firstCol + c;
                 if (cell <= lastCol && cell < cellCount) {
-                    block.cells.push_back(Cell{line.data + cells[cell].start, cells[cell].length});
+                    *out = Cell{cells[cell].start, cells[cell].length};
                 } else {
-                    block.cells.push_back(Cell{nullptr, 0});
+                    *out = Cell{-1, 0};
                 }
             }
             ++block.lines;
@@ -536,32 +600,33 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
         CsvColumn* column = table.getColumn(c);
         for (int b = 0; b < used; ++b) {
             const Block& block = blocks[static_cast<size_t>(b)];
-            const Cell* cell = block.cells.data() + c;
-            for (int l = 0; l < block.lines; ++l, cell += typed) {
-                if (cell->length > 0) {
-                    column->appendTextBytes(cell->data, cell->length);
-                } else {
-                    column->appendEmpty();
-                }
+            const Cell* cell = block.cells.get() + static_cast<size_t>(c) * block.stride;
+            const CsvLineSlice* line = lines_ + block.firstLine;
+            for (int l = 0; l < block.lines; ++l) {
+                column->appendParsedText(cell[l].start >= 0 ? line[l].data + cell[l].start : nullptr, cell[l].length);
             }
         }
     };
+    CsvColumn* const* columns = table.typedColumns();
     const std::function<void()> fillOwn = [&] {
         for (int b = 0; b < used; ++b) {
             const Block& block = blocks[static_cast<size_t>(b)];
-            const Cell* cell = block.cells.data();
-            for (int l = 0; l < block.lines; ++l, cell += typed) {
+            for (int l = 0; l < block.lines; ++l) {
                 if (block.startsRow[static_cast<size_t>(l)] != 0) {
                     table.addRow();
                 }
-                for (int c = 0; c < typed; ++c) {
+                const Cell* cell = block.cells.get() + l;
+                for (int c = 0; c < typed; ++c, cell += block.stride) {
                     if (isShared[static_cast<size_t>(c)]) {
                         continue;
                     }
-                    if (cell[c].data != nullptr) {
-                        table.appendCell(cell[c].data, cell[c].length, c);
+                    CsvColumn& column = *columns[c];
+                    if (cell->start >= 0 && column.isTextType()) {
+                        column.appendParsedText(lines_[block.firstLine + l].data + cell->start, cell->length);
+                    } else if (cell->start >= 0) {
+                        table.appendCell(lines_[block.firstLine + l].data + cell->start, cell->length, c);
                     } else {
-                        table.getColumn(c)->appendEmpty();
+                        column.appendEmpty();
                     }
                 }
             }

@@ -1,6 +1,7 @@
 #include "data/CsvTable.h"
 
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <strings.h>
 
@@ -199,11 +200,30 @@ int CsvTable::lookupColumn(const char* name, int length) const {
     }
 }
 
+int CsvTable::lookupColumnByCString(const char* name) const {
+    const size_t length = std::strlen(name);
+    const size_t slot = (reinterpret_cast<uintptr_t>(name) >> 3) % kNameCacheSize;
+    NameCacheEntry& cached = nameCache_[slot];
+    // The text at the pointer may have changed since: it must still equal the copy.
+    if (cached.name == name && static_cast<size_t>(cached.length) == length && std::memcmp(cached.text, name, length) == 0) {
+        return cached.column;
+    }
+    const int column = lookupColumn(name, static_cast<int>(std::min<size_t>(length, INT_MAX)));
+    if (length <= static_cast<size_t>(kNameCacheTextBytes)) {
+        cached.name = name;
+        cached.column = column;
+        cached.length = static_cast<int32_t>(length);
+        std::memcpy(cached.text, name, length);
+        cached.text[length] = 0;
+    }
+    return column;
+}
+
 int CsvTable::getColumnIndex(const char* name) const {
     if (name == nullptr) {
         return -1;
     }
-    return lookupColumn(name, static_cast<int>(std::strlen(name)));
+    return lookupColumnByCString(name);
 }
 
 int CsvTable::getColumnIndex(const String& name) const {

@@ -107,6 +107,8 @@ public:
     // is reported and stores false.
     void appendCell(const char* text, int length, int column);
     void appendCell(const String& text, int column);
+    // The typed columns, getTypedColumnCount() of them (the parse's fast way to them; never null entries).
+    CsvColumn* const* typedColumns() const { return columns_.data(); }
 
     // ---- editing ----
     // Appends a name and an empty column of the type (keyword flag 0), then pads every column to the line
@@ -163,7 +165,14 @@ private:
     void appendConverted(CsvColumn& values, const char* text, int length, int column) const;
     CsvRow* newRow(int firstLine);
     void destroyRow(CsvRow* row);
-    void namesChanged() { nameIndex_.clear(); }
+    void namesChanged() {
+        nameIndex_.clear();
+        for (NameCacheEntry& entry : nameCache_) {
+            entry = NameCacheEntry{};
+        }
+    }
+    // Lookup by a C string through the cache below, then the index.
+    int lookupColumnByCString(const char* name) const;
     int lookupColumn(const char* name, int length) const;
     void buildNameIndex() const;
     bool rowIndexValid() const;
@@ -186,6 +195,18 @@ private:
     // Open-addressed index over the column names (slots hold column index + 1; 0 = empty), built on
     // first lookup and dropped whenever the names change.
     mutable std::vector<int32_t> nameIndex_;
+    // The row classes ask for the same few names (many of them absent from a given file), given as the
+    // same constant texts, once per row: the answer for a recent name pointer is kept with a copy of the
+    // text it was for, and taken only while the text at the pointer still equals that copy.
+    static constexpr int kNameCacheTextBytes = 47;
+    struct NameCacheEntry {
+        const char* name = nullptr;
+        int32_t column = -1;
+        int32_t length = 0;
+        char text[kNameCacheTextBytes + 1] = {};
+    };
+    static constexpr int kNameCacheSize = 32;
+    mutable NameCacheEntry nameCache_[kNameCacheSize];
     // Index of row names (last row wins), valid for the recorded column-0 object, version and rows version.
     mutable std::vector<int32_t> rowIndex_;
     mutable const CsvColumn* rowIndexColumn_ = nullptr;

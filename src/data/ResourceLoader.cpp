@@ -99,7 +99,9 @@ bool ResourceLoader::postHelperTask(std::function<void()> call) {
     if (!tasks_ || workers_.empty() || !call) {
         return false;
     }
-    tasks_->push(std::make_shared<Task>(call));
+    // A helper task shares a parse that is already running: it goes ahead of the queued file loads, which
+    // would otherwise keep every worker busy until the shared parse had done all its work alone.
+    tasks_->pushFront(std::make_shared<Task>(std::move(call)));
     return true;
 }
 

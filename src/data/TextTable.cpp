@@ -131,8 +131,8 @@ void LanguageTexts::setTable(CsvTable* table, std::shared_ptr<ResourcePayload> s
         }
         for (int i = 0; i < rows; ++i) {
             CsvRow* row = table->getRow(i);
-            const String& text = values->getText(row->getFirstLine());
-            if (std::memchr(text.c_str(), '\\', static_cast<size_t>(text.length())) != nullptr) {
+            // Looked at in the file's bytes: the columns of languages nobody selects make no Strings.
+            if (values->textHasByte(row->getFirstLine(), '\\')) {
                 row->getUnescapedString(column);
             }
         }

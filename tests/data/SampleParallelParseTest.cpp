@@ -1,0 +1,204 @@
+// The bundled sample data set (content/) parsed and loaded with helper threads gives exactly what one
+// thread gives: the same sections, tables, values, rows and reports in the same order, and the same rows
+// with the same ids in every data table.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CsvTestSupport.h"
+#include "LanguageTestSupport.h"
+#include "TestSupport.h"
+#include "core/Task.h"
+#include "data/CsvColumn.h"
+#include "data/CsvRow.h"
+#include "data/CsvSection.h"
+#include "data/CsvTable.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
+
+namespace ql::test {
+namespace {
+
+std::string sampleDataSet() {
+    return sourcePath("content");
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Threads that run what a parse posts, as the resource loader's workers do.
+class Helpers {
+public:
+    explicit Helpers(int count) {
+        for (int i = 0; i < count; ++i) {
+            threads_.emplace_back([this] {
+                while (std::shared_ptr<Task> task = queue_.waitForTask()) {
+                    task->run();
+                }
+            });
+        }
+    }
+    ~Helpers() {
+        queue_.requestStop();
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
+    }
+    bool post(std::function<void()> call) {
+        ++posts;
+        queue_.pushFront(std::make_shared<Task>(std::move(call)));
+        return true;
+    }
+    int posts = 0; // only the parsing thread posts
+
+private:
+    TaskQueue queue_;
+    std::vector<std::thread> threads_;
+};
+
+struct Parsed {
+    std::unique_ptr<CsvSection> root;
+    std::vector<std::string> errors;
+    std::vector<std::string> debugLines;
+};
+
+// Parses as the loader does (texts kept as places in the bytes); with helpers, every table of more than
+// a few lines is shared out in small pieces.
+Parsed parse(const std::shared_ptr<const std::string>& bytes, const std::string& name, Helpers* helpers) {
+    Parsed out;
+    CsvLogCapture capture;
+    CsvSourceBytesScope source(bytes, bytes->data(), bytes->size());
+    std::unique_ptr<CsvParseHelpers> scope;
+    if (helpers != nullptr) {
+        scope = std::make_unique<CsvParseHelpers>([helpers](std::function<void()> call) { return helpers->post(std::move(call)); },
+                                                  3, 8);
+    }
+    out.root = std::make_unique<CsvSection>(bytes->data(), static_cast<int>(bytes->size()), String(name.c_str()));
+    out.errors = capture.errors;
+    out.debugLines = capture.debugLines;
+    return out;
+}
+
+void expectSameTree(const CsvSection& a, const CsvSection& b, const std::string& where) {
+    EXPECT_EQ(str(a.getName()), str(b.getName())) << where;
+    EXPECT_EQ(a.getState(), b.getState()) << where;
+    EXPECT_EQ(a.hasFailed(), b.hasFailed()) << where;
+    ASSERT_EQ(a.getTable() == nullptr, b.getTable() == nullptr) << where;
+    if (const CsvTable* table = a.getTable()) {
+        const CsvTable* other = b.getTable();
+        EXPECT_TRUE(table->equals(other)) << where;
+        ASSERT_EQ(table->getRowCount(), other->getRowCount()) << where;
+        for (int r = 0; r < table->getRowCount(); ++r) {
+            EXPECT_EQ(str(table->getRow(r)->getName()), str(other->getRow(r)->getName())) << where << " row " << r;
+        }
+        for (int c = 0; c < table->getTypedColumnCount(); ++c) {
+            EXPECT_EQ(table->getColumnType(c), other->getColumnType(c)) << where << " column " << c;
+        }
+    }
+    ASSERT_EQ(a.getChildCount(), b.getChildCount()) << where;
+    for (int i = 0; i < a.getChildCount(); ++i) {
+        expectSameTree(*a.getChild(i), *b.getChild(i), where + "/" + str(a.getChild(i)->getName()));
+    }
+}
+
+TEST(SampleParallelParseTest, EveryFileParsesTheSameWithHelpers) {
+    std::unique_ptr<Array<DataFileEntry*>> list(buildDataFileList());
+    int shared = 0;
+    for (DataFileEntry* entry : *list) {
+        const std::string name = entry->name.c_str();
+        delete entry;
+        SCOPED_TRACE(name);
+        auto bytes = std::make_shared<const std::string>(readFile(sampleDataSet() + "/" + name));
+        ASSERT_FALSE(bytes->empty());
+        const Parsed serial = parse(bytes, name, nullptr);
+        Helpers helpers(3);
+        const Parsed parallel = parse(bytes, name, &helpers);
+        shared += helpers.posts > 0 ? 1 : 0;
+        expectSameTree(*serial.root, *parallel.root, name);
+        EXPECT_EQ(serial.errors, parallel.errors);
+        EXPECT_EQ(serial.debugLines, parallel.debugLines);
+    }
+    EXPECT_GT(shared, 10); // the larger tables were really shared out
+}
+
+// One data table as loaded: its row names and ids in order, and a copy of its cells.
+struct LoadedTable {
+    int id = 0;
+    std::vector<std::string> rowNames;
+    std::vector<int32_t> rowIds;
+    std::unique_ptr<CsvSection> cells;
+};
+
+class SampleParallelLoadTest : public LanguageTest {
+protected:
+    void SetUp() override {
+        LanguageTest::SetUp();
+        registerAllDataClasses();
+        useDataSet(sampleDataSet());
+    }
+
+    std::vector<LoadedTable> load(int workers, DataSetSummary& summary) {
+        summary = loadDataSet(String(sampleDataSet().c_str()), workers);
+        std::vector<LoadedTable> tables;
+        for (const DataTableSummary& file : summary.files) {
+            DataTable* table = file.tableIndex != 0 ? DataTables::getTable(file.tableIndex) : nullptr;
+            if (table == nullptr) {
+                continue;
+            }
+            LoadedTable loaded;
+            loaded.id = file.tableIndex;
+            for (int r = 0; r < table->rowCount(); ++r) {
+                loaded.rowNames.push_back(str(table->rowAt(r)->getName()));
+                loaded.rowIds.push_back(table->rowAt(r)->getGlobalId());
+            }
+            if (const CsvTable* cells = table->getCsvTable(); cells != nullptr && cells->getSection() != nullptr) {
+                loaded.cells.reset(cells->getSection()->clone());
+            }
+            tables.push_back(std::move(loaded));
+        }
+        return tables;
+    }
+};
+
+TEST_F(SampleParallelLoadTest, WorkersLoadTheSameTablesRowsAndIds) {
+    DataSetSummary serialSummary;
+    DataSetSummary parallelSummary;
+    const std::vector<LoadedTable> serial = load(0, serialSummary);
+    const std::vector<LoadedTable> parallel = load(4, parallelSummary);
+    EXPECT_TRUE(serialSummary.ok());
+    EXPECT_TRUE(parallelSummary.ok());
+    ASSERT_EQ(serial.size(), parallel.size());
+    ASSERT_GT(serial.size(), 60u);
+    for (size_t i = 0; i < serial.size(); ++i) {
+        SCOPED_TRACE(serial[i].id);
+        EXPECT_EQ(serial[i].id, parallel[i].id);
+        EXPECT_EQ(serial[i].rowNames, parallel[i].rowNames);
+        EXPECT_EQ(serial[i].rowIds, parallel[i].rowIds);
+        ASSERT_EQ(serial[i].cells == nullptr, parallel[i].cells == nullptr);
+        if (serial[i].cells != nullptr) {
+            expectSameTree(*serial[i].cells, *parallel[i].cells, "table");
+        }
+    }
+    ASSERT_EQ(serialSummary.files.size(), parallelSummary.files.size());
+    for (size_t i = 0; i < serialSummary.files.size(); ++i) {
+        EXPECT_EQ(serialSummary.files[i].rows, parallelSummary.files[i].rows);
+        EXPECT_EQ(serialSummary.files[i].referencesResolved, parallelSummary.files[i].referencesResolved);
+    }
+}
+
+} // namespace
+} // namespace ql::test
