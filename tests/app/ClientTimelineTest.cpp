@@ -572,6 +572,7 @@ TEST_F(ClientTimelineTest, TheHomeScreenHolderTakesTheHomeAndSupportUsesTheAccou
     ASSERT_GT(port, 0);
     resetSupportService();
     setSupportSystemVersionForTesting(String("6.1"));
+    setHomeEntered(false); // an earlier home in this process may have set it
     Timeline t(port);
     ASSERT_TRUE(t.runUntil([&] { return t.inHome() && t.home()->controller() != nullptr; }, 400));
     HomeScreenHolder* holder = t.home()->controller();
