@@ -183,6 +183,10 @@ bool GameInstance::start(const ConfigBase* config) {
     stage_ = std::make_unique<Stage>();
     setMainStage(stage_.get());
     stage_->root().addChild(&overlayLayer_);
+    // A popup manager made before there was a stage (popups are made on first use) shows on this one.
+    if (PopupManager* popups = PopupManager::findInstance(); popups != nullptr && popups->getParent() == nullptr) {
+        addToStage(*popups, stage_.get());
+    }
     touchDispatcher_->addReceiver(stage_.get());
     // Popups: the engine's kinds, asked for by kind (the back key's quit question); links leave through
     // openUrl.

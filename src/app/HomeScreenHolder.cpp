@@ -218,7 +218,13 @@ void HomeScreenHolder::enter() {
         if (!ResourceRegistry::instance().isRegistered(file)) {
             // Loaded for the home's life; a file other screens loaded stays theirs.
             themeFile = theme->getText1();
-            themeFileLoaded = loadResourceFileNow(file) || themeFileLoaded;
+            if (loadResourceFileNow(file)) {
+                themeFileLoaded = true;
+            } else if (ResourceRegistry::instance().isRegistered(file)) {
+                // A failed load stays registered as failed: dropped now, so that no later screen takes it
+                // for a file somebody loaded (it would never be loaded again) and the next entry retries.
+                unloadResource(file);
+            }
         }
         if (!theme->getText2().isEmpty()) {
             backgroundClip = createExportedClip(theme->getText1(), theme->getText2());

@@ -53,10 +53,15 @@ String& firstNotice() {
 
 void setLoadingFirstNotice(const String& text) { firstNotice() = text; }
 
+String takeLoadingFirstNotice() {
+    String text = firstNotice();
+    firstNotice() = String();
+    return text;
+}
+
 void LoadingMode::enter() {
-    if (!firstNotice().isEmpty()) {
-        showNotice(firstNotice());
-        firstNotice() = String();
+    if (const String notice = takeLoadingFirstNotice(); !notice.isEmpty()) {
+        showNotice(notice);
     }
     if (screen_ == nullptr) {
         Stage* stage = GameInstance::getInstance()->getStage();

@@ -24,6 +24,8 @@ class ClientSession;
 
 // A text the next loading mode shows as its first timed notice (left by the title screen); taken once.
 void setLoadingFirstNotice(const String& text);
+// Takes that text (empty when none is left).
+String takeLoadingFirstNotice();
 
 // The timed notices over the loading screen: each waits for the ones before it, then lives its time.
 class TimedNoticeList {

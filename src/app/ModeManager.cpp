@@ -55,6 +55,9 @@ ModeManager::ModeManager(TouchDispatcher* touches) : touches_(touches) {}
 ModeManager::~ModeManager() {
     destroyMode(current_);
     destroyMode(overlay_);
+    if (gModeManager == this) {
+        gModeManager = nullptr; // never left installed past its life
+    }
 }
 
 std::unique_ptr<Mode> ModeManager::createMode(ModeKind kind) {

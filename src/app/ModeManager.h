@@ -100,7 +100,8 @@ private:
     bool startBlocked_ = false;
 };
 
-// The game's mode manager (null while none exists); made and destroyed by the game instance.
+// The game's mode manager (null while none exists); made and destroyed by the game instance. A manager
+// that is destroyed while installed uninstalls itself.
 ModeManager* getModeManager();
 void setModeManager(ModeManager* manager);
 

@@ -135,7 +135,16 @@ struct Timeline {
 
 class ClientTimelineTest : public ::testing::Test {
 protected:
-    void SetUp() override { registerMarkerCommands(); }
+    // Each test logs in from an empty store of its own: the accounts an earlier log-in was given (kept in
+    // the active keychain for the next start) must not turn a new account into a returning one.
+    void SetUp() override {
+        registerMarkerCommands();
+        setKeychain(&keychain_);
+    }
+    void TearDown() override { setKeychain(nullptr); }
+
+private:
+    MemoryKeychain keychain_;
 };
 
 TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
@@ -563,6 +572,7 @@ TEST_F(ClientTimelineTest, TheHomeScreenHolderTakesTheHomeAndSupportUsesTheAccou
     ASSERT_GT(port, 0);
     resetSupportService();
     setSupportSystemVersionForTesting(String("6.1"));
+    setHomeEntered(false); // an earlier home in this process may have set it
     Timeline t(port);
     ASSERT_TRUE(t.runUntil([&] { return t.inHome() && t.home()->controller() != nullptr; }, 400));
     HomeScreenHolder* holder = t.home()->controller();

@@ -10,7 +10,15 @@
 namespace ql {
 namespace {
 
-TEST(DebugOptionsTest, TheGameHasThemOffForTheWholeRunAndNoticesLeaveOnlyTheConfirmedPurchase) {
+// The popup manager is made on first use and lives until the game goes: code run without a game (other
+// tests) may have left one; this test starts without it.
+class DebugOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override { PopupManager::destroyInstance(); }
+    void TearDown() override { PopupManager::destroyInstance(); }
+};
+
+TEST_F(DebugOptionsTest, TheGameHasThemOffForTheWholeRunAndNoticesLeaveOnlyTheConfirmedPurchase) {
     {
         GameInstance game;
         game.start(nullptr);

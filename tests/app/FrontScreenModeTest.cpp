@@ -15,6 +15,7 @@
 #include "AppTestModes.h"
 #include "app/DebugOptions.h"
 #include "app/GameInstance.h"
+#include "app/LoadingMode.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "core/LocalizedText.h"
@@ -208,6 +209,9 @@ TEST(FrontScreenModeTest, TitleLogInPicksTheEnvironmentOnlyOnceAccepted) {
     EXPECT_EQ(mode.chosenSlot(), 0);
     EXPECT_EQ(loading.slotIndex(), 0);
     EXPECT_EQ(manager.pendingKind(), ModeKind::kLoading);
+    // The loading mode that follows names the environment first (taken here: no loading mode follows).
+    EXPECT_STREQ(takeLoadingFirstNotice().c_str(),
+                 String::format(title_screen::kLoadingNoticeFormat, LoadingState::getEnvironmentName(0)).c_str());
     mode.onButton(mode.acceptToggle()); // the toggle flips back
     EXPECT_FALSE(mode.accepted);
     mode.leave();

@@ -14,6 +14,8 @@
 #include "app/RenderTask.h"
 #include "core/Task.h"
 #include "render/device/null/NullContext.h"
+#include "ui/PopupManager.h"
+#include "ui/Stage.h"
 
 namespace ql {
 namespace {
@@ -252,6 +254,22 @@ TEST(GameInstanceTest, ResizesRestartOnlyForANewShape) {
     EXPECT_EQ(surface.depth, 24);
     EXPECT_EQ(surface.stencil, 8);
     EXPECT_EQ(surface.allowedGraphicsApi, 15);
+}
+
+TEST(GameInstanceTest, APopupManagerMadeBeforeTheStageShowsOnItAndGoesWithTheGame) {
+    PopupManager::destroyInstance();
+    PopupManager* early = getPopupManager(); // first use before any game: no stage to hang on
+    ASSERT_NE(early, nullptr);
+    ASSERT_EQ(mainStage(), nullptr);
+    EXPECT_FALSE(isOnStage(*early));
+    {
+        GameInstance game;
+        game.start(nullptr);
+        ASSERT_NE(mainStage(), nullptr);
+        EXPECT_EQ(PopupManager::findInstance(), early);
+        EXPECT_TRUE(isOnStage(*early));
+    }
+    EXPECT_EQ(PopupManager::findInstance(), nullptr);
 }
 
 TEST(GameInstanceTest, OnlyHttpsAndOwnLinksAreHandedOn) {

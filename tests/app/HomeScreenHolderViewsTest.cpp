@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "LogCapture.h"
 #include "ReadyHome.h"
 #include "TestSupport.h"
@@ -54,6 +56,10 @@ protected:
         if (DataTables::getTable(41) == nullptr) {
             ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
         }
+        // The theme's file is the base clip file, which stays loaded once a screen loaded it (the prompt
+        // before loading does): each test starts with nobody holding it.
+        unloadResource(kThemeFile);
+        ASSERT_FALSE(themeFileRegistered());
         game.start(nullptr);
         PopupManager::createInstance();
         popups = PopupManager::findInstance();
@@ -63,6 +69,7 @@ protected:
         setOpenedNotificationSource(nullptr);
         setRewardPresenter(nullptr);
         unloadResource(kThemeFile);
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
     }
     static bool themeFileRegistered() { return ResourceRegistry::instance().isRegistered(kThemeFile); }
     static const GameData* themeRow(const char* name) { return DataTables::getTable(41)->findByNameSilent(String(name)); }
@@ -83,6 +90,7 @@ TEST_F(HomeScreenHolderViewsTest, TheThemeFileIsLoadedForTheHomeOnlyWhenNobodyHa
             ASSERT_TRUE(loadResourceFileNow(kThemeFile));
         }
         {
+            ASSERT_NE(themeRow(c.theme), nullptr) << c.theme;
             const int32_t themeId = themeRow(c.theme)->getGlobalId();
             ReadyHome home([&](HomeSettings&, HomeModel& model) { model.addConfigValue(HomeScreenHolder::kThemeModelKey, themeId); });
             HomeScreenHolder* holder = home.mode->controller();
@@ -90,15 +98,59 @@ TEST_F(HomeScreenHolderViewsTest, TheThemeFileIsLoadedForTheHomeOnlyWhenNobodyHa
             EXPECT_EQ(holder->themeRow, themeRow(c.theme)) << c.theme;
             EXPECT_EQ(holder->themeFileLoaded, c.loadsIt) << c.theme << " " << c.loadedBefore;
             EXPECT_TRUE(themeFileRegistered());
-            EXPECT_EQ(holder->backgroundClip != nullptr, c.background) << c.theme;
             if (c.background) {
+                ASSERT_NE(holder->backgroundClip, nullptr) << c.theme;
                 EXPECT_EQ(holder->backgroundClip->getParent(), holder->homeScreen.get());
+            } else {
+                EXPECT_EQ(holder->backgroundClip, nullptr) << c.theme;
             }
         }
         // The home is gone: a file it loaded is unloaded, one loaded by others stays.
         EXPECT_EQ(themeFileRegistered(), c.loadedBefore) << c.theme;
         unloadResource(kThemeFile);
     }
+}
+
+TEST_F(HomeScreenHolderViewsTest, AThemeFileThatFailsToLoadIsNotLeftRegisteredAndTheNextHomeLoadsIt) {
+    const GameData* row = themeRow("scene_a");
+    ASSERT_NE(row, nullptr);
+    const int32_t themeId = row->getGlobalId();
+    const auto setTheme = [themeId](HomeSettings&, HomeModel& model) {
+        model.addConfigValue(HomeScreenHolder::kThemeModelKey, themeId);
+    };
+    test::TempDir broken;
+    ASSERT_EQ(::mkdir(broken.file("ui").c_str(), 0700), 0);
+    ASSERT_TRUE(test::writeFile(broken.file(kThemeFile), "not a clip file"));
+    VirtualFileSystem::instance()->setPrimary(broken.path());
+    bool entered = false;
+    bool loaded = true;
+    bool background = true;
+    bool registered = true;
+    const int errors = test::errorsDuring([&] {
+        ReadyHome home(setTheme);
+        if (HomeScreenHolder* holder = home.mode->controller()) {
+            entered = true;
+            loaded = holder->themeFileLoaded;
+            background = holder->backgroundClip != nullptr;
+            registered = themeFileRegistered();
+        }
+    });
+    ASSERT_TRUE(entered);
+    EXPECT_GE(errors, 1); // the broken file is reported
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(background);
+    EXPECT_FALSE(registered); // no failed entry that a later screen would take for a loaded file
+    // The file is whole again: the next home loads it, and unloads it when it goes.
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    {
+        ReadyHome home(setTheme);
+        HomeScreenHolder* holder = home.mode->controller();
+        ASSERT_NE(holder, nullptr);
+        EXPECT_TRUE(holder->themeFileLoaded);
+        EXPECT_NE(holder->backgroundClip, nullptr);
+        EXPECT_TRUE(themeFileRegistered());
+    }
+    EXPECT_FALSE(themeFileRegistered());
 }
 
 TEST_F(HomeScreenHolderViewsTest, AThemeWhoseFileIsMissingFallsBackToTheDefault) {

@@ -83,6 +83,20 @@ TEST(ModeManagerTest, SwitchingUnderAnOpaqueOverlayLeavesTheOldModeAndLoadsTheNe
     EXPECT_EQ(log.calls, expected);
 }
 
+TEST(ModeManagerTest, TheInstalledManagerIsUninstalledWhenItGoesAndNoOtherOne) {
+    ModeManager kept;
+    {
+        ModeManager passing;
+        setModeManager(&passing);
+        ASSERT_EQ(getModeManager(), &passing);
+    }
+    EXPECT_EQ(getModeManager(), nullptr);
+    setModeManager(&kept);
+    { ModeManager other; }
+    EXPECT_EQ(getModeManager(), &kept);
+    setModeManager(nullptr);
+}
+
 TEST(ModeManagerTest, KindsWithoutAModeClassAreRefused) {
     ModeManager manager;
     for (const ModeKind kind : {ModeKind::kNone, ModeKind::kTransitionOverlay, ModeKind::kTitle,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 namespace {
@@ -23,6 +24,7 @@ struct Completions {
         PendingClaim::drop();
         setClaimCompletion(nullptr);
         setClaimCompleter(nullptr);
+        PopupManager::destroyInstance(); // made on first use by the texts a failed claim shows
     }
     std::vector<std::string> seen;
 };

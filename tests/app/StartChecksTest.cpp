@@ -11,7 +11,17 @@
 namespace ql {
 namespace {
 
-TEST(StartChecksTest, OpenSlotsByKind) {
+// What the checks install or make on first use (the mode manager, the popup manager for the block's
+// text) goes with each test.
+class StartChecksTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        setModeManager(nullptr);
+        PopupManager::destroyInstance();
+    }
+};
+
+TEST_F(StartChecksTest, OpenSlotsByKind) {
     struct Case {
         const char* what;
         int32_t kind;
@@ -41,7 +51,7 @@ TEST(StartChecksTest, OpenSlotsByKind) {
     EXPECT_TRUE(hasOpenSlots(&noSelection));
 }
 
-TEST(StartChecksTest, KindCodes) {
+TEST_F(StartChecksTest, KindCodes) {
     EXPECT_EQ(kindCodeForIndex(13), 1);
     EXPECT_EQ(kindCodeForIndex(7), 6);
     EXPECT_EQ(kindCodeForIndex(-1), 6);
@@ -51,7 +61,7 @@ TEST(StartChecksTest, KindCodes) {
 
 // The start request: no open slots stops it first; the server's block stops a normal start (not one with
 // the request's first flag), and only once it was raised. Without a server connection nothing is sent.
-TEST(StartChecksTest, StartRequestGates) {
+TEST_F(StartChecksTest, StartRequestGates) {
     const std::vector<int32_t> full = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     const std::vector<int32_t> open = {0, 1};
     const StartEntry fullEntry{28, {}, &full};
@@ -84,7 +94,7 @@ TEST(StartChecksTest, StartRequestGates) {
     EXPECT_FALSE(checkStartBlocked()); // no mode manager: nothing blocks
 }
 
-TEST(StartChecksTest, FloatingTextAnchorOutsideBattles) {
+TEST_F(StartChecksTest, FloatingTextAnchorOutsideBattles) {
     float x = -1.0f;
     float y = -1.0f;
     floatingTextAnchor(x, y);

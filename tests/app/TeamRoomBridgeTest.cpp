@@ -15,6 +15,7 @@
 #include "home/PayloadRecords.h"
 #include "net/CatalogueMessage.h"
 #include "net/EmbeddedHomeRecord.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 namespace {
@@ -35,6 +36,8 @@ protected:
         ASSERT_NE(other_, nullptr);
         room_.setOwnId(LongId(7, 1));
     }
+    // The notices' texts make the popup manager on first use: it goes with the test.
+    void TearDown() override { PopupManager::destroyInstance(); }
 
     // Applies a message whose fields the callback fills after it went through its wire form.
     template <typename Fill>

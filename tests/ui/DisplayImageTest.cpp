@@ -7,6 +7,7 @@
 
 #include "GlTestSupport.h"
 #include "PngImage.h"
+#include "TestSupport.h"
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
 #include "render/device/RenderEncoder.h"
@@ -271,8 +272,7 @@ TEST_F(DisplayImageTest, ArcsWedgesRingsAndRibbonsDrawTheirMeshes) {
 
 TEST_F(DisplayImageTest, TheShippedLoadingScreenShowsItsProgress) {
     QL_REQUIRE_GL(device_);
-    const char* root = std::getenv("QL_SOURCE_DIR");
-    const std::string path = std::string(root != nullptr ? root : ".") + "/content/ui/main.qc";
+    const std::string path = test::sourcePath("content/ui/main.qc");
     FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr) << path;
     std::vector<uint8_t> bytes(1 << 16);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "TestSupport.h"
 #include "ui/LayoutContainer.h"
 #include "ui/LayoutDocumentBytes.h"
 
@@ -186,8 +187,7 @@ TEST(LayoutDocumentBytes, SizesAndCountsBeyondTheCapsAreRefused) {
 }
 
 TEST(LayoutDocumentBytes, TheShippedSideLayoutPlacesTheStageScreensImages) {
-    const char* root = std::getenv("QL_SOURCE_DIR");
-    const std::string path = std::string(root != nullptr ? root : ".") + "/content/ui/stage_side_layout.bin";
+    const std::string path = test::sourcePath("content/ui/stage_side_layout.bin");
     FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) {
         GTEST_SKIP() << path << " is not there";

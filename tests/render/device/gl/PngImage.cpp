@@ -1,4 +1,5 @@
 #include "PngImage.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -128,8 +129,8 @@ bool readPng(const std::string& path, RgbaImage* image) {
 }
 
 void compareWithReference(const std::string& folder, const std::string& name, const RgbaImage& image) {
-    const char* root = std::getenv("QL_SOURCE_DIR");
-    const std::string path = std::string(root != nullptr ? root : ".") + "/" + folder + "/" + name + ".png";
+    // Below the checkout wherever the program is started (ctest or by hand).
+    const std::string path = test::sourcePath(folder + "/" + name + ".png");
     RgbaImage reference;
     if (!readPng(path, &reference)) {
         ASSERT_TRUE(writePng(path, image)) << "cannot write " << path;
