@@ -704,27 +704,7 @@ struct JsonReader {
 
     // The UTF-8 bytes of a code point (0 to 0x10FFFF, no surrogate; 0 is one zero byte); their count.
     static int encodeUtf8(int32_t codePoint, char* out) {
-        const auto c = static_cast<uint32_t>(codePoint);
-        if (c < 0x80) {
-            out[0] = static_cast<char>(c);
-            return 1;
-        }
-        if (c < 0x800) {
-            out[0] = static_cast<char>(0xC0 | (c >> 6));
-            out[1] = static_cast<char>(0x80 | (c & 0x3F));
-            return 2;
-        }
-        if (c < 0x10000) {
-            out[0] = static_cast<char>(0xE0 | (c >> 12));
-            out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out[2] = static_cast<char>(0x80 | (c & 0x3F));
-            return 3;
-        }
-        out[0] = static_cast<char>(0xF0 | (c >> 18));
-        out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[3] = static_cast<char>(0x80 | (c & 0x3F));
-        return 4;
+        return encodeScalarUtf8(static_cast<uint32_t>(codePoint), out);
     }
 
     JsonNumber* parseNumber() {

@@ -7,10 +7,22 @@
 #include "TestSupport.h"
 #include "core/Log.h"
 #include "files/StandardDirectories.h"
+#include "assets/stream/OpenStream.h"
 #include "files/VirtualFileSystem.h"
 #include "LogCapture.h"
 
 namespace ql::test {
+
+// The whole contents of a stream, which it takes and closes; "<none>" when it is null or not open.
+inline std::string contentsOf(Stream* raw) {
+    StreamPtr stream(raw);
+    if (!Stream::isOpen(stream)) {
+        return "<none>";
+    }
+    const MappedBuffer& bytes = stream->contents();
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.length());
+}
+
 
 // Points every standard folder (and the temporary area) at a scratch folder for one test, and puts the
 // path settings and the process-wide file system back afterwards.

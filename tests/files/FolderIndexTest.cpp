@@ -18,14 +18,7 @@ using test::putFile;
 using test::TempDir;
 using Entry = FolderIndex::Entry;
 
-std::string contentsOf(Stream* raw) {
-    StreamPtr stream(raw);
-    if (!Stream::isOpen(stream)) {
-        return "<none>";
-    }
-    const MappedBuffer& bytes = stream->contents();
-    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.length());
-}
+using test::contentsOf;
 
 TEST(FolderIndex, TellsFilesFoldersAndAbsenceAndLeavesTheRestToTheFileSystem) {
     TempDir dir;

@@ -25,14 +25,7 @@ namespace {
 using test::putFile;
 using test::TempDir;
 
-std::string contentsOf(Stream* raw) {
-    StreamPtr stream(raw);
-    if (!Stream::isOpen(stream)) {
-        return "<none>";
-    }
-    const MappedBuffer& bytes = stream->contents();
-    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.length());
-}
+using test::contentsOf;
 
 // A folder tree: x, .dotfile, b/z, .git/y.
 class DirectoryMountTest : public ::testing::Test {

@@ -26,14 +26,7 @@ namespace {
 using test::putFile;
 using test::TempDir;
 
-std::string contentsOf(Stream* raw) {
-    StreamPtr stream(raw);
-    if (!Stream::isOpen(stream)) {
-        return "<none>";
-    }
-    const MappedBuffer& bytes = stream->contents();
-    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.length());
-}
+using test::contentsOf;
 
 // Writes a new file beside `path` and renames it over: the path names another file from then on.
 void replaceFile(const std::string& path, const std::string& bytes) {

@@ -22,14 +22,7 @@ namespace {
 using test::putFile;
 using test::TempDir;
 
-std::string contentsOf(Stream* raw) {
-    StreamPtr stream(raw);
-    if (!Stream::isOpen(stream)) {
-        return "<none>";
-    }
-    const MappedBuffer& bytes = stream->contents();
-    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.length());
-}
+using test::contentsOf;
 
 class RecordingListener : public MountListener {
 public:
