@@ -230,6 +230,18 @@ float readFloat(const GameData& row, int column) {
     return record->getFloat(column);
 }
 
+String cellText(std::string_view bytes) {
+    return bytes.empty() ? String() : String::fromBytes(bytes.data(), static_cast<int>(bytes.size()), -1);
+}
+
+void assignCellText(String& target, std::string_view bytes) {
+    if (bytes.empty()) {
+        target.clearToEmpty();
+    } else {
+        target = String::fromBytes(bytes.data(), static_cast<int>(bytes.size()), -1);
+    }
+}
+
 const String& readText(const GameData& row, int column) {
     const CsvRow* record = row.getCsvRow();
     return record != nullptr ? record->getString(column) : rowColumnsEmptyText();

@@ -377,6 +377,9 @@ int32_t readInt(const GameData& row, int column);
 bool readBool(const GameData& row, int column);
 float readFloat(const GameData& row, int column);
 const String& readText(const GameData& row, int column);
+// A String of a cell's bytes (made from the kept bytes: the column's own Strings are not made for it).
+String cellText(std::string_view bytes);
+void assignCellText(String& target, std::string_view bytes);
 } // namespace row_columns
 
 template <class Row, int N>
@@ -524,7 +527,7 @@ void readValue(typename MemberOf<decltype(M)>::Class& row, const CellReader& cel
     } else if constexpr (std::is_same_v<V, float>) {
         member = cell.asFloat();
     } else if constexpr (std::is_same_v<V, String>) {
-        member = cell.asText();
+        assignCellText(member, cell.asTextView());
     } else {
         const int n = cell.arraySize();
         truncate(member);
@@ -539,7 +542,7 @@ void readValue(typename MemberOf<decltype(M)>::Class& row, const CellReader& cel
             } else if constexpr (std::is_same_v<V, Array<float>>) {
                 member.add(cell.floatAt(i));
             } else {
-                member.add(cell.textAt(i));
+                member.add(cellText(cell.textViewAt(i)));
             }
         }
     }
