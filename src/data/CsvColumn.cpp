@@ -157,10 +157,7 @@ void CsvColumn::reserve(int n) {
     }
 }
 
-bool CsvColumn::checkLine(int line) const {
-    if (line >= 0 && line < count_) {
-        return true;
-    }
+bool CsvColumn::reportLineOutside(int line) const {
     if (owner_ != nullptr) {
         int index = -1;
         for (int i = 0; i < owner_->getTypedColumnCount(); ++i) {

@@ -162,7 +162,9 @@ public:
     CsvColumn* clone() const;
 
 private:
-    bool checkLine(int line) const;                          // reports a line outside the values
+    // Reports a line outside the values (the check itself is inline: every cell read makes it).
+    bool checkLine(int line) const { return (line >= 0 && line < count_) || reportLineOutside(line); }
+    bool reportLineOutside(int line) const; // reports; false
     bool checkSetLine(int line, CsvColumnType valueType);     // line <= count and the right type
     void changed() { ++version_; }
     void appendEmptyValue();
