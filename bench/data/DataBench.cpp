@@ -111,11 +111,11 @@ public:
         const Columns& c = columns[index];
         const int target = targetOf(index);
         value = getIntColumn(c.value);
-        ref1 = DataTables::findInTable(getStringColumn(c.ref1), target, this);
-        ref2 = DataTables::findInTable(getStringColumn(c.ref2), target, this);
+        ref1 = DataTables::findInTableView(getTextViewColumn(c.ref1), target, this);
+        ref2 = DataTables::findInTableView(getTextViewColumn(c.ref2), target, this);
         const int count = getCsvRow()->getArraySize(c.refs);
         for (int i = 0; i < count; ++i) {
-            if (GameData* row = DataTables::findInTable(getStringAtColumn(c.refs, i), target, this)) {
+            if (GameData* row = DataTables::findInTableView(getTextViewAtColumn(c.refs, i), target, this)) {
                 refs.add(row);
             }
         }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -72,6 +72,7 @@ struct CsvColumn::DeferredTexts {
     std::string bytes;
     std::vector<Span> spans;
     int reservedLines = 0; // the room asked for: the String array gets it when it is made
+    bool viewsTaken = false; // getTextView gave a view into these bytes
     std::shared_ptr<const void> sourceOwner;
     const char* source = nullptr;
     size_t sourceLength = 0;
@@ -156,10 +157,7 @@ void CsvColumn::reserve(int n) {
     }
 }
 
-bool CsvColumn::checkLine(int line) const {
-    if (line >= 0 && line < count_) {
-        return true;
-    }
+bool CsvColumn::reportLineOutside(int line) const {
     if (owner_ != nullptr) {
         int index = -1;
         for (int i = 0; i < owner_->getTypedColumnCount(); ++i) {
@@ -328,15 +326,28 @@ void CsvColumn::deferText(const char* bytes, int length) {
 }
 
 namespace {
-// Guards the making of deferred texts (once per column and short: one lock for every column).
-std::mutex& deferredTextsMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+// Guards a column's deferred texts: their making (once per column) against the readers that look into the
+// kept bytes. A flag per column, not a shared mutex: the readers take it once per cell.
+class DeferredTextsGuard {
+public:
+    explicit DeferredTextsGuard(std::atomic<bool>& busy) : busy_(busy) {
+        while (busy_.exchange(true, std::memory_order_acquire)) {
+            while (busy_.load(std::memory_order_relaxed)) {
+                std::this_thread::yield();
+            }
+        }
+    }
+    ~DeferredTextsGuard() { busy_.store(false, std::memory_order_release); }
+    DeferredTextsGuard(const DeferredTextsGuard&) = delete;
+    DeferredTextsGuard& operator=(const DeferredTextsGuard&) = delete;
+
+private:
+    std::atomic<bool>& busy_;
+};
 } // namespace
 
 void CsvColumn::makeDeferredTexts() const {
-    std::lock_guard<std::mutex> lock(deferredTextsMutex());
+    DeferredTextsGuard guard(deferredBusy_);
     if (!hasDeferredTexts_.load(std::memory_order_relaxed) || deferred_ == nullptr) {
         return;
     }
@@ -346,7 +357,14 @@ void CsvColumn::makeDeferredTexts() const {
         const int length = DeferredTexts::lengthOf(span);
         texts_.add(length > 0 ? String::fromBytes(deferred.textOf(span), length, -1) : String());
     }
-    deferred_.reset();
+    // Views handed out into these bytes (getTextView) may still be held: then keep the bytes, drop the
+    // places; otherwise let the bytes (and the source they point into) go.
+    if (!deferred_->viewsTaken) {
+        deferred_.reset();
+    } else {
+        std::vector<DeferredTexts::Span>().swap(deferred_->spans);
+        settledBytes_.push_back(std::move(deferred_));
+    }
     hasDeferredTexts_.store(false, std::memory_order_release);
 }
 
@@ -357,7 +375,7 @@ bool CsvColumn::textHasByte(int line, char c) const {
         return false;
     }
     if (hasDeferredTexts_.load(std::memory_order_acquire)) {
-        std::lock_guard<std::mutex> lock(deferredTextsMutex());
+        DeferredTextsGuard guard(deferredBusy_);
         if (deferred_ != nullptr && line >= texts_.count()) {
             const size_t index = static_cast<size_t>(line - texts_.count());
             if (index < deferred_->spans.size()) {
@@ -370,6 +388,28 @@ bool CsvColumn::textHasByte(int line, char c) const {
     }
     const String& text = texts_.data()[line];
     return std::memchr(text.c_str(), c, static_cast<size_t>(text.length())) != nullptr;
+}
+
+std::string_view CsvColumn::getTextView(int line) const {
+    if (!checkLine(line) || !isText(type_)) {
+        return {};
+    }
+    if (hasDeferredTexts_.load(std::memory_order_acquire)) {
+        DeferredTextsGuard guard(deferredBusy_);
+        if (deferred_ != nullptr && line >= texts_.count()) {
+            const size_t index = static_cast<size_t>(line - texts_.count());
+            if (index < deferred_->spans.size()) {
+                const DeferredTexts::Span& span = deferred_->spans[index];
+                const int length = DeferredTexts::lengthOf(span);
+                deferred_->viewsTaken = true;
+                return length > 0 ? std::string_view(deferred_->textOf(span), static_cast<size_t>(length))
+                                  : std::string_view();
+            }
+            return {};
+        }
+        return texts_.data()[line].view();
+    }
+    return texts_.data()[line].view();
 }
 
 const String& CsvColumn::getText(int line) const {
@@ -416,9 +456,17 @@ float CsvColumn::getStoredFloat(int line) const {
 }
 
 bool CsvColumn::isEmptyAt(int line) const {
-    settleTexts();
     if (line < 0 || line >= count_) {
         return true;
+    }
+    if (isText(type_) && hasDeferredTexts_.load(std::memory_order_acquire)) {
+        // Read from the kept bytes: asking whether cells are empty makes no Strings.
+        DeferredTextsGuard guard(deferredBusy_);
+        if (deferred_ != nullptr && line >= texts_.count()) {
+            const size_t index = static_cast<size_t>(line - texts_.count());
+            return index >= deferred_->spans.size() || DeferredTexts::lengthOf(deferred_->spans[index]) <= 0;
+        }
+        return texts_.data()[line].isEmpty();
     }
     switch (type_) {
     case CsvColumnType::Int:
@@ -433,7 +481,6 @@ bool CsvColumn::isEmptyAt(int line) const {
 }
 
 int CsvColumn::countValues(int first, int end) const {
-    settleTexts();
     if (first < 0) {
         first = 0;
     }

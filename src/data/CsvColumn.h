@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "core/Array.h"
 #include "core/String.h"
@@ -111,6 +113,10 @@ public:
 
     // ---- reading ----
     const String& getText(int line) const;
+    // The bytes of the text on the line, without making the column's Strings (a line outside the values is
+    // reported as getText reports it and, like a column of another type, gives an empty view). The view
+    // stays valid while the column lives and nothing changes it.
+    std::string_view getTextView(int line) const;
     // Whether the text on the line holds the byte, without making the column's Strings (a line outside
     // the values is reported as getText reports it, and gives false).
     bool textHasByte(int line, char c) const;
@@ -156,7 +162,9 @@ public:
     CsvColumn* clone() const;
 
 private:
-    bool checkLine(int line) const;                          // reports a line outside the values
+    // Reports a line outside the values (the check itself is inline: every cell read makes it).
+    bool checkLine(int line) const { return (line >= 0 && line < count_) || reportLineOutside(line); }
+    bool reportLineOutside(int line) const; // reports; false
     bool checkSetLine(int line, CsvColumnType valueType);     // line <= count and the right type
     void changed() { ++version_; }
     void appendEmptyValue();
@@ -178,7 +186,10 @@ private:
     const CsvTable* owner_ = nullptr;
     mutable Array<String> texts_; // lines [0, texts_.count()); the later ones are in deferred_
     mutable std::unique_ptr<DeferredTexts> deferred_;
+    // The bytes of deferred texts already made into Strings: views handed out before stay valid.
+    mutable std::vector<std::unique_ptr<DeferredTexts>> settledBytes_;
     mutable std::atomic<bool> hasDeferredTexts_{false};
+    mutable std::atomic<bool> deferredBusy_{false}; // held while the deferred texts are made or read
     Array<int32_t> ints_;
     Array<uint8_t> bools_;
     Array<float> floats_;

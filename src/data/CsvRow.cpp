@@ -66,6 +66,14 @@ const String& CsvRow::getName() const {
     return values->getText(firstLine_);
 }
 
+std::string_view CsvRow::getNameView() const {
+    const CsvColumn* values = column(0);
+    if (values == nullptr || !values->isTextType()) {
+        return {};
+    }
+    return values->getTextView(firstLine_);
+}
+
 void CsvRow::setName(const String& name) {
     setString(0, name, 0);
 }
@@ -92,6 +100,11 @@ float CsvRow::getFloat(int columnIndex) const {
 const String& CsvRow::getStringAt(int columnIndex, int i) const {
     const CsvColumn* values = column(columnIndex);
     return values != nullptr ? values->getText(lineOf(i)) : rowSharedEmptyText();
+}
+
+std::string_view CsvRow::getTextViewAt(int columnIndex, int i) const {
+    const CsvColumn* values = column(columnIndex);
+    return values != nullptr ? values->getTextView(lineOf(i)) : std::string_view();
 }
 
 int32_t CsvRow::getIntAt(int columnIndex, int i) const {

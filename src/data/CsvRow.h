@@ -36,6 +36,7 @@ public:
 
     // Column 0 on the first line.
     const String& getName() const;
+    std::string_view getNameView() const; // the same as bytes (CsvColumn::getTextView)
     void setName(const String& name);
 
     // ---- values on the first line ----
@@ -46,6 +47,9 @@ public:
 
     // ---- array elements ----
     const String& getStringAt(int column, int i) const;
+    // The same texts as bytes, without making the column's Strings (CsvColumn::getTextView).
+    std::string_view getTextView(int column) const { return getTextViewAt(column, 0); }
+    std::string_view getTextViewAt(int column, int i) const;
     int32_t getIntAt(int column, int i) const;
     bool getBoolAt(int column, int i) const;
     float getFloatAt(int column, int i) const;

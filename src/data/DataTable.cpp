@@ -19,8 +19,8 @@ namespace ql {
 
 namespace {
 
-uint32_t dataTableHashName(const String& name) {
-    const size_t h = std::hash<std::string_view>{}(name.view());
+uint32_t dataTableHashName(std::string_view name) {
+    const size_t h = std::hash<std::string_view>{}(name);
     return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
@@ -96,16 +96,21 @@ GameData* DataTable::rowAt(int i) const {
 }
 
 GameData* DataTable::findByName(const String& name, const GameData* requester) {
-    if (name.isEmpty()) {
+    return findByNameView(name.view(), requester);
+}
+
+GameData* DataTable::findByNameView(std::string_view name, const GameData* requester) {
+    if (name.empty()) {
         return nullptr;
     }
-    GameData* row = findByNameSilent(name);
+    GameData* row = findByNameSilentView(name);
     if (requester != nullptr) {
         if (DataTable* requesting = requester->getTable()) {
             requesting->countReference(row != nullptr);
         }
         if (row == nullptr) {
-            reportError(String::format(data_texts::kMissingReference, name.c_str(), getFileName().c_str(),
+            const String text = String::fromBytes(name.data(), static_cast<int>(name.size()), -1);
+            reportError(String::format(data_texts::kMissingReference, text.c_str(), getFileName().c_str(),
                                        requester->describe().c_str()));
         }
     }
@@ -133,18 +138,19 @@ void DataTable::buildNameIndex() {
     const size_t mask = capacity - 1;
     GameData* const* rows = rows_.data();
     for (int i = 0; i < activeCount_; ++i) {
-        const String& name = rows[i]->getName();
-        if (name.isEmpty()) {
+        // Views into the key column: its Strings are not made for the index.
+        const std::string_view name = rows[i]->getNameView();
+        if (name.empty()) {
             continue;
         }
         const uint32_t hash = dataTableHashName(name);
         for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             NameSlot& s = nameSlots_[slot];
             if (s.row == 0) {
-                s = NameSlot{hash, i + 1, name.c_str(), name.length()};
+                s = NameSlot{hash, i + 1, name.data(), static_cast<int32_t>(name.size())};
                 break;
             }
-            if (s.hash == hash && rows[s.row - 1]->getName() == name) {
+            if (s.hash == hash && std::string_view(s.name, static_cast<size_t>(s.length)) == name) {
                 break; // the first row of a name stays
             }
         }
@@ -160,7 +166,11 @@ void DataTable::buildNameIndex() {
 }
 
 GameData* DataTable::findByNameSilent(const String& name) {
-    if (name.isEmpty() || activeCount_ == 0) {
+    return findByNameSilentView(name.view());
+}
+
+GameData* DataTable::findByNameSilentView(std::string_view name) {
+    if (name.empty() || activeCount_ == 0) {
         return nullptr;
     }
     if (!nameIndexCurrent()) {
@@ -174,8 +184,8 @@ GameData* DataTable::findByNameSilent(const String& name) {
         if (s.row == 0) {
             return nullptr;
         }
-        if (s.hash == hash && s.length == name.length() &&
-            std::memcmp(s.name, name.c_str(), static_cast<size_t>(s.length)) == 0) {
+        if (s.hash == hash && static_cast<size_t>(s.length) == name.size() &&
+            std::memcmp(s.name, name.data(), name.size()) == 0) {
             GameData* row = rows[s.row - 1];
             row->markReferenced();
             return row;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -55,6 +57,9 @@ public:
     // The first row whose name equals `name` byte for byte; null for an empty name or no match. A found
     // row is marked referenced.
     virtual GameData* findByNameSilent(const String& name);
+    // The same two lookups for a name given as bytes (a cell read without making its String).
+    GameData* findByNameView(std::string_view name, const GameData* requester);
+    GameData* findByNameSilentView(std::string_view name);
     // For each row in order: clearReferenced, then prepare.
     virtual void prepareRows();
     virtual void createReferences();

@@ -124,6 +124,11 @@ GameData* DataTables::findInTable(const String& name, int tableIndex, const Game
     return table != nullptr ? table->findByName(name, requester) : nullptr;
 }
 
+GameData* DataTables::findInTableView(std::string_view name, int tableIndex, const GameData* requester) {
+    DataTable* table = tableAt(tableIndex);
+    return table != nullptr ? table->findByNameView(name, requester) : nullptr;
+}
+
 bool DataTables::checkRowClass(const DataTable* table, const void* classId) {
     if (table->getRowClassId() == classId) {
         return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include <cstdint>
 #include <memory>
 
@@ -60,6 +62,8 @@ public:
     static GameData* getRowByGlobalIdOfTable(int32_t id, int tableIndex);
     // findByName of table tableIndex (null when the table is missing); a miss with a requester is reported.
     static GameData* findInTable(const String& name, int tableIndex, const GameData* requester);
+    // The same for a name given as bytes.
+    static GameData* findInTableView(std::string_view name, int tableIndex, const GameData* requester);
     // The same, typed: null (reported once per call) when the table's rows are not of class Row.
     template <class Row>
     static Row* findInTableAs(const String& name, int tableIndex, const GameData* requester) {

@@ -75,6 +75,16 @@ void GameData::setName(const String& text) {
     }
 }
 
+namespace {
+void assignText(String& target, std::string_view text) {
+    if (text.empty()) {
+        target.clearToEmpty();
+    } else {
+        target = String::fromBytes(text.data(), static_cast<int>(text.size()), -1);
+    }
+}
+} // namespace
+
 void GameData::attachRow(CsvRow* csvRow, int lineSpan) {
     csvRow_ = csvRow;
     lineSpan_ = lineSpan;
@@ -84,8 +94,9 @@ void GameData::attachRow(CsvRow* csvRow, int lineSpan) {
         nameIsPlaceholder_ = false;
         return;
     }
-    clipFileName_ = csvRow->getStringByName(data_texts::kClipFileColumn, 0);
-    exportName_ = csvRow->getStringByName(data_texts::kExportNameColumn, 0);
+    // Copied from the cell bytes: the columns' own Strings are not made for this.
+    assignText(clipFileName_, csvRow->getTextViewAt(csvRow->getColumnIndex(data_texts::kClipFileColumn), 0));
+    assignText(exportName_, csvRow->getTextViewAt(csvRow->getColumnIndex(data_texts::kExportNameColumn), 0));
     const CsvTable* csvTable = csvRow->getTable();
     const CsvColumn* first = csvTable != nullptr && csvTable->getTypedColumnCount() > 0 ? csvTable->getColumn(0) : nullptr;
     nameIsPlaceholder_ = first == nullptr || !first->isTextType();
@@ -97,6 +108,10 @@ CsvTable* GameData::getCsvTable() const {
 
 const String& GameData::getName() const {
     return csvRow_ != nullptr ? csvRow_->getName() : emptyString();
+}
+
+std::string_view GameData::getNameView() const {
+    return csvRow_ != nullptr ? csvRow_->getNameView() : std::string_view();
 }
 
 const String& GameData::getNameText() const {
@@ -178,6 +193,24 @@ const String& GameData::getStringAtColumn(int column, int i) const {
         return emptyString();
     }
     return csvRow_->getStringAt(column, i);
+}
+
+std::string_view GameData::getTextViewColumn(int column) const {
+    if (column == -1) {
+        reportMissingColumnIndex();
+    }
+    return csvRow_ != nullptr ? csvRow_->getTextView(column) : std::string_view();
+}
+
+std::string_view GameData::getTextViewAtColumn(int column, int i) const {
+    checkArrayIndex(i);
+    if (column == -1) {
+        reportMissingColumnIndex();
+    }
+    if (csvRow_ == nullptr || i < 0 || i >= lineSpan_) {
+        return {};
+    }
+    return csvRow_->getTextViewAt(column, i);
 }
 
 int32_t GameData::getIntAtColumn(int column, int i) const {

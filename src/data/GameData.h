@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include <cstdint>
 
 #include "core/String.h"
@@ -70,6 +72,8 @@ public:
     // ---- identity ----
     // The column-0 text on the row's first line (the shared empty String for a detached row).
     const String& getName() const;
+    // The same text as bytes, without making the column's Strings.
+    std::string_view getNameView() const;
     // The name for messages and lists: getName, or the placeholder when column 0 is not a text column.
     const String& getNameText() const;
     int32_t getGlobalId() const { return globalId_; }
@@ -102,6 +106,10 @@ public:
     // Element i of the row's array in the column. An index outside the row's lines is reported and reads
     // the default (it would otherwise read the next row's lines); a column of -1 is reported.
     const String& getStringAtColumn(int column, int i) const;
+    // The texts of getStringColumn and getStringAtColumn as bytes (reported alike), without making the
+    // column's Strings: for cells that are only looked up or compared.
+    std::string_view getTextViewColumn(int column) const;
+    std::string_view getTextViewAtColumn(int column, int i) const;
     int32_t getIntAtColumn(int column, int i) const;
     const String& getStringAtByColumnName(const String& name, int i) const;
     int32_t getIntAtByColumnName(const String& name, int i) const;

@@ -81,6 +81,16 @@ const String& CellReader::asText() const {
     return record != nullptr ? record->getString(column_) : rowColumnsEmptyText();
 }
 
+std::string_view CellReader::asTextView() const {
+    const CsvRow* record = recordOf(source_);
+    return record != nullptr ? record->getTextView(column_) : std::string_view();
+}
+
+std::string_view CellReader::textViewAt(int i) const {
+    const CsvRow* record = recordOf(source_);
+    return record != nullptr && i >= 0 && i < record->getSpan() ? record->getTextViewAt(column_, i) : std::string_view();
+}
+
 int CellReader::arraySize() const {
     const CsvRow* record = recordOf(source_);
     return record != nullptr && column_ >= 0 ? record->getArraySize(column_) : 0;
@@ -136,12 +146,16 @@ int32_t CellReader::keywordCode(const String& text) const {
 }
 
 GameData* CellReader::findRow(const String& name, const void* classId, bool& typed) const {
+    return findRow(name.view(), classId, typed);
+}
+
+GameData* CellReader::findRow(std::string_view name, const void* classId, bool& typed) const {
     typed = false;
-    if (name.isEmpty()) {
+    if (name.empty()) {
         return nullptr;
     }
     const int tableIndex = info_.table != 0 ? info_.table : row_.getTableId();
-    GameData* found = DataTables::findInTable(name, tableIndex, info_.silentMiss ? nullptr : &row_);
+    GameData* found = DataTables::findInTableView(name, tableIndex, info_.silentMiss ? nullptr : &row_);
     if (found == nullptr) {
         return nullptr;
     }
@@ -154,7 +168,8 @@ GameData* CellReader::findRow(const String& name, const void* classId, bool& typ
     if (rowClass == rowClassId<GameData>()) {
         return found; // plain rows: found by name, typed once the class is registered
     }
-    reportError(String::format(row_columns_texts::kWrongRowClass, name.c_str(), tableIndex, row_.describe().c_str()));
+    const String text = String::fromBytes(name.data(), static_cast<int>(name.size()), -1);
+    reportError(String::format(row_columns_texts::kWrongRowClass, text.c_str(), tableIndex, row_.describe().c_str()));
     return nullptr;
 }
 
@@ -213,6 +228,18 @@ float readFloat(const GameData& row, int column) {
         return static_cast<float>(record->getInt(column));
     }
     return record->getFloat(column);
+}
+
+String cellText(std::string_view bytes) {
+    return bytes.empty() ? String() : String::fromBytes(bytes.data(), static_cast<int>(bytes.size()), -1);
+}
+
+void assignCellText(String& target, std::string_view bytes) {
+    if (bytes.empty()) {
+        target.clearToEmpty();
+    } else {
+        target = String::fromBytes(bytes.data(), static_cast<int>(bytes.size()), -1);
+    }
 }
 
 const String& readText(const GameData& row, int column) {

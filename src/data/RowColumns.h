@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include <cstdint>
 #include <type_traits>
 
@@ -289,6 +291,9 @@ public:
     bool boolAt(int i) const;
     float floatAt(int i) const;
     const String& textAt(int i) const;
+    // The same two texts as bytes, without making the column's Strings (valid while the table is unchanged).
+    std::string_view asTextView() const;
+    std::string_view textViewAt(int i) const;
 
     // The code of a text in the column's keyword list; a miss is reported as the list says and gives the
     // definition's reset value.
@@ -300,6 +305,7 @@ public:
     // silentMiss). typed tells whether that table's rows are of the class classId. A found row of a table
     // whose rows are of another registered class is reported and gives null.
     GameData* findRow(const String& name, const void* classId, bool& typed) const;
+    GameData* findRow(std::string_view name, const void* classId, bool& typed) const;
 
 private:
     GameData& row_;
@@ -371,6 +377,9 @@ int32_t readInt(const GameData& row, int column);
 bool readBool(const GameData& row, int column);
 float readFloat(const GameData& row, int column);
 const String& readText(const GameData& row, int column);
+// A String of a cell's bytes (made from the kept bytes: the column's own Strings are not made for it).
+String cellText(std::string_view bytes);
+void assignCellText(String& target, std::string_view bytes);
 } // namespace row_columns
 
 template <class Row, int N>
@@ -518,7 +527,7 @@ void readValue(typename MemberOf<decltype(M)>::Class& row, const CellReader& cel
     } else if constexpr (std::is_same_v<V, float>) {
         member = cell.asFloat();
     } else if constexpr (std::is_same_v<V, String>) {
-        member = cell.asText();
+        assignCellText(member, cell.asTextView());
     } else {
         const int n = cell.arraySize();
         truncate(member);
@@ -533,7 +542,7 @@ void readValue(typename MemberOf<decltype(M)>::Class& row, const CellReader& cel
             } else if constexpr (std::is_same_v<V, Array<float>>) {
                 member.add(cell.floatAt(i));
             } else {
-                member.add(cell.textAt(i));
+                member.add(cellText(cell.textViewAt(i)));
             }
         }
     }
@@ -580,13 +589,13 @@ void readReference(typename MemberOf<decltype(M)>::Class& row, const CellReader&
     V& member = row.*M;
     bool typed = false;
     if constexpr (RefTraits<V>::kSingle) {
-        GameData* found = cell.findRow(cell.asText(), rowClassId<T>(), typed);
+        GameData* found = cell.findRow(cell.asTextView(), rowClassId<T>(), typed);
         member.set(found, typed);
     } else {
         member.clear();
         const int n = cell.arraySize();
         for (int i = 0; i < n; ++i) {
-            GameData* found = cell.findRow(cell.textAt(i), rowClassId<T>(), typed);
+            GameData* found = cell.findRow(cell.textViewAt(i), rowClassId<T>(), typed);
             if (found != nullptr || cell.info().keepEmpty) {
                 member.add(found, typed);
             }

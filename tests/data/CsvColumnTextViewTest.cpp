@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/Log.h"
+#include "data/CsvColumn.h"
+
+namespace ql {
+namespace {
+
+// A text column filled from the source bytes of a parse (places in them), from bytes elsewhere (copies),
+// with Strings and with empty cells: every line reads back as the same bytes through getTextView as
+// through getText, before and after the Strings are made.
+struct ViewCase {
+    const char* name;
+    bool settleFirst; // getText before the views are taken
+};
+
+TEST(CsvColumnTextViewTest, ViewsReadTheSameBytesAsTheStrings) {
+    const ViewCase cases[] = {{"deferred", false}, {"settled", true}};
+    for (const ViewCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = std::make_shared<std::string>("first cell of the file,a second rather long cell,tail");
+        const char* bytes = source->data();
+        CsvColumn column(CsvColumnType::Text, 8);
+        {
+            CsvSourceBytesScope scope(source, bytes, source->size());
+            column.appendTextBytes(bytes, 22);
+            const std::string elsewhere = "a text from somewhere else entirely";
+            column.appendTextBytes(elsewhere.data(), static_cast<int>(elsewhere.size()));
+            column.appendEmpty();
+            column.appendParsedText(bytes + source->size() - 4, 4);
+        }
+        column.appendText(String("kept as a String"));
+        source.reset();
+        const char* const expected[] = {"first cell of the file", "a text from somewhere else entirely", "",
+                                        "tail", "kept as a String"};
+        if (c.settleFirst) {
+            EXPECT_EQ(column.getText(1), String(expected[1]));
+        }
+        for (int line = 0; line < 5; ++line) {
+            EXPECT_EQ(column.getTextView(line), std::string_view(expected[line])) << line;
+            EXPECT_EQ(column.getTextView(line), column.getText(line).view()) << line;
+        }
+    }
+}
+
+// A view taken before the column's Strings are made still reads its bytes afterwards, also when nothing
+// else keeps the parsed file alive.
+TEST(CsvColumnTextViewTest, ViewOutlivesTheMakingOfStrings) {
+    auto source = std::make_shared<std::string>("alpha,a copied text that is long enough");
+    CsvColumn column(CsvColumnType::Text, 2);
+    const std::string elsewhere = "a copied text that is long enough";
+    {
+        CsvSourceBytesScope scope(source, source->data(), source->size());
+        column.appendTextBytes(source->data(), 5);
+        column.appendTextBytes(elsewhere.data(), static_cast<int>(elsewhere.size()));
+    }
+    source.reset();
+    const std::string_view inSource = column.getTextView(0);
+    const std::string_view copied = column.getTextView(1);
+    EXPECT_EQ(column.getText(0), String("alpha")); // makes the Strings
+    EXPECT_EQ(inSource, "alpha");
+    EXPECT_EQ(copied, elsewhere);
+}
+
+// Lines outside the values are reported (as getText reports them) and, like the cells of a column of
+// another type, read as an empty view.
+TEST(CsvColumnTextViewTest, OutsideLinesAndOtherTypesGiveEmptyViews) {
+    CsvColumn text(CsvColumnType::Text, 1);
+    text.appendTextBytes("x", 1);
+    CsvColumn ints(CsvColumnType::Int, 1);
+    ints.appendInt(7);
+    struct Case {
+        const CsvColumn* column;
+        int line;
+        int reports;
+    };
+    const Case cases[] = {{&text, -1, 1}, {&text, 1, 1}, {&ints, 0, 0}, {&ints, 3, 1}};
+    for (const Case& c : cases) {
+        const int before = getErrorCount();
+        EXPECT_TRUE(c.column->getTextView(c.line).empty()) << c.line;
+        EXPECT_EQ(getErrorCount() - before, c.reports) << c.line;
+    }
+    EXPECT_EQ(text.getTextView(0), "x");
+}
+
+} // namespace
+} // namespace ql
