@@ -20,7 +20,7 @@ namespace {
 
 using test::ReadyHome;
 
-struct EntrySpec {
+struct EntryShape {
     int32_t type;
     int32_t number;
     bool seen = false;
@@ -29,14 +29,14 @@ struct EntrySpec {
     int32_t extra = 0;
 };
 
-std::unique_ptr<HomeEntry> makeEntry(const EntrySpec& spec) {
-    std::unique_ptr<HomeEntry> entry = createHomeEntry(spec.type);
-    entry->number = spec.number;
-    entry->flag = spec.seen;
-    entry->value = spec.value;
-    entry->extra = spec.extra;
-    if (spec.text != nullptr) {
-        entry->text = std::make_unique<String>(spec.text);
+std::unique_ptr<HomeEntry> makeEntry(const EntryShape& shape) {
+    std::unique_ptr<HomeEntry> entry = createHomeEntry(shape.type);
+    entry->number = shape.number;
+    entry->flag = shape.seen;
+    entry->value = shape.value;
+    entry->extra = shape.extra;
+    if (shape.text != nullptr) {
+        entry->text = std::make_unique<String>(shape.text);
     }
     return entry;
 }
@@ -69,10 +69,10 @@ protected:
     }
     void TearDown() override { PopupManager::destroyInstance(); }
 
-    std::unique_ptr<ReadyHome> homeWith(const std::vector<EntrySpec>& specs) {
-        auto home = std::make_unique<ReadyHome>(nullptr, [&specs](HomeContext& context) {
+    std::unique_ptr<ReadyHome> homeWith(const std::vector<EntryShape>& shapes) {
+        auto home = std::make_unique<ReadyHome>(nullptr, [&shapes](HomeContext& context) {
             // Each entry goes in front: the list ends up in the order given.
-            for (auto it = specs.rbegin(); it != specs.rend(); ++it) {
+            for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
                 context.insertEntry(makeEntry(*it));
             }
         });
@@ -90,7 +90,7 @@ protected:
 
 TEST_F(ModelEntryPopupsTest, OnePendingEntryOpensItsPopupOrIsAcknowledged) {
     const struct {
-        EntrySpec entry;
+        EntryShape entry;
         int popupKind; // -1: none
         std::vector<Sent> sent;
     } cases[] = {
@@ -177,9 +177,9 @@ TEST_F(ModelEntryPopupsTest, ANewsKeyOpensOnceAndKeysMatchWhole) {
     // Type 83 with its text pair; the value is the key number (0: no key).
     auto home = std::make_unique<ReadyHome>(nullptr, [](HomeContext& context) {
         // Inserted in front one by one: the list reads 1, 2, 3, 4 and the walk starts at 4.
-        for (const EntrySpec& spec : {EntrySpec{83, 4}, EntrySpec{83, 3, false, nullptr, 12},
-                                      EntrySpec{83, 2, false, nullptr, 1}, EntrySpec{83, 1, false, nullptr, 12}}) {
-            std::unique_ptr<HomeEntry> entry = makeEntry(spec);
+        for (const EntryShape& shape : {EntryShape{83, 4}, EntryShape{83, 3, false, nullptr, 12},
+                                      EntryShape{83, 2, false, nullptr, 1}, EntryShape{83, 1, false, nullptr, 12}}) {
+            std::unique_ptr<HomeEntry> entry = makeEntry(shape);
             entry->field(3)->own().pair = std::make_unique<StringPair>();
             context.insertEntry(std::move(entry));
         }
@@ -222,7 +222,7 @@ public:
 
 TEST_F(ModelEntryPopupsTest, PressingAListItemOpensByTypeAndOnlyItsOwnButtonCounts) {
     const struct {
-        EntrySpec entry;
+        EntryShape entry;
         int popupKind;
         std::vector<Sent> sent;
         bool markedSeen;
@@ -262,7 +262,7 @@ TEST_F(ModelEntryPopupsTest, PressingAListItemOpensByTypeAndOnlyItsOwnButtonCoun
 TEST_F(ModelEntryPopupsTest, EntryPopupsAcknowledgeOnLeavingOnce) {
     const struct {
         int kind;
-        EntrySpec entry;
+        EntryShape entry;
         bool viaClose;
         std::vector<Sent> sent;
     } cases[] = {

@@ -11,7 +11,7 @@
 namespace ql::test {
 namespace {
 
-struct PlayerSpec {
+struct PlayerShape {
     int32_t team;
     int32_t score;
     int32_t second;
@@ -19,19 +19,19 @@ struct PlayerSpec {
 };
 
 // Entries at indices 0.. (a team of -2 leaves the entry null).
-void fillPlayers(ClientBattleState& state, const std::vector<PlayerSpec>& specs) {
-    state.resetPlayers(static_cast<int32_t>(specs.size()));
-    for (size_t i = 0; i < specs.size(); ++i) {
-        if (specs[i].team == -2) {
+void fillPlayers(ClientBattleState& state, const std::vector<PlayerShape>& shapes) {
+    state.resetPlayers(static_cast<int32_t>(shapes.size()));
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        if (shapes[i].team == -2) {
             state.appendPlayer(nullptr);
             continue;
         }
         auto entry = std::make_unique<BattlePlayerEntry>();
         entry->index = static_cast<int32_t>(i);
-        entry->team = specs[i].team;
-        entry->score = specs[i].score;
-        entry->secondValue = specs[i].second;
-        entry->present = specs[i].present;
+        entry->team = shapes[i].team;
+        entry->score = shapes[i].score;
+        entry->secondValue = shapes[i].second;
+        entry->present = shapes[i].present;
         state.appendPlayer(std::move(entry));
     }
 }
@@ -55,7 +55,7 @@ TEST(BattlePlayersTest, AFreshStateKnowsNothingYet) {
 TEST(BattlePlayersTest, RanksByScoreThenSecondValueThenIndex) {
     const struct {
         const char* what;
-        std::vector<PlayerSpec> players;
+        std::vector<PlayerShape> players;
         int32_t local;
         int32_t byScore, byScoreAndTime;
     } cases[] = {
@@ -106,7 +106,7 @@ TEST(BattlePlayersTest, TeamScoresFromCountersOrPlayers) {
 
 TEST(BattlePlayersTest, TheWatchedPlayerMovesOnInOrder) {
     // Entries: 0 own team (the viewer), 1 null, 2 own team, 3 other team, 4 own team but gone.
-    const std::vector<PlayerSpec> players = {
+    const std::vector<PlayerShape> players = {
         {0, 0, 0, true}, {-2, 0, 0, true}, {0, 0, 0, true}, {1, 0, 0, true}, {0, 0, 0, false}};
     const struct {
         const char* what;

@@ -12,7 +12,7 @@
 namespace ql {
 namespace {
 
-struct OfferSpec {
+struct OfferShape {
     int32_t offerType = 0;
     int32_t bundleKind = 0;
     int32_t state = 0;
@@ -29,12 +29,12 @@ protected:
     }
     HomeSettings& progress() { return *logic_.getProgress(); }
     HomeModel& model() { return *logic_.getHomeContext()->getModel(); }
-    void addOffer(const OfferSpec& spec) {
+    void addOffer(const OfferShape& shape) {
         auto offer = std::make_unique<RewardBundle>();
-        offer->kind = spec.offerType;
-        offer->m = spec.bundleKind;
-        offer->d = spec.state;
-        offer->f2 = spec.hidden;
+        offer->kind = shape.offerType;
+        offer->m = shape.bundleKind;
+        offer->d = shape.state;
+        offer->f2 = shape.hidden;
         progress().bundles.push_back(std::move(offer));
     }
 

@@ -10,7 +10,7 @@ namespace ql {
 namespace {
 
 // Tiers built by hand: (kind, track id, threshold, level, unlock key, reward).
-struct TierSpec {
+struct TierShape {
     int32_t kind;
     int32_t id;
     int32_t threshold;
@@ -23,9 +23,9 @@ struct TierSpec {
 
 class IndexedValueTableTest : public ::testing::Test {
 protected:
-    std::unique_ptr<IndexedValueTable> build(const std::vector<TierSpec>& specs) {
+    std::unique_ptr<IndexedValueTable> build(const std::vector<TierShape>& shapes) {
         std::vector<TierRow> rows;
-        for (const TierSpec& s : specs) {
+        for (const TierShape& s : shapes) {
             TierRow tier;
             tier.kind = s.kind;
             tier.trackId = s.id;

@@ -14,25 +14,25 @@
 namespace ql {
 namespace {
 
-struct EntrySpec {
+struct EntryShape {
     uint16_t flags = 4;
     bool broken = false;
     bool complete = true;
     const char* texture = "albedo";
 };
-struct VariantSpec {
+struct VariantShape {
     uint64_t mask = 0;
-    std::vector<EntrySpec> entries;
+    std::vector<EntryShape> entries;
 };
 
 // A prebuilt module file: kind word, then the FlatBuffers tables.
-std::vector<uint8_t> module(uint32_t kind, const std::vector<std::string>& defines, const std::vector<VariantSpec>& variants,
+std::vector<uint8_t> module(uint32_t kind, const std::vector<std::string>& defines, const std::vector<VariantShape>& variants,
                             std::vector<uint8_t> identifier = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}) {
     flatbuffers::FlatBufferBuilder b;
     std::vector<flatbuffers::Offset<fb::Variant>> variantTables;
-    for (const VariantSpec& v : variants) {
+    for (const VariantShape& v : variants) {
         std::vector<flatbuffers::Offset<fb::PlatformEntry>> entries;
-        for (const EntrySpec& e : v.entries) {
+        for (const EntryShape& e : v.entries) {
             std::vector<flatbuffers::Offset<fb::UniformMember>> members{fb::CreateUniformMemberDirect(b, "tint", 31, 1, 0)};
             std::vector<flatbuffers::Offset<fb::UniformBlock>> blocks{fb::CreateUniformBlockDirect(b, "Params", 16, 16, &members)};
             std::vector<flatbuffers::Offset<fb::VertexInput>> inputs{fb::CreateVertexInputDirect(b, "position", 3, 0)};

@@ -26,7 +26,7 @@ struct Stamps {
     std::mutex mutex;
 };
 
-struct PassSpec {
+struct PassShape {
     std::string name;
     std::vector<std::string> reads; // names of passes whose output it reads
 };
@@ -34,11 +34,11 @@ struct PassSpec {
 // Builds the passes in the given order; every pass writes one resource of its own and reads the outputs
 // of the named passes (builders of all passes stay open until every pass is described, so a pass may be
 // committed before the pass it reads).
-void buildGraph(RenderGraph& graph, const std::vector<PassSpec>& specs, Stamps& stamps) {
+void buildGraph(RenderGraph& graph, const std::vector<PassShape>& shapes, Stamps& stamps) {
     std::map<std::string, ResourceNode*> written;
     std::vector<std::unique_ptr<PassBuilder>> builders;
-    for (const PassSpec& spec : specs) {
-        auto pass = makeCallbackPass<int>(spec.name, [&stamps, name = spec.name](int&) {
+    for (const PassShape& shape : shapes) {
+        auto pass = makeCallbackPass<int>(shape.name, [&stamps, name = shape.name](int&) {
             const int start = stamps.sequence.fetch_add(1);
             std::this_thread::sleep_for(1ms);
             const int end = stamps.sequence.fetch_add(1);
@@ -46,12 +46,12 @@ void buildGraph(RenderGraph& graph, const std::vector<PassSpec>& specs, Stamps& 
             stamps.byPass[name] = {start, end};
         });
         auto builder = std::make_unique<PassBuilder>(graph, std::move(pass));
-        GraphResource* resource = graph.addResource(std::make_unique<GraphResource>(spec.name + ".out"));
-        written[spec.name] = builder->write(resource);
+        GraphResource* resource = graph.addResource(std::make_unique<GraphResource>(shape.name + ".out"));
+        written[shape.name] = builder->write(resource);
         builders.push_back(std::move(builder));
     }
-    for (size_t i = 0; i < specs.size(); ++i) {
-        for (const std::string& producer : specs[i].reads) {
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        for (const std::string& producer : shapes[i].reads) {
             ASSERT_NE(builders[i]->read(written.at(producer)), nullptr);
         }
     }
@@ -63,7 +63,7 @@ void buildGraph(RenderGraph& graph, const std::vector<PassSpec>& specs, Stamps& 
 TEST(RenderGraphTest, PassesRunAfterEveryPassTheyReadFrom) {
     struct Case {
         const char* title;
-        std::vector<PassSpec> passes;
+        std::vector<PassShape> passes;
     };
     const std::vector<Case> cases = {
         {"chain", {{"a", {}}, {"b", {"a"}}, {"c", {"b"}}, {"d", {"c"}}}},
@@ -85,7 +85,7 @@ TEST(RenderGraphTest, PassesRunAfterEveryPassTheyReadFrom) {
                 ASSERT_TRUE(graph.runFrame());
                 ASSERT_TRUE(graph.waitForFrame(5s));
                 ASSERT_EQ(stamps.byPass.size(), c.passes.size());
-                for (const PassSpec& pass : c.passes) {
+                for (const PassShape& pass : c.passes) {
                     for (const std::string& producer : pass.reads) {
                         EXPECT_LT(stamps.byPass[producer].second, stamps.byPass[pass.name].first)
                             << producer << " before " << pass.name;
