@@ -647,6 +647,62 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
 
 namespace {
 
+// Files at least this large have their lines found in chunks on the parse helpers.
+constexpr int kMinSharedSplitBytes = 256 * 1024;
+constexpr int kSplitChunkBytes = 128 * 1024;
+
+// Hands every non-empty line of bytes[from, to) to `add`, in order; `to` is the end of the bytes or just
+// past a line feed. A carriage return right before a line feed is dropped.
+template <typename Add>
+void appendLines(const char* bytes, int from, int to, Add&& add) {
+    int start = from;
+    while (start < to) {
+        const char* feed = static_cast<const char*>(std::memchr(bytes + start, '\n', static_cast<size_t>(to - start)));
+        int end = feed != nullptr ? static_cast<int>(feed - bytes) : to;
+        const int next = end + 1;
+        if (feed != nullptr && end > start && bytes[end - 1] == '\r') {
+            --end;
+        }
+        if (end > start) {
+            add(CsvLineSlice{bytes + start, end - start});
+        }
+        start = next;
+    }
+}
+
+// The lines of a large file, found in chunks that end just past a line feed (or at the end), each chunk on
+// the calling thread or a helper, joined in order: the same lines as one walk over the bytes finds.
+Array<CsvLineSlice> splitLinesShared(const CsvParseHelpers& pool, const char* bytes, int length) {
+    const int chunkCount = std::max(1, length / kSplitChunkBytes);
+    std::vector<int> bounds(static_cast<size_t>(chunkCount) + 1, length);
+    bounds[0] = 0;
+    for (int k = 1; k < chunkCount; ++k) {
+        const int from = std::max(bounds[static_cast<size_t>(k) - 1], static_cast<int>(static_cast<int64_t>(length) * k / chunkCount));
+        const void* feed = from < length ? std::memchr(bytes + from, '\n', static_cast<size_t>(length - from)) : nullptr;
+        bounds[static_cast<size_t>(k)] = feed != nullptr ? static_cast<int>(static_cast<const char*>(feed) - bytes) + 1 : length;
+    }
+    std::vector<std::vector<CsvLineSlice>> chunks(static_cast<size_t>(chunkCount));
+    const std::function<void(int)> find = [&](int k) {
+        std::vector<CsvLineSlice>& out = chunks[static_cast<size_t>(k)];
+        const int from = bounds[static_cast<size_t>(k)];
+        const int to = bounds[static_cast<size_t>(k) + 1];
+        out.reserve(static_cast<size_t>(to - from) / 64 + 1);
+        appendLines(bytes, from, to, [&out](const CsvLineSlice& line) { out.push_back(line); });
+    };
+    runShared(pool, chunkCount, find, nullptr);
+    size_t total = 0;
+    for (const std::vector<CsvLineSlice>& chunk : chunks) {
+        total += chunk.size();
+    }
+    Array<CsvLineSlice> lines(static_cast<int>(total) + 1);
+    for (const std::vector<CsvLineSlice>& chunk : chunks) {
+        for (const CsvLineSlice& line : chunk) {
+            lines.add(line);
+        }
+    }
+    return lines;
+}
+
 void parseInto(CsvSection* root, const CsvLineSlice* lines, int count, int64_t byteCount) {
     csv_detail::CsvReportScope scope(root->getFileName(), CsvSection::kMaxReportsPerFile);
     CsvSectionParser parser(root, lines, count, byteCount);
@@ -660,25 +716,19 @@ CsvSection::CsvSection(const char* bytes, int length, const String& fileName) : 
         state_ = CsvParseState::Finished;
         return;
     }
+    const CsvParseHelpers* pool = CsvParseHelpers::current();
+    if (pool != nullptr && length >= kMinSharedSplitBytes) {
+        Array<CsvLineSlice> lines = splitLinesShared(*pool, bytes, length);
+        parseInto(this, lines.data(), lines.count(), length);
+        return;
+    }
     int lineFeeds = 0;
     for (const char* p = bytes; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(bytes + length - p)))) != nullptr;
          ++p) {
         ++lineFeeds;
     }
     Array<CsvLineSlice> lines(lineFeeds + 1);
-    int start = 0;
-    while (start < length) {
-        const char* feed = static_cast<const char*>(std::memchr(bytes + start, '\n', static_cast<size_t>(length - start)));
-        int end = feed != nullptr ? static_cast<int>(feed - bytes) : length;
-        const int next = end + 1;
-        if (feed != nullptr && end > start && bytes[end - 1] == '\r') {
-            --end;
-        }
-        if (end > start) {
-            lines.add(CsvLineSlice{bytes + start, end - start});
-        }
-        start = next;
-    }
+    appendLines(bytes, 0, length, [&lines](const CsvLineSlice& line) { lines.add(line); });
     parseInto(this, lines.data(), lines.count(), length);
 }
 

@@ -110,8 +110,18 @@ void DataLoader::addPatch(const String& name, int targetId) {
 }
 
 void DataLoader::queueFiles(ResourceLoadBatch& batch) const {
+    // The text files go first: they are the largest, and on worker threads the load takes about as long as
+    // the largest file when it starts early (the others fill the workers meanwhile). The tables are still
+    // made in list order.
     for (const DataFileEntry* entry : files_) {
-        batch.addPath(entry->name);
+        if (entry->kind == DataFileKind::kText) {
+            batch.addPath(entry->name);
+        }
+    }
+    for (const DataFileEntry* entry : files_) {
+        if (entry->kind != DataFileKind::kText) {
+            batch.addPath(entry->name);
+        }
     }
     for (const PatchFile* patch : patches_) {
         batch.addPath(patch->name);
@@ -121,14 +131,7 @@ void DataLoader::queueFiles(ResourceLoadBatch& batch) const {
 bool DataLoader::loadNow() {
     bool complete = true;
     {
-        // The text files go first: they are the largest, and on worker threads the load takes about as
-        // long as the largest file when it starts early. The tables are still made in list order.
         ResourceLoadBatch batch;
-        for (const DataFileEntry* entry : files_) {
-            if (entry->kind == DataFileKind::kText) {
-                batch.addPath(entry->name);
-            }
-        }
         queueFiles(batch);
         complete = batch.startAndWait();
         complete = batch.countFailed() == 0 && complete;

@@ -97,7 +97,8 @@ public:
     const Array<DataFileEntry*>& getFiles() const { return files_; }
     const Array<PatchFile*>& getPatches() const { return patches_; }
 
-    // The path of every data file, every extra file of the list and every patch file, in order.
+    // The path of every data file, every extra file of the list and every patch file: the text files first,
+    // then the others in list order, then the patches.
     void queueFiles(ResourceLoadBatch& batch) const;
     // Queues every file in one batch (the text file first: it is the largest, and started early it loads
     // beside the tables on worker threads), waits until the batch is done, then ensureLoaded. False when

@@ -190,6 +190,42 @@ TEST(CsvParallelParseTest, SameResultAsOneThread) {
     }
 }
 
+// Files large enough to have their lines found in chunks on the helpers give the same lines wherever the
+// chunk ends fall: inside CRLF pairs, runs of empty lines and long lines, and at a file end without a line feed.
+TEST(CsvParallelParseTest, LargeFilesSplitIntoTheSameLines) {
+    const std::string longNote(200 * 1024, 'n');
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"CRLF everywhere, no final line end", table(kHead, 30000, [](int i) {
+             std::string line = plainLine(i);
+             line.insert(line.size() - 1, "\r");
+             return line;
+         }) + "last,1,TRUE,1.5,end"},
+        {"runs of empty lines and lone carriage returns", table(kHead, 20000, [](int i) {
+             return i % 97 == 0 ? plainLine(i) + std::string(static_cast<size_t>(i % 500), '\n') + "\r\n\r\n" : plainLine(i);
+         }) + "\r"},
+        {"lines longer than a chunk", table(kHead, 6000, [&](int i) {
+             return i % 2000 == 7 ? "long" + std::to_string(i) + ",1,TRUE,1," + longNote + "\n" : plainLine(i);
+         })},
+        {"nothing but line ends", std::string(600 * 1024, '\n')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(c.text.size(), 300u * 1024u);
+        auto text = std::make_shared<const std::string>(c.text);
+        const Parsed serial = parse(text, nullptr);
+        HelperThreads helpers;
+        const Parsed shared = parse(text, &helpers);
+        EXPECT_GT(helpers.posts.load(), 0);
+        expectSameTree(*serial.root, *shared.root, "root");
+        EXPECT_EQ(serial.errors, shared.errors);
+        EXPECT_EQ(serial.debugLines, shared.debugLines);
+    }
+}
+
 // Helpers that never run what they are given (busy or stopped) leave the whole parse to the caller.
 TEST(CsvParallelParseTest, HelpersThatNeverRunCostNothingButTime) {
     auto text = std::make_shared<const std::string>(table(kHead, 6000, plainLine));
