@@ -18,35 +18,8 @@ namespace {
 
 using test::CsvLogCapture;
 
-// Three threads that run what the parse posts, as the resource loader's workers do.
-class HelperThreads {
-public:
-    HelperThreads() {
-        for (int i = 0; i < 3; ++i) {
-            threads_.emplace_back([this] {
-                while (std::shared_ptr<Task> task = queue_.waitForTask()) {
-                    task->run();
-                }
-            });
-        }
-    }
-    ~HelperThreads() {
-        queue_.requestStop();
-        for (std::thread& thread : threads_) {
-            thread.join();
-        }
-    }
-    bool post(std::function<void()> call) {
-        ++posts;
-        queue_.push(std::make_shared<Task>(call));
-        return true;
-    }
-    std::atomic<int> posts{0};
-
-private:
-    TaskQueue queue_;
-    std::vector<std::thread> threads_;
-};
+using test::ParseHelperThreads;
+using HelperThreads = ParseHelperThreads;
 
 struct Parsed {
     std::unique_ptr<CsvSection> root;

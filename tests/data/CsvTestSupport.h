@@ -1,12 +1,16 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/Log.h"
 #include "core/String.h"
+#include "core/Task.h"
 #include "data/CsvSection.h"
 #include "data/CsvTable.h"
 
@@ -46,5 +50,36 @@ inline std::unique_ptr<CsvSection> parseCsv(std::string_view text, const char* f
 inline std::string str(const String& text) {
     return std::string(text.view());
 }
+
+// Threads that run what a parse posts, as the resource loader's workers do (a posted piece goes ahead of
+// what was queued before it).
+class ParseHelperThreads {
+public:
+    explicit ParseHelperThreads(int count = 3) {
+        for (int i = 0; i < count; ++i) {
+            threads_.emplace_back([this] {
+                while (std::shared_ptr<Task> task = queue_.waitForTask()) {
+                    task->run();
+                }
+            });
+        }
+    }
+    ~ParseHelperThreads() {
+        queue_.requestStop();
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
+    }
+    bool post(std::function<void()> call) {
+        ++posts;
+        queue_.pushFront(std::make_shared<Task>(std::move(call)));
+        return true;
+    }
+    std::atomic<int> posts{0};
+
+private:
+    TaskQueue queue_;
+    std::vector<std::thread> threads_;
+};
 
 } // namespace ql::test

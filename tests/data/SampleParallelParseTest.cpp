@@ -40,35 +40,7 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-// Threads that run what a parse posts, as the resource loader's workers do.
-class Helpers {
-public:
-    explicit Helpers(int count) {
-        for (int i = 0; i < count; ++i) {
-            threads_.emplace_back([this] {
-                while (std::shared_ptr<Task> task = queue_.waitForTask()) {
-                    task->run();
-                }
-            });
-        }
-    }
-    ~Helpers() {
-        queue_.requestStop();
-        for (std::thread& thread : threads_) {
-            thread.join();
-        }
-    }
-    bool post(std::function<void()> call) {
-        ++posts;
-        queue_.pushFront(std::make_shared<Task>(std::move(call)));
-        return true;
-    }
-    int posts = 0; // only the parsing thread posts
-
-private:
-    TaskQueue queue_;
-    std::vector<std::thread> threads_;
-};
+using Helpers = ParseHelperThreads;
 
 struct Parsed {
     std::unique_ptr<CsvSection> root;
