@@ -50,8 +50,7 @@ String textOf(const KeyText& text) {
 
 std::unique_ptr<TextField> makeField(float y, int size) {
     auto field = std::make_unique<TextField>();
-    FontManager* fonts = FontManager::get();
-    field->setFont(fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr);
+    field->setFont(FontManager::firstFont());
     field->setBox({0, 0, 240, static_cast<float>(size + 4)});
     field->setFontSize(size);
     field->setY(y);

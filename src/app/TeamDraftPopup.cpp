@@ -74,8 +74,7 @@ constexpr DraftFieldLook kDraftFields[] = {
 };
 
 void setUpDraftFields(MovieClip& clip) {
-    FontManager* fonts = FontManager::get();
-    Font* font = fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr;
+    Font* font = FontManager::firstFont();
     for (const DraftFieldLook& look : kDraftFields) {
         DisplayObject* object = clip.findDescendantByName(String(look.name));
         if (object != nullptr && object->isTextField()) {

@@ -52,6 +52,11 @@ void FontManager::registerFont(Font* font, const String& name) {
     fontNames_.add(name);
 }
 
+Font* FontManager::firstFont() {
+    const FontManager* fonts = get();
+    return fonts != nullptr ? fonts->getFont(0) : nullptr;
+}
+
 Font* FontManager::getFont(int i) const {
     return i >= 0 && i < getFontCount() ? fonts_[static_cast<size_t>(i)].get() : nullptr;
 }

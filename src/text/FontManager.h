@@ -36,6 +36,8 @@ public:
     // The manager, or null before create and after destroy.
     static FontManager* get();
     static void destroy();
+    // The first font of the process-wide manager; null when there is no manager or it holds no font.
+    static Font* firstFont();
 
     FontManager();
     ~FontManager();

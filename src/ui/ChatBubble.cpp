@@ -34,8 +34,7 @@ std::unique_ptr<ChatBubble> ChatBubble::create(float maxWidth, bool ownMessage) 
     registerBuiltInClipFile(String(kClipFile), file);
     auto bubble = std::make_unique<ChatBubble>(instantiatePanelPart(String(kClipFile), String(kExport)), maxWidth,
                                                ownMessage);
-    FontManager* fonts = FontManager::get();
-    Font* font = fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr;
+    Font* font = FontManager::firstFont();
     if (MovieClip* clip = bubble->getClip()) {
         for (const char* name : {kMessageField, kNameField, kTimeField}) {
             if (TextField* field = clip->findTextField(name)) {

@@ -26,8 +26,7 @@ void anchorAbove(TooltipBubble& bubble, DisplayObject* target) {
 }
 
 Font* rowFont() {
-    FontManager* fonts = FontManager::get();
-    return fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr;
+    return FontManager::firstFont();
 }
 
 String keyText(const char* key) {

@@ -35,8 +35,7 @@ std::shared_ptr<ClipFile> makeEventFile() {
 
 void eventEnsureFont(TextField* field) {
     if (field != nullptr && field->getFont() == nullptr) {
-        FontManager* fonts = FontManager::get();
-        field->setFont(fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr);
+        field->setFont(FontManager::firstFont());
     }
 }
 

@@ -37,8 +37,7 @@ MessageStack::Line MessageStack::makeLine(const String& text, bool warning) cons
     }
     if (line.object == nullptr) {
         auto field = std::make_unique<TextField>();
-        FontManager* fonts = FontManager::get();
-        field->setFont(fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr);
+        field->setFont(FontManager::firstFont());
         field->setBox({-kLineWidth * 0.5f, -kLineHeight, kLineWidth * 0.5f, 0.0f});
         field->setAlignFlags(0x12); // centred both ways
         field->setNoticeLatch(true);

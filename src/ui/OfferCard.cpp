@@ -96,8 +96,7 @@ void offerFieldText(MovieClip* clip, const char* name, const String& text) {
         return;
     }
     if (field->getFont() == nullptr) {
-        FontManager* fonts = FontManager::get();
-        field->setFont(fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr);
+        field->setFont(FontManager::firstFont());
     }
     field->setText(text);
 }

@@ -68,8 +68,7 @@ void setUpField(TextField* field, const QuadRect& box, uint8_t align) {
     if (field == nullptr) {
         return;
     }
-    FontManager* fonts = FontManager::get();
-    field->setFont(fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr);
+    field->setFont(FontManager::firstFont());
     field->setBox(box);
     field->setAlignFlags(align);
     field->setTextColour({0.16f, 0.16f, 0.2f, 1.0f});

@@ -43,8 +43,7 @@ TextField* findField(MovieClip& clip, const char* name) {
 }
 
 void setUpFields(MovieClip& clip) {
-    FontManager* fonts = FontManager::get();
-    Font* font = fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr;
+    Font* font = FontManager::firstFont();
     for (const FieldLook& look : kFields) {
         if (TextField* field = findField(clip, look.name)) {
             field->setFont(font);

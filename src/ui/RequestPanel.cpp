@@ -43,9 +43,8 @@ void requestShowText(TextField* field, const String& text) {
     if (field == nullptr) {
         return;
     }
-    FontManager* fonts = FontManager::get();
     if (field->getFont() == nullptr) {
-        field->setFont(fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr);
+        field->setFont(FontManager::firstFont());
     }
     field->setText(text);
 }

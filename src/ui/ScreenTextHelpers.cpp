@@ -13,10 +13,6 @@ namespace ql {
 
 namespace {
 
-String withoutPrefix(const String& text, const char* prefix) {
-    return text.startsWith(prefix) ? text.substring(String(prefix).getCharacterCount()) : text;
-}
-
 bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }

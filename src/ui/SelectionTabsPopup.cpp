@@ -105,8 +105,7 @@ std::shared_ptr<ClipFile> makeLayoutFile() {
 
 void selectionEnsureFont(TextField* field) {
     if (field != nullptr && field->getFont() == nullptr) {
-        FontManager* fonts = FontManager::get();
-        field->setFont(fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr);
+        field->setFont(FontManager::firstFont());
     }
 }
 

@@ -192,8 +192,7 @@ ShopShelfPopup::ShopShelfPopup(int64_t coins) : Popup(ss::kPopupKind), coins_(st
     if (clip == nullptr) {
         return;
     }
-    FontManager* fonts = FontManager::get();
-    Font* font = fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr;
+    Font* font = FontManager::firstFont();
     setUpFields(*clip, font);
     if (TextField* title = textField(*clip, "title")) {
         title->setVisible(false); // the tabs name the offers
@@ -267,8 +266,7 @@ ShopShelfPopup::~ShopShelfPopup() {
 
 void ShopShelfPopup::addReceipt(const ShelfOffer& offer) {
     auto row = std::make_unique<TextField>();
-    FontManager* fonts = FontManager::get();
-    row->setFont(fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr);
+    row->setFont(FontManager::firstFont());
     row->setBox({6, 0, 374, 16});
     row->setAlignFlags(0x10);
     row->setTextColour({0.3f, 0.3f, 0.34f, 1.0f});

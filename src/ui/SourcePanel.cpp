@@ -65,8 +65,7 @@ SourcePanel::SourcePanel(SourceListener* source) : source_(source), exportName_(
     body_->setPosition(std::floor(width * 0.5f), std::floor(height * 0.5f));
     addChild(body_.get());
     if (TextField* field = body_->findTextField(kTextField)) {
-        FontManager* fonts = FontManager::get();
-        field->setFont(fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr);
+        field->setFont(FontManager::firstFont());
         field->setText(text_);
     }
     // The OK button in place of its child.

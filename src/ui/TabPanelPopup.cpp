@@ -67,8 +67,7 @@ void setUpField(TextField* field, const QuadRect& box, uint8_t align, int size) 
     if (field == nullptr) {
         return;
     }
-    FontManager* fonts = FontManager::get();
-    field->setFont(fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr);
+    field->setFont(FontManager::firstFont());
     field->setBox(box);
     field->setAlignFlags(align);
     field->setFontSize(size);

@@ -19,8 +19,7 @@ TextBubble::TextBubble(int id) : TransientPopup(kKind, id) {
     addChild(back.get());
     keep(std::move(back));
     auto field = std::make_unique<TextField>();
-    FontManager* fonts = FontManager::get();
-    field->setFont(fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr);
+    field->setFont(FontManager::firstFont());
     field->setTextColour({1.0f, 1.0f, 1.0f, 1.0f});
     field->setBox({kPadding, kPadding, kPadding + kDefaultWidth, kPadding + 40.0f});
     field->setInteractive(false);

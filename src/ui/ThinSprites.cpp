@@ -60,8 +60,7 @@ void TwoTextSprite::setTexts(const String& first, const String& second, float si
     backdrop->setItems({item});
     addChild(backdrop.get());
     fields_.push_back(std::move(backdrop));
-    FontManager* fonts = FontManager::get();
-    Font* font = fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr;
+    Font* font = FontManager::firstFont();
     for (int i = 0; i < 2; ++i) {
         auto field = std::make_unique<TextField>();
         if (font != nullptr) {

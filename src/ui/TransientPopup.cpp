@@ -68,8 +68,7 @@ bool TransientPopup::onTouchEnd(const TouchEvent& event) {
 
 NoticeWithButton::NoticeWithButton(IButtonListener* listener, const String& text, const String& buttonLabel)
     : TransientPopup(1, 3) {
-    FontManager* fonts = FontManager::get();
-    Font* font = fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr;
+    Font* font = FontManager::firstFont();
     auto back = std::make_unique<Shape>();
     ShapeItem item;
     item.rect = {-kBubbleWidth / 2 - 10, -10, kBubbleWidth / 2 + 10, kTextHeight + kButtonHeight * 1.75f + 10};
@@ -107,8 +106,7 @@ NoticeWithButton::NoticeWithButton(IButtonListener* listener, const String& text
 }
 
 AnchoredNotice::AnchoredNotice(DisplayObject* anchor, const String& text, int id) : TransientPopup(2, id), anchor_(anchor), value_(id) {
-    FontManager* fonts = FontManager::get();
-    Font* font = fonts != nullptr && fonts->getFontCount() > 0 ? fonts->getFont(0) : nullptr;
+    Font* font = FontManager::firstFont();
     auto back = std::make_unique<Shape>();
     ShapeItem item;
     item.rect = {-kWidth / 2, 0, kWidth / 2, kHeight};
