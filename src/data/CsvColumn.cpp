@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/DecimalInt.h"
 #include "core/Log.h"
+#include "data/CsvSection.h"
 #include "data/CsvTable.h"
 #include "data/CsvTexts.h"
 
@@ -317,6 +319,158 @@ void CsvColumn::appendParsedText(const char* bytes, int length) {
     hasDeferredTexts_.store(true, std::memory_order_relaxed);
     ++count_;
     changed();
+}
+
+void CsvColumn::appendParsedTexts(const CsvLineSlice* lines, const CsvCellRef* cells, int count) {
+    if (count <= 0) {
+        return;
+    }
+    if (deferred_ == nullptr || !hasStorage_ || !isText(type_)) {
+        for (int l = 0; l < count; ++l) {
+            if (cells[l].start >= 0) {
+                appendParsedText(lines[l].data + cells[l].start, cells[l].length);
+            } else {
+                appendEmpty();
+            }
+        }
+        return;
+    }
+    DeferredTexts& deferred = *deferred_;
+    if (deferred.source == nullptr) {
+        deferred.takeSource();
+    }
+    const size_t first = deferred.spans.size();
+    deferred.spans.resize(first + static_cast<size_t>(count));
+    DeferredTexts::Span* out = deferred.spans.data() + first;
+    // Cells inside the source bytes become their places there; any other (lines given from elsewhere) is
+    // copied. Without source bytes the range is empty and every text is copied.
+    const uintptr_t source = reinterpret_cast<uintptr_t>(deferred.source);
+    const size_t sourceLength = deferred.source != nullptr ? deferred.sourceLength : 0;
+    for (int l = 0; l < count; ++l) {
+        const CsvCellRef cell = cells[l];
+        if (cell.start < 0 || cell.length <= 0) {
+            out[l] = DeferredTexts::Span{0, 0};
+            continue;
+        }
+        const char* text = lines[l].data + cell.start;
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(text) - source;
+        if (offset < sourceLength && static_cast<size_t>(cell.length) <= sourceLength - offset) {
+            out[l] = DeferredTexts::Span{static_cast<uint32_t>(offset), ~cell.length};
+        } else {
+            out[l] = DeferredTexts::Span{static_cast<uint32_t>(deferred.bytes.size()), cell.length};
+            deferred.bytes.append(text, static_cast<size_t>(cell.length));
+        }
+    }
+    hasDeferredTexts_.store(true, std::memory_order_relaxed);
+    count_ += count;
+    version_ += static_cast<uint32_t>(count);
+}
+
+namespace {
+
+// Room for `more` values after the count, growing the capacity by at least half (blocks of lines append
+// many times).
+template <typename T>
+bool makeRoom(Array<T>& values, int more) {
+    const int need = values.count() + more;
+    if (need > values.capacity() && !values.reserve(std::max(need, values.capacity() + values.capacity() / 2))) {
+        return false;
+    }
+    return true;
+}
+
+// A whole text as an int32, as parseDecimalInt32 reads it; up to nine digits without a sign inline.
+inline bool readCellInt(const char* text, int length, int32_t& out) {
+    if (length <= 9 && text[0] != '-') {
+        uint32_t value = 0;
+        for (int i = 0; i < length; ++i) {
+            const uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(text[i])) - '0';
+            if (digit > 9) {
+                return false;
+            }
+            value = value * 10 + digit;
+        }
+        out = static_cast<int32_t>(value);
+        return true;
+    }
+    return parseDecimalInt32(text, length, out);
+}
+
+// Four or five bytes folded to lower case (letters only keep their meaning: the keywords are letters).
+inline uint32_t foldedWord4(const char* text) {
+    uint32_t word;
+    std::memcpy(&word, text, 4);
+    return word | 0x20202020u;
+}
+
+constexpr uint32_t wordOf(const char* w) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(w[0]) | 0x20) |
+           static_cast<uint32_t>(static_cast<unsigned char>(w[1]) | 0x20) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(w[2]) | 0x20) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(w[3]) | 0x20) << 24;
+}
+
+// 1 for the true keyword, 0 for the false one (in any case), -1 for any other text.
+inline int readCellBool(const char* text, int length) {
+    static_assert(sizeof(csv_texts::kTrueWord) == 5 && sizeof(csv_texts::kFalseWord) == 6, "four- and five-letter keywords");
+    if (length == 4) {
+        return foldedWord4(text) == wordOf(csv_texts::kTrueWord) ? 1 : -1;
+    }
+    if (length == 5) {
+        return foldedWord4(text) == wordOf(csv_texts::kFalseWord) &&
+                       (static_cast<unsigned char>(text[4]) | 0x20) == (static_cast<unsigned char>(csv_texts::kFalseWord[4]) | 0x20)
+                   ? 0
+                   : -1;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool CsvColumn::appendParsedInts(const CsvLineSlice* lines, const CsvCellRef* cells, int count) {
+    if (type_ != CsvColumnType::Int || !hasStorage_ || count < 0 || !makeRoom(ints_, count)) {
+        return false;
+    }
+    const int first = ints_.count();
+    ints_.resize(first + count);
+    int32_t* out = ints_.data() + first;
+    for (int l = 0; l < count; ++l) {
+        const CsvCellRef cell = cells[l];
+        if (cell.start < 0 || cell.length <= 0) {
+            out[l] = kCsvEmptyInt;
+        } else if (!readCellInt(lines[l].data + cell.start, cell.length, out[l])) {
+            ints_.resize(first);
+            return false;
+        }
+    }
+    count_ += count;
+    version_ += static_cast<uint32_t>(count);
+    return true;
+}
+
+bool CsvColumn::appendParsedBools(const CsvLineSlice* lines, const CsvCellRef* cells, int count) {
+    if (type_ != CsvColumnType::Bool || !hasStorage_ || count < 0 || !makeRoom(bools_, count)) {
+        return false;
+    }
+    const int first = bools_.count();
+    bools_.resize(first + count);
+    uint8_t* out = bools_.data() + first;
+    for (int l = 0; l < count; ++l) {
+        const CsvCellRef cell = cells[l];
+        if (cell.start < 0 || cell.length <= 0) {
+            out[l] = kCsvEmptyBool;
+            continue;
+        }
+        const int value = readCellBool(lines[l].data + cell.start, cell.length);
+        if (value < 0) {
+            bools_.resize(first);
+            return false;
+        }
+        out[l] = static_cast<uint8_t>(value);
+    }
+    count_ += count;
+    version_ += static_cast<uint32_t>(count);
+    return true;
 }
 
 void CsvColumn::deferText(const char* bytes, int length) {

@@ -14,6 +14,14 @@
 namespace ql {
 
 class CsvTable;
+struct CsvLineSlice;
+
+// A cell of a parsed line, for the parse's appends of many lines at once: its bytes start at the line's
+// data + start and are length long; start < 0 when the line holds no such cell.
+struct CsvCellRef {
+    int32_t start;
+    int32_t length;
+};
 
 // While alive, cells appended on this thread (CsvColumn::appendTextBytes) that lie inside [data, data +
 // length) are kept as places in those bytes, which `owner` keeps alive, instead of as copies. The loader
@@ -107,6 +115,14 @@ public:
     // The same for a cell of a file being parsed, in one step on the common path (a text column being
     // filled); an empty cell appends the empty value. Any other column takes appendTextBytes' way.
     void appendParsedText(const char* bytes, int length);
+    // The cells of `count` parsed lines (cell l lies on lines[l]) appended in line order, as appendParsedText
+    // (a cell the line does not hold: appendEmpty) one by one would append them, for any column.
+    void appendParsedTexts(const CsvLineSlice* lines, const CsvCellRef* cells, int count);
+    // The same for an Int column whose cells are all empty or decimal int32 texts (parseDecimalInt32), and
+    // for a Bool column whose cells are all empty or one of the two keywords in any case: the cells that
+    // CsvTable::appendCell would store without a word. Any other column or cell: nothing changes, false.
+    bool appendParsedInts(const CsvLineSlice* lines, const CsvCellRef* cells, int count);
+    bool appendParsedBools(const CsvLineSlice* lines, const CsvCellRef* cells, int count);
     void appendInt(int32_t value);
     void appendBool(bool value);
     void appendFloat(float value);

@@ -124,9 +124,267 @@ void splitCells(const char* data, int length, std::vector<CellSlice>& cells) {
     }
 }
 
-bool startsWith(const CsvLineSlice& line, const char* prefix) {
-    const size_t n = std::strlen(prefix);
-    return static_cast<size_t>(line.length) >= n && std::memcmp(line.data, prefix, n) == 0;
+// Comma and double-quote positions of 16 bytes as bit masks (bit i: bytes[i]).
+struct ByteMasks {
+    uint32_t commas;
+    uint32_t quotes;
+};
+
+inline ByteMasks byteMasks16(const char* bytes) {
+#if defined(__SSE2__)
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    return ByteMasks{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(',')))),
+                     static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('"'))))};
+#else
+    ByteMasks masks{0, 0};
+    for (int i = 0; i < 16; ++i) {
+        masks.commas |= static_cast<uint32_t>(bytes[i] == ',') << i;
+        masks.quotes |= static_cast<uint32_t>(bytes[i] == '"') << i;
+    }
+    return masks;
+#endif
+}
+
+// The same for 64 bytes (bit i: bytes[i]).
+struct ByteMasks64 {
+    uint64_t commas;
+    uint64_t quotes;
+};
+
+inline ByteMasks64 byteMasks64(const char* bytes) {
+    ByteMasks64 masks{0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const ByteMasks m = byteMasks16(bytes + 16 * k);
+        masks.commas |= static_cast<uint64_t>(m.commas) << (16 * k);
+        masks.quotes |= static_cast<uint64_t>(m.quotes) << (16 * k);
+    }
+    return masks;
+}
+
+// Splits a line that holds no double quote into cells, as splitCells does, in one pass over 64-byte
+// windows (then 16-byte ones; a line of 16 bytes or more ends with the window of its last 16 or 64 bytes,
+// the bytes seen before dropped from its masks). `out` grows as needed; returns the cell count, or -1 when
+// the line holds a double quote (splitCells then handles the line). Reads stay inside [data, data + length).
+int splitPlainCells(const char* data, int length, std::vector<CellSlice>& out) {
+    int n = 0;
+    int p = 0; // where the current cell starts
+    uint64_t quotes = 0;
+    // Room for the cells of a window and the last cell.
+    if (out.size() < 80) {
+        out.resize(80);
+    }
+    CellSlice* cells = out.data();
+    size_t room = out.size();
+    const auto cut = [&cells, &n, &p](uint64_t commas, int base) {
+        CellSlice* cell = cells + n;
+        int start = p;
+        while (commas != 0) {
+            const int comma = base + __builtin_ctzll(commas);
+            commas &= commas - 1;
+            *cell++ = CellSlice{start, comma - start};
+            start = comma + 1;
+        }
+        n = static_cast<int>(cell - cells);
+        p = start;
+    };
+    int base = 0;
+    if (length >= 64) {
+        const auto makeRoom = [&] {
+            if (static_cast<size_t>(n) + 65 > room) {
+                out.resize(room * 2);
+                cells = out.data();
+                room = out.size();
+            }
+        };
+        for (; length - base >= 64; base += 64) {
+            makeRoom();
+            const ByteMasks64 masks = byteMasks64(data + base);
+            quotes |= masks.quotes;
+            cut(masks.commas, base);
+        }
+        if (base < length) {
+            makeRoom();
+            const int shift = 64 - (length - base);
+            const ByteMasks64 masks = byteMasks64(data + length - 64);
+            quotes |= masks.quotes >> shift;
+            cut(masks.commas >> shift, base);
+        }
+    } else {
+        for (; length - base >= 16; base += 16) {
+            const ByteMasks masks = byteMasks16(data + base);
+            quotes |= masks.quotes;
+            cut(masks.commas, base);
+        }
+        if (base < length) {
+            const int rest = length - base;
+            ByteMasks masks{0, 0};
+            if (length >= 16) {
+                masks = byteMasks16(data + length - 16);
+                masks.commas >>= 16 - rest;
+                masks.quotes >>= 16 - rest;
+            } else {
+                for (int i = 0; i < rest; ++i) {
+                    masks.commas |= static_cast<uint32_t>(data[base + i] == ',') << i;
+                    masks.quotes |= static_cast<uint32_t>(data[base + i] == '"') << i;
+                }
+            }
+            quotes |= masks.quotes;
+            cut(masks.commas, base);
+        }
+    }
+    if (quotes != 0) {
+        return -1;
+    }
+    if (p < length) {
+        cells[n++] = CellSlice{p, length - p};
+    }
+    return n;
+}
+
+// The cells of the line split last (a reused buffer).
+class LineCells {
+public:
+    void split(const char* data, int length) {
+        const int n = splitPlainCells(data, length, plain_);
+        if (n >= 0) {
+            cells_ = plain_.data();
+            count_ = n;
+            return;
+        }
+        splitCells(data, length, quoted_);
+        cells_ = quoted_.data();
+        count_ = static_cast<int>(quoted_.size());
+    }
+    int size() const { return count_; }
+    const CellSlice* data() const { return cells_; }
+    const CellSlice& operator[](int i) const { return cells_[i]; }
+
+private:
+    std::vector<CellSlice> plain_;
+    std::vector<CellSlice> quoted_;
+    const CellSlice* cells_ = nullptr;
+    int count_ = 0;
+};
+
+bool isEndMarker(const CsvLineSlice& line) {
+    static_assert(sizeof(csv_texts::kEndMarker1) > 1 && sizeof(csv_texts::kEndMarker2) > 1, "non-empty markers");
+    if (line.length <= 0) {
+        return false;
+    }
+    const char first = line.data[0];
+    const auto matches = [&](const char* marker, size_t n) {
+        return static_cast<size_t>(line.length) >= n && std::memcmp(line.data, marker, n) == 0;
+    };
+    return (first == csv_texts::kEndMarker1[0] && matches(csv_texts::kEndMarker1, sizeof(csv_texts::kEndMarker1) - 1)) ||
+           (first == csv_texts::kEndMarker2[0] && matches(csv_texts::kEndMarker2, sizeof(csv_texts::kEndMarker2) - 1));
+}
+
+// The typed cells of a stretch of data lines, column by column (the cell of column c on line l at
+// c * stride + l), so that one column's cells are read in a row when the column is filled.
+struct DataBlock {
+    std::unique_ptr<CsvCellRef[]> cells;
+    size_t cellRoom = 0;
+    size_t stride = 0;
+    int firstLine = 0;
+    std::vector<uint8_t> startsRow; // per line: whether it starts a row
+    int lines = 0;                  // data lines found
+    bool stopped = false;           // ended at a line that is no data line of the table
+    bool skipped = false;           // not split (after a block that stopped)
+    int lastFirstCell = -1;         // the first non-empty cell of the last line that has one
+};
+
+// Splits lines [from, to) of a table's data into the block, up to the first line that is no data line of
+// the table (an end marker, or a line whose first non-empty cell lies before firstCol). Cells past
+// lastCol are ignored; the typed columns the line holds no cell for get start -1.
+void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, int lastCol, int typed, DataBlock& block,
+                    LineCells& scratch) {
+    block.stride = static_cast<size_t>(to - from);
+    block.firstLine = from;
+    const size_t room = block.stride * static_cast<size_t>(std::max(typed, 1));
+    if (block.cellRoom < room) {
+        block.cells.reset(new CsvCellRef[room]);
+        block.cellRoom = room;
+    }
+    block.startsRow.resize(block.stride);
+    block.lines = 0;
+    block.stopped = false;
+    block.lastFirstCell = -1;
+    const size_t stride = block.stride;
+    for (int i = from; i < to; ++i) {
+        const CsvLineSlice& line = lines[i];
+        if (isEndMarker(line)) {
+            block.stopped = true;
+            return;
+        }
+        scratch.split(line.data, line.length);
+        const int cellCount = scratch.size();
+        const CellSlice* cells = scratch.data();
+        int firstNonEmpty = 0;
+        while (firstNonEmpty < cellCount && cells[firstNonEmpty].length == 0) {
+            ++firstNonEmpty;
+        }
+        if (firstNonEmpty < cellCount) {
+            if (firstNonEmpty < firstCol) {
+                block.stopped = true;
+                return;
+            }
+            block.lastFirstCell = firstNonEmpty;
+        }
+        const int l = block.lines;
+        block.startsRow[static_cast<size_t>(l)] = firstCol < cellCount && cells[firstCol].length != 0 ? 1 : 0;
+        const int present = std::clamp(std::min(lastCol, cellCount - 1) - firstCol + 1, 0, typed);
+        CsvCellRef* out = block.cells.get() + l;
+        int c = 0;
+        for (; c < present; ++c, out += stride) {
+            const CellSlice& cell = cells[firstCol + c];
+            *out = CsvCellRef{cell.start, cell.length};
+        }
+        for (; c < typed; ++c, out += stride) {
+            *out = CsvCellRef{-1, 0};
+        }
+        ++block.lines;
+    }
+}
+
+// Stores a split block's lines in the table: the rows, then each column (skipping those with skip[c]
+// set). Text, Int and Bool columns whose cells need no report are filled column by column; the others
+// line by line in line order, so that their reports come in the order of a line-by-line parse.
+void fillDataBlock(CsvTable& table, const CsvLineSlice* lines, const DataBlock& block, const std::vector<uint8_t>* skip,
+                   std::vector<int>& lineByLine) {
+    const int count = block.lines;
+    if (count <= 0) {
+        return;
+    }
+    table.addRows(block.startsRow.data(), count);
+    const int typed = table.getTypedColumnCount();
+    CsvColumn* const* columns = table.typedColumns();
+    const CsvLineSlice* blockLines = lines + block.firstLine;
+    lineByLine.clear();
+    for (int c = 0; c < typed; ++c) {
+        if (skip != nullptr && (*skip)[static_cast<size_t>(c)] != 0) {
+            continue;
+        }
+        CsvColumn& column = *columns[c];
+        const CsvCellRef* cells = block.cells.get() + static_cast<size_t>(c) * block.stride;
+        if (column.isTextType()) {
+            column.appendParsedTexts(blockLines, cells, count);
+        } else if (!column.appendParsedInts(blockLines, cells, count) && !column.appendParsedBools(blockLines, cells, count)) {
+            lineByLine.push_back(c);
+        }
+    }
+    if (lineByLine.empty()) {
+        return;
+    }
+    for (int l = 0; l < count; ++l) {
+        for (const int c : lineByLine) {
+            const CsvCellRef cell = block.cells[static_cast<size_t>(c) * block.stride + static_cast<size_t>(l)];
+            if (cell.start >= 0 && cell.length > 0) {
+                table.appendCell(blockLines[l].data + cell.start, cell.length, c);
+            } else {
+                columns[c]->appendEmpty();
+            }
+        }
+    }
 }
 
 bool sectionEqualsIgnoreCaseBytes(const char* bytes, int length, const char* word) {
@@ -240,6 +498,17 @@ private:
     // would one by one, up to the first line that is not one (an end marker, a line outside the table) or
     // that would break the value budget; returns that line's index.
     int parseDataRun(const CsvParseHelpers& pool, CsvSection* section, int start, int firstCol, int lastCol);
+    // The same on this thread, a block of lines at a time; returns the index of the first line it leaves
+    // to parseLine (start when that is the first).
+    int parseDataLines(CsvSection* section, int start, int firstCol, int lastCol);
+    // The lines from start on that the value budget still allows (parseDataLine fails on the first one past it).
+    int budgetEnd(int start, int typed) const {
+        if (typed <= 0) {
+            return lineCount_;
+        }
+        const int64_t fit = (valueBudget_ - valuesUsed_) / typed;
+        return static_cast<int>(std::min<int64_t>(lineCount_, start + std::max<int64_t>(fit, 0)));
+    }
     String cellText(const CsvLineSlice& line, int cell) const {
         const CellSlice& slice = cells_[cell];
         return String::fromBytes(line.data + slice.start, slice.length, -1);
@@ -264,7 +533,10 @@ private:
     int lastFirstCell_ = -1;
     bool headerLikeLine_ = false;
     int headerColumn_ = -1;
-    std::vector<CellSlice> cells_;
+    LineCells cells_;
+    // Scratch of the line-by-line data path.
+    DataBlock block_;
+    std::vector<int> lineByLine_;
 };
 
 int CsvSectionParser::parseLines(CsvSection* section, int start, int minColumn, int depth) {
@@ -288,8 +560,15 @@ int CsvSectionParser::parseLines(CsvSection* section, int start, int minColumn, 
                     }
                 }
             }
+            if (section->state_ == CsvParseState::DataLines && section->getTable() != nullptr) {
+                const int stop = parseDataLines(section, i, firstCol, lastCol);
+                if (stop > i) {
+                    i = stop;
+                    continue;
+                }
+            }
             const CsvLineSlice& line = lines_[i];
-            if (startsWith(line, csv_texts::kEndMarker1) || startsWith(line, csv_texts::kEndMarker2)) {
+            if (isEndMarker(line)) {
                 endReached_ = true;
                 break;
             }
@@ -337,7 +616,7 @@ int CsvSectionParser::parseLines(CsvSection* section, int start, int minColumn, 
 }
 
 String CsvSectionParser::parseLine(CsvSection* section, const CsvLineSlice& line, int& firstCol, int& lastCol, int remaining) {
-    splitCells(line.data, line.length, cells_);
+    cells_.split(line.data, line.length);
     headerLikeLine_ = false;
     const int cellCount = static_cast<int>(cells_.size());
     int firstNonEmpty = -1;
@@ -463,98 +742,70 @@ void CsvSectionParser::parseDataLine(CsvTable& table, const CsvLineSlice& line, 
     }
 }
 
+int CsvSectionParser::parseDataLines(CsvSection* section, int start, int firstCol, int lastCol) {
+    if (firstCol < 0) {
+        return start;
+    }
+    CsvTable& table = *section->getTable();
+    const int typed = table.getTypedColumnCount();
+    const int end = budgetEnd(start, typed);
+    // Blocks grow from a few lines (a table of two lines splits no more than it needs) to kMaxLines.
+    constexpr int kFirstLines = 16;
+    constexpr int kMaxLines = 256;
+    int blockLines = kFirstLines;
+    int i = start;
+    while (i < end) {
+        const int to = std::min(end, i + blockLines);
+        blockLines = std::min(blockLines * 2, kMaxLines);
+        splitDataBlock(lines_, i, to, firstCol, lastCol, typed, block_, cells_);
+        if (block_.lines > 0) {
+            fillDataBlock(table, lines_, block_, nullptr, lineByLine_);
+            valuesUsed_ += static_cast<int64_t>(block_.lines) * typed;
+            headerLikeLine_ = false;
+            if (block_.lastFirstCell >= 0) {
+                lastFirstCell_ = block_.lastFirstCell;
+            }
+            i += block_.lines;
+        }
+        if (block_.stopped) {
+            break;
+        }
+    }
+    return i;
+}
+
 int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* section, int start, int firstCol, int lastCol) {
     CsvTable& table = *section->getTable();
     const int typed = table.getTypedColumnCount();
     if (firstCol < 0) {
         return start;
     }
-    // Lines the value budget still allows (parseDataLine fails on the first one past it).
-    int end = lineCount_;
-    if (typed > 0) {
-        const int64_t fit = (valueBudget_ - valuesUsed_) / typed;
-        end = static_cast<int>(std::min<int64_t>(end, start + std::max<int64_t>(fit, 0)));
-    }
+    const int end = budgetEnd(start, typed);
     const int total = end - start;
     if (total < pool.minLines()) {
         return start;
     }
 
     // 1. Cells of every line, split in blocks of lines; a block stops at the first line that is no data
-    //    line of the table. Per line: whether it starts a row, then the typed cells (missing ones empty).
+    //    line of the table. Blocks after the first that stopped are not split.
     const int kBlockLines = std::clamp(pool.minLines() / 8, 1, 256);
-    // A cell as its place in its line (start -1: the line has no such cell).
-    struct Cell {
-        int32_t start;
-        int32_t length;
-    };
-    // A block's cells are kept column by column (cell of column c on line l at c * stride + l), so that
-    // the fill of one column reads them in a row instead of one from every line's record.
-    struct Block {
-        std::unique_ptr<Cell[]> cells;
-        size_t stride = 0;
-        int firstLine = 0;
-        std::vector<uint8_t> startsRow;
-        int lines = 0;      // data lines found
-        bool stopped = false;
-        bool skipped = false; // after a block that stopped: not split
-        int lastFirstCell = -1;
-    };
     const int blockCount = (total + kBlockLines - 1) / kBlockLines;
-    std::vector<Block> blocks(static_cast<size_t>(blockCount));
+    std::vector<DataBlock> blocks(static_cast<size_t>(blockCount));
     std::atomic<int> firstStop{INT_MAX};
     const std::function<void(int)> split = [&](int b) {
-        Block& block = blocks[static_cast<size_t>(b)];
+        DataBlock& block = blocks[static_cast<size_t>(b)];
         if (b > firstStop.load(std::memory_order_relaxed)) {
             block.skipped = true;
             return;
         }
-        const auto stop = [&] {
-            block.stopped = true;
+        const int from = start + b * kBlockLines;
+        const int to = std::min(end, from + kBlockLines);
+        LineCells cells;
+        splitDataBlock(lines_, from, to, firstCol, lastCol, typed, block, cells);
+        if (block.stopped) {
             int seen = firstStop.load(std::memory_order_relaxed);
             while (b < seen && !firstStop.compare_exchange_weak(seen, b, std::memory_order_relaxed)) {
             }
-        };
-        const int from = start + b * kBlockLines;
-        const int to = std::min(end, from + kBlockLines);
-        block.stride = static_cast<size_t>(to - from);
-        block.firstLine = from;
-        block.cells.reset(new Cell[block.stride * static_cast<size_t>(std::max(typed, 1))]);
-        block.startsRow.reserve(static_cast<size_t>(to - from));
-        std::vector<CellSlice> cells;
-        for (int i = from; i < to; ++i) {
-            const CsvLineSlice& line = lines_[i];
-            if (startsWith(line, csv_texts::kEndMarker1) || startsWith(line, csv_texts::kEndMarker2)) {
-                stop();
-                return;
-            }
-            splitCells(line.data, line.length, cells);
-            const int cellCount = static_cast<int>(cells.size());
-            int firstNonEmpty = -1;
-            for (int c = 0; c < cellCount; ++c) {
-                if (cells[c].length != 0) {
-                    firstNonEmpty = c;
-                    break;
-                }
-            }
-            if (firstNonEmpty >= 0 && firstNonEmpty < firstCol) {
-                stop();
-                return;
-            }
-            if (firstNonEmpty >= 0) {
-                block.lastFirstCell = firstNonEmpty;
-            }
-            block.startsRow.push_back(firstCol < cellCount && cells[firstCol].length != 0 ? 1 : 0);
-            Cell* out = block.cells.get() + block.lines;
-            for (int c = 0; c < typed; ++c, out += block.stride) {
-                const int cell = firstCol + c;
-                if (cell <= lastCol && cell < cellCount) {
-                    *out = Cell{cells[cell].start, cells[cell].length};
-                } else {
-                    *out = Cell{-1, 0};
-                }
-            }
-            ++block.lines;
         }
     };
     runShared(pool, blockCount, split, nullptr);
@@ -569,7 +820,7 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
     int runLines = 0;
     int lastFirstCell = -1;
     while (used < blockCount) {
-        const Block& block = blocks[static_cast<size_t>(used)];
+        const DataBlock& block = blocks[static_cast<size_t>(used)];
         runLines += block.lines;
         if (block.lastFirstCell >= 0) {
             lastFirstCell = block.lastFirstCell;
@@ -583,53 +834,31 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
         return start;
     }
 
-    // 2. The values. Rows, column 0 and every column that can report a bad cell are filled here in line
-    //    order (reports keep their order); the other text columns, one job each, on the helpers.
+    // 2. The values. Rows and every column but the text columns after column 0 are filled here, block by
+    //    block (reports keep their order); those text columns, one job each, on the helpers.
     std::vector<int> textColumns;
     for (int c = 1; c < typed; ++c) {
         if (table.getColumn(c)->isTextType()) {
             textColumns.push_back(c);
         }
     }
-    std::vector<bool> isShared(static_cast<size_t>(typed), false);
+    std::vector<uint8_t> isShared(static_cast<size_t>(typed), 0);
     for (int c : textColumns) {
-        isShared[static_cast<size_t>(c)] = true;
+        isShared[static_cast<size_t>(c)] = 1;
     }
+    CsvColumn* const* columns = table.typedColumns();
     const std::function<void(int)> fillText = [&](int job) {
         const int c = textColumns[static_cast<size_t>(job)];
-        CsvColumn* column = table.getColumn(c);
+        CsvColumn& column = *columns[c];
         for (int b = 0; b < used; ++b) {
-            const Block& block = blocks[static_cast<size_t>(b)];
-            const Cell* cell = block.cells.get() + static_cast<size_t>(c) * block.stride;
-            const CsvLineSlice* line = lines_ + block.firstLine;
-            for (int l = 0; l < block.lines; ++l) {
-                column->appendParsedText(cell[l].start >= 0 ? line[l].data + cell[l].start : nullptr, cell[l].length);
-            }
+            const DataBlock& block = blocks[static_cast<size_t>(b)];
+            column.appendParsedTexts(lines_ + block.firstLine, block.cells.get() + static_cast<size_t>(c) * block.stride, block.lines);
         }
     };
-    CsvColumn* const* columns = table.typedColumns();
     const std::function<void()> fillOwn = [&] {
+        std::vector<int> lineByLine;
         for (int b = 0; b < used; ++b) {
-            const Block& block = blocks[static_cast<size_t>(b)];
-            for (int l = 0; l < block.lines; ++l) {
-                if (block.startsRow[static_cast<size_t>(l)] != 0) {
-                    table.addRow();
-                }
-                const Cell* cell = block.cells.get() + l;
-                for (int c = 0; c < typed; ++c, cell += block.stride) {
-                    if (isShared[static_cast<size_t>(c)]) {
-                        continue;
-                    }
-                    CsvColumn& column = *columns[c];
-                    if (cell->start >= 0 && column.isTextType()) {
-                        column.appendParsedText(lines_[block.firstLine + l].data + cell->start, cell->length);
-                    } else if (cell->start >= 0) {
-                        table.appendCell(lines_[block.firstLine + l].data + cell->start, cell->length, c);
-                    } else {
-                        column.appendEmpty();
-                    }
-                }
-            }
+            fillDataBlock(table, lines_, blocks[static_cast<size_t>(b)], &isShared, lineByLine);
         }
     };
     runShared(pool, static_cast<int>(textColumns.size()), fillText, fillOwn);

@@ -473,7 +473,21 @@ void CsvTable::destroyRow(CsvRow* row) {
 }
 
 CsvRow* CsvTable::addRow() {
-    const int line = getLineCount();
+    return addRowAt(getLineCount());
+}
+
+void CsvTable::addRows(const uint8_t* startsRow, int count) {
+    // Without columns the line count stays 0.
+    const int base = getLineCount();
+    const bool lines = !columns_.isEmpty();
+    for (int l = 0; l < count; ++l) {
+        if (startsRow[l] != 0) {
+            addRowAt(lines ? base + l : 0);
+        }
+    }
+}
+
+CsvRow* CsvTable::addRowAt(int line) {
     if (line == 0 && !rows_.isEmpty()) {
         csv_detail::reportCsvError(String::format(csv_texts::kRowAtLineZero, getFileName().c_str()));
     }

@@ -102,6 +102,9 @@ public:
     void checkColumnCounts() const;
     // A new row starting at the current line count (reported when rows exist and it would start at 0).
     CsvRow* addRow();
+    // The rows of `count` lines about to be appended (line l at the current line count + l): one for each
+    // line whose flag is set, as addRow before each line's values would add them.
+    void addRows(const uint8_t* startsRow, int count);
     // Appends a cell's text, converted by the column's type, to a column (an empty text appends the
     // empty value). Bad Int and Float texts are logged and store 0; a Bool cell that is neither keyword
     // is reported and stores false.
@@ -164,6 +167,7 @@ private:
     CsvColumn* columnAt(int column) { return const_cast<CsvColumn*>(static_cast<const CsvTable*>(this)->columnAt(column)); }
     void appendConverted(CsvColumn& values, const char* text, int length, int column) const;
     CsvRow* newRow(int firstLine);
+    CsvRow* addRowAt(int line);
     void destroyRow(CsvRow* row);
     void namesChanged() {
         nameIndex_.clear();
