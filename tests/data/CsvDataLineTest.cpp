@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CsvTestSupport.h"
+#include "data/CsvColumn.h"
+#include "data/CsvRow.h"
+#include "data/CsvSection.h"
+#include "data/CsvTable.h"
+
+namespace ql {
+namespace {
+
+using test::CsvLogCapture;
+using test::str;
+
+// A data line and the texts of the table's four columns it gives.
+struct LineCase {
+    const char* name;
+    std::string line; // after the first cell, which each run fills to a different width
+    std::vector<std::string> cells; // columns b, c, d
+};
+
+std::vector<LineCase> lineCases() {
+    const std::string longCell(200, 'x');
+    std::string manyEmpty;
+    for (int i = 0; i < 150; ++i) {
+        manyEmpty += ',';
+    }
+    return {
+        {"plain", ",x,y,z", {"x", "y", "z"}},
+        {"empty cells", ",,,", {"", "", ""}},
+        {"fewer cells than columns", ",x", {"x", "", ""}},
+        {"first cell only", "", {"", "", ""}},
+        {"more cells than columns", ",x,y,z,extra,more", {"x", "y", "z"}},
+        {"trailing comma", ",x,y,z,", {"x", "y", "z"}},
+        {"trailing comma after an empty cell", ",x,,", {"x", "", ""}},
+        {"many empty cells past the last column", ",x,y,z" + manyEmpty, {"x", "y", "z"}},
+        {"many empty cells in a row", manyEmpty, {"", "", ""}},
+        {"long cell", "," + longCell + ",y,z", {longCell, "y", "z"}},
+        {"long last cell without a line end", ",x,y," + longCell, {"x", "y", longCell}},
+        {"quoted cell with a comma", ",\"q,1\",y,z", {"q,1", "y", "z"}},
+        {"quote inside a plain cell", ",a\"b,y,z", {"a\"b", "y", "z"}},
+        {"quoted last cell without its closing quote", ",x,y,\"z", {"x", "y", "z"}},
+        {"quoted cell past the last column", ",x,y,z,\"e,f\"", {"x", "y", "z"}},
+        {"empty quoted cell and a lone quote", ",\"\",y,\"", {"", "y", ""}},
+        {"long quoted cell", ",\"" + longCell + "," + longCell + "\",y,z", {longCell + "," + longCell, "y", "z"}},
+        {"quote after many commas", manyEmpty + "\"", {"", "", ""}},
+    };
+}
+
+struct ParsedFile {
+    std::unique_ptr<CsvSection> root;
+    std::vector<std::string> errors;
+};
+
+// Parses the text as the loader does, its texts kept as places in the bytes (or, without `keepPlaces`,
+// copied).
+ParsedFile parseText(const std::string& text, bool keepPlaces) {
+    ParsedFile out;
+    CsvLogCapture log;
+    auto bytes = std::make_shared<const std::string>(text);
+    std::unique_ptr<CsvSourceBytesScope> scope;
+    if (keepPlaces) {
+        scope = std::make_unique<CsvSourceBytesScope>(bytes, bytes->data(), bytes->size());
+    }
+    out.root = std::make_unique<CsvSection>(bytes->data(), static_cast<int>(bytes->size()), String("lines.csv"));
+    out.errors = log.errors;
+    return out;
+}
+
+// Every line case, its cells moved across the scan's 16- and 64-byte windows by a first cell of each width
+// from 1 to 140 bytes, with LF and CRLF line ends, the line last in the file without a line end or followed
+// by an empty line, texts kept as places or copied.
+TEST(CsvDataLineTest, CellsAreTheSameWhereverTheWindowsFall) {
+    for (const LineCase& each : lineCases()) {
+        for (int width = 1; width <= 140; ++width) {
+            for (int variant = 0; variant < 4; ++variant) {
+                const std::string first = "r" + std::string(static_cast<size_t>(width - 1), 'n');
+                const char* end = variant % 2 == 0 ? "\n" : "\r\n";
+                std::string text = std::string("a,b,c,d") + end + "String,String,String,String" + end + first + each.line;
+                if (variant >= 2) {
+                    text += end;
+                    text += end;
+                }
+                const ParsedFile parsed = parseText(text, variant % 2 == 0);
+                const std::string where = std::string(each.name) + ", first cell " + std::to_string(width) + " bytes, variant " +
+                                          std::to_string(variant);
+                const CsvTable* table = parsed.root->getTable();
+                ASSERT_NE(table, nullptr) << where;
+                ASSERT_EQ(table->getLineCount(), 1) << where;
+                ASSERT_EQ(table->getRowCount(), 1) << where;
+                EXPECT_EQ(str(table->getString(0, 0)), first) << where;
+                for (int c = 0; c < 3; ++c) {
+                    EXPECT_EQ(str(table->getString(c + 1, 0)), each.cells[static_cast<size_t>(c)]) << where << ", column " << c + 1;
+                }
+                EXPECT_TRUE(parsed.errors.empty()) << where;
+            }
+        }
+    }
+}
+
+// Many lines of typed cells, array lines among them: the values, rows and reports are those of the lines
+// read one after another, however the lines are grouped for the parse.
+TEST(CsvDataLineTest, TypedColumnsOverManyLines) {
+    constexpr int kLines = 700;
+    std::string text = "Name,Count,On,Off,Scale,Note\nString,Int,Bool,Bool,Float,String\n";
+    const auto count = [](int i) { return i % 5 == 4 ? std::string() : std::to_string(i * 7 - 300); };
+    const auto on = [](int i) { return i % 3 == 0 ? "TRUE" : i % 3 == 1 ? "false" : ""; };
+    for (int i = 0; i < kLines; ++i) {
+        std::string line = i % 4 == 1 ? std::string() : "row" + std::to_string(i);
+        line += "," + count(i) + "," + on(i) + ",";
+        // Bad cells, in two columns, out of column order: reported in line order.
+        line += i == 40 ? "maybe" : i == 300 ? "yes" : i % 2 ? "True" : "FALSE";
+        line += "," + (i == 60 ? std::string("2.5x") : std::to_string(i) + ".5");
+        line += i == 41 ? "" : ",note " + std::to_string(i);
+        if (i == 500) {
+            line = "row500,12x,nope,TRUE,1,n"; // a bad int and an unknown bool on one line
+        }
+        text += line + "\n";
+    }
+    const ParsedFile parsed = parseText(text, true);
+    const CsvTable* table = parsed.root->getTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->getLineCount(), kLines);
+    int rows = 0;
+    for (int i = 0; i < kLines; ++i) {
+        const std::string where = "line " + std::to_string(i);
+        if (i % 4 != 1) {
+            ASSERT_LT(rows, table->getRowCount()) << where;
+            EXPECT_EQ(table->getRow(rows)->getFirstLine(), i) << where;
+            EXPECT_EQ(str(table->getString(0, i)), "row" + std::to_string(i)) << where;
+            ++rows;
+        } else {
+            EXPECT_TRUE(table->isEmptyAt(0, i)) << where;
+        }
+        if (i == 500) {
+            EXPECT_EQ(table->getInt(1, i), 0) << where;
+            EXPECT_FALSE(table->getBool(2, i)) << where;
+            EXPECT_FALSE(table->isEmptyAt(2, i)) << where;
+            continue;
+        }
+        EXPECT_EQ(table->isEmptyAt(1, i), count(i).empty()) << where;
+        EXPECT_EQ(table->getInt(1, i), count(i).empty() ? 0 : i * 7 - 300) << where;
+        EXPECT_EQ(table->getColumn(2)->getStoredBool(i), i % 3 == 0 ? 1 : i % 3 == 1 ? 0 : kCsvEmptyBool) << where;
+        EXPECT_EQ(table->getBool(3, i), i != 40 && i != 300 && i % 2 == 1) << where;
+        EXPECT_FLOAT_EQ(table->getFloat(4, i), i == 60 ? 0.0f : static_cast<float>(i) + 0.5f) << where;
+        EXPECT_EQ(str(table->getString(5, i)), i == 41 ? "" : "note " + std::to_string(i)) << where;
+    }
+    EXPECT_EQ(table->getRowCount(), rows);
+    ASSERT_EQ(parsed.errors.size(), 3u);
+    EXPECT_NE(parsed.errors[0].find("'maybe'"), std::string::npos) << parsed.errors[0];
+    EXPECT_NE(parsed.errors[1].find("'yes'"), std::string::npos) << parsed.errors[1];
+    EXPECT_NE(parsed.errors[2].find("'nope'"), std::string::npos) << parsed.errors[2];
+}
+
+// Lines that are no data lines of the table, at each place among the data lines: an end marker ends the
+// data, a line whose first cell lies left of the table is skipped and the data goes on.
+TEST(CsvDataLineTest, LinesOutsideTheTableAnywhereAmongTheData) {
+    constexpr int kLines = 60;
+    for (int at = 0; at < kLines; ++at) {
+        for (const char* other : {"#END", "__END__,x", "left,,", "left"}) {
+            std::string text = ",Name,Count\n,String,Int\n";
+            for (int i = 0; i < kLines; ++i) {
+                if (i == at) {
+                    text += std::string(other) + "\n";
+                }
+                text += ",k" + std::to_string(i) + "," + std::to_string(i) + "\n";
+            }
+            const ParsedFile parsed = parseText(text, true);
+            const std::string where = std::string(other) + " before data line " + std::to_string(at);
+            const CsvTable* table = parsed.root->getTable();
+            ASSERT_NE(table, nullptr) << where;
+            const bool ends = other[0] == '#' || other[0] == '_';
+            const int lines = ends ? at : kLines;
+            ASSERT_EQ(table->getLineCount(), lines) << where;
+            ASSERT_EQ(table->getRowCount(), lines) << where;
+            for (int i = 0; i < lines; ++i) {
+                EXPECT_EQ(table->getRow(i)->getFirstLine(), i) << where;
+                EXPECT_EQ(str(table->getString(0, i)), "k" + std::to_string(i)) << where;
+                EXPECT_EQ(table->getInt(1, i), i) << where;
+            }
+            EXPECT_EQ(parsed.root->getChildCount(), 0) << where;
+        }
+    }
+}
+
+} // namespace
+} // namespace ql
