@@ -321,7 +321,7 @@ void CsvColumn::appendParsedText(const char* bytes, int length) {
     changed();
 }
 
-void CsvColumn::appendParsedTexts(const CsvLineSlice* lines, const CsvCellRef* cells, int count) {
+void CsvColumn::appendParsedTexts(const CsvLineSlice* lines, const CsvCellRef* cells, int count, const char* low, const char* high) {
     if (count <= 0) {
         return;
     }
@@ -346,6 +346,19 @@ void CsvColumn::appendParsedTexts(const CsvLineSlice* lines, const CsvCellRef* c
     // copied. Without source bytes the range is empty and every text is copied.
     const uintptr_t source = reinterpret_cast<uintptr_t>(deferred.source);
     const size_t sourceLength = deferred.source != nullptr ? deferred.sourceLength : 0;
+    if (low != nullptr && low <= high && reinterpret_cast<uintptr_t>(low) - source <= sourceLength &&
+        static_cast<size_t>(high - low) <= sourceLength - (reinterpret_cast<uintptr_t>(low) - source)) {
+        // Every line lies in the source bytes.
+        for (int l = 0; l < count; ++l) {
+            const CsvCellRef cell = cells[l];
+            const uintptr_t offset = reinterpret_cast<uintptr_t>(lines[l].data) - source + static_cast<uintptr_t>(cell.start);
+            out[l] = cell.length > 0 ? DeferredTexts::Span{static_cast<uint32_t>(offset), ~cell.length} : DeferredTexts::Span{0, 0};
+        }
+        hasDeferredTexts_.store(true, std::memory_order_relaxed);
+        count_ += count;
+        version_ += static_cast<uint32_t>(count);
+        return;
+    }
     for (int l = 0; l < count; ++l) {
         const CsvCellRef cell = cells[l];
         if (cell.start < 0 || cell.length <= 0) {

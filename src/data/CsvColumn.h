@@ -116,8 +116,11 @@ public:
     // filled); an empty cell appends the empty value. Any other column takes appendTextBytes' way.
     void appendParsedText(const char* bytes, int length);
     // The cells of `count` parsed lines (cell l lies on lines[l]) appended in line order, as appendParsedText
-    // (a cell the line does not hold: appendEmpty) one by one would append them, for any column.
-    void appendParsedTexts(const CsvLineSlice* lines, const CsvCellRef* cells, int count);
+    // (a cell the line does not hold: appendEmpty) one by one would append them, for any column. Every
+    // line lies inside [low, high) (null when not known), so that one check tells whether all of them lie
+    // in the parse's source bytes.
+    void appendParsedTexts(const CsvLineSlice* lines, const CsvCellRef* cells, int count, const char* low = nullptr,
+                           const char* high = nullptr);
     // The same for an Int column whose cells are all empty or decimal int32 texts (parseDecimalInt32), and
     // for a Bool column whose cells are all empty or one of the two keywords in any case: the cells that
     // CsvTable::appendCell would store without a word. Any other column or cell: nothing changes, false.

@@ -291,6 +291,8 @@ struct DataBlock {
     bool stopped = false;           // ended at a line that is no data line of the table
     bool skipped = false;           // not split (after a block that stopped)
     int lastFirstCell = -1;         // the first non-empty cell of the last line that has one
+    const char* low = nullptr;      // the lines found lie inside [low, high)
+    const char* high = nullptr;
 };
 
 // Splits lines [from, to) of a table's data into the block, up to the first line that is no data line of
@@ -309,6 +311,8 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
     block.lines = 0;
     block.stopped = false;
     block.lastFirstCell = -1;
+    block.low = nullptr;
+    block.high = nullptr;
     const size_t stride = block.stride;
     for (int i = from; i < to; ++i) {
         const CsvLineSlice& line = lines[i];
@@ -342,6 +346,12 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
         for (; c < typed; ++c, out += stride) {
             *out = CsvCellRef{-1, 0};
         }
+        if (block.low == nullptr || line.data < block.low) {
+            block.low = line.data;
+        }
+        if (block.high == nullptr || line.data + line.length > block.high) {
+            block.high = line.data + line.length;
+        }
         ++block.lines;
     }
 }
@@ -367,7 +377,7 @@ void fillDataBlock(CsvTable& table, const CsvLineSlice* lines, const DataBlock& 
         CsvColumn& column = *columns[c];
         const CsvCellRef* cells = block.cells.get() + static_cast<size_t>(c) * block.stride;
         if (column.isTextType()) {
-            column.appendParsedTexts(blockLines, cells, count);
+            column.appendParsedTexts(blockLines, cells, count, block.low, block.high);
         } else if (!column.appendParsedInts(blockLines, cells, count) && !column.appendParsedBools(blockLines, cells, count)) {
             lineByLine.push_back(c);
         }
@@ -852,7 +862,8 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
         CsvColumn& column = *columns[c];
         for (int b = 0; b < used; ++b) {
             const DataBlock& block = blocks[static_cast<size_t>(b)];
-            column.appendParsedTexts(lines_ + block.firstLine, block.cells.get() + static_cast<size_t>(c) * block.stride, block.lines);
+            column.appendParsedTexts(lines_ + block.firstLine, block.cells.get() + static_cast<size_t>(c) * block.stride, block.lines,
+                                     block.low, block.high);
         }
     };
     const std::function<void()> fillOwn = [&] {
@@ -880,22 +891,63 @@ namespace {
 constexpr int kMinSharedSplitBytes = 256 * 1024;
 constexpr int kSplitChunkBytes = 128 * 1024;
 
+// Line-feed positions of 64 bytes as a bit mask (bit i: bytes[i]).
+inline uint64_t lineFeedMask64(const char* bytes) {
+    uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    for (int k = 0; k < 4; ++k) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
+        mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed)))) << (16 * k);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        mask |= static_cast<uint64_t>(bytes[i] == '\n') << i;
+    }
+#endif
+    return mask;
+}
+
 // Hands every non-empty line of bytes[from, to) to `add`, in order; `to` is the end of the bytes or just
-// past a line feed. A carriage return right before a line feed is dropped.
+// past a line feed. A carriage return right before a line feed is dropped. The line feeds are found 64
+// bytes at a time (the last window of a range of 64 bytes or more ends at `to`, the bytes seen before
+// dropped from its mask); reads stay inside [from, to).
 template <typename Add>
 void appendLines(const char* bytes, int from, int to, Add&& add) {
     int start = from;
-    while (start < to) {
-        const char* feed = static_cast<const char*>(std::memchr(bytes + start, '\n', static_cast<size_t>(to - start)));
-        int end = feed != nullptr ? static_cast<int>(feed - bytes) : to;
-        const int next = end + 1;
-        if (feed != nullptr && end > start && bytes[end - 1] == '\r') {
+    const auto feedAt = [&](int feed) {
+        int end = feed;
+        if (end > start && bytes[end - 1] == '\r') {
             --end;
         }
         if (end > start) {
             add(CsvLineSlice{bytes + start, end - start});
         }
-        start = next;
+        start = feed + 1;
+    };
+    const auto feeds = [&](uint64_t mask, int base) {
+        while (mask != 0) {
+            feedAt(base + __builtin_ctzll(mask));
+            mask &= mask - 1;
+        }
+    };
+    int base = from;
+    if (to - from >= 64) {
+        for (; to - base >= 64; base += 64) {
+            feeds(lineFeedMask64(bytes + base), base);
+        }
+        if (base < to) {
+            feeds(lineFeedMask64(bytes + to - 64) >> (64 - (to - base)), base);
+        }
+    } else {
+        for (; base < to; ++base) {
+            if (bytes[base] == '\n') {
+                feedAt(base);
+            }
+        }
+    }
+    if (start < to) {
+        add(CsvLineSlice{bytes + start, to - start});
     }
 }
 
@@ -951,14 +1003,10 @@ CsvSection::CsvSection(const char* bytes, int length, const String& fileName) : 
         parseInto(this, lines.data(), lines.count(), length);
         return;
     }
-    int lineFeeds = 0;
-    for (const char* p = bytes; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(bytes + length - p)))) != nullptr;
-         ++p) {
-        ++lineFeeds;
-    }
-    Array<CsvLineSlice> lines(lineFeeds + 1);
-    appendLines(bytes, 0, length, [&lines](const CsvLineSlice& line) { lines.add(line); });
-    parseInto(this, lines.data(), lines.count(), length);
+    std::vector<CsvLineSlice> lines;
+    lines.reserve(static_cast<size_t>(length / 48) + 16);
+    appendLines(bytes, 0, length, [&lines](const CsvLineSlice& line) { lines.push_back(line); });
+    parseInto(this, lines.data(), static_cast<int>(lines.size()), length);
 }
 
 CsvSection::CsvSection(const Array<CsvLineSlice>& lines, const String& fileName) : root_(this), fileName_(fileName) {
