@@ -124,68 +124,47 @@ void splitCells(const char* data, int length, std::vector<CellSlice>& cells) {
     }
 }
 
-// Comma and double-quote positions of 16 bytes as bit masks (bit i: bytes[i]).
-struct ByteMasks {
-    uint32_t commas;
-    uint32_t quotes;
-};
-
-inline ByteMasks byteMasks16(const char* bytes) {
-#if defined(__SSE2__)
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    return ByteMasks{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(',')))),
-                     static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('"'))))};
-#else
-    ByteMasks masks{0, 0};
-    for (int i = 0; i < 16; ++i) {
-        masks.commas |= static_cast<uint32_t>(bytes[i] == ',') << i;
-        masks.quotes |= static_cast<uint32_t>(bytes[i] == '"') << i;
-    }
-    return masks;
-#endif
-}
-
-// The same for 64 bytes (bit i: bytes[i]).
-struct ByteMasks64 {
-    uint64_t commas;
-    uint64_t quotes;
-};
-
-inline ByteMasks64 byteMasks64(const char* bytes) {
-    ByteMasks64 masks{0, 0};
+// Comma positions of 64 bytes as a bit mask (bit i: bytes[i] is a comma).
+inline uint64_t commaMask64(const char* bytes) {
+    uint64_t mask = 0;
     for (int k = 0; k < 4; ++k) {
-        const ByteMasks m = byteMasks16(bytes + 16 * k);
-        masks.commas |= static_cast<uint64_t>(m.commas) << (16 * k);
-        masks.quotes |= static_cast<uint64_t>(m.quotes) << (16 * k);
+        mask |= static_cast<uint64_t>(commaMask16(bytes + 16 * k)) << (16 * k);
     }
-    return masks;
+    return mask;
 }
 
-// Splits a line that holds no double quote into cells, as splitCells does, in one pass over 64-byte
-// windows (then 16-byte ones; a line of 16 bytes or more ends with the window of its last 16 or 64 bytes,
-// the bytes seen before dropped from its masks). `out` grows as needed; returns the cell count, or -1 when
-// the line holds a double quote (splitCells then handles the line). Reads stay inside [data, data + length).
+// Splits a line into cells as splitCells does when no cell starts with a double quote, in one pass over
+// 64-byte windows (then 16-byte ones; a line of 16 bytes or more ends with the window of its last 16 or 64
+// bytes, the bytes seen before dropped from its mask). A quote elsewhere is a plain byte of its cell, so
+// only the first byte of each cell is looked at. `out` grows as needed; returns the cell count, or -1 when
+// a cell starts with a double quote (splitCells then handles the line). Reads stay inside
+// [data, data + length).
 int splitPlainCells(const char* data, int length, std::vector<CellSlice>& out) {
     int n = 0;
     int p = 0; // where the current cell starts
-    uint64_t quotes = 0;
+    bool quoted = false;
     // Room for the cells of a window and the last cell.
     if (out.size() < 80) {
         out.resize(80);
     }
     CellSlice* cells = out.data();
     size_t room = out.size();
-    const auto cut = [&cells, &n, &p](uint64_t commas, int base) {
+    // Every cell ends before a comma inside the line, so its first byte can be read (an empty cell's is
+    // that comma).
+    const auto cut = [&cells, &n, &p, &quoted, data](uint64_t commas, int base) {
         CellSlice* cell = cells + n;
         int start = p;
+        bool quote = false;
         while (commas != 0) {
             const int comma = base + __builtin_ctzll(commas);
             commas &= commas - 1;
+            quote |= data[start] == '"';
             *cell++ = CellSlice{start, comma - start};
             start = comma + 1;
         }
         n = static_cast<int>(cell - cells);
         p = start;
+        quoted |= quote;
     };
     int base = 0;
     if (length >= 64) {
@@ -198,47 +177,34 @@ int splitPlainCells(const char* data, int length, std::vector<CellSlice>& out) {
         };
         for (; length - base >= 64; base += 64) {
             makeRoom();
-            const ByteMasks64 masks = byteMasks64(data + base);
-            quotes |= masks.quotes;
-            cut(masks.commas, base);
+            cut(commaMask64(data + base), base);
         }
         if (base < length) {
             makeRoom();
-            const int shift = 64 - (length - base);
-            const ByteMasks64 masks = byteMasks64(data + length - 64);
-            quotes |= masks.quotes >> shift;
-            cut(masks.commas >> shift, base);
+            cut(commaMask64(data + length - 64) >> (64 - (length - base)), base);
         }
     } else {
         for (; length - base >= 16; base += 16) {
-            const ByteMasks masks = byteMasks16(data + base);
-            quotes |= masks.quotes;
-            cut(masks.commas, base);
+            cut(commaMask16(data + base), base);
         }
         if (base < length) {
             const int rest = length - base;
-            ByteMasks masks{0, 0};
+            uint32_t commas = 0;
             if (length >= 16) {
-                masks = byteMasks16(data + length - 16);
-                masks.commas >>= 16 - rest;
-                masks.quotes >>= 16 - rest;
+                commas = commaMask16(data + length - 16) >> (16 - rest);
             } else {
                 for (int i = 0; i < rest; ++i) {
-                    masks.commas |= static_cast<uint32_t>(data[base + i] == ',') << i;
-                    masks.quotes |= static_cast<uint32_t>(data[base + i] == '"') << i;
+                    commas |= static_cast<uint32_t>(data[base + i] == ',') << i;
                 }
             }
-            quotes |= masks.quotes;
-            cut(masks.commas, base);
+            cut(commas, base);
         }
     }
-    if (quotes != 0) {
-        return -1;
-    }
     if (p < length) {
+        quoted |= data[p] == '"';
         cells[n++] = CellSlice{p, length - p};
     }
-    return n;
+    return quoted ? -1 : n;
 }
 
 // The cells of the line split last (a reused buffer).
