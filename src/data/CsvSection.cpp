@@ -136,58 +136,48 @@ inline uint64_t commaMask64(const char* bytes) {
 // Splits a line into cells as splitCells does when no cell starts with a double quote, in one pass over
 // 64-byte windows (then 16-byte ones; a line of 16 bytes or more ends with the window of its last 16 or 64
 // bytes, the bytes seen before dropped from its mask). A quote elsewhere is a plain byte of its cell, so
-// only the first byte of each cell is looked at. `out` grows as needed; returns the cell count, or -1 when
-// a cell starts with a double quote (splitCells then handles the line). Reads stay inside
-// [data, data + length).
-int splitPlainCells(const char* data, int length, std::vector<CellSlice>& out) {
+// only the first byte of each cell is looked at. Hands the first `limit` cells, in order, to
+// sink.put(start, length) (sink.room(n) first makes room for cell n and the 64 after it) and stops there.
+// Returns the number of cells handed over, or -1 when one of them starts with a double quote (splitCells
+// then handles the line). Reads stay inside [data, data + length).
+template <typename Sink>
+int scanCells(const char* data, int length, int limit, Sink& sink) {
     int n = 0;
     int p = 0; // where the current cell starts
     bool quoted = false;
-    // Room for the cells of a window and the last cell.
-    if (out.size() < 80) {
-        out.resize(80);
-    }
-    CellSlice* cells = out.data();
-    size_t room = out.size();
     // Every cell ends before a comma inside the line, so its first byte can be read (an empty cell's is
-    // that comma).
-    const auto cut = [&cells, &n, &p, &quoted, data](uint64_t commas, int base) {
-        CellSlice* cell = cells + n;
-        int start = p;
-        bool quote = false;
+    // that comma). True when the limit is reached.
+    const auto cut = [&](uint64_t commas, int base) {
         while (commas != 0) {
+            if (n == limit) {
+                return true;
+            }
             const int comma = base + __builtin_ctzll(commas);
             commas &= commas - 1;
-            quote |= data[start] == '"';
-            *cell++ = CellSlice{start, comma - start};
-            start = comma + 1;
+            quoted |= data[p] == '"';
+            sink.put(p, comma - p);
+            ++n;
+            p = comma + 1;
         }
-        n = static_cast<int>(cell - cells);
-        p = start;
-        quoted |= quote;
+        return false;
     };
     int base = 0;
+    bool full = false;
     if (length >= 64) {
-        const auto makeRoom = [&] {
-            if (static_cast<size_t>(n) + 65 > room) {
-                out.resize(room * 2);
-                cells = out.data();
-                room = out.size();
-            }
-        };
-        for (; length - base >= 64; base += 64) {
-            makeRoom();
-            cut(commaMask64(data + base), base);
+        for (; !full && length - base >= 64; base += 64) {
+            sink.room(n);
+            full = cut(commaMask64(data + base), base);
         }
-        if (base < length) {
-            makeRoom();
-            cut(commaMask64(data + length - 64) >> (64 - (length - base)), base);
+        if (!full && base < length) {
+            sink.room(n);
+            full = cut(commaMask64(data + length - 64) >> (64 - (length - base)), base);
         }
     } else {
-        for (; length - base >= 16; base += 16) {
-            cut(commaMask16(data + base), base);
+        sink.room(n);
+        for (; !full && length - base >= 16; base += 16) {
+            full = cut(commaMask16(data + base), base);
         }
-        if (base < length) {
+        if (!full && base < length) {
             const int rest = length - base;
             uint32_t commas = 0;
             if (length >= 16) {
@@ -197,14 +187,56 @@ int splitPlainCells(const char* data, int length, std::vector<CellSlice>& out) {
                     commas |= static_cast<uint32_t>(data[base + i] == ',') << i;
                 }
             }
-            cut(commas, base);
+            full = cut(commas, base);
         }
     }
-    if (p < length) {
+    if (!full && n < limit && p < length) {
         quoted |= data[p] == '"';
-        cells[n++] = CellSlice{p, length - p};
+        sink.put(p, length - p);
+        ++n;
     }
     return quoted ? -1 : n;
+}
+
+// A line's cells into a growing buffer.
+struct CellBufferSink {
+    std::vector<CellSlice>& out;
+    CellSlice* cells;
+    size_t room_;
+    int n = 0;
+
+    explicit CellBufferSink(std::vector<CellSlice>& buffer) : out(buffer) {
+        if (out.size() < 80) {
+            out.resize(80);
+        }
+        cells = out.data();
+        room_ = out.size();
+    }
+    void room(int count) {
+        if (static_cast<size_t>(count) + 65 > room_) {
+            out.resize(room_ * 2);
+            cells = out.data();
+            room_ = out.size();
+        }
+    }
+    void put(int start, int length) { cells[n++] = CellSlice{start, length}; }
+};
+
+// A line's first cells straight into a block's columns (one cell every `stride` places).
+struct ColumnSink {
+    CsvCellRef* out;
+    size_t stride;
+
+    void room(int) {}
+    void put(int start, int length) {
+        *out = CsvCellRef{start, length};
+        out += stride;
+    }
+};
+
+int splitPlainCells(const char* data, int length, std::vector<CellSlice>& out) {
+    CellBufferSink sink(out);
+    return scanCells(data, length, INT_MAX, sink);
 }
 
 // The cells of the line split last (a reused buffer).
@@ -280,11 +312,42 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
     block.low = nullptr;
     block.high = nullptr;
     const size_t stride = block.stride;
+    const auto noteLine = [&block](const CsvLineSlice& line) {
+        if (block.low == nullptr || line.data < block.low) {
+            block.low = line.data;
+        }
+        if (block.high == nullptr || line.data + line.length > block.high) {
+            block.high = line.data + line.length;
+        }
+        ++block.lines;
+    };
     for (int i = from; i < to; ++i) {
         const CsvLineSlice& line = lines[i];
         if (isEndMarker(line)) {
             block.stopped = true;
             return;
+        }
+        const int l = block.lines;
+        CsvCellRef* out = block.cells.get() + l;
+        if (firstCol == 0 && typed > 0) {
+            // A table that starts at the first cell needs only the line's first `typed` cells: they go
+            // straight into the block. A line whose cells there are all empty takes the full split below
+            // (its first non-empty cell may lie further on).
+            ColumnSink sink{out, stride};
+            const int present = scanCells(line.data, line.length, typed, sink);
+            int firstNonEmpty = 0;
+            while (firstNonEmpty < present && out[static_cast<size_t>(firstNonEmpty) * stride].length == 0) {
+                ++firstNonEmpty;
+            }
+            if (present >= 0 && firstNonEmpty < present) {
+                for (CsvCellRef* missing = sink.out; missing < out + static_cast<size_t>(typed) * stride; missing += stride) {
+                    *missing = CsvCellRef{-1, 0};
+                }
+                block.lastFirstCell = firstNonEmpty;
+                block.startsRow[static_cast<size_t>(l)] = out->length != 0 ? 1 : 0;
+                noteLine(line);
+                continue;
+            }
         }
         scratch.split(line.data, line.length);
         const int cellCount = scratch.size();
@@ -300,10 +363,8 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
             }
             block.lastFirstCell = firstNonEmpty;
         }
-        const int l = block.lines;
         block.startsRow[static_cast<size_t>(l)] = firstCol < cellCount && cells[firstCol].length != 0 ? 1 : 0;
         const int present = std::clamp(std::min(lastCol, cellCount - 1) - firstCol + 1, 0, typed);
-        CsvCellRef* out = block.cells.get() + l;
         int c = 0;
         for (; c < present; ++c, out += stride) {
             const CellSlice& cell = cells[firstCol + c];
@@ -312,13 +373,7 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
         for (; c < typed; ++c, out += stride) {
             *out = CsvCellRef{-1, 0};
         }
-        if (block.low == nullptr || line.data < block.low) {
-            block.low = line.data;
-        }
-        if (block.high == nullptr || line.data + line.length > block.high) {
-            block.high = line.data + line.length;
-        }
-        ++block.lines;
+        noteLine(line);
     }
 }
 
