@@ -780,10 +780,12 @@ int CsvSectionParser::parseDataLines(CsvSection* section, int start, int firstCo
     CsvTable& table = *section->getTable();
     const int typed = table.getTypedColumnCount();
     const int end = budgetEnd(start, typed);
-    // Blocks grow from a few lines (a table of two lines splits no more than it needs) to kMaxLines.
+    // Blocks grow from a few lines (a table of two lines splits no more than it needs) to kMaxLines, and
+    // hold at most kMaxCells cells (a table of very many columns takes few lines at a time).
     constexpr int kFirstLines = 16;
-    constexpr int kMaxLines = 256;
-    int blockLines = kFirstLines;
+    constexpr int kMaxCells = 1 << 16;
+    const int kMaxLines = std::clamp(kMaxCells / std::max(typed, 1), 1, 256);
+    int blockLines = std::min(kFirstLines, kMaxLines);
     int i = start;
     while (i < end) {
         const int to = std::min(end, i + blockLines);

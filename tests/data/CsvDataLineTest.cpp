@@ -187,5 +187,46 @@ TEST(CsvDataLineTest, LinesOutsideTheTableAnywhereAmongTheData) {
     }
 }
 
+// A table of very many columns, its lines taken a few at a time: every value in its place.
+TEST(CsvDataLineTest, WideTable) {
+    constexpr int kColumns = 5000;
+    constexpr int kLines = 40;
+    std::string names;
+    std::string types;
+    for (int c = 0; c < kColumns; ++c) {
+        names += (c > 0 ? ",c" : "c") + std::to_string(c);
+        types += c % 2 == 0 ? (c > 0 ? ",String" : "String") : ",Int";
+    }
+    std::string text = names + "\n" + types + "\n";
+    for (int i = 0; i < kLines; ++i) {
+        std::string line = "r" + std::to_string(i);
+        // Line i holds the columns up to kColumns - i (the rest empty).
+        for (int c = 1; c < kColumns - i; ++c) {
+            line += "," + std::to_string(c % 2 == 0 ? c : i * c);
+        }
+        text += line + "\n";
+    }
+    const ParsedFile parsed = parseText(text, true);
+    const CsvTable* table = parsed.root->getTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->getTypedColumnCount(), kColumns);
+    ASSERT_EQ(table->getLineCount(), kLines);
+    ASSERT_EQ(table->getRowCount(), kLines);
+    for (int i = 0; i < kLines; ++i) {
+        EXPECT_EQ(table->getRow(i)->getFirstLine(), i);
+        for (int c : {1, 2, 3, kColumns / 2, kColumns / 2 + 1, kColumns - kLines - 1, kColumns - i - 1, kColumns - i, kColumns - 1}) {
+            const std::string where = "line " + std::to_string(i) + ", column " + std::to_string(c);
+            const bool present = c < kColumns - i;
+            EXPECT_EQ(table->isEmptyAt(c, i), !present) << where;
+            if (c % 2 == 0) {
+                EXPECT_EQ(str(table->getString(c, i)), present ? std::to_string(c) : "") << where;
+            } else {
+                EXPECT_EQ(table->getInt(c, i), present ? i * c : 0) << where;
+            }
+        }
+    }
+    EXPECT_TRUE(parsed.errors.empty());
+}
+
 } // namespace
 } // namespace ql
