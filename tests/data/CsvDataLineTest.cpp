@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ std::vector<LineCase> lineCases() {
 struct ParsedFile {
     std::unique_ptr<CsvSection> root;
     std::vector<std::string> errors;
+    std::vector<std::string> debugLines;
 };
 
 // Parses the text as the loader does, its texts kept as places in the bytes (or, without `keepPlaces`,
@@ -68,6 +70,7 @@ ParsedFile parseText(const std::string& text, bool keepPlaces) {
     }
     out.root = std::make_unique<CsvSection>(bytes->data(), static_cast<int>(bytes->size()), String("lines.csv"));
     out.errors = log.errors;
+    out.debugLines = log.debugLines;
     return out;
 }
 
@@ -184,6 +187,46 @@ TEST(CsvDataLineTest, LinesOutsideTheTableAnywhereAmongTheData) {
             }
             EXPECT_EQ(parsed.root->getChildCount(), 0) << where;
         }
+    }
+}
+
+// Random lines parsed as they are, and again with their first cell quoted, which sends every line through
+// the quote-aware split: the same tables, rows and reports.
+TEST(CsvDataLineTest, SameTablesAsTheQuoteAwareSplit) {
+    const std::string longCell(70, 'y');
+    const std::vector<std::string> tokens = {"",      "x",     "12",          "-7",    "TRUE", "false", "1.5",  "a\"b",
+                                             "\"q,r\"", "\"open", "99999999999", longCell, "",     "fAlSe", "\"\"", "2e3"};
+    std::mt19937 random(20240611);
+    for (int file = 0; file < 4; ++file) {
+        std::string plain = "Key,Number,Flag,Note,Scale\nString,Int,Bool,String,Float\n";
+        std::string quoted = plain;
+        for (int i = 0; i < 400; ++i) {
+            const std::string key = random() % 3 == 0 ? std::string() : "k" + std::to_string(i);
+            std::string rest;
+            const int cells = static_cast<int>(random() % 9);
+            for (int c = 0; c < cells; ++c) {
+                rest += (c > 0 ? "," : "") + tokens[random() % tokens.size()];
+            }
+            const char* end = random() % 4 == 0 ? "\r\n" : "\n";
+            plain += key + "," + rest + end;
+            quoted += "\"" + key + "\"," + rest + end;
+        }
+        const ParsedFile a = parseText(plain, file % 2 == 0);
+        const ParsedFile b = parseText(quoted, file % 2 == 0);
+        const std::string where = "file " + std::to_string(file);
+        const CsvTable* tableA = a.root->getTable();
+        const CsvTable* tableB = b.root->getTable();
+        ASSERT_NE(tableA, nullptr) << where;
+        ASSERT_NE(tableB, nullptr) << where;
+        EXPECT_EQ(tableA->getLineCount(), 400) << where;
+        EXPECT_TRUE(tableA->equals(tableB)) << where;
+        ASSERT_EQ(tableA->getRowCount(), tableB->getRowCount()) << where;
+        for (int r = 0; r < tableA->getRowCount(); ++r) {
+            EXPECT_EQ(tableA->getRow(r)->getFirstLine(), tableB->getRow(r)->getFirstLine()) << where << ", row " << r;
+        }
+        EXPECT_EQ(a.errors, b.errors) << where;
+        EXPECT_EQ(a.debugLines, b.debugLines) << where;
+        EXPECT_FALSE(a.errors.empty()) << where; // the bad cells were there to be reported
     }
 }
 
