@@ -392,18 +392,21 @@ bool makeRoom(Array<T>& values, int more) {
     return true;
 }
 
-// A whole text as an int32, as parseDecimalInt32 reads it; up to nine digits without a sign inline.
+// A whole text as an int32, as parseDecimalInt32 reads it; up to nine digits after an optional minus
+// sign inline (they cannot leave the range).
 inline bool readCellInt(const char* text, int length, int32_t& out) {
-    if (length <= 9 && text[0] != '-') {
+    const bool negative = text[0] == '-';
+    const int first = negative ? 1 : 0;
+    if (length - first <= 9 && length > first) {
         uint32_t value = 0;
-        for (int i = 0; i < length; ++i) {
+        for (int i = first; i < length; ++i) {
             const uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(text[i])) - '0';
             if (digit > 9) {
                 return false;
             }
             value = value * 10 + digit;
         }
-        out = static_cast<int32_t>(value);
+        out = negative ? -static_cast<int32_t>(value) : static_cast<int32_t>(value);
         return true;
     }
     return parseDecimalInt32(text, length, out);
