@@ -565,7 +565,7 @@ private:
     bool headerLikeLine_ = false;
     int headerColumn_ = -1;
     LineCells cells_;
-    // Scratch of the line-by-line data path.
+    // Scratch of the data lines parsed on this thread (parseDataLines).
     DataBlock block_;
     std::vector<int> lineByLine_;
 };
