@@ -198,6 +198,10 @@ bool ResourceLoadBatch::startAndWait() {
                 return false;
             }
         }
+        // Rather than wait for the workers, take a share of their work.
+        if (loader.runQueuedTask()) {
+            continue;
+        }
         if (loader.waitFinished(load, kWaitSliceMilliseconds)) {
             loader.complete(load);
         }

@@ -105,6 +105,21 @@ bool ResourceLoader::postHelperTask(std::function<void()> call) {
     return true;
 }
 
+bool ResourceLoader::runQueuedTask() {
+    std::shared_ptr<Task> task;
+    {
+        std::lock_guard<std::mutex> lock(workerMutex_);
+        if (tasks_) {
+            task = tasks_->tryTakeTask();
+        }
+    }
+    if (!task) {
+        return false;
+    }
+    task->run();
+    return true;
+}
+
 void ResourceLoader::setOwnerThread(std::thread::id owner) {
     owner_.store(owner, std::memory_order_release);
 }

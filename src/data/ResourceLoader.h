@@ -64,6 +64,9 @@ public:
     // Hands a short call to the workers (help for a load that one of them, or the caller, is running);
     // false when no workers run. The call may also be dropped unrun when the workers stop.
     bool postHelperTask(std::function<void()> call);
+    // Runs one task waiting for the workers (a queued load or a helper call) on the calling thread, so that
+    // a thread that would only wait for loads works on them; false when none is waiting.
+    bool runQueuedTask();
     // Loads and completes an entry on the calling thread; a failure is reported with the path.
     void loadNow(const std::shared_ptr<ResourceEntry>& entry);
 

@@ -321,6 +321,49 @@ TEST_F(ResourceRegistryTest, ReadersWaitForALoadOnAWorker) {
     EXPECT_EQ(gate.loads.load(), 1);
 }
 
+// A thread waiting for its batch loads what the busy workers have not taken yet.
+TEST_F(ResourceRegistryTest, AWaitingBatchLoadsQueuedFilesItself) {
+    ResourceLoader::instance().setWorkerCount(1);
+    ResourceLoadBatch batch;
+    batch.add(dir.file("slow.gate"));
+    std::vector<std::string> tables;
+    for (int i = 0; i < 4; ++i) {
+        tables.push_back(csvFile(numbered("t", i) + ".csv"));
+        batch.add(tables.back());
+    }
+    batch.start();
+    // The only worker is held by the gate.
+    for (int i = 0; i < 500 && gate.loads.load() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(gate.loads.load(), 1);
+    std::atomic<bool> tablesFirst{false};
+    std::thread opener([&] {
+        // Opens the gate once every table is in, or after 5 s (then the tables waited for the worker).
+        for (int i = 0; i < 500; ++i) {
+            bool all = true;
+            for (const std::string& path : tables) {
+                all = all && !registry.isPending(path) && registry.hasFile(path);
+            }
+            if (all) {
+                tablesFirst = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        gate.release();
+    });
+    EXPECT_TRUE(batch.startAndWait());
+    opener.join();
+    EXPECT_TRUE(tablesFirst.load());
+    EXPECT_TRUE(gate.loadedOnWorker);
+    EXPECT_EQ(batch.countFailed(), 0);
+    for (const std::string& path : tables) {
+        ASSERT_NE(registry.getSection(path), nullptr);
+        EXPECT_EQ(registry.getSection(path)->getTable()->getRowCount(), 2);
+    }
+}
+
 TEST_F(ResourceRegistryTest, RemovingALoadingEntryWaitsForIt) {
     ResourceLoader::instance().setWorkerCount(1);
     const std::string path = dir.file("slow.gate");
