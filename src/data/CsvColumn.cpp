@@ -390,7 +390,7 @@ bool CsvColumn::textHasByte(int line, char c) const {
     return std::memchr(text.c_str(), c, static_cast<size_t>(text.length())) != nullptr;
 }
 
-std::string_view CsvColumn::getTextView(int line) const {
+std::string_view CsvColumn::getTextViewSlow(int line) const {
     if (!checkLine(line) || !isText(type_)) {
         return {};
     }
@@ -420,39 +420,19 @@ const String& CsvColumn::getText(int line) const {
     return texts_.data()[line];
 }
 
-int32_t CsvColumn::getInt(int line) const {
-    const int32_t value = getStoredInt(line);
-    return value == kCsvEmptyInt ? 0 : value;
+int32_t CsvColumn::storedIntOutside(int line) const {
+    checkLine(line);
+    return kCsvEmptyInt;
 }
 
-bool CsvColumn::getBool(int line) const {
-    return getStoredBool(line) == 1;
+uint8_t CsvColumn::storedBoolOutside(int line) const {
+    checkLine(line);
+    return kCsvEmptyBool;
 }
 
-float CsvColumn::getFloat(int line) const {
-    const float value = getStoredFloat(line);
-    return value == kCsvEmptyFloat ? 0.0f : value;
-}
-
-int32_t CsvColumn::getStoredInt(int line) const {
-    if (!checkLine(line) || type_ != CsvColumnType::Int) {
-        return kCsvEmptyInt;
-    }
-    return ints_.data()[line];
-}
-
-uint8_t CsvColumn::getStoredBool(int line) const {
-    if (!checkLine(line) || type_ != CsvColumnType::Bool) {
-        return kCsvEmptyBool;
-    }
-    return bools_.data()[line];
-}
-
-float CsvColumn::getStoredFloat(int line) const {
-    if (!checkLine(line) || type_ != CsvColumnType::Float) {
-        return kCsvEmptyFloat;
-    }
-    return floats_.data()[line];
+float CsvColumn::storedFloatOutside(int line) const {
+    checkLine(line);
+    return kCsvEmptyFloat;
 }
 
 bool CsvColumn::isEmptyAt(int line) const {

@@ -120,3 +120,6 @@ private:
 };
 
 } // namespace ql
+
+// The inline readers above are defined after CsvTable.
+#include "data/CsvTable.h"

@@ -124,10 +124,7 @@ const String& CsvTable::getFileName() const {
 // ---------------------------------------------------------------------------------------------------------
 // Header
 
-const CsvColumn* CsvTable::columnAt(int column) const {
-    if (column >= 0 && column < columns_.count()) {
-        return columns_.data()[column];
-    }
+const CsvColumn* CsvTable::columnOutside(int column) const {
     if (column != -1) {
         csv_detail::reportCsvError(String::format(csv_texts::kColumnOutOfRange, column, columns_.count(), getFileName().c_str()));
     }
@@ -147,14 +144,6 @@ const String& CsvTable::getColumnName(int i) const {
 CsvColumnType CsvTable::getColumnType(int i) const {
     const CsvColumn* column = columnAt(i);
     return column != nullptr ? column->getType() : CsvColumnType::Invalid;
-}
-
-CsvColumn* CsvTable::getColumn(int i) {
-    return columnAt(i);
-}
-
-const CsvColumn* CsvTable::getColumn(int i) const {
-    return columnAt(i);
 }
 
 void CsvTable::buildNameIndex() const {
