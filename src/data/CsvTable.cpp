@@ -109,6 +109,12 @@ bool parseCsvFloat(const char* text, int length, float& out) {
 
 } // namespace
 
+uint64_t CsvTable::nextNamesStamp() {
+    // Tables are parsed on several threads at once.
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 CsvTable::CsvTable(CsvSection* section, int lineCapacity) : section_(section), lineCapacity_(lineCapacity > 0 ? lineCapacity : 0) {}
 
 CsvTable::~CsvTable() {

@@ -167,6 +167,9 @@ public:
 
     // Bumped by every change of the rows (added, removed, first lines moved).
     uint32_t getRowsVersion() const { return rowsVersion_; }
+    // Differs between any two tables and changes with every change of the column names: a column index
+    // looked up by name stays right while the table and its stamp are the same.
+    uint64_t getNamesStamp() const { return namesStamp_; }
 
 private:
     friend class CsvRow;
@@ -184,6 +187,7 @@ private:
     CsvRow* newRow(int firstLine);
     void destroyRow(CsvRow* row);
     void namesChanged() {
+        namesStamp_ = nextNamesStamp();
         nameIndex_.clear();
         for (NameCacheEntry& entry : nameCache_) {
             entry = NameCacheEntry{};
@@ -198,8 +202,11 @@ private:
     void reportNamesAndColumnsDiffer() const;
     void shiftRowsFrom(int line, int delta, bool includeLine);
 
+    static uint64_t nextNamesStamp();
+
     CsvSection* section_;
     int lineCapacity_;
+    uint64_t namesStamp_ = nextNamesStamp();
     StringArray columnNames_;
     Array<CsvColumn*> columns_;
     Array<CsvRow*> rows_;

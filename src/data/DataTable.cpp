@@ -210,6 +210,15 @@ void DataTable::buildNameIndex() {
     nameIndexValid_ = true;
 }
 
+int DataTable::textKeyColumnOf(const CsvTable& csvTable) {
+    if (&csvTable != textKeyTable_ || csvTable.getNamesStamp() != textKeyStamp_) {
+        textKeyColumn_ = csvTable.getColumnIndex(data_texts::kTextKeyColumnName);
+        textKeyTable_ = &csvTable;
+        textKeyStamp_ = csvTable.getNamesStamp();
+    }
+    return textKeyColumn_;
+}
+
 GameData* DataTable::findByNameSilent(const String& name) {
     return findByNameSilentView(name.view());
 }

@@ -55,7 +55,11 @@ void GameData::prepare() {}
 void GameData::createReferences() {
     textKeyColumn_ = -1;
     if (csvRow_ != nullptr) {
-        textKeyColumn_ = static_cast<int16_t>(csvRow_->getColumnIndex(data_texts::kTextKeyColumnName));
+        const CsvTable* csvTable = csvRow_->getTable();
+        if (csvTable != nullptr) {
+            textKeyColumn_ = static_cast<int16_t>(table_ != nullptr ? table_->textKeyColumnOf(*csvTable)
+                                                                    : csvTable->getColumnIndex(data_texts::kTextKeyColumnName));
+        }
     }
 }
 
