@@ -412,7 +412,7 @@ std::string_view CsvColumn::getTextViewSlow(int line) const {
     return texts_.data()[line].view();
 }
 
-const String& CsvColumn::getText(int line) const {
+const String& CsvColumn::getTextSlow(int line) const {
     settleTexts();
     if (!checkLine(line) || !isText(type_)) {
         return columnSharedEmptyText();

@@ -114,7 +114,12 @@ public:
     // ---- reading ----
     // The readers below are inline for a line inside the values of a column of their type whose texts are
     // Strings already; anything else (a report, a default, texts kept as bytes) takes the call.
-    const String& getText(int line) const;
+    const String& getText(int line) const {
+        if (isLineInside(line) && isTextType() && !hasDeferredTexts_.load(std::memory_order_acquire)) {
+            return texts_.data()[line];
+        }
+        return getTextSlow(line);
+    }
     // The bytes of the text on the line, without making the column's Strings (a line outside the values is
     // reported as getText reports it and, like a column of another type, gives an empty view). The view
     // stays valid while the column lives and nothing changes it.
@@ -186,6 +191,7 @@ private:
     bool checkLine(int line) const { return isLineInside(line) || reportLineOutside(line); }
     // The readers' ways for everything but a line of their type inside the values: the report of a line
     // outside them, the default of another type, texts kept as bytes.
+    const String& getTextSlow(int line) const;
     std::string_view getTextViewSlow(int line) const;
     int32_t storedIntOutside(int line) const;
     uint8_t storedBoolOutside(int line) const;

@@ -61,13 +61,8 @@ void CsvRow::setName(const String& name) {
 // ---------------------------------------------------------------------------------------------------------
 // Values
 
-const String& CsvRow::getString(int columnIndex) const {
-    return getStringAt(columnIndex, 0);
-}
-
-const String& CsvRow::getStringAt(int columnIndex, int i) const {
-    const CsvColumn* values = column(columnIndex);
-    return values != nullptr ? values->getText(lineOf(i)) : rowSharedEmptyText();
+const String& CsvRow::sharedEmptyString() {
+    return rowSharedEmptyText();
 }
 
 namespace {

@@ -259,6 +259,15 @@ inline std::string_view CsvRow::getTextViewAt(int columnIndex, int i) const {
     return values != nullptr ? values->getTextView(lineOf(i)) : std::string_view();
 }
 
+inline const String& CsvRow::getStringAt(int columnIndex, int i) const {
+    const CsvColumn* values = column(columnIndex);
+    return values != nullptr ? values->getText(lineOf(i)) : sharedEmptyString();
+}
+
+inline const String& CsvRow::getString(int columnIndex) const {
+    return getStringAt(columnIndex, 0);
+}
+
 inline int32_t CsvRow::getIntAt(int columnIndex, int i) const {
     const CsvColumn* values = column(columnIndex);
     return values != nullptr ? values->getInt(lineOf(i)) : 0;
