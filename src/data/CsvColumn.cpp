@@ -390,6 +390,26 @@ bool CsvColumn::textHasByte(int line, char c) const {
     return std::memchr(text.c_str(), c, static_cast<size_t>(text.length())) != nullptr;
 }
 
+std::string_view CsvColumn::deferredTextView(int line) const {
+    DeferredTextsGuard guard(deferredBusy_);
+    DeferredTexts* deferred = deferred_.get();
+    const int settled = texts_.count();
+    if (deferred == nullptr || line < settled) {
+        return texts_.data()[line].view(); // made meanwhile, or made before the column kept bytes
+    }
+    const size_t index = static_cast<size_t>(line - settled);
+    if (index >= deferred->spans.size()) {
+        return {};
+    }
+    const DeferredTexts::Span span = deferred->spans[index];
+    const int length = DeferredTexts::lengthOf(span);
+    if (length <= 0) {
+        return {};
+    }
+    deferred->viewsTaken = true;
+    return std::string_view(deferred->textOf(span), static_cast<size_t>(length));
+}
+
 std::string_view CsvColumn::getTextViewSlow(int line) const {
     if (!checkLine(line) || !isText(type_)) {
         return {};

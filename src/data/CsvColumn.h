@@ -124,8 +124,11 @@ public:
     // reported as getText reports it and, like a column of another type, gives an empty view). The view
     // stays valid while the column lives and nothing changes it.
     std::string_view getTextView(int line) const {
-        if (isLineInside(line) && isTextType() && !hasDeferredTexts_.load(std::memory_order_acquire)) {
-            return texts_.data()[line].view();
+        if (isLineInside(line) && isTextType()) {
+            if (!hasDeferredTexts_.load(std::memory_order_acquire)) {
+                return texts_.data()[line].view();
+            }
+            return deferredTextView(line);
         }
         return getTextViewSlow(line);
     }
@@ -193,6 +196,7 @@ private:
     // outside them, the default of another type, texts kept as bytes.
     const String& getTextSlow(int line) const;
     std::string_view getTextViewSlow(int line) const;
+    std::string_view deferredTextView(int line) const; // a line inside the values of a text column
     int32_t storedIntOutside(int line) const;
     uint8_t storedBoolOutside(int line) const;
     float storedFloatOutside(int line) const;
