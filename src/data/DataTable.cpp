@@ -56,6 +56,17 @@ inline uint32_t dataTableHashName(std::string_view name) {
     return static_cast<uint32_t>(h);
 }
 
+// Whether n bytes at a and b are equal; short names (the common case) without a call.
+inline bool sameNameBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8 && n <= 16) {
+        return loadWord(a) == loadWord(b) && loadWord(a + n - 8) == loadWord(b + n - 8);
+    }
+    if (n >= 4 && n < 8) {
+        return loadHalf(a) == loadHalf(b) && loadHalf(a + n - 4) == loadHalf(b + n - 4);
+    }
+    return std::memcmp(a, b, n) == 0;
+}
+
 } // namespace
 
 DataTable::DataTable(CsvTable* csvTable, int tableIndex, std::shared_ptr<ResourcePayload> source,
@@ -239,7 +250,7 @@ GameData* DataTable::findByNameSilentView(std::string_view name) {
             return nullptr;
         }
         if (s.hash == hash && static_cast<size_t>(s.length) == name.size() &&
-            std::memcmp(s.name, name.data(), name.size()) == 0) {
+            sameNameBytes(s.name, name.data(), name.size())) {
             GameData* row = rows[s.row - 1];
             row->markReferenced();
             return row;
