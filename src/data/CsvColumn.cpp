@@ -560,7 +560,27 @@ bool CsvColumn::textHasByte(int line, char c) const {
     return std::memchr(text.c_str(), c, static_cast<size_t>(text.length())) != nullptr;
 }
 
-std::string_view CsvColumn::getTextView(int line) const {
+std::string_view CsvColumn::deferredTextView(int line) const {
+    DeferredTextsGuard guard(deferredBusy_);
+    DeferredTexts* deferred = deferred_.get();
+    const int settled = texts_.count();
+    if (deferred == nullptr || line < settled) {
+        return texts_.data()[line].view(); // made meanwhile, or made before the column kept bytes
+    }
+    const size_t index = static_cast<size_t>(line - settled);
+    if (index >= deferred->spans.size()) {
+        return {};
+    }
+    const DeferredTexts::Span span = deferred->spans[index];
+    const int length = DeferredTexts::lengthOf(span);
+    if (length <= 0) {
+        return {};
+    }
+    deferred->viewsTaken = true;
+    return std::string_view(deferred->textOf(span), static_cast<size_t>(length));
+}
+
+std::string_view CsvColumn::getTextViewSlow(int line) const {
     if (!checkLine(line) || !isText(type_)) {
         return {};
     }
@@ -582,7 +602,7 @@ std::string_view CsvColumn::getTextView(int line) const {
     return texts_.data()[line].view();
 }
 
-const String& CsvColumn::getText(int line) const {
+const String& CsvColumn::getTextSlow(int line) const {
     settleTexts();
     if (!checkLine(line) || !isText(type_)) {
         return columnSharedEmptyText();
@@ -590,39 +610,19 @@ const String& CsvColumn::getText(int line) const {
     return texts_.data()[line];
 }
 
-int32_t CsvColumn::getInt(int line) const {
-    const int32_t value = getStoredInt(line);
-    return value == kCsvEmptyInt ? 0 : value;
+int32_t CsvColumn::storedIntOutside(int line) const {
+    checkLine(line);
+    return kCsvEmptyInt;
 }
 
-bool CsvColumn::getBool(int line) const {
-    return getStoredBool(line) == 1;
+uint8_t CsvColumn::storedBoolOutside(int line) const {
+    checkLine(line);
+    return kCsvEmptyBool;
 }
 
-float CsvColumn::getFloat(int line) const {
-    const float value = getStoredFloat(line);
-    return value == kCsvEmptyFloat ? 0.0f : value;
-}
-
-int32_t CsvColumn::getStoredInt(int line) const {
-    if (!checkLine(line) || type_ != CsvColumnType::Int) {
-        return kCsvEmptyInt;
-    }
-    return ints_.data()[line];
-}
-
-uint8_t CsvColumn::getStoredBool(int line) const {
-    if (!checkLine(line) || type_ != CsvColumnType::Bool) {
-        return kCsvEmptyBool;
-    }
-    return bools_.data()[line];
-}
-
-float CsvColumn::getStoredFloat(int line) const {
-    if (!checkLine(line) || type_ != CsvColumnType::Float) {
-        return kCsvEmptyFloat;
-    }
-    return floats_.data()[line];
+float CsvColumn::storedFloatOutside(int line) const {
+    checkLine(line);
+    return kCsvEmptyFloat;
 }
 
 bool CsvColumn::isEmptyAt(int line) const {

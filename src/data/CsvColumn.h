@@ -131,21 +131,48 @@ public:
     void appendFloat(float value);
 
     // ---- reading ----
-    const String& getText(int line) const;
+    // The readers below are inline for a line inside the values of a column of their type whose texts are
+    // Strings already; anything else (a report, a default, texts kept as bytes) takes the call.
+    const String& getText(int line) const {
+        if (isLineInside(line) && isTextType() && !hasDeferredTexts_.load(std::memory_order_acquire)) {
+            return texts_.data()[line];
+        }
+        return getTextSlow(line);
+    }
     // The bytes of the text on the line, without making the column's Strings (a line outside the values is
     // reported as getText reports it and, like a column of another type, gives an empty view). The view
     // stays valid while the column lives and nothing changes it.
-    std::string_view getTextView(int line) const;
+    std::string_view getTextView(int line) const {
+        if (isLineInside(line) && isTextType()) {
+            if (!hasDeferredTexts_.load(std::memory_order_acquire)) {
+                return texts_.data()[line].view();
+            }
+            return deferredTextView(line);
+        }
+        return getTextViewSlow(line);
+    }
     // Whether the text on the line holds the byte, without making the column's Strings (a line outside
     // the values is reported as getText reports it, and gives false).
     bool textHasByte(int line, char c) const;
-    int32_t getInt(int line) const;    // the empty value reads 0
-    bool getBool(int line) const;      // true only for the stored value 1
-    float getFloat(int line) const;    // the empty value reads 0
+    int32_t getInt(int line) const { // the empty value reads 0
+        const int32_t value = getStoredInt(line);
+        return value == kCsvEmptyInt ? 0 : value;
+    }
+    bool getBool(int line) const { return getStoredBool(line) == 1; } // true only for the stored value 1
+    float getFloat(int line) const { // the empty value reads 0
+        const float value = getStoredFloat(line);
+        return value == kCsvEmptyFloat ? 0.0f : value;
+    }
     // The stored values, empty values included (kCsvEmptyInt, kCsvEmptyBool, kCsvEmptyFloat).
-    int32_t getStoredInt(int line) const;
-    uint8_t getStoredBool(int line) const;
-    float getStoredFloat(int line) const;
+    int32_t getStoredInt(int line) const {
+        return isLineInside(line) && type_ == CsvColumnType::Int ? ints_.data()[line] : storedIntOutside(line);
+    }
+    uint8_t getStoredBool(int line) const {
+        return isLineInside(line) && type_ == CsvColumnType::Bool ? bools_.data()[line] : storedBoolOutside(line);
+    }
+    float getStoredFloat(int line) const {
+        return isLineInside(line) && type_ == CsvColumnType::Float ? floats_.data()[line] : storedFloatOutside(line);
+    }
     bool isEmptyAt(int line) const; // a line outside the values counts as empty (not reported)
     // Number of values in [first, end) after dropping trailing empty ones (the range is clipped to the values).
     int countValues(int first, int end) const;
@@ -181,8 +208,17 @@ public:
     CsvColumn* clone() const;
 
 private:
+    bool isLineInside(int line) const { return static_cast<unsigned>(line) < static_cast<unsigned>(count_); }
     // Reports a line outside the values (the check itself is inline: every cell read makes it).
-    bool checkLine(int line) const { return (line >= 0 && line < count_) || reportLineOutside(line); }
+    bool checkLine(int line) const { return isLineInside(line) || reportLineOutside(line); }
+    // The readers' ways for everything but a line of their type inside the values: the report of a line
+    // outside them, the default of another type, texts kept as bytes.
+    const String& getTextSlow(int line) const;
+    std::string_view getTextViewSlow(int line) const;
+    std::string_view deferredTextView(int line) const; // a line inside the values of a text column
+    int32_t storedIntOutside(int line) const;
+    uint8_t storedBoolOutside(int line) const;
+    float storedFloatOutside(int line) const;
     bool reportLineOutside(int line) const; // reports; false
     bool checkSetLine(int line, CsvColumnType valueType);     // line <= count and the right type
     void changed() { ++version_; }

@@ -30,18 +30,6 @@ bool replaceAll(String& text, const char* find, const char* replacement) {
 // ---------------------------------------------------------------------------------------------------------
 // Access
 
-const CsvColumn* CsvRow::column(int index) const {
-    return table_ != nullptr ? table_->columnAt(index) : nullptr;
-}
-
-int CsvRow::lineOf(int i) const {
-    if (i < 0) {
-        return -1;
-    }
-    const int64_t line = static_cast<int64_t>(firstLine_) + i;
-    return line > INT32_MAX ? INT32_MAX : static_cast<int>(line);
-}
-
 int CsvRow::getSpan() const {
     return table_ != nullptr ? table_->getRowLineCount(this) : 0;
 }
@@ -66,14 +54,6 @@ const String& CsvRow::getName() const {
     return values->getText(firstLine_);
 }
 
-std::string_view CsvRow::getNameView() const {
-    const CsvColumn* values = column(0);
-    if (values == nullptr || !values->isTextType()) {
-        return {};
-    }
-    return values->getTextView(firstLine_);
-}
-
 void CsvRow::setName(const String& name) {
     setString(0, name, 0);
 }
@@ -81,45 +61,8 @@ void CsvRow::setName(const String& name) {
 // ---------------------------------------------------------------------------------------------------------
 // Values
 
-const String& CsvRow::getString(int columnIndex) const {
-    return getStringAt(columnIndex, 0);
-}
-
-int32_t CsvRow::getInt(int columnIndex) const {
-    return getIntAt(columnIndex, 0);
-}
-
-bool CsvRow::getBool(int columnIndex) const {
-    return getBoolAt(columnIndex, 0);
-}
-
-float CsvRow::getFloat(int columnIndex) const {
-    return getFloatAt(columnIndex, 0);
-}
-
-const String& CsvRow::getStringAt(int columnIndex, int i) const {
-    const CsvColumn* values = column(columnIndex);
-    return values != nullptr ? values->getText(lineOf(i)) : rowSharedEmptyText();
-}
-
-std::string_view CsvRow::getTextViewAt(int columnIndex, int i) const {
-    const CsvColumn* values = column(columnIndex);
-    return values != nullptr ? values->getTextView(lineOf(i)) : std::string_view();
-}
-
-int32_t CsvRow::getIntAt(int columnIndex, int i) const {
-    const CsvColumn* values = column(columnIndex);
-    return values != nullptr ? values->getInt(lineOf(i)) : 0;
-}
-
-bool CsvRow::getBoolAt(int columnIndex, int i) const {
-    const CsvColumn* values = column(columnIndex);
-    return values != nullptr && values->getBool(lineOf(i));
-}
-
-float CsvRow::getFloatAt(int columnIndex, int i) const {
-    const CsvColumn* values = column(columnIndex);
-    return values != nullptr ? values->getFloat(lineOf(i)) : 0.0f;
+const String& CsvRow::sharedEmptyString() {
+    return rowSharedEmptyText();
 }
 
 namespace {

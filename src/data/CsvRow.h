@@ -109,6 +109,7 @@ private:
     friend class CsvTable;
 
     const CsvColumn* column(int index) const; // null for -1 and (reported) for any other bad index
+    static const String& sharedEmptyString(); // what reads of a missing column give
     // Line of element i: -1 for a negative i (which the column then reports), else firstLine + i (capped).
     int lineOf(int i) const;
     // Makes the record at least i + 1 lines long by inserting empty lines after it; false for i < 0.
@@ -120,3 +121,6 @@ private:
 };
 
 } // namespace ql
+
+// The inline readers above are defined after CsvTable.
+#include "data/CsvTable.h"

@@ -109,6 +109,12 @@ bool parseCsvFloat(const char* text, int length, float& out) {
 
 } // namespace
 
+uint64_t CsvTable::nextNamesStamp() {
+    // Tables are parsed on several threads at once.
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 CsvTable::CsvTable(CsvSection* section, int lineCapacity) : section_(section), lineCapacity_(lineCapacity > 0 ? lineCapacity : 0) {}
 
 CsvTable::~CsvTable() {
@@ -124,10 +130,7 @@ const String& CsvTable::getFileName() const {
 // ---------------------------------------------------------------------------------------------------------
 // Header
 
-const CsvColumn* CsvTable::columnAt(int column) const {
-    if (column >= 0 && column < columns_.count()) {
-        return columns_.data()[column];
-    }
+const CsvColumn* CsvTable::columnOutside(int column) const {
     if (column != -1) {
         csv_detail::reportCsvError(String::format(csv_texts::kColumnOutOfRange, column, columns_.count(), getFileName().c_str()));
     }
@@ -147,14 +150,6 @@ const String& CsvTable::getColumnName(int i) const {
 CsvColumnType CsvTable::getColumnType(int i) const {
     const CsvColumn* column = columnAt(i);
     return column != nullptr ? column->getType() : CsvColumnType::Invalid;
-}
-
-CsvColumn* CsvTable::getColumn(int i) {
-    return columnAt(i);
-}
-
-const CsvColumn* CsvTable::getColumn(int i) const {
-    return columnAt(i);
 }
 
 void CsvTable::buildNameIndex() const {

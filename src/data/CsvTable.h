@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -49,8 +50,9 @@ public:
     int getTypedColumnCount() const { return columns_.count(); }
     const String& getColumnName(int i) const;       // empty for a bad index (reported unless -1)
     CsvColumnType getColumnType(int i) const;       // Invalid for a bad index (reported unless -1)
-    CsvColumn* getColumn(int i);                    // null for a bad index (reported unless -1)
-    const CsvColumn* getColumn(int i) const;
+    // Null for a bad index (reported unless -1).
+    CsvColumn* getColumn(int i) { return columnAt(i); }
+    const CsvColumn* getColumn(int i) const { return columnAt(i); }
     const StringArray& getColumnNames() const { return columnNames_; }
     // Index of the first column named exactly `name`; -1 when none.
     int getColumnIndex(const char* name) const;
@@ -71,6 +73,15 @@ public:
     // Next row's first line (the line count for the last row) minus the row's first line; 0 for a row of
     // another table.
     int getRowLineCount(const CsvRow* row) const;
+    // The same for row `index` (0 for an index outside the rows).
+    int getRowLineCountAt(int index) const {
+        if (index < 0 || index >= rows_.count()) {
+            return 0;
+        }
+        const int first = rows_.data()[index]->firstLine_;
+        const int end = index + 1 < rows_.count() ? rows_.data()[index + 1]->firstLine_ : getLineCount();
+        return end > first ? end - first : 0;
+    }
     // Lines of the row's span in the column after dropping trailing empty values; 0 when the row is not
     // in the table or the column is missing.
     int getArraySize(const CsvRow* row, int column) const;
@@ -159,17 +170,28 @@ public:
 
     // Bumped by every change of the rows (added, removed, first lines moved).
     uint32_t getRowsVersion() const { return rowsVersion_; }
+    // Differs between any two tables and changes with every change of the column names: a column index
+    // looked up by name stays right while the table and its stamp are the same.
+    uint64_t getNamesStamp() const { return namesStamp_; }
 
 private:
     friend class CsvRow;
 
-    const CsvColumn* columnAt(int column) const; // -1 silently null; other bad indices reported, null
+    // -1 silently null; other bad indices reported, null.
+    const CsvColumn* columnAt(int column) const {
+        if (static_cast<unsigned>(column) < static_cast<unsigned>(columns_.count())) {
+            return columns_.data()[column];
+        }
+        return columnOutside(column);
+    }
+    const CsvColumn* columnOutside(int column) const; // the report of columnAt; null
     CsvColumn* columnAt(int column) { return const_cast<CsvColumn*>(static_cast<const CsvTable*>(this)->columnAt(column)); }
     void appendConverted(CsvColumn& values, const char* text, int length, int column) const;
     CsvRow* newRow(int firstLine);
     CsvRow* addRowAt(int line);
     void destroyRow(CsvRow* row);
     void namesChanged() {
+        namesStamp_ = nextNamesStamp();
         nameIndex_.clear();
         for (NameCacheEntry& entry : nameCache_) {
             entry = NameCacheEntry{};
@@ -184,8 +206,11 @@ private:
     void reportNamesAndColumnsDiffer() const;
     void shiftRowsFrom(int line, int delta, bool includeLine);
 
+    static uint64_t nextNamesStamp();
+
     CsvSection* section_;
     int lineCapacity_;
+    uint64_t namesStamp_ = nextNamesStamp();
     StringArray columnNames_;
     Array<CsvColumn*> columns_;
     Array<CsvRow*> rows_;
@@ -218,5 +243,68 @@ private:
     mutable uint32_t rowIndexRowsVersion_ = 0;
     mutable bool rowIndexBuilt_ = false;
 };
+
+// ---- CsvRow's cell readers, inline: a cell read is a column pick and a column read ----
+
+inline const CsvColumn* CsvRow::column(int index) const {
+    return table_ != nullptr ? table_->columnAt(index) : nullptr;
+}
+
+inline int CsvRow::lineOf(int i) const {
+    if (i < 0) {
+        return -1;
+    }
+    const int64_t line = static_cast<int64_t>(firstLine_) + i;
+    return line > INT32_MAX ? INT32_MAX : static_cast<int>(line);
+}
+
+inline std::string_view CsvRow::getTextViewAt(int columnIndex, int i) const {
+    const CsvColumn* values = column(columnIndex);
+    return values != nullptr ? values->getTextView(lineOf(i)) : std::string_view();
+}
+
+inline const String& CsvRow::getStringAt(int columnIndex, int i) const {
+    const CsvColumn* values = column(columnIndex);
+    return values != nullptr ? values->getText(lineOf(i)) : sharedEmptyString();
+}
+
+inline const String& CsvRow::getString(int columnIndex) const {
+    return getStringAt(columnIndex, 0);
+}
+
+inline int32_t CsvRow::getIntAt(int columnIndex, int i) const {
+    const CsvColumn* values = column(columnIndex);
+    return values != nullptr ? values->getInt(lineOf(i)) : 0;
+}
+
+inline bool CsvRow::getBoolAt(int columnIndex, int i) const {
+    const CsvColumn* values = column(columnIndex);
+    return values != nullptr && values->getBool(lineOf(i));
+}
+
+inline float CsvRow::getFloatAt(int columnIndex, int i) const {
+    const CsvColumn* values = column(columnIndex);
+    return values != nullptr ? values->getFloat(lineOf(i)) : 0.0f;
+}
+
+inline int32_t CsvRow::getInt(int columnIndex) const {
+    return getIntAt(columnIndex, 0);
+}
+
+inline bool CsvRow::getBool(int columnIndex) const {
+    return getBoolAt(columnIndex, 0);
+}
+
+inline float CsvRow::getFloat(int columnIndex) const {
+    return getFloatAt(columnIndex, 0);
+}
+
+inline std::string_view CsvRow::getNameView() const {
+    const CsvColumn* values = column(0);
+    if (values == nullptr || !values->isTextType()) {
+        return {};
+    }
+    return values->getTextView(firstLine_);
+}
 
 } // namespace ql

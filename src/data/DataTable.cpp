@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <string_view>
 
 #include "core/Log.h"
@@ -19,9 +18,53 @@ namespace ql {
 
 namespace {
 
-uint32_t dataTableHashName(std::string_view name) {
-    const size_t h = std::hash<std::string_view>{}(name);
-    return static_cast<uint32_t>(h ^ (h >> 32));
+// Row names are short: a word-at-a-time multiply-and-fold hash, inline (no call per lookup). The index only
+// needs equal names to meet; which slot a name takes changes nothing that is read out.
+inline uint64_t loadWord(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+inline uint32_t loadHalf(const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+inline uint32_t dataTableHashName(std::string_view name) {
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    const char* p = name.data();
+    size_t n = name.size();
+    uint64_t h = n * kMul;
+    while (n >= 8) {
+        h = (h ^ loadWord(p)) * kMul;
+        h ^= h >> 29;
+        p += 8;
+        n -= 8;
+    }
+    uint64_t tail = 0;
+    if (n >= 4) {
+        // Two overlapping 4-byte loads cover 4 to 7 bytes.
+        tail = (static_cast<uint64_t>(loadHalf(p)) << 32) | loadHalf(p + n - 4);
+    } else if (n > 0) {
+        tail = (static_cast<uint64_t>(static_cast<uint8_t>(p[0])) << 16) |
+               (static_cast<uint64_t>(static_cast<uint8_t>(p[n >> 1])) << 8) | static_cast<uint8_t>(p[n - 1]);
+    }
+    h = (h ^ tail ^ (n << 56)) * kMul;
+    h ^= h >> 32;
+    return static_cast<uint32_t>(h);
+}
+
+// Whether n bytes at a and b are equal; short names (the common case) without a call.
+inline bool sameNameBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8 && n <= 16) {
+        return loadWord(a) == loadWord(b) && loadWord(a + n - 8) == loadWord(b + n - 8);
+    }
+    if (n >= 4 && n < 8) {
+        return loadHalf(a) == loadHalf(b) && loadHalf(a + n - 4) == loadHalf(b + n - 4);
+    }
+    return std::memcmp(a, b, n) == 0;
 }
 
 } // namespace
@@ -51,14 +94,19 @@ void DataTable::addRows(int first, int end) {
         reportError(String::format(data_texts::kTooManyRows, getFileName().c_str(), kMaxRows));
         end = kMaxRows;
     }
-    for (int i = first; i < end; ++i) {
-        CsvRow* record = csvTable_->getRow(i);
-        GameData* row = createDataRow(*this, record);
-        if (row == nullptr) {
-            break;
+    if (first < end) {
+        // The column lookups of attachRow, the row class and the room for the rows, once per table.
+        const GameData::AttachColumns columns = GameData::attachColumnsOf(csvTable_);
+        rows_.reserve(end);
+        for (int i = first; i < end; ++i) {
+            CsvRow* record = csvTable_->getRow(i);
+            GameData* row = createDataRow(*this, record);
+            if (row == nullptr) {
+                break;
+            }
+            row->attachRow(record, csvTable_->getRowLineCountAt(i), columns);
+            rows_.add(row);
         }
-        row->attachRow(record, recordSpan(record));
-        rows_.add(row);
     }
     activeCount_ = rows_.count();
     invalidateNameIndex();
@@ -124,7 +172,7 @@ bool DataTable::nameIndexCurrent() const {
     if (csvTable_ == nullptr) {
         return true;
     }
-    const CsvColumn* first = csvTable_->getTypedColumnCount() > 0 ? csvTable_->getColumn(0) : nullptr;
+    const CsvColumn* first = csvTable_->getTypedColumnCount() > 0 ? csvTable_->typedColumns()[0] : nullptr;
     return first == indexedColumn_ && (first == nullptr || first->getVersion() == indexedColumnVersion_) &&
            csvTable_->getRowsVersion() == indexedRowsVersion_;
 }
@@ -137,9 +185,17 @@ void DataTable::buildNameIndex() {
     nameSlots_.assign(capacity, NameSlot{});
     const size_t mask = capacity - 1;
     GameData* const* rows = rows_.data();
+    // Views into the key column: its Strings are not made for the index. Rows attached to the current
+    // file's records read the column directly; any other row asks for its name.
+    const CsvColumn* keyColumn = csvTable_ != nullptr && csvTable_->getTypedColumnCount() > 0 &&
+                                         csvTable_->typedColumns()[0]->isTextType()
+                                     ? csvTable_->typedColumns()[0]
+                                     : nullptr;
     for (int i = 0; i < activeCount_; ++i) {
-        // Views into the key column: its Strings are not made for the index.
-        const std::string_view name = rows[i]->getNameView();
+        const CsvRow* record = rows[i]->getCsvRow();
+        const std::string_view name = keyColumn != nullptr && record != nullptr && record->getTable() == csvTable_
+                                          ? keyColumn->getTextView(record->getFirstLine())
+                                          : rows[i]->getNameView();
         if (name.empty()) {
             continue;
         }
@@ -158,11 +214,20 @@ void DataTable::buildNameIndex() {
     indexedCsvTable_ = csvTable_;
     indexedActiveCount_ = activeCount_;
     const CsvColumn* first =
-        csvTable_ != nullptr && csvTable_->getTypedColumnCount() > 0 ? csvTable_->getColumn(0) : nullptr;
+        csvTable_ != nullptr && csvTable_->getTypedColumnCount() > 0 ? csvTable_->typedColumns()[0] : nullptr;
     indexedColumn_ = first;
     indexedColumnVersion_ = first != nullptr ? first->getVersion() : 0;
     indexedRowsVersion_ = csvTable_ != nullptr ? csvTable_->getRowsVersion() : 0;
     nameIndexValid_ = true;
+}
+
+int DataTable::textKeyColumnOf(const CsvTable& csvTable) {
+    if (&csvTable != textKeyTable_ || csvTable.getNamesStamp() != textKeyStamp_) {
+        textKeyColumn_ = csvTable.getColumnIndex(data_texts::kTextKeyColumnName);
+        textKeyTable_ = &csvTable;
+        textKeyStamp_ = csvTable.getNamesStamp();
+    }
+    return textKeyColumn_;
 }
 
 GameData* DataTable::findByNameSilent(const String& name) {
@@ -185,7 +250,7 @@ GameData* DataTable::findByNameSilentView(std::string_view name) {
             return nullptr;
         }
         if (s.hash == hash && static_cast<size_t>(s.length) == name.size() &&
-            std::memcmp(s.name, name.data(), name.size()) == 0) {
+            sameNameBytes(s.name, name.data(), name.size())) {
             GameData* row = rows[s.row - 1];
             row->markReferenced();
             return row;
@@ -252,9 +317,10 @@ void DataTable::reload(CsvTable* csvTable, std::shared_ptr<ResourcePayload> sour
     }
     const int created = rows_.count();
     const int kept = std::min(created, newCount);
+    const GameData::AttachColumns columns = GameData::attachColumnsOf(csvTable);
     for (int i = 0; i < kept; ++i) {
         CsvRow* record = csvTable->getRow(i);
-        rows_.data()[i]->attachRow(record, recordSpan(record));
+        rows_.data()[i]->attachRow(record, csvTable->getRowLineCountAt(i), columns);
     }
     source_ = std::move(source);
     if (newCount > created) {

@@ -82,6 +82,9 @@ public:
     const void* getRowClassId() const { return rowClassId_; }
     // Name lookups rebuild their index before the next lookup.
     void invalidateNameIndex() { nameIndexValid_ = false; }
+    // csvTable.getColumnIndex(name) for the text-key column, kept while the table's names stay the same
+    // (every row of a table asks for it on every resolution).
+    int textKeyColumnOf(const CsvTable& csvTable);
 
     // Lookups by name and references found or missed with this table's rows as requesters, counted since
     // the last DataTables::resolveReferences.
@@ -124,6 +127,9 @@ private:
         int32_t length = 0;
     };
     std::vector<NameSlot> nameSlots_;
+    const CsvTable* textKeyTable_ = nullptr;
+    uint64_t textKeyStamp_ = 0;
+    int textKeyColumn_ = -1;
     bool nameIndexValid_ = false;
     const CsvTable* indexedCsvTable_ = nullptr;
     const void* indexedColumn_ = nullptr;

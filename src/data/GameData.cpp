@@ -55,7 +55,11 @@ void GameData::prepare() {}
 void GameData::createReferences() {
     textKeyColumn_ = -1;
     if (csvRow_ != nullptr) {
-        textKeyColumn_ = static_cast<int16_t>(csvRow_->getColumnIndex(data_texts::kTextKeyColumnName));
+        const CsvTable* csvTable = csvRow_->getTable();
+        if (csvTable != nullptr) {
+            textKeyColumn_ = static_cast<int16_t>(table_ != nullptr ? table_->textKeyColumnOf(*csvTable)
+                                                                    : csvTable->getColumnIndex(data_texts::kTextKeyColumnName));
+        }
     }
 }
 
@@ -85,7 +89,27 @@ void assignText(String& target, std::string_view text) {
 }
 } // namespace
 
+GameData::AttachColumns GameData::attachColumnsOf(const CsvTable* csvTable) {
+    AttachColumns columns;
+    columns.table = csvTable;
+    if (csvTable != nullptr) {
+        columns.clipFile = csvTable->getColumnIndex(data_texts::kClipFileColumn);
+        columns.exportName = csvTable->getColumnIndex(data_texts::kExportNameColumn);
+        const CsvColumn* first = csvTable->getTypedColumnCount() > 0 ? csvTable->getColumn(0) : nullptr;
+        columns.nameIsPlaceholder = first == nullptr || !first->isTextType();
+    }
+    return columns;
+}
+
 void GameData::attachRow(CsvRow* csvRow, int lineSpan) {
+    attachRow(csvRow, lineSpan, attachColumnsOf(csvRow != nullptr ? csvRow->getTable() : nullptr));
+}
+
+void GameData::attachRow(CsvRow* csvRow, int lineSpan, const AttachColumns& columns) {
+    if (csvRow != nullptr && csvRow->getTable() != columns.table) {
+        attachRow(csvRow, lineSpan);
+        return;
+    }
     csvRow_ = csvRow;
     lineSpan_ = lineSpan;
     if (csvRow == nullptr) {
@@ -95,11 +119,9 @@ void GameData::attachRow(CsvRow* csvRow, int lineSpan) {
         return;
     }
     // Copied from the cell bytes: the columns' own Strings are not made for this.
-    assignText(clipFileName_, csvRow->getTextViewAt(csvRow->getColumnIndex(data_texts::kClipFileColumn), 0));
-    assignText(exportName_, csvRow->getTextViewAt(csvRow->getColumnIndex(data_texts::kExportNameColumn), 0));
-    const CsvTable* csvTable = csvRow->getTable();
-    const CsvColumn* first = csvTable != nullptr && csvTable->getTypedColumnCount() > 0 ? csvTable->getColumn(0) : nullptr;
-    nameIsPlaceholder_ = first == nullptr || !first->isTextType();
+    assignText(clipFileName_, csvRow->getTextViewAt(columns.clipFile, 0));
+    assignText(exportName_, csvRow->getTextViewAt(columns.exportName, 0));
+    nameIsPlaceholder_ = columns.nameIsPlaceholder;
 }
 
 CsvTable* GameData::getCsvTable() const {

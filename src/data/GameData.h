@@ -64,6 +64,16 @@ public:
     // ---- attachment ----
     // Attaches the row to its record: the graphic names are read, the name form is chosen.
     void attachRow(CsvRow* csvRow, int lineSpan);
+    // What attachRow looks up in a record's table, looked up once for all the records of one table.
+    struct AttachColumns {
+        const CsvTable* table = nullptr;
+        int clipFile = -1;
+        int exportName = -1;
+        bool nameIsPlaceholder = true;
+    };
+    static AttachColumns attachColumnsOf(const CsvTable* csvTable);
+    // attachRow for a record of columns.table (any other record takes attachRow's own lookups).
+    void attachRow(CsvRow* csvRow, int lineSpan, const AttachColumns& columns);
     CsvRow* getCsvRow() const { return csvRow_; }
     CsvTable* getCsvTable() const;
     DataTable* getTable() const { return table_; }

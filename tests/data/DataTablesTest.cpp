@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "TablesTestSupport.h"
 #include "core/ByteStream.h"
@@ -147,6 +149,54 @@ TEST_F(DataTablesTest, NameLookupsFollowRenamedRows) {
     EXPECT_EQ(items->findByNameSilent(String("sword")), items->rowAt(2));
 }
 
+// Names of every length up to 20 bytes (the name index hashes short names by 8, 4 and single bytes), names
+// that differ only in their last byte or by a byte more or less: each finds its own row, near misses
+// find nothing.
+TEST_F(DataTablesTest, FindByNameTellsApartNamesOfEveryLength) {
+    std::string text = "Name,Value\nString,Int\n";
+    std::vector<std::string> names;
+    for (int length = 1; length <= 20; ++length) {
+        for (char last : {'a', 'b'}) {
+            std::string name(static_cast<size_t>(length - 1), 'x');
+            name += last;
+            names.push_back(name);
+            text += name + "," + std::to_string(names.size()) + "\n";
+        }
+    }
+    DataTable* items = makeTable(5, text);
+    ASSERT_EQ(items->rowCount(), static_cast<int>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(items->findByNameSilentView(names[i]), items->rowAt(static_cast<int>(i)));
+        EXPECT_EQ(items->findByNameSilentView(names[i] + "x"), nullptr);
+        EXPECT_EQ(items->findByNameSilentView(names[i].substr(0, names[i].size() - 1) + "c"), nullptr);
+    }
+}
+
+// The text-key column is looked up once per table; a column added, or a reload with another layout, is
+// seen by the next resolution.
+TEST_F(DataTablesTest, TextKeyColumnFollowsColumnChangesAndReloads) {
+    DataTable* items = makeTable(5, kItems);
+    DataTables::resolveReferences();
+    GameData* sword = items->rowAt(0);
+    EXPECT_FALSE(sword->hasTextKeyColumn());
+
+    CsvTable* csv = items->getCsvTable();
+    const int column = csv->addColumn(String(data_texts::kTextKeyColumnName), CsvColumnType::Text, false);
+    csv->setString(String("KEY_SWORD"), column, 0);
+    DataTables::resolveReferences();
+    EXPECT_EQ(sword->getTextKey(), "KEY_SWORD");
+
+    std::shared_ptr<CsvPayload> payload =
+        parseCsv(std::string("Name,Value,") + data_texts::kTextKeyColumnName + "\nString,Int,String\nsword,1,K1\naxe,2,K2\n",
+                 "t5.csv");
+    DataTables::createTable(payload->section(), 5, payload);
+    DataTables::resolveReferences();
+    EXPECT_EQ(items->rowAt(0), sword);
+    EXPECT_EQ(sword->getTextKey(), "K1");
+    EXPECT_EQ(items->rowAt(1)->getTextKey(), "K2");
+}
+
 TEST_F(DataTablesTest, CreateTableRefusesBadIndicesAndReportsSectionsWithoutTables) {
     ErrorCounter errors;
     std::shared_ptr<CsvPayload> payload = parseCsv(kItems);
@@ -231,6 +281,24 @@ TEST_F(DataTablesTest, GraphicNamesAndTextKeyComeFromTheirColumns) {
     EXPECT_TRUE(sword->getTextKey().isEmpty());
     EXPECT_FALSE(sword->hasTextKeyColumn());
     EXPECT_EQ(sword->describe(), "'sword' (id 5000000) of t5.csv");
+}
+
+// Column lookups made once for one table's records are not applied to a record of another table, whose
+// columns lie elsewhere: such a record is attached with its own table's columns.
+TEST_F(DataTablesTest, AttachWithAnotherTablesColumnsReadsTheRecordsOwn) {
+    DataTable* graphics = makeTable(7, std::string("Name,Other,") + data_texts::kClipFileColumn +
+                                           "\nString,String,String\nspark,x,fx.qc\n");
+    DataTable* numbers = makeTable(8, std::string("Id,") + data_texts::kClipFileColumn + "\nInt,String\n7,num.qc\n");
+    const GameData::AttachColumns numberColumns = GameData::attachColumnsOf(numbers->getCsvTable());
+    GameData row(graphics);
+    CsvRow* record = graphics->getCsvTable()->getRow(0);
+    row.attachRow(record, 1, numberColumns);
+    EXPECT_EQ(row.getClipFileName(), "fx.qc");
+    EXPECT_EQ(row.getNameText(), "spark");
+    row.attachRow(numbers->getCsvTable()->getRow(0), 1, numberColumns);
+    EXPECT_EQ(row.getClipFileName(), "num.qc");
+    EXPECT_EQ(row.getNameText(), data_texts::kRowNamePlaceholder);
+    row.reset();
 }
 
 TEST_F(DataTablesTest, CellReadersReportBadColumnsAndArrayIndices) {
