@@ -441,6 +441,25 @@ void runShared(const CsvParseHelpers& pool, int count, const std::function<void(
         const char* source = nullptr;
         size_t sourceLength = 0;
 
+        std::atomic<int> postsLeft{0};
+        CsvParseHelpers::Post post;
+
+        // Wakes one more helper while helpers and work are left.
+        static void postNext(const std::shared_ptr<Shared>& self) {
+            if (self->next.load(std::memory_order_relaxed) >= self->count - 1 ||
+                self->postsLeft.fetch_sub(1, std::memory_order_relaxed) <= 0) {
+                return;
+            }
+            self->post([self] {
+                postNext(self);
+                if (self->source != nullptr) {
+                    CsvSourceBytesScope scope(self->sourceOwner, self->source, self->sourceLength);
+                    self->work();
+                } else {
+                    self->work();
+                }
+            });
+        }
         void work() {
             int finished = 0;
             for (int i = next.fetch_add(1, std::memory_order_relaxed); i < count; i = next.fetch_add(1, std::memory_order_relaxed)) {
@@ -464,17 +483,12 @@ void runShared(const CsvParseHelpers& pool, int count, const std::function<void(
         shared->source = scope->data();
         shared->sourceLength = scope->length();
     }
-    const int posts = std::min(pool.helperCount(), count);
-    for (int h = 0; h < posts; ++h) {
-        pool.post([shared] {
-            if (shared->source != nullptr) {
-                CsvSourceBytesScope scope(shared->sourceOwner, shared->source, shared->sourceLength);
-                shared->work();
-            } else {
-                shared->work();
-            }
-        });
-    }
+    // One helper is woken at first, and each helper that starts wakes the next while work is left: the
+    // calling thread pays for one wake-up only (a wake-up can cost it its processor for a while) and gets
+    // to its own share at once.
+    shared->postsLeft.store(std::min(pool.helperCount(), count), std::memory_order_relaxed);
+    shared->post = pool.postFunction();
+    Shared::postNext(shared);
     if (first) {
         first();
     }

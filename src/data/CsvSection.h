@@ -28,6 +28,7 @@ public:
     int helperCount() const { return helperCount_; }
     int minLines() const { return minLines_; }
     bool post(std::function<void()> call) const { return post_(std::move(call)); }
+    const Post& postFunction() const { return post_; }
     // This thread's innermost scope with at least one helper, or null.
     static const CsvParseHelpers* current();
 
