@@ -78,6 +78,12 @@ struct CsvColumn::DeferredTexts {
     std::shared_ptr<const void> sourceOwner;
     const char* source = nullptr;
     size_t sourceLength = 0;
+    // Texts after the spans not split yet: cell `unsplitCell` of lines [unsplitFrom, + unsplitCount) of
+    // `unsplit` (lines inside the source bytes).
+    std::shared_ptr<const CsvUnsplitLines> unsplit;
+    int unsplitFrom = 0;
+    int unsplitCount = 0;
+    int unsplitCell = 0;
 
     // Takes the source bytes of this thread's parse, once, when there are any.
     void takeSource() {
@@ -302,6 +308,9 @@ void CsvColumn::appendTextBytes(const char* bytes, int length) {
 }
 
 void CsvColumn::appendParsedText(const char* bytes, int length) {
+    if (deferred_ != nullptr && deferred_->unsplitCount > 0) {
+        splitPendingTexts();
+    }
     if (deferred_ == nullptr || !hasStorage_ || !isText(type_)) {
         if (length > 0) {
             appendTextBytes(bytes, length);
@@ -336,6 +345,9 @@ void CsvColumn::appendParsedTexts(const CsvLineSlice* lines, const CsvCellRef* c
         return;
     }
     DeferredTexts& deferred = *deferred_;
+    if (deferred.unsplitCount > 0) {
+        splitPendingTexts();
+    }
     if (deferred.source == nullptr) {
         deferred.takeSource();
     }
@@ -489,7 +501,69 @@ bool CsvColumn::appendParsedBools(const CsvLineSlice* lines, const CsvCellRef* c
     return true;
 }
 
+bool CsvColumn::canKeepUnsplitTexts(const char* low, const char* high) {
+    if (deferred_ == nullptr || !hasStorage_ || !isText(type_) || low == nullptr || high < low) {
+        return false;
+    }
+    DeferredTexts& deferred = *deferred_;
+    if (deferred.source == nullptr) {
+        deferred.takeSource();
+    }
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(low) - reinterpret_cast<uintptr_t>(deferred.source);
+    return deferred.source != nullptr && offset <= deferred.sourceLength &&
+           static_cast<size_t>(high - low) <= deferred.sourceLength - offset;
+}
+
+bool CsvColumn::appendUnsplitTexts(const std::shared_ptr<const CsvUnsplitLines>& lines, int from, int count, int cell) {
+    if (count <= 0) {
+        return true;
+    }
+    if (deferred_ == nullptr || !hasStorage_ || !isText(type_) || lines == nullptr || deferred_->source == nullptr ||
+        from < 0 || count > lines->count() - from || cell < lines->firstCell() || cell >= lines->firstCell() + lines->cellCount()) {
+        return false;
+    }
+    DeferredTexts& deferred = *deferred_;
+    if (deferred.unsplitCount > 0 &&
+        (deferred.unsplit != lines || deferred.unsplitCell != cell || deferred.unsplitFrom + deferred.unsplitCount != from)) {
+        splitPendingTexts();
+    }
+    if (deferred.unsplitCount == 0) {
+        deferred.unsplit = lines;
+        deferred.unsplitFrom = from;
+        deferred.unsplitCell = cell;
+    }
+    deferred.unsplitCount += count;
+    hasDeferredTexts_.store(true, std::memory_order_relaxed);
+    count_ += count;
+    version_ += static_cast<uint32_t>(count);
+    return true;
+}
+
+void CsvColumn::splitPendingTexts() const {
+    DeferredTexts& deferred = *deferred_;
+    if (deferred.unsplitCount <= 0) {
+        return;
+    }
+    const CsvCellRef* cells = deferred.unsplit->cellsOf(deferred.unsplitCell) + deferred.unsplitFrom;
+    const CsvLineSlice* lines = deferred.unsplit->lines() + deferred.unsplitFrom;
+    const size_t first = deferred.spans.size();
+    deferred.spans.resize(first + static_cast<size_t>(deferred.unsplitCount));
+    DeferredTexts::Span* out = deferred.spans.data() + first;
+    const uintptr_t source = reinterpret_cast<uintptr_t>(deferred.source);
+    for (int l = 0; l < deferred.unsplitCount; ++l) {
+        const CsvCellRef cell = cells[l];
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(lines[l].data) - source + static_cast<uintptr_t>(cell.start);
+        out[l] = cell.start >= 0 && cell.length > 0 ? DeferredTexts::Span{static_cast<uint32_t>(offset), ~cell.length}
+                                                     : DeferredTexts::Span{0, 0};
+    }
+    deferred.unsplit.reset();
+    deferred.unsplitCount = 0;
+}
+
 void CsvColumn::deferText(const char* bytes, int length) {
+    if (deferred_->unsplitCount > 0) {
+        splitPendingTexts();
+    }
     deferred_->add(bytes, length);
     // Set by the thread that fills the column; readers come after it has handed the table over.
     hasDeferredTexts_.store(true, std::memory_order_relaxed);
@@ -521,6 +595,7 @@ void CsvColumn::makeDeferredTexts() const {
     if (!hasDeferredTexts_.load(std::memory_order_relaxed) || deferred_ == nullptr) {
         return;
     }
+    splitPendingTexts();
     const DeferredTexts& deferred = *deferred_;
     texts_.reserve(std::max(texts_.count() + static_cast<int>(deferred.spans.size()), deferred.reservedLines));
     for (const DeferredTexts::Span& span : deferred.spans) {
@@ -547,6 +622,9 @@ bool CsvColumn::textHasByte(int line, char c) const {
     if (hasDeferredTexts_.load(std::memory_order_acquire)) {
         DeferredTextsGuard guard(deferredBusy_);
         if (deferred_ != nullptr && line >= texts_.count()) {
+            if (deferred_->unsplitCount > 0) {
+                splitPendingTexts();
+            }
             const size_t index = static_cast<size_t>(line - texts_.count());
             if (index < deferred_->spans.size()) {
                 const DeferredTexts::Span& span = deferred_->spans[index];
@@ -587,6 +665,9 @@ std::string_view CsvColumn::getTextViewSlow(int line) const {
     if (hasDeferredTexts_.load(std::memory_order_acquire)) {
         DeferredTextsGuard guard(deferredBusy_);
         if (deferred_ != nullptr && line >= texts_.count()) {
+            if (deferred_->unsplitCount > 0) {
+                splitPendingTexts();
+            }
             const size_t index = static_cast<size_t>(line - texts_.count());
             if (index < deferred_->spans.size()) {
                 const DeferredTexts::Span& span = deferred_->spans[index];
@@ -633,6 +714,9 @@ bool CsvColumn::isEmptyAt(int line) const {
         // Read from the kept bytes: asking whether cells are empty makes no Strings.
         DeferredTextsGuard guard(deferredBusy_);
         if (deferred_ != nullptr && line >= texts_.count()) {
+            if (deferred_->unsplitCount > 0) {
+                splitPendingTexts();
+            }
             const size_t index = static_cast<size_t>(line - texts_.count());
             return index >= deferred_->spans.size() || DeferredTexts::lengthOf(deferred_->spans[index]) <= 0;
         }

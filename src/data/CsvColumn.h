@@ -14,6 +14,7 @@
 namespace ql {
 
 class CsvTable;
+class CsvUnsplitLines;
 struct CsvLineSlice;
 
 // A cell of a parsed line, for the parse's appends of many lines at once: its bytes start at the line's
@@ -124,6 +125,13 @@ public:
     // The same for an Int column whose cells are all empty or decimal int32 texts (parseDecimalInt32), and
     // for a Bool column whose cells are all empty or one of the two keywords in any case: the cells that
     // CsvTable::appendCell would store without a word. Any other column or cell: nothing changes, false.
+    // Whether the column can keep texts of lines inside [low, high) unsplit (appendUnsplitTexts): a text
+    // column being filled whose parse keeps its source bytes, and the range lies in them.
+    bool canKeepUnsplitTexts(const char* low, const char* high);
+    // Appends the cells `cell` of lines [from, from + count) of `lines` (which lie inside the range
+    // canKeepUnsplitTexts said yes to), split when first read; false (nothing appended) when the column
+    // cannot keep them.
+    bool appendUnsplitTexts(const std::shared_ptr<const CsvUnsplitLines>& lines, int from, int count, int cell);
     bool appendParsedInts(const CsvLineSlice* lines, const CsvCellRef* cells, int count);
     bool appendParsedBools(const CsvLineSlice* lines, const CsvCellRef* cells, int count);
     void appendInt(int32_t value);
@@ -230,6 +238,8 @@ private:
         }
     }
     void makeDeferredTexts() const;
+    // Splits the texts kept unsplit (deferred_ set): the first reader, or an append after them.
+    void splitPendingTexts() const;
     void deferText(const char* bytes, int length);
     struct DeferredTexts;
 

@@ -291,16 +291,25 @@ struct DataBlock {
     int lastFirstCell = -1;         // the first non-empty cell of the last line that has one
     const char* low = nullptr;      // the lines found lie inside [low, high)
     const char* high = nullptr;
+    int split = 0;                  // columns split; the later ones' cells stay in unsplit lines
+    bool needsSplit = false;        // a line needs every column split: split the block whole
+    int unsplitFrom = 0;            // the block's first line in the unsplit lines
 };
 
 // Splits lines [from, to) of a table's data into the block, up to the first line that is no data line of
 // the table (an end marker, or a line whose first non-empty cell lies before firstCol). Cells past
 // lastCol are ignored; the typed columns the line holds no cell for get start -1.
-void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, int lastCol, int typed, DataBlock& block,
-                    LineCells& scratch) {
+//
+// With split < typed (a table at the first cell whose columns are all texts, see unsplitColumnsFrom), only
+// the first `split` cells of each line are split; a line whose first cell is empty or quoted sets
+// needsSplit and ends the block (the caller splits it again whole).
+void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, int lastCol, int typed, int split,
+                    DataBlock& block, LineCells& scratch) {
     block.stride = static_cast<size_t>(to - from);
     block.firstLine = from;
-    const size_t room = block.stride * static_cast<size_t>(std::max(typed, 1));
+    block.split = split;
+    block.needsSplit = false;
+    const size_t room = block.stride * static_cast<size_t>(std::max(split, 1));
     if (block.cellRoom < room) {
         block.cells.reset(new CsvCellRef[room]);
         block.cellRoom = room;
@@ -334,7 +343,20 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
             // straight into the block. A line whose cells there are all empty takes the full split below
             // (its first non-empty cell may lie further on).
             ColumnSink sink{out, stride};
-            const int present = scanCells(line.data, line.length, typed, sink);
+            const int present = scanCells(line.data, line.length, split, sink);
+            if (split < typed) {
+                if (present < 1 || out->length == 0) {
+                    block.needsSplit = true;
+                    return;
+                }
+                for (CsvCellRef* missing = sink.out; missing < out + static_cast<size_t>(split) * stride; missing += stride) {
+                    *missing = CsvCellRef{-1, 0};
+                }
+                block.lastFirstCell = 0;
+                block.startsRow[static_cast<size_t>(l)] = 1;
+                noteLine(line);
+                continue;
+            }
             int firstNonEmpty = 0;
             while (firstNonEmpty < present && out[static_cast<size_t>(firstNonEmpty) * stride].length == 0) {
                 ++firstNonEmpty;
@@ -380,8 +402,33 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
 // Stores a split block's lines in the table: the rows, then each column (skipping those with skip[c]
 // set). Text, Int and Bool columns whose cells need no report are filled column by column; the others
 // line by line in line order, so that their reports come in the order of a line-by-line parse.
+// Appends the block's texts of column c (a text column): kept unsplit from column block.split on.
+void fillTextColumn(CsvColumn& column, const CsvLineSlice* lines, const DataBlock& block, int c, int firstCol,
+                    const std::shared_ptr<const CsvUnsplitLines>& unsplit) {
+    if (c >= block.split) {
+        if (column.appendUnsplitTexts(unsplit, block.unsplitFrom, block.lines, firstCol + c)) {
+            return;
+        }
+        // Not kept (the caller asked the columns first, so this is not expected): split now.
+        LineCells cells;
+        for (int l = 0; l < block.lines; ++l) {
+            const CsvLineSlice& line = lines[block.firstLine + l];
+            cells.split(line.data, line.length);
+            const int cell = firstCol + c;
+            if (cell < cells.size()) {
+                column.appendParsedText(line.data + cells[cell].start, cells[cell].length);
+            } else {
+                column.appendEmpty();
+            }
+        }
+        return;
+    }
+    column.appendParsedTexts(lines + block.firstLine, block.cells.get() + static_cast<size_t>(c) * block.stride, block.lines,
+                             block.low, block.high);
+}
+
 void fillDataBlock(CsvTable& table, const CsvLineSlice* lines, const DataBlock& block, const std::vector<uint8_t>* skip,
-                   std::vector<int>& lineByLine) {
+                   std::vector<int>& lineByLine, int firstCol, const std::shared_ptr<const CsvUnsplitLines>& unsplit) {
     const int count = block.lines;
     if (count <= 0) {
         return;
@@ -396,10 +443,12 @@ void fillDataBlock(CsvTable& table, const CsvLineSlice* lines, const DataBlock& 
             continue;
         }
         CsvColumn& column = *columns[c];
-        const CsvCellRef* cells = block.cells.get() + static_cast<size_t>(c) * block.stride;
         if (column.isTextType()) {
-            column.appendParsedTexts(blockLines, cells, count, block.low, block.high);
-        } else if (!column.appendParsedInts(blockLines, cells, count) && !column.appendParsedBools(blockLines, cells, count)) {
+            fillTextColumn(column, lines, block, c, firstCol, unsplit);
+            continue;
+        }
+        const CsvCellRef* cells = block.cells.get() + static_cast<size_t>(c) * block.stride;
+        if (!column.appendParsedInts(blockLines, cells, count) && !column.appendParsedBools(blockLines, cells, count)) {
             lineByLine.push_back(c);
         }
     }
@@ -441,6 +490,25 @@ void runShared(const CsvParseHelpers& pool, int count, const std::function<void(
         const char* source = nullptr;
         size_t sourceLength = 0;
 
+        std::atomic<int> postsLeft{0};
+        CsvParseHelpers::Post post;
+
+        // Wakes one more helper while helpers and work are left.
+        static void postNext(const std::shared_ptr<Shared>& self) {
+            if (self->next.load(std::memory_order_relaxed) >= self->count - 1 ||
+                self->postsLeft.fetch_sub(1, std::memory_order_relaxed) <= 0) {
+                return;
+            }
+            self->post([self] {
+                postNext(self);
+                if (self->source != nullptr) {
+                    CsvSourceBytesScope scope(self->sourceOwner, self->source, self->sourceLength);
+                    self->work();
+                } else {
+                    self->work();
+                }
+            });
+        }
         void work() {
             int finished = 0;
             for (int i = next.fetch_add(1, std::memory_order_relaxed); i < count; i = next.fetch_add(1, std::memory_order_relaxed)) {
@@ -464,17 +532,12 @@ void runShared(const CsvParseHelpers& pool, int count, const std::function<void(
         shared->source = scope->data();
         shared->sourceLength = scope->length();
     }
-    const int posts = std::min(pool.helperCount(), count);
-    for (int h = 0; h < posts; ++h) {
-        pool.post([shared] {
-            if (shared->source != nullptr) {
-                CsvSourceBytesScope scope(shared->sourceOwner, shared->source, shared->sourceLength);
-                shared->work();
-            } else {
-                shared->work();
-            }
-        });
-    }
+    // One helper is woken at first, and each helper that starts wakes the next while work is left: the
+    // calling thread pays for one wake-up only (a wake-up can cost it its processor for a while) and gets
+    // to its own share at once.
+    shared->postsLeft.store(std::min(pool.helperCount(), count), std::memory_order_relaxed);
+    shared->post = pool.postFunction();
+    Shared::postNext(shared);
     if (first) {
         first();
     }
@@ -568,7 +631,56 @@ private:
     // Scratch of the data lines parsed on this thread (parseDataLines).
     DataBlock block_;
     std::vector<int> lineByLine_;
+    // The lines of the current run kept unsplit (null when none yet); sealed when the run ends or a block
+    // is split whole.
+    std::shared_ptr<CsvUnsplitLines> unsplit_;
+
+    // Whether every later column can keep the block's lines unsplit; if so, adds them to the unsplit
+    // lines and notes where they start. Owner thread.
+    bool keepUnsplit(CsvTable& table, DataBlock& block, int firstCol) {
+        const int typed = table.getTypedColumnCount();
+        for (int c = block.split; c < typed; ++c) {
+            if (!table.typedColumns()[c]->canKeepUnsplitTexts(block.low, block.high)) {
+                return false;
+            }
+        }
+        if (unsplit_ == nullptr || unsplit_->isSealed()) {
+            unsplit_ = std::make_shared<CsvUnsplitLines>(firstCol + block.split, typed - block.split);
+        }
+        block.unsplitFrom = unsplit_->count();
+        for (int l = 0; l < block.lines; ++l) {
+            unsplit_->add(lines_[block.firstLine + l]);
+        }
+        return true;
+    }
+    void sealUnsplit() {
+        if (unsplit_ != nullptr) {
+            unsplit_->seal();
+            unsplit_.reset();
+        }
+    }
 };
+
+namespace {
+
+// The number of a table's typed columns that its data lines split as they are parsed: all of them, but for
+// a table at the first cell whose columns all hold texts (a text file) only the first, the rest of each
+// line kept unsplit until read (CsvUnsplitLines). Unsplit texts need the lines kept: a parse with source
+// bytes (CsvSourceBytesScope).
+int columnsSplitAtParse(const CsvTable& table, int firstCol, int lastCol) {
+    const int typed = table.getTypedColumnCount();
+    if (firstCol != 0 || typed < 2 || lastCol - firstCol < typed - 1 || CsvSourceBytesScope::current() == nullptr) {
+        return typed;
+    }
+    for (int c = 0; c < typed; ++c) {
+        if (!table.getColumn(c)->isTextType()) {
+            return typed;
+        }
+    }
+    return 1;
+}
+
+} // namespace
 
 int CsvSectionParser::parseLines(CsvSection* section, int start, int minColumn, int depth) {
     int firstCol = -1;
@@ -786,13 +898,18 @@ int CsvSectionParser::parseDataLines(CsvSection* section, int start, int firstCo
     constexpr int kMaxCells = 1 << 16;
     const int kMaxLines = std::clamp(kMaxCells / std::max(typed, 1), 1, 256);
     int blockLines = std::min(kFirstLines, kMaxLines);
+    const int split = columnsSplitAtParse(table, firstCol, lastCol);
     int i = start;
     while (i < end) {
         const int to = std::min(end, i + blockLines);
         blockLines = std::min(blockLines * 2, kMaxLines);
-        splitDataBlock(lines_, i, to, firstCol, lastCol, typed, block_, cells_);
+        splitDataBlock(lines_, i, to, firstCol, lastCol, typed, split, block_, cells_);
+        if (block_.needsSplit || (block_.split < typed && block_.lines > 0 && !keepUnsplit(table, block_, firstCol))) {
+            sealUnsplit();
+            splitDataBlock(lines_, i, to, firstCol, lastCol, typed, typed, block_, cells_);
+        }
         if (block_.lines > 0) {
-            fillDataBlock(table, lines_, block_, nullptr, lineByLine_);
+            fillDataBlock(table, lines_, block_, nullptr, lineByLine_, firstCol, unsplit_);
             valuesUsed_ += static_cast<int64_t>(block_.lines) * typed;
             headerLikeLine_ = false;
             if (block_.lastFirstCell >= 0) {
@@ -804,6 +921,7 @@ int CsvSectionParser::parseDataLines(CsvSection* section, int start, int firstCo
             break;
         }
     }
+    sealUnsplit();
     return i;
 }
 
@@ -824,6 +942,7 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
     const int kBlockLines = std::clamp(pool.minLines() / 8, 1, 256);
     const int blockCount = (total + kBlockLines - 1) / kBlockLines;
     std::vector<DataBlock> blocks(static_cast<size_t>(blockCount));
+    const int splitColumns = columnsSplitAtParse(table, firstCol, lastCol);
     std::atomic<int> firstStop{INT_MAX};
     const std::function<void(int)> split = [&](int b) {
         DataBlock& block = blocks[static_cast<size_t>(b)];
@@ -834,7 +953,10 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
         const int from = start + b * kBlockLines;
         const int to = std::min(end, from + kBlockLines);
         LineCells cells;
-        splitDataBlock(lines_, from, to, firstCol, lastCol, typed, block, cells);
+        splitDataBlock(lines_, from, to, firstCol, lastCol, typed, splitColumns, block, cells);
+        if (block.needsSplit) {
+            splitDataBlock(lines_, from, to, firstCol, lastCol, typed, typed, block, cells);
+        }
         if (block.stopped) {
             int seen = firstStop.load(std::memory_order_relaxed);
             while (b < seen && !firstStop.compare_exchange_weak(seen, b, std::memory_order_relaxed)) {
@@ -866,6 +988,19 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
     if (runLines == 0) {
         return start;
     }
+    // The lines kept unsplit, in order (a block whose columns cannot keep them is split whole here).
+    for (int b = 0; b < used; ++b) {
+        DataBlock& block = blocks[static_cast<size_t>(b)];
+        if (block.split < typed && block.lines > 0 && !keepUnsplit(table, block, firstCol)) {
+            sealUnsplit();
+            LineCells cells;
+            const bool stopped = block.stopped;
+            splitDataBlock(lines_, block.firstLine, block.firstLine + block.lines, firstCol, lastCol, typed, typed, block, cells);
+            block.stopped = stopped;
+        }
+    }
+    const std::shared_ptr<const CsvUnsplitLines> unsplit = unsplit_;
+    sealUnsplit();
 
     // 2. The values. Rows and every column but the text columns after column 0 are filled here, block by
     //    block (reports keep their order); those text columns, one job each, on the helpers.
@@ -884,15 +1019,13 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
         const int c = textColumns[static_cast<size_t>(job)];
         CsvColumn& column = *columns[c];
         for (int b = 0; b < used; ++b) {
-            const DataBlock& block = blocks[static_cast<size_t>(b)];
-            column.appendParsedTexts(lines_ + block.firstLine, block.cells.get() + static_cast<size_t>(c) * block.stride, block.lines,
-                                     block.low, block.high);
+            fillTextColumn(column, lines_, blocks[static_cast<size_t>(b)], c, firstCol, unsplit);
         }
     };
     const std::function<void()> fillOwn = [&] {
         std::vector<int> lineByLine;
         for (int b = 0; b < used; ++b) {
-            fillDataBlock(table, lines_, blocks[static_cast<size_t>(b)], &isShared, lineByLine);
+            fillDataBlock(table, lines_, blocks[static_cast<size_t>(b)], &isShared, lineByLine, firstCol, unsplit);
         }
     };
     runShared(pool, static_cast<int>(textColumns.size()), fillText, fillOwn);
@@ -903,6 +1036,31 @@ int CsvSectionParser::parseDataRun(const CsvParseHelpers& pool, CsvSection* sect
         lastFirstCell_ = lastFirstCell;
     }
     return start + runLines;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// CsvUnsplitLines
+
+void CsvUnsplitLines::splitAll() const {
+    const size_t count = lines_.size();
+    cells_.assign(count * static_cast<size_t>(std::max(cellCount_, 0)), CsvCellRef{-1, 0});
+    LineCells cells;
+    for (size_t l = 0; l < count; ++l) {
+        cells.split(lines_[l].data, lines_[l].length);
+        const int have = std::min(cells.size() - firstCell_, cellCount_);
+        for (int c = 0; c < have; ++c) {
+            const CellSlice& cell = cells[firstCell_ + c];
+            cells_[static_cast<size_t>(c) * count + l] = CsvCellRef{cell.start, cell.length};
+        }
+    }
+}
+
+const CsvCellRef* CsvUnsplitLines::cellsOf(int cell) const {
+    std::call_once(split_, [this] {
+        sealed_ = true;
+        splitAll();
+    });
+    return cells_.data() + static_cast<size_t>(cell - firstCell_) * lines_.size();
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "core/Array.h"
 #include "core/String.h"
+#include "data/CsvColumn.h"
 
 namespace ql {
 
@@ -28,6 +32,7 @@ public:
     int helperCount() const { return helperCount_; }
     int minLines() const { return minLines_; }
     bool post(std::function<void()> call) const { return post_(std::move(call)); }
+    const Post& postFunction() const { return post_; }
     // This thread's innermost scope with at least one helper, or null.
     static const CsvParseHelpers* current();
 
@@ -50,6 +55,42 @@ enum class CsvParseState : int {
 struct CsvLineSlice {
     const char* data = nullptr;
     int length = 0;
+};
+
+// Data lines of a table whose cells from `firstCell` on are text cells not split yet: the parse finds only
+// what it must (rows, the first cells) and the rest of each line is split when a column of these cells is
+// first read (most texts of a large text file are never read: the languages nobody selects). The parse
+// adds lines, then seals the set; after that every cell is split once, for all kept columns together, by
+// the first reader (any thread), exactly as the parse would have split it.
+class CsvUnsplitLines {
+public:
+    // Keeps cells firstCell .. firstCell + cellCount - 1 of each line.
+    CsvUnsplitLines(int firstCell, int cellCount) : firstCell_(firstCell), cellCount_(cellCount) {}
+    CsvUnsplitLines(const CsvUnsplitLines&) = delete;
+    CsvUnsplitLines& operator=(const CsvUnsplitLines&) = delete;
+
+    int firstCell() const { return firstCell_; }
+    int cellCount() const { return cellCount_; }
+    // Parse side (one thread, before sealing).
+    void add(const CsvLineSlice& line) { lines_.push_back(line); }
+    int count() const { return static_cast<int>(lines_.size()); }
+    void seal() { sealed_ = true; }
+    bool isSealed() const { return sealed_.load(); }
+
+    const CsvLineSlice* lines() const { return lines_.data(); }
+    // The cells `cell` (firstCell .. firstCell + cellCount - 1) of every line, in line order (start -1: the
+    // line holds no such cell); the lines are split on the first call. Sealed sets only.
+    const CsvCellRef* cellsOf(int cell) const;
+
+private:
+    void splitAll() const;
+
+    int firstCell_;
+    int cellCount_;
+    mutable std::atomic<bool> sealed_{false};
+    std::vector<CsvLineSlice> lines_;
+    mutable std::once_flag split_;
+    mutable std::vector<CsvCellRef> cells_; // cell c of line l at (c - firstCell) * count + l
 };
 
 // One section of a CSV file: the root section stands for the whole file, and a line holding a single

@@ -3,6 +3,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CsvTestSupport.h"
@@ -15,6 +16,7 @@ namespace ql {
 namespace {
 
 using test::CsvLogCapture;
+using test::ParseHelperThreads;
 using test::str;
 
 // A data line and the texts of the table's four columns it gives.
@@ -228,6 +230,96 @@ TEST(CsvDataLineTest, SameTablesAsTheQuoteAwareSplit) {
         EXPECT_EQ(a.debugLines, b.debugLines) << where;
         EXPECT_FALSE(a.errors.empty()) << where; // the bad cells were there to be reported
     }
+}
+
+// A table whose columns all hold texts keeps the cells after the first unsplit until they are read (with
+// the file's bytes kept). Random lines, array lines, quoted keys and quoted cells with commas among them,
+// parsed on this thread and with helpers: the same cells, rows and reports as a parse that copies its
+// texts, whichever reader comes first and from however many threads.
+TEST(CsvDataLineTest, TextTablesSplitTheirLaterCellsWhenRead) {
+    const std::vector<std::string> tokens = {"", "x", "a\"b", "\"q,r\"", "\"open", "\"\"", std::string(90, 'y'), "z z"};
+    std::mt19937 random(7031);
+    for (int file = 0; file < 6; ++file) {
+        std::string text = "Key,A,B,C,D\nString,String,String,Text,String\n";
+        for (int i = 0; i < 700; ++i) {
+            const int kind = static_cast<int>(random() % 40);
+            std::string key = kind == 0 ? std::string() : kind == 1 ? "\"k," + std::to_string(i) + "\"" : "k" + std::to_string(i);
+            if (file == 5 && i > 300) {
+                key = "k" + std::to_string(i); // from here on no line needs a whole split
+            }
+            std::string rest;
+            const int cells = static_cast<int>(random() % 7);
+            for (int c = 0; c < cells; ++c) {
+                rest += "," + tokens[random() % tokens.size()];
+            }
+            text += key + rest + (random() % 5 == 0 ? "\r\n" : "\n");
+        }
+        const std::string where = "file " + std::to_string(file);
+        const ParsedFile copied = parseText(text, false);
+        ParsedFile kept;
+        if (file % 2 == 0) {
+            kept = parseText(text, true);
+        } else {
+            ParseHelperThreads helpers;
+            CsvParseHelpers scope([&helpers](std::function<void()> call) { return helpers.post(std::move(call)); }, 3, 64);
+            kept = parseText(text, true);
+        }
+        const CsvTable* expected = copied.root->getTable();
+        const CsvTable* table = kept.root->getTable();
+        ASSERT_NE(expected, nullptr) << where;
+        ASSERT_NE(table, nullptr) << where;
+        ASSERT_EQ(table->getLineCount(), expected->getLineCount()) << where;
+        const int lines = table->getLineCount();
+        // Four threads read the kept table at once, each column in another order of readers.
+        std::vector<std::vector<std::string>> seen(5);
+        std::vector<std::thread> readers;
+        for (int c = 1; c < 5; ++c) {
+            readers.emplace_back([&, c] {
+                const CsvColumn* column = table->getColumn(c);
+                for (int l = 0; l < lines; ++l) {
+                    const int line = c % 2 == 0 ? l : lines - 1 - l;
+                    std::string value(column->getTextView(line));
+                    if (column->isEmptyAt(line) != value.empty() || column->textHasByte(line, 'q') != (value.find('q') != std::string::npos)) {
+                        value = "<mismatch>";
+                    }
+                    seen[static_cast<size_t>(c)].push_back(value);
+                }
+            });
+        }
+        for (std::thread& reader : readers) {
+            reader.join();
+        }
+        for (int c = 1; c < 5; ++c) {
+            for (int l = 0; l < lines; ++l) {
+                const int line = c % 2 == 0 ? l : lines - 1 - l;
+                ASSERT_EQ(seen[static_cast<size_t>(c)][static_cast<size_t>(l)], str(expected->getString(c, line)))
+                    << where << ", column " << c << ", line " << line;
+            }
+        }
+        EXPECT_TRUE(table->equals(expected)) << where;
+        ASSERT_EQ(table->getRowCount(), expected->getRowCount()) << where;
+        for (int r = 0; r < table->getRowCount(); ++r) {
+            EXPECT_EQ(table->getRow(r)->getFirstLine(), expected->getRow(r)->getFirstLine()) << where << ", row " << r;
+        }
+        EXPECT_EQ(kept.errors, copied.errors) << where;
+        EXPECT_EQ(kept.debugLines, copied.debugLines) << where;
+    }
+}
+
+// A text appended after cells kept unsplit comes after them.
+TEST(CsvDataLineTest, AppendingAfterUnsplitCells) {
+    const ParsedFile parsed = parseText("Key,A,B\nString,String,String\nk1,a1,b1\nk2,\"a,2\",b2\nk3,,b3\n", true);
+    CsvTable* table = parsed.root->getTable();
+    ASSERT_NE(table, nullptr);
+    CsvColumn* column = table->getColumn(1);
+    column->appendText(String("a4"));
+    column->appendParsedText("a5", 2);
+    ASSERT_EQ(column->getValueCount(), 5);
+    const std::vector<std::string> expected = {"a1", "a,2", "", "a4", "a5"};
+    for (int l = 0; l < 5; ++l) {
+        EXPECT_EQ(std::string(column->getTextView(l)), expected[static_cast<size_t>(l)]) << l;
+    }
+    EXPECT_EQ(std::string(table->getColumn(2)->getTextView(2)), "b3");
 }
 
 // A table of very many columns, its lines taken a few at a time: every value in its place.
