@@ -645,6 +645,9 @@ std::string_view CsvColumn::deferredTextView(int line) const {
     if (deferred == nullptr || line < settled) {
         return texts_.data()[line].view(); // made meanwhile, or made before the column kept bytes
     }
+    if (deferred->unsplitCount > 0) {
+        splitPendingTexts();
+    }
     const size_t index = static_cast<size_t>(line - settled);
     if (index >= deferred->spans.size()) {
         return {};
