@@ -132,6 +132,9 @@ struct DataSet {
     std::vector<std::string> files; // real paths, in list order
 
     DataSet() {
+        // The registry this set's destructor shuts down must outlive it: made first, it is destroyed last.
+        ResourceRegistry::instance();
+        ResourceLoader::instance();
         // Keep freed memory in the process between iterations. Otherwise the allocator hands the pages of
         // the workers' arenas back to the system after every load and the next load faults them in again,
         // which the main thread's arena mostly escapes; a real start-up loads once and pays for fresh pages
