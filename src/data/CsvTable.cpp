@@ -51,11 +51,15 @@ bool parseCsvFloat(const char* text, int length, float& out) {
         ++i;
     }
     int digits = 0;
+    int fractionDigits = 0;
+    uint64_t mantissa = 0;
     bool point = false;
     for (; i < length; ++i) {
         const char c = text[i];
         if (c >= '0' && c <= '9') {
             ++digits;
+            fractionDigits += point ? 1 : 0;
+            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
         } else if (c == '.' && !point) {
             point = true;
         } else {
@@ -64,6 +68,15 @@ bool parseCsvFloat(const char* text, int length, float& out) {
     }
     if (digits == 0) {
         return false;
+    }
+    if (i == length && digits <= 15) {
+        // At most 15 digits and no exponent: the mantissa and the power of ten are exact doubles, so one
+        // division gives the correctly rounded double, as the general conversion below does.
+        static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+        out = static_cast<float>(text[0] == '-' ? -magnitude : magnitude);
+        return true;
     }
     if (i < length && (text[i] == 'e' || text[i] == 'E')) {
         ++i;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -320,6 +322,29 @@ TEST(CsvDataLineTest, AppendingAfterUnsplitCells) {
         EXPECT_EQ(std::string(column->getTextView(l)), expected[static_cast<size_t>(l)]) << l;
     }
     EXPECT_EQ(std::string(table->getColumn(2)->getTextView(2)), "b3");
+}
+
+// Float cells read as the correctly rounded double, narrowed: short decimals (read in one division) and
+// the others alike.
+TEST(CsvDataLineTest, FloatCellsAreTheNarrowedNearestDouble) {
+    const std::vector<std::string> cells = {"1.5",       "-0",         "0",          "0.1",        "-7.125",     ".5",
+                                            "5.",        "+2.25",      "16777217",   "0.3",        "2.675",      "123456789012345",
+                                            "1234567890123456", "0.30000000000000004", "99999999999999.9", "1e3", "2.5e-3",
+                                            "-000012.50", "0.000000000000001", "0.1000000000000001", "1.17549435e-38"};
+    std::string text = "Key,Value\nString,Float\n";
+    for (size_t i = 0; i < cells.size(); ++i) {
+        text += "k" + std::to_string(i) + "," + cells[i] + "\n";
+    }
+    const ParsedFile parsed = parseText(text, true);
+    const CsvTable* table = parsed.root->getTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->getLineCount(), static_cast<int>(cells.size()));
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const float expected = static_cast<float>(std::strtod(cells[i].c_str(), nullptr));
+        const float got = table->getFloat(1, static_cast<int>(i));
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << cells[i] << ": " << got << " against " << expected;
+    }
+    EXPECT_TRUE(parsed.errors.empty());
 }
 
 // A table of very many columns, its lines taken a few at a time: every value in its place.
