@@ -455,21 +455,35 @@ inline int readCellBool(const char* text, int length) {
 
 } // namespace
 
-bool CsvColumn::appendParsedInts(const CsvLineSlice* lines, const CsvCellRef* cells, int count) {
-    if (type_ != CsvColumnType::Int || !hasStorage_ || count < 0 || !makeRoom(ints_, count)) {
+namespace {
+
+// Appends a block's cells to `values` as `read` converts them (missing and empty cells: the empty value);
+// false, with nothing appended, at the first cell it refuses.
+template <typename T, typename Read>
+bool appendConvertedCells(Array<T>& values, T empty, const CsvLineSlice* lines, const CsvCellRef* cells, int count, Read read) {
+    if (count < 0 || !makeRoom(values, count)) {
         return false;
     }
-    const int first = ints_.count();
-    ints_.resize(first + count);
-    int32_t* out = ints_.data() + first;
+    const int first = values.count();
+    values.resize(first + count);
+    T* out = values.data() + first;
     for (int l = 0; l < count; ++l) {
         const CsvCellRef cell = cells[l];
         if (cell.start < 0 || cell.length <= 0) {
-            out[l] = kCsvEmptyInt;
-        } else if (!readCellInt(lines[l].data + cell.start, cell.length, out[l])) {
-            ints_.resize(first);
+            out[l] = empty;
+        } else if (!read(lines[l].data + cell.start, cell.length, out[l])) {
+            values.resize(first);
             return false;
         }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CsvColumn::appendParsedInts(const CsvLineSlice* lines, const CsvCellRef* cells, int count) {
+    if (type_ != CsvColumnType::Int || !hasStorage_ || !appendConvertedCells(ints_, kCsvEmptyInt, lines, cells, count, readCellInt)) {
+        return false;
     }
     count_ += count;
     version_ += static_cast<uint32_t>(count);
@@ -477,24 +491,13 @@ bool CsvColumn::appendParsedInts(const CsvLineSlice* lines, const CsvCellRef* ce
 }
 
 bool CsvColumn::appendParsedBools(const CsvLineSlice* lines, const CsvCellRef* cells, int count) {
-    if (type_ != CsvColumnType::Bool || !hasStorage_ || count < 0 || !makeRoom(bools_, count)) {
+    const auto readBool = [](const char* text, int length, uint8_t& out) {
+        const int value = readCellBool(text, length);
+        out = static_cast<uint8_t>(value);
+        return value >= 0;
+    };
+    if (type_ != CsvColumnType::Bool || !hasStorage_ || !appendConvertedCells(bools_, kCsvEmptyBool, lines, cells, count, readBool)) {
         return false;
-    }
-    const int first = bools_.count();
-    bools_.resize(first + count);
-    uint8_t* out = bools_.data() + first;
-    for (int l = 0; l < count; ++l) {
-        const CsvCellRef cell = cells[l];
-        if (cell.start < 0 || cell.length <= 0) {
-            out[l] = kCsvEmptyBool;
-            continue;
-        }
-        const int value = readCellBool(lines[l].data + cell.start, cell.length);
-        if (value < 0) {
-            bools_.resize(first);
-            return false;
-        }
-        out[l] = static_cast<uint8_t>(value);
     }
     count_ += count;
     version_ += static_cast<uint32_t>(count);

@@ -78,6 +78,21 @@ ParsedFile parseText(const std::string& text, bool keepPlaces) {
     return out;
 }
 
+// The same table values, rows and reports.
+void expectSameParse(const ParsedFile& a, const ParsedFile& b, const std::string& where) {
+    const CsvTable* tableA = a.root->getTable();
+    const CsvTable* tableB = b.root->getTable();
+    ASSERT_NE(tableA, nullptr) << where;
+    ASSERT_NE(tableB, nullptr) << where;
+    EXPECT_TRUE(tableA->equals(tableB)) << where;
+    ASSERT_EQ(tableA->getRowCount(), tableB->getRowCount()) << where;
+    for (int r = 0; r < tableA->getRowCount(); ++r) {
+        EXPECT_EQ(tableA->getRow(r)->getFirstLine(), tableB->getRow(r)->getFirstLine()) << where << ", row " << r;
+    }
+    EXPECT_EQ(a.errors, b.errors) << where;
+    EXPECT_EQ(a.debugLines, b.debugLines) << where;
+}
+
 // Every line case, its cells moved across the scan's 16- and 64-byte windows by a first cell of each width
 // from 1 to 140 bytes, with LF and CRLF line ends, the line last in the file without a line end or followed
 // by an empty line, texts kept as places or copied.
@@ -223,13 +238,7 @@ TEST(CsvDataLineTest, SameTablesAsTheQuoteAwareSplit) {
         ASSERT_NE(tableA, nullptr) << where;
         ASSERT_NE(tableB, nullptr) << where;
         EXPECT_EQ(tableA->getLineCount(), 400) << where;
-        EXPECT_TRUE(tableA->equals(tableB)) << where;
-        ASSERT_EQ(tableA->getRowCount(), tableB->getRowCount()) << where;
-        for (int r = 0; r < tableA->getRowCount(); ++r) {
-            EXPECT_EQ(tableA->getRow(r)->getFirstLine(), tableB->getRow(r)->getFirstLine()) << where << ", row " << r;
-        }
-        EXPECT_EQ(a.errors, b.errors) << where;
-        EXPECT_EQ(a.debugLines, b.debugLines) << where;
+        expectSameParse(a, b, where);
         EXPECT_FALSE(a.errors.empty()) << where; // the bad cells were there to be reported
     }
 }
@@ -298,13 +307,7 @@ TEST(CsvDataLineTest, TextTablesSplitTheirLaterCellsWhenRead) {
                     << where << ", column " << c << ", line " << line;
             }
         }
-        EXPECT_TRUE(table->equals(expected)) << where;
-        ASSERT_EQ(table->getRowCount(), expected->getRowCount()) << where;
-        for (int r = 0; r < table->getRowCount(); ++r) {
-            EXPECT_EQ(table->getRow(r)->getFirstLine(), expected->getRow(r)->getFirstLine()) << where << ", row " << r;
-        }
-        EXPECT_EQ(kept.errors, copied.errors) << where;
-        EXPECT_EQ(kept.debugLines, copied.debugLines) << where;
+        expectSameParse(kept, copied, where);
     }
 }
 
