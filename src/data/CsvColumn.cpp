@@ -618,23 +618,36 @@ void CsvColumn::makeDeferredTexts() const {
 
 // ---- reading ----
 
+bool CsvColumn::keptTextLocked(int line, std::string_view& out, bool viewHandedOut) const {
+    DeferredTexts* deferred = deferred_.get();
+    if (deferred == nullptr || line < texts_.count()) {
+        return false; // made meanwhile, or made before the column kept bytes
+    }
+    if (deferred->unsplitCount > 0) {
+        splitPendingTexts();
+    }
+    out = {};
+    const size_t index = static_cast<size_t>(line - texts_.count());
+    if (index < deferred->spans.size()) {
+        const DeferredTexts::Span span = deferred->spans[index];
+        const int length = DeferredTexts::lengthOf(span);
+        if (length > 0) {
+            deferred->viewsTaken = deferred->viewsTaken || viewHandedOut;
+            out = std::string_view(deferred->textOf(span), static_cast<size_t>(length));
+        }
+    }
+    return true;
+}
+
 bool CsvColumn::textHasByte(int line, char c) const {
     if (!checkLine(line) || !isText(type_)) {
         return false;
     }
     if (hasDeferredTexts_.load(std::memory_order_acquire)) {
         DeferredTextsGuard guard(deferredBusy_);
-        if (deferred_ != nullptr && line >= texts_.count()) {
-            if (deferred_->unsplitCount > 0) {
-                splitPendingTexts();
-            }
-            const size_t index = static_cast<size_t>(line - texts_.count());
-            if (index < deferred_->spans.size()) {
-                const DeferredTexts::Span& span = deferred_->spans[index];
-                const int length = DeferredTexts::lengthOf(span);
-                return length > 0 && std::memchr(deferred_->textOf(span), c, static_cast<size_t>(length)) != nullptr;
-            }
-            return false;
+        std::string_view kept;
+        if (keptTextLocked(line, kept, false)) {
+            return kept.find(c) != std::string_view::npos;
         }
     }
     const String& text = texts_.data()[line];
@@ -643,50 +656,15 @@ bool CsvColumn::textHasByte(int line, char c) const {
 
 std::string_view CsvColumn::deferredTextView(int line) const {
     DeferredTextsGuard guard(deferredBusy_);
-    DeferredTexts* deferred = deferred_.get();
-    const int settled = texts_.count();
-    if (deferred == nullptr || line < settled) {
-        return texts_.data()[line].view(); // made meanwhile, or made before the column kept bytes
-    }
-    if (deferred->unsplitCount > 0) {
-        splitPendingTexts();
-    }
-    const size_t index = static_cast<size_t>(line - settled);
-    if (index >= deferred->spans.size()) {
-        return {};
-    }
-    const DeferredTexts::Span span = deferred->spans[index];
-    const int length = DeferredTexts::lengthOf(span);
-    if (length <= 0) {
-        return {};
-    }
-    deferred->viewsTaken = true;
-    return std::string_view(deferred->textOf(span), static_cast<size_t>(length));
+    std::string_view kept;
+    return keptTextLocked(line, kept, true) ? kept : texts_.data()[line].view();
 }
 
 std::string_view CsvColumn::getTextViewSlow(int line) const {
     if (!checkLine(line) || !isText(type_)) {
         return {};
     }
-    if (hasDeferredTexts_.load(std::memory_order_acquire)) {
-        DeferredTextsGuard guard(deferredBusy_);
-        if (deferred_ != nullptr && line >= texts_.count()) {
-            if (deferred_->unsplitCount > 0) {
-                splitPendingTexts();
-            }
-            const size_t index = static_cast<size_t>(line - texts_.count());
-            if (index < deferred_->spans.size()) {
-                const DeferredTexts::Span& span = deferred_->spans[index];
-                const int length = DeferredTexts::lengthOf(span);
-                deferred_->viewsTaken = true;
-                return length > 0 ? std::string_view(deferred_->textOf(span), static_cast<size_t>(length))
-                                  : std::string_view();
-            }
-            return {};
-        }
-        return texts_.data()[line].view();
-    }
-    return texts_.data()[line].view();
+    return hasDeferredTexts_.load(std::memory_order_acquire) ? deferredTextView(line) : texts_.data()[line].view();
 }
 
 const String& CsvColumn::getTextSlow(int line) const {
@@ -719,14 +697,8 @@ bool CsvColumn::isEmptyAt(int line) const {
     if (isText(type_) && hasDeferredTexts_.load(std::memory_order_acquire)) {
         // Read from the kept bytes: asking whether cells are empty makes no Strings.
         DeferredTextsGuard guard(deferredBusy_);
-        if (deferred_ != nullptr && line >= texts_.count()) {
-            if (deferred_->unsplitCount > 0) {
-                splitPendingTexts();
-            }
-            const size_t index = static_cast<size_t>(line - texts_.count());
-            return index >= deferred_->spans.size() || DeferredTexts::lengthOf(deferred_->spans[index]) <= 0;
-        }
-        return texts_.data()[line].isEmpty();
+        std::string_view kept;
+        return keptTextLocked(line, kept, false) ? kept.empty() : texts_.data()[line].isEmpty();
     }
     switch (type_) {
     case CsvColumnType::Int:

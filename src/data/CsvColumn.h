@@ -240,6 +240,10 @@ private:
     void makeDeferredTexts() const;
     // Splits the texts kept unsplit (deferred_ set): the first reader, or an append after them.
     void splitPendingTexts() const;
+    // With the deferred texts' guard held: whether the line's text is still kept as bytes (not made into a
+    // String); if so, its bytes (empty for an empty text). `viewHandedOut`: the caller hands the view out,
+    // so the bytes must outlive the making of the Strings.
+    bool keptTextLocked(int line, std::string_view& out, bool viewHandedOut) const;
     void deferText(const char* bytes, int length);
     struct DeferredTexts;
 
