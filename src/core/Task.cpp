@@ -76,21 +76,19 @@ TaskQueue::~TaskQueue() {
 void TaskQueue::push(const std::shared_ptr<Task>& task) {
     std::lock_guard<std::mutex> queueLock(queueMutex_);
     pending_.push_back(task);
-    {
-        std::lock_guard<std::mutex> signalLock(signalMutex_);
-        ++pendingCount_;
-        signal_.notify_one();
-    }
+    countPushedLocked();
 }
 
 void TaskQueue::pushFront(const std::shared_ptr<Task>& task) {
     std::lock_guard<std::mutex> queueLock(queueMutex_);
     pending_.push_front(task);
-    {
-        std::lock_guard<std::mutex> signalLock(signalMutex_);
-        ++pendingCount_;
-        signal_.notify_one();
-    }
+    countPushedLocked();
+}
+
+void TaskQueue::countPushedLocked() {
+    std::lock_guard<std::mutex> signalLock(signalMutex_);
+    ++pendingCount_;
+    signal_.notify_one();
 }
 
 bool TaskQueue::isOwnerThread() const {

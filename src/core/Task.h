@@ -109,6 +109,9 @@ public:
     std::thread startThread(const char* name);
 
 private:
+    // Counts a task just added to pending_ and wakes one waiter (queueMutex_ held).
+    void countPushedLocked();
+
     std::atomic<std::thread::id> owner_{};
     std::mutex queueMutex_;
     mutable std::mutex signalMutex_;

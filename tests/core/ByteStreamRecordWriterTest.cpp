@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ByteStreamTestSupport.h"
+
 #include <climits>
 #include <cstdint>
 #include <optional>
@@ -11,12 +13,8 @@
 namespace ql {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes bytesOf(const ByteStream& stream) {
-    const auto* data = reinterpret_cast<const uint8_t*>(stream.getData());
-    return data == nullptr ? Bytes() : Bytes(data, data + stream.getLength());
-}
+using test::Bytes;
+using test::bytesOf;
 
 // One record's values. Its fields go out as: varints, flags, an int, the texts (each followed by one
 // more flag), a long, a float, a short, a byte, then the trailing flags.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ByteStreamTestSupport.h"
+
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -15,12 +17,8 @@
 namespace ql {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes bytesOf(const ByteStream& stream) {
-    const auto* data = reinterpret_cast<const uint8_t*>(stream.getData());
-    return data == nullptr ? Bytes() : Bytes(data, data + stream.getLength());
-}
+using test::Bytes;
+using test::bytesOf;
 
 std::string hex(const Bytes& bytes) {
     std::string out;
