@@ -16,6 +16,7 @@
 namespace ql {
 
 namespace {
+constexpr size_t kSharedParseFrom = 16u << 20;
 
 std::string lowerAscii(const char* text) {
     std::string out(text ? text : "");
@@ -101,9 +102,11 @@ std::shared_ptr<ResourcePayload> CsvResourceEntry::loadPayload(String& failure) 
     const char* data = reinterpret_cast<const char*>(bytes.data());
     const size_t length = static_cast<size_t>(bytes.length());
     CsvSourceBytesScope source(std::make_shared<const MappedBuffer>(std::move(bytes)), data, length);
-    // A large table's data lines are shared with the loader's workers.
+    // A very large table's lines are shared with the loader's workers. Below that size, waking them and
+    // joining their parts costs more than it saves: the workers do better loading the other files.
+    const int helperCount = length >= kSharedParseFrom ? ResourceLoader::instance().getWorkerCount() : 0;
     CsvParseHelpers helpers([](std::function<void()> call) { return ResourceLoader::instance().postHelperTask(std::move(call)); },
-                            ResourceLoader::instance().getWorkerCount());
+                            helperCount);
     auto section = std::make_unique<CsvSection>(data, static_cast<int>(length), tableName());
     if (section->hasFailed()) {
         failure = resource_texts::kCsvBroken;

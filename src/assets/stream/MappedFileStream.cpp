@@ -23,6 +23,10 @@ void reportSystemFailure(const char* what, const char* path) {
 // Files up to this size are read rather than mapped: a mapping costs more than the copy for them
 // (mapping, a fault per page, unmapping).
 constexpr uint64_t kReadWholeLimit = 8u << 20;
+// Read-only files from this size on give their contents as a mapping made whole at once: filling the
+// page table in one call costs less than copying the bytes, and the copy would stand in the caches in
+// place of the bytes that the caller reads next.
+constexpr uint64_t kMapContentsFrom = 1u << 20;
 
 // The one byte that empty streams point at, so that an open empty stream has non-null data.
 uint8_t gEmptyFileByte = 0;
@@ -207,7 +211,7 @@ void MappedFileStream::shrankTo(uint64_t available) const {
     size_ = available;
 }
 
-bool MappedFileStream::holdBytes() {
+bool MappedFileStream::holdBytes(bool whole) {
     if (fd_ < 0) {
         return data_ != nullptr;
     }
@@ -221,7 +225,10 @@ bool MappedFileStream::holdBytes() {
                                  false);
         return true;
     }
-    return size_ <= kReadWholeLimit ? load() : map();
+    if (whole && !writable_ && size_ >= kMapContentsFrom) {
+        return map(true);
+    }
+    return size_ <= kReadWholeLimit ? load() : map(false);
 }
 
 bool MappedFileStream::load() {
@@ -246,7 +253,7 @@ bool MappedFileStream::load() {
     return true;
 }
 
-bool MappedFileStream::map() {
+bool MappedFileStream::map(bool populate) {
     // The length now, not the one taken earlier: pages past the end of the file cannot be read.
     struct stat status {};
     if (::fstat(fd_, &status) != 0) {
@@ -260,11 +267,14 @@ bool MappedFileStream::map() {
             position_ = size_;
         }
         if (size_ == 0) {
-            return holdBytes();
+            return holdBytes(populate);
         }
     }
     const size_t length = static_cast<size_t>(size_);
-    void* address = ::mmap(nullptr, length, PROT_READ | (writable_ ? PROT_WRITE : 0), MAP_PRIVATE, fd_, 0);
+    // Populated only read-only: a writable private mapping would copy every page on the spot.
+    populate = populate && !writable_;
+    void* address = ::mmap(nullptr, length, PROT_READ | (writable_ ? PROT_WRITE : 0), MAP_PRIVATE | (populate ? MAP_POPULATE : 0),
+                           fd_, 0);
     closeFile();
     if (address == MAP_FAILED) {
         reportSystemFailure("mmap", path());
@@ -272,7 +282,7 @@ bool MappedFileStream::map() {
         position_ = 0;
         return false;
     }
-    if ((mode() & StreamMode::kNoReadAhead) == 0) {
+    if (!populate && (mode() & StreamMode::kNoReadAhead) == 0) {
         ::madvise(address, length, MADV_WILLNEED);
     }
     data_ = static_cast<uint8_t*>(address);
@@ -282,7 +292,7 @@ bool MappedFileStream::map() {
 }
 
 const MappedBuffer& MappedFileStream::contents() {
-    holdBytes();
+    holdBytes(true);
     return contents_;
 }
 

@@ -7,7 +7,8 @@ namespace ql {
 // A file held in memory.
 // - Reading, up to 8 MiB: the file stays open and is read on demand; a read that asks for everything from
 //   the start goes straight into the caller's buffer, and `contents` (or a write into a writable copy)
-//   reads the whole file once into a heap buffer. At this size that costs far less than a mapping.
+//   reads the whole file once into a heap buffer. At this size that costs far less than a mapping, but for
+//   `contents` of a read-only file of 1 MiB or more, which maps it privately and whole at once.
 // - Reading, larger: the file stays open until the first read or `contents`, which map it privately, with
 //   read-ahead advice unless the mode has kNoReadAhead. The mapping is sized by the file's length at that
 //   moment, so a file that became shorter since it was opened is never read past its end.
@@ -69,9 +70,9 @@ private:
     bool learnSize() const;
     // Makes the stream hold the file's bytes (read into a heap buffer or mapped) and closes the file;
     // false (stream closed) when that fails.
-    bool holdBytes();
+    bool holdBytes(bool whole = false); // whole: the caller wants every byte (contents)
     bool load();
-    bool map();
+    bool map(bool populate);
     // The file held fewer bytes than the stream's size: reported, and the size cut to `available`.
     void shrankTo(uint64_t available) const;
     void closeFile() const;

@@ -107,6 +107,19 @@ TEST(MappedFileStream, ReadOnlyMappingTakesNoWritesAndPrivateCopyLeavesTheFile) 
     EXPECT_EQ(privateCopy.write("xy", 2), 2u);
     EXPECT_EQ(std::memcmp(privateCopy.contents().data(), "xycd", 4), 0);
     EXPECT_EQ(test::readFile(path), "abcd");
+
+    // A file large enough for its contents to be mapped: still a private copy, read-only unless asked.
+    const std::string large(3u << 20, 'q');
+    const std::string largePath = dir.file("large.bin");
+    ASSERT_TRUE(test::writeFile(largePath, large));
+    MappedFileStream largeReadOnly(largePath.c_str(), 0, 0);
+    EXPECT_TRUE(largeReadOnly.contents().isReadOnly());
+    EXPECT_EQ(largeReadOnly.write("xy", 2), 0u);
+    MappedFileStream largeCopy(largePath.c_str(), StreamMode::kWritableMapping, 0);
+    EXPECT_FALSE(largeCopy.contents().isReadOnly());
+    EXPECT_EQ(largeCopy.write("xy", 2), 2u);
+    EXPECT_EQ(std::memcmp(largeCopy.contents().data(), "xyqq", 4), 0);
+    EXPECT_TRUE(test::readFile(largePath) == large);
 }
 
 // A file cut short while its stream is open. The stream either takes the length after the cut (a file
@@ -114,6 +127,7 @@ TEST(MappedFileStream, ReadOnlyMappingTakesNoWritesAndPrivateCopyLeavesTheFile) 
 // before the cut and reports the missing bytes at the read that finds them, never reading past the end.
 TEST(MappedFileStream, FileTruncatedAfterOpen) {
     constexpr uint64_t kLarge = (8u << 20) + 4096; // mapped rather than read on demand
+    constexpr uint64_t kMedium = 3u << 20;         // read on demand, its contents mapped whole
     struct Case {
         const char* name;
         uint64_t length;
@@ -130,6 +144,9 @@ TEST(MappedFileStream, FileTruncatedAfterOpen) {
         {"large, length at first use", kLarge, true, false, false, 0},
         {"large, length at open, read", kLarge, false, false, false, 1},
         {"large, length at open, contents", kLarge, false, false, true, 1},
+        {"medium, length at first use, contents", kMedium, true, false, true, 0},
+        {"medium, length at open, contents", kMedium, false, false, true, 1},
+        {"medium, length at open, read", kMedium, false, false, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
