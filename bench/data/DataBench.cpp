@@ -314,7 +314,7 @@ void BM_Phase1_TextFileAlone(benchmark::State& state) {
 BENCHMARK(BM_Phase1_TextFileAlone)->Unit(benchmark::kMillisecond);
 
 // The same parse with the loader's workers helping (arg: worker threads), as a worker runs it in phase 1
-// (the file read and parsed with its bytes kept, as the loader does).
+// (the file read as the loader reads it and parsed with its bytes kept).
 void BM_Phase1_TextFileShared(benchmark::State& state) {
     const DataSet& set = dataSet();
     std::string path;
@@ -338,21 +338,18 @@ void BM_Phase1_TextFileShared(benchmark::State& state) {
     }
     unloadEverything();
     for (auto _ : state) {
-        FILE* file = std::fopen(path.c_str(), "rb");
-        if (file == nullptr) {
+        MappedBuffer bytes;
+        String failure;
+        if (!readResourceFile(path, bytes, failure)) {
             state.SkipWithError("no text file");
             return;
         }
-        std::fseek(file, 0, SEEK_END);
-        auto buffer = std::make_shared<std::vector<char>>(static_cast<size_t>(std::ftell(file)));
-        std::fseek(file, 0, SEEK_SET);
-        if (std::fread(buffer->data(), 1, buffer->size(), file) != buffer->size()) {
-            std::abort();
-        }
-        std::fclose(file);
-        CsvSourceBytesScope source(buffer, buffer->data(), buffer->size());
+        auto held = std::make_shared<const MappedBuffer>(std::move(bytes));
+        const char* data = reinterpret_cast<const char*>(held->data());
+        const size_t length = static_cast<size_t>(held->length());
+        CsvSourceBytesScope source(held, data, length);
         CsvParseHelpers helpers([&loader](std::function<void()> call) { return loader.postHelperTask(std::move(call)); }, workers);
-        auto section = std::make_unique<CsvSection>(buffer->data(), static_cast<int>(buffer->size()), String("text"));
+        auto section = std::make_unique<CsvSection>(data, static_cast<int>(length), String("text"));
         benchmark::DoNotOptimize(section.get());
     }
     loader.setWorkerCount(0);
