@@ -124,6 +124,21 @@ void splitCells(const char* data, int length, std::vector<CellSlice>& cells) {
     }
 }
 
+// The number of commas the line starts with. Reads stay inside [data, data + length).
+int leadingCommas(const char* data, int length) {
+    int k = 0;
+    for (; length - k >= 16; k += 16) {
+        const uint32_t commas = commaMask16(data + k);
+        if (commas != 0xFFFF) {
+            return k + __builtin_ctz(~commas);
+        }
+    }
+    while (k < length && data[k] == ',') {
+        ++k;
+    }
+    return k;
+}
+
 // Comma positions of 64 bytes as a bit mask (bit i: bytes[i] is a comma).
 inline uint64_t commaMask64(const char* bytes) {
     uint64_t mask = 0;
@@ -315,29 +330,35 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
         block.cellRoom = room;
     }
     block.startsRow.resize(block.stride);
-    block.lines = 0;
     block.stopped = false;
-    block.lastFirstCell = -1;
-    block.low = nullptr;
-    block.high = nullptr;
+    // The block's state is kept in locals while the lines are split (the cells written through `out`
+    // could alias the block's fields) and stored once at the end.
     const size_t stride = block.stride;
-    const auto noteLine = [&block](const CsvLineSlice& line) {
-        if (block.low == nullptr || line.data < block.low) {
-            block.low = line.data;
+    CsvCellRef* const blockCells = block.cells.get();
+    uint8_t* const startsRow = block.startsRow.data();
+    int found = 0;
+    int lastFirstCell = -1;
+    const char* low = nullptr;
+    const char* high = nullptr;
+    bool stopped = false;
+    bool needsSplit = false;
+    const auto noteLine = [&](const CsvLineSlice& line) {
+        if (low == nullptr || line.data < low) {
+            low = line.data;
         }
-        if (block.high == nullptr || line.data + line.length > block.high) {
-            block.high = line.data + line.length;
+        if (high == nullptr || line.data + line.length > high) {
+            high = line.data + line.length;
         }
-        ++block.lines;
+        ++found;
     };
     for (int i = from; i < to; ++i) {
         const CsvLineSlice& line = lines[i];
         if (isEndMarker(line)) {
-            block.stopped = true;
-            return;
+            stopped = true;
+            break;
         }
-        const int l = block.lines;
-        CsvCellRef* out = block.cells.get() + l;
+        const int l = found;
+        CsvCellRef* out = blockCells + l;
         if (firstCol == 0 && typed > 0) {
             // A table that starts at the first cell needs only the line's first `typed` cells: they go
             // straight into the block. A line whose cells there are all empty takes the full split below
@@ -346,29 +367,30 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
             const int present = scanCells(line.data, line.length, split, sink);
             if (split < typed) {
                 if (present < 1 || out->length == 0) {
-                    block.needsSplit = true;
-                    return;
+                    needsSplit = true;
+                    break;
                 }
                 for (CsvCellRef* missing = sink.out; missing < out + static_cast<size_t>(split) * stride; missing += stride) {
                     *missing = CsvCellRef{-1, 0};
                 }
-                block.lastFirstCell = 0;
-                block.startsRow[static_cast<size_t>(l)] = 1;
+                lastFirstCell = 0;
+                startsRow[l] = 1;
                 noteLine(line);
                 continue;
             }
-            int firstNonEmpty = 0;
-            while (firstNonEmpty < present && out[static_cast<size_t>(firstNonEmpty) * stride].length == 0) {
-                ++firstNonEmpty;
-            }
-            if (present >= 0 && firstNonEmpty < present) {
-                for (CsvCellRef* missing = sink.out; missing < out + static_cast<size_t>(typed) * stride; missing += stride) {
-                    *missing = CsvCellRef{-1, 0};
+            // Without quoted cells (present >= 0) the leading empty cells are the leading commas: the cell
+            // after them starts with another byte, so it is not empty.
+            if (present >= 0) {
+                const int firstNonEmpty = leadingCommas(line.data, line.length);
+                if (firstNonEmpty < present) {
+                    for (CsvCellRef* missing = sink.out; missing < out + static_cast<size_t>(typed) * stride; missing += stride) {
+                        *missing = CsvCellRef{-1, 0};
+                    }
+                    lastFirstCell = firstNonEmpty;
+                    startsRow[l] = firstNonEmpty == 0 ? 1 : 0;
+                    noteLine(line);
+                    continue;
                 }
-                block.lastFirstCell = firstNonEmpty;
-                block.startsRow[static_cast<size_t>(l)] = out->length != 0 ? 1 : 0;
-                noteLine(line);
-                continue;
             }
         }
         scratch.split(line.data, line.length);
@@ -380,12 +402,12 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
         }
         if (firstNonEmpty < cellCount) {
             if (firstNonEmpty < firstCol) {
-                block.stopped = true;
-                return;
+                stopped = true;
+                break;
             }
-            block.lastFirstCell = firstNonEmpty;
+            lastFirstCell = firstNonEmpty;
         }
-        block.startsRow[static_cast<size_t>(l)] = firstCol < cellCount && cells[firstCol].length != 0 ? 1 : 0;
+        startsRow[l] = firstCol < cellCount && cells[firstCol].length != 0 ? 1 : 0;
         const int present = std::clamp(std::min(lastCol, cellCount - 1) - firstCol + 1, 0, typed);
         int c = 0;
         for (; c < present; ++c, out += stride) {
@@ -397,11 +419,14 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
         }
         noteLine(line);
     }
+    block.lines = found;
+    block.stopped = stopped;
+    block.needsSplit = needsSplit;
+    block.lastFirstCell = lastFirstCell;
+    block.low = low;
+    block.high = high;
 }
 
-// Stores a split block's lines in the table: the rows, then each column (skipping those with skip[c]
-// set). Text, Int and Bool columns whose cells need no report are filled column by column; the others
-// line by line in line order, so that their reports come in the order of a line-by-line parse.
 // Appends the block's texts of column c (a text column): kept unsplit from column block.split on.
 void fillTextColumn(CsvColumn& column, const CsvLineSlice* lines, const DataBlock& block, int c, int firstCol,
                     const std::shared_ptr<const CsvUnsplitLines>& unsplit) {
@@ -427,6 +452,10 @@ void fillTextColumn(CsvColumn& column, const CsvLineSlice* lines, const DataBloc
                              block.low, block.high);
 }
 
+// Stores a split block's lines in the table: the rows, then each column (skipping those with skip[c]
+// set). Text columns, and Int, Bool and Float columns whose cells need no report, are filled column by
+// column; the others line by line in line order, so that their reports come in the order of a
+// line-by-line parse.
 void fillDataBlock(CsvTable& table, const CsvLineSlice* lines, const DataBlock& block, const std::vector<uint8_t>* skip,
                    std::vector<int>& lineByLine, int firstCol, const std::shared_ptr<const CsvUnsplitLines>& unsplit) {
     const int count = block.lines;
@@ -448,7 +477,8 @@ void fillDataBlock(CsvTable& table, const CsvLineSlice* lines, const DataBlock& 
             continue;
         }
         const CsvCellRef* cells = block.cells.get() + static_cast<size_t>(c) * block.stride;
-        if (!column.appendParsedInts(blockLines, cells, count) && !column.appendParsedBools(blockLines, cells, count)) {
+        if (!column.appendParsedInts(blockLines, cells, count) && !column.appendParsedBools(blockLines, cells, count) &&
+            !table.appendParsedFloats(c, blockLines, cells, count)) {
             lineByLine.push_back(c);
         }
     }
