@@ -54,17 +54,24 @@ bool parseCsvFloat(const char* text, int length, float& out) {
     int digits = 0;
     int fractionDigits = 0;
     uint64_t mantissa = 0;
-    bool point = false;
+    // The digits before the point, then those after it.
     for (; i < length; ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            ++digits;
-            fractionDigits += point ? 1 : 0;
-            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+        if (digit > 9) {
             break;
+        }
+        ++digits;
+        mantissa = mantissa * 10 + digit;
+    }
+    if (i < length && text[i] == '.') {
+        for (++i; i < length; ++i) {
+            const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+            if (digit > 9) {
+                break;
+            }
+            ++digits;
+            ++fractionDigits;
+            mantissa = mantissa * 10 + digit;
         }
     }
     if (digits == 0) {
@@ -456,8 +463,11 @@ void CsvTable::checkColumnCounts() const {
 }
 
 void CsvTable::addRowBlock(int atLeast) {
-    // Blocks grow from 8 rows to 1024; a block of rows added together holds all of them.
-    const int size = std::max(atLeast, std::min(1024, 8 << std::min<int>(static_cast<int>(rowBlocks_.size()), 7)));
+    // Blocks grow from 8 rows to 1024 (the first holds the expected lines, up to 1024); a block of rows
+    // added together holds all of them.
+    const int grown = rowBlocks_.empty() ? std::clamp(lineCapacity_, 8, 1024)
+                                         : std::min(1024, 8 << std::min<int>(static_cast<int>(rowBlocks_.size()), 7));
+    const int size = std::max(atLeast, grown);
     rowBlocks_.emplace_back(new CsvRow[static_cast<size_t>(size)]);
     rowBlockSize_ = size;
     rowBlockUsed_ = 0;
@@ -512,8 +522,9 @@ void CsvTable::addRows(const uint8_t* startsRow, int count) {
         return;
     }
     if (first + added > rows_.capacity()) {
-        const int64_t doubled = static_cast<int64_t>(rows_.capacity()) * 2;
-        rows_.reserve(static_cast<int>(std::clamp<int64_t>(doubled, first + added, Array<CsvRow*>::kMaxCount)));
+        // Room for the expected lines at first, then twice the rows.
+        const int64_t wanted = std::max<int64_t>(static_cast<int64_t>(rows_.capacity()) * 2, rows_.isEmpty() ? lineCapacity_ : 0);
+        rows_.reserve(static_cast<int>(std::clamp<int64_t>(wanted, first + added, Array<CsvRow*>::kMaxCount)));
     }
     // The rows go into the row blocks in order, as addRowAt would place them one by one.
     int l = 0;
