@@ -11,6 +11,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QL_CSV_LINES_AVX2 1
+#else
+#define QL_CSV_LINES_AVX2 0
+#endif
 
 #include "core/Log.h"
 #include "data/CsvColumn.h"
@@ -1119,6 +1125,49 @@ inline uint64_t lineFeedMask64(const char* bytes) {
     return mask;
 }
 
+// Whether 64 bytes hold a line feed.
+inline bool hasLineFeed64(const char* bytes) {
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    __m128i any = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)), feed);
+    for (int k = 1; k < 4; ++k) {
+        any = _mm_or_si128(any, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k)), feed));
+    }
+    return _mm_movemask_epi8(any) != 0;
+#else
+    return std::memchr(bytes, '\n', 64) != nullptr;
+#endif
+}
+
+#if QL_CSV_LINES_AVX2
+bool hasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// The 64-byte windows of bytes[base, to) while 64 bytes are left, with 32-byte compares (the caller asked
+// hasAvx2): hands each window's line-feed mask to feeds(mask, base) and returns where it stopped.
+template <typename Feeds>
+__attribute__((target("avx2"))) int lineFeedWindowsAvx2(const char* bytes, int base, int to, Feeds& feeds) {
+    const __m256i feed = _mm256_set1_epi8('\n');
+    for (; to - base >= 64; base += 64) {
+        const __m256i low = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + base)), feed);
+        const __m256i high = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + base + 32)), feed);
+        const __m256i any = _mm256_or_si256(low, high);
+        if (_mm256_testz_si256(any, any)) {
+            continue;
+        }
+        feeds(static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(low))) |
+                  static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32,
+              base);
+    }
+    return base;
+}
+#endif
+
 // Hands every non-empty line of bytes[from, to) to `add`, in order; `to` is the end of the bytes or just
 // past a line feed. A carriage return right before a line feed is dropped. The line feeds are found 64
 // bytes at a time (the last window of a range of 64 bytes or more ends at `to`, the bytes seen before
@@ -1144,8 +1193,16 @@ void appendLines(const char* bytes, int from, int to, Add&& add) {
     };
     int base = from;
     if (to - from >= 64) {
+#if QL_CSV_LINES_AVX2
+        if (hasAvx2()) {
+            base = lineFeedWindowsAvx2(bytes, base, to, feeds);
+        }
+#endif
+        // Most windows of a file of long lines hold no line feed: one test tells.
         for (; to - base >= 64; base += 64) {
-            feeds(lineFeedMask64(bytes + base), base);
+            if (hasLineFeed64(bytes + base)) {
+                feeds(lineFeedMask64(bytes + base), base);
+            }
         }
         if (base < to) {
             feeds(lineFeedMask64(bytes + to - 64) >> (64 - (to - base)), base);
