@@ -11,6 +11,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QL_CSV_LINES_AVX2 1
+#else
+#define QL_CSV_LINES_AVX2 0
+#endif
 
 #include "core/Log.h"
 #include "data/CsvColumn.h"
@@ -122,6 +128,21 @@ void splitCells(const char* data, int length, std::vector<CellSlice>& cells) {
             p = length;
         }
     }
+}
+
+// The number of commas the line starts with. Reads stay inside [data, data + length).
+int leadingCommas(const char* data, int length) {
+    int k = 0;
+    for (; length - k >= 16; k += 16) {
+        const uint32_t commas = commaMask16(data + k);
+        if (commas != 0xFFFF) {
+            return k + __builtin_ctz(~commas);
+        }
+    }
+    while (k < length && data[k] == ',') {
+        ++k;
+    }
+    return k;
 }
 
 // Comma positions of 64 bytes as a bit mask (bit i: bytes[i] is a comma).
@@ -315,29 +336,35 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
         block.cellRoom = room;
     }
     block.startsRow.resize(block.stride);
-    block.lines = 0;
     block.stopped = false;
-    block.lastFirstCell = -1;
-    block.low = nullptr;
-    block.high = nullptr;
+    // The block's state is kept in locals while the lines are split (the cells written through `out`
+    // could alias the block's fields) and stored once at the end.
     const size_t stride = block.stride;
-    const auto noteLine = [&block](const CsvLineSlice& line) {
-        if (block.low == nullptr || line.data < block.low) {
-            block.low = line.data;
+    CsvCellRef* const blockCells = block.cells.get();
+    uint8_t* const startsRow = block.startsRow.data();
+    int found = 0;
+    int lastFirstCell = -1;
+    const char* low = nullptr;
+    const char* high = nullptr;
+    bool stopped = false;
+    bool needsSplit = false;
+    const auto noteLine = [&](const CsvLineSlice& line) {
+        if (low == nullptr || line.data < low) {
+            low = line.data;
         }
-        if (block.high == nullptr || line.data + line.length > block.high) {
-            block.high = line.data + line.length;
+        if (high == nullptr || line.data + line.length > high) {
+            high = line.data + line.length;
         }
-        ++block.lines;
+        ++found;
     };
     for (int i = from; i < to; ++i) {
         const CsvLineSlice& line = lines[i];
         if (isEndMarker(line)) {
-            block.stopped = true;
-            return;
+            stopped = true;
+            break;
         }
-        const int l = block.lines;
-        CsvCellRef* out = block.cells.get() + l;
+        const int l = found;
+        CsvCellRef* out = blockCells + l;
         if (firstCol == 0 && typed > 0) {
             // A table that starts at the first cell needs only the line's first `typed` cells: they go
             // straight into the block. A line whose cells there are all empty takes the full split below
@@ -346,29 +373,30 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
             const int present = scanCells(line.data, line.length, split, sink);
             if (split < typed) {
                 if (present < 1 || out->length == 0) {
-                    block.needsSplit = true;
-                    return;
+                    needsSplit = true;
+                    break;
                 }
                 for (CsvCellRef* missing = sink.out; missing < out + static_cast<size_t>(split) * stride; missing += stride) {
                     *missing = CsvCellRef{-1, 0};
                 }
-                block.lastFirstCell = 0;
-                block.startsRow[static_cast<size_t>(l)] = 1;
+                lastFirstCell = 0;
+                startsRow[l] = 1;
                 noteLine(line);
                 continue;
             }
-            int firstNonEmpty = 0;
-            while (firstNonEmpty < present && out[static_cast<size_t>(firstNonEmpty) * stride].length == 0) {
-                ++firstNonEmpty;
-            }
-            if (present >= 0 && firstNonEmpty < present) {
-                for (CsvCellRef* missing = sink.out; missing < out + static_cast<size_t>(typed) * stride; missing += stride) {
-                    *missing = CsvCellRef{-1, 0};
+            // Without quoted cells (present >= 0) the leading empty cells are the leading commas: the cell
+            // after them starts with another byte, so it is not empty.
+            if (present >= 0) {
+                const int firstNonEmpty = leadingCommas(line.data, line.length);
+                if (firstNonEmpty < present) {
+                    for (CsvCellRef* missing = sink.out; missing < out + static_cast<size_t>(typed) * stride; missing += stride) {
+                        *missing = CsvCellRef{-1, 0};
+                    }
+                    lastFirstCell = firstNonEmpty;
+                    startsRow[l] = firstNonEmpty == 0 ? 1 : 0;
+                    noteLine(line);
+                    continue;
                 }
-                block.lastFirstCell = firstNonEmpty;
-                block.startsRow[static_cast<size_t>(l)] = out->length != 0 ? 1 : 0;
-                noteLine(line);
-                continue;
             }
         }
         scratch.split(line.data, line.length);
@@ -380,12 +408,12 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
         }
         if (firstNonEmpty < cellCount) {
             if (firstNonEmpty < firstCol) {
-                block.stopped = true;
-                return;
+                stopped = true;
+                break;
             }
-            block.lastFirstCell = firstNonEmpty;
+            lastFirstCell = firstNonEmpty;
         }
-        block.startsRow[static_cast<size_t>(l)] = firstCol < cellCount && cells[firstCol].length != 0 ? 1 : 0;
+        startsRow[l] = firstCol < cellCount && cells[firstCol].length != 0 ? 1 : 0;
         const int present = std::clamp(std::min(lastCol, cellCount - 1) - firstCol + 1, 0, typed);
         int c = 0;
         for (; c < present; ++c, out += stride) {
@@ -397,11 +425,14 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
         }
         noteLine(line);
     }
+    block.lines = found;
+    block.stopped = stopped;
+    block.needsSplit = needsSplit;
+    block.lastFirstCell = lastFirstCell;
+    block.low = low;
+    block.high = high;
 }
 
-// Stores a split block's lines in the table: the rows, then each column (skipping those with skip[c]
-// set). Text, Int and Bool columns whose cells need no report are filled column by column; the others
-// line by line in line order, so that their reports come in the order of a line-by-line parse.
 // Appends the block's texts of column c (a text column): kept unsplit from column block.split on.
 void fillTextColumn(CsvColumn& column, const CsvLineSlice* lines, const DataBlock& block, int c, int firstCol,
                     const std::shared_ptr<const CsvUnsplitLines>& unsplit) {
@@ -427,6 +458,10 @@ void fillTextColumn(CsvColumn& column, const CsvLineSlice* lines, const DataBloc
                              block.low, block.high);
 }
 
+// Stores a split block's lines in the table: the rows, then each column (skipping those with skip[c]
+// set). Text columns, and Int, Bool and Float columns whose cells need no report, are filled column by
+// column; the others line by line in line order, so that their reports come in the order of a
+// line-by-line parse.
 void fillDataBlock(CsvTable& table, const CsvLineSlice* lines, const DataBlock& block, const std::vector<uint8_t>* skip,
                    std::vector<int>& lineByLine, int firstCol, const std::shared_ptr<const CsvUnsplitLines>& unsplit) {
     const int count = block.lines;
@@ -448,7 +483,8 @@ void fillDataBlock(CsvTable& table, const CsvLineSlice* lines, const DataBlock& 
             continue;
         }
         const CsvCellRef* cells = block.cells.get() + static_cast<size_t>(c) * block.stride;
-        if (!column.appendParsedInts(blockLines, cells, count) && !column.appendParsedBools(blockLines, cells, count)) {
+        if (!column.appendParsedInts(blockLines, cells, count) && !column.appendParsedBools(blockLines, cells, count) &&
+            !table.appendParsedFloats(c, blockLines, cells, count)) {
             lineByLine.push_back(c);
         }
     }
@@ -1089,6 +1125,49 @@ inline uint64_t lineFeedMask64(const char* bytes) {
     return mask;
 }
 
+// Whether 64 bytes hold a line feed.
+inline bool hasLineFeed64(const char* bytes) {
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    __m128i any = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)), feed);
+    for (int k = 1; k < 4; ++k) {
+        any = _mm_or_si128(any, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k)), feed));
+    }
+    return _mm_movemask_epi8(any) != 0;
+#else
+    return std::memchr(bytes, '\n', 64) != nullptr;
+#endif
+}
+
+#if QL_CSV_LINES_AVX2
+bool hasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// The 64-byte windows of bytes[base, to) while 64 bytes are left, with 32-byte compares (the caller asked
+// hasAvx2): hands each window's line-feed mask to feeds(mask, base) and returns where it stopped.
+template <typename Feeds>
+__attribute__((target("avx2"))) int lineFeedWindowsAvx2(const char* bytes, int base, int to, Feeds& feeds) {
+    const __m256i feed = _mm256_set1_epi8('\n');
+    for (; to - base >= 64; base += 64) {
+        const __m256i low = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + base)), feed);
+        const __m256i high = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + base + 32)), feed);
+        const __m256i any = _mm256_or_si256(low, high);
+        if (_mm256_testz_si256(any, any)) {
+            continue;
+        }
+        feeds(static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(low))) |
+                  static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32,
+              base);
+    }
+    return base;
+}
+#endif
+
 // Hands every non-empty line of bytes[from, to) to `add`, in order; `to` is the end of the bytes or just
 // past a line feed. A carriage return right before a line feed is dropped. The line feeds are found 64
 // bytes at a time (the last window of a range of 64 bytes or more ends at `to`, the bytes seen before
@@ -1114,8 +1193,16 @@ void appendLines(const char* bytes, int from, int to, Add&& add) {
     };
     int base = from;
     if (to - from >= 64) {
+#if QL_CSV_LINES_AVX2
+        if (hasAvx2()) {
+            base = lineFeedWindowsAvx2(bytes, base, to, feeds);
+        }
+#endif
+        // Most windows of a file of long lines hold no line feed: one test tells.
         for (; to - base >= 64; base += 64) {
-            feeds(lineFeedMask64(bytes + base), base);
+            if (hasLineFeed64(bytes + base)) {
+                feeds(lineFeedMask64(bytes + base), base);
+            }
         }
         if (base < to) {
             feeds(lineFeedMask64(bytes + to - 64) >> (64 - (to - base)), base);

@@ -1,5 +1,6 @@
 #include "data/CsvTable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -53,17 +54,24 @@ bool parseCsvFloat(const char* text, int length, float& out) {
     int digits = 0;
     int fractionDigits = 0;
     uint64_t mantissa = 0;
-    bool point = false;
+    // The digits before the point, then those after it.
     for (; i < length; ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            ++digits;
-            fractionDigits += point ? 1 : 0;
-            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+        if (digit > 9) {
             break;
+        }
+        ++digits;
+        mantissa = mantissa * 10 + digit;
+    }
+    if (i < length && text[i] == '.') {
+        for (++i; i < length; ++i) {
+            const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+            if (digit > 9) {
+                break;
+            }
+            ++digits;
+            ++fractionDigits;
+            mantissa = mantissa * 10 + digit;
         }
     }
     if (digits == 0) {
@@ -454,17 +462,25 @@ void CsvTable::checkColumnCounts() const {
     }
 }
 
+void CsvTable::addRowBlock(int atLeast) {
+    // Blocks grow from 8 rows to 1024 (the first holds the expected lines, up to 1024); a block of rows
+    // added together holds all of them.
+    const int grown = rowBlocks_.empty() ? std::clamp(lineCapacity_, 8, 1024)
+                                         : std::min(1024, 8 << std::min<int>(static_cast<int>(rowBlocks_.size()), 7));
+    const int size = std::max(atLeast, grown);
+    rowBlocks_.emplace_back(new CsvRow[static_cast<size_t>(size)]);
+    rowBlockSize_ = size;
+    rowBlockUsed_ = 0;
+}
+
 CsvRow* CsvTable::newRow(int firstLine) {
     CsvRow* row;
     if (!freeRows_.empty()) {
         row = freeRows_.back();
         freeRows_.pop_back();
     } else {
-        const int blockSize = rowBlocks_.empty() ? 0 : std::min(1024, 8 << std::min<int>(static_cast<int>(rowBlocks_.size()) - 1, 7));
-        if (rowBlocks_.empty() || rowBlockUsed_ == blockSize) {
-            const int size = std::min(1024, 8 << std::min<int>(static_cast<int>(rowBlocks_.size()), 7));
-            rowBlocks_.emplace_back(new CsvRow[static_cast<size_t>(size)]);
-            rowBlockUsed_ = 0;
+        if (rowBlockUsed_ == rowBlockSize_) {
+            addRowBlock(1);
         }
         row = &rowBlocks_.back()[static_cast<size_t>(rowBlockUsed_++)];
     }
@@ -488,11 +504,50 @@ void CsvTable::addRows(const uint8_t* startsRow, int count) {
     // Without columns the line count stays 0.
     const int base = getLineCount();
     const bool lines = !columns_.isEmpty();
+    int added = 0;
     for (int l = 0; l < count; ++l) {
-        if (startsRow[l] != 0) {
-            addRowAt(lines ? base + l : 0);
+        added += startsRow[l] != 0 ? 1 : 0;
+    }
+    if (added == 0) {
+        return;
+    }
+    // A row at line 0 after others (reported), recycled rows and a row list at its limit take addRowAt's way.
+    const int first = rows_.count();
+    if (!lines || (base == 0 && first > 0) || !freeRows_.empty() || first > Array<CsvRow*>::kMaxCount - added) {
+        for (int l = 0; l < count; ++l) {
+            if (startsRow[l] != 0) {
+                addRowAt(lines ? base + l : 0);
+            }
+        }
+        return;
+    }
+    if (first + added > rows_.capacity()) {
+        // Room for the expected lines at first, then twice the rows.
+        const int64_t wanted = std::max<int64_t>(static_cast<int64_t>(rows_.capacity()) * 2, rows_.isEmpty() ? lineCapacity_ : 0);
+        rows_.reserve(static_cast<int>(std::clamp<int64_t>(wanted, first + added, Array<CsvRow*>::kMaxCount)));
+    }
+    // The rows go into the row blocks in order, as addRowAt would place them one by one.
+    int l = 0;
+    int index = first;
+    for (int left = added; left > 0;) {
+        if (rowBlockUsed_ == rowBlockSize_) {
+            addRowBlock(left);
+        }
+        const int take = std::min(left, rowBlockSize_ - rowBlockUsed_);
+        CsvRow* row = &rowBlocks_.back()[static_cast<size_t>(rowBlockUsed_)];
+        rowBlockUsed_ += take;
+        left -= take;
+        for (CsvRow* const end = row + take; row != end; ++row, ++l) {
+            while (startsRow[l] == 0) {
+                ++l;
+            }
+            row->table_ = this;
+            row->firstLine_ = base + l;
+            row->index_ = index++;
+            rows_.add(row);
         }
     }
+    rowsVersion_ += static_cast<uint32_t>(added);
 }
 
 CsvRow* CsvTable::addRowAt(int line) {
@@ -561,6 +616,38 @@ void CsvTable::appendConverted(CsvColumn& values, const char* text, int length, 
 
 void CsvTable::appendCell(const String& text, int column) {
     appendCell(text.c_str(), text.length(), column);
+}
+
+bool CsvTable::appendParsedFloats(int column, const CsvLineSlice* lines, const CsvCellRef* cells, int count) {
+    CsvColumn* values = columnAt(column);
+    if (values == nullptr || values->getType() != CsvColumnType::Float || !values->hasStorage()) {
+        return false;
+    }
+    // Every cell is read before anything is stored: a cell that would be reported leaves the column as it was.
+    constexpr int kOnStack = 256;
+    float onStack[kOnStack];
+    std::vector<float> onHeap;
+    float* parsed = onStack;
+    if (count > kOnStack) {
+        onHeap.resize(static_cast<size_t>(count));
+        parsed = onHeap.data();
+    }
+    for (int l = 0; l < count; ++l) {
+        const CsvCellRef cell = cells[l];
+        if (cell.start < 0 || cell.length <= 0) {
+            parsed[l] = kCsvEmptyFloat;
+        } else if (!parseCsvFloat(lines[l].data + cell.start, cell.length, parsed[l]) || parsed[l] == kCsvEmptyFloat) {
+            return false;
+        }
+    }
+    for (int l = 0; l < count; ++l) {
+        if (parsed[l] == kCsvEmptyFloat) {
+            values->appendEmpty();
+        } else {
+            values->appendFloat(parsed[l]);
+        }
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -121,6 +121,11 @@ public:
     // is reported and stores false.
     void appendCell(const char* text, int length, int column);
     void appendCell(const String& text, int column);
+    // The cells of `count` parsed lines (cell l lies on lines[l]; start < 0 when the line holds none)
+    // appended to a Float column when every one is empty or a number that appendCell stores without a
+    // word, as appendCell (appendEmpty for an empty cell) would store them line by line. Any other column
+    // or cell: nothing changes, false.
+    bool appendParsedFloats(int column, const CsvLineSlice* lines, const CsvCellRef* cells, int count);
     // The typed columns, getTypedColumnCount() of them (the parse's fast way to them; never null entries).
     CsvColumn* const* typedColumns() const { return columns_.data(); }
 
@@ -188,6 +193,8 @@ private:
     CsvColumn* columnAt(int column) { return const_cast<CsvColumn*>(static_cast<const CsvTable*>(this)->columnAt(column)); }
     void appendConverted(CsvColumn& values, const char* text, int length, int column) const;
     CsvRow* newRow(int firstLine);
+    // A new row block of at least `atLeast` rows (and the growing block size) becomes the last.
+    void addRowBlock(int atLeast);
     CsvRow* addRowAt(int line);
     void destroyRow(CsvRow* row);
     void namesChanged() {
@@ -218,6 +225,7 @@ private:
 
     // Rows are allocated in blocks; removed rows go to a free list.
     std::vector<std::unique_ptr<CsvRow[]>> rowBlocks_;
+    int rowBlockSize_ = 0; // of the last block
     int rowBlockUsed_ = 0;
     std::vector<CsvRow*> freeRows_;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -348,6 +349,124 @@ TEST(CsvDataLineTest, FloatCellsAreTheNarrowedNearestDouble) {
         EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << cells[i] << ": " << got << " against " << expected;
     }
     EXPECT_TRUE(parsed.errors.empty());
+}
+
+// Random data lines of a table whose Int and Float columns come after many text columns, parsed in blocks:
+// the same values, rows and reports as a free table given each line's cells by addRow and appendCell, one
+// line after another. Among them: array lines (their first non-empty cell past the first 16 bytes), lines
+// of empty cells, Float cells of every form (the largest float, which is the stored empty value, one too
+// large for a float) and, in some stretches of lines only, bad Int and Float cells.
+TEST(CsvDataLineTest, BlocksOfTypedLinesAsLineByLine) {
+    constexpr int kPads = 18;
+    constexpr int kLines = 1500;
+    const std::vector<std::string> scales = {"", "1.5", "-0", "7", ".25", "+3.", "2e3", "3.4028235e38", "1e39", "-1e39",
+                                             "0.1", "123456789012345678", "1e-50"};
+    const std::vector<std::string> counts = {"", "0", "-12", "2147483647", "99", "-2147483648"};
+    std::mt19937 random(20251218);
+    std::string text = "Key";
+    for (int c = 0; c < kPads; ++c) {
+        text += ",Pad" + std::to_string(c);
+    }
+    text += ",Count,Scale\nString";
+    for (int c = 0; c < kPads; ++c) {
+        text += ",String";
+    }
+    text += ",Int,Float\n";
+    std::vector<std::vector<std::string>> lines;
+    int bad = 0;
+    for (int i = 0; i < kLines; ++i) {
+        std::vector<std::string> cells(kPads + 3);
+        const int kind = static_cast<int>(random() % 8);
+        if (kind != 0) {
+            cells[0] = kind == 1 ? std::string() : "k" + std::to_string(i);
+            if (kind > 2) {
+                cells[1 + random() % kPads] = "p" + std::to_string(i);
+            }
+            cells[kPads + 1] = counts[random() % counts.size()];
+            cells[kPads + 2] = scales[random() % scales.size()];
+            // Bad cells in two stretches of lines: those blocks store their cells line by line.
+            if (((i >= 200 && i < 230) || (i >= 900 && i < 910)) && random() % 3 == 0 && bad < 40) {
+                cells[kPads + 1 + random() % 2] = random() % 2 ? "12x" : "1.5.2";
+                ++bad;
+            }
+        }
+        std::string line;
+        for (size_t c = 0; c < cells.size(); ++c) {
+            line += (c > 0 ? "," : "") + cells[c];
+        }
+        text += line + "\n";
+        lines.push_back(cells);
+    }
+    ASSERT_GT(bad, 4);
+
+    const ParsedFile parsed = parseText(text, true);
+    const CsvTable* table = parsed.root->getTable();
+    ASSERT_NE(table, nullptr);
+
+    CsvLogCapture log;
+    CsvTable expected(nullptr, 0);
+    expected.addColumnName(String("Key"));
+    expected.addTypedColumn(CsvColumnType::Text, 0);
+    for (int c = 0; c < kPads; ++c) {
+        expected.addColumnName(String(("Pad" + std::to_string(c)).c_str()));
+        expected.addTypedColumn(CsvColumnType::Text, 0);
+    }
+    expected.addColumnName(String("Count"));
+    expected.addTypedColumn(CsvColumnType::Int, 0);
+    expected.addColumnName(String("Scale"));
+    expected.addTypedColumn(CsvColumnType::Float, 0);
+    for (const std::vector<std::string>& cells : lines) {
+        if (!cells[0].empty()) {
+            expected.addRow();
+        }
+        for (size_t c = 0; c < cells.size(); ++c) {
+            expected.appendCell(cells[c].data(), static_cast<int>(cells[c].size()), static_cast<int>(c));
+        }
+    }
+    EXPECT_TRUE(table->equals(&expected));
+    ASSERT_EQ(table->getRowCount(), expected.getRowCount());
+    for (int r = 0; r < table->getRowCount(); ++r) {
+        EXPECT_EQ(table->getRow(r)->getFirstLine(), expected.getRow(r)->getFirstLine()) << "row " << r;
+        EXPECT_EQ(table->getRow(r)->getIndex(), r);
+        EXPECT_EQ(table->getRow(r)->getTable(), table);
+    }
+    EXPECT_EQ(parsed.debugLines, log.debugLines);
+    EXPECT_EQ(parsed.errors, log.errors);
+    EXPECT_EQ(parsed.debugLines.size(), static_cast<size_t>(bad));
+}
+
+// Lines of every length from 1 to 300 bytes, with LF and CRLF ends and empty lines between them, so that
+// the line feeds fall at every place of the 64-byte windows the lines are found in.
+TEST(CsvDataLineTest, LinesWhereverTheLineFeedsFall) {
+    std::mt19937 random(7);
+    for (int file = 0; file < 3; ++file) {
+        std::string text = "Key,Note\nString,String\n";
+        std::vector<std::string> notes;
+        for (int length = 1; length <= 300; ++length) {
+            const std::string key = "k" + std::to_string(length);
+            const std::string note(static_cast<size_t>(std::max(0, length - static_cast<int>(key.size()) - 1)), 'x');
+            const char* end = random() % 3 == 0 ? "\r\n" : "\n";
+            text += key + (length > static_cast<int>(key.size()) ? "," + note : std::string()) + end;
+            notes.push_back(note);
+            if (random() % 5 == 0) {
+                text += random() % 2 ? "\n" : "\r\n";
+            }
+        }
+        if (file == 1) {
+            text.pop_back(); // the last line without its line end
+        }
+        const ParsedFile parsed = parseText(text, file != 2);
+        const CsvTable* table = parsed.root->getTable();
+        const std::string where = "file " + std::to_string(file);
+        ASSERT_NE(table, nullptr) << where;
+        ASSERT_EQ(table->getLineCount(), 300) << where;
+        ASSERT_EQ(table->getRowCount(), 300) << where;
+        for (int i = 0; i < 300; ++i) {
+            EXPECT_EQ(str(table->getString(0, i)), "k" + std::to_string(i + 1)) << where << ", line " << i;
+            EXPECT_EQ(str(table->getString(1, i)), notes[static_cast<size_t>(i)]) << where << ", line " << i;
+        }
+        EXPECT_TRUE(parsed.errors.empty()) << where;
+    }
 }
 
 // A table of very many columns, its lines taken a few at a time: every value in its place.
