@@ -385,10 +385,10 @@ void splitDataBlock(const CsvLineSlice* lines, int from, int to, int firstCol, i
                 continue;
             }
             // Without quoted cells (present >= 0) the leading empty cells are the leading commas: the cell
-            // after them starts with another byte, so it is not empty.
+            // after them starts with another byte, so it is not empty (unless the line ends there).
             if (present >= 0) {
                 const int firstNonEmpty = leadingCommas(line.data, line.length);
-                if (firstNonEmpty < present) {
+                if (firstNonEmpty < present && firstNonEmpty < line.length) {
                     for (CsvCellRef* missing = sink.out; missing < out + static_cast<size_t>(typed) * stride; missing += stride) {
                         *missing = CsvCellRef{-1, 0};
                     }
