@@ -177,13 +177,34 @@ bool DataTable::nameIndexCurrent() const {
            csvTable_->getRowsVersion() == indexedRowsVersion_;
 }
 
+bool DataTable::slotHoldsName(const NameSlot& slot, const char* name, size_t length, const char* longNames) {
+    // The caller matched hash and length; length is at least 1.
+    if (length > kInlineName) {
+        uint64_t offset;
+        std::memcpy(&offset, slot.text, sizeof offset);
+        return std::memcmp(longNames + offset, name, length) == 0;
+    }
+    if (length >= 8) {
+        return loadWord(slot.text) == loadWord(name) && loadWord(slot.text + length - 8) == loadWord(name + length - 8);
+    }
+    if (length >= 4) {
+        return loadHalf(slot.text) == loadHalf(name) && loadHalf(slot.text + length - 4) == loadHalf(name + length - 4);
+    }
+    // One to three bytes: first, middle and last cover them all.
+    return slot.text[0] == name[0] && slot.text[length >> 1] == name[length >> 1] &&
+           slot.text[length - 1] == name[length - 1];
+}
+
 void DataTable::buildNameIndex() {
     size_t capacity = 8;
     while (capacity < static_cast<size_t>(activeCount_) * 2) {
         capacity *= 2;
     }
     nameSlots_.assign(capacity, NameSlot{});
-    const size_t mask = capacity - 1;
+    longNames_.clear();
+    nameMask_ = capacity - 1;
+    nameIndexForeign_ = false;
+    NameSlot* slots = nameSlots_.data();
     GameData* const* rows = rows_.data();
     // Views into the key column: its Strings are not made for the index. Rows attached to the current
     // file's records read the column directly; any other row asks for its name.
@@ -193,20 +214,33 @@ void DataTable::buildNameIndex() {
                                      : nullptr;
     for (int i = 0; i < activeCount_; ++i) {
         const CsvRow* record = rows[i]->getCsvRow();
-        const std::string_view name = keyColumn != nullptr && record != nullptr && record->getTable() == csvTable_
-                                          ? keyColumn->getTextView(record->getFirstLine())
-                                          : rows[i]->getNameView();
+        const bool ownRecord = record != nullptr && record->getTable() == csvTable_;
+        if (record != nullptr && !ownRecord) {
+            nameIndexForeign_ = true;
+        }
+        const std::string_view name = keyColumn != nullptr && ownRecord ? keyColumn->getTextView(record->getFirstLine())
+                                                                        : rows[i]->getNameView();
         if (name.empty()) {
             continue;
         }
         const uint32_t hash = dataTableHashName(name);
-        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-            NameSlot& s = nameSlots_[slot];
-            if (s.row == 0) {
-                s = NameSlot{hash, i + 1, name.data(), static_cast<int32_t>(name.size())};
+        const uint32_t length = static_cast<uint32_t>(name.size());
+        for (size_t slot = hash & nameMask_;; slot = (slot + 1) & nameMask_) {
+            NameSlot& s = slots[slot];
+            if (s.row == nullptr) {
+                s.hash = hash;
+                s.length = length;
+                s.row = rows[i];
+                if (name.size() > kInlineName) {
+                    const uint64_t offset = longNames_.size();
+                    longNames_.insert(longNames_.end(), name.begin(), name.end());
+                    std::memcpy(s.text, &offset, sizeof offset);
+                } else {
+                    std::memcpy(s.text, name.data(), name.size());
+                }
                 break;
             }
-            if (s.hash == hash && std::string_view(s.name, static_cast<size_t>(s.length)) == name) {
+            if (s.hash == hash && s.length == length && slotHoldsName(s, name.data(), name.size(), longNames_.data())) {
                 break; // the first row of a name stays
             }
         }
@@ -235,31 +269,34 @@ GameData* DataTable::findByNameSilent(const String& name) {
 }
 
 GameData* DataTable::findByNameSilentView(std::string_view name) {
-    if (name.empty() || activeCount_ == 0) {
+    // No stored name is longer than a cell (an int count of bytes).
+    if (name.empty() || activeCount_ == 0 || name.size() > 0x7fffffffu) {
         return nullptr;
     }
     if (!nameIndexCurrent()) {
         buildNameIndex();
     }
     const uint32_t hash = dataTableHashName(name);
-    const size_t mask = nameSlots_.size() - 1;
-    GameData* const* rows = rows_.data();
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const NameSlot& s = nameSlots_[slot];
-        if (s.row == 0) {
+    const uint32_t length = static_cast<uint32_t>(name.size());
+    const NameSlot* slots = nameSlots_.data();
+    for (size_t slot = hash & nameMask_;; slot = (slot + 1) & nameMask_) {
+        const NameSlot& s = slots[slot];
+        if (s.row == nullptr) {
             return nullptr;
         }
-        if (s.hash == hash && static_cast<size_t>(s.length) == name.size() &&
-            sameNameBytes(s.name, name.data(), name.size())) {
-            GameData* row = rows[s.row - 1];
-            row->markReferenced();
-            return row;
+        if (s.hash == hash && s.length == length && slotHoldsName(s, name.data(), name.size(), longNames_.data())) {
+            s.row->markReferenced();
+            return s.row;
         }
     }
 }
 
 void DataTable::prepareRows() {
-    invalidateNameIndex();
+    // The index follows every change of the names of this table's records by itself (see
+    // nameIndexCurrent); names read from records of other tables are read again on each resolution.
+    if (nameIndexForeign_) {
+        invalidateNameIndex();
+    }
     GameData* const* rows = rows_.data();
     for (int i = 0; i < activeCount_; ++i) {
         rows[i]->clearReferenced();

@@ -39,6 +39,9 @@ GameData::GameData(DataTable* table) {
 GameData::~GameData() = default;
 
 void GameData::reset() {
+    if (table_ != nullptr) {
+        table_->invalidateNameIndex(); // the row's name goes
+    }
     clipFileName_.clearToEmpty();
     exportName_.clearToEmpty();
     nameIsPlaceholder_ = false;
@@ -112,6 +115,9 @@ void GameData::attachRow(CsvRow* csvRow, int lineSpan, const AttachColumns& colu
     }
     csvRow_ = csvRow;
     lineSpan_ = lineSpan;
+    if (table_ != nullptr) {
+        table_->invalidateNameIndex(); // the row may have another name now
+    }
     if (csvRow == nullptr) {
         clipFileName_.clearToEmpty();
         exportName_.clearToEmpty();

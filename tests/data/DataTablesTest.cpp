@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,67 @@ TEST_F(DataTablesTest, FindByNameTellsApartNamesOfEveryLength) {
         EXPECT_EQ(items->findByNameSilentView(names[i]), items->rowAt(static_cast<int>(i)));
         EXPECT_EQ(items->findByNameSilentView(names[i] + "x"), nullptr);
         EXPECT_EQ(items->findByNameSilentView(names[i].substr(0, names[i].size() - 1) + "c"), nullptr);
+    }
+}
+
+// The name index is kept from one resolution to the next; whatever changed the names in between (the
+// rows, the file's cells, lines or columns, a reload, a row attached elsewhere, a record of another file
+// whose name changed) is seen by the lookups after the next resolution, as with an index built afresh.
+TEST_F(DataTablesTest, NameIndexKeptAcrossResolutionsSeesEveryChangeOfTheNames) {
+    struct Case {
+        const char* what;
+        std::function<void(DataTable& items, DataTable& other)> change;
+        std::vector<std::pair<const char*, int>> expected; // name, row index (-1: no row)
+    };
+    const auto reloadWith = [](const char* text) {
+        return [text](DataTable&, DataTable&) {
+            std::shared_ptr<CsvPayload> payload = parseCsv(text, "t5.csv");
+            DataTables::createTable(payload->section(), 5, payload);
+        };
+    };
+    const Case cases[] = {
+        {"nothing", [](DataTable&, DataTable&) {}, {{"sword", 0}, {"shield", 1}, {"axe", -1}}},
+        {"renamed by the row", [](DataTable& items, DataTable&) { items.rowAt(1)->setName(String("buckler")); },
+         {{"shield", -1}, {"buckler", 1}, {"sword", 0}}},
+        {"cell of column 0 written in the file",
+         [](DataTable& items, DataTable&) {
+             items.getCsvTable()->setString(String("a much longer dagger name"), 0, 0);
+         },
+         {{"sword", 2}, {"a much longer dagger name", 0}, {"shield", 1}}},
+        {"lines inserted before rows", [](DataTable& items, DataTable&) { items.rowAt(0)->getCsvRow()->insertLine(); },
+         {{"sword", 0}, {"shield", 1}}},
+        {"another column moved to column 0",
+         [](DataTable& items, DataTable&) { items.getCsvTable()->moveColumn(1, 0); }, {{"sword", -1}, {"1", -1}}},
+        {"reloaded with other names and more rows",
+         reloadWith("Name,Value\nString,Int\naxe,1\nsword,2\nbow,3\nshield,4\n"),
+         {{"axe", 0}, {"sword", 1}, {"bow", 2}, {"shield", 3}}},
+        {"reloaded with fewer rows", reloadWith("Name,Value\nString,Int\nshield,1\n"),
+         {{"shield", 0}, {"sword", -1}}},
+        {"row attached to another record",
+         [](DataTable& items, DataTable&) { items.rowAt(0)->attachRow(items.getCsvTable()->getRow(1), 1); },
+         {{"shield", 0}, {"sword", 2}}},
+        {"row attached to a record of another file that is renamed after a resolution",
+         [](DataTable& items, DataTable& other) {
+             items.rowAt(1)->attachRow(other.getCsvTable()->getRow(0), 1);
+             DataTables::resolveReferences();
+             EXPECT_EQ(items.findByNameSilent(String("bolt")), items.rowAt(1));
+             other.getCsvTable()->setString(String("arrow"), 0, 0);
+         },
+         {{"arrow", 1}, {"bolt", -1}, {"shield", -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataTables::unloadAll();
+        DataTable* items = makeTable(5, kItems);
+        DataTable* other = makeTable(16, "Name,Value\nString,Int\nbolt,1\n");
+        DataTables::resolveReferences();
+        ASSERT_EQ(items->findByNameSilent(String("shield")), items->rowAt(1)); // builds the index
+        c.change(*items, *other);
+        DataTables::resolveReferences();
+        for (const auto& [name, row] : c.expected) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(items->findByNameSilent(String(name)), row < 0 ? nullptr : items->rowAt(row));
+        }
     }
 }
 
