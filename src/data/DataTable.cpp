@@ -177,22 +177,24 @@ bool DataTable::nameIndexCurrent() const {
            csvTable_->getRowsVersion() == indexedRowsVersion_;
 }
 
-bool DataTable::slotHoldsName(const NameSlot& slot, const char* name, size_t length, const char* longNames) {
-    // The caller matched hash and length; length is at least 1.
-    if (length > kInlineName) {
+inline bool DataTable::slotHoldsName(const NameSlot& slot, std::string_view name) const {
+    // The caller matched the key (hash and length); the length is at least 1.
+    const char* bytes = name.data();
+    const size_t length = name.size();
+    if (length > kInlineName) [[unlikely]] {
         uint64_t offset;
         std::memcpy(&offset, slot.text, sizeof offset);
-        return std::memcmp(longNames + offset, name, length) == 0;
+        return std::memcmp(longNames_.data() + offset, bytes, length) == 0;
     }
     if (length >= 8) {
-        return loadWord(slot.text) == loadWord(name) && loadWord(slot.text + length - 8) == loadWord(name + length - 8);
+        return loadWord(slot.text) == loadWord(bytes) && loadWord(slot.text + length - 8) == loadWord(bytes + length - 8);
     }
     if (length >= 4) {
-        return loadHalf(slot.text) == loadHalf(name) && loadHalf(slot.text + length - 4) == loadHalf(name + length - 4);
+        return loadHalf(slot.text) == loadHalf(bytes) && loadHalf(slot.text + length - 4) == loadHalf(bytes + length - 4);
     }
     // One to three bytes: first, middle and last cover them all.
-    return slot.text[0] == name[0] && slot.text[length >> 1] == name[length >> 1] &&
-           slot.text[length - 1] == name[length - 1];
+    return slot.text[0] == bytes[0] && slot.text[length >> 1] == bytes[length >> 1] &&
+           slot.text[length - 1] == bytes[length - 1];
 }
 
 void DataTable::buildNameIndex() {
@@ -224,12 +226,11 @@ void DataTable::buildNameIndex() {
             continue;
         }
         const uint32_t hash = dataTableHashName(name);
-        const uint32_t length = static_cast<uint32_t>(name.size());
+        const uint64_t key = static_cast<uint64_t>(name.size()) << 32 | hash;
         for (size_t slot = hash & nameMask_;; slot = (slot + 1) & nameMask_) {
             NameSlot& s = slots[slot];
             if (s.row == nullptr) {
-                s.hash = hash;
-                s.length = length;
+                s.key = key;
                 s.row = rows[i];
                 if (name.size() > kInlineName) {
                     const uint64_t offset = longNames_.size();
@@ -240,7 +241,7 @@ void DataTable::buildNameIndex() {
                 }
                 break;
             }
-            if (s.hash == hash && s.length == length && slotHoldsName(s, name.data(), name.size(), longNames_.data())) {
+            if (s.key == key && slotHoldsName(s, name)) {
                 break; // the first row of a name stays
             }
         }
@@ -277,14 +278,14 @@ GameData* DataTable::findByNameSilentView(std::string_view name) {
         buildNameIndex();
     }
     const uint32_t hash = dataTableHashName(name);
-    const uint32_t length = static_cast<uint32_t>(name.size());
+    const uint64_t key = static_cast<uint64_t>(name.size()) << 32 | hash;
     const NameSlot* slots = nameSlots_.data();
     for (size_t slot = hash & nameMask_;; slot = (slot + 1) & nameMask_) {
         const NameSlot& s = slots[slot];
         if (s.row == nullptr) {
             return nullptr;
         }
-        if (s.hash == hash && s.length == length && slotHoldsName(s, name.data(), name.size(), longNames_.data())) {
+        if (s.key == key && slotHoldsName(s, name)) {
             s.row->markReferenced();
             return s.row;
         }

@@ -123,12 +123,11 @@ private:
     // per probe and no other memory; the index copies the names, so it never points into the CSV column.
     static constexpr size_t kInlineName = 16;
     struct alignas(32) NameSlot {
-        uint32_t hash = 0;
-        uint32_t length = 0;
+        uint64_t key = 0; // the name's length << 32 | its hash
         GameData* row = nullptr;
         char text[kInlineName] = {};
     };
-    static bool slotHoldsName(const NameSlot& slot, const char* name, size_t length, const char* longNames);
+    bool slotHoldsName(const NameSlot& slot, std::string_view name) const;
     std::vector<NameSlot> nameSlots_;
     std::vector<char> longNames_;
     size_t nameMask_ = 0;

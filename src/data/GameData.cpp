@@ -29,7 +29,7 @@ void reportMissingColumnIndex() {
 } // namespace
 
 GameData::GameData(DataTable* table) {
-    reset();
+    // The members start as reset() leaves them.
     table_ = table;
     if (table != nullptr) {
         globalId_ = GlobalId::make(table->getTableIndex(), table->getCreatedRowCount());
@@ -83,11 +83,12 @@ void GameData::setName(const String& text) {
 }
 
 namespace {
+// The cell's bytes placed in the String itself (a new row's Strings are empty: no buffer to keep or free).
 void assignText(String& target, std::string_view text) {
     if (text.empty()) {
         target.clearToEmpty();
     } else {
-        target = String::fromBytes(text.data(), static_cast<int>(text.size()), -1);
+        target.assignBytes(text.data(), static_cast<int>(text.size()), -1);
     }
 }
 } // namespace
