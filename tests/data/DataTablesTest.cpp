@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -382,6 +386,100 @@ TEST_F(DataTablesTest, CellReadersReportBadColumnsAndArrayIndices) {
     EXPECT_EQ(a->findColumn(String("Missing")), -1); // a debug line only
     EXPECT_EQ(errors.count(), 4);
     EXPECT_EQ(a->getStringByColumnName(String("Tags")), "x");
+}
+
+// Row objects of every size come from the row pool (up to 512 bytes) or the global allocator (larger or
+// over-aligned classes): blocks freed and made again never overlap a live row and keep their alignment.
+template <size_t Bytes, size_t Align = alignof(GameData)>
+class PaddedRow : public GameData {
+public:
+    explicit PaddedRow(DataTable* table) : GameData(table) {}
+    alignas(Align) unsigned char payload[Bytes];
+};
+
+template <class Row>
+GameData* makeRow() {
+    return new Row(nullptr);
+}
+
+template <class Row>
+std::pair<unsigned char*, size_t> payloadOf(GameData* row) {
+    if constexpr (std::is_same_v<Row, GameData>) {
+        return {nullptr, 0};
+    } else {
+        Row* padded = static_cast<Row*>(row);
+        return {padded->payload, sizeof padded->payload};
+    }
+}
+
+TEST_F(DataTablesTest, RowObjectsOfEverySizeKeepTheirBytesAndAlignment) {
+    struct Case {
+        const char* what;
+        GameData* (*make)();
+        std::pair<unsigned char*, size_t> (*payload)(GameData*);
+        size_t align;
+    };
+    using Small = PaddedRow<1>;
+    using LastPooled = PaddedRow<512 - sizeof(GameData)>;
+    using Large = PaddedRow<600>;
+    using OverAligned = PaddedRow<64, 64>;
+    static_assert(sizeof(LastPooled) == 512);
+    const Case cases[] = {
+        {"plain row", makeRow<GameData>, payloadOf<GameData>, alignof(GameData)},
+        {"small class", makeRow<Small>, payloadOf<Small>, alignof(Small)},
+        {"last pooled size", makeRow<LastPooled>, payloadOf<LastPooled>, alignof(LastPooled)},
+        {"larger than the pool", makeRow<Large>, payloadOf<Large>, alignof(Large)},
+        {"over-aligned", makeRow<OverAligned>, payloadOf<OverAligned>, 64},
+    };
+    struct Live {
+        GameData* row;
+        const Case* kind;
+        unsigned char fill;
+    };
+    std::vector<Live> live;
+    unsigned char fill = 1;
+    const auto makeRows = [&](int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            for (const Case& c : cases) {
+                Live entry{c.make(), &c, fill++};
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(entry.row) % c.align, 0u) << c.what;
+                const auto [bytes, size] = c.payload(entry.row);
+                std::memset(bytes, entry.fill, size);
+                live.push_back(entry);
+            }
+        }
+    };
+    const auto checkRows = [&] {
+        for (const Live& entry : live) {
+            SCOPED_TRACE(entry.kind->what);
+            EXPECT_EQ(entry.row->getGlobalId(), 0);
+            EXPECT_EQ(entry.row->getCsvRow(), nullptr);
+            const auto [bytes, size] = entry.kind->payload(entry.row);
+            for (size_t b = 0; b < size; ++b) {
+                if (bytes[b] != entry.fill) {
+                    ADD_FAILURE() << "byte " << b << " of a live row was overwritten";
+                    return;
+                }
+            }
+        }
+    };
+    makeRows(300);
+    checkRows();
+    // Every other row freed, then as many made again into the freed blocks.
+    std::vector<Live> kept;
+    for (size_t i = 0; i < live.size(); ++i) {
+        if (i % 2 == 0) {
+            delete live[i].row;
+        } else {
+            kept.push_back(live[i]);
+        }
+    }
+    live = kept;
+    makeRows(150);
+    checkRows();
+    for (const Live& entry : live) {
+        delete entry.row;
+    }
 }
 
 TEST_F(DataTablesTest, UnloadAllResetsAndFreesEverything) {
