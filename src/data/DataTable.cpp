@@ -151,7 +151,7 @@ GameData* DataTable::findByNameView(std::string_view name, const GameData* reque
     if (name.empty()) {
         return nullptr;
     }
-    GameData* row = findByNameSilentView(name);
+    GameData* row = lookupName(name);
     if (requester != nullptr) {
         if (DataTable* requesting = requester->getTable()) {
             requesting->countReference(row != nullptr);
@@ -165,7 +165,7 @@ GameData* DataTable::findByNameView(std::string_view name, const GameData* reque
     return row;
 }
 
-bool DataTable::nameIndexCurrent() const {
+[[gnu::always_inline]] inline bool DataTable::nameIndexCurrent() const {
     if (!nameIndexValid_ || indexedCsvTable_ != csvTable_ || indexedActiveCount_ != activeCount_) {
         return false;
     }
@@ -270,6 +270,10 @@ GameData* DataTable::findByNameSilent(const String& name) {
 }
 
 GameData* DataTable::findByNameSilentView(std::string_view name) {
+    return lookupName(name);
+}
+
+[[gnu::always_inline]] inline GameData* DataTable::lookupName(std::string_view name) {
     // No stored name is longer than a cell (an int count of bytes).
     if (name.empty() || activeCount_ == 0 || name.size() > 0x7fffffffu) {
         return nullptr;

@@ -128,6 +128,8 @@ private:
         char text[kInlineName] = {};
     };
     bool slotHoldsName(const NameSlot& slot, std::string_view name) const;
+    // findByNameSilentView, inline in both name lookups.
+    GameData* lookupName(std::string_view name);
     std::vector<NameSlot> nameSlots_;
     std::vector<char> longNames_;
     size_t nameMask_ = 0;

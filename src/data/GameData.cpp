@@ -117,7 +117,7 @@ void GameData::operator delete(void* block, std::size_t size) noexcept {
     if (RowPool::pooled(size)) {
         rowPool().release(block, size);
     } else {
-        ::operator delete(block, size);
+        ::operator delete(block);
     }
 }
 
@@ -125,8 +125,8 @@ void* GameData::operator new(std::size_t size, std::align_val_t alignment) {
     return ::operator new(size, alignment);
 }
 
-void GameData::operator delete(void* block, std::size_t size, std::align_val_t alignment) noexcept {
-    ::operator delete(block, size, alignment);
+void GameData::operator delete(void* block, std::size_t /*size*/, std::align_val_t alignment) noexcept {
+    ::operator delete(block, alignment);
 }
 
 GameData::GameData(DataTable* table) {
