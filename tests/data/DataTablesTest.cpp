@@ -444,7 +444,9 @@ TEST_F(DataTablesTest, RowObjectsOfEverySizeKeepTheirBytesAndAlignment) {
                 Live entry{c.make(), &c, fill++};
                 EXPECT_EQ(reinterpret_cast<uintptr_t>(entry.row) % c.align, 0u) << c.what;
                 const auto [bytes, size] = c.payload(entry.row);
-                std::memset(bytes, entry.fill, size);
+                if (size > 0) {
+                    std::memset(bytes, entry.fill, size);
+                }
                 live.push_back(entry);
             }
         }
