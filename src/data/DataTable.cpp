@@ -151,7 +151,7 @@ GameData* DataTable::findByNameView(std::string_view name, const GameData* reque
     if (name.empty()) {
         return nullptr;
     }
-    GameData* row = findByNameSilentView(name);
+    GameData* row = lookupName(name);
     if (requester != nullptr) {
         if (DataTable* requesting = requester->getTable()) {
             requesting->countReference(row != nullptr);
@@ -165,7 +165,7 @@ GameData* DataTable::findByNameView(std::string_view name, const GameData* reque
     return row;
 }
 
-bool DataTable::nameIndexCurrent() const {
+[[gnu::always_inline]] inline bool DataTable::nameIndexCurrent() const {
     if (!nameIndexValid_ || indexedCsvTable_ != csvTable_ || indexedActiveCount_ != activeCount_) {
         return false;
     }
@@ -177,13 +177,36 @@ bool DataTable::nameIndexCurrent() const {
            csvTable_->getRowsVersion() == indexedRowsVersion_;
 }
 
+inline bool DataTable::slotHoldsName(const NameSlot& slot, std::string_view name) const {
+    // The caller matched the key (hash and length); the length is at least 1.
+    const char* bytes = name.data();
+    const size_t length = name.size();
+    if (length > kInlineName) [[unlikely]] {
+        uint64_t offset;
+        std::memcpy(&offset, slot.text, sizeof offset);
+        return std::memcmp(longNames_.data() + offset, bytes, length) == 0;
+    }
+    if (length >= 8) {
+        return loadWord(slot.text) == loadWord(bytes) && loadWord(slot.text + length - 8) == loadWord(bytes + length - 8);
+    }
+    if (length >= 4) {
+        return loadHalf(slot.text) == loadHalf(bytes) && loadHalf(slot.text + length - 4) == loadHalf(bytes + length - 4);
+    }
+    // One to three bytes: first, middle and last cover them all.
+    return slot.text[0] == bytes[0] && slot.text[length >> 1] == bytes[length >> 1] &&
+           slot.text[length - 1] == bytes[length - 1];
+}
+
 void DataTable::buildNameIndex() {
     size_t capacity = 8;
     while (capacity < static_cast<size_t>(activeCount_) * 2) {
         capacity *= 2;
     }
     nameSlots_.assign(capacity, NameSlot{});
-    const size_t mask = capacity - 1;
+    longNames_.clear();
+    nameMask_ = capacity - 1;
+    nameIndexForeign_ = false;
+    NameSlot* slots = nameSlots_.data();
     GameData* const* rows = rows_.data();
     // Views into the key column: its Strings are not made for the index. Rows attached to the current
     // file's records read the column directly; any other row asks for its name.
@@ -193,20 +216,32 @@ void DataTable::buildNameIndex() {
                                      : nullptr;
     for (int i = 0; i < activeCount_; ++i) {
         const CsvRow* record = rows[i]->getCsvRow();
-        const std::string_view name = keyColumn != nullptr && record != nullptr && record->getTable() == csvTable_
-                                          ? keyColumn->getTextView(record->getFirstLine())
-                                          : rows[i]->getNameView();
+        const bool ownRecord = record != nullptr && record->getTable() == csvTable_;
+        if (record != nullptr && !ownRecord) {
+            nameIndexForeign_ = true;
+        }
+        const std::string_view name = keyColumn != nullptr && ownRecord ? keyColumn->getTextView(record->getFirstLine())
+                                                                        : rows[i]->getNameView();
         if (name.empty()) {
             continue;
         }
         const uint32_t hash = dataTableHashName(name);
-        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-            NameSlot& s = nameSlots_[slot];
-            if (s.row == 0) {
-                s = NameSlot{hash, i + 1, name.data(), static_cast<int32_t>(name.size())};
+        const uint64_t key = static_cast<uint64_t>(name.size()) << 32 | hash;
+        for (size_t slot = hash & nameMask_;; slot = (slot + 1) & nameMask_) {
+            NameSlot& s = slots[slot];
+            if (s.row == nullptr) {
+                s.key = key;
+                s.row = rows[i];
+                if (name.size() > kInlineName) {
+                    const uint64_t offset = longNames_.size();
+                    longNames_.insert(longNames_.end(), name.begin(), name.end());
+                    std::memcpy(s.text, &offset, sizeof offset);
+                } else {
+                    std::memcpy(s.text, name.data(), name.size());
+                }
                 break;
             }
-            if (s.hash == hash && std::string_view(s.name, static_cast<size_t>(s.length)) == name) {
+            if (s.key == key && slotHoldsName(s, name)) {
                 break; // the first row of a name stays
             }
         }
@@ -235,31 +270,38 @@ GameData* DataTable::findByNameSilent(const String& name) {
 }
 
 GameData* DataTable::findByNameSilentView(std::string_view name) {
-    if (name.empty() || activeCount_ == 0) {
+    return lookupName(name);
+}
+
+[[gnu::always_inline]] inline GameData* DataTable::lookupName(std::string_view name) {
+    // No stored name is longer than a cell (an int count of bytes).
+    if (name.empty() || activeCount_ == 0 || name.size() > 0x7fffffffu) {
         return nullptr;
     }
     if (!nameIndexCurrent()) {
         buildNameIndex();
     }
     const uint32_t hash = dataTableHashName(name);
-    const size_t mask = nameSlots_.size() - 1;
-    GameData* const* rows = rows_.data();
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const NameSlot& s = nameSlots_[slot];
-        if (s.row == 0) {
+    const uint64_t key = static_cast<uint64_t>(name.size()) << 32 | hash;
+    const NameSlot* slots = nameSlots_.data();
+    for (size_t slot = hash & nameMask_;; slot = (slot + 1) & nameMask_) {
+        const NameSlot& s = slots[slot];
+        if (s.row == nullptr) {
             return nullptr;
         }
-        if (s.hash == hash && static_cast<size_t>(s.length) == name.size() &&
-            sameNameBytes(s.name, name.data(), name.size())) {
-            GameData* row = rows[s.row - 1];
-            row->markReferenced();
-            return row;
+        if (s.key == key && slotHoldsName(s, name)) {
+            s.row->markReferenced();
+            return s.row;
         }
     }
 }
 
 void DataTable::prepareRows() {
-    invalidateNameIndex();
+    // The index follows every change of the names of this table's records by itself (see
+    // nameIndexCurrent); names read from records of other tables are read again on each resolution.
+    if (nameIndexForeign_) {
+        invalidateNameIndex();
+    }
     GameData* const* rows = rows_.data();
     for (int i = 0; i < activeCount_; ++i) {
         rows[i]->clearReferenced();

@@ -22,7 +22,8 @@
 // file, exactly as after a fresh load. A later reload with more records attaches them again.
 //
 // Lookups by index or GlobalId are bounds-checked and give null outside the rows. Name lookups keep the
-// first row of a name and use a hash index built on first use after any change (O(1) per lookup).
+// first row of a name and use a hash index built on first use after any change of the names (column 0 of
+// the file, its rows, a reload, a row attached again) and kept across resolutions otherwise (O(1) per lookup).
 //
 // Main thread only (the name index is built lazily).
 
@@ -117,20 +118,27 @@ protected:
 
 private:
     // Open-addressed slots keyed by the hash of a row's name; the first row of a name is the only one
-    // entered. row is the row index + 1 (0 = empty slot); name and length point at the name's bytes in the
-    // CSV column, which stay where they are until the column changes (and every change makes the index
-    // be rebuilt before the next lookup).
-    struct NameSlot {
-        uint32_t hash = 0;
-        int32_t row = 0;
-        const char* name = nullptr;
-        int32_t length = 0;
+    // entered. A slot holds the row itself (null = empty) and the name's bytes: up to kInlineName bytes
+    // inside the slot (zero-padded), a longer name as an offset into longNames_. A lookup reads one slot
+    // per probe and no other memory; the index copies the names, so it never points into the CSV column.
+    static constexpr size_t kInlineName = 16;
+    struct alignas(32) NameSlot {
+        uint64_t key = 0; // the name's length << 32 | its hash
+        GameData* row = nullptr;
+        char text[kInlineName] = {};
     };
+    bool slotHoldsName(const NameSlot& slot, std::string_view name) const;
+    // findByNameSilentView, inline in both name lookups.
+    GameData* lookupName(std::string_view name);
     std::vector<NameSlot> nameSlots_;
+    std::vector<char> longNames_;
+    size_t nameMask_ = 0;
     const CsvTable* textKeyTable_ = nullptr;
     uint64_t textKeyStamp_ = 0;
     int textKeyColumn_ = -1;
     bool nameIndexValid_ = false;
+    // Some row of the view was attached to a record of another table when the index was built.
+    bool nameIndexForeign_ = false;
     const CsvTable* indexedCsvTable_ = nullptr;
     const void* indexedColumn_ = nullptr;
     uint32_t indexedColumnVersion_ = 0;

@@ -2,7 +2,9 @@
 
 #include <string_view>
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "core/String.h"
 #include "data/GlobalId.h"
@@ -39,6 +41,13 @@ public:
     virtual ~GameData();
     GameData(const GameData&) = delete;
     GameData& operator=(const GameData&) = delete;
+
+    // Row objects (of every row class) come from a pool of blocks per 16-byte size class, kept by the
+    // process: a table makes and frees them by the thousand on every load. Any thread.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* block, std::size_t size, std::align_val_t alignment) noexcept;
 
     // ---- the row protocol ----
     // Back to the state before construction: no row, no table, id 0, text-key column -1. Called by

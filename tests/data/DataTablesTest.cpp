@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -173,6 +178,67 @@ TEST_F(DataTablesTest, FindByNameTellsApartNamesOfEveryLength) {
     }
 }
 
+// The name index is kept from one resolution to the next; whatever changed the names in between (the
+// rows, the file's cells, lines or columns, a reload, a row attached elsewhere, a record of another file
+// whose name changed) is seen by the lookups after the next resolution, as with an index built afresh.
+TEST_F(DataTablesTest, NameIndexKeptAcrossResolutionsSeesEveryChangeOfTheNames) {
+    struct Case {
+        const char* what;
+        std::function<void(DataTable& items, DataTable& other)> change;
+        std::vector<std::pair<const char*, int>> expected; // name, row index (-1: no row)
+    };
+    const auto reloadWith = [](const char* text) {
+        return [text](DataTable&, DataTable&) {
+            std::shared_ptr<CsvPayload> payload = parseCsv(text, "t5.csv");
+            DataTables::createTable(payload->section(), 5, payload);
+        };
+    };
+    const Case cases[] = {
+        {"nothing", [](DataTable&, DataTable&) {}, {{"sword", 0}, {"shield", 1}, {"axe", -1}}},
+        {"renamed by the row", [](DataTable& items, DataTable&) { items.rowAt(1)->setName(String("buckler")); },
+         {{"shield", -1}, {"buckler", 1}, {"sword", 0}}},
+        {"cell of column 0 written in the file",
+         [](DataTable& items, DataTable&) {
+             items.getCsvTable()->setString(String("a much longer dagger name"), 0, 0);
+         },
+         {{"sword", 2}, {"a much longer dagger name", 0}, {"shield", 1}}},
+        {"lines inserted before rows", [](DataTable& items, DataTable&) { items.rowAt(0)->getCsvRow()->insertLine(); },
+         {{"sword", 0}, {"shield", 1}}},
+        {"another column moved to column 0",
+         [](DataTable& items, DataTable&) { items.getCsvTable()->moveColumn(1, 0); }, {{"sword", -1}, {"1", -1}}},
+        {"reloaded with other names and more rows",
+         reloadWith("Name,Value\nString,Int\naxe,1\nsword,2\nbow,3\nshield,4\n"),
+         {{"axe", 0}, {"sword", 1}, {"bow", 2}, {"shield", 3}}},
+        {"reloaded with fewer rows", reloadWith("Name,Value\nString,Int\nshield,1\n"),
+         {{"shield", 0}, {"sword", -1}}},
+        {"row attached to another record",
+         [](DataTable& items, DataTable&) { items.rowAt(0)->attachRow(items.getCsvTable()->getRow(1), 1); },
+         {{"shield", 0}, {"sword", 2}}},
+        {"row attached to a record of another file that is renamed after a resolution",
+         [](DataTable& items, DataTable& other) {
+             items.rowAt(1)->attachRow(other.getCsvTable()->getRow(0), 1);
+             DataTables::resolveReferences();
+             EXPECT_EQ(items.findByNameSilent(String("bolt")), items.rowAt(1));
+             other.getCsvTable()->setString(String("arrow"), 0, 0);
+         },
+         {{"arrow", 1}, {"bolt", -1}, {"shield", -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataTables::unloadAll();
+        DataTable* items = makeTable(5, kItems);
+        DataTable* other = makeTable(16, "Name,Value\nString,Int\nbolt,1\n");
+        DataTables::resolveReferences();
+        ASSERT_EQ(items->findByNameSilent(String("shield")), items->rowAt(1)); // builds the index
+        c.change(*items, *other);
+        DataTables::resolveReferences();
+        for (const auto& [name, row] : c.expected) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(items->findByNameSilent(String(name)), row < 0 ? nullptr : items->rowAt(row));
+        }
+    }
+}
+
 // The text-key column is looked up once per table; a column added, or a reload with another layout, is
 // seen by the next resolution.
 TEST_F(DataTablesTest, TextKeyColumnFollowsColumnChangesAndReloads) {
@@ -320,6 +386,102 @@ TEST_F(DataTablesTest, CellReadersReportBadColumnsAndArrayIndices) {
     EXPECT_EQ(a->findColumn(String("Missing")), -1); // a debug line only
     EXPECT_EQ(errors.count(), 4);
     EXPECT_EQ(a->getStringByColumnName(String("Tags")), "x");
+}
+
+// Row objects of every size come from the row pool (up to 512 bytes) or the global allocator (larger or
+// over-aligned classes): blocks freed and made again never overlap a live row and keep their alignment.
+template <size_t Bytes, size_t Align = alignof(GameData)>
+class PaddedRow : public GameData {
+public:
+    explicit PaddedRow(DataTable* table) : GameData(table) {}
+    alignas(Align) unsigned char payload[Bytes];
+};
+
+template <class Row>
+GameData* makeRow() {
+    return new Row(nullptr);
+}
+
+template <class Row>
+std::pair<unsigned char*, size_t> payloadOf(GameData* row) {
+    if constexpr (std::is_same_v<Row, GameData>) {
+        return {nullptr, 0};
+    } else {
+        Row* padded = static_cast<Row*>(row);
+        return {padded->payload, sizeof padded->payload};
+    }
+}
+
+TEST_F(DataTablesTest, RowObjectsOfEverySizeKeepTheirBytesAndAlignment) {
+    struct Case {
+        const char* what;
+        GameData* (*make)();
+        std::pair<unsigned char*, size_t> (*payload)(GameData*);
+        size_t align;
+    };
+    using Small = PaddedRow<1>;
+    using LastPooled = PaddedRow<512 - sizeof(GameData)>;
+    using Large = PaddedRow<600>;
+    using OverAligned = PaddedRow<64, 64>;
+    static_assert(sizeof(LastPooled) == 512);
+    const Case cases[] = {
+        {"plain row", makeRow<GameData>, payloadOf<GameData>, alignof(GameData)},
+        {"small class", makeRow<Small>, payloadOf<Small>, alignof(Small)},
+        {"last pooled size", makeRow<LastPooled>, payloadOf<LastPooled>, alignof(LastPooled)},
+        {"larger than the pool", makeRow<Large>, payloadOf<Large>, alignof(Large)},
+        {"over-aligned", makeRow<OverAligned>, payloadOf<OverAligned>, 64},
+    };
+    struct Live {
+        GameData* row;
+        const Case* kind;
+        unsigned char fill;
+    };
+    std::vector<Live> live;
+    unsigned char fill = 1;
+    const auto makeRows = [&](int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            for (const Case& c : cases) {
+                Live entry{c.make(), &c, fill++};
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(entry.row) % c.align, 0u) << c.what;
+                const auto [bytes, size] = c.payload(entry.row);
+                if (size > 0) {
+                    std::memset(bytes, entry.fill, size);
+                }
+                live.push_back(entry);
+            }
+        }
+    };
+    const auto checkRows = [&] {
+        for (const Live& entry : live) {
+            SCOPED_TRACE(entry.kind->what);
+            EXPECT_EQ(entry.row->getGlobalId(), 0);
+            EXPECT_EQ(entry.row->getCsvRow(), nullptr);
+            const auto [bytes, size] = entry.kind->payload(entry.row);
+            for (size_t b = 0; b < size; ++b) {
+                if (bytes[b] != entry.fill) {
+                    ADD_FAILURE() << "byte " << b << " of a live row was overwritten";
+                    return;
+                }
+            }
+        }
+    };
+    makeRows(300);
+    checkRows();
+    // Every other row freed, then as many made again into the freed blocks.
+    std::vector<Live> kept;
+    for (size_t i = 0; i < live.size(); ++i) {
+        if (i % 2 == 0) {
+            delete live[i].row;
+        } else {
+            kept.push_back(live[i]);
+        }
+    }
+    live = kept;
+    makeRows(150);
+    checkRows();
+    for (const Live& entry : live) {
+        delete entry.row;
+    }
 }
 
 TEST_F(DataTablesTest, UnloadAllResetsAndFreesEverything) {
