@@ -251,6 +251,7 @@ TEST(CsvColumnReadTest, AppendsAfterPublishedReads) {
         {"reserve and text bytes",
          [](KeptColumn& m, const std::string& t) {
              m.column->reserve(m.column->getValueCount() + 2);
+             EXPECT_EQ(m.column->getTextView(1), "cell 1 read from several threads");
              m.column->appendTextBytes(t.data(), static_cast<int>(t.size()));
          },
          false},
@@ -296,6 +297,7 @@ TEST(CsvColumnReadTest, AppendsAfterPublishedReads) {
     KeptColumn made = makeKeptColumn(texts, Kept::Unsplit);
     EXPECT_EQ(made.column->getTextView(3), texts[3]);
     ASSERT_TRUE(made.column->appendUnsplitTexts(made.lines, 0, 30, 1));
+    EXPECT_EQ(made.column->getTextView(59), texts[29]); // splits them
     for (int i = 0; i < 60; ++i) {
         EXPECT_EQ(made.column->getTextView(i), texts[static_cast<size_t>(i % 30)]) << i;
         EXPECT_EQ(made.column->isEmptyAt(i), texts[static_cast<size_t>(i % 30)].empty()) << i;
