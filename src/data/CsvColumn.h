@@ -300,7 +300,8 @@ private:
     // The bytes of deferred texts already made into Strings: views handed out before stay valid.
     mutable std::vector<std::unique_ptr<DeferredTexts>> settledBytes_;
     mutable std::atomic<bool> hasDeferredTexts_{false};
-    mutable std::atomic<bool> deferredBusy_{false}; // held while the deferred texts are made or read
+    // Held while the deferred texts are made, split or read before they are published (keptTexts_).
+    mutable std::atomic<bool> deferredBusy_{false};
     // The kept texts of deferred_ as readers may read them without the guard, or null (see KeptTexts).
     mutable std::atomic<const KeptTexts*> keptTexts_{nullptr};
     Array<int32_t> ints_;
