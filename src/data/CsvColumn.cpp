@@ -67,14 +67,12 @@ CsvColumn::CsvColumn(CsvColumnType type, int capacity, uint8_t keywordFlag) : ty
 // A text inside the source bytes of the parse that made the column (CsvSourceBytesScope) is kept as its
 // place there (length stored as ~length); any other is copied into `bytes`.
 struct CsvColumn::DeferredTexts {
-    struct Span {
-        uint32_t offset;
-        int32_t length; // ~length for a place in the source bytes
-    };
+    using Span = KeptSpan; // length ~length for a place in the source bytes
     std::string bytes;
     std::vector<Span> spans;
     int reservedLines = 0; // the room asked for: the String array gets it when it is made
     bool viewsTaken = false; // getTextView gave a view into these bytes
+    KeptTexts published{}; // what keptTexts_ points at while it is published
     std::shared_ptr<const void> sourceOwner;
     const char* source = nullptr;
     size_t sourceLength = 0;
@@ -156,6 +154,7 @@ void CsvColumn::reserve(int n) {
             deferred_ = std::make_unique<DeferredTexts>();
         }
         if (deferred_ != nullptr) {
+            unpublishKeptTexts();
             deferred_->spans.reserve(static_cast<size_t>(std::max(n - texts_.count(), 0)));
             deferred_->reservedLines = std::max(deferred_->reservedLines, n);
         } else {
@@ -319,6 +318,7 @@ void CsvColumn::appendParsedText(const char* bytes, int length) {
         }
         return;
     }
+    unpublishKeptTexts();
     DeferredTexts& deferred = *deferred_;
     if (length <= 0 || bytes == nullptr) {
         deferred.spans.push_back(DeferredTexts::Span{0, 0});
@@ -344,6 +344,7 @@ void CsvColumn::appendParsedTexts(const CsvLineSlice* lines, const CsvCellRef* c
         }
         return;
     }
+    unpublishKeptTexts();
     DeferredTexts& deferred = *deferred_;
     if (deferred.unsplitCount > 0) {
         splitPendingTexts();
@@ -525,6 +526,8 @@ bool CsvColumn::appendUnsplitTexts(const std::shared_ptr<const CsvUnsplitLines>&
         from < 0 || count > lines->count() - from || cell < lines->firstCell() || cell >= lines->firstCell() + lines->cellCount()) {
         return false;
     }
+    // The first reader splits these lines, growing the spans: no reader may hold them then.
+    unpublishKeptTexts();
     DeferredTexts& deferred = *deferred_;
     if (deferred.unsplitCount > 0 &&
         (deferred.unsplit != lines || deferred.unsplitCell != cell || deferred.unsplitFrom + deferred.unsplitCount != from)) {
@@ -542,6 +545,7 @@ bool CsvColumn::appendUnsplitTexts(const std::shared_ptr<const CsvUnsplitLines>&
     return true;
 }
 
+// Never runs while the kept texts are published (appendUnsplitTexts withdraws them).
 void CsvColumn::splitPendingTexts() const {
     DeferredTexts& deferred = *deferred_;
     if (deferred.unsplitCount <= 0) {
@@ -564,6 +568,7 @@ void CsvColumn::splitPendingTexts() const {
 }
 
 void CsvColumn::deferText(const char* bytes, int length) {
+    unpublishKeptTexts();
     if (deferred_->unsplitCount > 0) {
         splitPendingTexts();
     }
@@ -605,12 +610,17 @@ void CsvColumn::makeDeferredTexts() const {
         const int length = DeferredTexts::lengthOf(span);
         texts_.add(length > 0 ? String::fromBytes(deferred.textOf(span), length, -1) : String());
     }
-    // Views handed out into these bytes (getTextView) may still be held: then keep the bytes, drop the
-    // places; otherwise let the bytes (and the source they point into) go.
+    // Views handed out into these bytes (getTextView) may still be held: then keep the bytes, and the
+    // places too while they are published (a reader may be looking into them now); otherwise let the
+    // bytes (and the source they point into) go.
+    const bool published = keptTexts_.load(std::memory_order_relaxed) != nullptr;
+    unpublishKeptTexts();
     if (!deferred_->viewsTaken) {
         deferred_.reset();
     } else {
-        std::vector<DeferredTexts::Span>().swap(deferred_->spans);
+        if (!published) {
+            std::vector<DeferredTexts::Span>().swap(deferred_->spans);
+        }
         settledBytes_.push_back(std::move(deferred_));
     }
     hasDeferredTexts_.store(false, std::memory_order_release);
@@ -636,35 +646,41 @@ bool CsvColumn::keptTextLocked(int line, std::string_view& out, bool viewHandedO
             out = std::string_view(deferred->textOf(span), static_cast<size_t>(length));
         }
     }
+    if (deferred->viewsTaken && keptTexts_.load(std::memory_order_relaxed) == nullptr) {
+        publishKeptTexts();
+    }
     return true;
+}
+
+void CsvColumn::publishKeptTexts() const {
+    // All lines split, views handed out (the bytes already outlive the making of the Strings): from now
+    // on nothing the readers find here changes until an append withdraws it.
+    DeferredTexts& deferred = *deferred_;
+    deferred.published = KeptTexts{deferred.spans.data(), deferred.source, deferred.bytes.data(), texts_.count(),
+                                   static_cast<uint32_t>(deferred.spans.size())};
+    keptTexts_.store(&deferred.published, std::memory_order_release);
 }
 
 bool CsvColumn::textHasByte(int line, char c) const {
     if (!checkLine(line) || !isText(type_)) {
         return false;
     }
-    if (hasDeferredTexts_.load(std::memory_order_acquire)) {
-        DeferredTextsGuard guard(deferredBusy_);
-        std::string_view kept;
-        if (keptTextLocked(line, kept, false)) {
-            return kept.find(c) != std::string_view::npos;
-        }
-    }
-    const String& text = texts_.data()[line];
-    return std::memchr(text.c_str(), c, static_cast<size_t>(text.length())) != nullptr;
+    const std::string_view text =
+        hasDeferredTexts_.load(std::memory_order_acquire) ? keptTextView(line, false) : texts_.data()[line].view();
+    return text.find(c) != std::string_view::npos;
 }
 
-std::string_view CsvColumn::deferredTextView(int line) const {
+std::string_view CsvColumn::deferredTextView(int line, bool viewHandedOut) const {
     DeferredTextsGuard guard(deferredBusy_);
     std::string_view kept;
-    return keptTextLocked(line, kept, true) ? kept : texts_.data()[line].view();
+    return keptTextLocked(line, kept, viewHandedOut) ? kept : texts_.data()[line].view();
 }
 
 std::string_view CsvColumn::getTextViewSlow(int line) const {
     if (!checkLine(line) || !isText(type_)) {
         return {};
     }
-    return hasDeferredTexts_.load(std::memory_order_acquire) ? deferredTextView(line) : texts_.data()[line].view();
+    return hasDeferredTexts_.load(std::memory_order_acquire) ? keptTextView(line, true) : texts_.data()[line].view();
 }
 
 const String& CsvColumn::getTextSlow(int line) const {
@@ -696,9 +712,7 @@ bool CsvColumn::isEmptyAt(int line) const {
     }
     if (isText(type_) && hasDeferredTexts_.load(std::memory_order_acquire)) {
         // Read from the kept bytes: asking whether cells are empty makes no Strings.
-        DeferredTextsGuard guard(deferredBusy_);
-        std::string_view kept;
-        return keptTextLocked(line, kept, false) ? kept.empty() : texts_.data()[line].isEmpty();
+        return keptTextView(line, false).empty();
     }
     switch (type_) {
     case CsvColumnType::Int:

@@ -155,7 +155,7 @@ public:
             if (!hasDeferredTexts_.load(std::memory_order_acquire)) {
                 return texts_.data()[line].view();
             }
-            return deferredTextView(line);
+            return keptTextView(line, true);
         }
         return getTextViewSlow(line);
     }
@@ -223,7 +223,16 @@ private:
     // outside them, the default of another type, texts kept as bytes.
     const String& getTextSlow(int line) const;
     std::string_view getTextViewSlow(int line) const;
-    std::string_view deferredTextView(int line) const; // a line inside the values of a text column
+    // The text of a line inside the values of a text column while it keeps texts as bytes: from the
+    // published kept texts when they hold the line, else under the guard (deferredTextView).
+    // `viewHandedOut` as for keptTextLocked.
+    std::string_view keptTextView(int line, bool viewHandedOut) const {
+        if (const KeptTexts* kept = publishedKeptTexts(line)) {
+            return kept->text(static_cast<uint32_t>(line - kept->firstLine));
+        }
+        return deferredTextView(line, viewHandedOut);
+    }
+    [[gnu::noinline]] std::string_view deferredTextView(int line, bool viewHandedOut) const;
     int32_t storedIntOutside(int line) const;
     uint8_t storedBoolOutside(int line) const;
     float storedFloatOutside(int line) const;
@@ -245,6 +254,39 @@ private:
     // so the bytes must outlive the making of the Strings.
     bool keptTextLocked(int line, std::string_view& out, bool viewHandedOut) const;
     void deferText(const char* bytes, int length);
+    // Withdraws the published kept texts (keptTexts_) before the kept places change: every append and
+    // reserve of a column keeping bytes (they never run alongside readers).
+    void unpublishKeptTexts() const { keptTexts_.store(nullptr, std::memory_order_relaxed); }
+
+    // Where the text of a line kept as bytes lies: `offset` bytes into the column's copied bytes, or, for
+    // a negative length (~length), into the source bytes of the parse.
+    struct KeptSpan {
+        uint32_t offset;
+        int32_t length;
+    };
+    // The kept texts of lines [firstLine, firstLine + count), published for readers once they are all
+    // split and views of them were handed out: nothing they point at changes or goes away while the
+    // column lives, but for appends (which withdraw them first). Readers answer from them without the
+    // guard.
+    struct KeptTexts {
+        const KeptSpan* spans;
+        const char* source;
+        const char* bytes;
+        int firstLine;
+        uint32_t count;
+
+        std::string_view text(uint32_t index) const {
+            const int32_t length = spans[index].length;
+            const char* base = length < 0 ? source : bytes;
+            return std::string_view(base + spans[index].offset, static_cast<size_t>(length < 0 ? ~length : length));
+        }
+    };
+    void publishKeptTexts() const; // with the guard held
+    // The published kept texts when they hold the line (a line inside the values), else null.
+    const KeptTexts* publishedKeptTexts(int line) const {
+        const KeptTexts* kept = keptTexts_.load(std::memory_order_acquire);
+        return kept != nullptr && static_cast<uint32_t>(line - kept->firstLine) < kept->count ? kept : nullptr;
+    }
     struct DeferredTexts;
 
     CsvColumnType type_;
@@ -258,7 +300,10 @@ private:
     // The bytes of deferred texts already made into Strings: views handed out before stay valid.
     mutable std::vector<std::unique_ptr<DeferredTexts>> settledBytes_;
     mutable std::atomic<bool> hasDeferredTexts_{false};
-    mutable std::atomic<bool> deferredBusy_{false}; // held while the deferred texts are made or read
+    // Held while the deferred texts are made, split or read before they are published (keptTexts_).
+    mutable std::atomic<bool> deferredBusy_{false};
+    // The kept texts of deferred_ as readers may read them without the guard, or null (see KeptTexts).
+    mutable std::atomic<const KeptTexts*> keptTexts_{nullptr};
     Array<int32_t> ints_;
     Array<uint8_t> bools_;
     Array<float> floats_;
