@@ -125,18 +125,6 @@ bool DirectoryMount::locateIndexedFile(const std::string& path, std::string& ins
     return !inside.empty();
 }
 
-Stream* DirectoryMount::openIndexedFile(const std::string& inside, const std::string& real, unsigned mode,
-                                        bool throughFolder) {
-    const int folder = throughFolder && index_ ? index_->folderDescriptor() : -1;
-    Stream* stream = folder >= 0 ? openRegularFileAt(folder, inside.c_str(), real.c_str(), mode)
-                                 : openRegularFile(real.c_str(), mode);
-    if (stream && !stream->isOpen()) {
-        delete stream;
-        return nullptr;
-    }
-    return stream;
-}
-
 FolderIndex::Entry DirectoryMount::knownPresence(const std::string& path) {
     std::string p;
     if (!answers(path.c_str(), p)) {
@@ -214,6 +202,8 @@ Stream* DirectoryMount::openAnswered(const std::string& p, unsigned mode, bool u
     }
     return stream;
 }
+
+int DirectoryMount::indexedFolderDescriptor() const { return index_ ? index_->folderDescriptor() : -1; }
 
 int DirectoryMount::openIndexedDescriptor(const std::string& inside) {
     const int folder = index_ ? index_->folderDescriptor() : -1;

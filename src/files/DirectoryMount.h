@@ -66,14 +66,13 @@ public:
     // For a path knownPresence gave as kFile: where the file lies below the mount's folder and its real
     // path; false when the mount does not answer for the path or keeps no index.
     bool locateIndexedFile(const std::string& path, std::string& inside, std::string& real) const;
-    // Opens (for reading) a file located so; null when it is not there. With `throughFolder`, inside the
-    // folder its index holds open (fewer components for the kernel to walk): only right after the queued
-    // change notices were taken with the index's lock held (FolderIndex::folderDescriptor); else by its real
-    // path.
-    Stream* openIndexedFile(const std::string& inside, const std::string& real, unsigned mode, bool throughFolder);
     // A descriptor (read only, closed on exec) of a file located so, opened inside the folder its index holds
-    // open, under the same conditions; -1 when that fails.
+    // open (fewer components for the kernel to walk); -1 when that fails. Only right after the queued change
+    // notices were taken with the index's lock held (FolderIndex::folderDescriptor).
     int openIndexedDescriptor(const std::string& inside);
+    // The folder its index holds open (-1 without an index), under the same conditions: a file located so
+    // is opened below it (a duplicate of it, to open after the locks are let go).
+    int indexedFolderDescriptor() const;
     // unlink of the real path; the result is not reported.
     void remove(const char* path) override;
     std::string realPath(const std::string& path) const override;

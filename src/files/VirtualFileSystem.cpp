@@ -389,7 +389,7 @@ VirtualFileSystem::OpenPlan& VirtualFileSystem::openPlanLocked(const char* path,
     return it->second;
 }
 
-Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, OpenPlan::Kind& next) {
+Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, OpenPlan::Kind& next, IndexedOpen& indexed) {
     next = OpenPlan::Kind::kAskMounts;
     const bool exclude = excludeSecondary.load(std::memory_order_relaxed);
     refreshPresenceLocked(false);
@@ -418,13 +418,20 @@ Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, Op
             }
         }
         plan->opens += plan->opens < 2 ? 1 : 0;
+        // Only the descriptors are taken here; the file is opened (and its stream made) once the lock is let
+        // go, so that threads opening files at once do not queue behind each other's path walks.
+        indexed.real = plan->real;
         if (plan->held.fd >= 0) {
-            const int fd = ::fcntl(plan->held.fd, F_DUPFD_CLOEXEC, 0);
-            if (fd >= 0) {
-                return openRegularFileFrom(fd, plan->real.c_str(), mode);
+            indexed.file = ::fcntl(plan->held.fd, F_DUPFD_CLOEXEC, 0);
+            if (indexed.file >= 0) {
+                return nullptr;
             }
         }
-        return plan->directory->openIndexedFile(plan->inside, plan->real, mode, true);
+        indexed.inside = plan->inside;
+        const int folder = plan->directory->indexedFolderDescriptor();
+        indexed.folder = folder >= 0 ? ::fcntl(folder, F_DUPFD_CLOEXEC, 0) : -1;
+        indexed.planned = true;
+        return nullptr;
     }
     case OpenPlan::Kind::kKnown:
         return openInMountKnown(*plan->mount, plan->normalized, mode, true, FolderIndex::Entry::kFile);
@@ -437,6 +444,33 @@ Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, Op
     return nullptr;
 }
 
+Stream* VirtualFileSystem::IndexedOpen::open(unsigned mode) {
+    if (file >= 0) {
+        const int fd = file;
+        file = -1;
+        return openRegularFileFrom(fd, real.c_str(), mode);
+    }
+    if (!planned) {
+        return nullptr;
+    }
+    Stream* stream = folder >= 0 ? openRegularFileAt(folder, inside.c_str(), real.c_str(), mode)
+                                 : openRegularFile(real.c_str(), mode);
+    if (stream && !stream->isOpen()) {
+        delete stream;
+        return nullptr;
+    }
+    return stream;
+}
+
+VirtualFileSystem::IndexedOpen::~IndexedOpen() {
+    if (file >= 0) {
+        ::close(file);
+    }
+    if (folder >= 0) {
+        ::close(folder);
+    }
+}
+
 Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
     if (!path) {
         return nullptr;
@@ -444,6 +478,7 @@ Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
     if ((mode & StreamMode::kWrite) == 0) {
         // Reading: through the plan for the path (OpenPlan); what it leaves goes to the mounts in turn.
         OpenPlan::Kind next = OpenPlan::Kind::kAskMounts;
+        IndexedOpen indexed;
         {
             std::shared_ptr<IMount> primary = primary_;
             if (!primary) {
@@ -451,9 +486,12 @@ Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
             }
             FolderIndex::Scope indexScope;
             std::lock_guard<std::mutex> lock(mutex_);
-            if (Stream* stream = openPlannedLocked(path, mode, next)) {
+            if (Stream* stream = openPlannedLocked(path, mode, next, indexed)) {
                 return stream;
             }
+        }
+        if (Stream* stream = indexed.open(mode)) {
+            return stream;
         }
         if (next == OpenPlan::Kind::kPlain) {
             return openPlainOrNull(path, mode);

@@ -194,9 +194,25 @@ private:
     };
     OpenPlan makeOpenPlanLocked(const char* path, bool exclude);
     OpenPlan& openPlanLocked(const char* path, bool exclude);
+    // A file a folder index saw, to be opened once the mutex is let go: a duplicate of the file held open
+    // (`file`), or else the file below a duplicate of the mount's folder (`folder`, -1: by its real path).
+    struct IndexedOpen {
+        int file = -1;
+        int folder = -1;
+        bool planned = false; // opened through the folder (or the real path) when `file` is not there
+        std::string inside;
+        std::string real;
+
+        IndexedOpen() = default;
+        IndexedOpen(const IndexedOpen&) = delete;
+        IndexedOpen& operator=(const IndexedOpen&) = delete;
+        ~IndexedOpen();
+        // The stream, or null when there is nothing to open or the file is not there.
+        Stream* open(unsigned mode);
+    };
     // Serves a read through its plan. kPlain, or `kAskMounts` for whatever the plan could not open, is left
-    // to the caller in `next`.
-    Stream* openPlannedLocked(const char* path, unsigned mode, OpenPlan::Kind& next);
+    // to the caller in `next`; a file an index saw is left in `indexed`, opened by the caller after the lock.
+    Stream* openPlannedLocked(const char* path, unsigned mode, OpenPlan::Kind& next, IndexedOpen& indexed);
     // `open` asking every mount in turn.
     Stream* openAskingMounts(const char* path, unsigned mode);
 
