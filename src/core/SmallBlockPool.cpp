@@ -29,8 +29,11 @@ void release(void* block, size_t) noexcept {
 
 namespace {
 
-constexpr size_t kGranule = 8;
-constexpr int kClassCount = static_cast<int>(kLargestPooledSize / kGranule); // 8, 16, ..., 64 bytes
+constexpr size_t kGranule = 8;      // up to kLargestFineSize: 8, 16, ..., 64 bytes
+constexpr size_t kWideGranule = 16; // then 80, 96, ..., kLargestPooledSize
+constexpr int kFineClassCount = static_cast<int>(kLargestFineSize / kGranule);
+constexpr int kClassCount = kFineClassCount + static_cast<int>((kLargestPooledSize - kLargestFineSize) / kWideGranule);
+static_assert(kLargestFineSize % kWideGranule == 0 && kLargestPooledSize % kWideGranule == 0);
 constexpr size_t kSlabBytes = 64 * 1024;
 constexpr uint32_t kRefillCount = 256;     // blocks moved from the shared list at a time
 // A thread keeps at most 1 MiB of free blocks of a size (8,192 blocks at least) and hands half back when it
@@ -38,21 +41,28 @@ constexpr uint32_t kRefillCount = 256;     // blocks moved from the shared list 
 // can reuse what one thread freed; it is large enough that a document of a few megabytes is read, deleted
 // and read again without its blocks going through the shared lists.
 constexpr size_t kLocalLimitBytes = 1024 * 1024;
-constexpr uint32_t localLimit(int sizeClass) {
-    const size_t count = kLocalLimitBytes / (static_cast<size_t>(sizeClass + 1) * kGranule);
-    return count > 8192 ? static_cast<uint32_t>(count) : 8192u;
-}
 
 struct FreeBlock {
     FreeBlock* next;
 };
 
 int classOf(size_t size) {
-    return static_cast<int>((size + kGranule - 1) / kGranule) - 1;
+    if (size <= kLargestFineSize) {
+        return static_cast<int>((size + kGranule - 1) / kGranule) - 1;
+    }
+    return kFineClassCount + static_cast<int>((size - kLargestFineSize + kWideGranule - 1) / kWideGranule) - 1;
 }
 
 size_t blockSize(int sizeClass) {
-    return static_cast<size_t>(sizeClass + 1) * kGranule;
+    if (sizeClass < kFineClassCount) {
+        return static_cast<size_t>(sizeClass + 1) * kGranule;
+    }
+    return kLargestFineSize + static_cast<size_t>(sizeClass - kFineClassCount + 1) * kWideGranule;
+}
+
+uint32_t localLimit(int sizeClass) {
+    const size_t count = kLocalLimitBytes / blockSize(sizeClass);
+    return count > 8192 ? static_cast<uint32_t>(count) : 8192u;
 }
 
 // The shared free lists; never destroyed, so that nodes deleted during static destruction still work.

@@ -2,9 +2,10 @@
 
 #include <cstddef>
 
-// Storage of small objects that are made and deleted in great numbers: JSON nodes and the heap buffers of
-// texts (core/String.h). Taking them from per-thread free lists of a few fixed sizes instead of the general
-// heap makes reading and deleting documents and tables several times cheaper.
+// Storage of small objects that are made and deleted in great numbers: JSON nodes, the heap buffers of
+// texts (core/String.h) and the row objects of the data tables (data/GameData.h). Taking them from
+// per-thread free lists of a few fixed sizes instead of the general heap makes reading and deleting
+// documents and tables several times cheaper.
 //
 // Blocks come from 64 KiB slabs that are kept for the life of the process: the memory of the largest set
 // of nodes alive at once stays reserved for later trees. Each thread keeps a bounded list of free blocks;
@@ -15,8 +16,11 @@
 
 namespace ql::small_block_pool {
 
-// Sizes up to this many bytes come from the pool; larger ones from the general heap.
-constexpr size_t kLargestPooledSize = 64;
+// Sizes up to this many bytes come in steps of 8 bytes (blocks aligned to 8)...
+constexpr size_t kLargestFineSize = 64;
+// ... and up to this many in steps of 16 (blocks aligned to 16, as the general heap aligns); larger ones
+// come from the general heap.
+constexpr size_t kLargestPooledSize = 512;
 
 void* allocate(size_t size);
 void release(void* block, size_t size) noexcept;

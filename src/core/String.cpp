@@ -284,7 +284,7 @@ namespace {
 // Heap buffers of texts come from the small-block pool when they fit it. A buffer holds its text and the
 // terminator; its block size is told again on release, so a buffer is only ever kept for a shorter text
 // while both lengths fall on the same side of the pool's limit (see String::resize).
-constexpr size_t kPooledTextLimit = small_block_pool::kLargestPooledSize;
+constexpr size_t kPooledTextLimit = small_block_pool::kLargestFineSize;
 
 char* allocateTextBuffer(int byteLength) {
     const size_t size = static_cast<size_t>(byteLength) + 1;

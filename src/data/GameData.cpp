@@ -1,10 +1,7 @@
 #include "data/GameData.h"
 
-#include <memory>
-#include <mutex>
-#include <vector>
-
 #include "core/Log.h"
+#include "core/SmallBlockPool.h"
 #include "data/CsvColumn.h"
 #include "data/CsvRow.h"
 #include "data/CsvTable.h"
@@ -30,95 +27,17 @@ void reportMissingColumnIndex() {
     reportError("", true);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QL_ROW_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QL_ROW_POOL 0
-#endif
-#endif
-#ifndef QL_ROW_POOL
-#define QL_ROW_POOL 1
-#endif
-
-// Blocks of up to kLargest bytes in size classes of kGranule bytes, carved from slabs that are never given
-// back (freed blocks wait on their class's list for the next row). Larger rows go to the global allocator.
-// Under AddressSanitizer every row is its own allocation, so that a use after free is still caught.
-class RowPool {
-public:
-    static constexpr std::size_t kGranule = 16;
-    static constexpr std::size_t kLargest = 512;
-    static constexpr std::size_t kSlabBytes = 16384;
-
-    static bool pooled(std::size_t size) { return QL_ROW_POOL && size != 0 && size <= kLargest; }
-
-    void* allocate(std::size_t size) {
-        const std::size_t sizeClass = (size - 1) / kGranule;
-        std::lock_guard<std::mutex> lock(mutex_);
-        FreeBlock* block = free_[sizeClass];
-        if (block == nullptr) {
-            block = refill(sizeClass);
-        }
-        free_[sizeClass] = block->next;
-        return block;
-    }
-
-    void release(void* pointer, std::size_t size) {
-        FreeBlock* block = static_cast<FreeBlock*>(pointer);
-        const std::size_t sizeClass = (size - 1) / kGranule;
-        std::lock_guard<std::mutex> lock(mutex_);
-        block->next = free_[sizeClass];
-        free_[sizeClass] = block;
-    }
-
-private:
-    struct FreeBlock {
-        FreeBlock* next;
-    };
-
-    // A new slab's blocks of the class, in address order; the first of them.
-    FreeBlock* refill(std::size_t sizeClass) {
-        const std::size_t blockBytes = (sizeClass + 1) * kGranule;
-        const std::size_t count = kSlabBytes / blockBytes;
-        slabs_.emplace_back(new char[count * blockBytes]); // aligned for any row of these sizes; not cleared
-        char* bytes = slabs_.back().get();
-        FreeBlock* first = nullptr;
-        for (std::size_t i = count; i-- > 0;) {
-            FreeBlock* block = reinterpret_cast<FreeBlock*>(bytes + i * blockBytes);
-            block->next = first;
-            first = block;
-        }
-        return first;
-    }
-
-    std::mutex mutex_;
-    FreeBlock* free_[kLargest / kGranule] = {};
-    std::vector<std::unique_ptr<char[]>> slabs_;
-};
-
-// Never destroyed: rows may be freed during the process's exit.
-RowPool& rowPool() {
-    static RowPool* pool = new RowPool();
-    return *pool;
-}
-
-static_assert(alignof(std::max_align_t) <= RowPool::kGranule, "row blocks are aligned for the fundamental types");
+// Rows come from the small-block pool, in blocks aligned as the general heap aligns.
+static_assert(sizeof(GameData) > small_block_pool::kLargestFineSize, "rows take the pool's 16-byte aligned blocks");
 
 } // namespace
 
 void* GameData::operator new(std::size_t size) {
-    return RowPool::pooled(size) ? rowPool().allocate(size) : ::operator new(size);
+    return small_block_pool::allocate(size);
 }
 
 void GameData::operator delete(void* block, std::size_t size) noexcept {
-    if (block == nullptr) {
-        return;
-    }
-    if (RowPool::pooled(size)) {
-        rowPool().release(block, size);
-    } else {
-        ::operator delete(block);
-    }
+    small_block_pool::release(block, size);
 }
 
 void* GameData::operator new(std::size_t size, std::align_val_t alignment) {

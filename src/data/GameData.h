@@ -42,8 +42,8 @@ public:
     GameData(const GameData&) = delete;
     GameData& operator=(const GameData&) = delete;
 
-    // Row objects (of every row class) come from a pool of blocks per 16-byte size class, kept by the
-    // process: a table makes and frees them by the thousand on every load. Any thread.
+    // Row objects (of every row class) come from the small-block pool (core/SmallBlockPool.h), whose
+    // blocks the process keeps: a table makes and frees them by the thousand on every load. Any thread.
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size) noexcept;
     static void* operator new(std::size_t size, std::align_val_t alignment);

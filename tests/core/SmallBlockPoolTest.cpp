@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -29,6 +30,29 @@ TEST(SmallBlockPoolTest, BlocksAreDistinctAndReused) {
     }
     void* large = small_block_pool::allocate(small_block_pool::kLargestPooledSize + 1);
     small_block_pool::release(large, small_block_pool::kLargestPooledSize + 1);
+}
+
+// Every size up to the pool's largest and past it: blocks hold their bytes while the others of their class
+// are written, and are aligned as their size asks (8 bytes for the fine sizes, 16 above them).
+TEST(SmallBlockPoolTest, EverySizeKeepsItsBytesAndAlignment) {
+    for (size_t size = 1; size <= small_block_pool::kLargestPooledSize + 16; size += size < 80 ? 1 : 7) {
+        SCOPED_TRACE(size);
+        std::vector<unsigned char*> blocks;
+        for (int i = 0; i < 300; ++i) {
+            auto* block = static_cast<unsigned char*>(small_block_pool::allocate(size));
+            const uintptr_t alignment = size <= small_block_pool::kLargestFineSize ? 8 : 16;
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(block) % alignment, 0u);
+            std::memset(block, i & 0xFF, size);
+            blocks.push_back(block);
+        }
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            ASSERT_EQ(blocks[i][0], static_cast<unsigned char>(i & 0xFF));
+            ASSERT_EQ(blocks[i][size - 1], static_cast<unsigned char>(i & 0xFF));
+        }
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            small_block_pool::release(blocks[i], size);
+        }
+    }
 }
 
 // Texts of pooled sizes made on some threads are copied, shrunk, grown and deleted on others, and
