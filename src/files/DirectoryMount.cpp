@@ -203,7 +203,9 @@ Stream* DirectoryMount::openAnswered(const std::string& p, unsigned mode, bool u
     return stream;
 }
 
-int DirectoryMount::indexedFolderDescriptor() const { return index_ ? index_->folderDescriptor() : -1; }
+std::shared_ptr<const FolderIndex::HeldFolder> DirectoryMount::indexedFolder() const {
+    return index_ ? index_->heldFolder() : nullptr;
+}
 
 int DirectoryMount::openIndexedDescriptor(const std::string& inside) {
     const int folder = index_ ? index_->folderDescriptor() : -1;

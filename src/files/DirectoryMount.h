@@ -70,9 +70,9 @@ public:
     // open (fewer components for the kernel to walk); -1 when that fails. Only right after the queued change
     // notices were taken with the index's lock held (FolderIndex::folderDescriptor).
     int openIndexedDescriptor(const std::string& inside);
-    // The folder its index holds open (-1 without an index), under the same conditions: a file located so
-    // is opened below it (a duplicate of it, to open after the locks are let go).
-    int indexedFolderDescriptor() const;
+    // The folder its index holds open (null without an index), under the same conditions: a file located
+    // so is opened below it, also after the locks are let go while the caller holds it.
+    std::shared_ptr<const FolderIndex::HeldFolder> indexedFolder() const;
     // unlink of the real path; the result is not reported.
     void remove(const char* path) override;
     std::string realPath(const std::string& path) const override;

@@ -13,6 +13,12 @@
 
 namespace ql {
 
+FolderIndex::HeldFolder::~HeldFolder() {
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
 namespace {
 
 // Changes that alter what a folder holds: entries made, removed or renamed, the folder itself going, and
@@ -159,9 +165,7 @@ FolderIndex::~FolderIndex() {
         }
     }
     w.all.erase(std::remove(w.all.begin(), w.all.end(), this), w.all.end());
-    if (folder_ >= 0) {
-        ::close(folder_);
-    }
+    folder_.reset();
     if (!wasLocked) {
         w.mutex.unlock();
     }
@@ -311,10 +315,8 @@ bool FolderIndex::list(int index) {
     }
     if (folder.empty()) {
         // Opened after the watch is in place: while no notice clears the index, this is still the folder.
-        if (folder_ >= 0) {
-            ::close(folder_);
-        }
-        folder_ = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int folder = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        folder_ = folder >= 0 ? std::make_shared<const HeldFolder>(folder) : nullptr;
     }
     DIR* dir = ::opendir(path.c_str());
     if (!dir) {

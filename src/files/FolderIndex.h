@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,17 @@ public:
     // it could not be opened. While changesSeen() stays what it was at a lookup, it is the folder that
     // lookup described, so opening a file inside it spares the kernel the walk down to the folder. Use it
     // with the shared lock held (inside a Scope, after a lookup or changesSeen).
-    int folderDescriptor() const { return folder_; }
+    int folderDescriptor() const { return folder_ ? folder_->fd : -1; }
+    // The same descriptor, kept open for as long as the caller holds it (the index may close its own copy
+    // meanwhile): to open a file below the folder after the lock is let go.
+    struct HeldFolder {
+        int fd = -1;
+        explicit HeldFolder(int descriptor) : fd(descriptor) {}
+        ~HeldFolder();
+        HeldFolder(const HeldFolder&) = delete;
+        HeldFolder& operator=(const HeldFolder&) = delete;
+    };
+    std::shared_ptr<const HeldFolder> heldFolder() const { return folder_; }
 
     // Holds the shared lock and takes pending change notices once for every lookup made while it lives;
     // nested scopes on one thread are free. The lock and the notices are taken at the first lookup, so a
@@ -89,7 +100,7 @@ private:
     std::vector<Node> nodes_;
     std::vector<uint32_t> slots_; // 0 empty, else node index + 1; a power of two in size
     std::vector<int> watches_;    // watch descriptors this index registered
-    int folder_ = -1;             // see folderDescriptor
+    std::shared_ptr<const HeldFolder> folder_; // see folderDescriptor
 };
 
 } // namespace ql

@@ -428,8 +428,7 @@ Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, Op
             }
         }
         indexed.inside = plan->inside;
-        const int folder = plan->directory->indexedFolderDescriptor();
-        indexed.folder = folder >= 0 ? ::fcntl(folder, F_DUPFD_CLOEXEC, 0) : -1;
+        indexed.folder = plan->directory->indexedFolder();
         indexed.planned = true;
         return nullptr;
     }
@@ -453,8 +452,8 @@ Stream* VirtualFileSystem::IndexedOpen::open(unsigned mode) {
     if (!planned) {
         return nullptr;
     }
-    Stream* stream = folder >= 0 ? openRegularFileAt(folder, inside.c_str(), real.c_str(), mode)
-                                 : openRegularFile(real.c_str(), mode);
+    Stream* stream = folder && folder->fd >= 0 ? openRegularFileAt(folder->fd, inside.c_str(), real.c_str(), mode)
+                                               : openRegularFile(real.c_str(), mode);
     if (stream && !stream->isOpen()) {
         delete stream;
         return nullptr;
@@ -465,9 +464,6 @@ Stream* VirtualFileSystem::IndexedOpen::open(unsigned mode) {
 VirtualFileSystem::IndexedOpen::~IndexedOpen() {
     if (file >= 0) {
         ::close(file);
-    }
-    if (folder >= 0) {
-        ::close(folder);
     }
 }
 

@@ -195,10 +195,11 @@ private:
     OpenPlan makeOpenPlanLocked(const char* path, bool exclude);
     OpenPlan& openPlanLocked(const char* path, bool exclude);
     // A file a folder index saw, to be opened once the mutex is let go: a duplicate of the file held open
-    // (`file`), or else the file below a duplicate of the mount's folder (`folder`, -1: by its real path).
+    // (`file`), or else the file below the mount's folder, held open meanwhile (`folder`; none: by its real
+    // path).
     struct IndexedOpen {
         int file = -1;
-        int folder = -1;
+        std::shared_ptr<const FolderIndex::HeldFolder> folder;
         bool planned = false; // opened through the folder (or the real path) when `file` is not there
         std::string inside;
         std::string real;
