@@ -1,7 +1,9 @@
 #include "data/CsvColumn.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <string>
 #include <vector>
@@ -456,6 +458,89 @@ inline int readCellBool(const char* text, int length) {
 
 } // namespace
 
+// Converted as a double and narrowed.
+bool csv_detail::parseCsvFloat(const char* text, int length, float& out) {
+    int i = 0;
+    if (i < length && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    int digits = 0;
+    int fractionDigits = 0;
+    uint64_t mantissa = 0;
+    // The digits before the point, then those after it.
+    for (; i < length; ++i) {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+        if (digit > 9) {
+            break;
+        }
+        ++digits;
+        mantissa = mantissa * 10 + digit;
+    }
+    if (i < length && text[i] == '.') {
+        for (++i; i < length; ++i) {
+            const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+            if (digit > 9) {
+                break;
+            }
+            ++digits;
+            ++fractionDigits;
+            mantissa = mantissa * 10 + digit;
+        }
+    }
+    if (digits == 0) {
+        return false;
+    }
+    if (i == length && digits <= 15) {
+        // At most 15 digits and no exponent: the mantissa and the power of ten are exact doubles, so one
+        // division gives the correctly rounded double, as the general conversion below does.
+        static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+        out = static_cast<float>(text[0] == '-' ? -magnitude : magnitude);
+        return true;
+    }
+    if (i < length && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < length && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        int exponentDigits = 0;
+        while (i < length && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0) {
+            return false;
+        }
+    }
+    if (i != length) {
+        return false;
+    }
+    double value = 0.0;
+    const char* begin = text + (text[0] == '+' ? 1 : 0);
+    const std::from_chars_result result = std::from_chars(begin, text + length, value);
+    if (result.ptr != text + length && result.ec != std::errc::result_out_of_range) {
+        return false;
+    }
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: keep the sign, as a narrowing conversion would.
+        const bool negative = text[0] == '-';
+        bool tiny = false;
+        for (int k = 0; k < length; ++k) {
+            if (text[k] == 'e' || text[k] == 'E') {
+                tiny = k + 1 < length && text[k + 1] == '-';
+                break;
+            }
+        }
+        value = tiny ? 0.0 : 1e300 * 1e300;
+        if (negative) {
+            value = -value;
+        }
+    }
+    out = static_cast<float>(value);
+    return true;
+}
+
 namespace {
 
 // Appends a block's cells to `values` as `read` converts them (missing and empty cells: the empty value);
@@ -498,6 +583,20 @@ bool CsvColumn::appendParsedBools(const CsvLineSlice* lines, const CsvCellRef* c
         return value >= 0;
     };
     if (type_ != CsvColumnType::Bool || !hasStorage_ || !appendConvertedCells(bools_, kCsvEmptyBool, lines, cells, count, readBool)) {
+        return false;
+    }
+    count_ += count;
+    version_ += static_cast<uint32_t>(count);
+    return true;
+}
+
+bool CsvColumn::appendParsedFloats(const CsvLineSlice* lines, const CsvCellRef* cells, int count) {
+    // A value that reads as the empty value is reported by the cell-by-cell append: refused here.
+    const auto readFloat = [](const char* text, int length, float& out) {
+        return csv_detail::parseCsvFloat(text, length, out) && out != kCsvEmptyFloat;
+    };
+    if (type_ != CsvColumnType::Float || !hasStorage_ ||
+        !appendConvertedCells(floats_, kCsvEmptyFloat, lines, cells, count, readFloat)) {
         return false;
     }
     count_ += count;

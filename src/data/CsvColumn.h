@@ -62,6 +62,12 @@ constexpr int32_t kCsvEmptyInt = INT_MAX;
 constexpr uint8_t kCsvEmptyBool = 2;
 constexpr float kCsvEmptyFloat = FLT_MAX;
 
+namespace csv_detail {
+// A decimal number: optional sign, digits with at most one point (at least one digit), then an optional
+// exponent with at least one digit, as the nearest float; false for any other text.
+bool parseCsvFloat(const char* text, int length, float& out);
+} // namespace csv_detail
+
 // One column of a CsvTable: its values, one per line of the table, in a flat array of the column's type
 // (Text and Invalid: String; Int: int32; Bool: a byte 0, 1 or 2 for empty; Float: float).
 //
@@ -132,8 +138,12 @@ public:
     // canKeepUnsplitTexts said yes to), split when first read; false (nothing appended) when the column
     // cannot keep them.
     bool appendUnsplitTexts(const std::shared_ptr<const CsvUnsplitLines>& lines, int from, int count, int cell);
+    // The cells of `count` parsed lines (cell l lies on lines[l]; start < 0 when the line holds none)
+    // appended to a column of their type when every one is empty or a value the cell-by-cell append
+    // (CsvTable::appendCell) stores without a report; any other column or cell: nothing changes, false.
     bool appendParsedInts(const CsvLineSlice* lines, const CsvCellRef* cells, int count);
     bool appendParsedBools(const CsvLineSlice* lines, const CsvCellRef* cells, int count);
+    bool appendParsedFloats(const CsvLineSlice* lines, const CsvCellRef* cells, int count);
     void appendInt(int32_t value);
     void appendBool(bool value);
     void appendFloat(float value);

@@ -484,7 +484,7 @@ void fillDataBlock(CsvTable& table, const CsvLineSlice* lines, const DataBlock& 
         }
         const CsvCellRef* cells = block.cells.get() + static_cast<size_t>(c) * block.stride;
         if (!column.appendParsedInts(blockLines, cells, count) && !column.appendParsedBools(blockLines, cells, count) &&
-            !table.appendParsedFloats(c, blockLines, cells, count)) {
+            !column.appendParsedFloats(blockLines, cells, count)) {
             lineByLine.push_back(c);
         }
     }

@@ -1,7 +1,6 @@
 #include "data/CsvTable.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstring>
 #include <strings.h>
@@ -42,90 +41,6 @@ size_t slotCountFor(int n) {
 bool equalsIgnoreCaseBytes(const char* bytes, int length, const char* word) {
     const size_t wordLength = std::strlen(word);
     return static_cast<size_t>(length) == wordLength && strncasecmp(bytes, word, wordLength) == 0;
-}
-
-// A decimal number: optional sign, digits with at most one point (at least one digit), then an optional
-// exponent with at least one digit. Converted as a double and narrowed.
-bool parseCsvFloat(const char* text, int length, float& out) {
-    int i = 0;
-    if (i < length && (text[i] == '+' || text[i] == '-')) {
-        ++i;
-    }
-    int digits = 0;
-    int fractionDigits = 0;
-    uint64_t mantissa = 0;
-    // The digits before the point, then those after it.
-    for (; i < length; ++i) {
-        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
-        if (digit > 9) {
-            break;
-        }
-        ++digits;
-        mantissa = mantissa * 10 + digit;
-    }
-    if (i < length && text[i] == '.') {
-        for (++i; i < length; ++i) {
-            const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
-            if (digit > 9) {
-                break;
-            }
-            ++digits;
-            ++fractionDigits;
-            mantissa = mantissa * 10 + digit;
-        }
-    }
-    if (digits == 0) {
-        return false;
-    }
-    if (i == length && digits <= 15) {
-        // At most 15 digits and no exponent: the mantissa and the power of ten are exact doubles, so one
-        // division gives the correctly rounded double, as the general conversion below does.
-        static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
-        out = static_cast<float>(text[0] == '-' ? -magnitude : magnitude);
-        return true;
-    }
-    if (i < length && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < length && (text[i] == '+' || text[i] == '-')) {
-            ++i;
-        }
-        int exponentDigits = 0;
-        while (i < length && text[i] >= '0' && text[i] <= '9') {
-            ++i;
-            ++exponentDigits;
-        }
-        if (exponentDigits == 0) {
-            return false;
-        }
-    }
-    if (i != length) {
-        return false;
-    }
-    double value = 0.0;
-    const char* begin = text + (text[0] == '+' ? 1 : 0);
-    const std::from_chars_result result = std::from_chars(begin, text + length, value);
-    if (result.ptr != text + length && result.ec != std::errc::result_out_of_range) {
-        return false;
-    }
-    if (result.ec == std::errc::result_out_of_range) {
-        // Too large or too small for a double: keep the sign, as a narrowing conversion would.
-        const bool negative = text[0] == '-';
-        bool tiny = false;
-        for (int k = 0; k < length; ++k) {
-            if (text[k] == 'e' || text[k] == 'E') {
-                tiny = k + 1 < length && text[k + 1] == '-';
-                break;
-            }
-        }
-        value = tiny ? 0.0 : 1e300 * 1e300;
-        if (negative) {
-            value = -value;
-        }
-    }
-    out = static_cast<float>(value);
-    return true;
 }
 
 } // namespace
@@ -588,7 +503,7 @@ void CsvTable::appendConverted(CsvColumn& values, const char* text, int length, 
     }
     case CsvColumnType::Float: {
         float value = 0.0f;
-        if (!parseCsvFloat(text, length, value)) {
+        if (!csv_detail::parseCsvFloat(text, length, value)) {
             csv_detail::logCsvDebug(String::format(csv_texts::kBadFloat, String::fromBytes(text, length, -1).c_str()));
             value = 0.0f;
         }
@@ -616,38 +531,6 @@ void CsvTable::appendConverted(CsvColumn& values, const char* text, int length, 
 
 void CsvTable::appendCell(const String& text, int column) {
     appendCell(text.c_str(), text.length(), column);
-}
-
-bool CsvTable::appendParsedFloats(int column, const CsvLineSlice* lines, const CsvCellRef* cells, int count) {
-    CsvColumn* values = columnAt(column);
-    if (values == nullptr || values->getType() != CsvColumnType::Float || !values->hasStorage()) {
-        return false;
-    }
-    // Every cell is read before anything is stored: a cell that would be reported leaves the column as it was.
-    constexpr int kOnStack = 256;
-    float onStack[kOnStack];
-    std::vector<float> onHeap;
-    float* parsed = onStack;
-    if (count > kOnStack) {
-        onHeap.resize(static_cast<size_t>(count));
-        parsed = onHeap.data();
-    }
-    for (int l = 0; l < count; ++l) {
-        const CsvCellRef cell = cells[l];
-        if (cell.start < 0 || cell.length <= 0) {
-            parsed[l] = kCsvEmptyFloat;
-        } else if (!parseCsvFloat(lines[l].data + cell.start, cell.length, parsed[l]) || parsed[l] == kCsvEmptyFloat) {
-            return false;
-        }
-    }
-    for (int l = 0; l < count; ++l) {
-        if (parsed[l] == kCsvEmptyFloat) {
-            values->appendEmpty();
-        } else {
-            values->appendFloat(parsed[l]);
-        }
-    }
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------

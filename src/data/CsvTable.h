@@ -121,11 +121,6 @@ public:
     // is reported and stores false.
     void appendCell(const char* text, int length, int column);
     void appendCell(const String& text, int column);
-    // The cells of `count` parsed lines (cell l lies on lines[l]; start < 0 when the line holds none)
-    // appended to a Float column when every one is empty or a number that appendCell stores without a
-    // word, as appendCell (appendEmpty for an empty cell) would store them line by line. Any other column
-    // or cell: nothing changes, false.
-    bool appendParsedFloats(int column, const CsvLineSlice* lines, const CsvCellRef* cells, int count);
     // The typed columns, getTypedColumnCount() of them (the parse's fast way to them; never null entries).
     CsvColumn* const* typedColumns() const { return columns_.data(); }
 
