@@ -64,6 +64,10 @@ inline bool sameNameBytes(const char* a, const char* b, size_t n) {
     if (n >= 4 && n < 8) {
         return loadHalf(a) == loadHalf(b) && loadHalf(a + n - 4) == loadHalf(b + n - 4);
     }
+    if (n > 0 && n < 4) {
+        // First, middle and last cover them all.
+        return a[0] == b[0] && a[n >> 1] == b[n >> 1] && a[n - 1] == b[n - 1];
+    }
     return std::memcmp(a, b, n) == 0;
 }
 
@@ -186,15 +190,7 @@ inline bool DataTable::slotHoldsName(const NameSlot& slot, std::string_view name
         std::memcpy(&offset, slot.text, sizeof offset);
         return std::memcmp(longNames_.data() + offset, bytes, length) == 0;
     }
-    if (length >= 8) {
-        return loadWord(slot.text) == loadWord(bytes) && loadWord(slot.text + length - 8) == loadWord(bytes + length - 8);
-    }
-    if (length >= 4) {
-        return loadHalf(slot.text) == loadHalf(bytes) && loadHalf(slot.text + length - 4) == loadHalf(bytes + length - 4);
-    }
-    // One to three bytes: first, middle and last cover them all.
-    return slot.text[0] == bytes[0] && slot.text[length >> 1] == bytes[length >> 1] &&
-           slot.text[length - 1] == bytes[length - 1];
+    return sameNameBytes(slot.text, bytes, length);
 }
 
 void DataTable::buildNameIndex() {
