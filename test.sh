@@ -4,17 +4,19 @@
 #   ./test.sh --release   only the release build and its tests
 #   ./test.sh --sanitize  only the clang AddressSanitizer+UBSan build, its tests and the fuzz smoke run
 #   ./test.sh --tsan      only the clang ThreadSanitizer build and the tests of the thread-using libraries
+#   ./test.sh --bench     the release build with the benchmark programs (build/release/bench/); runs none
 # Extra arguments after -- go to ctest (e.g. ./test.sh --release -- -R String).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 
-release=1 sanitize=1 tsan=0 ctest_args=()
+release=1 sanitize=1 tsan=0 bench=0 ctest_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --release) sanitize=0 ;;
     --sanitize) release=0 ;;
     --tsan) release=0 sanitize=0 tsan=1 ;;
+    --bench) release=0 sanitize=0 bench=1 ;;
     --) shift; ctest_args=("$@"); break ;;
     *) echo "test.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -32,7 +34,9 @@ stamp() { local ms=$(( $3 - $2 )); times+=("$(printf '%-20s %5d.%01d s' "$1" $((
 
 if [ $release -eq 1 ]; then
   t0=$(now)
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  # The benchmark programs are not built here (nothing runs them, and their reference libraries are
+  # heavy to compile): --bench builds them.
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQL_BENCH=OFF >/dev/null
   cmake --build build/release
   t1=$(now); stamp "release build" "$t0" "$t1"
   ctest --test-dir build/release -j "$jobs" --output-on-failure --no-tests=error "${ctest_args[@]}"
@@ -64,6 +68,14 @@ if [ $tsan -eq 1 ]; then
   TSAN_OPTIONS="suppressions=$root/tests/tsan/suppressions.txt${TSAN_OPTIONS:+:$TSAN_OPTIONS}" \
   ctest --test-dir build/tsan -j "$jobs" --output-on-failure --no-tests=error "${ctest_args[@]}"
   t2=$(now); stamp "tsan tests" "$t1" "$t2"
+fi
+
+if [ $bench -eq 1 ]; then
+  t0=$(now)
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQL_BENCH=ON >/dev/null
+  cmake --build build/release
+  t1=$(now); stamp "benchmark build" "$t0" "$t1"
+  echo "benchmark programs:"; find build/release/bench -maxdepth 2 -type f -name '*_bench' | sort
 fi
 
 echo

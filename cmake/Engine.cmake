@@ -11,16 +11,34 @@ target_compile_features(ql_options INTERFACE cxx_std_20)
 find_package(Threads REQUIRED)
 target_link_libraries(ql_options INTERFACE Threads::Threads)
 
+# Link with lld where it is installed: the test and fuzz programs are many and large, and GNU ld spends
+# most of their link time reading the static libraries' symbol tables.
+option(QL_LLD "Link with lld when it is installed" ON)
+find_program(QL_LLD_PROGRAM ld.lld)
+if(QL_LLD AND QL_LLD_PROGRAM)
+  target_link_options(ql_options INTERFACE -fuse-ld=lld)
+endif()
+
+# Debug information of the checked variants: line tables are what a sanitizer report and a backtrace
+# need; full information (-DQL_FULL_DEBUG_INFO=ON, for stepping through in a debugger) makes every
+# object several times larger and its compile and link slower.
+option(QL_FULL_DEBUG_INFO "Full debug information in the sanitizer and ThreadSanitizer variants" OFF)
+if(QL_FULL_DEBUG_INFO OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(_ql_debug_info -g)
+else()
+  set(_ql_debug_info -gline-tables-only)
+endif()
+
 if(QL_SANITIZE)
   set(_ql_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_compile_options(ql_options INTERFACE ${_ql_san} -g -O1)
+  target_compile_options(ql_options INTERFACE ${_ql_san} ${_ql_debug_info} -O1)
   target_link_options(ql_options INTERFACE ${_ql_san})
   # Checked standard containers: an out-of-range operator[], back() of an empty string and the
   # like abort here instead of reading past the end unnoticed.
   target_compile_definitions(ql_options INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
 if(QL_TSAN)
-  target_compile_options(ql_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer -g -O1)
+  target_compile_options(ql_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer ${_ql_debug_info} -O1)
   target_link_options(ql_options INTERFACE -fsanitize=thread)
 endif()
 if(QL_FUZZ)
@@ -39,9 +57,9 @@ endif()
 # in one translation unit, which shows every possible clash at once.
 option(QL_UNITY "Compile each library, test program and benchmark in unity batches" ON)
 set(QL_UNITY_BATCH 16 CACHE STRING "Source files per unity batch (0: the whole target in one batch)")
-# Test programs stay one file per translation unit unless QL_UNITY_TESTS is on: their files are many small
-# ones full of local helpers with common names, and they take the precompiled GoogleTest header instead.
-option(QL_UNITY_TESTS "Unity batches for the test programs too" OFF)
+# Test programs are batched the same way (QL_UNITY_TESTS): most of a test file's compile is the headers it
+# shares with its neighbours. The same rule holds for their file-local helpers as for the libraries'.
+option(QL_UNITY_TESTS "Unity batches for the test programs too" ON)
 # Off by default: measured here, the shared header made cold builds slower, not faster (it is made first,
 # alone, before anything else can start, and every file then loads 80-100 MB), and warm ccache builds four
 # times slower (ccache hashes the header for every file). docs/architecture.md has the figures.
@@ -123,12 +141,17 @@ function(ql_library name)
   ql_build_speed(${name})
 endfunction()
 
+set(QL_TEST_OPTIMIZATION -O1 CACHE STRING "Optimisation of the test programs' own code in the release variant")
+
 # ql_test(<name> SOURCES ... [DEPS ...])
 # One GoogleTest program per library: <name>_tests, every test registered in CTest with label <name>.
 function(ql_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name}_tests ${A_SOURCES})
   target_link_libraries(${name}_tests PRIVATE ql_options ql_test_support ${A_DEPS} GTest::gtest GTest::gtest_main)
+  # The test code itself (not the libraries it tests) is compiled with light optimisation in the
+  # optimised variants: it is most of the files, and -O3 only makes it slower to compile.
+  target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:${QL_TEST_OPTIMIZATION}>)
   ql_build_speed(${name}_tests TEST)
   gtest_discover_tests(${name}_tests
     DISCOVERY_MODE PRE_TEST

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # tool chain
-  g++ clang cmake ninja-build ccache python3 pkg-config
+  g++ clang lld cmake ninja-build ccache python3 pkg-config
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev libfuzzer-14-dev libclang-rt-14-dev
   # libraries the engine calls

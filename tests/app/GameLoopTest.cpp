@@ -156,7 +156,7 @@ TEST(GameLoopTest, PausingStopsRenderingAfterTheGraceFrames) {
     EXPECT_FALSE(loop.driver->drawFrame(0.016f));
 }
 
-class FakeSession : public GameSession {
+class LoopFakeSession : public GameSession {
 public:
     bool isConnectionActive() const override { return active; }
     int loadingStateValue() const override { return state; }
@@ -169,8 +169,8 @@ public:
 TEST(GameInstanceTest, ResumingDecidesBetweenCatchingUpAndRestarting) {
     ModeLog log;
     Loop loop(log);
-    auto session = std::make_unique<FakeSession>();
-    FakeSession* fake = session.get();
+    auto session = std::make_unique<LoopFakeSession>();
+    LoopFakeSession* fake = session.get();
     loop.game.setSession(std::move(session));
     loop.driver->runFixedStep(1, 1.0f / 60.0f);
     loop.game.modeManager()->setPendingKind(ModeKind::kHome);

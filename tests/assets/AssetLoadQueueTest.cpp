@@ -23,9 +23,9 @@ struct NodeRow {
 };
 
 // Loads by making a reference list of the fixture's references and records the order of loads.
-class RecordingQueue : public AssetLoadQueue {
+class LoadRecordingQueue : public AssetLoadQueue {
 public:
-    RecordingQueue(AssetDatabase& db, std::map<std::string, std::vector<AssetId>> refs)
+    LoadRecordingQueue(AssetDatabase& db, std::map<std::string, std::vector<AssetId>> refs)
         : AssetLoadQueue(&db), refs_(std::move(refs)) {}
     std::vector<std::string> order;
 
@@ -118,7 +118,7 @@ TEST(AssetLoadQueueTest, LoadOrderOfLoadAllAndOfSteps) {
     for (const Case& c : kCases) {
         {
             Fixture f(c.nodes);
-            RecordingQueue queue(f.db, f.refs);
+            LoadRecordingQueue queue(f.db, f.refs);
             queue.addAll(f.queued);
             EXPECT_EQ(queue.loadAll(c.force), static_cast<int>(c.loadAllOrder.size())) << c.what;
             EXPECT_EQ(queue.order, c.loadAllOrder) << c.what;
@@ -127,7 +127,7 @@ TEST(AssetLoadQueueTest, LoadOrderOfLoadAllAndOfSteps) {
         }
         {
             Fixture f(c.nodes);
-            RecordingQueue queue(f.db, f.refs);
+            LoadRecordingQueue queue(f.db, f.refs);
             queue.addAll(f.queued);
             queue.setForce(c.force);
             int steps = 0;
@@ -145,7 +145,7 @@ TEST(AssetLoadQueueTest, LoadOrderOfLoadAllAndOfSteps) {
 
 TEST(AssetLoadQueueTest, AddAfterTheFirstStepIsReportedAndStillLoaded) {
     Fixture f({{"a"}, {"b", false, {}, false}});
-    RecordingQueue queue(f.db, f.refs);
+    LoadRecordingQueue queue(f.db, f.refs);
     const int errors = getErrorCount();
     queue.add(f.nodes["a"]);
     queue.add(f.nodes["a"]); // a duplicate before the start: kept once, no report
@@ -164,7 +164,7 @@ TEST(AssetLoadQueueTest, AddAfterTheFirstStepIsReportedAndStillLoaded) {
 
 TEST(AssetLoadQueueTest, RecordReferencesQueueUnloadedRegisteredNodesOnce) {
     Fixture f({{"a", false, {}, false}, {"b", false, {}, false, true}});
-    RecordingQueue queue(f.db, f.refs);
+    LoadRecordingQueue queue(f.db, f.refs);
     AssetIdRefList refs;
     for (const char* name : {"a", "b", "nowhere", "a"}) {
         AssetIdRef ref;

@@ -11,11 +11,11 @@
 namespace ql {
 namespace {
 
-std::string textOf(const String& s) {
+std::string utilitiesText(const String& s) {
     return std::string(s.c_str(), static_cast<size_t>(s.length()));
 }
 
-std::string textOf(const Utf8View& v) {
+std::string utilitiesText(const Utf8View& v) {
     return std::string(reinterpret_cast<const char*>(v.data()), static_cast<size_t>(v.byteLength()));
 }
 
@@ -35,16 +35,16 @@ TEST(TextUtilitiesTest, RemoveTextMarkupBody) {
         {"", false, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(textOf(removeTextMarkupBody(String(c.text), c.keepSpacing)), c.expected) << c.text;
+        EXPECT_EQ(utilitiesText(removeTextMarkupBody(String(c.text), c.keepSpacing)), c.expected) << c.text;
     }
 }
 
 TEST(TextUtilitiesTest, RemoveTextMarkupFollowsTheLanguageMode) {
     const bool saved = getReplaceTextMarkup();
     setReplaceTextMarkup(false);
-    EXPECT_EQ(textOf(removeTextMarkup(String("a{sp}b"))), "ab");
+    EXPECT_EQ(utilitiesText(removeTextMarkup(String("a{sp}b"))), "ab");
     setReplaceTextMarkup(true);
-    EXPECT_EQ(textOf(removeTextMarkup(String("a{sp}b"))), "a b");
+    EXPECT_EQ(utilitiesText(removeTextMarkup(String("a{sp}b"))), "a b");
     setReplaceTextMarkup(saved);
 }
 
@@ -65,7 +65,7 @@ TEST(TextUtilitiesTest, StripTagMarkup) {
         {"<b>é<c=é>ü</c>", "<b>éü"},                                // multi-byte characters
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(textOf(stripTagMarkup(String(c.text))), c.expected) << c.text;
+        EXPECT_EQ(utilitiesText(stripTagMarkup(String(c.text))), c.expected) << c.text;
     }
 }
 
@@ -89,16 +89,16 @@ TEST(TextUtilitiesTest, FormatNumberRangeFillsTheLocalizedText) {
     ITextTable* saved = getTextTable();
     setTextTable(&table);
     setCurrentLanguageIndex(0);
-    EXPECT_EQ(textOf(formatNumberRange(5, 1234, false)), "5-1234 coins");
-    EXPECT_EQ(textOf(formatNumberRange(1000, 25000, true)), "1,000 - 25,000 coins");
+    EXPECT_EQ(utilitiesText(formatNumberRange(5, 1234, false)), "5-1234 coins");
+    EXPECT_EQ(utilitiesText(formatNumberRange(1000, 25000, true)), "1,000 - 25,000 coins");
     setTextTable(saved);
 }
 
 TEST(TextUtilitiesTest, Int64PlusString) {
-    EXPECT_EQ(textOf(int64PlusString(-42, String(" pts"))), "-42 pts");
-    EXPECT_EQ(textOf(int64PlusString(INT64_MIN, String("!"))), "-9223372036854775808!");
-    EXPECT_EQ(textOf(int64PlusString(9000000000LL, String())), "9000000000");
-    EXPECT_EQ(textOf(String("n=").plusInt(INT32_MIN)), "n=-2147483648");
+    EXPECT_EQ(utilitiesText(int64PlusString(-42, String(" pts"))), "-42 pts");
+    EXPECT_EQ(utilitiesText(int64PlusString(INT64_MIN, String("!"))), "-9223372036854775808!");
+    EXPECT_EQ(utilitiesText(int64PlusString(9000000000LL, String())), "9000000000");
+    EXPECT_EQ(utilitiesText(String("n=").plusInt(INT32_MIN)), "n=-2147483648");
 }
 
 class DebugLines : public IDebugLogListener {
@@ -172,17 +172,17 @@ TEST(TextUtilitiesTest, SliceOfMultiByteTextMatchesAFreshView) {
         Utf8Position fresh;
         const Utf8View cached = sliceUtf8View(view, r[0], r[1], cache);
         const Utf8View expected = sliceUtf8View(view, r[0], r[1], fresh);
-        EXPECT_EQ(textOf(cached), textOf(expected)) << r[0] << ".." << r[1];
+        EXPECT_EQ(utilitiesText(cached), utilitiesText(expected)) << r[0] << ".." << r[1];
         EXPECT_EQ(cached.characterCount(), r[1] - r[0]);
         EXPECT_EQ(cache.characterIndex, r[1]);
     }
-    EXPECT_EQ(textOf(sliceUtf8View(view, 1, 4, cache)), "ñb€");
+    EXPECT_EQ(utilitiesText(sliceUtf8View(view, 1, 4, cache)), "ñb€");
 }
 
 TEST(TextUtilitiesTest, SliceOutOfRangeIsEmpty) {
     const Utf8View view("abc", 3);
     Utf8Position cache;
-    EXPECT_EQ(textOf(sliceUtf8View(view, 1, 3, cache)), "bc");
+    EXPECT_EQ(utilitiesText(sliceUtf8View(view, 1, 3, cache)), "bc");
     const int bad[][2] = {{2, 1}, {0, 4}, {-1, 2}};
     for (const auto& r : bad) {
         EXPECT_EQ(sliceUtf8View(view, r[0], r[1], cache).byteLength(), 0);
@@ -211,10 +211,10 @@ TEST(TextUtilitiesTest, IndexOfTextByCharacterIndex) {
 
 TEST(TextUtilitiesTest, BracedCharList) {
     Array<int32_t> list;
-    EXPECT_EQ(textOf(bracedCharList(list)), "chars{}");
+    EXPECT_EQ(utilitiesText(bracedCharList(list)), "chars{}");
     list.add('a');
     list.add(0x20AC);
-    EXPECT_EQ(textOf(bracedCharList(list)), "chars{ a €}");
+    EXPECT_EQ(utilitiesText(bracedCharList(list)), "chars{ a €}");
 }
 
 } // namespace

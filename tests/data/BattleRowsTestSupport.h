@@ -28,7 +28,7 @@ protected:
     }
     // Makes (or reloads) table n from CSV text.
     static void loadText(int n, const std::string& text, const char* fileName) {
-        std::shared_ptr<CsvPayload> payload = parseCsv(text, fileName);
+        std::shared_ptr<CsvPayload> payload = parsePayload(text, fileName);
         DataTables::createTable(payload->section(), n, payload);
     }
     static void loadFixture(int n, const char* name) { loadText(n, battleFixture(name), name); }

@@ -21,7 +21,7 @@ class DataTablesTest : public TablesTest {
 protected:
     // Makes table n from CSV text; the payload is kept only by the table.
     static DataTable* makeTable(int n, const std::string& text) {
-        std::shared_ptr<CsvPayload> payload = parseCsv(text, (numbered("t", n) + ".csv").c_str());
+        std::shared_ptr<CsvPayload> payload = parsePayload(text, (numbered("t", n) + ".csv").c_str());
         DataTables::createTable(payload->section(), n, payload);
         return DataTables::getTable(n);
     }
@@ -189,7 +189,7 @@ TEST_F(DataTablesTest, NameIndexKeptAcrossResolutionsSeesEveryChangeOfTheNames) 
     };
     const auto reloadWith = [](const char* text) {
         return [text](DataTable&, DataTable&) {
-            std::shared_ptr<CsvPayload> payload = parseCsv(text, "t5.csv");
+            std::shared_ptr<CsvPayload> payload = parsePayload(text, "t5.csv");
             DataTables::createTable(payload->section(), 5, payload);
         };
     };
@@ -254,7 +254,7 @@ TEST_F(DataTablesTest, TextKeyColumnFollowsColumnChangesAndReloads) {
     EXPECT_EQ(sword->getTextKey(), "KEY_SWORD");
 
     std::shared_ptr<CsvPayload> payload =
-        parseCsv(std::string("Name,Value,") + data_texts::kTextKeyColumnName + "\nString,Int,String\nsword,1,K1\naxe,2,K2\n",
+        parsePayload(std::string("Name,Value,") + data_texts::kTextKeyColumnName + "\nString,Int,String\nsword,1,K1\naxe,2,K2\n",
                  "t5.csv");
     DataTables::createTable(payload->section(), 5, payload);
     DataTables::resolveReferences();
@@ -265,12 +265,12 @@ TEST_F(DataTablesTest, TextKeyColumnFollowsColumnChangesAndReloads) {
 
 TEST_F(DataTablesTest, CreateTableRefusesBadIndicesAndReportsSectionsWithoutTables) {
     ErrorCounter errors;
-    std::shared_ptr<CsvPayload> payload = parseCsv(kItems);
+    std::shared_ptr<CsvPayload> payload = parsePayload(kItems);
     DataTables::createTable(payload->section(), 77, payload);
     DataTables::createTable(payload->section(), 0, payload);
     EXPECT_EQ(errors.count(), 2);
 
-    std::shared_ptr<CsvPayload> empty = parseCsv("just one cell\n");
+    std::shared_ptr<CsvPayload> empty = parsePayload("just one cell\n");
     DataTables::createTable(empty->section(), 8, empty);
     EXPECT_EQ(errors.count(), 3);
     ASSERT_NE(DataTables::getTable(8), nullptr);
@@ -286,7 +286,7 @@ TEST_F(DataTablesTest, CreateTableRefusesBadIndicesAndReportsSectionsWithoutTabl
 TEST_F(DataTablesTest, ReloadWithMoreRowsKeepsObjectsAndAppends) {
     DataTable* items = makeTable(5, kItems);
     GameData* first = items->rowAt(0);
-    std::shared_ptr<CsvPayload> grown = parseCsv(std::string(kItems) + "bow,4\naxe,5\n");
+    std::shared_ptr<CsvPayload> grown = parsePayload(std::string(kItems) + "bow,4\naxe,5\n");
     DataTables::createTable(grown->section(), 5, grown);
     ASSERT_EQ(items->rowCount(), 5);
     EXPECT_EQ(items->rowAt(0), first);
@@ -300,7 +300,7 @@ TEST_F(DataTablesTest, ReloadWithFewerRowsKeepsTheSurplusRowsAliveButOutOfView) 
     GameData* last = items->rowAt(2);
     ErrorCounter errors;
     {
-        std::shared_ptr<CsvPayload> shrunk = parseCsv("Name,Value\nString,Int\nsword,10\n");
+        std::shared_ptr<CsvPayload> shrunk = parsePayload("Name,Value\nString,Int\nsword,10\n");
         DataTables::createTable(shrunk->section(), 5, shrunk);
     }
     EXPECT_EQ(errors.count(), 1);
@@ -314,7 +314,7 @@ TEST_F(DataTablesTest, ReloadWithFewerRowsKeepsTheSurplusRowsAliveButOutOfView) 
     EXPECT_EQ(last->getCsvRow()->getInt(1), 3);
 
     // Growing again attaches the same objects to the new records.
-    std::shared_ptr<CsvPayload> regrown = parseCsv(std::string(kItems) + "bow,4\n");
+    std::shared_ptr<CsvPayload> regrown = parsePayload(std::string(kItems) + "bow,4\n");
     DataTables::createTable(regrown->section(), 5, regrown);
     EXPECT_EQ(items->rowCount(), 4);
     EXPECT_EQ(items->rowAt(2), last);
@@ -544,7 +544,7 @@ TEST_F(DataTablesTest, ReferencesResolvedAgainAfterAReloadMatchAFreshLoad) {
 
     // Reload table 16 with a different record and resolve again: the members are rebuilt, not appended to.
     std::shared_ptr<CsvPayload> changed =
-        parseCsv("Name,Projectile,Effects\nString,String,String\narcher,,blast\n", "t16.csv");
+        parsePayload("Name,Projectile,Effects\nString,String,String\narcher,,blast\n", "t16.csv");
     DataTables::createTable(changed->section(), 16, changed);
     DataTables::resolveReferences();
     EXPECT_EQ(DataTables::getRow(16, 0), archer);
@@ -591,7 +591,7 @@ TEST_F(DataTablesTest, CachedRowsAndDerivedRows) {
     EXPECT_EQ(DataTables::findTable4RowByKey(String("missing")), nullptr);
 
     // A resolution after the table lost its row forgets the cached pointer.
-    std::shared_ptr<CsvPayload> renamed = parseCsv("Name,Sound\nString,String\nother,\n");
+    std::shared_ptr<CsvPayload> renamed = parsePayload("Name,Sound\nString,String\nother,\n");
     DataTables::createTable(renamed->section(), 7, renamed);
     DataTables::resolveReferences();
     EXPECT_EQ(DataTables::getCachedRow3(), nullptr);

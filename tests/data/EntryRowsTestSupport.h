@@ -99,7 +99,7 @@ protected:
 
     // Builds (or reloads) table n from a CSV text.
     static void loadText(int n, const std::string& text) {
-        std::shared_ptr<CsvPayload> payload = parseCsv(text, (numbered("table", n) + ".csv").c_str());
+        std::shared_ptr<CsvPayload> payload = parsePayload(text, (numbered("table", n) + ".csv").c_str());
         DataTables::createTable(payload->section(), n, payload);
     }
     // Builds the tables from their fixture files.

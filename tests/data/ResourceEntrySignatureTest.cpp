@@ -12,7 +12,7 @@
 namespace ql {
 namespace {
 
-const std::string kTable = "Name,Value\nString,int\nfirst,1\nsecond,2\n";
+const std::string kSignedTable = "Name,Value\nString,int\nfirst,1\nsecond,2\n";
 
 class ResourceEntrySignatureTest : public test::TablesTest {
 protected:
@@ -46,7 +46,7 @@ TEST_F(ResourceEntrySignatureTest, DataTablesAreOpenedWithTheSignatureTheEntryOr
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file(std::string(c.signedFile ? "signed" : "plain") + ".csv");
-        ASSERT_TRUE(test::writeFile(path, (c.signedFile ? "Sig:" + std::string(64, '\x7f') : std::string()) + kTable));
+        ASSERT_TRUE(test::writeFile(path, (c.signedFile ? "Sig:" + std::string(64, '\x7f') : std::string()) + kSignedTable));
         int failures = 0;
         setSignatureFailureHandler([&failures](const char*) { ++failures; });
         setResourceSignaturesRequired(c.processWide);

@@ -124,7 +124,7 @@ const std::string kSample = std::string(kHeader) +
 class RowColumnsTest : public TablesTest {
 protected:
     static void load(int n, const std::string& text) {
-        std::shared_ptr<CsvPayload> payload = parseCsv(text, (numbered("table", n) + ".csv").c_str());
+        std::shared_ptr<CsvPayload> payload = parsePayload(text, (numbered("table", n) + ".csv").c_str());
         DataTables::createTable(payload->section(), n, payload);
     }
     template <class Row>

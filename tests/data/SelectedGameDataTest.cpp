@@ -15,7 +15,7 @@ protected:
     }
 
     static void makeTable(int n, const std::string& text) {
-        std::shared_ptr<CsvPayload> payload = parseCsv(text);
+        std::shared_ptr<CsvPayload> payload = parsePayload(text);
         DataTables::createTable(payload->section(), n, payload);
     }
 };

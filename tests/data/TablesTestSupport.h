@@ -51,7 +51,7 @@ protected:
 };
 
 // A parsed CSV file kept as a resource payload, the way the loader hands files to the tables.
-inline std::shared_ptr<CsvPayload> parseCsv(const std::string& text, const char* fileName = "test.csv") {
+inline std::shared_ptr<CsvPayload> parsePayload(const std::string& text, const char* fileName = "test.csv") {
     return std::make_shared<CsvPayload>(
         std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String(fileName)));
 }

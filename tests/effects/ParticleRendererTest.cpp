@@ -23,7 +23,7 @@
 namespace ql {
 namespace {
 
-constexpr uint32_t kSide = 64;
+constexpr uint32_t kRendererSide = 64;
 
 // The camera at (0, -10, 0) looking along +y, z up: eye x = x, eye y = z, eye z = -(y + 10).
 Matrix4 cameraView() {
@@ -412,7 +412,7 @@ TEST(ParticleSystem, TextureListsFromReferences) {
 }
 
 std::array<int, 4> pixel(const std::vector<uint8_t>& image, uint32_t x, uint32_t y) {
-    const uint8_t* p = &image[(static_cast<size_t>(y) * kSide + x) * 4];
+    const uint8_t* p = &image[(static_cast<size_t>(y) * kRendererSide + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 
@@ -422,7 +422,7 @@ TEST(ParticleRendererImage, EffectsAreDrawnWhereTheCameraSeesThem) {
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);
     setCurrentDevice(device);
-    auto target = device->createRenderTarget(kSide, kSide, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+    auto target = device->createRenderTarget(kRendererSide, kRendererSide, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
     ASSERT_NE(target, nullptr);
     Matrix4 projection;
     const std::array<float, 16> rows = target->clipSpaceAdjust();
@@ -457,8 +457,8 @@ TEST(ParticleRendererImage, EffectsAreDrawnWhereTheCameraSeesThem) {
     encoder->endEncoding();
     commands->commit();
     commands->waitUntilCompleted();
-    std::vector<uint8_t> image(kSide * kSide * 4);
-    ASSERT_TRUE(static_cast<GlFramebuffer*>(target.get())->readPixels(0, 0, kSide, kSide, image.data(), image.size(), kSide * 4));
+    std::vector<uint8_t> image(kRendererSide * kRendererSide * 4);
+    ASSERT_TRUE(static_cast<GlFramebuffer*>(target.get())->readPixels(0, 0, kRendererSide, kRendererSide, image.data(), image.size(), kRendererSide * 4));
     // Read back top row first. The particles use the built-in soft dot: bright in the middle.
     const auto topLeft = pixel(image, 16, 16);
     EXPECT_GT(topLeft[0], 150) << "the red particle at the top left";

@@ -15,11 +15,11 @@ namespace {
 using test::ManifestFile;
 using test::manifestJson;
 
-const std::string kDigestA = std::string(40, 'a');
-const std::string kDigestB = std::string(40, 'b');
+const std::string kManifestDigestA = std::string(40, 'a');
+const std::string kManifestDigestB = std::string(40, 'b');
 const std::string kDigestC = std::string(40, 'c');
 
-ContentManifestPtr parse(const std::string& text) {
+ContentManifestPtr parseManifest(const std::string& text) {
     ContentManifestPtr manifest;
     test::errorsDuring([&] { manifest = ContentManifest::parse(text.data(), text.size(), "test"); });
     return manifest;
@@ -35,11 +35,11 @@ std::vector<std::string> names(const std::vector<String>& list) {
 
 TEST(ContentManifest, ReadsVersionsEntriesAndFlags) {
     const std::string text = R"({"sha": "v42", "minVersion": "2.3.4", "files": [
-        {"name": "a/one.png", "sha": ")" + kDigestA + R"(", "download": true, "first": true, "size": 12},
-        {"name": "two.bin", "sha": ")" + test::upper(kDigestB) + R"(", "skip": true, "always": 1},
+        {"name": "a/one.png", "sha": ")" + kManifestDigestA + R"(", "download": true, "first": true, "size": 12},
+        {"name": "two.bin", "sha": ")" + test::upper(kManifestDigestB) + R"(", "skip": true, "always": 1},
         {"sha": ")" + kDigestC + R"("},
         7]})";
-    ContentManifestPtr manifest = parse(text);
+    ContentManifestPtr manifest = parseManifest(text);
     ASSERT_TRUE(manifest);
     EXPECT_EQ(manifest->version(), "v42");
     EXPECT_EQ(manifest->minimumVersion(), "2.3.4");
@@ -57,7 +57,7 @@ TEST(ContentManifest, ReadsVersionsEntriesAndFlags) {
     EXPECT_EQ(two.size, -1);
     EXPECT_TRUE(manifest->files()[2].name.isEmpty());
     EXPECT_TRUE(manifest->files()[3].name.isEmpty());
-    EXPECT_EQ(getManifestDigest(String("two.bin"), *manifest), test::upper(kDigestB).c_str());
+    EXPECT_EQ(getManifestDigest(String("two.bin"), *manifest), test::upper(kManifestDigestB).c_str());
     EXPECT_TRUE(getManifestDigest(String("three"), *manifest).isEmpty());
 }
 
@@ -66,11 +66,11 @@ TEST(ContentManifest, RefusesDocumentsThatAreNotManifests) {
         "", "[]", "\"text\"", "{\"sha\": \"1\"}", "{\"files\": {}}", "{\"files\": [1,", "{\"files\": [] trailing",
     };
     for (const char* text : refused) {
-        EXPECT_FALSE(parse(text)) << text;
+        EXPECT_FALSE(parseManifest(text)) << text;
     }
     const std::string huge(contenttexts::kMaxManifestBytes + 1, ' ');
-    EXPECT_FALSE(parse(huge));
-    EXPECT_TRUE(parse("{\"files\": []}"));
+    EXPECT_FALSE(parseManifest(huge));
+    EXPECT_TRUE(parseManifest("{\"files\": []}"));
 }
 
 // Texts that are not strict JSON are refused as a whole, whatever the reader would tolerate elsewhere.
@@ -81,7 +81,7 @@ TEST(ContentManifest, RefusesLooseJson) {
         "{\"files\": []} {}",        "{\"files\": [\"\\q\"]}",     "{\"files\": [\"\xff\"]}",
     };
     for (const char* text : refused) {
-        EXPECT_FALSE(parse(text)) << text;
+        EXPECT_FALSE(parseManifest(text)) << text;
     }
 }
 
@@ -96,7 +96,7 @@ TEST(ContentManifest, ReadsOnlyWholeSizes) {
     };
     for (const auto& c : cases) {
         const std::string text = std::string(R"({"files": [{"name": "a", "size": )") + c.size + "}]}";
-        ContentManifestPtr manifest = parse(text);
+        ContentManifestPtr manifest = parseManifest(text);
         ASSERT_TRUE(manifest) << c.size;
         EXPECT_EQ(manifest->files()[0].size, c.expected) << c.size;
     }
@@ -111,7 +111,7 @@ TEST(ContentManifest, WithoutAReaderTheManifestIsRefused) {
     installContentManifestReader();
     EXPECT_FALSE(manifest);
     EXPECT_EQ(errors, 1);
-    EXPECT_TRUE(parse("{\"files\": []}"));
+    EXPECT_TRUE(parseManifest("{\"files\": []}"));
 }
 
 // Names and digests from outside must stay inside their folder and be checkable; refused ones leave the
@@ -122,45 +122,45 @@ TEST(ContentManifest, RefusesUnsafeNamesAndDigests) {
         std::string digest;
         bool accepted;
     } cases[] = {
-        {"\"ok/name.png\"", kDigestA, true},
-        {"\"../escape\"", kDigestA, false},
-        {"\"a/../../b\"", kDigestA, false},
-        {"\"/etc/passwd\"", kDigestA, false},
-        {"\"a//b\"", kDigestA, false},
-        {"\"a/\"", kDigestA, false},
-        {"\"a\\\\b\"", kDigestA, false},
-        {"\"a\\u0000b\"", kDigestA, false},
-        {"\".\"", kDigestA, false},
-        {"\"\"", kDigestA, false},
-        {"\"caches:/x\"", kDigestA, false},
-        {"\"" + std::string(contenttexts::kMaxNameBytes + 1, 'n') + "\"", kDigestA, false},
+        {"\"ok/name.png\"", kManifestDigestA, true},
+        {"\"../escape\"", kManifestDigestA, false},
+        {"\"a/../../b\"", kManifestDigestA, false},
+        {"\"/etc/passwd\"", kManifestDigestA, false},
+        {"\"a//b\"", kManifestDigestA, false},
+        {"\"a/\"", kManifestDigestA, false},
+        {"\"a\\\\b\"", kManifestDigestA, false},
+        {"\"a\\u0000b\"", kManifestDigestA, false},
+        {"\".\"", kManifestDigestA, false},
+        {"\"\"", kManifestDigestA, false},
+        {"\"caches:/x\"", kManifestDigestA, false},
+        {"\"" + std::string(contenttexts::kMaxNameBytes + 1, 'n') + "\"", kManifestDigestA, false},
         {"\"ok.png\"", "abc", false},
         {"\"ok.png\"", std::string(39, 'a') + "g", false},
     };
     for (const Case& c : cases) {
         const std::string text = "{\"sha\": \"1\", \"files\": [{\"name\": " + c.nameJson + ", \"sha\": \"" + c.digest +
                                  "\", \"download\": true}]}";
-        ContentManifestPtr manifest = parse(text);
+        ContentManifestPtr manifest = parseManifest(text);
         ASSERT_TRUE(manifest) << c.nameJson;
         EXPECT_EQ(!manifest->files()[0].name.isEmpty(), c.accepted) << c.nameJson;
         EXPECT_EQ(manifest->refusedCount(), c.accepted ? 0u : 1u) << c.nameJson;
         EXPECT_EQ(manifest->files()[0].digest.isEmpty(), !c.accepted) << c.nameJson;
     }
     // A version goes into addresses: only a plain token is taken.
-    EXPECT_FALSE(parse("{\"sha\": \"1/../x\", \"files\": []}")->hasVersion());
+    EXPECT_FALSE(parseManifest("{\"sha\": \"1/../x\", \"files\": []}")->hasVersion());
 }
 
 TEST(ContentManifest, HashMapAndVersionNumbers) {
     EXPECT_EQ(hashString(String()), kFnv1a64OffsetBasis);
     EXPECT_EQ(hashString(String("a")), 0xAF63DC4C8601EC8Cull); // published FNV-1a 64 of "a"
 
-    ContentManifestPtr manifest = parse(manifestJson("1", {{"x", kDigestA}, {"y", kDigestB}, {"x", kDigestC}}));
+    ContentManifestPtr manifest = parseManifest(manifestJson("1", {{"x", kManifestDigestA}, {"y", kManifestDigestB}, {"x", kDigestC}}));
     ManifestMap map;
     ASSERT_TRUE(buildManifestMap(*manifest, map));
     EXPECT_EQ(map.size(), 2u);
     EXPECT_EQ(findManifestDigest(String("x"), map), kDigestC.c_str()); // the later listing wins
     EXPECT_TRUE(findManifestDigest(String("z"), map).isEmpty());
-    ContentManifestPtr gap = parse(manifestJson("1", {{"x", kDigestA}, {"../bad", kDigestA}, {"y", kDigestB}}));
+    ContentManifestPtr gap = parseManifest(manifestJson("1", {{"x", kManifestDigestA}, {"../bad", kManifestDigestA}, {"y", kManifestDigestB}}));
     ManifestMap partial;
     EXPECT_FALSE(buildManifestMap(*gap, partial));
     EXPECT_EQ(partial.size(), 1u);
@@ -185,14 +185,14 @@ protected:
 };
 
 TEST_F(ContentManifestFiles, ListsTheFilesToDownload) {
-    ContentManifestPtr bundle = parse(manifestJson("1", {{"same-in-bundle", kDigestA},
-                                                         {"same-nowhere", kDigestA},
-                                                         {"changed-missing", kDigestA},
-                                                         {"changed-present", kDigestA}}));
-    ContentManifestPtr active = parse(manifestJson("2", {{"same-in-bundle", kDigestA},
-                                                         {"same-nowhere", kDigestA},
-                                                         {"changed-missing", kDigestB},
-                                                         {"changed-present", kDigestB},
+    ContentManifestPtr bundle = parseManifest(manifestJson("1", {{"same-in-bundle", kManifestDigestA},
+                                                         {"same-nowhere", kManifestDigestA},
+                                                         {"changed-missing", kManifestDigestA},
+                                                         {"changed-present", kManifestDigestA}}));
+    ContentManifestPtr active = parseManifest(manifestJson("2", {{"same-in-bundle", kManifestDigestA},
+                                                         {"same-nowhere", kManifestDigestA},
+                                                         {"changed-missing", kManifestDigestB},
+                                                         {"changed-present", kManifestDigestB},
                                                          {"new-file", kDigestC},
                                                          {"not-downloadable", kDigestC, false}}));
     put(dirs.resources, "same-in-bundle");
@@ -208,8 +208,8 @@ TEST_F(ContentManifestFiles, ListsTheFilesToDownload) {
 }
 
 TEST_F(ContentManifestFiles, ReconcileRemovesChangedFilesOnlyWhenContentIsDownloaded) {
-    ContentManifestPtr oldManifest = parse(manifestJson("1", {{"kept", kDigestA}, {"changed", kDigestA}, {"dropped", kDigestA}}));
-    ContentManifestPtr newManifest = parse(manifestJson("2", {{"kept", kDigestA}, {"changed", kDigestB}, {"added", kDigestC}}));
+    ContentManifestPtr oldManifest = parseManifest(manifestJson("1", {{"kept", kManifestDigestA}, {"changed", kManifestDigestA}, {"dropped", kManifestDigestA}}));
+    ContentManifestPtr newManifest = parseManifest(manifestJson("2", {{"kept", kManifestDigestA}, {"changed", kManifestDigestB}, {"added", kDigestC}}));
     const std::string stored = dirs.documents + "/" + filetexts::kContentManifestName;
     for (const char* name : {"changed", "dropped", "added"}) {
         put(dirs.documents, name);
@@ -230,11 +230,11 @@ TEST_F(ContentManifestFiles, ReconcileRemovesChangedFilesOnlyWhenContentIsDownlo
 
 TEST_F(ContentManifestFiles, ChangedFilesSkipThoseAlreadyUpdated) {
     const std::string updated = "updated bytes";
-    ContentManifestPtr active = parse(manifestJson("1", {{"a", kDigestA}, {"b", kDigestA}, {"flag", kDigestA}}));
-    ContentManifestPtr next = parse(manifestJson("2", {{"a", kDigestA, false},
+    ContentManifestPtr active = parseManifest(manifestJson("1", {{"a", kManifestDigestA}, {"b", kManifestDigestA}, {"flag", kManifestDigestA}}));
+    ContentManifestPtr next = parseManifest(manifestJson("2", {{"a", kManifestDigestA, false},
                                                        {"b", test::sha1Of(updated), false},
                                                        {"c", kDigestC, false},
-                                                       {"flag", kDigestB, true}}));
+                                                       {"flag", kManifestDigestB, true}}));
     test::putFile(dirs.documents + "/b", updated);
     std::vector<String> flagged;
     EXPECT_EQ(names(listChangedFiles(active.get(), *next, &flagged)), (std::vector<std::string>{"c"}));
@@ -243,7 +243,7 @@ TEST_F(ContentManifestFiles, ChangedFilesSkipThoseAlreadyUpdated) {
 }
 
 TEST_F(ContentManifestFiles, RemovesUnflaggedFilesAndStoresTheManifest) {
-    ContentManifestPtr manifest = parse(manifestJson("1", {{"keep", kDigestA}, {"drop", kDigestA, false}}));
+    ContentManifestPtr manifest = parseManifest(manifestJson("1", {{"keep", kManifestDigestA}, {"drop", kManifestDigestA, false}}));
     put(dirs.documents, "keep");
     put(dirs.documents, "drop");
     removeUnflaggedFiles(*manifest);

@@ -12,7 +12,7 @@ namespace {
 
 using test::ManifestFile;
 
-class CountingWaiter : public ContentWaiter {
+class ReloadCountingWaiter : public ContentWaiter {
 public:
     void onContentStarted() override { ++started; }
     void onContentFinished(bool success) override { ++(success ? arrived : failed); }
@@ -87,7 +87,7 @@ TEST_F(ResourceReloaderTest, FailsOverToTheNextAddressForWhatIsStillMissing) {
     publish({{"a.bin", true}, {"b.bin", true}}, {"/good"});
     fixture.server.serveFile("/bad/v1/b.bin", bodies["b.bin"]);
     fixture.server.serveFile("/bad/v1/a.bin", "corrupt");
-    CountingWaiter waiter;
+    ReloadCountingWaiter waiter;
     ASSERT_TRUE(reloader.reload({base("/bad"), base("/good/")}, {}));
     EXPECT_FALSE(reloader.isFileReady(String("a.bin"), &waiter));
     EXPECT_TRUE(waiter.waiting);
@@ -99,7 +99,7 @@ TEST_F(ResourceReloaderTest, FailsOverToTheNextAddressForWhatIsStillMissing) {
     EXPECT_EQ(waiter.failed, 1);  // the corrupt copy
     EXPECT_EQ(waiter.arrived, 1); // then the good one
     EXPECT_EQ(waiter.started, 2);
-    CountingWaiter late;
+    ReloadCountingWaiter late;
     EXPECT_TRUE(reloader.isFileReady(String("a.bin"), &late));
     EXPECT_FALSE(late.waiting);
 }

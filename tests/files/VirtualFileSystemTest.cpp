@@ -24,7 +24,7 @@ using test::TempDir;
 
 using test::contentsOf;
 
-class RecordingListener : public MountListener {
+class VfsRecordingListener : public MountListener {
 public:
     void onMounted(const char* point) override { mounted.push_back(point); }
     void onUnmounted(const char* point) override { unmounted.push_back(point); }
@@ -80,7 +80,7 @@ TEST_F(VfsTest, ExcludeSecondaryHidesTheDocuments) {
 TEST_F(VfsTest, LastMountedWinsOpenFirstMountedWinsRealPath) {
     putFile(dir.file("a/f.txt"), "A");
     putFile(dir.file("b/f.txt"), "B");
-    RecordingListener listener;
+    VfsRecordingListener listener;
     vfs.addListener(&listener);
     vfs.addDirectory(dir.file("a"), "A");
     vfs.addDirectory(dir.file("b"), "B");

@@ -59,7 +59,7 @@ std::shared_ptr<NodeTypeLibrary> testLibrary() {
     return library;
 }
 
-std::shared_ptr<NodeGraph> makeGraph() {
+std::shared_ptr<NodeGraph> linkGraph() {
     auto graph = NodeGraph::create();
     graph->addLibrary(valueNodeLibrary());
     graph->addLibrary(testLibrary());
@@ -75,7 +75,7 @@ std::shared_ptr<T> add(NodeGraph& graph) {
 
 // inner: (published a) + 1 -> (published out); its "b" input published too, but linked inside.
 struct Inner {
-    std::shared_ptr<NodeGraph> graph = makeGraph();
+    std::shared_ptr<NodeGraph> graph = linkGraph();
     std::shared_ptr<MathOpNode> sum;
     std::shared_ptr<FloatConstantNode> one;
     Inner() {
@@ -92,7 +92,7 @@ struct Inner {
 
 // outer: constant -> subgraph a; subgraph out -> product a (times 10).
 struct Outer {
-    std::shared_ptr<NodeGraph> graph = makeGraph();
+    std::shared_ptr<NodeGraph> graph = linkGraph();
     std::shared_ptr<FloatConstantNode> constant;
     std::shared_ptr<InnerGraphNode> sub;
     std::shared_ptr<MathOpNode> product;
@@ -112,7 +112,7 @@ struct Outer {
     }
 };
 
-std::string document(NodeGraph& graph) {
+std::string linkDocument(NodeGraph& graph) {
     JsonObject root;
     {
         JsonRecordWriter writer(&root);
@@ -124,7 +124,7 @@ std::string document(NodeGraph& graph) {
 }
 
 std::shared_ptr<NodeGraph> load(const std::string& text, const std::shared_ptr<NodeGraph>& inner) {
-    auto graph = makeGraph();
+    auto graph = linkGraph();
     std::unique_ptr<JsonNode> root(parseJson(String(text.c_str())));
     if (!root) return graph;
     InnerGraphNode::nextInner = inner;
@@ -172,7 +172,7 @@ TEST(SubgraphLinks, DocumentsKeepTheLinksAndTheGraphLetsGoOfTheInnerPorts) {
     {
         Outer outer(inner.graph);
         ASSERT_TRUE(outer.linkAll());
-        first = document(*outer.graph);
+        first = linkDocument(*outer.graph);
     }
     // The outer graph is gone: only the inner graph's own link is left.
     EXPECT_TRUE(inner.sum->findInput("a")->links().empty());
@@ -180,7 +180,7 @@ TEST(SubgraphLinks, DocumentsKeepTheLinksAndTheGraphLetsGoOfTheInnerPorts) {
     EXPECT_EQ(inner.sum->findInput("b")->links().size(), 1u);
 
     auto loaded = load(first, inner.graph);
-    EXPECT_EQ(document(*loaded), first);
+    EXPECT_EQ(linkDocument(*loaded), first);
     EXPECT_TRUE(loaded->pendingLinks().empty());
     loaded->evaluate();
     EXPECT_FLOAT_EQ(std::static_pointer_cast<MathOpNode>(loaded->nodes()[2])->result, 40.0f);
@@ -200,12 +200,12 @@ TEST(SubgraphLinks, LinksWaitForAnInnerGraphThatIsNotThereYet) {
     {
         Outer outer(inner.graph);
         ASSERT_TRUE(outer.linkAll());
-        first = document(*outer.graph);
+        first = linkDocument(*outer.graph);
     }
     std::shared_ptr<NodeGraph> loaded;
     EXPECT_EQ(test::errorsDuring([&] { loaded = load(first, nullptr); }), 0);
     EXPECT_EQ(loaded->pendingLinks().size(), 2u);
-    EXPECT_EQ(document(*loaded), first) << "links waiting for the inner graph are saved as they were";
+    EXPECT_EQ(linkDocument(*loaded), first) << "links waiting for the inner graph are saved as they were";
 
     std::static_pointer_cast<InnerGraphNode>(loaded->nodes()[1])->inner = inner.graph;
     loaded->evaluate(); // the waiting links are made first
@@ -213,7 +213,7 @@ TEST(SubgraphLinks, LinksWaitForAnInnerGraphThatIsNotThereYet) {
     loaded->markOrderStale();
     loaded->evaluate();
     EXPECT_FLOAT_EQ(std::static_pointer_cast<MathOpNode>(loaded->nodes()[2])->result, 40.0f);
-    EXPECT_EQ(document(*loaded), first);
+    EXPECT_EQ(linkDocument(*loaded), first);
 
     // A waiting link that names a port number no node has is dropped when its node leaves.
     auto again = load(first, nullptr);

@@ -38,9 +38,9 @@ public:
     TexturePort* port;
 };
 
-class ColourOut : public ReflectedObject {
+class TextureColourOut : public ReflectedObject {
 public:
-    ColourOut() { addColorOutput(*this, &colour, "colour"); }
+    TextureColourOut() { addColorOutput(*this, &colour, "colour"); }
     const char* typeName() const override { return "Test|Colour out"; }
     uint32_t colour = 0xFF0000FFu;
 };
@@ -79,7 +79,7 @@ TEST(TextureSource, ScalarSourceFallsBackToItsGreyLevelOrALinkedColour) {
     EXPECT_EQ(source.getTexture(device.get()), white);
 
     // A linked colour wins; unlinking returns to the level.
-    auto colour = std::make_shared<ColourOut>();
+    auto colour = std::make_shared<TextureColourOut>();
     graph->addNode(colour);
     ASSERT_TRUE(graph->link(*colour->findOutput("colour"), *holder->findInput("amount")));
     graph->evaluate();
@@ -115,7 +115,7 @@ TEST(TextureSource, DefaultSourceGivesItsDefaultUntilATextureIsLinked) {
     EXPECT_TRUE(graph->evaluate());
     EXPECT_EQ(source.getTexture(device.get()), out->texture);
     // Plain sources refuse a link to a port of another kind.
-    auto colour = std::make_shared<ColourOut>();
+    auto colour = std::make_shared<TextureColourOut>();
     graph->addNode(colour);
     EXPECT_FALSE(source.port->canConnect(*colour->findOutput("colour")));
 }

@@ -20,8 +20,6 @@
 namespace ql {
 namespace {
 
-const GameData* named(int table, const char* name) { return DataTables::findInTable(String(name), table, nullptr); }
-
 class CharacterChoicesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir())); }
@@ -32,7 +30,7 @@ protected:
         logic_.init(std::move(context), &state_, 0);
     }
     void own(const char* character) {
-        state_.setListValue(0, findBaseTable23Row(named(16, character)), 1, 0);
+        state_.setListValue(0, findBaseTable23Row(home_fixture::named(16, character)), 1, 0);
     }
     HomeModel& model() { return *logic_.getHomeContext()->getModel(); }
 
@@ -48,8 +46,8 @@ TEST_F(CharacterChoicesTest, ListedClassesAndMixedChoices) {
     for (const auto& c : classes) {
         EXPECT_EQ(isListedClass(c.value), c.listed) << c.value;
     }
-    const GameData* plain = named(52, "category_plain");   // class 0 (None)
-    const GameData* archer = named(52, "category_archer"); // class 1 (Common)
+    const GameData* plain = home_fixture::named(52, "category_plain");   // class 0 (None)
+    const GameData* archer = home_fixture::named(52, "category_archer"); // class 1 (Common)
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(archer, nullptr);
     const struct {
@@ -61,7 +59,7 @@ TEST_F(CharacterChoicesTest, ListedClassesAndMixedChoices) {
         {{plain, archer}, false},
         {{plain, plain}, false},
         {{archer, archer, plain}, false},
-        {{plain, plain, named(16, "archer")}, false}, // a character is no choice row
+        {{plain, plain, home_fixture::named(16, "archer")}, false}, // a character is no choice row
         {{}, false},
     };
     for (const auto& l : lists) {
@@ -71,7 +69,7 @@ TEST_F(CharacterChoicesTest, ListedClassesAndMixedChoices) {
 
 // A choice row that is not server-gated needs the model's entry, with an offset of 0 or less.
 TEST_F(CharacterChoicesTest, ChoiceRowAvailability) {
-    const GameData* choice = named(52, "category_archer");
+    const GameData* choice = home_fixture::named(52, "category_archer");
     EXPECT_FALSE(logic_.isChoiceRowAvailable(choice)) << "no model entry";
     const struct {
         int32_t offset;
@@ -81,20 +79,20 @@ TEST_F(CharacterChoicesTest, ChoiceRowAvailability) {
         model().rowEntries = {RowIntPair{choice, c.offset, 0}};
         EXPECT_EQ(logic_.isChoiceRowAvailable(choice), c.available) << c.offset;
     }
-    EXPECT_FALSE(logic_.isChoiceRowAvailable(named(16, "archer"))) << "not a choice row";
+    EXPECT_FALSE(logic_.isChoiceRowAvailable(home_fixture::named(16, "archer"))) << "not a choice row";
     EXPECT_FALSE(logic_.isChoiceRowAvailable(nullptr));
     std::vector<const GameData*> out;
     collectOwnerChoiceRows(out, nullptr);
     EXPECT_TRUE(out.empty());
-    collectOwnerChoiceRows(out, named(29, "bow"));
+    collectOwnerChoiceRows(out, home_fixture::named(29, "bow"));
     EXPECT_TRUE(out.empty()) << "the sample's choice rows name no owner item";
 }
 
 TEST_F(CharacterChoicesTest, GradesAgainstTheThresholds) {
     own("archer");
-    state_.setPackedValue(named(16, "archer"), 1, 0);
-    state_.setPackedValue(named(16, "knight"), 2, 0);
-    state_.setPackedValue(named(16, "mage"), 5, 0); // above 3: threshold 0
+    state_.setPackedValue(home_fixture::named(16, "archer"), 1, 0);
+    state_.setPackedValue(home_fixture::named(16, "knight"), 2, 0);
+    state_.setPackedValue(home_fixture::named(16, "mage"), 5, 0); // above 3: threshold 0
     const struct {
         const char* row;
         int32_t index;
@@ -104,7 +102,7 @@ TEST_F(CharacterChoicesTest, GradesAgainstTheThresholds) {
         {"knight", 3, true}, {"knight", 2, false}, {"mage", 1, true},   {"tower", 3, false},  // grade 0
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(logic_.isGradeBelow(named(16, c.row), c.index), c.below) << c.row << " " << c.index;
+        EXPECT_EQ(logic_.isGradeBelow(home_fixture::named(16, c.row), c.index), c.below) << c.row << " " << c.index;
     }
     EXPECT_EQ(logic_.countOwnedBelowGrade(1), 0);
     EXPECT_EQ(logic_.countOwnedBelowGrade(2), 1) << "the owned archer";
@@ -116,7 +114,7 @@ TEST_F(CharacterChoicesTest, ReleasedCountsAndTheRandomPick) {
     const int32_t released = logic_.countReleased();
     ASSERT_GT(released, 0);
     EXPECT_EQ(logic_.countReleasedOrInSet({}), released);
-    EXPECT_EQ(logic_.countReleasedOrInSet({named(16, "archer"), named(16, "knight")}), released);
+    EXPECT_EQ(logic_.countReleasedOrInSet({home_fixture::named(16, "archer"), home_fixture::named(16, "knight")}), released);
 
     std::vector<const GameData*> releasedRows;
     const DataTable* table23 = DataTables::getTable(23);
@@ -136,19 +134,19 @@ TEST_F(CharacterChoicesTest, ReleasedCountsAndTheRandomPick) {
         EXPECT_EQ(random, expectedState);
     }
 
-    EXPECT_EQ(logic_.countReleasedOrInSet({named(16, "tower")}), released) << "only base characters count";
+    EXPECT_EQ(logic_.countReleasedOrInSet({home_fixture::named(16, "tower")}), released) << "only base characters count";
 }
 
 TEST_F(CharacterChoicesTest, PurchasableCharactersNeedItemClass6) {
     // The sample's base rows carry no release track (Int3), so no character has item class 6.
-    std::vector<const GameData*> buyable{named(16, "tower")};
+    std::vector<const GameData*> buyable{home_fixture::named(16, "tower")};
     collectBuyableCharacters(logic_, buyable);
     EXPECT_TRUE(buyable.empty()) << "emptied first";
     std::vector<int32_t> prices;
     logic_.collectPurchasablePrices(prices);
     EXPECT_TRUE(prices.empty());
-    EXPECT_FALSE(logic_.isCharacterPurchasable(named(16, "archer")));
-    EXPECT_FALSE(logic_.isCharacterPurchasable(named(52, "category_archer")));
+    EXPECT_FALSE(logic_.isCharacterPurchasable(home_fixture::named(16, "archer")));
+    EXPECT_FALSE(logic_.isCharacterPurchasable(home_fixture::named(52, "category_archer")));
     EXPECT_FALSE(logic_.isCharacterPurchasable(nullptr));
     EXPECT_EQ(logic_.firstTierType37Amount(), -1) << "no track (6, 0) in the sample";
 }
@@ -162,8 +160,8 @@ namespace {
 // The recent characters: announced ones (first flag) the model has released within the window, offered
 // among the cost list's other entries and not left out by its row list B.
 TEST_F(CharacterChoicesTest, RecentCharactersWithinTheWindow) {
-    const GameData* mage = named(16, "mage"); // the sample's character with the first flag
-    const GameData* archer = named(16, "archer");
+    const GameData* mage = home_fixture::named(16, "mage"); // the sample's character with the first flag
+    const GameData* archer = home_fixture::named(16, "archer");
     HomeContext& context = *logic_.getHomeContext();
     std::vector<const RowIntPair*> out;
     context.collectRecentCharacters(0, out);

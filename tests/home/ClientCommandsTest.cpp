@@ -101,10 +101,6 @@ struct ContextEvents final : HomeContextListener {
     void onValueApplied(int32_t value) override { features.push_back(value); }
 };
 
-const GameData* named(int table, const char* name) {
-    return DataTables::findInTable(String(name), table, nullptr);
-}
-
 // A logic over a context with settings and a model, a level track (7, 0) with thresholds 0, 10, 30, 60 at
 // levels 0..3 (gear slot 0 unlocks at level 1), and the sample data set's rows.
 class ClientCommandsTest : public ::testing::Test {
@@ -131,8 +127,8 @@ protected:
             tiers.push_back(tier);
         }
         logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
-        archer_ = named(16, "archer");
-        knight_ = named(16, "knight");
+        archer_ = home_fixture::named(16, "archer");
+        knight_ = home_fixture::named(16, "knight");
         ASSERT_NE(archer_, nullptr);
         ASSERT_NE(knight_, nullptr);
     }
@@ -217,7 +213,7 @@ TEST_F(ClientCommandsTest, SetEventStateRaisesTheStateAndPaysPointsAtTwo) {
 }
 
 TEST_F(ClientCommandsTest, SelectProgressRowNeedsAUsableRow) {
-    const GameData* row = named(28, "order_knight");
+    const GameData* row = home_fixture::named(28, "order_knight");
     ASSERT_NE(row, nullptr);
     SelectProgressRowCommand command;
     command.setRow(0, row);
@@ -523,7 +519,7 @@ TEST_F(ClientCommandsTest, BuyRowRefusals) {
         bool owned;
         int code;
     };
-    for (const Case& c : {Case{named(23, "archer_base"), false, 1}, Case{archer_, true, 4}, Case{knight_, false, 6},
+    for (const Case& c : {Case{home_fixture::named(23, "archer_base"), false, 1}, Case{archer_, true, 4}, Case{knight_, false, 6},
                           Case{nullptr, false, 1}}) {
         if (c.owned) {
             own(archer_);
@@ -538,7 +534,7 @@ TEST_F(ClientCommandsTest, BuyRowRefusals) {
 }
 
 TEST_F(ClientCommandsTest, ChooseSlotItemPaysInRowEOrTheBalance) {
-    const GameData* choice = named(62, "cached_117"); // price 20
+    const GameData* choice = home_fixture::named(62, "cached_117"); // price 20
     ASSERT_NE(choice, nullptr);
     own(archer_);
     struct Case {
@@ -575,14 +571,14 @@ TEST_F(ClientCommandsTest, ChooseSlotItemPaysInRowEOrTheBalance) {
     state_.setLevel(archer_, 0);
     ChooseSlotItemCommand low;
     low.setRow(0, archer_);
-    low.setRow(1, named(62, "cached_118"));
+    low.setRow(1, home_fixture::named(62, "cached_118"));
     hold(WellKnownRow::kE, 100);
     EXPECT_EQ(run(low), 4) << "below the selection level";
 }
 
 TEST_F(ClientCommandsTest, SelectionAndRowChoices) {
-    const GameData* choice = named(62, "cached_117");
-    const GameData* other = named(62, "cached_118");
+    const GameData* choice = home_fixture::named(62, "cached_117");
+    const GameData* other = home_fixture::named(62, "cached_118");
     SelectionCommand select;
     select.setRow(0, archer_);
     select.setRow(1, choice);
@@ -594,7 +590,7 @@ TEST_F(ClientCommandsTest, SelectionAndRowChoices) {
     EXPECT_EQ(context().findSlotAssignment(archer_, 1), choice);
     EXPECT_EQ(events_->selections, 0) << "the full check refused";
     EXPECT_EQ(select.check(logic_), 3);
-    select.setRow(1, named(16, "tower"));
+    select.setRow(1, home_fixture::named(16, "tower"));
     EXPECT_EQ(select.check(logic_), 4);
 
     SetRowChoiceCommand assign;
@@ -630,8 +626,8 @@ TEST_F(ClientCommandsTest, SelectionAndRowChoices) {
 
 TEST_F(ClientCommandsTest, ShuffleDrawsFromTheOwnedCollectedRows) {
     // Two entries of table 23 of the archer: their owner is the archer.
-    const GameData* bow = named(23, "archer_base");
-    const GameData* sword = named(23, "archer_volley");
+    const GameData* bow = home_fixture::named(23, "archer_base");
+    const GameData* sword = home_fixture::named(23, "archer_volley");
     const GameData* owner = progressOwnerOf(bow);
     ASSERT_EQ(owner, archer_);
     ASSERT_EQ(progressOwnerOf(sword), owner);
@@ -756,7 +752,7 @@ TEST_F(ClientCommandsTest, RewardUsefulness) {
     }
     // A table-52 row of a character the player lacks is of use only when the same bundle grants the
     // character.
-    const GameData* category = named(52, "category_archer");
+    const GameData* category = home_fixture::named(52, "category_archer");
     ASSERT_NE(category, nullptr);
     const RewardEntry clip(19, 1, nullptr, category->getRowIndex());
     state_.setListValue(0, findBaseTable23Row(archer_), 0, 0);
@@ -882,7 +878,7 @@ TEST_F(ClientCommandsTest, EntriesOfUseInsideTheirOffer) {
 TEST_F(ClientCommandsTest, RewardsCoveredByAListOrAPair) {
     progress().rowPairLists = std::make_unique<std::vector<std::unique_ptr<RowPairList>>>();
     progress().rowPairLists->push_back(std::make_unique<RowPairList>());
-    progress().rowPairLists->back()->row = named(28, "order_archer");
+    progress().rowPairLists->back()->row = home_fixture::named(28, "order_archer");
     const std::vector<const GameData*> owned = {knight_};
     const RewardEntry knight(3, 1, const_cast<GameData*>(knight_), 0);
     const RewardEntry archer(3, 1, const_cast<GameData*>(archer_), 0);
@@ -967,8 +963,8 @@ TEST_F(ClientCommandsTest, TrackRewardsOnCompletion) {
 // An item is its owner's default item when it is the owner's first item; the progress owns it without
 // buying it, it is never offered as new and it is a candidate of the chosen-item shuffle.
 TEST_F(ClientCommandsTest, TheOwnersDefaultItem) {
-    auto* bow = const_cast<Table29Data*>(static_cast<const Table29Data*>(named(29, "bow")));
-    auto* sword = const_cast<Table29Data*>(static_cast<const Table29Data*>(named(29, "sword")));
+    auto* bow = const_cast<Table29Data*>(static_cast<const Table29Data*>(home_fixture::named(29, "bow")));
+    auto* sword = const_cast<Table29Data*>(static_cast<const Table29Data*>(home_fixture::named(29, "sword")));
     ASSERT_NE(bow, nullptr);
     ASSERT_NE(sword, nullptr);
     ASSERT_NE(bow->getPartner().get(), nullptr);
@@ -998,7 +994,7 @@ TEST_F(ClientCommandsTest, TheOwnersDefaultItem) {
 // The home's events reach one receiver, the context's listener, whoever stores the assignment.
 TEST_F(ClientCommandsTest, SlotAssignmentsReachTheEventSink) {
     EXPECT_EQ(context().getEventSink(), context().getListener());
-    const GameData* choice = named(68, "pose_archer");
+    const GameData* choice = home_fixture::named(68, "pose_archer");
     context().setSlotAssignment(archer_, choice, 3);
     context().setSlotAssignment(archer_, nullptr, 3);
     ASSERT_EQ(events_->slotSets.size(), 2u);
@@ -1238,7 +1234,7 @@ TEST_F(ClientCommandsTest, MissionsAreCountedAndMarkedSeen) {
 
 TEST_F(ClientCommandsTest, NoNewItemsWithoutAnOwnerCharacter) {
     own(archer_);
-    EXPECT_FALSE(logic_.isNewItemAvailable(named(29, "bow"))) << "the sample items name no character";
+    EXPECT_FALSE(logic_.isNewItemAvailable(home_fixture::named(29, "bow"))) << "the sample items name no character";
     EXPECT_FALSE(logic_.isNewItemAvailable(archer_)) << "not an item";
     EXPECT_FALSE(logic_.anyNewItemAvailable());
     UnlockOpenItemsCommand unlock;
@@ -1267,7 +1263,7 @@ protected:
         tiers.push_back(tier);
         logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
     }
-    bool excluded(int table, const char* name) { return progress().isExcludedRow(named(table, name)); }
+    bool excluded(int table, const char* name) { return progress().isExcludedRow(home_fixture::named(table, name)); }
 };
 
 TEST_F(DeliveryRoutinesTest, ValuesCountsAndOffers) {
@@ -1329,8 +1325,8 @@ TEST_F(DeliveryRoutinesTest, UnlockPassesByOption) {
     const RowGroup* knight = context().findRowGroup(knight_, false);
     ASSERT_NE(knight, nullptr);
     EXPECT_EQ(knight->rows.size(), 5u) << "every choice of table 62 applies to the knight";
-    EXPECT_EQ(knight->second, named(62, "cached_117"));
-    EXPECT_EQ(knight->third, named(62, "cached_118"));
+    EXPECT_EQ(knight->second, home_fixture::named(62, "cached_117"));
+    EXPECT_EQ(knight->third, home_fixture::named(62, "cached_118"));
     EXPECT_EQ(deliver(118, 0), 0);
     EXPECT_TRUE(context().findRowGroup(knight_, false)->rows.empty());
     EXPECT_EQ(context().findRowGroup(knight_, false)->second, nullptr);

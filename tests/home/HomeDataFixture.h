@@ -38,6 +38,11 @@ inline bool loadSampleData(const std::string& root) {
 }
 
 // Row i (wrapping) of a table; null when the table has no rows.
+// The row of a table by its name (nullptr when there is none).
+inline const GameData* named(int table, const char* name) {
+    return DataTables::findInTable(String(name), table, nullptr);
+}
+
 inline const GameData* row(int table, int i) {
     DataTable* t = DataTables::getTable(table);
     if (t == nullptr || t->rowCount() == 0) {

@@ -43,7 +43,7 @@ protected:
     std::vector<std::unique_ptr<RewardEntry>> rewards_;
 };
 
-GameData* fakeRow(int n) {
+GameData* indexedFakeRow(int n) {
     return reinterpret_cast<GameData*>(static_cast<uintptr_t>(0x1000 + 16 * n)); // compared, never read
 }
 
@@ -96,8 +96,8 @@ TEST_F(IndexedValueTableTest, LevelForKeepsTheLastReachedTierInTableOrder) {
 }
 
 TEST_F(IndexedValueTableTest, UnlockRewardsOfTheUnlockTrack) {
-    GameData* hero = fakeRow(1);
-    GameData* other = fakeRow(2);
+    GameData* hero = indexedFakeRow(1);
+    GameData* other = indexedFakeRow(2);
     const auto table = build({{6, 0, 10, 0, 0, 18, 0},
                               {6, 0, 20, 1, 0, 13, 4},
                               {6, 0, 30, 2, 0, 30, 1, hero},

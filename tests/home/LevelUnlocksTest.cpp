@@ -16,8 +16,6 @@
 namespace ql {
 namespace {
 
-const GameData* named(int table, const char* name) { return DataTables::findInTable(String(name), table, nullptr); }
-
 struct PremiumEvents final : PlayerStateListener {
     std::vector<std::vector<int32_t>> added;
     void onPremiumAdded(int32_t amount, int32_t a, int32_t b) override { added.push_back({amount, a, b}); }
@@ -47,8 +45,8 @@ protected:
 };
 
 TEST_F(LevelUnlocksTest, TheItemOfTheKindUnlocksAtItsLevel) {
-    const GameData* knight = named(16, "knight");
-    const GameData* charge = named(23, "knight_charge"); // param 4, Flag1 clear
+    const GameData* knight = home_fixture::named(16, "knight");
+    const GameData* charge = home_fixture::named(23, "knight_charge"); // param 4, Flag1 clear
     ASSERT_NE(charge, nullptr);
     const struct {
         int32_t level;
@@ -64,7 +62,7 @@ TEST_F(LevelUnlocksTest, TheItemOfTheKindUnlocksAtItsLevel) {
         state_.setLevel(knight, c.level);
         EXPECT_EQ(logic_.findUnlockForLevel(c.param, knight, c.flag), c.expected) << c.level << " " << c.param;
     }
-    EXPECT_EQ(logic_.findUnlockForLevel(4, named(16, "archer"), false), nullptr);
+    EXPECT_EQ(logic_.findUnlockForLevel(4, home_fixture::named(16, "archer"), false), nullptr);
     EXPECT_EQ(logic_.findUnlockForLevel(4, nullptr, false), nullptr);
 
     state_.setLevel(knight, 3);

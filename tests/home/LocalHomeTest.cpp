@@ -21,7 +21,7 @@ namespace ql {
 namespace {
 
 template <typename T>
-std::string bytesOf(const T& record) {
+std::string recordBytes(const T& record) {
     ByteStream stream(64);
     record.encode(stream);
     return std::string(stream.getData(), static_cast<size_t>(stream.getLength()));
@@ -72,12 +72,12 @@ TEST_F(LocalHomeTest, LocalSettingsTravelAndAHomeRunsOnThem) {
     EXPECT_EQ(dated.s, 2 * 86400 - 43200);
     ASSERT_EQ(settings->slotBlock->playerSlots.size(), 1u);
     EXPECT_EQ(settings->getNewestTrackNumber(), 1);
-    const std::string bytes = bytesOf(*settings);
+    const std::string bytes = recordBytes(*settings);
     ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
     HomeSettings read;
     read.decode(stream);
     ASSERT_FALSE(stream.hasFailed());
-    EXPECT_EQ(bytesOf(read), bytes);
+    EXPECT_EQ(recordBytes(read), bytes);
 
     std::unique_ptr<HomeContext> context = buildLocalHomeContext(3, 5);
     EXPECT_EQ(context->getRandomState(), 3);
@@ -138,7 +138,7 @@ TEST_F(LocalHomeTest, RowReferencesSlotsAndMemberCopies) {
     holder.members[0]->identity = newNamedRowRefs(String("member"));
     holder.members[0]->value3 = 12;
     std::unique_ptr<GroupMemberStatus> copy = copyMemberHolder(holder);
-    EXPECT_EQ(bytesOf(*copy), bytesOf(holder));
+    EXPECT_EQ(recordBytes(*copy), recordBytes(holder));
     ASSERT_EQ(copy->members.size(), 1u);
     EXPECT_NE(copy->members[0].get(), holder.members[0].get()) << "a copy, not the same identity";
 

@@ -27,11 +27,11 @@ struct PointsSink final : HomeContextListener {
     void onTrackPointsChanged(int32_t track, int32_t difference) override { moved.emplace_back(track, difference); }
 };
 
-struct Heard {
+struct ProgressHeard {
     ProgressChange change;
     int32_t a;
     int32_t b;
-    bool operator==(const Heard&) const = default;
+    bool operator==(const ProgressHeard&) const = default;
 };
 
 // A logic over a context with a progress and a free ladder (kind 10) for track 3 at 100, 200 and 300.
@@ -71,7 +71,7 @@ protected:
     PlayerState state_;
     HomeLogic logic_;
     PointsSink* sink_ = nullptr;
-    std::vector<Heard> heard_;
+    std::vector<ProgressHeard> heard_;
 };
 
 TEST_F(ProgressRecordTest, CallbacksRunInOrderAndMayRemoveThemselves) {
@@ -127,7 +127,7 @@ TEST_F(ProgressRecordTest, MissionsCommandReplacesTheRecord) {
             command->setRecord(ServerMissionsCommand::kMissions, std::move(missions));
         }
         ASSERT_EQ(command->execute(logic_, 3, 0), 0);
-        EXPECT_EQ(heard_, (std::vector<Heard>{{ProgressChange::kMissionsMarked, c.heardMarked, 0},
+        EXPECT_EQ(heard_, (std::vector<ProgressHeard>{{ProgressChange::kMissionsMarked, c.heardMarked, 0},
                                               {ProgressChange::kMissionsChanged, 0, 0}}));
         ASSERT_EQ(progress().slotBlock != nullptr, c.present);
         if (c.present) {
@@ -169,7 +169,7 @@ TEST_F(ProgressRecordTest, MissionsCommandFromTheWire) {
     EXPECT_TRUE(progress().slotBlock->rewardSlots[0]->t1);
     EXPECT_FALSE(progress().slotBlock->rewardSlots[0]->t2);
     EXPECT_EQ(progress().countMissionsWithValue(3), 1);
-    EXPECT_EQ(heard_.front(), (Heard{ProgressChange::kMissionsMarked, 1, 0}));
+    EXPECT_EQ(heard_.front(), (ProgressHeard{ProgressChange::kMissionsMarked, 1, 0}));
 }
 
 TEST_F(ProgressRecordTest, AdvanceTrackStepsToTheNextFreeTiers) {
@@ -188,7 +188,7 @@ TEST_F(ProgressRecordTest, AdvanceTrackStepsToTheNextFreeTiers) {
         EXPECT_EQ(logic_.advanceTrack(3, c.steps), c.gained);
         EXPECT_EQ(track.value, c.end);
         EXPECT_EQ(sink_->moved, (std::vector<std::pair<int32_t, int32_t>>{{3, c.gained}}));
-        EXPECT_EQ(heard_, (std::vector<Heard>{{ProgressChange::kTrackAdvanced, 3, c.gained}}));
+        EXPECT_EQ(heard_, (std::vector<ProgressHeard>{{ProgressChange::kTrackAdvanced, 3, c.gained}}));
     }
     heard_.clear();
     EXPECT_EQ(logic_.advanceTrack(4, 1), 0) << "no such track";
@@ -246,7 +246,7 @@ TEST_F(ProgressRecordTest, CharacterValue4DeliveryTellsTheRecord) {
     deliverCharacterValue4(logic_, &character, 12);
     deliverCharacterValue4(logic_, nullptr, 5);
     EXPECT_EQ(state_.getValue4(&character), 42);
-    EXPECT_EQ(heard_, (std::vector<Heard>{{ProgressChange::kValue4Changed, character.getGlobalId(), 30},
+    EXPECT_EQ(heard_, (std::vector<ProgressHeard>{{ProgressChange::kValue4Changed, character.getGlobalId(), 30},
                                           {ProgressChange::kValue4Changed, character.getGlobalId(), 12}}));
 }
 

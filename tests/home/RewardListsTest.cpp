@@ -21,13 +21,13 @@
 namespace ql {
 namespace {
 
-GameData* fakeRow(int n) {
+GameData* rewardFakeRow(int n) {
     static char rows[4];
     return reinterpret_cast<GameData*>(&rows[n]);
 }
 
 void add(RewardEntryList& list, int type, int amount = 1, int row = -1) {
-    list.add(new RewardEntry(type, amount, row >= 0 ? fakeRow(row) : nullptr, 0));
+    list.add(new RewardEntry(type, amount, row >= 0 ? rewardFakeRow(row) : nullptr, 0));
 }
 
 TEST(RewardListsTest, SortingByWeightPutsCharactersFirstAndUnlistedTypesLast) {
@@ -51,9 +51,9 @@ TEST(RewardListsTest, ListQuestions) {
     EXPECT_TRUE(rewardListHasSingleLeadReward(list));
     EXPECT_EQ(rewardListSumAmountOfType(list, 2), INT32_MAX); // saturates
     EXPECT_EQ(rewardListCountOfType(list, 2), 2);
-    EXPECT_TRUE(rewardListContainsRowReward(list, fakeRow(0)));
-    EXPECT_FALSE(rewardListContainsRowReward(list, fakeRow(1)));
-    EXPECT_EQ(firstVariantRow(list), fakeRow(0));
+    EXPECT_TRUE(rewardListContainsRowReward(list, rewardFakeRow(0)));
+    EXPECT_FALSE(rewardListContainsRowReward(list, rewardFakeRow(1)));
+    EXPECT_EQ(firstVariantRow(list), rewardFakeRow(0));
     EXPECT_EQ(firstItemEntry(list), nullptr);
     add(list, 4);
     EXPECT_FALSE(rewardListHasSingleLeadReward(list)); // an item reward spoils it

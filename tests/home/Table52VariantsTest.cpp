@@ -11,26 +11,22 @@
 namespace ql {
 namespace {
 
-const GameData* named(int table, const char* name) {
-    return DataTables::findInTable(String(name), table, nullptr);
-}
-
 class Table52VariantsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir())); }
 };
 
 TEST_F(Table52VariantsTest, LookupsOverTheSampleRows) {
-    const GameData* archer = named(16, "archer");
-    const GameData* withCharacter = named(52, "category_archer");
-    const GameData* plain = named(52, "category_plain");
+    const GameData* archer = home_fixture::named(16, "archer");
+    const GameData* withCharacter = home_fixture::named(52, "category_archer");
+    const GameData* plain = home_fixture::named(52, "category_plain");
     ASSERT_NE(withCharacter, nullptr);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(table52LinkedRow(withCharacter), archer);
     EXPECT_EQ(table52LinkedRow(plain), nullptr);
     EXPECT_EQ(table52LinkedRow(archer), nullptr) << "a row of another table";
-    EXPECT_TRUE(table52IsListed(withCharacter, named(53, "main_archer")));
-    EXPECT_FALSE(table52IsListed(plain, named(53, "main_archer")));
+    EXPECT_TRUE(table52IsListed(withCharacter, home_fixture::named(53, "main_archer")));
+    EXPECT_FALSE(table52IsListed(plain, home_fixture::named(53, "main_archer")));
     EXPECT_FALSE(table52IsListed(withCharacter, nullptr));
     EXPECT_EQ(findTable52VariantByLinkedRow(archer), nullptr) << "no second flag and no default variant";
     EXPECT_EQ(findTable52VariantOfKind(5, nullptr), plain) << "the first variant without a linked row";
@@ -44,8 +40,8 @@ TEST_F(Table52VariantsTest, LookupsOverTheSampleRows) {
 }
 
 TEST_F(Table52VariantsTest, OrderPutsLinkedVariantsFirst) {
-    const GameData* withCharacter = named(52, "category_archer");
-    const GameData* plain = named(52, "category_plain");
+    const GameData* withCharacter = home_fixture::named(52, "category_archer");
+    const GameData* plain = home_fixture::named(52, "category_plain");
     EXPECT_TRUE(compareTable52Variants(withCharacter, plain));
     EXPECT_FALSE(compareTable52Variants(plain, withCharacter));
     EXPECT_FALSE(compareTable52Variants(plain, plain)) << "strict";

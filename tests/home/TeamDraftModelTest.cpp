@@ -12,10 +12,6 @@
 namespace ql {
 namespace {
 
-const GameData* named(int table, const char* name) {
-    return DataTables::findInTable(String(name), table, nullptr);
-}
-
 struct Sent final : TeamRoomSender {
     void sendPick(const GameData*, int kind) override { log.push_back("pick " + std::to_string(kind)); }
     void sendSwapRequest(int64_t id) override { log.push_back("swap " + std::to_string(id)); }
@@ -32,9 +28,9 @@ class TeamDraftModelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir())); }
     void SetUp() override {
-        archer_ = named(16, "archer");
-        knight_ = named(16, "knight");
-        tower_ = named(16, "tower");
+        archer_ = home_fixture::named(16, "archer");
+        knight_ = home_fixture::named(16, "knight");
+        tower_ = home_fixture::named(16, "tower");
         ASSERT_TRUE(archer_ != nullptr && knight_ != nullptr && tower_ != nullptr);
         room_.setOwnId(LongId(0, 1));
         room_.setSender(&sent_);

@@ -41,7 +41,7 @@ TeamRoomMember member(int id, int side, int seat, const GameData* pick = nullptr
     return m;
 }
 
-struct Recorder final : TeamRoomSender, TeamRoomListener {
+struct RoomRecorder final : TeamRoomSender, TeamRoomListener {
     void sendPick(const GameData*, int kind) override { sent.push_back(100 + kind); }
     void sendSwapRequest(int64_t id) override { sent.push_back(static_cast<int>(1000 + id)); }
     void sendSwapWithdrawal(int64_t id) override { sent.push_back(static_cast<int>(2000 + id)); }
@@ -84,7 +84,7 @@ protected:
                        member(6, 1, 2)});
     }
     TeamRoomState state;
-    Recorder recorder;
+    RoomRecorder recorder;
 };
 
 TEST_F(TeamRoomStateTest, SeatsFromTheServerAreChecked) {
@@ -227,7 +227,7 @@ TEST_F(TeamRoomStateTest, SelectingAndConfirmingTheOwnCharacter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TeamRoomState room;
-        Recorder out;
+        RoomRecorder out;
         room.setOwnId(LongId(0, 1));
         room.setSender(&out);
         room.setListener(&out);
@@ -248,16 +248,16 @@ TEST_F(TeamRoomStateTest, SelectingAndConfirmingTheOwnCharacter) {
         room.selectCharacter(character(2));
         EXPECT_EQ(out.notices, c.selectNotice != 0 ? std::vector<int>{c.selectNotice} : std::vector<int>{});
         EXPECT_EQ(room.ownMember()->character, c.selects ? character(2) : character(1));
-        EXPECT_EQ(out.selections, (c.selects ? std::vector<Recorder::Selection>{{16, character(2), true}}
-                                             : std::vector<Recorder::Selection>{}));
+        EXPECT_EQ(out.selections, (c.selects ? std::vector<RoomRecorder::Selection>{{16, character(2), true}}
+                                             : std::vector<RoomRecorder::Selection>{}));
         EXPECT_EQ(room.isOwnChoice(character(2)), c.selects);
 
         out.notices.clear();
         out.selections.clear();
         EXPECT_EQ(room.confirmPick(character(3)), c.confirms);
         EXPECT_EQ(out.notices, c.confirmNotice != 0 ? std::vector<int>{c.confirmNotice} : std::vector<int>{});
-        EXPECT_EQ(out.selections, (c.confirms ? std::vector<Recorder::Selection>{{16, character(3), false}}
-                                              : std::vector<Recorder::Selection>{}));
+        EXPECT_EQ(out.selections, (c.confirms ? std::vector<RoomRecorder::Selection>{{16, character(3), false}}
+                                              : std::vector<RoomRecorder::Selection>{}));
         EXPECT_EQ(room.isOwnLockedChoice(character(3)), c.confirms);
         EXPECT_EQ(room.isPickPending(), c.confirms || c.pending);
     }
@@ -442,7 +442,7 @@ TEST(TeamRoomWithHomeData, TheOwnMemberTakesThePlayersEquipment) {
     EXPECT_EQ(own->selections[0], (TeamRoomSelection{choice, 1}));
     EXPECT_EQ(own->selections[1], TeamRoomSelection{});
 
-    Recorder out;
+    RoomRecorder out;
     room.setListener(&out);
     EXPECT_FALSE(room.canPickCharacter(hero)) << "the base entry is not held";
     EXPECT_EQ(out.notices, std::vector<int>{TeamRoomState::kNotOwned * 100});

@@ -34,8 +34,6 @@ void loadTable(int n, const std::string& text) {
     DataTables::createTable(payload->section(), n, payload);
 }
 
-const GameData* named(int table, const char* name) { return DataTables::findInTable(String(name), table, nullptr); }
-
 // The sample tables 52 and 23 with rows of their own behind the sample rows; the sample tables are put
 // back afterwards.
 //   52: Name,Flag1,Clip,ClipExport,Flag2,Flag3,Flag4(hidden),Flag5,Int1(group),Character,Item,Table53Rows,
@@ -74,18 +72,18 @@ protected:
 };
 
 TEST_F(UnlockRowsTest, CollectionsFilterByGroupLinkKindAndVisibility) {
-    const GameData* knight = named(16, "knight");
-    const GameData* archer = named(16, "archer");
+    const GameData* knight = home_fixture::named(16, "knight");
+    const GameData* archer = home_fixture::named(16, "archer");
     ASSERT_NE(knight, nullptr);
-    ASSERT_NE(named(52, "u_group7"), nullptr);
+    ASSERT_NE(home_fixture::named(52, "u_group7"), nullptr);
     struct Case {
         const char* what;
         std::function<void(std::vector<const GameData*>&)> collect;
         Names expected;
     } cases[] = {
-        {"of main_archer", [](auto& l) { unlockRowsOfGroup(l, named(53, "main_archer")); },
+        {"of main_archer", [](auto& l) { unlockRowsOfGroup(l, home_fixture::named(53, "main_archer")); },
          {"category_archer", "u_knight_a"}},
-        {"of entry_plain", [](auto& l) { unlockRowsOfGroup(l, named(53, "entry_plain")); }, {"category_archer"}},
+        {"of entry_plain", [](auto& l) { unlockRowsOfGroup(l, home_fixture::named(53, "entry_plain")); }, {"category_archer"}},
         {"of a row of another table", [&](auto& l) { unlockRowsOfGroup(l, archer); }, {}},
         {"knight, nothing held", [&](auto& l) { unlockRowsForLinkedRow(l, knight, {}); }, {"u_knight_a"}},
         {"knight, group 4 held", [&](auto& l) { unlockRowsForLinkedRow(l, knight, {4}); }, {"u_knight_a", "u_knight_g4"}},
@@ -104,25 +102,25 @@ TEST_F(UnlockRowsTest, CollectionsFilterByGroupLinkKindAndVisibility) {
         expected.insert(expected.end(), c.expected.begin(), c.expected.end());
         EXPECT_EQ(names(list), expected) << c.what;
     }
-    EXPECT_EQ(findUnlockRow(2, knight), named(52, "u_knight_a"));
-    EXPECT_EQ(findUnlockRow(1, archer), named(52, "category_archer"));
+    EXPECT_EQ(findUnlockRow(2, knight), home_fixture::named(52, "u_knight_a"));
+    EXPECT_EQ(findUnlockRow(1, archer), home_fixture::named(52, "category_archer"));
     EXPECT_EQ(findUnlockRow(2, archer), nullptr);
     EXPECT_EQ(findUnlockRow(6, nullptr), nullptr);
 }
 
 TEST_F(UnlockRowsTest, VariantsCountOnlyWhatThePlayerHoldsUnlessAll) {
     PlayerState player;
-    const GameData* knight = named(16, "knight");
-    const GameData* first = named(23, "knight_charge");
-    const GameData* second = named(23, "knight_charge_b");
-    const GameData* third = named(23, "knight_charge_c");
+    const GameData* knight = home_fixture::named(16, "knight");
+    const GameData* first = home_fixture::named(23, "knight_charge");
+    const GameData* second = home_fixture::named(23, "knight_charge_b");
+    const GameData* third = home_fixture::named(23, "knight_charge_c");
     ASSERT_NE(third, nullptr);
     player.setListValue(0, second, 1, 0);
     player.setListValue(0, third, 2, 0);
     EXPECT_EQ(variantIndex(player, third, true), 2);
     EXPECT_EQ(variantIndex(player, third, false), 1);
     EXPECT_EQ(variantIndex(player, second, false), 0);
-    for (const GameData* missing : {first, named(16, "knight"), static_cast<const GameData*>(nullptr)}) {
+    for (const GameData* missing : {first, home_fixture::named(16, "knight"), static_cast<const GameData*>(nullptr)}) {
         int32_t index = -1;
         EXPECT_EQ(test::errorsDuring([&] { index = variantIndex(player, missing, false); }), 1);
         EXPECT_EQ(index, 0);
@@ -132,11 +130,11 @@ TEST_F(UnlockRowsTest, VariantsCountOnlyWhatThePlayerHoldsUnlessAll) {
     EXPECT_EQ(nthVariant(player, 4, knight, 2), nullptr);
     EXPECT_EQ(nthVariant(player, 4, knight, -1), nullptr);
     EXPECT_EQ(nthVariant(player, 5, knight, 0), nullptr) << "the guard is not held";
-    EXPECT_EQ(nthVariant(player, 4, named(16, "archer"), 0), nullptr);
+    EXPECT_EQ(nthVariant(player, 4, home_fixture::named(16, "archer"), 0), nullptr);
 }
 
 TEST_F(UnlockRowsTest, ANameListGivesItsCharactersInTextOrder) {
-    const GameData* row = named(23, "names_row");
+    const GameData* row = home_fixture::named(23, "names_row");
     ASSERT_NE(row, nullptr);
     std::vector<const GameData*> rows;
     EXPECT_EQ(test::errorsDuring([&] { rows = rowsFromNameList(row, String("Text1")); }), 1) << "nobody";

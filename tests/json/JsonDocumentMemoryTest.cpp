@@ -10,13 +10,10 @@
 
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
+#include "JsonTestText.h"
 
 namespace ql {
 namespace {
-
-std::string compact(const JsonNode* node) {
-    return JsonNode::toText(node).c_str();
-}
 
 // A document large enough to be read into document memory, ending in the given members.
 std::string largeDocument(const std::string& members) {
@@ -65,11 +62,11 @@ TEST(JsonDocumentMemoryTest, NodesTakenOutOutliveTheirDocument) {
         ASSERT_NE(taken, nullptr);
         EXPECT_FALSE(taken->hasOwner());
         root.reset();
-        EXPECT_EQ(compact(taken.get()), c.expected);
+        EXPECT_EQ(compactJson(taken.get()), c.expected);
         // It can join another tree, which then owns it.
         JsonObject holder;
         holder.add("kept", taken.release());
-        EXPECT_EQ(compact(holder.find("kept")), c.expected);
+        EXPECT_EQ(compactJson(holder.find("kept")), c.expected);
     }
 }
 
@@ -81,9 +78,9 @@ TEST(JsonDocumentMemoryTest, TakenNodesAndTheirDocumentGoInAnyOrder) {
     std::unique_ptr<JsonNode> array(root->remove("arr"));
     deep.reset();
     root.reset();
-    EXPECT_EQ(compact(array.get()), R"([{"x":1},[2,3],"s",{}])");
+    EXPECT_EQ(compactJson(array.get()), R"([{"x":1},[2,3],"s",{}])");
     array.reset();
-    EXPECT_EQ(compact(inner.get()), R"({"est":"value of the deepest member"})");
+    EXPECT_EQ(compactJson(inner.get()), R"({"est":"value of the deepest member"})");
 
     // Taken out and put back into the same document, then the document deleted.
     root = parseLarge(kMembers);
@@ -108,12 +105,12 @@ TEST(JsonDocumentMemoryTest, DocumentsChangeLikeAnyTree) {
     std::unique_ptr<JsonNode> moved(arr->removeAt(1));
     arr->add(moved.release());
     EXPECT_TRUE(root->deleteMember("pad"));
-    EXPECT_EQ(compact(root.get()),
+    EXPECT_EQ(compactJson(root.get()),
               R"({"obj":{"b":"changed in place","c":[false],"d":null,"a":"now a text, not a number"},)"
               R"("arr":[0,[2,3,4],"s",{"deep":{"er":[{"est":"value of the deepest member"}]}},{"x":1}]})");
     std::unique_ptr<JsonNode> copy(root->clone());
     root.reset();
-    EXPECT_EQ(compact(copy.get()),
+    EXPECT_EQ(compactJson(copy.get()),
               R"({"obj":{"b":"changed in place","c":[false],"d":null,"a":"now a text, not a number"},)"
               R"("arr":[0,[2,3,4],"s",{"deep":{"er":[{"est":"value of the deepest member"}]}},{"x":1}]})");
 }

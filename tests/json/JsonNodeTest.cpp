@@ -14,6 +14,7 @@
 #include "core/StringBuilder.h"
 #include "json/JsonParser.h"
 #include "LogCapture.h"
+#include "JsonTestText.h"
 
 namespace ql {
 namespace {
@@ -28,10 +29,6 @@ int debugLinesDuring(F&& f) {
     f();
     ::testing::internal::GetCapturedStdout();
     return getDebugLogCount() - before;
-}
-
-std::string compact(const JsonNode* node) {
-    return JsonNode::toText(node).c_str();
 }
 
 std::unique_ptr<JsonNode> parse(const char* text) {
@@ -108,8 +105,8 @@ TEST(JsonNodeTest, NumbersAreEqualWhenTheirValuesAre) {
         {JsonNumber(0), JsonNumber(-0.0f), true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.a.equals(&c.b), c.equal) << compact(&c.a) << " vs " << compact(&c.b);
-        EXPECT_EQ(c.b.equals(&c.a), c.equal) << compact(&c.b) << " vs " << compact(&c.a);
+        EXPECT_EQ(c.a.equals(&c.b), c.equal) << compactJson(&c.a) << " vs " << compactJson(&c.b);
+        EXPECT_EQ(c.b.equals(&c.a), c.equal) << compactJson(&c.b) << " vs " << compactJson(&c.a);
     }
     JsonString text("3");
     EXPECT_FALSE(JsonNumber(3).equals(&text));
@@ -126,8 +123,8 @@ TEST(JsonNodeTest, StringsWithoutValue) {
     EXPECT_FALSE(empty.equals(&none));
     std::unique_ptr<JsonString> copy(none.clone());
     EXPECT_FALSE(copy->hasValue());
-    EXPECT_EQ(compact(&none), "null");
-    EXPECT_EQ(compact(&empty), "\"\"");
+    EXPECT_EQ(compactJson(&none), "null");
+    EXPECT_EQ(compactJson(&empty), "\"\"");
 
     JsonString owned(new String("abc")); // takes ownership
     EXPECT_EQ(std::string(owned.getValue()->c_str()), "abc");
@@ -200,18 +197,18 @@ TEST(JsonNodeTest, SettersReplaceInPlaceOrMoveToTheEnd) {
     object->setInt("s", 4);               // another kind: removed and appended
     object->setBool("b", true);
     object->setString("o", String("text"));
-    EXPECT_EQ(compact(object.get()), R"({"f":3,"n":2,"b":true,"s":4,"o":"text"})");
+    EXPECT_EQ(compactJson(object.get()), R"({"f":3,"n":2,"b":true,"s":4,"o":"text"})");
     object->setString("s", String("back"));
     object->setFloat("n", 0.5f);
     object->setInt64("new", INT64_MIN);
-    EXPECT_EQ(compact(object.get()), R"({"f":3,"n":0.5,"b":true,"o":"text","s":"back","new":-9223372036854775808})");
+    EXPECT_EQ(compactJson(object.get()), R"({"f":3,"n":0.5,"b":true,"o":"text","s":"back","new":-9223372036854775808})");
 
     // The key may be the replaced member's own.
     auto keys = parseObject(R"({"a long member name":"x","another long name":[1]})");
     keys->setInt(keys->keyAt(0), 1);
     keys->setIntArray(keys->keyAt(0), nullptr);
     keys->setNode(keys->keyAt(0), new JsonNull());
-    EXPECT_EQ(compact(keys.get()), R"({"a long member name":null})");
+    EXPECT_EQ(compactJson(keys.get()), R"({"a long member name":null})");
 }
 
 TEST(JsonNodeTest, RemovalShiftsLaterMembers) {
@@ -219,22 +216,22 @@ TEST(JsonNodeTest, RemovalShiftsLaterMembers) {
     std::unique_ptr<JsonNode> b(object->remove("b"));
     ASSERT_NE(b, nullptr);
     EXPECT_FALSE(b->hasOwner());
-    EXPECT_EQ(compact(object.get()), R"({"a":1,"c":3})");
+    EXPECT_EQ(compactJson(object.get()), R"({"a":1,"c":3})");
     EXPECT_EQ(object->remove("absent"), nullptr);
     EXPECT_FALSE(object->remove(b.get()));
     EXPECT_TRUE(object->deleteMember("a"));
-    EXPECT_EQ(compact(object.get()), R"({"c":3})");
+    EXPECT_EQ(compactJson(object.get()), R"({"c":3})");
 
     JsonArray array;
     array.addInt(1);
     array.addInt(2);
     array.addInt(3);
     std::unique_ptr<JsonNode> middle(array.removeAt(1));
-    EXPECT_EQ(compact(&array), "[1,3]");
+    EXPECT_EQ(compactJson(&array), "[1,3]");
     EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(array.removeAt(5), nullptr); }), 1);
     EXPECT_TRUE(array.insertAt(1, middle.release()));
     EXPECT_TRUE(array.insertAt(3, new JsonNull()));
-    EXPECT_EQ(compact(&array), "[1,2,3,null]");
+    EXPECT_EQ(compactJson(&array), "[1,2,3,null]");
     EXPECT_EQ(errorsDuring([&] { EXPECT_FALSE(array.insertAt(9, new JsonNull())); }), 1);
     EXPECT_TRUE(array.isNullAt(3));
 }
@@ -273,7 +270,7 @@ TEST(JsonNodeTest, EqualsIsOrderedEquivalentIsNot) {
     EXPECT_FALSE(a->equivalent(c.get())); // array order still matters
     std::unique_ptr<JsonNode> copy(a->clone());
     EXPECT_TRUE(a->equals(copy.get()));
-    EXPECT_EQ(compact(copy.get()), compact(a.get()));
+    EXPECT_EQ(compactJson(copy.get()), compactJson(a.get()));
     EXPECT_FALSE(a->equals(nullptr));
     EXPECT_TRUE(parse("[]")->equals(parse("[]").get()));
     EXPECT_FALSE(parse("[]")->equals(parse("{}").get()));
@@ -292,7 +289,7 @@ TEST(JsonNodeTest, IntegerArraysAndPairs) {
     object.addInt64Array("longs", &longs);
     object.addIntPair("p", 3, 0); // the zero half is not written
     object.setLongId("id", LongId(1, -2));
-    EXPECT_EQ(compact(&object), R"({"ints":[5,-6],"longs":[9223372036854775807],"pX":3,"idHi":1,"idLo":-2})");
+    EXPECT_EQ(compactJson(&object), R"({"ints":[5,-6],"longs":[9223372036854775807],"pX":3,"idHi":1,"idLo":-2})");
 
     Array<int> readBack;
     readBack.add(9);
@@ -359,7 +356,7 @@ TEST(JsonNodeTest, CopyMembersAndEqualsExcept) {
     auto target = parseObject(R"({"a":1,"b":2})");
     auto source = parseObject(R"({"b":[3],"c":4})");
     target->copyMembers(*source);
-    EXPECT_EQ(compact(target.get()), R"({"a":1,"b":[3],"c":4})");
+    EXPECT_EQ(compactJson(target.get()), R"({"a":1,"b":[3],"c":4})");
     target->copyMembers(*target); // no effect on itself
 
     auto x = parseObject(R"({"a":1,"t":5,"b":2})");
@@ -375,7 +372,7 @@ TEST(JsonNodeTest, ObjectRefAndPropertyBag) {
     ref.setInt("n", 1);
     ref.setString("s", String("v"));
     ref.setInt("n", 2); // removed and appended
-    EXPECT_EQ(compact(ref.get()), R"({"s":"v","n":2})");
+    EXPECT_EQ(compactJson(ref.get()), R"({"s":"v","n":2})");
     EXPECT_EQ(ref.getIntRequired("n"), 2);
     EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(ref.getIntRequired("x"), 0); }), 1);
     EXPECT_EQ(errorsDuring([&] { EXPECT_EQ(ref.getArrayRequired("s"), nullptr); }), 1);

@@ -33,7 +33,7 @@ struct Parsed {
     std::string compact() const { return node ? std::string(JsonNode::toText(node.get()).c_str()) : "<null>"; }
 };
 
-Parsed parse(const std::string& text) {
+Parsed parseListened(const std::string& text) {
     CollectingListener listener;
     Parsed result;
     const int errorsBefore = getErrorCount();
@@ -92,7 +92,7 @@ TEST(JsonParserTest, DocumentsAndTheirCompactText) {
         {"[-1e10,3.4028235e38]", "[-10000000000,34028235e31]"},
     };
     for (const auto& c : cases) {
-        const Parsed result = parse(c.text);
+        const Parsed result = parseListened(c.text);
         EXPECT_EQ(result.compact(), c.expected) << c.text;
         EXPECT_TRUE(result.errors.empty()) << c.text << ": " << (result.errors.empty() ? "" : result.errors[0]);
     }
@@ -105,14 +105,14 @@ TEST(JsonParserTest, MalformedDocumentsGiveNullAndReport) {
         "[\"\\u00e\"]", "[12abc]", "[1,\xFF 2]", "\xFF", "[-x]", "{\"a\":1 \"b\":2}", "   ", "[1}", "{\"a\":1]",
     };
     for (const std::string& text : cases) {
-        const Parsed result = parse(text);
+        const Parsed result = parseListened(text);
         EXPECT_EQ(result.node, nullptr) << text << " gave " << result.compact();
         EXPECT_FALSE(result.errors.empty()) << text;
     }
 }
 
 TEST(JsonParserTest, ErrorMessagesCarryTheByteOffset) {
-    const Parsed result = parse("[1,\n  x]");
+    const Parsed result = parseListened("[1,\n  x]");
     ASSERT_GE(result.errors.size(), 2u);
     EXPECT_NE(result.errors[0].find("at byte 6"), std::string::npos) << result.errors[0];
     // The enclosing array adds its own report.
@@ -120,7 +120,7 @@ TEST(JsonParserTest, ErrorMessagesCarryTheByteOffset) {
 }
 
 TEST(JsonParserTest, DuplicateKeysAreKeptAndReported) {
-    const Parsed result = parse(R"({"a":1,"a":2})");
+    const Parsed result = parseListened(R"({"a":1,"a":2})");
     ASSERT_NE(result.node, nullptr);
     EXPECT_EQ(result.compact(), R"({"a":1,"a":2})");
     EXPECT_EQ(result.node->asObject()->getInt("a", 0), 1);
@@ -174,7 +174,7 @@ TEST(JsonParserTest, SpecialBytesAtEveryOffsetOfAString) {
                 const std::string tail(static_cast<size_t>(after), 'b');
                 const bool ends = std::string(special.text) == "\"";
                 const std::string text = "[\"" + head + special.text + tail + (ends ? "" : "\"") + "]";
-                const Parsed result = parse(text);
+                const Parsed result = parseListened(text);
                 const std::string label = std::string(special.text) + " after " + std::to_string(before);
                 if (ends) {
                     // The first quote closes the string; what follows is not a valid continuation.
@@ -211,7 +211,7 @@ TEST(JsonParserTest, NumberKinds) {
         {"0.0000000000000000000000000000000000000000000000000000000000000000000000000000001e400", true, INFINITY, true},
     };
     for (const auto& c : cases) {
-        const Parsed result = parse(c.text);
+        const Parsed result = parseListened(c.text);
         ASSERT_NE(result.node, nullptr) << c.text;
         const JsonNumber* number = result.node->asNumber();
         ASSERT_NE(number, nullptr) << c.text;
@@ -229,8 +229,8 @@ TEST(JsonParserTest, NestingIsCappedWithoutExhaustingTheStack) {
     const auto nested = [](int depth, char open, char close) {
         return std::string(static_cast<size_t>(depth), open) + std::string(static_cast<size_t>(depth), close);
     };
-    EXPECT_NE(parse(nested(kJsonMaxDepth, '[', ']')).node, nullptr);
-    const Parsed tooDeep = parse(nested(kJsonMaxDepth + 1, '[', ']'));
+    EXPECT_NE(parseListened(nested(kJsonMaxDepth, '[', ']')).node, nullptr);
+    const Parsed tooDeep = parseListened(nested(kJsonMaxDepth + 1, '[', ']'));
     EXPECT_EQ(tooDeep.node, nullptr);
     ASSERT_FALSE(tooDeep.errors.empty());
     EXPECT_NE(tooDeep.errors[0].find("deeper"), std::string::npos);
@@ -239,17 +239,17 @@ TEST(JsonParserTest, NestingIsCappedWithoutExhaustingTheStack) {
     for (int i = 0; i < 100000; ++i) {
         objects += "{\"a\":";
     }
-    EXPECT_EQ(parse(objects).node, nullptr);
-    EXPECT_EQ(parse(std::string(1000000, '[')).node, nullptr);
+    EXPECT_EQ(parseListened(objects).node, nullptr);
+    EXPECT_EQ(parseListened(std::string(1000000, '[')).node, nullptr);
 }
 
 TEST(JsonParserTest, EveryPrefixOfADocumentIsHandled) {
     const std::string text =
         R"({"name":"caf\u00e9 \ud83d\ude00","list":[1,-2.5e3,true,false,null,{"x":[]}],"t":"a\"b","n":-0.001})";
-    const Parsed whole = parse(text);
+    const Parsed whole = parseListened(text);
     ASSERT_NE(whole.node, nullptr);
     for (size_t n = 0; n < text.size(); ++n) {
-        const Parsed prefix = parse(text.substr(0, n));
+        const Parsed prefix = parseListened(text.substr(0, n));
         EXPECT_EQ(prefix.node, nullptr) << n;
     }
     // The same bytes without a terminator after them (the reader stays inside the range).

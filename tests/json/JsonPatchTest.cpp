@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include "LogCapture.h"
+#include "JsonTestText.h"
 
 namespace ql {
 namespace {
@@ -39,11 +40,6 @@ std::unique_ptr<JsonArray> array(const char* text) {
         return std::make_unique<JsonArray>();
     }
     return std::unique_ptr<JsonArray>(node.release()->asArray());
-}
-
-std::string compact(const JsonNode* node) {
-    const String text = JsonNode::toText(node);
-    return std::string(text.c_str(), static_cast<size_t>(text.length()));
 }
 
 // Applies a patch and says whether it succeeded and whether it reported anything.
@@ -93,9 +89,9 @@ TEST(JsonPatchTest, ApplyingTheDiffTurnsOneDocumentIntoTheOther) {
             to.reset(); // the patch holds clones
             to = object(toText);
             const Applied applied = apply(from.get(), patch.get());
-            EXPECT_TRUE(applied.ok) << compact(patch.get());
+            EXPECT_TRUE(applied.ok) << compactJson(patch.get());
             EXPECT_EQ(applied.errors, 0);
-            EXPECT_TRUE(from->equivalent(to.get())) << compact(patch.get()) << " gave " << compact(from.get());
+            EXPECT_TRUE(from->equivalent(to.get())) << compactJson(patch.get()) << " gave " << compactJson(from.get());
         }
     }
 }
@@ -127,7 +123,7 @@ TEST(JsonPatchTest, DiffProducesTheExpectedOperations) {
         std::unique_ptr<JsonObject> from = object(c.from);
         std::unique_ptr<JsonObject> to = object(c.to);
         std::unique_ptr<JsonArray> patch(makeJsonPatch(*from, *to));
-        EXPECT_EQ(compact(patch.get()), c.patch);
+        EXPECT_EQ(compactJson(patch.get()), c.patch);
     }
 }
 
@@ -230,7 +226,7 @@ TEST(JsonPatchTest, ApplyFollowsRfc6902) {
         EXPECT_TRUE(applied.ok);
         EXPECT_EQ(applied.errors, 0);
         std::unique_ptr<JsonObject> expected = object(c.result);
-        EXPECT_TRUE(document->equivalent(expected.get())) << compact(document.get());
+        EXPECT_TRUE(document->equivalent(expected.get())) << compactJson(document.get());
     }
 }
 
@@ -238,7 +234,7 @@ TEST(JsonPatchTest, AddOverAnExistingMemberLeavesOneMember) {
     std::unique_ptr<JsonObject> document = object(R"({"a":1,"b":2})");
     std::unique_ptr<JsonArray> patch = array(R"([{"op":"add","path":"/a","value":3}])");
     EXPECT_TRUE(apply(document.get(), patch.get()).ok);
-    EXPECT_EQ(compact(document.get()), R"({"b":2,"a":3})");
+    EXPECT_EQ(compactJson(document.get()), R"({"b":2,"a":3})");
 }
 
 TEST(JsonPatchTest, MoveTakesTheVeryNode) {
@@ -255,7 +251,7 @@ TEST(JsonPatchTest, AFailedMovePutsTheNodeBack) {
     const JsonNode* element = document->getArray("list")->get(1);
     std::unique_ptr<JsonArray> patch = array(R"([{"op":"move","from":"/list/1","path":"/o/missing/x"}])");
     EXPECT_FALSE(apply(document.get(), patch.get()).ok);
-    EXPECT_EQ(compact(document.get()), R"({"list":[1,2,3],"o":{}})");
+    EXPECT_EQ(compactJson(document.get()), R"({"list":[1,2,3],"o":{}})");
     EXPECT_EQ(document->getArray("list")->get(1), element);
 }
 
@@ -266,7 +262,7 @@ TEST(JsonPatchTest, OperationsBeforeAFailureStayApplied) {
     const Applied applied = apply(document.get(), patch.get());
     EXPECT_FALSE(applied.ok);
     EXPECT_EQ(applied.errors, 1);
-    EXPECT_EQ(compact(document.get()), R"({"a":1,"x":1})");
+    EXPECT_EQ(compactJson(document.get()), R"({"a":1,"x":1})");
 }
 
 TEST(JsonPatchTest, ValuesAreClonedIntoTheDocument) {
@@ -275,7 +271,7 @@ TEST(JsonPatchTest, ValuesAreClonedIntoTheDocument) {
     EXPECT_TRUE(apply(document.get(), patch.get()).ok);
     EXPECT_TRUE(apply(document.get(), patch.get()).ok); // the patch is unchanged and can be applied again
     patch.reset();
-    EXPECT_EQ(compact(document.get()), R"({"a":{"b":1}})");
+    EXPECT_EQ(compactJson(document.get()), R"({"a":{"b":1}})");
 }
 
 TEST(JsonPatchTest, ArrayDocuments) {
@@ -283,7 +279,7 @@ TEST(JsonPatchTest, ArrayDocuments) {
     std::unique_ptr<JsonArray> patch =
         array(R"([{"op":"add","path":"/-","value":3},{"op":"replace","path":"","value":[9,{"k":[]}]},{"op":"remove","path":"/1/k"}])");
     EXPECT_TRUE(apply(document.get(), patch.get()).ok);
-    EXPECT_EQ(compact(document.get()), R"([9,{}])");
+    EXPECT_EQ(compactJson(document.get()), R"([9,{}])");
     EXPECT_TRUE(applyJsonPatch(document.get(), nullptr));
 }
 
@@ -292,11 +288,11 @@ TEST(JsonPatchTest, ArrayDocuments) {
 TEST(JsonPathTest, LookupWalksKeysAndIndices) {
     std::unique_ptr<JsonNode> root = json(R"({"a":[{"b":1},{"":2}],"":{"c":3},"x/y":{"~":4}})");
     EXPECT_EQ(jsonPathLookup(root.get(), ""), root.get());
-    EXPECT_EQ(compact(jsonPathLookup(root.get(), "/")), R"({"c":3})");
-    EXPECT_EQ(compact(jsonPathLookup(root.get(), "//c")), "3");
-    EXPECT_EQ(compact(jsonPathLookup(root.get(), "/a/0/b")), "1");
-    EXPECT_EQ(compact(jsonPathLookup(root.get(), "/a/1/")), "2");
-    EXPECT_EQ(compact(jsonPathLookup(root.get(), "/x~1y/~0")), "4");
+    EXPECT_EQ(compactJson(jsonPathLookup(root.get(), "/")), R"({"c":3})");
+    EXPECT_EQ(compactJson(jsonPathLookup(root.get(), "//c")), "3");
+    EXPECT_EQ(compactJson(jsonPathLookup(root.get(), "/a/0/b")), "1");
+    EXPECT_EQ(compactJson(jsonPathLookup(root.get(), "/a/1/")), "2");
+    EXPECT_EQ(compactJson(jsonPathLookup(root.get(), "/x~1y/~0")), "4");
     EXPECT_EQ(jsonPathLookup(root.get(), "/a/2"), nullptr);
     EXPECT_EQ(jsonPathLookup(root.get(), "/a/00"), nullptr);
     EXPECT_EQ(jsonPathLookup(root.get(), "/a/0/b/c"), nullptr);

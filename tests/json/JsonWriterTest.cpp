@@ -11,6 +11,7 @@
 #include "json/JsonFormatter.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
+#include "JsonTestText.h"
 
 namespace ql {
 namespace {
@@ -21,17 +22,13 @@ std::string escaped(const std::string& text) {
     return out.c_str();
 }
 
-std::string compact(const JsonNode* node) {
-    return JsonNode::toText(node).c_str();
-}
-
 std::string pretty(const JsonNode* node, const char* indent = "") {
     StringBuilder out;
     writeJsonFormatted(node, out, String(indent));
     return out.c_str();
 }
 
-std::unique_ptr<JsonNode> parse(const std::string& text) {
+std::unique_ptr<JsonNode> parseForWriter(const std::string& text) {
     return std::unique_ptr<JsonNode>(parseJson(String::fromBytes(text.data(), static_cast<int>(text.size()), -1)));
 }
 
@@ -69,8 +66,8 @@ TEST(JsonWriterTest, CompactText) {
     list->addBool(true);
     list->addNull();
     object.add("b", list);
-    EXPECT_EQ(compact(&object), R"({"a":1,"b":[true,null]})");
-    EXPECT_EQ(compact(nullptr), "null");
+    EXPECT_EQ(compactJson(&object), R"({"a":1,"b":[true,null]})");
+    EXPECT_EQ(compactJson(nullptr), "null");
 
     const struct {
         JsonNumber number;
@@ -81,7 +78,7 @@ TEST(JsonWriterTest, CompactText) {
         {JsonNumber(-0.0f), "0"},      {JsonNumber(1e20f), "1e20"},     {JsonNumber(1.2345679e10f), "12345679e3"},
     };
     for (const auto& c : numbers) {
-        EXPECT_EQ(compact(&c.number), c.expected);
+        EXPECT_EQ(compactJson(&c.number), c.expected);
     }
     std::unique_ptr<String> text(JsonNode::toJsonString(&object, 4));
     EXPECT_EQ(std::string(text->c_str()), R"({"a":1,"b":[true,null]})");
@@ -94,7 +91,7 @@ TEST(JsonWriterTest, NonFiniteFloatsAreWrittenAsNullAndReported) {
     array.addFloat(-INFINITY);
     const int before = getErrorCount();
     ::testing::internal::CaptureStdout();
-    const std::string text = compact(&array);
+    const std::string text = compactJson(&array);
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(text, "[null,null,null]");
     EXPECT_EQ(getErrorCount() - before, 3);
@@ -207,11 +204,11 @@ TEST(JsonParserTest, StrictReadRefusesWhatTheLenientReadAccepts) {
 }
 
 TEST(JsonNodeTest, ReplaceNodeKeepsThePosition) {
-    std::unique_ptr<JsonNode> node = parse(R"({"a":1,"b":{"x":1},"c":3})");
+    std::unique_ptr<JsonNode> node = parseForWriter(R"({"a":1,"b":{"x":1},"c":3})");
     JsonObject* object = node->asObject();
     object->replaceNode("b", new JsonString("two"));
     object->replaceNode("d", new JsonNumber(4));
-    EXPECT_EQ(compact(node.get()), R"({"a":1,"b":"two","c":3,"d":4})");
+    EXPECT_EQ(compactJson(node.get()), R"({"a":1,"b":"two","c":3,"d":4})");
 }
 
 TEST(JsonWriterTest, WrittenTreesReadBackEqual) {
@@ -219,17 +216,17 @@ TEST(JsonWriterTest, WrittenTreesReadBackEqual) {
     ::testing::internal::CaptureStdout(); // duplicate keys are reported
     for (int i = 0; i < 300; ++i) {
         std::unique_ptr<JsonNode> tree(trees.make(0));
-        const std::string text = compact(tree.get());
-        std::unique_ptr<JsonNode> back = parse(text);
+        const std::string text = compactJson(tree.get());
+        std::unique_ptr<JsonNode> back = parseForWriter(text);
         ASSERT_NE(back, nullptr) << text;
         EXPECT_TRUE(tree->equals(back.get())) << text;
-        EXPECT_EQ(compact(back.get()), text);
-        std::unique_ptr<JsonNode> fromPretty = parse(pretty(tree.get()));
+        EXPECT_EQ(compactJson(back.get()), text);
+        std::unique_ptr<JsonNode> fromPretty = parseForWriter(pretty(tree.get()));
         ASSERT_NE(fromPretty, nullptr);
         EXPECT_TRUE(tree->equals(fromPretty.get())) << pretty(tree.get());
         StringBuilder indented;
         tree->writePretty(indented, String("  "));
-        std::unique_ptr<JsonNode> fromIndented = parse(indented.c_str());
+        std::unique_ptr<JsonNode> fromIndented = parseForWriter(indented.c_str());
         ASSERT_NE(fromIndented, nullptr);
         EXPECT_TRUE(tree->equals(fromIndented.get()));
     }
@@ -259,7 +256,7 @@ TEST(JsonFormatterTest, LayoutCases) {
         {R"([{"a":[1,2]},{"b":{"c":{"d":{}}}}])", "[\n\t{\"a\":[1,2]},\n\t{\n\t\t\"b\":{\"c\":{\"d\":{}}}\n\t}\n]"},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<JsonNode> node = parse(c.text);
+        std::unique_ptr<JsonNode> node = parseForWriter(c.text);
         ASSERT_NE(node, nullptr) << c.text;
         EXPECT_EQ(pretty(node.get()), c.expected) << c.text;
     }
@@ -272,31 +269,31 @@ TEST(JsonFormatterTest, LayoutCases) {
         expected.append("\n  \t\t[").append(number).append(i < 17 ? "]," : "]");
     }
     expected += "\n  \t]\n  }";
-    std::unique_ptr<JsonNode> nested = parse(list);
+    std::unique_ptr<JsonNode> nested = parseForWriter(list);
     EXPECT_EQ(pretty(nested.get(), "  "), expected);
 }
 
 TEST(JsonFormatterTest, Measures) {
-    std::unique_ptr<JsonNode> node = parse(R"([[1,2],[3]])");
+    std::unique_ptr<JsonNode> node = parseForWriter(R"([[1,2],[3]])");
     EXPECT_EQ(JsonFormatter::measureDepth(node.get(), 10), 2);
     EXPECT_EQ(JsonFormatter::measureSize(node.get(), 100), 3);
-    std::unique_ptr<JsonNode> object = parse(R"({"a":1,"b":{"c":[true]}})");
+    std::unique_ptr<JsonNode> object = parseForWriter(R"({"a":1,"b":{"c":[true]}})");
     EXPECT_EQ(JsonFormatter::measureDepth(object.get(), 10), 3);
     EXPECT_EQ(JsonFormatter::measureSize(object.get(), 100), 5);
     EXPECT_EQ(JsonFormatter::measureDepth(object.get(), 2), 2); // stops at the limit
     EXPECT_EQ(JsonFormatter::measureSize(object.get(), 3), 3);
-    std::unique_ptr<JsonNode> empty = parse("[{}]");
+    std::unique_ptr<JsonNode> empty = parseForWriter("[{}]");
     EXPECT_EQ(JsonFormatter::measureDepth(empty.get(), 10), 2);
     EXPECT_EQ(JsonFormatter::measureSize(empty.get(), 10), 0);
 }
 
 TEST(JsonFormatterTest, ContainerWritePretty) {
-    std::unique_ptr<JsonNode> array = parse("[1,[2]]");
+    std::unique_ptr<JsonNode> array = parseForWriter("[1,[2]]");
     StringBuilder out;
     array->writePretty(out, String());
     EXPECT_EQ(std::string(out.c_str()), "[\n\t1,\n\t[2]\n]");
 
-    std::unique_ptr<JsonNode> object = parse(R"({"a":1,"b":{"c":[]}})");
+    std::unique_ptr<JsonNode> object = parseForWriter(R"({"a":1,"b":{"c":[]}})");
     StringBuilder objectOut;
     object->writePretty(objectOut, String(">"));
     EXPECT_EQ(std::string(objectOut.c_str()), "{\n>\t\"a\": 1,\n>\t\"b\": {\"c\":[]}\n>}");

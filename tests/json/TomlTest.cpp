@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 #include "LogCapture.h"
+#include "JsonTestText.h"
 
 namespace ql {
 namespace {
@@ -39,11 +40,6 @@ std::unique_ptr<JsonObject> readToml(const std::string& source, Errors* errors =
 std::string writeToml(const JsonObject& root) {
     std::unique_ptr<String> out(toTomlText(&root));
     return std::string(out->c_str(), static_cast<size_t>(out->length()));
-}
-
-std::string compactJson(const JsonNode* node) {
-    const String out = JsonNode::toText(node);
-    return std::string(out.c_str(), static_cast<size_t>(out.length()));
 }
 
 std::unique_ptr<JsonObject> readJson(const std::string& source) {
@@ -145,14 +141,14 @@ TEST(TomlReadTest, WithoutAListenerErrorsGoToTheDebugLogUnlessQuiet) {
     EXPECT_NE(printed.find("line 1"), std::string::npos);
 }
 
-struct ErrorCase {
+struct TomlErrorCase {
     const char* name;
     const char* toml;
     int line;
     const char* fragment; // part of the message
 };
 
-const ErrorCase kErrorCases[] = {
+const TomlErrorCase kTomlErrorCases[] = {
     {"key defined twice", "a = 1\na = 2\n", 2, "already defined"},
     {"value reused as a table", "a = 1\n[a]\n", 2, "as a value"},
     {"value reused by a dotted key", "a.b = 1\na.b.c = 2\n", 2, "as a value"},
@@ -189,7 +185,7 @@ const ErrorCase kErrorCases[] = {
 };
 
 TEST(TomlReadTest, ErrorsFailTheParseWithTheirLine) {
-    for (const ErrorCase& c : kErrorCases) {
+    for (const TomlErrorCase& c : kTomlErrorCases) {
         SCOPED_TRACE(c.name);
         Errors errors;
         EXPECT_EQ(readToml(c.toml, &errors), nullptr);

@@ -10,12 +10,12 @@
 #include "text/GlyphCache.h"
 #include "text/ITextLayout.h"
 #include "text/RichTextDocument.h"
+#include "TextTestFonts.h"
 
 namespace ql {
 namespace {
 
 constexpr const char* kEmoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
-constexpr const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 bool installed(const char* path) { return std::ifstream(path).good(); }
 

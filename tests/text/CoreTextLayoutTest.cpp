@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "text/Font.h"
+#include "TextTestFonts.h"
 
 namespace ql {
 namespace {
 
-constexpr const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 struct Walk {
     std::vector<int> indices;

@@ -5,11 +5,11 @@
 #include "render/device/GpuResource.h"
 #include "render/device/null/NullContext.h"
 #include "text/GlyphCache.h"
+#include "TextTestFonts.h"
 
 namespace ql {
 namespace {
 
-constexpr const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 TEST(GlyphAtlasTexture, UploadsTheWholeAtlasOnceThenOnlyChangedRows) {
     GlyphCache::destroy();

@@ -9,11 +9,11 @@
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "text/StartupFontSetup.h"
+#include "TextTestFonts.h"
 
 namespace ql {
 namespace {
 
-constexpr const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 #define REQUIRE_SANS()                                                                                       \
     if (!std::ifstream(kSans).good()) GTEST_SKIP() << "DejaVu Sans is not installed"

@@ -1,4 +1,5 @@
 #include "text/GlyphOutlines.h"
+#include "TextTestFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 namespace ql {
 namespace {
 
-constexpr const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 TEST(VectorPath, LinesCurvesAndClosing) {
     VectorPath path;

@@ -9,11 +9,11 @@
 
 #include "port/text/FontLibrary.h"
 #include "text/Font.h"
+#include "TextTestFonts.h"
 
 namespace ql {
 namespace {
 
-constexpr const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class RichTextDocumentTest : public ::testing::Test {
 protected:

@@ -67,7 +67,7 @@ ClipFileWriter texturedWriter(ClipFileTexture texture) {
     return w;
 }
 
-std::unique_ptr<ClipFile> readClip(const std::vector<uint8_t>& bytes, const ClipLoadOptions& options = {}) {
+std::unique_ptr<ClipFile> readTextureClip(const std::vector<uint8_t>& bytes, const ClipLoadOptions& options = {}) {
     auto file = std::make_unique<ClipFile>(String("textured.qc"));
     String failure;
     if (!file->readBytes(bytes.data(), bytes.size(), options, failure)) {
@@ -99,7 +99,7 @@ TEST(ClipTextureTest, EveryBodyEncodingReadsTheSameFile) {
         {"headerless lzma", lzmaFile(body)},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<ClipFile> file = readClip(c.bytes);
+        std::unique_ptr<ClipFile> file = readTextureClip(c.bytes);
         ASSERT_NE(file, nullptr) << c.what;
         EXPECT_EQ(file->getExportCount(), 1) << c.what;
         EXPECT_EQ(file->textureCount(), 1) << c.what;
@@ -138,7 +138,7 @@ TEST(ClipTextureTest, PixelFormatsWidenToRgba) {
         t.width = 1;
         t.height = 1;
         t.pixels = c.pixel;
-        std::unique_ptr<ClipFile> file = readClip(texturedWriter(t).write());
+        std::unique_ptr<ClipFile> file = readTextureClip(texturedWriter(t).write());
         ASSERT_NE(file, nullptr) << int(c.format);
         EXPECT_EQ(pixelAt(*file->texture(0), 0, 0), c.rgba) << int(c.format);
     }
@@ -164,7 +164,7 @@ TEST(ClipTextureTest, StripsTilesHalvingAndStoredLevels) {
         writer.setHalvingAllowed(true);
         ClipLoadOptions options;
         options.halfResolution = c.halve;
-        std::unique_ptr<ClipFile> file = readClip(writer.write(), options);
+        std::unique_ptr<ClipFile> file = readTextureClip(writer.write(), options);
         ASSERT_NE(file, nullptr) << c.what;
         const ClipTexture& t = *file->texture(0);
         EXPECT_EQ(t.fileWidth, 100) << c.what; // texture coordinates in pixels stay those of the file
@@ -192,7 +192,7 @@ TEST(ClipTextureTest, TexturedShapesTakeTheirTextureAndCoordinates) {
     w.addTexturedShape(1, {pixels});
     w.addTimeline(2, {{1, "picture"}});
     w.addExport("picture", 2);
-    std::unique_ptr<ClipFile> file = readClip(w.write());
+    std::unique_ptr<ClipFile> file = readTextureClip(w.write());
     ASSERT_NE(file, nullptr);
     const auto* shape = static_cast<const ShapeDefinition*>(file->getDefinition(ClipDefinitionKind::Shape, 0));
     ASSERT_EQ(shape->items.size(), 1u);
@@ -212,7 +212,7 @@ TEST(ClipTextureTest, TexturedShapesTakeTheirTextureAndCoordinates) {
     w.setHalvingAllowed(true);
     ClipLoadOptions half;
     half.halfResolution = true;
-    std::unique_ptr<ClipFile> halved = readClip(w.write(), half);
+    std::unique_ptr<ClipFile> halved = readTextureClip(w.write(), half);
     ASSERT_NE(halved, nullptr);
     EXPECT_EQ(halved->texture(0)->width, 20);
     const auto* halvedShape = static_cast<const ShapeDefinition*>(halved->getDefinition(ClipDefinitionKind::Shape, 0));
@@ -227,7 +227,7 @@ TEST(ClipTextureTest, TexturedShapesTakeTheirTextureAndCoordinates) {
 }
 
 TEST(ClipTextureTest, TheDeviceTextureIsMadeOncePerDevice) {
-    std::unique_ptr<ClipFile> file = readClip(texturedWriter(rampTexture(1, 8, 8)).write());
+    std::unique_ptr<ClipFile> file = readTextureClip(texturedWriter(rampTexture(1, 8, 8)).write());
     ASSERT_NE(file, nullptr);
     const ClipTexture& texture = *file->texture(0);
     std::shared_ptr<ql3dContext> first = createNullContext();
@@ -254,7 +254,7 @@ TEST(ClipTextureTest, DeviceTexturesTakeStoredOrGeneratedLevels) {
     const Case cases[] = {{1, 1, 0}, {16, 4, 0}, {19, 4, 3}, {34, 1, 0}};
     std::shared_ptr<ql3dContext> device = createNullContext();
     for (const Case& c : cases) {
-        std::unique_ptr<ClipFile> file = readClip(texturedWriter(rampTexture(c.tag, 8, 8)).write());
+        std::unique_ptr<ClipFile> file = readTextureClip(texturedWriter(rampTexture(c.tag, 8, 8)).write());
         ASSERT_NE(file, nullptr) << int(c.tag);
         const ClipTexture& texture = *file->texture(0);
         ASSERT_EQ(texture.storedLevels().size(), c.stored) << int(c.tag);
@@ -288,7 +288,7 @@ TEST(ClipTextureTest, EmbeddedTextureFilesLoadThroughTheInstalledLoader) {
     embedded.width = 4;
     embedded.height = 2;
     embedded.pixels = {'K', 'T', 'X', '!', 1, 2, 3};
-    std::unique_ptr<ClipFile> file = readClip(texturedWriter(embedded).write());
+    std::unique_ptr<ClipFile> file = readTextureClip(texturedWriter(embedded).write());
     ASSERT_NE(file, nullptr);
     const ClipTexture& texture = *file->texture(0);
     EXPECT_FALSE(texture.hasPixels());
@@ -306,7 +306,7 @@ TEST(ClipTextureTest, EmbeddedTextureFilesLoadThroughTheInstalledLoader) {
         seenBytes = bytes.length();
         return makeTexture(settings.device, 4, 2, 70, kTextureType2D, 2, 1, 1, 1, 1);
     });
-    file = readClip(texturedWriter(embedded).write());
+    file = readTextureClip(texturedWriter(embedded).write());
     ASSERT_NE(file, nullptr);
     std::shared_ptr<GpuTexture> made = file->texture(0)->deviceTexture(*device);
     setTextureFileLoader(nullptr);
@@ -320,7 +320,7 @@ TEST(ClipTextureTest, EmbeddedTextureFilesLoadThroughTheInstalledLoader) {
     const auto at = std::search(bytes.begin(), bytes.end(), embedded.pixels.begin(), embedded.pixels.end());
     ASSERT_NE(at, bytes.end());
     *(at - 4) = 200;
-    EXPECT_EQ(readClip(bytes), nullptr);
+    EXPECT_EQ(readTextureClip(bytes), nullptr);
     device->shutdown();
 }
 
@@ -340,7 +340,7 @@ TEST(ClipFileMatrixBankTest, TimelinesIndexTheBankCurrentWhenTheyWereRead) {
         w.addExport("second", 3);
         return w.write();
     };
-    std::unique_ptr<ClipFile> file = readClip(build(0));
+    std::unique_ptr<ClipFile> file = readTextureClip(build(0));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->matrixBankCount(), 2u);
     ASSERT_EQ(file->matrices().size(), 2u);
@@ -352,7 +352,7 @@ TEST(ClipFileMatrixBankTest, TimelinesIndexTheBankCurrentWhenTheyWereRead) {
     EXPECT_FLOAT_EQ(second->getBounds().left, 0);  // bank 1's matrix 0
     EXPECT_FLOAT_EQ(second->getBounds().top, 50);
     // An index beyond its bank (bank 1 holds one matrix) fails the load.
-    EXPECT_EQ(readClip(build(1)), nullptr);
+    EXPECT_EQ(readTextureClip(build(1)), nullptr);
 }
 
 // Sets the little-endian u16 at offset (body offsets: the header is 10 bytes).
@@ -425,7 +425,7 @@ TEST(ClipTextureTest, TextureFileHoldsThePixels) {
     writer.setTexturesInTextureFile(true);
     writer.setHalvingAllowed(true);
     const std::vector<uint8_t> main = writer.write();
-    std::unique_ptr<ClipFile> file = readClip(main);
+    std::unique_ptr<ClipFile> file = readTextureClip(main);
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(file->texturesInTextureFile());
     EXPECT_TRUE(file->halvingAllowed());
@@ -443,7 +443,7 @@ TEST(ClipTextureTest, TextureFileHoldsThePixels) {
     // A texture file with fewer texture tags than the main file's textures fails.
     ClipFileWriter none;
     const std::vector<uint8_t> empty = none.writeTextureFile();
-    std::unique_ptr<ClipFile> again = readClip(main);
+    std::unique_ptr<ClipFile> again = readTextureClip(main);
     ASSERT_NE(again, nullptr);
     EXPECT_FALSE(again->readTextureFile(empty.data(), empty.size(), options, failure));
 }
@@ -547,7 +547,7 @@ TEST(ClipTextureTest, ScriptWritesTexturesAsTheWriterDoes) {
     w.addExport("both", 3);
     const std::vector<uint8_t> expected = w.write();
     EXPECT_EQ(readFile(out), std::string(expected.begin(), expected.end()));
-    std::unique_ptr<ClipFile> file = readClip(expected);
+    std::unique_ptr<ClipFile> file = readTextureClip(expected);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(pixelAt(*file->texture(0), 38, 2), (std::array<int, 4>{0xFF, 0xFF, 0xFF, 255}));
     EXPECT_EQ(pixelAt(*file->texture(1), 0, 1), (std::array<int, 4>{255, 0, 0, 255}));

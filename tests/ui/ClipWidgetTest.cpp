@@ -31,13 +31,13 @@ std::shared_ptr<ClipFile> panelFile() {
     return ClipFile::fromBytes(bytes.data(), bytes.size(), String("panel.qc"));
 }
 
-struct Screen {
+struct ClipScreen {
     std::shared_ptr<ql3dContext> device = createNullContext();
     BatchRenderer renderer{device};
     Stage stage;
     TouchDispatcher touches;
-    Screen() { touches.addReceiver(&stage); }
-    ~Screen() {
+    ClipScreen() { touches.addReceiver(&stage); }
+    ~ClipScreen() {
         touches.removeReceiver(&stage);
         stage.root().removeAllChildren();
     }
@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(ClipWidgetTest, ButtonsTakeTheirChildsPlaceAndReportPressesToTheWidget) {
-    Screen screen;
+    ClipScreen screen;
     RecordingWidget widget;
     widget.setExportName(String("panel"));
     widget.setClip(file->instantiateExport("panel"));
@@ -159,7 +159,7 @@ TEST_F(ClipWidgetTest, ResetPutsButtonsBackButKeepsDisabledOnes) {
 }
 
 TEST_F(ClipWidgetTest, CallbackButtonsCallTheirHandler) {
-    Screen screen;
+    ClipScreen screen;
     RecordingWidget widget;
     widget.setClip(file->instantiateExport("panel"));
     int calls = 0;
@@ -302,7 +302,7 @@ TEST(Scene3DView, TimePlaysInsideItsRange) {
 }
 
 TEST(Scene3DView, ContentDrawsInTheClipRectsViewportBelowTheChildrenAndTakesTouches) {
-    Screen screen;
+    ClipScreen screen;
     auto content = std::make_shared<RecordingContent>();
     Scene3DView view(content);
     view.setInteractive(true);

@@ -15,7 +15,7 @@
 namespace ql::test {
 namespace {
 
-std::unique_ptr<Shape> box(float w, float h) {
+std::unique_ptr<Shape> gridBox(float w, float h) {
     auto s = std::make_unique<Shape>();
     ShapeItem item;
     item.rect = {0, 0, w, h};
@@ -47,11 +47,11 @@ std::shared_ptr<ClipFile> listFile() {
 TEST(GridList, ItemsFillTwoColumnsRowByRow) {
     auto file = listFile();
     GridList grid;
-    EXPECT_FALSE(grid.addItem(box(100, 50))) << "no clip yet";
+    EXPECT_FALSE(grid.addItem(gridBox(100, 50))) << "no clip yet";
     grid.setClip(file->instantiateExport("list"));
     const float expected[5][2] = {{50, 25}, {150, 25}, {50, 75}, {150, 75}, {50, 125}};
     for (const auto& place : expected) {
-        ASSERT_TRUE(grid.addItem(box(100, 50)));
+        ASSERT_TRUE(grid.addItem(gridBox(100, 50)));
         DisplayObject* item = grid.itemAt(grid.itemCount() - 1);
         EXPECT_FLOAT_EQ(item->getX(), place[0]);
         EXPECT_FLOAT_EQ(item->getY(), place[1]);

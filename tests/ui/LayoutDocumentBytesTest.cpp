@@ -14,7 +14,7 @@
 namespace ql::test {
 namespace {
 
-constexpr uint8_t kTop = 0, kRight = 1, kLeft = 3;
+constexpr uint8_t kEdgeTop = 0, kEdgeRight = 1, kEdgeLeft = 3;
 
 LayoutDocument sample() {
     LayoutDocument d;
@@ -31,9 +31,9 @@ LayoutDocument sample() {
     d.elements[1].hasContentPath = true;
     d.elements[1].contentPath = String("ui/other");
     const int32_t self = layoutNameId(layoutSelfName());
-    d.constraints.push_back({1, kLeft, self, kLeft, 0});
-    d.constraints.push_back({1, kRight, self, kRight, 0});
-    d.constraints.push_back({2, kTop, 1, 2, 1});
+    d.constraints.push_back({1, kEdgeLeft, self, kEdgeLeft, 0});
+    d.constraints.push_back({1, kEdgeRight, self, kEdgeRight, 0});
+    d.constraints.push_back({2, kEdgeTop, 1, 2, 1});
     d.constraints.push_back({3, 5, 2, 4, 7}); // kind 7: read, not applied
     return d;
 }
@@ -107,9 +107,9 @@ TEST(LayoutDocumentBytes, AppliedBytesLayOutTheContainerAsTheDocumentDoes) {
     LayoutDocument d;
     d.elements.push_back({1, 3, LayoutNode::kFree, 20, -2, {5, 30, 0, 10}});
     const int32_t self = layoutNameId(layoutSelfName());
-    d.constraints.push_back({1, kLeft, self, kLeft, 0});
-    d.constraints.push_back({1, kRight, self, kRight, 0});
-    d.constraints.push_back({1, kTop, self, kTop, 1});
+    d.constraints.push_back({1, kEdgeLeft, self, kEdgeLeft, 0});
+    d.constraints.push_back({1, kEdgeRight, self, kEdgeRight, 0});
+    d.constraints.push_back({1, kEdgeTop, self, kEdgeTop, 1});
     const std::vector<uint8_t> bytes = writeLayoutDocument(d);
     ASSERT_TRUE(applyLayoutDocumentBytes(fromBytes, bytes.data(), bytes.size()));
     fromDocument.applyDocument(d);

@@ -42,13 +42,13 @@ std::shared_ptr<ClipFile> familiesFile() {
     return ClipFile::fromBytes(bytes.data(), bytes.size(), String("families.qc"));
 }
 
-struct Screen {
+struct FamiliesScreen {
     std::shared_ptr<ql3dContext> device = createNullContext();
     BatchRenderer renderer{device};
     Stage stage;
     TouchDispatcher touches;
-    Screen() { touches.addReceiver(&stage); }
-    ~Screen() {
+    FamiliesScreen() { touches.addReceiver(&stage); }
+    ~FamiliesScreen() {
         touches.removeReceiver(&stage);
         stage.root().removeAllChildren();
     }
@@ -70,7 +70,7 @@ struct Recorder : ITouchRelayTarget {
 
 TEST(TouchRelaySprite, PassesEveryTouchStepToItsTarget) {
     auto file = familiesFile();
-    Screen screen;
+    FamiliesScreen screen;
     Recorder target;
     TouchRelaySprite relay(&target);
     EXPECT_EQ(relay.walkMark, TouchRelaySprite::kScalePassMark);

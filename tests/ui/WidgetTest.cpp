@@ -25,13 +25,13 @@ struct Counter : IButtonListener {
 };
 
 // A stage with one frame drawn per step, fed through the one dispatcher.
-struct Screen {
+struct WidgetScreen {
     std::shared_ptr<ql3dContext> device = createNullContext();
     BatchRenderer renderer{device};
     Stage stage;
     TouchDispatcher touches;
-    Screen() { touches.addReceiver(&stage); }
-    ~Screen() {
+    WidgetScreen() { touches.addReceiver(&stage); }
+    ~WidgetScreen() {
         touches.removeReceiver(&stage);
         stage.root().removeAllChildren();
     }
@@ -43,7 +43,7 @@ struct Screen {
 };
 
 TEST(Button, PressCompletesOnlyWhenReleasedOverIt) {
-    Screen screen;
+    WidgetScreen screen;
     Button button;
     Counter counter;
     button.setListener(&counter);
@@ -81,7 +81,7 @@ TEST(Button, PressCompletesOnlyWhenReleasedOverIt) {
 }
 
 TEST(Button, HoldingRepeatsAndTheReleaseThenAddsNone) {
-    Screen screen;
+    WidgetScreen screen;
     Button button;
     Counter counter;
     button.setListener(&counter);
@@ -196,7 +196,7 @@ TEST(Scroller, PinchZoomsAndSpringsIntoItsLimits) {
 }
 
 TEST(ScrollView, ADragTakesTheTouchFromTheButtonInside) {
-    Screen screen;
+    WidgetScreen screen;
     ScrollView view(100, 100);
     view.updateContentSize(100, 400);
     Button button;
@@ -403,7 +403,7 @@ namespace ql::test {
 namespace {
 
 TEST(PageSwiper, SwipesAPageWithResistanceAtTheEnds) {
-    Screen screen;
+    WidgetScreen screen;
     PageSwiper swiper(0, 0, 100, 100);
     std::vector<std::unique_ptr<Shape>> pages;
     for (int i = 0; i < 3; ++i) {
@@ -510,7 +510,7 @@ namespace ql::test {
 namespace {
 
 TEST(GameButton, ClickSoundLockAndPulse) {
-    Screen screen;
+    WidgetScreen screen;
     GameButton button;
     Counter counter;
     button.setListener(&counter);

@@ -21,7 +21,7 @@ using test::errorsDuring;
 
 using test::TempDir;
 
-std::string readAll(Stream& stream) {
+std::string streamText(Stream& stream) {
     std::string out(stream.size(), '\0');
     out.resize(stream.read(out.data(), out.size()));
     return out;
@@ -202,7 +202,7 @@ TEST(MappedFileStream, KnownRegularFileTakesItsLengthAtFirstUse) {
     ASSERT_TRUE(test::writeFile(path, "0123456789")); // grown after open, before any use
     EXPECT_EQ(stream->seek(8), 8u);
     EXPECT_EQ(stream->size(), 10u);
-    EXPECT_EQ(readAll(*stream), "89");
+    EXPECT_EQ(streamText(*stream), "89");
     EXPECT_TRUE(stream->contents().isReadOnly());
 
     // Opened empty, written later: still an open stream of size 0 once the length is taken.
@@ -331,7 +331,7 @@ TEST(OpenStream, PlainFilesWithoutASourceAndEmptyHandleWhenMissing) {
     ASSERT_EQ(streamSource(), nullptr);
     StreamPtr stream = openStream(dir.file("a.txt"));
     ASSERT_TRUE(Stream::isOpen(stream));
-    EXPECT_EQ(readAll(*stream), "abc");
+    EXPECT_EQ(streamText(*stream), "abc");
     EXPECT_FALSE(openStream(dir.file("missing.txt")));
     EXPECT_EQ(openPlainFile(2, dir.file("a.txt").c_str(), 0, 0), nullptr);
 }

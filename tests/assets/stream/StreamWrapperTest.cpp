@@ -36,7 +36,7 @@ std::string pattern(size_t length) {
 }
 
 // Reads until the stream gives nothing more (a decoding wrapper's size before decoding is the stored size).
-std::string readAll(Stream& stream) {
+std::string readInChunks(Stream& stream) {
     std::string out;
     char chunk[4096];
     for (uint64_t got; (got = stream.read(chunk, sizeof chunk)) > 0;) {
@@ -75,7 +75,7 @@ TEST(OffsetStreamView, HidesTheHeaderInPositionsSizesAndContents) {
 TEST(TrailerStreamView, ReadsStopBeforeTheTrailer) {
     TrailerStreamView view(memoryStream("payloadTRAILER"), 7);
     EXPECT_EQ(view.size(), 7u);
-    EXPECT_EQ(readAll(view), "payload");
+    EXPECT_EQ(readInChunks(view), "payload");
     char extra;
     EXPECT_EQ(view.read(&extra, 1), 0u);
     EXPECT_TRUE(view.atEnd());
@@ -130,7 +130,7 @@ TEST(ZlibStream, LengthPrefixedBodiesRoundTripAndBadOnesAreRefused) {
     ASSERT_GT(stored.length(), 4u);
     EXPECT_EQ(std::memcmp(stored.data(), "\x70\x11\x01\x00", 4), 0);
     ZlibStream stream(memoryStream(std::string(reinterpret_cast<char*>(stored.data()), stored.length())));
-    EXPECT_TRUE(readAll(stream) == plain);
+    EXPECT_TRUE(readInChunks(stream) == plain);
 
     std::string body(reinterpret_cast<char*>(stored.data()), stored.length());
     std::string longer = body;
@@ -194,7 +194,7 @@ TEST(DecodingStream, WritesAreStoredEncodedOnDestruction) {
             reader->setInner(std::move(file));
             EXPECT_EQ(reader->size(), plain.size());
         }
-        EXPECT_TRUE(readAll(*reader) == plain) << c.name;
+        EXPECT_TRUE(readInChunks(*reader) == plain) << c.name;
     }
 }
 
@@ -240,7 +240,7 @@ TEST(CipherStream, NothingWrittenStoresNothingAndTamperedBodiesAreRefused) {
     }
     CipherStream good(keyBlock);
     good.setInner(memoryStream(bytes));
-    EXPECT_EQ(readAll(good), "secret text");
+    EXPECT_EQ(readInChunks(good), "secret text");
 }
 
 class SignedFiles : public ::testing::Test {
@@ -295,7 +295,7 @@ TEST_F(SignedFiles, OpeningHidesTheBlockAndChecksItWhenRequired) {
         StreamPtr stream;
         EXPECT_EQ(openStreamInto(stream, path.c_str(), c.mode, 0), 1) << index;
         ASSERT_TRUE(Stream::isOpen(stream));
-        EXPECT_TRUE(readAll(*stream) == c.served) << index;
+        EXPECT_TRUE(readInChunks(*stream) == c.served) << index;
         EXPECT_EQ(failures_.size(), c.failure ? 1u : 0u) << index;
     }
 }

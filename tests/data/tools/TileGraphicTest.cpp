@@ -47,7 +47,7 @@ protected:
         for (const Kind& k : kKinds) {
             rows.push_back({k.name, {{Col::kSymbol, k.symbol}, {Col::kKindName, k.kindName}, {Col::kText9, k.text9}}});
         }
-        std::shared_ptr<CsvPayload> payload = parseCsv(csvOf(Table27Data::sColumns, rows), "table27.csv");
+        std::shared_ptr<CsvPayload> payload = parsePayload(csvOf(Table27Data::sColumns, rows), "table27.csv");
         DataTables::createTable(payload->section(), 27, payload);
         DataTables::resolveReferences();
 

@@ -8,7 +8,7 @@ namespace ql {
 namespace {
 
 const Vector3 kUp{0, 0, 1};
-const LineColor kWhite{};
+const LineColor kLineWhite{};
 
 void expectPosition(const LineVertex& v, float x, float y, float z) {
     EXPECT_NEAR(v.x, x, 1e-5f);
@@ -32,13 +32,13 @@ TEST(ThickLine, QuadCornersTextureAndIndices) {
         EXPECT_EQ(mesh.vertices()[i].g, 0.5f);
     }
     // A second line starts its indices at the vertices already there.
-    ASSERT_TRUE(addThickLine(mesh, {0, 0, 0}, {0, 4, 0}, kUp, 2, kWhite));
+    ASSERT_TRUE(addThickLine(mesh, {0, 0, 0}, {0, 4, 0}, kUp, 2, kLineWhite));
     EXPECT_EQ(mesh.indices(), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
 }
 
 TEST(ThickLine, AlongTheFacingVectorWidensAlongX) {
     LineMesh mesh(4, 6);
-    ASSERT_TRUE(addThickLine(mesh, {0, 0, 0}, {0, 0, 3}, kUp, 2, kWhite));
+    ASSERT_TRUE(addThickLine(mesh, {0, 0, 0}, {0, 0, 3}, kUp, 2, kLineWhite));
     expectPosition(mesh.vertices()[0], -1, 0, 0);
     expectPosition(mesh.vertices()[1], 1, 0, 0);
 }
@@ -56,7 +56,7 @@ class CapTest : public ::testing::TestWithParam<CapCase> {};
 TEST_P(CapTest, CapsOfHalfTheWidthAndAStretchedMiddle) {
     const CapCase& c = GetParam();
     LineMesh mesh(16, 32);
-    ASSERT_TRUE(addThickLineWithCaps(mesh, {0, 0, 0}, {c.length, 0, 0}, kUp, 2, kWhite, {0, 0, 1, 1}));
+    ASSERT_TRUE(addThickLineWithCaps(mesh, {0, 0, 0}, {c.length, 0, 0}, kUp, 2, kLineWhite, {0, 0, 1, 1}));
     ASSERT_EQ(mesh.vertices().size(), c.vertices);
     EXPECT_EQ(mesh.indices(), c.indices);
     const auto& v = mesh.vertices();
@@ -76,16 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ThickLine, DegenerateOrFullMeshAppendsNothing) {
     LineMesh mesh(6, 12);
-    EXPECT_FALSE(addThickLine(mesh, {1, 1, 1}, {1, 1, 1.001f}, kUp, 2, kWhite)); // below the length floor
-    EXPECT_FALSE(addThickLine(mesh, {0, 0, 0}, {0, 0, NAN}, kUp, 2, kWhite));
-    EXPECT_TRUE(addThickLine(mesh, {0, 0, 0}, {4, 0, 0}, kUp, 2, kWhite));
+    EXPECT_FALSE(addThickLine(mesh, {1, 1, 1}, {1, 1, 1.001f}, kUp, 2, kLineWhite)); // below the length floor
+    EXPECT_FALSE(addThickLine(mesh, {0, 0, 0}, {0, 0, NAN}, kUp, 2, kLineWhite));
+    EXPECT_TRUE(addThickLine(mesh, {0, 0, 0}, {4, 0, 0}, kUp, 2, kLineWhite));
     // Room for 2 more vertices only: the capped line is left out whole, not half-written.
-    EXPECT_FALSE(addThickLineWithCaps(mesh, {0, 0, 0}, {10, 0, 0}, kUp, 2, kWhite));
-    EXPECT_FALSE(addThickLine(mesh, {0, 0, 0}, {4, 0, 0}, kUp, 2, kWhite));
+    EXPECT_FALSE(addThickLineWithCaps(mesh, {0, 0, 0}, {10, 0, 0}, kUp, 2, kLineWhite));
+    EXPECT_FALSE(addThickLine(mesh, {0, 0, 0}, {4, 0, 0}, kUp, 2, kLineWhite));
     EXPECT_EQ(mesh.vertices().size(), 4u);
     EXPECT_EQ(mesh.indices().size(), 6u);
     mesh.clear();
-    EXPECT_TRUE(addThickLineWithCaps(mesh, {0, 0, 0}, {1, 0, 0}, kUp, 2, kWhite));
+    EXPECT_TRUE(addThickLineWithCaps(mesh, {0, 0, 0}, {1, 0, 0}, kUp, 2, kLineWhite));
 }
 
 } // namespace

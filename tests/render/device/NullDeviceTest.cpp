@@ -8,13 +8,10 @@
 
 #include "LogCapture.h"
 #include "render/device/ql3dContext.h"
+#include "NullDeviceTestSupport.h"
 
 namespace ql {
 namespace {
-
-std::shared_ptr<NullContext> makeNull() {
-    return std::static_pointer_cast<NullContext>(createNullContext());
-}
 
 TEST(NullDeviceTest, AnswersItsFixedCapabilities) {
     auto device = makeNull();

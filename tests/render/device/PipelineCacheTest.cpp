@@ -8,11 +8,10 @@
 #include "render/device/PipelineCache.h"
 #include "render/device/ShaderLibrary.h"
 #include "render/device/null/NullContext.h"
+#include "NullDeviceTestSupport.h"
 
 namespace ql {
 namespace {
-
-std::shared_ptr<NullContext> makeNull() { return std::static_pointer_cast<NullContext>(createNullContext()); }
 
 VertexLayout layout(const char* attributeName) {
     VertexLayout l;

@@ -3,15 +3,12 @@
 #include <memory>
 
 #include "render/device/null/NullContext.h"
+#include "NullDeviceTestSupport.h"
 
 namespace ql {
 namespace {
 
-std::shared_ptr<NullContext> makeNull() {
-    return std::static_pointer_cast<NullContext>(createNullContext());
-}
-
-VertexLayout layout(const char* attributeName) {
+VertexLayout stateLayout(const char* attributeName) {
     VertexLayout l;
     VertexAttribute a;
     a.location = 1;
@@ -28,7 +25,7 @@ TEST(PipelineStateTest, HashesCoverTheFieldsButNotTheUniformBlocks) {
     RenderPipelineDesc a;
     a.vertexFunction = device->createShaderFunction("sprite_vs");
     a.fragmentFunction = device->createShaderFunction("sprite_fs");
-    a.vertexLayouts.push_back(layout("position"));
+    a.vertexLayouts.push_back(stateLayout("position"));
     RenderPipelineDesc b = a;
     b.vertexUniformBlocks.push_back(UniformBlockDesc{3, {}, 64});
     b.fragmentUniformBlocks.push_back(UniformBlockDesc{1, {}, 16});
@@ -36,7 +33,7 @@ TEST(PipelineStateTest, HashesCoverTheFieldsButNotTheUniformBlocks) {
         EXPECT_EQ(hashPipelineDesc(a, mask), hashPipelineDesc(b, mask)) << mask;
     }
     RenderPipelineDesc renamed = a;
-    renamed.vertexLayouts[0] = layout("normal");
+    renamed.vertexLayouts[0] = stateLayout("normal");
     EXPECT_NE(hashVertexLayout(renamed.vertexLayouts[0]), hashVertexLayout(a.vertexLayouts[0]));
     EXPECT_NE(hashPipelineDesc(renamed), hashPipelineDesc(a));
     // Each selectable field changes the hash it is selected in and no other.

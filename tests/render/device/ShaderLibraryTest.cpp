@@ -15,6 +15,7 @@
 #include "render/device/ShaderLibrary.h"
 #include "render/device/ShaderLibraryPacker.h"
 #include "render/device/null/NullContext.h"
+#include "NullDeviceTestSupport.h"
 
 namespace ql {
 namespace {
@@ -23,8 +24,6 @@ std::vector<uint8_t> readFixture(const std::string& name) {
     std::ifstream in(std::string(QL_SHADER_FIXTURE_DIR) + "/" + name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
-
-std::shared_ptr<NullContext> makeNull() { return std::static_pointer_cast<NullContext>(createNullContext()); }
 
 MappedBuffer bufferOf(const std::vector<uint8_t>& bytes) {
     MappedBuffer out = MappedBuffer::createAnonymous(bytes.size());

@@ -84,7 +84,7 @@ bool runChild(const std::string& filter) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::shared_ptr<GpuBuffer> floats(GlContext& device, const std::vector<float>& values) {
+std::shared_ptr<GpuBuffer> strictFloats(GlContext& device, const std::vector<float>& values) {
     auto buffer = device.createBuffer(values.size() * sizeof(float), 0, 0);
     std::memcpy(buffer->map(0, values.size() * sizeof(float), 2), values.data(), values.size() * sizeof(float));
     buffer->unmap();
@@ -179,7 +179,7 @@ TEST(GlLevelOneStrictTest, OpenGlEs2AloneMakesUploadsDrawsAndReadsBack) {
     auto pipeline = device->createRenderPipeline(pipelineDesc);
     ASSERT_NE(pipeline, nullptr);
     // uv (0, 0) is the first uploaded row; it lands on the bottom row of the target (GL's origin).
-    auto quad = floats(*device, {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, -1, 0, 0, 1, 1, 1, 1, -1, 1, 0, 1});
+    auto quad = strictFloats(*device, {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, -1, 0, 0, 1, 1, 1, 1, -1, 1, 0, 1});
 
     const bool packedDepthStencil = device->capabilities().hasPackedDepthStencil;
     for (const std::shared_ptr<GpuTexture>& texture : {rgba, bgra}) {
