@@ -447,6 +447,17 @@ TEST(TextFieldDrawing, AColourGlyphBetweenLettersSwitchesTheBatchTwice) {
         EXPECT_EQ(r.states, want);
         EXPECT_EQ(r.quads, 3);
     }
+    {
+        // Outlined, outlines apart: the fill pass starts with a letter after the ring pass ended with the
+        // emoji: the letters go back to the text's batch.
+        TextField field;
+        setUp(field, font.get(), "A\xF0\x9F\x8D\x8E", {0, 0, 150, 60});
+        field.setOutlineColour({0, 0, 0, 1});
+        const TextRecorder r = recordFrame(field);
+        const std::vector<uint32_t> want{DrawContext::kOutlinedTextMaterial, DrawContext::kColourGlyphMaterial,
+                                         DrawContext::kOutlinedTextMaterial, DrawContext::kColourGlyphMaterial};
+        EXPECT_EQ(r.states, want);
+    }
     GlyphCache::destroy();
 }
 
