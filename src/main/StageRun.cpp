@@ -314,6 +314,29 @@ public:
         }
         ql::Sprite::placeChildAt(&title_, &header_, -1);
         strip_.removeFromParent();
+        // A motto bent over the bottom of the map that types itself out, one character a frame (its
+        // caret, which leads the typing, is shown and fades in and out as entries' carets do).
+        motto_.setBox({0, 0, kWidth - 4, 24});
+        motto_.setPosition(kLeft, kTop + kHeight - 36);
+        motto_.setTextColour({1.0f, 0.95f, 0.7f, 1.0f});
+        motto_.setOutlineColour({0.2f, 0.1f, 0.0f, 1.0f});
+        motto_.setAlignFlags(2);
+        motto_.setArc(kMottoArc);
+        motto_.setShiftByTwo(true);
+        motto_.setTypewriter(true);
+        if (motto_.resolveFont(ql::String("shelf"), false, false, 14)) {
+            motto_.setText(ql::String(kMotto));
+            motto_.setCaret(0, true);
+            stage.root().addChild(&motto_);
+        }
+    }
+
+    // One frame of the motto's typing.
+    void step() {
+        if (motto_.getParent() != nullptr && typed_ < static_cast<int>(std::strlen(kMotto))) {
+            ++typed_;
+            motto_.setCaret(typed_, typed_ < static_cast<int>(std::strlen(kMotto)));
+        }
     }
     ~BoardMap() { view_.clearContent(); }
 
@@ -322,6 +345,9 @@ public:
     void raise(ql::Stage& stage) {
         for (ql::DisplayObject* part : std::initializer_list<ql::DisplayObject*>{&frame_, &view_, &header_}) {
             stage.root().addChild(part);
+        }
+        if (motto_.getParent() != nullptr) {
+            stage.root().addChild(&motto_);
         }
     }
 
@@ -373,6 +399,11 @@ public:
                           fitted_, designed_, title_.getX(), title_.getY());
             text += line;
         }
+        if (motto_.getParent() != nullptr) {
+            std::snprintf(line, sizeof line, ", over a motto on a %.0f-degree arc typed to %d of %d characters",
+                          static_cast<double>(kMottoArc) / 32767.0 * 360.0, typed_, static_cast<int>(std::strlen(kMotto)));
+            text += line;
+        }
         // What the gesture did to the map: its scale against the fingers' spread, its centre (in content
         // units) against the drag (in pixels, at the pinched scale).
         std::snprintf(line, sizeof line,
@@ -406,6 +437,10 @@ private:
     ql::ClipRectSprite header_;
     ql::Sprite strip_;
     ql::TextField title_;
+    static constexpr const char* kMotto = "Every tile a story";
+    static constexpr int16_t kMottoArc = 2730; // 30 degrees
+    ql::TextField motto_;
+    int typed_ = 0;
     float startZoom_ = 0.0f;
     float zoom_ = 0.0f;
     float panned_ = 0.0f;
@@ -1015,6 +1050,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             }
             for (int frame = 0; frame < frames; ++frame) {
                 widgetShelf->step(stage, popups, frame, frames, step);
+                boardMap.step();
                 if (faceClip && markerSprite.renderClipTextures(renderer.batches(), step) > 0 && frame == 0) {
                     ql::ShapeItem item;
                     item.rect = {0, 0, 48, 48};

@@ -134,10 +134,11 @@ BatchRenderer::Batch& BatchRenderer::batchFor(const std::shared_ptr<GpuTexture>&
     return *target;
 }
 
-BatchVertex BatchRenderer::vertexAt(const BatchPoint& p, const BatchPoint& uv, const std::array<float, 4>& rgba) const {
+BatchVertex BatchRenderer::vertexAt(const BatchPoint& p, const BatchPoint& uv, const std::array<float, 4>& rgba,
+                                    const std::array<uint8_t, 4>& second) const {
     const float* m = projection_.m;
     return {m[0] * p.x + m[4] * p.y + m[12], m[1] * p.x + m[5] * p.y + m[13], uv.x, uv.y,
-            rgba[0], rgba[1], rgba[2], rgba[3]};
+            rgba[0], rgba[1], rgba[2], rgba[3], {second[0], second[1], second[2], second[3]}};
 }
 
 void BatchRenderer::addQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& rect,
@@ -192,6 +193,34 @@ void BatchRenderer::commitQuad(const QuadRect& rect, const std::array<float, 4>&
         return;
     }
     if (runBatch_ >= batchCount_) return;
+    auto& v = batches_[runBatch_].vertices;
+    v.push_back(tl);
+    v.push_back(tr);
+    v.push_back(br);
+    v.push_back(tl);
+    v.push_back(br);
+    v.push_back(bl);
+}
+
+void BatchRenderer::commitQuad(const std::array<BatchPoint, 4>& corners, const std::array<float, 4>& rgba,
+                               const std::array<uint8_t, 4>& second, const QuadRect& uv) {
+    if (!runOpen_) return;
+    for (const BatchPoint& p : corners) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    }
+    if (sink_ != nullptr) {
+        sink_->announceQuad();
+        sink_->addVertex(corners[0].x, corners[0].y, uv.left, uv.top, rgba);
+        sink_->addVertex(corners[1].x, corners[1].y, uv.right, uv.top, rgba);
+        sink_->addVertex(corners[3].x, corners[3].y, uv.left, uv.bottom, rgba);
+        sink_->addVertex(corners[2].x, corners[2].y, uv.right, uv.bottom, rgba);
+        return;
+    }
+    if (runBatch_ >= batchCount_) return;
+    const BatchVertex tl = vertexAt(corners[0], {uv.left, uv.top}, rgba, second);
+    const BatchVertex tr = vertexAt(corners[1], {uv.right, uv.top}, rgba, second);
+    const BatchVertex br = vertexAt(corners[2], {uv.right, uv.bottom}, rgba, second);
+    const BatchVertex bl = vertexAt(corners[3], {uv.left, uv.bottom}, rgba, second);
     auto& v = batches_[runBatch_].vertices;
     v.push_back(tl);
     v.push_back(tr);
@@ -280,13 +309,17 @@ void BatchRenderer::drawRectOutline(const std::array<float, 6>& matrix, const st
     const BatchPoint inner[4] = {at(x + inset, y + inset), at(x + width - inset, y + inset),
                                  at(x + width - inset, y + height - inset), at(x + inset, y + height - inset)};
     std::array<BatchPoint, 24> points;
+    std::array<BatchPoint, 24> uvs;
     for (int side = 0; side < 4; ++side) {
         const int next = (side + 1) % 4;
         BatchPoint* p = &points[static_cast<size_t>(side) * 6];
         p[0] = outer[side], p[1] = outer[next], p[2] = inner[next];
         p[3] = outer[side], p[4] = inner[next], p[5] = inner[side];
+        BatchPoint* t = &uvs[static_cast<size_t>(side) * 6];
+        t[0] = t[1] = t[3] = kOutlineOuterUv;
+        t[2] = t[4] = t[5] = kOutlineInnerUv;
     }
-    addTriangles(nullptr, material, points.data(), nullptr, points.size(), rgba);
+    addTriangles(builtinTexture(), material, points.data(), uvs.data(), points.size(), rgba);
 }
 
 void BatchRenderer::addRingSector(const std::shared_ptr<GpuTexture>& texture, uint32_t material, BatchPoint centre,

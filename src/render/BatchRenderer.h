@@ -74,12 +74,15 @@ public:
     virtual void growGlyphAtlas() {}
 };
 
+// The second colour is what programs that mix two colours read (the outline of outlined text), bytes
+// R, G, B, A premultiplied; the other programs ignore it.
 struct BatchVertex {
     float x, y;       // clip space
     float u, v;
     float r, g, b, a;
+    uint8_t second[4];
 };
-static_assert(sizeof(BatchVertex) == 32);
+static_assert(sizeof(BatchVertex) == 36);
 
 struct QuadRect {
     float left, top, right, bottom;
@@ -235,13 +238,23 @@ public:
     // judged on it); endQuadRun closes the run (so does the next beginQuadRun, flush and beginFrame).
     bool beginQuadRun(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& box);
     void commitQuad(const QuadRect& rect, const std::array<float, 4>& rgba, const QuadRect& uv = {0, 0, 1, 1});
+    // A quad of the run with four free corners (top-left, top-right, bottom-right, bottom-left as seen in the
+    // texture) and a second colour (bytes R, G, B, A); a vertex sink gets the first colour only.
+    void commitQuad(const std::array<BatchPoint, 4>& corners, const std::array<float, 4>& rgba,
+                    const std::array<uint8_t, 4>& second, const QuadRect& uv);
     void endQuadRun() { runOpen_ = false; }
     // The frame of a rectangle: four trapezoids between its outer edge and the edge moved in by
     // `lineWidth` (at most half the smaller side), each point mapped by `matrix` {a, b, c, d, tx, ty}
     // (x' = a x + c y + tx, y' = b x + d y + ty), so a rotated or skewed rectangle keeps its shape. One
-    // batch; nothing for an empty or non-finite rectangle or line width.
+    // batch; nothing for an empty or non-finite rectangle or line width. The trapezoids sample the built-in
+    // texture: outer corners at kOutlineOuterUv (dark, opaque row), inner ones at kOutlineInnerUv (light,
+    // between the opaque and the transparent row), so with a material that reads the texture's alpha
+    // (kOutlineState: material 1 in the multiply mode) the line fades from its outer edge inwards.
+    static constexpr BatchPoint kOutlineOuterUv{0.0f, 0x1999 / 65535.0f};
+    static constexpr BatchPoint kOutlineInnerUv{0xE665 / 65535.0f, 0x7FFF / 65535.0f};
+    static constexpr uint32_t kOutlineState = 0x101;
     void drawRectOutline(const std::array<float, 6>& matrix, const std::array<float, 4>& rgba, float x, float y,
-                         float width, float height, float lineWidth, uint32_t material = 0);
+                         float width, float height, float lineWidth, uint32_t material = kOutlineState);
     // A filled ring sector between two radii from `startAngle` to `endAngle` (radians, clockwise on screen
     // from the +x axis); an inner radius of 0 makes a wedge, a full turn a disc or ring. Segments keep the
     // edge within half a pixel of the circle (at most 256). Texture coordinates are all 0.5,0.5.
@@ -331,7 +344,8 @@ private:
     Batch& newBatch();
     // The batch a shape covering `bounds` joins (an earlier one of its key when nothing since overlaps it).
     Batch& batchFor(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& bounds);
-    BatchVertex vertexAt(const BatchPoint& p, const BatchPoint& uv, const std::array<float, 4>& rgba) const;
+    BatchVertex vertexAt(const BatchPoint& p, const BatchPoint& uv, const std::array<float, 4>& rgba,
+                         const std::array<uint8_t, 4>& second = {0, 0, 0, 0}) const;
     const std::shared_ptr<DepthStencilState>& depthStencilFor(StencilUse use, uint8_t readMask, bool compareEqual);
     void setStencil(StencilUse use, uint8_t reference, uint8_t readMask, bool compareEqual);
 

@@ -37,6 +37,8 @@ struct DrawContext {
     std::shared_ptr<GpuTexture> glyphTexture;
     static constexpr uint32_t kTextMaterial = 1;
     static constexpr uint32_t kColourGlyphMaterial = 2; // glyphs whose atlas cells hold their own colours
+    // Glyphs filled with the vertex colour and ringed with the second colour (outlined text).
+    static constexpr uint32_t kOutlinedTextMaterial = 12;
     // A premultiplied image (a snapshot texture) tinted by the vertex colour.
     static constexpr uint32_t kImageMaterial = 3;
     // Textured quads of straight-alpha RGBA pixels (clip-file textures), tinted and written premultiplied.

@@ -43,6 +43,50 @@ out vec4 fragColor;
 void main() { fragColor = texture(atlas, vUv) * vColor.a; }
 )";
 
+// Outlined glyphs: the vertex colour fills the coverage, the second colour (premultiplied) rings it: the
+// coverage grown by one atlas texel (the largest of the eight neighbours). The fill lies over the ring.
+constexpr const char* kOutlinedTextVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 uv;
+layout(location = 2) in vec4 color;
+layout(location = 3) in vec4 outline;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vOutline;
+void main() {
+    gl_Position = vec4(position, 0.0, 1.0);
+    vUv = uv;
+    vColor = color;
+    vOutline = outline;
+}
+)";
+constexpr const char* kOutlinedTextFragmentShader = R"(#version 300 es
+precision mediump float;
+uniform sampler2D atlas;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vOutline;
+out vec4 fragColor;
+// Coverage; none beyond the atlas's edges (a cell at the edge is not repeated into its grown border).
+float coverage(vec2 p) {
+    vec2 inside = step(vec2(0.0), p) * step(p, vec2(1.0));
+    return texture(atlas, p).a * inside.x * inside.y;
+}
+void main() {
+    vec2 t = 1.0 / vec2(textureSize(atlas, 0));
+    float c = coverage(vUv);
+    float ring = c;
+    for (int y = -1; y <= 1; ++y) {
+        for (int x = -1; x <= 1; ++x) {
+            ring = max(ring, coverage(vUv + vec2(float(x), float(y)) * t));
+        }
+    }
+    float a = vColor.a * c;
+    vec4 fill = vec4(vColor.rgb * a, a);
+    fragColor = fill + vOutline * ring * (1.0 - a);
+}
+)";
+
 // Flat colours: the vertex colour, premultiplied.
 constexpr const char* kFlatFragmentShader = R"(#version 300 es
 precision mediump float;
@@ -113,8 +157,12 @@ std::shared_ptr<RenderPipelineState> StageRenderer::makePipeline(int kind, uint3
     VertexLayout layout;
     layout.stride = sizeof(BatchVertex);
     if (textured) {
-        desc.vertexFunction = gl->createShaderFunction("stage_text_vs", true, glsl::kTexturedVertex);
+        desc.vertexFunction = kind == 7 ? gl->createShaderFunction("stage_outlined_text_vs", true, kOutlinedTextVertexShader)
+                                        : gl->createShaderFunction("stage_text_vs", true, glsl::kTexturedVertex);
         switch (kind) {
+        case 7:
+            desc.fragmentFunction = gl->createShaderFunction("stage_outlined_text_fs", false, kOutlinedTextFragmentShader);
+            break;
         case 2:
             desc.fragmentFunction = gl->createShaderFunction("stage_colour_glyph_fs", false, kColourGlyphFragmentShader);
             break;
@@ -140,6 +188,9 @@ std::shared_ptr<RenderPipelineState> StageRenderer::makePipeline(int kind, uint3
         layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
         layout.attributes.push_back(VertexAttribute{1, 29, 8, "uv", 0});
         layout.attributes.push_back(VertexAttribute{2, 31, 16, "color", 0});
+        if (kind == 7) {
+            layout.attributes.push_back(VertexAttribute{3, 9, 32, "outline", 0});
+        }
     } else {
         desc.vertexFunction = gl->createShaderFunction("stage_quad_vs", true, glsl::kColouredVertex);
         desc.fragmentFunction = gl->createShaderFunction("stage_flat_fs", false, kFlatFragmentShader);
@@ -186,6 +237,7 @@ StageRenderer::StageRenderer(std::shared_ptr<ql3dContext> device) : device_(devi
         case DrawContext::kBlurAcrossMaterial: kind = 4; break;
         case DrawContext::kBlurDownMaterial: kind = 5; break;
         case DrawContext::kStraightImageMaterial: kind = 6; break;
+        case DrawContext::kOutlinedTextMaterial: kind = 7; break;
         default: break;
         }
         // The blur passes draw into cleared targets of their own: always the plain mode.

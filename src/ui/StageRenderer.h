@@ -38,8 +38,8 @@ private:
     // changed). Null without a glyph cache.
     void refreshGlyphTexture();
 
-    std::array<std::shared_ptr<RenderPipelineState>, 112> pipelines_{}; // [kind][blend mode][colour writes]
-    std::array<bool, 112> failed_{};
+    std::array<std::shared_ptr<RenderPipelineState>, 128> pipelines_{}; // [kind][blend mode][colour writes]
+    std::array<bool, 128> failed_{};
     std::shared_ptr<GpuTexture> glyphTexture_;
 };
 

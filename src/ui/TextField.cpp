@@ -38,6 +38,7 @@ std::unique_ptr<TextField> TextField::createFromDefinition(const TextFieldDefini
     field->setAutoFit((definition.flags & TextFieldDefinition::kFlagFixedSize) == 0);
     field->setAlignFlags(definition.alignment);
     field->setNoticeLatch(!reportMissingFonts());
+    field->drawReported_ = !reportMissingFonts();
     return field;
 }
 
@@ -279,6 +280,7 @@ ITextLayout* TextField::currentLayout() {
                                 lineSpacing_ / scale));
         layoutGeneration_ = GlyphCache::layoutGeneration();
         recordValid_ = false;
+        extentValid_ = false;
         documentValid_ = false;
         stopwatch.stop();
         lastLayoutSeconds_ = stopwatch.elapsedSeconds();
@@ -334,8 +336,15 @@ bool TextField::caretRect(QuadRect& out) {
     }
     const float left = box_.left + x * scale;
     const float top = box_.top + y * scale;
-    out = {left - kCaretWidth / 2.0f, top, left + kCaretWidth / 2.0f, top + (height > 0.0f ? height : 1.0f) * scale};
+    out = {left, top, left + kCaretWidth, top + (height > 0.0f ? height : 1.0f) * scale};
     return true;
+}
+
+void TextField::setArc(int16_t amount) {
+    if (amount != arc_) {
+        arc_ = amount;
+        extentValid_ = false;
+    }
 }
 
 int TextField::markedRects(std::vector<QuadRect>& out) {
@@ -422,134 +431,334 @@ int TextField::rangeRects(int first, int count, std::vector<QuadRect>& out) {
     return static_cast<int>(out.size());
 }
 
-bool TextField::drawCaret(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& colour) {
-    QuadRect bar;
-    if (caretTime_ < kCaretOnSeconds && caretRect(bar)) {
-        return context.addQuad(matrix, bar, nullptr, 0, textColour_, colour);
+int TextField::caretAlpha(float seconds) {
+    const float a = std::clamp(seconds / 0.15f, 0.0f, 1.0f);
+    const float b = std::clamp((seconds - 0.5f) * 4.0f, 0.0f, 1.0f);
+    return static_cast<int>((a * a * (3.0f - 2.0f * a) - b * b * (3.0f - 2.0f * b)) * 255.0f);
+}
+
+bool TextField::drawCaret(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& colour, float x,
+                          float y, float height) {
+    const int alpha = caretAlpha(caretTime_);
+    if (alpha <= 0) {
+        return false;
     }
-    return false;
+    const std::array<float, 4>& base = getCaretColour();
+    return context.addQuad(matrix, {x, y, x + kCaretWidth, y + height}, nullptr, 0,
+                           {base[0], base[1], base[2], static_cast<float>(alpha) / 255.0f}, colour);
+}
+
+namespace {
+
+constexpr float kTwoPi = 6.28318530718f;
+
+// The disabled look: each channel the colour's luminance, alpha kept.
+std::array<float, 4> greyed(const std::array<float, 4>& c) {
+    const float y = c[0] * 0.30f + c[1] * 0.59f + c[2] * 0.11f;
+    return {y, y, y, c[3]};
+}
+
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+void growBox(QuadRect& box, bool& any, float x, float y) {
+    if (!any) {
+        box = {x, y, x, y};
+        any = true;
+        return;
+    }
+    box.left = std::min(box.left, x);
+    box.top = std::min(box.top, y);
+    box.right = std::max(box.right, x);
+    box.bottom = std::max(box.bottom, y);
+}
+
+QuadRect offsetBox(const QuadRect& r, float dx, float dy, float margin) {
+    return {r.left + dx - margin, r.top + dy - margin, r.right + dx + margin, r.bottom + dy + margin};
+}
+
+} // namespace
+
+BatchPoint TextField::onArc(float x, float y, float baseline, float width) const {
+    const float angle = -(static_cast<float>(arc_) / 32767.0f) * kTwoPi;
+    if (!(width > 0.0f)) {
+        return {x, y};
+    }
+    // The line's middle stays put; the rest winds round a circle of the line's length over the angle,
+    // every point keeping its height above the baseline along the radius.
+    const float radius = width / angle;
+    const float theta = x / width * angle - angle / 2.0f;
+    const float r = radius - (y - baseline);
+    return {width / 2.0f + r * std::sin(theta), baseline + radius - r * std::cos(theta)};
+}
+
+bool TextField::glyphExtent(ITextLayout& layout, QuadRect& straight, QuadRect& arc) {
+    if (!extentValid_) {
+        const float scale = glyphScale_;
+        bool any = false;
+        bool arcAny = false;
+        bool first = true;
+        float lineY = 0.0f;
+        float lineStart = 0.0f; // the line's first pen, where its arc begins
+        layout.rewind();
+        GlyphQuad quad;
+        while (layout.nextGlyph(quad)) {
+            if (first || layout.lineY != lineY) {
+                lineStart = layout.glyphX * scale;
+                lineY = layout.lineY;
+                first = false;
+            }
+            if (quad.x1 <= quad.x0 || quad.y1 <= quad.y0) {
+                continue;
+            }
+            const float penX = layout.glyphX * scale;
+            const float baseline = (layout.lineY + layout.lineAscent()) * scale;
+            const QuadRect r{penX + quad.x0 * scale, baseline + quad.y0 * scale, penX + quad.x1 * scale,
+                             baseline + quad.y1 * scale};
+            growBox(extent_, any, r.left, r.top);
+            growBox(extent_, any, r.right, r.bottom);
+            if (arc_ != 0) {
+                const float width = layout.lineWidth() * scale;
+                const float x0 = r.left - lineStart, x1 = r.right - lineStart;
+                for (const BatchPoint& p : {onArc(x0, r.top, baseline, width), onArc(x1, r.top, baseline, width),
+                                            onArc(x0, r.bottom, baseline, width), onArc(x1, r.bottom, baseline, width)}) {
+                    growBox(arcExtent_, arcAny, p.x + lineStart, p.y);
+                }
+            }
+        }
+        extentAny_ = any;
+        if (!arcAny) {
+            arcExtent_ = extent_;
+        }
+        extentValid_ = true;
+    }
+    straight = extent_;
+    arc = arcExtent_;
+    return extentAny_;
+}
+
+bool TextField::drawGlyphs(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& colour,
+                           uint32_t flags) {
+    ITextLayout* layout = currentLayout();
+    if (layout == nullptr) {
+        if (font_ == nullptr && !text_.isEmpty() && !drawReported_) {
+            drawReported_ = true; // one line per field
+            debugLog(String::format("text field without a font draws nothing: %s", describe().c_str()));
+        }
+        return false;
+    }
+    QuadRect straight;
+    QuadRect arcBox;
+    if (!glyphExtent(*layout, straight, arcBox)) {
+        return false;
+    }
+    const bool arc = arc_ != 0;
+    const float scale = glyphScale_;
+    const float shift = shiftByTwo_ ? kShiftByTwo : 0.0f;
+    const float originX = box_.left + shift;
+    const float originY = box_.top + shift;
+    const bool grey = (flags & RenderFlag::kDisabled) != 0;
+    const uint32_t ownBlend = flags_ & RenderFlag::kBlendMask;
+    const uint32_t blend = ownBlend != 0 ? ownBlend : flags & RenderFlag::kBlendMask;
+
+    // Straight pixel-snapped text: a matrix element within 0.01 of the renderer scale becomes the scale and
+    // the origin whole pixels.
+    Matrix2x3 matrix = parentMatrix;
+    if (drawMode_ != 0 && !arc && context.renderer != nullptr) {
+        const float s = context.renderer->scale();
+        for (float* e : {&matrix.a, &matrix.b, &matrix.c, &matrix.d}) {
+            if (std::fabs(*e - s) < 0.01f) {
+                *e = s;
+            }
+        }
+        matrix.tx = std::ceil(matrix.tx);
+        matrix.ty = std::ceil(matrix.ty);
+    }
+
+    // Colours: the fill and the outline (premultiplied bytes) through the colour transform.
+    const std::array<float, 4> fill = colour.apply(grey ? greyed(textColour_) : textColour_);
+    const std::array<float, 4> ring = colour.apply(grey ? greyed(outlineColour_) : outlineColour_);
+    const std::array<uint8_t, 4> outline{toByte(ring[0] * ring[3]), toByte(ring[1] * ring[3]), toByte(ring[2] * ring[3]),
+                                         toByte(ring[3])};
+    const bool outlined = outline[3] != 0;
+    const uint32_t textState = blend | (outlined ? DrawContext::kOutlinedTextMaterial : DrawContext::kTextMaterial);
+    const uint32_t colourGlyphState = blend | DrawContext::kColourGlyphMaterial;
+
+    // The box the whole text's batch is chosen for: the field's box and every glyph (the ring and snapping
+    // may reach one unit further).
+    const float margin = (outlined ? scale : 0.0f) + (drawMode_ != 0 ? 1.0f : 0.0f);
+    const QuadRect glyphs = offsetBox(arc ? arcBox : straight, originX, originY, margin);
+    if (context.measuring) {
+        if (drawMode_ == 0 || arc) {
+            return context.touchesViewport(matrix, offsetBox(arc ? arcBox : straight, originX, originY, 0.0f));
+        }
+        // Snapped glyphs stand where their snapped pens put them.
+        layout->rewind();
+        GlyphQuad quad;
+        while (layout->nextGlyph(quad)) {
+            if (quad.x1 > quad.x0 && quad.y1 > quad.y0) {
+                const float penX = std::floor(originX + layout->glyphX * scale + 0.5f);
+                const float baseline = std::floor(originY + (layout->lineY + layout->lineAscent()) * scale + 0.5f);
+                context.touchesViewport(matrix, {penX + quad.x0 * scale, baseline + quad.y0 * scale,
+                                                 penX + quad.x1 * scale, baseline + quad.y1 * scale});
+            }
+        }
+        return true;
+    }
+    const QuadRect local{std::min(glyphs.left, box_.left), std::min(glyphs.top, box_.top),
+                         std::max(glyphs.right, box_.right), std::max(glyphs.bottom, box_.bottom)};
+    if (!context.touchesViewport(matrix, local)) {
+        return false;
+    }
+    BatchRenderer* renderer = context.renderer;
+    if (renderer == nullptr || !context.glyphTexture) {
+        return true;
+    }
+    const QuadRect screen = transformedBox(matrix, local);
+    if (!renderer->beginQuadRun(context.glyphTexture, textState, screen)) {
+        return true;
+    }
+
+    // One pass with both colours, or (outlines apart) every glyph's ring first, then every fill.
+    struct Pass {
+        std::array<float, 4> fill;
+        std::array<uint8_t, 4> outline;
+    };
+    std::array<Pass, 2> passes{Pass{fill, outline}, Pass{fill, {0, 0, 0, 0}}};
+    int passCount = 1;
+    if (outlined && gSeparateOutlineText) {
+        passes[0].fill = {0, 0, 0, 0};
+        passCount = 2;
+    }
+    const GlyphCache* cache = GlyphCache::get();
+    const float texelU = cache != nullptr ? 65535.0f / static_cast<float>(cache->atlasWidth()) : 0.0f;
+    const float texelV = cache != nullptr ? 65535.0f / static_cast<float>(cache->atlasHeight()) : 0.0f;
+    constexpr float kUnit = 1.0f / 65535.0f;
+    bool colourRun = false; // the run takes colour glyphs
+    for (int p = 0; p < passCount; ++p) {
+        const Pass& pass = passes[static_cast<size_t>(p)];
+        // The outline's ring lies up to one texel outside the glyph's cell: those quads grow by one texel.
+        const float grow = pass.outline[3] != 0 ? 1.0f : 0.0f;
+        bool first = true;
+        float lineY = 0.0f;
+        float lineStart = 0.0f; // the line's first pen, where its arc begins
+        layout->rewind();
+        GlyphQuad quad;
+        while (layout->nextGlyph(quad)) {
+            if (first || layout->lineY != lineY) {
+                lineStart = originX + layout->glyphX * scale;
+                lineY = layout->lineY;
+                first = false;
+            }
+            if (quad.x1 <= quad.x0 || quad.y1 <= quad.y0) {
+                continue; // a space, or a glyph the atlas could not take
+            }
+            const bool colourGlyph = layout->colourGlyph;
+            if (colourGlyph != colourRun) {
+                renderer->beginQuadRun(context.glyphTexture, colourGlyph ? colourGlyphState : textState, screen);
+                colourRun = colourGlyph;
+            }
+            std::array<float, 4> rgba = pass.fill;
+            std::array<uint8_t, 4> second = pass.outline;
+            float g = grow;
+            if (colourGlyph) { // an emoji: its own colours, the field's alpha
+                rgba = {1.0f, 1.0f, 1.0f, pass.fill[3]};
+                second = {255, 255, 255, pass.outline[3]};
+                g = 0.0f;
+            } else if (quad.colourFlag != 0) { // a colour tag of the markup
+                const std::array<float, 4> own{quad.colour[1] / 255.0f, quad.colour[2] / 255.0f, quad.colour[3] / 255.0f,
+                                               quad.colour[0] / 255.0f};
+                rgba = colour.apply(grey ? greyed(own) : own);
+            }
+            if (typewriter_ && layout->stringIndex > caretIndex_) {
+                rgba[3] = 0.0f;
+                second = {0, 0, 0, 0};
+            }
+            float penX = originX + layout->glyphX * scale;
+            float baseline = originY + (layout->lineY + layout->lineAscent()) * scale;
+            if (drawMode_ != 0 && !arc) {
+                penX = std::floor(penX + 0.5f);
+                baseline = std::floor(baseline + 0.5f);
+            }
+            const QuadRect r{penX + (quad.x0 - g) * scale, baseline + (quad.y0 - g) * scale,
+                             penX + (quad.x1 + g) * scale, baseline + (quad.y1 + g) * scale};
+            const QuadRect uv{(quad.uMin - g * texelU) * kUnit, (quad.vMin - g * texelV) * kUnit,
+                              (quad.uMax + g * texelU) * kUnit, (quad.vMax + g * texelV) * kUnit};
+            std::array<BatchPoint, 4> corners{BatchPoint{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom},
+                                              {r.left, r.bottom}};
+            if (arc) {
+                const float width = layout->lineWidth() * scale;
+                for (BatchPoint& c : corners) {
+                    c = onArc(c.x - lineStart, c.y, baseline, width);
+                    c.x += lineStart;
+                }
+            }
+            for (BatchPoint& c : corners) {
+                const float x = c.x;
+                matrix.apply(x, c.y, c.x, c.y);
+            }
+            renderer->commitQuad(corners, rgba, second, uv);
+        }
+    }
+    renderer->endQuadRun();
+    return true;
 }
 
 bool TextField::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
                      uint32_t flags, float dt) {
     bool any = Sprite::draw(context, parentMatrix, parentColour, flags, dt);
+    const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
+    ColorTransform colour;
+    uint32_t ownFlags = (flags | (flags_ & RenderFlag::kLowBits)) & RenderFlag::kLowBits;
+    ColorTransform::concat(colour, colour_, parentColour, ownFlags);
+    const float shift = shiftByTwo_ ? kShiftByTwo : 0.0f;
     if (background_[3] > 0.0f && box_.right > box_.left && box_.bottom > box_.top) {
-        const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
-        ColorTransform colour;
-        uint32_t ownFlags = flags;
-        ColorTransform::concat(colour, colour_, parentColour, ownFlags);
         if (context.addQuad(matrix, box_, nullptr, 0, background_, colour)) {
             any = true;
-            if (!context.measuring) {
-                flags_ = (flags_ & RenderFlag::kLowBits) | (context.pass & ~RenderFlag::kLowBits);
-            }
         }
     }
-    if (!context.measuring && (caretShown_ || markedLength_ > 0 || selectionLength_ > 0) && font_ != nullptr) {
-        const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
-        ColorTransform colour;
-        uint32_t ownFlags = flags;
-        ColorTransform::concat(colour, colour_, parentColour, ownFlags);
+    if (!context.measuring && (markedLength_ > 0 || selectionLength_ > 0) && font_ != nullptr) {
         const std::array<float, 4> tint{textColour_[0], textColour_[1], textColour_[2], textColour_[3] * 0.35f};
         if (selectionLength_ > 0) {
             selectionRects(markedScratch_);
             for (const QuadRect& r : markedScratch_) {
-                any = context.addQuad(matrix, r, nullptr, 0, tint, colour) || any;
+                any = context.addQuad(matrix, offsetBox(r, shift, shift, 0.0f), nullptr, 0, tint, colour) || any;
             }
         }
         if (markedLength_ > 0 && rangeRects(markedStart_, markedLength_, markedScratch_) > 0) {
             QuadRect frame = markedScratch_[0];
             for (const QuadRect& r : markedScratch_) {
-                any = context.addQuad(matrix, r, nullptr, 0, tint, colour) || any;
+                any = context.addQuad(matrix, offsetBox(r, shift, shift, 0.0f), nullptr, 0, tint, colour) || any;
                 frame = {std::min(frame.left, r.left), std::min(frame.top, r.top), std::max(frame.right, r.right),
                          std::max(frame.bottom, r.bottom)};
             }
-            // The text being composed is framed as a whole (whole units out, a 2.5-unit line).
+            // The text being composed is framed as a whole (whole units out, a 2.5-unit line fading inwards).
             if (context.renderer != nullptr) {
                 const float left = std::floor(frame.left), top = std::floor(frame.top);
                 context.renderer->drawRectOutline({matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty},
-                                                  colour.apply({0.85f, 0.3f, 0.3f, 0.5f}), left, top,
-                                                  std::ceil(frame.right) - left, std::ceil(frame.bottom) - top,
-                                                  kMarkedFrameWidth);
+                                                  colour.apply({0.85f, 0.3f, 0.3f, 0.5f}), left + shift,
+                                                  top + shift, std::ceil(frame.right) - left,
+                                                  std::ceil(frame.bottom) - top, kMarkedFrameWidth);
             }
-        }
-        if (caretShown_) {
-            caretTime_ += dt > 0.0f ? dt : 0.0f;
-            while (caretTime_ >= kCaretBlinkSeconds) {
-                caretTime_ -= kCaretBlinkSeconds;
-            }
-            any = drawCaret(context, matrix, colour) || any;
         }
     }
     if (context.glyphTexture || context.measuring) {
-        ITextLayout* layout = currentLayout();
-        const float scale = glyphScale_;
-        if (layout != nullptr) {
-            const Matrix2x3 matrix = Matrix2x3::concat(parentMatrix, matrix_);
-            ColorTransform colour;
-            uint32_t ownFlags = flags;
-            ColorTransform::concat(colour, colour_, parentColour, ownFlags);
-            constexpr float kUnit = 1.0f / 65535.0f;
-            bool drewText = false;
-            const bool outlined = outlineColour_[3] > 0.0f;
-            // One walk over the glyphs: the outline (the glyph in the outline colour at the four diagonal
-            // offsets of kOutlineOffset) and/or the fill.
-            auto drawGlyphs = [&](bool outline, bool fill) {
-                layout->rewind();
-                GlyphQuad quad;
-                while (layout->nextGlyph(quad)) {
-                    if (quad.x1 <= quad.x0 || quad.y1 <= quad.y0) {
-                        continue; // a space, or a glyph the atlas could not take
-                    }
-                    float penX = box_.left + layout->glyphX * scale;
-                    float baseline = box_.top + (layout->lineY + layout->lineAscent()) * scale;
-                    if (drawMode_ != 0) {
-                        penX = std::floor(penX + 0.5f);
-                        baseline = std::floor(baseline + 0.5f);
-                    }
-                    const QuadRect rect{penX + quad.x0 * scale, baseline + quad.y0 * scale, penX + quad.x1 * scale,
-                                        baseline + quad.y1 * scale};
-                    const QuadRect uv{quad.uMin * kUnit, quad.vMin * kUnit, quad.uMax * kUnit, quad.vMax * kUnit};
-                    if (outline && !layout->colourGlyph) {
-                        for (const float dx : {-kOutlineOffset, kOutlineOffset}) {
-                            for (const float dy : {-kOutlineOffset, kOutlineOffset}) {
-                                const QuadRect moved{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
-                                drewText = context.addQuad(matrix, moved, context.glyphTexture, DrawContext::kTextMaterial,
-                                                           outlineColour_, colour, uv) ||
-                                           drewText;
-                            }
-                        }
-                    }
-                    if (!fill) {
-                        continue;
-                    }
-                    // A colour tag of the markup tints its glyphs instead of the field's colour.
-                    std::array<float, 4> tint = textColour_;
-                    uint32_t material = DrawContext::kTextMaterial;
-                    if (layout->colourGlyph) { // an emoji: its own colours, the field's alpha
-                        material = DrawContext::kColourGlyphMaterial;
-                        tint = {1.0f, 1.0f, 1.0f, textColour_[3]};
-                    } else if (quad.colourFlag != 0) {
-                        tint = {quad.colour[1] / 255.0f, quad.colour[2] / 255.0f, quad.colour[3] / 255.0f,
-                                quad.colour[0] / 255.0f};
-                    }
-                    drewText = context.addQuad(matrix, rect, context.glyphTexture, material, tint, colour, uv) || drewText;
-                }
-            };
-            if (outlined && gSeparateOutlineText) {
-                // Every outline first, then every fill: no glyph's outline covers its neighbour's fill.
-                drawGlyphs(true, false);
-                drawGlyphs(false, true);
-            } else {
-                drawGlyphs(outlined, true);
-            }
-            if (drewText) {
-                any = true;
-                if (!context.measuring) {
-                    flags_ = (flags_ & RenderFlag::kLowBits) | (context.pass & ~RenderFlag::kLowBits);
-                }
-            }
+        any = drawGlyphs(context, matrix, colour, ownFlags) || any;
+    }
+    // The caret over the text.
+    if (!context.measuring && caretShown_ && font_ != nullptr) {
+        caretTime_ += dt > 0.0f ? dt : 0.0f;
+        while (caretTime_ >= kCaretBlinkSeconds) {
+            caretTime_ -= kCaretBlinkSeconds;
         }
+        QuadRect bar;
+        if (caretRect(bar)) {
+            any = drawCaret(context, matrix, colour, bar.left + shift, bar.top + shift, bar.bottom - bar.top) || any;
+        }
+    }
+    if (any && !context.measuring) {
+        flags_ = (flags_ & RenderFlag::kLowBits) | (context.pass & ~RenderFlag::kLowBits);
     }
     return any;
 }

@@ -176,9 +176,8 @@ public:
     const QuadRect& getBox() const { return box_; }
     void setTextColour(const std::array<float, 4>& rgba) { textColour_ = rgba; }
     const std::array<float, 4>& getTextColour() const { return textColour_; }
-    // The outline: each glyph drawn in this colour at one unit's diagonal offsets behind its fill (alpha
-    // 0: none, the default).
-    static constexpr float kOutlineOffset = 1.0f;
+    // The outline: a ring one atlas texel wide around every glyph's coverage in this colour, drawn by the
+    // outlined-text material under the fill (alpha 0: none, the default).
     void setOutlineColour(const std::array<float, 4>& rgba) { outlineColour_ = rgba; }
     const std::array<float, 4>& getOutlineColour() const { return outlineColour_; }
     // Process-wide: outlined texts draw every glyph's outline before any fill (on, the default), else
@@ -192,18 +191,43 @@ public:
     void copyTextSettings(const TextField& source);
 
     // The caret of an entry (a code-point index of the text) and its marked range (text being composed or
-    // selected): while shown, the caret blinks as a thin bar of the text colour (on for 0.6 s of every
-    // second) and the marked range lies under a tint of it, framed as a whole.
-    static constexpr float kCaretWidth = 2.0f;
+    // selected): while shown, the caret is a bar kCaretWidth wide of the caret colour (the text colour
+    // unless set) that fades in over 0.15 s, stays, fades out from 0.5 s to 0.75 s and starts again every
+    // kCaretBlinkSeconds; the marked range lies under a tint of the text colour, framed as a whole.
+    static constexpr float kCaretWidth = 3.0f;
     static constexpr float kCaretBlinkSeconds = 1.0f;
-    static constexpr float kCaretOnSeconds = 0.6f;
     static constexpr float kMarkedFrameWidth = 2.5f; // the frame around the marked range
     void setCaret(int index, bool shown);
-    // Draws the caret's bar while it is lit; true when it reached the viewport.
-    bool drawCaret(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& colour);
+    // The caret's alpha (0..255) `seconds` after its phase began: smoothstep in over 0.15 s minus
+    // smoothstep out from 0.5 s to 0.75 s.
+    static int caretAlpha(float seconds);
+    // Draws the caret's bar from (x, y) kCaretWidth wide and `height` high (local units) with the alpha of
+    // the caret time; true when it reached the viewport.
+    bool drawCaret(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& colour, float x, float y,
+                   float height);
     int getCaretIndex() const { return caretIndex_; }
     bool isCaretShown() const { return caretShown_; }
-    bool isCaretLit() const { return caretShown_ && caretTime_ < kCaretOnSeconds; }
+    bool isCaretLit() const { return caretShown_ && caretAlpha(caretTime_) > 0; }
+    // Seconds since the caret's phase began (a moved or newly shown caret starts at 0).
+    float getCaretTime() const { return caretTime_; }
+    void setCaretColour(const std::array<float, 4>& rgba) {
+        caretColour_ = rgba;
+        ownCaretColour_ = true;
+    }
+    const std::array<float, 4>& getCaretColour() const { return ownCaretColour_ ? caretColour_ : textColour_; }
+
+    // Typewriter mode: the glyphs of the characters after the caret index are drawn transparent (a text
+    // that types itself out moves the caret; the caret need not be shown).
+    void setTypewriter(bool on) { typewriter_ = on; }
+    bool isTypewriter() const { return typewriter_; }
+    // Moves the glyphs, the caret and the marked frame by 2 units right and down.
+    static constexpr float kShiftByTwo = 2.0f;
+    void setShiftByTwo(bool on) { shiftByTwo_ = on; }
+    bool isShiftByTwo() const { return shiftByTwo_; }
+    // Arc text: 0 straight; otherwise every line bends along a circular arc of amount / 32767 x 360 degrees
+    // (positive amounts curve the line's ends up), its middle staying where the straight line has it.
+    void setArc(int16_t amount);
+    int16_t getArc() const { return arc_; }
     void setMarkedRange(int start, int length);
     int getMarkedStart() const { return markedStart_; }
     int getMarkedLength() const { return markedLength_; }
@@ -238,8 +262,9 @@ public:
     uint8_t getLayoutOption() const { return layoutOption_; }
     void setLineSpacing(int16_t spacing);
     int16_t getLineSpacing() const { return lineSpacing_; }
-    // Non-zero: every glyph's pen position is snapped to whole units (crisp small texts) instead of the
-    // layout's fractional placement.
+    // Non-zero (pixel snapping): every glyph's pen position is snapped to whole units (crisp small texts)
+    // instead of the layout's fractional placement, and for straight text the field's matrix elements
+    // within 0.01 of the renderer scale become the scale and its origin whole pixels.
     void setDrawMode(int16_t mode) { drawMode_ = mode; }
     int16_t getDrawMode() const { return drawMode_; }
     // The selected language's default alignment: a language written right to left turns the default
@@ -273,6 +298,13 @@ public:
 
 private:
     ITextLayout* currentLayout();
+    // The box around every glyph (and, with arc text, the arc's), relative to the box's top-left corner
+    // before the shift; false without glyphs. Kept until the layout or the arc changes.
+    bool glyphExtent(ITextLayout& layout, QuadRect& straight, QuadRect& arc);
+    // A point of the straight text (relative to the box's corner) where the arc puts it; `baseline` is its
+    // line's, `width` the line's width.
+    BatchPoint onArc(float x, float y, float baseline, float width) const;
+    bool drawGlyphs(DrawContext& context, const Matrix2x3& matrix, const ColorTransform& colour, uint32_t flags);
     bool replaceFrom(int32_t from, int32_t style, const String& search, const String& replacement, int32_t& next);
 
     String text_;
@@ -288,6 +320,7 @@ private:
     bool autoFit_ = true;
     bool insetMargin_ = false;
     bool noticeLatch_ = false;
+    bool drawReported_ = false; // a field drawn without a font said so
     QuadRect box_{0, 0, 0, 0};
     std::array<float, 4> textColour_{1, 1, 1, 1};
     std::array<float, 4> background_{0, 0, 0, 0};
@@ -295,6 +328,15 @@ private:
     int caretIndex_ = 0;
     bool caretShown_ = false;
     float caretTime_ = 0.0f;
+    std::array<float, 4> caretColour_{1, 1, 1, 1};
+    bool ownCaretColour_ = false;
+    bool typewriter_ = false;
+    bool shiftByTwo_ = false;
+    int16_t arc_ = 0;
+    bool extentValid_ = false;
+    bool extentAny_ = false;
+    QuadRect extent_{0, 0, 0, 0};
+    QuadRect arcExtent_{0, 0, 0, 0};
     int markedStart_ = 0;
     int markedLength_ = 0;
     std::vector<QuadRect> markedScratch_; // kept: a steady frame allocates nothing

@@ -11,6 +11,7 @@
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
 #include "render/device/RenderEncoder.h"
+#include "render/device/null/NullContext.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "text/Font.h"
@@ -406,6 +407,57 @@ TEST_F(DisplayImageTest, TextFieldsDrawTheirGlyphsFromTheAtlas) {
     EXPECT_GT(lit, 20);
     expectPixel(image, 60, 4, {26, 26, 77, 255}); // the backdrop away from the text
     compareWithReference("text_glyphs", image);
+    stage.root().removeAllChildren();
+    GlyphCache::destroy();
+}
+
+// An outlined text bent along an arc, the caret lit after its last character and a marked range framed
+// by a line that fades inwards, through the game's stage renderer.
+TEST_F(DisplayImageTest, AnOutlinedArcTextWithItsCaretAndMarkedFrame) {
+    QL_REQUIRE_GL(device_);
+    const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (FILE* f = std::fopen(sans, "rb")) {
+        std::fclose(f);
+    } else {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    std::unique_ptr<Font> font(Font::createFromFile(String(sans), 22));
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(GlyphCache::create(256, 256), nullptr);
+    Stage stage;
+    Shape backdrop;
+    ShapeItem item;
+    item.rect = {0, 0, 64, 64};
+    item.rgba = {0.2f, 0.5f, 0.3f, 1.0f};
+    backdrop.setItems({item});
+    TextField field;
+    field.setFont(font.get());
+    field.setAutoFit(false);
+    field.setBox({4, 14, 62, 50});
+    field.setTextColour({1.0f, 1.0f, 1.0f, 1.0f});
+    field.setOutlineColour({0.6f, 0.0f, 0.0f, 1.0f});
+    field.setText(String("arc"));
+    field.setArc(6000); // about 66 degrees: the ends rise
+    field.setMarkedRange(1, 1);
+    field.setCaret(3, true);
+    stage.root().addChild(&backdrop);
+    stage.root().addChild(&field);
+    // The caret 0.3 s into its phase: fully faded in.
+    BatchRenderer warmUp(createNullContext());
+    warmUp.beginFrame(kSize, kSize);
+    stage.drawFrame(warmUp, kSize, kSize, 0.3f);
+    warmUp.endFrame();
+    ASSERT_EQ(TextField::caretAlpha(field.getCaretTime()), 255);
+    const test::RgbaImage image = drawWithStageRenderer(stage);
+    int ring = 0;
+    int white = 0;
+    for (size_t i = 0; i < image.pixels.size(); i += 4) {
+        ring += image.pixels[i] > 110 && image.pixels[i] < 180 && image.pixels[i + 1] < 40; // the dark red ring
+        white += image.pixels[i] > 230 && image.pixels[i + 1] > 230 && image.pixels[i + 2] > 230;
+    }
+    EXPECT_GT(ring, 20);
+    EXPECT_GT(white, 20);
+    compareWithReference("text_outline_arc", image);
     stage.root().removeAllChildren();
     GlyphCache::destroy();
 }

@@ -505,7 +505,7 @@ TEST(EntryCaret, TheCaretSitsBeforeItsCharacterAndFollowsTheEntry) {
         field.setCaret(index, true);
         QuadRect bar;
         ASSERT_TRUE(field.caretRect(bar));
-        xs.push_back((bar.left + bar.right) / 2.0f);
+        xs.push_back(bar.left); // the bar starts at the character's pen
         EXPECT_FLOAT_EQ(bar.right - bar.left, TextField::kCaretWidth);
         EXPECT_GT(bar.bottom, bar.top);
     }
@@ -516,7 +516,7 @@ TEST(EntryCaret, TheCaretSitsBeforeItsCharacterAndFollowsTheEntry) {
     field.setCaret(40, true); // past the end: after the last glyph
     QuadRect end;
     ASSERT_TRUE(field.caretRect(end));
-    EXPECT_FLOAT_EQ((end.left + end.right) / 2.0f, xs[3]);
+    EXPECT_FLOAT_EQ(end.left, xs[3]);
 
     input.view().setMarkedText("de"); // composing two characters
     EXPECT_EQ(field.getMarkedStart(), 3);
@@ -605,18 +605,19 @@ TEST(EntryCaret, TheCaretBlinksWhileShown) {
     stage.root().addChild(&f.field);
     f.field.setText(String("ab"));
     f.field.setCaret(1, true);
+    // Caret times 0.1, 0.6, 0.8, 0.15 (a new second), 0.75.
     struct Step {
         float dt;
         bool lit;
-    } steps[] = {{0.0f, true}, {0.5f, true}, {0.2f, false}, {0.35f, true}, {0.6f, false}};
+    } steps[] = {{0.1f, true}, {0.5f, true}, {0.2f, false}, {0.35f, true}, {0.6f, false}};
     for (const Step& s : steps) {
         renderer.beginFrame(320, 64);
         stage.drawFrame(renderer, 320, 64, s.dt);
         renderer.endFrame();
         EXPECT_EQ(f.field.isCaretLit(), s.lit) << s.dt;
     }
-    f.field.setCaret(2, true); // moved: lit again at once
-    EXPECT_TRUE(f.field.isCaretLit());
+    f.field.setCaret(2, true); // moved: the fade in starts again
+    EXPECT_EQ(f.field.getCaretTime(), 0.0f);
     stage.root().removeAllChildren();
 }
 

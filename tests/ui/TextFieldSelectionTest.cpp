@@ -12,6 +12,9 @@
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "text/GlyphCache.h"
+#include "render/StripMeshSink.h"
+#include "render/device/null/NullContext.h"
+#include "ui/DrawContext.h"
 #include "ui/LinkTextField.h"
 #include "ui/Stage.h"
 #include "ui/StageRenderer.h"
@@ -103,7 +106,7 @@ TEST(TextFieldSelection, CoversTheCharactersBetweenTwoCaretsLineByLine) {
     QuadRect caret;
     field.setCaret(1, true);
     ASSERT_TRUE(field.caretRect(caret));
-    EXPECT_NEAR((caret.left + caret.right) / 2, rects[0].left, 0.01f);
+    EXPECT_NEAR(caret.left, rects[0].left, 0.01f); // the bar begins at the pen
 
     field.setSelection(2, 2);
     EXPECT_EQ(field.selectionRects(rects), 0);
@@ -220,6 +223,242 @@ TEST(TextFieldOutline, OutlinesLieBehindEveryFillWhenDrawnInTheirOwnPass) {
     }
     TextField::setSeparateOutlineText(true);
     device->shutdown();
+}
+
+// What a field hands the batch renderer in one frame: every batch choice and every vertex.
+struct TextRecorder : StripMeshSink {
+    struct Vertex {
+        float x, y;
+        std::array<float, 4> rgba;
+    };
+    std::vector<uint32_t> states;
+    std::vector<Vertex> vertices;
+    int quads = 0;
+    bool beginTextureHolder(const std::shared_ptr<GpuTexture>&, uint32_t state, const QuadRect&) override {
+        states.push_back(state);
+        return true;
+    }
+    void announceQuad() override { ++quads; }
+    void announceStrip(int) override {}
+    void addVertex(float x, float y, float, float, const std::array<float, 4>& rgba) override {
+        vertices.push_back({x, y, rgba});
+    }
+    // The box of quad i's four vertices.
+    QuadRect quad(size_t i) const {
+        QuadRect r{1e9f, 1e9f, -1e9f, -1e9f};
+        for (size_t k = i * 4; k < i * 4 + 4; ++k) {
+            r = {std::min(r.left, vertices[k].x), std::min(r.top, vertices[k].y), std::max(r.right, vertices[k].x),
+                 std::max(r.bottom, vertices[k].y)};
+        }
+        return r;
+    }
+};
+
+TextRecorder recordFrame(TextField& field, float dt = 0.0f) {
+    BatchRenderer renderer(createNullContext());
+    TextRecorder recorder;
+    renderer.setVertexSink(&recorder);
+    Stage stage;
+    stage.setGlyphTexture(renderer.builtinTexture()); // any texture: the sink never samples it
+    stage.root().addChild(&field);
+    renderer.beginFrame(160, 64);
+    stage.drawFrame(renderer, 160, 64, dt);
+    renderer.endFrame();
+    renderer.setVertexSink(nullptr);
+    stage.root().removeAllChildren();
+    return recorder;
+}
+
+// A field chooses one batch for its box, however many glyphs it has; an outline switches the material.
+TEST(TextFieldDrawing, AllGlyphsOfAFieldGoIntoTheBatchChosenForItsBox) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    struct Case {
+        const char* text;
+        bool outlined;
+        int glyphs;
+    };
+    for (const Case& c : {Case{"A", false, 1}, Case{"AiAiAi", false, 6}, Case{"AAAA", true, 4}}) {
+        TextField::setSeparateOutlineText(false);
+        TextField field;
+        setUp(field, fixture.font(), c.text, {0, 0, 120, 20});
+        field.setOutlineColour({0, 0, 1, c.outlined ? 1.0f : 0.0f});
+        const TextRecorder r = recordFrame(field);
+        ASSERT_EQ(r.states.size(), 1u) << c.text;
+        EXPECT_EQ(r.states[0], c.outlined ? DrawContext::kOutlinedTextMaterial : DrawContext::kTextMaterial) << c.text;
+        EXPECT_EQ(r.quads, c.glyphs) << c.text;
+    }
+    TextField::setSeparateOutlineText(true);
+}
+
+// Outlines apart: every glyph twice, the ring pass (fill transparent) before the fill pass; together: once.
+TEST(TextFieldDrawing, OutlinedTextDrawsARingPassFirstOnlyWhenOutlinesAreApart) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    for (const bool separate : {true, false}) {
+        TextField::setSeparateOutlineText(separate);
+        TextField field;
+        setUp(field, fixture.font(), "AAA", {0, 0, 120, 20});
+        field.setOutlineColour({0, 0, 1, 1});
+        const TextRecorder r = recordFrame(field);
+        ASSERT_EQ(r.quads, separate ? 6 : 3) << separate;
+        for (int q = 0; q < r.quads; ++q) {
+            const bool ringPass = separate && q < 3;
+            EXPECT_EQ(r.vertices[static_cast<size_t>(q) * 4].rgba[3], ringPass ? 0.0f : 1.0f) << separate << q;
+        }
+        if (separate) { // the ring grows the glyph by one texel on each side; the fill does not
+            EXPECT_FLOAT_EQ(r.quad(0).right - r.quad(0).left, r.quad(3).right - r.quad(3).left + 2.0f);
+        }
+    }
+    TextField::setSeparateOutlineText(true);
+}
+
+// Typewriter mode hides the characters after the caret index; grey mode draws the text colour's
+// luminance; the shift by two moves every glyph 2 units right and down.
+TEST(TextFieldDrawing, TypewriterGreyAndShiftModesChangeTheGlyphsVertices) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    TextField plainField;
+    setUp(plainField, fixture.font(), "AAAAAA", {0, 0, 120, 20});
+    plainField.setTextColour({1, 0, 0, 1});
+    const TextRecorder plain = recordFrame(plainField);
+    ASSERT_EQ(plain.quads, 6);
+    struct Case {
+        bool typewriter, grey, shift;
+    };
+    for (const Case& c : {Case{true, false, false}, Case{false, true, false}, Case{false, false, true}}) {
+        TextField field;
+        setUp(field, fixture.font(), "AAAAAA", {0, 0, 120, 20});
+        field.setTextColour({1, 0, 0, 1});
+        field.setTypewriter(c.typewriter);
+        field.setCaret(3, false);
+        field.setDisabledFlag(c.grey);
+        field.setShiftByTwo(c.shift);
+        const TextRecorder r = recordFrame(field);
+        ASSERT_EQ(r.quads, 6);
+        for (size_t q = 0; q < 6; ++q) {
+            const auto& v = r.vertices[q * 4];
+            EXPECT_EQ(v.rgba[3], c.typewriter && q > 3 ? 0.0f : 1.0f) << q;
+            EXPECT_NEAR(v.rgba[0], c.grey ? 0.3f : 1.0f, 1e-5f) << q;
+            EXPECT_NEAR(v.rgba[1], c.grey ? 0.3f : 0.0f, 1e-5f) << q;
+            EXPECT_EQ(v.x, plain.vertices[q * 4].x + (c.shift ? 2.0f : 0.0f)) << q;
+            EXPECT_EQ(v.y, plain.vertices[q * 4].y + (c.shift ? 2.0f : 0.0f)) << q;
+        }
+    }
+}
+
+// Arc text: the line's middle stays, its ends rise (positive amounts) or sink (negative ones) and turn.
+TEST(TextFieldDrawing, ArcTextBendsTheLineAroundItsMiddle) {
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    struct Case {
+        int16_t arc;
+        int ends; // -1 the end glyphs stand higher than the middle one, +1 lower, 0 level
+    };
+    for (const Case& c : {Case{0, 0}, Case{5461, -1}, Case{-5461, 1}}) { // 60 degrees either way
+        TextField field;
+        setUp(field, fixture.font(), "AAAAA", {0, 0, 120, 20});
+        field.setArc(c.arc);
+        const TextRecorder r = recordFrame(field);
+        ASSERT_EQ(r.quads, 5) << c.arc;
+        const QuadRect first = r.quad(0), middle = r.quad(2), last = r.quad(4);
+        EXPECT_NEAR((middle.left + middle.right) / 2.0f, 30.0f, 0.5f) << c.arc; // the third of five 12-unit blocks
+        for (const QuadRect& end : {first, last}) {
+            const float centre = (end.top + end.bottom) / 2.0f - (middle.top + middle.bottom) / 2.0f;
+            if (c.ends == 0) {
+                EXPECT_FLOAT_EQ(centre, 0.0f);
+                EXPECT_FLOAT_EQ(end.right - end.left, 12.0f); // upright
+            } else {
+                EXPECT_GT(centre * static_cast<float>(c.ends), 2.0f) << c.arc;
+                EXPECT_GT(end.right - end.left, 12.5f) << c.arc; // turned: its box is wider than the block
+            }
+        }
+        EXPECT_NEAR(first.left + last.right, 60.0f, 0.01f) << c.arc; // symmetric about the middle
+    }
+}
+
+// The caret fades in over 0.15 s, stays, fades out from 0.5 s to 0.75 s; its bar is 3 units wide and
+// drawn over the glyphs with the alpha of the caret time.
+TEST(TextFieldDrawing, TheCaretFadesInAndOutAndIsDrawnLast) {
+    struct Case {
+        float seconds;
+        int alpha;
+    };
+    for (const Case& c : {Case{0.0f, 0}, Case{0.1f, 188}, Case{0.15f, 255}, Case{0.5f, 255}, Case{0.6f, 165},
+                          Case{0.75f, 0}, Case{0.9f, 0}}) {
+        EXPECT_EQ(TextField::caretAlpha(c.seconds), c.alpha) << c.seconds;
+    }
+    FixtureFontFile fixture;
+    ASSERT_NE(fixture.font(), nullptr);
+    TextField field;
+    setUp(field, fixture.font(), "AA", {0, 0, 120, 20});
+    field.setCaret(1, true);
+    const TextRecorder r = recordFrame(field, 0.1f);
+    ASSERT_EQ(r.states.size(), 2u); // the text's run, then the caret
+    EXPECT_EQ(r.states[1] & 0x7F, 0u);
+    const TextRecorder::Vertex& bar = r.vertices.back();
+    EXPECT_NEAR(bar.rgba[3], 188.0f / 255.0f, 1e-6f);
+    EXPECT_EQ(r.quad(r.vertices.size() / 4 - 1).right - r.quad(r.vertices.size() / 4 - 1).left, 3.0f);
+    EXPECT_EQ(r.quad(r.vertices.size() / 4 - 1).left, 12.0f); // from the second character's pen
+}
+
+// A field that has text but no font draws nothing and says so once, however many frames it is drawn.
+TEST(TextFieldDrawing, AFieldWithoutAFontReportsOnce) {
+    ASSERT_NE(GlyphCache::create(64, 64), nullptr);
+    TextField field;
+    field.setBox({0, 0, 60, 20});
+    field.setText(String("lost"));
+    ::testing::internal::CaptureStdout();
+    int quads = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        quads += recordFrame(field).quads;
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(quads, 0);
+    size_t lines = 0;
+    for (size_t at = out.find("without a font"); at != std::string::npos; at = out.find("without a font", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1u) << out;
+    EXPECT_NE(out.find("4 characters \"lost\""), std::string::npos) << out; // the field's description
+    GlyphCache::destroy();
+}
+
+// An emoji between two letters: the text's batch, the colour glyphs' batch, the text's batch again.
+TEST(TextFieldDrawing, AColourGlyphBetweenLettersSwitchesTheBatchTwice) {
+    const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const char* emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+    for (const char* path : {sans, emoji}) {
+        if (FILE* f = std::fopen(path, "rb")) {
+            std::fclose(f);
+        } else {
+            GTEST_SKIP() << path << " is not installed";
+        }
+    }
+    ASSERT_NE(GlyphCache::create(512, 512), nullptr);
+    std::unique_ptr<Font> font(Font::createFromFile(String(sans), 32));
+    ASSERT_NE(font, nullptr);
+    {
+        TextField field;
+        setUp(field, font.get(), "A\xF0\x9F\x8D\x8E" "A", {0, 0, 150, 60});
+        const TextRecorder r = recordFrame(field);
+        const std::vector<uint32_t> want{DrawContext::kTextMaterial, DrawContext::kColourGlyphMaterial,
+                                         DrawContext::kTextMaterial};
+        EXPECT_EQ(r.states, want);
+        EXPECT_EQ(r.quads, 3);
+    }
+    {
+        // Outlined, outlines apart: the fill pass starts with a letter after the ring pass ended with the
+        // emoji: the letters go back to the text's batch.
+        TextField field;
+        setUp(field, font.get(), "A\xF0\x9F\x8D\x8E", {0, 0, 150, 60});
+        field.setOutlineColour({0, 0, 0, 1});
+        const TextRecorder r = recordFrame(field);
+        const std::vector<uint32_t> want{DrawContext::kOutlinedTextMaterial, DrawContext::kColourGlyphMaterial,
+                                         DrawContext::kOutlinedTextMaterial, DrawContext::kColourGlyphMaterial};
+        EXPECT_EQ(r.states, want);
+    }
+    GlyphCache::destroy();
 }
 
 TEST(LinkTextFieldTest, ATapOnALinkReportsItsId) {

@@ -13,6 +13,7 @@
 #include "render/BitmapFont.h"
 #include "render/BitmapText.h"
 #include "render/RenderContextStack.h"
+#include "render/StripMeshSink.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/null/NullContext.h"
 
@@ -520,6 +521,46 @@ TEST(BatchRenderer, QuadRunsChooseTheirBatchOnceForTheirBox) {
     EXPECT_FALSE(renderer.beginQuadRun(nullptr, 1, {40, 40, 50, 50})); // outside the clip: culled
     EXPECT_FALSE(renderer.beginQuadRun(nullptr, 1, {5, 5, 5, 9}));     // no area
     renderer.endFrame();
+}
+
+// A frame's line fades across its width: the outer corners sample the built-in texture's dark, opaque row
+// and the inner ones its light, half-transparent middle (material 1 in the multiply mode reads the alpha).
+TEST(BatchRenderer, RectOutlinesSampleTheRampFromTheirOuterToTheirInnerEdge) {
+    struct Sink : StripMeshSink {
+        std::vector<std::pair<std::shared_ptr<GpuTexture>, uint32_t>> shapes;
+        std::vector<std::array<float, 4>> vertices; // x, y, u, v
+        bool beginTextureHolder(const std::shared_ptr<GpuTexture>& texture, uint32_t state, const QuadRect&) override {
+            shapes.emplace_back(texture, state);
+            return true;
+        }
+        void announceQuad() override {}
+        void announceStrip(int) override {}
+        void addVertex(float x, float y, float u, float v, const std::array<float, 4>&) override {
+            vertices.push_back({x, y, u, v});
+        }
+    } sink;
+    BatchRenderer renderer(createNullContext());
+    renderer.setVertexSink(&sink);
+    renderer.beginFrame(64, 64);
+    renderer.drawRectOutline({1, 0, 0, 1, 0, 0}, kRed, 10, 10, 20, 10, 2);
+    renderer.endFrame();
+    ASSERT_EQ(sink.shapes.size(), 1u);
+    EXPECT_NE(sink.shapes[0].first, nullptr);
+    EXPECT_EQ(sink.shapes[0].first, renderer.builtinTexture());
+    EXPECT_EQ(sink.shapes[0].second, 0x101u);
+    ASSERT_EQ(sink.vertices.size(), 24u);
+    int outer = 0, inner = 0;
+    for (const auto& v : sink.vertices) {
+        const bool onEdge = v[0] == 10 || v[0] == 30 || v[1] == 10 || v[1] == 20;
+        const bool inset = (v[0] == 12 || v[0] == 28) && (v[1] == 12 || v[1] == 18);
+        ASSERT_TRUE(onEdge != inset) << v[0] << "," << v[1];
+        EXPECT_FLOAT_EQ(v[2], onEdge ? 0.0f : 0xE665 / 65535.0f);
+        EXPECT_FLOAT_EQ(v[3], onEdge ? 0x1999 / 65535.0f : 0x7FFF / 65535.0f);
+        (onEdge ? outer : inner) += 1;
+    }
+    EXPECT_EQ(outer, 12);
+    EXPECT_EQ(inner, 12);
+    renderer.setVertexSink(nullptr);
 }
 
 TEST(BatchRenderer, ShapesWithoutAreaOrWithNonFinitePointsDrawNothing) {
