@@ -74,6 +74,7 @@
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
+#include "data/LanguageSelection.h"
 #include "files/DownloadManager.h"
 #include "files/ResourceReloader.h"
 #include "files/TextPaths.h"
@@ -120,6 +121,9 @@ bool loadContent(const std::string& dir) {
         return false;
     }
     std::printf("[%7.3f] content: %zu files loaded in %.1f ms\n", 0.0, summary.files.size(), summary.loadMilliseconds);
+    // With the tables built the language is chosen and its texts loaded: the game's first lookups (its
+    // popups' titles, the loading screen's notices) come right after.
+    ql::selectLanguageRow();
     return true;
 }
 
