@@ -89,6 +89,7 @@
 #include "shell/LinuxShell.h"
 #include "shell/ShellScreen.h"
 #include "render/ScreenMetrics.h"
+#include "render/device/ql3dContext.h"
 
 namespace {
 
@@ -406,6 +407,13 @@ int runClient(const ClientRunOptions& options) {
         return 1;
     }
     ql::GameInstance* game = shell.game();
+    // The shutdown order: the game, then the loaded files (the clip files hold textures of the device),
+    // then the device's own objects. The device calls this first thing in its shutdown.
+    const auto releaseFiles = std::make_shared<ql::ql3dContext::ShutdownListener>([](const std::shared_ptr<ql::ql3dContext>&) {
+        ql::DataTables::unloadAll();
+        ql::ResourceRegistry::instance().shutdown();
+    });
+    shell.device()->addShutdownListener(releaseFiles);
     // The headless client has no offer, event, feature or group screens: it says what it would open.
     ql::PendingLinkRequests& links = ql::PendingLinkRequests::instance();
     links.offerHandler = [start](const std::vector<uint8_t>& bytes, const ql::String& text) {
