@@ -196,7 +196,7 @@ TEST(TransitionOverlayTest, TheClientsViewShowsTheLoadingScreenOnTheStageWhileTh
     {
         ModeManager manager;
         manager.setOverlaySkipFadeIn(true);
-        ProgressMode::progress = 0.42f;
+        ProgressMode::progress = 0.25f;
         manager.setPendingKind(ModeKind::kLoading);
         manager.update(0.0f, 0.0f);
         manager.update(0.0f, 0.016f);
@@ -205,8 +205,8 @@ TEST(TransitionOverlayTest, TheClientsViewShowsTheLoadingScreenOnTheStageWhileTh
         auto* view = static_cast<LoadingScreenOverlayView*>(overlay->view());
         ASSERT_NE(view, nullptr) << "the running client's overlay draws nothing";
         EXPECT_EQ(root.getNumChildren(), childrenBefore + 1);
-        EXPECT_NEAR(view->screen().progress(), 0.42f, 0.006f);
-        EXPECT_STREQ(view->text().c_str(), "42%");
+        EXPECT_FLOAT_EQ(view->screen().progress(), 0.25f);
+        EXPECT_STREQ(view->text().c_str(), "25%");
         EXPECT_FLOAT_EQ(view->screen().clip().getAlpha(), 1.0f);
         manager.destroyOverlay();
         EXPECT_EQ(root.getNumChildren(), childrenBefore) << "the screen leaves the stage with the overlay";

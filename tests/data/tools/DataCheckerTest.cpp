@@ -240,7 +240,9 @@ TEST_F(DataCheckerRunTest, AKeyWithoutATextInAnEnabledLanguageIsReported) {
     EXPECT_EQ(messagesOf(checker, check_category::kTextKeys),
               (std::vector<std::string>{"TID_NO_DE has no text in DE (data/table13.csv, column TextKey)",
                                         "TID_EN_OWN has no text in DE (data/table13.csv, column TextKey)",
-                                        "TID_NONE has no translation (data/table13.csv, column TextKey)"}));
+                                        "TID_NONE has no translation (data/table13.csv, column TextKey)",
+                                        // The common file's own row names the key too.
+                                        "TID_NO_DE has no text in DE (data/common_texts.csv, column Key)"}));
 }
 
 TEST_F(DataCheckerRunTest, ARuleCanWithdrawTheTranslationFindingsOfItsRow) {
