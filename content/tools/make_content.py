@@ -10,6 +10,7 @@ after a column list or a row below changes, then check the result:
     build/release/src/main/client --check-data content       # the data checker finds nothing
 """
 import json
+import re
 import os
 import struct
 import subprocess
@@ -31,7 +32,7 @@ S, I, B = schema.TEXT, schema.INT, schema.BOOL
 # Texts: every text key used by a row, with its English and German text. Keys start with TID_.
 # ---------------------------------------------------------------------------------------------------
 
-# EN and DE have text files of their own; FR has its texts in the common text file only.
+# Every language has a text file of its own (two keys); the other texts are in the common text file.
 LANGUAGES = ["EN", "DE", "FR"]
 TEXTS = {}
 
@@ -45,6 +46,243 @@ def text(key, en, de, fr):
 text("TID_UNIT_PERCENT", "%", "%", "%")
 text("TID_UNIT_SECONDS", "s", "s", "s")
 text("TID_ENTRY_EXTRA_DESC", "Lasts <VALUE> seconds longer.", "Hält <VALUE> Sekunden länger.", "Dure <VALUE> secondes de plus.")
+
+# Keys the program asks for by name (every quoted TID_ key of src/; program_text_keys() finds them and
+# write_texts refuses to write a set that lacks one). Placeholders are the ones the code replaces.
+# The loading overlay and the notices.
+text("TID_LOADING_HINT", "Tip: abilities charge with every hit.", "Tipp: Fähigkeiten laden sich mit jedem Treffer auf.",
+     "Astuce : les capacités se chargent à chaque coup.")
+text("TID_LOADING_SLOW", "Loading takes a little longer…", "Das Laden dauert etwas länger…", "Le chargement prend un peu plus de temps…")
+text("TID_LOADING_WAITING", "Waiting for the other players…", "Warten auf die anderen Spieler…", "En attente des autres joueurs…")
+text("TID_NOTICE_DEFAULT_NAME", "Player", "Spieler", "Joueur")
+text("TID_OS_VERSION_NOTICE", "Please update your system soon: this version will not be supported much longer.",
+     "Bitte aktualisiere bald dein System: diese Version wird nicht mehr lange unterstützt.",
+     "Mets bientôt ton système à jour : cette version ne sera plus prise en charge longtemps.")
+# System alerts: titles, messages and buttons (<N> a number or a name).
+text("TID_ALERT_DEFAULT_TITLE", "Notice", "Hinweis", "Avis")
+text("TID_ALERT_DEFAULT_MESSAGE", "Something went wrong. The game will restart.", "Etwas ist schiefgelaufen. Das Spiel startet neu.",
+     "Un problème est survenu. Le jeu va redémarrer.")
+text("TID_ALERT_DEFAULT_BUTTON", "OK", "OK", "OK")
+text("TID_ALERT_OK", "OK", "OK", "OK")
+text("TID_ALERT_RETRY", "Retry", "Erneut versuchen", "Réessayer")
+text("TID_ALERT_CANCEL", "Cancel", "Abbrechen", "Annuler")
+text("TID_ALERT_ERROR_TITLE", "Error", "Fehler", "Erreur")
+text("TID_ALERT_ERROR_BUTTON", "Restart", "Neu starten", "Redémarrer")
+text("TID_ALERT_ERROR_MESSAGE", "The server reported an error:", "Der Server meldet einen Fehler:", "Le serveur signale une erreur :")
+text("TID_ALERT_ATTENTION_TITLE", "Attention", "Achtung", "Attention")
+text("TID_ALERT_ACCOUNT_TITLE", "Account", "Konto", "Compte")
+text("TID_ALERT_ACCOUNT_MESSAGE", "There is a problem with your account.", "Mit deinem Konto gibt es ein Problem.",
+     "Il y a un problème avec ton compte.")
+text("TID_ALERT_ACCOUNT_ERROR_TITLE", "Account error", "Kontofehler", "Erreur de compte")
+text("TID_ALERT_ACCOUNT_ERROR_MESSAGE", "The account could not be opened.", "Das Konto konnte nicht geöffnet werden.",
+     "Le compte n'a pas pu être ouvert.")
+text("TID_ALERT_ACCOUNT_MOVED_MESSAGE", "The account was moved to another device.", "Das Konto wurde auf ein anderes Gerät übertragen.",
+     "Le compte a été transféré sur un autre appareil.")
+text("TID_ALERT_ACCOUNT_RESET_MESSAGE", "The account on this device was reset.", "Das Konto auf diesem Gerät wurde zurückgesetzt.",
+     "Le compte de cet appareil a été réinitialisé.")
+text("TID_ALERT_BANNED_TITLE", "Account locked", "Konto gesperrt", "Compte verrouillé")
+text("TID_ALERT_BANNED_MESSAGE", "This account has been locked.", "Dieses Konto wurde gesperrt.", "Ce compte a été verrouillé.")
+text("TID_ALERT_BANNED_FOR_MESSAGE", "This account is locked for <N>.", "Dieses Konto ist für <N> gesperrt.",
+     "Ce compte est verrouillé pour <N>.")
+text("TID_ALERT_BANNED_SUPPORT_MESSAGE", "This account is locked for <N>. Contact support?",
+     "Dieses Konto ist für <N> gesperrt. Den Support kontaktieren?", "Ce compte est verrouillé pour <N>. Contacter le support ?")
+text("TID_ALERT_BLOCKED_TITLE", "Account blocked", "Konto blockiert", "Compte bloqué")
+text("TID_ALERT_BLOCKED_MESSAGE", "This account has been blocked.", "Dieses Konto wurde blockiert.", "Ce compte a été bloqué.")
+text("TID_ALERT_SUSPENDED_MESSAGE", "This account has been suspended.", "Dieses Konto wurde ausgesetzt.", "Ce compte a été suspendu.")
+text("TID_ALERT_CLIENT_ERROR_MESSAGE", "The game ran into an error.", "Im Spiel ist ein Fehler aufgetreten.", "Le jeu a rencontré une erreur.")
+text("TID_ALERT_CONFIRM_TITLE", "Confirm", "Bestätigen", "Confirmer")
+text("TID_ALERT_CONFIRM_MESSAGE", "Are you sure?", "Bist du sicher?", "Es-tu sûr ?")
+text("TID_ALERT_CONNECT_TITLE", "No connection", "Keine Verbindung", "Pas de connexion")
+text("TID_ALERT_CONNECT_MESSAGE", "The game server cannot be reached.", "Der Spielserver ist nicht erreichbar.",
+     "Le serveur de jeu est injoignable.")
+text("TID_ALERT_NO_SERVER_TITLE", "No connection", "Keine Verbindung", "Pas de connexion")
+text("TID_ALERT_NO_SERVER_MESSAGE", "The game server cannot be reached.", "Der Spielserver ist nicht erreichbar.",
+     "Le serveur de jeu est injoignable.")
+text("TID_ALERT_LOST_TITLE", "Connection lost", "Verbindung verloren", "Connexion perdue")
+text("TID_ALERT_LOST_MESSAGE", "The connection to the game server was lost.", "Die Verbindung zum Spielserver ist abgebrochen.",
+     "La connexion au serveur de jeu a été perdue.")
+text("TID_ALERT_DATA_TITLE", "Data error", "Datenfehler", "Erreur de données")
+text("TID_ALERT_DATA_MESSAGE", "The game data could not be read.", "Die Spieldaten konnten nicht gelesen werden.",
+     "Les données du jeu n'ont pas pu être lues.")
+text("TID_ALERT_DEVICE_TITLE", "Not supported", "Nicht unterstützt", "Non pris en charge")
+text("TID_ALERT_DEVICE_MESSAGE", "This device is not supported.", "Dieses Gerät wird nicht unterstützt.", "Cet appareil n'est pas pris en charge.")
+text("TID_ALERT_ELSEWHERE_TITLE", "Signed in elsewhere", "Anderswo angemeldet", "Connecté ailleurs")
+text("TID_ALERT_ELSEWHERE_MESSAGE", "This account was opened on another device.", "Dieses Konto wurde auf einem anderen Gerät geöffnet.",
+     "Ce compte a été ouvert sur un autre appareil.")
+text("TID_ALERT_ENDED_TITLE", "Session ended", "Sitzung beendet", "Session terminée")
+text("TID_ALERT_ENDED_MESSAGE", "The server ended the session.", "Der Server hat die Sitzung beendet.", "Le serveur a mis fin à la session.")
+text("TID_ALERT_FEATURE_MESSAGE", "<N> is not available right now.", "<N> ist gerade nicht verfügbar.",
+     "<N> n'est pas disponible pour le moment.")
+text("TID_ALERT_HELP_TITLE", "Help", "Hilfe", "Aide")
+text("TID_ALERT_HELP_MESSAGE", "Talk to customer support?", "Mit dem Kundendienst sprechen?", "Parler au service client ?")
+text("TID_ALERT_LINK_TITLE", "Have a look?", "Mal ansehen?", "Jeter un œil ?")
+text("TID_ALERT_LINK_MESSAGE", "Open the page in your browser?", "Die Seite im Browser öffnen?", "Ouvrir la page dans ton navigateur ?")
+text("TID_ALERT_LINK_NO", "Not now", "Jetzt nicht", "Pas maintenant")
+text("TID_ALERT_LINK_YES", "Open", "Öffnen", "Ouvrir")
+text("TID_ALERT_MAINTENANCE_TITLE", "Maintenance", "Wartung", "Maintenance")
+text("TID_ALERT_PURCHASE_TITLE", "Purchase", "Kauf", "Achat")
+text("TID_ALERT_PURCHASE_MESSAGE", "The purchase could not be completed.", "Der Kauf konnte nicht abgeschlossen werden.",
+     "L'achat n'a pas pu être finalisé.")
+text("TID_ALERT_REFUSED_TITLE", "Log-in refused", "Anmeldung abgelehnt", "Connexion refusée")
+text("TID_ALERT_REFUSED_MESSAGE", "The server refused the log-in.", "Der Server hat die Anmeldung abgelehnt.", "Le serveur a refusé la connexion.")
+text("TID_ALERT_REGION_TITLE", "Not available", "Nicht verfügbar", "Non disponible")
+text("TID_ALERT_REGION_MESSAGE", "The game is not available in your region.", "Das Spiel ist in deiner Region nicht verfügbar.",
+     "Le jeu n'est pas disponible dans ta région.")
+text("TID_ALERT_SERVER_TITLE", "Server message", "Servernachricht", "Message du serveur")
+text("TID_ALERT_SERVER_ERROR_TITLE", "Server error", "Serverfehler", "Erreur du serveur")
+text("TID_ALERT_STORE_MESSAGE", "Please update the game from the store.", "Bitte aktualisiere das Spiel im Store.",
+     "Mets le jeu à jour depuis la boutique.")
+text("TID_ALERT_SUPPORT_BUTTON", "Contact support", "Support kontaktieren", "Contacter le support")
+text("TID_ALERT_UPDATE_TITLE", "Update required", "Update nötig", "Mise à jour requise")
+text("TID_ALERT_UPDATE_MESSAGE", "A new version of the game is available.", "Eine neue Version des Spiels ist verfügbar.",
+     "Une nouvelle version du jeu est disponible.")
+text("TID_ALERT_UPDATE_BUTTON", "Update", "Aktualisieren", "Mettre à jour")
+text("TID_ALERT_VERSION_MESSAGE", "This version of the game is no longer supported.", "Diese Version des Spiels wird nicht mehr unterstützt.",
+     "Cette version du jeu n'est plus prise en charge.")
+# Maintenance notices (<N> the time left).
+text("TID_MAINTENANCE_SOON", "The game is under maintenance and will be back in a few minutes.",
+     "Das Spiel wird gewartet und ist in ein paar Minuten zurück.", "Le jeu est en maintenance et revient dans quelques minutes.")
+text("TID_MAINTENANCE_MINUTES", "The game is under maintenance for about <N>.", "Das Spiel wird etwa <N> lang gewartet.",
+     "Le jeu est en maintenance pendant environ <N>.")
+text("TID_MAINTENANCE_HOUR", "The game is under maintenance for about an hour.", "Das Spiel wird etwa eine Stunde lang gewartet.",
+     "Le jeu est en maintenance pendant environ une heure.")
+text("TID_MAINTENANCE_90", "The game is under maintenance for about an hour and a half.",
+     "Das Spiel wird etwa anderthalb Stunden lang gewartet.", "Le jeu est en maintenance pendant environ une heure et demie.")
+text("TID_MAINTENANCE_2H", "The game is under maintenance for about two hours.", "Das Spiel wird etwa zwei Stunden lang gewartet.",
+     "Le jeu est en maintenance pendant environ deux heures.")
+text("TID_MAINTENANCE_HOURS", "The game is under maintenance for a few hours.", "Das Spiel wird ein paar Stunden lang gewartet.",
+     "Le jeu est en maintenance pendant quelques heures.")
+text("TID_MAINTENANCE_LONG", "The game is under maintenance. Please come back later.", "Das Spiel wird gewartet. Bitte komm später wieder.",
+     "Le jeu est en maintenance. Reviens plus tard.")
+# Front screens (the terms' links: addresses the link handler is given), the account prompt and the age
+# question.
+text("TID_URL_TERMS", *["https://example.com/terms"] * 3)
+text("TID_URL_PRIVACY", *["https://example.com/privacy"] * 3)
+text("TID_URL_RULES", *["https://example.com/rules"] * 3)
+text("TID_URL_PARENTS", *["https://example.com/parents"] * 3)
+text("TID_ACCOUNT_PROMPT_LOGIN", "Log in", "Anmelden", "Se connecter")
+text("TID_ACCOUNT_PROMPT_SKIP", "Play without an account", "Ohne Konto spielen", "Jouer sans compte")
+text("TID_AGE_ENTER_DIGITS", "Enter your age", "Gib dein Alter ein", "Saisis ton âge")
+text("TID_AGE_TYPE_NUMBER", "Type your age", "Tippe dein Alter", "Tape ton âge")
+# The home: cards, rewards, costs, shortcuts and popups.
+text("TID_BOARD_NOTE", "Note", "Notiz", "Note")
+text("TID_BOARD_BADGE", "Level", "Stufe", "Niveau")
+text("TID_BOARD_BADGE_TEXT", "Win battles to raise your level.", "Gewinne Kämpfe, um deine Stufe zu erhöhen.",
+     "Gagne des combats pour monter de niveau.")
+text("TID_BUBBLE_BUTTON", "Get", "Holen", "Obtenir")
+text("TID_BUBBLE_TEXT", "More", "Mehr", "Plus")
+text("TID_CARD_OWNED", "Owned", "Im Besitz", "Possédé")
+text("TID_CARD_NEW", "New!", "Neu!", "Nouveau !")
+text("TID_CARD_LOCKED", "Locked", "Gesperrt", "Verrouillé")
+text("TID_CARD_UNLOCKABLE", "Can be unlocked", "Freischaltbar", "Déblocable")
+text("TID_CARD_SOON", "Coming soon", "Bald verfügbar", "Bientôt")
+text("TID_CARD_MAX", "Maxed", "Maximal", "Au maximum")
+text("TID_CODE_PROMPT_TITLE", "Your code", "Dein Code", "Ton code")
+text("TID_CODE_PROMPT_TEXT", "Code of %s", "Code von %s", "Code de %s")
+text("TID_COLLECTION", "Collection", "Sammlung", "Collection")
+text("TID_DEFAULT_ENTRY", "Entry", "Eintrag", "Entrée")
+text("TID_EVENT_OFFER", "Event offer", "Event-Angebot", "Offre d'événement")
+text("TID_OFFER_POPUP", "A special offer is waiting for you!", "Ein Sonderangebot wartet auf dich!", "Une offre spéciale t'attend !")
+text("TID_OWNED_COUNT", "Owned: <COUNT>", "Im Besitz: <COUNT>", "Possédés : <COUNT>")
+text("TID_PROGRESS_ROW", "<B> of <A> done, <C> to go", "<B> von <A> erledigt, noch <C>", "<B> sur <A> faits, encore <C>")
+text("TID_POPUPS_CLOSED", "Popups closed", "Fenster geschlossen", "Fenêtres fermées")
+text("TID_PRICE_FREE", "Free", "Gratis", "Gratuit")
+text("TID_MISSING_PRICE", "Price", "Preis", "Prix")
+text("TID_MISSING_RESOURCE_1", "Missing gold", "Fehlendes Gold", "Or manquant")
+text("TID_MISSING_RESOURCE_2", "Missing gems", "Fehlende Juwelen", "Gemmes manquantes")
+text("TID_RESOURCE_AMOUNT", "Amount", "Menge", "Quantité")
+text("TID_PURCHASE_FAILED", "The purchase failed.", "Der Kauf ist fehlgeschlagen.", "L'achat a échoué.")
+text("TID_QUEUED_REWARD", "A reward is waiting", "Eine Belohnung wartet", "Une récompense t'attend")
+text("TID_REMOVE_TARGET_TITLE", "Remove?", "Entfernen?", "Retirer ?")
+text("TID_REMOVE_TARGET", "Remove target", "Ziel entfernen", "Retirer l'objectif")
+text("TID_REWARD_ITEM", "Reward", "Belohnung", "Récompense")
+text("TID_REWARD_ITEM_IN_OFFER", "In the offer", "Im Angebot", "Dans l'offre")
+text("TID_REWARD_ITEM_NEW", "New for you", "Neu für dich", "Nouveau pour toi")
+text("TID_REWARD_SLOT", "Slot", "Platz", "Emplacement")
+text("TID_REWARD_CHOICE_OF_CLASS", "A <CLASS> of your choice", "Ein <CLASS> deiner Wahl", "Un <CLASS> de ton choix")
+text("TID_REWARD_CHOICES_OF_CLASS", "<CLASS>s of your choice", "<CLASS> deiner Wahl", "Des <CLASS> de ton choix")
+text("TID_ROW_UNAVAILABLE", "Not available", "Nicht verfügbar", "Non disponible")
+text("TID_TRACK", "Track", "Pfad", "Parcours")
+text("TID_NUMBER_RANGE", "<first>–<second>", "<first>–<second>", "<first>–<second>")
+text("TID_SERVER_ERROR_A", "The server could not do that right now.", "Der Server konnte das gerade nicht tun.",
+     "Le serveur n'a pas pu le faire pour l'instant.")
+text("TID_SERVER_ERROR_B", "That is not possible right now.", "Das ist gerade nicht möglich.", "Ce n'est pas possible pour l'instant.")
+text("TID_NAMED_OPPONENT", "Training dummy", "Trainingspuppe", "Mannequin d'entraînement")
+# Keyword texts of the ability descriptions.
+text("TID_KEYWORD_ATTACK", "Attack", "Angriff", "Attaque")
+text("TID_KEYWORD_DEFENSE", "Defense", "Verteidigung", "Défense")
+text("TID_KEYWORD_SPEED", "Speed", "Tempo", "Vitesse")
+text("TID_KEYWORD_HEALTH", "Health", "Gesundheit", "Santé")
+text("TID_KEYWORD_DAMAGE", "Damage", "Schaden", "Dégâts")
+text("TID_KEYWORD_RANGE", "Range", "Reichweite", "Portée")
+text("TID_KEYWORD_HEAL", "Heal", "Heilung", "Soin")
+text("TID_KEYWORD_SHIELD", "Shield", "Schild", "Bouclier")
+text("TID_KEYWORD_SPECIAL", "Special", "Spezial", "Spécial")
+# Friends, groups and the account bridges (<TIME>, <WHEN>, <N> replaced by the code).
+text("TID_MEMBER_YOU", "You", "Du", "Toi")
+text("TID_MEMBER_OFFLINE", "Offline", "Offline", "Hors ligne")
+text("TID_MEMBER_ONLINE", "Online", "Online", "En ligne")
+text("TID_MEMBER_IN_BATTLE", "In battle for <TIME>", "Seit <TIME> im Kampf", "En combat depuis <TIME>")
+text("TID_MEMBER_WATCHING", "Watching a battle for <TIME>", "Schaut seit <TIME> einen Kampf", "Regarde un combat depuis <TIME>")
+text("TID_MEMBER_IN_SHOP", "In the shop", "Im Laden", "Dans la boutique")
+text("TID_MEMBER_EDITING", "Editing a map for <TIME>", "Bearbeitet seit <TIME> eine Karte", "Modifie une carte depuis <TIME>")
+text("TID_MEMBER_QUEUED", "Looking for a battle for <TIME>", "Sucht seit <TIME> einen Kampf", "Cherche un combat depuis <TIME>")
+text("TID_MEMBER_IN_ROOM", "In a team room", "In einem Teamraum", "Dans un salon d'équipe")
+text("TID_MEMBER_AWAY", "Away for <TIME>", "Seit <TIME> abwesend", "Absent depuis <TIME>")
+text("TID_MEMBER_BUSY_FLAGGED", "Busy, not to be disturbed, for <TIME>", "Seit <TIME> beschäftigt, bitte nicht stören",
+     "Occupé, ne pas déranger, depuis <TIME>")
+text("TID_MEMBER_BUSY", "Busy for <TIME>", "Seit <TIME> beschäftigt", "Occupé depuis <TIME>")
+text("TID_LAST_SEEN", "Last seen <WHEN>", "Zuletzt gesehen <WHEN>", "Vu pour la dernière fois <WHEN>")
+text("TID_LAST_SEEN_RECENTLY", "recently", "kürzlich", "récemment")
+text("TID_LAST_SEEN_DAYS", "Last seen <N> days ago", "Vor <N> Tagen zuletzt gesehen", "Vu pour la dernière fois il y a <N> jours")
+text("TID_LAST_SEEN_HOURS", "Last seen <N> hours ago", "Vor <N> Stunden zuletzt gesehen", "Vu pour la dernière fois il y a <N> heures")
+text("TID_KAKAO_ERROR", "Kakao reported an error.", "Kakao meldet einen Fehler.", "Kakao signale une erreur.")
+text("TID_KAKAO_ERROR_FINAL", "Kakao cannot be used right now.", "Kakao kann gerade nicht genutzt werden.",
+     "Kakao ne peut pas être utilisé pour l'instant.")
+text("TID_KAKAO_ERROR_7001", "The Kakao log-in was cancelled.", "Die Kakao-Anmeldung wurde abgebrochen.", "La connexion Kakao a été annulée.")
+text("TID_KAKAO_ERROR_7002", "The Kakao log-in failed.", "Die Kakao-Anmeldung ist fehlgeschlagen.", "La connexion Kakao a échoué.")
+text("TID_KAKAO_ERROR_7101", "This friend cannot be invited now.", "Dieser Freund kann jetzt nicht eingeladen werden.",
+     "Cet ami ne peut pas être invité maintenant.")
+# The team draft and its rooms.
+text("TID_DRAFT_ALREADY_BANNED", "Already banned", "Schon gebannt", "Déjà banni")
+text("TID_DRAFT_ALREADY_CHOSEN", "Already chosen", "Schon gewählt", "Déjà choisi")
+text("TID_DRAFT_BANNED", "Banned", "Gebannt", "Banni")
+text("TID_DRAFT_BAN_CHOSEN", "Ban?", "Bannen?", "Bannir ?")
+text("TID_DRAFT_BAN_PHASE", "Ban a character", "Banne einen Charakter", "Bannis un personnage")
+text("TID_DRAFT_FINAL", "Picks are in", "Die Wahl steht", "Les choix sont faits")
+text("TID_DRAFT_HINT_BOTH", "Collect gear and star items for this character", "Sammle Ausrüstung und Sterne für diesen Charakter",
+     "Récupère de l'équipement et des étoiles pour ce personnage")
+text("TID_DRAFT_HINT_GEAR", "Collect gear for this character", "Sammle Ausrüstung für diesen Charakter",
+     "Récupère de l'équipement pour ce personnage")
+text("TID_DRAFT_HINT_STAR", "Collect star items for this character", "Sammle Sterne für diesen Charakter",
+     "Récupère des étoiles pour ce personnage")
+text("TID_DRAFT_HINT_READY", "Ready for battle", "Bereit zum Kampf", "Prêt au combat")
+text("TID_DRAFT_LOOKING", "looks", "schaut", "regarde")
+text("TID_DRAFT_LOOKING_MANY", "looking", "schauen", "regardent")
+text("TID_DRAFT_OWN_TURN", "Your team picks", "Dein Team wählt", "Ton équipe choisit")
+text("TID_DRAFT_OPP_TURN", "Opponents pick", "Die Gegner wählen", "Les adversaires choisissent")
+text("TID_DRAFT_PICK_VIEW", "Choose your pick", "Triff deine Wahl", "Fais ton choix")
+text("TID_DRAFT_SHOW_BANS", "Bans", "Banns", "Bannis")
+text("TID_DRAFT_SHOW_PICKS", "Picks", "Wahlen", "Choix")
+text("TID_DRAFT_SORT_0", "Rarity", "Seltenheit", "Rareté")
+text("TID_DRAFT_SORT_1", "Rarity down", "Seltenheit absteigend", "Rareté décroissante")
+text("TID_DRAFT_SUGGESTION_SENT", "Suggestion sent", "Vorschlag gesendet", "Suggestion envoyée")
+text("TID_DRAFT_SUGGESTS", "suggests", "schlägt vor", "suggère")
+text("TID_DRAFT_SUGGEST_HINT", "Choose a character to suggest", "Wähle einen Charakter zum Vorschlagen",
+     "Choisis un personnage à suggérer")
+text("TID_DRAFT_WAITING", "Waiting", "Warten", "En attente")
+text("TID_DRAFT_YOUR_CHOICE", "Your pick", "Deine Wahl", "Ton choix")
+text("TID_DRAFT_YOUR_TURN", "Your turn!", "Du bist dran!", "À toi !")
+text("TID_LEVEL_SHORT", "Lv", "St.", "Niv.")
+text("TID_ROOM_FOUND", "Room found!", "Raum gefunden!", "Salon trouvé !")
+text("TID_ROOM_SEARCHING", "Looking for a room", "Suche einen Raum", "Recherche d'un salon")
+# Keys the code builds or names without the TID_ prefix, as far as the running client meets them: the
+# level badge ({0} the number) and the notice the sample server sends (code 7; <NAME> the sender).
+text("level_badge_level", "Level {0}", "Stufe {0}", "Niveau {0}")
+text("level_badge_caption", "Level", "Stufe", "Niveau")
+text("level_badge_number", "{0}", "{0}", "{0}")
+text("TID_SERVER_NOTICE_7", "<NAME> sent you a message.", "<NAME> hat dir eine Nachricht geschickt.",
+     "<NAME> t'a envoyé un message.")
 
 # ---------------------------------------------------------------------------------------------------
 # The one clip file (ui/main.qc, built from its twin ui/main.json) and its exports. Rows name the file
@@ -677,18 +915,40 @@ def write_tables():
 
 
 def used_text_keys():
+    # Every cell of a row that holds a text key (TextKey, the description columns, ...).
     keys = set()
     for n, (_, rows) in TABLES.items():
         for _, cells in rows:
-            if cells.get("TextKey"):
-                keys.add(cells["TextKey"])
+            for value in cells.values():
+                if isinstance(value, str) and value.startswith("TID_"):
+                    keys.add(value)
+    return keys
+
+
+# A whole key in quotes; a quoted prefix the code completes at run time ("TID_CLASS_" + a number) ends
+# with '_' and is left out.
+PROGRAM_KEY = re.compile(r'"(TID_[A-Z0-9_]*[A-Z0-9])"')
+
+
+def program_text_keys():
+    # The keys the program looks up by name: every quoted whole key in the sources.
+    keys = set()
+    for folder, _, files in os.walk(os.path.join(schema.ROOT, "src")):
+        for name in sorted(files):
+            if name.endswith((".h", ".cpp")):
+                with open(os.path.join(folder, name), encoding="utf-8") as f:
+                    keys.update(PROGRAM_KEY.findall(f.read()))
     return keys
 
 
 def write_texts():
-    unknown = used_text_keys() - set(TEXTS)
-    if unknown:
-        raise SystemExit(f"text keys without texts: {sorted(unknown)}")
+    for what, keys in (("rows", used_text_keys()), ("the program", program_text_keys())):
+        unknown = keys - set(TEXTS)
+        if unknown:
+            raise SystemExit(f"text keys of {what} without texts: {sorted(unknown)}")
+    for key, texts in TEXTS.items():
+        if len(texts) != len(LANGUAGES) or not all(texts):
+            raise SystemExit(f"text key {key} lacks the text of a language")
     keys = sorted(TEXTS)
     # The common text file: one column per language.
     common = [("Key", S)] + [(lang, S) for lang in LANGUAGES]
@@ -698,8 +958,9 @@ def write_texts():
     own = {
         "EN": [("TID_WELCOME", "Welcome to the arena!"), ("TID_PLAY", "Play")],
         "DE": [("TID_WELCOME", "Willkommen in der Arena!"), ("TID_PLAY", "Spielen")],
+        "FR": [("TID_WELCOME", "Bienvenue dans l'arène !"), ("TID_PLAY", "Jouer")],
     }
-    for lang, file_name in (("EN", "en.csv"), ("DE", "de.csv")):
+    for lang, file_name in (("EN", "en.csv"), ("DE", "de.csv"), ("FR", "fr.csv")):
         csvfile.write_table(os.path.join(CONTENT, "texts", file_name), [("Key", S), ("Text", S)],
                             [(k, {"Text": v}) for k, v in own[lang]])
     # The default text file (the text lookups' fallback): English texts of every key.

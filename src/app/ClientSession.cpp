@@ -23,6 +23,7 @@
 #include "app/ListUpdateState.h"
 #include "app/PurchaseManager.h"
 #include "app/LoadingMode.h"
+#include "app/TransitionOverlayView.h"
 #include "app/ModeManager.h"
 #include "home/TeamRoomState.h"
 #include "app/NoticeText.h"
@@ -888,6 +889,17 @@ void ClientSession::registerModes() {
                                 [this](ModeManager&) -> std::unique_ptr<Mode> { return std::make_unique<TitleMode>(&loading_); });
     ModeManager::setModeFactory(ModeKind::kNotice, [this](ModeManager&) -> std::unique_ptr<Mode> {
         return std::make_unique<NoticeMode>(accountPromptNeeded() ? ModeKind::kAccountPrompt : ModeKind::kLoading);
+    });
+    // The overlay between modes shows the loading screen on the stage; its hints need the tables, and it
+    // dims itself while the loading mode shows a popup or a maintenance countdown of its own.
+    LoadingScreenOverlayView::install();
+    TransitionOverlay::setDataLoadedTest([] { return DataTables::isReady(); });
+    TransitionOverlay::setLoadingMessageTest([] {
+        ModeManager* modes = getModeManager();
+        const auto* loading = modes != nullptr && modes->isModeKind(ModeKind::kLoading)
+                                  ? static_cast<const LoadingMode*>(modes->getCurrentMode())
+                                  : nullptr;
+        return loading != nullptr && (loading->hasMessagePopup() || loading->hasMaintenance());
     });
 }
 

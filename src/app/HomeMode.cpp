@@ -11,6 +11,7 @@
 #include "app/GameInstance.h"
 #include "app/HomeEventBridges.h"
 #include "app/HomeScreenHolder.h"
+#include "app/ModeManager.h"
 #include "app/TeamRoomBridge.h"
 #include "core/Log.h"
 #include "home/Command.h"
@@ -249,6 +250,12 @@ void HomeMode::BatchSender::sendBatch(std::unique_ptr<CommandBatch> batch) {
     ++batchesSent;
     commandsSent += count;
     finalSent = batch->finalBatch;
+}
+
+bool isHomeConfigValue15Set() {
+    ModeManager* modes = getModeManager();
+    const auto* home = modes != nullptr ? static_cast<const HomeMode*>(modes->currentHomeMode()) : nullptr;
+    return home != nullptr && home->context() != nullptr && home->context()->getConfigValue(15, 0) != 0;
 }
 
 void installPlayerCopy(std::unique_ptr<PlayerState>& holder, const PlayerState& player) {

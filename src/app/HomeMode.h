@@ -133,4 +133,8 @@ private:
 // player's account id to the running game instance (when there is one).
 void installPlayerCopy(std::unique_ptr<PlayerState>& holder, const PlayerState& player);
 
+// Whether the current home (of the global mode manager) has configuration value 15 set:
+// it stops the advertising-id report and the LINE friend lists. False without a home.
+bool isHomeConfigValue15Set();
+
 } // namespace ql

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/HomeMode.h"
 #include "app/KakaoBridge.h"
 
 namespace ql {
@@ -44,6 +45,8 @@ void LineBridge::reset() {
     configB = String();
     friendRecords.clear();
 }
+
+bool LineBridge::isActive() const { return enabled_ && sdk_ != nullptr && !isHomeConfigValue15Set(); }
 
 void LineBridge::start(const String& language, const String& country) {
     enabled_ = languageCode(language) == line::kEnabledCode || country == "JP";

@@ -20,8 +20,9 @@ public:
     LineBridge(const String& configA, const String& configB);
     ~LineBridge() override;
 
-    // Feature on (started for a Japanese device or country) and the SDK connection made.
-    bool isActive() const override { return enabled_ && sdk_ != nullptr; }
+    // Feature on (started for a Japanese device or country), the SDK connection made and the current
+    // home's configuration value 15 not set (isHomeConfigValue15Set: the server turns the LINE lists off).
+    bool isActive() const override;
     void start(const String& language, const String& country);
     void login();
     void requestFriends();

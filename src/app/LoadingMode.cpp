@@ -7,6 +7,7 @@
 #include "app/SystemAlerts.h"
 #include "core/Log.h"
 #include "data/DataTables.h"
+#include "data/LanguageSelection.h"
 #include "files/ResourceReloader.h"
 #include "ui/Stage.h"
 
@@ -60,9 +61,6 @@ String takeLoadingFirstNotice() {
 }
 
 void LoadingMode::enter() {
-    if (const String notice = takeLoadingFirstNotice(); !notice.isEmpty()) {
-        showNotice(notice);
-    }
     if (screen_ == nullptr) {
         Stage* stage = GameInstance::getInstance()->getStage();
         screen_ = stage != nullptr ? LoadingScreen::create() : nullptr;
@@ -73,8 +71,16 @@ void LoadingMode::enter() {
         }
     }
     phase_ = 1;
-    // A restart has unloaded the data tables: they load again first.
-    if (session_ != nullptr && !session_->ensureDataLoaded()) {
+    // A restart has unloaded the data tables: they load again first. With the tables the language is
+    // chosen and its texts loaded, before the notice below or anything of the loading is looked up.
+    const bool dataLoaded = session_ == nullptr || session_->ensureDataLoaded();
+    if (dataLoaded) {
+        selectLanguageRow();
+    }
+    if (const String notice = takeLoadingFirstNotice(); !notice.isEmpty()) {
+        showNotice(notice);
+    }
+    if (!dataLoaded) {
         return;
     }
     // A restart enters the loading mode again with the state reset: it connects again.
@@ -215,6 +221,7 @@ void LoadingMode::update(float /*time*/, float dt) {
     }
     time_ += dt;
     if (phase_ == 1 && DataTables::isReady()) {
+        selectLanguageRow(); // tables built by now: their language's texts
         phase_ = kScreenShown;
     }
     notices_.update(dt);

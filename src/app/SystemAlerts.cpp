@@ -200,7 +200,7 @@ AlertTexts buildAlertTexts(int kind, int index, const String& text2) {
         break;
     case 7:
         out.title = textOf(kTitle7);
-        out.message = textOf({"TID_ALERT_ERROR_MESSAGE", "The server reported an error: "}) + String::format("%d", index);
+        out.message = textOf({"TID_ALERT_ERROR_MESSAGE", "The server reported an error:"}) + String::format(" %d", index);
         out.button0 = textOf({"TID_ALERT_ERROR_BUTTON", "Restart"});
         break;
     case 9:

@@ -349,7 +349,7 @@ void TeamDraftCard::setState(int state, bool showFields, bool flag) {
                 }
             }
             extraText_ = holders.size() == 1
-                             ? memberDisplayName(*holders[0]) + draftText("TID_DRAFT_LOOKING", " looks")
+                             ? memberDisplayName(*holders[0]) + " " + draftText("TID_DRAFT_LOOKING", "looks")
                              : String::format("%d ", static_cast<int>(holders.size())) +
                                    draftText("TID_DRAFT_LOOKING_MANY", "looking");
         }
@@ -358,8 +358,9 @@ void TeamDraftCard::setState(int state, bool showFields, bool flag) {
         if (room != nullptr && row_ != nullptr) {
             const int64_t from = room->findSuggestion(TeamRoomState::packId(room->getOwnId()), row_->getGlobalId());
             const TeamRoomMember* member = room->findMemberByPackedId(from);
-            extraText_ = (member != nullptr ? memberDisplayName(*member) : String()) +
-                         draftText("TID_DRAFT_SUGGESTS", " suggests");
+            // The texts hold no blank at their ends (the data checker's rule): the space is put here.
+            extraText_ = (member != nullptr ? memberDisplayName(*member) : String()) + " " +
+                         draftText("TID_DRAFT_SUGGESTS", "suggests");
         }
         break;
     default:
@@ -403,7 +404,7 @@ void TeamDraftCard::refreshStats() {
         }
     }
     shownLevel_ = level;
-    levelText_ = draftText("TID_LEVEL_SHORT", "Lv ") + String::format("%d", level);
+    levelText_ = draftText("TID_LEVEL_SHORT", "Lv") + String::format(" %d", level);
     String stats;
     if (total4 > 0) {
         stats = stats + String::format("G%d", total4);

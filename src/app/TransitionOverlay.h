@@ -10,7 +10,8 @@
 // current mode's loading progress with a bar that does not move back (unless the mode allows it) and a
 // percentage that never decreases, switches the percentage to hint texts when loading is slow or stuck,
 // and on the very first start plays an intro first. What it shows goes through an ITransitionOverlayView
-// that the display layer supplies; without one only the state is kept. Main thread only.
+// that the display layer supplies (the running client's: LoadingScreenOverlayView, app/TransitionOverlayView.h);
+// without one only the state is kept. Main thread only.
 
 namespace ql {
 
@@ -67,6 +68,7 @@ public:
     int maxPercent() const { return maxPercent_; }
     const String& shownText() const { return shownText_; }
     float fade() const { return fade_; }
+    ITransitionOverlayView* view() const { return view_.get(); }
 
 private:
     void show(const String& text, int fontSize);

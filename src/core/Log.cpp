@@ -1,4 +1,5 @@
 #include "core/Log.h"
+#include "core/LogVerbosity.h"
 
 #include "core/String.h"
 #include "port/crashreport/CrashReporter.h"
@@ -29,6 +30,7 @@ std::atomic<int> warningCount{0};
 std::atomic<IDebugLogListener*> listener{nullptr};
 std::atomic<bool> flushEachLine{false};
 std::atomic<bool> errorBacktraces{true};
+std::atomic<bool> debugLinesShown{true};
 std::atomic<ErrorHook> installedErrorHook{nullptr};
 
 const char* orEmpty(const char* text) {
@@ -67,7 +69,9 @@ void debugLog(const char* text) {
     text = orEmpty(text);
     debugCount.fetch_add(1, std::memory_order_relaxed);
     passToListener(text, kDebugLogColour);
-    printLogLine(kDebugTag, text, kLineEnd, kDebugLogColour);
+    if (debugLinesShown.load(std::memory_order_relaxed)) {
+        printLogLine(kDebugTag, text, kLineEnd, kDebugLogColour);
+    }
 }
 
 void debugLog(const String& text) {
@@ -86,6 +90,14 @@ void printLogLine(const char* tag, const char* message, const char* lineEnd, uin
     if (flushEachLine.load(std::memory_order_relaxed)) {
         std::fflush(stdout);
     }
+}
+
+void setDebugLinesPrinted(bool printed) {
+    debugLinesShown.store(printed, std::memory_order_relaxed);
+}
+
+bool debugLinesPrinted() {
+    return debugLinesShown.load(std::memory_order_relaxed);
 }
 
 void setErrorBacktraces(bool enabled) {

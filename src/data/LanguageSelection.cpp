@@ -151,6 +151,16 @@ void initLanguage() {
     gCurrentLanguageIsMarked = code.equals(lt::kMarkedLanguageCode);
 }
 
+bool selectLanguageRow() {
+    if (DataTables::getTable(1) == nullptr) {
+        return false;
+    }
+    if (!hasTextTable()) {
+        initLanguage();
+    }
+    return hasTextTable();
+}
+
 Table01Data* getStartupLanguageRow() {
     if (DataTables::getTable(1) == nullptr) {
         return nullptr;

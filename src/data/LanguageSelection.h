@@ -30,6 +30,10 @@ void selectLanguage(int i, bool store);
 void chooseStartupLanguage();
 // The start-up language step once the tables are loaded (see the file comment).
 void initLanguage();
+// The loading step after the tables are built: unless the current language's texts are in the global
+// text table already (hasTextTable), the start-up language step (initLanguage). Nothing before the
+// tables exist. True when texts can be looked up afterwards.
+bool selectLanguageRow();
 
 // The table-1 row of the stored or device language, else of the build default; the name used is stored.
 Table01Data* getStartupLanguageRow();

@@ -74,6 +74,7 @@
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
+#include "data/LanguageSelection.h"
 #include "files/DownloadManager.h"
 #include "files/ResourceReloader.h"
 #include "files/TextPaths.h"
@@ -88,6 +89,7 @@
 #include "shell/LinuxShell.h"
 #include "shell/ShellScreen.h"
 #include "render/ScreenMetrics.h"
+#include "render/device/ql3dContext.h"
 
 namespace {
 
@@ -120,6 +122,9 @@ bool loadContent(const std::string& dir) {
         return false;
     }
     std::printf("[%7.3f] content: %zu files loaded in %.1f ms\n", 0.0, summary.files.size(), summary.loadMilliseconds);
+    // With the tables built the language is chosen and its texts loaded: the game's first lookups (its
+    // popups' titles, the loading screen's notices) come right after.
+    ql::selectLanguageRow();
     return true;
 }
 
@@ -402,6 +407,13 @@ int runClient(const ClientRunOptions& options) {
         return 1;
     }
     ql::GameInstance* game = shell.game();
+    // The shutdown order: the game, then the loaded files (the clip files hold textures of the device),
+    // then the device's own objects. The device calls this first thing in its shutdown.
+    const auto releaseFiles = std::make_shared<ql::ql3dContext::ShutdownListener>([](const std::shared_ptr<ql::ql3dContext>&) {
+        ql::DataTables::unloadAll();
+        ql::ResourceRegistry::instance().shutdown();
+    });
+    shell.device()->addShutdownListener(releaseFiles);
     // The headless client has no offer, event, feature or group screens: it says what it would open.
     ql::PendingLinkRequests& links = ql::PendingLinkRequests::instance();
     links.offerHandler = [start](const std::vector<uint8_t>& bytes, const ql::String& text) {

@@ -4,6 +4,7 @@
 #include "assets/stream/SignedStream.h"
 #include "core/BuildInfo.h"
 #include "core/Log.h"
+#include "core/LogVerbosity.h"
 #include "core/String.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -61,6 +62,8 @@ void printUsage() {
                 "  --safe-area L,T,R,B  forces the safe-area insets of the left, top, right and bottom screen\n"
                 "                  edges, in pixels (0 to 65535), as a notched screen would report them\n"
                 "  --overlays      draws the developer overlays (statistics, log) over every rendered frame\n"
+                "  --verbose, -v   also prints the developers' debug lines (as QL_LOG_LEVEL=debug does); without\n"
+                "                  it only the client's own lines, warnings and errors are printed\n"
                 "  --offline       runs the frame loop without a server (with --frames) and plays the shipped effect\n"
                 "                  library for as many frames\n"
                 "  --notice-url URL  fetches the notices from this https base address once in the home\n"
@@ -270,6 +273,10 @@ int main(int argc, char** argv) {
     if (typeLog == nullptr || std::strcmp(typeLog, "1") != 0) {
         ql::TypeRegistry::getInstance().removeCallback(&ql::TypeRegistry::defaultLogCallback);
     }
+    // The developers' debug lines stay out of the terminal unless asked for (--verbose or QL_LOG_LEVEL=debug);
+    // the client's own lines, warnings and errors always show.
+    const char* logLevel = std::getenv("QL_LOG_LEVEL");
+    ql::setDebugLinesPrinted(logLevel != nullptr && std::strcmp(logLevel, "debug") == 0);
     ql::installMountManifestReader(); // folder mounts read their manifests with the JSON library
     ql::installContentManifestReader(); // and so does the content manifest
     for (int i = 1; i < argc; ++i) {
@@ -425,6 +432,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--overlays")) {
             overlays = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--verbose") || !std::strcmp(argv[i], "-v")) {
+            ql::setDebugLinesPrinted(true);
             continue;
         }
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {

@@ -236,6 +236,13 @@ bool installFeatherTexture(ql3dContext& device, int height, uint32_t material) {
         return false;
     }
     setFeatherTexture({std::move(texture), static_cast<float>(height), material});
+    // The slot outlives every device: it lets the texture go when its device shuts down, so that nothing
+    // of the device is alive past its shutdown (a later device installs its own).
+    static const auto release = std::make_shared<ql3dContext::ShutdownListener>([](const std::shared_ptr<ql3dContext>&) {
+        featherSlot() = FeatherTexture{};
+    });
+    device.removeShutdownListener(release.get());
+    device.addShutdownListener(release);
     return true;
 }
 

@@ -108,7 +108,7 @@ void setFeatherTexture(FeatherTexture feather);
 std::vector<uint8_t> featherTexels(int height);
 // Makes the feather texture on `device` (`height` texels = units of feather) and installs it to draw with
 // `material` (a material that multiplies the vertex colour by the texture's coverage). False when the
-// device could not make it (arcs keep drawing flat).
+// device could not make it (arcs keep drawing flat). The device's shutdown empties the slot again.
 bool installFeatherTexture(ql3dContext& device, int height, uint32_t material);
 
 // A ring sector with soft edges: a band between an inner and an outer radius over a sweep centred on a

@@ -10,11 +10,20 @@
 #include "TestSupport.h"
 #include "TinyPng.h"
 #include "app/AvatarCache.h"
+#include "app/ClientSession.h"
 #include "app/FriendList.h"
 #include "app/FriendPicture.h"
 #include "app/GameCenterFriends.h"
+#include "app/HomeMode.h"
 #include "app/KakaoBridge.h"
+#include "app/LineBridge.h"
+#include "app/ModeManager.h"
+#include "home/HomeContext.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
 #include "home/PlayerInfo.h"
+#include "home/PlayerState.h"
+#include "net/HomeDataMessage.h"
 #include "port/http/HttpTransport.h"
 
 namespace ql {
@@ -189,6 +198,58 @@ TEST(FriendList, AnInactiveKakaoBridgeChangesNothingAndKeepsNoRecord) {
     EXPECT_TRUE(kakao.entries.empty());
     EXPECT_EQ(kakao.revision, revision);
     EXPECT_FALSE(kakao.changed);
+}
+
+TEST(FriendList, TheLineListWaitsWhileTheCurrentHomeSetsConfigurationValue15) {
+    struct Case {
+        int32_t value15; // 0: the home leaves it unset
+        bool withHome;
+        size_t entries;
+    };
+    const Case cases[] = {{0, false, 1}, {0, true, 1}, {1, true, 0}, {3, true, 0}};
+    for (const Case& c : cases) {
+        // The current home, entered through the mode manager over the server's home data.
+        ClientSession session{ConnectionSettings{}, ClientVersion{}};
+        ModeManager modes;
+        if (c.withHome) {
+            auto message = makeMessage<Message24101>();
+            auto context = std::make_unique<HomeContext>();
+            auto settings = std::make_unique<HomeSettings>();
+            if (c.value15 != 0) {
+                settings->addConfigValue(15, c.value15);
+            }
+            context->setSettings(std::move(settings));
+            context->setModel(std::make_unique<HomeModel>());
+            message->body().setContext(std::move(context));
+            auto player = std::make_unique<PlayerState>();
+            player->playerId = LongId(1, 100000);
+            message->body().setPlayerState(std::move(player));
+            session.loading().state = LoadingState::kLoggedIn;
+            session.onMessage(std::move(message));
+            ModeManager::setModeFactory(ModeKind::kHome,
+                                        [&session](ModeManager&) { return std::make_unique<HomeMode>(&session); });
+            setModeManager(&modes);
+            modes.setPendingKind(ModeKind::kHome);
+            modes.switchMode();
+            Mode* home = modes.currentHomeMode();
+            ASSERT_NE(home, nullptr);
+            for (int i = 0; i < 10 && !home->isReady(); ++i) {
+                home->loadStep(0.016f);
+            }
+            ASSERT_TRUE(home->isReady());
+        }
+        LineBridge line(String("config-a"), String("config-b"));
+        line.start(String("ja_JP"), String());
+        line.sdk()->signIn("l-1", "Sato", "", "line-token", {{"L1", "Ito", ""}});
+        std::vector<std::unique_ptr<PlayerInfo>> incoming;
+        incoming.push_back(record(1, 3, nullptr, nullptr, nullptr, "L1"));
+        line.replaceAll(incoming);
+        EXPECT_TRUE(incoming.empty()) << c.value15; // released either way
+        EXPECT_EQ(line.entries.size(), c.entries) << c.value15;
+        EXPECT_EQ(line.changed, c.entries > 0) << c.value15;
+        setModeManager(nullptr);
+        ModeManager::setModeFactory(ModeKind::kHome, nullptr);
+    }
 }
 
 class AvatarCacheTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
 #include "app/RenderTask.h"
+#include "core/Log.h"
 #include "core/Task.h"
 #include "render/device/null/NullContext.h"
 #include "ui/PopupManager.h"
@@ -67,6 +68,23 @@ TEST(GameLoopTest, AFixedStepRunsEveryFrameOnTheNullDevice) {
     loop.game.setClearColor(0xFF102030u);
     EXPECT_EQ(loop.game.clearColor(), 0x102030FFu);
     EXPECT_NE(loop.game.makeRenderTask(*loop.device), task);
+}
+
+TEST(GameLoopTest, NothingOfTheDeviceOutlivesItsShutdownAfterTheFrameLoop) {
+    ModeLog log;
+    std::shared_ptr<NullContext> device;
+    {
+        Loop loop(log);
+        device = loop.device;
+        ASSERT_EQ(loop.driver->runFixedStep(30, 1.0f / 60.0f), 30); // the stage draws: its renderer and textures
+    } // the shutdown order: the frame driver, then the game
+    const int warningsBefore = getWarningCount();
+    device->shutdown();
+    for (int kind = 0; kind < kGpuResourceKindCount; ++kind) {
+        EXPECT_TRUE(device->resourceRegistry().live(static_cast<GpuResourceKind>(kind)).empty())
+            << "GPU objects of kind " << kind << " still alive at the device's shutdown";
+    }
+    EXPECT_EQ(getWarningCount(), warningsBefore);
 }
 
 TEST(GameLoopTest, ModeSwitchesRunThroughTheOverlayInTheLoop) {

@@ -6,6 +6,14 @@
 #include "LogCapture.h"
 #include "app/TouchDispatcher.h"
 #include "app/TransitionOverlay.h"
+#include "TestSupport.h"
+#include "app/GameInstance.h"
+#include "app/TransitionOverlayView.h"
+#include "data/ResourceRegistry.h"
+#include "files/VirtualFileSystem.h"
+#include "ui/ClipFile.h"
+#include "ui/LoadingScreen.h"
+#include "ui/Stage.h"
 
 namespace ql {
 namespace {
@@ -171,6 +179,39 @@ TEST(TransitionOverlayTest, TheBarAndThePercentageNeverMoveBack) {
     EXPECT_EQ(FakeOverlayView::fontSize, 42);
     TransitionOverlay::setViewFactory(nullptr);
     TransitionOverlay::setDataLoadedTest(nullptr);
+    ModeManager::setModeFactory(ModeKind::kLoading, nullptr);
+}
+
+TEST(TransitionOverlayTest, TheClientsViewShowsTheLoadingScreenOnTheStageWhileTheOverlayLives) {
+    registerClipFileKind();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile(loading_screen::kClipFile) ||
+                loadResourceFileNow(loading_screen::kClipFile));
+    GameInstance game;
+    game.start(nullptr);
+    Sprite& root = game.getStage()->root();
+    const int childrenBefore = root.getNumChildren();
+    LoadingScreenOverlayView::install();
+    ModeManager::setModeFactory(ModeKind::kLoading, [](ModeManager&) { return std::make_unique<ProgressMode>(); });
+    {
+        ModeManager manager;
+        manager.setOverlaySkipFadeIn(true);
+        ProgressMode::progress = 0.25f;
+        manager.setPendingKind(ModeKind::kLoading);
+        manager.update(0.0f, 0.0f);
+        manager.update(0.0f, 0.016f);
+        auto* overlay = static_cast<TransitionOverlay*>(manager.getOverlay());
+        ASSERT_NE(overlay, nullptr);
+        auto* view = static_cast<LoadingScreenOverlayView*>(overlay->view());
+        ASSERT_NE(view, nullptr) << "the running client's overlay draws nothing";
+        EXPECT_EQ(root.getNumChildren(), childrenBefore + 1);
+        EXPECT_FLOAT_EQ(view->screen().progress(), 0.25f);
+        EXPECT_STREQ(view->text().c_str(), "25%");
+        EXPECT_FLOAT_EQ(view->screen().clip().getAlpha(), 1.0f);
+        manager.destroyOverlay();
+        EXPECT_EQ(root.getNumChildren(), childrenBefore) << "the screen leaves the stage with the overlay";
+    }
+    TransitionOverlay::setViewFactory(nullptr);
     ModeManager::setModeFactory(ModeKind::kLoading, nullptr);
 }
 

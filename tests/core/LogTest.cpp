@@ -1,4 +1,5 @@
 #include "core/Log.h"
+#include "core/LogVerbosity.h"
 
 #include "core/String.h"
 #include "port/crashreport/RecordingCrashReporter.h"
@@ -172,6 +173,32 @@ TEST_F(LogTest, DebugLogOfStringPassesItsText) {
     ASSERT_EQ(listener.lines.size(), 1u);
     EXPECT_EQ(listener.lines[0].text, "a longer debug text");
     EXPECT_EQ(stdoutText().find("a longer debug text\n") != std::string::npos, true);
+}
+
+TEST_F(LogTest, QuietDebugLinesAreCountedAndHeardButNotPrinted) {
+    struct Case {
+        bool printed;
+        const char* text;
+    };
+    const Case cases[] = {{false, "quiet line"}, {true, "loud line"}};
+    for (const Case& c : cases) {
+        setDebugLinesPrinted(c.printed);
+        EXPECT_EQ(debugLinesPrinted(), c.printed);
+        debugLog(c.text);
+    }
+    setDebugLinesPrinted(false);
+    warningLog("a warning still shows");
+    reportError("an error still shows", false);
+    setDebugLinesPrinted(true);
+    EXPECT_EQ(getDebugLogCount(), 2);
+    ASSERT_GE(listener.lines.size(), 2u);
+    EXPECT_EQ(listener.lines[0].text, "quiet line");
+    EXPECT_EQ(listener.lines[1].text, "loud line");
+    const std::string& out = stdoutText();
+    EXPECT_EQ(out.find("quiet line"), std::string::npos);
+    EXPECT_NE(out.find("loud line\n"), std::string::npos);
+    EXPECT_NE(out.find("a warning still shows\n"), std::string::npos);
+    EXPECT_NE(out.find("an error still shows\n"), std::string::npos);
 }
 
 TEST_F(LogTest, ResetClearsEveryCounter) {

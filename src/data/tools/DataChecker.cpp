@@ -254,6 +254,13 @@ void DataChecker::deferMissingText(const CsvRow* row, const PendingTextCheck& ch
 }
 
 void DataChecker::reportMissingText(const PendingTextCheck& check) {
+    if (!check.language.isEmpty()) {
+        const auto* pieces = checker_texts::kMissingLanguageTextPieces;
+        addError(check.value + pieces[0] + check.language + pieces[1] + check.location + pieces[2] + check.column +
+                     checker_texts::kMissingTextEnd,
+                 nullptr, check_category::kTextKeys);
+        return;
+    }
     addError(check.value + checker_texts::kMissingTextPieces[0] + check.location +
                  checker_texts::kMissingTextPieces[1] + check.column + checker_texts::kMissingTextEnd,
              nullptr, check_category::kTextKeys);

@@ -22,7 +22,9 @@
 // a message equal to one already there is not added again.
 //
 // Findings about text keys without a translation are held per CsvRow until the end of the run
-// (pendingTexts), so that a table rule can withdraw them; flushMissingTexts reports what is left.
+// (pendingTexts), so that a table rule can withdraw them; flushMissingTexts reports what is left. A key
+// that the base language translates must have a text in every other enabled language as well; a language
+// without one is such a finding too, naming the language.
 //
 // Single-threaded: a run is synchronous on the calling thread (the resource loader's workers load the
 // files; the run waits for each file before it reads it).
@@ -57,6 +59,7 @@ struct PendingTextCheck {
     String column;   // the header of its column
     String location; // the file label (file name, and the section name when there is one)
     int32_t line = 0;
+    String language; // the language without a text; empty: the base language (no translation at all)
 };
 
 // The line of a data file on which a table line stands (the header and the type line come first), for

@@ -12,6 +12,7 @@
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
+#include "data/TextTable.h"
 #include "data/tools/DataChecker.h"
 #include "data/tools/DataCheckerTexts.h"
 #include "ui/ClipFile.h"
@@ -165,7 +166,19 @@ void DataChecker::checkTextValue(const String& value, const String& header, cons
     // Text keys: the localisation of a key without translation is the key itself.
     if (s.startsWith(checker_texts::kTextKeyPrefix) || header.equalsIgnoreCase(checker_texts::kTextColumnName)) {
         if (*localize(value) == value) {
-            deferMissingText(row, PendingTextCheck{value, header, location, line});
+            deferMissingText(row, PendingTextCheck{value, header, location, line, String()});
+        } else if (TextTable* texts = TextTable::getGlobal()) {
+            // Translated in the base language: every other enabled language needs its text too.
+            const int current = getCurrentLanguageIndex();
+            for (int i = 0; i < texts->getLanguageCount(); ++i) {
+                if (i == current || !texts->isLanguageEnabled(i)) {
+                    continue;
+                }
+                const String& text = texts->getText(value, i);
+                if (text.isEmpty() || text == value) {
+                    deferMissingText(row, PendingTextCheck{value, header, location, line, texts->getLanguageName(i)});
+                }
+            }
         }
     }
 

@@ -30,6 +30,9 @@ inline constexpr const char kBaseLanguageMissingFormat[] = "Table 1 has no langu
 // A text key without translation: value + piece 0 + location + piece 1 + column.
 inline constexpr const char* const kMissingTextPieces[2] = {" has no translation (", ", column "};
 inline constexpr const char kMissingTextEnd[] = ")";
+// A text key that has a text in the base language but none in another enabled language: value + piece 0 +
+// the language's name + piece 1 + location + piece 2 + column + the end above.
+inline constexpr const char* const kMissingLanguageTextPieces[3] = {" has no text in ", " (", ", column "};
 // The cached rows that must exist: table 57's first, third, fourth and fifth, table 63's two.
 inline constexpr int kCheckedCachedRows[6] = {112, 114, 115, 116, 122, 123};
 inline constexpr const char* const kCachedRowMissingTexts[6] = {

@@ -1,6 +1,7 @@
 #include "render/device/ql3dContext.h"
 
 #include <string>
+#include <vector>
 
 #include "core/Log.h"
 #include "core/String.h"
@@ -14,6 +15,10 @@ namespace {
 
 constexpr const char* kLeakLine = "render device: GPU objects still alive at shutdown";
 constexpr const char* kLeakLabel = "render device: still alive: ";
+// By GpuResourceKind.
+constexpr const char* kKindNames[kGpuResourceKindCount] = {
+    "depth-stencil state(s)", "pipeline state(s)", "buffer(s)", "texture(s)", "shader function(s)",
+    "shader librar(y/ies)", "pass description(s)", "framebuffer(s)", "fence(s)", "sampler state(s)"};
 constexpr const char* kNoDevice = "render device: no allowed back end could be made";
 
 std::shared_ptr<ql3dContext>& currentDeviceHolder() {
@@ -109,16 +114,26 @@ void ql3dContext::shutdown() {
         std::lock_guard<std::recursive_mutex> lock(libraryMutex_);
         shaderLibrary_.reset();
     }
-    bool reported = false;
+    // What is still alive was kept past the shutdown order by its owner: a warning (shown however quiet
+    // the debug log is) with the count of each kind, then the labelled objects one a line.
+    std::string counts;
+    std::vector<std::string> labels;
     for (int kind = 0; kind < kGpuResourceKindCount; ++kind) {
-        for (const auto& object : registry_.live(static_cast<GpuResourceKind>(kind))) {
-            if (!reported) {
-                debugLog(kLeakLine);
-                reported = true;
-            }
+        const auto live = registry_.live(static_cast<GpuResourceKind>(kind));
+        if (live.empty()) {
+            continue;
+        }
+        counts += (counts.empty() ? ": " : ", ") + std::to_string(live.size()) + " " + kKindNames[kind];
+        for (const auto& object : live) {
             if (!object->label().empty()) {
-                debugLog((std::string(kLeakLabel) + object->label()).c_str());
+                labels.push_back(std::string(kLeakLabel) + object->label());
             }
+        }
+    }
+    if (!counts.empty()) {
+        warningLog((std::string(kLeakLine) + counts).c_str());
+        for (const std::string& label : labels) {
+            warningLog(label.c_str());
         }
     }
     shutDown_ = true;

@@ -1,0 +1,77 @@
+#include "app/TransitionOverlayView.h"
+
+#include <algorithm>
+
+#include "app/GameInstance.h"
+#include "app/SoundManager.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "ui/ColorTransform.h"
+#include "ui/LoadingScreen.h"
+#include "ui/Stage.h"
+
+namespace ql {
+
+std::unique_ptr<ITransitionOverlayView> LoadingScreenOverlayView::create() {
+    GameInstance* game = GameInstance::current();
+    Stage* stage = game != nullptr ? game->getStage() : nullptr;
+    if (stage == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<LoadingScreen> screen = LoadingScreen::create();
+    if (screen == nullptr) {
+        return nullptr;
+    }
+    screen->attach(*stage); // over what the stage shows already
+    return std::make_unique<LoadingScreenOverlayView>(std::move(screen));
+}
+
+void LoadingScreenOverlayView::install() {
+    TransitionOverlay::setViewFactory([] { return create(); });
+}
+
+LoadingScreenOverlayView::LoadingScreenOverlayView(std::unique_ptr<LoadingScreen> screen) : screen_(std::move(screen)) {}
+
+LoadingScreenOverlayView::~LoadingScreenOverlayView() {
+    if (screen_ != nullptr) {
+        screen_->detach();
+    }
+}
+
+void LoadingScreenOverlayView::showBarFrame(int frame) {
+    screen_->setProgress(static_cast<float>(std::clamp(frame, 0, kBarFrames - 1)) / static_cast<float>(kBarFrames - 1));
+}
+
+void LoadingScreenOverlayView::showText(const String& text, int fontSize) {
+    if (text == text_ && fontSize == fontSize_) {
+        return; // the same line every frame: nothing to lay out again
+    }
+    text_ = text;
+    fontSize_ = fontSize;
+    screen_->setStatusText(text);
+}
+
+void LoadingScreenOverlayView::setTint(float tint) {
+    tint_ = tint;
+    applyColour();
+}
+
+void LoadingScreenOverlayView::setAlpha(float alpha) {
+    alpha_ = alpha;
+    applyColour();
+}
+
+void LoadingScreenOverlayView::applyColour() {
+    ColorTransform colour;
+    colour.setMultiplyRgb(tint_, tint_, tint_);
+    colour.setAlpha(alpha_);
+    screen_->clip().setColorTransform(colour);
+}
+
+void LoadingScreenOverlayView::playLoadingMusic() {
+    if (DataTable* music = DataTables::getTable(12)) {
+        SoundManager::instance().playMusic(music->findByNameSilent(String(kMusicRow)));
+    }
+}
+
+} // namespace ql
