@@ -181,7 +181,7 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
     }
     // The target's player charges from the damage it takes.
     const int32_t takenPercent = row != nullptr ? row->damageTakenChargePercent : 0;
-    if (takenPercent > 0 && victim != nullptr && attackerIndex >= 0) {
+    if (takenPercent > 0 && victim != nullptr && (attackerIndex >= 0 || isScoringTarget(attackerCharacter))) {
         const int64_t divisor = int64_t{target.baseHitPoints} * takenPercent / 100;
         const int64_t gain = divisor != 0 ? 4 * (int64_t{d} * 1000 / divisor) : 0;
         chargeAttacker(&target, static_cast<int32_t>(std::clamp<int64_t>(gain, 0, INT32_MAX)), false, true, victim, nullptr);

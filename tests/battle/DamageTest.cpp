@@ -180,16 +180,20 @@ TEST(DamageTest, TheLastStandLeavesOneHitPointOncePerPlayer) {
 
 TEST(DamageTest, DamageTakenChargesTheTargetsOwnPlayer) {
     struct Case {
-        int32_t percent, attackerIndex, damage, charge;
+        int32_t percent, attackerIndex;
+        bool scoringAttacker; // the hit comes from a scoring character (else from nothing)
+        int32_t damage, charge;
     };
     // 4 x (damage x 1000 / (base hit points 3000 x percent / 100)).
-    const Case cases[] = {{50, 0, 300, 800}, {100, 0, 300, 400}, {0, 0, 300, 0}, {50, -1, 300, 0}};
+    const Case cases[] = {{50, 0, false, 300, 800},  {100, 0, false, 300, 400}, {0, 0, false, 300, 0},
+                          {50, -1, false, 300, 0},   {50, -1, true, 300, 800}};
     for (const Case& c : cases) {
         ObjectRow enemy = characterRow(2, 0, 600, 3000);
         enemy.damageTakenChargePercent = c.percent;
         DamageArena arena(1, characterRow(1, 0, 600, 3000), &enemy);
         arena.victim->baseHitPoints = 3000;
-        arena.battle->takeDamage(*arena.victim, c.attackerIndex, c.damage, 0, nullptr, 0, 0, nullptr, DamageFlags{});
+        arena.battle->takeDamage(*arena.victim, c.attackerIndex, c.damage, 0, c.scoringAttacker ? arena.attacker : nullptr,
+                                 0, 0, nullptr, DamageFlags{});
         EXPECT_EQ(arena.player(1).superCharge, c.charge) << c.percent << " " << c.attackerIndex;
     }
 }
