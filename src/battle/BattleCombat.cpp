@@ -157,7 +157,8 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
         d = static_cast<int32_t>(std::clamp<int64_t>(d + int64_t{d} * target.vulnerablePercent / 100, 1, INT32_MAX));
     }
     const bool playerCharacter = kind == 0;
-    const auto* attackerCharacter = attacker != nullptr && attacker->objectType() == 0 ? static_cast<const CharacterObject*>(attacker) : nullptr;
+    const auto* attackerCharacter =
+        attacker != nullptr && attacker->objectType() == 0 ? static_cast<const CharacterObject*>(attacker) : nullptr;
     BattlePlayer* source = getPlayer(attackerIndex);
     BattlePlayer* victim = getPlayer(target.owner);
     // Who hit: the hit marker and the super charge of the attacker's player.

@@ -59,8 +59,6 @@ enum BattleStat : int32_t {
     kStatDeaths = 13,
     kStatOwnedDamage = 14,     // damage dealt to players' characters that are not their own characters
     kStatKind12Damage = 15,    // damage dealt to objects of row kind 12
-    kStatKillsCredited = 20,   // kills credited in the modes that score them
-    kStatKilledByPlayer = 21,  // deaths by a player in those modes
     kStatHealedOthers = 25,
     kStatHealedSelf = 26,
     kStatMode2ObjectDamage = 34,
