@@ -513,27 +513,30 @@ table(15, [
 ])
 
 # ---- table 16: characters ----
+# Every character's player gains super charge from its hits at Int33 percent, and from the hits of its
+# super's own attacks at Int34 percent.
+CHARGE_RATES = {"Int33": 100, "Int34": 25}
 table(16, [
-    ("archer", {"Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
+    ("archer", {**CHARGE_RATES, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
                 "Table20Row1": "volley", "Table04Row1": "hit", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
                 "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
                 "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2,
                 "TextKey": text("TID_ARCHER", "Archer", "Bogenschützin", "Archère")}),
-    ("knight", {"Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
+    ("knight", {**CHARGE_RATES, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
                 "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Int1": 1, "Int2": 300,
                 "Text1": "knight",
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
                 "Table17Row1": "knight_fall",
                 "Table74Row": "knight_card",
                 "TextKey": text("TID_KNIGHT", "Knight", "Ritter", "Chevalier")}),
-    ("tower", {"Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
+    ("tower", {**CHARGE_RATES, "Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
                "Text1": "tower", "Flag2": True}),
     # The mage fires rings (Text6 Ring: Int7 shots around the aim, Int8 their distance from it); its ring
     # shots carry its secondary attack: Table17Row2 the area they leave where they end, Int21 that area's
     # damage, Int22 a share (percent) of the target's health a hit deals. Its first ability is a recall
     # (type 13), its super. Flag1: the home lists it only when its model names it (not released in the
     # sample home; the local battles' bots play it).
-    ("mage", {"Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
+    ("mage", {**CHARGE_RATES, "Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
               "Table20Row1": "recall", "Table04Row1": "hit", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
               "Int6": 300, "Text1": "mage", "Text6": "Ring", "Int7": 3, "Int8": 200,
               "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5, "Table74Row": "mage_card",
@@ -542,7 +545,7 @@ table(16, [
     # thrones (type 16), its second, its ward, buffs it when used with the flag (the class-10 buff), else
     # fires ward sparks. It regenerates 5 % a second (Int12) and takes half the damage without attacker
     # (Int14).
-    ("warden", {"Hitpoints": 3000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "ward_spark",
+    ("warden", {**CHARGE_RATES, "Hitpoints": 3000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "ward_spark",
                 "Table20Row1": "warden_pair", "Table20Row2": "warden_ward", "Int1": 1, "Int2": 350, "Int3": 130,
                 "Int4": 12, "Int6": 500, "Text1": "warden", "Flag2": True, "Int11": 10, "Int12": 5, "Int14": 50}),
 ], extra=[TEXT_KEY])

@@ -488,7 +488,10 @@ void Battle::updatePlayers() {
             player->deathTick = tick;
         }
         if (character != nullptr) {
-            player->addStat(4, character->carriedCount, player->currentLoadout);
+            // The carried value: the carried count, and 2 more while the mode's carried item is held.
+            const bool holdsItem = character->carriedItem != nullptr && carriedItemRow != nullptr &&
+                                   character->carriedItem->row == carriedItemRow;
+            player->addStat(kStatCarried, character->carriedCount + (holdsItem ? 2 : 0), player->currentLoadout);
             if (!isNoIdleMode(gameMode)) {
                 if (player->isBot) {
                     player->idleTicks = 0;
@@ -498,7 +501,14 @@ void Battle::updatePlayers() {
                     ++player->idleTicks;
                 }
             }
-            player->superReadyEvent = false;
+            if (player->superReadyEvent) {
+                player->superReadyEvent = false;
+                // A character of many forms takes a form again each time its super becomes ready.
+                const int32_t slot = character->rowKind() == 11 ? character->superSlot() : -1;
+                if (slot >= 0 && slot < 2) {
+                    chooseAlternateForm(*character, character->row->abilities[slot]);
+                }
+            }
             player->setViewPosition(character->x, character->y);
         }
         if (ended) {

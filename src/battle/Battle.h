@@ -26,6 +26,7 @@
 namespace ql {
 
 class CharacterObject;
+class GameObject;
 class GameData;
 class GameObjectType2;
 
@@ -85,6 +86,15 @@ struct DamageFlags {
     bool noSideEffects = false;
     bool countsForStats = false;
     bool recordAttacker = false;
+};
+
+// What a player's hit brings besides its damage: the super charge it gives (a super's own hit charges at
+// the row's alternative rate), the object that struck and the row of the striking thing.
+struct PlayerHit {
+    int32_t charge = 0;
+    bool superCharge = false;
+    GameObject* attacker = nullptr;
+    const ObjectRow* sourceRow = nullptr;
 };
 
 class Battle {
@@ -172,17 +182,30 @@ public:
     // Exempt characters wear down what they carry: 1,000 damage to the carried character every 20 ticks
     // it stays the same (linkTicks counts, linkSourceIndex remembers its id; -1 without one).
     void linkedObjectDamageTick();
-    // Heals a living character by up to `amount` (never above its maximum); returns the hit points gained.
-    int32_t heal(CharacterObject& target, int32_t healerIndex, int32_t amount);
+    // Heals a living character by `amount` raised by its row's healing bonus, never above its maximum.
+    // A healer (healerIndex >= 0) of a player character counts the rise in its statistics (healed
+    // itself or another); fromAlly lowers the healer's share in the target's attacker list by the amount.
+    // Returns the hit points gained, or -1 when the heal is refused: a target without hit points, of row
+    // kind 6, or immune to the healer's source row.
+    int32_t heal(CharacterObject& target, int32_t healerIndex, int32_t amount, bool fromAlly = false,
+                 const ObjectRow* sourceRow = nullptr);
 
     // ---- combat, deaths and spawns (BattleCombat.cpp) ----
-    // Damage from a player's character (sourcePlayer -1: none): hit points, statistics, ability charge and
-    // the death with its kill credit. Damage to a dead, protected or friendly character does nothing;
-    // returns the damage dealt.
-    int32_t dealDamage(CharacterObject& target, int32_t amount, int32_t sourcePlayer, int32_t sourceTeam);
-    // The damage of the battle itself and of a character's own rules (tiles, timers, regeneration, decay):
-    // the checks of the flags, the environment share of the row, the reduction and the vulnerability, the
-    // attacker's records, then the hit. attackerIndex -1: no attacker. True when the hit was applied.
+    // A hit of a player's object (sourcePlayer -1: none) on an enemy, through takeDamage (counted for the
+    // statistics, the attacker recorded, the direction from the attacker). A friendly or dead target takes
+    // nothing; returns the hit points the target lost.
+    int32_t dealDamage(CharacterObject& target, int32_t amount, int32_t sourcePlayer, int32_t sourceTeam,
+                       const PlayerHit& hit = {});
+    // The one way anything hurts a character: the checks of the flags, the double damage, immunity, the
+    // environment share of the row, the reduction and the vulnerability; the attacker's hit marker and
+    // super charge (`charge` when the target scores), the last stand of the target's gear, the charge the
+    // target's player gains from the damage, the statistics of both players (characters, kind-6 and
+    // kind-12 objects, other player objects, the mode-13 damage window, the team damage of kind-12
+    // attackers), the attacker list, the hit points and the death. attackerIndex -1: no attacker. True
+    // when the hit was applied.
+    bool takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t damage, int32_t charge, GameObject* attacker,
+                    int32_t sourceX, int32_t sourceY, const ObjectRow* sourceRow, const DamageFlags& flags);
+    // A hit without charge, attacker object or source row.
     bool takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t damage, int32_t sourceX, int32_t sourceY,
                     const DamageFlags& flags);
     // Adds damage to the attacker's entry of the target's attacker list (appended when new; 16 at most).
@@ -192,8 +215,6 @@ public:
     // What a death brings about: the area the row leaves, the carried shots ending, the statistics, the kill
     // credit, the carried points scattered (noSideEffects: no area and no drops).
     void processDeath(CharacterObject& victim, int32_t attackerIndex, const DamageFlags& flags);
-    // The hit itself: hit points, the attacker's records and statistics, and the death.
-    int32_t applyHit(CharacterObject& target, int32_t amount, int32_t sourcePlayer, const DamageFlags& flags);
     // The table-18 row the mode drops on deaths (modes 6, 9, 10, 14; 11; 27; 0); null for other modes.
     const ObjectRow* dropRowForMode(int32_t mode) const;
     // Throws `count` drops of the row from the victim to free places around it (three bands of distance,

@@ -36,8 +36,9 @@ bool isScoringTarget(const CharacterObject* object) {
     }
     const Battle* b = object->battle();
     const int32_t mode = b != nullptr ? b->gameMode : -1;
-    return object->rowKind() == 0 || object->rowKind() == 7 || mode == 8 || mode == 10 || mode == 18 || mode == 29 ||
-           mode == 30;
+    const bool scores = object->rowKind() == 0 || object->rowKind() == 7 || mode == 8 || mode == 10 || mode == 18 ||
+                        mode == 29 || mode == 30;
+    return scores && !object->neutral;
 }
 
 void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCharge, bool fromDamageTaken, BattlePlayer* player,
@@ -48,7 +49,7 @@ void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCha
         return;
     }
     const int32_t v = amount > 0 ? std::max(1, amount) : amount;
-    player->addCharge(v, superCharge ? 0 : 100, fromDamageTaken, false);
+    player->addCharge(v, superCharge, fromDamageTaken, false);
 }
 
 void applyLevel(CharacterObject& character, const PerkHolder& holder) {
@@ -68,13 +69,21 @@ void applyLevel(CharacterObject& character, const PerkHolder& holder) {
 
 bool Battle::respawnsInMode() const { return !isSpecialBattleKind(gameMode); }
 
-int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sourcePlayer, int32_t sourceTeam) {
-    if (amount <= 0 || !target.isAlive() || target.spawnProtected || ended || target.team == sourceTeam) {
+int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sourcePlayer, int32_t sourceTeam,
+                           const PlayerHit& hit) {
+    if (amount <= 0 || !target.isAlive() || target.team == sourceTeam) {
         return 0;
     }
     DamageFlags flags;
     flags.recordAttacker = sourcePlayer >= 0;
-    return applyHit(target, amount, sourcePlayer, flags);
+    flags.countsForStats = true;
+    flags.recordDirection = true;
+    flags.superCharge = hit.superCharge;
+    const GameObject* from = hit.attacker;
+    const int32_t before = target.hitPoints;
+    takeDamage(target, sourcePlayer, amount, hit.charge, hit.attacker, from != nullptr ? from->x : target.x,
+               from != nullptr ? from->y : target.y, hit.sourceRow, flags);
+    return std::max(0, before - target.hitPoints);
 }
 
 bool Battle::isEnvironmentOrBoss(int32_t attackerIndex) const {
@@ -95,10 +104,18 @@ void Battle::recordAttacker(CharacterObject& target, int32_t attackerIndex, int3
 
 bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t damage, int32_t sourceX, int32_t sourceY,
                         const DamageFlags& flags) {
+    return takeDamage(target, attackerIndex, damage, 0, nullptr, sourceX, sourceY, nullptr, flags);
+}
+
+bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t damage, int32_t charge, GameObject* attacker,
+                        int32_t sourceX, int32_t sourceY, const ObjectRow* sourceRow, const DamageFlags& flags) {
     if (!target.isAlive()) {
         return false;
     }
-    int32_t d = std::max(1, damage);
+    const ObjectRow* row = target.row;
+    const int32_t kind = target.rowKind();
+    const int32_t shift = row != nullptr && row->doubleDamage ? 1 : 0;
+    int32_t d = static_cast<int32_t>(std::clamp<int64_t>(int64_t{damage} << shift, 1, INT32_MAX));
     if (!flags.raw) {
         if (ended) {
             return false;
@@ -112,17 +129,22 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
         if (target.isUntargetable() && !flags.ignoreUntargetable) {
             return false;
         }
-        const int32_t kind = target.rowKind();
         if (target.delayedDeathTick > 0 || kind == 13 || kind == 19 || target.protectTicks > 0) {
             return false;
         }
     }
-    if (isEnvironmentOrBoss(attackerIndex) && target.row != nullptr) {
-        const int32_t percent = target.row->environmentDamagePercent > 0 ? target.row->environmentDamagePercent : 100;
+    if (target.isImmuneTo(attackerIndex, sourceRow)) {
+        return false;
+    }
+    if (isEnvironmentOrBoss(attackerIndex) && row != nullptr) {
+        const int32_t percent = row->environmentDamagePercent > 0 ? row->environmentDamagePercent : 100;
         d = static_cast<int32_t>(std::clamp<int64_t>(int64_t{d} * percent / 100, 1, INT32_MAX));
     }
     if (!flags.raw) {
-        const int32_t u = target.reductionTicks > 0 && target.reductionPercent > 0 ? target.reductionPercent : -1;
+        int32_t u = target.reductionTicks > 0 && target.reductionPercent > 0 ? target.reductionPercent : -1;
+        if (u < 0 && row != nullptr && row->characterClass == 13 && kind != 0 && row->class13ReductionPercent >= 1) {
+            u = row->class13ReductionPercent;
+        }
         if (u >= 100) {
             recordAttacker(target, attackerIndex, 0);
             return false;
@@ -134,38 +156,139 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
     if (tick < target.vulnerableEndTick) {
         d = static_cast<int32_t>(std::clamp<int64_t>(d + int64_t{d} * target.vulnerablePercent / 100, 1, INT32_MAX));
     }
+    const bool playerCharacter = kind == 0;
+    const auto* attackerCharacter =
+        attacker != nullptr && attacker->objectType() == 0 ? static_cast<const CharacterObject*>(attacker) : nullptr;
+    BattlePlayer* source = getPlayer(attackerIndex);
+    BattlePlayer* victim = getPlayer(target.owner);
+    // Who hit: the hit marker and the super charge of the attacker's player.
     if (attackerIndex >= 0 && attackerIndex != target.owner) {
+        if (source != nullptr && attackerCharacter != nullptr && attackerCharacter->rowKind() == 0 && flags.countsForStats) {
+            source->markHit(2, tick);
+        }
+        if (charge != 0 && isScoringTarget(&target)) {
+            chargeAttacker(&target, charge, flags.superCharge, false, source, attackerCharacter);
+        }
         target.lastAttackerIndex = attackerIndex;
     }
+    // The last stand of the target's gear: a blow that would fell it leaves it 1 hit point, once a battle.
+    const int32_t beforeLastStand = d;
+    const int32_t lastStand = target.ownerGearValue(76, 1);
+    if (d >= target.hitPoints && lastStand >= 1 && victim != nullptr && !victim->lastStandUsed && !flags.noSideEffects &&
+        playerCharacter && victim->characterId == target.id) {
+        d = target.hitPoints - 1;
+        target.lastStandValue = lastStand;
+        victim->lastStandUsed = true;
+    }
+    // The target's player charges from the damage it takes.
+    const int32_t takenPercent = row != nullptr ? row->damageTakenChargePercent : 0;
+    if (takenPercent > 0 && victim != nullptr && (attackerIndex >= 0 || isScoringTarget(attackerCharacter))) {
+        const int64_t divisor = int64_t{target.baseHitPoints} * takenPercent / 100;
+        const int64_t gain = divisor != 0 ? 4 * (int64_t{d} * 1000 / divisor) : 0;
+        chargeAttacker(&target, static_cast<int32_t>(std::clamp<int64_t>(gain, 0, INT32_MAX)), false, true, victim, nullptr);
+    }
+    // Attribution: the statistics of both players.
+    const int32_t h = target.hitPoints;
+    const int32_t m = std::min(d, h);
+    if (!ended) {
+        if (attackerIndex == -1) {
+            if (attacker != nullptr && attacker->row != nullptr && attacker->row->kind == 12 && kind == 6) {
+                addTeamDamage(attacker->team, d);
+            }
+        } else if (source != nullptr) {
+            if (kind == 6) {
+                source->addStat(kStatObjectDamage, m, 0);
+                if (gameMode == 2) {
+                    source->addStat(kStatMode2ObjectDamage, m, 0);
+                }
+            } else if (kind == 12) {
+                source->addStat(kStatKind12Damage, m, 0);
+            } else if (gameMode == 13 && kind == 7) {
+                source->addModeDamage(d);
+            } else if (isScoringTarget(&target)) {
+                source->addStat(kStatDamageDealt, m, 0);
+                if (victim != nullptr) {
+                    victim->addStat(kStatDamageTaken, d, 0);
+                }
+            } else if (isOwnedNonPlayer(target)) {
+                source->addStat(kStatOwnedDamage, m, 0);
+            }
+            source->pushFrameValues(target.id, m);
+            source->addToCounter(static_cast<int32_t>(std::max<int64_t>(-2 * int64_t{d}, INT32_MIN)));
+            if (victim != nullptr) {
+                victim->addToCounter(static_cast<int32_t>(std::max<int64_t>(-2 * int64_t{d}, INT32_MIN)));
+            }
+        }
+    }
+    if (flags.recordAttacker) {
+        recordAttacker(target, attackerIndex, beforeLastStand);
+        if (victim != nullptr && playerCharacter) {
+            victim->markHit(1, tick);
+        }
+    }
+    target.hitPoints = std::max(0, h - d);
+    target.healthEvents.push_back({m, attackerIndex, 0});
     if (flags.recordDirection) {
+        target.lastHitTick = tick;
         target.lastHitAngle = fixedAtan2(target.x - sourceX, target.y - sourceY);
     }
-    applyHit(target, d, attackerIndex, flags);
+    if (kind != 6) {
+        target.lastDamagedTick = tick;
+    }
+    if (source != nullptr && target.isBot && attackerIndex != target.owner) {
+        target.noteEnemy(getPlayerCharacter(attackerIndex)); // a bot learns where the attack came from
+    }
+    // The scoring modes of damage: mode 14 counts hits on the big targets, mode 15 hits on player characters.
+    if (attackerIndex >= 0 && source != nullptr && !ended &&
+        ((gameMode == 14 && (kind == 1 || kind == 16)) || (gameMode == 15 && playerCharacter))) {
+        source->addScore(d);
+    }
+    const bool died = h > 0 && target.hitPoints == 0;
+    if (died && row != nullptr && row->characterClass == 2 && !(flags.raw && flags.noSideEffects)) {
+        return true;
+    }
+    if (died) {
+        processDeath(target, attackerIndex, flags);
+    }
     return true;
 }
 
-int32_t Battle::applyHit(CharacterObject& target, int32_t amount, int32_t sourcePlayer, const DamageFlags& flags) {
-    const int32_t dealt = std::min(amount, target.hitPoints);
-    if (flags.recordAttacker) {
-        recordAttacker(target, sourcePlayer, dealt);
+int32_t Battle::heal(CharacterObject& target, int32_t healerIndex, int32_t amount, bool fromAlly, const ObjectRow* sourceRow) {
+    if (!target.isAlive() || target.rowKind() == 6 || target.isImmuneTo(healerIndex, sourceRow)) {
+        return -1;
     }
-    target.hitPoints -= dealt;
-    target.lastHitTick = tick;
-    if (sourcePlayer >= 0 && sourcePlayer != target.owner) {
-        target.lastAttackerIndex = sourcePlayer;
+    int64_t a = std::max(0, amount);
+    if (target.row != nullptr && target.row->healingBonusPercent != 0) {
+        a += a * target.row->healingBonusPercent / 100;
     }
-    target.healthEvents.push_back({dealt, sourcePlayer, 0});
-    BattlePlayer* source = getPlayer(sourcePlayer);
-    if (source != nullptr) {
-        source->addStat(kStatDamageDealt, dealt, 0);
-        if (target.isBot) {
-            target.noteEnemy(getPlayerCharacter(sourcePlayer)); // a bot learns where the attack came from
+    const int32_t old = target.hitPoints;
+    target.hitPoints = static_cast<int32_t>(std::clamp<int64_t>(int64_t{old} + std::max<int64_t>(a, 0), 0, target.maxHitPoints));
+    const int32_t gained = std::max(0, target.hitPoints - old);
+    if (gained == 0) {
+        return 0;
+    }
+    target.healthEvents.push_back({-gained, healerIndex, 0});
+    BattlePlayer* healer = getPlayer(healerIndex);
+    if (healer != nullptr && !ended && target.rowKind() == 0) {
+        healer->addStat(kStatHealing, gained, 0);
+        healer->addStat(healerIndex == target.owner ? kStatHealedSelf : kStatHealedOthers, gained, 0);
+    }
+    if (fromAlly) {
+        const int32_t healed = static_cast<int32_t>(std::min<int64_t>(a, INT32_MAX));
+        bool found = false;
+        for (CharacterObject::AttackerEntry& entry : target.attackers) {
+            if (entry.playerIndex == healerIndex) {
+                entry.damage = static_cast<int32_t>(std::max<int64_t>(int64_t{entry.damage} - healed, INT32_MIN));
+                entry.timer = 0;
+                found = true;
+                break;
+            }
+        }
+        if (!found && target.attackers.size() < 16) {
+            target.attackers.push_back({healerIndex, -healed, 0});
         }
     }
-    if (target.hitPoints <= 0) {
-        processDeath(target, sourcePlayer, flags);
-    }
-    return dealt;
+    return gained;
 }
 
 void Battle::processDeath(CharacterObject& target, int32_t sourcePlayer, const DamageFlags& flags) {
@@ -179,6 +302,11 @@ void Battle::processDeath(CharacterObject& target, int32_t sourcePlayer, const D
     BattlePlayer* victim = getPlayer(target.owner);
     const int32_t streakBefore = victim != nullptr ? victim->statValue(kStatKillStreak, 0) : 0;
     if (victim != nullptr && victim->characterId == target.id) {
+        // The slots' cooldowns go with the player to its next character (less the time it waits).
+        victim->clearAbilityTimers();
+        for (const AbilitySlot& slot : target.abilities) {
+            victim->pushAbilityTimer(slot.cooldown);
+        }
         victim->addStat(kStatDeaths, 1, 0);
         resetKillStreak(*victim);
         if (!respawnsInMode()) {
@@ -418,7 +546,14 @@ void Battle::updateSpawns() {
         if (player == nullptr || player->alive || player->noRespawn || tick < player->deathTick + delay) {
             continue;
         }
-        spawnCharacter(i);
+        if (CharacterObject* character = spawnCharacter(i)) {
+            // The cooldowns the slots had at the death, less the time the player waited.
+            const int64_t waitedMs = int64_t{delay} * kTickMs;
+            for (size_t k = 0; k < character->abilities.size(); ++k) {
+                const int64_t left = player->getAbilityTimer(static_cast<int32_t>(k)) - waitedMs;
+                character->abilities[k].cooldown = static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
+            }
+        }
     }
 }
 

@@ -12,6 +12,9 @@ namespace {
 
 constexpr int32_t kDebugDamage = 500;
 constexpr int32_t kJumpTicks = 200;
+constexpr int32_t kDebugCharge = 1000;
+constexpr int32_t kDebugPlacementCountdown = 999999;
+constexpr int32_t kGadgetSpent = 3;
 
 } // namespace
 
@@ -20,7 +23,8 @@ bool Battle::hasRule(int32_t ruleId) const { return std::find(ruleIds.begin(), r
 void Battle::freezeComputerCharacters() {
     for (CharacterObject* character : objects.characters()) {
         if (character->isBot || character->owner < 0 || isOwnedNonPlayer(*character)) {
-            character->startTick = character->arrivalTick = -1;
+            // Stopped where it stands: its move started and ended on the tick before.
+            character->startTick = character->arrivalTick = tick - 1;
             character->pathX.clear();
             character->pathY.clear();
         }
@@ -30,6 +34,11 @@ void Battle::freezeComputerCharacters() {
 void Battle::applyDebugCommand(int32_t code, int32_t playerIndex) {
     BattlePlayer* player = getPlayer(playerIndex);
     CharacterObject* character = player != nullptr ? getPlayerCharacter(playerIndex) : nullptr;
+    // The characters as they are before the command: what it kills or spawns does not change the list.
+    const std::vector<CharacterObject*> characters = objects.characters();
+    const auto strike = [&](CharacterObject& target, int32_t damage) {
+        takeDamage(target, -1, damage, target.x, target.y, DamageFlags{});
+    };
     switch (code) {
     case 31:
         endCheckPaused = !endCheckPaused;
@@ -39,7 +48,12 @@ void Battle::applyDebugCommand(int32_t code, int32_t playerIndex) {
         return;
     case 32:
         if (player != nullptr) {
-            player->superCharge = player->superChargeMax;
+            const Loadout* loadout = player->currentLoadoutEntry();
+            if (loadout != nullptr && loadout->character != nullptr && loadout->character->chargeRate == 0) {
+                player->superCharge = player->superChargeMax;
+            } else {
+                player->addCharge(kDebugCharge, false, false, false);
+            }
         }
         return;
     case 35: forceEnd(1, playerIndex); return;
@@ -47,9 +61,43 @@ void Battle::applyDebugCommand(int32_t code, int32_t playerIndex) {
     case 107: forceEnd(0, playerIndex); return;
     case 40:
         if (character != nullptr) {
-            dealDamage(*character, kDebugDamage, -1, -1);
+            strike(*character, kDebugDamage);
         }
         return;
+    case 50:
+        if (gameMode == 8 || gameMode == 29) {
+            for (CharacterObject* c : characters) {
+                if (c->team == 1 && c->isAlive()) {
+                    strike(*c, c->hitPoints);
+                }
+            }
+            placementCountdown = kDebugPlacementCountdown;
+        } else if (gameMode == 10 || gameMode == 18) {
+            // The big target's spawn tick steps back through the stages of the mode.
+            for (CharacterObject* c : characters) {
+                if (c->rowKind() == 1 || c->rowKind() == 16) {
+                    const int32_t t = c->spawnTick;
+                    c->spawnTick = t >= 0 ? -2000 : t == -2000 ? -4000 : t == -4000 ? -6000 : t == -6000 ? -8000 : t;
+                    break;
+                }
+            }
+        }
+        return;
+    case 86:
+        if (player != nullptr && player->gadget != nullptr) {
+            // The gadget's record: uses left, then its state.
+            player->gadget->values[0] = 0;
+            player->gadget->values[1] = kGadgetSpent;
+        }
+        return;
+    case 115:
+        for (CharacterObject* c : characters) {
+            if (c->row != nullptr && c->row->linkedRow && c->isAlive()) {
+                strike(*c, c->hitPoints);
+            }
+        }
+        return;
+    case 116: objects.pathsInSnapshots = !objects.pathsInSnapshots; return; // the paths shown for debugging
     case 89:
         if (character != nullptr) {
             // Pushed from the point 100 units to its right.
@@ -73,9 +121,9 @@ void Battle::applyDebugCommand(int32_t code, int32_t playerIndex) {
         elapsedSeconds += 10.0f;
         return;
     case 136:
-        for (CharacterObject* other : objects.characters()) {
+        for (CharacterObject* other : characters) {
             if (other->rowKind() == 0 && other->owner != playerIndex && other->isAlive()) {
-                dealDamage(*other, kDebugDamage, -1, -1);
+                strike(*other, kDebugDamage);
             }
         }
         return;

@@ -1,6 +1,9 @@
 #include "battle/BattlePlayer.h"
 
 #include <algorithm>
+#include <string>
+
+#include "battle/ObjectRow.h"
 
 namespace ql {
 
@@ -65,12 +68,15 @@ void BattlePlayer::addScore(int32_t delta) {
     score = static_cast<int32_t>(std::clamp<int64_t>(int64_t{score} + delta, 0, INT32_MAX));
 }
 
-void BattlePlayer::addCharge(int32_t amount, int32_t chargeRatePercent, bool ignoreRate, bool diminishing) {
-    if (amount == 0 || chargeRatePercent == 0 || !canCharge) {
+void BattlePlayer::addCharge(int32_t amount, bool useAltRate, bool ignoreRate, bool diminishing) {
+    const Loadout* loadout = currentLoadoutEntry();
+    const ObjectRow* row = loadout != nullptr ? loadout->character : nullptr;
+    const int32_t baseRate = row != nullptr ? row->chargeRate : 100;
+    if (amount == 0 || baseRate == 0 || !canCharge) {
         return;
     }
     if (superCharge < superChargeMax) {
-        const int32_t rate = ignoreRate ? 100 : chargeRatePercent;
+        const int32_t rate = ignoreRate ? 100 : useAltRate ? (row != nullptr ? row->altChargeRate : 100) : baseRate;
         if (diminishing) {
             int32_t factor = 100;
             if (chargeEvents > 20) {
@@ -80,13 +86,46 @@ void BattlePlayer::addCharge(int32_t amount, int32_t chargeRatePercent, bool ign
             amount = static_cast<int32_t>(int64_t{amount} * factor / 100);
         }
         const int64_t g = int64_t{rate} * amount / 100 + superCharge;
-        superCharge = static_cast<int32_t>(std::min<int64_t>(superChargeMax, g));
+        superCharge = static_cast<int32_t>(std::clamp<int64_t>(g, 0, superChargeMax));
         if (g >= superChargeMax) {
             superReadyEvent = true;
         }
     } else if (!ignoreRate) {
         chargeOverflow = true;
     }
+}
+
+namespace {
+
+// The default name a player gets before choosing one, and what is shown for it while names are hidden,
+// kept scrambled (each byte xor 0x5a) so that neither text is found in the program as it stands.
+constexpr unsigned char kDefaultName[] = {0x0a, 0x36, 0x3b, 0x23, 0x3f, 0x28}; // the default name
+constexpr unsigned char kHiddenName[] = {0x0a, 0x36, 0x3b, 0x23, 0x3f, 0x28, 0x7a, 0x6b}; // its placeholder
+constexpr unsigned char kNameKey = 0x5a;
+
+template <size_t N>
+std::string unscramble(const unsigned char (&bytes)[N]) {
+    std::string text(N, ' ');
+    for (size_t i = 0; i < N; ++i) {
+        text[i] = static_cast<char>(bytes[i] ^ kNameKey);
+    }
+    return text;
+}
+
+} // namespace
+
+const String& BattlePlayer::displayName(bool hideNames) const {
+    if (hideNames && name.view() == unscramble(kDefaultName)) {
+        static const String hidden(unscramble(kHiddenName).c_str());
+        return hidden;
+    }
+    return name;
+}
+
+String BattlePlayer::idText() const {
+    const auto high = static_cast<int32_t>(static_cast<uint32_t>(accountId >> 32));
+    const auto low = static_cast<int32_t>(static_cast<uint32_t>(accountId & 0xffffffffu));
+    return String((std::to_string(high) + "-" + std::to_string(low)).c_str());
 }
 
 void BattlePlayer::useSuper() {

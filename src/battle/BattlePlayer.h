@@ -51,8 +51,17 @@ struct StatEntry {
 // Statistic kinds that the combat writes.
 enum BattleStat : int32_t {
     kStatKills = 2,
-    kStatDamageDealt = 5,
+    kStatDamageDealt = 3,      // damage dealt to characters that score (player characters, ...)
+    kStatCarried = 4,          // carried value (every tick, and -200 per carried item at death)
+    kStatObjectDamage = 5,     // damage dealt to objects of row kind 6
+    kStatDamageTaken = 9,      // damage taken from players
+    kStatHealing = 11,         // hit points healed on player characters
     kStatDeaths = 13,
+    kStatOwnedDamage = 14,     // damage dealt to players' characters that are not their own characters
+    kStatKind12Damage = 15,    // damage dealt to objects of row kind 12
+    kStatHealedOthers = 25,
+    kStatHealedSelf = 26,
+    kStatMode2ObjectDamage = 34,
     kStatPickups = 16,     // pick-ups taken (score race)
     kStatPickupsLost = 17, // carried pick-ups scattered at death
     kStatKillStreak = 23,
@@ -76,8 +85,11 @@ public:
     const std::vector<StatEntry>& stats() const { return stats_; }
 
     void addScore(int32_t delta);
-    // chargeRatePercent: the character row's rate (or its alternative rate); 0 charges nothing.
-    void addCharge(int32_t amount, int32_t chargeRatePercent, bool ignoreRate, bool diminishing);
+    // Adds super charge at the current loadout's character row rate (its alternative rate with
+    // useAltRate, 100 % with ignoreRate; a loadout without row charges at 100 %); a row rate of 0 or
+    // canCharge false charges nothing. diminishing: from the 22nd such call on the amount shrinks (down
+    // to half). A charge that is already full sets chargeOverflow instead (not with ignoreRate).
+    void addCharge(int32_t amount, bool useAltRate, bool ignoreRate, bool diminishing);
     bool isChargeFull() const { return superCharge == superChargeMax; }
     void useSuper();
     void markHit(int32_t level, int32_t tick);
@@ -92,7 +104,10 @@ public:
     int32_t findSpectateTarget(const std::vector<BattlePlayer*>& players) const;
     int32_t countExtraLives(bool ignoreGadget) const;
     const Loadout* currentLoadoutEntry() const;
-    const String& displayName() const { return name; }
+    // The name to show: with hideNames, the player's default name is shown as a neutral placeholder.
+    const String& displayName(bool hideNames) const;
+    // The account id as text: its high and low 32-bit halves.
+    String idText() const;
     void pushAbilityTimer(int32_t value) { savedAbilityTimers.push_back(value); }
     void clearAbilityTimers() { savedAbilityTimers.clear(); }
     void addLoadout(const Loadout& loadout) { loadouts.push_back(loadout); }
@@ -163,6 +178,8 @@ public:
     int32_t markerValue = -1;
     bool starFlag = false;
     int32_t counterValue = 0;
+    // The last stand of the loadout's gear was used in this battle.
+    bool lastStandUsed = false;
     std::vector<int32_t> killVictims;
     std::vector<int32_t> killCounts;
 

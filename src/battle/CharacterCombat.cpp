@@ -345,7 +345,7 @@ void CharacterObject::melee(CharacterObject* victim, int32_t damage) {
     }
     const int64_t reach = int64_t{std::clamp(row->rangeSubTiles, 0, 1000)} * 100 + 100;
     if (distanceSquared(x, y, victim->x, victim->y) <= reach * reach) {
-        b->dealDamage(*victim, damage < 0 ? attackDamage() : damage, owner, team);
+        b->dealDamage(*victim, damage < 0 ? attackDamage() : damage, owner, team, PlayerHit{0, false, this, nullptr});
         victim->noteEnemy(this);
     }
 }
@@ -373,7 +373,7 @@ void CharacterObject::swing(int32_t aimAtX, int32_t aimAtY, int32_t width, int32
         }
         const bool inCone = angleDifference(fixedAtan2(c->x - x, c->y - y), direction) <= halfCone || d2 < 301 * 301;
         if (inCone && b->tileMap.isLineClearToArea(x, y, c->x, c->y, c->getRadius() + 80)) {
-            const int32_t dealt = b->dealDamage(*c, strike, owner, team);
+            const int32_t dealt = b->dealDamage(*c, strike, owner, team, PlayerHit{0, false, this, nullptr});
             if (knockOnHit && dealt > 0 && c->isAlive()) {
                 knockback(*c, x, y, knockOnHitDistance, false, false, false, false, 0, false, false, false, 0, 0);
             }
@@ -451,7 +451,7 @@ void CharacterObject::controlStep() {
             if (other != this && other->isAlive() && other->team != team &&
                 distanceSquared(x, y, other->x, other->y) <= int64_t{kDashBlowRadius + other->getRadius()} *
                                                                  (kDashBlowRadius + other->getRadius())) {
-                b->dealDamage(*other, blow, owner, team);
+                b->dealDamage(*other, blow, owner, team, PlayerHit{0, false, this, nullptr});
                 if (other->isAlive()) {
                     knockback(*other, x, y, kDashBlowPush, true, false, false, false, 0, false, false, false, 0, 0);
                 }

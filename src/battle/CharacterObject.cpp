@@ -69,7 +69,10 @@ void CharacterObject::reset() {
     protectTicks = 0;
     isStatic = false;
     healthEvents.clear();
-    lastHitTick = lastHitAngle = 0;
+    lastHitTick = lastHitAngle = lastDamagedTick = 0;
+    immunities.clear();
+    neutral = false;
+    lastStandValue = 0;
     hitMarkers[0] = hitMarkers[1] = 0;
     vulnerableEndTick = vulnerablePercent = stateTimerEndTick = 0;
     abilities.clear();

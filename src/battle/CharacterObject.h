@@ -479,7 +479,24 @@ public:
     int32_t protectTicks = 0;
     bool isStatic = false;
     std::vector<HealthEvent> healthEvents;
+    // The tick of the last hit that told its direction (lastHitAngle), and of the last damage of any kind.
     int32_t lastHitTick = 0;
+    int32_t lastDamagedTick = 0;
+    // Hits of these (player index, source row) pairs neither hurt nor heal the character (null row: any).
+    struct Immunity {
+        int32_t playerIndex = -1;
+        const ObjectRow* sourceRow = nullptr;
+    };
+    std::vector<Immunity> immunities;
+    bool isImmuneTo(int32_t playerIndex, const ObjectRow* sourceRow) const {
+        return std::any_of(immunities.begin(), immunities.end(), [&](const Immunity& i) {
+            return i.playerIndex == playerIndex && i.sourceRow == sourceRow;
+        });
+    }
+    // Hits on a neutral character count for no one's scores or super charge.
+    bool neutral = false;
+    // The gear value of the last stand that saved the character (0: none).
+    int32_t lastStandValue = 0;
     int32_t lastHitAngle = 0;
     int32_t hitMarkers[2] = {0, 0};
     int32_t vulnerableEndTick = 0;
@@ -648,12 +665,11 @@ int32_t chooseAlternateForm(CharacterObject& character, const AbilityRowInfo& fo
 CharacterObject* summonFromCharacter(CharacterObject& character);
 
 // Whether hits on the object count for its attacker's super charge and scores: player characters, rows of
-// kind 7, and every character in modes 8, 10, 18, 29 and 30.
+// kind 7, and every character in modes 8, 10, 18, 29 and 30, unless the object is neutral.
 bool isScoringTarget(const CharacterObject* object);
 
 // Super charge for a hit on `target` (or, fromDamageTaken, for damage the target took) to `player`: at
-// least 1 for a positive amount. A super's own hits (superCharge) charge at the rows' alternative rate,
-// which no row sets: they charge nothing.
+// least 1 for a positive amount. A super's own hits (superCharge) charge at the row's alternative rate.
 void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCharge, bool fromDamageTaken, BattlePlayer* player,
                     const CharacterObject* attacker);
 

@@ -176,7 +176,7 @@ void CharacterObject::regenerate() {
     }
     const int32_t amount = regenerationAmount();
     // Fighting is attacking, casting and being hit.
-    const int32_t lastFight = std::max({lastCombatTick, lastAttackTick, lastHitTick});
+    const int32_t lastFight = std::max({lastCombatTick, lastAttackTick, lastHitTick, lastDamagedTick});
     if (amount == 0 || now < lastRegenTick + kRegenPeriod || (amount > 0 && now < lastFight + kOutOfCombatTicks) ||
         now < getStartDelay(*this)) {
         return;
@@ -195,7 +195,7 @@ void CharacterObject::regenerate() {
             }
         }
     }
-    b->heal(*this, owner, amount);
+    b->heal(*this, -1, amount);
     lastRegenTick = now;
 }
 

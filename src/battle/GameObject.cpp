@@ -234,14 +234,15 @@ bool ProjectileObject::hitOnTheWay() {
                     modifiers.healthFlat,
                 0, 10000000));
         }
-        const int32_t dealt = b->dealDamage(*target, amount, owner, team);
+        // A shot that hurts charges its player's super (a super's own shots at the row's alternative rate).
+        PlayerHit hit;
+        hit.charge = BattlePlayer::kSuperChargePerHit;
+        hit.superCharge = shotKind == 2;
+        hit.attacker = b->getPlayerCharacter(owner);
+        hit.sourceRow = row;
+        b->dealDamage(*target, amount, owner, team, hit);
         if (target->isAlive()) {
             pushTarget(*target);
-        }
-        if (dealt > 0 && isScoringTarget(target)) {
-            // A shot that hurts charges its player's super (a super's own shots charge nothing).
-            chargeAttacker(target, BattlePlayer::kSuperChargePerHit, shotKind == 2, false, b->getPlayer(owner),
-                           b->getPlayer(owner) != nullptr ? b->getPlayerCharacter(owner) : nullptr);
         }
         return !pierces;
     }

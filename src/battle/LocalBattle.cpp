@@ -275,7 +275,7 @@ void collectLocalBattleResult(const Battle& battle, LocalBattleResult& result) {
             continue;
         }
         LocalPlayerResult line;
-        line.name = std::string(player->displayName().view());
+        line.name = std::string(player->displayName(false).view());
         const Loadout* loadout = player->currentLoadoutEntry();
         if (loadout != nullptr && loadout->character != nullptr && loadout->character->data != nullptr) {
             line.character = std::string(loadout->character->data->getName().view());

@@ -50,6 +50,12 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.regeneration = std::clamp(row.getIntByColumnName(String("Int12")), -1000000, 1000000);
         info.decay = std::clamp(row.getIntByColumnName(String("Int13")), 0, 1000);
         info.environmentDamagePercent = std::clamp(row.getIntByColumnName(String("Int14")), 0, 1000);
+        info.chargeRate = std::clamp(character->getInt33(), 0, 10000);
+        info.altChargeRate = std::clamp(character->getInt34(), 0, 10000);
+        info.damageTakenChargePercent = std::clamp(character->getInt35(), 0, 10000);
+        info.class13ReductionPercent = std::clamp(character->getInt37(), 0, 100);
+        info.healingBonusPercent = std::clamp(character->getInt38(), -100, 1000);
+        info.doubleDamage = character->getFlag8();
         info.largeHealth = character->hasLargeHitpoints();
         info.hasAttack = character->getProjectile() != nullptr;
         info.linkedRow = character->getLinkedCharacter() != nullptr;

@@ -95,6 +95,18 @@ struct ObjectRow {
     int32_t regeneration = 0;
     int32_t decay = 0;
     int32_t environmentDamagePercent = 0;
+    // Characters (table 16), the damage and charge columns: Int33 the super charge rate of the player's
+    // hits (percent; 0: the player's super never charges), Int34 the rate of the hits of its super's own
+    // attacks, Int35 the charge (percent of the base hit points taken) its player gains from damage taken
+    // (0: none), Int37 the damage a class-13 character that is no player's character shrugs off (percent),
+    // Int38 the bonus on healing it receives (percent), Flag8 it takes double damage. Rows made by code
+    // charge at 100 % and charge nothing from a super's own hits unless they say otherwise.
+    int32_t chargeRate = 100;
+    int32_t altChargeRate = 0;
+    int32_t damageTakenChargePercent = 0;
+    int32_t class13ReductionPercent = 0;
+    int32_t healingBonusPercent = 0;
+    bool doubleDamage = false;
     int32_t meterKind = 0;
     int32_t rangedColumn = 0;
     bool hasAttack = false;

@@ -47,7 +47,10 @@ bool DamageOverTime::tick(CharacterObject& character) {
         return false;
     }
     if (Battle* b = character.battle()) {
-        b->dealDamage(character, damage, attackerIndex, attackerTeam);
+        PlayerHit hit;
+        hit.charge = charge;
+        hit.superCharge = superCharge;
+        b->dealDamage(character, damage, attackerIndex, attackerTeam, hit);
     }
     countdown = kEffectPeriod;
     const int32_t left = repetitions;
@@ -59,7 +62,7 @@ bool TimedEffect::tick(CharacterObject& character) {
     --remaining;
     Battle* b = character.battle();
     if (kind == 9 && remaining % kEffectPeriod == 0 && b != nullptr) {
-        b->heal(character, value, amount);
+        b->heal(character, value, amount, value >= 0 && value != character.owner, sourceRow);
     }
     if (remaining <= 0) {
         end(character);
@@ -141,18 +144,6 @@ void Battle::linkedObjectDamageTick() {
             dealDamage(*linked, 1000, -1, -2);
         }
     }
-}
-
-int32_t Battle::heal(CharacterObject& target, int32_t healerIndex, int32_t amount) {
-    if (amount <= 0 || !target.isAlive() || ended) {
-        return 0;
-    }
-    const int32_t gained = static_cast<int32_t>(std::min<int64_t>(amount, std::max(0, target.maxHitPoints - target.hitPoints)));
-    target.hitPoints += gained;
-    if (gained > 0) {
-        target.healthEvents.push_back({-gained, healerIndex, 0});
-    }
-    return gained;
 }
 
 } // namespace ql

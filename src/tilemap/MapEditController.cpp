@@ -381,9 +381,10 @@ bool MapEditController::placeTile(const TileKind* kind, int32_t column, int32_t 
     return true;
 }
 
-void MapEditController::placeWithSymmetry(int32_t column, int32_t row) {
+int32_t MapEditController::placeWithSymmetry(int32_t column, int32_t row) {
+    feedback_ = MapEditFeedback{};
     if (selected_ == nullptr) {
-        return;
+        return 0;
     }
     int32_t links[4] = {-1, -1, -1, -1};
     if (selected_->symbol == kNumbered) {
@@ -401,14 +402,29 @@ void MapEditController::placeWithSymmetry(int32_t column, int32_t row) {
         }
     }
     const bool large = isLarge(selected_);
+    int32_t placed = 0;
+    MapEditFeedback whole;
     for (int32_t copy = 0; copy < 4; ++copy) {
         int32_t c = column;
         int32_t r = row;
         if (symmetricPosition(copy, c, r, large)) {
-            placeTile(selected_, c, r, links[copy], true, false);
+            const bool done = placeTile(selected_, c, r, links[copy], true, false);
             recountKinds();
+            if (done && placed++ == 0) {
+                whole.placedSound = feedback_.placedSound;
+                whole.removedSound = feedback_.removedSound;
+                whole.highlightColumn = feedback_.highlightColumn;
+                whole.highlightRow = feedback_.highlightRow;
+            } else if (!done && whole.refusal == MapEditFeedback::Refusal::None) {
+                whole.refusal = feedback_.refusal;
+            }
         }
     }
+    if (placed > 0) {
+        whole.refusal = MapEditFeedback::Refusal::None; // partly done is done
+    }
+    feedback_ = whole;
+    return placed;
 }
 
 bool MapEditController::symmetricPosition(int32_t copy, int32_t& column, int32_t& row, bool large) const {
@@ -531,6 +547,13 @@ void MapEditController::beginUndoStep() {
     ++stepIndex_;
     steps_.resize(static_cast<size_t>(stepIndex_ + 1));
     steps_[static_cast<size_t>(stepIndex_)].clear();
+}
+
+void MapEditController::endUndoStep() {
+    if (stepIndex_ >= 0 && steps_[static_cast<size_t>(stepIndex_)].empty()) {
+        steps_.resize(static_cast<size_t>(stepIndex_));
+        --stepIndex_;
+    }
 }
 
 void MapEditController::clearUndo() {

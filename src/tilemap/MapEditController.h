@@ -97,7 +97,11 @@ public:
 
     // ---- editing ----
     bool placeTile(const TileKind* kind, int32_t column, int32_t row, int32_t link, bool withFeedback, bool force);
-    void placeWithSymmetry(int32_t column, int32_t row);
+    // Places the selected kind at the cell and at its symmetric copies (each under the rules of
+    // placeTile; a block already there turns). Returns the tiles placed; feedback() then tells of the
+    // whole placement: a refusal only when no copy was placed (the first copy's reason), the sounds and
+    // the highlight of the first copy placed.
+    int32_t placeWithSymmetry(int32_t column, int32_t row);
     bool symmetricPosition(int32_t copy, int32_t& column, int32_t& row, bool large) const;
     void clearCell(int32_t column, int32_t row);
     void markLargeTileParts(int32_t column, int32_t row);
@@ -108,6 +112,8 @@ public:
     int32_t kindCount(const TileKind* kind) const;
     int32_t nextNumberedIndex(const TileKind* kind) const;
     void beginUndoStep();
+    // Closes the current undo step: a step that recorded nothing is dropped.
+    void endUndoStep();
     bool undo();
     bool redo();
     int32_t undoStepIndex() const { return stepIndex_; }

@@ -48,7 +48,7 @@ TEST(BattleCommandsTest, ThePlayerCountBoundsThePlayerIndices) {
     ASSERT_EQ(arena.battle.getPlayerCount(), 2);
     for (int32_t i = 0; i < arena.battle.getPlayerCount(); ++i) {
         ASSERT_NE(arena.battle.getPlayer(i), nullptr);
-        EXPECT_EQ(&arena.battle.getPlayer(i)->displayName(), &arena.battle.getPlayer(i)->name); // not a copy
+        EXPECT_EQ(&arena.battle.getPlayer(i)->displayName(false), &arena.battle.getPlayer(i)->name); // not a copy
     }
     EXPECT_EQ(arena.battle.getPlayer(arena.battle.getPlayerCount()), nullptr);
 }

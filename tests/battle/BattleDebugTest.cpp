@@ -81,5 +81,88 @@ TEST(BattleDebugTest, DamageRulesAndUnknownCodes) {
     EXPECT_EQ(arena.battle.getPlayerCharacter(0)->hitPoints, 500);
 }
 
+TEST(BattleDebugTest, TheFillCodeChargesAtTheRowRateAndFillsOnlyARowWithoutOne) {
+    struct Case {
+        int32_t rate, charge;
+    };
+    const Case cases[] = {{0, 4000}, {100, 1000}, {50, 500}};
+    for (const Case& c : cases) {
+        DebugArena arena;
+        ObjectRow rated = characterRow(7, 0, 600, 1000);
+        rated.chargeRate = c.rate;
+        arena.battle.getPlayer(0)->loadouts[0].character = arena.rows.add(rated);
+        arena.battle.applyDebugCommand(32, 0);
+        EXPECT_EQ(arena.battle.getPlayer(0)->superCharge, c.charge) << c.rate;
+    }
+}
+
+TEST(BattleDebugTest, TheModeCodesFellTeamOneOrStepTheBigTargetBack) {
+    {
+        DebugArena arena; // mode 1: nothing
+        arena.battle.applyDebugCommand(50, 0);
+        EXPECT_EQ(arena.battle.getPlayerCharacter(1)->hitPoints, 1000);
+    }
+    Battle eight(1, 8, 6);
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* row = rows.add(characterRow(1, 0, 600, 1000));
+    ASSERT_TRUE(eight.loadTileMap(kinds, openText(21, 33), {}));
+    eight.addPlayer(makePlayer(0, false, row));
+    eight.addPlayer(makePlayer(1, true, row));
+    CharacterObject* mine = eight.placeCharacter(0, row, 3000, 3000);
+    CharacterObject* theirs = eight.placeCharacter(1, row, 3000, 6000);
+    eight.applyDebugCommand(50, 0);
+    EXPECT_EQ(mine->hitPoints, 1000);
+    EXPECT_EQ(theirs->hitPoints, 0);
+    EXPECT_EQ(eight.placementCountdown, 999999);
+
+    Battle ten(1, 10, 6);
+    ASSERT_TRUE(ten.loadTileMap(kinds, openText(21, 33), {}));
+    ten.addPlayer(makePlayer(0, false, row));
+    ten.placeCharacter(0, row, 3000, 3000);
+    CharacterObject* big = ten.placeCharacter(-1, rows.add(characterRow(2, 16, 0, 50000)), 3000, 6000);
+    const int32_t steps[] = {-2000, -4000, -6000, -8000, -8000};
+    for (int32_t want : steps) {
+        ten.applyDebugCommand(50, 0);
+        EXPECT_EQ(big->spawnTick, want);
+    }
+}
+
+TEST(BattleDebugTest, GadgetLinkedRowsAndPathDisplayCodes) {
+    DebugArena arena;
+    arena.battle.applyDebugCommand(86, 0); // no gadget: nothing
+    BattlePlayer* player = arena.battle.getPlayer(0);
+    player->gadget = std::make_unique<Gadget>();
+    player->gadget->values[0] = 2;
+    arena.battle.applyDebugCommand(86, 0);
+    EXPECT_EQ(player->gadget->values[0], 0);
+    EXPECT_EQ(player->gadget->values[1], 3);
+
+    ObjectRow linking = characterRow(3, 4, 0, 2000);
+    linking.linkedRow = true;
+    CharacterObject* linked = arena.battle.placeCharacter(-1, arena.rows.add(linking), 5000, 5000);
+    arena.battle.applyDebugCommand(115, 0);
+    EXPECT_EQ(linked->hitPoints, 0);
+    EXPECT_EQ(arena.battle.getPlayerCharacter(0)->hitPoints, 1000);
+
+    EXPECT_FALSE(arena.battle.objects.pathsInSnapshots);
+    arena.battle.applyDebugCommand(116, 0);
+    EXPECT_TRUE(arena.battle.objects.pathsInSnapshots);
+    arena.battle.applyDebugCommand(116, 0);
+    EXPECT_FALSE(arena.battle.objects.pathsInSnapshots);
+}
+
+TEST(BattleDebugTest, FreezingStopsTheBotsOnTheTickBefore) {
+    DebugArena arena;
+    arena.battle.tick = 40;
+    CharacterObject* bot = arena.battle.getPlayerCharacter(1);
+    CharacterObject* human = arena.battle.getPlayerCharacter(0);
+    human->startTick = human->arrivalTick = 30;
+    arena.battle.applyDebugCommand(31, 0);
+    EXPECT_EQ(bot->startTick, 39);
+    EXPECT_EQ(bot->arrivalTick, 39);
+    EXPECT_EQ(human->startTick, 30);
+}
+
 } // namespace
 } // namespace ql::test

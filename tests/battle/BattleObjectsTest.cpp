@@ -164,21 +164,21 @@ TEST(BattlePlayerTest, StatisticsRatingChargeAndHitMarkers) {
     BattlePlayer charger(0, String("c"), 2, 0, Loadout{}, false);
     charger.superChargeMax = 1000000;
     for (int i = 0; i < 21; ++i) {
-        charger.addCharge(100, 100, false, true);
+        charger.addCharge(100, false, false, true);
     }
     EXPECT_EQ(charger.superCharge, 2100);
-    charger.addCharge(100, 100, false, true);
+    charger.addCharge(100, false, false, true);
     EXPECT_EQ(charger.superCharge, 2199);
     for (int i = 22; i < 70; ++i) {
-        charger.addCharge(100, 100, false, true);
+        charger.addCharge(100, false, false, true);
     }
     const int32_t before = charger.superCharge;
-    charger.addCharge(100, 100, false, true);
+    charger.addCharge(100, false, false, true);
     EXPECT_EQ(charger.superCharge - before, 50);
     BattlePlayer full(0, String("d"), 3, 0, Loadout{}, false);
-    full.addCharge(4000, 100, false, false);
+    full.addCharge(4000, false, false, false);
     EXPECT_TRUE(full.superReadyEvent);
-    full.addCharge(10, 100, false, false);
+    full.addCharge(10, false, false, false);
     EXPECT_TRUE(full.chargeOverflow);
     EXPECT_EQ(full.superCharge, 4000);
     full.markHit(2, 7);

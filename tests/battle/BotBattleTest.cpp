@@ -465,7 +465,12 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // free spot at its view's reach.
     // Moved again when a dash began to carry its state (kind, elapsed ticks, the enemy it goes for, which
     // breaks it off by getting away) and dashes began to travel their path instead of standing still.
-    constexpr uint64_t kStoredHash = 0x69c0ba4fe57a054cull;
+    // Moved again when every hit on a character began to go through the one damage operation (player
+    // hits now pass its checks of untargetable and protected targets and its last stand; the hit markers,
+    // the statistics by target kind and the meter they feed travel in the snapshots), when a super's own
+    // hits began to charge at the rows' alternative rate (25 % in the sample data) and when a fallen
+    // player's slot cooldowns began to come back with its next character.
+    constexpr uint64_t kStoredHash = 0xdaee6f4b3c890b12ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -122,7 +122,17 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     EXPECT_TRUE(screen.placeAt(width * 0.5f, height * 0.4f));
     EXPECT_EQ(editor.kindAt(column, row), editor.selectedKind());
     EXPECT_GT(editor.kindCount(editor.selectedKind()), before);
+    // With a mirror chosen, the same tap fills the mirrored cell (the tapped one holds the tile already);
+    // that is a placement, not a refusal. Then the tap places nothing and says nothing.
+    const int32_t mirrorRow = editor.height() - 1 - row;
+    ASSERT_NE(mirrorRow, row);
+    editor.setSymmetry(2);
+    const int32_t refusalsBefore = screen.refusals;
+    EXPECT_TRUE(screen.placeAt(width * 0.5f, height * 0.4f));
+    EXPECT_EQ(editor.kindAt(column, mirrorRow), editor.selectedKind());
+    EXPECT_EQ(screen.refusals, refusalsBefore);
     EXPECT_FALSE(screen.placeAt(width * 0.5f, height * 0.4f));
+    EXPECT_EQ(screen.refusals, refusalsBefore);
 
     // The server's answers to a saved map: {result, quiet, saved value kept}.
     const struct {

@@ -93,6 +93,64 @@ TEST_F(MapEditControllerTest, BlockTurnsWithEachTap) {
     EXPECT_EQ(edit.linkAt(16, 30), 5);
 }
 
+TEST_F(MapEditControllerTest, ASymmetricPlacementTellsOfAllItsCopies) {
+    struct Case {
+        const char* what;
+        int limit;          // of '#' (0: none)
+        int paintedBefore;  // the symmetry the tapped cell was painted with first (-1: not painted)
+        int placed;
+        MapEditFeedback::Refusal refusal;
+        Cells expected;
+    };
+    using R = MapEditFeedback::Refusal;
+    const Cells all = {{3, 5}, {17, 5}, {3, 31}, {17, 31}};
+    const Case cases[] = {
+        {"all four", 0, -1, 4, R::None, all},
+        {"two of four under the limit: done, not refused", 2, -1, 2, R::None, {{3, 5}, {17, 5}}},
+        {"a painted cell gets its copies", 0, 0, 3, R::None, all},
+        {"a painted cell at the limit", 1, 0, 0, R::Limit, {{3, 5}}},
+        {"nothing left to do: no refusal", 0, 4, 0, R::None, all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit.setGameMode(20);
+        edit.resize(21, 37);
+        edit.recountKinds();
+        edit.selectKind(kind('#'));
+        edit.setKindLimit(kind('#'), 0);
+        if (c.paintedBefore >= 0) {
+            edit.setSymmetry(c.paintedBefore);
+            edit.placeWithSymmetry(3, 5);
+        }
+        edit.setKindLimit(kind('#'), c.limit);
+        edit.setSymmetry(4);
+        EXPECT_EQ(edit.placeWithSymmetry(3, 5), c.placed);
+        EXPECT_EQ(cellsOf('#'), c.expected);
+        EXPECT_EQ(edit.feedback().refusal, c.refusal);
+        EXPECT_EQ(edit.feedback().placedSound, c.placed > 0);
+        if (c.placed > 0) {
+            EXPECT_EQ(edit.feedback().highlightColumn, c.paintedBefore >= 0 ? 17 : 3); // the first copy placed
+            EXPECT_EQ(edit.feedback().highlightRow, 5);
+        }
+    }
+}
+
+TEST_F(MapEditControllerTest, AnEmptyUndoStepIsDropped) {
+    edit.setGameMode(20);
+    edit.resize(21, 37);
+    edit.selectKind(kind('#'));
+    edit.beginUndoStep();
+    edit.placeWithSymmetry(3, 5);
+    edit.endUndoStep();
+    EXPECT_EQ(edit.undoStepIndex(), 0);
+    edit.beginUndoStep();
+    edit.placeWithSymmetry(3, 5); // nothing to do
+    edit.endUndoStep();
+    EXPECT_EQ(edit.undoStepIndex(), 0);
+    EXPECT_TRUE(edit.undo());
+    EXPECT_TRUE(cellsOf('#').empty());
+}
+
 TEST_F(MapEditControllerTest, LimitsAndPositionRules) {
     edit.setGameMode(0);
     edit.resize(9, 11);

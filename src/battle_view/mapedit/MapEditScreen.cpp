@@ -97,19 +97,19 @@ bool MapEditScreen::placeAt(float x, float y) {
     int32_t column = 0;
     int32_t row = 0;
     TileMapView::cellOf(mapX, mapY, column, row);
-    if (editor->kindAt(column, row) == editor->selectedKind()) {
-        return false; // a drag over a cell that holds the tile already
-    }
+    // A cell that holds the tile already still fills its symmetric copies, and a block there turns.
     editor->beginUndoStep();
-    const int32_t before = editor->kindCount(editor->selectedKind());
-    editor->placeWithSymmetry(column, row);
-    editor->afterEdit();
-    const MapEditFeedback& feedback = editor->feedback();
-    if (feedback.refusal != MapEditFeedback::Refusal::None || editor->kindCount(editor->selectedKind()) == before) {
-        ++refusals;
-        showMessageText(String(feedback.refusal == MapEditFeedback::Refusal::Limit ? kLimitText : kForbiddenText));
-        return false;
+    const int32_t placed = editor->placeWithSymmetry(column, row);
+    editor->endUndoStep();
+    if (placed == 0) {
+        const MapEditFeedback& feedback = editor->feedback();
+        if (feedback.refusal != MapEditFeedback::Refusal::None) {
+            ++refusals;
+            showMessageText(String(feedback.refusal == MapEditFeedback::Refusal::Limit ? kLimitText : kForbiddenText));
+        }
+        return false; // refused, or a drag over cells that hold the tile already
     }
+    editor->afterEdit();
     ++placements;
     return true;
 }

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "BattleTestSupport.h"
+
+// The one damage operation and its counterpart, healing: what a hit is credited to, the super charge it
+// gives, the steps that change it on its way (double damage, reductions, immunity, the last stand), and the
+// per-player upkeep that reads what the hits left behind.
+
+namespace ql::test {
+namespace {
+
+// Player 0 (team 0) with a character at (3000, 3000); player 1 (team 1) with a character of `victimRow`
+// at (3000, 6000) when one is given.
+struct DamageArena {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    std::unique_ptr<Battle> battle;
+    CharacterObject* attacker = nullptr;
+    CharacterObject* victim = nullptr;
+
+    explicit DamageArena(int32_t mode, ObjectRow attackerRow = characterRow(1, 0, 600, 3000),
+                         const ObjectRow* victimRow = nullptr, const PerkHolder& victimPerk = {}) {
+        battle = std::make_unique<Battle>(1, mode, 6);
+        battle->startDelayActive = false;
+        EXPECT_TRUE(battle->loadTileMap(kinds, openText(21, 33), {}));
+        const ObjectRow* own = rows.add(attackerRow);
+        battle->addPlayer(makePlayer(0, false, own));
+        Loadout loadout;
+        loadout.character = victimRow != nullptr ? rows.add(*victimRow) : own;
+        loadout.perk = victimPerk;
+        battle->addPlayer(std::make_unique<BattlePlayer>(0, String("q"), -1, 1, loadout, false));
+        attacker = battle->placeCharacter(0, own, 3000, 3000);
+        if (victimRow != nullptr) {
+            victim = battle->placeCharacter(1, loadout.character, 3000, 6000);
+        }
+    }
+    // A character of the row that is no player's own character (owner: a player index or -1).
+    CharacterObject* object(const ObjectRow& row, int32_t owner, int32_t team) {
+        CharacterObject* c = battle->placeCharacter(-1, rows.add(row), 6000, 6000);
+        c->owner = owner;
+        c->team = team;
+        return c;
+    }
+    BattlePlayer& player(int32_t i) { return *battle->getPlayer(i); }
+    int32_t hit(CharacterObject& target, int32_t damage, const PlayerHit& extra = {}) {
+        PlayerHit h = extra;
+        h.attacker = attacker;
+        return battle->dealDamage(target, damage, 0, 0, h);
+    }
+};
+
+TEST(DamageTest, AHitIsCreditedToTheStatisticOfWhatItHit) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        int32_t kind;  // row kind of the target
+        int32_t owner; // -1: none; 1: an object of player 1 that is not its character; 2: player 1's character
+        int32_t damage;
+        int32_t stat3, stat5, stat14, stat15, stat34, taken9, modeDamage, rating;
+    };
+    const Case cases[] = {
+        {"a player's character", 1, 0, 2, 400, 400, 0, 0, 0, 0, 400, 0, 100},
+        {"a felling blow counts what was left, the victim all", 1, 0, 2, 5000, 3000, 0, 0, 0, 0, 5000, 0, 750 + 700},
+        {"an object of kind 6", 1, 6, -1, 400, 0, 400, 0, 0, 0, 0, 0, 300},
+        {"an object of kind 6 in mode 2", 2, 6, -1, 400, 0, 400, 0, 0, 400, 0, 0, 300},
+        {"an object of kind 12", 1, 12, -1, 400, 0, 0, 0, 400, 0, 0, 0, 50},
+        {"a player's summon", 1, 3, 1, 400, 0, 0, 400, 0, 0, 0, 0, 50},
+        {"a kind-7 target in mode 13", 13, 7, -1, 400, 0, 0, 0, 0, 0, 0, 400, 0},
+        {"an ownerless creature", 1, 3, -1, 400, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ObjectRow targetRow = characterRow(2, c.kind, 600, 3000);
+        DamageArena arena(c.mode, characterRow(1, 0, 600, 3000), c.owner == 2 ? &targetRow : nullptr);
+        CharacterObject* target = c.owner == 2 ? arena.victim : arena.object(targetRow, c.owner, c.owner == 1 ? 1 : 5);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(arena.hit(*target, c.damage), std::min(c.damage, 3000));
+        const BattlePlayer& p = arena.player(0);
+        EXPECT_EQ(p.statValue(3, 0), c.stat3);
+        EXPECT_EQ(p.statValue(5, 0), c.stat5);
+        EXPECT_EQ(p.statValue(14, 0), c.stat14);
+        EXPECT_EQ(p.statValue(15, 0), c.stat15);
+        EXPECT_EQ(p.statValue(34, 0), c.stat34);
+        EXPECT_EQ(p.frameDamage, c.modeDamage);
+        EXPECT_EQ(arena.player(1).statValue(9, 0), c.taken9);
+        EXPECT_EQ(p.rating(), c.rating);
+        EXPECT_EQ(p.hitLevel, 2); // the attacker's hit marker
+        EXPECT_EQ(arena.player(1).hitLevel, c.owner == 2 ? 1 : 0);
+    }
+}
+
+TEST(DamageTest, AHitChargesTheSuperAtTheRowRateAndASupersOwnHitAtTheAlternativeRate) {
+    struct Case {
+        const char* what;
+        int32_t rate, altRate;
+        bool superHit;
+        bool scoringTarget;
+        int32_t charge;
+    };
+    const Case cases[] = {
+        {"an ordinary hit", 100, 25, false, true, 1000},
+        {"a super's hit", 100, 25, true, true, 250},
+        {"a super's hit, no alternative rate", 100, 0, true, true, 0},
+        {"a row that never charges", 0, 25, true, true, 0},
+        {"a hit on an object that does not score", 100, 25, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectRow own = characterRow(1, 0, 600, 3000);
+        own.chargeRate = c.rate;
+        own.altChargeRate = c.altRate;
+        const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        DamageArena arena(1, own, &enemy);
+        CharacterObject* target = c.scoringTarget ? arena.victim : arena.object(characterRow(3, 6, 0, 3000), -1, 5);
+        arena.hit(*target, 100, PlayerHit{BattlePlayer::kSuperChargePerHit, c.superHit, nullptr, nullptr});
+        EXPECT_EQ(arena.player(0).superCharge, c.charge);
+    }
+}
+
+TEST(DamageTest, TheStepsOfAHitChangeItOnItsWay) {
+    struct Case {
+        const char* what;
+        int32_t damage;
+        bool doubleDamage;
+        int32_t characterClass, classReduction; // a class-13 creature shrugs off a share
+        bool immune;                            // to player 0's hits without source row
+        int32_t expectLoss;                     // -1: refused
+    };
+    const Case cases[] = {
+        {"plain", 1000, false, 0, 0, false, 1000},
+        {"a hit of 1 on a double-damage target deals 2", 1, true, 0, 0, false, 2},
+        {"double damage", 700, true, 0, 0, false, 1400},
+        {"a class-13 creature takes 60 %", 1000, false, 13, 40, false, 600},
+        {"a reduction of 99 leaves at least 1", 1, false, 13, 99, false, 1},
+        {"a reduction of 100 refuses the hit", 1000, false, 13, 100, false, -1},
+        {"another class keeps the whole", 1000, false, 12, 40, false, 1000},
+        {"immune to the attacker", 1000, false, 0, 0, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DamageArena arena(1);
+        ObjectRow row = characterRow(4, 3, 0, 5000);
+        row.doubleDamage = c.doubleDamage;
+        row.characterClass = c.characterClass;
+        row.class13ReductionPercent = c.classReduction;
+        CharacterObject* target = arena.object(row, -1, 5);
+        if (c.immune) {
+            target->immunities.push_back({0, nullptr});
+        }
+        const bool applied = arena.battle->takeDamage(*target, 0, c.damage, 0, arena.attacker, 0, 0, nullptr,
+                                                      DamageFlags{false, false, false, false, false, true, true});
+        EXPECT_EQ(applied, c.expectLoss >= 0);
+        EXPECT_EQ(5000 - target->hitPoints, std::max(0, c.expectLoss));
+        // Refused by the full reduction, the attacker is still recorded (with nothing).
+        EXPECT_EQ(target->attackers.size(), c.expectLoss >= 0 || c.classReduction >= 100 ? 1u : 0u);
+    }
+}
+
+TEST(DamageTest, TheLastStandLeavesOneHitPointOncePerPlayer) {
+    const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+    PerkHolder gear;
+    gear.perkType = 76;
+    gear.values[0] = 7;
+    DamageArena arena(1, characterRow(1, 0, 600, 3000), &enemy, gear);
+    CharacterObject* victim = arena.victim;
+    arena.hit(*victim, 5000);
+    EXPECT_EQ(victim->hitPoints, 1);
+    EXPECT_EQ(victim->lastStandValue, 7);
+    EXPECT_TRUE(arena.player(1).lastStandUsed);
+    EXPECT_EQ(victim->attackers.at(0).damage, 5000); // recorded before the last stand
+    arena.hit(*victim, 5000);
+    EXPECT_EQ(victim->hitPoints, 0);
+
+    DamageArena without(1, characterRow(1, 0, 600, 3000), &enemy);
+    without.hit(*without.victim, 5000);
+    EXPECT_EQ(without.victim->hitPoints, 0);
+}
+
+TEST(DamageTest, DamageTakenChargesTheTargetsOwnPlayer) {
+    struct Case {
+        int32_t percent, attackerIndex;
+        bool scoringAttacker; // the hit comes from a scoring character (else from nothing)
+        int32_t damage, charge;
+    };
+    // 4 x (damage x 1000 / (base hit points 3000 x percent / 100)).
+    const Case cases[] = {{50, 0, false, 300, 800},  {100, 0, false, 300, 400}, {0, 0, false, 300, 0},
+                          {50, -1, false, 300, 0},   {50, -1, true, 300, 800}};
+    for (const Case& c : cases) {
+        ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        enemy.damageTakenChargePercent = c.percent;
+        DamageArena arena(1, characterRow(1, 0, 600, 3000), &enemy);
+        arena.victim->baseHitPoints = 3000;
+        arena.battle->takeDamage(*arena.victim, c.attackerIndex, c.damage, 0, c.scoringAttacker ? arena.attacker : nullptr,
+                                 0, 0, nullptr, DamageFlags{});
+        EXPECT_EQ(arena.player(1).superCharge, c.charge) << c.percent << " " << c.attackerIndex;
+    }
+}
+
+TEST(DamageTest, ANeutralCharacterScoresForNoOne) {
+    const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+    DamageArena arena(1, characterRow(1, 0, 600, 3000), &enemy);
+    EXPECT_TRUE(isScoringTarget(arena.victim));
+    arena.victim->neutral = true;
+    EXPECT_FALSE(isScoringTarget(arena.victim));
+    EXPECT_FALSE(isScoringTarget(nullptr));
+    arena.hit(*arena.victim, 400, PlayerHit{BattlePlayer::kSuperChargePerHit, false, nullptr, nullptr});
+    EXPECT_EQ(arena.player(0).statValue(3, 0), 0);
+    EXPECT_EQ(arena.player(0).superCharge, 0);
+    EXPECT_EQ(arena.victim->hitPoints, 2600);
+}
+
+TEST(DamageTest, AHealStopsAtTheMaximumAndCountsOnlyTheRise) {
+    struct Case {
+        const char* what;
+        int32_t healer;
+        bool fromAlly;
+        int32_t kind;
+        int32_t bonus;
+        int32_t amount;
+        int32_t expect; // hit points gained; -1 refused
+        int32_t stat11, stat25, stat26, listed;
+    };
+    const Case cases[] = {
+        {"another player heals", 0, true, 0, 0, 500, 500, 500, 500, 0, -500},
+        {"above the maximum", 0, true, 0, 0, 5000, 1000, 1000, 1000, 0, -5000},
+        {"the bonus of the row", 0, false, 0, 50, 200, 300, 300, 300, 0, 0},
+        {"the player heals itself", 1, false, 0, 0, 500, 500, 500, 0, 500, 0},
+        {"no healer", -1, false, 0, 0, 500, 500, 0, 0, 0, 0},
+        {"a kind-6 object", 0, false, 6, 0, 500, -1, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectRow row = characterRow(2, c.kind, 600, 3000);
+        row.healingBonusPercent = c.bonus;
+        DamageArena arena(1, characterRow(1, 0, 600, 3000), &row);
+        CharacterObject* target = arena.victim;
+        target->hitPoints = 2000;
+        EXPECT_EQ(arena.battle->heal(*target, c.healer, c.amount, c.fromAlly), c.expect);
+        const BattlePlayer& healer = c.healer >= 0 ? arena.player(c.healer) : arena.player(0);
+        EXPECT_EQ(healer.statValue(11, 0), c.stat11);
+        EXPECT_EQ(healer.statValue(25, 0), c.stat25);
+        EXPECT_EQ(healer.statValue(26, 0), c.stat26);
+        EXPECT_EQ(target->attackers.empty() ? 0 : target->attackers[0].damage, c.listed);
+    }
+    const ObjectRow plain = characterRow(2, 0, 600, 3000);
+    DamageArena immune(1, characterRow(1, 0, 600, 3000), &plain);
+    immune.victim->immunities.push_back({0, nullptr});
+    immune.victim->hitPoints = 100;
+    EXPECT_EQ(immune.battle->heal(*immune.victim, 0, 500), -1);
+    EXPECT_EQ(immune.victim->hitPoints, 100);
+}
+
+TEST(DamageTest, TheUpkeepCountsTheCarriedItemAndTheDamageWindowSeesTheHits) {
+    {
+        DamageArena arena(1);
+        ObjectRow item = characterRow(9, 3, 0, 100);
+        arena.battle->carriedItemRow = arena.rows.add(item);
+        CharacterObject* carried = arena.object(item, -1, 5);
+        arena.attacker->carriedCount = 3;
+        arena.battle->step(nullptr, nullptr);
+        EXPECT_EQ(arena.player(0).statValue(4, 0), 3);
+        arena.attacker->carriedItem = carried;
+        arena.battle->step(nullptr, nullptr);
+        EXPECT_EQ(arena.player(0).statValue(4, 0), 3 + 3 + 2);
+    }
+    DamageArena arena(13);
+    CharacterObject* target = arena.object(characterRow(7, 7, 0, 100000), -1, 5);
+    arena.battle->beginInputFrame();
+    arena.hit(*target, 400);
+    arena.battle->step(nullptr, nullptr);
+    ASSERT_FALSE(arena.player(0).damageWindow.empty());
+    EXPECT_EQ(arena.player(0).damageWindow[0], 400);
+    EXPECT_TRUE(arena.player(0).damageWindowActive);
+}
+
+TEST(DamageTest, AFormCharacterTakesAFormAgainWhenItsSuperIsReady) {
+    ObjectRow formRow = characterRow(1, 11, 600, 3000);
+    formRow.abilities[0].globalId = 20 * 1000000 + 9; // a main attack
+    formRow.abilities[1].globalId = 20 * 1000000 + 1;
+    formRow.abilities[1].type = 3;
+    formRow.abilities[1].alternateForms[0] = 20 * 1000000 + 2;
+    formRow.abilities[1].alternateForms[1] = 20 * 1000000 + 3;
+    DamageArena arena(1, formRow);
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 40; ++i) {
+        arena.attacker->currentForm = 0;
+        arena.player(0).superReadyEvent = i % 2 == 0;
+        arena.battle->step(nullptr, nullptr);
+        EXPECT_FALSE(arena.player(0).superReadyEvent);
+        if (i % 2 == 1) {
+            EXPECT_EQ(arena.attacker->currentForm, 0); // no event, no new form
+        } else if (std::find(seen.begin(), seen.end(), arena.attacker->currentForm) == seen.end()) {
+            seen.push_back(arena.attacker->currentForm);
+        }
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<int32_t>{20000001, 20000002, 20000003}));
+}
+
+TEST(DamageTest, TheSlotCooldownsOfAFallenCharacterComeBackLessTheWait) {
+    ObjectRow row = characterRow(1, 0, 600, 3000);
+    row.abilities[0].globalId = 20 * 1000000 + 1;
+    row.abilities[0].type = 1;
+    DamageArena arena(1, characterRow(5, 0, 600, 3000), &row);
+    arena.battle->respawnDelayTicks = 20; // one second
+    CharacterObject* victim = arena.victim;
+    const int32_t firstId = victim->id;
+    ASSERT_FALSE(victim->abilities.empty());
+    victim->abilities[0].cooldown = 2500;
+    arena.hit(*victim, 5000);
+    EXPECT_EQ(arena.player(1).getAbilityTimer(0), 2500);
+    for (int i = 0; i < 40 && arena.player(1).alive; ++i) {
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+    }
+    for (int i = 0; i < 40 && !arena.player(1).alive; ++i) {
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+    }
+    CharacterObject* back = arena.battle->getPlayerCharacter(1);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->id, firstId);
+    // 2,500 ms less the second waited, then counted down by the ticks the new character has run.
+    EXPECT_LE(back->abilities[0].cooldown, 1500);
+    EXPECT_GT(back->abilities[0].cooldown, 1000);
+}
+
+} // namespace
+} // namespace ql::test
