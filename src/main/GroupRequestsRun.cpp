@@ -17,9 +17,11 @@ void GroupRequestsRun::start(double seconds) {
     const bool rank = group.sendMemberRankChange(ql::LongId(5, 21), 1);
     const bool list = account.requestPlayerList();
     const bool share = account.pressShareButton();
+    const bool stage = group.sendTallyStageRequest();
+    const bool status = group.sendGroupStatusRequest(false) && group.sendGroupStatusRequest(true);
     std::printf("[%7.3f] group requests sent: recommended %d, tally page %d, line %d, rank %d, player list %d, "
-                "share code %d\n",
-                seconds, recommended, page, line, rank, list, share);
+                "share code %d, stage %d, status %d\n",
+                seconds, recommended, page, line, rank, list, share, stage, status);
     std::fflush(stdout);
 }
 

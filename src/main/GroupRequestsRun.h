@@ -6,7 +6,7 @@
 
 // The client's --group option: once the home is entered, the group and account requests go out as the
 // group screens send them (the recommended groups, a tally page, a typed line, a rank change, the player
-// list, the share code), and every answer is printed as it comes back.
+// list, the share code, the tally stage and the group status), and every answer is printed as it comes back.
 class GroupRequestsRun final : public ql::ITallyPageReceiver {
 public:
     ~GroupRequestsRun() override;
