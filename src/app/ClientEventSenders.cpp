@@ -59,6 +59,13 @@ bool sendFailureEvent(int32_t code) {
     return ClientEvent::send(event);
 }
 
+bool sendStoreStatusEvent(const String& status, int32_t productCount) {
+    auto event = shopEvent("store", "status");
+    event->setParam(String("status"), status);
+    event->setParam(String("products"), String::format("%d", productCount));
+    return ClientEvent::send(event);
+}
+
 bool sendFileEvent(int32_t value, const String* text, int32_t index, std::span<const String> names,
                    std::span<const String> categories) {
     if (index < 0 || static_cast<size_t>(index) >= names.size() || static_cast<size_t>(index) >= categories.size()) {

@@ -23,6 +23,9 @@ bool sendCancelEvent();
 // a general one otherwise) and the popup refresh when the popup manager exists, then the event with the
 // code.
 bool sendFailureEvent(int32_t code);
+// The shop opened: the store's state ("ready", "busy", "payments_disabled") and how many products it
+// offers.
+bool sendStoreStatusEvent(const String& status, int32_t productCount);
 // A shop panel showed an entry: the entry's name (lower case) and category from the panel's two text
 // columns at index (an index outside either column sends nothing), the caller's value and, when given, its
 // text.

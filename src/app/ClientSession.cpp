@@ -1,4 +1,6 @@
 #include "app/ClientSession.h"
+#include "app/AccountRequests.h"
+#include "app/GroupState.h"
 #include "app/PlatformFriendList.h"
 #include "app/RewardListPopup.h"
 #include "net/FieldTable.h"
@@ -294,6 +296,10 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     }
     if (ListUpdateState::instance().handleMessage(*message) != 0) {
         return true; // the list-update watch's own messages
+    }
+    if (GroupState::getInstance().handleMessage(message) != 0 ||
+        AccountRequests::instance().handleMessage(message) != 0) {
+        return true; // the group state's records, pages and lists; the account's answers
     }
     ++dispatched_;
     switch (type) {

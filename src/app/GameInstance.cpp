@@ -327,6 +327,9 @@ void GameInstance::update(float dt, float /*dt2*/) {
     if (PurchaseManager* purchases = getPurchaseManager()) {
         purchases->update();
         purchases->resumeStoredRecords(session_->loadingStateValue() == LoadingState::kLoggedIn);
+        purchases->flushSavedOutcomes(session_->loadingStateValue());
+        const PopupManager* popups = PopupManager::findInstance();
+        purchases->noteShopOpen(popups != nullptr && popups->findPopupByType(kShopShelfPopupKind) != nullptr);
     }
     if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
         gameCenter->sendPending(MessageManager::global(), session_->loadingStateValue() == LoadingState::kLoggedIn,

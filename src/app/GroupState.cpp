@@ -3,11 +3,212 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/Log.h"
+#include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
+
 namespace ql {
+
+using namespace group_requests;
+
+namespace {
+
+// Grows by one for every page request of the process.
+int32_t gNextTallyRequest = 1;
+
+std::unique_ptr<CatalogueMessage, MessageDeleter> newRequest(int32_t type) {
+    return MessageManager::global() != nullptr ? makeCatalogueMessage(type) : nullptr;
+}
+
+bool send(std::unique_ptr<CatalogueMessage, MessageDeleter> message) {
+    MessageManager* messages = MessageManager::global();
+    return message != nullptr && messages != nullptr && messages->sendMessage(MessagePtr(message.release()));
+}
+
+// The optional record of a field, or null when absent.
+const FieldRecord* optional(const FieldRecord& record, const char* name) {
+    const FieldValue& value = record.at(name);
+    return value.present && !value.records.empty() ? &value.records.front() : nullptr;
+}
+
+} // namespace
+
+String withoutGroupTextSeparator(const String& typed) {
+    std::string text(typed.view());
+    const std::string separator(kTextSeparator);
+    for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, at)) {
+        text.erase(at, separator.size());
+    }
+    return String(text.c_str(), static_cast<int>(text.size()));
+}
+
+int32_t nextMemberRank(int32_t currentRank) {
+    if (currentRank < 1 || currentRank > 4) {
+        debugLog(String::format("group: no rank after rank %d", currentRank));
+        return 0;
+    }
+    return kNextRank[currentRank - 1];
+}
+
+int32_t TallyListController::peekNextRequestNumber() { return gNextTallyRequest; }
+
+int32_t TallyListController::requestPage(int32_t kind, int32_t value1, int32_t value2, const LongId* source,
+                                         ITallyPageReceiver* receiver) {
+    auto message = newRequest(kTallyPageType);
+    if (message == nullptr) {
+        return -1;
+    }
+    FieldRecord& fields = message->fields();
+    fields.setNumber("kind", kind);
+    if (value1 != 0) {
+        fields.setNumber("value1", value1);
+    }
+    if (value2 != 0) {
+        fields.setNumber("value2", value2);
+    }
+    const int32_t number = gNextTallyRequest;
+    gNextTallyRequest = number == INT32_MAX ? 1 : number + 1;
+    fields.setNumber("requestId", number);
+    if (source != nullptr) {
+        fields.setId("playerId", *source);
+    }
+    if (receiver == nullptr) {
+        reportError("tally list: a page request without a receiver", false);
+    } else {
+        auto registered = std::find_if(receivers_.begin(), receivers_.end(),
+                                       [number](const auto& entry) { return entry.first == number; });
+        if (registered != receivers_.end()) {
+            reportError("tally list: the request number is registered already", false);
+            registered->second = receiver;
+        } else {
+            receivers_.emplace_back(number, receiver);
+        }
+    }
+    send(std::move(message));
+    return number;
+}
+
+bool TallyListController::deliver(const FieldRecord& page) {
+    const int64_t number = page.number("requestId");
+    auto entry = std::find_if(receivers_.begin(), receivers_.end(),
+                              [number](const auto& e) { return e.first == number; });
+    if (entry == receivers_.end()) {
+        debugLog(String::format("tally list: no receiver waits for page %lld", static_cast<long long>(number)));
+        return false;
+    }
+    ITallyPageReceiver* receiver = entry->second;
+    receivers_.erase(entry);
+    receiver->onTallyPage(page);
+    return true;
+}
+
+void TallyListController::forget(ITallyPageReceiver* receiver) {
+    std::erase_if(receivers_, [receiver](const auto& entry) { return entry.second == receiver; });
+}
 
 GroupState& GroupState::getInstance() {
     static GroupState state;
     return state;
+}
+
+GroupState::GroupState() = default;
+
+GroupState::~GroupState() = default;
+
+int GroupState::handleMessage(MessagePtr& message) {
+    if (message == nullptr) {
+        return 0;
+    }
+    const int32_t type = message->messageType();
+    if (type != kTallyPageAnswerType && type != kTallyStatusType && type != kGroupStatusType &&
+        type != kRecommendedListType) {
+        return 0;
+    }
+    auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
+    if (catalogue == nullptr) {
+        return 0;
+    }
+    switch (type) {
+    case kTallyPageAnswerType:
+        tallyList_.deliver(catalogue->fields());
+        return 1;
+    case kTallyStatusType:
+    case kGroupStatusType: {
+        std::unique_ptr<FieldRecord>& kept = type == kTallyStatusType ? tallyStatus_ : groupStatus_;
+        const FieldRecord* status = optional(catalogue->fields(), "status");
+        kept = status != nullptr ? std::make_unique<FieldRecord>(*status) : nullptr;
+        return 1;
+    }
+    default: // the recommended groups: shown, and kept with the time of the answer
+        keptRecommended_ = catalogue->takePayload();
+        keptRecommendedAt_ = now();
+        shownRecommended_ = std::make_unique<FieldRecord>(*keptRecommended_);
+        return 1;
+    }
+}
+
+int32_t GroupState::tallyStageId() const {
+    const FieldRecord* stage = tallyStatus_ != nullptr ? optional(*tallyStatus_, "stage") : nullptr;
+    return stage != nullptr ? static_cast<int32_t>(stage->number("stageId")) : 0;
+}
+
+int32_t GroupState::groupStatusRecordId() const {
+    const FieldRecord* first = groupStatus_ != nullptr ? optional(*groupStatus_, "first") : nullptr;
+    return first != nullptr ? static_cast<int32_t>(first->number("a")) : 0;
+}
+
+bool GroupState::sendTallyStageRequest() {
+    auto message = newRequest(kTallyStageRequestType);
+    if (message != nullptr) {
+        message->fields().setNumber("recordId", tallyStageId());
+    }
+    return send(std::move(message));
+}
+
+bool GroupState::sendGroupStatusRequest(bool followUp) {
+    auto message = newRequest(followUp ? kStatusFollowUpType : kStatusRequestType);
+    if (message != nullptr) {
+        message->fields().setNumber("recordId", groupStatusRecordId());
+    }
+    return send(std::move(message));
+}
+
+bool GroupState::requestRecommendedGroups(bool force) {
+    std::unique_ptr<FieldRecord> kept = std::move(keptRecommended_);
+    if (!force && kept != nullptr && now() - keptRecommendedAt_ < kRecommendedListSeconds) {
+        // Shown again from the kept list, which keeps the time of the server's answer.
+        shownRecommended_ = std::make_unique<FieldRecord>(*kept);
+        keptRecommended_ = std::move(kept);
+        return true;
+    }
+    shownRecommended_.reset();
+    if (!send(newRequest(kRecommendedRequestType))) {
+        return false;
+    }
+    ++recommendedRequestsSent_;
+    return true;
+}
+
+bool GroupState::sendTypedText(const String& typed) {
+    const String text = withoutGroupTextSeparator(typed);
+    if (text.isEmpty()) {
+        return false;
+    }
+    auto message = newRequest(kGroupTextType);
+    if (message != nullptr) {
+        message->fields().setText("text", text);
+    }
+    return send(std::move(message));
+}
+
+bool GroupState::sendMemberRankChange(const LongId& member, int32_t currentRank) {
+    const int32_t rank = nextMemberRank(currentRank);
+    auto message = newRequest(kMemberRankType);
+    if (message != nullptr) {
+        message->fields().setId("memberId", member);
+        message->fields().setNumber("rank", rank);
+    }
+    return send(std::move(message));
 }
 
 int32_t GroupState::getOwnGroupEntryDelta() const {

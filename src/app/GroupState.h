@@ -7,12 +7,21 @@
 #include <vector>
 
 #include "core/LongId.h"
+#include "core/String.h"
+#include "net/Message.h"
 
 // The player's group as the screens see it: the group record the server last sent (null while the player
 // has none), from which the screens read the player's own entry allowance, and the members' presence
 // records. The process's instance is getInstance(); main thread only.
+//
+// The group state sees every received message before the dispatcher (handleMessage) and keeps what the
+// group screens read: the tally status (22161), the group status (22165) and the recommended groups
+// (24304, reused for 60 seconds). It also holds the tally list controller that pages through the
+// service-60 lists (12160 out, 22160 back by request number) and builds the group's small requests.
 
 namespace ql {
+
+class FieldRecord;
 
 // The group record: its id, the group's entry value and the reference value the player's own entries are
 // counted from.
@@ -33,9 +42,99 @@ struct GroupPresence {
     bool flagged = false;
 };
 
+// Receives the pages (22160) of the tally lists it asked for.
+class ITallyPageReceiver {
+public:
+    virtual ~ITallyPageReceiver() = default;
+    // The page's fields (kind, playerId, value1, value2, entries, requestId); valid during the call.
+    virtual void onTallyPage(const FieldRecord& page) = 0;
+};
+
+// The tally list controller: each page request (12160) takes the next number of a process-wide counter
+// and registers its receiver under that number; the answer (22160) carries the number back.
+class TallyListController {
+public:
+    // Sends 12160 with the kind, value1 and value2 when not 0, the next request number and, when a source
+    // is given, its id. A null receiver or a number already registered is reported; the request is sent
+    // all the same. The request number, or -1 when no message manager could send it.
+    int32_t requestPage(int32_t kind, int32_t value1, int32_t value2, const LongId* source,
+                        ITallyPageReceiver* receiver);
+    // Hands a received page to the receiver registered under its request number (which is then
+    // forgotten); false when none waits for it.
+    bool deliver(const FieldRecord& page);
+    // A receiver going away: its waiting requests are forgotten.
+    void forget(ITallyPageReceiver* receiver);
+    size_t waiting() const { return receivers_.size(); }
+    // The number the next request takes (the counter does not move).
+    static int32_t peekNextRequestNumber();
+
+private:
+    std::vector<std::pair<int32_t, ITallyPageReceiver*>> receivers_;
+};
+
+namespace group_requests {
+inline constexpr int32_t kTallyPageType = 12160;
+inline constexpr int32_t kTallyPageAnswerType = 22160;
+inline constexpr int32_t kTallyStatusType = 22161;
+inline constexpr int32_t kTallyStageRequestType = 12173;
+inline constexpr int32_t kGroupStatusType = 22165;
+inline constexpr int32_t kStatusRequestType = 12196;
+inline constexpr int32_t kStatusFollowUpType = 12234;
+inline constexpr int32_t kRecommendedRequestType = 14303;
+inline constexpr int32_t kRecommendedListType = 24304;
+inline constexpr int32_t kGroupTextType = 14315;
+inline constexpr int32_t kMemberRankType = 14306;
+// The recommended groups are asked for again once the kept list is this old.
+inline constexpr int64_t kRecommendedListSeconds = 60;
+// Removed from every line the player types before it is sent (it separates the lines of the stream).
+inline constexpr const char kTextSeparator[] = "\n";
+// The new rank of a member, by the current rank 1 to 4 (1 member, 2 leader, 3 elder, 4 co-leader): a
+// member becomes an elder, an elder a co-leader, a co-leader the leader; the leader has no higher rank.
+inline constexpr int32_t kNextRank[4] = {3, 0, 4, 2};
+} // namespace group_requests
+
+// The typed text without any separator.
+String withoutGroupTextSeparator(const String& typed);
+// The new rank for a member of the current rank; 0 (and a log line) outside 1 to 4.
+int32_t nextMemberRank(int32_t currentRank);
+
 class GroupState {
 public:
     static GroupState& getInstance();
+    GroupState();
+    ~GroupState();
+
+    // The pre-handler: 0 when the message is not the group state's, 1 when it was handled (the caller
+    // deletes it), 2 when the group state kept it (the pointer is then null).
+    int handleMessage(MessagePtr& message);
+
+    TallyListController& tallyList() { return tallyList_; }
+    // The tally status of the last 22161 (null before one, or when it had none).
+    const FieldRecord* tallyStatus() const { return tallyStatus_.get(); }
+    // The group status of the last 22165 (null before one, or when it had none).
+    const FieldRecord* groupStatus() const { return groupStatus_.get(); }
+    // The stage id of the kept tally status's stage (0 without one).
+    int32_t tallyStageId() const;
+    // The first value of the kept group status's first part (0 without one).
+    int32_t groupStatusRecordId() const;
+
+    // 12173 about the kept tally stage; false when it could not be sent.
+    bool sendTallyStageRequest();
+    // 12196 (or 12234 when `followUp`) about the kept group status.
+    bool sendGroupStatusRequest(bool followUp);
+    // The recommended groups: the kept list is shown again when it is younger than 60 seconds and not
+    // forced (true, nothing sent); otherwise 14303 is sent (false when it could not be). The kept list is
+    // let go in both cases; the answer keeps the new one.
+    bool requestRecommendedGroups(bool force);
+    // The recommended groups the last request showed or the server sent (null when none is shown).
+    const FieldRecord* shownRecommended() const { return shownRecommended_.get(); }
+    int recommendedRequestsSent() const { return recommendedRequestsSent_; }
+    // A line the player typed for the group's stream: sent without separators (14315) unless nothing
+    // remains; false when nothing was sent.
+    bool sendTypedText(const String& typed);
+    // Changes the member's rank to the one after `currentRank` (14306; rank 0 for a rank outside 1 to 4);
+    // false when nothing could be sent.
+    bool sendMemberRankChange(const LongId& member, int32_t currentRank);
 
     const GroupRecord* record() const { return record_.get(); }
     // Replaces the record (null: the player has no group).
@@ -54,6 +153,13 @@ public:
     int64_t now() const;
 
 private:
+    TallyListController tallyList_;
+    std::unique_ptr<FieldRecord> tallyStatus_;
+    std::unique_ptr<FieldRecord> groupStatus_;
+    std::unique_ptr<FieldRecord> keptRecommended_; // the last list the server sent
+    int64_t keptRecommendedAt_ = 0;                // when it arrived (seconds of now())
+    std::unique_ptr<FieldRecord> shownRecommended_;
+    int recommendedRequestsSent_ = 0;
     std::unique_ptr<GroupRecord> record_;
     std::vector<std::pair<LongId, GroupPresence>> presences_;
     std::vector<LongId> listed_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/ClientEventSenders.h"
+#include "app/LoadingState.h"
 #include "core/Log.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
@@ -39,6 +40,22 @@ bool parsePurchaseRecord(const std::string& text, StorePurchase& out) {
     }
     out = std::move(read);
     return true;
+}
+
+std::vector<String> splitOutcomeList(const std::string& list) {
+    std::vector<String> texts;
+    size_t start = 0;
+    // A separator at the very start of what is left ends the splitting: the rest is one text.
+    while (static_cast<int>(texts.size()) < PurchaseManager::kMaxOutcomeTexts - 1) {
+        const size_t at = list.find(';', start);
+        if (at == std::string::npos || at == start) {
+            break;
+        }
+        texts.emplace_back(list.c_str() + start, static_cast<int>(at - start));
+        start = at + 1;
+    }
+    texts.emplace_back(list.c_str() + start, static_cast<int>(list.size() - start));
+    return texts;
 }
 
 PurchaseManager::PurchaseManager() = default;
@@ -95,6 +112,7 @@ bool PurchaseManager::buy(const String& productId) {
     if (!offered) {
         return false;
     }
+    buying_ = productId.c_str();
     billing_->purchase(productId.c_str());
     return true;
 }
@@ -125,11 +143,13 @@ void PurchaseManager::onPurchased(const StorePurchase& purchase) {
 
 void PurchaseManager::onPurchaseFailed(int32_t code) {
     ++purchasesFailed;
+    addOutcome(buying_);
     sendFailureEvent(code);
 }
 
 void PurchaseManager::onPurchaseCancelled() {
     ++purchasesCancelled;
+    addOutcome(buying_);
     sendCancelEvent();
 }
 
@@ -180,6 +200,75 @@ void PurchaseManager::resumeStoredRecords(bool loggedIn) {
         hasCurrent_ = true;
     }
     sendPurchase(purchase);
+}
+
+void PurchaseManager::addOutcome(const std::string& productId) {
+    if (!fitsId(productId)) {
+        return;
+    }
+    std::string list;
+    std::string kept;
+    list = getKeychain().read(kOutcomesKey, kept) && !kept.empty() ? productId + ";" + kept : productId;
+    if (!getKeychain().write(kOutcomesKey, list)) {
+        reportError("store: the purchase outcome could not be kept in the keychain", false);
+    }
+    outcomesReported = false;
+}
+
+bool PurchaseManager::flushSavedOutcomes(int loadingState) {
+    if (outcomesReported || loadingState != LoadingState::kLoggedIn) {
+        return false;
+    }
+    outcomesReported = true;
+    std::string kept;
+    if (!getKeychain().read(kOutcomesKey, kept)) {
+        return false;
+    }
+    bool sent = false;
+    MessageManager* messages = MessageManager::global();
+    if (!kept.empty() && messages != nullptr) {
+        if (auto message = makeCatalogueMessage(kOutcomesType)) {
+            FieldValue& texts = message->fields().at("texts");
+            texts.present = true;
+            for (const String& text : splitOutcomeList(kept)) {
+                message->fields().append("texts").setText("text", text);
+            }
+            sent = messages->sendMessage(MessagePtr(message.release()));
+        }
+    }
+    getKeychain().remove(kOutcomesKey);
+    return sent;
+}
+
+void PurchaseManager::reportStoreStatus() {
+    const char* status = "ready";
+    if (!canMakePayments()) {
+        status = "payments_disabled";
+    } else if (hasCurrent_) {
+        status = "busy";
+    } else if (products.size() < productIds.size()) {
+        // Ready, but the store has not answered for every product the server named: asked again.
+        std::vector<std::string> asked;
+        for (const String& id : productIds) {
+            asked.emplace_back(id.c_str());
+        }
+        ++requestCount;
+        billing_->requestProducts(asked);
+    }
+    sendStoreStatusEvent(String(status), static_cast<int32_t>(products.size()));
+    ++storeStatusReports;
+    MessageManager* messages = MessageManager::global();
+    if (auto message = messages != nullptr ? makeCatalogueMessage(kStoreStatusType) : nullptr) {
+        message->fields().setNumber("value", 1);
+        messages->sendMessage(MessagePtr(message.release()));
+    }
+}
+
+void PurchaseManager::noteShopOpen(bool open) {
+    if (open && !shopOpen_) {
+        reportStoreStatus();
+    }
+    shopOpen_ = open;
 }
 
 void PurchaseManager::onPurchaseCompleted(const String& productId, const String& transactionId) {

@@ -27,6 +27,13 @@ public:
     static constexpr int32_t kStateType = 20121;
     // The keychain entry of the purchase waiting for its delivery: "transaction;product;receipt".
     static constexpr const char kPendingKey[] = "ql.purchase.pending";
+    // The keychain entry of the products whose purchase was cancelled or failed and that the server has
+    // not heard of yet: their ids joined by ';', newest first. Reported (10160) once logged in.
+    static constexpr const char kOutcomesKey[] = "ql.purchase.outcomes";
+    static constexpr int32_t kOutcomesType = 10160;
+    static constexpr int32_t kStoreStatusType = 14166;
+    // The most texts one outcome report carries: the last one keeps the rest of the list.
+    static constexpr int kMaxOutcomeTexts = 11;
     // Longest product id, transaction id and receipt accepted (the store's answers and the kept record).
     static constexpr size_t kMaxIdBytes = 256;
     static constexpr size_t kMaxReceiptBytes = 64 * 1024;
@@ -51,6 +58,17 @@ public:
     void update();
     // Per frame: once logged in (only once), a kept purchase goes to the server again.
     void resumeStoredRecords(bool loggedIn);
+    // Per frame: when an outcome was noted since the last report and the loading state is `kLoggedIn`, the
+    // kept outcome list goes to the server (10160) and is deleted from the keychain (an empty one too).
+    // True when a report was sent.
+    bool flushSavedOutcomes(int loadingState);
+    // Adds a product id in front of the kept outcome list and arms the next report.
+    void addOutcome(const std::string& productId);
+    // The shop opened: the store's state is reported as a shop event (status and product count), a lookup
+    // is asked again when the store is ready but incomplete, then 14166 (1) tells the server.
+    void reportStoreStatus();
+    // Per frame: whether the shop is open; its opening reports the store's status.
+    void noteShopOpen(bool open);
 
     Billing* billing() const { return billing_.get(); }
 
@@ -75,6 +93,8 @@ public:
     int32_t purchasesFailed = 0;
     String lastCompletedProduct;
     String lastCompletedTransaction;
+    bool outcomesReported = false; // armed (false) at the start and by every noted outcome
+    int32_t storeStatusReports = 0;
 
 private:
     bool sendPurchase(const StorePurchase& purchase);
@@ -82,12 +102,17 @@ private:
 
     std::unique_ptr<Billing> billing_;
     StorePurchase current_;
+    std::string buying_; // the product asked of the store last
+    bool shopOpen_ = false;
     bool hasCurrent_ = false;
 };
 
 // The kept purchase record "transaction;product;receipt": false for anything else (a missing part, an
 // empty id, a part over its limit, a separator in the receipt).
 bool parsePurchaseRecord(const std::string& text, StorePurchase& out);
+// The kept outcome list as the texts of its report: split at ';' into at most kMaxOutcomeTexts texts, the
+// last one keeping the rest (separators included); a list that starts with ';' is one text, whole.
+std::vector<String> splitOutcomeList(const std::string& list);
 
 PurchaseManager* getPurchaseManager();
 PurchaseManager& createPurchaseManager();

@@ -1,4 +1,5 @@
 #include "main/ClientRun.h"
+#include "main/GroupRequestsRun.h"
 #include "main/HomePopupTour.h"
 #include "main/HomeFormPresses.h"
 
@@ -498,6 +499,7 @@ int runClient(const ClientRunOptions& options) {
         bool teamPicked = false;
         bool homePopupsShown = false;
         AgeGateDriver ageGate;
+        GroupRequestsRun groupRequests;
         int topPopupKind = -1;
         // --request-id: 0 not yet asked, 1 asked, 2 forced after the first reply, 3 second reply seen.
         int requestStage = 0;
@@ -629,6 +631,9 @@ int runClient(const ClientRunOptions& options) {
                 }
                 if (options.openSupport) {
                     reportSupport(secondsSince(start), ql::openSupport(false));
+                }
+                if (options.groupRequests) {
+                    groupRequests.start(secondsSince(start));
                 }
                 std::fflush(stdout);
             }
@@ -826,6 +831,7 @@ int runClient(const ClientRunOptions& options) {
                 }
                 std::fflush(stdout);
             }
+            groupRequests.poll(secondsSince(start));
             if (const ql::ListUpdateState& watch = ql::ListUpdateState::instance(); watch.joinsSent != watchJoins) {
                 watchJoins = watch.joinsSent;
                 std::printf("[%7.3f] list watch: joining %s after %d retries\n", secondsSince(start),

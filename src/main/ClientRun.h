@@ -32,6 +32,7 @@ struct ClientRunOptions {
     bool homePopups = false;   // once in the home, opens the home's popups, presses their buttons and prints them
     std::string settingsFormName; // once in the home, a new entity's settings form is typed with it and submitted
     bool dismissPopups = false; // once in the home, the popup on top is closed by its close button every 0.25 s
+    bool groupRequests = false; // once in the home, sends the group and account requests and prints the answers
 };
 
 // "HOST:PORT" or "[V6]:PORT" into host and port; false for anything else.

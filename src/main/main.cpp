@@ -98,6 +98,10 @@ void printUsage() {
                 "                  the game starts at the notice screen (the client accepts it)\n"
                 "  --support       presses the home's support button once the home is entered (the in-app\n"
                 "                  conversation page; no support address is contacted)\n"
+                "  --group         once the home is entered, sends the group and account requests (recommended\n"
+                "                  groups, a tally page, a typed line, a rank change, the player list, the\n"
+                "                  share code, the tally stage, the group status) and prints each answer\n"
+                "                  as it comes back\n"
                 "  --account-prompt skip|login  starts with the account prompt (the account service asks the\n"
                 "                  player to log in first); the client presses its log-in button (the window\n"
                 "                  has no account service here) and then goes on without an account\n"
@@ -411,6 +415,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--support")) {
             run.openSupport = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--group")) {
+            run.groupRequests = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--crash-dir") && i + 1 < argc) {

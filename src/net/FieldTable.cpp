@@ -781,6 +781,11 @@ FieldRecord& FieldRecord::append(const char* name, int32_t polyType) {
     if (index >= 0) {
         const Field& field = shape_->fields[static_cast<size_t>(index)];
         const FieldShape* shape = field.wire == Wire::PolyList ? field.poly->find(polyType) : field.shape;
+        // A list whose element class follows an earlier kind field: the element the decoder would make.
+        if (field.wire == Wire::List && field.alt != nullptr && field.ref >= 0 && field.ref < index &&
+            values_[static_cast<size_t>(field.ref)].number == field.defaultValue) {
+            shape = field.alt;
+        }
         if (shape != nullptr && isListKind(field.wire)) {
             value.records.emplace_back(*shape, polyType);
             return value.records.back();

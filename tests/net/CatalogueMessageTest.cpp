@@ -509,11 +509,9 @@ TEST(CatalogueMessageTest, TallyPageEntriesFollowThePageKind) {
     for (int64_t kind : {1, 2}) {
         auto message = makeCatalogueMessage(22160);
         message->fields().setNumber("kind", kind);
-        FieldRecord& entry = message->fields().append("entries");
-        (void)entry;
-        message->fields().at("entries").records.clear();
-        message->fields().at("entries").records.emplace_back(kind == 2 ? records::kGroupSummaryEx
-                                                                       : records::kGroupSummary);
+        // An appended entry is of the class the page's kind calls for, as the decoder makes it.
+        const FieldRecord& entry = message->fields().append("entries");
+        EXPECT_EQ(entry.shape(), kind == 2 ? &records::kGroupSummaryEx : &records::kGroupSummary) << kind;
         const std::vector<char> bytes = encodeBody(*message);
         bool ok = false;
         auto back = decodeBody(22160, bytes, bytes.size(), ok);

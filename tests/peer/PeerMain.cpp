@@ -152,5 +152,10 @@ int main(int argc, char** argv) {
         std::printf(" [%s]", form.c_str());
     }
     std::printf("\n");
+    std::printf("account requests: %zu", stats.accountRequests.size());
+    for (const std::string& request : stats.accountRequests) {
+        std::printf(" [%s]", request.c_str());
+    }
+    std::printf("\n");
     return 0;
 }

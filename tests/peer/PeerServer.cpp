@@ -819,7 +819,9 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         }
         break;
     default:
-        stats_.otherMessages++;
+        if (!handlePeerAccountRequest(*message, decoded, stats_, outbox_)) {
+            stats_.otherMessages++;
+        }
         break;
     }
 }

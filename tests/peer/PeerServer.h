@@ -112,7 +112,20 @@ struct PeerStats {
     std::vector<std::string> activityClasses; // 14366: "class/value" of each report
     int battleRequests = 0;                  // 14106: the room asks for its battle
     std::vector<std::string> settingsForms;  // 14316 / 14301: "type name"
+    // The account and group requests (PeerAccountRequests.cpp), each "type details".
+    std::vector<std::string> accountRequests;
 };
+
+// The account and group requests: 14303 is answered by kPeerRecommendedGroups groups (ids 9-100 on,
+// names "Peer Group N"), 12160 by a page of kPeerTallyPageEntries entries with its kind and request
+// number, 16939 by the share code; every one is recorded. False for another type.
+constexpr int32_t kPeerRecommendedGroupsType = 24304;
+constexpr int kPeerRecommendedGroups = 2;
+constexpr int32_t kPeerTallyPageType = 22160;
+constexpr int kPeerTallyPageEntries = 3;
+constexpr int32_t kPeerShareCodeAnswerType = 24758;
+constexpr const char kPeerShareCode[] = "QL7-SHARE";
+bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, std::vector<MessagePtr>& outbox);
 
 // The list-update watch: the list (14700 -> 24700 of these ids), the entry (14701 -> 24701: the first id
 // cannot be joined, the others name player (5, id), -1 names the code ROOM-7), the joins.

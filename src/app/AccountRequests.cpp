@@ -1,0 +1,71 @@
+#include "app/AccountRequests.h"
+
+#include "core/LocalizedText.h"
+#include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+using namespace account_requests;
+
+namespace {
+
+// A request without fields; false without a message manager or when it could not be queued.
+bool sendEmptyRequest(int32_t type) {
+    MessageManager* messages = MessageManager::global();
+    auto message = messages != nullptr ? makeCatalogueMessage(type) : nullptr;
+    return message != nullptr && messages->sendMessage(MessagePtr(message.release()));
+}
+
+} // namespace
+
+AccountRequests& AccountRequests::instance() {
+    static AccountRequests requests;
+    return requests;
+}
+
+int AccountRequests::handleMessage(MessagePtr& message) {
+    auto* answer = message != nullptr && message->messageType() == kShareCodeAnswerType
+                       ? dynamic_cast<CatalogueMessage*>(message.get())
+                       : nullptr;
+    if (answer == nullptr) {
+        return 0;
+    }
+    onShareCode(answer->fields().at("text").text);
+    return 1;
+}
+
+bool AccountRequests::requestPlayerList() {
+    if (playerListRequested_ || !sendEmptyRequest(kPlayerListType)) {
+        return false;
+    }
+    playerListRequested_ = true;
+    return true;
+}
+
+bool AccountRequests::pressPageRequest(const std::function<bool()>& allowed) {
+    if (!pageButtonsEnabled_ || !allowed || !allowed()) {
+        return false;
+    }
+    const bool sent = sendEmptyRequest(kPageRequestType);
+    pageButtonsEnabled_ = false;
+    return sent;
+}
+
+bool AccountRequests::pressShareButton() {
+    if (shareCode_.isEmpty()) {
+        if (!sendEmptyRequest(kShareCodeType)) {
+            return false;
+        }
+        ++shareRequestsSent_;
+        return true;
+    }
+    pasteboard_ = shareCode_;
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->showFloatingTextCentred(*localize(String(kCodeCopiedKey)));
+    }
+    return true;
+}
+
+} // namespace ql

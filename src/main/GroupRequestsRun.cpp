@@ -1,0 +1,57 @@
+#include "main/GroupRequestsRun.h"
+
+#include <cstdio>
+
+#include "app/AccountRequests.h"
+#include "net/FieldTable.h"
+
+GroupRequestsRun::~GroupRequestsRun() { ql::GroupState::getInstance().tallyList().forget(this); }
+
+void GroupRequestsRun::start(double seconds) {
+    started_ = true;
+    ql::GroupState& group = ql::GroupState::getInstance();
+    ql::AccountRequests& account = ql::AccountRequests::instance();
+    const bool recommended = group.requestRecommendedGroups(false);
+    const int32_t page = group.tallyList().requestPage(1, 0, 0, nullptr, this);
+    const bool line = group.sendTypedText(ql::String("hello group\n"));
+    const bool rank = group.sendMemberRankChange(ql::LongId(5, 21), 1);
+    const bool list = account.requestPlayerList();
+    const bool share = account.pressShareButton();
+    const bool stage = group.sendTallyStageRequest();
+    const bool status = group.sendGroupStatusRequest(false) && group.sendGroupStatusRequest(true);
+    std::printf("[%7.3f] group requests sent: recommended %d, tally page %d, line %d, rank %d, player list %d, "
+                "share code %d, stage %d, status %d\n",
+                seconds, recommended, page, line, rank, list, share, stage, status);
+    std::fflush(stdout);
+}
+
+void GroupRequestsRun::onTallyPage(const ql::FieldRecord& page) {
+    ++pages_;
+    lastPage_ = page.number("requestId");
+    lastPageEntries_ = static_cast<int64_t>(page.at("entries").records.size());
+}
+
+void GroupRequestsRun::poll(double seconds) {
+    if (!started_) {
+        return;
+    }
+    const ql::GroupState& group = ql::GroupState::getInstance();
+    if (!recommendedShown_ && group.shownRecommended() != nullptr) {
+        recommendedShown_ = true;
+        const auto& entries = group.shownRecommended()->at("entries").records;
+        std::printf("[%7.3f] group: %zu recommended groups shown, first \"%s\"\n", seconds, entries.size(),
+                    entries.empty() ? "" : entries.front().at("name").text.c_str());
+    }
+    if (printedPages_ != pages_) {
+        printedPages_ = pages_;
+        std::printf("[%7.3f] group: tally page %lld came back with %lld entries\n", seconds,
+                    static_cast<long long>(lastPage_), static_cast<long long>(lastPageEntries_));
+    }
+    ql::AccountRequests& account = ql::AccountRequests::instance();
+    if (!codeCopied_ && !account.shareCode().isEmpty()) {
+        codeCopied_ = true;
+        account.pressShareButton();
+        std::printf("[%7.3f] share code %s copied\n", seconds, account.pasteboard().c_str());
+    }
+    std::fflush(stdout);
+}

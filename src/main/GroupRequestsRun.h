@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/GroupState.h"
+
+// The client's --group option: once the home is entered, the group and account requests go out as the
+// group screens send them (the recommended groups, a tally page, a typed line, a rank change, the player
+// list, the share code, the tally stage and the group status), and every answer is printed as it comes back.
+class GroupRequestsRun final : public ql::ITallyPageReceiver {
+public:
+    ~GroupRequestsRun() override;
+    void start(double seconds);
+    // Per frame after the start: prints what came back since the last frame.
+    void poll(double seconds);
+    void onTallyPage(const ql::FieldRecord& page) override;
+
+private:
+    bool started_ = false;
+    bool recommendedShown_ = false;
+    bool codeCopied_ = false;
+    int pages_ = 0;
+    int64_t lastPage_ = -1;
+    int64_t lastPageEntries_ = 0;
+    int printedPages_ = 0;
+};

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LogCapture.h"
+#include "PeerServer.h"
+#include "app/AccountRequests.h"
+#include "app/GroupState.h"
+#include "app/LoadingState.h"
+#include "app/PurchaseManager.h"
+#include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
+#include "net/ServerConnection.h"
+#include "net/SessionMessages.h"
+#include "port/keychain/Keychain.h"
+#include "port/keychain/MemoryKeychain.h"
+
+namespace ql {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+struct PageLog final : ITallyPageReceiver {
+    void onTallyPage(const FieldRecord& page) override {
+        pages.push_back({page.number("kind"), page.number("requestId"),
+                         static_cast<int64_t>(page.at("entries").records.size())});
+    }
+    struct Page {
+        int64_t kind, requestId, entries;
+    };
+    std::vector<Page> pages;
+};
+
+// A client connected to the test peer on 127.0.0.1, with the message manager the senders use.
+class AccountGroupRequestsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings.port = peer.start();
+        auto opening = std::make_unique<Message10100>();
+        opening->protocolVersion = 1;
+        ASSERT_TRUE(connection.connect(settings, std::move(opening), std::make_unique<Message10101>(),
+                                       LoginDetails{LongId(1, 2), String("token")}));
+        ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); }));
+        MessageManager::setGlobal(&manager);
+        setKeychain(&keychain);
+        group.setClock([this] { return seconds; });
+    }
+    void TearDown() override {
+        MessageManager::setGlobal(nullptr);
+        setKeychain(nullptr);
+    }
+    // The received messages go where the client's dispatcher sends them first.
+    void deliver() {
+        MessagePtr message;
+        while (connection.popIncoming(message)) {
+            if (group.handleMessage(message) == 0) {
+                account.handleMessage(message);
+            }
+        }
+    }
+    // The peer's record of the requests, once `count` of them arrived.
+    std::vector<std::string> requests(size_t count) {
+        peer.waitFor([count](const PeerStats& s) { return s.accountRequests.size() >= count; }, 3000);
+        return peer.stats().accountRequests;
+    }
+    void receive(std::unique_ptr<CatalogueMessage, MessageDeleter> message) {
+        MessagePtr held(message.release());
+        EXPECT_EQ(group.handleMessage(held), 1);
+    }
+
+    PeerServer peer{PeerScenario::kSession, 10};
+    ServerConnection connection;
+    ConnectionSettings settings;
+    MessageManager manager{&connection};
+    MemoryKeychain keychain;
+    GroupState group;
+    AccountRequests account;
+    int64_t seconds = 1000;
+};
+
+TEST_F(AccountGroupRequestsTest, TallyPagesComeBackToTheirReceiversByRequestNumber) {
+    PageLog first;
+    PageLog second;
+    const int32_t a = group.tallyList().requestPage(1, 0, 0, nullptr, &first);
+    const LongId source(3, 4);
+    const int32_t b = group.tallyList().requestPage(2, 5, 6, &source, &second);
+    EXPECT_EQ(b, a + 1) << "one process-wide counter";
+    EXPECT_EQ(group.tallyList().waiting(), 2u);
+    ASSERT_TRUE(waitUntil([&] {
+        deliver();
+        return !first.pages.empty() && !second.pages.empty();
+    }));
+    ASSERT_EQ(first.pages.size(), 1u);
+    EXPECT_EQ(first.pages[0].requestId, a);
+    EXPECT_EQ(first.pages[0].kind, 1);
+    EXPECT_EQ(first.pages[0].entries, kPeerTallyPageEntries);
+    EXPECT_EQ(second.pages[0].requestId, b);
+    EXPECT_EQ(second.pages[0].kind, 2);
+    EXPECT_EQ(group.tallyList().waiting(), 0u);
+
+    // Without a receiver the request is reported and sent all the same; its page finds nobody.
+    int32_t c = 0;
+    EXPECT_EQ(test::errorsDuring([&] { c = group.tallyList().requestPage(1, 0, 0, nullptr, nullptr); }), 1);
+    // A receiver that went away is not called.
+    group.tallyList().requestPage(1, 0, 0, nullptr, &first);
+    group.tallyList().forget(&first);
+    const std::vector<std::string> sent = requests(4);
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0], "12160 kind 1 request " + std::to_string(a) + " values 0/0");
+    EXPECT_EQ(sent[1], "12160 kind 2 request " + std::to_string(b) + " values 5/6");
+    EXPECT_EQ(sent[2], "12160 kind 1 request " + std::to_string(c) + " values 0/0");
+    waitUntil([&] {
+        deliver();
+        return false;
+    }, 300);
+    EXPECT_EQ(first.pages.size(), 1u);
+}
+
+TEST_F(AccountGroupRequestsTest, RecommendedGroupsAreAskedAgainOnlyWhenForcedOrOlderThanAMinute) {
+    ASSERT_TRUE(group.requestRecommendedGroups(false));
+    ASSERT_TRUE(waitUntil([&] {
+        deliver();
+        return group.shownRecommended() != nullptr;
+    }));
+    EXPECT_EQ(group.shownRecommended()->at("entries").records.size(), static_cast<size_t>(kPeerRecommendedGroups));
+    EXPECT_EQ(group.shownRecommended()->at("entries").records[1].at("name").text, String("Peer Group 2"));
+
+    const struct {
+        int64_t secondsLater;
+        bool force;
+        int sentAfter;
+    } cases[] = {
+        {59, false, 1}, // the kept list is shown again: its time stays that of the answer
+        {0, false, 1},
+        {1, false, 2},  // 60 seconds after the answer
+        {0, true, 3},   // forced (the list just asked for has not come back: nothing is kept)
+    };
+    for (const auto& c : cases) {
+        seconds += c.secondsLater;
+        EXPECT_TRUE(group.requestRecommendedGroups(c.force));
+        EXPECT_EQ(group.recommendedRequestsSent(), c.sentAfter) << seconds;
+        if (c.sentAfter == 1) {
+            ASSERT_NE(group.shownRecommended(), nullptr);
+        }
+    }
+    EXPECT_EQ(requests(3), (std::vector<std::string>{"14303", "14303", "14303"}));
+}
+
+TEST_F(AccountGroupRequestsTest, GroupRequestsTakeTheirValuesFromTheKeptRecordsAndTheTypedText) {
+    // Nothing kept yet: record 0.
+    EXPECT_TRUE(group.sendTallyStageRequest());
+    EXPECT_TRUE(group.sendGroupStatusRequest(false));
+    auto tally = makeCatalogueMessage(group_requests::kTallyStatusType);
+    tally->fields().record("status").record("stage").setNumber("stageId", 42);
+    receive(std::move(tally));
+    auto status = makeCatalogueMessage(group_requests::kGroupStatusType);
+    status->fields().record("status").record("first").setNumber("a", 17);
+    receive(std::move(status));
+    EXPECT_TRUE(group.sendTallyStageRequest());
+    EXPECT_TRUE(group.sendGroupStatusRequest(false));
+    EXPECT_TRUE(group.sendGroupStatusRequest(true));
+    // A tally status without a stage drops the kept stage.
+    auto empty = makeCatalogueMessage(group_requests::kTallyStatusType);
+    empty->fields().record("status");
+    receive(std::move(empty));
+    EXPECT_TRUE(group.sendTallyStageRequest());
+
+    const struct {
+        const char* typed;
+        bool sent;
+    } lines[] = {{"hello group", true}, {"\n", false}, {"", false}, {"a\nb\n\n", true}, {"\n\n", false}};
+    for (const auto& line : lines) {
+        EXPECT_EQ(group.sendTypedText(String(line.typed)), line.sent) << line.typed;
+    }
+    const struct {
+        int32_t rank;
+        int32_t next;
+    } ranks[] = {{0, 0}, {1, 3}, {2, 0}, {3, 4}, {4, 2}, {5, 0}};
+    for (const auto& r : ranks) {
+        EXPECT_EQ(nextMemberRank(r.rank), r.next) << r.rank;
+    }
+    EXPECT_TRUE(group.sendMemberRankChange(LongId(5, 21), 3));
+
+    const std::vector<std::string> expected = {
+        "12173 record 0",  "12196 record 0",       "12173 record 42", "12196 record 17", "12234 record 17",
+        "12173 record 0",  "14315 \"hello group\"", "14315 \"ab\"",    "14306 5-21 rank 4"};
+    EXPECT_EQ(requests(expected.size()), expected);
+}
+
+TEST_F(AccountGroupRequestsTest, AccountRequestsKeepTheirOnceRulesAndTheShareCodeComesBack) {
+    EXPECT_TRUE(account.requestPlayerList());
+    EXPECT_FALSE(account.requestPlayerList()) << "once per run";
+
+    EXPECT_FALSE(account.pressPageRequest([] { return false; })) << "the check refuses: nothing sent";
+    EXPECT_TRUE(account.pageButtonsEnabled());
+    EXPECT_TRUE(account.pressPageRequest([] { return true; }));
+    EXPECT_FALSE(account.pageButtonsEnabled());
+    EXPECT_FALSE(account.pressPageRequest([] { return true; })) << "both buttons are disabled";
+
+    EXPECT_TRUE(account.pressShareButton());
+    ASSERT_TRUE(waitUntil([&] {
+        deliver();
+        return !account.shareCode().isEmpty();
+    }));
+    EXPECT_EQ(account.shareCode(), String(kPeerShareCode));
+    EXPECT_TRUE(account.pressShareButton()); // now the code is copied, nothing is sent
+    EXPECT_EQ(account.pasteboard(), String(kPeerShareCode));
+    EXPECT_EQ(account.shareRequestsSent(), 1);
+    EXPECT_EQ(requests(3), (std::vector<std::string>{"14114", "16000", "16939"}));
+}
+
+TEST_F(AccountGroupRequestsTest, StoreOutcomesAreReportedOnceLoggedInAndTheStoreStatusWhenTheShopOpens) {
+    Billing::clearOffers();
+    Billing::offer({"gems_small", "0.99 USD", "US"});
+    Billing::setPaymentsEnabled(true);
+    PurchaseManager purchases;
+    purchases.onLoginAccepted(String("store"), String("7-1"));
+    purchases.parseProductList({String("gems_small")});
+    Billing::cancelNextPurchase();
+    ASSERT_TRUE(purchases.buy(String("gems_small")));
+    std::string kept;
+    ASSERT_TRUE(keychain.read(PurchaseManager::kOutcomesKey, kept));
+    EXPECT_EQ(kept, "gems_small");
+    keychain.write(PurchaseManager::kOutcomesKey, "gems_small;a;b");
+
+    EXPECT_FALSE(purchases.flushSavedOutcomes(LoadingState::kLoggedIn - 1)) << "not logged in yet";
+    EXPECT_TRUE(keychain.read(PurchaseManager::kOutcomesKey, kept));
+    EXPECT_TRUE(purchases.flushSavedOutcomes(LoadingState::kLoggedIn));
+    EXPECT_FALSE(keychain.read(PurchaseManager::kOutcomesKey, kept)) << "deleted once reported";
+    // An empty list is deleted without a report; it is looked at again only after a new outcome.
+    keychain.write(PurchaseManager::kOutcomesKey, "");
+    EXPECT_FALSE(purchases.flushSavedOutcomes(LoadingState::kLoggedIn));
+    EXPECT_TRUE(keychain.read(PurchaseManager::kOutcomesKey, kept)) << "not armed: left alone";
+    purchases.outcomesReported = false;
+    EXPECT_FALSE(purchases.flushSavedOutcomes(LoadingState::kLoggedIn));
+    EXPECT_FALSE(keychain.read(PurchaseManager::kOutcomesKey, kept));
+
+    purchases.noteShopOpen(true);
+    purchases.noteShopOpen(true); // still open: one report
+    purchases.noteShopOpen(false);
+    purchases.noteShopOpen(true);
+    EXPECT_EQ(purchases.storeStatusReports, 2);
+    EXPECT_EQ(requests(3), (std::vector<std::string>{"10160 [gems_small|a|b]", "14166 value 1", "14166 value 1"}));
+    Billing::clearOffers();
+    Billing::setPaymentsEnabled(false);
+}
+
+TEST(OutcomeListTest, SplitsAtTheFirstTenSeparators) {
+    const struct {
+        const char* list;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"gems", {"gems"}},
+        {"a;b;c", {"a", "b", "c"}},
+        {";a;b", {";a;b"}}, // a list that starts with its separator is one text
+        {"a;;b", {"a", ";b"}},
+        {"1;2;3;4;5;6;7;8;9;10;11;12", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11;12"}},
+        {"1;2;3;4;5;6;7;8;9;10;11", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got;
+        for (const String& text : splitOutcomeList(c.list)) {
+            got.emplace_back(text.c_str());
+        }
+        EXPECT_EQ(got, c.texts) << c.list;
+    }
+}
+
+} // namespace
+} // namespace ql

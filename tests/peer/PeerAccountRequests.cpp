@@ -1,0 +1,99 @@
+// The account and group requests the peer answers or records: the recommended groups (14303 -> 24304),
+// the tally pages (12160 -> 22160 with the request's kind and number), the share code (16939 -> 24758);
+// the outcome report (10160), the store status (14166), the player list (14114), the request page
+// (16000), the stage and status requests (12173, 12196, 12234), the group's text lines (14315) and rank
+// changes (14306) are recorded only.
+
+#include <string>
+
+#include "PeerServer.h"
+#include "net/CatalogueMessage.h"
+
+namespace ql {
+
+namespace {
+
+std::string text(const FieldRecord& fields, const char* name) { return fields.at(name).text.c_str(); }
+
+std::string number(const FieldRecord& fields, const char* name) { return std::to_string(fields.number(name)); }
+
+} // namespace
+
+bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, std::vector<MessagePtr>& outbox) {
+    const int32_t type = message.messageType();
+    switch (type) {
+    case 10160: case 14166: case 14114: case 16000: case 16939: case 14303: case 12160:
+    case 12173: case 12196: case 12234: case 14315: case 14306:
+        break;
+    default:
+        return false;
+    }
+    auto* catalogue = dynamic_cast<CatalogueMessage*>(&message);
+    if (!decoded || catalogue == nullptr) {
+        stats.otherMessages++;
+        return true;
+    }
+    const FieldRecord& fields = catalogue->fields();
+    std::string line = std::to_string(type);
+    switch (type) {
+    case 10160:
+        line += " [";
+        for (const FieldRecord& item : fields.at("texts").records) {
+            line += (line.back() == '[' ? "" : "|") + text(item, "text");
+        }
+        line += "]";
+        break;
+    case 14166:
+        line += " value " + number(fields, "value");
+        break;
+    case 14303:
+        if (auto answer = makeCatalogueMessage(kPeerRecommendedGroupsType)) {
+            for (int i = 0; i < kPeerRecommendedGroups; ++i) {
+                FieldRecord& entry = answer->fields().append("entries");
+                entry.setId("id", LongId(9, 100 + i));
+                entry.setText("name", String::format("Peer Group %d", i + 1));
+            }
+            outbox.push_back(MessagePtr(answer.release()));
+        }
+        break;
+    case 12160:
+        line += " kind " + number(fields, "kind") + " request " + number(fields, "requestId") + " values " +
+                number(fields, "value1") + "/" + number(fields, "value2");
+        if (auto page = makeCatalogueMessage(kPeerTallyPageType)) {
+            page->fields().setNumber("kind", fields.number("kind"));
+            page->fields().setNumber("requestId", fields.number("requestId"));
+            page->fields().setId("playerId", fields.at("playerId").id);
+            page->fields().at("entries").present = true;
+            for (int i = 0; i < kPeerTallyPageEntries; ++i) {
+                page->fields().append("entries");
+            }
+            outbox.push_back(MessagePtr(page.release()));
+        }
+        break;
+    case 16939:
+        if (auto answer = makeCatalogueMessage(kPeerShareCodeAnswerType)) {
+            answer->fields().setText("text", String(kPeerShareCode));
+            outbox.push_back(MessagePtr(answer.release()));
+        }
+        break;
+    case 12173:
+    case 12196:
+    case 12234:
+        line += " record " + number(fields, "recordId");
+        break;
+    case 14315:
+        line += " \"" + text(fields, "text") + "\"";
+        break;
+    case 14306: {
+        const LongId& member = fields.at("memberId").id;
+        line += " " + std::to_string(member.high) + "-" + std::to_string(member.low) + " rank " + number(fields, "rank");
+        break;
+    }
+    default:
+        break;
+    }
+    stats.accountRequests.push_back(line);
+    return true;
+}
+
+} // namespace ql
