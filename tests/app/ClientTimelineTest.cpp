@@ -652,8 +652,9 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
         const int port = peer.start();
         ASSERT_GT(port, 0);
         Timeline t(port);
-        ASSERT_TRUE(t.runUntil([&] { return t.game.sessionValue() == kPeerRefusalSessionValue; }, 400));
-        t.runUntil([] { return false; }, 3); // what follows the refusal in the next frames
+        ASSERT_TRUE(t.runUntil([&] { return peer.stats().refusalsSent == 1; }, 400));
+        t.runUntil([] { return false; }, 10); // the refusal arrives and what follows it in the next frames
+        EXPECT_EQ(t.game.sessionValue(), kPeerRefusalSessionValue);
         EXPECT_EQ(t.session->hasFailed(), c.ends) << t.session->failureText().c_str();
         EXPECT_EQ(t.game.systemAlert().kind, c.alertKind);
         if (c.alertKind != 0) {
