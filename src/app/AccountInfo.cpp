@@ -63,6 +63,18 @@ void AccountInfo::takeAccount(const LongId& id, const String texts[4]) {
     supportApiKey = texts[3];
 }
 
+void AccountInfo::updateAccount(const LongId* id, const String* const texts[4]) {
+    if (id != nullptr) {
+        accountId = *id;
+    }
+    String* held[4] = {&supportUserToken, &supportPlatformId, &supportDomain, &supportApiKey};
+    for (int i = 0; i < 4; ++i) {
+        if (texts[i] != nullptr) {
+            *held[i] = *texts[i];
+        }
+    }
+}
+
 void AccountInfo::startSupport() {
     if (supportStarted) {
         return;

@@ -41,6 +41,7 @@
 #include "home/Command.h"
 #include "home/HomeContext.h"
 #include "home/PlayerState.h"
+#include "net/ClientEvent.h"
 #include "net/CommandMessages.h"
 #include "net/EventListMessage.h"
 #include "net/HomeDataMessage.h"
@@ -71,6 +72,11 @@ constexpr int32_t kMessageStateType = 23459; // an entry's state changed
 constexpr int32_t kServerErrorTextType = 24108;  // an error code shown as a floating text
 constexpr int32_t kServerResultTextType = 24177; // a result and an amount shown as a floating text
 constexpr int32_t kStartsBlockedType = 20161;    // the server refuses game starts from now on
+constexpr const char* kUnopenedEventName = "message_unopened"; // the event of a message that did not open
+constexpr int kScreenRequestAlert = 26; // the screen the log-in answer asks for, with its value
+
+String textOrEmpty(const std::unique_ptr<String>& text) { return text != nullptr ? *text : String(); }
+
 // The alert kinds of the session's own failures.
 constexpr int kAlertNoServer = 2;
 constexpr int kAlertConnectionLost = 3;
@@ -324,6 +330,13 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     case Message20133::kType:
         onSessionEnded(static_cast<Message20133&>(*message).reasonCode);
         return true;
+    case Message29997::kType: {
+        // The connection could not open a received message: the server hears of it as an event too.
+        auto event = std::make_unique<ClientEvent>(String(kUnopenedEventName));
+        event->setParam(String("type"), String::format("%d", static_cast<Message29997&>(*message).failedType));
+        ClientEvent::send(event);
+        return true;
+    }
     case kMaintenanceAheadType: {
         // A maintenance ahead: kept (with five seconds' margin) and told as a notice.
         auto& ahead = static_cast<CatalogueMessage&>(*message);
@@ -610,7 +623,8 @@ std::vector<std::unique_ptr<Command>> ClientSession::takeServerCommands() {
     return out;
 }
 
-void ClientSession::fail(const String& reason, int alertKind, int alertIndex, const String& alertMessage) {
+void ClientSession::fail(const String& reason, int alertKind, int alertIndex, const String& alertMessage,
+                         const String& alertText2) {
     if (failed_) {
         return;
     }
@@ -618,7 +632,7 @@ void ClientSession::fail(const String& reason, int alertKind, int alertIndex, co
     failureText_ = reason;
     if (alertKind != 0) {
         if (GameInstance* game = GameInstance::current()) {
-            game->showSystemAlert(alertKind, alertIndex, alertMessage, String(), String());
+            game->showSystemAlert(alertKind, alertIndex, alertMessage, alertText2, String());
         }
     }
     phase(Phase::kFailed, reason);
@@ -664,10 +678,19 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
                                                  : String());
     }
     if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
-        gameCenter->onServerId(accepted.text12 != nullptr ? *accepted.text12 : String());
+        gameCenter->onServerId(textOrEmpty(accepted.text3));
     }
     if (PendingChangeRequest* change = getPendingChangeRequest()) {
-        change->onLoginText(accepted.text13 != nullptr ? *accepted.text13 : String());
+        change->onLoginText(textOrEmpty(accepted.text8));
+    }
+    if (GameInstance* game = GameInstance::current()) {
+        game->setSessionValue(accepted.sessionValue);
+    }
+    if (QLIDManager* service = getQLIDManager(); service != nullptr && service->enabled && accepted.accountData != nullptr) {
+        String data;
+        if (accepted.accountData->toString(data)) {
+            service->onAccountData(data);
+        }
     }
     if (MessageManager* m = manager()) {
         m->accountText1 = accepted.text14 != nullptr ? *accepted.text14 : String();
@@ -690,17 +713,46 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
     cachedDeviceModel();
     ql::onLoginAccepted(accepted.serverValues[0], accepted.playerId != nullptr ? accepted.playerId->getLow() : 0);
     startContentUpdate(accepted.list1.get(), accepted.list2.get());
+    if (accepted.screenRequest != 0) {
+        if (GameInstance* game = GameInstance::current()) {
+            game->showSystemAlert(kScreenRequestAlert, accepted.screenRequest, String(), String(), String());
+        }
+    }
     phase(Phase::kLoggedIn, accepted.playerId != nullptr
                                ? String::format("%d-%d%s", accepted.playerId->getHigh(), accepted.playerId->getLow(),
                                                 newAccount_ ? " (new account)" : "")
                                : String());
 }
 
+namespace {
+
+// A refusal's update of the player's identity record: its player id and identity texts, each when present.
+void updateIdentity(const Message20103& refused) {
+    AccountInfo* info = AccountInfo::get();
+    if (info == nullptr) {
+        return;
+    }
+    const String* texts[4];
+    for (int i = 0; i < 4; ++i) {
+        texts[i] = refused.identityTexts[i].get();
+    }
+    info->updateAccount(refused.playerId.get(), texts);
+}
+
+} // namespace
+
 void ClientSession::onLoginRefused(Message20103& refused) {
     const int32_t reason = refused.getErrorCode();
     std::unique_ptr<String> taken = refused.takeReasonText();
     const String text = taken != nullptr ? *taken : String();
     const String why = String::format("the server refused the log-in (code %d)", reason);
+    if (MessageManager* m = manager()) {
+        m->loginFlags = 0;
+    }
+    GameInstance* game = GameInstance::current();
+    if (game != nullptr) {
+        game->setSessionValue(refused.sessionValue);
+    }
     LoadingMode* loadingMode = nullptr;
     if (ModeManager* modes = getModeManager(); modes != nullptr && modes->isModeKind(ModeKind::kLoading)) {
         loadingMode = dynamic_cast<LoadingMode*>(modes->getCurrentMode());
@@ -713,9 +765,8 @@ void ClientSession::onLoginRefused(Message20103& refused) {
         if (MessageManager* m = manager()) {
             m->setKeepAliveEnabled(false);
         }
-        GameInstance* game = GameInstance::current();
         if (game != nullptr) {
-            game->showMaintenanceNotice(refused.getValueA(), text, refused.valueB != 0);
+            game->showMaintenanceNotice(refused.getValueA(), text, refused.valueC != 0);
         } else if (loadingMode != nullptr) {
             loadingMode->showNotice(LoadingMode::kNoticeMaintenance, true, 0.0f, refused.getValueA(), text);
         }
@@ -727,9 +778,8 @@ void ClientSession::onLoginRefused(Message20103& refused) {
     }
     case 1:
     case 2:
-        if (refused.flagA) {
-            // The stored account is no longer valid: forget it and start over with a new one.
-            loading_.forgetAccount(loading_.slotIndex());
+        if (refused.retryFlag) {
+            // The server asks for another try: the same environment, with the account it holds, from the start.
             loading_.reconnect(false);
             loading_.resetState();
             return;
@@ -755,12 +805,56 @@ void ClientSession::onLoginRefused(Message20103& refused) {
             fail(why);
         }
         return;
-    case 7:
+    case 7: {
+        // A choice for the player: the loading screen gets the server's text and its entries.
+        if (loadingMode == nullptr) {
+            reportError(String::format("log-in refusal %d outside the loading mode", reason));
+        } else if (refused.detailText1 == nullptr) {
+            reportError(String::format("log-in refusal %d without its text", reason));
+        } else {
+            std::vector<String> entries;
+            if (refused.entryList != nullptr) {
+                for (const std::unique_ptr<String>& entry : *refused.entryList) {
+                    entries.push_back(textOrEmpty(entry));
+                }
+            }
+            if (entries.empty() && refused.detailText3 != nullptr) {
+                entries.push_back(*refused.detailText3); // the one entry there is
+            }
+            loadingMode->showEntryList(*refused.detailText1, entries);
+        }
+        if (refused.reloadFlag) {
+            loading_.resetState();
+            loading_.state = LoadingState::kReloading;
+        } else {
+            loading_.state = LoadingState::kStopped;
+        }
+        fail(why);
+        return;
+    }
+    case 9:
+        // The loading screen's status line takes the server's link text.
+        loading_.state = LoadingState::kStopped;
         if (loadingMode != nullptr) {
-            loadingMode->requestMessagePopup(text);
+            showLoadingStatus(textOrEmpty(refused.detailText2), 0, String());
+        }
+        fail(why);
+        return;
+    case 13:
+        updateIdentity(refused);
+        if (loadingMode != nullptr) {
+            loadingMode->requestEntryReset();
         }
         loading_.state = LoadingState::kStopped;
         fail(why);
+        return;
+    case 22:
+    case 23:
+        // The account service decides what follows; the session waits.
+        if (QLIDManager* service = getQLIDManager()) {
+            service->onAccountRecord(reason == 22 ? QLIDManager::kAccountRecordFirst
+                                                  : QLIDManager::kAccountRecordSecond);
+        }
         return;
     default:
         break;
@@ -782,14 +876,35 @@ void ClientSession::onLoginRefused(Message20103& refused) {
             index = row.index;
         }
     }
-    if (reason == 26) {
+    String text2;
+    switch (reason) {
+    case 8:
+        if (game != nullptr) {
+            game->setServerText(textOrEmpty(refused.detailText4));
+        }
+        break;
+    case 11:
+        updateIdentity(refused);
+        kind = refused.flagA ? 16 : 9;
+        text2 = textOrEmpty(refused.detailText5);
+        break;
+    case 26:
+        updateIdentity(refused);
         kind = 27;
         index = refused.getValueA();
+        break;
+    case 25:
+        if (QLIDManager* service = getQLIDManager()) {
+            service->onAccountRecord(QLIDManager::kAccountRecordSecond);
+        }
+        break;
+    default:
+        break;
     }
     if (reason == 24 || reason == 25) {
         loading_.clearCredential(loading_.slotIndex());
     }
-    fail(why, kind, index, text);
+    fail(why, kind, index, text, text2);
 }
 
 void ClientSession::startContentUpdate(const std::vector<std::unique_ptr<String>>* primary,
@@ -870,7 +985,13 @@ void ClientSession::updateContent() {
 
 void ClientSession::onSessionEnded(int32_t code) {
     if (code == 4) {
-        return; // the loading screen's entry panel is reset; the session goes on
+        // The loading screen's entry panel is reset; the session goes on.
+        if (ModeManager* modes = getModeManager(); modes != nullptr && modes->isModeKind(ModeKind::kLoading)) {
+            if (auto* loadingMode = dynamic_cast<LoadingMode*>(modes->getCurrentMode())) {
+                loadingMode->requestEntryReset();
+            }
+        }
+        return;
     }
     const int kind = code == 10 ? 6 : code == 5 ? 15 : 7;
     fail(String::format("the server ended the session (code %d)", code), kind, 0);

@@ -105,7 +105,8 @@ public:
 private:
     bool dispatchMessage(MessagePtr& message);
     // Ends the session with the reason; with an alert kind the game shows that system alert as well.
-    void fail(const String& reason, int alertKind = 0, int alertIndex = 0, const String& alertMessage = String());
+    void fail(const String& reason, int alertKind = 0, int alertIndex = 0, const String& alertMessage = String(),
+              const String& alertText2 = String());
     void onLoginAccepted(class Message20104& accepted);
     void onLoginRefused(class Message20103& refused);
     void onSessionEnded(int32_t code);

@@ -107,6 +107,12 @@ public:
     // The same id as the commands' stamp reads it: null until the login gave one.
     const LongId* getPlayerIdRef() const { return playerId_.get(); }
     const String& userIdText() const { return userIdText_; }
+    // What the server's log-in answers leave with the game: the session value (either answer; -1 before
+    // one) and the server text (a refusal's for the account's server).
+    void setSessionValue(int32_t value) { sessionValue_ = value; }
+    int32_t sessionValue() const { return sessionValue_; }
+    void setServerText(const String& text) { serverText_ = text; }
+    const String& serverText() const { return serverText_; }
     void setContentScale(float x, float y) {
         contentScaleX_ = x;
         contentScaleY_ = y;
@@ -238,6 +244,8 @@ private:
     std::unique_ptr<LongId> playerId_;
     std::unique_ptr<LongId> accountId_;
     String userIdText_;
+    int32_t sessionValue_ = -1;
+    String serverText_;
     int previousWidth_ = 0;
     int previousHeight_ = 0;
     int restartCount_ = 0;

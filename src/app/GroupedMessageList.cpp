@@ -14,10 +14,14 @@ std::unique_ptr<GroupedMessageList>& globalList() {
     return list;
 }
 
-// The entry's sender record, or null.
+// The entry's sender record: the key of its links block (two 64-bit halves), or null without the block.
 const FieldRecord* senderOf(const FieldRecord& entry) {
-    const FieldValue& sender = entry.at("sender");
-    return sender.present && !sender.records.empty() ? &sender.records.front() : nullptr;
+    const FieldValue& links = entry.at("links");
+    if (!links.present || links.records.empty()) {
+        return nullptr;
+    }
+    const FieldValue& key = links.records.front().at("key");
+    return key.records.empty() ? nullptr : &key.records.front();
 }
 
 } // namespace
@@ -36,8 +40,8 @@ void deleteGroupedMessageList() { globalList().reset(); }
 bool GroupedMessageList::sameSender(const FieldRecord& a, const FieldRecord& b) {
     const FieldRecord* x = senderOf(a);
     const FieldRecord* y = senderOf(b);
-    return x != nullptr && y != nullptr && x->at("fromId").id == y->at("fromId").id &&
-           x->at("toId").id == y->at("toId").id;
+    return x != nullptr && y != nullptr && x->number("first") == y->number("first") &&
+           x->number("second") == y->number("second");
 }
 
 size_t GroupedMessageList::entryCount() const {

@@ -7,7 +7,8 @@
 #include "net/FieldTable.h"
 
 // The server's message list (23458) kept in groups of consecutive entries from one sender, so that the
-// list screens show threads. A full list replaces every group; an incremental one puts each run of one
+// list screens show threads. An entry's sender is the key of its links block (two 64-bit halves), not the
+// ids of its sender block. A full list replaces every group; an incremental one puts each run of one
 // sender in front of that sender's first group (newest first), or as a new group in front of all. Entries
 // without a sender never join a group. Every update, and every entry-state update (23459), counts a change
 // the screens compare with what they showed. Main thread only.
@@ -40,7 +41,7 @@ public:
     const MessageGroup& group(size_t index) const { return *(*groups_)[index]; }
     size_t entryCount() const;
 
-    // Both records present and both of their ids equal.
+    // Both entries have a links key and both halves of the keys are equal.
     static bool sameSender(const FieldRecord& a, const FieldRecord& b);
 
     int32_t changeCount = 0;

@@ -6,6 +6,7 @@
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
+#include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
@@ -20,10 +21,15 @@ bool sendCatalogue(std::unique_ptr<CatalogueMessage, MessageDeleter> message) {
     return message != nullptr && manager != nullptr && manager->sendMessage(MessagePtr(message.release()));
 }
 
-void floatText(const char* text, uint32_t argb) {
-    if (PopupManager* popups = PopupManager::findInstance()) {
-        popups->showFloatingText(String(text), argb);
+// The text of the key in the player's language; the English line when the loaded texts lack the key.
+void floatText(const char* key, const char* english, uint32_t argb) {
+    PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return;
     }
+    const String* text = getLocalizedText(key);
+    const bool missing = lastLookupFailed() || text == nullptr || text->isEmpty() || *text == String(key);
+    popups->showFloatingText(missing ? String(english) : String(*text), argb);
 }
 
 } // namespace
@@ -79,7 +85,7 @@ bool ListUpdateState::requestList(bool retry) {
         ++retryCount;
         debugLog(String::format("list watch: asking again (%d)", retryCount).c_str());
         if (retryCount >= kMaxRetries) {
-            floatText("No entry could be joined.", PopupManager::kWhite);
+            floatText(kGaveUpTextKey, "No entry could be joined.", PopupManager::kWhite);
             active = false;
             retryCount = 0;
             return false;
@@ -91,7 +97,9 @@ bool ListUpdateState::requestList(bool retry) {
     if (message == nullptr) {
         return false;
     }
-    message->fields().setNumber("position", 1);
+    // The whole list again, from no position.
+    message->fields().setNumber("refresh", 1);
+    message->fields().setNumber("position", -1);
     return sendCatalogue(std::move(message));
 }
 
@@ -145,6 +153,7 @@ void ListUpdateState::onList(Message& message) {
             if (entries[i].number("id") == currentEntryId) {
                 index = i;
                 found = true;
+                break; // the first entry of the id
             }
         }
         if (found) {
@@ -176,7 +185,7 @@ void ListUpdateState::onAnswer(Message& message) {
 
 void ListUpdateState::join(const LongId* id, const String& code) {
     if (joining) {
-        floatText("Already joining.", 0xFF00FFFFu);
+        floatText(kJoiningTextKey, "Already joining.", kJoiningColour);
         return;
     }
     joining = true;

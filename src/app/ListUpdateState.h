@@ -24,6 +24,10 @@ public:
     static constexpr int32_t kJoinCodeType = 14116;
     static constexpr int32_t kMaxRetries = 6;
     static constexpr int32_t kLinkKeyNumber = 8778;
+    // The floating texts' keys (an English line stands in when the loaded texts lack one).
+    static constexpr const char* kGaveUpTextKey = "TID_LIST_WATCH_GAVE_UP";
+    static constexpr const char* kJoiningTextKey = "TID_LIST_WATCH_JOINING";
+    static constexpr uint32_t kJoiningColour = 0xFF00FFFFu;
 
     static ListUpdateState& instance();
 

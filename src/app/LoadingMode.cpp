@@ -147,6 +147,17 @@ void LoadingMode::requestMessagePopup(const String& text) {
     messageText_ = text;
 }
 
+void LoadingMode::showEntryList(const String& text, const std::vector<String>& entries) {
+    entryListText_ = text;
+    entryList_ = entries;
+    // The popup shows the text over the entries; it waits for the player (no automatic retries).
+    String line = text;
+    for (const String& entry : entries) {
+        line = line + "\n- " + entry;
+    }
+    requestMessagePopup(line);
+}
+
 void LoadingMode::requestMaintenance(const String& title, int seconds, const String& text) {
     maintenancePending_ = true;
     maintenanceTitle_ = title;

@@ -89,6 +89,15 @@ public:
     // The maintenance countdown: when it ends while the session waits for it, the game connects again.
     void requestMaintenance(const String& title, int seconds, const String& text);
 
+    // A refused log-in's choice for the player (code 7): the server's text and its entries.
+    void showEntryList(const String& text, const std::vector<String>& entries);
+    const String& entryListText() const { return entryListText_; }
+    const std::vector<String>& entryList() const { return entryList_; }
+    // A refused log-in asks for the entry panel to start afresh (code 13, and the server's end of session
+    // with reason 4).
+    void requestEntryReset() { entryResetRequested_ = true; }
+    bool entryResetRequested() const { return entryResetRequested_; }
+
     // The status line under the progress: a text, a value, when it was set and a second text.
     void setStatusLine(const String& text, int value, float time, const String& text2);
     const String& statusText() const { return statusText_; }
@@ -122,6 +131,10 @@ private:
     bool popupBlocksRetry_ = false;
     int popupRecords_ = 0;
     float retryTimer_ = kFirstRetrySeconds;
+
+    String entryListText_;
+    std::vector<String> entryList_;
+    bool entryResetRequested_ = false;
 
     String statusText_;
     String statusText2_;

@@ -36,6 +36,7 @@ public:
     static constexpr int kLoggedIn = 8;     // every message type is processed from here on
     static constexpr int kDropped = 9;      // the client dropped the connection itself
     static constexpr int kRestarting = 10;  // the game restarts; the loading mode connects again
+    static constexpr int kReloading = 12;   // refused with a choice for the player; loads again after it
     static constexpr int kWaitingRetry = 13; // dropped until a countdown (maintenance) ends
     static constexpr int kSlotCount = 5;
 

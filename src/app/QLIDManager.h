@@ -61,6 +61,20 @@ public:
     // Whether the service may show its notifications now (the home allows them while it runs).
     void setNotificationsAllowed(bool allowed) { notificationsAllowed_ = allowed; }
     bool notificationsAllowed() const { return notificationsAllowed_; }
+    // What the game server's log-in results hand over: a refusal names one of two fixed account records
+    // (kAccountRecordFirst for code 22, kAccountRecordSecond for codes 23 and 25); an accepted log-in
+    // brings the account data as text (only while the service is enabled).
+    static constexpr int kAccountRecordFirst = 1;
+    static constexpr int kAccountRecordSecond = 2;
+    virtual void onAccountRecord(int record) {
+        lastAccountRecord = record;
+        ++accountRecords;
+    }
+    virtual void onAccountData(const String& text) { accountData = text; }
+    int lastAccountRecord = 0;
+    int accountRecords = 0;
+    String accountData;
+
     // Per frame (dt in seconds) and the refresh of the state after start-up.
     virtual void perFrameStep(float /*dt*/) {}
     virtual void refreshState() {}

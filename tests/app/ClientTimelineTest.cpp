@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "app/FrameDriver.h"
 #include "app/GameConfig.h"
 #include "app/AccountInfo.h"
+#include "app/GameCenterFriends.h"
 #include "app/GameInstance.h"
 #include "app/HomeScreenHolder.h"
 #include "app/SupportService.h"
@@ -28,11 +30,13 @@
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
 #include "app/PendingClaim.h"
+#include "app/QLIDManager.h"
 #include "app/RewardListPopup.h"
 #include "net/FieldTable.h"
 #include "net/MessageManager.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
+#include "core/CompressedString.h"
 #include "core/Task.h"
 #include "home/Command.h"
 #include "home/CommandFactory.h"
@@ -526,35 +530,190 @@ TEST_F(ClientTimelineTest, AStoredCredentialIsWhatTheLogInSends) {
     setKeychain(nullptr);
 }
 
-TEST_F(ClientTimelineTest, AnUnknownAccountIsForgottenAndTheClientStartsOverWithANewOne) {
-    MemoryKeychain keychain;
-    setKeychain(&keychain);
-    {
-        ClientSession writer(ConnectionSettings{}, ClientVersion{});
-        writer.loading().storeCredential(writer.loading().slotIndex(), String("stale-token"), 5, 6);
+TEST_F(ClientTimelineTest, ARefusalWithTheRetryFlagStartsOverWithTheStoredAccount) {
+    // Codes 1 and 2 with the retry flag log in again at once with the account the device holds; the flag
+    // the server may set beside it (flag A) does not make the client forget anything.
+    for (const int32_t code : {1, 2}) {
+        MemoryKeychain keychain;
+        setKeychain(&keychain);
+        {
+            ClientSession writer(ConnectionSettings{}, ClientVersion{});
+            writer.loading().storeCredential(writer.loading().slotIndex(), String("kept-token"), 5, 6);
+        }
+        keychainWriteString(LoadingState::kAccountNameKeys[0], "Kept Name");
+        PeerServer peer(PeerScenario::kHome, 20.0);
+        ASSERT_TRUE(peer.setFirstRefusal(code == 1 ? "retry-1" : "retry-2"));
+        const int port = peer.start();
+        ASSERT_GT(port, 0);
+        {
+            Timeline t(port);
+            ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << code << " " << t.session->failureText().c_str();
+            EXPECT_FALSE(t.game.hasSystemAlert()) << code;
+            EXPECT_FALSE(t.session->isNewAccount()) << code;
+            t.session->loading().loadCredentials();
+            const CredentialSlot& slot = t.session->loading().getCredential(t.session->loading().slotIndex());
+            EXPECT_TRUE(slot.valid) << code;
+            EXPECT_EQ(LongId(slot.idHigh, slot.idLow), LongId(5, 6)) << code; // still in the store
+            EXPECT_STREQ(slot.token.c_str(), "kept-token") << code;
+        }
+        const PeerStats stats = peer.stats();
+        EXPECT_EQ(stats.refusalsSent, 1) << code;
+        EXPECT_EQ(stats.logins, 2) << code;
+        EXPECT_EQ(stats.accountsCreated, 0) << code;
+        EXPECT_EQ(stats.accountId, LongId(5, 6)) << code; // the second log-in came with the same account
+        EXPECT_EQ(stats.passToken, "kept-token") << code;
+        EXPECT_EQ(keychainReadString(LoadingState::kAccountNameKeys[0]), "Kept Name") << code; // with its name
+        setKeychain(nullptr);
     }
-    keychainWriteString(LoadingState::kAccountNameKeys[0], "Stale Name");
-    PeerServer peer(PeerScenario::kMaintenance, 20.0);
-    peer.setFirstRefusalReason(1);
+}
+
+// What the client does with each family of log-in refusals (the peer refuses the first log-in as the
+// named refusal says). Every refusal leaves its session value with the game.
+TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
+    struct Case {
+        const char* refusal;
+        int alertKind; // 0: none
+        int alertIndex;
+        const char* alertText2;
+        bool ends;        // the session is over (a failure line)
+        int loadingState;
+        std::function<void(Timeline&)> check;
+    };
+    auto loadingMode = [](Timeline& t) { return dynamic_cast<LoadingMode*>(t.game.modeManager()->getCurrentMode()); };
+    auto entries = [&](Timeline& t) {
+        std::vector<std::string> out;
+        if (LoadingMode* mode = loadingMode(t)) {
+            for (const String& entry : mode->entryList()) {
+                out.emplace_back(entry.c_str());
+            }
+        }
+        return out;
+    };
+    auto checkIdentity = [](Timeline&) {
+        AccountInfo* info = AccountInfo::get();
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->accountId, kPeerRefusalPlayerId);
+        EXPECT_STREQ(info->supportPlatformId.c_str(), kPeerRefusalPlatformText);
+    };
+    LocalQLIDManager accountService;
+    setQLIDManager(&accountService);
+    using Entries = std::vector<std::string>;
+    const Case cases[] = {
+        {"refused-2", 7, 2, "", true, LoadingState::kStopped,
+         [](Timeline& t) { EXPECT_TRUE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid); }},
+        {"choice", 0, 0, "", true, LoadingState::kReloading,
+         [&](Timeline& t) {
+             ASSERT_NE(loadingMode(t), nullptr);
+             EXPECT_STREQ(loadingMode(t)->entryListText().c_str(), kPeerChoiceText);
+             EXPECT_EQ(entries(t), (Entries{"north", "south"}));
+         }},
+        {"choice-one-entry", 0, 0, "", true, LoadingState::kStopped,
+         [&](Timeline& t) { EXPECT_EQ(entries(t), Entries{"west"}); }},
+        {"choice-without-text", 0, 0, "", true, LoadingState::kReloading,
+         [&](Timeline& t) { EXPECT_TRUE(entries(t).empty()); }},
+        {"server-text", 5, 8, "", true, LoadingState::kStopped,
+         [](Timeline& t) { EXPECT_STREQ(t.game.serverText().c_str(), kPeerServerText); }},
+        {"link", 0, 0, "", true, LoadingState::kStopped,
+         [&](Timeline& t) {
+             ASSERT_NE(loadingMode(t), nullptr);
+             EXPECT_STREQ(loadingMode(t)->statusText().c_str(), kPeerLinkText);
+         }},
+        {"maintenance-alert", 6, 60, "", true, LoadingState::kWaitingRetry,
+         [&](Timeline& t) {
+             ASSERT_NE(loadingMode(t), nullptr);
+             EXPECT_FALSE(loadingMode(t)->hasMaintenance());
+         }},
+        {"ban", 16, 11, kPeerBanText, true, LoadingState::kStopped, checkIdentity},
+        {"ban-flag-clear", 9, 11, kPeerBanText, true, LoadingState::kStopped, nullptr},
+        {"identity-reset", 0, 0, "", true, LoadingState::kStopped,
+         [&](Timeline& t) {
+             checkIdentity(t);
+             ASSERT_NE(loadingMode(t), nullptr);
+             EXPECT_TRUE(loadingMode(t)->entryResetRequested());
+         }},
+        {"account-record-22", 0, 0, "", false, LoadingState::kWaitingLogin,
+         [&](Timeline&) { EXPECT_EQ(accountService.lastAccountRecord, QLIDManager::kAccountRecordFirst); }},
+        {"account-record-23", 0, 0, "", false, LoadingState::kWaitingLogin,
+         [&](Timeline&) { EXPECT_EQ(accountService.lastAccountRecord, QLIDManager::kAccountRecordSecond); }},
+        {"identity-screen", 27, 4, "", true, LoadingState::kStopped, checkIdentity},
+        {"unknown", 7, 99, "", true, LoadingState::kStopped, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        MemoryKeychain keychain;
+        setKeychain(&keychain);
+        {
+            ClientSession writer(ConnectionSettings{}, ClientVersion{});
+            writer.loading().storeCredential(writer.loading().slotIndex(), String("kept-token"), 5, 6);
+        }
+        accountService.lastAccountRecord = 0;
+        PeerServer peer(PeerScenario::kHome, 20.0);
+        ASSERT_TRUE(peer.setFirstRefusal(c.refusal));
+        const int port = peer.start();
+        ASSERT_GT(port, 0);
+        Timeline t(port);
+        ASSERT_TRUE(t.runUntil([&] { return peer.stats().refusalsSent == 1; }, 400));
+        t.runUntil([] { return false; }, 10); // the refusal arrives and what follows it in the next frames
+        EXPECT_EQ(t.game.sessionValue(), kPeerRefusalSessionValue);
+        EXPECT_EQ(t.session->hasFailed(), c.ends) << t.session->failureText().c_str();
+        EXPECT_EQ(t.game.systemAlert().kind, c.alertKind);
+        if (c.alertKind != 0) {
+            EXPECT_EQ(t.game.systemAlert().index, c.alertIndex);
+            EXPECT_STREQ(t.game.systemAlert().text2.c_str(), c.alertText2);
+        }
+        EXPECT_EQ(t.session->loading().state, c.loadingState);
+        if (c.check) {
+            c.check(t);
+        }
+        EXPECT_EQ(peer.stats().logins, 1);
+        setKeychain(nullptr);
+    }
+    setQLIDManager(nullptr);
+}
+
+// What the accepted log-in hands on beyond the account: the Game Center id (its third text), the session
+// value, the account service's data (only while the service is on) and the screen it asks for.
+TEST_F(ClientTimelineTest, TheAcceptedLogInHandsItsTextsValuesAndScreenRequestOn) {
+    for (const bool serviceOn : {true, false}) {
+        SCOPED_TRACE(serviceOn ? "account service on" : "account service off");
+        LocalQLIDManager accountService;
+        accountService.enabled = serviceOn;
+        setQLIDManager(&accountService);
+        PeerServer peer(PeerScenario::kHome, 20.0);
+        peer.setLoginAnswer([](Message20104& accepted) {
+            accepted.text3 = std::make_unique<String>("G:peer-player");
+            accepted.text12 = std::make_unique<String>("line-text");
+            accepted.sessionValue = 31;
+            const String data("{\"account\":\"peer\"}");
+            accepted.accountData = std::make_unique<CompressedString>(data);
+            accepted.screenRequest = 3;
+        });
+        const int port = peer.start();
+        ASSERT_GT(port, 0);
+        Timeline t(port);
+        ASSERT_TRUE(t.runUntil([&] { return t.session->loading().state == LoadingState::kLoggedIn; }, 400));
+        EXPECT_EQ(t.game.sessionValue(), 31);
+        GameCenterFriends* gameCenter = getGameCenterFriends();
+        ASSERT_NE(gameCenter, nullptr);
+        EXPECT_STREQ(gameCenter->currentId.c_str(), "G:peer-player");
+        EXPECT_STREQ(accountService.accountData.c_str(), serviceOn ? "{\"account\":\"peer\"}" : "");
+        EXPECT_EQ(t.game.systemAlert().kind, 26);
+        EXPECT_EQ(t.game.systemAlert().index, 3);
+        setQLIDManager(nullptr);
+    }
+}
+
+// A received message that does not open is reported to the server twice: as such (10099) and as the
+// client's event naming its type.
+TEST_F(ClientTimelineTest, AMessageThatDoesNotOpenIsReportedAsAnEventToo) {
+    PeerServer peer(PeerScenario::kFlippedTag, 20.0);
     const int port = peer.start();
     ASSERT_GT(port, 0);
-    {
-        Timeline t(port);
-        ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
-        const CredentialSlot& slot = t.session->loading().getCredential(t.session->loading().slotIndex());
-        EXPECT_EQ(LongId(slot.idHigh, slot.idLow), LongId(7, 4241));
-        EXPECT_FALSE(t.game.hasSystemAlert());
-        t.session->loading().forgetAllAccounts();
-        EXPECT_FALSE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid);
-        t.session->loading().loadCredentials();
-        EXPECT_FALSE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid); // gone from the store
-    }
-    const PeerStats stats = peer.stats();
-    EXPECT_EQ(stats.logins, 2);
-    EXPECT_EQ(stats.accountsCreated, 1);
-    EXPECT_TRUE(stats.accountId.isZero()); // the second log-in came without the forgotten account
-    EXPECT_EQ(keychainReadString(LoadingState::kAccountNameKeys[0]), ""); // with its name
-    setKeychain(nullptr);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return !peer.stats().clientEvents.empty(); }, 400));
+    EXPECT_EQ(peer.stats().openFailureReports, std::vector<int32_t>{Message20108::kType});
+    EXPECT_EQ(peer.stats().clientEvents, std::vector<std::string>{"message_unopened {\"type\":\"20108\"}"});
+    EXPECT_FALSE(t.session->hasFailed()); // the session goes on
 }
 
 TEST_F(ClientTimelineTest, NoServerListeningIsOneClearError) {
@@ -660,6 +819,8 @@ TEST_F(ClientTimelineTest, AListWatchRetriesAnUnjoinableEntryThenJoinsTheNextAnd
     EXPECT_TRUE(t.home()->isLogicStopped());
     ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return !s.joins.empty(); }, 3000));
     EXPECT_EQ(peer.stats().watchRequests, (std::vector<int32_t>{11, 12}));
+    // The list is asked for whole, twice: at the start and after the unjoinable entry.
+    EXPECT_EQ(peer.stats().listRequests, (std::vector<std::string>{"position -1 refresh 1", "position -1 refresh 1"}));
     EXPECT_EQ(peer.stats().joins, std::vector<std::string>{"player 12"});
     watch.clear();
 }

@@ -1,4 +1,5 @@
-// The message list in threads: runs of one sender, incremental updates in front, entries without sender.
+// The message list in threads: runs of one sender (the entries' links key), incremental updates in front,
+// entries without sender.
 #include "app/GroupedMessageList.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 namespace ql {
 namespace {
 
-// "AA|B|A": the groups' entries by sender letter ('-' without one), entries in display order.
+// "AA|B|A": the groups' entries by the letter of their links key ('-' without one), entries in display order.
 std::string layout(const GroupedMessageList& list) {
     std::string out;
     for (size_t g = 0; g < list.groupCount(); ++g) {
@@ -19,8 +20,9 @@ std::string layout(const GroupedMessageList& list) {
             out += '|';
         }
         for (const auto& entry : list.group(g).entries) {
-            const FieldValue& sender = entry->at("sender");
-            out += sender.present ? static_cast<char>(sender.records.front().at("fromId").id.low) : '-';
+            const FieldValue& links = entry->at("links");
+            out += links.present ? static_cast<char>(links.records.front().at("key").records.front().number("second"))
+                                 : '-';
             out += std::to_string(entry->number("valueA"));
         }
     }
@@ -47,6 +49,10 @@ TEST(GroupedMessageListTest, UpdatesGroupRunsOfOneSenderAndPutNewRunsInFront) {
         {false, "C", "C0|A1A0A0A1|B2|A3"},       // no C group: a new one in front of all
         {false, "--", "-1|-0|C0|A1A0A0A1|B2|A3"}, // no sender: groups of one, never merged
         {true, "B", "B0"},                       // a full list replaces everything
+        // The links key names the sender, whatever the entries' sender blocks say (each its own here).
+        {true, "abBa", "A0|B1B2|A3"},
+        {false, "ba", "A1A0|B0B1B2|A3"},
+        {true, "a-a", "A0|-1|A2"},               // the same key apart: two groups
     };
     GroupedMessageList list;
     int32_t changes = 0;

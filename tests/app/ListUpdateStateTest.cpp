@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
+#include "core/LocalizedText.h"
 #include "net/CatalogueMessage.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 namespace {
@@ -44,6 +48,7 @@ TEST(ListUpdateStateTest, AListSelectsTheCurrentEntryOrTheNextWhenAdvancing) {
         {"mode 0 asks for none", 0, 12, 0, {11, 12, 13}, -1},
         {"mode 3 asks for none", 3, 12, 0, {11, 12, 13}, -1},
         {"an empty list", 2, 12, 0, {}, -1},
+        {"a repeated id: from its first place", 1, 12, 0, {11, 12, 13, 12, 14}, 13},
     };
     for (const Case& c : cases) {
         ListUpdateState& state = ListUpdateState::instance();
@@ -96,6 +101,61 @@ TEST(ListUpdateStateTest, AJoinableAnswerJoinsOnceAndALinkStartsAWatchOnlyWithIt
     EXPECT_TRUE(state.active);
     EXPECT_EQ(state.currentEntryId, 42);
     state.clear();
+}
+
+// A one-language text table in memory.
+class Texts : public ITextTable {
+public:
+    std::map<std::string, String> texts;
+    int getLoadedCount() const override { return 1; }
+    int findLanguageIndex(const String&) const override { return 0; }
+    Lookup find(std::string_view key, int) override {
+        auto it = texts.find(std::string(key));
+        return it == texts.end() ? Lookup{} : Lookup{&it->second, 1};
+    }
+    const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
+};
+
+std::vector<std::string> floatingTexts() {
+    std::vector<std::string> out;
+    PopupManager* popups = PopupManager::findInstance();
+    for (int i = 0; popups != nullptr && i < PopupManager::kFloatingSlots; ++i) {
+        const FloatingTextSlot& slot = popups->floatingSlot(i);
+        if (slot.clip != nullptr && slot.clip->isPlaying()) {
+            out.emplace_back(slot.clip->getText().c_str());
+        }
+    }
+    return out;
+}
+
+TEST(ListUpdateStateTest, TheWatchsFloatingTextsAreInThePlayersLanguage) {
+    ITextTable* saved = getTextTable();
+    Texts texts;
+    texts.texts[ListUpdateState::kGaveUpTextKey] = String("Kein Eintrag frei.");
+    texts.texts[ListUpdateState::kJoiningTextKey] = String("Beitritt läuft.");
+    setTextTable(&texts);
+    setCurrentLanguageIndex(0);
+    PopupManager::createInstance();
+    ListUpdateState& state = ListUpdateState::instance();
+    // Giving up after the sixth retry in a row.
+    state.clear();
+    state.startWatch(2);
+    for (int i = 0; i < ListUpdateState::kMaxRetries; ++i) {
+        MessagePtr answer = answerFor(LongId(-1, -1));
+        state.handleMessage(*answer);
+    }
+    EXPECT_FALSE(state.active);
+    EXPECT_EQ(floatingTexts(), std::vector<std::string>{"Kein Eintrag frei."});
+    // A second offer while a join is pending.
+    state.startWatch(2);
+    MessagePtr first = answerFor(LongId(5, 12));
+    state.handleMessage(*first);
+    MessagePtr second = answerFor(LongId(5, 13));
+    state.handleMessage(*second);
+    EXPECT_EQ(floatingTexts(), (std::vector<std::string>{"Kein Eintrag frei.", "Beitritt läuft."}));
+    state.clear();
+    PopupManager::destroyInstance();
+    setTextTable(saved);
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 #!/bin/bash
 # The headless client against a ql-peer scenario on 127.0.0.1 ($QL_PEER_SCENARIO, default home), with the
-# client options that follow (the support button, a list watch, ...); both programs stop by themselves.
+# client options that follow (the support button, a list watch, ...) and further peer options in
+# $QL_PEER_ARGS (a refusal of the first log-in, ...); both programs stop by themselves.
 set -u
 peer=$1 client=$2 content=$3
 shift 3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-"$peer" --port 0 --scenario ${QL_PEER_SCENARIO:-home} --seconds 8 --data "$content" >"$out/peer" 2>&1 &
+"$peer" --port 0 --scenario ${QL_PEER_SCENARIO:-home} --seconds 8 --data "$content" ${QL_PEER_ARGS:-} >"$out/peer" 2>&1 &
 for _ in $(seq 100); do
     grep -q '^port ' "$out/peer" && break
     sleep 0.05

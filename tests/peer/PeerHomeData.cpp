@@ -71,14 +71,26 @@ MessagePtr makePeerMessageList(bool fullList, const char* senders) {
     fields.at("entries").present = true;
     for (const char* s = senders; *s != '\0'; ++s) {
         FieldRecord& entry = fields.append("entries");
-        entry.setNumber("valueA", static_cast<int64_t>(s - senders));
+        const auto place = static_cast<int32_t>(s - senders);
+        entry.setNumber("valueA", place);
         if (*s == '-') {
             continue; // an entry without a sender
         }
-        FieldRecord& sender = entry.record("sender");
-        sender.setId("fromId", LongId(3, *s));
-        sender.setId("toId", LongId(7, 4241));
-        sender.setText("fromText", String::format("%c", *s));
+        const bool lower = *s >= 'a' && *s <= 'z';
+        const char letter = lower ? static_cast<char>(*s - 'a' + 'A') : *s;
+        // The sender: the links key (3, letter), the same for a letter in either case.
+        FieldRecord& links = entry.record("links");
+        FieldRecord& key = links.record("key");
+        key.setNumber("first", 3);
+        key.setNumber("second", letter);
+        links.setNumber("linkA", place);
+        if (lower) {
+            // A sender block of its own for every entry: it does not name the sender.
+            FieldRecord& from = entry.record("sender");
+            from.setId("fromId", LongId(9, 100 + place));
+            from.setId("toId", LongId(7, 4241));
+            from.setText("fromText", String::format("%c", letter));
+        }
     }
     return message;
 }

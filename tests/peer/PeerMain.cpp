@@ -1,6 +1,7 @@
 // ql-peer: the local game-server peer as a program.
 //   ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams] [--probe-target N]
-//           [--data DIR] [--battle-mode N --battle-seed S --battle-ticks T]
+//           [--data DIR] [--battle-mode N --battle-seed S --battle-ticks T] [--refusal NAME]
+// With --refusal, the first log-in is refused as the named refusal (PeerServer.h lists them) says.
 // The battle scenario (--scenario battle, with --data) starts a battle a second after log-in and runs it
 // for the client over the datagram link, at 20 ticks a second, its first player steered by the client.
 // With --data, the home data it sends is built from the rows of the data set in DIR.
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     bool sealed = false;
     int probeCount = 0;
     std::string dataDir;
+    std::string refusal;
     ql::LocalBattleOptions battle;
     battle.humanPlayer = 0;
     battle.maxTicks = 600;
@@ -50,10 +52,12 @@ int main(int argc, char** argv) {
             battle.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else if (argument == "--battle-ticks" && hasValue) {
             battle.maxTicks = std::atoi(argv[++i]);
+        } else if (argument == "--refusal" && hasValue) {
+            refusal = argv[++i];
         } else if (argument == "--probe-target" && hasValue) {
             probeCount = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams] [--probe-target N] [--data DIR]\n");
+            std::fprintf(stderr, "usage: ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams] [--probe-target N] [--data DIR] [--refusal NAME]\n");
             return 2;
         }
     }
@@ -72,6 +76,10 @@ int main(int argc, char** argv) {
     }
     ql::PeerServer peer(scenario, seconds);
     peer.setAnnounceDatagrams(datagrams, sealed);
+    if (!refusal.empty() && !peer.setFirstRefusal(refusal)) {
+        std::fprintf(stderr, "ql-peer: no refusal named %s\n", refusal.c_str());
+        return 2;
+    }
     if (scenario == ql::PeerScenario::kBattle &&
         (battle.maxTicks < 1 || battle.maxTicks > 20000 || !peer.setBattle(battle, ql::Battle::kTickMs))) {
         std::fprintf(stderr, "ql-peer: the battle scenario needs --data with a loadable data set and a known mode\n");

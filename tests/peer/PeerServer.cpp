@@ -23,6 +23,7 @@
 #include "net/BattleResultMessage.h"
 #include "net/BattleSetup.h"
 #include "net/CatalogueMessage.h"
+#include "net/ClientEvent.h"
 #include "net/CommandMessages.h"
 #include "net/FrameCodec.h"
 #include "net/LatencyMessages.h"
@@ -247,7 +248,32 @@ bool PeerServer::sendSealed(Client& client, Message& message) {
     return sendRaw(client, frame.data(), frame.size());
 }
 
+bool PeerServer::setFirstRefusal(const std::string& name) {
+    Message20103 probe;
+    if (!shapePeerRefusal(name, probe)) {
+        return false;
+    }
+    refusalName_ = name;
+    return true;
+}
+
 void PeerServer::afterLogin(Client& client) {
+    if (!refusalName_.empty()) {
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            first = stats_.refusalsSent == 0;
+            if (first) {
+                stats_.refusalsSent++;
+            }
+        }
+        if (first) {
+            auto refused = makeMessage<Message20103>();
+            shapePeerRefusal(refusalName_, *refused);
+            sendSealed(client, *refused);
+            return;
+        }
+    }
     if (scenario_ == PeerScenario::kMaintenance) {
         bool first = false;
         {
@@ -260,9 +286,9 @@ void PeerServer::afterLogin(Client& client) {
         if (first) {
             auto refused = makeMessage<Message20103>();
             refused->setErrorCode(firstRefusalReason_);
-            refused->flagA = firstRefusalReason_ == 1 || firstRefusalReason_ == 2; // the account may be reset
+            refused->retryFlag = firstRefusalReason_ == 1 || firstRefusalReason_ == 2; // try again at once
             refused->setValueA(maintenanceSeconds_);
-            refused->valueB = 1; // shown on the loading screen
+            refused->valueC = 1; // shown on the loading screen
             refused->setReasonText(std::make_unique<String>("Scheduled maintenance"));
             sendSealed(client, *refused);
             return;
@@ -297,6 +323,9 @@ void PeerServer::afterLogin(Client& client) {
     // The account's social text and its second account text.
     accepted->text14 = std::make_unique<String>("peer-social");
     accepted->text11 = std::make_unique<String>("peer-account");
+    if (answerShape_) {
+        answerShape_(*accepted);
+    }
     if (scenario_ == PeerScenario::kWrongKey) {
         KeyAndNonce other;
         randomKeyAndNonce(other);
@@ -564,6 +593,14 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
             stats_.otherMessages++;
         }
         break;
+    case Message10110::kType:
+        if (decoded && static_cast<Message10110&>(*message).event != nullptr) {
+            const ClientEvent& event = *static_cast<Message10110&>(*message).event;
+            stats_.clientEvents.push_back(std::string(event.name.c_str()) + " " + event.paramsText().c_str());
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
     case Message10099::kType:
         stats_.openFailureReports.push_back(static_cast<Message10099&>(*message).failedType);
         break;
@@ -593,6 +630,11 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         break;
     }
     case kWatchListRequestType:
+        if (decoded) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            stats_.listRequests.push_back("position " + std::to_string(fields.number("position")) + " refresh " +
+                                          std::to_string(fields.number("refresh")));
+        }
         // The watch's list: three entries.
         if (auto list = makeCatalogueMessage(24700)) {
             list->fields().at("entries").present = true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,8 @@
 namespace ql {
 
 class DatagramCipher;
+class Message20103;
+class Message20104;
 
 enum class PeerScenario {
     kSession,       // a well-behaved server
@@ -96,6 +99,7 @@ struct PeerStats {
     std::vector<std::string> claims;         // products of the shop-item claims (12469), each delivered
     std::vector<std::string> networkReports; // 10177 at battle starts: "host network port"
     std::vector<int32_t> watchRequests;      // entry ids of the watch's entry requests (14701)
+    std::vector<std::string> listRequests;   // the watch's list requests (14700): "position P refresh R"
     std::vector<std::string> joins;          // "player N" (14104) or "code TEXT" (14116)
     std::vector<std::string> advertisingIds; // 10111
     std::vector<std::string> deviceReports;  // 30000: "model | user agent | language | attribution flag"
@@ -114,6 +118,8 @@ struct PeerStats {
     std::vector<std::string> settingsForms;  // 14316 / 14301: "type name"
     // The account and group requests (PeerAccountRequests.cpp), each "type details".
     std::vector<std::string> accountRequests;
+    std::vector<std::string> clientEvents;   // 10110: "name parameters-as-JSON"
+    int refusalsSent = 0;                    // 20103 shaped by the test (setFirstRefusal)
 };
 
 // The account and group requests: 14303 is answered by kPeerRecommendedGroups groups (ids 9-100 on,
@@ -224,10 +230,39 @@ MessagePtr makePeerDelivery();
 // The live-event list the peer sends after the home data: kPeerEventCount events, out of id order.
 constexpr int kPeerEventCount = 3;
 MessagePtr makePeerEventList();
-// A message list (23458): one entry per letter of senders (the letter names the sender; '-' has none).
+// A message list (23458): one entry per letter of senders. The letter names the sender, the entry's links key
+// (3, letter); a lower-case letter names the same sender as its capital and adds a sender block of the
+// entry's own; '-' has neither.
 MessagePtr makePeerMessageList(bool fullList, const char* senders);
 // The list the home scenarios send after the home data: three groups, [A A] [B] [A].
 constexpr const char* kPeerMessageListSenders = "AABA";
+
+// The log-in refusals the peer plays (setFirstRefusal, ql-peer --refusal NAME), one or more per family of
+// reason codes; each carries kPeerRefusalReason and kPeerRefusalSessionValue:
+//   retry-1, retry-2     codes 1, 2 with the retry flag (and flag A)   refused-2   code 2, flag A only
+//   choice               7: kPeerChoiceText, entries north and south, third text west
+//   choice-one-entry     7: an empty list, third text west, reload flag clear
+//   choice-without-text  7: entry north, no first text
+//   server-text          8: fourth text kPeerServerText           link   9: second text kPeerLinkText
+//   maintenance-alert    10: 60 s, value B set, value C clear
+//   ban, ban-flag-clear  11: fifth text kPeerBanText, with flag A and the identity / neither
+//   identity-reset       13 with the identity                     identity-screen  26: value A 4, identity
+//   account-record-22, account-record-23, unknown (99)
+// The identity: player id kPeerRefusalPlayerId and identity text 2 kPeerRefusalPlatformText.
+struct PeerRefusal {
+    const char* name;
+    void (*shape)(Message20103& refused);
+};
+std::span<const PeerRefusal> peerRefusals();
+bool shapePeerRefusal(const std::string& name, Message20103& refused);
+constexpr const char* kPeerRefusalReason = "refused by the peer";
+constexpr int32_t kPeerRefusalSessionValue = 41;
+inline const LongId kPeerRefusalPlayerId{8, 88};
+constexpr const char* kPeerRefusalPlatformText = "refusal-platform";
+constexpr const char* kPeerChoiceText = "Choose a server";
+constexpr const char* kPeerServerText = "eu-2";
+constexpr const char* kPeerLinkText = "qlgame://link";
+constexpr const char* kPeerBanText = "banned until May";
 
 class PeerServer {
 public:
@@ -271,6 +306,11 @@ public:
     void setMaintenanceSeconds(int seconds) { maintenanceSeconds_ = seconds; }
     // The maintenance scenario's first answer refuses with this reason code instead (10 is maintenance).
     void setFirstRefusalReason(int reason) { firstRefusalReason_ = reason; }
+    // Any scenario: the first log-in is refused with the named refusal (peerRefusals; the log-ins after it
+    // are answered as the scenario answers them). False for an unknown name. Call before start.
+    bool setFirstRefusal(const std::string& name);
+    // Any scenario: shape adds to every log-in answer (20104) before it is sent. Call before start.
+    void setLoginAnswer(std::function<void(Message20104&)> shape) { answerShape_ = std::move(shape); }
 
     PeerStats stats() const;
     // Polls the stats until done answers true or the time is up.
@@ -311,6 +351,8 @@ private:
     double dropDelaySeconds_ = 1.5;
     int maintenanceSeconds_ = 2;
     int firstRefusalReason_ = 10;
+    std::string refusalName_;
+    std::function<void(Message20104&)> answerShape_;
     std::vector<std::string> contentAddresses_;
     std::chrono::steady_clock::time_point dropAt_{};
     bool dropScheduled_ = false;

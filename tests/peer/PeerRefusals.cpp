@@ -1,0 +1,103 @@
+// The log-in refusals the peer can play: one or more per family of reason codes, each a 20103 as a server
+// sends it for that family.
+#include "PeerServer.h"
+
+#include <memory>
+
+#include "net/SessionMessages.h"
+
+namespace ql {
+
+namespace {
+
+std::unique_ptr<std::vector<std::unique_ptr<String>>> textList(std::initializer_list<const char*> items) {
+    auto list = std::make_unique<std::vector<std::unique_ptr<String>>>();
+    for (const char* item : items) {
+        list->push_back(std::make_unique<String>(item));
+    }
+    return list;
+}
+
+std::unique_ptr<String> text(const char* value) { return std::make_unique<String>(value); }
+
+void identity(Message20103& refused) {
+    refused.playerId = std::make_unique<LongId>(kPeerRefusalPlayerId);
+    refused.identityTexts[1] = text(kPeerRefusalPlatformText);
+}
+
+constexpr PeerRefusal kRefusals[] = {
+    // 1 and 2: try again at once (the flag beside it asks for nothing more), or without the retry flag
+    // an error like any other.
+    {"retry-1", [](Message20103& r) { r.setErrorCode(1); r.retryFlag = true; r.flagA = true; }},
+    {"retry-2", [](Message20103& r) { r.setErrorCode(2); r.retryFlag = true; r.flagA = true; }},
+    {"refused-2", [](Message20103& r) { r.setErrorCode(2); r.flagA = true; }},
+    // 7: a choice for the player (the third text stands in for an empty list).
+    {"choice",
+     [](Message20103& r) {
+         r.setErrorCode(7);
+         r.detailText1 = text(kPeerChoiceText);
+         r.entryList = textList({"north", "south"});
+         r.detailText3 = text("west");
+     }},
+    {"choice-one-entry",
+     [](Message20103& r) {
+         r.setErrorCode(7);
+         r.detailText1 = text(kPeerChoiceText);
+         r.entryList = textList({});
+         r.detailText3 = text("west");
+         r.reloadFlag = false;
+     }},
+    {"choice-without-text", [](Message20103& r) { r.setErrorCode(7); r.entryList = textList({"north"}); }},
+    // 8: the account's server.
+    {"server-text", [](Message20103& r) { r.setErrorCode(8); r.detailText4 = text(kPeerServerText); }},
+    // 9: a link for the loading screen.
+    {"link", [](Message20103& r) { r.setErrorCode(9); r.detailText2 = text(kPeerLinkText); }},
+    // 10: maintenance told by an alert (value C clear; value B, which says nothing, set).
+    {"maintenance-alert",
+     [](Message20103& r) {
+         r.setErrorCode(10);
+         r.setValueA(60);
+         r.valueB = 1;
+     }},
+    // 11: a ban, with its second text; flag A picks the other screen.
+    {"ban",
+     [](Message20103& r) {
+         r.setErrorCode(11);
+         r.flagA = true;
+         r.detailText5 = text(kPeerBanText);
+         identity(r);
+     }},
+    {"ban-flag-clear", [](Message20103& r) { r.setErrorCode(11); r.detailText5 = text(kPeerBanText); }},
+    // 13: the identity again and the entry panel afresh.
+    {"identity-reset", [](Message20103& r) { r.setErrorCode(13); identity(r); }},
+    // 22 and 23: the account service's records.
+    {"account-record-22", [](Message20103& r) { r.setErrorCode(22); }},
+    {"account-record-23", [](Message20103& r) { r.setErrorCode(23); }},
+    // 26: a screen with value A, the identity updated.
+    {"identity-screen",
+     [](Message20103& r) {
+         r.setErrorCode(26);
+         r.setValueA(4);
+         identity(r);
+     }},
+    // A code the client has no reaction of its own for.
+    {"unknown", [](Message20103& r) { r.setErrorCode(99); }},
+};
+
+} // namespace
+
+std::span<const PeerRefusal> peerRefusals() { return kRefusals; }
+
+bool shapePeerRefusal(const std::string& name, Message20103& refused) {
+    for (const PeerRefusal& refusal : kRefusals) {
+        if (name == refusal.name) {
+            refused.setReasonText(text(kPeerRefusalReason));
+            refused.sessionValue = kPeerRefusalSessionValue;
+            refusal.shape(refused);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace ql
