@@ -11,16 +11,25 @@ namespace ql {
 
 namespace {
 
-// The view of a row's choices (and of its paired step's): a sprite under the row clip's choice holder.
+// The view of a row's choices (and of its paired step's): a sprite under the row clip's choice holder with
+// one entry per choice, the step's first.
 class ChoiceView final : public CombinedListRow::Part {
 public:
-    explicit ChoiceView(Sprite* holder) {
+    ChoiceView(Sprite* holder, const CombinedListRow& row) {
+        for (const RewardLadderTier* step : {row.getStep(), row.getPairedStep()}) {
+            for (size_t i = 0; step != nullptr && i < step->slots.size(); ++i) {
+                entries_.push_back(std::make_unique<Sprite>());
+                view_.addChild(entries_.back().get());
+            }
+        }
         if (holder != nullptr) {
             holder->addChild(&view_);
         }
     }
 
 private:
+    // Declared before the view: the view goes first and lets its entries go.
+    std::vector<std::unique_ptr<Sprite>> entries_;
     Sprite view_;
 };
 
@@ -45,14 +54,14 @@ void CombinedChoicePopup::buildRows(const RewardLadder& ladder) {
             const QuadRect bounds = clip->getBounds();
             row.leftOffset = -bounds.left;
             MovieClip* holder = clip->findMovieClip(kChoiceHolderName);
-            row.choiceView = std::make_unique<ChoiceView>(holder != nullptr ? holder : clip.get());
+            row.choiceView = std::make_unique<ChoiceView>(holder != nullptr ? holder : clip.get(), row);
             clip->setPosition(row.leftOffset, y);
             y += bounds.bottom - bounds.top;
             addChild(clip.get());
             row.clip = clip.get();
             rowClips_.push_back(std::move(clip));
         } else {
-            row.choiceView = std::make_unique<ChoiceView>(nullptr);
+            row.choiceView = std::make_unique<ChoiceView>(nullptr, row);
         }
         if (clips && row.wantsMarker(ladder)) {
             if (std::unique_ptr<MovieClip> marker = createExportedClip(file, kMarkerExport); marker != nullptr) {
