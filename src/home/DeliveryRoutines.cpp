@@ -199,6 +199,7 @@ void addCharacterChoices(HomeLogic& logic, const GameData* character, bool selec
     if (context == nullptr || character == nullptr) {
         return;
     }
+    int32_t applying = 0; // the choices that apply so far: the first goes to slot 0, the second to slot 1
     for (int i = 0; i < rowCountOf(62); ++i) {
         const GameData* row = rowOf(62, i);
         if (row == nullptr || row->getTableId() != 62 || !choiceAppliesTo(*static_cast<const Table62Data*>(row), character)) {
@@ -209,15 +210,14 @@ void addCharacterChoices(HomeLogic& logic, const GameData* character, bool selec
             record.rows.push_back(row);
             context->getListener()->onChoiceAdded(character, row);
         }
-        if (!selectFirstTwo) {
+        const int32_t slot = applying++;
+        if (!selectFirstTwo || slot > 1) {
             continue;
         }
-        if (record.second == nullptr) {
-            record.second = row;
-            context->getListener()->onSelectionStored(character, row, 0);
-        } else if (record.third == nullptr && record.second != row) {
-            record.third = row;
-            context->getListener()->onSelectionStored(character, row, 1);
+        const GameData*& selected = slot == 0 ? record.second : record.third;
+        if (selected == nullptr) {
+            selected = row;
+            context->getListener()->onSelectionStored(character, row, slot);
         }
     }
 }

@@ -48,7 +48,7 @@ void deliverCachedRowCount(HomeLogic& logic, int32_t amount);
 void addGearChoices(HomeLogic& logic, const GameData* character);
 // Every choice of table 62 that applies to the character (its character list holds it, or it has none)
 // is added to the character's record of the selection table (created when missing); with selectFirstTwo
-// the choices fill the record's empty slots 0 and 1 in table order.
+// the first such choice goes to slot 0 and the second to slot 1, each only while its slot is empty.
 void addCharacterChoices(HomeLogic& logic, const GameData* character, bool selectFirstTwo);
 // Rows of table 52 (table 52) or 68 (table 68) whose group column (Int1) equals group, optionally only
 // those of a character, and whose character the player holds: each row not yet in the progress's

@@ -778,6 +778,48 @@ TEST_F(DeliveryNotificationsTest, CharacterGrantsGoThroughTheGrantUnitAndAnnounc
     EXPECT_EQ(state_.getCount(knightBase), 3) << "and keeps its copies";
 }
 
+TEST_F(DeliveryNotificationsTest, TheUnlockPassGrantsAnnouncesAndSelectsTheFirstTwoChoices) {
+    struct Selected final : HomeContextListener {
+        int grantUnits = 0;
+        std::vector<std::pair<const GameData*, int32_t>> stored;
+        void onGrantUnitApplied(const GrantUnit&) override { ++grantUnits; }
+        void onSelectionStored(const GameData*, const GameData* choice, int32_t slot) override {
+            stored.emplace_back(choice, slot);
+        }
+    };
+    auto sink = std::make_unique<Selected>();
+    Selected* heard = sink.get();
+    logic_.getHomeContext()->setListener(std::move(sink));
+    const GameData* archer = character("archer");
+    const GameData* knight = character("knight");
+    const GameData* firstChoice = DataTables::getRow(62, 0);
+    const GameData* secondChoice = DataTables::getRow(62, 1);
+    const GameData* fourthChoice = DataTables::getRow(62, 3);
+    // The knight's slot 0 already holds its fourth choice: only slot 1 takes the second choice.
+    RowGroup* knightRecord = logic_.getHomeContext()->findRowGroup(knight, true);
+    knightRecord->second = fourthChoice;
+
+    EXPECT_EQ(runDelivery(logic_, 23, 8, archer), 0); // everything but the archer
+    EXPECT_EQ(state_.getCount(findBaseTable23Row(archer)), 0);
+    EXPECT_EQ(state_.getCount(findBaseTable23Row(knight)), 1);
+    EXPECT_EQ(heard->grantUnits, 2) << "the knight and the mage, each through its grant unit";
+    EXPECT_EQ(knightRecord->second, fourthChoice);
+    EXPECT_EQ(knightRecord->third, secondChoice);
+    EXPECT_EQ(heard->stored, (std::vector<std::pair<const GameData*, int32_t>>{{secondChoice, 1}}));
+    EXPECT_NE(knightRecord->third, firstChoice);
+    // Tables 52, 68, 28 and 76 in that order, the archer's rows left out but for table 76.
+    std::vector<std::string> names;
+    for (const GameData* row : player_->announced) {
+        names.emplace_back(row->getName().c_str());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"category_plain", "pose_knight", "order_knight", "badge_red",
+                                               "badge_grey"}));
+    EXPECT_EQ(record_.rows, player_->announced);
+    EXPECT_EQ(player_->cached, 2) << "after the first count of 5 and after the rows";
+    EXPECT_EQ(state_.getCachedRowCount(), 5);
+    EXPECT_EQ(count(ProgressChange::kChanged), 1);
+}
+
 TEST_F(DeliveryNotificationsTest, GearChoicesFillSlotZeroOnceThenSlotOne) {
     struct Stored final : HomeContextListener {
         std::vector<std::pair<const GameData*, int32_t>> selected;
