@@ -21,11 +21,14 @@ struct UnlockOptions {
     const GameData* excluded = nullptr; // a character left out
 };
 
-// One pass over table 23: every base entry's character that passes the filter is granted (when not held);
-// see UnlockOptions for what comes with it.
+// One pass over table 23: every base entry's character that passes the filter is granted (when not held,
+// through a grant unit of type 1); see UnlockOptions for what comes with it. With allIn every row that
+// joins the excluded-row set is announced (the player's listener's onRowAnnounced, then the progress
+// record's kRowAdded) and the cached row's count is told twice; the progress record hears kChanged.
 void deliverUnlockCharacters(HomeLogic& logic, const UnlockOptions& options);
-// Grants one character (not already held) and, with allIn, its maximum level, its items and its rows of
-// tables 52 and 68 into the excluded-row set.
+// Grants one character (not already held, through a grant unit of type 1) and, with allIn, its maximum
+// level, its items and its rows of tables 52 and 68 into the excluded-row set (each announced, then the
+// cached row's count told); the progress record hears kChanged.
 void deliverCharacter(HomeLogic& logic, const GameData* character, bool allIn);
 // Adds amount to the character's score (list 1), raises its best (list 2) and the progress's score total,
 // best total and valueE as the total rises. The player's listener hears onScoreAdded, the progress record
