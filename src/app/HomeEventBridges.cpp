@@ -44,6 +44,36 @@ void PlayerStateBridge::onTrackCompletionRewards(int32_t /*number*/, const Rewar
     }
 }
 
+void PlayerStateBridge::onScoreAdded(const GameData* character, int32_t oldValue, int32_t oldTotal) {
+    slot_.getListener().onScoreAdded(character, oldValue, oldTotal);
+}
+
+void PlayerStateBridge::onRowAnnounced(const GameData* row) { slot_.getListener().onRowAnnounced(row); }
+
+void PlayerStateBridge::onCachedRowCountChanged(const GameData* row, int32_t count) {
+    slot_.getListener().onCachedRowCountChanged(row, count);
+}
+
+void PlayerStateBridge::onScoreTiersClaimed(int32_t progress) { slot_.getListener().onScoreTiersClaimed(progress); }
+
+void subscribeProgressRecord(HomeProgressRecord& record, LogicListenerSlot& slot) {
+    record.removeOwner(&slot);
+    record.add(&slot, [&record, &slot](ProgressChange change, int32_t, int32_t) {
+        switch (change) {
+        case ProgressChange::kChanged:
+        case ProgressChange::kValue4Changed:
+            slot.getListener().onModelChanged(0);
+            slot.getListener().list5.fire();
+            break;
+        case ProgressChange::kText:
+            slot.getListener().onProgressText(record.text());
+            break;
+        default:
+            break;
+        }
+    });
+}
+
 void ContextBridge::onContextRecordChanged(int32_t key, int32_t /*value*/, int32_t /*previous*/, int32_t /*second*/) {
     slot_.getListener().onModelChanged(key);
     slot_.getListener().list6.fire();

@@ -2,6 +2,7 @@
 
 #include "home/HomeContext.h"
 #include "home/PlayerState.h"
+#include "home/ProgressRecord.h"
 
 // What the home library tells about its player state and its context, passed on to the home logic's
 // current listener (the home screen holder while the home is entered, else the logic's default, which
@@ -28,10 +29,20 @@ public:
     void onLimitedStockChanged(int32_t step) override;
     // The rewards of a completed track fly to the home screen (nothing for an empty list).
     void onTrackCompletionRewards(int32_t number, const RewardEntryList& rewards) override;
+    // The deliveries' notifications, passed on as they are.
+    void onScoreAdded(const GameData* character, int32_t oldValue, int32_t oldTotal) override;
+    void onRowAnnounced(const GameData* row) override;
+    void onCachedRowCountChanged(const GameData* row, int32_t count) override;
+    void onScoreTiersClaimed(int32_t progress) override;
 
 private:
     LogicListenerSlot& slot_;
 };
+
+// What the home logic's progress record tells (the plain change, the text lines), passed on to the same
+// listener: a change is a model change (list 5 fires), a text line goes to onProgressText. Subscribed
+// under the slot's address.
+void subscribeProgressRecord(HomeProgressRecord& record, LogicListenerSlot& slot);
 
 class ContextBridge final : public HomeContextListener {
 public:

@@ -115,6 +115,7 @@ void HomeMode::loadStep(float /*dt*/) {
             context->setListener(std::make_unique<ContextBridge>(listenerSlot_));
         }
         logic_.init(std::move(context), player_.get(), 0);
+        subscribeProgressRecord(logic_.getProgressRecord(), listenerSlot_);
         ++state_;
         return;
     }

@@ -87,6 +87,7 @@ bool openCombinedChoicePopup(HomeMode* home) {
     }
     auto popup = std::make_unique<CombinedChoicePopup>(ladder->extraA, ladder->extraD, countLadderTiers(*ladder));
     popup->setHome(home);
+    popup->buildRows(*ladder);
     return popups->showPopup(std::move(popup), false, false, false);
 }
 

@@ -688,6 +688,30 @@ void HomeScreenHolder::updateProgressRow() {
 
 void HomeScreenHolder::onListUpdated(const void* /*list*/) { ++listUpdates; }
 
+void HomeScreenHolder::onScoreAdded(const GameData* character, int32_t oldValue, int32_t oldTotal) {
+    ++deliveryNotices.scores;
+    deliveryNotices.scoreCharacter = character;
+    deliveryNotices.scoreOldValue = oldValue;
+    deliveryNotices.scoreOldTotal = oldTotal;
+    refreshRowPanel(character);
+}
+
+void HomeScreenHolder::onRowAnnounced(const GameData* /*row*/) { ++deliveryNotices.rowsAnnounced; }
+
+void HomeScreenHolder::onCachedRowCountChanged(const GameData* /*row*/, int32_t /*count*/) {
+    ++deliveryNotices.cachedCounts;
+}
+
+void HomeScreenHolder::onScoreTiersClaimed(int32_t progress) {
+    ++deliveryNotices.tierClaims;
+    deliveryNotices.tierProgress = progress;
+}
+
+void HomeScreenHolder::onProgressText(const String& line) {
+    ++deliveryNotices.texts;
+    deliveryNotices.lastText = line;
+}
+
 void HomeScreenHolder::onRewardGranted(const void* /*object*/, int32_t amount, bool animate) {
     PopupManager* popups = PopupManager::findInstance();
     const HomeContext* context = home_.context();

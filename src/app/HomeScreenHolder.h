@@ -130,6 +130,27 @@ public:
     void refreshRowPanel(const GameData* row) override;
     // Rewards fly to the screen (the source lives for the call only).
     void addFlyingItems(const void* source) override;
+    // The server's deliveries: the character's panel shows its new score; each notification is counted
+    // (with the last values) for the status line.
+    void onScoreAdded(const GameData* character, int32_t oldValue, int32_t oldTotal) override;
+    void onRowAnnounced(const GameData* row) override;
+    void onCachedRowCountChanged(const GameData* row, int32_t count) override;
+    void onScoreTiersClaimed(int32_t progress) override;
+    void onProgressText(const String& line) override;
+    struct DeliveryNotices {
+        int32_t scores = 0;
+        int32_t rowsAnnounced = 0;
+        int32_t cachedCounts = 0;
+        int32_t tierClaims = 0;
+        int32_t texts = 0;
+        const GameData* scoreCharacter = nullptr;
+        int32_t scoreOldValue = 0;
+        int32_t scoreOldTotal = 0;
+        int32_t tierProgress = 0;
+        String lastText;
+        int32_t total() const { return scores + rowsAnnounced + cachedCounts + tierClaims + texts; }
+    };
+    DeliveryNotices deliveryNotices;
     // Where the items of a flying kind land on the home screen: one marker per kind at the screen's top
     // right (made on first use, gone with the home screen); flying items without a target of their own
     // fly to it. Null outside the home or for a kind out of range.

@@ -107,6 +107,15 @@ public:
     virtual void openEntryDetailPopup(const GameData* /*row*/, const HomeEntry* /*entry*/) {} // 77
     virtual void refreshTopPopupB() {} // 78
     virtual void spareEvent21(const void*) {} // 79
+    // The server's deliveries as the player model tells them: a character's score grown (its score and the
+    // score total before); a row that joined the progress's excluded-row set; the cached resource row's
+    // count (no row and 1 when not said); the score tiers claimed up to a progress value; a text line of
+    // the progress record.
+    virtual void onScoreAdded(const GameData* /*character*/, int32_t /*oldValue*/, int32_t /*oldTotal*/) {} // 80
+    virtual void onRowAnnounced(const GameData* /*row*/) {} // 81
+    virtual void onCachedRowCountChanged(const GameData* /*row*/, int32_t /*count*/) {} // 82
+    virtual void onScoreTiersClaimed(int32_t /*progress*/) {} // 83
+    virtual void onProgressText(const String& /*line*/) {} // 84
 
     // Multicast lists (the callbacks' argument kinds: D, F, G an object; E, J an object and an int; I an
     // int and an object; H an int).

@@ -467,7 +467,7 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
             options.allIn = true;
             deliverUnlockCharacters(logic, options);
             for (int i = 0; context != nullptr && i < characterCount(); ++i) {
-                addCharacterChoices(logic, DataTables::getRow(16, i), true);
+                addGearChoices(logic, DataTables::getRow(16, i));
             }
         }
         break;
@@ -545,9 +545,7 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
         }
         break;
     case 147:
-        if (state != nullptr) {
-            setCountOf(*state, WellKnownRow::kF, std::clamp(amount_, 0, 5), 3);
-        }
+        deliverCachedRowCount(logic, amount_);
         break;
     case 161: // the owned items of kinds 4 and 5 of rowA lose their selection state
         if (state != nullptr && rowA_ != nullptr) {

@@ -15,6 +15,7 @@
 #include "data/rows/Table62Data.h"
 #include "data/rows/Table68Data.h"
 #include "home/CharacterOrder.h"
+#include "home/HomeCommands.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
@@ -42,16 +43,22 @@ bool holdsCharacterBase(const PlayerState& state, const GameData* character) {
     return base != nullptr && state.getCount(base) > 0;
 }
 
-// Grants the character's base entry when the player does not hold it (a held entry is left as it is: a
-// grant of 1 - count would take the extra copies away).
-void grantBase(PlayerState& state, const GameData* character) {
+// Grants the character's base entry as a grant unit {type 1, 1 - count, the character, reason 3} when the
+// player does not hold it, so that the grant's own notifications and grade follow. A held entry is left as
+// it is: a grant of 1 - count would take the extra copies away.
+void grantBase(HomeLogic& logic, const PlayerState& state, const GameData* character) {
     const Table23Data* base = findBaseTable23Row(character);
     if (base == nullptr) {
         return;
     }
     const int32_t held = state.getCount(base);
     if (held < 1) {
-        state.addToList(0, base, static_cast<int32_t>(std::min<int64_t>(1 - int64_t{held}, INT32_MAX)), 3);
+        GrantUnit unit;
+        unit.type = 1;
+        unit.amount = static_cast<int32_t>(std::min<int64_t>(1 - int64_t{held}, INT32_MAX));
+        unit.row = character;
+        unit.reason = 3;
+        applyGrantUnit(logic, unit, true);
     }
 }
 
@@ -108,9 +115,37 @@ bool passesFilter(const HomeLogic& logic, const Table23Data& base, const GameDat
     }
 }
 
-void tellChanged(const HomeLogic& logic, int reason) {
+// The plain change notification of the progress record.
+void tellChanged(HomeLogic& logic) { logic.getProgressRecord().notify(ProgressChange::kChanged); }
+
+// The player's listener and then the progress record hear of a row added to the excluded-row set.
+void announceRow(HomeLogic& logic, const GameData* row) {
     if (PlayerState* state = logic.getPlayerState(); state != nullptr) {
-        state->getListener().onProgressChanged(reason);
+        state->getListener().onRowAnnounced(row);
+    }
+    logic.getProgressRecord().notifyRowAdded(row);
+}
+
+// Adds the row to the excluded-row set and announces it when it was not in it.
+void addAndAnnounce(HomeLogic& logic, const GameData* row) {
+    if (addToExcludedSet(logic, row)) {
+        announceRow(logic, row);
+    }
+}
+
+// The cached row's count may have changed: the player's listener and the progress record, (no row, 1).
+void tellCachedRowCount(HomeLogic& logic) {
+    if (PlayerState* state = logic.getPlayerState(); state != nullptr) {
+        state->getListener().onCachedRowCountChanged(nullptr, 1);
+    }
+    logic.getProgressRecord().notify(ProgressChange::kCachedRowCount, 0, 1);
+}
+
+// A text line of the score-total delivery for the screens, and for the debug log when asked.
+void tellText(HomeLogic& logic, const String& line, bool alsoLog) {
+    logic.getProgressRecord().notifyText(line);
+    if (alsoLog) {
+        debugLog(line);
     }
 }
 
@@ -152,9 +187,11 @@ int addGroupRowsToExcludedSet(HomeLogic& logic, int table, int32_t group, const 
 
 void deliverCachedRowCount(HomeLogic& logic, int32_t amount) {
     PlayerState* state = logic.getPlayerState();
-    if (const GameData* row = wellKnownRow(WellKnownRow::kF); state != nullptr && row != nullptr) {
-        state->setListValue(0, row, std::clamp(amount, 0, 5), 3);
+    if (state == nullptr) {
+        return;
     }
+    state->setCachedRowCount(std::clamp(amount, 0, 5), 3);
+    tellCachedRowCount(logic);
 }
 
 void addCharacterChoices(HomeLogic& logic, const GameData* character, bool selectFirstTwo) {
@@ -162,6 +199,7 @@ void addCharacterChoices(HomeLogic& logic, const GameData* character, bool selec
     if (context == nullptr || character == nullptr) {
         return;
     }
+    int32_t applying = 0; // the choices that apply so far: the first goes to slot 0, the second to slot 1
     for (int i = 0; i < rowCountOf(62); ++i) {
         const GameData* row = rowOf(62, i);
         if (row == nullptr || row->getTableId() != 62 || !choiceAppliesTo(*static_cast<const Table62Data*>(row), character)) {
@@ -172,16 +210,41 @@ void addCharacterChoices(HomeLogic& logic, const GameData* character, bool selec
             record.rows.push_back(row);
             context->getListener()->onChoiceAdded(character, row);
         }
-        if (!selectFirstTwo) {
+        const int32_t slot = applying++;
+        if (!selectFirstTwo || slot > 1) {
             continue;
         }
-        if (record.second == nullptr) {
-            record.second = row;
-            context->getListener()->onSelectionStored(character, row, 0);
-        } else if (record.third == nullptr && record.second != row) {
-            record.third = row;
-            context->getListener()->onSelectionStored(character, row, 1);
+        const GameData*& selected = slot == 0 ? record.second : record.third;
+        if (selected == nullptr) {
+            selected = row;
+            context->getListener()->onSelectionStored(character, row, slot);
         }
+    }
+}
+
+void addGearChoices(HomeLogic& logic, const GameData* character) {
+    HomeContext* context = logic.getHomeContext();
+    if (context == nullptr || character == nullptr) {
+        return;
+    }
+    RowGroup* record = nullptr;
+    int32_t slot = -1;
+    for (int i = 0; i < rowCountOf(62); ++i) {
+        const GameData* row = rowOf(62, i);
+        if (row == nullptr || row->getTableId() != 62 || !choiceAppliesTo(*static_cast<const Table62Data*>(row), character)) {
+            continue;
+        }
+        if (record == nullptr) {
+            record = context->findRowGroup(character, true);
+            slot = record->second != nullptr ? 1 : 0;
+        }
+        if (std::find(record->rows.begin(), record->rows.end(), row) != record->rows.end()) {
+            continue;
+        }
+        record->rows.push_back(row);
+        (slot == 0 ? record->second : record->third) = row;
+        context->getListener()->onChoiceStoredAndSelected(character, row, slot);
+        slot = 1;
     }
 }
 
@@ -190,7 +253,9 @@ void deliverCharacterScore(HomeLogic& logic, const GameData* character, int32_t 
     if (state == nullptr || character == nullptr) {
         return;
     }
-    const int32_t value = home_wire::addSaturating(state->getListValue(1, character), amount);
+    const int32_t oldTotal = state->sumCharacterValues();
+    const int32_t oldValue = state->getListValue(1, character);
+    const int32_t value = home_wire::addSaturating(oldValue, amount);
     state->setListValue(1, character, value, 3);
     if (state->getListValue(2, character) < value) {
         state->setListValue(2, character, value, 3);
@@ -206,15 +271,19 @@ void deliverCharacterScore(HomeLogic& logic, const GameData* character, int32_t 
         }
         score = total;
     }
-    tellChanged(logic, 25);
+    state->getListener().onScoreAdded(character, oldValue, oldTotal);
+    tellChanged(logic);
 }
 
 bool deliverScoreTotal(HomeLogic& logic, const GameData* character, int32_t target) {
     PlayerState* state = logic.getPlayerState();
     HomeSettings* progress = logic.getProgress();
+    if (state == nullptr) {
+        return false;
+    }
     const TierRow* tier = logic.getTierTable().tierWithThreshold(6, 0, target);
-    if (state == nullptr || progress == nullptr || tier == nullptr) {
-        debugLog(String::format("home: no score tier at %d", target));
+    if (progress == nullptr || tier == nullptr) {
+        tellText(logic, String::format("home: no score tier at %d", target), true);
         return false;
     }
     const int32_t total = state->sumCharacterValues();
@@ -225,9 +294,11 @@ bool deliverScoreTotal(HomeLogic& logic, const GameData* character, int32_t targ
     int32_t& progressValue = progress->headValues[HomeSettings::kKind6Progress];
     if (progressValue < claimed) {
         progressValue = claimed;
-        tellChanged(logic, 129);
+        state->getListener().onScoreTiersClaimed(claimed);
+        tellChanged(logic);
+        tellText(logic, String::format("home: score tiers claimed up to %d", target), false);
     } else {
-        debugLog(String::format("home: score tiers already claimed up to %d", progressValue));
+        tellText(logic, String::format("home: score tiers already claimed up to %d", progressValue), true);
     }
     return true;
 }
@@ -247,7 +318,7 @@ void deliverCharacter(HomeLogic& logic, const GameData* character, bool allIn) {
     if (allIn) {
         logic.setCharacterLevel(character, logic.getTierTable().maxLevel(), 3);
     }
-    grantBase(*state, character);
+    grantBase(logic, *state, character);
     if (allIn) {
         HomeSettings* progress = logic.getProgress();
         for (int i = 0; i < rowCountOf(23); ++i) {
@@ -264,12 +335,13 @@ void deliverCharacter(HomeLogic& logic, const GameData* character, bool allIn) {
             for (int i = 0; i < rowCountOf(table); ++i) {
                 const GameData* row = rowOf(table, i);
                 if (row != nullptr && characterOfVariant(row) == character && (table == 68 || groupOf(row) > 0)) {
-                    addToExcludedSet(logic, row);
+                    addAndAnnounce(logic, row);
                 }
             }
         }
+        tellCachedRowCount(logic);
     }
-    tellChanged(logic, 72);
+    tellChanged(logic);
 }
 
 void deliverUnlockCharacters(HomeLogic& logic, const UnlockOptions& options) {
@@ -290,7 +362,7 @@ void deliverUnlockCharacters(HomeLogic& logic, const UnlockOptions& options) {
                 continue;
             }
             const bool held = state->getCount(entry) > 0;
-            grantBase(*state, character);
+            grantBase(logic, *state, character);
             if (options.allIn) {
                 logic.setCharacterLevel(character, logic.getTierTable().maxLevel(), 3);
                 addCharacterChoices(logic, character, true);
@@ -324,12 +396,13 @@ void deliverUnlockCharacters(HomeLogic& logic, const UnlockOptions& options) {
                 if (table != 76 && options.excluded != nullptr && owner == options.excluded) {
                     continue;
                 }
-                addToExcludedSet(logic, row);
+                addAndAnnounce(logic, row);
             }
         }
-        deliverCachedRowCount(logic, 5);
+        state->setCachedRowCount(5, 3);
+        tellCachedRowCount(logic);
     }
-    tellChanged(logic, 23);
+    tellChanged(logic);
 }
 
 } // namespace ql

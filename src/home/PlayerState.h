@@ -88,6 +88,14 @@ public:
     // now seen (a grant that lists it among the seen rows).
     virtual void onSecondCounterAdded(int32_t /*amount*/, int32_t /*before*/, int32_t /*after*/, int /*reason*/) {}
     virtual void onRowSeen(const GameData* /*row*/) {}
+    // The server's deliveries: a character's score grown (the character, its score and the score total
+    // before); a row joined the progress's excluded-row set; the cached resource row's count may have
+    // changed (no row and 1 when the delivery does not say which); the score tiers counted as claimed up
+    // to a new progress value.
+    virtual void onScoreAdded(const GameData* /*character*/, int32_t /*oldValue*/, int32_t /*oldTotal*/) {}
+    virtual void onRowAnnounced(const GameData* /*row*/) {}
+    virtual void onCachedRowCountChanged(const GameData* /*row*/, int32_t /*count*/) {}
+    virtual void onScoreTiersClaimed(int32_t /*progress*/) {}
 };
 
 struct PlayerStateEntry {

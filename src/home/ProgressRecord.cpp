@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "data/GameData.h"
+
 namespace ql {
 
 void HomeProgressRecord::add(const void* owner, Callback callback) {
@@ -36,6 +38,18 @@ void HomeProgressRecord::notify(ProgressChange change, int32_t a, int32_t b) {
             callback(change, a, b);
         }
     }
+}
+
+void HomeProgressRecord::notifyText(const String& line) {
+    text_ = line;
+    notify(ProgressChange::kText);
+    text_.clearToEmpty();
+}
+
+void HomeProgressRecord::notifyRowAdded(const GameData* row) {
+    row_ = row;
+    notify(ProgressChange::kRowAdded, row != nullptr ? row->getGlobalId() : 0);
+    row_ = nullptr;
 }
 
 int32_t HomeProgressRecord::count(ProgressChange change) const {

@@ -510,6 +510,8 @@ int runClient(const ClientRunOptions& options) {
             int32_t reports = 0;
             bool held = false;
         } homeRoom;
+        // The home's delivery notifications as its screen counted them: told when they change.
+        int32_t deliveryNoticesSeen = 0;
         // The team room's notifications, one line each.
         ql::setTeamRoomLog([start](const ql::String& line) {
             std::printf("[%7.3f] team room: %s\n", secondsSince(start), line.c_str());
@@ -808,6 +810,18 @@ int runClient(const ClientRunOptions& options) {
                                 room->lastActivityState);
                     std::fflush(stdout);
                 }
+            }
+            if (const auto* holder = home != nullptr ? static_cast<const ql::HomeScreenHolder*>(home->controller()) : nullptr;
+                holder != nullptr && holder->deliveryNotices.total() != deliveryNoticesSeen) {
+                const ql::HomeScreenHolder::DeliveryNotices& seen = holder->deliveryNotices;
+                deliveryNoticesSeen = seen.total();
+                std::printf("[%7.3f] home deliveries: %d score(s) (last %s from %d, total %d), %d row(s) announced, "
+                            "%d cached-row notice(s), %d tier claim(s) (up to %d), %d text line(s) (last \"%s\")\n",
+                            secondsSince(start), seen.scores,
+                            seen.scoreCharacter != nullptr ? seen.scoreCharacter->getName().c_str() : "none",
+                            seen.scoreOldValue, seen.scoreOldTotal, seen.rowsAnnounced, seen.cachedCounts,
+                            seen.tierClaims, seen.tierProgress, seen.texts, seen.lastText.c_str());
+                std::fflush(stdout);
             }
             if (options.homePopups && !homePopupsShown && homeAnnounced) {
                 homePopupsShown = runHomePopupTour(secondsSince(start));

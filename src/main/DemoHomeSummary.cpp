@@ -8,6 +8,7 @@
 #include "app/ProgressTrackViews.h"
 #include "data/DataTables.h"
 #include "data/rows/Table23Data.h"
+#include "home/DeliveryCommand.h"
 #include "home/DemoProgress.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
@@ -16,6 +17,65 @@
 #include "home/PlayerState.h"
 #include "home/UnlockRows.h"
 #include "main/HomeDataSummary.h"
+
+namespace {
+
+// What the player's listener hears of the server's deliveries.
+struct DeliveryTally final : ql::PlayerStateListener {
+    int scores = 0;
+    int rows = 0;
+    int cached = 0;
+    int tierClaims = 0;
+    int32_t oldValue = 0;
+    int32_t oldTotal = 0;
+    void onScoreAdded(const ql::GameData*, int32_t value, int32_t total) override {
+        ++scores;
+        oldValue = value;
+        oldTotal = total;
+    }
+    void onRowAnnounced(const ql::GameData*) override { ++rows; }
+    void onCachedRowCountChanged(const ql::GameData*, int32_t) override { ++cached; }
+    void onScoreTiersClaimed(int32_t) override { ++tierClaims; }
+};
+
+// The server's deliveries over the demo home: 40 points of score and everything for the character, the
+// cached row's count 9 and a score total that no tier has; what the player's listener and the screens'
+// record hear of them.
+void printDemoDeliveries(ql::HomeLogic& logic, ql::PlayerState& state, const ql::GameData* character) {
+    auto tally = std::make_unique<DeliveryTally>();
+    const DeliveryTally& heard = *tally;
+    state.setListener(std::move(tally));
+    int changes = 0;
+    int texts = 0;
+    ql::String lastText;
+    ql::HomeProgressRecord& record = logic.getProgressRecord();
+    record.add(&heard, [&](ql::ProgressChange change, int32_t, int32_t) {
+        if (change == ql::ProgressChange::kChanged) {
+            ++changes;
+        } else if (change == ql::ProgressChange::kText) {
+            ++texts;
+            lastText = record.text();
+        }
+    });
+    const struct {
+        int kind;
+        int32_t amount;
+        const ql::GameData* row;
+    } deliveries[] = {{25, 40, character}, {147, 9, nullptr}, {129, 7, character}, {72, 1, character}};
+    for (const auto& d : deliveries) {
+        ql::DeliveryCommand delivery(d.kind);
+        delivery.setAmount(d.amount);
+        delivery.setRowA(d.row);
+        delivery.execute(logic, 3, 0);
+    }
+    record.removeOwner(&heard);
+    std::printf("    deliveries: %d score notice(s) (was %d of %d), %d row(s) announced, %d cached-row notice(s), "
+                "%d tier claim(s), %d change(s), %d text line(s) (last \"%s\"); cached row %d\n",
+                heard.scores, heard.oldValue, heard.oldTotal, heard.rows, heard.cached, heard.tierClaims, changes,
+                texts, lastText.c_str(), state.getCachedRowCount());
+}
+
+} // namespace
 
 void printDemoHomeSummary(int steps) {
     ql::DemoProgressHolder holder;
@@ -105,5 +165,6 @@ void printDemoHomeSummary(int steps) {
                 grid->count(), orders->count(), unlocks.size(),
                 first != nullptr ? first->getName().c_str() : "none", tiers->count());
     printHomeStatusSummary(logic);
+    printDemoDeliveries(logic, state, first);
     logic.destroy();
 }

@@ -147,6 +147,21 @@ void tourLadder(ql::HomeMode& home) {
     ql::CombinedChoicePopup* overview = tourOpen<ql::CombinedChoicePopup>(ql::CombinedChoicePopup::kKind);
     tourLine("ladder popup: tier %d of %d, %d done", overview->currentIndex(), overview->tierCount(),
              overview->doneCount());
+    {
+        int paired = 0;
+        int marked = -1;
+        int withClip = 0;
+        const auto& rows = overview->rows();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            paired += rows[i].getPairedStep() != nullptr ? 1 : 0;
+            withClip += rows[i].clip != nullptr ? 1 : 0;
+            if (rows[i].marker != nullptr && marked < 0) {
+                marked = static_cast<int>(i);
+            }
+        }
+        tourLine("ladder rows: %zu (%d paired, %d with a clip), group %d, marker on row %d", rows.size(), paired,
+                 withClip, rows.empty() ? -1 : rows.front().getGroupIndex(), marked);
+    }
     overview->press(ql::CombinedChoicePopup::kOpenCurrentButton);
     if (ql::CombinedEntryPopup* entry = tourOpen<ql::CombinedEntryPopup>(ql::CombinedEntryPopup::kKind)) {
         if (!entry->rewards().empty()) {

@@ -77,5 +77,46 @@ TEST(HomeEventBridgesTest, TheNewHomeEventsRefreshTheHomeScreen) {
     setHomeEntered(false);
 }
 
+// The deliveries' notifications reach the entered home screen: the player's listener's through the
+// bridge, the progress record's change and text lines through the record's subscription.
+TEST(HomeEventBridgesTest, DeliveryNotificationsReachTheHomeScreen) {
+    GameInstance game;
+    game.start(nullptr);
+    HomeMode home(nullptr);
+    PlayerState state;
+    state.setListener(std::make_unique<PlayerStateBridge>(*home.logicListenerSlot()));
+    HomeProgressRecord record;
+    subscribeProgressRecord(record, *home.logicListenerSlot());
+    subscribeProgressRecord(record, *home.logicListenerSlot()); // once only, however often asked
+    EXPECT_EQ(record.listenerCount(), 1u);
+    GameData character(nullptr);
+    HomeScreenHolder holder(home);
+    holder.enter();
+
+    state.getListener().onScoreAdded(&character, 40, 120);
+    state.getListener().onRowAnnounced(&character);
+    state.getListener().onCachedRowCountChanged(nullptr, 1);
+    state.getListener().onScoreTiersClaimed(5);
+    record.notify(ProgressChange::kChanged);
+    record.notifyText(String("home: no score tier at 7"));
+    record.notify(ProgressChange::kMissionsChanged); // not a screen change of its own
+
+    const HomeScreenHolder::DeliveryNotices& seen = holder.deliveryNotices;
+    EXPECT_EQ(seen.scores, 1);
+    EXPECT_EQ(seen.scoreCharacter, &character);
+    EXPECT_EQ(seen.scoreOldValue, 40);
+    EXPECT_EQ(seen.scoreOldTotal, 120);
+    EXPECT_EQ(seen.rowsAnnounced, 1);
+    EXPECT_EQ(seen.cachedCounts, 1);
+    EXPECT_EQ(seen.tierClaims, 1);
+    EXPECT_EQ(seen.tierProgress, 5);
+    EXPECT_EQ(seen.texts, 1);
+    EXPECT_STREQ(seen.lastText.c_str(), "home: no score tier at 7");
+    EXPECT_EQ(holder.rowRefreshes, 1) << "the scored character's panel";
+    EXPECT_EQ(holder.modelChanges, 2) << "the score's panel refresh and the record's change";
+    holder.leave();
+    setHomeEntered(false);
+}
+
 } // namespace
 } // namespace ql

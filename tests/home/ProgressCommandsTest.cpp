@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "HomeDataFixture.h"
@@ -10,6 +12,7 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "home/DeliveryCommand.h"
+#include "home/DeliveryRoutines.h"
 #include "home/HomeCommands.h"
 #include "home/RewardLists.h"
 #include "home/WellKnownRows.h"
@@ -629,6 +632,234 @@ TEST_F(ProgressCommandsTest, ScoreAndPointDeliveriesFallBackToTheFirstHeldCharac
         EXPECT_EQ(state_.getListValue(2, c.changed), c.best);
         EXPECT_EQ(state_.getValue4(c.changed), c.points);
     }
+}
+
+// What the player's listener and the progress record hear of the deliveries.
+struct PlayerHeard final : PlayerStateListener {
+    std::vector<std::vector<int32_t>> scores; // GlobalId, old value, old total
+    std::vector<const GameData*> announced;
+    int cached = 0;
+    std::vector<int32_t> tierClaims;
+    std::vector<const GameData*> granted;
+    void onScoreAdded(const GameData* c, int32_t value, int32_t total) override {
+        scores.push_back({c != nullptr ? c->getGlobalId() : 0, value, total});
+    }
+    void onRowAnnounced(const GameData* row) override { announced.push_back(row); }
+    void onCachedRowCountChanged(const GameData* row, int32_t count) override {
+        EXPECT_EQ(row, nullptr);
+        EXPECT_EQ(count, 1);
+        ++cached;
+    }
+    void onScoreTiersClaimed(int32_t progress) override { tierClaims.push_back(progress); }
+    void onItemGranted(const GameData* row, int32_t, int32_t, const GameData*, int32_t, int32_t, int32_t,
+                       int) override {
+        granted.push_back(row);
+    }
+};
+
+struct RecordHeard {
+    std::vector<ProgressChange> changes;
+    std::vector<std::string> texts;
+    std::vector<const GameData*> rows;
+};
+
+class DeliveryNotificationsTest : public ProgressCommandsTest {
+protected:
+    void SetUp() override {
+        ProgressCommandsTest::SetUp();
+        auto heard = std::make_unique<PlayerHeard>();
+        player_ = heard.get();
+        state_.setListener(std::move(heard));
+        HomeProgressRecord& record = logic_.getProgressRecord();
+        record.add(this, [this, &record](ProgressChange change, int32_t, int32_t) {
+            record_.changes.push_back(change);
+            if (change == ProgressChange::kText) {
+                record_.texts.emplace_back(record.text().c_str());
+            } else if (change == ProgressChange::kRowAdded) {
+                record_.rows.push_back(record.row());
+            }
+        });
+        // The score tiers (track 6, 0): 100 at level 3, 250 at level 4.
+        std::vector<TierRow> tiers;
+        for (const auto& [threshold, level] : {std::pair{100, 3}, std::pair{250, 4}}) {
+            TierRow tier;
+            tier.kind = 6;
+            tier.trackId = 0;
+            tier.threshold = threshold;
+            tier.level = level;
+            tiers.push_back(tier);
+        }
+        logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    }
+    int count(ProgressChange change) const {
+        return static_cast<int>(std::count(record_.changes.begin(), record_.changes.end(), change));
+    }
+    static const GameData* character(const char* name) { return DataTables::findInTableView(name, 16, nullptr); }
+
+    PlayerHeard* player_ = nullptr;
+    RecordHeard record_;
+};
+
+TEST_F(DeliveryNotificationsTest, ScoreAndScoreTotalTellTheListenerAndTheRecord) {
+    const GameData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    struct Case {
+        int kind;
+        int32_t amount;
+        std::vector<int32_t> score;  // the score notice (old value, old total); empty for none
+        std::vector<int32_t> claims; // the tier claims heard so far
+        int changes;                 // plain changes of this delivery
+        const char* text;            // the text line of this delivery, null for none
+        int32_t total;               // the score total after
+    };
+    const Case cases[] = {
+        {25, 40, {0, 0}, {}, 1, nullptr, 40},
+        {129, 99, {}, {}, 0, "home: no score tier at 99", 40},          // no such threshold: nothing changes
+        {129, 100, {40, 40}, {5}, 2, "home: score tiers claimed up to 100", 100},
+        {129, 100, {}, {5}, 0, "home: score tiers already claimed up to 5", 100},
+        {26, -30, {100, 100}, {5}, 1, nullptr, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " of " << c.amount);
+        player_->scores.clear();
+        record_ = {};
+        EXPECT_EQ(runDelivery(logic_, c.kind, c.amount, archer), 0);
+        if (c.score.empty()) {
+            EXPECT_TRUE(player_->scores.empty());
+        } else {
+            ASSERT_EQ(player_->scores.size(), 1u);
+            EXPECT_EQ(player_->scores[0], (std::vector<int32_t>{archer->getGlobalId(), c.score[0], c.score[1]}));
+        }
+        EXPECT_EQ(player_->tierClaims, c.claims);
+        EXPECT_EQ(count(ProgressChange::kChanged), c.changes);
+        EXPECT_EQ(record_.texts, c.text != nullptr ? std::vector<std::string>{c.text} : std::vector<std::string>{});
+        EXPECT_EQ(settings().headValues[HomeSettings::kScoreTotal], c.total);
+    }
+    EXPECT_EQ(settings().headValues[HomeSettings::kBestScoreTotal], 100) << "a negative score never lowers the best";
+}
+
+TEST_F(DeliveryNotificationsTest, CachedRowCountIsClampedAndTold) {
+    for (const auto& [amount, stored] : {std::pair{9, 5}, std::pair{-3, 0}, std::pair{4, 4}}) {
+        SCOPED_TRACE(amount);
+        const int before = player_->cached;
+        record_ = {};
+        EXPECT_EQ(runDelivery(logic_, 147, amount), 0);
+        EXPECT_EQ(state_.getCachedRowCount(), stored);
+        EXPECT_EQ(player_->cached, before + 1);
+        EXPECT_EQ(count(ProgressChange::kCachedRowCount), 1);
+    }
+}
+
+TEST_F(DeliveryNotificationsTest, CharacterGrantsGoThroughTheGrantUnitAndAnnounceRows) {
+    const GameData* archer = character("archer");
+    const GameData* knight = character("knight");
+    const Table23Data* knightBase = findBaseTable23Row(knight);
+    ASSERT_NE(knightBase, nullptr);
+    state_.setListValue(0, knightBase, 3, 0); // three copies held
+
+    EXPECT_EQ(runDelivery(logic_, 72, 1, archer), 0);
+    EXPECT_EQ(events_->grantUnits, 1);
+    EXPECT_EQ(player_->granted, (std::vector<const GameData*>{archer})) << "the grant's own notification";
+    EXPECT_EQ(state_.getCount(findBaseTable23Row(archer)), 1);
+    EXPECT_EQ(state_.getGrade(archer), 1) << "the grant's packed grade";
+    // The archer's table-68 pose joins the excluded-row set (its table-52 row has group 0: not announced).
+    const GameData* pose = DataTables::findInTableView("pose_archer", 68, nullptr);
+    EXPECT_EQ(player_->announced, (std::vector<const GameData*>{pose}));
+    EXPECT_EQ(record_.rows, player_->announced);
+    EXPECT_EQ(player_->cached, 1);
+    EXPECT_EQ(count(ProgressChange::kChanged), 1);
+
+    record_ = {};
+    EXPECT_EQ(runDelivery(logic_, 72, 1, archer), 0);
+    EXPECT_EQ(record_.rows.size(), 0u) << "a row already in the set is not announced again";
+
+    EXPECT_EQ(runDelivery(logic_, 72, 0, knight), 0);
+    EXPECT_EQ(events_->grantUnits, 1) << "a held character gets no grant unit";
+    EXPECT_EQ(state_.getCount(knightBase), 3) << "and keeps its copies";
+}
+
+TEST_F(DeliveryNotificationsTest, TheUnlockPassGrantsAnnouncesAndSelectsTheFirstTwoChoices) {
+    struct Selected final : HomeContextListener {
+        int grantUnits = 0;
+        std::vector<std::pair<const GameData*, int32_t>> stored;
+        void onGrantUnitApplied(const GrantUnit&) override { ++grantUnits; }
+        void onSelectionStored(const GameData*, const GameData* choice, int32_t slot) override {
+            stored.emplace_back(choice, slot);
+        }
+    };
+    auto sink = std::make_unique<Selected>();
+    Selected* heard = sink.get();
+    logic_.getHomeContext()->setListener(std::move(sink));
+    const GameData* archer = character("archer");
+    const GameData* knight = character("knight");
+    const GameData* firstChoice = DataTables::getRow(62, 0);
+    const GameData* secondChoice = DataTables::getRow(62, 1);
+    const GameData* fourthChoice = DataTables::getRow(62, 3);
+    // The knight's slot 0 already holds its fourth choice: only slot 1 takes the second choice.
+    RowGroup* knightRecord = logic_.getHomeContext()->findRowGroup(knight, true);
+    knightRecord->second = fourthChoice;
+
+    EXPECT_EQ(runDelivery(logic_, 23, 8, archer), 0); // everything but the archer
+    EXPECT_EQ(state_.getCount(findBaseTable23Row(archer)), 0);
+    EXPECT_EQ(state_.getCount(findBaseTable23Row(knight)), 1);
+    EXPECT_EQ(heard->grantUnits, 2) << "the knight and the mage, each through its grant unit";
+    EXPECT_EQ(knightRecord->second, fourthChoice);
+    EXPECT_EQ(knightRecord->third, secondChoice);
+    EXPECT_EQ(heard->stored, (std::vector<std::pair<const GameData*, int32_t>>{{secondChoice, 1}}));
+    EXPECT_NE(knightRecord->third, firstChoice);
+    // Tables 52, 68, 28 and 76 in that order, the archer's rows left out but for table 76.
+    std::vector<std::string> names;
+    for (const GameData* row : player_->announced) {
+        names.emplace_back(row->getName().c_str());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"category_plain", "pose_knight", "order_knight", "badge_red",
+                                               "badge_grey"}));
+    EXPECT_EQ(record_.rows, player_->announced);
+    EXPECT_EQ(player_->cached, 2) << "after the first count of 5 and after the rows";
+    EXPECT_EQ(state_.getCachedRowCount(), 5);
+    EXPECT_EQ(count(ProgressChange::kChanged), 1);
+}
+
+TEST_F(DeliveryNotificationsTest, GearChoicesFillSlotZeroOnceThenSlotOne) {
+    struct Stored final : HomeContextListener {
+        std::vector<std::pair<const GameData*, int32_t>> selected;
+        void onChoiceStoredAndSelected(const GameData*, const GameData* choice, int32_t slot) override {
+            selected.emplace_back(choice, slot);
+        }
+    };
+    auto stored = std::make_unique<Stored>();
+    Stored* heard = stored.get();
+    logic_.getHomeContext()->setListener(std::move(stored));
+    const GameData* choices[5];
+    for (int i = 0; i < 5; ++i) {
+        choices[i] = DataTables::getRow(62, i);
+        ASSERT_NE(choices[i], nullptr);
+    }
+    const GameData* archer = character("archer");
+    const GameData* knight = character("knight");
+    // The knight's slot 0 already holds a choice, and it owns the second choice.
+    RowGroup* knightRecord = logic_.getHomeContext()->findRowGroup(knight, true);
+    knightRecord->second = choices[0];
+    knightRecord->rows.push_back(choices[1]);
+
+    addGearChoices(logic_, archer);
+    using Heard = std::vector<std::pair<const GameData*, int32_t>>;
+    EXPECT_EQ(heard->selected, (Heard{{choices[0], 0}, {choices[1], 1}, {choices[2], 1}, {choices[3], 1},
+                                      {choices[4], 1}}));
+    const RowGroup* archerRecord = logic_.getHomeContext()->findRowGroup(archer, false);
+    ASSERT_NE(archerRecord, nullptr);
+    EXPECT_EQ(archerRecord->second, choices[0]);
+    EXPECT_EQ(archerRecord->third, choices[4]);
+
+    heard->selected.clear();
+    addGearChoices(logic_, knight);
+    EXPECT_EQ(heard->selected, (Heard{{choices[0], 1}, {choices[2], 1}, {choices[3], 1}, {choices[4], 1}}));
+    EXPECT_EQ(knightRecord->second, choices[0]);
+    EXPECT_EQ(knightRecord->rows.size(), 5u);
+
+    heard->selected.clear();
+    addGearChoices(logic_, archer);
+    EXPECT_TRUE(heard->selected.empty()) << "owned choices are not selected again";
 }
 
 TEST_F(ProgressCommandsTest, NotificationOnlyDeliveriesReachTheContextListener) {

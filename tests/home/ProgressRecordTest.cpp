@@ -284,5 +284,101 @@ TEST(CombinedListRowsTest, HeadRowsThenFirstStepPairedWithTheSecond) {
     EXPECT_EQ(clip14, (std::vector<bool>{true, false, false, false, true}));
 }
 
+// The owned parts of a row say when they go, in one log.
+struct LoggedPart final : CombinedListRow::Part {
+    LoggedPart(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+    ~LoggedPart() override { log_.push_back(name_); }
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+TEST(CombinedListRowsTest, DeletingARowDeletesItsListsThenTheViewThenThePart) {
+    struct Case {
+        std::vector<const char*> a, b, c; // null: a null element
+        bool withPart;
+        std::vector<std::string> deleted;
+    };
+    const Case cases[] = {
+        {{}, {}, {}, false, {"view"}},
+        {{"a1", nullptr, "a2"}, {nullptr}, {"c1"}, true, {"a1", "a2", "c1", "view", "part"}},
+        {{}, {"b1", "b2"}, {nullptr, "c1"}, false, {"b1", "b2", "c1", "view"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> log;
+        {
+            RewardLadderTier tier;
+            CombinedListRow row(&tier, nullptr);
+            auto fill = [&log](std::vector<std::unique_ptr<CombinedListRow::Part>>& list,
+                               const std::vector<const char*>& names) {
+                for (const char* name : names) {
+                    list.push_back(name != nullptr ? std::make_unique<LoggedPart>(log, name) : nullptr);
+                }
+            };
+            fill(row.listA, c.a);
+            fill(row.listB, c.b);
+            fill(row.listC, c.c);
+            row.choiceView = std::make_unique<LoggedPart>(log, "view");
+            if (c.withPart) {
+                row.part = std::make_unique<LoggedPart>(log, "part");
+            }
+            // Moved into a list of rows (as the builder's rows are), the parts go with the row.
+            std::vector<CombinedListRow> rows;
+            rows.push_back(std::move(row));
+            EXPECT_TRUE(log.empty());
+        }
+        EXPECT_EQ(log, c.deleted);
+    }
+}
+
+TEST(CombinedListRowsTest, GroupIndexAndMarkerFollowTheLadder) {
+    auto step = [](int32_t value, std::initializer_list<int32_t> tiers) {
+        auto made = std::make_unique<RewardLadderStep>();
+        made->value = value;
+        for (int32_t v : tiers) {
+            made->tiers.push_back(std::make_unique<RewardLadderTier>());
+            made->tiers.back()->value = v;
+        }
+        return made;
+    };
+    struct Case {
+        int32_t current;    // extraE: the value of the current step
+        int32_t index;      // extraA: the current index
+        int32_t done;       // extraD: the done count
+        bool allowed;       // the screen asks for the marker
+        int32_t groupIndex;
+        int marked;         // the row that wants the marker, -1 for none
+    };
+    const Case cases[] = {
+        {7, 1, 1, true, 0, 1},   // the row of value 2 (index 1 + 1), done has reached the index
+        {8, 1, 3, true, 1, 1},
+        {9, 1, 1, true, -1, 1},  // neither of the first two steps is current
+        {7, 1, 0, true, 0, -1},  // not done far enough
+        {7, 1, 1, false, 0, -1}, // the screen does not ask for it
+        {7, 2, 5, true, 0, 3},   // value 3 is the first step's first tier
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.current << "/" << c.index << "/" << c.done);
+        RewardLadder ladder;
+        ladder.head = step(0, {1, 2});
+        ladder.steps.push_back(step(7, {4, 3}));
+        ladder.steps.push_back(step(8, {5, 6}));
+        ladder.steps.push_back(step(9, {}));
+        ladder.extraE = c.current;
+        ladder.extraA = c.index;
+        ladder.extraD = c.done;
+        const std::vector<CombinedListRow> rows = buildCombinedListRows(ladder, c.allowed);
+        ASSERT_EQ(rows.size(), 4u);
+        int marked = -1;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].getGroupIndex(), c.groupIndex);
+            if (rows[i].wantsMarker(ladder)) {
+                EXPECT_EQ(marked, -1) << "one row at most";
+                marked = static_cast<int>(i);
+            }
+        }
+        EXPECT_EQ(marked, c.marked);
+    }
+}
+
 } // namespace
 } // namespace ql

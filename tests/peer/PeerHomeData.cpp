@@ -40,6 +40,25 @@ MessagePtr makePeerDelivery() {
     return makeMessage<Message24111>(std::move(delivery));
 }
 
+std::vector<MessagePtr> makePeerModelDeliveries() {
+    struct Delivery {
+        int kind;
+        int32_t amount;
+        int characterIndex; // row of table 16, -1 for none
+    };
+    const Delivery deliveries[] = {{25, 40, 0}, {147, 9, -1}, {129, 7, 0}, {72, 1, 1}};
+    std::vector<MessagePtr> messages;
+    for (const Delivery& d : deliveries) {
+        auto delivery = std::make_unique<DeliveryCommand>(d.kind);
+        delivery->setAmount(d.amount);
+        if (d.characterIndex >= 0) {
+            delivery->setRowA(DataTables::getRow(16, d.characterIndex));
+        }
+        messages.push_back(makeMessage<Message24111>(std::move(delivery)));
+    }
+    return messages;
+}
+
 MessagePtr makePeerEventList() {
     auto message = makeMessage<Message49003>();
     const struct {

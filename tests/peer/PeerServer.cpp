@@ -95,6 +95,7 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out) {
         {"home-room", PeerScenario::kHomeRoom},
         {"home-offers", PeerScenario::kHomeOffers},
         {"home-presses", PeerScenario::kHomePresses},
+        {"home-deliveries", PeerScenario::kHomeDeliveries},
     };
     for (const auto& [text, scenario] : kNames) {
         if (name == text) {
@@ -409,7 +410,7 @@ void PeerServer::afterLogin(Client& client) {
         scenario_ == PeerScenario::kLoginDrop || scenario_ == PeerScenario::kMapEdit ||
         scenario_ == PeerScenario::kTeamRoom || scenario_ == PeerScenario::kAgeGate ||
         scenario_ == PeerScenario::kHomeRoom || scenario_ == PeerScenario::kHomeOffers ||
-        scenario_ == PeerScenario::kHomePresses) {
+        scenario_ == PeerScenario::kHomePresses || scenario_ == PeerScenario::kHomeDeliveries) {
         MessagePtr home = makePeerHomeData();
         if (scenario_ == PeerScenario::kHomeOffers && home != nullptr) {
             shapePeerHomeOffers(static_cast<Message24101&>(*home));
@@ -432,7 +433,7 @@ void PeerServer::afterLogin(Client& client) {
             std::lock_guard<std::mutex> lock(mutex_);
             moveAccount = scenario_ == PeerScenario::kNewCredentials && stats_.logins == 1;
         }
-        if (scenario_ == PeerScenario::kHome) {
+        if (scenario_ == PeerScenario::kHome || scenario_ == PeerScenario::kHomeDeliveries) {
             if (MessagePtr friends = makePeerFriendList(0, {})) {
                 sendSealed(client, *friends);
             }
@@ -483,6 +484,10 @@ void PeerServer::afterLogin(Client& client) {
         if (scenario_ == PeerScenario::kMapEdit) {
             mapEditAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
             mapEditScheduled_ = true;
+        }
+        if (scenario_ == PeerScenario::kHomeDeliveries) {
+            modelDeliveriesAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+            modelDeliveriesScheduled_ = true;
         }
         if (scenario_ == PeerScenario::kHomeDrop) {
             dropAt_ = std::chrono::steady_clock::now() +
@@ -1176,6 +1181,15 @@ void PeerServer::run() {
                 if (auto request = makeCatalogueMessage(kMapEditRequestType)) {
                     request->fields().setNumber("map", kPeerMapEditValue);
                     sendSealed(*client, *request);
+                }
+            }
+            if (client->loggedIn && modelDeliveriesScheduled_ && std::chrono::steady_clock::now() >= modelDeliveriesAt_) {
+                modelDeliveriesScheduled_ = false;
+                for (const MessagePtr& message : makePeerModelDeliveries()) {
+                    if (message != nullptr && sendSealed(*client, *message)) {
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        stats_.deliveriesSent++;
+                    }
                 }
             }
             if (client->loggedIn && teamRoomScheduled_ && std::chrono::steady_clock::now() >= teamRoomAt_) {

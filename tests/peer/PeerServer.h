@@ -53,6 +53,7 @@ enum class PeerScenario {
                     // notice (24129), the room's search (24130) and the room's end (24125), a moment apart
     kHomeOffers,    // as kHome, with a cost entry list, a price offer and an unlocked row (PeerHomeOffers.cpp)
     kHomePresses,   // as kHome, with the cost target at its price and a graded owned row (PeerHomePresses.cpp)
+    kHomeDeliveries, // as kHome; 1.5 s after the home data the player model's deliveries (makePeerModelDeliveries)
 };
 
 bool parsePeerScenario(const std::string& name, PeerScenario& out);
@@ -227,6 +228,10 @@ void shapePeerHomePresses(Message24101& home);
 // currency bought (delivery kind 14).
 constexpr int32_t kPeerDeliveryAmount = 25;
 MessagePtr makePeerDelivery();
+// The player model's deliveries of the home-deliveries scenario, one 24111 each: 40 points of score for
+// the first character, the cached row's count 9 (kept as 5), a score total of 7 (no tier: a text line),
+// and the second character with everything (its rows announced).
+std::vector<MessagePtr> makePeerModelDeliveries();
 // The live-event list the peer sends after the home data: kPeerEventCount events, out of id order.
 constexpr int kPeerEventCount = 3;
 MessagePtr makePeerEventList();
@@ -358,6 +363,8 @@ private:
     bool dropScheduled_ = false;
     std::chrono::steady_clock::time_point mapEditAt_{};
     bool mapEditScheduled_ = false;
+    std::chrono::steady_clock::time_point modelDeliveriesAt_{};
+    bool modelDeliveriesScheduled_ = false;
     std::chrono::steady_clock::time_point teamRoomAt_{};
     bool teamRoomScheduled_ = false;
     std::chrono::steady_clock::time_point roomCloseAt_{};
