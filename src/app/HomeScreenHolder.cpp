@@ -250,6 +250,7 @@ void HomeScreenHolder::enter() {
     }
     tileView = std::make_unique<HomeShakeView>();
     frameStepper = std::make_unique<TweenManager>();
+    frameStepper->installStandardEasings(); // a tween's easing type names its EasingKind
     stepperSeconds = 0.0;
     float usableWidth = 0.0f;
     float usableHeight = 0.0f;

@@ -15,6 +15,8 @@
 #include "files/DirectoryListing.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
+#include "reflection/JsonRecordReader.h"
+#include "reflection/JsonRecordWriter.h"
 
 namespace ql {
 
@@ -42,15 +44,9 @@ std::vector<std::string> splitPath(const std::string& path) {
     }
 }
 
-std::string directoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
+std::string directoryOf(const std::string& path) { return assetPathDirectory(path); }
 
-std::string fileNameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string fileNameOf(const std::string& path) { return assetPathFileName(path); }
 
 std::string extensionOf(const std::string& path) {
     const std::string name = fileNameOf(path);
@@ -111,7 +107,32 @@ bool lessCaseInsensitive(const std::string& a, const std::string& b) {
     });
 }
 
+const std::shared_ptr<AssetSource>& noSource() {
+    static const std::shared_ptr<AssetSource> kNone;
+    return kNone;
+}
+
 } // namespace
+
+std::string assetPathFileName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string assetPathDirectory(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string joinAssetPath(const std::string& a, const std::string& b) {
+    if (a.empty()) {
+        return b;
+    }
+    if (a.back() == '/' || (!b.empty() && b.front() == '/')) {
+        return a + b;
+    }
+    return a + "/" + b;
+}
 
 AssetNode* AssetObject::node() const { return nodeLink_.lock().get(); }
 
@@ -192,7 +213,14 @@ std::vector<std::string> AssetObject::distinctDataItems() const {
 AssetNode::AssetNode(std::string name, const std::shared_ptr<AssetNode>& parent)
     : parent_(parent), name_(std::move(name)) {}
 
-AssetNode::~AssetNode() = default;
+AssetNode::~AssetNode() {
+    // A node may go while still registered (detached without unregistering, or dropped with its tree):
+    // its ids leave the maps with it.
+    while (!registrations_.empty()) {
+        const auto [database, id] = registrations_.back();
+        database->dropRegistration(*this, id);
+    }
+}
 
 void AssetNode::addDerived(const std::weak_ptr<AssetNode>& node) {
     const std::shared_ptr<AssetNode> added = node.lock();
@@ -327,9 +355,17 @@ std::shared_ptr<AssetNode> AssetNode::addChild(const std::shared_ptr<AssetNode>&
         }
         removeChild(child->name(), true);
     }
-    child->setParent(shared_from_this());
+    const std::shared_ptr<AssetNode> self = shared_from_this();
+    child->setParent(self);
     childrenByName_[child->name()] = child;
     children_.emplace_back(child->name(), child);
+    // The nearest observer from here up to the root hears of it.
+    for (std::shared_ptr<AssetNode> holder = self; holder != nullptr; holder = holder->parent()) {
+        if (holder->observer_ != nullptr) {
+            holder->observer_->childAdded(holder, child);
+            break;
+        }
+    }
     return child;
 }
 
@@ -357,11 +393,19 @@ void AssetNode::removeChild(const std::string& name, bool unregister) {
                                    [&](const auto& entry) { return entry.second == child; }),
                     children_.end());
     if (unregister) {
-        if (AssetDatabase* db = database()) {
-            db->unregisterNode(*child);
-        }
+        child->unregisterWithSubtree();
     }
     child->setParent(nullptr);
+}
+
+bool AssetNode::removeAtPath(const std::string& path, bool unregister) {
+    std::shared_ptr<AssetNode> node = findPath(path);
+    std::shared_ptr<AssetNode> parent = node != nullptr ? node->parent() : nullptr;
+    if (parent == nullptr) {
+        return false;
+    }
+    parent->removeChild(node->name(), unregister);
+    return true;
 }
 
 void AssetNode::removeFromParent() {
@@ -403,14 +447,8 @@ std::string AssetNode::path() const {
     if (cachedPath_) {
         return *cachedPath_;
     }
-    std::string result;
-    auto parent = this->parent();
-    if (parent != nullptr) {
-        const std::string parentPath = parent->path();
-        result = parentPath.empty() ? name_ : parentPath + "/" + name_;
-    } else {
-        result = name_;
-    }
+    const auto parent = this->parent();
+    std::string result = joinAssetPath(parent != nullptr ? parent->path() : std::string(), name_);
     cachedPath_ = result;
     return result;
 }
@@ -448,6 +486,124 @@ void AssetNode::setMeta(const std::shared_ptr<AssetMeta>& meta) {
     }
 }
 
+const std::shared_ptr<AssetSource>& AssetNode::source() const {
+    const AssetNode* node = this;
+    std::shared_ptr<AssetNode> keep;
+    while (node != nullptr) {
+        if (node->source_ != nullptr) {
+            return node->source_;
+        }
+        keep = node->parent();
+        node = keep.get();
+    }
+    return noSource();
+}
+
+void AssetNode::readJson(const JsonObject& object) {
+    if (const JsonObject* metaObject = object.getObject(kAssetNodeMetaKey)) {
+        if (meta_ == nullptr) {
+            setMeta(std::make_shared<AssetMeta>());
+        }
+        meta_->fromJson(*metaObject);
+        // A record that now names an id is found by it.
+        if (!meta_->id.isNull()) {
+            if (AssetDatabase* db = database()) {
+                db->registerNode(*this);
+            }
+        }
+    }
+    if (JsonNode* fields = object.find(kAssetNodeObjectKey); fields != nullptr && object_ != nullptr) {
+        JsonRecordReader reader(fields);
+        object_->visitFields(reader);
+        if (reader.hasFailed()) {
+            reportError(("Asset " + path() + ": object fields read with errors").c_str(), true);
+        }
+    }
+}
+
+namespace {
+// The object's stored fields as one JSON object (every value written, defaults included).
+std::unique_ptr<JsonObject> objectJsonForm(AssetObject& object) {
+    auto form = std::make_unique<JsonObject>();
+    JsonRecordWriter writer(form.get());
+    writer.setMode(2);
+    object.visitFields(writer);
+    return form;
+}
+} // namespace
+
+bool AssetNode::equals(const AssetNode& other) const {
+    if (name_ != other.name_ || (meta_ == nullptr) != (other.meta_ == nullptr) ||
+        (object_ == nullptr) != (other.object_ == nullptr) || children_.size() != other.children_.size()) {
+        return false;
+    }
+    if (object_ != nullptr) {
+        const AssetId mine = meta_ != nullptr ? meta_->id : AssetId{};
+        const AssetId theirs = other.meta_ != nullptr ? other.meta_->id : AssetId{};
+        if (mine != theirs || object_->kind().nameHash != other.object_->kind().nameHash ||
+            !objectJsonForm(*object_)->equals(objectJsonForm(*other.object_).get())) {
+            return false;
+        }
+    }
+    for (size_t i = 0; i < children_.size(); ++i) {
+        if (children_[i].first != other.children_[i].first) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<AssetNode> AssetNode::findTyped(const std::string& path, const AssetType& kind) {
+    std::shared_ptr<AssetNode> node = findPath(path);
+    return node != nullptr && node->isOfKind(kind) ? node : nullptr;
+}
+
+AssetObject* AssetNode::objectAt(const std::string& path, const AssetType& kind) {
+    const std::shared_ptr<AssetNode> node = findTyped(path, kind);
+    return node != nullptr ? node->object().get() : nullptr;
+}
+
+std::shared_ptr<AssetNode> AssetNode::findOrCreateTyped(const std::string& path, const AssetType& kind) {
+    std::shared_ptr<AssetNode> node = findPath(path);
+    if (node != nullptr && node->kind().nameHash == kind.nameHash) {
+        return node;
+    }
+    return createTyped(path, kind);
+}
+
+std::shared_ptr<AssetNode> AssetNode::createTyped(const std::string& path, const AssetType& kind, const AssetId& id) {
+    std::shared_ptr<AssetNode> node = createPath(path);
+    AssetId assigned = id;
+    if (assigned.isNull()) {
+        // Below a database the derived id must be free; a detached tree has nothing to clash with yet.
+        const AssetDatabase* db = node->database();
+        assigned = db != nullptr ? db->makeAssetId(kind, node->path(), true) : derivedAssetId(kind.nameHash, node->path());
+    }
+    node->setMeta(newAssetMeta(kind, assigned));
+    std::shared_ptr<AssetObject> object = AssetTypeRegistry::instance().createObject(kind);
+    if (object == nullptr) {
+        reportError(("Asset kind without factory: " + kind.name).c_str(), true);
+        return node;
+    }
+    node->setObject(object);
+    node->meta()->setType(object->kind());
+    return node;
+}
+
+std::shared_ptr<AssetNode> AssetNode::createFolder(const std::string& path) {
+    std::shared_ptr<AssetNode> node = createPath(path);
+    node->setMeta(std::make_shared<AssetMeta>());
+    return node;
+}
+
+std::shared_ptr<AssetNode> AssetNode::createWith(const std::string& path, const std::shared_ptr<AssetObject>& object,
+                                                 const std::shared_ptr<AssetMeta>& meta) {
+    std::shared_ptr<AssetNode> node = createPath(path);
+    node->setMeta(meta);
+    node->setObject(object);
+    return node;
+}
+
 std::vector<std::shared_ptr<AssetNode>> AssetNode::allOfKind(const AssetType& kind) {
     std::vector<std::shared_ptr<AssetNode>> found;
     std::vector<AssetNode*> stack{this};
@@ -466,11 +622,92 @@ std::vector<std::shared_ptr<AssetNode>> AssetNode::allOfKind(const AssetType& ki
 
 AssetDatabase::AssetDatabase() : root_(std::make_shared<AssetNode>(std::string(), nullptr)) {
     root_->setDatabase(this);
+    root_->setObserver(this);
     nodesById_.max_load_factor(1.0f);
     nodesByIdHash_.max_load_factor(1.0f);
 }
 
-AssetDatabase::~AssetDatabase() { root_->setDatabase(nullptr); }
+AssetDatabase::~AssetDatabase() {
+    root_->setDatabase(nullptr);
+    root_->setObserver(nullptr);
+    {
+        // Nodes that outlive the database must not reach back into it.
+        std::lock_guard<std::recursive_mutex> lock(mapLock_);
+        for (const auto& [id, node] : nodesById_) {
+            std::erase_if(node->registrations_, [this](const auto& entry) { return entry.first == this; });
+        }
+        nodesById_.clear();
+        nodesByIdHash_.clear();
+        listeners_.clear();
+    }
+    kindCache_.clear();
+    // A mounted source and its root hold each other; the tree lets go of its sources.
+    forEach([](const std::shared_ptr<AssetNode>& node) {
+        node->setSource(nullptr);
+        return true;
+    });
+    root_.reset();
+}
+
+void AssetDatabase::childAdded(const std::shared_ptr<AssetNode>& /*holder*/, const std::shared_ptr<AssetNode>& child) {
+    // A node made here registers (and so empties the cache) when it gets its meta; a subtree attached
+    // whole keeps the ids it registered while detached, so the lists of kinds are made again.
+    if (!child->children().empty() || child->meta() != nullptr) {
+        dropKindCache();
+    }
+}
+
+void AssetDatabase::dropKindCache() {
+    std::lock_guard<std::recursive_mutex> lock(mapLock_);
+    const auto released = std::move(kindCache_);
+    kindCache_.clear();
+}
+
+bool AssetDatabase::eraseRegistration(AssetNode& node, const AssetId& id) {
+    std::lock_guard<std::recursive_mutex> lock(mapLock_);
+    const auto entry = std::find(node.registrations_.begin(), node.registrations_.end(), std::make_pair(this, id));
+    if (entry != node.registrations_.end()) {
+        node.registrations_.erase(entry);
+    }
+    auto it = nodesById_.find(id);
+    if (it == nodesById_.end() || it->second != &node) {
+        return false;
+    }
+    nodesById_.erase(it);
+    changed_ = true;
+    return true;
+}
+
+void AssetDatabase::dropRegistration(AssetNode& node, const AssetId& id) {
+    std::lock_guard<std::recursive_mutex> lock(mapLock_);
+    if (eraseRegistration(node, id)) {
+        for (IAssetDatabaseListener* listener : listeners_) {
+            listener->nodeRemoved(node);
+        }
+    }
+}
+
+void AssetNode::unregisterWithSubtree() {
+    std::vector<AssetNode*> stack{this};
+    std::vector<AssetDatabase*> databases;
+    while (!stack.empty()) {
+        AssetNode* node = stack.back();
+        stack.pop_back();
+        // Wherever the node is registered (a tree scanned before it was mounted has no database above it).
+        databases.clear();
+        for (const auto& [database, id] : node->registrations_) {
+            if (std::find(databases.begin(), databases.end(), database) == databases.end()) {
+                databases.push_back(database);
+            }
+        }
+        for (AssetDatabase* database : databases) {
+            database->unregisterNode(*node);
+        }
+        for (const auto& entry : node->children_) {
+            stack.push_back(entry.second.get());
+        }
+    }
+}
 
 AssetDatabase& AssetDatabase::instance() {
     auto& holder = instanceHolder();
@@ -489,11 +726,12 @@ void AssetDatabase::registerNode(AssetNode& node) {
     std::lock_guard<std::recursive_mutex> lock(mapLock_);
     auto [it, inserted] = nodesById_.emplace(node.meta()->id, &node);
     if (inserted) {
+        node.registrations_.emplace_back(this, node.meta()->id);
         changed_ = true;
-        kindCache_.clear();
         for (IAssetDatabaseListener* listener : listeners_) {
             listener->nodeAdded(node);
         }
+        dropKindCache();
         return;
     }
     if (it->second != &node) {
@@ -508,14 +746,11 @@ void AssetDatabase::unregisterNode(AssetNode& node) {
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(mapLock_);
-    auto it = nodesById_.find(node.meta()->id);
-    if (it != nodesById_.end() && it->second == &node) {
-        nodesById_.erase(it);
-        changed_ = true;
-        kindCache_.clear();
+    if (eraseRegistration(node, node.meta()->id)) {
         for (IAssetDatabaseListener* listener : listeners_) {
             listener->nodeRemoved(node);
         }
+        dropKindCache();
     }
 }
 
@@ -568,11 +803,6 @@ AssetMeta* AssetDatabase::metaByIdHash(int32_t idHash) {
     return node != nullptr ? node->meta().get() : nullptr;
 }
 
-std::shared_ptr<AssetNode> AssetDatabase::findTyped(const std::string& path, const AssetType& kind) {
-    std::shared_ptr<AssetNode> node = findPath(path);
-    return node != nullptr && node->isOfKind(kind) ? node : nullptr;
-}
-
 AssetMeta* AssetDatabase::metaAtPath(const std::string& path) {
     const std::shared_ptr<AssetNode> node = findPath(path);
     return node != nullptr ? node->meta().get() : nullptr;
@@ -586,14 +816,6 @@ AssetObject* AssetDatabase::objectAtPath(const std::string& path) {
 AssetMeta* AssetDatabase::metaTyped(const std::string& path, const AssetType& kind) {
     const std::shared_ptr<AssetNode> node = findTyped(path, kind);
     return node != nullptr ? node->meta().get() : nullptr;
-}
-
-std::shared_ptr<AssetNode> AssetDatabase::findOrCreateTyped(const std::string& path, const AssetType& kind) {
-    std::shared_ptr<AssetNode> node = findPath(path);
-    if (node != nullptr && node->kind().nameHash == kind.nameHash) {
-        return node;
-    }
-    return createTyped(path, kind);
 }
 
 AssetMeta* AssetDatabase::metaByName(const AssetType& kind, const std::string& name) {
@@ -709,46 +931,6 @@ AssetIdRefList AssetReferenceResolver::resolvedTargets() const {
     return list;
 }
 
-AssetObject* AssetDatabase::objectAt(const std::string& path, const AssetType& kind) {
-    std::shared_ptr<AssetNode> node = findTyped(path, kind);
-    return node != nullptr ? node->object().get() : nullptr;
-}
-
-std::shared_ptr<AssetNode> AssetDatabase::createFolder(const std::string& path) {
-    std::shared_ptr<AssetNode> node = root_->createPath(path);
-    node->setMeta(std::make_shared<AssetMeta>());
-    return node;
-}
-
-std::shared_ptr<AssetNode> AssetDatabase::createTyped(const std::string& path, const AssetType& kind, const AssetId& id) {
-    std::shared_ptr<AssetNode> node = root_->createPath(path);
-    node->setMeta(newAssetMeta(kind, id.isNull() ? makeAssetId(kind, node->path(), true) : id));
-    std::shared_ptr<AssetObject> object = AssetTypeRegistry::instance().createObject(kind);
-    if (object == nullptr) {
-        reportError(("Asset kind without factory: " + kind.name).c_str(), true);
-    }
-    node->setObject(object);
-    return node;
-}
-
-std::shared_ptr<AssetNode> AssetDatabase::createWith(const std::string& path, const std::shared_ptr<AssetObject>& object,
-                                                     const std::shared_ptr<AssetMeta>& meta) {
-    std::shared_ptr<AssetNode> node = root_->createPath(path);
-    node->setMeta(meta);
-    node->setObject(object);
-    return node;
-}
-
-bool AssetDatabase::removeAtPath(const std::string& path, bool unregister) {
-    std::shared_ptr<AssetNode> node = findPath(path);
-    std::shared_ptr<AssetNode> parent = node != nullptr ? node->parent() : nullptr;
-    if (parent == nullptr) {
-        return false;
-    }
-    parent->removeChild(node->name(), unregister);
-    return true;
-}
-
 AssetNode* AssetDatabase::findById(const AssetId& id) const {
     if (id.isNull()) {
         return nullptr;
@@ -778,6 +960,9 @@ AssetNode* AssetDatabase::findByIdHash(int32_t idHash) {
     if (changed_) {
         nodesByIdHash_.clear();
         for (const auto& [id, node] : nodesById_) {
+            if (node->meta() == nullptr) {
+                continue; // its meta was taken away after it registered
+            }
             auto [it, inserted] = nodesByIdHash_.emplace(node->meta()->idHash, node);
             if (!inserted && it->second != node) {
                 reportError(("Asset id hash shared by " + formatAssetId(id) + " and " +
@@ -814,6 +999,8 @@ std::shared_ptr<AssetNode> AssetDatabase::moveNode(const std::string& oldPath, c
         reportError(("No asset to move at " + oldPath).c_str(), true);
         return nullptr;
     }
+    // The node's source (a mounted folder whose root may be the node itself) lives until the move is done.
+    const std::shared_ptr<AssetSource> source = node->source();
     if (auto parent = node->parent()) {
         parent->removeChild(node->name(), false);
     }
@@ -966,6 +1153,12 @@ AssetSource::AssetSource(AssetDatabase& database, std::string folderPath)
         folderPath_.pop_back();
     }
     root_ = std::make_shared<AssetNode>(fileNameOf(folderPath_), nullptr);
+}
+
+std::shared_ptr<AssetSource> AssetSource::create(AssetDatabase& database, std::string folderPath) {
+    auto source = std::make_shared<AssetSource>(database, std::move(folderPath));
+    source->root_->setSource(source);
+    return source;
 }
 
 const AssetScanResult& AssetSource::ensureScanned(int threads) {

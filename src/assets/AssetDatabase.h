@@ -27,7 +27,9 @@ namespace ql {
 
 class AssetNode;
 class AssetDatabase;
+class AssetSource;
 class FieldVisitor;
+class JsonObject;
 class ResourceLoadQueue;
 class ResourcePayload;
 struct AssetIdRef;
@@ -103,6 +105,25 @@ public:
     AssetReferenceList* asReferenceList() override { return this; }
 };
 
+// Told of every child added below the node that holds it (unless a nearer node below holds one too).
+class AssetNodeObserver {
+public:
+    virtual ~AssetNodeObserver() = default;
+    // holder: the node the observer is set on; child: the node just added (its parent is set already).
+    virtual void childAdded(const std::shared_ptr<AssetNode>& holder, const std::shared_ptr<AssetNode>& child) = 0;
+};
+
+// Path texts of the asset tree: the part after the last '/' (the whole path without one), the part before
+// it (empty without one), and two parts joined by one '/' (b alone when a is empty; no '/' added when a
+// ends with one or b begins with one).
+std::string assetPathFileName(const std::string& path);
+std::string assetPathDirectory(const std::string& path);
+std::string joinAssetPath(const std::string& a, const std::string& b);
+
+// Members of the JSON form a node reads with readJson: its meta record and its object's fields.
+inline constexpr const char* kAssetNodeMetaKey = "meta";
+inline constexpr const char* kAssetNodeObjectKey = "object";
+
 class AssetNode : public std::enable_shared_from_this<AssetNode> {
 public:
     AssetNode(std::string name, const std::shared_ptr<AssetNode>& parent);
@@ -122,11 +143,16 @@ public:
     size_t childCount() const { return children_.size(); }
     std::shared_ptr<AssetNode> addChild(const std::shared_ptr<AssetNode>& child);
     std::shared_ptr<AssetNode> insertChild(const std::shared_ptr<AssetNode>& child, int index);
-    // Removes the named child; with unregister set, the child's id leaves the database.
+    // Removes the named child; with unregister set, the ids of the child and of every node below it leave
+    // the database (the child keeps its own children).
     void removeChild(const std::string& name, bool unregister);
+    void removeChild(const AssetNode& child, bool unregister) { removeChild(child.name(), unregister); }
     void removeFromParent();
+    // Removes the node at path (below this one) from its parent; false when there is none.
+    bool removeAtPath(const std::string& path, bool unregister);
     std::shared_ptr<AssetNode> createPath(const std::string& path);
     std::shared_ptr<AssetNode> findPath(const std::string& path);
+    bool hasPath(const std::string& path) { return findPath(path) != nullptr; }
     // Inserts child (keeping its own name) at index among the children of the folder of path, made as
     // needed; returns the child.
     std::shared_ptr<AssetNode> insertPath(const std::string& path, const std::shared_ptr<AssetNode>& child, int index);
@@ -141,6 +167,34 @@ public:
     void setMeta(const std::shared_ptr<AssetMeta>& meta);
     const AssetType& kind() const { return meta_ != nullptr ? meta_->type : AssetType::empty(); }
     bool isOfKind(const AssetType& kind) const { return this->kind().isKindOf(kind); }
+
+    // The source this node was mounted from: its own, else its nearest ancestor's; the process-wide empty
+    // pointer when none has one.
+    const std::shared_ptr<AssetSource>& source() const;
+    void setSource(std::shared_ptr<AssetSource> source) { source_ = std::move(source); }
+    AssetNodeObserver* observer() const { return observer_; }
+    void setObserver(AssetNodeObserver* observer) { observer_ = observer; }
+
+    // Fills the meta from the kAssetNodeMetaKey member (an empty meta is set first when there is none) and
+    // the object's fields from the kAssetNodeObjectKey member, each when present.
+    void readJson(const JsonObject& object);
+    // Same name, meta and object present alike, equal ids and objects (kind and JSON form) when both have
+    // objects, and the same child names in the same order.
+    bool equals(const AssetNode& other) const;
+
+    // Typed operations on the subtree (paths relative to this node).
+    // The node at path when it is of the kind (or a kind derived from it), else null.
+    std::shared_ptr<AssetNode> findTyped(const std::string& path, const AssetType& kind);
+    AssetObject* objectAt(const std::string& path, const AssetType& kind);
+    // The node at path when its own kind is exactly kind (ancestors not considered), else createTyped.
+    std::shared_ptr<AssetNode> findOrCreateTyped(const std::string& path, const AssetType& kind);
+    // createPath, a meta of the kind with the id (derived from the kind and the node's path when null; a
+    // random one when the derived id is taken), and a new object from the kind's factory.
+    std::shared_ptr<AssetNode> createTyped(const std::string& path, const AssetType& kind, const AssetId& id = {});
+    // createPath, then an empty meta (no id, so nothing is registered).
+    std::shared_ptr<AssetNode> createFolder(const std::string& path);
+    std::shared_ptr<AssetNode> createWith(const std::string& path, const std::shared_ptr<AssetObject>& object,
+                                          const std::shared_ptr<AssetMeta>& meta);
 
     bool isGenerated = false;
     bool isSubAsset = false;
@@ -178,7 +232,15 @@ private:
     std::shared_ptr<AssetObject> object_;
     std::shared_ptr<AssetMeta> meta_;
     AssetDatabase* database_ = nullptr;
+    std::shared_ptr<AssetSource> source_; // set on a source's root only
+    AssetNodeObserver* observer_ = nullptr;
     std::vector<std::weak_ptr<AssetNode>> derived_;
+    // The ids this node is registered under, and where: the destructor takes them out of those maps, so
+    // that no map keeps a node that is gone.
+    friend class AssetDatabase;
+    std::vector<std::pair<AssetDatabase*, AssetId>> registrations_;
+    // Unregisters this node and every node below it wherever they are registered.
+    void unregisterWithSubtree();
 };
 
 // Told of every id registered with or unregistered from the database.
@@ -189,7 +251,9 @@ public:
     virtual void nodeRemoved(AssetNode& node) = 0;
 };
 
-class AssetDatabase {
+// The database watches its tree: a subtree attached below the root (a mounted source) brings nodes the
+// kind cache has not seen.
+class AssetDatabase : private AssetNodeObserver {
 public:
     AssetDatabase();
     ~AssetDatabase();
@@ -213,8 +277,9 @@ public:
     AssetObject* objectAtPath(const std::string& path);
     // The meta of findTyped.
     AssetMeta* metaTyped(const std::string& path, const AssetType& kind);
-    // The node at path when its own kind is exactly kind (ancestors not considered), else createTyped.
-    std::shared_ptr<AssetNode> findOrCreateTyped(const std::string& path, const AssetType& kind);
+    std::shared_ptr<AssetNode> findOrCreateTyped(const std::string& path, const AssetType& kind) {
+        return root_->findOrCreateTyped(path, kind);
+    }
     // The subtree queries of AssetNode on the root.
     std::shared_ptr<AssetNode> findByName(const AssetType& kind, const std::string& name) { return root_->findByName(kind, name); }
     AssetObject* objectByName(const AssetType& kind, const std::string& name) { return root_->objectByName(kind, name); }
@@ -228,18 +293,20 @@ public:
     std::vector<std::shared_ptr<AssetNode>> allOfKind(const AssetType& kind) { return root_->allOfKind(kind); }
     std::set<AssetObject*> objectsOfKind(const AssetType& kind) { return root_->objectsOfKind(kind); }
     bool hasPath(const std::string& path) { return findPath(path) != nullptr; }
-    // The node at path when it is of the kind (or a kind derived from it), else null.
-    std::shared_ptr<AssetNode> findTyped(const std::string& path, const AssetType& kind);
-    AssetObject* objectAt(const std::string& path, const AssetType& kind);
-    // createPath, then an empty meta (no id, so nothing is registered).
-    std::shared_ptr<AssetNode> createFolder(const std::string& path);
-    // createPath, a meta of the kind with the id (derived from the kind and the node's path when null),
-    // and a new object from the kind's factory.
-    std::shared_ptr<AssetNode> createTyped(const std::string& path, const AssetType& kind, const AssetId& id = {});
+    // The typed operations of AssetNode on the root.
+    std::shared_ptr<AssetNode> findTyped(const std::string& path, const AssetType& kind) {
+        return root_->findTyped(path, kind);
+    }
+    AssetObject* objectAt(const std::string& path, const AssetType& kind) { return root_->objectAt(path, kind); }
+    std::shared_ptr<AssetNode> createFolder(const std::string& path) { return root_->createFolder(path); }
+    std::shared_ptr<AssetNode> createTyped(const std::string& path, const AssetType& kind, const AssetId& id = {}) {
+        return root_->createTyped(path, kind, id);
+    }
     std::shared_ptr<AssetNode> createWith(const std::string& path, const std::shared_ptr<AssetObject>& object,
-                                          const std::shared_ptr<AssetMeta>& meta);
-    // Removes the node at path from its parent; false when there is none.
-    bool removeAtPath(const std::string& path, bool unregister);
+                                          const std::shared_ptr<AssetMeta>& meta) {
+        return root_->createWith(path, object, meta);
+    }
+    bool removeAtPath(const std::string& path, bool unregister) { return root_->removeAtPath(path, unregister); }
     AssetNode* findByIdHash(int32_t idHash);
     std::shared_ptr<AssetNode> lockByIdHash(int32_t idHash);
     AssetObject* objectByIdHash(int32_t idHash);
@@ -281,11 +348,21 @@ public:
     std::mutex& treeLock() { return treeLock_; }
 
 private:
+    void childAdded(const std::shared_ptr<AssetNode>& holder, const std::shared_ptr<AssetNode>& child) override;
+
     std::shared_ptr<AssetNode> root_;
     mutable std::recursive_mutex mapLock_;
     std::unordered_map<AssetId, AssetNode*, AssetIdHasher> nodesById_;
     std::unordered_map<int32_t, AssetNode*> nodesByIdHash_;
     bool changed_ = true;
+    // Empties the kind cache; the lists it held are released last (a node they were keeping may unregister
+    // itself as it goes).
+    void dropKindCache();
+    // Takes the map entry of id when it is the node's and forgets the registration on the node.
+    bool eraseRegistration(AssetNode& node, const AssetId& id);
+    // eraseRegistration, and the listeners are told when an entry went (a node that goes while registered).
+    friend class AssetNode;
+    void dropRegistration(AssetNode& node, const AssetId& id);
     std::set<IAssetDatabaseListener*> listeners_;
     std::map<uint32_t, std::shared_ptr<const std::vector<std::shared_ptr<AssetNode>>>> kindCache_;
     std::mutex treeLock_;
@@ -310,10 +387,14 @@ bool scanMetaFile(AssetDatabase& database, const std::shared_ptr<AssetNode>& roo
 // the file's path relative to the folder. Returns how many were written.
 int generateMissingMetaFiles(const std::string& folderPath);
 
-// A folder of source files mounted into the asset tree.
-class AssetSource {
+// A folder of source files mounted into the asset tree. A source made by create is shared: its root node
+// holds it (AssetNode::source), and it holds its root; the database lets go of the sources mounted in its
+// tree when it goes.
+class AssetSource : public std::enable_shared_from_this<AssetSource> {
 public:
     AssetSource(AssetDatabase& database, std::string folderPath);
+    // A shared source whose root node names it as the source of every node below.
+    static std::shared_ptr<AssetSource> create(AssetDatabase& database, std::string folderPath);
 
     // Scans the folder's meta files once (on a pool of that many threads when threads > 0, on this thread
     // otherwise), or on the given pool (never from one of that pool's own threads: the call waits for them).

@@ -81,6 +81,12 @@ bool AssetMeta::fromJsonText(const char* text, size_t length) {
     if (root == nullptr) {
         return false;
     }
+    fromJson(*root);
+    return true;
+}
+
+void AssetMeta::fromJson(const JsonObject& object) {
+    const JsonObject* root = &object;
     bool present = false;
     id = parseAssetId(stringMember(*root, "id", present));
     baseId = parseAssetId(stringMember(*root, "base", present));
@@ -110,7 +116,6 @@ bool AssetMeta::fromJsonText(const char* text, size_t length) {
     }
     const JsonObject* settingsObject = root->getObject("settings");
     settings = settingsObject != nullptr ? std::string(JsonNode::toText(settingsObject).view()) : std::string("{}");
-    return true;
 }
 
 std::string AssetMeta::toJsonText() const {

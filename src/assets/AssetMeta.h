@@ -12,6 +12,8 @@
 
 namespace ql {
 
+class JsonObject;
+
 struct AssetMeta {
     AssetId id;
     int32_t idHash = 0;
@@ -29,6 +31,8 @@ struct AssetMeta {
     // Reads the JSON object text. Malformed members take their defaults; false when the text is not a
     // JSON object at all (the record is then left as it was).
     bool fromJsonText(const char* text, size_t length);
+    // The same from a parsed object.
+    void fromJson(const JsonObject& object);
     std::string toJsonText() const;
 };
 

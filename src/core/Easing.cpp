@@ -1,5 +1,6 @@
 #include "core/Easing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ql {
@@ -71,10 +72,108 @@ float QuarticEasing::easeInOut(float t, float b, float c, float d) const {
     return -c / 2.0f * (v * v * v * v - 2.0f) + b;
 }
 
-float SineEasing::easeIn(float t, float b, float c, float d) const { return -c * std::cos(t / d * (kPi / 2)) + c + b; }
-float SineEasing::easeOut(float t, float b, float c, float d) const { return c * std::sin(t / d * (kPi / 2)) + b; }
+float QuinticEasing::easeIn(float t, float b, float c, float d) const {
+    const float u = t / d;
+    return c * u * u * u * u * u + b;
+}
+
+float QuinticEasing::easeOut(float t, float b, float c, float d) const {
+    const float u = t / d - 1.0f;
+    return c * (u * u * u * u * u + 1.0f) + b;
+}
+
+float QuinticEasing::easeInOut(float t, float b, float c, float d) const {
+    const float u = t / (d / 2.0f);
+    if (u < 1.0f) {
+        return c / 2.0f * u * u * u * u * u + b;
+    }
+    const float v = u - 2.0f;
+    return c / 2.0f * (v * v * v * v * v + 2.0f) + b;
+}
+
+float CubicEasing::easeIn(float t, float b, float c, float d) const {
+    const float u = t / d;
+    return c * u * u * u + b;
+}
+
+float CubicEasing::easeOut(float t, float b, float c, float d) const {
+    const float u = t / d - 1.0f;
+    return c * (u * u * u + 1.0f) + b;
+}
+
+float CubicEasing::easeInOut(float t, float b, float c, float d) const {
+    const float u = t / (d / 2.0f);
+    if (u < 1.0f) {
+        return c / 2.0f * u * u * u + b;
+    }
+    const float v = u - 2.0f;
+    return c / 2.0f * (v * v * v + 2.0f) + b;
+}
+
+namespace {
+float rootOfOneMinusSquare(float u) { return std::sqrt(std::max(0.0f, 1.0f - u * u)); }
+} // namespace
+
+float CircularEasing::easeIn(float t, float b, float c, float d) const {
+    return -c * (rootOfOneMinusSquare(t / d) - 1.0f) + b;
+}
+
+float CircularEasing::easeOut(float t, float b, float c, float d) const {
+    return c * rootOfOneMinusSquare(t / d - 1.0f) + b;
+}
+
+float CircularEasing::easeInOut(float t, float b, float c, float d) const {
+    const float u = t / (d / 2.0f);
+    if (u < 1.0f) {
+        return -c / 2.0f * (rootOfOneMinusSquare(u) - 1.0f) + b;
+    }
+    return c / 2.0f * (rootOfOneMinusSquare(u - 2.0f) + 1.0f) + b;
+}
+
+namespace {
+constexpr float kBackOvershoot = 1.70158f;
+constexpr float kBackOvershootInOut = 2.5949094f; // 1.70158 x 1.525
+} // namespace
+
+float BackEasing::easeIn(float t, float b, float c, float d) const {
+    const float s = kBackOvershoot;
+    const float u = t / d;
+    return c * u * u * ((s + 1.0f) * u - s) + b;
+}
+
+float BackEasing::easeOut(float t, float b, float c, float d) const {
+    const float s = kBackOvershoot;
+    const float u = t / d - 1.0f;
+    return c * (u * u * ((s + 1.0f) * u + s) + 1.0f) + b;
+}
+
+float BackEasing::easeInOut(float t, float b, float c, float d) const {
+    const float s = kBackOvershootInOut;
+    const float u = t / (d / 2.0f);
+    if (u < 1.0f) {
+        return c / 2.0f * (u * u * ((s + 1.0f) * u - s)) + b;
+    }
+    const float v = u - 2.0f;
+    return c / 2.0f * (v * v * ((s + 1.0f) * v + s) + 2.0f) + b;
+}
+
+namespace {
+constexpr double kPiDouble = 3.14159265358979323846;
+} // namespace
+
+float SineEasing::easeIn(float t, float b, float c, float d) const {
+    const double u = static_cast<double>(t) / d;
+    return static_cast<float>(c - c * std::cos(u * (kPiDouble / 2)) + b);
+}
+
+float SineEasing::easeOut(float t, float b, float c, float d) const {
+    const double u = static_cast<double>(t) / d;
+    return static_cast<float>(c * std::sin(u * (kPiDouble / 2)) + b);
+}
+
 float SineEasing::easeInOut(float t, float b, float c, float d) const {
-    return -c / 2 * (std::cos(kPi * t / d) - 1) + b;
+    const double u = static_cast<double>(t) / d;
+    return static_cast<float>(-c / 2.0 * (std::cos(kPiDouble * u) - 1.0) + b);
 }
 
 float ExponentialEasing::easeIn(float t, float b, float c, float d) const {
@@ -143,19 +242,28 @@ float BounceEasing::easeInOut(float t, float b, float c, float d) const {
     return easeOut(t * 2.0f - d, 0.0f, c, d) * 0.5f + c * 0.5f + b;
 }
 
+namespace {
+// Made at start-up (constant-initialised: no other start-up code can see them unmade).
+constinit const LinearEasing kLinear;
+constinit const SineEasing kSine;
+constinit const QuinticEasing kQuintic;
+constinit const QuarticEasing kQuartic;
+constinit const QuadEasing kQuad;
+constinit const ExponentialEasing kExponential;
+constinit const ElasticEasing kElastic;
+constinit const CubicEasing kCubic;
+constinit const CircularEasing kCircular;
+constinit const BounceEasing kBounce;
+constinit const BackEasing kBack;
+constinit const std::array<const Easing*, kEasingKindCount> kStandardEasings{
+    &kLinear, &kSine, &kQuintic, &kQuartic, &kQuad, &kExponential, &kElastic, &kCubic, &kCircular, &kBounce, &kBack};
+} // namespace
+
+const std::array<const Easing*, kEasingKindCount>& standardEasings() { return kStandardEasings; }
+
 const Easing& easing(EasingKind kind) {
-    static const LinearEasing linear;
-    static const SineEasing sine;
-    static const ExponentialEasing exponential;
-    static const ElasticEasing elastic;
-    static const BounceEasing bounce;
-    switch (kind) {
-    case EasingKind::Sine: return sine;
-    case EasingKind::Exponential: return exponential;
-    case EasingKind::Elastic: return elastic;
-    case EasingKind::Bounce: return bounce;
-    default: return linear;
-    }
+    const int index = static_cast<int>(kind);
+    return index >= 0 && index < kEasingKindCount ? *kStandardEasings[static_cast<size_t>(index)] : kLinear;
 }
 
 } // namespace ql

@@ -1,8 +1,11 @@
 #pragma once
 
-// Easing curves with the usual parameters: the value at time t of a change from b by c over duration d.
-// One stateless object per curve family, each with an ease-in, an ease-out and an ease-in-out curve;
-// easing(kind) gives the shared instance of a family.
+#include <array>
+
+// Easing curves with the usual parameters: the value at time t of a change from b by c over duration d
+// (Robert Penner's equations). One stateless object per curve family, each with an ease-in, an ease-out
+// and an ease-in-out curve; the eleven shared instances are made when the program starts, and
+// easing(kind) gives the one of a family.
 
 namespace ql {
 
@@ -25,6 +28,7 @@ public:
     float easeInOut(float t, float b, float c, float d) const override;
 };
 
+// Second-power curves.
 class QuadEasing final : public Easing {
 public:
     float easeIn(float t, float b, float c, float d) const override;
@@ -40,6 +44,41 @@ public:
     float easeInOut(float t, float b, float c, float d) const override;
 };
 
+// Fifth-power curves.
+class QuinticEasing final : public Easing {
+public:
+    float easeIn(float t, float b, float c, float d) const override;
+    float easeOut(float t, float b, float c, float d) const override;
+    float easeInOut(float t, float b, float c, float d) const override;
+};
+
+// Third-power curves.
+class CubicEasing final : public Easing {
+public:
+    float easeIn(float t, float b, float c, float d) const override;
+    float easeOut(float t, float b, float c, float d) const override;
+    float easeInOut(float t, float b, float c, float d) const override;
+};
+
+// Quarter circles (the square root is taken of 0 at the least, so times past the ends give no NaN).
+class CircularEasing final : public Easing {
+public:
+    float easeIn(float t, float b, float c, float d) const override;
+    float easeOut(float t, float b, float c, float d) const override;
+    float easeInOut(float t, float b, float c, float d) const override;
+};
+
+// Overshoots: in dips below b first, out passes b + c before settling; overshoot 1.70158 (2.5949094 in
+// and out).
+class BackEasing final : public Easing {
+public:
+    float easeIn(float t, float b, float c, float d) const override;
+    float easeOut(float t, float b, float c, float d) const override;
+    float easeInOut(float t, float b, float c, float d) const override;
+};
+
+// c - c cos(t / d x pi / 2) + b in, c sin(t / d x pi / 2) + b out, -c / 2 (cos(pi t / d) - 1) + b in and
+// out; the cosines and sines in double precision, the result narrowed to float.
 class SineEasing final : public Easing {
 public:
     float easeIn(float t, float b, float c, float d) const override;
@@ -71,7 +110,11 @@ public:
     float easeInOut(float t, float b, float c, float d) const override;
 };
 
-enum class EasingKind { Linear, Sine, Exponential, Elastic, Bounce };
+// The families in the order of the shared instances (and of the tween runner's easing types).
+enum class EasingKind { Linear, Sine, Quintic, Quartic, Quad, Exponential, Elastic, Cubic, Circular, Bounce, Back };
+inline constexpr int kEasingKindCount = 11;
+// The shared instances, in EasingKind order.
+const std::array<const Easing*, kEasingKindCount>& standardEasings();
 // The shared instance of the family (linear for an unknown kind).
 const Easing& easing(EasingKind kind);
 

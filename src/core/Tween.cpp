@@ -79,6 +79,13 @@ void TweenManager::setEasing(int16_t type, const EasingFunction* easing) {
     easings_[static_cast<size_t>(type)] = easing;
 }
 
+void TweenManager::installStandardEasings() {
+    const auto& easings = standardEasings();
+    for (size_t type = 0; type < easings.size(); ++type) {
+        setEasing(static_cast<int16_t>(type), easings[type]);
+    }
+}
+
 Tween& TweenManager::add(Tween tween) {
     tweens_.push_back(std::move(tween));
     tweenCount_ = static_cast<int32_t>(tweens_.size());

@@ -62,6 +62,9 @@ public:
     // The easing object of a type (not owned; null removes it). A tween whose type has no easing object
     // writes 0 into its targets, like an unknown variant.
     void setEasing(int16_t type, const EasingFunction* easing);
+    // The shared easing objects as types 0 to 10, in EasingKind order (a tween's easingType is then an
+    // EasingKind).
+    void installStandardEasings();
 
     // Adds a tween at the end of the list; returns the stored copy (valid until it is removed).
     Tween& add(Tween tween);

@@ -234,13 +234,13 @@ int runScanAssets(const std::string& folder) {
     // Records' asset references resolve through the database while it lives.
     AssetDatabaseResolver resolver(database);
     setAssetPathResolver(&resolver);
-    AssetSource source(database, folder);
+    const std::shared_ptr<AssetSource> source = AssetSource::create(database, folder);
     const auto start = std::chrono::steady_clock::now();
-    const AssetScanResult& result = source.ensureScanned(*WorkerPool::getInstance());
-    source.mountAt("content");
+    const AssetScanResult& result = source->ensureScanned(*WorkerPool::getInstance());
+    source->mountAt("content");
     // Loaded the way a running game spreads it over frames: one node a step, references joining the queue.
     AssetLoadQueue queue(&database);
-    queue.addAll(source.loadQueue());
+    queue.addAll(source->loadQueue());
     int loaded = 0;
     int steps = 0;
     while (!queue.finished()) {
@@ -260,7 +260,7 @@ int runScanAssets(const std::string& folder) {
         setCurrentDevice(shaderDevice);
     }
     ScanResourceQueue resources;
-    for (const auto& node : source.loadQueue()) {
+    for (const auto& node : source->loadQueue()) {
         if (node->meta() != nullptr) {
             database.queueResources(node->meta()->id, resources);
         }
@@ -290,9 +290,12 @@ int runScanAssets(const std::string& folder) {
             first.bytes = targets.items.front().id;
             firstName = assetIdName(database, first);
         }
+        // The node's path within the folder it was mounted from.
+        const std::shared_ptr<AssetSource>& from = node->source();
+        const std::string inSource = from != nullptr ? from->relativePath(node->path()) : std::string();
         std::printf("assets: %s (%s in the source): %d of %zu named references resolve (%d distinct asset(s), %d also "
                     "followed from a loaded asset%s%s)\n",
-                    node->path().c_str(), source.relativePath(node->path()).c_str(), resolved, names.size(),
+                    node->path().c_str(), inSource.c_str(), resolved, names.size(),
                     targets.count(), followed, firstName.isEmpty() ? "" : "; the first is ", firstName.c_str());
     }
     // Documents of named values (themes, tuning tables) are read as they load.

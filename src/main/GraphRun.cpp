@@ -42,9 +42,9 @@ int runGraphAssets(const std::string& contentDir, int frames, double dt, bool op
         // The graphs load as assets of the content folder, so that subgraphs find the graphs they name.
         ql::registerBuiltInAssetKinds();
         ql::AssetDatabase& database = ql::AssetDatabase::instance();
-        ql::AssetSource source(database, contentDir);
-        source.ensureScanned(*ql::WorkerPool::getInstance());
-        source.mountAt("content");
+        const auto source = ql::AssetSource::create(database, contentDir);
+        source->ensureScanned(*ql::WorkerPool::getInstance());
+        source->mountAt("content");
         std::vector<std::shared_ptr<ql::AssetNode>> graphNodes;
         if (const auto nodes = database.nodesOfKind(ql::assetkinds::gpuGraphAsset())) graphNodes = *nodes;
         std::sort(graphNodes.begin(), graphNodes.end(),

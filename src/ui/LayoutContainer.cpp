@@ -29,8 +29,11 @@ void add(Solver& solver, const Constraint& constraint) {
 } // namespace
 
 int32_t layoutNameId(const String& name) {
+    // As many leading bytes as the name has characters: all of an ASCII name, fewer of any other.
+    const std::string_view bytes = name.view();
+    const size_t count = std::min(bytes.size(), static_cast<size_t>(std::max(0, name.getCharacterCount())));
     uint32_t h = 0x811C9DC5u;
-    for (const char c : name.view()) {
+    for (const char c : bytes.substr(0, count)) {
         h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
     }
     return static_cast<int32_t>(h);

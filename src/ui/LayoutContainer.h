@@ -181,7 +181,8 @@ private:
     std::vector<LayoutNode*> children_;
 };
 
-// The id of a named element: FNV-1a over the name's bytes taken unsigned.
+// The id of a named element: FNV-1a over the name's first n bytes taken unsigned, n being the name's count of
+// UTF-8 characters (every byte of an ASCII name).
 int32_t layoutNameId(const String& name);
 // The name by which constraints refer to the container's own edges.
 inline const char* layoutSelfName() { return "parent"; }

@@ -312,6 +312,26 @@ TEST_F(HomeScreenHolderViewsTest, TheFrameStepperAdvancesWithTheScreenTime) {
         holder->update(0.25f, 0.5f);
     }
     EXPECT_EQ(holder->frameStepper->lastTime(), 1000);
+
+    // Its easing types are the shared easings: a sine tween follows the sine curve, a back tween the back one.
+    struct Case {
+        EasingKind kind;
+        float value = -1.0f;
+    };
+    Case cases[] = {{EasingKind::Sine}, {EasingKind::Back}};
+    for (Case& c : cases) {
+        Tween tween;
+        tween.targets.push_back(TweenTarget{&c.value, 10.0f, 0.0f});
+        tween.targetCount = 1;
+        tween.duration = 4;
+        tween.easingType = static_cast<int16_t>(c.kind);
+        holder->frameStepper->add(tween);
+    }
+    holder->update(0.25f, 0.5f); // ends the delay
+    holder->update(0.25f, 0.5f); // one step of four
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(c.value, easing(c.kind).easeIn(1, 0, 10, 4)) << static_cast<int>(c.kind);
+    }
 }
 
 std::unique_ptr<HomeModelItem> eventOf(int32_t id, const GameData* row) {

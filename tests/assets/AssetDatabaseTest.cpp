@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -370,6 +371,59 @@ TEST(AssetDatabaseTest, TypedCreationLookupsListenersAndKindCache) {
     AssetMeta meta;
     meta.setSourcePath("a\\\\b//c/d");
     EXPECT_EQ(meta.sourcePath, "a/b/c/d");
+}
+
+// However a subtree leaves the tree, no id of a node in it stays in the maps (the nodes are gone once the
+// last pointer to them goes, so a stale entry would point at freed memory).
+TEST(AssetDatabaseTest, NodesLeaveTheIdMapsWithTheirWholeSubtree) {
+    registerBuiltInAssetKinds();
+    const AssetType& kind = assetkinds::textureAsset();
+    struct Case {
+        const char* name;
+        std::function<void(AssetDatabase&)> remove;
+    };
+    const Case cases[] = {
+        {"removeAtPath", [](AssetDatabase& db) { db.removeAtPath("top", true); }},
+        {"removeChild", [](AssetDatabase& db) { db.root()->removeChild("top", true); }},
+        {"removeFromParent", [](AssetDatabase& db) { db.findPath("top")->removeFromParent(); }},
+        {"addChild under the same name", [](AssetDatabase& db) { db.root()->addChild(std::make_shared<AssetNode>("top", nullptr)); }},
+        {"detached without unregistering, then dropped", [](AssetDatabase& db) { db.root()->removeChild("top", false); }},
+        {"meta replaced, then removed",
+         [&](AssetDatabase& db) {
+             // The first id stays registered while the node lives; it goes when the node does.
+             db.findPath("top/mid/leaf")->setMeta(newAssetMeta(kind, derivedAssetId(kind.nameHash, "elsewhere")));
+             db.removeAtPath("top", true);
+         }},
+    };
+    for (const Case& c : cases) {
+        AssetDatabase db;
+        CountingListener listener;
+        db.addListener(&listener);
+        db.createTyped("top", kind);
+        db.createTyped("top/mid", kind);
+        const AssetId leaf = db.createTyped("top/mid/leaf", kind)->meta()->id;
+        const std::shared_ptr<AssetNode> other = db.createTyped("other", kind);
+        const int32_t otherHash = other->meta()->idHash;
+
+        c.remove(db);
+        ASSERT_EQ(db.registeredCount(), 1u) << c.name;
+        EXPECT_EQ(db.findById(leaf), nullptr) << c.name;
+        EXPECT_EQ(db.findPath("top/mid/leaf"), nullptr) << c.name;
+        EXPECT_EQ(listener.removed, listener.added - 1) << c.name << " (every id that went was reported)";
+        EXPECT_EQ(db.findByIdHash(otherHash), other.get()) << c.name;
+        EXPECT_EQ(db.findByIdHash(assetIdHash(leaf)), nullptr) << c.name;
+        db.removeListener(&listener);
+    }
+
+    // A node that outlives its database does not reach back into it when it goes.
+    std::shared_ptr<AssetNode> survivor;
+    {
+        AssetDatabase db;
+        survivor = db.createTyped("kept/leaf", kind);
+        db.root()->removeChild("kept", false);
+    }
+    EXPECT_EQ(survivor->database(), nullptr);
+    survivor.reset(); // under the sanitizer build: no access to the freed database
 }
 
 } // namespace

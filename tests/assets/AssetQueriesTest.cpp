@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,8 @@
 #include "assets/AssetDatabase.h"
 #include "assets/AssetKinds.h"
 #include "assets/GeneratedImage.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
 
 namespace ql {
 namespace {
@@ -117,6 +120,161 @@ TEST_F(AssetQueries, ReferenceResolverMapsNamesThroughMetaSettings) {
     EXPECT_EQ(targets.items[2].id, shallow->meta()->id.bytes); // ui/star
     style->meta()->settings = "not json";
     EXPECT_EQ(resolver->resolve("icon"), nullptr);
+}
+
+struct RecordingObserver : AssetNodeObserver {
+    void childAdded(const std::shared_ptr<AssetNode>& holder, const std::shared_ptr<AssetNode>& child) override {
+        heard.emplace_back(holder->path(), child->path());
+    }
+    std::vector<std::pair<std::string, std::string>> heard;
+};
+
+TEST_F(AssetQueries, NearestObserverHearsOfEveryChildAddedBelowIt) {
+    const auto ui = db.findPath("ui");
+    const auto deep = db.findPath("ui/deep");
+    RecordingObserver outer, inner;
+    ui->setObserver(&outer);
+    deep->setObserver(&inner);
+    ui->createPath("new/leaf");
+    deep->createPath("more/x");
+    db.root()->createPath("fx/other"); // outside both
+    using Heard = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(outer.heard, (Heard{{"ui", "ui/new"}, {"ui", "ui/new/leaf"}}));
+    EXPECT_EQ(inner.heard, (Heard{{"ui/deep", "ui/deep/more/x"}})) << "the nearer observer takes it";
+
+    // The database hears of subtrees attached below its root: nodes registered while the subtree was
+    // detached show in the lists by kind.
+    EXPECT_EQ(db.nodesOfKind(assetkinds::inlineIcon())->size(), 3u);
+    auto pack = std::make_shared<AssetNode>("pack", nullptr);
+    auto icon = pack->createPath("icon");
+    icon->setMeta(newAssetMeta(assetkinds::inlineIcon(), derivedAssetId(assetkinds::inlineIcon().nameHash, "pack/icon")));
+    db.registerNode(*icon);
+    db.root()->addChild(pack);
+    EXPECT_EQ(db.nodesOfKind(assetkinds::inlineIcon())->size(), 4u);
+}
+
+TEST_F(AssetQueries, SourceIsInheritedFromTheSourcesRoot) {
+    const auto source = AssetSource::create(db, "/nonexistent/pack");
+    source->mountAt("mods/pack");
+    const auto below = db.findPath("mods/pack")->createPath("a/b");
+    EXPECT_EQ(db.findPath("mods/pack")->source(), source);
+    EXPECT_EQ(below->source(), source);
+    EXPECT_EQ(below->source()->relativePath(below->path()), "a/b");
+    EXPECT_EQ(shallow->source(), nullptr);
+    EXPECT_EQ(&shallow->source(), &std::make_shared<AssetNode>("alone", nullptr)->source()) << "one empty pointer";
+
+    // A move keeps the source of the moved node.
+    EXPECT_EQ(db.moveNode("mods/pack/a", "mods/pack/c", 0)->source(), source);
+}
+
+TEST_F(AssetQueries, TypedOperationsWorkBelowAnyNode) {
+    const auto ui = db.findPath("ui");
+    const auto made = ui->createTyped("icons/new", assetkinds::inlineIcon());
+    EXPECT_EQ(made->path(), "ui/icons/new");
+    EXPECT_EQ(made->meta()->id, derivedAssetId(assetkinds::inlineIcon().nameHash, "ui/icons/new")) << "from the whole path";
+    EXPECT_EQ(made->meta()->typeName, made->object()->kind().name);
+    EXPECT_EQ(db.findById(made->meta()->id), made.get());
+    // A clash on the derived id gives a fresh one.
+    const AssetId taken = derivedAssetId(assetkinds::inlineIcon().nameHash, "ui/icons/clash");
+    db.createTyped("elsewhere", assetkinds::inlineIcon(), taken);
+    EXPECT_NE(ui->createTyped("icons/clash", assetkinds::inlineIcon())->meta()->id, taken);
+
+    struct Case {
+        const char* path;
+        const AssetType* kind;
+        bool found;
+    };
+    const Case cases[] = {{"icons/new", &assetkinds::inlineIcon(), true},
+                          {"star", &assetkinds::inlineIcon(), true},
+                          {"star", &assetkinds::textStyle(), false},
+                          {"icons", &assetkinds::inlineIcon(), false},
+                          {"ui/star", &assetkinds::inlineIcon(), false}}; // relative to ui
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui->findTyped(c.path, *c.kind) != nullptr, c.found) << c.path;
+        EXPECT_EQ(ui->objectAt(c.path, *c.kind) != nullptr, c.found) << c.path;
+    }
+    EXPECT_EQ(ui->findOrCreateTyped("star", assetkinds::inlineIcon()), shallow);
+    EXPECT_TRUE(ui->createFolder("folder/inner")->meta()->id.isNull());
+    auto object = std::make_shared<InlineIconAsset>();
+    EXPECT_EQ(ui->createWith("with", object, std::make_shared<AssetMeta>())->object(), object);
+    EXPECT_TRUE(ui->hasPath("") && ui->hasPath("folder/inner") && !ui->hasPath("folder/none"));
+    EXPECT_TRUE(ui->removeAtPath("icons", true));
+    EXPECT_FALSE(ui->hasPath("icons/new"));
+    EXPECT_EQ(db.findById(made->meta()->id), nullptr);
+    EXPECT_FALSE(ui->removeAtPath("none", true));
+}
+
+TEST_F(AssetQueries, ReadJsonFillsMetaAndObjectAndEqualsComparesTheForms) {
+    const AssetId id = derivedAssetId(assetkinds::inlineIcon().nameHash, "read/icon");
+    const std::string text = "{\"meta\": {\"id\": \"" + formatAssetId(id) +
+                             "\", \"type\": \"InlineIconAsset\"}, \"object\": {\"advance\": 3.5}}";
+    std::unique_ptr<JsonNode> document(parseJsonBytes(text.data(), text.size()));
+    ASSERT_NE(document, nullptr);
+    const auto node = db.root()->createPath("read/icon");
+    node->readJson(*document->asObject()); // no object yet: only the meta
+    ASSERT_NE(node->meta(), nullptr);
+    EXPECT_EQ(node->kind().nameHash, assetkinds::inlineIcon().nameHash);
+    EXPECT_EQ(db.findById(id), node.get());
+    node->setObject(std::make_shared<InlineIconAsset>());
+    node->readJson(*document->asObject());
+    EXPECT_EQ(static_cast<InlineIconAsset&>(*node->object()).advance, 3.5f);
+
+    // equals: each row changes one thing on a twin built like node.
+    struct Case {
+        const char* change;
+        std::function<void(AssetNode&)> apply;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"nothing", [](AssetNode&) {}, true},
+        {"name", [](AssetNode& n) { n.setName("other"); }, false},
+        {"no meta", [](AssetNode& n) { n.setMeta(nullptr); }, false},
+        {"no object", [](AssetNode& n) { n.setObject(nullptr); }, false},
+        {"object field", [](AssetNode& n) { static_cast<InlineIconAsset&>(*n.object()).advance = 1; }, false},
+        {"object kind", [](AssetNode& n) { n.setObject(std::make_shared<TextStyleAsset>()); }, false},
+        {"id", [](AssetNode& n) { n.meta()->setId(derivedAssetId(1, "x")); }, false},
+        {"child", [](AssetNode& n) { n.createPath("child"); }, false},
+    };
+    for (const Case& c : cases) {
+        auto twin = std::make_shared<AssetNode>("icon", nullptr);
+        twin->setMeta(std::make_shared<AssetMeta>(*node->meta()));
+        twin->setObject(std::make_shared<InlineIconAsset>());
+        twin->readJson(*document->asObject());
+        c.apply(*twin);
+        EXPECT_EQ(node->equals(*twin), c.equal) << c.change;
+        EXPECT_EQ(twin->equals(*node), c.equal) << c.change;
+    }
+    // Children compare by their names in order.
+    auto a = std::make_shared<AssetNode>("p", nullptr);
+    auto b = std::make_shared<AssetNode>("p", nullptr);
+    a->createPath("x");
+    a->createPath("y");
+    b->createPath("y");
+    b->createPath("x");
+    EXPECT_FALSE(a->equals(*b));
+    b->sortChildrenByName();
+    EXPECT_TRUE(a->equals(*b));
+}
+
+TEST(AssetPathTexts, SplitAndJoin) {
+    const struct {
+        const char* a;
+        const char* b;
+        const char* joined;
+    } joins[] = {{"", "x/y", "x/y"}, {"a", "b", "a/b"}, {"a/", "b", "a/b"}, {"a", "/b", "a/b"}, {"a", "", "a/"}};
+    for (const auto& c : joins) {
+        EXPECT_EQ(joinAssetPath(c.a, c.b), c.joined) << c.a << " + " << c.b;
+    }
+    EXPECT_EQ(assetPathFileName("plain"), "plain");
+    EXPECT_EQ(assetPathDirectory("plain"), "");
+    EXPECT_EQ(assetPathFileName("a/b/c"), "c");
+    EXPECT_EQ(assetPathDirectory("a/b/c"), "a/b");
+    // A trailing '/' names a child with an empty name; a node below it joins without a second '/'.
+    auto root = std::make_shared<AssetNode>("", nullptr);
+    const auto empty = root->createPath("a/");
+    EXPECT_EQ(empty->name(), "");
+    EXPECT_EQ(empty->path(), "a/");
+    EXPECT_EQ(empty->createPath("x")->path(), "a/x");
 }
 
 } // namespace

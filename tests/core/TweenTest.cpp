@@ -92,6 +92,32 @@ TEST_F(TweenTest, ClockBasedTweenAdvancesByTheTimeDifference) {
     EXPECT_FLOAT_EQ(value, 0.3f * 75);
 }
 
+// With the shared easings installed a tween's easing type is its EasingKind.
+TEST(TweenStandardEasings, EasingTypesNameTheKinds) {
+    TweenManager manager;
+    manager.installStandardEasings();
+    struct Case {
+        EasingKind kind;
+        int16_t variant;
+    };
+    const Case cases[] = {{EasingKind::Linear, 0}, {EasingKind::Quad, 0}, {EasingKind::Cubic, 1},
+                          {EasingKind::Back, 0},   {EasingKind::Back, 2}, {EasingKind::Circular, 1}};
+    for (const Case& c : cases) {
+        float value = -1.0f;
+        Tween tween;
+        tween.targets.push_back(TweenTarget{&value, 30.0f, 0.0f});
+        tween.targetCount = 1;
+        tween.duration = 4;
+        tween.easingType = static_cast<int16_t>(c.kind);
+        tween.easingVariant = c.variant;
+        manager.add(tween);
+        manager.update(1); // ends the delay
+        manager.update(2); // t = 1 of 4
+        EXPECT_FLOAT_EQ(value, easing(c.kind).evaluate(c.variant, 1, 0, 30, 4)) << static_cast<int>(c.kind);
+        manager.remove(tween);
+    }
+}
+
 TEST_F(TweenTest, UnknownVariantOrEasingWritesZero) {
     float unknownVariant = -1.0f, unknownEasing = -1.0f;
     Tween a = makeTween(5, &unknownVariant);

@@ -175,11 +175,17 @@ TEST_F(LayoutContentTest, TheContainerQueuesItsElementsResourcesInChildOrder) {
     EXPECT_TRUE(none.paths.empty());
 }
 
-TEST(LayoutElementNames, ANamedElementTakesTheFnvHashOfItsName) {
+TEST(LayoutElementNames, ANamedElementTakesTheFnvHashOfAsManyBytesAsItsNameHasCharacters) {
     const struct {
         const char* name;
         uint32_t hash;
-    } cases[] = {{"card", 0x8827595fu}, {"export", 0xfb080cb3u}, {"", 0x811c9dc5u}};
+    } cases[] = {{"card", 0x8827595fu},
+                 {"export", 0xfb080cb3u},
+                 {"", 0x811c9dc5u},
+                 // Other names: as many leading bytes as characters.
+                 {"\xC3\xA9", 0x460b3072u},                 // one character: the first byte only
+                 {"gr\xC3\xB6\xC3\x9F" "e", 0xf36ffe86u},    // five characters of seven bytes
+                 {"\xE2\x82\xAC" "uro", 0xcaebccfau}};      // four characters of six bytes
     for (const auto& c : cases) {
         LayoutContainer named{String(c.name)};
         EXPECT_EQ(static_cast<uint32_t>(named.id()), c.hash) << c.name;
