@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "assets/stream/BoxFilters.h"
 #include "core/Log.h"
 #include "render/device/GpuResource.h"
 #include "render/device/RenderTypes.h"
@@ -115,6 +117,35 @@ inline void widen(int formatCode, uint32_t v, uint8_t* out) {
         out[2] = static_cast<uint8_t>(v >> 16);
         out[3] = static_cast<uint8_t>(v >> 24);
         break;
+    }
+}
+
+// The GL type a strip of the format is halved as: its pixels keep their packing through the box filter.
+uint32_t stripGlType(int formatCode) {
+    switch (formatCode) {
+    case 2: case 9: return 0x8033; // RGBA 4-4-4-4
+    case 3: return 0x8034;         // RGBA 5-5-5-1
+    case 4: return 0x8363;         // RGB 5-6-5
+    default: return 0x1401;        // bytes: luminance, luminance-alpha, RGBA 8-8-8-8
+    }
+}
+
+// Halves `rows` rows of `width` elements into rows / 2 rows of width / 2 elements, in the elements' format.
+template <class Element>
+void halveStrip(int formatCode, size_t width, size_t rows, const Element* src, Element* dst) {
+    // The filters read packed pixels as little-endian bytes, which is how the elements sit in memory here.
+    static_assert(std::endian::native == std::endian::little);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(src);
+    auto* out = reinterpret_cast<uint8_t*>(dst);
+    const uint32_t type = stripGlType(formatCode);
+    const auto w = static_cast<uint32_t>(width);
+    const auto r = static_cast<uint32_t>(rows);
+    if constexpr (sizeof(Element) == 1) {
+        halveRows1(type, w, r, bytes, out);
+    } else if constexpr (sizeof(Element) == 2) {
+        halveRows2(type, w, r, bytes, out);
+    } else {
+        halveRows4(type, w, r, bytes, out);
     }
 }
 
@@ -261,6 +292,8 @@ bool ClipTexture::loadStrips(ClipFileReader& body, int sourceWidth, int sourceHe
     if (strip == 0) {
         strip = h == 0 ? 1 : h;
     }
+    // The halved rows of one strip, still in the strip's format (strips of a halved level start on even rows).
+    std::vector<Element> halved(halve && keep ? strip / 2 * outWidth : 0);
     for (size_t y = 0; y < h; y += strip) {
         const size_t rows = std::min(strip, h - y);
         limit->take();
@@ -289,23 +322,13 @@ bool ClipTexture::loadStrips(ClipFileReader& body, int sourceWidth, int sourceHe
             }
             continue;
         }
-        // Box filter: each output pixel averages the 2 x 2 source pixels above it.
-        for (size_t sy = 0; sy + 1 < rows; sy += 2) {
-            const size_t oy = (y + sy) / 2;
-            if (oy >= outHeight) {
-                break;
-            }
-            for (size_t ox = 0; ox < outWidth; ++ox) {
-                uint8_t p[4][4];
-                widen(formatCode, elements[sy * w + 2 * ox], p[0]);
-                widen(formatCode, elements[sy * w + 2 * ox + 1], p[1]);
-                widen(formatCode, elements[(sy + 1) * w + 2 * ox], p[2]);
-                widen(formatCode, elements[(sy + 1) * w + 2 * ox + 1], p[3]);
-                uint8_t* dst = out + (oy * outWidth + ox) * 4;
-                for (int c = 0; c < 4; ++c) {
-                    dst[c] = static_cast<uint8_t>((p[0][c] + p[1][c] + p[2][c] + p[3][c] + 2) / 4);
-                }
-            }
+        // Box filter in the strip's own format (each channel the average of the 2 x 2 source pixels above
+        // it, rounded down); the halved rows are then widened as full-size rows are.
+        const size_t halfRows = rows / 2;
+        halveStrip<Element>(formatCode, w, rows, elements, halved.data());
+        uint8_t* row = out + (y / 2) * outWidth * 4;
+        for (size_t i = 0; i < halfRows * outWidth; ++i) {
+            widen(formatCode, halved[i], row + i * 4);
         }
     }
     if (keep != nullptr) {

@@ -144,6 +144,42 @@ TEST(ClipTextureTest, PixelFormatsWidenToRgba) {
     }
 }
 
+TEST(ClipTextureTest, HalvingFiltersInTheFileFormatAndRoundsDown) {
+    // One 2 x 2 texture per format, loaded at half size: each channel is the floor of the average of its
+    // four values in the file's own packing, then widened as a full-size pixel is.
+    struct Case {
+        const char* what;
+        uint8_t format;
+        std::vector<uint8_t> pixels; // p00, p01, p10, p11 as stored in the file
+        std::array<int, 4> rgba;
+    };
+    const Case cases[] = {
+        {"RGBA8: alpha 255, 255, 0, 0 and red 0, 0, 1, 3", 0,
+         {0, 9, 9, 255, 0, 9, 9, 255, 1, 9, 9, 0, 3, 9, 9, 0}, {1, 9, 9, 127}},
+        {"5-6-5: red 1, 0, 0, 0 narrows back to 0", 4, {0x00, 0x08, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 255}},
+        {"4-4-4-4: red 15, 15, 15, 14 stays 14", 2, {0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xE0}, {238, 0, 0, 255}},
+        {"5-5-5-1: alpha bits 1, 1, 1, 0", 3, {0x01, 0xF8, 0x01, 0xF8, 0x01, 0xF8, 0x00, 0xF8}, {255, 0, 0, 0}},
+        {"luminance-alpha bytes apart", 6, {255, 1, 255, 1, 0, 1, 0, 0}, {127, 127, 127, 0}},
+        {"luminance", 10, {255, 255, 0, 0}, {127, 127, 127, 255}},
+    };
+    for (const Case& c : cases) {
+        ClipFileTexture t;
+        t.tag = 1;
+        t.format = c.format;
+        t.width = 2;
+        t.height = 2;
+        t.pixels = c.pixels;
+        ClipFileWriter writer = texturedWriter(t);
+        writer.setHalvingAllowed(true);
+        ClipLoadOptions options;
+        options.halfResolution = true;
+        std::unique_ptr<ClipFile> file = readClip(writer.write(), options);
+        ASSERT_NE(file, nullptr) << c.what;
+        ASSERT_EQ(file->texture(0)->width, 1) << c.what;
+        EXPECT_EQ(pixelAt(*file->texture(0), 0, 0), c.rgba) << c.what;
+    }
+}
+
 TEST(ClipTextureTest, StripsTilesHalvingAndStoredLevels) {
     struct Case {
         const char* what;

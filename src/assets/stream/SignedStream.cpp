@@ -110,10 +110,11 @@ bool checkSignedStream(StreamPtr& handle, bool required) {
     if (!tagged) {
         return !required;
     }
-    if (size < kSignatureBlockSize) {
-        return false;
-    }
     if (required) {
+        // A tag without a whole block carries no signature: it cannot pass a required check.
+        if (size < kSignatureBlockSize) {
+            return false;
+        }
         const MappedBuffer& bytes = stream.contents();
         if (bytes.length() < kSignatureBlockSize) {
             return false;

@@ -36,9 +36,10 @@ bool verifyEd25519Signature(const uint8_t* bytesAfterTag, uint64_t length);
 
 // Checks the stream in `handle` for a signature block:
 // - no "Sig:" tag (or fewer than 4 bytes): passes unless `required`; the stream is unchanged;
-// - a tag but fewer than 68 bytes: fails; the stream is unchanged;
-// - with `required`, a signature the verifier rejects: fails; the stream is unchanged;
-// - otherwise the stream is wrapped in an offset view from byte 68 and the check passes.
+// - with `required`, a tag without a whole 68-byte block or a signature the verifier rejects: fails; the
+//   stream is unchanged;
+// - otherwise the stream is wrapped in an offset view from byte 68 (empty for a tagged file shorter than the
+//   block) and the check passes.
 bool checkSignedStream(StreamPtr& handle, bool required);
 
 // A failure handler that reports the path (reportError).

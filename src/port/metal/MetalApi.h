@@ -53,13 +53,25 @@ struct ClearColor {
     double red = 0, green = 0, blue = 0, alpha = 0;
 };
 
+// Load and store actions of a pass attachment (MTLLoadAction, MTLStoreAction).
+enum LoadAction : uint32_t { kLoadActionDontCare = 0, kLoadActionLoad = 1, kLoadActionClear = 2 };
+enum StoreAction : uint32_t {
+    kStoreActionDontCare = 0,
+    kStoreActionStore = 1,
+    kStoreActionMultisampleResolve = 2,
+    kStoreActionStoreAndMultisampleResolve = 3,
+    kStoreActionUnknown = 4, // decided later, before the encoder ends (setStoreAction)
+    kStoreActionCustomSampleDepthStore = 5,
+};
+
 struct RenderPassAttachmentDescriptor {
     std::shared_ptr<Texture> texture;
     std::shared_ptr<Texture> resolveTexture;
     uint32_t level = 0;
     uint32_t resolveLevel = 0;
-    uint32_t loadAction = 0;  // 0 don't care, 1 load, 2 clear
-    uint32_t storeAction = 0; // 0 don't care, 1 store, 2 multisample resolve, 3 store and resolve
+    uint32_t slice = 0; // the array layer, cube face or 3D depth plane drawn into
+    uint32_t loadAction = kLoadActionDontCare;   // LoadAction
+    uint32_t storeAction = kStoreActionDontCare; // StoreAction
     ClearColor clearColor;
     double clearDepth = 1.0;
     uint32_t clearStencil = 0;

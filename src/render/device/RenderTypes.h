@@ -178,6 +178,12 @@ struct FramebufferDesc {
     std::array<std::shared_ptr<GpuTexture>, 4> colorTextures{};
     std::shared_ptr<GpuTexture> depthTexture;
     std::shared_ptr<GpuTexture> stencilTexture;
+    // The layer drawn into: of an array texture, the depth slice of a 3D texture, the face of a cube (0 for
+    // 2D textures). The depth/stencil texture takes depthSlice when there is a depth texture, else
+    // stencilSlice.
+    std::array<uint32_t, 4> colorSlices{};
+    uint32_t depthSlice = 0;
+    uint32_t stencilSlice = 0;
     uint32_t colorFormat = 0;
     uint32_t depthFormat = 0;
     uint32_t sampleCount = 1;

@@ -285,7 +285,9 @@ TEST_F(SignedFiles, OpeningHidesTheBlockAndChecksItWhenRequired) {
         {contents, 0, contents, false},
         {contents, StreamMode::kRequireSignature, contents, true},
         {"Sig", StreamMode::kRequireSignature, "Sig", true},
-        {"Sig:short", 0, "Sig:short", true}, // a tag without a whole block
+        // A tag without a whole block: unchecked without the mode, served from where the contents would start.
+        {"Sig:short", 0, "", false},
+        {"Sig:short", StreamMode::kRequireSignature, "Sig:short", true},
     };
     int index = 0;
     for (const Case& c : cases) {

@@ -65,6 +65,26 @@ bool vertexFormat(uint32_t code, GLint* size, GLenum* type, GLboolean* normalize
 
 } // namespace
 
+bool glPassStores(const RenderPassAttachment& attachment) {
+    return attachment.storeAction != 0 && attachment.storeAction != 2;
+}
+
+uint32_t glPassDiscards(const RenderPassDesc& pass, const GlFramebuffer& framebuffer, uint32_t out[3]) {
+    // A multisampled framebuffer has resolved what it keeps: its multisample storage is not needed after.
+    const bool multisampled = framebuffer.isMultisampled();
+    uint32_t count = 0;
+    if (framebuffer.colorAttachment(0) && (multisampled || !glPassStores(pass.colorAttachments[0]))) {
+        out[count++] = GL_COLOR_ATTACHMENT0;
+    }
+    if (framebuffer.desc().depthTexture && (multisampled || !glPassStores(pass.depthAttachment))) {
+        out[count++] = GL_DEPTH_ATTACHMENT;
+    }
+    if (framebuffer.desc().stencilTexture && (multisampled || !glPassStores(pass.stencilAttachment))) {
+        out[count++] = GL_STENCIL_ATTACHMENT;
+    }
+    return count;
+}
+
 // ---- Draw-state cache
 
 void GlContext::DrawState::reset() {
@@ -400,6 +420,8 @@ void GlCommandBuffer::replay(GlContext& device) {
     state.reset();
     const PassDescription* pass = nullptr;
     GlFramebuffer* framebuffer = nullptr;
+    // The framebuffer bound when the pass began: bound again when it ends.
+    GLint previousFramebuffer = 0;
     for (size_t b = 0; b < blocks_.size(); ++b) {
         const size_t used = b + 1 == blocks_.size() ? usedInLast_ : GlStreamPool::kBlockPackets;
         for (size_t i = 0; i < used; ++i) {
@@ -413,6 +435,7 @@ void GlCommandBuffer::replay(GlContext& device) {
                     QL_GL(glDisable(cap));
                 }
                 QL_GL(glDepthMask(GL_FALSE));
+                QL_GL(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer));
                 QL_GL(glBindFramebuffer(GL_FRAMEBUFFER, framebuffer->name()));
                 state.framebufferWidth = framebuffer->width();
                 state.framebufferHeight = framebuffer->height();
@@ -436,31 +459,29 @@ void GlCommandBuffer::replay(GlContext& device) {
                     QL_GL(glStencilMask(0xFF));
                     clear |= GL_STENCIL_BUFFER_BIT;
                 }
-                if (clear != 0) QL_GL(glClear(clear));
-                QL_GL(glDepthMask(GL_FALSE));
+                if (clear != 0) {
+                    QL_GL(glClear(clear));
+                    // Writes stay off after a clear until a draw's pipeline and depth-stencil state turn
+                    // them on (the draw-state cache, reset at every pass end, sets them at the first draw).
+                    QL_GL(glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE));
+                    QL_GL(glDepthMask(GL_FALSE));
+                    QL_GL(glStencilMask(0));
+                }
                 break;
             }
             case kGlEndPass: {
                 if (framebuffer != nullptr && pass != nullptr) {
                     // A resolve or a copy out of the pass must not be cut by the last draw's scissor.
                     QL_GL(glDisable(GL_SCISSOR_TEST));
-                    GLenum discard[3];
-                    GLsizei count = 0;
                     const RenderPassDesc& d = pass->desc();
                     // Multisampled drawing lands in the textures only through a resolve of what is stored.
                     if (framebuffer->isMultisampled()) {
-                        framebuffer->resolve(d.colorAttachments[0].storeAction != 0, d.depthAttachment.storeAction != 0);
+                        framebuffer->resolve(glPassStores(d.colorAttachments[0]), glPassStores(d.depthAttachment));
                     }
-                    if (framebuffer->colorAttachment(0) && d.colorAttachments[0].storeAction == 0) {
-                        discard[count++] = GL_COLOR_ATTACHMENT0;
-                    }
-                    if (framebuffer->desc().depthTexture && d.depthAttachment.storeAction == 0) {
-                        discard[count++] = GL_DEPTH_ATTACHMENT;
-                    }
-                    if (framebuffer->desc().stencilTexture && d.stencilAttachment.storeAction == 0) {
-                        discard[count++] = GL_STENCIL_ATTACHMENT;
-                    }
+                    GLenum discard[3];
+                    const GLsizei count = static_cast<GLsizei>(glPassDiscards(d, *framebuffer, discard));
                     if (count > 0 && !state.es2) QL_GL(glInvalidateFramebuffer(GL_FRAMEBUFFER, count, discard));
+                    QL_GL(glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer)));
                 }
                 state.reset();
                 pass = nullptr;
@@ -621,7 +642,8 @@ void GlCommandBuffer::replay(GlContext& device) {
     usedInLast_ = 0;
     keptBytes_.clear();
     state.reset();
-    QL_GL(glBindFramebuffer(GL_FRAMEBUFFER, 0));
+    // A pass left open gives the framebuffer binding back as its end would.
+    if (framebuffer != nullptr) QL_GL(glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer)));
     QL_GL(glFlush());
     if (auto presented = glObjectOf<GlFramebuffer>(presented_)) {
         presented->onPresented();

@@ -534,6 +534,28 @@ void GlFramebuffer::reassign(const FramebufferDesc& desc) {
     lastFrame_.clear();
 }
 
+namespace {
+
+// GL thread: attaches level 0 of `texture` to the bound framebuffer at `attachment`: the layer `slice` of an
+// array or 3D texture, the face `slice` of a cube, a 2D texture whole (0 detaches).
+void attachTextureLayer(GLenum attachment, const GlTexture* texture, uint32_t slice) {
+    const GLuint name = texture != nullptr ? texture->name() : 0;
+    const GLenum target = texture != nullptr ? texture->target() : GL_TEXTURE_2D;
+    if (name != 0 && (target == GL_TEXTURE_2D_ARRAY || target == GL_TEXTURE_3D)) {
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, attachment, name, 0, static_cast<GLint>(slice));
+    } else if (name != 0 && target == GL_TEXTURE_CUBE_MAP) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::min(slice, 5u), name, 0);
+    } else {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, name, 0);
+    }
+}
+
+} // namespace
+
+uint32_t GlFramebuffer::depthStencilSlice() const {
+    return desc_.depthTexture ? desc_.depthSlice : desc_.stencilTexture ? desc_.stencilSlice : 0;
+}
+
 bool GlFramebuffer::attachTextures(uint32_t framebuffer) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     GLenum drawBuffers[4] = {GL_NONE, GL_NONE, GL_NONE, GL_NONE};
@@ -541,7 +563,7 @@ bool GlFramebuffer::attachTextures(uint32_t framebuffer) {
     for (uint32_t i = 0; i < 4; ++i) {
         auto texture = std::static_pointer_cast<GlTexture>(desc_.colorTextures[i]);
         if (texture && texture->name() != 0) {
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, texture->name(), 0);
+            attachTextureLayer(GL_COLOR_ATTACHMENT0 + i, texture.get(), desc_.colorSlices[i]);
             drawBuffers[i] = GL_COLOR_ATTACHMENT0 + i;
             drawCount = static_cast<GLsizei>(i + 1);
         }
@@ -549,8 +571,7 @@ bool GlFramebuffer::attachTextures(uint32_t framebuffer) {
     auto depth = std::static_pointer_cast<GlTexture>(depthStencilAttachment());
     if (depth && depth->name() != 0) {
         const bool packed = depth->format().format == GL_DEPTH_STENCIL;
-        glFramebufferTexture2D(GL_FRAMEBUFFER, packed ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                               GL_TEXTURE_2D, depth->name(), 0);
+        attachTextureLayer(packed ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, depth.get(), depthStencilSlice());
     }
     glDrawBuffers(drawCount, drawBuffers);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -574,8 +595,13 @@ bool GlFramebuffer::attachMultisampleStorage(uint32_t samples) {
         const GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
         glDrawBuffers(1, &drawBuffer);
     }
-    if (depth && depth->name() != 0) {
+    if (depth && depth->name() != 0 && (flags() & kDepthIsTexture) != 0) {
+        // A texture asked for as the depth attachment cannot be multisampled: reported, and the passes draw
+        // without depth.
+        reportError("GL framebuffer: a depth texture cannot be multisampled; drawing without depth", true);
+    } else if (depth && depth->name() != 0) {
         const bool packed = depth->format().format == GL_DEPTH_STENCIL;
+        multisampleDepth_ = true;
         glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[1]);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), depth->format().internalFormat,
                                          w, h);
@@ -589,6 +615,7 @@ bool GlFramebuffer::attachMultisampleStorage(uint32_t samples) {
 }
 
 bool GlFramebuffer::build() {
+    multisampleDepth_ = false;
     glGenFramebuffers(1, &name_);
     bool complete = false;
     auto device = device_.lock();
@@ -615,6 +642,7 @@ void GlFramebuffer::resolve(bool color, bool depth) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveName_);
     auto depthTexture = std::static_pointer_cast<GlTexture>(depthStencilAttachment());
     const bool packed = depthTexture && depthTexture->format().format == GL_DEPTH_STENCIL;
+    depth = depth && multisampleDepth_;
     const GLbitfield mask = (color && desc_.colorTextures[0] ? GL_COLOR_BUFFER_BIT : 0) |
                             (depth && depthTexture ? GL_DEPTH_BUFFER_BIT : 0) |
                             (depth && packed ? GL_STENCIL_BUFFER_BIT : 0);
@@ -640,7 +668,11 @@ void GlFramebuffer::setDepthTextureAttached(bool attached) {
     auto depth = glObjectOf<GlTexture>(desc_.depthTexture);
     // The depth texture sits in the framebuffer of the textures (the resolve target when multisampled).
     const uint32_t framebuffer = resolveName_ != 0 ? resolveName_ : name_;
-    if (!depth || depth->name() == 0 || depth->target() != GL_TEXTURE_2D || framebuffer == 0) return;
+    const GLenum target = depth ? depth->target() : 0;
+    if (!depth || depth->name() == 0 || (target != GL_TEXTURE_2D && target != GL_TEXTURE_2D_ARRAY) ||
+        framebuffer == 0) {
+        return;
+    }
     auto device = device_.lock();
     const bool levelOne = device && device->apiLevel() == 1;
     GLint previousFramebuffer = 0;
@@ -648,20 +680,21 @@ void GlFramebuffer::setDepthTextureAttached(bool attached) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     if (!levelOne) {
         GLint previousTexture = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-        glBindTexture(GL_TEXTURE_2D, depth->name());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, attached ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+        glGetIntegerv(target == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_2D_ARRAY, &previousTexture);
+        glBindTexture(target, depth->name());
+        glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, attached ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
+        glBindTexture(target, static_cast<GLuint>(previousTexture));
     }
-    // The same attachment points the framebuffer was built with: a packed depth-stencil texture leaves (and
-    // comes back) as depth and stencil together, so that no part of it stays attached while it is sampled.
-    const GLuint name = attached ? depth->name() : 0;
+    // The same attachment points (and layer) the framebuffer was built with: a packed depth-stencil texture
+    // leaves (and comes back) as depth and stencil together, so that no part of it stays attached while it
+    // is sampled.
+    const GlTexture* texture = attached ? depth.get() : nullptr;
     const bool packed = depth->format().format == GL_DEPTH_STENCIL;
     if (packed && !levelOne) {
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, name, 0);
+        attachTextureLayer(GL_DEPTH_STENCIL_ATTACHMENT, texture, depthStencilSlice());
     } else {
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, name, 0);
-        if (packed) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, name, 0);
+        attachTextureLayer(GL_DEPTH_ATTACHMENT, texture, depthStencilSlice());
+        if (packed) attachTextureLayer(GL_STENCIL_ATTACHMENT, texture, depthStencilSlice());
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
 }
@@ -1379,9 +1412,7 @@ std::shared_ptr<ql3dFramebuffer> GlContext::createRenderTarget(uint32_t width, u
                                  sampleCount, desc)) {
         return nullptr;
     }
-    auto framebuffer = createFramebuffer(desc);
-    if (framebuffer) framebuffer->setFlags(flags);
-    return framebuffer;
+    return makeFramebuffer(desc, flags);
 }
 
 std::shared_ptr<GlFramebuffer> GlContext::viewFramebuffer(uint32_t width, uint32_t height, uint32_t colorFormat,
@@ -1409,8 +1440,14 @@ std::shared_ptr<GlFramebuffer> GlContext::viewFramebuffer(uint32_t width, uint32
 }
 
 std::shared_ptr<ql3dFramebuffer> GlContext::createFramebuffer(const FramebufferDesc& desc) {
+    return makeFramebuffer(desc, 0);
+}
+
+std::shared_ptr<ql3dFramebuffer> GlContext::makeFramebuffer(const FramebufferDesc& desc, uint32_t flags) {
     auto self = std::static_pointer_cast<GlContext>(shared_from_this());
     auto framebuffer = makeGpuObject<GlFramebuffer>(*this, "createFramebuffer", self, desc);
+    // The flags say how the GL objects are built (a depth texture is not multisampled).
+    framebuffer->setFlags(flags);
     bool ok = false;
     runOnGlThread([&] { ok = framebuffer->build(); });
     return ok ? framebuffer : nullptr;

@@ -194,6 +194,9 @@ public:
     // (colour 0 and depth when asked). Nothing for a single-sampled one.
     void resolve(bool color, bool depth);
     bool isMultisampled() const { return resolveName_ != 0; }
+    // Flag 0x1 of a render target: the depth attachment is a texture to be sampled. Multisampled, such a
+    // framebuffer is reported and draws without depth (a texture cannot take multisampled depth).
+    static constexpr uint32_t kDepthIsTexture = 0x1;
     // Queued on the GL thread in order with the device's other GL work (each task keeps the framebuffer).
     // Detaching also turns the depth texture's compare mode off so that it samples as plain depth values;
     // attaching turns it back to compare-with-reference (OpenGL ES 3). Nothing without a depth texture.
@@ -206,15 +209,25 @@ private:
     bool attachTextures(uint32_t framebuffer);
     bool attachTexturesLevelOne(uint32_t framebuffer);
     bool attachMultisampleStorage(uint32_t samples);
+    // The layer of the depth/stencil texture (the depth texture's slice, else the stencil texture's).
+    uint32_t depthStencilSlice() const;
 
     std::weak_ptr<GlContext> device_;
     uint32_t name_ = 0;
     uint32_t resolveName_ = 0;                // the textures, when drawing is multisampled
     std::array<uint32_t, 2> renderbuffers_{}; // multisample colour and depth-stencil storage
+    bool multisampleDepth_ = false;           // the multisample framebuffer has depth (and so resolves it)
     std::atomic<bool> readBackRequested_{false};
     mutable std::mutex frameMutex_;
     std::vector<uint8_t> lastFrame_;
 };
+
+// Whether a pass keeps what it drew into an attachment: store 1; don't care (0) and deferred (2) need not.
+bool glPassStores(const RenderPassAttachment& attachment);
+// The attachments whose contents the end of the pass gives up (invalidated): those the pass does not store
+// and, after a multisampled framebuffer's resolve, every multisample attachment. Writes up to 3 GL
+// attachment points into out; returns how many.
+uint32_t glPassDiscards(const RenderPassDesc& pass, const GlFramebuffer& framebuffer, uint32_t out[3]);
 
 // One stage: GLSL ES source text, compiled when a pipeline links it.
 // A stage carries the identity of the library it came from (the device's built-in identity for stages made
@@ -522,6 +535,8 @@ public:
                                                        uint32_t depthStencilFormat, uint32_t storage, uint32_t flags,
                                                        uint32_t sampleCount) override;
     std::shared_ptr<ql3dFramebuffer> createFramebuffer(const FramebufferDesc& desc) override;
+    // A framebuffer over the description's textures with the render-target flags it is built by.
+    std::shared_ptr<ql3dFramebuffer> makeFramebuffer(const FramebufferDesc& desc, uint32_t flags);
     // The view's framebuffer: taken from the device's pool of view framebuffers; one given back with the
     // same size and formats serves again as it is (GL objects and textures kept), another is rebuilt in place.
     std::shared_ptr<GlFramebuffer> viewFramebuffer(uint32_t width, uint32_t height, uint32_t colorFormat,

@@ -17,6 +17,38 @@ mtl::StorageMode metalStorageMode(uint32_t storage) {
     }
 }
 
+uint32_t metalLoadAction(uint32_t engine) {
+    switch (engine) {
+    case 1: return mtl::kLoadActionLoad;
+    case 2: return mtl::kLoadActionClear;
+    default: return mtl::kLoadActionDontCare;
+    }
+}
+
+uint32_t metalStoreAction(uint32_t engine) {
+    switch (engine) {
+    case 1: return mtl::kStoreActionStore;
+    case 2: return mtl::kStoreActionUnknown;
+    default: return mtl::kStoreActionDontCare;
+    }
+}
+
+uint32_t engineLoadAction(uint32_t metal) {
+    switch (metal) {
+    case mtl::kLoadActionLoad: return 1;
+    case mtl::kLoadActionClear: return 2;
+    default: return 0;
+    }
+}
+
+uint32_t engineStoreAction(uint32_t metal) {
+    switch (metal) {
+    case mtl::kStoreActionStore: return 1;
+    case mtl::kStoreActionUnknown: return 2;
+    default: return 0; // the resolves and the custom depth store have no engine code
+    }
+}
+
 namespace {
 
 mtl::ClearColor unpackColor(uint32_t value) {
@@ -41,18 +73,13 @@ void fillAttachment(mtl::RenderPassAttachmentDescriptor& out, const RenderPassAt
     out.texture = texture ? metalTextureOf(*texture) : nullptr;
     out.level = static_cast<uint32_t>(in.level);
     out.resolveLevel = static_cast<uint32_t>(in.resolveLevel);
-    out.loadAction = in.loadAction <= 2 ? in.loadAction : 0;
-    out.storeAction = in.storeAction == 1 ? 1 : 0;
-}
-
-uint32_t engineStoreAction(uint32_t metal) {
-    // Store and resolve keep the contents; resolve alone does not.
-    return metal == 1 || metal == 3 ? 1 : 0;
+    out.loadAction = metalLoadAction(in.loadAction);
+    out.storeAction = metalStoreAction(in.storeAction);
 }
 
 RenderPassAttachment attachmentFromMetal(const mtl::RenderPassAttachmentDescriptor& in) {
     RenderPassAttachment out;
-    out.loadAction = in.loadAction;
+    out.loadAction = engineLoadAction(in.loadAction);
     out.storeAction = engineStoreAction(in.storeAction);
     out.level = in.level;
     out.resolveLevel = in.resolveLevel;
@@ -67,19 +94,23 @@ mtl::RenderPassDescriptor makeMetalRenderPassDescriptor(const RenderPassDesc& pa
         const auto texture = framebuffer.colorAttachment(i);
         if (!texture) continue;
         fillAttachment(out.colorAttachments[i], pass.colorAttachments[i], texture);
+        out.colorAttachments[i].slice = framebuffer.desc().colorSlices[i];
         out.colorAttachments[i].clearColor = unpackColor(pass.colorAttachments[i].clearValue);
         if (auto resolve = metalResolveTextureOf(framebuffer, i)) {
+            // Multisampled drawing reaches the texture only through a resolve, whatever the pass stores.
             out.colorAttachments[i].resolveTexture = resolve;
-            out.colorAttachments[i].storeAction = pass.colorAttachments[i].storeAction == 1 ? 3 : 2;
+            out.colorAttachments[i].storeAction = mtl::kStoreActionMultisampleResolve;
         }
     }
     const auto& desc = framebuffer.desc();
     if (desc.depthTexture) {
         fillAttachment(out.depthAttachment, pass.depthAttachment, desc.depthTexture);
+        out.depthAttachment.slice = desc.depthSlice;
         out.depthAttachment.clearDepth = pass.depthClear();
     }
     if (desc.stencilTexture) {
         fillAttachment(out.stencilAttachment, pass.stencilAttachment, desc.stencilTexture);
+        out.stencilAttachment.slice = desc.stencilSlice;
         out.stencilAttachment.clearStencil = pass.stencilAttachment.clearValue;
     }
     return out;

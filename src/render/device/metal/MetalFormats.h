@@ -19,10 +19,19 @@ struct MetalPlatformInfo {
 
 mtl::StorageMode metalStorageMode(uint32_t storage);
 
+// Load and store actions between the engine's codes and Metal's, both ways: load 0 don't care, 1 load,
+// 2 clear; store 0 don't care, 1 store, 2 deferred (Metal's unknown store action, decided later). Engine
+// codes outside these give don't care; Metal actions without an engine code (the resolves, the custom
+// depth store) give 0.
+uint32_t metalLoadAction(uint32_t engine);
+uint32_t metalStoreAction(uint32_t engine);
+uint32_t engineLoadAction(uint32_t metal);
+uint32_t engineStoreAction(uint32_t metal);
+
 // The Metal pass over the framebuffer's attachments: per colour attachment with a texture the load and
 // store actions and the clear colour (red in the high byte of clearValue, each channel / 255); depth
 // clear from the float bits, stencil clear from the value. A multisampled attachment with a resolve
-// texture stores as "store and resolve" (3) or "resolve" (2).
+// texture always stores as a multisample resolve (2).
 mtl::RenderPassDescriptor makeMetalRenderPassDescriptor(const RenderPassDesc& pass, const ql3dFramebuffer& framebuffer);
 // The engine pass a Metal pass stands for (load/store actions, levels and clear values).
 RenderPassDesc renderPassDescFromMetal(const mtl::RenderPassDescriptor& pass);

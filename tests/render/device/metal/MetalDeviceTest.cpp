@@ -125,13 +125,78 @@ TEST_F(MetalFixture, PassTranslationAndItsReverse) {
     EXPECT_EQ(back.stencilAttachment.clearValue, 7u);
     EXPECT_EQ(back.stencilAttachment.storeAction, 1u);
 
-    // Multisampled: drawn into the twin, resolved into the given texture (store and resolve when stored).
+    // The layers a framebuffer draws into reach their attachments.
+    FramebufferDesc layered = framebuffer->desc();
+    layered.colorSlices[0] = 2;
+    layered.depthSlice = 3;
+    layered.stencilSlice = 1;
+    const auto sliced = makeMetalRenderPassDescriptor(pass, *device->createFramebuffer(layered));
+    EXPECT_EQ(sliced.colorAttachments[0].slice, 2u);
+    EXPECT_EQ(sliced.depthAttachment.slice, 3u);
+    EXPECT_EQ(sliced.stencilAttachment.slice, 1u);
+    EXPECT_EQ(metal.colorAttachments[0].slice, 0u);
+
+    // Multisampled: drawn into the twin, always resolved into the given texture, whatever the pass stores;
+    // a resolve has no engine store code.
     auto msaa = device->createRenderTarget(16, 16, 80, 0, 2, 0, 4);
     auto commandBuffer = device->mainCommandQueue()->commandBuffer();
-    const auto resolved = makeMetalRenderPassDescriptor(pass, *msaa);
-    EXPECT_TRUE(resolved.colorAttachments[0].resolveTexture);
-    EXPECT_EQ(resolved.colorAttachments[0].storeAction, 3u);
-    EXPECT_EQ(renderPassDescFromMetal(resolved).colorAttachments[0].storeAction, 1u);
+    for (uint32_t store : {0u, 1u, 2u}) {
+        pass.colorAttachments[0].storeAction = store;
+        const auto resolved = makeMetalRenderPassDescriptor(pass, *msaa);
+        EXPECT_TRUE(resolved.colorAttachments[0].resolveTexture) << store;
+        EXPECT_EQ(resolved.colorAttachments[0].storeAction, mtl::kStoreActionMultisampleResolve) << store;
+        EXPECT_EQ(renderPassDescFromMetal(resolved).colorAttachments[0].storeAction, 0u) << store;
+    }
+}
+
+TEST_F(MetalFixture, LoadAndStoreActionsTranslateBothWays) {
+    // Engine code -> Metal action on every attachment of a pass, and the Metal action read back.
+    const struct {
+        uint32_t engine;
+        uint32_t metalLoad, metalStore;
+    } forward[] = {
+        {0, mtl::kLoadActionDontCare, mtl::kStoreActionDontCare},
+        {1, mtl::kLoadActionLoad, mtl::kStoreActionStore},
+        {2, mtl::kLoadActionClear, mtl::kStoreActionUnknown}, // deferred: decided later
+        {3, mtl::kLoadActionDontCare, mtl::kStoreActionDontCare},
+        {0xFFFFFFFFu, mtl::kLoadActionDontCare, mtl::kStoreActionDontCare},
+    };
+    auto framebuffer = device->createRenderTarget(8, 8, 80, 260, 2, 0, 1);
+    for (const auto& c : forward) {
+        RenderPassDesc pass;
+        pass.colorAttachments[0].loadAction = pass.depthAttachment.loadAction = pass.stencilAttachment.loadAction = c.engine;
+        pass.colorAttachments[0].storeAction = pass.depthAttachment.storeAction = pass.stencilAttachment.storeAction =
+            c.engine;
+        const mtl::RenderPassDescriptor metal = makeMetalRenderPassDescriptor(pass, *framebuffer);
+        for (const auto* a : {&metal.colorAttachments[0], &metal.depthAttachment, &metal.stencilAttachment}) {
+            EXPECT_EQ(a->loadAction, c.metalLoad) << c.engine;
+            EXPECT_EQ(a->storeAction, c.metalStore) << c.engine;
+        }
+        const RenderPassDesc back = renderPassDescFromMetal(metal);
+        const uint32_t kept = c.engine <= 2 ? c.engine : 0;
+        EXPECT_EQ(back.colorAttachments[0].storeAction, kept) << c.engine;
+        EXPECT_EQ(back.depthAttachment.storeAction, kept) << c.engine;
+        EXPECT_EQ(back.stencilAttachment.loadAction, kept) << c.engine;
+    }
+    // Metal actions without an engine code read back as 0.
+    const struct {
+        uint32_t metal;
+        uint32_t load, store;
+    } reverse[] = {
+        {mtl::kStoreActionMultisampleResolve, 2, 0},
+        {mtl::kStoreActionStoreAndMultisampleResolve, 0, 0},
+        {mtl::kStoreActionUnknown, 0, 2},
+        {mtl::kStoreActionCustomSampleDepthStore, 0, 0},
+        {99, 0, 0},
+    };
+    for (const auto& c : reverse) {
+        mtl::RenderPassDescriptor metal;
+        metal.colorAttachments[0].loadAction = c.metal;
+        metal.colorAttachments[0].storeAction = c.metal;
+        const RenderPassDesc back = renderPassDescFromMetal(metal);
+        EXPECT_EQ(back.colorAttachments[0].loadAction, c.load) << c.metal;
+        EXPECT_EQ(back.colorAttachments[0].storeAction, c.store) << c.metal;
+    }
 }
 
 TEST_F(MetalFixture, RenderTargetsPlaceDepthAndStencilByFormat) {

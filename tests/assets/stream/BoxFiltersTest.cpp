@@ -1,4 +1,4 @@
-#include "assets/BoxFilters.h"
+#include "assets/stream/BoxFilters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "assets/BoxFilters.h"
+#include "assets/stream/BoxFilters.h"
 
 #include <array>
 #include <cstddef>
@@ -33,7 +33,7 @@ constexpr auto kWiden6 = widenTable<63>();
 constexpr auto kNarrow5 = narrowTable<31>();
 constexpr auto kNarrow6 = narrowTable<63>();
 
-uint32_t load16(const uint8_t* p) { return p[0] | (uint32_t{p[1]} << 8); }
+uint32_t loadPixel16(const uint8_t* p) { return p[0] | (uint32_t{p[1]} << 8); }
 
 // Applies `combine` to each output pixel's four source pixels (as pointers to their bytes).
 template <size_t Bytes, typename Combine>
@@ -64,7 +64,7 @@ void halveBytes(uint32_t width, uint32_t rows, const uint8_t* src, uint8_t* dst)
                  });
 }
 
-void store16(uint8_t* out, uint32_t v) {
+void storePixel16(uint8_t* out, uint32_t v) {
     out[0] = static_cast<uint8_t>(v);
     out[1] = static_cast<uint8_t>(v >> 8);
 }
@@ -94,22 +94,22 @@ void halveRows2(uint32_t glType, uint32_t width, uint32_t rows, const uint8_t* s
     case kGlRgba4444:
         halve<2>(width, rows, src, dst,
                  [](const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, uint8_t* out) {
-                     const uint32_t p[4] = {load16(a), load16(b), load16(c), load16(d)};
+                     const uint32_t p[4] = {loadPixel16(a), loadPixel16(b), loadPixel16(c), loadPixel16(d)};
                      uint32_t result = 0;
                      for (int shift = 0; shift < 16; shift += 4) {
                          const uint32_t sum = ((p[0] >> shift) & 15) + ((p[1] >> shift) & 15) +
                                               ((p[2] >> shift) & 15) + ((p[3] >> shift) & 15);
                          result |= (sum >> 2) << shift;
                      }
-                     store16(out, result);
+                     storePixel16(out, result);
                  });
         return;
     case kGlRgba5551:
         halve<2>(width, rows, src, dst,
                  [](const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, uint8_t* out) {
-                     const uint32_t p[4] = {load16(a), load16(b), load16(c), load16(d)};
+                     const uint32_t p[4] = {loadPixel16(a), loadPixel16(b), loadPixel16(c), loadPixel16(d)};
                      const uint32_t alpha = ((p[0] & 1) + (p[1] & 1) + (p[2] & 1) + (p[3] & 1)) >> 2;
-                     store16(out, (averageField(p, 11, 31, kWiden5, kNarrow5) << 11) |
+                     storePixel16(out, (averageField(p, 11, 31, kWiden5, kNarrow5) << 11) |
                                       (averageField(p, 6, 31, kWiden5, kNarrow5) << 6) |
                                       (averageField(p, 1, 31, kWiden5, kNarrow5) << 1) | alpha);
                  });
@@ -117,8 +117,8 @@ void halveRows2(uint32_t glType, uint32_t width, uint32_t rows, const uint8_t* s
     case kGlRgb565:
         halve<2>(width, rows, src, dst,
                  [](const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, uint8_t* out) {
-                     const uint32_t p[4] = {load16(a), load16(b), load16(c), load16(d)};
-                     store16(out, (averageField(p, 11, 31, kWiden5, kNarrow5) << 11) |
+                     const uint32_t p[4] = {loadPixel16(a), loadPixel16(b), loadPixel16(c), loadPixel16(d)};
+                     storePixel16(out, (averageField(p, 11, 31, kWiden5, kNarrow5) << 11) |
                                       (averageField(p, 5, 63, kWiden6, kNarrow6) << 5) |
                                       averageField(p, 0, 31, kWiden5, kNarrow5));
                  });
