@@ -1,6 +1,8 @@
 // Opening and reading a 1 MB file through the virtual file system, against plain open/read/close; opening
 // alone, against the system calls a stream that knows its length makes (open, fstat, close) and against a
-// bare open/close; asking whether a missing file exists, against one stat.
+// bare open/close: of distinct files in turn (`Many`), of paths the file system has never been asked for
+// (`Cold`), and of one path again and again (`Cached`, answered with a duplicate of a held descriptor);
+// asking whether a missing file exists, against one stat.
 //
 //   cmake --build build/release --target vfs_bench && build/release/bench/vfs_bench
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
@@ -203,7 +206,10 @@ void BM_DirectOpenAtCloseNoticeCheck(benchmark::State& state) {
     ::close(notices);
 }
 
-void BM_VfsOpenClose(benchmark::State& state) {
+// One path opened again and again: after its first opens the file system keeps the file open and answers
+// each open with a duplicate of that descriptor (`fcntl(F_DUPFD_CLOEXEC)`), so no open is timed here. The
+// cached case's own figure, against BM_DirectOpenClose of the same path.
+void BM_VfsOpenCloseCached(benchmark::State& state) {
     ql::VirtualFileSystem vfs;
     addMounts(state, vfs);
     for (auto _ : state) {
@@ -225,6 +231,10 @@ void BM_DirectOpenCloseMany(benchmark::State& state) {
     for (auto _ : state) {
         int fd = ::open(paths[next].c_str(), O_RDONLY | O_CLOEXEC);
         benchmark::DoNotOptimize(fd);
+        if (fd < 0) {
+            state.SkipWithError("not opened");
+            break;
+        }
         ::close(fd);
         next = (next + 1) % paths.size();
     }
@@ -246,6 +256,62 @@ void BM_VfsOpenCloseMany(benchmark::State& state) {
         }
         next = (next + 1) % names.size();
     }
+}
+
+// Cold paths: the 256 files in turn, each opened once by a file system that has never been asked for it.
+// After every 256 opens the file system is deleted and a new one with the same mounts is made, both with
+// the timing paused; so the timed opens include the first look at the folder (its index read and watched)
+// shared by the 256 files, and no open finds a path it has planned or a file it holds open.
+void BM_VfsOpenCloseCold(benchmark::State& state) {
+    std::vector<std::string> names;
+    for (int i = 0; i < kManyFiles; ++i) {
+        names.push_back(manyName(i));
+    }
+    std::unique_ptr<ql::VirtualFileSystem> vfs;
+    size_t next = 0;
+    for (auto _ : state) {
+        if (next == 0) {
+            state.PauseTiming();
+            vfs.reset();
+            vfs = std::make_unique<ql::VirtualFileSystem>();
+            addMounts(state, *vfs);
+            state.ResumeTiming();
+        }
+        ql::StreamPtr stream(vfs->open(names[next], 0));
+        if (!stream) {
+            state.SkipWithError("not opened");
+            break;
+        }
+        next = (next + 1) % names.size();
+    }
+    state.PauseTiming();
+    vfs.reset();
+    state.ResumeTiming();
+}
+
+// The reference of BM_VfsOpenCloseCold: the same opens and closes with the timing paused as often.
+void BM_DirectOpenCloseCold(benchmark::State& state) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < kManyFiles; ++i) {
+        paths.push_back(fixture().manyPath(i));
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        if (next == 0) {
+            state.PauseTiming();
+            state.ResumeTiming();
+        }
+        int fd = ::open(paths[next].c_str(), O_RDONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(fd);
+        if (fd < 0) {
+            state.SkipWithError("not opened");
+            break;
+        }
+        ::close(fd);
+        next = (next + 1) % paths.size();
+    }
+    state.PauseTiming();
+    state.ResumeTiming();
 }
 
 void BM_DirectStatMissing(benchmark::State& state) {
@@ -292,9 +358,11 @@ BENCHMARK(BM_DirectOpenClose);
 BENCHMARK(BM_DirectOpenStatClose);
 BENCHMARK(BM_DirectOpenCloseNoticeCheck);
 BENCHMARK(BM_DirectOpenAtCloseNoticeCheck);
-BENCHMARK(BM_VfsOpenClose)->Args({0, 0})->Args({50, 0})->Args({50, 1})->ArgNames({"mounts", "packs"});
+BENCHMARK(BM_VfsOpenCloseCached)->Args({0, 0})->Args({50, 0})->Args({50, 1})->ArgNames({"mounts", "packs"});
 BENCHMARK(BM_DirectOpenCloseMany);
 BENCHMARK(BM_VfsOpenCloseMany)->Args({0, 0})->Args({50, 0})->Args({50, 1})->ArgNames({"mounts", "packs"});
+BENCHMARK(BM_DirectOpenCloseCold);
+BENCHMARK(BM_VfsOpenCloseCold)->Args({0, 0})->Args({50, 0})->Args({50, 1})->ArgNames({"mounts", "packs"});
 BENCHMARK(BM_DirectStatMissing);
 BENCHMARK(BM_VfsExistsMissing)->Args({0, 0})->Args({50, 0})->Args({50, 1})->ArgNames({"mounts", "packs"});
 BENCHMARK(BM_DirectStatPresent);
