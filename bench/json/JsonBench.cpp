@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -197,13 +198,68 @@ void BM_Parse_nlohmann(benchmark::State& state) {
 }
 
 #if defined(QL_HAVE_RAPIDJSON)
+// What each side keeps: our tree keeps integers as 64-bit integers and other numbers as 32-bit floats;
+// RapidJSON with its default flags (no kParseFullPrecisionFlag) keeps integers as 32/64-bit integers and
+// other numbers as doubles from its fast conversion (not always the nearest double). The documents'
+// numbers are integers and shortest float texts, so both give the same values: every float of our tree
+// equals RapidJSON's double narrowed to float, which sameValues checks before any timing.
+bool sameValues(const JsonNode* ours, const rapidjson::Value& theirs) {
+    if (const JsonObject* object = ours->asObject()) {
+        if (!theirs.IsObject() || static_cast<int>(theirs.MemberCount()) != object->size()) {
+            return false;
+        }
+        int i = 0;
+        for (auto member = theirs.MemberBegin(); member != theirs.MemberEnd(); ++member, ++i) {
+            const std::string_view key(member->name.GetString(), member->name.GetStringLength());
+            if (object->keyAt(i).view() != key || !sameValues(object->childAt(i), member->value)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (const JsonArray* array = ours->asArray()) {
+        if (!theirs.IsArray() || static_cast<int>(theirs.Size()) != array->size()) {
+            return false;
+        }
+        for (int i = 0; i < array->size(); ++i) {
+            if (!sameValues(array->get(i), theirs[static_cast<rapidjson::SizeType>(i)])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (const JsonNumber* number = ours->asNumber()) {
+        if (number->isFloat()) {
+            return theirs.IsDouble() && static_cast<float>(theirs.GetDouble()) == number->getFloat();
+        }
+        return theirs.IsInt64() && theirs.GetInt64() == number->getInt64();
+    }
+    if (const JsonString* text = ours->asString()) {
+        return theirs.IsString() &&
+               text->text().view() == std::string_view(theirs.GetString(), theirs.GetStringLength());
+    }
+    if (const JsonBoolean* flag = ours->asBoolean()) {
+        return theirs.IsBool() && theirs.GetBool() == flag->getValue();
+    }
+    return ours->isNull() && theirs.IsNull();
+}
+
 // Like BM_Parse_ql, the parse and the deletion of the document: the Document and its memory pool are made
-// and destroyed in each iteration.
+// and destroyed in each iteration. Default flags; both trees are checked to hold the same values first.
 void BM_Parse_rapidjson(benchmark::State& state) {
     const std::string& text = document(static_cast<int>(state.range(0)));
+    {
+        std::unique_ptr<JsonNode> ours(parseJsonBytes(text.data(), text.size()));
+        rapidjson::Document theirs;
+        theirs.Parse(text.data(), text.size());
+        if (ours == nullptr || theirs.HasParseError() || !sameValues(ours.get(), theirs)) {
+            state.SkipWithError("RapidJSON's values differ from the ql tree's");
+            return;
+        }
+    }
     for (auto _ : state) {
         rapidjson::Document value;
-        value.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+        value.Parse(text.data(), text.size());
         benchmark::DoNotOptimize(value.HasParseError());
     }
     setLabel(state, static_cast<int>(state.range(0)));
