@@ -1,7 +1,9 @@
-// Cache hits of the shader library and the pipeline variant list against a plain hash-map look-up of
-// the same kind of key.
+// Cache hits of the shader library and the pipeline variant list against plain hash-map look-ups doing
+// the same work (for the library: the name found, the key hashed from the constants and defines, the
+// variant found and its shared pointer copied, under a lock).
 #include <benchmark/benchmark.h>
 
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -24,21 +26,70 @@ void BM_GetProgramHit(benchmark::State& state) {
     auto library = device->shaderLibrary();
     const std::vector<std::string> defines{"ALPHA_TEST"};
     const ShaderConstantMap constants{{3, makeShaderConstant(true)}};
-    if (!library->getProgram("sprite_frag", constants, defines)) state.SkipWithError("no shader");
+    const auto first = library->getProgram("sprite_frag", constants, defines);
+    if (!first) state.SkipWithError("no shader");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(library->getProgram("sprite_frag", constants, defines));
+        auto hit = library->getProgram("sprite_frag", constants, defines);
+        benchmark::DoNotOptimize(hit);
+        if (hit != first) {
+            state.SkipWithError("not the cached program");
+            break;
+        }
     }
 }
 BENCHMARK(BM_GetProgramHit);
 
-// Reference: a string-keyed hash map holding shared pointers (one look-up, one copy).
+// FNV-1a over bytes, continuing from `h`.
+uint64_t fnv1a(const void* data, size_t length, uint64_t h) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < length; ++i) {
+        h = (h ^ bytes[i]) * 0x100000001b3ULL;
+    }
+    return h;
+}
+
+// The key of a program variant written out by hand: every constant's id and its 16 value bytes, then
+// every define's name.
+uint64_t variantKeyReference(const ShaderConstantMap& constants, const std::vector<std::string>& defines) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (const auto& [id, value] : constants) {
+        h = fnv1a(&id, sizeof id, h);
+        h = fnv1a(value.data(), value.size(), h);
+    }
+    for (const std::string& define : defines) {
+        h = fnv1a(define.data(), define.size(), h);
+    }
+    return h;
+}
+
+// Reference: the same job as a cache hit of getProgram with plain standard containers: under one lock,
+// the program name found in a string-keyed hash map, the key of the variant hashed from the same
+// constants and defines, that key found in the program's own hash map, and the shared pointer copied out.
 void BM_HashMapLookupReference(benchmark::State& state) {
-    std::unordered_map<std::string, std::shared_ptr<int>> map;
-    for (int i = 0; i < 16; ++i) map["shader_" + std::to_string(i)] = std::make_shared<int>(i);
-    map["sprite_frag"] = std::make_shared<int>(99);
-    const std::string key = "sprite_frag";
+    std::unordered_map<std::string, std::unordered_map<uint64_t, std::shared_ptr<int>>> map;
+    const std::vector<std::string> defines{"ALPHA_TEST"};
+    const ShaderConstantMap constants{{3, makeShaderConstant(true)}};
+    for (int i = 0; i < 16; ++i) map["shader_" + std::to_string(i)][uint64_t(i)] = std::make_shared<int>(i);
+    auto& variants = map["sprite_frag"];
+    variants[variantKeyReference({}, {})] = std::make_shared<int>(98);
+    variants[variantKeyReference(constants, defines)] = std::make_shared<int>(99);
+    std::mutex lock;
+    const std::string name = "sprite_frag";
     for (auto _ : state) {
-        benchmark::DoNotOptimize(map.find(key)->second);
+        std::shared_ptr<int> hit;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            const auto entry = map.find(name);
+            if (entry != map.end()) {
+                const auto found = entry->second.find(variantKeyReference(constants, defines));
+                if (found != entry->second.end()) hit = found->second;
+            }
+        }
+        benchmark::DoNotOptimize(hit);
+        if (!hit || *hit != 99) {
+            state.SkipWithError("wrong variant");
+            break;
+        }
     }
 }
 BENCHMARK(BM_HashMapLookupReference);
