@@ -35,13 +35,22 @@ constexpr size_t kFileBytes = 64u << 20;
 constexpr size_t kEntryBytes = 8u << 20;
 constexpr size_t kDigestBytes = 16u << 20;
 
-std::string benchFolder() {
-    static const std::string folder = [] {
-        std::string path = (std::filesystem::temp_directory_path() / ("assets_bench_" + std::to_string(::getpid()))).string();
+// The scratch folder of this run (the 64 MiB file), removed with everything in it when the program ends.
+struct BenchFolder {
+    std::string path;
+    BenchFolder() {
+        path = (std::filesystem::temp_directory_path() / ("assets_bench_" + std::to_string(::getpid()))).string();
         std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
+    }
+    ~BenchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+std::string benchFolder() {
+    static const BenchFolder folder;
+    return folder.path;
 }
 
 // Bytes that compress like content: text-ish runs with variation.
@@ -55,18 +64,6 @@ std::string contentBytes(size_t length) {
     return out;
 }
 
-const std::string& bigFile() {
-    static const std::string path = [] {
-        std::string file = benchFolder() + "/big.bin";
-        std::string bytes = contentBytes(kFileBytes);
-        FILE* out = std::fopen(file.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        std::fclose(out);
-        return file;
-    }();
-    return path;
-}
-
 uint64_t sumBytes(const uint8_t* data, size_t length) {
     uint64_t sum = 0;
     for (size_t i = 0; i < length; i += 64) {
@@ -75,22 +72,49 @@ uint64_t sumBytes(const uint8_t* data, size_t length) {
     return sum;
 }
 
+// The 64 MiB file and the sum both sides must give.
+struct BigFile {
+    std::string path;
+    uint64_t sum = 0;
+};
+
+const BigFile& bigFile() {
+    static const BigFile file = [] {
+        BigFile made{benchFolder() + "/big.bin", 0};
+        std::string bytes = contentBytes(kFileBytes);
+        made.sum = sumBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        FILE* out = std::fopen(made.path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+        return made;
+    }();
+    return file;
+}
+
 void BM_FileMapped(benchmark::State& state) {
-    const std::string& path = bigFile();
+    const BigFile& file = bigFile();
     for (auto _ : state) {
-        MappedFileStream stream(path.c_str(), 0, 0);
+        MappedFileStream stream(file.path.c_str(), 0, 0);
         const MappedBuffer& contents = stream.contents();
-        benchmark::DoNotOptimize(sumBytes(contents.data(), static_cast<size_t>(contents.length())));
+        const uint64_t sum = sumBytes(contents.data(), static_cast<size_t>(contents.length()));
+        benchmark::DoNotOptimize(sum);
+        if (sum != file.sum) {
+            state.SkipWithError("wrong bytes");
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileBytes));
 }
 BENCHMARK(BM_FileMapped)->Unit(benchmark::kMillisecond);
 
+// One buffer for the whole run, touched once before the timing: the reference times open, read and
+// close, not the allocation and first touch of 64 MiB.
 void BM_FileReadReference(benchmark::State& state) {
-    const std::string& path = bigFile();
+    const BigFile& file = bigFile();
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kFileBytes]);
+    std::memset(buffer.get(), 0, kFileBytes);
     for (auto _ : state) {
-        int fd = ::open(path.c_str(), O_RDONLY);
-        std::unique_ptr<uint8_t[]> buffer(new uint8_t[kFileBytes]);
+        int fd = ::open(file.path.c_str(), O_RDONLY);
         size_t done = 0;
         while (done < kFileBytes) {
             ssize_t got = ::read(fd, buffer.get() + done, kFileBytes - done);
@@ -100,7 +124,12 @@ void BM_FileReadReference(benchmark::State& state) {
             done += static_cast<size_t>(got);
         }
         ::close(fd);
-        benchmark::DoNotOptimize(sumBytes(buffer.get(), done));
+        const uint64_t sum = sumBytes(buffer.get(), done);
+        benchmark::DoNotOptimize(sum);
+        if (done != kFileBytes || sum != file.sum) {
+            state.SkipWithError("wrong bytes");
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileBytes));
 }
