@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -46,10 +47,8 @@ Bytes readFile(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string sourceDir() {
-    std::string file = __FILE__;
-    return file.substr(0, file.rfind("/bench/core/"));
-}
+// The checkout this program was built from (set by the build), so the inputs are found from any folder.
+std::string sourceDir() { return QL_SOURCE_DIR; }
 
 Bytes withHeader(const Bytes& stream, int dictionaryLog2, uint32_t size) {
     Bytes file = {'Q', 'L', 'L', 'Z', static_cast<uint8_t>(dictionaryLog2)};
@@ -119,7 +118,9 @@ const std::vector<Input>& inputs() {
             const Bytes stream = readFile(folder + "/" + source.file);
             input.original = decodeStream(stream, source.dictionaryLog2, source.size);
             if (input.original.empty()) {
-                continue; // missing or not decodable: skipped
+                std::fprintf(stderr, "LZHAM input %s/%s missing or not decodable: skipped\n", folder.c_str(),
+                             source.file);
+                continue;
             }
             input.lzham = withHeader(stream, source.dictionaryLog2, static_cast<uint32_t>(source.size));
             input.lzma = lzmaFile(input.original);
