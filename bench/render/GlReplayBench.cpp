@@ -7,6 +7,7 @@
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -115,7 +116,8 @@ double glThreadSeconds(ql::GlContext& gl) {
 }
 
 // The reference: the frame of `record` as direct GL calls (pipeline changes as program and blend state),
-// one glDrawArrays a draw.
+// one glDrawArrays a draw; for the `following` stream one glDrawArrays for each run of draws between two
+// pipeline changes (40 a frame), as the replay merges them, so both sides issue the same GL draws.
 void handWritten(benchmark::State& state, bool following) {
     ReplayScene s = makeScene(true);
     if (!s.device) {
@@ -133,6 +135,7 @@ void handWritten(benchmark::State& state, bool following) {
     }
     double seconds = 0;
     uint64_t rounds = 0;
+    uint64_t draws = 0;
     for (auto _ : state) {
         const double start = glThreadSeconds(*gl);
         gl->runOnGlThread([&] {
@@ -154,7 +157,15 @@ void handWritten(benchmark::State& state, bool following) {
                         glDisable(GL_BLEND);
                     }
                 }
-                glDrawArrays(GL_TRIANGLES, following ? i * 3 : 0, 3);
+                if (!following) {
+                    glDrawArrays(GL_TRIANGLES, 0, 3);
+                } else if (i % 50 == 0) {
+                    // The replay's stream: the draws between two pipeline changes take the next vertices
+                    // each, so they go to GL as one draw of all their triangles.
+                    const int run = std::min(50, kDraws - i);
+                    glDrawArrays(GL_TRIANGLES, i * 3, run * 3);
+                    ++draws;
+                }
             }
             glDisableVertexAttribArray(0);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -164,6 +175,9 @@ void handWritten(benchmark::State& state, bool following) {
         ++rounds;
     }
     state.counters["gl_thread_cpu_us"] = seconds * 1e6 / static_cast<double>(rounds);
+    if (following) {
+        state.counters["gl_draws_per_frame"] = static_cast<double>(draws) / static_cast<double>(rounds);
+    }
     s.device->shutdown();
 }
 
