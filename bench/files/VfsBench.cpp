@@ -284,9 +284,6 @@ void BM_VfsOpenCloseCold(benchmark::State& state) {
         }
         next = (next + 1) % names.size();
     }
-    state.PauseTiming();
-    vfs.reset();
-    state.ResumeTiming();
 }
 
 // The reference of BM_VfsOpenCloseCold: the same opens and closes with the timing paused as often.
@@ -310,8 +307,6 @@ void BM_DirectOpenCloseCold(benchmark::State& state) {
         ::close(fd);
         next = (next + 1) % paths.size();
     }
-    state.PauseTiming();
-    state.ResumeTiming();
 }
 
 void BM_DirectStatMissing(benchmark::State& state) {
