@@ -29,6 +29,7 @@
 #include "port/store/Billing.h"
 #include "port/social/GameCenter.h"
 #include "files/StandardDirectories.h"
+#include "ui/WidgetSprites.h"
 #include "ui/ClipFile.h"
 #include "ui/TextureResources.h"
 #include "assets/TextureLoader.h"
@@ -412,6 +413,7 @@ int runClient(const ClientRunOptions& options) {
     // then the device's own objects. The device calls this first thing in its shutdown.
     const auto releaseFiles = std::make_shared<ql::ql3dContext::ShutdownListener>([](const std::shared_ptr<ql::ql3dContext>&) {
         ql::DataTables::unloadAll();
+        ql::ClipInstancePool::clear(); // the pooled clips keep their files alive
         ql::ResourceRegistry::instance().shutdown();
     });
     shell.device()->addShutdownListener(releaseFiles);

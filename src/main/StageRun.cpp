@@ -84,6 +84,7 @@
 #include "ui/TextBubble.h"
 #include "ui/TextField.h"
 #include "ui/ThinSprites.h"
+#include "ui/WidgetSprites.h"
 #include "ui/ShopShelfPopup.h"
 #include "ui/Stage.h"
 #include "ui/StageRenderer.h"
@@ -1548,6 +1549,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         ql::FontManager::destroy();
     }
     ql::EffectRegistry::shutdown();
+    // The clips given back to the pool keep their files, and the files their textures of the device.
+    ql::ClipInstancePool::clear();
     ql::releaseGlyphAtlasTexture(); // the atlas slot lets go of the device before it shuts down
     if (ownGlyphs) {
         ql::GlyphCache::destroy();

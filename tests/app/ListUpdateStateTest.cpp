@@ -116,7 +116,7 @@ public:
     const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
 };
 
-std::vector<std::string> floatingTexts() {
+std::vector<std::string> listFloatingTexts() {
     std::vector<std::string> out;
     PopupManager* popups = PopupManager::findInstance();
     for (int i = 0; popups != nullptr && i < PopupManager::kFloatingSlots; ++i) {
@@ -145,14 +145,14 @@ TEST(ListUpdateStateTest, TheWatchsFloatingTextsAreInThePlayersLanguage) {
         state.handleMessage(*answer);
     }
     EXPECT_FALSE(state.active);
-    EXPECT_EQ(floatingTexts(), std::vector<std::string>{"Kein Eintrag frei."});
+    EXPECT_EQ(listFloatingTexts(), std::vector<std::string>{"Kein Eintrag frei."});
     // A second offer while a join is pending.
     state.startWatch(2);
     MessagePtr first = answerFor(LongId(5, 12));
     state.handleMessage(*first);
     MessagePtr second = answerFor(LongId(5, 13));
     state.handleMessage(*second);
-    EXPECT_EQ(floatingTexts(), (std::vector<std::string>{"Kein Eintrag frei.", "Beitritt läuft."}));
+    EXPECT_EQ(listFloatingTexts(), (std::vector<std::string>{"Kein Eintrag frei.", "Beitritt läuft."}));
     state.clear();
     PopupManager::destroyInstance();
     setTextTable(saved);

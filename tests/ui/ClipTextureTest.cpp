@@ -173,7 +173,7 @@ TEST(ClipTextureTest, HalvingFiltersInTheFileFormatAndRoundsDown) {
         writer.setHalvingAllowed(true);
         ClipLoadOptions options;
         options.halfResolution = true;
-        std::unique_ptr<ClipFile> file = readClip(writer.write(), options);
+        std::unique_ptr<ClipFile> file = readTextureClip(writer.write(), options);
         ASSERT_NE(file, nullptr) << c.what;
         ASSERT_EQ(file->texture(0)->width, 1) << c.what;
         EXPECT_EQ(pixelAt(*file->texture(0), 0, 0), c.rgba) << c.what;

@@ -1239,8 +1239,12 @@ void GlContext::waitUntilIdle() { runOnGlThread([] {}); }
 
 void GlContext::shutdown() {
     if (isShutDown()) return;
+    // Free view framebuffers let go of their GL objects while the GL thread still runs: after the other
+    // listeners (whose owners may give theirs back to the pool) and before the device reports what is alive.
+    addShutdownListener(std::make_shared<ShutdownListener>([this](const std::shared_ptr<ql3dContext>&) {
+        viewFramebuffers_.clear();
+    }));
     ql3dContext::shutdown();
-    // Free view framebuffers let go of their GL objects while the GL thread still runs.
     viewFramebuffers_.clear();
     if (!programCachePath_.empty()) {
         programCache_->saveIfDirty(programCachePath_,

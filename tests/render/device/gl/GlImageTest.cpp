@@ -236,6 +236,7 @@ TEST_F(GlImageTest, DrawsWithoutADepthStencilStateTestNeitherDepthNorStencil) {
 } // namespace
 } // namespace ql
 
+#include "core/Log.h"
 #include "render/device/gl/GlView.h"
 
 namespace ql {
@@ -326,6 +327,25 @@ TEST(GlViewTest, ViewFramebuffersComeBackFromTheDevicePool) {
     device->shutdown();
     EXPECT_EQ(device->viewFramebufferPool().freeCount(), 0u) << "shutdown lets the free ones go";
     EXPECT_EQ(device->viewFramebuffer(4, 4, PixelFormat::kRgba8, 0), nullptr);
+}
+
+TEST(GlViewTest, AFreeViewFramebufferIsGoneBeforeTheShutdownLooksForObjectsStillAlive) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    SurfaceConfig config;
+    config.depth = 24;
+    config.stencil = 8;
+    GlView view(device, config);
+    ASSERT_NE(view.framebuffer(16, 16), nullptr);
+    view.release(); // back in the device's pool, its colour and depth textures with it
+    ASSERT_EQ(device->viewFramebufferPool().freeCount(), 1u);
+    const int warningsBefore = getWarningCount();
+    device->shutdown();
+    for (int kind = 0; kind < kGpuResourceKindCount; ++kind) {
+        EXPECT_TRUE(device->resourceRegistry().live(static_cast<GpuResourceKind>(kind)).empty())
+            << "GPU objects of kind " << kind << " still alive at the device's shutdown";
+    }
+    EXPECT_EQ(getWarningCount(), warningsBefore);
 }
 
 } // namespace
