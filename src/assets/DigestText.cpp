@@ -20,7 +20,9 @@ constexpr uint64_t kShaReadPiece = 65536;
 // OpenSSL's SHA-1 block function on whole 64-byte blocks. Given whole blocks with nothing buffered, it
 // reads and changes only the chaining values of its context record, so the record lives for one call.
 void processBlocks(uint32_t h[5], const uint8_t* blocks, uint64_t blockCount) {
-    SHA_CTX context{};
+    SHA_CTX context; // its block buffer is only written when nothing is pending
+    context.Nl = context.Nh = 0;
+    context.num = 0;
     context.h0 = h[0];
     context.h1 = h[1];
     context.h2 = h[2];
@@ -146,7 +148,12 @@ bool fileMatchesSha1(const char* path, const char* expectedText) {
     return String(streamSha1Text(stream).c_str()).equalsIgnoreCase(expectedText);
 }
 
-Md5 md5Of(const String& text) { return Md5(std::string(text.c_str(), text.length())); }
+Md5 md5Of(const String& text) {
+    Md5 digest; // straight from the text's bytes, no copy
+    digest.update(text.c_str(), static_cast<uint32_t>(text.length()));
+    digest.finalize();
+    return digest;
+}
 
 String md5Text(const Md5& digest) {
     if (!digest.finished) {

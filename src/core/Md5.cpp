@@ -30,7 +30,9 @@ void transformBlocks(uint32_t state[4], const uint8_t* blocks, size_t blockCount
     if (blockCount == 0) {
         return;
     }
-    MD5_CTX context{};
+    MD5_CTX context; // its block buffer is only written when nothing is pending
+    context.Nl = context.Nh = 0;
+    context.num = 0;
     context.A = state[0];
     context.B = state[1];
     context.C = state[2];
