@@ -3,6 +3,10 @@
 #include <cstring>
 #include <vector>
 
+// The low-level SHA-1 calls: only they take the chaining values that Sha1State keeps.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
+
 #include "assets/stream/OpenStream.h"
 #include "files/VirtualFileSystem.h"
 
@@ -13,49 +17,23 @@ namespace {
 constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr uint64_t kShaReadPiece = 65536;
 
-inline uint32_t rotl(uint32_t v, int s) { return (v << s) | (v >> (32 - s)); }
-
-// One 64-byte block: the message schedule kept as a 16-word ring, the four round groups unrolled.
-void processBlock(uint32_t h[5], const uint8_t block[64]) {
-    uint32_t w[16];
-    for (int i = 0; i < 16; ++i) {
-        w[i] = (static_cast<uint32_t>(block[4 * i]) << 24) | (static_cast<uint32_t>(block[4 * i + 1]) << 16) |
-               (static_cast<uint32_t>(block[4 * i + 2]) << 8) | block[4 * i + 3];
-    }
-    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-    auto schedule = [&w](int i) {
-        if (i < 16) {
-            return w[i];
-        }
-        const uint32_t v = rotl(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
-        w[i & 15] = v;
-        return v;
-    };
-    auto step = [&](uint32_t f, uint32_t k, uint32_t x) {
-        const uint32_t t = rotl(a, 5) + f + e + k + x;
-        e = d;
-        d = c;
-        c = rotl(b, 30);
-        b = a;
-        a = t;
-    };
-    for (int i = 0; i < 20; ++i) {
-        step(d ^ (b & (c ^ d)), 0x5A827999u, schedule(i));
-    }
-    for (int i = 20; i < 40; ++i) {
-        step(b ^ c ^ d, 0x6ED9EBA1u, schedule(i));
-    }
-    for (int i = 40; i < 60; ++i) {
-        step((b & c) | (d & (b | c)), 0x8F1BBCDCu, schedule(i));
-    }
-    for (int i = 60; i < 80; ++i) {
-        step(b ^ c ^ d, 0xCA62C1D6u, schedule(i));
-    }
-    h[0] += a;
-    h[1] += b;
-    h[2] += c;
-    h[3] += d;
-    h[4] += e;
+// OpenSSL's SHA-1 block function on whole 64-byte blocks. Given whole blocks with nothing buffered, it
+// reads and changes only the chaining values of its context record, so the record lives for one call.
+void processBlocks(uint32_t h[5], const uint8_t* blocks, uint64_t blockCount) {
+    SHA_CTX context; // its block buffer is only written when nothing is pending
+    context.Nl = context.Nh = 0;
+    context.num = 0;
+    context.h0 = h[0];
+    context.h1 = h[1];
+    context.h2 = h[2];
+    context.h3 = h[3];
+    context.h4 = h[4];
+    SHA1_Update(&context, blocks, static_cast<size_t>(blockCount * 64));
+    h[0] = context.h0;
+    h[1] = context.h1;
+    h[2] = context.h2;
+    h[3] = context.h3;
+    h[4] = context.h4;
 }
 
 std::string hexText(const uint8_t* bytes, size_t length) {
@@ -76,7 +54,7 @@ void Sha1State::putByte(uint8_t byte) {
     block[position++] = byte;
     ++count;
     if (position == 64) {
-        processBlock(words, block);
+        processBlocks(words, block, 1);
         position = 0;
     }
 }
@@ -87,10 +65,11 @@ void Sha1State::put(const uint8_t* bytes, uint64_t length) {
     }
     while (length > 0) {
         if (position == 0 && length >= 64) {
-            processBlock(words, bytes);
-            bytes += 64;
-            length -= 64;
-            count += 64;
+            const uint64_t whole = length / 64 * 64;
+            processBlocks(words, bytes, whole / 64);
+            bytes += whole;
+            length -= whole;
+            count += whole;
             continue;
         }
         uint64_t take = 64 - position < length ? 64 - position : length;
@@ -100,7 +79,7 @@ void Sha1State::put(const uint8_t* bytes, uint64_t length) {
         bytes += take;
         length -= take;
         if (position == 64) {
-            processBlock(words, block);
+            processBlocks(words, block, 1);
             position = 0;
         }
     }
@@ -112,14 +91,14 @@ const uint8_t* Sha1State::finish() {
         block[position++] = 0x80;
         if (position > 56) {
             std::memset(block + position, 0, static_cast<size_t>(64 - position));
-            processBlock(words, block);
+            processBlocks(words, block, 1);
             position = 0;
         }
         std::memset(block + position, 0, static_cast<size_t>(56 - position));
         for (int i = 0; i < 8; ++i) {
             block[56 + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
         }
-        processBlock(words, block);
+        processBlocks(words, block, 1);
         for (int i = 0; i < 5; ++i) {
             for (int b = 0; b < 4; ++b) {
                 result[4 * i + b] = static_cast<uint8_t>(words[i] >> (24 - 8 * b));
@@ -169,7 +148,12 @@ bool fileMatchesSha1(const char* path, const char* expectedText) {
     return String(streamSha1Text(stream).c_str()).equalsIgnoreCase(expectedText);
 }
 
-Md5 md5Of(const String& text) { return Md5(std::string(text.c_str(), text.length())); }
+Md5 md5Of(const String& text) {
+    Md5 digest; // straight from the text's bytes, no copy
+    digest.update(text.c_str(), static_cast<uint32_t>(text.length()));
+    digest.finalize();
+    return digest;
+}
 
 String md5Text(const Md5& digest) {
     if (!digest.finished) {

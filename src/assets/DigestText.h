@@ -11,7 +11,8 @@
 
 namespace ql {
 
-// SHA-1 (FIPS 180-1), fed one byte or one block of bytes at a time.
+// SHA-1 (FIPS 180-1), fed one byte or one block of bytes at a time. Whole blocks go through OpenSSL's SHA-1
+// block function (libcrypto), as many at once as the input holds.
 struct Sha1State {
     uint32_t words[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
     uint8_t block[64]{};

@@ -3,6 +3,10 @@
 #include <cstring>
 #include <ostream>
 
+// The low-level MD5 calls: only they take our chaining values, which the block functions expose.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/md5.h>
+
 namespace ql {
 
 namespace {
@@ -20,112 +24,24 @@ inline void storeLittle32(uint8_t* p, uint32_t v) {
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-inline uint32_t rotl(uint32_t v, int s) {
-    return (v << s) | (v >> (32 - s));
-}
-
-// The unrolled steps of the compression function; same arithmetic as md5FF .. md5II.
-// x and t are added first and the parts of f that do not need b are formed early, so that the one
-// chain through b is short.
-#define QL_MD5_STEP(f, a, b, c, d, x, s, t) \
-    a += (x) + (t);                         \
-    a += f(b, c, d);                        \
-    a = rotl(a, s) + (b)
-
-#define QL_MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
-#define QL_MD5_G(x, y, z) (((y) & ~(z)) + ((x) & (z))) // the two terms share no bit
-#define QL_MD5_H(x, y, z) ((x) ^ ((y) ^ (z)))
-#define QL_MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
-
-void transform(uint32_t state[4], const uint32_t x[16]) {
-    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-
-    QL_MD5_STEP(QL_MD5_F, a, b, c, d, x[0], 7, 0xd76aa478);
-    QL_MD5_STEP(QL_MD5_F, d, a, b, c, x[1], 12, 0xe8c7b756);
-    QL_MD5_STEP(QL_MD5_F, c, d, a, b, x[2], 17, 0x242070db);
-    QL_MD5_STEP(QL_MD5_F, b, c, d, a, x[3], 22, 0xc1bdceee);
-    QL_MD5_STEP(QL_MD5_F, a, b, c, d, x[4], 7, 0xf57c0faf);
-    QL_MD5_STEP(QL_MD5_F, d, a, b, c, x[5], 12, 0x4787c62a);
-    QL_MD5_STEP(QL_MD5_F, c, d, a, b, x[6], 17, 0xa8304613);
-    QL_MD5_STEP(QL_MD5_F, b, c, d, a, x[7], 22, 0xfd469501);
-    QL_MD5_STEP(QL_MD5_F, a, b, c, d, x[8], 7, 0x698098d8);
-    QL_MD5_STEP(QL_MD5_F, d, a, b, c, x[9], 12, 0x8b44f7af);
-    QL_MD5_STEP(QL_MD5_F, c, d, a, b, x[10], 17, 0xffff5bb1);
-    QL_MD5_STEP(QL_MD5_F, b, c, d, a, x[11], 22, 0x895cd7be);
-    QL_MD5_STEP(QL_MD5_F, a, b, c, d, x[12], 7, 0x6b901122);
-    QL_MD5_STEP(QL_MD5_F, d, a, b, c, x[13], 12, 0xfd987193);
-    QL_MD5_STEP(QL_MD5_F, c, d, a, b, x[14], 17, 0xa679438e);
-    QL_MD5_STEP(QL_MD5_F, b, c, d, a, x[15], 22, 0x49b40821);
-
-    QL_MD5_STEP(QL_MD5_G, a, b, c, d, x[1], 5, 0xf61e2562);
-    QL_MD5_STEP(QL_MD5_G, d, a, b, c, x[6], 9, 0xc040b340);
-    QL_MD5_STEP(QL_MD5_G, c, d, a, b, x[11], 14, 0x265e5a51);
-    QL_MD5_STEP(QL_MD5_G, b, c, d, a, x[0], 20, 0xe9b6c7aa);
-    QL_MD5_STEP(QL_MD5_G, a, b, c, d, x[5], 5, 0xd62f105d);
-    QL_MD5_STEP(QL_MD5_G, d, a, b, c, x[10], 9, 0x02441453);
-    QL_MD5_STEP(QL_MD5_G, c, d, a, b, x[15], 14, 0xd8a1e681);
-    QL_MD5_STEP(QL_MD5_G, b, c, d, a, x[4], 20, 0xe7d3fbc8);
-    QL_MD5_STEP(QL_MD5_G, a, b, c, d, x[9], 5, 0x21e1cde6);
-    QL_MD5_STEP(QL_MD5_G, d, a, b, c, x[14], 9, 0xc33707d6);
-    QL_MD5_STEP(QL_MD5_G, c, d, a, b, x[3], 14, 0xf4d50d87);
-    QL_MD5_STEP(QL_MD5_G, b, c, d, a, x[8], 20, 0x455a14ed);
-    QL_MD5_STEP(QL_MD5_G, a, b, c, d, x[13], 5, 0xa9e3e905);
-    QL_MD5_STEP(QL_MD5_G, d, a, b, c, x[2], 9, 0xfcefa3f8);
-    QL_MD5_STEP(QL_MD5_G, c, d, a, b, x[7], 14, 0x676f02d9);
-    QL_MD5_STEP(QL_MD5_G, b, c, d, a, x[12], 20, 0x8d2a4c8a);
-
-    QL_MD5_STEP(QL_MD5_H, a, b, c, d, x[5], 4, 0xfffa3942);
-    QL_MD5_STEP(QL_MD5_H, d, a, b, c, x[8], 11, 0x8771f681);
-    QL_MD5_STEP(QL_MD5_H, c, d, a, b, x[11], 16, 0x6d9d6122);
-    QL_MD5_STEP(QL_MD5_H, b, c, d, a, x[14], 23, 0xfde5380c);
-    QL_MD5_STEP(QL_MD5_H, a, b, c, d, x[1], 4, 0xa4beea44);
-    QL_MD5_STEP(QL_MD5_H, d, a, b, c, x[4], 11, 0x4bdecfa9);
-    QL_MD5_STEP(QL_MD5_H, c, d, a, b, x[7], 16, 0xf6bb4b60);
-    QL_MD5_STEP(QL_MD5_H, b, c, d, a, x[10], 23, 0xbebfbc70);
-    QL_MD5_STEP(QL_MD5_H, a, b, c, d, x[13], 4, 0x289b7ec6);
-    QL_MD5_STEP(QL_MD5_H, d, a, b, c, x[0], 11, 0xeaa127fa);
-    QL_MD5_STEP(QL_MD5_H, c, d, a, b, x[3], 16, 0xd4ef3085);
-    QL_MD5_STEP(QL_MD5_H, b, c, d, a, x[6], 23, 0x04881d05);
-    QL_MD5_STEP(QL_MD5_H, a, b, c, d, x[9], 4, 0xd9d4d039);
-    QL_MD5_STEP(QL_MD5_H, d, a, b, c, x[12], 11, 0xe6db99e5);
-    QL_MD5_STEP(QL_MD5_H, c, d, a, b, x[15], 16, 0x1fa27cf8);
-    QL_MD5_STEP(QL_MD5_H, b, c, d, a, x[2], 23, 0xc4ac5665);
-
-    QL_MD5_STEP(QL_MD5_I, a, b, c, d, x[0], 6, 0xf4292244);
-    QL_MD5_STEP(QL_MD5_I, d, a, b, c, x[7], 10, 0x432aff97);
-    QL_MD5_STEP(QL_MD5_I, c, d, a, b, x[14], 15, 0xab9423a7);
-    QL_MD5_STEP(QL_MD5_I, b, c, d, a, x[5], 21, 0xfc93a039);
-    QL_MD5_STEP(QL_MD5_I, a, b, c, d, x[12], 6, 0x655b59c3);
-    QL_MD5_STEP(QL_MD5_I, d, a, b, c, x[3], 10, 0x8f0ccc92);
-    QL_MD5_STEP(QL_MD5_I, c, d, a, b, x[10], 15, 0xffeff47d);
-    QL_MD5_STEP(QL_MD5_I, b, c, d, a, x[1], 21, 0x85845dd1);
-    QL_MD5_STEP(QL_MD5_I, a, b, c, d, x[8], 6, 0x6fa87e4f);
-    QL_MD5_STEP(QL_MD5_I, d, a, b, c, x[15], 10, 0xfe2ce6e0);
-    QL_MD5_STEP(QL_MD5_I, c, d, a, b, x[6], 15, 0xa3014314);
-    QL_MD5_STEP(QL_MD5_I, b, c, d, a, x[13], 21, 0x4e0811a1);
-    QL_MD5_STEP(QL_MD5_I, a, b, c, d, x[4], 6, 0xf7537e82);
-    QL_MD5_STEP(QL_MD5_I, d, a, b, c, x[11], 10, 0xbd3af235);
-    QL_MD5_STEP(QL_MD5_I, c, d, a, b, x[2], 15, 0x2ad7d2bb);
-    QL_MD5_STEP(QL_MD5_I, b, c, d, a, x[9], 21, 0xeb86d391);
-
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
-}
-
-#undef QL_MD5_STEP
-#undef QL_MD5_F
-#undef QL_MD5_G
-#undef QL_MD5_H
-#undef QL_MD5_I
-
-inline void transformBlock(uint32_t state[4], const uint8_t* block) {
-    uint32_t words[16];
-    for (int i = 0; i < 16; ++i) {
-        words[i] = loadLittle32(block + 4 * i);
+// OpenSSL's MD5 block function on whole 64-byte blocks. Given whole blocks with nothing buffered, it reads
+// and changes only the chaining values of its context record, so the record lives for one call.
+void transformBlocks(uint32_t state[4], const uint8_t* blocks, size_t blockCount) {
+    if (blockCount == 0) {
+        return;
     }
-    transform(state, words);
+    MD5_CTX context; // its block buffer is only written when nothing is pending
+    context.Nl = context.Nh = 0;
+    context.num = 0;
+    context.A = state[0];
+    context.B = state[1];
+    context.C = state[2];
+    context.D = state[3];
+    MD5_Update(&context, blocks, blockCount * 64);
+    state[0] = context.A;
+    state[1] = context.B;
+    state[2] = context.C;
+    state[3] = context.D;
 }
 
 } // namespace
@@ -150,13 +66,15 @@ void md5Init(Md5Context& context) {
 }
 
 void md5TransformWords(Md5Context& context, const uint32_t words[16]) {
-    transform(context.state, words);
+    uint8_t block[64];
+    for (int i = 0; i < 16; ++i) {
+        storeLittle32(block + 4 * i, words[i]);
+    }
+    transformBlocks(context.state, block, 1);
 }
 
 void md5TransformBytes(Md5Context& context, const char* block, int offset) {
-    uint32_t words[16];
-    copyWords(words, block, offset, 64);
-    transform(context.state, words);
+    transformBlocks(context.state, reinterpret_cast<const uint8_t*>(block) + offset, 1);
 }
 
 Md5::Md5() {
@@ -194,10 +112,10 @@ void Md5::update(const char* data, uint32_t length) {
     const uint32_t room = 64 - used;
     if (length >= room) {
         std::memcpy(pendingBlock + used, input, room);
-        transformBlock(state, pendingBlock);
-        for (i = room; length - i >= 64; i += 64) {
-            transformBlock(state, input + i);
-        }
+        transformBlocks(state, pendingBlock, 1);
+        const uint32_t wholeBlocks = (length - room) / 64;
+        transformBlocks(state, input + room, wholeBlocks);
+        i = room + wholeBlocks * 64;
         used = 0;
     }
     std::memcpy(pendingBlock + used, input + i, length - i);

@@ -7,6 +7,8 @@
 // MD5 message digest (RFC 1321). One record serves both the low-level block functions (md5Init,
 // md5TransformBytes, md5TransformWords) and the whole-message digest (update, finalize, hexDigest).
 // MD5 is kept for content checks and ids that other data already carries; it is not a security measure.
+// The blocks go through OpenSSL's MD5 block function (libcrypto); the padding, the record and the text form
+// are ours.
 // Not safe for concurrent use of one object.
 
 namespace ql {

@@ -31,8 +31,14 @@ TEST(DigestText, Sha1OfKnownTexts) {
         {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
         {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
-        {std::string(55, 'x'), ""}, // padding fits the block exactly
-        {std::string(56, 'x'), ""}, // padding runs into a second block
+        {std::string(55, 'x'), "cef734ba81a024479e09eb5a75b6ddae62e6abf1"}, // padding fits the block exactly
+        {std::string(56, 'x'), "901305367c259952f4e7af8323f480d59f81335b"}, // padding runs into a second block
+        {std::string(63, 'x'), "0ddc4e0cccd9a12850deb5abb0853a4425559fec"},
+        {std::string(64, 'x'), "bb2fa3ee7afb9f54c6dfb5d021f14b1ffe40c163"},
+        {std::string(65, 'x'), "78c741ddc482e4cdf8c474a0876347a0905b6233"},
+        {std::string(119, 'x'), "4300320394f7ee239bcdce7d3b8bcee173a0cd5c"},
+        {std::string(120, 'x'), "ceb2821639c4b6dcb10bce0e522ca2e608ce056d"},
+        {std::string(128, 'x'), "150fa3fbdc899bd0b8f95a9fb6027f564d953762"},
     };
     for (const Case& c : cases) {
         std::string digest = sha1OfText(c.text);
@@ -42,8 +48,28 @@ TEST(DigestText, Sha1OfKnownTexts) {
             bytewise.putByte(static_cast<uint8_t>(ch));
         }
         EXPECT_EQ(sha1Text(bytewise.finish()), digest) << c.text.size();
-        if (!c.digest.empty()) {
-            EXPECT_EQ(digest, c.digest) << c.text.size();
+        EXPECT_EQ(digest, c.digest) << c.text.size();
+    }
+}
+
+TEST(DigestText, Sha1OfPiecesIsTheDigestOfTheWholeAndFinishIsFinal) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) {
+        text.push_back(static_cast<char>('A' + i * 7 % 53));
+    }
+    const char* const kDigest = "b0345cb0deec8ff11727bce972692e15152a7e22";
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    // A part-filled block, then pieces that fill it, skip whole blocks or stop inside one.
+    for (size_t first : {size_t(0), size_t(1), size_t(55), size_t(63), size_t(64), size_t(65), size_t(150)}) {
+        for (size_t second : {size_t(1), size_t(64), size_t(129)}) {
+            Sha1State state;
+            state.put(bytes, first);
+            state.put(bytes + first, second);
+            state.put(bytes + first + second, text.size() - first - second);
+            EXPECT_EQ(sha1Text(state.finish()), kDigest) << first << " then " << second;
+            state.put(bytes, 10);
+            state.putByte('z');
+            EXPECT_EQ(sha1Text(state.finish()), kDigest) << first << " then " << second;
         }
     }
 }

@@ -33,6 +33,32 @@ TEST(Md5Test, Rfc1321Vectors) {
     }
 }
 
+// Lengths around the 56-byte padding limit and the 64-byte block, and a million bytes (many whole blocks
+// in one update), each also fed one byte at a time.
+TEST(Md5Test, KnownDigestsAroundTheBlockBoundaryInOneUpdateAndByteByByte) {
+    const struct {
+        size_t length;
+        char fill;
+        const char* digest;
+    } cases[] = {
+        {55, 'x', "04364420e25c512fd958a70738aa8f72"},  {56, 'x', "668a72d5ba17f08e62dabcafad6db14b"},
+        {63, 'x', "7dc2ca208106a2f703567bdff99d8981"},  {64, 'x', "c1bb4f81d892b2d57947682aeb252456"},
+        {65, 'x', "1bc932052302d074bdec39795fe00cf6"},  {119, 'x', "ab347a5f68c8a443cfcddc633f12c24f"},
+        {120, 'x', "fb98667f98096de92620b64f46e1c5b5"}, {128, 'x', "d69cb61a6ee87200676eb0d4b90edbcb"},
+        {1000000, 'a', "7707d6ae4e027c70eea2a935c2296f21"},
+    };
+    for (const auto& c : cases) {
+        const std::string text(c.length, c.fill);
+        EXPECT_EQ(md5Hex(text), c.digest) << c.length;
+        Md5 bytewise;
+        for (char ch : text) {
+            bytewise.update(&ch, 1);
+        }
+        bytewise.finalize();
+        EXPECT_EQ(bytewise.hexDigest(), c.digest) << c.length;
+    }
+}
+
 TEST(Md5Test, PiecewiseUpdatesMatchOneUpdateAcrossBlockBoundaries) {
     std::string text;
     for (int i = 0; i < 300; ++i) {
