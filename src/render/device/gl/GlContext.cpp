@@ -1244,6 +1244,12 @@ void GlContext::shutdown() {
     addShutdownListener(std::make_shared<ShutdownListener>([this](const std::shared_ptr<ql3dContext>&) {
         viewFramebuffers_.clear();
     }));
+    // Work already posted to the GL thread (committed command buffers, sampler changes, attachments) holds
+    // its objects until it has run: let it run first, so that a busy or slow GL thread does not make them
+    // look leaked to the report below. Bounded like the final drain.
+    if (thread_ && thread_->isRunning() && !isGlThread()) {
+        runOnGlThread([] {}, 5000);
+    }
     ql3dContext::shutdown();
     viewFramebuffers_.clear();
     if (!programCachePath_.empty()) {

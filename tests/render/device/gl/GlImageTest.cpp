@@ -1,3 +1,5 @@
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -339,6 +341,29 @@ TEST(GlViewTest, AFreeViewFramebufferIsGoneBeforeTheShutdownLooksForObjectsStill
     ASSERT_NE(view.framebuffer(16, 16), nullptr);
     view.release(); // back in the device's pool, its colour and depth textures with it
     ASSERT_EQ(device->viewFramebufferPool().freeCount(), 1u);
+    const int warningsBefore = getWarningCount();
+    device->shutdown();
+    for (int kind = 0; kind < kGpuResourceKindCount; ++kind) {
+        EXPECT_TRUE(device->resourceRegistry().live(static_cast<GpuResourceKind>(kind)).empty())
+            << "GPU objects of kind " << kind << " still alive at the device's shutdown";
+    }
+    EXPECT_EQ(getWarningCount(), warningsBefore);
+}
+
+TEST(GlViewTest, WorkStillQueuedOnABusyGlThreadRunsBeforeTheShutdownLooksForObjectsStillAlive) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    TextureDesc desc;
+    desc.width = 4;
+    desc.height = 4;
+    // The GL thread is held up, as on a loaded machine, while a sampler change that keeps its texture
+    // waits behind it; the last outside reference goes before the shutdown.
+    device->postToGlThread([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+    {
+        auto texture = device->createTextureWithData(desc, MappedBuffer(), 0);
+        ASSERT_NE(texture, nullptr);
+        texture->setSamplerDesc(SamplerDesc{});
+    }
     const int warningsBefore = getWarningCount();
     device->shutdown();
     for (int kind = 0; kind < kGpuResourceKindCount; ++kind) {
