@@ -23,9 +23,9 @@
 #include "PackBuilder.h"
 #include "assets/DigestText.h"
 #include "assets/Pvrtc.h"
-#include "assets/stream/MappedFileStream.h"
-#include "assets/stream/MemoryStream.h"
-#include "assets/stream/PackReader.h"
+#include "stream/MappedFileStream.h"
+#include "stream/MemoryStream.h"
+#include "stream/PackReader.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "assets/AstcDecoder.h"
-#include "assets/stream/BoxFilters.h"
+#include "stream/BoxFilters.h"
 #include "assets/Etc.h"
 #include "assets/PixelFormat.h"
 #include "core/MappedBuffer.h"

@@ -19,8 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../../tests/assets/stream/PackBuilder.h"
-#include "assets/stream/OpenStream.h"
+#include "../../tests/stream/PackBuilder.h"
+#include "stream/OpenStream.h"
 #include "files/ArchiveMount.h"
 #include "files/VirtualFileSystem.h"
 

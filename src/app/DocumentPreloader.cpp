@@ -1,6 +1,6 @@
 #include "app/DocumentPreloader.h"
 
-#include "assets/stream/Stream.h"
+#include "stream/Stream.h"
 #include "core/Log.h"
 #include "core/String.h"
 #include "core/Task.h"

@@ -1,7 +1,7 @@
 #include "assets/AssetWriters.h"
 
 #include "assets/JsonDocuments.h"
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 #include "core/Log.h"
 #include "files/StandardDirectories.h"
 #include "files/VirtualFileSystem.h"

@@ -1,6 +1,6 @@
 #include "assets/AudioFileCallbacks.h"
 
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 
 namespace ql {
 

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 
 namespace ql {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 #include "core/Hash.h"
 #include "core/Log.h"
 

@@ -7,7 +7,7 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/sha.h>
 
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 #include "files/VirtualFileSystem.h"
 
 namespace ql {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "assets/stream/Stream.h"
+#include "stream/Stream.h"
 #include "core/Md5.h"
 #include "core/String.h"
 

@@ -2,8 +2,8 @@
 
 #include <flatbuffers/flatbuffers.h>
 
-#include "assets/stream/DecodingStream.h"
-#include "assets/stream/OpenStream.h"
+#include "stream/DecodingStream.h"
+#include "stream/OpenStream.h"
 #include "core/Log.h"
 #include "core/String.h"
 

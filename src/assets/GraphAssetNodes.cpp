@@ -7,7 +7,7 @@
 #include "assets/AssetDatabase.h"
 #include "assets/GraphAssets.h"
 #include "assets/TextureLoader.h"
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 #include "core/Log.h"
 #include "core/String.h"
 #include "graph/GraphAsset.h"

@@ -1,6 +1,6 @@
 #include "assets/JsonDocuments.h"
 
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 #include "files/VirtualFileSystem.h"
 #include "core/Log.h"
 #include "json/JsonParser.h"

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "assets/stream/Stream.h"
+#include "stream/Stream.h"
 #include "json/JsonNode.h"
 
 // JSON configuration and content documents read whole from streams, and two caches of parsed documents:

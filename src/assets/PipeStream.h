@@ -6,7 +6,7 @@
 #include <future>
 #include <memory>
 
-#include "assets/stream/StreamWrapper.h"
+#include "stream/StreamWrapper.h"
 #include "core/BytePipe.h"
 #include "core/LzmaDecodeJob.h"
 

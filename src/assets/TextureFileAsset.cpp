@@ -1,7 +1,7 @@
 #include "assets/TextureFileAsset.h"
 
 #include "assets/TextureLoader.h"
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 #include "core/Log.h"
 #include "render/device/GpuResource.h"
 #include "render/device/ql3dContext.h"

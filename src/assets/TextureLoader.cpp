@@ -6,7 +6,7 @@
 
 #include "assets/PixelFormat.h"
 #include "assets/TextureDecoding.h"
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 #include "core/Log.h"
 #include "files/StandardDirectories.h"
 #include "render/ImagePixels.h"

@@ -4,7 +4,7 @@
 
 #include "assets/PixelFormat.h"
 #include "assets/Pvrtc.h"
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 #include "core/Log.h"
 
 namespace ql {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "assets/stream/Stream.h"
+#include "stream/Stream.h"
 #include "core/CompressedStream.h"
 #include "core/MappedBuffer.h"
 #include "core/String.h"

@@ -1,6 +1,6 @@
 #include "data/ResourceEntry.h"
 
-#include "assets/stream/Stream.h"
+#include "stream/Stream.h"
 
 namespace ql {
 

@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "assets/stream/OpenStream.h"
-#include "assets/stream/Stream.h"
+#include "stream/OpenStream.h"
+#include "stream/Stream.h"
 #include "core/Log.h"
 #include "core/MappedBuffer.h"
 #include "data/CsvColumn.h"

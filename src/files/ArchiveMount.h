@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "assets/stream/PackReader.h"
+#include "stream/PackReader.h"
 #include "files/IMount.h"
 
 namespace ql {

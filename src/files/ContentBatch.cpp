@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "assets/stream/PackReader.h"
+#include "stream/PackReader.h"
 #include "core/Log.h"
 #include "core/Time.h"
 #include "files/ContentUpdateTexts.h"

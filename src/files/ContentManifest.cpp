@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "assets/stream/PackReader.h"
+#include "stream/PackReader.h"
 #include "core/Hash.h"
 #include "core/Log.h"
 #include "files/ContentUpdateTexts.h"

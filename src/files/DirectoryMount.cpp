@@ -5,9 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 #include "core/Log.h"
-#include "assets/stream/PackReader.h"
+#include "stream/PackReader.h"
 #include "files/DirectoryListing.h"
 #include "files/FileTexts.h"
 #include "files/Paths.h"

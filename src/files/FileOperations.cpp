@@ -9,8 +9,8 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "assets/stream/OpenStream.h"
-#include "assets/stream/PackReader.h"
+#include "stream/OpenStream.h"
+#include "stream/PackReader.h"
 #include "core/Log.h"
 #include "core/PosixIo.h"
 #include "files/FileTexts.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <dirent.h>
 
-#include "assets/stream/PackReader.h"
+#include "stream/PackReader.h"
 #include "core/Log.h"
 #include "files/ContentUpdateTexts.h"
 #include "files/DirectoryListing.h"

@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "assets/stream/Stream.h"
+#include "stream/Stream.h"
 #include "files/FolderIndex.h"
 
 // A mount serves one part of the virtual name space for the VirtualFileSystem: a real folder

@@ -13,7 +13,7 @@
 // calls it) and the two cache-path functions (standard directories). Safe from any thread.
 //
 // normalizePath keeps a leading ".." (there is nothing to go up from), so it does not make a path safe:
-// names that come from outside are checked with isSafeRelativeName (assets/stream/PackReader.h) before
+// names that come from outside are checked with isSafeRelativeName (stream/PackReader.h) before
 // they become file paths.
 
 namespace ql {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "assets/stream/PackReader.h"
+#include "stream/PackReader.h"
 #include "core/Log.h"
 #include "files/ContentUpdateTexts.h"
 #include "files/FileOperations.h"

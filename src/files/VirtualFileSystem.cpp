@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <unordered_set>
 
-#include "assets/stream/OpenStream.h"
-#include "assets/stream/PackReader.h"
+#include "stream/OpenStream.h"
+#include "stream/PackReader.h"
 #include "core/Log.h"
 #include "core/Utf8.h"
 #include "files/ArchiveMount.h"

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "assets/stream/Stream.h"
+#include "stream/Stream.h"
 #include "core/DigestRecordStore.h"
 #include "core/String.h"
 #include "files/IMount.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "assets/stream/PackReader.h"
+#include "stream/PackReader.h"
 #include "core/Log.h"
 #include "core/String.h"
 #include "core/Utf8.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "assets/stream/PackReader.h"
+#include "stream/PackReader.h"
 #include "files/DirectoryMount.h"
 #include "files/FileTexts.h"
 #include "json/JsonNode.h"

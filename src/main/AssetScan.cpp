@@ -24,7 +24,7 @@
 #include "assets/TextureFileAsset.h"
 #include "assets/TextureLink.h"
 #include "assets/TextureLoader.h"
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 #include "core/Task.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"

@@ -9,9 +9,9 @@
 #include "data/DataTables.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
-#include "data/tools/DataCheckReport.h"
-#include "data/tools/DataChecker.h"
-#include "data/tools/ModelSummaryReader.h"
+#include "datatools/DataCheckReport.h"
+#include "datatools/DataChecker.h"
+#include "datatools/ModelSummaryReader.h"
 #include "files/StandardDirectories.h"
 #include "files/VirtualFileSystem.h"
 

@@ -1,7 +1,7 @@
 // The headless game client: loads the bundled content, connects to the game server, logs in and runs the
 // home. With a data option it loads, checks or reads game data instead and stops.
 #include "assets/DeviceTextureDecoder.h"
-#include "assets/stream/SignedStream.h"
+#include "stream/SignedStream.h"
 #include "core/BuildInfo.h"
 #include "core/Log.h"
 #include "core/LogVerbosity.h"

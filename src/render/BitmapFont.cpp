@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 #include "core/Log.h"
 #include "render/device/GpuResource.h"
 #include "render/device/ql3dContext.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 #include "core/Log.h"
 #include "render/UtilityTextures.h"
 #include "render/device/CommandBuffer.h"

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "assets/stream/BoxFilters.h"
+#include "stream/BoxFilters.h"
 #include "core/Log.h"
 #include "render/device/GpuResource.h"
 #include "render/device/RenderTypes.h"

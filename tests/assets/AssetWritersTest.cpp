@@ -9,7 +9,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 #include "files/StandardDirectories.h"
 #include "json/JsonNode.h"
 

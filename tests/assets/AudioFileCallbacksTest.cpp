@@ -5,7 +5,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 
 namespace ql {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "assets/stream/FileStream.h"
-#include "assets/stream/MemoryStream.h"
-#include "assets/stream/OpenStream.h"
+#include "stream/FileStream.h"
+#include "stream/MemoryStream.h"
+#include "stream/OpenStream.h"
 
 namespace ql {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "LogCapture.h"
 #include "TestSupport.h"
-#include "assets/stream/DecodingStream.h"
+#include "stream/DecodingStream.h"
 
 namespace ql {
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "PackBuilder.h"
-#include "assets/stream/MemoryStream.h"
+#include "stream/MemoryStream.h"
 #include "core/CompressedContentHeader.h"
 
 namespace ql {

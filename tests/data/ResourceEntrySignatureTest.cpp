@@ -3,7 +3,7 @@
 #include <string>
 
 #include "TablesTestSupport.h"
-#include "assets/stream/SignedStream.h"
+#include "stream/SignedStream.h"
 #include "data/CsvSection.h"
 #include "data/CsvTable.h"
 #include "data/ResourceEntry.h"

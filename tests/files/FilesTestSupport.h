@@ -7,7 +7,7 @@
 #include "TestSupport.h"
 #include "core/Log.h"
 #include "files/StandardDirectories.h"
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 #include "files/VirtualFileSystem.h"
 #include "LogCapture.h"
 

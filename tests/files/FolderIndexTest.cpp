@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "FilesTestSupport.h"
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 #include "files/VirtualFileSystem.h"
 
 namespace ql {

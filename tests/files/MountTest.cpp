@@ -11,8 +11,8 @@
 
 #include "FilesTestSupport.h"
 #include "PackBuilder.h"
-#include "assets/stream/MemoryStream.h"
-#include "assets/stream/OpenStream.h"
+#include "stream/MemoryStream.h"
+#include "stream/OpenStream.h"
 #include "files/FileTexts.h"
 #include "files/Paths.h"
 #include "json/MountManifestReader.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "FilesTestSupport.h"
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 #include "files/FolderIndex.h"
 #include "files/VirtualFileSystem.h"
 

@@ -10,7 +10,7 @@
 
 #include "FilesTestSupport.h"
 #include "PackBuilder.h"
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 #include "files/ArchiveMount.h"
 #include "files/DirectoryMount.h"
 #include "files/FileTexts.h"

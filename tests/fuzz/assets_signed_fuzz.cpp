@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "assets/stream/DecodingStream.h"
-#include "assets/stream/MemoryStream.h"
-#include "assets/stream/SignedStream.h"
-#include "assets/stream/StreamWrapper.h"
+#include "stream/DecodingStream.h"
+#include "stream/MemoryStream.h"
+#include "stream/SignedStream.h"
+#include "stream/StreamWrapper.h"
 
 namespace {
 

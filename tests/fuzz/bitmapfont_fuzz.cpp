@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "assets/stream/MemoryStream.h"
+#include "stream/MemoryStream.h"
 #include "render/BitmapFont.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "assets/stream/PackReader.h"
+#include "stream/PackReader.h"
 #include "files/ContentIndex.h"
 #include "files/ContentManifest.h"
 #include "json/ContentManifestReader.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "FuzzSupport.h"
-#include "assets/stream/PackReader.h"
+#include "stream/PackReader.h"
 #include "files/DirectoryMount.h"
 #include "json/MountManifestReader.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "assets/stream/MemoryStream.h"
-#include "assets/stream/PackReader.h"
+#include "stream/MemoryStream.h"
+#include "stream/PackReader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "assets/stream/PackReader.h"
+#include "stream/PackReader.h"
 #include "files/Paths.h"
 
 // Rejected inputs are the normal case: their failure lines go nowhere and carry no backtrace.

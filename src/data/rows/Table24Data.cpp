@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "assets/stream/PackReader.h"
+#include "stream/PackReader.h"
 #include "core/Log.h"
 #include "data/CsvRow.h"
 #include "data/DataTables.h"

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "assets/stream/OpenStream.h"
-#include "assets/stream/PackReader.h"
+#include "stream/OpenStream.h"
+#include "stream/PackReader.h"
 #include "core/Log.h"
 #include "files/Paths.h"
 #include "json/gltf/GltfJson.h"

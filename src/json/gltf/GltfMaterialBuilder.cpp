@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "assets/stream/PackReader.h"
+#include "stream/PackReader.h"
 #include "core/Log.h"
 #include "json/gltf/GltfJson.h"
 #include "json/gltf/GltfReport.h"

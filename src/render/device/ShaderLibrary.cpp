@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "assets/stream/OpenStream.h"
+#include "stream/OpenStream.h"
 #include "core/Hash.h"
 #include "core/Log.h"
 #include "core/String.h"

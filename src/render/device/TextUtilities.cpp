@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "assets/stream/Stream.h"
+#include "stream/Stream.h"
 #include "core/Log.h"
 #include "core/MappedBuffer.h"
 

@@ -102,8 +102,8 @@ TEST(TextUtilitiesTest, AnEntryPushedWhileTheConsumerWaitsIsSeen) {
 #include <cstring>
 
 #include "TestSupport.h"
-#include "assets/stream/FileStream.h"
-#include "assets/stream/MemoryStream.h"
+#include "stream/FileStream.h"
+#include "stream/MemoryStream.h"
 
 namespace ql {
 namespace {

@@ -1,0 +1,346 @@
+#include "stream/MappedFileStream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/Log.h"
+#include "core/String.h"
+
+namespace ql {
+
+namespace {
+
+void reportSystemFailure(const char* what, const char* path) {
+    int error = errno;
+    reportError(String::format("%s failed for %s: %s", what, path, std::strerror(error)).c_str(), false);
+}
+
+// Files up to this size are read rather than mapped: a mapping costs more than the copy for them
+// (mapping, a fault per page, unmapping).
+constexpr uint64_t kReadWholeLimit = 8u << 20;
+// Read-only files from this size on give their contents as a mapping made whole at once: filling the
+// page table in one call costs less than copying the bytes, and the copy would stand in the caches in
+// place of the bytes that the caller reads next.
+constexpr uint64_t kMapContentsFrom = 1u << 20;
+
+// The one byte that empty streams point at, so that an open empty stream has non-null data.
+uint8_t gEmptyFileByte = 0;
+
+// pread until `length` bytes or the end of the file; the count read, or -1 on an error.
+int64_t readAt(int fd, uint8_t* destination, uint64_t length, uint64_t offset) {
+    uint64_t done = 0;
+    while (done < length) {
+        ssize_t got = ::pread(fd, destination + done, static_cast<size_t>(length - done), static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<uint64_t>(got);
+    }
+    return static_cast<int64_t>(done);
+}
+
+} // namespace
+
+MappedFileStream::MappedFileStream(const char* realPath, unsigned mode, uint64_t length)
+    : Stream(realPath ? realPath : "", mode) {
+    if (mode & StreamMode::kWrite) {
+        openForWriting(realPath, length);
+    } else {
+        openForReading(realPath, true);
+    }
+}
+
+MappedFileStream::MappedFileStream(const char* realPath, unsigned mode, KnownRegularFile)
+    : Stream(realPath ? realPath : "", mode) {
+    if (mode & StreamMode::kWrite) {
+        openForWriting(realPath, 0);
+    } else {
+        openForReading(realPath, false);
+    }
+}
+
+MappedFileStream::MappedFileStream(int folder, const char* relative, const char* realPath, unsigned mode,
+                                   KnownRegularFile)
+    : Stream(realPath ? realPath : "", mode & ~StreamMode::kWrite) {
+    writable_ = (mode & StreamMode::kWritableMapping) != 0;
+    if (openFileAt(folder, relative, realPath)) {
+        sizeKnown_ = false; // taken at the first use
+    }
+}
+
+MappedFileStream::MappedFileStream(OpenDescriptor file, const char* realPath, unsigned mode, KnownRegularFile)
+    : Stream(realPath ? realPath : "", mode & ~StreamMode::kWrite) {
+    writable_ = (mode & StreamMode::kWritableMapping) != 0;
+    fd_ = file.fd;
+    sizeKnown_ = fd_ < 0; // taken at the first use
+}
+
+MappedFileStream::~MappedFileStream() { closeFile(); }
+
+bool MappedFileStream::openFile(const char* realPath, bool writing) {
+    if (!realPath || !*realPath) {
+        return false;
+    }
+    fd_ = writing ? ::open(realPath, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                  : ::open(realPath, O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        if (writing || errno != ENOENT) {
+            reportSystemFailure("open", realPath);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool MappedFileStream::openFileAt(int folder, const char* relative, const char* realPath) {
+    if (folder < 0 || !relative || !*relative) {
+        return false;
+    }
+    fd_ = ::openat(folder, relative, O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        if (errno != ENOENT) {
+            reportSystemFailure("open", realPath ? realPath : relative);
+        }
+        return false;
+    }
+    return true;
+}
+
+void MappedFileStream::openForReading(const char* realPath, bool checkKind) {
+    writable_ = (mode() & StreamMode::kWritableMapping) != 0;
+    if (!openFile(realPath, false)) {
+        return;
+    }
+    if (!checkKind) {
+        sizeKnown_ = false; // taken at the first use
+        return;
+    }
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+        reportSystemFailure("fstat", realPath);
+        closeFile();
+        return;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        closeFile(); // a folder or device has no bytes to serve
+        return;
+    }
+    size_ = static_cast<uint64_t>(status.st_size);
+    if (size_ == 0) {
+        holdBytes();
+    }
+}
+
+void MappedFileStream::openForWriting(const char* realPath, uint64_t length) {
+    writable_ = true;
+    if (!openFile(realPath, true)) {
+        return;
+    }
+    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+        reportSystemFailure("ftruncate", realPath);
+        closeFile();
+        return;
+    }
+    size_ = length;
+    if (length == 0) {
+        holdBytes();
+        return;
+    }
+    void* address = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    closeFile();
+    if (address == MAP_FAILED) {
+        reportSystemFailure("mmap", realPath);
+        size_ = 0;
+        return;
+    }
+    const size_t unmapLength = static_cast<size_t>(length);
+    data_ = static_cast<uint8_t*>(address);
+    contents_ = MappedBuffer(nullptr,
+                             std::shared_ptr<uint8_t>(data_, [unmapLength](uint8_t* p) { ::munmap(p, unmapLength); }),
+                             length, false, false);
+}
+
+void MappedFileStream::closeFile() const {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+bool MappedFileStream::learnSize() const {
+    if (sizeKnown_) {
+        return isOpen();
+    }
+    sizeKnown_ = true;
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+        reportSystemFailure("fstat", path());
+        closeFile();
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        reportError(String::format("%s is no longer a regular file", path()).c_str(), false);
+        closeFile();
+        return false;
+    }
+    size_ = static_cast<uint64_t>(status.st_size);
+    return true;
+}
+
+uint64_t MappedFileStream::size() const {
+    learnSize();
+    return size_;
+}
+
+void MappedFileStream::shrankTo(uint64_t available) const {
+    reportError(String::format("%s became shorter while open (%llu of %llu bytes)", path(),
+                               static_cast<unsigned long long>(available), static_cast<unsigned long long>(size_))
+                    .c_str(),
+                false);
+    size_ = available;
+}
+
+bool MappedFileStream::holdBytes(bool whole) {
+    if (fd_ < 0) {
+        return data_ != nullptr;
+    }
+    if (!learnSize()) {
+        return false;
+    }
+    if (size_ == 0) {
+        closeFile();
+        data_ = &gEmptyFileByte;
+        contents_ = MappedBuffer(nullptr, std::shared_ptr<uint8_t>(&gEmptyFileByte, [](uint8_t*) {}), 0, !writable_,
+                                 false);
+        return true;
+    }
+    if (whole && !writable_ && size_ >= kMapContentsFrom) {
+        return map(true);
+    }
+    return size_ <= kReadWholeLimit ? load() : map(false);
+}
+
+bool MappedFileStream::load() {
+    uint8_t* bytes = new (std::nothrow) uint8_t[size_];
+    std::shared_ptr<uint8_t> owned(bytes, [](uint8_t* p) { delete[] p; });
+    int64_t got = bytes ? readAt(fd_, bytes, size_, 0) : -1;
+    closeFile();
+    if (got < 0) {
+        reportError(String::format("cannot read %s", path()).c_str(), false);
+        size_ = 0;
+        position_ = 0;
+        return false;
+    }
+    if (static_cast<uint64_t>(got) < size_) {
+        shrankTo(static_cast<uint64_t>(got));
+    }
+    if (position_ > size_) {
+        position_ = size_;
+    }
+    data_ = bytes;
+    contents_ = MappedBuffer(nullptr, std::move(owned), size_, !writable_, false);
+    return true;
+}
+
+bool MappedFileStream::map(bool populate) {
+    // The length now, not the one taken earlier: pages past the end of the file cannot be read.
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+        reportSystemFailure("fstat", path());
+        closeFile();
+        return false;
+    }
+    if (static_cast<uint64_t>(status.st_size) < size_) {
+        shrankTo(static_cast<uint64_t>(status.st_size));
+        if (position_ > size_) {
+            position_ = size_;
+        }
+        if (size_ == 0) {
+            return holdBytes(populate);
+        }
+    }
+    const size_t length = static_cast<size_t>(size_);
+    // Populated only read-only: a writable private mapping would copy every page on the spot.
+    populate = populate && !writable_;
+    void* address = ::mmap(nullptr, length, PROT_READ | (writable_ ? PROT_WRITE : 0), MAP_PRIVATE | (populate ? MAP_POPULATE : 0),
+                           fd_, 0);
+    closeFile();
+    if (address == MAP_FAILED) {
+        reportSystemFailure("mmap", path());
+        size_ = 0;
+        position_ = 0;
+        return false;
+    }
+    if (!populate && (mode() & StreamMode::kNoReadAhead) == 0) {
+        ::madvise(address, length, MADV_WILLNEED);
+    }
+    data_ = static_cast<uint8_t*>(address);
+    contents_ = MappedBuffer(nullptr, std::shared_ptr<uint8_t>(data_, [length](uint8_t* p) { ::munmap(p, length); }),
+                             size_, !writable_, false);
+    return true;
+}
+
+const MappedBuffer& MappedFileStream::contents() {
+    holdBytes(true);
+    return contents_;
+}
+
+uint64_t MappedFileStream::seek(uint64_t offset) {
+    const uint64_t total = size();
+    position_ = offset < total ? offset : total;
+    return position_;
+}
+
+uint64_t MappedFileStream::read(void* destination, uint64_t length) {
+    if (!learnSize() || position_ >= size_) {
+        return 0;
+    }
+    if (fd_ >= 0 && size_ > kReadWholeLimit && !holdBytes()) {
+        return 0;
+    }
+    if (position_ >= size_) {
+        return 0; // the file was found shorter when mapped
+    }
+    const uint64_t count = length < size_ - position_ ? length : size_ - position_;
+    if (fd_ >= 0) {
+        int64_t got = readAt(fd_, static_cast<uint8_t*>(destination), count, position_);
+        if (got < 0) {
+            reportSystemFailure("read", path());
+            return 0;
+        }
+        if (static_cast<uint64_t>(got) < count) {
+            shrankTo(position_ + static_cast<uint64_t>(got));
+        }
+        position_ += static_cast<uint64_t>(got);
+        return static_cast<uint64_t>(got);
+    }
+    std::memcpy(destination, data_ + position_, static_cast<size_t>(count));
+    position_ += count;
+    return count;
+}
+
+uint64_t MappedFileStream::write(const void* source, uint64_t length) {
+    if (!writable_ || !isOpen() || !holdBytes()) {
+        return 0;
+    }
+    if (position_ >= size_) {
+        return 0;
+    }
+    uint64_t count = length < size_ - position_ ? length : size_ - position_;
+    std::memcpy(data_ + position_, source, static_cast<size_t>(count));
+    position_ += count;
+    return count;
+}
+
+} // namespace ql

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "stream/Stream.h"
+
+namespace ql {
+
+// A file held in memory.
+// - Reading, up to 8 MiB: the file stays open and is read on demand; a read that asks for everything from
+//   the start goes straight into the caller's buffer, and `contents` (or a write into a writable copy)
+//   reads the whole file once into a heap buffer. At this size that costs far less than a mapping, but for
+//   `contents` of a read-only file of 1 MiB or more, which maps it privately and whole at once.
+// - Reading, larger: the file stays open until the first read or `contents`, which map it privately, with
+//   read-ahead advice unless the mode has kNoReadAhead. The mapping is sized by the file's length at that
+//   moment, so a file that became shorter since it was opened is never read past its end.
+// Either way the bytes are a private copy: writable when the mode has StreamMode::kWritableMapping,
+// read-only otherwise.
+// - Writing (StreamMode::kWrite): the file is created or truncated, sized to `length` and mapped shared,
+//   readable and writable.
+// `contents` may outlive the stream; a mapping is released when the last holder of that buffer lets go.
+//
+// A file that cannot be opened gives a closed stream (a missing file is not reported; other failures
+// are). An empty file gives an open stream of size 0. Something that is not a regular file (a folder)
+// gives a closed stream.
+//
+// Opened as a file known to be regular (KnownRegularFile: a folder index saw one there), the stream asks
+// the file's length only when it is first needed (size, atEnd, seek, read, contents), not at open. Should
+// the path hold something else by then, that first use reports it and the stream closes.
+//
+// A file that becomes shorter than the length the stream has taken is reported at the read that finds
+// the bytes missing; the stream's size then shrinks to what is there.
+class MappedFileStream final : public Stream {
+public:
+    struct KnownRegularFile {};
+
+    MappedFileStream(const char* realPath, unsigned mode, uint64_t length);
+    // Reading only (write modes open as the constructor above, with length 0).
+    MappedFileStream(const char* realPath, unsigned mode, KnownRegularFile);
+    // The same, reading only, with the file opened as `relative` inside the open folder `folder` (a
+    // descriptor the caller keeps open); `realPath` names the same file for the stream and for reports.
+    MappedFileStream(int folder, const char* relative, const char* realPath, unsigned mode, KnownRegularFile);
+    // The same, reading only, over a descriptor of the file already open for reading, which the stream
+    // takes over (and closes).
+    struct OpenDescriptor {
+        int fd;
+    };
+    MappedFileStream(OpenDescriptor file, const char* realPath, unsigned mode, KnownRegularFile);
+    ~MappedFileStream() override;
+
+    uint64_t position() const override { return position_; }
+    uint64_t size() const override;
+    bool isOpen() const override { return data_ != nullptr || fd_ >= 0; }
+    bool atEnd() const override { return position_ >= size(); }
+    // Clamped to the size; returns the new position.
+    uint64_t seek(uint64_t offset) override;
+    uint64_t read(void* destination, uint64_t length) override;
+    // Nothing is written into read-only bytes.
+    uint64_t write(const void* source, uint64_t length) override;
+    bool isInMemory() const override { return true; }
+    const MappedBuffer& contents() override;
+
+private:
+    // Opens the file; false (stream closed) when that fails.
+    bool openFile(const char* realPath, bool writing);
+    // Opens the file for reading at `relative` inside `folder`; false (stream closed) when that fails.
+    bool openFileAt(int folder, const char* relative, const char* realPath);
+    // For reading; with `checkKind`, the length is taken and anything but a regular file closed now.
+    void openForReading(const char* realPath, bool checkKind);
+    void openForWriting(const char* realPath, uint64_t length);
+    // Takes the file's length (fstat) when not yet known; false when the stream is (now) closed.
+    bool learnSize() const;
+    // Makes the stream hold the file's bytes (read into a heap buffer or mapped) and closes the file;
+    // false (stream closed) when that fails.
+    bool holdBytes(bool whole = false); // whole: the caller wants every byte (contents)
+    bool load();
+    bool map(bool populate);
+    // The file held fewer bytes than the stream's size: reported, and the size cut to `available`.
+    void shrankTo(uint64_t available) const;
+    void closeFile() const;
+
+    // The open file while it is read on demand, or until it is mapped. Mutable with the length: the first
+    // question about the size takes it, and may find that the stream cannot serve the path.
+    mutable int fd_ = -1;
+    mutable bool sizeKnown_ = true;
+    mutable uint64_t size_ = 0;
+    bool writable_ = false; // the bytes may be written (a private copy, or a shared mapping in write mode)
+    uint8_t* data_ = nullptr;
+    uint64_t position_ = 0;
+    MappedBuffer contents_;
+};
+
+} // namespace ql
