@@ -1,6 +1,6 @@
 // The headless client against the local game server on 127.0.0.1: wall time from start-up to the ready
 // home, and the steady home frame on the null device (time per frame with its p99, heap allocations per
-// frame). References in the same run: a bare loopback TCP connect and accept, and a frame of the game with
+// frame), with the content the client loads (data set, texts, the main clip file the screens show from). References in the same run: a bare loopback TCP connect and accept, and a frame of the game with
 // no session and no mode.
 #include <benchmark/benchmark.h>
 
@@ -27,6 +27,7 @@
 #include "core/Log.h"
 #include "core/Task.h"
 #include "render/device/null/NullContext.h"
+#include "shell/ClientContent.h"
 
 namespace {
 
@@ -55,6 +56,12 @@ namespace ql {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The content folder of the checkout, loaded once as the client loads it at start-up.
+bool contentLoaded() {
+    static const bool loaded = loadClientContent(QL_SOURCE_DIR "/content").loaded;
+    return loaded;
+}
 
 struct Client {
     explicit Client(int port) {
@@ -93,6 +100,10 @@ struct Client {
 };
 
 void BM_StartToHome(benchmark::State& state) {
+    if (!contentLoaded()) {
+        state.SkipWithError("the content folder does not load");
+        return;
+    }
     PeerServer peer(PeerScenario::kHome, 600.0);
     const int port = peer.start();
     for (auto _ : state) {
@@ -137,6 +148,10 @@ double percentile(std::vector<double> values, double fraction) {
 }
 
 void BM_SteadyHomeFrame(benchmark::State& state) {
+    if (!contentLoaded()) {
+        state.SkipWithError("the content folder does not load");
+        return;
+    }
     PeerServer peer(PeerScenario::kHome, 600.0);
     Client client(peer.start());
     if (!client.runToHome(100000)) {
