@@ -1,6 +1,6 @@
 // The headless client against the local game server on 127.0.0.1: wall time from start-up to the ready
 // home, and the steady home frame on the null device (time per frame with its p99, heap allocations per
-// frame). References in the same run: a bare loopback TCP connect and accept, and a frame of the game with
+// frame), with the content the client loads (data set, texts, the main clip file the screens show from). References in the same run: a bare loopback TCP connect and accept, and a frame of the game with
 // no session and no mode.
 #include <benchmark/benchmark.h>
 
@@ -24,9 +24,12 @@
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
+#include "app/LoadingState.h"
+#include "net/ServerConnection.h"
 #include "core/Log.h"
 #include "core/Task.h"
 #include "render/device/null/NullContext.h"
+#include "shell/ClientContent.h"
 
 namespace {
 
@@ -55,6 +58,12 @@ namespace ql {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The content folder of the checkout, loaded once as the client loads it at start-up.
+bool contentLoaded() {
+    static const bool loaded = loadClientContent(QL_SOURCE_DIR "/content").loaded;
+    return loaded;
+}
 
 struct Client {
     explicit Client(int port) {
@@ -93,6 +102,10 @@ struct Client {
 };
 
 void BM_StartToHome(benchmark::State& state) {
+    if (!contentLoaded()) {
+        state.SkipWithError("the content folder does not load");
+        return;
+    }
     PeerServer peer(PeerScenario::kHome, 600.0);
     const int port = peer.start();
     for (auto _ : state) {
@@ -137,6 +150,10 @@ double percentile(std::vector<double> values, double fraction) {
 }
 
 void BM_SteadyHomeFrame(benchmark::State& state) {
+    if (!contentLoaded()) {
+        state.SkipWithError("the content folder does not load");
+        return;
+    }
     PeerServer peer(PeerScenario::kHome, 600.0);
     Client client(peer.start());
     if (!client.runToHome(100000)) {
@@ -151,15 +168,27 @@ void BM_SteadyHomeFrame(benchmark::State& state) {
     long long allocations = 0;
     long long ownAllocations = 0;
     long long framesAllocating = 0;
+    long long quietFrames = 0;
+    long long quietAllocations = 0;
+    ServerConnection* connection = client.session->loading().getConnection();
+    auto traffic = [connection] {
+        return connection != nullptr ? connection->framesSent() + connection->framesReceived() + connection->incomingCount() : 0;
+    };
     for (auto _ : state) {
         const long long before = gAllocations.load(std::memory_order_relaxed);
         const long long ownBefore = tAllocations;
+        const int64_t trafficBefore = traffic();
         const Clock::time_point start = Clock::now();
         client.driver->drawFrame(1.0f / 60.0f);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         allocations += gAllocations.load(std::memory_order_relaxed) - before;
         ownAllocations += tAllocations - ownBefore;
         framesAllocating += tAllocations != ownBefore ? 1 : 0;
+        // A frame that sent nothing and had nothing received to handle.
+        if (traffic() == trafficBefore) {
+            ++quietFrames;
+            quietAllocations += tAllocations - ownBefore;
+        }
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["p50_ms"] = percentile(ms, 0.50);
@@ -168,6 +197,9 @@ void BM_SteadyHomeFrame(benchmark::State& state) {
     // The frame's thread only; frames that allocate at all (those that send to the server).
     state.counters["own_allocs_per_frame"] = static_cast<double>(ownAllocations) / frames;
     state.counters["allocating_frames"] = static_cast<double>(framesAllocating) / frames;
+    // The frame's own allocations on frames without network traffic (the goal is none).
+    state.counters["quiet_frame_allocs"] =
+        quietFrames > 0 ? static_cast<double>(quietAllocations) / static_cast<double>(quietFrames) : 0.0;
 }
 BENCHMARK(BM_SteadyHomeFrame)->Unit(benchmark::kMicrosecond);
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace ql {
@@ -229,11 +231,36 @@ struct HuffmanTable {
 // Huffman code lengths from freq: two-queue construction over the symbols sorted by (frequency, index),
 // depths handed out by rank, then limited to 16 bits.
 void HuffmanTable::computeLengths() {
+    // Keys (frequency << 16 | index) sorted: two stable counting passes over the frequency's low and high
+    // byte, starting from index order, so that equal frequencies stay in index order.
     uint32_t keys[kMaxSymbols];
-    for (uint32_t i = 0; i < n; ++i) {
-        keys[i] = static_cast<uint32_t>(freq[i]) << 16 | i;
+    {
+        uint32_t unsorted[kMaxSymbols];
+        uint32_t low[257] = {};
+        uint32_t high[257] = {};
+        for (uint32_t i = 0; i < n; ++i) {
+            unsorted[i] = static_cast<uint32_t>(freq[i]) << 16 | i;
+            ++low[(freq[i] & 0xFF) + 1];
+            ++high[(freq[i] >> 8) + 1];
+        }
+        for (int b = 0; b < 256; ++b) {
+            low[b + 1] += low[b];
+            high[b + 1] += high[b];
+        }
+        if (high[1] == n) { // every frequency below 256: one pass
+            for (uint32_t i = 0; i < n; ++i) {
+                keys[low[(unsorted[i] >> 16) & 0xFF]++] = unsorted[i];
+            }
+        } else {
+            uint32_t byLow[kMaxSymbols];
+            for (uint32_t i = 0; i < n; ++i) {
+                byLow[low[(unsorted[i] >> 16) & 0xFF]++] = unsorted[i];
+            }
+            for (uint32_t i = 0; i < n; ++i) {
+                keys[high[byLow[i] >> 24]++] = byLow[i];
+            }
+        }
     }
-    std::sort(keys, keys + n);
 
     uint32_t leafWeight[kMaxSymbols];
     uint16_t leafParent[kMaxSymbols];
@@ -392,6 +419,10 @@ uint32_t decodeHugeLength(Cursor& c) {
     return kHugeLengthBase[k] + c.get(kHugeLengthBits[k]);
 }
 
+struct FreeWindow {
+    void operator()(uint8_t* window) const { std::free(window); }
+};
+
 // Copies n bytes from `distance` back into the ring at `pos` (n fits before the ring's end; the source may
 // lie across the wrap).
 inline void copyMatch(uint8_t* window, size_t capacity, size_t pos, uint32_t distance, size_t n) {
@@ -417,18 +448,74 @@ inline void copyMatch(uint8_t* window, size_t capacity, size_t pos, uint32_t dis
         }
         return;
     }
-    size_t from = pos + capacity - distance;
-    for (size_t i = 0; i < n; ++i) {
-        to[i] = window[from];
-        if (++from == capacity) {
-            from = 0;
-        }
+    // The source starts in the ring's previous lap, ahead of the destination: its part up to the ring's end
+    // is read before anything of it is written (a forward copy, which memmove makes), and the rest starts at
+    // the ring's start, `distance` behind the destination, as an ordinary match.
+    const size_t from = pos + capacity - distance;
+    const size_t first = std::min(n, capacity - from);
+    std::memmove(to, window + from, first);
+    if (first < n) {
+        copyMatch(window, capacity, pos + first, distance, n - first);
     }
 }
+
+#if defined(__x86_64__)
+// Adler-32 with AVX2, 32 bytes at a time (the same sums as below, twice as wide): returns the sum of the
+// whole multiple of 32 bytes at the front and leaves the rest to the caller.
+__attribute__((target("avx2"))) uint32_t adler32Avx2(uint32_t adler, const uint8_t*& bytes, size_t& n) {
+    constexpr uint32_t kModulus = 65521;
+    constexpr size_t kMaxBlock = 5552 / 32 * 32;
+    uint32_t s1 = adler & 0xFFFF;
+    uint32_t s2 = adler >> 16;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i weights = _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
+                                             14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    const __m256i ones = _mm256_set1_epi16(1);
+    while (n >= 32) {
+        const size_t block = std::min(n, kMaxBlock) & ~size_t{31};
+        __m256i byteSums = zero;
+        __m256i prefixSums = zero;
+        __m256i weighted = zero;
+        for (size_t i = 0; i < block; i += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+            prefixSums = _mm256_add_epi64(prefixSums, byteSums);
+            byteSums = _mm256_add_epi64(byteSums, _mm256_sad_epu8(v, zero));
+            weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(v, weights), ones));
+        }
+        alignas(32) uint64_t sums[4];
+        alignas(32) uint64_t prefixes[4];
+        alignas(32) uint32_t weights32[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(sums), byteSums);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(prefixes), prefixSums);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(weights32), weighted);
+        const uint64_t sum = sums[0] + sums[1] + sums[2] + sums[3];
+        const uint64_t prefix = prefixes[0] + prefixes[1] + prefixes[2] + prefixes[3];
+        uint64_t weight = 0;
+        for (uint32_t lane : weights32) {
+            weight += lane;
+        }
+        s2 = static_cast<uint32_t>((s2 + uint64_t{s1} * block + 32 * prefix + weight) % kModulus);
+        s1 = static_cast<uint32_t>((s1 + sum) % kModulus);
+        bytes += block;
+        n -= block;
+    }
+    return s2 << 16 | s1;
+}
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2") != 0;
+    return have;
+}
+#endif
 
 // Adler-32 (as zlib defines it) of more bytes. With SSE2, 16 bytes at a time: per block, the byte sums,
 // the sums of the running byte sums before each 16 bytes, and the position-weighted sums within the 16.
 uint32_t updateAdler32(uint32_t adler, const uint8_t* bytes, size_t n) {
+#if defined(__x86_64__)
+    if (n >= 32 && haveAvx2()) {
+        adler = adler32Avx2(adler, bytes, n);
+    }
+#endif
     constexpr uint32_t kModulus = 65521;
     constexpr size_t kMaxBlock = 5552 / 16 * 16; // the 32-bit lane sums cannot overflow within one block
     uint32_t s1 = adler & 0xFFFF;
@@ -488,7 +575,8 @@ struct LzhamDecoder::State {
     uint32_t expected = 0;
     uint64_t produced = 0;   // handed out (and counted in the checksum)
 
-    std::unique_ptr<uint8_t[]> ownWindow;
+    // malloc'd, so that growing it can move the pages rather than copy the history (realloc).
+    std::unique_ptr<uint8_t, FreeWindow> ownWindow;
     uint8_t* window = nullptr;
     size_t capacity = 0;
     size_t limit = 0;        // the most the window may grow to
@@ -843,7 +931,7 @@ bool LzhamDecoder::start(const uint8_t* input, size_t inputSize, int dictionaryL
     s.expected = uncompressedSize;
     s.limit = std::max<size_t>(1, std::min<size_t>(size_t{1} << dictionaryLog2, uncompressedSize));
     s.capacity = std::min(s.limit, kInitialWindow);
-    s.ownWindow.reset(new (std::nothrow) uint8_t[s.capacity]);
+    s.ownWindow.reset(static_cast<uint8_t*>(std::malloc(s.capacity)));
     if (s.ownWindow == nullptr) {
         return false;
     }
@@ -893,14 +981,15 @@ LzhamDecoder::Piece LzhamDecoder::decode(size_t maxBytes) {
         if (s.growable && s.capacity < s.limit) {
             // The ring only wraps at its limit, so the history is [0, pos).
             const size_t grown = std::min(s.limit, s.capacity * 2);
-            std::unique_ptr<uint8_t[]> bigger(new (std::nothrow) uint8_t[grown]);
+            // Large blocks are remapped by realloc, not copied: the history stays where the pages are.
+            auto* bigger = static_cast<uint8_t*>(std::realloc(s.ownWindow.get(), grown));
             if (bigger == nullptr) {
                 s.failure = piece.status = Status::NoMemory;
                 return piece;
             }
-            std::memcpy(bigger.get(), s.window, s.pos);
-            s.ownWindow = std::move(bigger);
-            s.window = s.ownWindow.get();
+            (void)s.ownWindow.release();
+            s.ownWindow.reset(bigger);
+            s.window = bigger;
             s.capacity = grown;
         } else {
             s.ringBase += s.capacity;

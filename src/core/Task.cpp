@@ -31,7 +31,7 @@ constexpr const char* kPoolName = "Workers";
 
 // ---- Task
 
-Task::Task(const std::function<void()>& body) : body_(body), doneFuture_(done_.get_future()) {}
+Task::Task(const std::function<void()>& body) : body_(body) {}
 
 Task::~Task() = default;
 
@@ -44,7 +44,7 @@ void Task::run() {
         body_();
     }
     state_.store(kRan, std::memory_order_release);
-    done_.set_value();
+    state_.notify_all();
 }
 
 void Task::cancel() {
@@ -52,11 +52,16 @@ void Task::cancel() {
     if (!state_.compare_exchange_strong(expected, kCancelled, std::memory_order_acq_rel)) {
         return;
     }
-    done_.set_value();
+    state_.notify_all();
 }
 
 bool Task::wait() {
-    doneFuture_.wait();
+    // The state word is the completion signal: a waiter sleeps on it (a futex) until run() or cancel()
+    // stores a final state, without a promise's shared state or its mutex.
+    for (int s = state_.load(std::memory_order_acquire); s == kPending || s == kRunning;
+         s = state_.load(std::memory_order_acquire)) {
+        state_.wait(s, std::memory_order_acquire);
+    }
     return wasRun();
 }
 

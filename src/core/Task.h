@@ -21,7 +21,7 @@
 
 namespace ql {
 
-// A body with a completion future. Created with std::make_shared and queued as a shared pointer; whoever
+// A body with a completion signal. Created with std::make_shared and queued as a shared pointer; whoever
 // holds the last reference destroys it. A task completes once: run() or cancel(), whichever comes first.
 // run() and cancel() may be called from any thread; wait() by one waiting thread.
 class Task {
@@ -31,7 +31,7 @@ public:
     Task(const Task&) = delete;
     Task& operator=(const Task&) = delete;
 
-    // Calls the body, then makes the future ready. Does nothing when the task already completed.
+    // Calls the body, then signals completion. Does nothing when the task already completed.
     virtual void run();
     // Completes the task without running the body (a queue that shuts down drops its pending tasks this
     // way, so that their senders stop waiting).
@@ -51,8 +51,6 @@ private:
 
     std::string name_;
     std::function<void()> body_;
-    std::promise<void> done_;
-    std::future<void> doneFuture_;
     std::atomic<int> state_{kPending};
 };
 

@@ -1,4 +1,5 @@
 #include "main/ClientRun.h"
+#include "shell/ClientContent.h"
 #include "main/GroupRequestsRun.h"
 #include "main/HomePopupTour.h"
 #include "main/HomeFormPresses.h"
@@ -101,33 +102,6 @@ constexpr double kLoginLimitSeconds = 20.0; // no home data by then: the start f
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The data set of the content folder; false (with a line) when it does not load.
-bool loadContent(const std::string& dir) {
-    const ql::String folder(dir.c_str());
-    if (!ql::hasDataSet(folder)) {
-        std::fprintf(stderr, "client: no game data in %s\n", dir.c_str());
-        ql::reportCrashEventA(ql::String("no game data in the content folder"));
-        return false;
-    }
-    ql::registerAllDataClasses();
-    if (char* root = ::realpath(dir.c_str(), nullptr)) {
-        ql::VirtualFileSystem::instance()->setPrimary(root);
-        std::free(root);
-    }
-    const ql::DataSetSummary summary = ql::loadDataSet(folder, ql::ResourceLoader::defaultWorkerCount());
-    if (!summary.ready || summary.failedFiles != 0) {
-        std::fprintf(stderr, "client: the game data in %s does not load (%d files failed)\n", dir.c_str(),
-                     summary.failedFiles);
-        ql::reportCrashEventB(ql::String::format("the game data does not load (%d files failed)", summary.failedFiles));
-        return false;
-    }
-    std::printf("[%7.3f] content: %zu files loaded in %.1f ms\n", 0.0, summary.files.size(), summary.loadMilliseconds);
-    // With the tables built the language is chosen and its texts loaded: the game's first lookups (its
-    // popups' titles, the loading screen's notices) come right after.
-    ql::selectLanguageRow();
-    return true;
 }
 
 } // namespace
@@ -308,17 +282,12 @@ int runClient(const ClientRunOptions& options) {
         ql::setClipCopyFolder(caches + "/clips");
         ql::setCopyAllClipFiles(true);
     }
-    if (!loadContent(options.contentDir)) {
-        return 1;
+    // The data set, the language's texts, the file kinds and the main clip file the loading screen shows from.
+    const ql::ClientContent content = ql::loadClientContent(options.contentDir);
+    if (content.files != 0) {
+        std::printf("[%7.3f] content: %zu files loaded in %.1f ms\n", 0.0, content.files, content.loadMilliseconds);
     }
-    // The main clip file: the loading screen shows from it while the game connects.
-    ql::registerClipFileKind();
-    // Texture files, layered and recoloured images and data files load through the registry too.
-    ql::registerTextureResourceKinds();
-    ql::installTextureLoaderHook();
-    ql::registerSoundFileKind();
-    if (!ql::ResourceRegistry::instance().hasFile(ql::loading_screen::kClipFile) &&
-        !ql::loadResourceFileNow(ql::loading_screen::kClipFile)) {
+    if (!content.loaded) {
         return 1;
     }
     ql::addCodedBreadcrumb(2);

@@ -383,6 +383,56 @@ inline bool presenceTo(Sink& sink, bool differs) {
     }
 }
 
+// A plain member by value (int, 64-bit int, float, String, bool) written as the visit operations of the
+// same code write it; false for every other code, which takes the visitor's own path.
+template <StreamForm Form, typename Sink>
+inline bool plainValueTo(Sink& sink, int32_t typeCode, const char* at) {
+    switch (typeCode) {
+    case 1: {
+        const int32_t value = load<int32_t>(at);
+        if (presenceTo<Form>(sink, value != 0)) {
+            sink.writeVarInt(value);
+        }
+        return true;
+    }
+    case 2: {
+        const int64_t value = load<int64_t>(at);
+        if (presenceTo<Form>(sink, value != 0)) {
+            if constexpr (Form == StreamForm::Marked) {
+                sink.writeLong(value);
+            } else {
+                sink.writeVarLong(value);
+            }
+        }
+        return true;
+    }
+    case 3: {
+        const float value = load<float>(at);
+        if (presenceTo<Form>(sink, std::bit_cast<uint32_t>(value) != 0)) {
+            sink.writeFloat(value);
+        }
+        return true;
+    }
+    case 4: {
+        const String& value = *reinterpret_cast<const String*>(at);
+        if (presenceTo<Form>(sink, !value.isEmpty())) {
+            sink.writeString(value);
+        }
+        return true;
+    }
+    case 6:
+        flagTo<Form>(sink, load<bool>(at));
+        return true;
+    default:
+        return false;
+    }
+}
+
+inline bool isPlainMember(const FieldDescriptor& field) {
+    return field.flags == 0 && !field.handler && field.annotation.empty() &&
+           (field.typeCode == 1 || field.typeCode == 2 || field.typeCode == 3 || field.typeCode == 4 || field.typeCode == 6);
+}
+
 template <StreamForm Form>
 void BasicStreamWriter<Form>::writeFields(const void* object, const TypeDescriptor* type) {
     if (bytes_ != nullptr) {
@@ -402,54 +452,51 @@ void BasicStreamWriter<Form>::writeFieldsTo(Sink& sink, const void* object, cons
     for (const TypeDescriptor* current = type; current != nullptr; current = current->parent) {
         if (current->fields != nullptr) {
             for (const FieldDescriptor* field = current->fields; field->name != nullptr; ++field) {
-                // Plain members by value go straight to the stream (as the visit operations of the same
-                // codes write them); everything else takes writeField.
-                if (field->flags == 0 && !field->handler && field->annotation.empty()) [[likely]] {
-                    const char* at = base + field->offset;
-                    switch (field->typeCode) {
-                    case 1: {
-                        const int32_t value = load<int32_t>(at);
-                        if (presenceTo<Form>(sink, value != 0)) {
-                            sink.writeVarInt(value);
-                        }
-                        continue;
-                    }
-                    case 2: {
-                        const int64_t value = load<int64_t>(at);
-                        if (presenceTo<Form>(sink, value != 0)) {
-                            if constexpr (Form == StreamForm::Marked) {
-                                sink.writeLong(value);
-                            } else {
-                                sink.writeVarLong(value);
-                            }
-                        }
-                        continue;
-                    }
-                    case 3: {
-                        const float value = load<float>(at);
-                        if (presenceTo<Form>(sink, std::bit_cast<uint32_t>(value) != 0)) {
-                            sink.writeFloat(value);
-                        }
-                        continue;
-                    }
-                    case 4: {
-                        const String& value = *reinterpret_cast<const String*>(at);
-                        if (presenceTo<Form>(sink, !value.isEmpty())) {
-                            sink.writeString(value);
-                        }
-                        continue;
-                    }
-                    case 6:
-                        flagTo<Form>(sink, load<bool>(at));
-                        continue;
-                    default:
-                        break;
-                    }
+                // Plain members by value go straight to the stream; everything else takes writeField.
+                if (field->flags == 0 && !field->handler && field->annotation.empty() &&
+                    plainValueTo<Form>(sink, field->typeCode, base + field->offset)) [[likely]] {
+                    continue;
                 }
                 writeField(base, *field);
             }
         }
         base += current->parentOffset;
+    }
+}
+
+namespace {
+
+// The members of a record type whose members are all plain values and which has no parent: what a list
+// of such records writes per element, read once for the whole list instead of once per element.
+struct PlainSteps {
+    static constexpr int kMaxSteps = 32;
+    struct Step {
+        int32_t typeCode;
+        int64_t offset;
+    };
+    Step steps[kMaxSteps];
+    int count = 0;
+
+    bool collect(const TypeDescriptor* type) {
+        if (type == nullptr || type->parent != nullptr || type->fields == nullptr) {
+            return false;
+        }
+        for (const FieldDescriptor* field = type->fields; field->name != nullptr; ++field) {
+            if (count == kMaxSteps || !isPlainMember(*field)) {
+                return false;
+            }
+            steps[count++] = Step{field->typeCode, field->offset};
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+template <StreamForm Form, typename Sink>
+inline void writeStepsTo(Sink& sink, const char* base, const PlainSteps& plan) {
+    for (int i = 0; i < plan.count; ++i) {
+        plainValueTo<Form>(sink, plan.steps[i].typeCode, base + plan.steps[i].offset);
     }
 }
 
@@ -476,9 +523,17 @@ void BasicStreamWriter<Form>::writeField(const char* base, const FieldDescriptor
                     return;
                 }
                 const char* element = static_cast<const char*>(ops.element(container, 0));
+                PlainSteps plan;
+                const bool plain = plan.collect(elementType);
                 for (int32_t i = 0; i < count; ++i, element += elementType->size) {
                     BasicStreamWriter::beginElementObject();
-                    writeFields(element, elementType);
+                    if (!plain) {
+                        writeFields(element, elementType);
+                    } else if (bytes_ != nullptr) {
+                        writeStepsTo<Form>(*bytes_, element, plan);
+                    } else {
+                        writeStepsTo<Form>(*sink_, element, plan);
+                    }
                     BasicStreamWriter::endObject();
                 }
                 BasicStreamWriter::endArray();

@@ -222,8 +222,10 @@ void GraphPass::reset() {
 
 RenderGraph::RenderGraph(int workerCount, const char* threadName) {
     const int count = std::max(1, workerCount);
-    for (auto& head : freeLists_) {
-        head.store(0);
+    for (auto& shard : freeLists_) {
+        for (auto& head : shard.heads) {
+            head.store(0);
+        }
     }
     workerCurrentPass_ = std::make_unique<std::atomic<GraphPass*>[]>(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -266,14 +268,16 @@ RenderGraph::~RenderGraph() {
     while (!services_.empty()) {
         services_.pop_back();
     }
-    for (auto& list : freeLists_) {
-        BlockHeader* block = headPointer(list.load());
-        while (block != nullptr) {
-            BlockHeader* next = block->next.load();
-            ::operator delete(block);
-            block = next;
+    for (auto& shard : freeLists_) {
+        for (auto& list : shard.heads) {
+            BlockHeader* block = headPointer(list.load());
+            while (block != nullptr) {
+                BlockHeader* next = block->next.load();
+                ::operator delete(block);
+                block = next;
+            }
+            list.store(0);
         }
-        list.store(0);
     }
     std::lock_guard<std::recursive_mutex> lock(bigBlockLock_);
     while (bigBlocks_ != nullptr) {
@@ -714,21 +718,33 @@ size_t RenderGraph::unitsOf(void* block) {
     return static_cast<size_t>(header->units);
 }
 
+int RenderGraph::currentShard() {
+    static std::atomic<int> nextShard{0};
+    thread_local const int shard = nextShard.fetch_add(1, std::memory_order_relaxed) % kFreeListShards;
+    return shard;
+}
+
+RenderGraph::BlockHeader* RenderGraph::popFree(std::atomic<uint64_t>& list) {
+    uint64_t head = list.load();
+    while (headPointer(head) != nullptr) {
+        BlockHeader* top = headPointer(head);
+        // The block stays the graph's until the graph dies, so reading a link that went stale is harmless;
+        // the change count makes the exchange fail then.
+        const uint64_t next = reinterpret_cast<uint64_t>(top->next.load()) | ((head + (uint64_t(1) << 48)) & ~kPointerMask);
+        if (list.compare_exchange_weak(head, next)) {
+            return top;
+        }
+    }
+    return nullptr;
+}
+
 void* RenderGraph::allocBlock(size_t size) {
     const size_t units = size == 0 ? 1 : (size + kBlockUnit - 1) / kBlockUnit;
     BlockHeader* block = nullptr;
     if (units <= kCachedUnitCounts) {
-        std::atomic<uint64_t>& list = freeLists_[units - 1];
-        uint64_t head = list.load();
-        while (headPointer(head) != nullptr) {
-            BlockHeader* top = headPointer(head);
-            // The block stays ours until the graph dies, so reading a link that went stale is harmless;
-            // the change count makes the exchange fail then.
-            const uint64_t next = reinterpret_cast<uint64_t>(top->next.load()) | ((head + (uint64_t(1) << 48)) & ~kPointerMask);
-            if (list.compare_exchange_weak(head, next)) {
-                block = top;
-                break;
-            }
+        const int own = currentShard();
+        for (int i = 0; i < kFreeListShards && block == nullptr; ++i) {
+            block = popFree(freeLists_[(own + i) % kFreeListShards].heads[units - 1]);
         }
     } else {
         if (!gBigBlockNoticeLogged.exchange(true)) {
@@ -763,7 +779,7 @@ void RenderGraph::freeBlock(void* pointer) {
     auto* block = reinterpret_cast<BlockHeader*>(static_cast<char*>(pointer) - kBlockHeader);
     const uint64_t units = block->units;
     if (units <= kCachedUnitCounts) {
-        std::atomic<uint64_t>& list = freeLists_[units - 1];
+        std::atomic<uint64_t>& list = freeLists_[currentShard()].heads[units - 1];
         uint64_t head = list.load();
         uint64_t next;
         do {

@@ -285,7 +285,17 @@ private:
     std::vector<std::thread> threads_;
     std::atomic<int> activeWorkers_{0};
     std::atomic<int> passesInFlight_{0};
-    std::atomic<uint64_t> freeLists_[kCachedUnitCounts];
+    // The free lists of 1 to 8 units, once per shard: a thread pushes to and pops from its own shard (by a
+    // per-thread index), so threads allocating at once do not fight over one list head; a thread whose
+    // shard is empty takes from the others before it goes to the heap.
+    static constexpr int kFreeListShards = 16;
+    struct alignas(64) FreeListShard {
+        std::atomic<uint64_t> heads[kCachedUnitCounts];
+    };
+    static_assert(sizeof(FreeListShard) == 64);
+    static int currentShard();
+    static BlockHeader* popFree(std::atomic<uint64_t>& list);
+    FreeListShard freeLists_[kFreeListShards];
     std::recursive_mutex bigBlockLock_;
     BlockHeader* bigBlocks_ = nullptr;
 

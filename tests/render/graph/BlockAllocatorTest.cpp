@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -85,6 +86,39 @@ TEST(GraphBlockAllocatorTest, ThreadsNeverShareABlock) {
         thread.join();
     }
     EXPECT_EQ(clashes.load(), 0);
+}
+
+TEST(GraphBlockAllocatorTest, BlocksFreedOnOtherThreadsServeThisThreadBeforeTheHeap) {
+    // Workers give back what the main thread took: the main thread's next requests are served from what
+    // they gave back, whichever threads those were, so a steady hand-off does not grow the heap.
+    RenderGraph graph(1, "alloc-test");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<void*> taken;
+        for (int i = 0; i < 6; ++i) {
+            taken.push_back(graph.allocBlock(64));
+        }
+        std::vector<std::thread> workers;
+        for (int t = 0; t < 3; ++t) {
+            workers.emplace_back([&graph, &taken, t] {
+                graph.freeBlock(taken[2 * t]);
+                graph.freeBlock(taken[2 * t + 1]);
+            });
+        }
+        for (auto& worker : workers) {
+            worker.join();
+        }
+        std::vector<void*> again;
+        for (int i = 0; i < 6; ++i) {
+            again.push_back(graph.allocBlock(64));
+        }
+        std::sort(taken.begin(), taken.end());
+        std::sort(again.begin(), again.end());
+        EXPECT_EQ(again, taken);
+        for (void* block : again) {
+            graph.freeBlock(block);
+        }
+    }
 }
 
 } // namespace

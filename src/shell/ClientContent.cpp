@@ -1,0 +1,60 @@
+#include "shell/ClientContent.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/SoundManager.h"
+#include "assets/TextureLoader.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/LanguageSelection.h"
+#include "data/ResourceLoader.h"
+#include "data/ResourceRegistry.h"
+#include "files/VirtualFileSystem.h"
+#include "shell/CrashReportBridge.h"
+#include "ui/ClipFile.h"
+#include "ui/LoadingScreen.h"
+#include "ui/TextureResources.h"
+
+namespace ql {
+
+ClientContent loadClientContent(const std::string& dir) {
+    ClientContent result;
+    const String folder(dir.c_str());
+    if (!hasDataSet(folder)) {
+        std::fprintf(stderr, "client: no game data in %s\n", dir.c_str());
+        reportCrashEventA(String("no game data in the content folder"));
+        return result;
+    }
+    registerAllDataClasses();
+    if (char* root = ::realpath(dir.c_str(), nullptr)) {
+        VirtualFileSystem::instance()->setPrimary(root);
+        std::free(root);
+    }
+    const DataSetSummary summary = loadDataSet(folder, ResourceLoader::defaultWorkerCount());
+    if (!summary.ready || summary.failedFiles != 0) {
+        std::fprintf(stderr, "client: the game data in %s does not load (%d files failed)\n", dir.c_str(),
+                     summary.failedFiles);
+        reportCrashEventB(String::format("the game data does not load (%d files failed)", summary.failedFiles));
+        return result;
+    }
+    result.files = summary.files.size();
+    result.loadMilliseconds = summary.loadMilliseconds;
+    // With the tables built the language is chosen and its texts loaded: the game's first lookups (its
+    // popups' titles, the loading screen's notices) come right after.
+    selectLanguageRow();
+    // The main clip file: the loading screen shows from it while the game connects. Texture files, layered
+    // and recoloured images and data files load through the registry too.
+    registerClipFileKind();
+    registerTextureResourceKinds();
+    installTextureLoaderHook();
+    registerSoundFileKind();
+    if (!ResourceRegistry::instance().hasFile(loading_screen::kClipFile) &&
+        !loadResourceFileNow(loading_screen::kClipFile)) {
+        return result;
+    }
+    result.loaded = true;
+    return result;
+}
+
+} // namespace ql
