@@ -1,7 +1,8 @@
 // The content manifest and update: reading a 10,000-entry manifest, building the content index from it and
 // listing the files to download, each against a plain reference (nlohmann-json alone, a std::map fill, the
-// stat calls the listing cannot avoid); and the SHA-1 of a download as it arrives (temporary file, digest,
-// move) against OpenSSL's one-shot SHA-1 and the `openssl dgst -sha1` command on the same file.
+// listing's decisions by hand with a hash map and stat); and the SHA-1 of a download as it arrives (temporary file, digest,
+// move) against the same writes and digest by hand, OpenSSL's one-shot SHA-1 and the `openssl dgst -sha1`
+// command on the same file.
 //
 //   cmake --build build/release --target vfs_bench && build/release/bench/vfs_bench --benchmark_filter=Content
 
@@ -19,7 +20,9 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <vector>
 
 #include "files/ContentIndex.h"
@@ -68,7 +71,6 @@ struct Content {
     std::string bundleText;
     ContentManifestPtr active;
     ContentManifestPtr bundle;
-    std::vector<std::string> statPaths;
 
     Content() {
         installContentManifestReader();
@@ -92,10 +94,6 @@ struct Content {
         bundleText = manifestText(0);
         active = ContentManifest::parse(activeText.data(), activeText.size(), "bench");
         bundle = ContentManifest::parse(bundleText.data(), bundleText.size(), "bench");
-        for (int i = 0; i < kEntries; ++i) {
-            statPaths.push_back(resources + "/" + nameOf(i));
-            statPaths.push_back(documents + "/" + nameOf(i));
-        }
     }
     ~Content() {
         resetStandardDirectories();
@@ -177,17 +175,45 @@ void BM_ContentListFilesToDownload(benchmark::State& state) {
 }
 BENCHMARK(BM_ContentListFilesToDownload)->Unit(benchmark::kMillisecond);
 
-// The floor of the listing: one stat of each file in each folder (20,000 calls).
+// The floor of the listing, doing its job by hand: the bundle's digests in a hash map, and for each entry
+// the stat calls the same decisions need (a changed file: the documents copy; an unchanged one: the
+// resource folder, then the documents folder when it is not there), the same list as the result.
 void BM_ContentListFilesToDownload_StatReference(benchmark::State& state) {
-    const std::vector<std::string>& paths = content().statPaths;
-    for (auto _ : state) {
-        int found = 0;
-        struct stat info;
-        for (const std::string& path : paths) {
-            found += ::stat(path.c_str(), &info) == 0;
-        }
-        benchmark::DoNotOptimize(found);
+    Content& c = content();
+    const std::string resources = c.root + "/content/";
+    const std::string documents = c.root + "/documents/";
+    std::vector<std::pair<std::string, std::string>> active;
+    for (const ContentFileEntry& entry : c.active->files()) {
+        active.emplace_back(entry.name.c_str(), entry.digest.c_str());
     }
+    std::vector<std::pair<std::string, std::string>> bundle;
+    for (const ContentFileEntry& entry : c.bundle->files()) {
+        bundle.emplace_back(entry.name.c_str(), entry.digest.c_str());
+    }
+    auto exists = [](const std::string& path) {
+        struct stat info;
+        return ::stat(path.c_str(), &info) == 0;
+    };
+    size_t listed = 0;
+    for (auto _ : state) {
+        std::unordered_map<std::string_view, std::string_view> bundleDigests;
+        bundleDigests.reserve(bundle.size());
+        for (const auto& [name, digest] : bundle) {
+            bundleDigests.emplace(name, digest);
+        }
+        std::vector<std::string> names;
+        for (const auto& [name, digest] : active) {
+            const auto found = bundleDigests.find(name);
+            const bool changed = found != bundleDigests.end() && found->second != digest;
+            const bool list = changed ? !exists(documents + name) : !exists(resources + name) && !exists(documents + name);
+            if (list) {
+                names.push_back(name);
+            }
+        }
+        listed = names.size();
+        benchmark::DoNotOptimize(names.data());
+    }
+    state.counters["listed"] = static_cast<double>(listed);
 }
 BENCHMARK(BM_ContentListFilesToDownload_StatReference)->Unit(benchmark::kMillisecond);
 
@@ -265,6 +291,44 @@ void BM_ContentDownloadSha1(benchmark::State& state) {
     state.counters["openssl_dgst_MBps"] = b.opensslDgstMBps;
 }
 BENCHMARK(BM_ContentDownloadSha1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference of the download's own work by hand: the same pieces written to a temporary file and fed to
+// the digest as they come, the file closed and moved into place, the digest compared.
+void BM_ContentDownloadSha1_WriteAndDigestReference(benchmark::State& state) {
+    DownloadBody& b = body();
+    const std::string expected = sha1Hex(b.bytes.data(), b.bytes.size());
+    const std::string temporary = b.root + "/reference.part";
+    const std::string destination = b.root + "/reference.bin";
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(temporary.c_str(), "wb");
+        if (file == nullptr) {
+            state.SkipWithError("no temporary file");
+            break;
+        }
+        EVP_DigestInit_ex(context, EVP_sha1(), nullptr);
+        for (size_t at = 0; at < b.bytes.size(); at += kChunkBytes) {
+            const size_t n = std::min(kChunkBytes, b.bytes.size() - at);
+            std::fwrite(b.bytes.data() + at, 1, n, file);
+            EVP_DigestUpdate(context, b.bytes.data() + at, n);
+        }
+        std::fclose(file);
+        EVP_DigestFinal_ex(context, digest, &length);
+        char hex[2 * EVP_MAX_MD_SIZE + 1];
+        for (unsigned int i = 0; i < length; ++i) {
+            std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+        }
+        if (expected != hex || std::rename(temporary.c_str(), destination.c_str()) != 0) {
+            state.SkipWithError("reference download failed");
+            break;
+        }
+    }
+    EVP_MD_CTX_free(context);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kDownloadBytes));
+}
+BENCHMARK(BM_ContentDownloadSha1_WriteAndDigestReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The digest alone, fed in the same pieces.
 void BM_ContentSha1Streaming(benchmark::State& state) {
