@@ -125,7 +125,7 @@ void BM_OneDrawPerQuad(benchmark::State& state) {
 }
 
 // The same frames on the OpenGL ES device (Mesa), recorded, replayed and waited for: here every draw
-// costs driver work, which is what batching saves.
+// costs driver work, which is what batching saves. Timed from the steady frames on (three frames first).
 constexpr const char* kGlVertex = "#version 300 es\nlayout(location = 0) in vec2 position;\n"
                                   "layout(location = 1) in vec4 color;\nout vec4 c;\n"
                                   "void main() { gl_Position = vec4(position, 0.0, 1.0); c = color; }\n";
@@ -173,7 +173,7 @@ void glFrames(benchmark::State& state, bool batched) {
         auto naive = device->createBuffer(static_cast<uint64_t>(kQuads) * 6 * sizeof(ql::BatchVertex), 0, 0);
         auto depthStencil = device->createDepthStencilState(ql::DepthStencilDesc{});
         uint32_t draws = 0;
-        for (auto _ : state) {
+        auto frame = [&] {
             auto commands = device->mainCommandQueue()->commandBuffer();
             auto encoder = commands->renderEncoder(pass, target);
             if (batched) {
@@ -208,6 +208,14 @@ void glFrames(benchmark::State& state, bool batched) {
             encoder->endEncoding();
             commands->commit();
             commands->waitUntilCompleted();
+        };
+        // The first frames compile the driver's shader variants and make the buffers; both paths are timed
+        // from their steady frames on.
+        for (int warmUp = 0; warmUp < 3; ++warmUp) {
+            frame();
+        }
+        for (auto _ : state) {
+            frame();
         }
         state.SetItemsProcessed(state.iterations() * kQuads);
         state.counters["draws_per_frame"] = draws;
