@@ -394,11 +394,14 @@ Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, Op
     const bool exclude = excludeSecondary.load(std::memory_order_relaxed);
     refreshPresenceLocked(false);
     OpenPlan* plan = &openPlanLocked(path, exclude);
-    // An answer a change made a moment ago could overturn waits for the queued notices: a file from a folder
-    // (it may have gone, or become a folder, or a folder mount passed over may have one now), and "no mount
-    // holds it". A file in a pack that no folder mount comes before needs none.
-    const bool exact = plan->kind == OpenPlan::Kind::kIndexed || plan->takeNotices ||
-                       plan->kind == OpenPlan::Kind::kPlain;
+    // An answer a change made a moment ago could overturn waits for the queued notices: "no mount holds it",
+    // a file that a folder mount passed over may now hold, and a file held open (it may have been replaced).
+    // A file from a folder that no mount comes before is opened by its path: the open itself shows whether it
+    // is still there, and a failed open takes the notices before the mounts are asked. A file in a pack that
+    // no folder mount comes before needs none.
+    const bool holdsFile = plan->kind == OpenPlan::Kind::kIndexed &&
+                           (plan->held.fd >= 0 || (plan->opens > 0 && heldFiles_ < kMaxHeldFiles));
+    const bool exact = plan->takeNotices || plan->kind == OpenPlan::Kind::kPlain || holdsFile;
     if (exact) {
         const uint64_t before = presenceIndexChanges_;
         refreshPresenceLocked(true);
@@ -430,6 +433,7 @@ Stream* VirtualFileSystem::openPlannedLocked(const char* path, unsigned mode, Op
         indexed.inside = plan->inside;
         indexed.folder = plan->directory->indexedFolder();
         indexed.planned = true;
+        indexed.unchecked = !exact;
         return nullptr;
     }
     case OpenPlan::Kind::kKnown:
@@ -488,6 +492,12 @@ Stream* VirtualFileSystem::open(const char* path, unsigned mode) {
         }
         if (Stream* stream = indexed.open(mode)) {
             return stream;
+        }
+        if (indexed.unchecked) {
+            // The file an index saw is not there as it was: the notices tell what changed.
+            FolderIndex::Scope indexScope;
+            std::lock_guard<std::mutex> lock(mutex_);
+            refreshPresenceLocked(true);
         }
         if (next == OpenPlan::Kind::kPlain) {
             return openPlainOrNull(path, mode);

@@ -201,6 +201,7 @@ private:
         int file = -1;
         std::shared_ptr<const FolderIndex::HeldFolder> folder;
         bool planned = false; // opened through the folder (or the real path) when `file` is not there
+        bool unchecked = false; // planned without taking the queued change notices (see openPlannedLocked)
         std::string inside;
         std::string real;
 

@@ -128,6 +128,49 @@ TEST(VfsChanges, EveryChangeIsSeenByTheNextOpenAndExists) {
     }
 }
 
+// The bundle alone, with its kept-open files used up by others: the path is then opened by its name
+// without a look at the change notices first, and what the open finds (or does not) is still what the
+// folder holds after each change.
+TEST(VfsChanges, APathOpenedByNameAloneStillSeesEveryChange) {
+    TempDir dir;
+    const std::string bundle = dir.file("bundle");
+    ::mkdir(bundle.c_str(), 0700);
+    VirtualFileSystem vfs;
+    vfs.setPrimary(bundle);
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = numbered("other", i);
+        putFile(bundle + "/" + name, name);
+        for (int again = 0; again < 2; ++again) {
+            ASSERT_EQ(contentsOf(vfs.open(name.c_str(), 0)), name);
+        }
+    }
+    const std::string path = bundle + "/data/level.txt";
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const std::string r = std::to_string(round);
+        const struct {
+            const char* what;
+            std::function<void()> change;
+            const char* expected; // "<none>": no stream
+        } steps[] = {
+            {"made", [&] { putFile(path, "made" + r); }, "made"},
+            {"rewritten in place", [&] { rewriteFile(path, "rewritten" + r); }, "rewritten"},
+            {"replaced by another file", [&] { replaceFile(path, "replaced" + r); }, "replaced"},
+            {"removed", [&] { ::unlink(path.c_str()); }, "<none>"},
+            {"a folder in its place", [&] { ::mkdir(path.c_str(), 0700); }, "<none>"},
+            {"the folder gone", [&] { ::rmdir(path.c_str()); }, "<none>"},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.change();
+            for (int again = 0; again < 3; ++again) {
+                const std::string expected = step.expected;
+                EXPECT_EQ(contentsOf(vfs.open("data/level.txt", 0)), expected == "<none>" ? expected : expected + r);
+            }
+        }
+    }
+}
+
 // The bundle's folder renamed away and a new one made in its place: files open from the new folder.
 TEST(VfsChanges, AMountFolderReplacedServesTheNewFolder) {
     MountedFolders m(3);
