@@ -430,6 +430,11 @@ void Battle::writeSnapshots(std::vector<BitStream>* streams, BitStream* spectato
 }
 
 void Battle::tickBody() {
+    // Mode 10 with a creator's parameter of 3 or more plays under battle rule 6 from the first tick on.
+    if (gameMode == 10 && modeParameter >= 3 && !mode10RuleAdded) {
+        addRule(6, false);
+        mode10RuleAdded = true;
+    }
     objects.updateAll();
     tileMap.tick(&objects);
     updateRuleTimers();

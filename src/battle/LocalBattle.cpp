@@ -220,6 +220,10 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     battle->rowCache = setup.rows.get();
     ObjectRowCache& rows = *setup.rows;
     battle->setSeed(options.seed);
+    // The arena and the mode: the lead countdown's score target and hold time come with them. A battle
+    // asked with fewer bots than the mode has slots keeps that many slots.
+    battle->setArena(location, options.mode);
+    battle->modePlayerCount = bots;
     battle->startDelayActive = false;
     setup.kinds = std::make_unique<TileKindSet>(TileKindSet::fromTables());
     battle->locationRow = location;
@@ -249,6 +253,12 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     }
     // The object pair that type-16 abilities place (the first table-18 row of kind 49).
     battle->abilityPairRow = firstPlacedRowOfKind(rows, 49);
+    // What the creator tells the battle about the run (the placement reads them): its local kind, the
+    // mode parameter, and whether it is a debug run (the battle debug switch; the creator value is then 4).
+    battle->lowLocalKind = options.localKind == 1 || options.localKind == 2;
+    battle->modeParameter = options.modeParameter;
+    battle->debugRun = battleDebugSwitch();
+    battle->creatorValue = battle->debugRun ? 4 : 3;
     battle->setupInitialPlacement(true, {}, kLocalBotLevel, 0);
     if (battle->playerCount != bots) {
         result.error = "the battle has " + std::to_string(battle->playerCount) + " of " + std::to_string(bots) + " bots";
