@@ -464,8 +464,8 @@ void Battle::updateZoneDamage() {
         if (!character->isAlive()) {
             continue;
         }
-        const int32_t c = character->x / 300;
-        const int32_t r = character->y / 300;
+        const int32_t c = tileOfUnits(character->x);
+        const int32_t r = tileOfUnits(character->y);
         const bool outside = c < margin || c > tileMap.width() - 1 - margin || r < margin || r > tileMap.height() - 1 - margin;
         if (!outside) {
             character->zoneCounter = 0;
