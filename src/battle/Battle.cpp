@@ -156,8 +156,15 @@ int32_t Battle::engagementScore(const CharacterObject& character) const {
             other.team >= 0 && other.team < static_cast<int32_t>(teamMarkers.size())
                 ? &teamMarkers[static_cast<size_t>(other.team)]
                 : nullptr;
-        if (!objects.isVisibleTo(tileMap, character.x, character.y, markers, other.x, other.y, mirrored, character.team) ||
-            !objects.isVisibleTo(tileMap, other.x, other.y, otherMarkers, character.x, character.y, mirrored, other.team)) {
+        // Each sees the other: by its team's view, or because it still remembers the other from a recent
+        // sighting.
+        const auto remembers = [](const CharacterObject& who, const CharacterObject& whom) {
+            return std::find(who.knownEnemies.begin(), who.knownEnemies.end(), &whom) != who.knownEnemies.end();
+        };
+        if ((!objects.isVisibleTo(tileMap, character.x, character.y, markers, other.x, other.y, mirrored, character.team) &&
+             !remembers(character, other)) ||
+            (!objects.isVisibleTo(tileMap, other.x, other.y, otherMarkers, character.x, character.y, mirrored, other.team) &&
+             !remembers(other, character))) {
             continue;
         }
         if (!tileMap.isLineClear(character.x, character.y, other.x, other.y)) {
