@@ -23,6 +23,7 @@ void Battle::setArena(const GameData* row, int32_t mode) {
     if (row == nullptr) {
         return;
     }
+    customMap.clear(); // an arena from the data replaces a map made on the device
     arenaRow = row;
     gameMode = mode;
     modePlayerCount = std::clamp(getModePlayerCount(mode), 0, 16);

@@ -224,7 +224,11 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     // asked with fewer bots than the mode has slots keeps that many slots.
     battle->setArena(location, options.mode);
     battle->modePlayerCount = bots;
-    battle->startDelayActive = false;
+    DataTable* settings = DataTables::getTable(22); // the battle settings: its first row
+    battle->settingsRow = settings != nullptr && settings->rowCount() > 0 ? settings->rowAt(0) : nullptr;
+    // Characters wait for the intro before they act (the battle's start delay), as in every battle but
+    // the one the battle mode starts without it.
+    battle->startDelayActive = true;
     setup.kinds = std::make_unique<TileKindSet>(TileKindSet::fromTables());
     battle->locationRow = location;
     battle->locationName = result.map;
