@@ -23,6 +23,7 @@ void Battle::setArena(const GameData* row, int32_t mode) {
     if (row == nullptr) {
         return;
     }
+    customMap.clear(); // an arena from the data replaces a map made on the device
     arenaRow = row;
     gameMode = mode;
     modePlayerCount = std::clamp(getModePlayerCount(mode), 0, 16);
@@ -156,8 +157,15 @@ int32_t Battle::engagementScore(const CharacterObject& character) const {
             other.team >= 0 && other.team < static_cast<int32_t>(teamMarkers.size())
                 ? &teamMarkers[static_cast<size_t>(other.team)]
                 : nullptr;
-        if (!objects.isVisibleTo(tileMap, character.x, character.y, markers, other.x, other.y, mirrored, character.team) ||
-            !objects.isVisibleTo(tileMap, other.x, other.y, otherMarkers, character.x, character.y, mirrored, other.team)) {
+        // Each sees the other: by its team's view, or because it still remembers the other from a recent
+        // sighting.
+        const auto remembers = [](const CharacterObject& who, const CharacterObject& whom) {
+            return std::find(who.knownEnemies.begin(), who.knownEnemies.end(), &whom) != who.knownEnemies.end();
+        };
+        if ((!objects.isVisibleTo(tileMap, character.x, character.y, markers, other.x, other.y, mirrored, character.team) &&
+             !remembers(character, other)) ||
+            (!objects.isVisibleTo(tileMap, other.x, other.y, otherMarkers, character.x, character.y, mirrored, other.team) &&
+             !remembers(other, character))) {
             continue;
         }
         if (!tileMap.isLineClear(character.x, character.y, other.x, other.y)) {
@@ -430,6 +438,11 @@ void Battle::writeSnapshots(std::vector<BitStream>* streams, BitStream* spectato
 }
 
 void Battle::tickBody() {
+    // Mode 10 with a creator's parameter of 3 or more plays under battle rule 6 from the first tick on.
+    if (gameMode == 10 && modeParameter >= 3 && !mode10RuleAdded) {
+        addRule(6, false);
+        mode10RuleAdded = true;
+    }
     objects.updateAll();
     tileMap.tick(&objects);
     updateRuleTimers();
@@ -459,8 +472,8 @@ void Battle::updateZoneDamage() {
         if (!character->isAlive()) {
             continue;
         }
-        const int32_t c = character->x / 300;
-        const int32_t r = character->y / 300;
+        const int32_t c = tileOfUnits(character->x);
+        const int32_t r = tileOfUnits(character->y);
         const bool outside = c < margin || c > tileMap.width() - 1 - margin || r < margin || r > tileMap.height() - 1 - margin;
         if (!outside) {
             character->zoneCounter = 0;

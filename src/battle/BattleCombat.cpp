@@ -604,6 +604,19 @@ int32_t Battle::markerValueOf(const CharacterObject& character) const {
     }
     const int32_t p = player->perkValue(135, 1);
     if (p <= 0) {
+        // An active gadget of kind 12 widens what the team sees around its holder: by its mode, a wide
+        // reveal, or the reach of the object linked to the character.
+        const Gadget* gadget = player->gadget.get();
+        if (gadget == nullptr || gadget->kind != 12 || !gadget->active) {
+            return 2;
+        }
+        if (gadget->modeValue == 0) {
+            return 100;
+        }
+        const GameObject* linked = character.attachedObject;
+        if (gadget->modeValue == 1 && linked != nullptr && linked->row != nullptr) {
+            return linked->row->size / 300; // the area's radius in tiles
+        }
         return 2;
     }
     for (const AbilitySlot& slot : character.abilities) {

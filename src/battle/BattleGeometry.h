@@ -68,5 +68,7 @@ int32_t scaleToLength(int32_t& dx, int32_t& dy, int32_t length);
 // dx² + dy², saturated at 2,147,483,647 (also when |dx| or |dy| exceeds 46,340).
 int32_t saturatedSquaredDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 constexpr int32_t tileCentre(int32_t t) { return t * 300 + 150; }
+// The tile (column or row) of a position in units: position / 300, truncating.
+constexpr int32_t tileOfUnits(int32_t position) { return position / 300; }
 
 } // namespace ql

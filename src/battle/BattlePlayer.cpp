@@ -185,6 +185,7 @@ void BattlePlayer::refreshLoadout() {
     if (loadout != nullptr && loadout->perk.gadgetKind != 0) {
         gadget = std::make_unique<Gadget>();
         gadget->kind = loadout->perk.gadgetKind;
+        gadget->modeValue = loadout->perk.gadgetMode;
     }
     const int32_t value = perkValue(29, 1);
     perk29Value = value >= 0 ? value : 0;

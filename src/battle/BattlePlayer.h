@@ -20,6 +20,7 @@ struct PerkHolder {
     int32_t perkType = -1;
     int32_t values[3] = {0, 0, 0};
     int32_t gadgetKind = 0; // 0: the perk names no gadget
+    int32_t gadgetMode = 0; // the gadget row's mode value (kind 12: 0 reveals widely, 1 by the linked object)
 };
 
 struct Loadout {
@@ -31,6 +32,7 @@ struct Loadout {
 // The active gadget of a loadout, as the snapshot sends it.
 struct Gadget {
     int32_t kind = 0;
+    int32_t modeValue = 0; // the gadget row's mode value
     bool active = false;
     int32_t count = 0;
     int32_t level = 0;

@@ -220,7 +220,15 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     battle->rowCache = setup.rows.get();
     ObjectRowCache& rows = *setup.rows;
     battle->setSeed(options.seed);
-    battle->startDelayActive = false;
+    // The arena and the mode: the lead countdown's score target and hold time come with them. A battle
+    // asked with fewer bots than the mode has slots keeps that many slots.
+    battle->setArena(location, options.mode);
+    battle->modePlayerCount = bots;
+    DataTable* settings = DataTables::getTable(22); // the battle settings: its first row
+    battle->settingsRow = settings != nullptr && settings->rowCount() > 0 ? settings->rowAt(0) : nullptr;
+    // Characters wait for the intro before they act (the battle's start delay), as in every battle but
+    // the one the battle mode starts without it.
+    battle->startDelayActive = true;
     setup.kinds = std::make_unique<TileKindSet>(TileKindSet::fromTables());
     battle->locationRow = location;
     battle->locationName = result.map;
@@ -249,6 +257,12 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     }
     // The object pair that type-16 abilities place (the first table-18 row of kind 49).
     battle->abilityPairRow = firstPlacedRowOfKind(rows, 49);
+    // What the creator tells the battle about the run (the placement reads them): its local kind, the
+    // mode parameter, and whether it is a debug run (the battle debug switch; the creator value is then 4).
+    battle->lowLocalKind = options.localKind == 1 || options.localKind == 2;
+    battle->modeParameter = options.modeParameter;
+    battle->debugRun = battleDebugSwitch();
+    battle->creatorValue = battle->debugRun ? 4 : 3;
     battle->setupInitialPlacement(true, {}, kLocalBotLevel, 0);
     if (battle->playerCount != bots) {
         result.error = "the battle has " + std::to_string(battle->playerCount) + " of " + std::to_string(bots) + " bots";

@@ -40,6 +40,10 @@ struct LocalBattleOptions {
     bool hashSnapshots = true;
     int32_t humanPlayer = -1; // the index of a player steered by its inputs instead of a bot (-1: none)
     std::vector<LocalDebugCommand> debugCommands;
+    // The battle's mode parameter (Battle::modeParameter; in mode 10, 3 or more adds battle rule 6).
+    int32_t modeParameter = 0;
+    // The battle's local kind: 1 or 2 mark a battle of the low local kinds (Battle::lowLocalKind).
+    int32_t localKind = 0;
     // When set (and hashSnapshots is on): the first viewer's snapshot bytes of every tick, as written.
     std::function<void(int32_t tick, const uint8_t* bytes, size_t length)> onViewerSnapshot;
 };

@@ -129,7 +129,8 @@ void printUsage() {
                 "                  outcome, the tick count, each player's statistics and the snapshot hash;\n"
                 "                  --mode N the game mode (default 0), --map NAME a map paired with it, --seed S,\n"
                 "                  --bots K players (default: every slot), --ticks T stops after T ticks,\n"
-                "                  --debug CODE@TICK[:PLAYER] applies a battle debug command (repeatable)\n"
+                "                  --debug CODE@TICK[:PLAYER] applies a battle debug command (repeatable),\n"
+                "                  --mode-parameter P the battle's mode parameter (mode 10: 3 or more adds rule 6)\n"
                 "  --scenario battle  the same battle played in the game's battle mode: the snapshots go the\n"
                 "                  way received ones go, one line per phase and the outcome for player 1;\n"
                 "                  --play lets the client steer player 1 (moves and attacks toward the\n"
@@ -573,7 +574,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (!std::strcmp(argv[i], "--mode") || !std::strcmp(argv[i], "--seed") || !std::strcmp(argv[i], "--bots") ||
-            !std::strcmp(argv[i], "--ticks") || !std::strcmp(argv[i], "--map")) {
+            !std::strcmp(argv[i], "--ticks") || !std::strcmp(argv[i], "--map") || !std::strcmp(argv[i], "--mode-parameter")) {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "client: %s needs a value\n", argv[i]);
                 return 2;
@@ -589,6 +590,9 @@ int main(int argc, char** argv) {
             } else if (!std::strcmp(option, "--seed")) {
                 if (!number(option, value, 0, 4294967295LL, n)) return 2;
                 battleOptions.seed = static_cast<uint32_t>(n);
+            } else if (!std::strcmp(option, "--mode-parameter")) {
+                if (!number(option, value, 0, 1000, n)) return 2;
+                battleOptions.modeParameter = static_cast<int32_t>(n);
             } else if (!std::strcmp(option, "--bots")) {
                 if (!number(option, value, 2, 16, n)) return 2;
                 battleOptions.bots = static_cast<int32_t>(n);

@@ -149,6 +149,27 @@ TEST_F(BattleStepTest, ACharacterWalksItsPathAndReachesTheGoalOnTime) {
     EXPECT_EQ(hero->pathX.front(), 1050);
 }
 
+TEST_F(BattleStepTest, AModeParameterOfThreeAddsRuleSixToModeTenOnTheFirstTick) {
+    struct Case {
+        int32_t mode;
+        int32_t parameter;
+        bool ruleSix;
+    };
+    const Case cases[] = {{10, 3, true}, {10, 7, true}, {10, 2, false}, {18, 3, false}, {0, 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " parameter " << c.parameter);
+        auto battle = make(7, c.mode, 1);
+        battle->modeParameter = c.parameter;
+        EXPECT_FALSE(battle->hasRule(6));
+        battle->step(nullptr, nullptr);
+        EXPECT_EQ(battle->hasRule(6), c.ruleSix);
+        EXPECT_EQ(battle->mode10RuleAdded, c.ruleSix);
+        EXPECT_FALSE(battle->rulesChangedLate); // added with the first tick, not during play
+        battle->step(nullptr, nullptr);
+        EXPECT_EQ(battle->ruleCount, c.ruleSix ? 1 : 0); // once
+    }
+}
+
 TEST_F(BattleStepTest, AVariantWithoutMapSourceIsReported) {
     Battle battle(0, 0, 6);
     resetLogCounters();

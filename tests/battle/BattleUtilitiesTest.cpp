@@ -150,6 +150,24 @@ TEST(BattleModeUpdatesTest, AwardsBeforeTick600TakeFromTheMeters) {
     EXPECT_EQ(battle.engagementScore(*battle.getPlayerCharacter(0)), 50);
 }
 
+TEST(BattleModeUpdatesTest, AnEnemyInABushCountsForTheEngagementOnlyWhileRemembered) {
+    TileKindSet kinds = testKinds();
+    Battle battle(6, 6, getModePlayerCount(6));
+    ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+    ObjectRow row = characterRow(1);
+    battle.addPlayer(makePlayer(0, false, &row));
+    battle.addPlayer(makePlayer(1, true, &row));
+    CharacterObject* seeker = battle.placeCharacter(0, &row, 1350, 2850);
+    CharacterObject* hidden = battle.placeCharacter(1, &row, 1350, 3750); // the bush three tiles below
+    battle.tick = 600;
+    EXPECT_EQ(battle.engagementScore(*seeker), 0);
+    seeker->knownEnemies.push_back(hidden); // seen a moment ago
+    EXPECT_EQ(battle.engagementScore(*seeker), 200);
+    EXPECT_EQ(battle.engagementScore(*hidden), 200); // the one in the bush sees its seeker in the open
+    seeker->knownEnemies.clear();
+    EXPECT_EQ(battle.engagementScore(*hidden), 0);   // but is not seen back
+}
+
 TEST(BattleModeUpdatesTest, Mode13PlacesOneObjectPerMarkerTileOnce) {
     TileKindSet kinds = testKinds();
     Battle battle(8, 13, 1);

@@ -44,6 +44,42 @@ int teamTotal(const LocalBattleResult& r, int team, int LocalPlayerResult::*fiel
     return sum;
 }
 
+TEST_F(BotBattleTest, TheCreatorGivesTheBattleItsArenaAndRunValues) {
+    struct Case {
+        int32_t mode;
+        int32_t bots;
+        int32_t localKind;
+        int32_t modeParameter;
+    };
+    const Case cases[] = {{0, -1, 0, 0}, {0, 4, 2, 3}, {6, -1, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " bots " << c.bots);
+        LocalBattleOptions options;
+        options.mode = c.mode;
+        options.bots = c.bots;
+        options.localKind = c.localKind;
+        options.modeParameter = c.modeParameter;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        const Battle& battle = *setup.battle;
+        EXPECT_NE(battle.arenaRow, nullptr);
+        EXPECT_EQ(battle.settingsRow, DataTables::getTable(22)->rowAt(0));
+        EXPECT_EQ(battle.scoreTarget, 10);
+        EXPECT_EQ(battle.leadHoldSeconds, 18); // the arena's value, not the constructor's 15
+        const int32_t slots = c.bots > 0 ? c.bots : getModePlayerCount(c.mode);
+        EXPECT_EQ(battle.modePlayerCount, slots);
+        EXPECT_EQ(battle.playerCount, slots);
+        EXPECT_EQ(battle.lowLocalKind, c.localKind == 1 || c.localKind == 2);
+        EXPECT_EQ(battle.modeParameter, c.modeParameter);
+        EXPECT_FALSE(battle.debugRun);
+        EXPECT_EQ(battle.creatorValue, 3);
+        // The characters wait for the intro before they act.
+        ASSERT_NE(battle.getPlayerCharacter(0), nullptr);
+        EXPECT_EQ(getStartDelay(*battle.getPlayerCharacter(0)), getModeIntroTicks(c.mode) - 1);
+    }
+}
+
 TEST_F(BotBattleTest, EveryModeOfTheSampleDataEndsWithTheWinnerItsRulesGive) {
     const std::vector<int32_t> modes = localBattleModes();
     ASSERT_GE(modes.size(), 2u);
@@ -470,7 +506,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // the statistics by target kind and the meter they feed travel in the snapshots), when a super's own
     // hits began to charge at the rows' alternative rate (25 % in the sample data) and when a fallen
     // player's slot cooldowns began to come back with its next character.
-    constexpr uint64_t kStoredHash = 0xdaee6f4b3c890b12ull;
+    // Moved again when the characters of a battle on the device began to wait for the intro before they
+    // act (the start delay), as every battle's characters do.
+    constexpr uint64_t kStoredHash = 0xe6dacf82eb416a1bull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -67,6 +67,7 @@ TEST_F(DeviceBattleTest, SnapshotPathEndsLikeTheDirectRun) {
         options.mode = modes.front();
         options.seed = c.seed;
         options.maxTicks = c.maxTicks;
+        options.localKind = 2; // the local kind the battle mode gives its device battles
 
         // The direct run of the battle library, and the same battle stepped by hand with the local player's
         // snapshots hashed as the battle writes them.

@@ -89,8 +89,9 @@ void BattleMode::registerMode() {
 bool BattleMode::createLocalBattle(const LocalBattleOptions& options, const DeviceBattleSetup& setup) {
     localBattle = std::make_unique<DeviceBattle>();
     localBattle->options = options;
+    localBattle->options.localKind = 2; // the battle learns its local kind from its creator
     localBattle->tickLimit = localBattleTickLimit(options);
-    if (!prepareLocalBattle(options, localBattle->setup, localBattle->result)) {
+    if (!prepareLocalBattle(localBattle->options, localBattle->setup, localBattle->result)) {
         localBattle->setup.battle.reset();
         return false;
     }

@@ -1,9 +1,13 @@
 #include "battle_view/state/LocalSnapshotSink.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 
 #include "battle_view/state/ClientBattleState.h"
+#include "battle/GameModes.h"
 #include "core/BitStream.h"
+#include "core/Log.h"
 #include "net/BattleMessages.h"
 
 namespace ql {
@@ -12,8 +16,26 @@ void LocalSnapshotSink::deliverSnapshot(int32_t tick, std::unique_ptr<BitStream>
     if (stream == nullptr) {
         return;
     }
+    if (battleDebugSwitch()) {
+        trackSize(tick, static_cast<int32_t>(std::min<size_t>(stream->getLength(), INT32_MAX)));
+    }
     stream->reset();
     deliver(tick, stream->getBuffer(), stream->getLength());
+}
+
+void LocalSnapshotSink::trackSize(int32_t tick, int32_t bytes) {
+    if (tick == 0) {
+        sizeMax_ = 0;
+        sizeTotal_ = 0;
+        sizeCount_ = 0;
+    }
+    sizeMax_ = std::max(sizeMax_, bytes);
+    sizeTotal_ += bytes;
+    ++sizeCount_;
+    char line[96];
+    std::snprintf(line, sizeof(line), "snapshot %d bytes, max %d, mean %lld", bytes, sizeMax_,
+                  static_cast<long long>(sizeTotal_ / sizeCount_));
+    debugLog(line);
 }
 
 void LocalSnapshotSink::deliver(int32_t tick, const uint8_t* bytes, size_t length) {

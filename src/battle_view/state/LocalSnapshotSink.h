@@ -31,11 +31,22 @@ public:
     int32_t refused() const { return refused_; }
     uint64_t acceptedHash() const { return hash_; }
 
+    // With the battle debug switch on, the sizes of the snapshots handed over (reset by the one of tick
+    // 0): the largest, the sum and the count; each snapshot logs its size, the largest and the mean.
+    int32_t sizeMax() const { return sizeMax_; }
+    int64_t sizeTotal() const { return sizeTotal_; }
+    int32_t sizeCount() const { return sizeCount_; }
+
 private:
+    void trackSize(int32_t tick, int32_t bytes);
+
     std::function<ClientBattleState*()> target_;
     int32_t accepted_ = 0;
     int32_t refused_ = 0;
     uint64_t hash_ = 14695981039346656037ull;
+    int32_t sizeMax_ = 0;
+    int64_t sizeTotal_ = 0;
+    int32_t sizeCount_ = 0;
 };
 
 } // namespace ql
