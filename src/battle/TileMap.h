@@ -32,6 +32,9 @@ struct ViewWindowSettings {
     int32_t slackTowardRow0 = 6;
 };
 ViewWindowSettings& viewWindowSettings();
+// Copies the six reaches from the first six int constants of table 3 into viewWindowSettings() (every
+// TileMap does so when it is made); without a loaded table 3 the values stay as they are.
+void loadViewWindowSettings();
 
 class TileMap {
 public:

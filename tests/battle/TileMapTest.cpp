@@ -185,6 +185,31 @@ TEST_F(TileMapTest, BlockRectanglesBlockMediumAndLargeMoversUntilTheNextUpdate) 
     EXPECT_TRUE(map.isSubTileFree(1, 3, 2, false, false));
 }
 
+TEST_F(TileMapTest, ARectangleEmptyOneWayIsListedAndOneEmptyBothWaysIsNot) {
+    struct Case {
+        int x0, y0, x1, y1;
+        size_t listed;
+    };
+    const Case cases[] = {
+        {2, 2, 5, 3, 1}, {3, 3, 3, 3, 0}, {5, 3, 2, 1, 0}, // empty both ways
+        {5, 2, 5, 6, 1},                                   // no width: listed, blocks nothing
+        {2, 6, 7, 6, 1},                                   // no height: listed, blocks nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1);
+        load(openText(4, 4));
+        map.addBlockRect(c.x0, c.y0, c.x1, c.y1);
+        EXPECT_EQ(map.blockRects().size(), c.listed);
+        if (c.x0 == c.x1 || c.y0 == c.y1) {
+            for (int x = 0; x < 12; ++x) {
+                for (int y = 0; y < 12; ++y) {
+                    EXPECT_EQ(map.getCell(x / 3, y / 3)->rectMask, 0u);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(TileMapTest, AvoidMarksLiveThroughTheNextCompaction) {
     load(openText(4, 4));
     map.markSubTile(3, 3, -1);
