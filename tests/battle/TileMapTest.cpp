@@ -210,6 +210,54 @@ TEST_F(TileMapTest, ARectangleEmptyOneWayIsListedAndOneEmptyBothWaysIsNot) {
     }
 }
 
+TEST_F(TileMapTest, AChainOfBushCellsIsTracedWithoutItsEnds) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int startColumn, startRow;
+        std::vector<IntPoint> expected; // cell centres
+    };
+    const Case cases[] = {
+        {"a bend: five cells, the first and last dropped", ".......\n.bbbb..\n....b..\n.......\n", 0, 1,
+         {{750, 450}, {1050, 450}, {1350, 450}}},
+        {"two cells stay whole", ".bb.\n....\n", 0, 0, {{450, 150}, {750, 150}}},
+        {"no bush next to the start", "..b.\n....\n", 0, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.text);
+        std::vector<IntPoint> out;
+        map.traceTileChain(300 * c.startColumn + 150, 300 * c.startRow + 150, out);
+        ASSERT_EQ(out.size(), c.expected.size());
+        for (size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].x, c.expected[i].x) << i;
+            EXPECT_EQ(out[i].y, c.expected[i].y) << i;
+        }
+    }
+    // A closed ring of bushes (a map file may hold one) ends the walk instead of circling for ever.
+    load(".....\n.bb..\n.bb..\n.....\n");
+    std::vector<IntPoint> out;
+    map.traceTileChain(150, 450, out);
+    EXPECT_LE(out.size(), static_cast<size_t>(map.cellCount()));
+}
+
+TEST_F(TileMapTest, BreakableWallsAreCountedByTheLayoutsKindsAndLowObstaclesAreNearWithin400Units) {
+    load("x.x.#\n..w..\nx....\n");
+    EXPECT_EQ(map.countSolidDestructibleWalls(), 3); // the crates; the solid wall is not breakable
+    map.breakTile(0, 0, 0);
+    EXPECT_EQ(map.countSolidDestructibleWalls(), 3); // counted by what the layout gave the cell
+    struct Case {
+        int x, y;
+        bool near;
+    };
+    // The water cell (2, 1) has its centre at (750, 450).
+    const Case cases[] = {{750, 450, true}, {750, 850, true}, {1150, 450, true}, {750, 851, false},
+                          {1033, 733, false}, {1032, 732, true}, {150, 150, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(map.isNearLowObstacle(c.x, c.y), c.near) << c.x << "," << c.y;
+    }
+}
+
 TEST_F(TileMapTest, AvoidMarksLiveThroughTheNextCompaction) {
     load(openText(4, 4));
     map.markSubTile(3, 3, -1);
