@@ -339,6 +339,8 @@ table(1, [
 # The first six are values of the size of a view window in sub-tiles (three reaches, three slacks), which
 # the battle's tile map is expected to take from the first constants; the others are plain numbers.
 VIEW_WINDOW = [43, 30, 30, 6, 6, 6]
+# Constant 7: the mode-7 scale of the team-1 ability charge times and values (x 10 / scale; 10 keeps them).
+MODE7_SCALE = 10
 CONSTANTS = []
 for i in range(1, 43):
     name = f"Constant{i:02d}"
@@ -346,6 +348,8 @@ for i in range(1, 43):
         CONSTANTS.append((name, {"TextValue": "sample"}))
     elif i <= len(VIEW_WINDOW):
         CONSTANTS.append((name, {"IntValue": VIEW_WINDOW[i - 1]}))
+    elif i == 7:
+        CONSTANTS.append((name, {"BoolValue": False, "IntValue": MODE7_SCALE}))
     else:
         CONSTANTS.append((name, {"BoolValue": False, "IntValue": 10 * i}))
 # A row with lists (the list columns of the settings rows).

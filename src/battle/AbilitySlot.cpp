@@ -197,7 +197,7 @@ bool AbilitySlot::use(CharacterObject& character, int32_t aimX, int32_t aimY, bo
         update(character, kStepMs);
         changed = ability != before;
     }
-    if (character.isBot && !changed && activated) {
+    if (character.isBot && !changed) {
         update(character, kStepMs);
     }
     return true;

@@ -7,6 +7,8 @@
 #include "battle/GameModes.h"
 #include "core/Log.h"
 #include "core/String.h"
+#include "data/DataTables.h"
+#include "data/rows/DataTable03.h"
 
 namespace ql {
 
@@ -15,6 +17,9 @@ Battle::Battle(int32_t newVariant, int32_t newGameMode, int32_t newModePlayerCou
     objects.setBattle(this);
     players.resize(static_cast<size_t>(modePlayerCount));
     teamMarkers.resize(static_cast<size_t>(modePlayerCount));
+    if (const DataTable03* constants = DataTable03::cast(DataTables::getTable3())) {
+        bossChargeScale = constants->getIntConstant(kBossChargeScaleConstant);
+    }
 }
 
 Battle::~Battle() = default;

@@ -368,6 +368,8 @@ public:
     // Ability slots charge 16 times as fast (a test switch of the battle).
     bool fastCharge = false;
     // Mode 7: the team-1 character's ability charge times are scaled by 10 / this (0: they never charge).
+    // Int constant 7 of table 3 when the constants are loaded.
+    static constexpr int kBossChargeScaleConstant = 7;
     int32_t bossChargeScale = 10;
     std::vector<Trap> traps;
     std::vector<int32_t> ruleIds;

@@ -256,8 +256,8 @@ bool CharacterObject::abilitiesAt(int32_t atX, int32_t atY) {
     }
     const TileMap& map = b->tileMap;
     const bool flipped = flippedView();
-    atX = std::clamp(atX, x - map.viewExtentLeft(x), x + map.viewExtentRight(x));
-    atY = std::clamp(atY, y - map.viewExtentTop(y, flipped), y + map.viewExtentBottom(y, flipped));
+    atX = std::clamp(atX, x - map.viewExtentLeftUnits(x), x + map.viewExtentRightUnits(x));
+    atY = std::clamp(atY, y - map.viewExtentTopUnits(y, flipped), y + map.viewExtentBottomUnits(y, flipped));
     const uint8_t options[4] = {1, 1, 1, 0};
     for (const int32_t type : {2, 1, 3}) {
         if (useAbilityOfType(type, nullptr, nullptr, nullptr, atX, atY, false, options)) {

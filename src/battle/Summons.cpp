@@ -46,8 +46,9 @@ CharacterObject* spawnCharacter(const ObjectRow* row, int32_t x, int32_t y, int3
                 if (counted < cap) {
                     break;
                 }
-                if (countsTowardCap(*c, row, row->summonRowId, owner) && c->isAlive()) {
-                    if (battle.dealDamage(*c, c->hitPoints, -1, -2) == 0) {
+                if (countsTowardCap(*c, row, row->summonRowId, owner)) {
+                    // A character that died earlier in this tick still counts and goes first.
+                    if (c->isAlive() && battle.dealDamage(*c, c->hitPoints, -1, -2) == 0) {
                         c->hitPoints = 0; // protected or after the end: it makes room all the same
                     }
                     --counted;
@@ -133,7 +134,7 @@ CharacterObject* spawnCharacter(const ObjectRow* row, int32_t x, int32_t y, int3
         c->spawnValue = spawnValue;
         c->spawnFlag = spawnFlag;
         if (copyOwnerHealth && ownerCharacter != nullptr && ownerCharacter->isAlive()) {
-            c->hitPoints = std::min(ownerCharacter->hitPoints, c->maxHitPoints);
+            c->hitPoints = ownerCharacter->hitPoints;
         }
         if (first == nullptr) {
             first = c;

@@ -7,6 +7,7 @@ namespace ql {
 void TileCell::init(const TileKind* kind, int32_t newColumn, int32_t newRow, TileMap* newMap) {
     solidMask = lowMask = specialMask = rectMask = 0;
     regrowTicks = 0;
+    regrowMsLeft = 0;
     lifetimeLeft = 0;
     map = newMap;
     setBaseTile(kind);

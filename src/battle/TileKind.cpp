@@ -37,9 +37,20 @@ TileKindSet TileKindSet::fromTables() {
     if (table == nullptr || table->getRowClassId() != rowClassId<Table27Data>()) {
         return set;
     }
+    // The empty kind and the special kind are the table-27 rows the tables cache by name (cached rows 38
+    // and 39); without the cached empty row the first kind with the symbol '.' stands in.
+    const GameData* emptyRow = DataTables::getCachedRow38();
+    const GameData* specialRow = DataTables::getCachedRow39();
     for (int i = 0; i < table->rowCount(); ++i) {
         if (const auto* row = static_cast<const Table27Data*>(table->rowAt(i))) {
-            set.add(tileKindFromRow(*row));
+            const TileKind* kind = set.add(tileKindFromRow(*row));
+            if (row == emptyRow) {
+                set.empty_ = kind;
+                set.emptyFromData_ = true;
+            }
+            if (row == specialRow) {
+                set.special_ = kind;
+            }
         }
     }
     return set;
@@ -48,7 +59,7 @@ TileKindSet TileKindSet::fromTables() {
 const TileKind* TileKindSet::add(const TileKind& kind) {
     kinds_.push_back(kind);
     const TileKind* added = &kinds_.back();
-    if (!emptyFromData_ && kind.symbol == '.') {
+    if (!emptyFromData_ && kind.symbol == '.' && (kind.row == nullptr || DataTables::getCachedRow38() == nullptr)) {
         empty_ = added;
         emptyFromData_ = true;
     }

@@ -44,7 +44,8 @@ TileKind tileKindFromRow(const Table27Data& row);
 class TileKindSet {
 public:
     TileKindSet();
-    // Every row of table 27 in row order (the first kind with the symbol '.' becomes the empty kind).
+    // Every row of table 27 in row order. The empty kind is the kind of the cached empty-tile row (cached
+    // row 38; without it the first kind with the symbol '.'), the special kind that of cached row 39.
     static TileKindSet fromTables();
 
     // Adds a kind; the pointer stays valid as long as the set.

@@ -8,6 +8,8 @@
 #include "core/BattleRandom.h"
 #include "core/BitUtils.h"
 #include "core/Log.h"
+#include "data/DataTables.h"
+#include "data/rows/DataTable03.h"
 
 namespace ql {
 
@@ -25,7 +27,24 @@ ViewWindowSettings& viewWindowSettings() {
     return settings;
 }
 
-TileMap::TileMap() : view_(viewWindowSettings()) {}
+void loadViewWindowSettings() {
+    const DataTable03* constants = DataTable03::cast(DataTables::getTable3());
+    if (constants == nullptr) {
+        return; // no constants loaded: the values stay as they are
+    }
+    ViewWindowSettings& s = viewWindowSettings();
+    s.horizontalReach = constants->getIntConstant(1);
+    s.reachTowardRow0 = constants->getIntConstant(2);
+    s.reachTowardLastRow = constants->getIntConstant(3);
+    s.horizontalSlack = constants->getIntConstant(4);
+    s.slackTowardLastRow = constants->getIntConstant(5);
+    s.slackTowardRow0 = constants->getIntConstant(6);
+}
+
+TileMap::TileMap() {
+    loadViewWindowSettings();
+    view_ = viewWindowSettings();
+}
 
 TileMap::~TileMap() = default;
 
@@ -908,8 +927,8 @@ void TileMap::addBlockRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     x1 = std::clamp(x1, 0, subWidth() - 1);
     y0 = std::clamp(y0, 0, subHeight() - 1);
     y1 = std::clamp(y1, 0, subHeight() - 1);
-    if (x0 >= x1 || y0 >= y1) {
-        return; // an empty rectangle covers nothing
+    if (x0 >= x1 && y0 >= y1) {
+        return; // empty both ways; a rectangle empty one way only is still listed (its clear covers its cells)
     }
     blockRects_.push_back({x0, y0, x1, y1});
     ++rectsAdded_;

@@ -32,6 +32,9 @@ struct ViewWindowSettings {
     int32_t slackTowardRow0 = 6;
 };
 ViewWindowSettings& viewWindowSettings();
+// Copies the six reaches from the first six int constants of table 3 into viewWindowSettings() (every
+// TileMap does so when it is made); without a loaded table 3 the values stay as they are.
+void loadViewWindowSettings();
 
 class TileMap {
 public:
@@ -97,6 +100,13 @@ public:
     int32_t viewExtentRight(int32_t viewerX) const;
     int32_t viewExtentTop(int32_t viewerY, bool mirrored) const;
     int32_t viewExtentBottom(int32_t viewerY, bool mirrored) const;
+    // The same reaches in units (x 100).
+    int32_t viewExtentLeftUnits(int32_t viewerX) const { return 100 * viewExtentLeft(viewerX); }
+    int32_t viewExtentRightUnits(int32_t viewerX) const { return 100 * viewExtentRight(viewerX); }
+    int32_t viewExtentTopUnits(int32_t viewerY, bool mirrored) const { return 100 * viewExtentTop(viewerY, mirrored); }
+    int32_t viewExtentBottomUnits(int32_t viewerY, bool mirrored) const {
+        return 100 * viewExtentBottom(viewerY, mirrored);
+    }
     bool isInViewWindow(int32_t viewerX, int32_t viewerY, int32_t x, int32_t y, int32_t marginX, int32_t marginTop,
                         int32_t marginBottom, bool mirrored) const;
 

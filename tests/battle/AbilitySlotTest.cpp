@@ -153,6 +153,28 @@ TEST(AbilitySlotTest, AUseNeedsAWholeChargeAndAChargeConsumingRowTakesEveryStore
     }
 }
 
+TEST(AbilitySlotTest, ABotsUseTakesOneMoreStepAfterAnInstantActivation) {
+    struct Case {
+        bool bot;
+        bool instant;
+        int activeTimeAfterUse;
+    };
+    // Each step taken inside the use counts 50 ms off the active time.
+    const Case cases[] = {{false, false, 500}, {false, true, 450}, {true, false, 450}, {true, true, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bot " << c.bot << " instant " << c.instant);
+        SlotArena arena;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        a->isBot = c.bot;
+        AbilityRowInfo row = abilityRow(6);
+        row.durationMs = 500;
+        row.instant = c.instant;
+        AbilitySlot slot(&row, 1);
+        ASSERT_TRUE(slot.use(*a, 3000, 4000, false, false));
+        EXPECT_EQ(slot.activeTime, c.activeTimeAfterUse);
+    }
+}
+
 TEST(AbilitySlotTest, ChargeOperationsClampToTheStoredUses) {
     AbilityRowInfo none = abilityRow(6);
     AbilitySlot empty(&none, 0);

@@ -5,7 +5,9 @@
 #include "battle/BattleSnapshot.h"
 #include "battle/BattleUtilities.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/DataTable03.h"
 #include "data/RowFactory.h"
+#include "data/rows/Table03Data.h"
 #include "data/rows/Table27Data.h"
 
 // The battle on rows of the data tables: column roles of table 16 and 27 rows, and a snapshot whose object
@@ -93,6 +95,90 @@ TEST_F(BattleDataTest, BotCandidatesAreThePlayableRows) {
     ASSERT_NE(character, nullptr);
     EXPECT_TRUE(character->isTypeCode0());
     EXPECT_FALSE(character->getFlag2());
+}
+
+// The game constants of table 3 that the battle reads: the view window (constants 1 to 6) and the mode-7
+// charge scale (constant 7).
+class BattleConstantsTest : public BattleRowsTest {
+protected:
+    void SetUp() override {
+        BattleRowsTest::SetUp();
+        RowFactory::registerRowClass<Table03Data>(3, "Table03Data");
+        RowFactory::registerTableClass(3, &DataTable03::createTable, "DataTable03");
+    }
+    void TearDown() override {
+        BattleRowsTest::TearDown();
+        viewWindowSettings() = ViewWindowSettings{};
+    }
+    // The sample constants with the first seven replaced.
+    static std::string constants(const std::vector<int>& values) {
+        std::string text = readFile(sourcePath("content/data/table03.csv"));
+        for (size_t i = 0; i < values.size(); ++i) {
+            const std::string name = "Constant0" + std::to_string(i + 1) + ",";
+            const size_t at = text.find(name);
+            EXPECT_NE(at, std::string::npos) << name;
+            const size_t end = text.find('\n', at);
+            text.replace(at, end - at, name + "," + std::to_string(values[i]) + ",,,,,");
+        }
+        return text;
+    }
+};
+
+TEST_F(BattleConstantsTest, TheViewWindowAndTheMode7ScaleComeFromTableThree) {
+    loadText(3, constants({20, 10, 12, 2, 3, 4, 5}), "table03.csv");
+    DataTables::resolveReferences();
+    const TileKindSet kinds;
+    TileMap map;
+    map.initBlank(kinds, 50, 50); // 150 sub-tiles each way
+    struct Case {
+        int32_t at; // units, both ways
+        bool mirrored;
+        int32_t left, right, top, bottom;
+    };
+    const Case cases[] = {
+        {7500, false, 20, 20, 10, 12}, // the middle: the plain reaches
+        {7500, true, 20, 20, 12, 10},  // mirrored: the vertical pairs swap
+        {500, false, 7, 33, 9, 16},    // near the first row and column: 20 -/+ (20 - 5 - 2), 10 - (10 - 5 - 4), 12 + (12 - 5 - 3)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at << (c.mirrored ? " mirrored" : ""));
+        EXPECT_EQ(map.viewExtentLeft(c.at), c.left);
+        EXPECT_EQ(map.viewExtentRight(c.at), c.right);
+        EXPECT_EQ(map.viewExtentTop(c.at, c.mirrored), c.top);
+        EXPECT_EQ(map.viewExtentBottom(c.at, c.mirrored), c.bottom);
+    }
+    const Battle boss(1, 7, 2);
+    EXPECT_EQ(boss.bossChargeScale, 5);
+}
+
+TEST_F(BattleConstantsTest, WithoutTableThreeTheViewWindowKeepsItsValues) {
+    viewWindowSettings().horizontalReach = 17;
+    TileMap map;
+    map.initBlank(TileKindSet(), 50, 50);
+    EXPECT_EQ(map.viewExtentRight(7500), 17);
+    EXPECT_EQ(Battle(1, 7, 2).bossChargeScale, 10);
+}
+
+TEST_F(BattleDataTest, TheEmptyAndTheSpecialKindAreTheCachedTileRows) {
+    // A further '.' kind before the cached empty row: the empty kind is still the cached row's.
+    std::string text = readFile(sourcePath("content/data/table27.csv"));
+    const size_t at = text.find("cached_038,");
+    ASSERT_NE(at, std::string::npos);
+    const std::string emptyLine = text.substr(at, text.find('\n', at) + 1 - at);
+    text.insert(at, "dot" + emptyLine.substr(std::string("cached_038").size()));
+    loadText(27, text, "table27.csv");
+    DataTables::resolveReferences();
+    const TileKindSet kinds = TileKindSet::fromTables();
+    ASSERT_NE(DataTables::getCachedRow38(), nullptr);
+    EXPECT_EQ(kinds.empty()->row, DataTables::getCachedRow38());
+    EXPECT_EQ(kinds.bySymbol('.')->row->getName(), String("dot"));
+    ASSERT_NE(kinds.special(), nullptr);
+    EXPECT_EQ(kinds.special()->row, DataTables::getCachedRow39());
+    // The special kind is what the nearness query looks for.
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, ".....\n..#..\n.....\n", {}, 0));
+    EXPECT_TRUE(map.isSpecialTileNear(kinds.special(), 0, 1, 3, 17));
+    EXPECT_FALSE(map.isSpecialTileNear(kinds.special(), 0, 1, 2, 17));
 }
 
 // Tables whose rows are not of the class the battle reads give no rows: a row is never read as another class.

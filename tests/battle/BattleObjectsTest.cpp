@@ -69,6 +69,59 @@ TEST_F(ObjectsTest, IdsComeFromPerTypeCountersAndTheListStaysInIdOrder) {
     EXPECT_EQ(objects.getObjectByIdOfType(2000000, 0), nullptr);
 }
 
+TEST_F(ObjectsTest, RowCountsAndAlliesFollowTheIdOrder) {
+    BattleObjectManager& objects = battle.objects;
+    const ObjectRow other = characterRow(2);
+    const ObjectRow creature = characterRow(3, 5);
+    struct Spec {
+        const ObjectRow* row;
+        int32_t team;
+        bool alive;
+    };
+    const Spec specs[] = {{&character, 0, true}, {&character, 0, false}, {&other, 0, true},
+                          {&creature, 0, true},  {&character, 1, true},  {&character, 0, true}};
+    std::vector<CharacterObject*> made;
+    for (const Spec& spec : specs) {
+        auto* c = static_cast<CharacterObject*>(createGameObject(spec.row));
+        c->team = spec.team;
+        c->hitPoints = spec.alive ? 100 : 0;
+        ASSERT_TRUE(objects.add(c));
+        made.push_back(c);
+    }
+    EXPECT_EQ(objects.countSameDataBefore(made[0]), 0);
+    EXPECT_EQ(objects.countSameDataBefore(made[5]), 3); // the dead one and the other team's count too
+    EXPECT_EQ(objects.countSameDataBefore(made[2]), 0);
+    std::unique_ptr<GameObject> outside(createGameObject(&character));
+    EXPECT_EQ(objects.countSameDataBefore(outside.get()), -1);
+    // Allies: the living player characters of the team, itself included; the creature and the dead stay out.
+    objects.collectAllies(*made[2]);
+    const std::vector<CharacterObject*> expected = {made[0], made[2], made[5]};
+    EXPECT_EQ(made[2]->allies, expected);
+}
+
+TEST_F(ObjectsTest, AType2ObjectFollowsTheLevelOnlyForAStepOfAHundredOrMore) {
+    struct Case {
+        int32_t level;
+        int32_t a, b, start;
+    };
+    // a 100, b 150, start level 1: the step is (b - a) x (level - start).
+    const Case cases[] = {{2, 100, 150, 1}, {3, 99, 149, 3}, {0, 100, 150, 1}, {-1, 101, 151, -1}, {1, 100, 150, 1}};
+    const ObjectRow area = otherRow(17, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        std::unique_ptr<GameObject> object(createGameObject(&area));
+        ASSERT_EQ(object->objectType(), 2);
+        auto& o = static_cast<GameObjectType2&>(*object);
+        o.levelA = 100;
+        o.levelB = 150;
+        o.levelStart = 1;
+        adjustToLevel(o, c.level);
+        EXPECT_EQ(o.levelA, c.a);
+        EXPECT_EQ(o.levelB, c.b);
+        EXPECT_EQ(o.levelStart, c.start);
+    }
+}
+
 TEST_F(ObjectsTest, ADuplicateIdIsRefusedWhole) {
     BattleObjectManager& objects = battle.objects;
     GameObject* first = createGameObject(&character);

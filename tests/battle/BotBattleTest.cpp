@@ -507,8 +507,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // hits began to charge at the rows' alternative rate (25 % in the sample data) and when a fallen
     // player's slot cooldowns began to come back with its next character.
     // Moved again when the characters of a battle on the device began to wait for the intro before they
-    // act (the start delay), as every battle's characters do.
-    constexpr uint64_t kStoredHash = 0xe6dacf82eb416a1bull;
+    // act (the start delay), as every battle's characters do, and when the bots' point-aimed abilities
+    // began to keep inside the view window's reach in units (it was taken in sub-tiles).
+    constexpr uint64_t kStoredHash = 0x46bb48b6c9003393ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

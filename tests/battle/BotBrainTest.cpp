@@ -127,6 +127,31 @@ TEST(BotBrainTest, ASlotThatIsCoolingActiveOrShortOfAChargeIsNeverUsedByBots) {
     EXPECT_TRUE(bot->useAbilityOfType(0, nullptr, nullptr, nullptr, 3000, 4300, true, kNoSuper));
 }
 
+TEST(BotBrainTest, AnAbilityAimedAtAPointStaysInsideTheViewWindowInUnits) {
+    struct Case {
+        int32_t aimX, aimY;
+        int32_t targetX, targetY;
+    };
+    // The bot at (3000, 5000); the window reaches 43 sub-tiles sideways and 30 up and down.
+    const Case cases[] = {
+        {3000, 7000, 3000, 7000}, // inside: as aimed
+        {3000, 9500, 3000, 8000}, // beyond the lower reach of 3,000 units
+        {5500, 5000, 5500, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.aimX << "," << c.aimY);
+        BotArena arena;
+        AbilityRowInfo volley = ability(1, 3);
+        volley.rangeSubTiles = 60;
+        volley.aimsAtPoint = true;
+        arena.character.abilities[0] = volley;
+        CharacterObject* bot = arena.place(0, 3000, 5000);
+        ASSERT_TRUE(bot->abilitiesAt(c.aimX, c.aimY));
+        EXPECT_EQ(bot->abilities[0].targetX, c.targetX);
+        EXPECT_EQ(bot->abilities[0].targetY, c.targetY);
+    }
+}
+
 TEST(BotBrainTest, TheSuperWaitsForTheChargeTheOptionAndOneThink) {
     BotArena arena;
     CharacterObject* bot = arena.place(0, 3000, 5000);

@@ -240,6 +240,22 @@ TEST(PathFinderTest, TeleportersShortenPathsAndAvoidedSubTilesCostExtra) {
     }
 }
 
+TEST(PathFinderTest, AFailedSearchLeavesTheClosestReachedSubTileAsTheFallbackGoal) {
+    TileKindSet kinds = testKinds();
+    TileMap map;
+    // A wall column (sub-tiles x 6..8) parts the map: the right half cannot be reached.
+    ASSERT_TRUE(map.load(kinds, "..#..\n..#..\n..#..\n..#..\n..#..\n", {}, 0));
+    PathFinder& finder = *map.pathFinder();
+    EXPECT_EQ(finder.closestReached(), -1); // nothing searched yet
+    IntPoint out;
+    finder.findPath(0, {1, 1}, {12, 7}, false, out, true, false, 0, nullptr);
+    EXPECT_EQ(out.x, -1);
+    EXPECT_EQ(finder.getPathLength(), 0);
+    EXPECT_EQ(finder.closestReached(), 5 + 7 * map.subWidth()); // the last free column, on the goal's row
+    EXPECT_GT(finder.openedCount(), 0);
+    EXPECT_GE(finder.largestOpenCount(), 1);
+}
+
 TEST(PathFinderTest, NearestFreeSubTileSkipsBlockedAndExcludedOnes) {
     TileKindSet kinds = testKinds();
     TileMap map;

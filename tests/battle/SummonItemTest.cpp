@@ -227,6 +227,29 @@ TEST(SummonTest, ASummonerBringsItsCreatureWithItsHealth) {
     EXPECT_EQ(summonFromCharacter(*hero), nullptr); // cap 1 without replace
 }
 
+TEST(SummonTest, ASummonThatDiedThisTickStillCountsAndMakesRoomFirst) {
+    SummonWorld w;
+    CharacterObject* older = w.summon(1, 0, false);
+    CharacterObject* younger = w.summon(1, 0, false);
+    older->uncounted = younger->uncounted = false;
+    older->hitPoints = 0; // dead, not yet removed
+    ASSERT_FALSE(older->isAlive());
+    ASSERT_NE(w.summon(1, 2, true), nullptr);
+    EXPECT_TRUE(younger->isAlive()); // the dead one made the room
+    EXPECT_EQ(w.countOf(w.imp), 2);
+}
+
+TEST(SummonTest, ASummonersCreatureTakesItsHealthEvenAboveItsOwnMaximum) {
+    SummonWorld w;
+    CharacterObject* hero = w.battle->placeCharacter(0, w.hero, 3000, 5000);
+    hero->maxHitPoints = 1200;
+    hero->hitPoints = 1100;
+    CharacterObject* creature = summonFromCharacter(*hero);
+    ASSERT_NE(creature, nullptr);
+    EXPECT_EQ(creature->maxHitPoints, 1000);
+    EXPECT_EQ(creature->hitPoints, 1100);
+}
+
 TEST(ItemPlacementTest, ThePlacementCommandPlacesTheItemAndReplacesTheEarlierOne) {
     SummonWorld w;
     ObjectRow item = otherRow(18, 9, 37);

@@ -185,6 +185,79 @@ TEST_F(TileMapTest, BlockRectanglesBlockMediumAndLargeMoversUntilTheNextUpdate) 
     EXPECT_TRUE(map.isSubTileFree(1, 3, 2, false, false));
 }
 
+TEST_F(TileMapTest, ARectangleEmptyOneWayIsListedAndOneEmptyBothWaysIsNot) {
+    struct Case {
+        int x0, y0, x1, y1;
+        size_t listed;
+    };
+    const Case cases[] = {
+        {2, 2, 5, 3, 1}, {3, 3, 3, 3, 0}, {5, 3, 2, 1, 0}, // empty both ways
+        {5, 2, 5, 6, 1},                                   // no width: listed, blocks nothing
+        {2, 6, 7, 6, 1},                                   // no height: listed, blocks nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1);
+        load(openText(4, 4));
+        map.addBlockRect(c.x0, c.y0, c.x1, c.y1);
+        EXPECT_EQ(map.blockRects().size(), c.listed);
+        if (c.x0 == c.x1 || c.y0 == c.y1) {
+            for (int x = 0; x < 12; ++x) {
+                for (int y = 0; y < 12; ++y) {
+                    EXPECT_EQ(map.getCell(x / 3, y / 3)->rectMask, 0u);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(TileMapTest, AChainOfBushCellsIsTracedWithoutItsEnds) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int startColumn, startRow;
+        std::vector<IntPoint> expected; // cell centres
+    };
+    const Case cases[] = {
+        {"a bend: five cells, the first and last dropped", ".......\n.bbbb..\n....b..\n.......\n", 0, 1,
+         {{750, 450}, {1050, 450}, {1350, 450}}},
+        {"two cells stay whole", ".bb.\n....\n", 0, 0, {{450, 150}, {750, 150}}},
+        {"no bush next to the start", "..b.\n....\n", 0, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.text);
+        std::vector<IntPoint> out;
+        map.traceTileChain(300 * c.startColumn + 150, 300 * c.startRow + 150, out);
+        ASSERT_EQ(out.size(), c.expected.size());
+        for (size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].x, c.expected[i].x) << i;
+            EXPECT_EQ(out[i].y, c.expected[i].y) << i;
+        }
+    }
+    // A closed ring of bushes (a map file may hold one) ends the walk instead of circling for ever.
+    load(".....\n.bb..\n.bb..\n.....\n");
+    std::vector<IntPoint> out;
+    map.traceTileChain(150, 450, out);
+    EXPECT_LE(out.size(), static_cast<size_t>(map.cellCount()));
+}
+
+TEST_F(TileMapTest, BreakableWallsAreCountedByTheLayoutsKindsAndLowObstaclesAreNearWithin400Units) {
+    load("x.x.#\n..w..\nx....\n");
+    EXPECT_EQ(map.countSolidDestructibleWalls(), 3); // the crates; the solid wall is not breakable
+    map.breakTile(0, 0, 0);
+    EXPECT_EQ(map.countSolidDestructibleWalls(), 3); // counted by what the layout gave the cell
+    struct Case {
+        int x, y;
+        bool near;
+    };
+    // The water cell (2, 1) has its centre at (750, 450).
+    const Case cases[] = {{750, 450, true}, {750, 850, true}, {1150, 450, true}, {750, 851, false},
+                          {1033, 733, false}, {1032, 732, true}, {150, 150, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(map.isNearLowObstacle(c.x, c.y), c.near) << c.x << "," << c.y;
+    }
+}
+
 TEST_F(TileMapTest, AvoidMarksLiveThroughTheNextCompaction) {
     load(openText(4, 4));
     map.markSubTile(3, 3, -1);

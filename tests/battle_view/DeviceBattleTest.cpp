@@ -12,6 +12,7 @@
 #include <algorithm>
 #include "battle/LocalBattle.h"
 #include "battle/Battle.h"
+#include "battle/TileMap.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -228,6 +229,46 @@ TEST_F(DeviceBattleTest, InputsOfTheDeviceBattleReachTheSimulation) {
     EXPECT_EQ(delivered[0], 0);
     EXPECT_GT(delivered[1], 5);
     EXPECT_NE(hashes[0], hashes[1]);
+}
+
+TEST_F(DeviceBattleTest, TheShownArenaOfAnOnlineBattleRegrowsByFrameTimeAndADeviceBattlesDoesNot) {
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 3;
+    auto arena = std::make_unique<LocalBattleSetup>();
+    LocalBattleResult arenaResult;
+    ASSERT_TRUE(prepareLocalBattle(options, *arena, arenaResult));
+    TileKind open;
+    open.symbol = '%';
+    open.specialObstacle = true; // blocks nothing: an open special cell
+    open.regrowSeconds = 1;
+    const TileKind* kind = arena->kinds->add(open);
+    TileCell* cell = arena->battle->getTileMap().getCell(2, 2);
+    ASSERT_NE(cell, nullptr);
+    cell->setBaseTile(kind);
+    cell->destroy();
+    ASSERT_TRUE(cell->empty);
+
+    BattleMode mode;
+    mode.enter();
+    mode.startOnlineBattle(options.mode, 0, 0, std::move(arena));
+    ASSERT_NE(mode.clientMap(), nullptr);
+    EXPECT_EQ(mode.clientMap(), mode.arenaMap());
+    float time = 0.0f;
+    for (int frame = 0; frame < 19; ++frame) {
+        mode.update(time += 0.05f, 0.05f);
+    }
+    EXPECT_TRUE(cell->empty); // 950 ms of the 1,000
+    mode.update(time += 0.05f, 0.05f);
+    EXPECT_FALSE(cell->empty);
+    EXPECT_EQ(cell->tile, kind);
+    mode.leave();
+
+    BattleMode device;
+    device.enter();
+    ASSERT_TRUE(device.createLocalBattle(options));
+    EXPECT_NE(device.arenaMap(), nullptr);
+    EXPECT_EQ(device.clientMap(), nullptr); // the simulation's map regrows in its ticks only
 }
 
 TEST_F(DeviceBattleTest, ClientObjectsAreMadeByTheirRowsTable) {

@@ -284,6 +284,13 @@ bool BattleMode::decodeSnapshot(const Message24109& message, ObjectSet& set, boo
     context.players = &battleState->players;
     set.fill(snapshot, message.tick, own, context);
     if (apply) {
+        if (TileMap* map = clientMap()) {
+            // The blocking rectangles of the snapshot replace those of the last one.
+            map->clearBlockRects();
+            for (const IntRect& rect : snapshot.blockRects) {
+                map->addBlockRect(rect.x0, rect.y0, rect.x1, rect.y1);
+            }
+        }
         battleState->applySnapshotPlayers(snapshot, layout);
         if (snapshot.hasRules) {
             battleState->setActiveModifiers(&snapshot.ruleIds); // the battle's rules changed since its start
@@ -312,6 +319,14 @@ void BattleMode::startOnlineBattle(int32_t gameMode, int32_t localPlayerIndex, i
     inputSender->setActive(true);
     inputQueue->enabled = true;
     battleDataReady = true;
+}
+
+TileMap* BattleMode::clientMap() {
+    if (deviceBattle() != nullptr || arena_ == nullptr || arena_->battle == nullptr) {
+        return nullptr; // a device battle's map belongs to its simulation
+    }
+    TileMap& map = arena_->battle->getTileMap();
+    return map.width() > 0 ? &map : nullptr;
 }
 
 const TileMap* BattleMode::arenaMap() const {
@@ -685,6 +700,11 @@ void BattleMode::update(float, float dt) {
     }
     link_->receive(step);
     battleState->update(timeInMode, step);
+    if (TileMap* map = clientMap()) {
+        // Open special cells of the shown arena grow back by frame time (the device battle's own map
+        // regrows in its ticks).
+        map->updateRegrowTimers(static_cast<int32_t>(step * 1000.0f + 0.5f));
+    }
     if (!authStarted && battleState->gameMode == kGameCenterMode) {
         // A battle of this mode signs the player in to the platform's game-player service, once.
         authStarted = true;

@@ -146,6 +146,9 @@ public:
     Battle* deviceBattle() const { return localBattle != nullptr ? localBattle->battle() : nullptr; }
     // The arena the snapshots are read against: the device battle's, or the online battle's set-up.
     const TileMap* arenaMap() const;
+    // The arena map the view keeps itself (an online battle's); null in a device battle, whose map is the
+    // simulation's.
+    TileMap* clientMap();
     BattleLink& link() { return *link_; }
     ModeManager* modeManager() const { return manager_; }
 
