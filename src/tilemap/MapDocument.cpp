@@ -164,6 +164,57 @@ bool MapDocument::applyTo(MapEditController& edit, bool& dirty) {
     return true;
 }
 
+bool MapEditContext::openFirstDocument(bool& saveNow) {
+    saveNow = false;
+    for (const std::unique_ptr<MapDocument>& document : documents) {
+        if (document != nullptr) {
+            return applyDocument(document.get(), saveNow);
+        }
+    }
+    return false;
+}
+
+bool MapEditContext::applyDocument(MapDocument* document, bool& saveNow) {
+    saveNow = false;
+    if (document == nullptr || editor == nullptr) {
+        return false;
+    }
+    bool empty = false;
+    if (!document->applyTo(*editor, empty)) {
+        return false;
+    }
+    saveNow = empty;
+    if (empty) {
+        editor->markDirty();
+    }
+    return true;
+}
+
+bool MapEditContext::prepareSave(MapSaveRequest& out) {
+    MapDocument* document = documents.empty() ? nullptr : documents.front().get();
+    if (document == nullptr || editor == nullptr) {
+        return false;
+    }
+    editor->setHeader(document->header);
+    document->setMapText(editor->writeMapText());
+    out.documentId = document->id;
+    out.text = document->mapText;
+    const TileKindSet& kinds = editor->kinds();
+    std::string_view view(out.text);
+    out.code = checkMapText(&view, document->getTileSet(), document->gameMode, true, kinds);
+    if (out.code != kMapValid) {
+        std::optional<std::string> repaired = normalizeMapText(out.text, out.code, document->gameMode, kinds);
+        if (repaired.has_value()) {
+            const std::string_view again(*repaired);
+            if (checkMapText(&again, document->getTileSet(), document->gameMode, true, kinds) == kMapValid) {
+                out.text = std::move(*repaired);
+                out.code = kMapValid;
+            }
+        }
+    }
+    return true;
+}
+
 CompressedString MapDocument::compressedMapText() const {
     return CompressedString(String::fromBytes(mapText.data(), static_cast<int>(mapText.size()), -1));
 }

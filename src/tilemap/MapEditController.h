@@ -136,6 +136,8 @@ public:
 
     const MapEditFeedback& feedback() const { return feedback_; }
     bool isDirty() const { return dirty_; }
+    void markDirty() { dirty_ = true; }
+    const TileKindSet& kinds() const { return kinds_; }
     bool isChanged() const { return changed_; }
     void clearChanged() { changed_ = false; }
     bool numberedChanged() const { return numberedChanged_; }

@@ -91,5 +91,64 @@ TEST_F(MapDocumentTest, EmptyDocumentTakesTheTemplateLayout) {
     EXPECT_FALSE(unknown.applyTo(again, dirty));
 }
 
+TEST_F(MapDocumentTest, TheEditorOpensTheFirstDocumentAndSavesIt) {
+    MapEditController edit(kinds);
+    MapEditContext context;
+    context.editor = &edit;
+    bool saveNow = true;
+    EXPECT_FALSE(context.openFirstDocument(saveNow));
+    EXPECT_FALSE(saveNow);
+    MapSaveRequest request;
+    EXPECT_FALSE(context.prepareSave(request)); // no document: nothing is written
+
+    // A null entry is passed over; an empty document takes its template and is to be saved at once.
+    context.documents.push_back(nullptr);
+    context.documents.push_back(std::make_unique<MapDocument>());
+    MapDocument& document = *context.documents.back();
+    document.id = (int64_t{7} << 32) | 9;
+    document.gameMode = 20;
+    document.templ = templ("same");
+    ASSERT_TRUE(context.openFirstDocument(saveNow));
+    EXPECT_TRUE(saveNow);
+    EXPECT_TRUE(edit.isDirty());
+    EXPECT_EQ(edit.width(), 9);
+    // The save writes from the first entry, which is null.
+    EXPECT_FALSE(context.prepareSave(request));
+    context.documents.front() = std::move(context.documents.back());
+    context.documents.pop_back();
+
+    ASSERT_TRUE(context.prepareSave(request));
+    EXPECT_EQ(request.code, kMapValid);
+    EXPECT_EQ(request.documentId, document.id);
+    EXPECT_EQ(request.text, document.mapText);
+    EXPECT_EQ(request.text.substr(0, 17), "0\n9\n11\n111......\n");
+
+    // A tile the mode refuses: the document keeps the written text, the repaired one is sent.
+    ASSERT_TRUE(edit.placeTile(tileKindForChar(kinds, '8'), 4, 5, -1, false, true));
+    ASSERT_TRUE(context.prepareSave(request));
+    EXPECT_EQ(request.code, kMapValid);
+    EXPECT_NE(document.mapText.find('8'), std::string::npos);
+    EXPECT_EQ(request.text.find('8'), std::string::npos);
+
+    // A map without the start tiles cannot be repaired: its failure code stays.
+    for (int32_t r = 0; r < edit.height(); ++r) {
+        for (int32_t c = 0; c < edit.width(); ++c) {
+            edit.clearCell(c, r);
+        }
+    }
+    ASSERT_TRUE(context.prepareSave(request));
+    EXPECT_EQ(request.code, kMapEmpty);
+
+    // A document with a text opens without a save.
+    bool again = true;
+    MapEditController other(kinds);
+    context.editor = &other;
+    document.mapText = mapText(teamRows());
+    ASSERT_TRUE(context.applyDocument(&document, again));
+    EXPECT_FALSE(again);
+    EXPECT_FALSE(other.isDirty());
+    EXPECT_FALSE(context.applyDocument(nullptr, again));
+}
+
 } // namespace
 } // namespace ql::test

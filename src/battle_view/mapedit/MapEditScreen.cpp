@@ -31,6 +31,7 @@ MapEditScreen::~MapEditScreen() {
 
 void MapEditScreen::enter() {
     ModeController::enter(); // no logic: nothing is attached
+    mode_.openFirstDocument(); // the edited map takes the document's size before it is shown
     MapEditLogic* logic = mode_.logic.get();
     MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
     view_ = std::make_unique<TileMapView>(editor != nullptr ? &editor->map() : nullptr);
