@@ -799,11 +799,13 @@ def showdown_layout(base):
     return ["".join(line) for line in rows]
 
 
+# Extras: the records of a layout's numbered tiles ('g') as the map texts write them, in JSON with "'" for
+# '"' (the editor gives a numbered tile of a template its link from them).
 table(55, [("meadow_layout", {"Layout": meadow_layout()}),
            ("canyon_layout", {"Layout": canyon_layout()}),
            ("meadow_showdown_layout", {"Layout": showdown_layout(meadow_layout())}),
            ("canyon_showdown_layout", {"Layout": showdown_layout(canyon_layout())}),
-           ("meadow_layout_small", {"Layout": ["#####", "#1.2#", "#####"]})], extra=[("Layout", S)])
+           ("meadow_layout_small", {"Layout": ["#####", "#1.2#", "#####"]})], extra=[("Layout", S), ("Extras", S)])
 
 table(47, [
     ("meadow", dict({"Text2": MAIN_CLIP, "Text3": export("map_meadow"), "Flag2": True, "Music": "theme",

@@ -129,6 +129,23 @@ std::string tableLayoutGrid(int32_t table, const String& name) {
     return grid;
 }
 
+std::string tableLayoutExtras(int32_t table, const String& name) {
+    DataTable* data = DataTables::getTable(table);
+    const GameData* row = data != nullptr && !name.isEmpty() ? data->findByNameSilent(name) : nullptr;
+    const CsvRow* record = row != nullptr ? row->getCsvRow() : nullptr;
+    std::string extras;
+    if (record == nullptr || record->getColumnCount() <= 2) {
+        return extras;
+    }
+    extras = record->getTextView(2);
+    for (char& c : extras) {
+        if (c == '\'' || c == '`') {
+            c = '"';
+        }
+    }
+    return extras;
+}
+
 int32_t MapDocument::getWidth() const {
     const Table47Data* tileSet = getTileSet();
     return tileSet != nullptr ? tileSet->getWidth() : 0;
@@ -152,7 +169,7 @@ bool MapDocument::applyTo(MapEditController& edit, bool& dirty) {
         if (layout.isEmpty()) {
             debugLog(String::format("no template layout for game mode %d", gameMode));
         } else {
-            edit.loadTemplateGrid(tableLayoutGrid(55, layout));
+            edit.loadTemplateGrid(tableLayoutGrid(55, layout), tableLayoutExtras(55, layout));
         }
         dirty = true;
     } else {

@@ -35,6 +35,9 @@ const Table47Data* firstTileSetForMode(int32_t gameMode);
 // The rows of the named layout of a data table (column 1, one line a row) as a grid text; empty when the
 // table or the row is missing.
 std::string tableLayoutGrid(int32_t table, const String& name);
+// The extras of the named layout row (column 2) as a JSON text: the quote markers a CSV cell uses for '"'
+// ("'" and "`") turned into '"'; empty when the row, the column or the text is missing.
+std::string tableLayoutExtras(int32_t table, const String& name);
 
 // checkMapText on a compressed map text (a text that does not decompress counts as no text).
 int32_t checkCompressedMapText(const CompressedString& text, const Table47Data* tileSet, int32_t gameMode,

@@ -82,8 +82,9 @@ public:
     // of the text that was used (0) or of the last failure.
     int32_t loadMapText(std::string_view text, int32_t width, int32_t height);
     // Fills the map from a plain grid of a template (one line per row) of the map's size; characters the
-    // mode refuses become empty.
-    bool loadTemplateGrid(std::string_view grid);
+    // mode refuses become empty. A numbered tile takes its link from the template's extras (a JSON text
+    // as in a map text) at its cell, -1 without one.
+    bool loadTemplateGrid(std::string_view grid, std::string_view extras = {});
     // The map text of the edited map (header, sizes, rows, numbered tiles in mode 11, options).
     std::string writeMapText();
     // The text to send when saving: written, checked (a non-empty map required) and repaired; the code

@@ -33,9 +33,13 @@ protected:
                      "old,TRUE,brawl,small,arena_a\n"
                      "other,,brawl,wide,arena_b\n"
                      "same,,brawl,small,arena_a\n"
-                     ",,siege,wide,arena_c\n");
-        loadText(55, "Name,Rows\nString,String\n"
+                     ",,siege,wide,arena_c\n"
+                     "numbered,,mode3,small,arena_g\n");
+        loadText(55, "Name,Rows,Extras\nString,String,String\n"
                      "arena_a,111......\n,.........\n,.........\n,.........\n,.........\n,.........\n"
+                     ",.........\n,.........\n,.........\n,.........\n,......222\n"
+                     "arena_g,111......,\"{'extras':[{'x':2,'y':4,'link':6},{'x':5,'y':4,'link':9}]}\"\n"
+                     ",.........\n,.........\n,.........\n,..g...g..\n,.........\n"
                      ",.........\n,.........\n,.........\n,.........\n,......222\n");
         DataTables::resolveReferences();
     }
@@ -148,6 +152,28 @@ TEST_F(MapDocumentTest, TheEditorOpensTheFirstDocumentAndSavesIt) {
     EXPECT_FALSE(again);
     EXPECT_FALSE(other.isDirty());
     EXPECT_FALSE(context.applyDocument(nullptr, again));
+}
+
+TEST_F(MapDocumentTest, NumberedTilesOfATemplateTakeTheirLinksFromItsExtras) {
+    EXPECT_EQ(tableLayoutExtras(55, String("arena_g")),
+              "{\"extras\":[{\"x\":2,\"y\":4,\"link\":6},{\"x\":5,\"y\":4,\"link\":9}]}");
+    EXPECT_EQ(tableLayoutExtras(55, String("arena_a")), "");
+    MapDocument document;
+    document.gameMode = 3;
+    MapEditController edit(kinds);
+    bool dirty = false;
+    ASSERT_TRUE(document.applyTo(edit, dirty));
+    EXPECT_EQ(nameOf(document.templ), "numbered");
+    // The extra at (5, 4) stands on an empty cell and gives nothing.
+    const struct {
+        int32_t column;
+        int32_t link;
+    } cells[] = {{2, 6}, {6, -1}};
+    for (const auto& c : cells) {
+        EXPECT_EQ(edit.kindAt(c.column, 4)->symbol, 'g') << c.column;
+        EXPECT_EQ(edit.linkAt(c.column, 4), c.link) << c.column;
+    }
+    EXPECT_EQ(edit.linkAt(5, 4), -1);
 }
 
 } // namespace
