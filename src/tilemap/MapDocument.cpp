@@ -6,6 +6,7 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/rows/Table15Data.h"
 #include "data/rows/Table47Data.h"
 #include "data/rows/Table48Data.h"
 #include "data/rows/Table54Data.h"
@@ -179,6 +180,36 @@ bool MapDocument::applyTo(MapEditController& edit, bool& dirty) {
     edit.clearUndo();
     edit.afterEdit();
     return true;
+}
+
+String locationLayoutName(const Table15Data& location) {
+    const Table47Data* tileSet = location.ref1.get();
+    const int32_t gameMode = location.getReferencedTable48Int();
+    String name;
+    if (tileSet == nullptr || location.ref2.get() == nullptr) {
+        return name;
+    }
+    forEachTemplate([&](const Table54Data* row) {
+        if (isEnabled(row) && templateModeIndex(row, gameMode) >= 0 && templateTileSet(row, gameMode) == tileSet) {
+            name = templateLayoutName(row, gameMode);
+            return false;
+        }
+        return true;
+    });
+    return name;
+}
+
+bool MapEditContext::buildTileMap() {
+    if (editor == nullptr) {
+        return false;
+    }
+    if (targetLocation == nullptr) {
+        editor->resize(0, 0);
+        return false;
+    }
+    editor->setGameMode(targetLocation->getReferencedTable48Int());
+    const String name = targetLayoutRow != nullptr ? targetLayoutRow->getName() : locationLayoutName(*targetLocation);
+    return editor->loadViewGrid(tableLayoutGrid(55, name));
 }
 
 bool MapEditContext::openFirstDocument(bool& saveNow) {

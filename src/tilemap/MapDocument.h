@@ -17,6 +17,7 @@ class CompressedString;
 class GameData;
 class MapEditController;
 class TileKindSet;
+class Table15Data;
 class Table47Data;
 class Table54Data;
 
@@ -38,6 +39,10 @@ std::string tableLayoutGrid(int32_t table, const String& name);
 // The extras of the named layout row (column 2) as a JSON text: the quote markers a CSV cell uses for '"'
 // ("'" and "`") turned into '"'; empty when the row, the column or the text is missing.
 std::string tableLayoutExtras(int32_t table, const String& name);
+
+// The layout a battle at the location (a table-15 row) plays on: the one the first enabled template gives
+// the location's game mode with the location's tile set; empty when none.
+String locationLayoutName(const Table15Data& location);
 
 // checkMapText on a compressed map text (a text that does not decompress counts as no text).
 int32_t checkCompressedMapText(const CompressedString& text, const Table47Data* tileSet, int32_t gameMode,
@@ -79,7 +84,7 @@ struct MapSaveRequest {
 // editor, MapEditController). Filled when the editor is opened.
 struct MapEditContext {
     std::vector<std::unique_ptr<MapDocument>> documents;
-    const GameData* targetLocation = nullptr;
+    const Table15Data* targetLocation = nullptr;
     const GameData* targetLayoutRow = nullptr;
     bool viewOnly = false;
     MapEditController* editor = nullptr;
@@ -94,6 +99,11 @@ struct MapEditContext {
     // text is repaired once and checked again, and the repair is what is sent (the document keeps the
     // written text). False when there is no first document (then nothing was written).
     bool prepareSave(MapSaveRequest& out);
+    // The map shown without editing: the editor takes the game mode of `targetLocation` and the layout of
+    // `targetLayoutRow` (by its name) or else the location's own layout, every character standing for its
+    // kind (placeable or not). False, the map left empty, when there is no location or its layout does not
+    // load.
+    bool buildTileMap();
 };
 
 } // namespace ql

@@ -214,6 +214,23 @@ bool MapEditController::loadTemplateGrid(std::string_view grid, std::string_view
     return true;
 }
 
+bool MapEditController::loadViewGrid(std::string_view grid) {
+    MapLayout layout;
+    String error;
+    if (grid.empty() || !layout.parse(grid, error)) {
+        resize(0, 0);
+        return false;
+    }
+    resize(layout.width(), layout.height());
+    for (int32_t r = 0; r < layout.height(); ++r) {
+        for (int32_t c = 0; c < layout.width(); ++c) {
+            const int32_t ch = layout.symbolAt(c, r);
+            setCell(c, r, tileKindForChar(kinds_, ch, true), linkForLetter(ch), -1);
+        }
+    }
+    return true;
+}
+
 std::string MapEditController::writeMapText() {
     const int32_t w = map_.width();
     const int32_t h = map_.height();

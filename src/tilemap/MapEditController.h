@@ -85,6 +85,9 @@ public:
     // mode refuses become empty. A numbered tile takes its link from the template's extras (a JSON text
     // as in a map text) at its cell, -1 without one.
     bool loadTemplateGrid(std::string_view grid, std::string_view extras = {});
+    // Makes the map a shown map of the grid's size (one line per row): every character stands for its kind,
+    // placeable or not, with the link of its letter. False, the map empty, when the grid does not parse.
+    bool loadViewGrid(std::string_view grid);
     // The map text of the edited map (header, sizes, rows, numbered tiles in mode 11, options).
     std::string writeMapText();
     // The text to send when saving: written, checked (a non-empty map required) and repaired; the code

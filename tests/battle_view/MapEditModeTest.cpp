@@ -17,6 +17,7 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/ResourceLoadBatch.h"
+#include "data/rows/Table15Data.h"
 #include "data/rows/Table54Data.h"
 #include "tilemap/MapDocument.h"
 #include "files/VirtualFileSystem.h"
@@ -199,6 +200,41 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
     modes.switchMode();
     EXPECT_EQ(getMapEditController(), nullptr);
+    setModeManager(nullptr);
+}
+
+TEST_F(MapEditModeTest, ALocationIsOnlyShown) {
+    MapEditMode::registerMode();
+    ModeManager modes;
+    setModeManager(&modes);
+    ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
+    modes.switchMode();
+    auto* mode = static_cast<MapEditMode*>(modes.currentMapEditMode());
+    ASSERT_NE(mode, nullptr);
+    MapEditContext& context = mode->logic->context;
+    context.viewOnly = true;
+    context.targetLocation =
+        static_cast<const Table15Data*>(DataTables::getTable(15)->findByNameSilent(String("meadow_map")));
+    ASSERT_NE(context.targetLocation, nullptr);
+    float time = 0.0f;
+    for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {
+        modes.update(time += 0.05f, 0.05f);
+    }
+    ASSERT_TRUE(mode->isReady());
+    MapEditScreen& screen = *getMapEditController();
+    MapEditController& editor = *mode->logic->editor();
+    // The shipped meadow arena: walls round a 21 x 33 field, the duel's start tiles on it.
+    EXPECT_EQ(editor.width(), 21);
+    EXPECT_EQ(editor.height(), 33);
+    EXPECT_EQ(editor.kindAt(0, 0)->symbol, '#');
+    EXPECT_EQ(editor.countKind(editor.kinds().bySymbol('1')), 3);
+    ASSERT_TRUE(screen.select(0));
+    float width = 0.0f, height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    EXPECT_FALSE(screen.placeAt(width * 0.5f, height * 0.4f));
+    EXPECT_EQ(screen.placements, 0);
+    ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
+    modes.switchMode();
     setModeManager(nullptr);
 }
 

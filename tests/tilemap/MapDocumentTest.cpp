@@ -3,6 +3,7 @@
 #include "../data/EntryRowsTestSupport.h"
 #include "TileMapTestSupport.h"
 #include "core/CompressedString.h"
+#include "data/rows/Table15Data.h"
 #include "data/rows/Table47Data.h"
 #include "data/rows/Table48Data.h"
 #include "data/rows/Table54Data.h"
@@ -19,6 +20,7 @@ protected:
         EntryRowsTest::SetUp();
         RowFactory::registerRowClass<Table47Data>(47, "Table47Data");
         RowFactory::registerRowClass<Table54Data>(54, "Table54Data");
+        RowFactory::registerRowClass<Table15Data>(15, "Table15Data");
         loadText(47, csvFor(Table47Data::sColumns, {{"small", {{"Width", "9"}, {"Height", "11"}}},
                                                     {"wide", {{"Width", "12"}, {"Height", "11"}}}}));
         // Game modes are named by their Index, which is the row's position.
@@ -34,13 +36,16 @@ protected:
                      "other,,brawl,wide,arena_b\n"
                      "same,,brawl,small,arena_a\n"
                      ",,siege,wide,arena_c\n"
-                     "numbered,,mode3,small,arena_g\n");
+                     "numbered,,mode3,small,arena_g\n"
+                     "shown,,mode4,small,arena_q\n");
         loadText(55, "Name,Rows,Extras\nString,String,String\n"
                      "arena_a,111......\n,.........\n,.........\n,.........\n,.........\n,.........\n"
                      ",.........\n,.........\n,.........\n,.........\n,......222\n"
                      "arena_g,111......,\"{'extras':[{'x':2,'y':4,'link':6},{'x':5,'y':4,'link':9}]}\"\n"
                      ",.........\n,.........\n,.........\n,..g...g..\n,.........\n"
-                     ",.........\n,.........\n,.........\n,.........\n,......222\n");
+                     ",.........\n,.........\n,.........\n,.........\n,......222\n"
+                     "arena_q,Q..\n,.KG\n");
+        loadText(15, "Name,Ref1,Ref2\nString,String,String\nspot,small,mode4\nnowhere,wide,mode4\n");
         DataTables::resolveReferences();
     }
     const Table54Data* templ(const char* name) { return row<Table54Data>(54, name); }
@@ -174,6 +179,45 @@ TEST_F(MapDocumentTest, NumberedTilesOfATemplateTakeTheirLinksFromItsExtras) {
         EXPECT_EQ(edit.linkAt(c.column, 4), c.link) << c.column;
     }
     EXPECT_EQ(edit.linkAt(5, 4), -1);
+}
+
+TEST_F(MapDocumentTest, ALocationIsShownWithEveryKindOfItsLayout) {
+    // 'Q' has a kind that cannot be placed: the editor's template loading drops it, a shown map keeps it.
+    TileKindSet shown = tileMapKinds();
+    TileKind hidden;
+    hidden.symbol = 'Q';
+    const TileKind* q = shown.add(hidden);
+    MapEditController edit(shown);
+    MapEditContext context;
+    context.editor = &edit;
+    EXPECT_FALSE(context.buildTileMap()); // no location
+    context.targetLocation = row<Table15Data>(15, "spot");
+    ASSERT_NE(context.targetLocation, nullptr);
+    ASSERT_TRUE(context.buildTileMap());
+    EXPECT_EQ(edit.gameMode(), 4);
+    EXPECT_EQ(edit.width(), 3);
+    EXPECT_EQ(edit.height(), 2);
+    const struct {
+        int32_t column, row, symbol, link;
+    } cells[] = {{0, 0, 'Q', -1}, {1, 0, '.', -1}, {1, 1, 'K', 0}, {2, 1, 'K', 1}};
+    for (const auto& c : cells) {
+        EXPECT_EQ(edit.kindAt(c.column, c.row)->symbol, c.symbol) << c.column << "," << c.row;
+        EXPECT_EQ(edit.linkAt(c.column, c.row), c.link) << c.column << "," << c.row;
+    }
+    EXPECT_EQ(edit.kindAt(0, 0), q);
+    edit.resize(3, 2);
+    edit.setGameMode(4);
+    ASSERT_TRUE(edit.loadTemplateGrid(tableLayoutGrid(55, String("arena_q"))));
+    EXPECT_EQ(edit.kindAt(0, 0), shown.empty());
+
+    // A second row names the layout; a location whose tile set no template gives its mode shows nothing.
+    context.targetLayoutRow = DataTables::getTable(55)->findByNameSilent(String("arena_a"));
+    ASSERT_TRUE(context.buildTileMap());
+    EXPECT_EQ(edit.width(), 9);
+    context.targetLayoutRow = nullptr;
+    context.targetLocation = row<Table15Data>(15, "nowhere");
+    EXPECT_FALSE(context.buildTileMap());
+    EXPECT_EQ(edit.width(), 0);
 }
 
 } // namespace
