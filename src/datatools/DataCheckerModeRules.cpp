@@ -83,6 +83,28 @@ void reportTileCount(DataChecker& checker, const GameData* row, const char* form
     addFormatted(checker, row, format, text.c_str(), count, tileText(tile).c_str(), expected);
 }
 
+// The tile layout a battle at the location plays on: the layout that the first enabled pairing (table 54)
+// gives the location's mode with the location's map; empty when none.
+String pairedLayoutName(const Table15Data& row) {
+    const Table47Data* map = row.ref1.get();
+    const DataTable* table = tableOf<Table54Data>(54);
+    if (map == nullptr || row.ref2.get() == nullptr || table == nullptr) {
+        return String();
+    }
+    const int32_t modeId = row.getReferencedTable48Int();
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const Table54Data* pairing = typedRowAt<Table54Data>(*table, i);
+        if (pairing == nullptr || !pairing->flag1Inverted) {
+            continue;
+        }
+        const int position = positionOfMode(*pairing, modeId);
+        if (position >= 0 && mapAt(*pairing, position) == map) {
+            return pairing->getText1At(position);
+        }
+    }
+    return String();
+}
+
 } // namespace
 
 int32_t expectedMapWidth(int32_t modeId) {
@@ -316,28 +338,8 @@ void checkTable54Row(DataChecker& checker, const Table54Data& row) {
 
 // ---- table 15 (map rows) ----
 
-String locationLayoutName(const Table15Data& row) {
-    const Table47Data* map = row.ref1.get();
-    const DataTable* table = tableOf<Table54Data>(54);
-    if (map == nullptr || row.ref2.get() == nullptr || table == nullptr) {
-        return String();
-    }
-    const int32_t modeId = row.getReferencedTable48Int();
-    for (int i = 0; i < table->rowCount(); ++i) {
-        const Table54Data* pairing = typedRowAt<Table54Data>(*table, i);
-        if (pairing == nullptr || !pairing->flag1Inverted) {
-            continue;
-        }
-        const int position = positionOfMode(*pairing, modeId);
-        if (position >= 0 && mapAt(*pairing, position) == map) {
-            return pairing->getText1At(position);
-        }
-    }
-    return String();
-}
-
 void checkLocationLayout(DataChecker& checker, const Table15Data& row) {
-    const String layoutName = locationLayoutName(row);
+    const String layoutName = pairedLayoutName(row);
     const TileLayout layout = findTileLayout(layoutName);
     if (!layout) {
         return; // the pairing's own check reports a missing layout
@@ -373,7 +375,7 @@ void checkLocationLayout(DataChecker& checker, const Table15Data& row) {
             for (int i = 0; i < locations->rowCount() && !partner; ++i) {
                 const Table15Data* other = typedRowAt<Table15Data>(*locations, i);
                 partner = other != nullptr && !other->getFlag2() && other->getReferencedTable48Int() == 9 &&
-                          locationLayoutName(*other) == layoutName;
+                          pairedLayoutName(*other) == layoutName;
             }
         }
         if (!partner) {

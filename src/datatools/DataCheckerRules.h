@@ -121,9 +121,6 @@ struct TileLayout {
 TileLayout findTileLayout(const String& name);
 // The cells of the layout (width x height; a short line has fewer) that hold the code point `tile`.
 int countTiles(const TileLayout& layout, int32_t tile);
-// The tile layout a battle at the location plays on: the layout that the first enabled pairing (table 54)
-// gives the location's mode with the location's map; empty when none.
-String locationLayoutName(const Table15Data& row);
 // The layout checks of a location: the layout's cells fill its width x height, and its start and marker
 // tiles are those the location's mode needs (a showdown location also needs a mode-9 location of the same
 // layout unless it is exempt, Flag2).
