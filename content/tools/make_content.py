@@ -655,29 +655,30 @@ table(24, [
     ("attack", {"Start": 31, "End": 60, "Percent": 100, "Time1": 100, "Flag1": True, "Markers": "45"}),
 ])
 
-# ---- table 27: tile kinds (the map layouts name them by their symbol) ----
+# ---- table 27: tile kinds (the map layouts name them by their symbol; Flag8: the map editor places the
+# kind by its symbol, which the kinds of the fixed map characters do not need) ----
 TILE_KINDS = [
     ("cached_038", ".", "Ground", {}),                                  # plain ground, and unknown symbols
-    ("cached_039", "#", "Wall", {"Flag1": True, "Flag2": True}),
-    ("cached_040", "w", "Water", {"Flag1": True}),
-    ("cached_041", "b", "Bush", {"Flag3": True}),
-    ("cached_042", "x", "Crate", {"Flag1": True, "Flag2": True, "Flag4": True, "Int2": 10}),
+    ("cached_039", "#", "Wall", {"Flag1": True, "Flag2": True, "Flag8": True}),
+    ("cached_040", "w", "Water", {"Flag1": True, "Flag8": True}),
+    ("cached_041", "b", "Bush", {"Flag3": True, "Flag8": True}),
+    ("cached_042", "x", "Crate", {"Flag1": True, "Flag2": True, "Flag4": True, "Int2": 10, "Flag8": True}),
     ("cached_043", "1", "SpawnTeam0", {}),
     ("cached_044", "2", "SpawnTeam1", {}),
     ("cached_045", "0", "ObjectPoint", {}),
     ("cached_046", "4", "ObjectPoint2", {}),
     ("cached_047", "c", "TeleportC", {}),
     ("cached_048", "d", "TeleportD", {}),
-    ("cached_049", "F", "Fence", {"Flag1": True}),
+    ("cached_049", "F", "Fence", {"Flag1": True, "Flag8": True}),
     ("cached_050", "v", "Vine", {"Flag3": True}),
     ("cached_051", "8", "NoBuild", {}),
     ("cached_052", "5", "NoBuild2", {}),
-    ("cached_053", "h", "Hazard", {"Int4": 1}),
-    ("cached_054", "r", "Rock", {"Flag1": True, "Flag2": True}),
-    ("cached_055", "s", "Sand", {}),
-    ("cached_056", "t", "Tree", {"Flag1": True, "Flag2": True}),
+    ("cached_053", "h", "Hazard", {"Int4": 1, "Flag8": True}),
+    ("cached_054", "r", "Rock", {"Flag1": True, "Flag2": True, "Flag8": True}),
+    ("cached_055", "s", "Sand", {"Flag8": True}),
+    ("cached_056", "t", "Tree", {"Flag1": True, "Flag2": True, "Flag8": True}),
     ("cached_057", "g", "Grass", {}),
-    ("cached_058", "m", "Mud", {"Int1": 1}),
+    ("cached_058", "m", "Mud", {"Int1": 1, "Flag8": True}),
 ]
 table(27, [(name, dict({"Symbol": symbol, "KindName": kind}, **cells)) for name, symbol, kind, cells in TILE_KINDS])
 
@@ -802,11 +803,13 @@ def showdown_layout(base):
     return ["".join(line) for line in rows]
 
 
+# Extras: the records of a layout's numbered tiles ('g') as the map texts write them, in JSON with "'" for
+# '"' (the editor gives a numbered tile of a template its link from them).
 table(55, [("meadow_layout", {"Layout": meadow_layout()}),
            ("canyon_layout", {"Layout": canyon_layout()}),
            ("meadow_showdown_layout", {"Layout": showdown_layout(meadow_layout())}),
            ("canyon_showdown_layout", {"Layout": showdown_layout(canyon_layout())}),
-           ("meadow_layout_small", {"Layout": ["#####", "#1.2#", "#####"]})], extra=[("Layout", S)])
+           ("meadow_layout_small", {"Layout": ["#####", "#1.2#", "#####"]})], extra=[("Layout", S), ("Extras", S)])
 
 table(47, [
     ("meadow", dict({"Text2": MAIN_CLIP, "Text3": export("map_meadow"), "Flag2": True, "Music": "theme",

@@ -70,9 +70,22 @@ const Table48Data* findModeRow(int32_t mode) {
     return nullptr;
 }
 
+// The lines of a layout row of table 55 (column 1), each ended by '\n'; empty when there is no such row.
+std::string layoutRowText(DataTable& layouts, const String& name) {
+    const GameData* layout = layouts.findByNameSilent(name);
+    const CsvRow* record = layout != nullptr ? layout->getCsvRow() : nullptr;
+    std::string text;
+    const int lines = record != nullptr ? std::min(record->getArraySize(1), kMaxLayoutLines) : 0;
+    for (int line = 0; line < lines; ++line) {
+        text += record->getStringAt(1, line).view();
+        text += '\n';
+    }
+    return text;
+}
+
 // The layout text of the first pairing that gives the mode the map (or any map when `map` is empty).
 bool findLayout(const Table48Data* modeRow, const std::string& map, std::string& outMap, std::string& outText,
-                const GameData*& outLocation) {
+                const GameData*& outLocation, String* outName = nullptr) {
     DataTable* pairings = DataTables::getTable(54);
     DataTable* layouts = DataTables::getTable(55);
     if (pairings == nullptr || layouts == nullptr || pairings->getRowClassId() != rowClassId<Table54Data>()) {
@@ -105,6 +118,9 @@ bool findLayout(const Table48Data* modeRow, const std::string& map, std::string&
             }
             outMap = mapName;
             outLocation = mapRow;
+            if (outName != nullptr) {
+                *outName = pairing->getText1At(k);
+            }
             return lines > 0;
         }
     }
@@ -169,6 +185,19 @@ GameObjectType3* setUpModeObjects(Battle& battle, ObjectRowCache& rows, const Ob
     return battle.objects.add(object) ? object : nullptr;
 }
 
+std::vector<std::string> loadRouteLayers(const String& layoutName, std::string_view layoutText) {
+    std::vector<std::string> layers;
+    DataTable* layouts = DataTables::getTable(55);
+    const auto routes = std::count(layoutText.begin(), layoutText.end(), kRouteSymbol);
+    for (int64_t i = 0; layouts != nullptr && i < routes; ++i) {
+        std::string text = layoutRowText(*layouts, layoutName + kRouteLayerSeparator + static_cast<int>(i));
+        if (!text.empty()) {
+            layers.push_back(std::move(text));
+        }
+    }
+    return layers;
+}
+
 std::vector<int32_t> localBattleModes() {
     std::vector<int32_t> modes;
     DataTable* table = DataTables::getTable(48);
@@ -196,7 +225,8 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     }
     std::string layoutText;
     const GameData* location = nullptr;
-    if (!findLayout(modeRow, options.map, result.map, layoutText, location)) {
+    String layoutName;
+    if (!findLayout(modeRow, options.map, result.map, layoutText, location, &layoutName)) {
         result.error = options.map.empty() ? "no map for mode " + std::to_string(options.mode)
                                            : "unknown map " + options.map + " for mode " + std::to_string(options.mode);
         return false;
@@ -232,7 +262,8 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     setup.kinds = std::make_unique<TileKindSet>(TileKindSet::fromTables());
     battle->locationRow = location;
     battle->locationName = result.map;
-    if (!battle->loadTileMap(*setup.kinds, layoutText, {})) {
+    const std::vector<std::string> routes = loadRouteLayers(layoutName, layoutText);
+    if (!battle->loadTileMap(*setup.kinds, layoutText, std::vector<std::string_view>(routes.begin(), routes.end()))) {
         result.error = "the map " + result.map + " does not load";
         return false;
     }

@@ -5,9 +5,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "battle/BattlePlayer.h"
+#include "core/String.h"
 
 // A whole battle run on the device without a screen, on the loaded data tables: the mode (table 48's
 // game mode, Int1), a map that a table-54 pairing gives that mode, bots of the playable characters of
@@ -114,5 +116,11 @@ GameObjectType3* setUpModeObjects(Battle& battle, ObjectRowCache& rows, const Ob
 
 // The game modes that table 48 lists, in row order.
 std::vector<int32_t> localBattleModes();
+
+// The route layers of a layout of table 55: one per 'Q' cell of its text, the rows named by the layout's
+// name, kRouteLayerSeparator and the route's number (0, 1, ...); a missing row is left out.
+inline constexpr char kRouteSymbol = 'Q';
+inline constexpr const char kRouteLayerSeparator[] = "_route_";
+std::vector<std::string> loadRouteLayers(const String& layoutName, std::string_view layoutText);
 
 } // namespace ql

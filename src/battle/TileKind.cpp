@@ -22,6 +22,7 @@ TileKind tileKindFromRow(const Table27Data& row) {
     kind.hazard = row.getInt4();
     kind.lineInset = row.getInt5();
     kind.viewValue = row.getInt6();
+    kind.placeable = row.getFlag8();
     kind.row = &row;
     return kind;
 }
@@ -64,6 +65,15 @@ const TileKind* TileKindSet::add(const TileKind& kind) {
         emptyFromData_ = true;
     }
     return added;
+}
+
+const TileKind* TileKindSet::placeableBySymbol(int32_t symbol) const {
+    for (size_t i = 1; i < kinds_.size(); ++i) {
+        if (kinds_[i].symbol == symbol && kinds_[i].placeable) {
+            return &kinds_[i];
+        }
+    }
+    return nullptr;
 }
 
 const TileKind* TileKindSet::bySymbol(int32_t symbol) const {

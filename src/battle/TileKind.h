@@ -31,6 +31,8 @@ struct TileKind {
     int32_t lineInset = 0;
     int32_t hazard = 0;
     int32_t viewValue = 0;
+    // The map editor reaches the kind by its symbol (kinds of the fixed map characters need no flag).
+    bool placeable = false;
     const GameData* row = nullptr; // the table-27 row, when the kind came from one
 
     bool isLowObstacle() const { return blocksMovement && !blocksLines && !destructible; }
@@ -52,6 +54,8 @@ public:
     const TileKind* add(const TileKind& kind);
     // The first kind with the symbol; null when none.
     const TileKind* bySymbol(int32_t symbol) const;
+    // The first kind with the symbol that the map editor may place; null when none.
+    const TileKind* placeableBySymbol(int32_t symbol) const;
     // The first kind with the kind number; null when none.
     const TileKind* byKindNumber(int32_t number) const;
     const TileKind* empty() const { return empty_; }

@@ -83,6 +83,28 @@ void reportTileCount(DataChecker& checker, const GameData* row, const char* form
     addFormatted(checker, row, format, text.c_str(), count, tileText(tile).c_str(), expected);
 }
 
+// The tile layout a battle at the location plays on: the layout that the first enabled pairing (table 54)
+// gives the location's mode with the location's map; empty when none.
+String pairedLayoutName(const Table15Data& row) {
+    const Table47Data* map = row.ref1.get();
+    const DataTable* table = tableOf<Table54Data>(54);
+    if (map == nullptr || row.ref2.get() == nullptr || table == nullptr) {
+        return String();
+    }
+    const int32_t modeId = row.getReferencedTable48Int();
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const Table54Data* pairing = typedRowAt<Table54Data>(*table, i);
+        if (pairing == nullptr || !pairing->flag1Inverted) {
+            continue;
+        }
+        const int position = positionOfMode(*pairing, modeId);
+        if (position >= 0 && mapAt(*pairing, position) == map) {
+            return pairing->getText1At(position);
+        }
+    }
+    return String();
+}
+
 } // namespace
 
 int32_t expectedMapWidth(int32_t modeId) {
@@ -316,6 +338,73 @@ void checkTable54Row(DataChecker& checker, const Table54Data& row) {
 
 // ---- table 15 (map rows) ----
 
+void checkLocationLayout(DataChecker& checker, const Table15Data& row) {
+    const String layoutName = pairedLayoutName(row);
+    const TileLayout layout = findTileLayout(layoutName);
+    if (!layout) {
+        return; // the pairing's own check reports a missing layout
+    }
+    const String label = checker.describeRow(&row);
+    int cells = 0;
+    for (int r = 0; r < layout.height; ++r) {
+        cells += layout.line(r).getCharacterCount();
+    }
+    if (cells != layout.width * layout.height) {
+        addFormatted(checker, &row, kTable15LayoutCellsFormat, label.c_str(), layoutName.c_str(), cells, layout.width,
+                     layout.height);
+    }
+    struct Need {
+        int32_t tile;
+        int count;
+    };
+    const auto exactly = [&](std::initializer_list<Need> needs) {
+        for (const Need& need : needs) {
+            checkTileCountExact(checker, &row, label, layout, need.tile, need.count);
+        }
+    };
+    const int32_t mode = row.getReferencedTable48Int();
+    switch (mode) {
+    case 5: exactly({{'1', 3}, {'2', 3}, {'6', 3}, {'7', 3}}); break;
+    case 6: {
+        exactly({{'1', 10}, {'2', 10}});
+        if (row.getFlag2()) {
+            break;
+        }
+        bool partner = false;
+        if (const DataTable* locations = tableOf<Table15Data>(15)) {
+            for (int i = 0; i < locations->rowCount() && !partner; ++i) {
+                const Table15Data* other = typedRowAt<Table15Data>(*locations, i);
+                partner = other != nullptr && !other->getFlag2() && other->getReferencedTable48Int() == 9 &&
+                          pairedLayoutName(*other) == layoutName;
+            }
+        }
+        if (!partner) {
+            addFormatted(checker, &row, kTable15NoPartnerFormat, label.c_str(), mode);
+        }
+        break;
+    }
+    case 9: exactly({{'2', 10}}); break;
+    case 7: exactly({{'1', 5}, {'2', 1}}); break;
+    case 8:
+    case 30: exactly({{'1', 3}}); break;
+    case 10:
+    case 18: exactly({{'1', 3}, {'2', 1}}); break;
+    case 12:
+    case 13: exactly({{'1', 1}}); break;
+    case 14:
+    case 15: exactly({{'1', 10}}); break;
+    case 16:
+    case 26: exactly({{'1', 3}, {'2', 3}, {'8', 2}}); break;
+    case 24: exactly({{'1', 1}, {'2', 1}}); break;
+    case 28: checkTileCountAtLeast(checker, &row, label, layout, '1', 10); break;
+    case 29:
+        exactly({{'1', 3}});
+        checkTileCountAtLeast(checker, &row, label, layout, 'g', 1);
+        break;
+    default: exactly({{'1', 3}, {'2', 3}}); break;
+    }
+}
+
 void checkTable15Row(DataChecker& checker, const Table15Data& row) {
     const String label = checker.describeRow(&row);
     const Table47Data* map = row.ref1.get();
@@ -334,6 +423,7 @@ void checkTable15Row(DataChecker& checker, const Table15Data& row) {
     if (row.getFlag1() && map != nullptr && map->getText5().isEmpty()) {
         addFormatted(checker, &row, kTable15NoMapTextFormat, label.c_str());
     }
+    checkLocationLayout(checker, row);
     if (row.getRowIndex() == 0) {
         debugLog(kNoMapGeneratorText);
     }

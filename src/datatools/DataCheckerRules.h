@@ -121,6 +121,10 @@ struct TileLayout {
 TileLayout findTileLayout(const String& name);
 // The cells of the layout (width x height; a short line has fewer) that hold the code point `tile`.
 int countTiles(const TileLayout& layout, int32_t tile);
+// The layout checks of a location: the layout's cells fill its width x height, and its start and marker
+// tiles are those the location's mode needs (a showdown location also needs a mode-9 location of the same
+// layout unless it is exempt, Flag2).
+void checkLocationLayout(DataChecker& checker, const Table15Data& row);
 // A message (keyed by `row`) when the count of `tile` differs from `expected` / is below it.
 void checkTileCountExact(DataChecker& checker, const GameData* row, const String& text, const TileLayout& layout,
                          int32_t tile, int expected);

@@ -263,6 +263,11 @@ inline constexpr const char kTable15NoMapFormat[] = "%s: names no map of table 4
 inline constexpr const char kTable15MapDisabledFormat[] = "%s: its map is disabled";
 inline constexpr const char kTable15ModeDisabledFormat[] = "%s: its table-48 row is disabled";
 inline constexpr const char kTable15NoMapTextFormat[] = "%s: has Flag1 set, but its map's Text5 is empty";
+// Label, layout name, cells, width, height.
+inline constexpr const char kTable15LayoutCellsFormat[] = "%s: tile layout '%s' has %d cells, not %d x %d";
+// Label, mode.
+inline constexpr const char kTable15NoPartnerFormat[] =
+    "%s: no enabled location of mode 9 has its tile layout, which its mode %d needs";
 
 // ---- Table 2 (purchase offers) ----
 

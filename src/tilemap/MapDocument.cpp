@@ -6,6 +6,7 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/rows/Table15Data.h"
 #include "data/rows/Table47Data.h"
 #include "data/rows/Table48Data.h"
 #include "data/rows/Table54Data.h"
@@ -129,6 +130,23 @@ std::string tableLayoutGrid(int32_t table, const String& name) {
     return grid;
 }
 
+std::string tableLayoutExtras(int32_t table, const String& name) {
+    DataTable* data = DataTables::getTable(table);
+    const GameData* row = data != nullptr && !name.isEmpty() ? data->findByNameSilent(name) : nullptr;
+    const CsvRow* record = row != nullptr ? row->getCsvRow() : nullptr;
+    std::string extras;
+    if (record == nullptr || record->getColumnCount() <= 2) {
+        return extras;
+    }
+    extras = record->getTextView(2);
+    for (char& c : extras) {
+        if (c == '\'' || c == '`') {
+            c = '"';
+        }
+    }
+    return extras;
+}
+
 int32_t MapDocument::getWidth() const {
     const Table47Data* tileSet = getTileSet();
     return tileSet != nullptr ? tileSet->getWidth() : 0;
@@ -152,7 +170,7 @@ bool MapDocument::applyTo(MapEditController& edit, bool& dirty) {
         if (layout.isEmpty()) {
             debugLog(String::format("no template layout for game mode %d", gameMode));
         } else {
-            edit.loadTemplateGrid(tableLayoutGrid(55, layout));
+            edit.loadTemplateGrid(tableLayoutGrid(55, layout), tableLayoutExtras(55, layout));
         }
         dirty = true;
     } else {
@@ -161,6 +179,87 @@ bool MapDocument::applyTo(MapEditController& edit, bool& dirty) {
     }
     edit.clearUndo();
     edit.afterEdit();
+    return true;
+}
+
+String locationLayoutName(const Table15Data& location) {
+    const Table47Data* tileSet = location.ref1.get();
+    const int32_t gameMode = location.getReferencedTable48Int();
+    String name;
+    if (tileSet == nullptr || location.ref2.get() == nullptr) {
+        return name;
+    }
+    forEachTemplate([&](const Table54Data* row) {
+        if (isEnabled(row) && templateModeIndex(row, gameMode) >= 0 && templateTileSet(row, gameMode) == tileSet) {
+            name = templateLayoutName(row, gameMode);
+            return false;
+        }
+        return true;
+    });
+    return name;
+}
+
+bool MapEditContext::buildTileMap() {
+    if (editor == nullptr) {
+        return false;
+    }
+    if (targetLocation == nullptr) {
+        editor->resize(0, 0);
+        return false;
+    }
+    editor->setGameMode(targetLocation->getReferencedTable48Int());
+    const String name = targetLayoutRow != nullptr ? targetLayoutRow->getName() : locationLayoutName(*targetLocation);
+    return editor->loadViewGrid(tableLayoutGrid(55, name));
+}
+
+bool MapEditContext::openFirstDocument(bool& saveNow) {
+    saveNow = false;
+    for (const std::unique_ptr<MapDocument>& document : documents) {
+        if (document != nullptr) {
+            return applyDocument(document.get(), saveNow);
+        }
+    }
+    return false;
+}
+
+bool MapEditContext::applyDocument(MapDocument* document, bool& saveNow) {
+    saveNow = false;
+    if (document == nullptr || editor == nullptr) {
+        return false;
+    }
+    bool empty = false;
+    if (!document->applyTo(*editor, empty)) {
+        return false;
+    }
+    saveNow = empty;
+    if (empty) {
+        editor->markDirty();
+    }
+    return true;
+}
+
+bool MapEditContext::prepareSave(MapSaveRequest& out) {
+    MapDocument* document = documents.empty() ? nullptr : documents.front().get();
+    if (document == nullptr || editor == nullptr) {
+        return false;
+    }
+    editor->setHeader(document->header);
+    document->setMapText(editor->writeMapText());
+    out.documentId = document->id;
+    out.text = document->mapText;
+    const TileKindSet& kinds = editor->kinds();
+    std::string_view view(out.text);
+    out.code = checkMapText(&view, document->getTileSet(), document->gameMode, true, kinds);
+    if (out.code != kMapValid) {
+        std::optional<std::string> repaired = normalizeMapText(out.text, out.code, document->gameMode, kinds);
+        if (repaired.has_value()) {
+            const std::string_view again(*repaired);
+            if (checkMapText(&again, document->getTileSet(), document->gameMode, true, kinds) == kMapValid) {
+                out.text = std::move(*repaired);
+                out.code = kMapValid;
+            }
+        }
+    }
     return true;
 }
 

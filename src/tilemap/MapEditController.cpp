@@ -179,11 +179,15 @@ int32_t MapEditController::loadMapText(std::string_view text, int32_t width, int
     return kMapValid;
 }
 
-bool MapEditController::loadTemplateGrid(std::string_view grid) {
+bool MapEditController::loadTemplateGrid(std::string_view grid, std::string_view extras) {
     MapLayout layout;
     String error;
     if (!layout.parse(grid, error) || layout.width() != map_.width() || layout.height() != map_.height()) {
         return false;
+    }
+    MapTextLayout withExtras;
+    if (!extras.empty()) {
+        withExtras.parseExtras(extras);
     }
     for (int32_t r = 0; r < layout.height(); ++r) {
         for (int32_t c = 0; c < layout.width(); ++c) {
@@ -192,7 +196,12 @@ bool MapEditController::loadTemplateGrid(std::string_view grid) {
             if (!isTileAllowedInMode(kind->symbol, mode_, &kinds_)) {
                 kind = kinds_.empty();
             }
-            setCell(c, r, kind, kind == kinds_.empty() ? -1 : linkForLetter(ch), -1);
+            int32_t link = kind == kinds_.empty() ? -1 : linkForLetter(ch);
+            if (kind->symbol == kNumbered) {
+                const MapLayoutExtra* extra = withExtras.extraAt(c, r);
+                link = extra != nullptr ? extra->value1 : -1;
+            }
+            setCell(c, r, kind, link, -1);
         }
     }
     for (int32_t r = 0; r < layout.height(); ++r) {
@@ -200,6 +209,23 @@ bool MapEditController::loadTemplateGrid(std::string_view grid) {
             if (partAt(c, r) == -1 && isLarge(kindAt(c, r))) {
                 markLargeTileParts(c, r);
             }
+        }
+    }
+    return true;
+}
+
+bool MapEditController::loadViewGrid(std::string_view grid) {
+    MapLayout layout;
+    String error;
+    if (grid.empty() || !layout.parse(grid, error)) {
+        resize(0, 0);
+        return false;
+    }
+    resize(layout.width(), layout.height());
+    for (int32_t r = 0; r < layout.height(); ++r) {
+        for (int32_t c = 0; c < layout.width(); ++c) {
+            const int32_t ch = layout.symbolAt(c, r);
+            setCell(c, r, tileKindForChar(kinds_, ch, true), linkForLetter(ch), -1);
         }
     }
     return true;

@@ -82,8 +82,12 @@ public:
     // of the text that was used (0) or of the last failure.
     int32_t loadMapText(std::string_view text, int32_t width, int32_t height);
     // Fills the map from a plain grid of a template (one line per row) of the map's size; characters the
-    // mode refuses become empty.
-    bool loadTemplateGrid(std::string_view grid);
+    // mode refuses become empty. A numbered tile takes its link from the template's extras (a JSON text
+    // as in a map text) at its cell, -1 without one.
+    bool loadTemplateGrid(std::string_view grid, std::string_view extras = {});
+    // Makes the map a shown map of the grid's size (one line per row): every character stands for its kind,
+    // placeable or not, with the link of its letter. False, the map empty, when the grid does not parse.
+    bool loadViewGrid(std::string_view grid);
     // The map text of the edited map (header, sizes, rows, numbered tiles in mode 11, options).
     std::string writeMapText();
     // The text to send when saving: written, checked (a non-empty map required) and repaired; the code
@@ -136,6 +140,8 @@ public:
 
     const MapEditFeedback& feedback() const { return feedback_; }
     bool isDirty() const { return dirty_; }
+    void markDirty() { dirty_ = true; }
+    const TileKindSet& kinds() const { return kinds_; }
     bool isChanged() const { return changed_; }
     void clearChanged() { changed_ = false; }
     bool numberedChanged() const { return numberedChanged_; }

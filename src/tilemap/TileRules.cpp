@@ -41,7 +41,26 @@ bool isTileAllowedInMode(int32_t c, int32_t mode, const TileKindSet* kinds) {
     case kEmpty: return true;
     default: break;
     }
-    return kinds != nullptr && c > 0 && kinds->bySymbol(c) != nullptr;
+    return kinds != nullptr && c > 0 && kinds->placeableBySymbol(c) != nullptr;
+}
+
+bool isFixedTileChar(int32_t c) {
+    using namespace tile_chars;
+    switch (c) {
+    case kEmpty:
+    case kOne:
+    case kTwo:
+    case kFour:
+    case kSix:
+    case kSeven:
+    case kEight:
+    case kNumbered:
+    case kV:
+    case kY:
+    case kW:
+    case kCorner: return true;
+    default: return isBlockChar(c) || isPairedChar(c);
+    }
 }
 
 bool isCornerArea(int32_t column, int32_t row, int32_t width, int32_t height) {
@@ -120,11 +139,12 @@ int32_t tileCharFor(int32_t symbol, int32_t link) {
     return symbol;
 }
 
-const TileKind* tileKindForChar(const TileKindSet& kinds, int32_t c) {
+const TileKind* tileKindForChar(const TileKindSet& kinds, int32_t c, bool includeUnplaceable) {
     if (isBlockChar(c)) {
         c = tile_chars::kBlock;
     }
-    const TileKind* kind = kinds.bySymbol(c);
+    const TileKind* kind =
+        isFixedTileChar(c) || includeUnplaceable ? kinds.bySymbol(c) : kinds.placeableBySymbol(c);
     return kind != nullptr ? kind : kinds.empty();
 }
 

@@ -58,9 +58,13 @@ int32_t linkForLetter(int32_t c);
 // letter; link 0 or out of range writes 'K').
 int32_t tileCharFor(int32_t symbol, int32_t link);
 
-// The kind of a map character: the block letters share the block kind; unknown characters give the
-// empty kind.
-const TileKind* tileKindForChar(const TileKindSet& kinds, int32_t c);
+// Whether the character is one of the fixed map characters (the kinds the map rules name), which stand for
+// their kinds whatever the kinds' placeable flag says.
+bool isFixedTileChar(int32_t c);
+// The kind of a map character: the block letters share the block kind; any other character that is not a
+// fixed one gives its first placeable kind ('J' and, with `includeUnplaceable`, any kind of the symbol);
+// unknown characters give the empty kind.
+const TileKind* tileKindForChar(const TileKindSet& kinds, int32_t c, bool includeUnplaceable = false);
 // Whether the kind is a wall for the map rules (it blocks movement).
 bool isWallKind(const TileKind* kind);
 // The first kind of the data with exactly this symbol (no block letter folding); the empty kind when none.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "battle/LocalBattle.h"
+#include "battle/TileMap.h"
+
 #include "../data/BattleRowsTestSupport.h"
 #include "BattleTestSupport.h"
 #include "battle/BattleSnapshot.h"
@@ -199,4 +202,33 @@ TEST_F(BattleRowsTest, TablesOfAnotherRowClassGiveNoRows) {
 }
 
 } // namespace
+// A layout with two 'Q' cells has two route layers, rows of table 55 named after it; a missing one is left
+// out, and the map walks the waypoints of those that came.
+TEST_F(BattleRowsTest, RouteLayersOfALayoutComeFromItsNamedRows) {
+    loadText(55, "Name,Layout\nString,String\n"
+                 "arena_route_0,0..\n,.1.\n,..3\n"
+                 "arena_route_1,...\n,...\n,...\n"
+                 "other_route_0,012\n,...\n,...\n",
+             "table55.csv");
+    DataTables::resolveReferences();
+    const std::string layout = "Q..\n...\n..Q\n";
+    const struct {
+        const char* name;
+        std::string text;
+        size_t layers;
+    } cases[] = {{"arena", layout, 2}, {"other", layout, 1}, {"arena", "...\n...\n...\n", 0}, {"missing", layout, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(loadRouteLayers(String(c.name), c.text).size(), c.layers) << c.name;
+    }
+    const std::vector<std::string> layers = loadRouteLayers(String("arena"), layout);
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(layers[0], "0..\n.1.\n..3\n");
+    TileKindSet kinds;
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, layout, std::vector<std::string_view>(layers.begin(), layers.end()), 0));
+    ASSERT_EQ(map.routeCount(), 2);
+    EXPECT_EQ(map.route(0).size(), 2u); // 0 and 1; 3 follows no 2
+    EXPECT_TRUE(map.route(1).empty());
+}
+
 } // namespace ql::test

@@ -7,6 +7,8 @@
 #include "app/ModeManager.h"
 #include "app/SoundManager.h"
 #include "battle/TileMap.h"
+#include "core/ByteStream.h"
+#include "core/CompressedString.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditMode.h"
 #include "battle_view/mapedit/MapEditScreen.h"
@@ -15,6 +17,9 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/ResourceLoadBatch.h"
+#include "data/rows/Table15Data.h"
+#include "data/rows/Table54Data.h"
+#include "tilemap/MapDocument.h"
 #include "files/VirtualFileSystem.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
@@ -150,12 +155,109 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
         EXPECT_EQ(mode->logic->savedValue, a.keepsValue ? 5 : 0) << a.result;
     }
 
+    // A document opened empty takes its template's layout and is saved, quietly, at the next frame; the
+    // answer is then awaited. A save that fails the map rules sends nothing.
+    auto document = std::make_unique<MapDocument>();
+    document->id = 31;
+    document->gameMode = 0;
+    document->templ = static_cast<const Table54Data*>(DataTables::getTable(54)->findByNameSilent(String("standard_pairing")));
+    ASSERT_NE(document->templ, nullptr);
+    MapDocument* opened = document.get();
+    mode->logic->context.documents.push_back(std::move(document));
+    mode->logic->waiting = false;
+    ASSERT_TRUE(mode->openFirstDocument());
+    EXPECT_TRUE(mode->logic->saveNow);
+    EXPECT_EQ(editor.width(), opened->getWidth());
+    // The shipped duel template breaks the map rules (walls in the centre, one-cell gaps at the border):
+    // the edited map becomes an open arena with the duel's three start tiles a side before the frame.
+    for (int32_t r = 0; r < editor.height(); ++r) {
+        for (int32_t c = 0; c < editor.width(); ++c) {
+            editor.clearCell(c, r);
+        }
+    }
+    for (int32_t c = 0; c < 3; ++c) {
+        ASSERT_TRUE(editor.placeTile(editor.kinds().bySymbol('1'), c, editor.height() - 1, -1, false, true));
+        ASSERT_TRUE(editor.placeTile(editor.kinds().bySymbol('2'), c, 0, -1, false, true));
+    }
+    mode->update(0.0f, 0.05f);
+    EXPECT_FALSE(mode->logic->saveNow);
+    EXPECT_EQ(mode->savesSent, 1);
+    EXPECT_TRUE(mode->logic->waiting);
+    EXPECT_TRUE(mode->logic->quiet);
+    EXPECT_FALSE(opened->mapText.empty());
+    for (int32_t r = 0; r < editor.height(); ++r) {
+        for (int32_t c = 0; c < editor.width(); ++c) {
+            editor.clearCell(c, r);
+        }
+    }
+    mode->logic->waiting = false;
+    EXPECT_FALSE(mode->save());
+    EXPECT_EQ(mode->savesSent, 1);
+    EXPECT_FALSE(mode->logic->waiting);
+
     // Leaving: the screen goes with the mode.
     MapEditMode::registerMode();
     ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
     modes.switchMode();
     EXPECT_EQ(getMapEditController(), nullptr);
     setModeManager(nullptr);
+}
+
+TEST_F(MapEditModeTest, ALocationIsOnlyShown) {
+    MapEditMode::registerMode();
+    ModeManager modes;
+    setModeManager(&modes);
+    ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
+    modes.switchMode();
+    auto* mode = static_cast<MapEditMode*>(modes.currentMapEditMode());
+    ASSERT_NE(mode, nullptr);
+    MapEditContext& context = mode->logic->context;
+    context.viewOnly = true;
+    context.targetLocation =
+        static_cast<const Table15Data*>(DataTables::getTable(15)->findByNameSilent(String("meadow_map")));
+    ASSERT_NE(context.targetLocation, nullptr);
+    float time = 0.0f;
+    for (int frames = 0; frames < 100 && !mode->isReady(); ++frames) {
+        modes.update(time += 0.05f, 0.05f);
+    }
+    ASSERT_TRUE(mode->isReady());
+    MapEditScreen& screen = *getMapEditController();
+    MapEditController& editor = *mode->logic->editor();
+    // The shipped meadow arena: walls round a 21 x 33 field, the duel's start tiles on it.
+    EXPECT_EQ(editor.width(), 21);
+    EXPECT_EQ(editor.height(), 33);
+    EXPECT_EQ(editor.kindAt(0, 0)->symbol, '#');
+    EXPECT_EQ(editor.countKind(editor.kinds().bySymbol('1')), 3);
+    ASSERT_TRUE(screen.select(0));
+    float width = 0.0f, height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    EXPECT_FALSE(screen.placeAt(width * 0.5f, height * 0.4f));
+    EXPECT_EQ(screen.placements, 0);
+    ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
+    modes.switchMode();
+    setModeManager(nullptr);
+}
+
+TEST_F(MapEditModeTest, TheSaveMessageCarriesTheIdAndTheCompressedText) {
+    MapSaveRequest request;
+    request.documentId = (int64_t{3} << 32) | 200;
+    request.text = "0\n2\n1\n1.\n";
+    auto message = makeSaveMapMessage(request);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->messageType(), 12103);
+    message->encode();
+    ByteStream body(message->stream().getData(), message->stream().getLength());
+    EXPECT_EQ(body.readVarInt(), 3);
+    EXPECT_EQ(body.readVarInt(), 200);
+    const int32_t length = body.readBytesLength();
+    ASSERT_GT(length, 0);
+    std::unique_ptr<char[]> block = body.readBytes(length, length);
+    ASSERT_NE(block, nullptr);
+    CompressedString compressed;
+    compressed.adoptBlock(std::move(block), length);
+    String text;
+    ASSERT_TRUE(compressed.toString(text));
+    EXPECT_EQ(std::string(text.c_str()), request.text);
 }
 
 } // namespace

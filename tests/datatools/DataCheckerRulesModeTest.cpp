@@ -92,6 +92,42 @@ TEST_F(DataCheckerModeRulesTest, MapSizesFollowTheMode) {
     }
 }
 
+TEST_F(DataCheckerModeRulesTest, LocationsNeedTheStartTilesOfTheirMode) {
+    // Each location's layout is the one an enabled pairing gives its mode with its map. The showdown
+    // (mode 6) layout needs a mode-9 location of the same layout unless the location is exempt (Flag2).
+    makeTable(47, "Name,Flag1,Width,Height\nString,Boolean,Int,Int\nfield,FALSE,4,3\narena,FALSE,4,3\n");
+    makeTable(48, "Name,Index\nString,Int\nm0,0\nm5,5\nm6,6\nm9,9\nm28,28\nm29,29\n");
+    makeTable(54, "Name,Flag1,Table48Rows,Table47Rows,Texts1\nString,Boolean,String,String,String\n"
+                  "off,TRUE,m0,field,duel_gone\n"
+                  "on,FALSE,m0,field,duel\n,,m5,field,siege\n,,m6,field,duel\n,,m9,field,duel\n"
+                  ",,m28,field,duel\n,,m29,field,duel\n"
+                  "ragged_pair,FALSE,m6,arena,ragged\n");
+    makeTable(55, "Name,Lines\nString,String\n"
+                  "duel,111.\n,..g.\n,222.\n"
+                  "siege,1162\n,7...\n,.7..\n"
+                  "ragged,11\n,1...\n,2\n");
+    makeTable(15, "Name,Ref1,Ref2,Flag2\nString,String,String,Boolean\n"
+                  "duel_spot,field,m0,FALSE\nsiege_spot,field,m5,FALSE\nshow_spot,field,m6,FALSE\n"
+                  "show_exempt,arena,m6,TRUE\nshow_alone,arena,m6,FALSE\nwide_spot,field,m28,FALSE\n"
+                  "grass_spot,field,m29,FALSE\nhidden_nine,field,m9,TRUE\nnine_spot,field,m9,FALSE\n");
+    resolve();
+    DataChecker checker;
+    runRules(checker, 15);
+    expectRows(checker, {
+        {15, "duel_spot", {}},
+        {15, "siege_spot", {"2 tiles of '1', expected 3", "1 tiles of '2', expected 3", "1 tiles of '6', expected 3", "2 tiles of '7', expected 3"}},
+        // The mode-9 partner: nine_spot (hidden_nine is exempt itself, which a partner must not be).
+        {15, "show_spot", {"3 tiles of '1', expected 10", "3 tiles of '2', expected 10"}},
+        {15, "show_exempt", {"tile layout 'ragged' has 7 cells, not 2 x 3", "3 tiles of '1', expected 10",
+                             "1 tiles of '2', expected 10"}},
+        {15, "show_alone", {"has 7 cells", "3 tiles of '1', expected 10", "1 tiles of '2', expected 10",
+                            "no enabled location of mode 9"}},
+        {15, "wide_spot", {"3 tiles of '1', expected at least 10"}},
+        {15, "grass_spot", {}},
+        {15, "nine_spot", {"3 tiles of '2', expected 10"}},
+    });
+}
+
 TEST_F(DataCheckerModeRulesTest, TileCountsCompareCodePointsOverTheLayout) {
     makeTable(55, "Name,Lines\nString,String\ntiny,x\xC3\xA9x\n,\xC3\xA9\xC3\xA9\xC3\xA9\n,x\n");
     makeTable(13, "Name,Value\nString,Int\nrow,1\n");

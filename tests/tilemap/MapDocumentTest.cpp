@@ -3,6 +3,7 @@
 #include "../data/EntryRowsTestSupport.h"
 #include "TileMapTestSupport.h"
 #include "core/CompressedString.h"
+#include "data/rows/Table15Data.h"
 #include "data/rows/Table47Data.h"
 #include "data/rows/Table48Data.h"
 #include "data/rows/Table54Data.h"
@@ -19,6 +20,7 @@ protected:
         EntryRowsTest::SetUp();
         RowFactory::registerRowClass<Table47Data>(47, "Table47Data");
         RowFactory::registerRowClass<Table54Data>(54, "Table54Data");
+        RowFactory::registerRowClass<Table15Data>(15, "Table15Data");
         loadText(47, csvFor(Table47Data::sColumns, {{"small", {{"Width", "9"}, {"Height", "11"}}},
                                                     {"wide", {{"Width", "12"}, {"Height", "11"}}}}));
         // Game modes are named by their Index, which is the row's position.
@@ -33,10 +35,17 @@ protected:
                      "old,TRUE,brawl,small,arena_a\n"
                      "other,,brawl,wide,arena_b\n"
                      "same,,brawl,small,arena_a\n"
-                     ",,siege,wide,arena_c\n");
-        loadText(55, "Name,Rows\nString,String\n"
+                     ",,siege,wide,arena_c\n"
+                     "numbered,,mode3,small,arena_g\n"
+                     "shown,,mode4,small,arena_q\n");
+        loadText(55, "Name,Rows,Extras\nString,String,String\n"
                      "arena_a,111......\n,.........\n,.........\n,.........\n,.........\n,.........\n"
-                     ",.........\n,.........\n,.........\n,.........\n,......222\n");
+                     ",.........\n,.........\n,.........\n,.........\n,......222\n"
+                     "arena_g,111......,\"{'extras':[{'x':2,'y':4,'link':6},{'x':5,'y':4,'link':9}]}\"\n"
+                     ",.........\n,.........\n,.........\n,..g...g..\n,.........\n"
+                     ",.........\n,.........\n,.........\n,.........\n,......222\n"
+                     "arena_q,Q..\n,.KG\n");
+        loadText(15, "Name,Ref1,Ref2\nString,String,String\nspot,small,mode4\nnowhere,wide,mode4\n");
         DataTables::resolveReferences();
     }
     const Table54Data* templ(const char* name) { return row<Table54Data>(54, name); }
@@ -89,6 +98,126 @@ TEST_F(MapDocumentTest, EmptyDocumentTakesTheTemplateLayout) {
     MapDocument unknown;
     unknown.gameMode = 7;
     EXPECT_FALSE(unknown.applyTo(again, dirty));
+}
+
+TEST_F(MapDocumentTest, TheEditorOpensTheFirstDocumentAndSavesIt) {
+    MapEditController edit(kinds);
+    MapEditContext context;
+    context.editor = &edit;
+    bool saveNow = true;
+    EXPECT_FALSE(context.openFirstDocument(saveNow));
+    EXPECT_FALSE(saveNow);
+    MapSaveRequest request;
+    EXPECT_FALSE(context.prepareSave(request)); // no document: nothing is written
+
+    // A null entry is passed over; an empty document takes its template and is to be saved at once.
+    context.documents.push_back(nullptr);
+    context.documents.push_back(std::make_unique<MapDocument>());
+    MapDocument& document = *context.documents.back();
+    document.id = (int64_t{7} << 32) | 9;
+    document.gameMode = 20;
+    document.templ = templ("same");
+    ASSERT_TRUE(context.openFirstDocument(saveNow));
+    EXPECT_TRUE(saveNow);
+    EXPECT_TRUE(edit.isDirty());
+    EXPECT_EQ(edit.width(), 9);
+    // The save writes from the first entry, which is null.
+    EXPECT_FALSE(context.prepareSave(request));
+    context.documents.front() = std::move(context.documents.back());
+    context.documents.pop_back();
+
+    ASSERT_TRUE(context.prepareSave(request));
+    EXPECT_EQ(request.code, kMapValid);
+    EXPECT_EQ(request.documentId, document.id);
+    EXPECT_EQ(request.text, document.mapText);
+    EXPECT_EQ(request.text.substr(0, 17), "0\n9\n11\n111......\n");
+
+    // A tile the mode refuses: the document keeps the written text, the repaired one is sent.
+    ASSERT_TRUE(edit.placeTile(tileKindForChar(kinds, '8'), 4, 5, -1, false, true));
+    ASSERT_TRUE(context.prepareSave(request));
+    EXPECT_EQ(request.code, kMapValid);
+    EXPECT_NE(document.mapText.find('8'), std::string::npos);
+    EXPECT_EQ(request.text.find('8'), std::string::npos);
+
+    // A map without the start tiles cannot be repaired: its failure code stays.
+    for (int32_t r = 0; r < edit.height(); ++r) {
+        for (int32_t c = 0; c < edit.width(); ++c) {
+            edit.clearCell(c, r);
+        }
+    }
+    ASSERT_TRUE(context.prepareSave(request));
+    EXPECT_EQ(request.code, kMapEmpty);
+
+    // A document with a text opens without a save.
+    bool again = true;
+    MapEditController other(kinds);
+    context.editor = &other;
+    document.mapText = mapText(teamRows());
+    ASSERT_TRUE(context.applyDocument(&document, again));
+    EXPECT_FALSE(again);
+    EXPECT_FALSE(other.isDirty());
+    EXPECT_FALSE(context.applyDocument(nullptr, again));
+}
+
+TEST_F(MapDocumentTest, NumberedTilesOfATemplateTakeTheirLinksFromItsExtras) {
+    EXPECT_EQ(tableLayoutExtras(55, String("arena_g")),
+              "{\"extras\":[{\"x\":2,\"y\":4,\"link\":6},{\"x\":5,\"y\":4,\"link\":9}]}");
+    EXPECT_EQ(tableLayoutExtras(55, String("arena_a")), "");
+    MapDocument document;
+    document.gameMode = 3;
+    MapEditController edit(kinds);
+    bool dirty = false;
+    ASSERT_TRUE(document.applyTo(edit, dirty));
+    EXPECT_EQ(nameOf(document.templ), "numbered");
+    // The extra at (5, 4) stands on an empty cell and gives nothing.
+    const struct {
+        int32_t column;
+        int32_t link;
+    } cells[] = {{2, 6}, {6, -1}};
+    for (const auto& c : cells) {
+        EXPECT_EQ(edit.kindAt(c.column, 4)->symbol, 'g') << c.column;
+        EXPECT_EQ(edit.linkAt(c.column, 4), c.link) << c.column;
+    }
+    EXPECT_EQ(edit.linkAt(5, 4), -1);
+}
+
+TEST_F(MapDocumentTest, ALocationIsShownWithEveryKindOfItsLayout) {
+    // 'Q' has a kind that cannot be placed: the editor's template loading drops it, a shown map keeps it.
+    TileKindSet shown = tileMapKinds();
+    TileKind hidden;
+    hidden.symbol = 'Q';
+    const TileKind* q = shown.add(hidden);
+    MapEditController edit(shown);
+    MapEditContext context;
+    context.editor = &edit;
+    EXPECT_FALSE(context.buildTileMap()); // no location
+    context.targetLocation = row<Table15Data>(15, "spot");
+    ASSERT_NE(context.targetLocation, nullptr);
+    ASSERT_TRUE(context.buildTileMap());
+    EXPECT_EQ(edit.gameMode(), 4);
+    EXPECT_EQ(edit.width(), 3);
+    EXPECT_EQ(edit.height(), 2);
+    const struct {
+        int32_t column, row, symbol, link;
+    } cells[] = {{0, 0, 'Q', -1}, {1, 0, '.', -1}, {1, 1, 'K', 0}, {2, 1, 'K', 1}};
+    for (const auto& c : cells) {
+        EXPECT_EQ(edit.kindAt(c.column, c.row)->symbol, c.symbol) << c.column << "," << c.row;
+        EXPECT_EQ(edit.linkAt(c.column, c.row), c.link) << c.column << "," << c.row;
+    }
+    EXPECT_EQ(edit.kindAt(0, 0), q);
+    edit.resize(3, 2);
+    edit.setGameMode(4);
+    ASSERT_TRUE(edit.loadTemplateGrid(tableLayoutGrid(55, String("arena_q"))));
+    EXPECT_EQ(edit.kindAt(0, 0), shown.empty());
+
+    // A second row names the layout; a location whose tile set no template gives its mode shows nothing.
+    context.targetLayoutRow = DataTables::getTable(55)->findByNameSilent(String("arena_a"));
+    ASSERT_TRUE(context.buildTileMap());
+    EXPECT_EQ(edit.width(), 9);
+    context.targetLayoutRow = nullptr;
+    context.targetLocation = row<Table15Data>(15, "nowhere");
+    EXPECT_FALSE(context.buildTileMap());
+    EXPECT_EQ(edit.width(), 0);
 }
 
 } // namespace

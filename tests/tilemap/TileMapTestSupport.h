@@ -19,6 +19,7 @@ inline TileKindSet tileMapKinds() {
         kind.symbol = symbol;
         kind.blocksMovement = wall;
         kind.blocksLines = wall;
+        kind.placeable = true;
         kinds.add(kind);
     };
     add('#', true);

@@ -24,6 +24,43 @@ TEST(TileRulesTest, CharactersByMode) {
     EXPECT_FALSE(isTileAllowedInMode('b', 0, nullptr));
 }
 
+TEST(TileRulesTest, OtherCharactersNeedAPlaceableKind) {
+    // 'Q' has an unplaceable kind, 'q' an unplaceable one followed by a placeable one; the fixed characters
+    // '8' and 'J' stand for their kinds without the flag.
+    TileKindSet kinds = tileMapKinds();
+    TileKind kind;
+    kind.symbol = 'Q';
+    const TileKind* hiddenQ = kinds.add(kind);
+    kind.symbol = 'q';
+    const TileKind* hiddenq = kinds.add(kind);
+    kind.placeable = true;
+    const TileKind* shownq = kinds.add(kind);
+    kind = TileKind{};
+    kind.symbol = 'J';
+    TileKindSet fixed;
+    fixed.add(TileKind{});
+    const TileKind* corner = fixed.add(kind);
+    kind.symbol = '8';
+    const TileKind* eight = fixed.add(kind);
+    struct Case {
+        const TileKindSet* set;
+        int c;
+        bool includeUnplaceable;
+        const TileKind* kind;
+        bool allowedInMode0;
+    };
+    const Case cases[] = {
+        {&kinds, 'Q', false, kinds.empty(), false}, {&kinds, 'Q', true, hiddenQ, false},
+        {&kinds, 'q', false, shownq, true},         {&kinds, 'q', true, hiddenq, true},
+        {&kinds, 'X', false, kinds.empty(), false}, {&fixed, 'J', false, corner, true},
+        {&fixed, '8', false, eight, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tileKindForChar(*c.set, c.c, c.includeUnplaceable), c.kind) << char(c.c) << c.includeUnplaceable;
+        EXPECT_EQ(isTileAllowedInMode(c.c, 0, c.set), c.allowedInMode0) << char(c.c);
+    }
+}
+
 TEST(TileRulesTest, BlockLettersAndLinks) {
     const TileKindSet kinds = tileMapKinds();
     const TileKind* block = kinds.bySymbol('K');

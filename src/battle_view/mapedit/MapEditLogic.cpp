@@ -6,6 +6,7 @@ MapEditLogic::MapEditLogic()
     : kinds_(std::make_unique<TileKindSet>(TileKindSet::fromTables())),
       editor_(std::make_unique<MapEditController>(*kinds_)) {
     editor_->resize(kDefaultWidth, kDefaultHeight);
+    context.editor = editor_.get();
 }
 
 MapEditLogic::~MapEditLogic() { destroy(); }
@@ -22,6 +23,9 @@ void MapEditLogic::destroy() {
     waiting = false;
     quiet = false;
     savedValue = 0;
+    saveNow = false;
+    context.editor = nullptr;
+    context.documents.clear();
     editor_.reset(); // before the kinds its map points into
     time_ = 0.0f;
 }

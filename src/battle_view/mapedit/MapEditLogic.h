@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "battle/TileKind.h"
+#include "tilemap/MapDocument.h"
 #include "tilemap/MapEditController.h"
 
 // The map-editing mode's logic: the tile kinds of the data set and the editor of the edited arena
@@ -39,6 +40,9 @@ public:
     bool waiting = false;  // a saved map waits for the server's answer
     bool quiet = false;    // the answer shows no text
     int32_t savedValue = 0; // cleared by a refused save
+    bool saveNow = false;   // the opened document had no text: its first text is saved at once, quietly
+    // The player's map documents and the edited map (the editor above).
+    MapEditContext context;
 
 private:
     std::unique_ptr<TileKindSet> kinds_;

@@ -6,12 +6,16 @@
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditScreen.h"
 #include "battle_view/state/BattleResources.h"
+#include "core/CompressedString.h"
+#include "core/LongId.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/Table27Data.h"
+#include "net/MessageManager.h"
+#include "tilemap/MapDocument.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -43,6 +47,23 @@ int queueMapEditResources(ResourceLoadBatch& batch) {
         }
     }
     return added;
+}
+
+std::unique_ptr<CatalogueMessage, MessageDeleter> makeSaveMapMessage(const MapSaveRequest& request) {
+    auto message = makeCatalogueMessage(map_edit::kSaveType);
+    if (message == nullptr) {
+        return message;
+    }
+    FieldRecord& fields = message->fields();
+    fields.setId("mapId", LongId(static_cast<int32_t>(request.documentId >> 32),
+                                 static_cast<int32_t>(request.documentId & 0xFFFFFFFF)));
+    const CompressedString compressed(String::fromBytes(request.text.data(), static_cast<int>(request.text.size()), -1));
+    FieldValue& data = fields.at("mapData");
+    data.present = compressed.hasBlock();
+    if (compressed.hasBlock()) {
+        data.bytes.assign(compressed.getData(), compressed.getData() + compressed.getLength());
+    }
+    return message;
 }
 
 MapEditMode::MapEditMode(ModeManager* manager) : manager_(manager) {}
@@ -160,6 +181,9 @@ void MapEditMode::update(float, float dt) {
     if (controller != nullptr) {
         controller->update(lastLogicStep, dt);
     }
+    if (logic != nullptr && logic->saveNow && controllerEntered) {
+        save(); // the first text of a document opened empty
+    }
 }
 
 void MapEditMode::onSaveAnswer(int32_t result) {
@@ -178,6 +202,48 @@ void MapEditMode::onSaveAnswer(int32_t result) {
     } else if (popups != nullptr) {
         popups->showFloatingText(String(map_edit::kSavedText));
     }
+}
+
+bool MapEditMode::openFirstDocument() {
+    if (logic == nullptr) {
+        return false;
+    }
+    bool saveNow = false;
+    if (!logic->context.openFirstDocument(saveNow)) {
+        return false;
+    }
+    logic->saveNow = logic->saveNow || saveNow;
+    return true;
+}
+
+bool MapEditMode::save() {
+    if (logic == nullptr || logic->context.documents.empty() || logic->context.documents.front() == nullptr) {
+        return false;
+    }
+    const bool automatic = logic->saveNow;
+    logic->saveNow = false;
+    MapSaveRequest request;
+    if (!logic->context.prepareSave(request)) {
+        return false;
+    }
+    if (request.code != 0) {
+        PopupManager* popups = PopupManager::findInstance();
+        if (!automatic && popups != nullptr) {
+            popups->showFloatingText(String(map_edit::kSaveFailedText));
+        }
+        return false;
+    }
+    auto message = makeSaveMapMessage(request);
+    if (message == nullptr) {
+        return false;
+    }
+    if (MessageManager* messages = MessageManager::global()) {
+        messages->sendMessage(MessagePtr(message.release()));
+    }
+    ++savesSent;
+    logic->waiting = true;
+    logic->quiet = automatic;
+    return true;
 }
 
 void MapEditMode::notifyController() {

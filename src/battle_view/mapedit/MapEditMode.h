@@ -5,6 +5,7 @@
 
 #include "app/Mode.h"
 #include "core/String.h"
+#include "net/CatalogueMessage.h"
 
 // The map-editing mode (kind 6): the arena editor. The server asks for it (22202: the mode is requested,
 // 12107 is sent, and the mode keeps the message's value with its ready flag). Entering makes the editor's
@@ -19,11 +20,14 @@ class MapEditLogic;
 class MapEditScreen;
 class ModeManager;
 class ResourceLoadBatch;
+struct MapSaveRequest;
 
 namespace map_edit {
 inline constexpr int32_t kRequestType = 22202; // the server asks for the editor
 inline constexpr int32_t kOpenedType = 12107;  // the client tells it the editor is opening
 inline constexpr int32_t kSaveAnswerType = 22103;
+inline constexpr int32_t kSaveType = 12103; // the client sends a saved map
+inline constexpr const char kSaveFailedText[] = "The map breaks the map rules and was not saved.";
 inline constexpr const char kReleasedPrefix[] = "map/";
 inline constexpr const char kSavedText[] = "Map saved.";
 inline constexpr const char kRefusedText[] = "The map was not saved.";
@@ -65,6 +69,15 @@ public:
     // refusal (the saved value cleared; its text unless quiet), 1 or more the saved text. Nothing when the
     // logic is gone.
     void onSaveAnswer(int32_t result);
+    // Fills the editor from the first map document of the logic's context; an empty document is saved at
+    // the next frame. False when there is no document to open.
+    bool openFirstDocument();
+    // Writes the edited map into the first document and sends it (12103) when it passes the map rules,
+    // or passes them after one repair; the answer is then awaited. A failing map is not sent, and the
+    // player is told unless this was the automatic save of an empty document. False when nothing was sent.
+    bool save();
+    // Saves sent (12103 messages handed to the message manager, or made without one).
+    int32_t savesSent = 0;
 
     int32_t state = 0;
     std::unique_ptr<MapEditScreen> controller;
@@ -81,6 +94,9 @@ private:
 
     ModeManager* manager_;
 };
+
+// The save message of a map: the document's id (two variable-length ints), then the compressed text.
+std::unique_ptr<CatalogueMessage, MessageDeleter> makeSaveMapMessage(const MapSaveRequest& request);
 
 // The editor's fixed files: the main clip file and the effect files of every tile row's names.
 int queueMapEditResources(ResourceLoadBatch& batch);

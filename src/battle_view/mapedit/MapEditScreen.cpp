@@ -32,6 +32,13 @@ MapEditScreen::~MapEditScreen() {
 void MapEditScreen::enter() {
     ModeController::enter(); // no logic: nothing is attached
     MapEditLogic* logic = mode_.logic.get();
+    // The map takes its size before it is shown: a location's map when the editor only shows one, else
+    // the first document's.
+    if (logic != nullptr && logic->context.viewOnly) {
+        logic->context.buildTileMap();
+    } else {
+        mode_.openFirstDocument();
+    }
     MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
     view_ = std::make_unique<TileMapView>(editor != nullptr ? &editor->map() : nullptr);
     view_->tileFlag = true;
@@ -90,7 +97,7 @@ bool MapEditScreen::placeAt(float x, float y) {
     MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
     int32_t mapX = 0;
     int32_t mapY = 0;
-    if (editor == nullptr || editor->selectedKind() == nullptr || view_ == nullptr ||
+    if (editor == nullptr || logic->context.viewOnly || editor->selectedKind() == nullptr || view_ == nullptr ||
         !view_->screenToMap(x, y, mapX, mapY)) {
         return false;
     }

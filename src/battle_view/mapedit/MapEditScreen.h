@@ -42,7 +42,7 @@ public:
     // Selects entry i (its tile kind becomes the editor's); false outside the list.
     bool select(int i);
     // Places the selected tile at the screen point (with the symmetry copies); false when nothing was
-    // placed (no map, no selection, or refused).
+    // placed (no map, a map only shown, no selection, or refused).
     bool placeAt(float x, float y);
     const std::vector<SelectionEntry>& selection() const { return selection_; }
     const TileMapView* view() const { return view_.get(); }
