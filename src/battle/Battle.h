@@ -220,20 +220,26 @@ public:
     // Throws `count` drops of the row from the victim to free places around it (three bands of distance,
     // 130 tries each; the victim's own place when all fail).
     void dropAround(const CharacterObject& victim, int32_t count, const ObjectRow* row);
-    // Respawns the dead players whose delay has passed (modes without respawn excepted).
+    // The respawns of one tick: two seconds before an entry's return its spawn point is chosen and
+    // queued (marked by a spawn effect object); once its delay has passed it comes back there with a
+    // new character of its current loadout. Revivals (isAwaitingReturn) come back where they fell.
     void updateSpawns();
-    // A character of the player's current loadout at its team's spawn point; null when nothing can be placed.
-    CharacterObject* spawnCharacter(int32_t playerIndex);
     // The tile index of the index-th tile (tile order) carrying the symbol; index -1 draws one; -1 when none.
     int32_t chooseMarkerTile(char symbol, int32_t index);
-    // A drawn marker tile of the symbol, or the next one (tile order, wrapping) with no living character of
-    // another team within 900 units; the drawn one when all are threatened; -1 when there is none.
-    int32_t pickFreeRespawnTile(char symbol, int32_t team);
+    // A drawn '1' marker tile with no regular character, no kind-9 area and no queued spawn point within
+    // 2,700 units; after 51 draws the last one. -1 when the map has no such marker.
+    int32_t pickFreeRespawnTile();
     // The winning team once ended: by last survivor (modes without respawn) or by team score; -1 a draw.
     int32_t winningTeam() const;
     bool respawnsInMode() const;
     ObjectRowCache* rowCache = nullptr;
     int32_t respawnDelayTicks = -1; // -1: the mode's delay
+    // The respawn queue: the entries whose spawn point is chosen, with the points (parallel lists).
+    std::vector<BattlePlayer*> respawnQueue;
+    std::vector<int32_t> respawnQueueX;
+    std::vector<int32_t> respawnQueueY;
+    // The object that marks a chosen spawn point (null: none is made).
+    const ObjectRow* spawnEffectRow = nullptr;
 
     // ---- player commands (BattleCommands.cpp) ----
     static constexpr int32_t kMaxQueuedBatches = 64;

@@ -470,7 +470,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // the statistics by target kind and the meter they feed travel in the snapshots), when a super's own
     // hits began to charge at the rows' alternative rate (25 % in the sample data) and when a fallen
     // player's slot cooldowns began to come back with its next character.
-    constexpr uint64_t kStoredHash = 0xdaee6f4b3c890b12ull;
+    // Moved again when respawn points began to be chosen two seconds ahead (queued, marked by a beacon)
+    // on the team's markers, where a drawn point is refused only with anyone within 2,700 units.
+    constexpr uint64_t kStoredHash = 0xf4ad0136d8ac54bdull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
