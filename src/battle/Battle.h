@@ -251,6 +251,17 @@ public:
     // Whether an item may be placed at (x, y): the tile and its left, upper and upper-left neighbours lie
     // in the map and are walkable.
     bool isItemSpotFree(int32_t x, int32_t y) const;
+    // The surrender vote counts only when this is 2: in mode 9 the teams (0..4) still in the battle (an
+    // entry alive, with its spawn point chosen or awaiting its return), in mode 6 the entries alive
+    // rounded down to an even number.
+    int32_t surrenderVoters() const;
+    // The player's vote; once its whole team has voted, the team's standing characters fall.
+    void applySurrenderVote(BattlePlayer& player);
+    // Attack (kind 0) and super (kind 1) commands: the point (an offset unless aimed, the aimed
+    // character's position, kept in the map and at least 100 units off), then the use, or only the aim
+    // for a character holding an object (unless forced).
+    void applyAttackCommand(const BattleInputCommand& command, CharacterObject& character, BattlePlayer& player,
+                            int32_t px, int32_t py);
     // Places the loadout's item of the slot (1..6) beside the character, towards `angle`; the player's
     // earlier item objects expire. Returns whether an item was placed.
     bool placeItem(CharacterObject& character, BattlePlayer& player, int32_t slot, int32_t angle);
