@@ -63,8 +63,12 @@ void applyLevel(CharacterObject& character, const PerkHolder& holder) {
     }
     character.maxHitPoints = static_cast<int32_t>(std::clamp<int64_t>(character.maxHitPoints + add, 1, 100000000));
     character.hitPoints = static_cast<int32_t>(std::clamp<int64_t>(character.hitPoints + add, 1, character.maxHitPoints));
-    for (AbilitySlot& slot : character.abilities) {
-        slot.setLevel(level - 1);
+    // The level raises the main attack and the super; other slots keep their own level.
+    const int32_t superSlot = character.superSlot();
+    for (size_t i = 0; i < character.abilities.size(); ++i) {
+        if ((i == 0 && character.hasMainAttackSlot()) || static_cast<int32_t>(i) == superSlot) {
+            character.abilities[i].setLevel(level - 1);
+        }
     }
 }
 
