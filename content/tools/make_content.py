@@ -517,7 +517,7 @@ table(15, [
 
 # ---- table 16: characters ----
 # Every character's player gains super charge from its hits at Int33 percent, and from the hits of its
-# super's own attacks at Int34 percent.
+# super's own attacks at Int34 percent. Int50: the share of the super charge a new character starts with.
 CHARGE_RATES = {"Int33": 100, "Int34": 25}
 table(16, [
     ("archer", {**CHARGE_RATES, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
@@ -529,7 +529,7 @@ table(16, [
                 "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Int1": 1, "Int2": 300,
                 "Text1": "knight",
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
-                "Table17Row1": "knight_fall",
+                "Table17Row1": "knight_fall", "Int50": 25,
                 "Table74Row": "knight_card",
                 "TextKey": text("TID_KNIGHT", "Knight", "Ritter", "Chevalier")}),
     ("tower", {**CHARGE_RATES, "Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,

@@ -471,8 +471,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // hits began to charge at the rows' alternative rate (25 % in the sample data) and when a fallen
     // player's slot cooldowns began to come back with its next character.
     // Moved again when respawn points began to be chosen two seconds ahead (queued, marked by a beacon)
-    // on the team's markers, where a drawn point is refused only with anyone within 2,700 units.
-    constexpr uint64_t kStoredHash = 0xf4ad0136d8ac54bdull;
+    // on the team's markers, where a drawn point is refused only with anyone within 2,700 units, and
+    // when the knight's row began to start its player with a quarter of the super charge.
+    constexpr uint64_t kStoredHash = 0x53d7945a8fd7c64aull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -435,3 +435,33 @@ TEST(RespawnTest, NoReturnWhileTheRoundIsLockedOrWithoutALivingTeammateInTeammat
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(RespawnTest, ARowsStartingChargeFillsItsShareOfThePlayersSuper) {
+    struct Case {
+        int32_t variant;
+        int32_t percent;
+        int32_t charge;
+    };
+    // Variant 5 fills to 3,216, the others to 4,000.
+    const Case cases[] = {{1, 0, 0}, {1, 25, 1000}, {5, 25, 804}, {1, 100, 4000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "variant " << c.variant << " percent " << c.percent);
+        const TileKindSet kinds = testKinds();
+        ObjectRowCache rows;
+        ObjectRow knight = characterRow(1);
+        knight.startChargePercent = c.percent;
+        Battle battle(c.variant, 0, 2);
+        ASSERT_TRUE(battle.loadTileMap(kinds, smallArena(), {}));
+        Loadout loadout;
+        loadout.character = rows.add(knight);
+        const BattlePlayer* player = battle.addPlayer(0, loadout, 0, String("p"), false);
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->superCharge, c.charge);
+    }
+}
+
+} // namespace
+} // namespace ql::test
