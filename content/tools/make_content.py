@@ -354,6 +354,9 @@ CONSTANTS.append(("ListValues", {"IntValues": [1, 2, 3], "IntValues2": [4, 5], "
 # The home's exchange row: premium rates of the common currency, of level points and of row E (premium =
 # ceil(100 x amount / rate)), then the amount of row B that one conversion takes.
 CONSTANTS.append(("HomeExchange", {"IntValues": [250, 200, 100, 10]}))
+# The battle configuration: the boss team of mode 7 heals at 1 / 2, heals with a source under rule 4 at
+# 3 / 4; super charge factors (percent) of mode 7's boss team, of the scoring modes and under rule 13.
+CONSTANTS.append(("BattleConfig", {"IntValues": [1, 2, 3, 4, 50, 100, 150]}))
 table(3, CONSTANTS)
 
 # ---- table 9: settings (every setting of DataTable09Settings.h) ----

@@ -97,6 +97,19 @@ struct PlayerHit {
     const ObjectRow* sourceRow = nullptr;
 };
 
+// The battle configuration (the "BattleConfig" row of table 3, its IntValues in this order): the heal
+// ratio a / b of the boss team of mode 7, the ratio c / d of heals with a source row under rule 4, and the
+// super charge factors (percent) of the boss team of mode 7, of the scoring modes and under rule 13.
+// A missing row or value keeps the neutral default.
+struct BattleConfigRow {
+    int32_t healRatio[2] = {1, 1};
+    int32_t ruleHealRatio[2] = {1, 1};
+    int32_t mode7ChargePercent = 100;
+    int32_t scoringChargePercent = 100;
+    int32_t rule13ChargePercent = 100;
+    static BattleConfigRow fromTables();
+};
+
 class Battle {
 public:
     static constexpr int32_t kTickMs = 50;
@@ -240,6 +253,7 @@ public:
     std::vector<int32_t> respawnQueueY;
     // The object that marks a chosen spawn point (null: none is made).
     const ObjectRow* spawnEffectRow = nullptr;
+    BattleConfigRow config;
 
     // ---- player commands (BattleCommands.cpp) ----
     static constexpr int32_t kMaxQueuedBatches = 64;

@@ -7,6 +7,10 @@
 #include "core/BattleRandom.h"
 #include "core/Log.h"
 #include "core/String.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/RowFactory.h"
+#include "data/rows/Table03Data.h"
 
 // Damage, deaths with their kill credit, respawns and the winner of a battle.
 
@@ -44,13 +48,46 @@ bool isScoringTarget(const CharacterObject* object) {
 
 void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCharge, bool fromDamageTaken, BattlePlayer* player,
                     const CharacterObject* attacker) {
-    (void)target;
     (void)attacker;
     if (player == nullptr || amount == 0) {
         return;
     }
-    const int32_t v = amount > 0 ? std::max(1, amount) : amount;
-    player->addCharge(v, superCharge, fromDamageTaken, false);
+    int64_t v = amount;
+    const CharacterObject* anyone = target != nullptr ? target : attacker;
+    if (const Battle* b = anyone != nullptr ? anyone->battle() : nullptr) {
+        const BattleConfigRow& config = b->config;
+        if (b->gameMode == 7 && player->team == 1) {
+            v = v * config.mode7ChargePercent / 100;
+        }
+        if (target != nullptr && isScoringTarget(target)) {
+            v = v * config.scoringChargePercent / 100;
+        }
+        if (b->hasRule(13)) {
+            v = v * config.rule13ChargePercent / 100;
+        }
+    }
+    const int32_t charge = amount > 0 && v <= 0 ? 1 : static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    player->addCharge(charge, superCharge, fromDamageTaken, false);
+}
+
+BattleConfigRow BattleConfigRow::fromTables() {
+    BattleConfigRow config;
+    DataTable* table = DataTables::getTable(3);
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        const GameData* row = table->rowAt(i);
+        if (row == nullptr || row->getName() != "BattleConfig" || table->getRowClassId() != rowClassId<Table03Data>()) {
+            continue;
+        }
+        const Array<int32_t>& v = static_cast<const Table03Data*>(row)->intValues;
+        int32_t* fields[7] = {&config.healRatio[0],      &config.healRatio[1],           &config.ruleHealRatio[0],
+                              &config.ruleHealRatio[1],  &config.mode7ChargePercent,     &config.scoringChargePercent,
+                              &config.rule13ChargePercent};
+        for (int k = 0; k < 7 && k < v.count(); ++k) {
+            *fields[k] = std::clamp(v[k], 0, 100000);
+        }
+        break;
+    }
+    return config;
 }
 
 void applyLevel(CharacterObject& character, const PerkHolder& holder) {
@@ -265,6 +302,13 @@ int32_t Battle::heal(CharacterObject& target, int32_t healerIndex, int32_t amoun
     int64_t a = std::max(0, amount);
     if (target.row != nullptr && target.row->healingBonusPercent != 0) {
         a += a * target.row->healingBonusPercent / 100;
+    }
+    // The configured ratios: the boss team of mode 7 heals at a / b, heals with a source under rule 4 at c / d.
+    if (gameMode == 7 && target.team == 1) {
+        a = config.healRatio[1] != 0 ? a * config.healRatio[0] / config.healRatio[1] : 0;
+    }
+    if (sourceRow != nullptr && hasRule(4)) {
+        a = config.ruleHealRatio[1] != 0 ? a * config.ruleHealRatio[0] / config.ruleHealRatio[1] : 0;
     }
     const int32_t old = target.hitPoints;
     target.hitPoints = static_cast<int32_t>(std::clamp<int64_t>(int64_t{old} + std::max<int64_t>(a, 0), 0, target.maxHitPoints));

@@ -264,6 +264,7 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     // The object pair that type-16 abilities place (the first table-18 row of kind 49).
     battle->abilityPairRow = firstPlacedRowOfKind(rows, 49);
     battle->spawnEffectRow = findSpawnEffectRow(rows);
+    battle->config = BattleConfigRow::fromTables();
     battle->setupInitialPlacement(true, {}, kLocalBotLevel, 0);
     if (battle->playerCount != bots) {
         result.error = "the battle has " + std::to_string(battle->playerCount) + " of " + std::to_string(bots) + " bots";
