@@ -195,5 +195,39 @@ TEST(BattleCommandsTest, ASurrenderVoteCountsOnlyWhenTwoAreLeft) {
     }
 }
 
+TEST(BattleCommandsTest, ARunningHoldingAbilityRefusesMovesWhileMoreThan100Remain) {
+    struct Case {
+        int32_t type, activeTime;
+        bool moves;
+    };
+    const Case cases[] = {{15, 500, false}, {15, 100, true}, {2, 500, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " active " << c.activeTime);
+        CommandArena arena;
+        AbilityRowInfo holding;
+        holding.globalId = 20000015;
+        holding.type = c.type;
+        arena.human->abilities.emplace_back(&holding, 0);
+        arena.human->abilities.back().activeTime = c.activeTime;
+        arena.send(0, at(2, 3000, 3600));
+        EXPECT_EQ(!arena.human->pathX.empty(), c.moves);
+    }
+}
+
+TEST(BattleCommandsTest, EmoteAndAimStatisticsCountForTheLoadoutInUse) {
+    CommandArena arena;
+    BattlePlayer& player = *arena.battle.getPlayer(0);
+    Loadout second;
+    second.character = arena.row;
+    player.addLoadout(second);
+    player.advanceLoadout();
+    ASSERT_EQ(player.currentLoadout, 1);
+    BattleInputCommand emote = at(BattleInputCommand::kKindReaction, 0, 0);
+    emote.reactionId = 2;
+    arena.send(0, emote);
+    EXPECT_EQ(player.statValue(36, 1), 1);
+    EXPECT_EQ(player.statValue(36, 0), 0);
+}
+
 } // namespace
 } // namespace ql::test
