@@ -358,6 +358,9 @@ CONSTANTS.append(("ListValues", {"IntValues": [1, 2, 3], "IntValues2": [4, 5], "
 # The home's exchange row: premium rates of the common currency, of level points and of row E (premium =
 # ceil(100 x amount / rate)), then the amount of row B that one conversion takes.
 CONSTANTS.append(("HomeExchange", {"IntValues": [250, 200, 100, 10]}))
+# The battle configuration: the boss team of mode 7 heals at 1 / 2, heals with a source under rule 4 at
+# 3 / 4; super charge factors (percent) of mode 7's boss team, of the scoring modes and under rule 13.
+CONSTANTS.append(("BattleConfig", {"IntValues": [1, 2, 3, 4, 50, 100, 150]}))
 table(3, CONSTANTS)
 
 # ---- table 9: settings (every setting of DataTable09Settings.h) ----
@@ -521,7 +524,7 @@ table(15, [
 
 # ---- table 16: characters ----
 # Every character's player gains super charge from its hits at Int33 percent, and from the hits of its
-# super's own attacks at Int34 percent.
+# super's own attacks at Int34 percent. Int50: the share of the super charge a new character starts with.
 CHARGE_RATES = {"Int33": 100, "Int34": 25}
 table(16, [
     ("archer", {**CHARGE_RATES, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
@@ -533,7 +536,7 @@ table(16, [
                 "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Int1": 1, "Int2": 300,
                 "Text1": "knight",
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
-                "Table17Row1": "knight_fall",
+                "Table17Row1": "knight_fall", "Int50": 25,
                 "Table74Row": "knight_card",
                 "TextKey": text("TID_KNIGHT", "Knight", "Ritter", "Chevalier")}),
     ("tower", {**CHARGE_RATES, "Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
@@ -574,6 +577,8 @@ table(17, [
     ("volley_blast", {"TypeKeyword": "Geyser", "Layer": "Ground", "Int3": 120, "Int4": 25, "Flag1": True}),
     ("knight_fall", {"TypeKeyword": "Fire", "Layer": "Ground", "Int2": 2000, "Int3": 150}),
     ("ember_burn", {"TypeKeyword": "Fire", "Layer": "Ground", "Int2": 1500, "Int3": 120}),
+    # marks a chosen respawn point for the two seconds before the player comes back there
+    ("respawn_beacon", {"TypeKeyword": "Beacon", "Layer": "Ground", "Int2": 2000, "Int3": 150}),
 ])
 table(18, [
     ("Barrier", {"Text1": "barrier", "Int1": 1, "Keyword": "Ground"}),

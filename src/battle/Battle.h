@@ -97,6 +97,19 @@ struct PlayerHit {
     const ObjectRow* sourceRow = nullptr;
 };
 
+// The battle configuration (the "BattleConfig" row of table 3, its IntValues in this order): the heal
+// ratio a / b of the boss team of mode 7, the ratio c / d of heals with a source row under rule 4, and the
+// super charge factors (percent) of the boss team of mode 7, of the scoring modes and under rule 13.
+// A missing row or value keeps the neutral default.
+struct BattleConfigRow {
+    int32_t healRatio[2] = {1, 1};
+    int32_t ruleHealRatio[2] = {1, 1};
+    int32_t mode7ChargePercent = 100;
+    int32_t scoringChargePercent = 100;
+    int32_t rule13ChargePercent = 100;
+    static BattleConfigRow fromTables();
+};
+
 class Battle {
 public:
     static constexpr int32_t kTickMs = 50;
@@ -220,20 +233,27 @@ public:
     // Throws `count` drops of the row from the victim to free places around it (three bands of distance,
     // 130 tries each; the victim's own place when all fail).
     void dropAround(const CharacterObject& victim, int32_t count, const ObjectRow* row);
-    // Respawns the dead players whose delay has passed (modes without respawn excepted).
+    // The respawns of one tick: two seconds before an entry's return its spawn point is chosen and
+    // queued (marked by a spawn effect object); once its delay has passed it comes back there with a
+    // new character of its current loadout. Revivals (isAwaitingReturn) come back where they fell.
     void updateSpawns();
-    // A character of the player's current loadout at its team's spawn point; null when nothing can be placed.
-    CharacterObject* spawnCharacter(int32_t playerIndex);
     // The tile index of the index-th tile (tile order) carrying the symbol; index -1 draws one; -1 when none.
     int32_t chooseMarkerTile(char symbol, int32_t index);
-    // A drawn marker tile of the symbol, or the next one (tile order, wrapping) with no living character of
-    // another team within 900 units; the drawn one when all are threatened; -1 when there is none.
-    int32_t pickFreeRespawnTile(char symbol, int32_t team);
+    // A drawn '1' marker tile with no regular character, no kind-9 area and no queued spawn point within
+    // 2,700 units; after 51 draws the last one. -1 when the map has no such marker.
+    int32_t pickFreeRespawnTile();
     // The winning team once ended: by last survivor (modes without respawn) or by team score; -1 a draw.
     int32_t winningTeam() const;
     bool respawnsInMode() const;
     ObjectRowCache* rowCache = nullptr;
     int32_t respawnDelayTicks = -1; // -1: the mode's delay
+    // The respawn queue: the entries whose spawn point is chosen, with the points (parallel lists).
+    std::vector<BattlePlayer*> respawnQueue;
+    std::vector<int32_t> respawnQueueX;
+    std::vector<int32_t> respawnQueueY;
+    // The object that marks a chosen spawn point (null: none is made).
+    const ObjectRow* spawnEffectRow = nullptr;
+    BattleConfigRow config;
 
     // ---- player commands (BattleCommands.cpp) ----
     static constexpr int32_t kMaxQueuedBatches = 64;
@@ -245,6 +265,17 @@ public:
     // Whether an item may be placed at (x, y): the tile and its left, upper and upper-left neighbours lie
     // in the map and are walkable.
     bool isItemSpotFree(int32_t x, int32_t y) const;
+    // The surrender vote counts only when this is 2: in mode 9 the teams (0..4) still in the battle (an
+    // entry alive, with its spawn point chosen or awaiting its return), in mode 6 the entries alive
+    // rounded down to an even number.
+    int32_t surrenderVoters() const;
+    // The player's vote; once its whole team has voted, the team's standing characters fall.
+    void applySurrenderVote(BattlePlayer& player);
+    // Attack (kind 0) and super (kind 1) commands: the point (an offset unless aimed, the aimed
+    // character's position, kept in the map and at least 100 units off), then the use, or only the aim
+    // for a character holding an object (unless forced).
+    void applyAttackCommand(const BattleInputCommand& command, CharacterObject& character, BattlePlayer& player,
+                            int32_t px, int32_t py);
     // Places the loadout's item of the slot (1..6) beside the character, towards `angle`; the player's
     // earlier item objects expire. Returns whether an item was placed.
     bool placeItem(CharacterObject& character, BattlePlayer& player, int32_t slot, int32_t angle);

@@ -7,6 +7,10 @@
 #include "core/BattleRandom.h"
 #include "core/Log.h"
 #include "core/String.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/RowFactory.h"
+#include "data/rows/Table03Data.h"
 
 // Damage, deaths with their kill credit, respawns and the winner of a battle.
 
@@ -14,7 +18,8 @@ namespace ql {
 
 namespace {
 
-constexpr int32_t kSafeSpawnDistance = 900; // no enemy this near a respawn point
+constexpr int32_t kRespawnTries = 51;
+constexpr uint32_t kFreeRespawnDistance2 = 2700u * 2700u; // nobody this near a drawn respawn point
 
 // Statistics of a kill: kills, the current streak and the best streak.
 void recordKillStreak(BattlePlayer& killer) {
@@ -43,13 +48,46 @@ bool isScoringTarget(const CharacterObject* object) {
 
 void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCharge, bool fromDamageTaken, BattlePlayer* player,
                     const CharacterObject* attacker) {
-    (void)target;
     (void)attacker;
     if (player == nullptr || amount == 0) {
         return;
     }
-    const int32_t v = amount > 0 ? std::max(1, amount) : amount;
-    player->addCharge(v, superCharge, fromDamageTaken, false);
+    int64_t v = amount;
+    const CharacterObject* anyone = target != nullptr ? target : attacker;
+    if (const Battle* b = anyone != nullptr ? anyone->battle() : nullptr) {
+        const BattleConfigRow& config = b->config;
+        if (b->gameMode == 7 && player->team == 1) {
+            v = v * config.mode7ChargePercent / 100;
+        }
+        if (target != nullptr && isScoringTarget(target)) {
+            v = v * config.scoringChargePercent / 100;
+        }
+        if (b->hasRule(13)) {
+            v = v * config.rule13ChargePercent / 100;
+        }
+    }
+    const int32_t charge = amount > 0 && v <= 0 ? 1 : static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    player->addCharge(charge, superCharge, fromDamageTaken, false);
+}
+
+BattleConfigRow BattleConfigRow::fromTables() {
+    BattleConfigRow config;
+    DataTable* table = DataTables::getTable(3);
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        const GameData* row = table->rowAt(i);
+        if (row == nullptr || row->getName() != "BattleConfig" || table->getRowClassId() != rowClassId<Table03Data>()) {
+            continue;
+        }
+        const Array<int32_t>& v = static_cast<const Table03Data*>(row)->intValues;
+        int32_t* fields[7] = {&config.healRatio[0],      &config.healRatio[1],           &config.ruleHealRatio[0],
+                              &config.ruleHealRatio[1],  &config.mode7ChargePercent,     &config.scoringChargePercent,
+                              &config.rule13ChargePercent};
+        for (int k = 0; k < 7 && k < v.count(); ++k) {
+            *fields[k] = std::clamp(v[k], 0, 100000);
+        }
+        break;
+    }
+    return config;
 }
 
 void applyLevel(CharacterObject& character, const PerkHolder& holder) {
@@ -62,8 +100,12 @@ void applyLevel(CharacterObject& character, const PerkHolder& holder) {
     }
     character.maxHitPoints = static_cast<int32_t>(std::clamp<int64_t>(character.maxHitPoints + add, 1, 100000000));
     character.hitPoints = static_cast<int32_t>(std::clamp<int64_t>(character.hitPoints + add, 1, character.maxHitPoints));
-    for (AbilitySlot& slot : character.abilities) {
-        slot.setLevel(level - 1);
+    // The level raises the main attack and the super; other slots keep their own level.
+    const int32_t superSlot = character.superSlot();
+    for (size_t i = 0; i < character.abilities.size(); ++i) {
+        if ((i == 0 && character.hasMainAttackSlot()) || static_cast<int32_t>(i) == superSlot) {
+            character.abilities[i].setLevel(level - 1);
+        }
     }
 }
 
@@ -261,6 +303,13 @@ int32_t Battle::heal(CharacterObject& target, int32_t healerIndex, int32_t amoun
     if (target.row != nullptr && target.row->healingBonusPercent != 0) {
         a += a * target.row->healingBonusPercent / 100;
     }
+    // The configured ratios: the boss team of mode 7 heals at a / b, heals with a source under rule 4 at c / d.
+    if (gameMode == 7 && target.team == 1) {
+        a = config.healRatio[1] != 0 ? a * config.healRatio[0] / config.healRatio[1] : 0;
+    }
+    if (sourceRow != nullptr && hasRule(4)) {
+        a = config.ruleHealRatio[1] != 0 ? a * config.ruleHealRatio[0] / config.ruleHealRatio[1] : 0;
+    }
     const int32_t old = target.hitPoints;
     target.hitPoints = static_cast<int32_t>(std::clamp<int64_t>(int64_t{old} + std::max<int64_t>(a, 0), 0, target.maxHitPoints));
     const int32_t gained = std::max(0, target.hitPoints - old);
@@ -309,8 +358,8 @@ void Battle::processDeath(CharacterObject& target, int32_t sourcePlayer, const D
         }
         victim->addStat(kStatDeaths, 1, 0);
         resetKillStreak(*victim);
-        if (!respawnsInMode()) {
-            victim->noRespawn = true;
+        if (!respawnsInMode() && victim->perkValue(65, 1) == -1) {
+            victim->noRespawn = true; // out for good, unless the revival perk brings it back once
         }
     }
     if (source != nullptr && source != victim && target.rowKind() == 0) {
@@ -434,124 +483,170 @@ int32_t Battle::chooseMarkerTile(char symbol, int32_t index) {
     return -1;
 }
 
-int32_t Battle::pickFreeRespawnTile(char symbol, int32_t team) {
+int32_t Battle::pickFreeRespawnTile() {
     const int32_t width = tileMap.layout().width();
-    const int32_t first = chooseMarkerTile(symbol, -1);
-    if (first < 0 || width <= 0) {
-        return first;
-    }
-    // From a drawn marker on, the first one with no living character of another team close by.
-    int32_t count = 0;
-    while (chooseMarkerTile(symbol, count) >= 0) {
-        ++count;
-    }
-    int32_t start = 0;
-    while (start < count && chooseMarkerTile(symbol, start) != first) {
-        ++start;
-    }
-    for (int32_t k = 0; k < count; ++k) {
-        const int32_t tile = chooseMarkerTile(symbol, (start + k) % count);
-        const int64_t cx = tileCentre(tile % width);
-        const int64_t cy = tileCentre(tile / width);
-        bool threatened = false;
-        for (const CharacterObject* other : objects.characters()) {
-            const int64_t dx = other->x - cx;
-            const int64_t dy = other->y - cy;
-            if (other->isAlive() && other->team != team && other->x != GameObject::kUnplaced &&
-                dx * dx + dy * dy < int64_t{kSafeSpawnDistance} * kSafeSpawnDistance) {
-                threatened = true;
-                break;
-            }
+    int32_t tile = -1;
+    for (int32_t attempt = 0; attempt < kRespawnTries; ++attempt) {
+        tile = chooseMarkerTile('1', -1);
+        if (tile < 0 || width <= 0) {
+            return tile;
         }
-        if (!threatened) {
+        const int32_t cx = tileCentre(tile % width);
+        const int32_t cy = tileCentre(tile / width);
+        // Squared distances in unsigned 32-bit arithmetic, as the devices compare them.
+        const auto near = [cx, cy](int32_t x, int32_t y) {
+            const auto dx = static_cast<uint32_t>(x) - static_cast<uint32_t>(cx);
+            const auto dy = static_cast<uint32_t>(y) - static_cast<uint32_t>(cy);
+            return dx * dx + dy * dy < kFreeRespawnDistance2;
+        };
+        bool crowded = false;
+        for (const CharacterObject* other : objects.characters()) {
+            crowded = crowded || (other->rowKind() == 0 && other->x != GameObject::kUnplaced && near(other->x, other->y));
+        }
+        for (const GameObject* other : objects.objects()) {
+            crowded = crowded || (other->objectType() == 2 && other->row != nullptr && other->row->kind == 9 &&
+                                  near(other->x, other->y));
+        }
+        for (size_t q = 0; q < respawnQueueX.size() && q < respawnQueueY.size(); ++q) {
+            crowded = crowded || near(respawnQueueX[q], respawnQueueY[q]);
+        }
+        if (!crowded) {
             return tile;
         }
     }
-    return first;
-}
-
-CharacterObject* Battle::spawnCharacter(int32_t playerIndex) {
-    BattlePlayer* player = getPlayer(playerIndex);
-    const Loadout* loadout = player != nullptr ? player->currentLoadoutEntry() : nullptr;
-    const int32_t width = tileMap.layout().width();
-    if (loadout == nullptr || loadout->character == nullptr || width <= 0) {
-        return nullptr;
-    }
-    // Team 0 starts on the '1' markers, every other team on the '2' markers; a battle of single players
-    // deals out all markers in turn. The first life takes the player's own marker, a respawn draws one.
-    const bool solo = !respawnsInMode();
-    int32_t tile = -1;
-    if (player->deathTick == 0 && !player->spawnPositionSet) {
-        int32_t ordinal = 0;
-        for (int32_t i = 0; i < playerIndex; ++i) {
-            const BattlePlayer* other = getPlayer(i);
-            ordinal += other != nullptr && (solo || other->team == player->team) ? 1 : 0;
-        }
-        if (solo) {
-            tile = chooseMarkerTile(ordinal % 2 == 0 ? '1' : '2', ordinal / 2);
-        } else {
-            tile = chooseMarkerTile(player->team == 0 ? '1' : '2', ordinal);
-        }
-    }
-    if (tile < 0 && isTeammateSpawnMode(gameMode) && player->deathTick != 0) {
-        // These modes bring a player back beside a living teammate; with none, not yet.
-        const CharacterObject* anchor = nullptr;
-        for (int32_t i = 0; i < playerCount && anchor == nullptr; ++i) {
-            const BattlePlayer* mate = getPlayer(i);
-            const CharacterObject* c = mate != nullptr && i != playerIndex && mate->team == player->team ? getPlayerCharacter(i) : nullptr;
-            anchor = c != nullptr && c->isAlive() ? c : nullptr;
-        }
-        if (anchor == nullptr) {
-            return nullptr;
-        }
-        tile = spawnTileNear(*anchor);
-    }
-    if (tile < 0) {
-        tile = pickFreeRespawnTile(player->team == 0 || solo ? '1' : '2', player->team);
-    }
-    int32_t atX = 0;
-    int32_t atY = 0;
-    if (tile >= 0) {
-        atX = tileCentre(tile % width);
-        atY = tileCentre(tile / width);
-    } else {
-        atX = nextInRange(300, std::max(301, tileMap.widthUnits() - 300));
-        atY = nextInRange(300, std::max(301, tileMap.heightUnits() - 300));
-    }
-    IntPoint free;
-    if (CharacterObject::findWalkablePoint(1, atX, atY, tileMap, free, true)) {
-        atX = free.x;
-        atY = free.y;
-    }
-    CharacterObject* character = spawnCharacter(loadout->character, loadout->perk, playerIndex, player->team, player->isBot);
-    if (character == nullptr) {
-        return nullptr;
-    }
-    character->setPosition(atX, atY, 0);
-    player->setSpawnPosition(character->x, character->y);
-    if (player->deathTick != 0) {
-        character->protectionStartTick = tick;
-        character->spawnProtected = true;
-    }
-    return character;
+    return tile;
 }
 
 void Battle::updateSpawns() {
-    if (!respawnsInMode() || ended) {
+    if (roundPhase > 10 || playerCount <= 0) {
         return;
     }
-    const int32_t delay = respawnDelayTicks >= 0 ? respawnDelayTicks : getModeRespawnDelay(gameMode) * 20;
+    const int32_t d = respawnsInMode() ? getModeRespawnDelay(gameMode) : -1;
+    const int32_t delay = respawnDelayTicks >= 0 ? respawnDelayTicks : 20 * d;
+    const int32_t width = tileMap.layout().width();
+    const auto queuePosition = [this](const BattlePlayer* player) -> int32_t {
+        const auto it = std::find(respawnQueue.begin(), respawnQueue.end(), player);
+        return it == respawnQueue.end() ? -1 : static_cast<int32_t>(it - respawnQueue.begin());
+    };
+    int32_t inOrder[2] = {0, 0}; // the start markers handed out in order during this update, per side
     for (int32_t i = 0; i < playerCount; ++i) {
         BattlePlayer* player = getPlayer(i);
-        if (player == nullptr || player->alive || player->noRespawn || tick < player->deathTick + delay) {
+        if (player == nullptr) {
             continue;
         }
-        if (CharacterObject* character = spawnCharacter(i)) {
-            // The cooldowns the slots had at the death, less the time the player waited.
-            const int64_t waitedMs = int64_t{delay} * kTickMs;
-            for (size_t k = 0; k < character->abilities.size(); ++k) {
-                const int64_t left = player->getAbilityTimer(static_cast<int32_t>(k)) - waitedMs;
-                character->abilities[k].cooldown = static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
+        const bool revival = player->isAwaitingReturn();
+        if (revival && queuePosition(player) < 0) {
+            player->deathTick = tick + 40 - delay; // back two seconds from now
+        }
+        if (d == -1 && !revival && roundPhase != 10) {
+            continue;
+        }
+        const int32_t respawnTick = player->deathTick + delay;
+        const bool inStartOrder = player->deathTick == 1;
+        if (!player->alive && tick >= respawnTick - 40 && (queuePosition(player) < 0 || inStartOrder)) {
+            const CharacterObject* anchor = nullptr;
+            if (isTeammateSpawnMode(gameMode) && !revival) {
+                for (int32_t j = 0; j < playerCount && anchor == nullptr; ++j) {
+                    const BattlePlayer* mate = getPlayer(j);
+                    anchor = mate != nullptr && mate->alive && mate->team == player->team ? getPlayerCharacter(j) : nullptr;
+                }
+                if (anchor == nullptr) {
+                    continue; // nobody of the team to come back beside: not yet
+                }
+            }
+            int32_t at[2] = {player->viewX, player->viewY};
+            if (!revival) {
+                int32_t tile = -1;
+                const bool markerSides = variant == 1 || variant == 2 || variant == 8 ||
+                                         ((variant == 3 || variant == 7) && gameMode != 10 && gameMode != 18);
+                if (width <= 0) {
+                    reportError(String("Battle::updateSpawns: no map data for a spawn point"));
+                } else if (markerSides) {
+                    const int32_t side = player->team == 0 ? 0 : 1;
+                    if (debugRun) {
+                        const int32_t centre = width * (tileMap.layout().height() / 2) + width / 2;
+                        tile = side == 0 ? centre - 1 : centre + 1;
+                    } else {
+                        const bool alt = isAltSpawnMarkerMode(gameMode) && !inStartOrder;
+                        const char code = side == 0 ? (alt ? '6' : '1') : (alt ? '7' : '2');
+                        tile = chooseMarkerTile(code, inStartOrder ? inOrder[side]++ : -1);
+                    }
+                } else if (anchor != nullptr) {
+                    tile = spawnTileNear(*anchor);
+                } else {
+                    tile = pickFreeRespawnTile();
+                }
+                at[0] = tile >= 0 && width > 0 ? tileCentre(tile % width) : -150;
+                at[1] = tile >= 0 && width > 0 ? tileCentre(tile / width) : 150;
+            }
+            const int32_t q = queuePosition(player);
+            if (q < 0) {
+                respawnQueue.push_back(player);
+                respawnQueueX.push_back(at[0]);
+                respawnQueueY.push_back(at[1]);
+            } else {
+                respawnQueueX[static_cast<size_t>(q)] = at[0];
+                respawnQueueY[static_cast<size_t>(q)] = at[1];
+            }
+            player->setSpawnPosition(at[0], at[1]);
+            if (!inStartOrder && spawnEffectRow != nullptr) {
+                if (GameObject* effect = createGameObject(spawnEffectRow)) {
+                    effect->setPosition(at[0], at[1], 0);
+                    effect->owner = i;
+                    effect->team = player->team;
+                    if (objects.add(effect)) {
+                        effect->onSpawned();
+                    }
+                }
+            }
+        }
+        const int32_t q = queuePosition(player);
+        if (player->alive || tick < respawnTick || q < 0) {
+            continue;
+        }
+        const int32_t atX = respawnQueueX[static_cast<size_t>(q)];
+        const int32_t atY = respawnQueueY[static_cast<size_t>(q)];
+        respawnQueue.erase(respawnQueue.begin() + q);
+        respawnQueueX.erase(respawnQueueX.begin() + q);
+        respawnQueueY.erase(respawnQueueY.begin() + q);
+        const auto advance = std::find(loadoutAdvanceIds.begin(), loadoutAdvanceIds.end(), i);
+        if (advance != loadoutAdvanceIds.end()) {
+            player->advanceLoadout();
+            loadoutAdvanceIds.erase(advance);
+        }
+        player->alive = true;
+        player->spawnPositionSet = false;
+        const Loadout* loadout = player->currentLoadoutEntry();
+        CharacterObject* c = loadout != nullptr ? spawnCharacter(loadout->character, loadout->perk, i, player->team, player->isBot)
+                                                : nullptr;
+        player->setStat(kStatKillStreak, 0, 0);
+        if (c == nullptr) {
+            continue; // the upkeep finds no character and counts the entry dead again
+        }
+        if (revival) {
+            player->noRespawn = true;
+            c->hitPoints = static_cast<int32_t>(int64_t{c->maxHitPoints} * player->perkValue(65, 1) / 100);
+            if (!inStartOrder) {
+                c->protectionStartTick = tick - player->perkValue(65, 2);
+                c->spawnProtected = c->protectionStartTick >= 0;
+            }
+        } else if (!inStartOrder) {
+            c->protectionStartTick = tick;
+            c->spawnProtected = tick >= 0;
+        }
+        c->setPosition(atX, atY, 0);
+        c->faceStartDirection();
+        // The cooldowns the slots had at the death, less the time the player waited; none after a revival.
+        const int64_t waitedMs = int64_t{delay} * kTickMs;
+        for (size_t k = 0; k < c->abilities.size(); ++k) {
+            const int64_t left = revival ? 0 : player->getAbilityTimer(static_cast<int32_t>(k)) - waitedMs;
+            c->abilities[k].cooldown = static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
+        }
+        c->carriedCount = player->carriedCount;
+        // What the entry left in play follows its new character.
+        for (CharacterObject* other : objects.characters()) {
+            if (other != c && other->owner == i) {
+                other->leaderId = c->id;
             }
         }
     }

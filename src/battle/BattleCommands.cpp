@@ -52,10 +52,10 @@ void Battle::applyPendingCommands() {
 }
 
 void Battle::applyCommand(const BattleInputCommand& command, int32_t playerIndex) {
-    BattlePlayer* player = getPlayer(playerIndex);
     if (ended && command.kind != BattleInputCommand::kKindReaction && command.kind != BattleInputCommand::kKindPlacement) {
         return;
     }
+    BattlePlayer* player = playerIndex < playerCount ? getPlayer(playerIndex) : nullptr;
     if (command.kind == 4) {
         if (variant == 1 || variant == 6 || variant == 7) {
             endRequested = true;
@@ -78,31 +78,19 @@ void Battle::applyCommand(const BattleInputCommand& command, int32_t playerIndex
         player->lastEmote = id;
         player->lastEmoteTick = tick;
         if (id >= 1 && id <= 10) {
-            player->addStat(34 + id, 1, 0);
+            player->addStat(34 + id, 1, player->currentLoadout);
         }
         return;
     }
     if (command.kind == 12) {
-        if ((gameMode != 6 && gameMode != 9) || !surrenderVoteEnabled || player == nullptr) {
-            return;
-        }
-        player->surrenderVote = true;
-        for (int32_t i = 0; i < playerCount; ++i) {
-            const BattlePlayer* other = getPlayer(i);
-            if (other != nullptr && other->team == player->team && !other->surrenderVote) {
-                return;
-            }
-        }
-        for (int32_t i = 0; i < playerCount; ++i) {
-            const BattlePlayer* other = getPlayer(i);
-            CharacterObject* character = getPlayerCharacter(i);
-            if (other != nullptr && other->team == player->team && character != nullptr && character->isAlive()) {
-                dealDamage(*character, character->hitPoints * (lowLocalKind ? 10 : 1), -1, -1);
-            }
+        if ((gameMode == 6 || gameMode == 9) && surrenderVoteEnabled && player != nullptr && surrenderVoters() == 2) {
+            applySurrenderVote(*player);
         }
         return;
     }
-    CharacterObject* character = getPlayerCharacter(playerIndex);
+    // The object the player steers: the one it controls, else its character.
+    const int32_t steeredId = player == nullptr ? -1 : player->controlledObjectId != 0 ? player->controlledObjectId : player->characterId;
+    auto* character = static_cast<CharacterObject*>(objects.getObjectByIdOfType(steeredId, 0));
     if (character == nullptr || player == nullptr || !character->isAlive() || character->actionState == 4 || roundPhase > 0 ||
         (character->isBot && player->controlledObjectId == 0) || (isStartSignalMode(gameMode) && !playStarted) ||
         (command.kind == 11 && gameMode == 13)) {
@@ -116,29 +104,16 @@ void Battle::applyCommand(const BattleInputCommand& command, int32_t playerIndex
     const int32_t py = std::clamp(command.y, -32767, 32767);
     switch (command.kind) {
     case 0:
-    case 1: {
-        // A point relative to the character unless the command aims at a place.
-        int32_t ax = command.flagB ? px : character->x + px;
-        int32_t ay = command.flagB ? py : character->y + py;
-        ax = std::clamp(ax, 1, std::max(1, tileMap.widthUnits() - 2));
-        ay = std::clamp(ay, 1, std::max(1, tileMap.heightUnits() - 2));
-        if (command.kind == 1) {
-            if (character->useSuper(ax, ay)) {
-                character->superAiming = true;
-                commandFlag = true;
-                player->addStat(command.flagB ? 45 : 46, 1, 0);
-                resetIdle(player);
-            }
-            return;
-        }
-        character->superAiming = false;
-        if (character->reloadTicks == 0 && !character->isBusy() && character->attack(ax, ay)) {
-            player->addStat(command.flagB ? 45 : 46, 1, 0);
-        }
-        resetIdle(player);
-        return;
-    }
+    case 1: applyAttackCommand(command, *character, *player, px, py); return;
     case 2: {
+        for (const AbilitySlot& slot : character->abilities) {
+            if (slot.ability != nullptr && slot.activeTime > 0) {
+                if (slot.ability->type == 15 && slot.activeTime > 100) {
+                    return; // a running ability of this type holds the character where it is
+                }
+                break;
+            }
+        }
         int32_t tx = px;
         int32_t ty = py;
         const int64_t dx = int64_t{tx} - character->x;
@@ -181,6 +156,108 @@ void Battle::applyCommand(const BattleInputCommand& command, int32_t playerIndex
         return;
     default: return;
     }
+}
+
+int32_t Battle::surrenderVoters() const {
+    int32_t n = 0;
+    if (gameMode == 9) {
+        bool counted[5] = {false, false, false, false, false};
+        for (int32_t i = 0; i < playerCount; ++i) {
+            const BattlePlayer* p = getPlayer(i);
+            if (p != nullptr && p->team >= 0 && p->team <= 4 && !counted[p->team] &&
+                (p->alive || p->spawnPositionSet || p->isAwaitingReturn())) {
+                counted[p->team] = true;
+                ++n;
+            }
+        }
+        return n;
+    }
+    for (int32_t i = 0; i < playerCount; ++i) {
+        const BattlePlayer* p = getPlayer(i);
+        n += p != nullptr && p->alive ? 1 : 0;
+    }
+    return n - n % 2;
+}
+
+void Battle::applySurrenderVote(BattlePlayer& player) {
+    player.surrenderVote = true;
+    for (int32_t i = 0; i < playerCount; ++i) {
+        const BattlePlayer* other = getPlayer(i);
+        if (other != nullptr && other->team == player.team && !other->surrenderVote) {
+            return;
+        }
+    }
+    // The whole team has voted: it gives up.
+    for (int32_t i = 0; i < playerCount; ++i) {
+        const BattlePlayer* other = getPlayer(i);
+        CharacterObject* character = getPlayerCharacter(i);
+        if (other != nullptr && other->alive && other->team == player.team && character != nullptr && character->isAlive()) {
+            dealDamage(*character, character->hitPoints * (lowLocalKind ? 10 : 1), -1, -1);
+        }
+    }
+}
+
+void Battle::applyAttackCommand(const BattleInputCommand& command, CharacterObject& character, BattlePlayer& player,
+                                int32_t px, int32_t py) {
+    const bool super = command.kind == 1;
+    if (super ? character.superSlot() < 0 : (character.row == nullptr || !character.row->hasAttack)) {
+        return; // no ability row for the command
+    }
+    const bool holding = character.carriedItem != nullptr;
+    if (holding && !command.flagC) {
+        // A character holding an object does not fire; the command only aims.
+        if (character.isBusy() || (super && !character.isSuperReady())) {
+            return;
+        }
+        character.superAiming = super;
+        resetIdle(&player);
+        return;
+    }
+    // A point relative to the character unless the command aims at a place or at a character.
+    int32_t ax = command.flagB ? px : character.x + px;
+    int32_t ay = command.flagB ? py : character.y + py;
+    if (command.flagB && command.hasRow) {
+        if (const GameObject* aimed = objects.getObjectByIdOfType(command.row, 0)) {
+            ax = aimed->x;
+            ay = aimed->y;
+        }
+    }
+    if (!holding) {
+        ax = std::clamp(ax, 1, std::max(1, tileMap.widthUnits() - 2));
+        ay = std::clamp(ay, 1, std::max(1, tileMap.heightUnits() - 2));
+    }
+    const int64_t dx = int64_t{ax} - character.x;
+    const int64_t dy = int64_t{ay} - character.y;
+    const int32_t d = isqrt64(dx * dx + dy * dy);
+    if (d == 0) {
+        // At its own feet: 100 units straight ahead along y (towards row 0 for the mirrored side), or
+        // the other way when that leaves the map.
+        const bool mirrored = character.team == 1 && !isSpecialBattleKind(gameMode);
+        const int32_t half = character.getRadius() / 2;
+        const int32_t ahead = character.y + (mirrored ? -100 : 100);
+        const bool inside = ahead >= half && ahead <= tileMap.heightUnits() - half;
+        ax = character.x;
+        ay = inside ? ahead : character.y - (mirrored ? -100 : 100);
+    } else if (d <= 99) {
+        ax = character.x + static_cast<int32_t>(dx * 100 / d);
+        ay = character.y + static_cast<int32_t>(dy * 100 / d);
+    }
+    const int32_t stat = command.flagB ? 45 : 46;
+    if (super) {
+        if (character.useSuper(ax, ay)) {
+            character.superAiming = true;
+            commandFlag = true;
+            player.addStat(stat, 1, player.currentLoadout);
+            resetIdle(&player);
+        }
+        return;
+    }
+    character.superAiming = false;
+    if (character.reloadTicks == 0 && !character.isBusy()) {
+        character.attack(ax, ay);
+    }
+    player.addStat(stat, 1, player.currentLoadout);
+    resetIdle(&player);
 }
 
 bool Battle::isItemSpotFree(int32_t x, int32_t y) const {
@@ -243,7 +320,7 @@ bool Battle::placeItem(CharacterObject& character, BattlePlayer& player, int32_t
     item->onSpawned();
     player.lastItemUseTick = tick;
     if (slot >= 1 && slot <= 10) {
-        player.addStat(34 + slot, 1, 0);
+        player.addStat(34 + slot, 1, player.currentLoadout);
     }
     return true;
 }

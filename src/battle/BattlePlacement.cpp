@@ -116,6 +116,9 @@ CharacterObject* Battle::spawnCharacter(const ObjectRow* row, const PerkHolder& 
         character->protectionStartTick = start;
         character->spawnProtected = start >= 0;
     }
+    if (row->startChargePercent > 0 && player != nullptr) {
+        player->superCharge = static_cast<int32_t>(int64_t{player->superChargeMax} * row->startChargePercent / 100);
+    }
     if (row->kind == 11) {
         const int32_t slot = character->superSlot();
         if (slot >= 0 && slot < 2) {

@@ -287,10 +287,13 @@ void GameObjectType2::strike() {
     const int32_t radius = row->size;
     CharacterObject* ownerCharacter = b->getPlayerCharacter(owner);
     const bool dealsDamage = row->kind == 0 || row->kind == 14 || row->kind == 23 || row->kind == 34;
+    // The side the blast is on: its owner's overriding team when the owner has one.
+    const BattlePlayer* ownerPlayer = b->getPlayer(owner);
+    const int32_t side = ownerPlayer != nullptr && ownerPlayer->teamOverride != -1 ? ownerPlayer->teamOverride : team;
     // The list may grow while we strike (deaths leave objects behind): walk a copy.
     const std::vector<CharacterObject*> characters = manager->characters();
     for (CharacterObject* c : characters) {
-        if (!c->isAlive() || (team != -1 && c->team == team) || c->spawnProtected) {
+        if (!c->isAlive() || (side != -1 && c->team == side) || c->spawnProtected) {
             continue;
         }
         if (fixedTargetId != 0 ? c->id != fixedTargetId : false) {
@@ -315,7 +318,7 @@ void GameObjectType2::strike() {
             amount = percentHealthDamage(row->percent, 0, true, 0, 0, damage, *c);
         }
         if (dealsDamage && c != ownerCharacter) {
-            b->dealDamage(*c, amount, owner, team);
+            b->dealDamage(*c, amount, owner, side);
         }
         int32_t strength = c != ownerCharacter && !noKnockback ? row->knockback : 0;
         if (strength != 0 && row->falloff > 0) {

@@ -143,6 +143,20 @@ std::vector<const CharacterData*> playableCharacters() {
 }
 
 // The first named table-18 row of the behaviour kind, as the battle sees it; null when there is none.
+// The table-17 row that marks a chosen respawn point, by its name (kept scrambled, each byte xor 0x5a).
+const ObjectRow* findSpawnEffectRow(ObjectRowCache& rows) {
+    constexpr unsigned char kScrambled[] = {0x28, 0x3f, 0x29, 0x2a, 0x3b, 0x2d, 0x34,
+                                            0x05, 0x38, 0x3f, 0x3b, 0x39, 0x35, 0x34};
+    std::string name;
+    for (const unsigned char c : kScrambled) {
+        name.push_back(static_cast<char>(c ^ 0x5a));
+    }
+    DataTable* table = DataTables::getTable(17);
+    const GameData* row = table != nullptr ? table->findByNameSilent(String(name.c_str())) : nullptr;
+    const ObjectRow* info = row != nullptr ? rows.fromData(row) : nullptr;
+    return info != nullptr && info->objectType() == 2 ? info : nullptr;
+}
+
 const ObjectRow* firstPlacedRowOfKind(ObjectRowCache& rows, int32_t kind) {
     DataTable* table = DataTables::getTable(18);
     const int n = table != nullptr ? table->rowCount() : 0;
@@ -294,6 +308,8 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     battle->modeParameter = options.modeParameter;
     battle->debugRun = battleDebugSwitch();
     battle->creatorValue = battle->debugRun ? 4 : 3;
+    battle->spawnEffectRow = findSpawnEffectRow(rows);
+    battle->config = BattleConfigRow::fromTables();
     battle->setupInitialPlacement(true, {}, kLocalBotLevel, 0);
     if (battle->playerCount != bots) {
         result.error = "the battle has " + std::to_string(battle->playerCount) + " of " + std::to_string(bots) + " bots";

@@ -55,6 +55,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.damageTakenChargePercent = std::clamp(character->getInt35(), 0, 10000);
         info.class13ReductionPercent = std::clamp(character->getInt37(), 0, 100);
         info.healingBonusPercent = std::clamp(character->getInt38(), -100, 1000);
+        info.startChargePercent = std::clamp(character->getInt50(), 0, 100);
         info.doubleDamage = character->getFlag8();
         info.largeHealth = character->hasLargeHitpoints();
         info.hasAttack = character->getProjectile() != nullptr;

@@ -106,6 +106,8 @@ struct ObjectRow {
     int32_t damageTakenChargePercent = 0;
     int32_t class13ReductionPercent = 0;
     int32_t healingBonusPercent = 0;
+    // Int50: the share (percent) of the full super charge a new character's player starts with.
+    int32_t startChargePercent = 0;
     bool doubleDamage = false;
     int32_t meterKind = 0;
     int32_t rangedColumn = 0;

@@ -627,6 +627,23 @@ TEST(AbilitySlotTest, TheLoadoutLevelRaisesHitPointsAndAbilityLevels) {
     }
 }
 
+TEST(AbilitySlotTest, TheLoadoutLevelRaisesOnlyTheMainAttackAndTheSuper) {
+    // A first ability that is not an attack is neither: with a second ability beside it, that one is the
+    // super, and the first keeps its own level.
+    SlotArena arena;
+    arena.character.abilities[0] = abilityRow(2);
+    arena.character.abilities[1] = abilityRow(6);
+    arena.character.abilities[1].globalId = 20000077;
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    ASSERT_EQ(a->superSlot(), 1);
+    ASSERT_FALSE(a->hasMainAttackSlot());
+    PerkHolder holder;
+    holder.level = 7;
+    applyLevel(*a, holder);
+    EXPECT_EQ(a->abilities[0].level, 0);
+    EXPECT_EQ(a->abilities[1].level, 6);
+}
+
 // Carries out one activation of the row through the slot's step, aimed at (tx, ty).
 void activateWith(CharacterObject& a, int slotIndex, const AbilityRowInfo* row, int32_t tx, int32_t ty, bool arg = false) {
     AbilitySlot& slot = a.abilities.at(static_cast<size_t>(slotIndex));

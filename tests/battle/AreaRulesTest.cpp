@@ -123,6 +123,25 @@ TEST(AreaObjectTest, ABlastHurtsAndPushesEnemiesInReachOnly) {
     EXPECT_EQ(w.battle->objects.type2Objects().size(), 0u); // a blast without lifetime is over at once
 }
 
+TEST(AreaObjectTest, ABlastSidesWithItsOwnersOverridingTeam) {
+    struct Case {
+        int32_t teamOverride;
+        bool team0Hurt; // a character of the blast's own team 0
+        bool team1Hurt;
+    };
+    // An owner counting for team 1 spares team 1 and strikes its former team.
+    for (const Case& c : {Case{-1, false, true}, Case{1, true, false}}) {
+        SCOPED_TRACE(c.teamOverride);
+        World w;
+        CharacterObject* team0 = w.place(2, 2800, 5000);
+        CharacterObject* team1 = w.place(1, 3200, 5000);
+        w.battle->getPlayer(0)->teamOverride = c.teamOverride;
+        ASSERT_NE(w.battle->spawnArea(w.areaRow(1, 0, 0, 400), 3000, 5000, 0, 0, 300), nullptr);
+        EXPECT_EQ(team0->hitPoints < 1000, c.team0Hurt);
+        EXPECT_EQ(team1->hitPoints < 1000, c.team1Hurt);
+    }
+}
+
 TEST(AreaObjectTest, ALingeringAreaStrikesTheEnemiesInsideOnceASecond) {
     World w;
     CharacterObject* inside = w.place(1, 3100, 5000);

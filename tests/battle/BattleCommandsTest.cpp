@@ -112,5 +112,122 @@ TEST(BattleCommandsTest, EmotesKeepTheirCooldownAndLeavingEndsTheBattle) {
     EXPECT_TRUE(arena.human->pathX.empty());
 }
 
+TEST(BattleCommandsTest, AControlledObjectIsSteeredInsteadOfTheCharacter) {
+    CommandArena arena;
+    // Player 0 steers the bot's character: the bot flag no longer keeps the command out.
+    arena.battle.getPlayer(0)->controlledObjectId = arena.bot->id;
+    arena.send(0, at(2, 3000, 6600));
+    EXPECT_FALSE(arena.bot->pathX.empty());
+    EXPECT_TRUE(arena.human->pathX.empty());
+}
+
+TEST(BattleCommandsTest, AnAttackAtTheCharactersOwnFeetGoesOneHundredUnitsAlongItsSide) {
+    struct Case {
+        int player;
+        int32_t offsetY;
+        bool towardsRowZero;
+    };
+    // Team 1 plays the map mirrored: its "ahead" is towards row 0. An offset of 40 units is pushed out
+    // to 100 in its own direction.
+    const Case cases[] = {{0, 0, false}, {1, 0, true}, {0, -40, true}, {1, 40, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "player " << c.player << " offset " << c.offsetY);
+        CommandArena arena;
+        ObjectRow shot = otherRow(6, 1);
+        shot.flightSpeed = 200;
+        const ObjectRow* shotRow = arena.rows.add(shot);
+        ObjectRow armed = characterRow(2, 0, 600, 1000);
+        armed.projectileId = shotRow->globalId;
+        armed.damage = 100;
+        armed.reloadMs = 500;
+        const ObjectRow* armedRow = arena.rows.add(armed);
+        arena.battle.rowCache = &arena.rows;
+        arena.battle.setPlayerBot(1, false);
+        CharacterObject* shooter = arena.battle.placeCharacter(c.player, armedRow, 3000, 3000 + 3000 * c.player);
+        for (int t = 0; t < 3; ++t) {
+            arena.battle.beginInputFrame();
+            arena.battle.step(nullptr, nullptr);
+        }
+        arena.send(c.player, at(0, 0, c.offsetY));
+        arena.battle.beginInputFrame();
+        arena.battle.step(nullptr, nullptr); // the attack leaves in the step after it was ordered
+        const GameObject* fired = nullptr;
+        for (const GameObject* p : arena.battle.objects.projectiles()) {
+            fired = p->owner == c.player ? p : fired;
+        }
+        ASSERT_NE(fired, nullptr);
+        const auto* projectile = static_cast<const ProjectileObject*>(fired);
+        EXPECT_EQ(projectile->aimX, shooter->x);
+        EXPECT_EQ(projectile->aimY < shooter->y, c.towardsRowZero) << projectile->aimY << " from " << shooter->y;
+    }
+}
+
+TEST(BattleCommandsTest, ASurrenderVoteCountsOnlyWhenTwoAreLeft) {
+    struct Case {
+        int players;
+        bool gaveUp;
+    };
+    // Mode 6: the entries alive rounded down to an even number must be 2.
+    for (const Case& c : {Case{2, true}, Case{3, true}, Case{4, false}}) {
+        SCOPED_TRACE(c.players);
+        TileKindSet kinds = testKinds();
+        ObjectRowCache rows;
+        const ObjectRow* row = rows.add(characterRow(1, 0, 600, 1000));
+        Battle battle(6, 6, 10);
+        battle.startDelayActive = false;
+        battle.surrenderVoteEnabled = true;
+        ASSERT_TRUE(battle.loadTileMap(kinds, openText(21, 33), {}));
+        for (int i = 0; i < c.players; ++i) {
+            battle.addPlayer(makePlayer(i, false, row));
+            battle.placeCharacter(i, row, 1500 + 1500 * i, 3000)->spawnProtected = false;
+        }
+        for (int t = 0; t < 3; ++t) {
+            battle.beginInputFrame();
+            battle.step(nullptr, nullptr);
+        }
+        CharacterObject* voter = battle.getPlayerCharacter(0);
+        voter->spawnProtected = false;
+        ASSERT_TRUE(battle.queueCommands(0, {at(12, 0, 0)}));
+        battle.beginInputFrame();
+        battle.step(nullptr, nullptr);
+        EXPECT_EQ(battle.getPlayer(0)->surrenderVote, c.gaveUp);
+        EXPECT_EQ(!voter->isAlive(), c.gaveUp);
+    }
+}
+
+TEST(BattleCommandsTest, ARunningHoldingAbilityRefusesMovesWhileMoreThan100Remain) {
+    struct Case {
+        int32_t type, activeTime;
+        bool moves;
+    };
+    const Case cases[] = {{15, 500, false}, {15, 100, true}, {2, 500, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " active " << c.activeTime);
+        CommandArena arena;
+        AbilityRowInfo holding;
+        holding.globalId = 20000015;
+        holding.type = c.type;
+        arena.human->abilities.emplace_back(&holding, 0);
+        arena.human->abilities.back().activeTime = c.activeTime;
+        arena.send(0, at(2, 3000, 3600));
+        EXPECT_EQ(!arena.human->pathX.empty(), c.moves);
+    }
+}
+
+TEST(BattleCommandsTest, EmoteAndAimStatisticsCountForTheLoadoutInUse) {
+    CommandArena arena;
+    BattlePlayer& player = *arena.battle.getPlayer(0);
+    Loadout second;
+    second.character = arena.row;
+    player.addLoadout(second);
+    player.advanceLoadout();
+    ASSERT_EQ(player.currentLoadout, 1);
+    BattleInputCommand emote = at(BattleInputCommand::kKindReaction, 0, 0);
+    emote.reactionId = 2;
+    arena.send(0, emote);
+    EXPECT_EQ(player.statValue(36, 1), 1);
+    EXPECT_EQ(player.statValue(36, 0), 0);
+}
+
 } // namespace
 } // namespace ql::test

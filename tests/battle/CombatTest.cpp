@@ -567,21 +567,32 @@ TEST(TeamMarkerTest, EachTeamMarksItsCharactersOncePerTick) {
 namespace ql::test {
 namespace {
 
-TEST(RespawnPointTest, ARespawnAvoidsMarkersWithAnEnemyClose) {
-    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
-        Arena arena(1, 2);
-        std::string text = openText(21, 33);
-        for (int c : {3, 10, 17}) {
-            text[static_cast<size_t>(30 * 22 + c)] = '1';
+TEST(RespawnPointTest, ARespawnAvoidsMarkersWithAnyoneOrAQueuedPointClose) {
+    // Markers on row 30 at columns 3, 14 and 25 (3,300 units apart); the first two are crowded.
+    struct Case {
+        const char* what;
+        bool queuedPoint; // column 14 is taken by a queued spawn point instead of a character
+    };
+    for (const Case& c : {Case{"characters", false}, Case{"queued point", true}}) {
+        for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+            Arena arena(1, 2);
+            std::string text = openText(29, 33);
+            for (int column : {3, 14, 25}) {
+                text[static_cast<size_t>(30 * 30 + column)] = '1';
+            }
+            arena.battle->setSeed(seed);
+            ASSERT_TRUE(arena.battle->loadTileMap(arena.kinds, text, {}));
+            // A teammate counts as much as an enemy: 2,600 units from the marker of column 3.
+            arena.place(0, tileCentre(3), tileCentre(30) - 2600);
+            if (c.queuedPoint) {
+                arena.battle->respawnQueue.push_back(arena.battle->getPlayer(1));
+                arena.battle->respawnQueueX.push_back(tileCentre(14) - 2000);
+                arena.battle->respawnQueueY.push_back(tileCentre(30));
+            } else {
+                arena.place(1, tileCentre(14) - 2000, tileCentre(30) + 1000);
+            }
+            EXPECT_EQ(arena.battle->pickFreeRespawnTile(), 25 + 30 * 29) << c.what << " seed " << seed;
         }
-        arena.battle->setSeed(seed);
-        ASSERT_TRUE(arena.battle->loadTileMap(arena.kinds, text, {}));
-        // Enemies stand on the markers of columns 3 and 10; only column 17 is safe.
-        arena.place(1, tileCentre(3), tileCentre(30) - 200);
-        arena.battle->addPlayer(makePlayer(1, false, arena.shooter));
-        arena.place(2, tileCentre(10), tileCentre(30) + 200);
-        const int32_t tile = arena.battle->pickFreeRespawnTile('1', 0);
-        EXPECT_EQ(tile, 17 + 30 * 21) << seed;
     }
 }
 

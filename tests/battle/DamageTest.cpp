@@ -327,5 +327,46 @@ TEST(DamageTest, TheSlotCooldownsOfAFallenCharacterComeBackLessTheWait) {
     EXPECT_GT(back->abilities[0].cooldown, 1000);
 }
 
+TEST(DamageTest, TheConfiguredRatiosScaleHealsAndSuperCharge) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        int32_t rule;     // 0: none
+        bool withSource;  // the heal names a source row
+        int32_t healed;   // of a 400-point heal on player 1's character (team 1)
+        int32_t charged;  // player 1's charge from a 1,000-point gain
+    };
+    // Configured: mode 7's boss team heals at 1 / 2 and charges at 50 %, heals with a source under rule 4
+    // at 3 / 4, charge under rule 13 at 150 %.
+    const Case cases[] = {
+        {"plain", 1, 0, true, 400, 1000},
+        {"mode 7 boss team", 7, 0, false, 200, 500},
+        {"rule 4, sourced", 1, 4, true, 300, 1000},
+        {"rule 4, no source", 1, 4, false, 400, 1000},
+        {"rule 13", 1, 13, false, 400, 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ObjectRow healerRow = characterRow(5, 0, 600, 3000);
+        DamageArena arena(c.mode, characterRow(1, 0, 600, 3000), &healerRow);
+        arena.battle->config.healRatio[0] = 1;
+        arena.battle->config.healRatio[1] = 2;
+        arena.battle->config.ruleHealRatio[0] = 3;
+        arena.battle->config.ruleHealRatio[1] = 4;
+        arena.battle->config.mode7ChargePercent = 50;
+        arena.battle->config.rule13ChargePercent = 150;
+        if (c.rule != 0) {
+            arena.battle->addRule(c.rule);
+        }
+        CharacterObject& target = *arena.victim;
+        target.hitPoints = 1000;
+        EXPECT_EQ(arena.battle->heal(target, -1, 400, false, c.withSource ? target.row : nullptr), c.healed);
+        // The target here is a non-scoring object (row kind 6) so that the scoring factor stays out.
+        CharacterObject* post = arena.object(characterRow(7, 6, 0, 500), -1, -1);
+        chargeAttacker(post, 1000, false, true, &arena.player(1), nullptr);
+        EXPECT_EQ(arena.player(1).superCharge, c.charged);
+    }
+}
+
 } // namespace
 } // namespace ql::test

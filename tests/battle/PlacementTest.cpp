@@ -279,3 +279,189 @@ TEST_F(BotPopulationTest, BotsFillTheModesSlotsByItsRules) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// Two or three players on the small arena after the first placement; `kill` takes a character out and
+// steps until the upkeep has seen it go.
+struct SpawnArena {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* knight = nullptr;
+    std::unique_ptr<Battle> battle;
+
+    SpawnArena(int32_t variant, int32_t mode, const std::vector<int>& teams) {
+        knight = rows.add(characterRow(1));
+        battle = std::make_unique<Battle>(variant, mode, static_cast<int32_t>(teams.size()));
+        battle->setSeed(3);
+        battle->startDelayActive = false;
+        EXPECT_TRUE(battle->loadTileMap(kinds, smallArena(), {}));
+        ObjectRow beacon = otherRow(17, 1, 18);
+        beacon.durationMs = 2000;
+        battle->spawnEffectRow = rows.add(beacon);
+        Loadout loadout;
+        loadout.character = knight;
+        for (const int team : teams) {
+            EXPECT_NE(battle->addPlayer(0, loadout, team, String("p"), false), nullptr);
+        }
+        battle->setupInitialPlacement(false, {}, 1, 0);
+    }
+    void step() {
+        battle->beginInputFrame();
+        battle->step(nullptr, nullptr);
+    }
+    bool queued(int index) const {
+        const auto& q = battle->respawnQueue;
+        return std::find(q.begin(), q.end(), battle->getPlayer(index)) != q.end();
+    }
+    void kill(int index) {
+        CharacterObject* c = battle->getPlayerCharacter(index);
+        ASSERT_NE(c, nullptr);
+        c->spawnProtected = false;
+        battle->dealDamage(*c, c->hitPoints * 10, 0, battle->getPlayer(0)->team);
+        for (int i = 0; i < 20 && battle->getPlayer(index)->alive; ++i) {
+            step();
+        }
+        ASSERT_FALSE(battle->getPlayer(index)->alive);
+    }
+    int beacons(int owner) const {
+        int n = 0;
+        for (const GameObject* o : battle->objects.objects()) {
+            n += o->row == battle->spawnEffectRow && o->owner == owner ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+TEST(RespawnTest, ThePointIsChosenAndMarkedTwoSecondsBeforeTheReturnOnTheTeamsMarkers) {
+    SpawnArena arena(1, 0, {0, 1}); // mode 0: five seconds
+    arena.battle->getPlayer(1)->addStat(kStatKillStreak, 3, 0);
+    arena.kill(1);
+    const BattlePlayer& player = *arena.battle->getPlayer(1);
+    const int32_t death = player.deathTick;
+    ASSERT_EQ(death, arena.battle->getTick() - 1); // noted by the upkeep of the tick it went
+    int32_t queuedAt = -1;
+    int32_t backAt = -1;
+    while (backAt < 0 && arena.battle->getTick() < death + 200) {
+        const int32_t t = arena.battle->getTick();
+        arena.step();
+        if (queuedAt < 0 && arena.queued(1)) {
+            queuedAt = t;
+            EXPECT_EQ(arena.beacons(1), 1);
+            EXPECT_TRUE(player.spawnPositionSet);
+            EXPECT_EQ(player.viewY, tileCentre(1)); // a '2' marker of the top row
+        }
+        if (player.alive) {
+            backAt = t;
+        }
+    }
+    EXPECT_EQ(queuedAt, death + 60);
+    EXPECT_EQ(backAt, death + 100);
+    EXPECT_FALSE(arena.queued(1));
+    const CharacterObject* back = arena.battle->getPlayerCharacter(1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->y, tileCentre(1));
+    EXPECT_TRUE(back->x == tileCentre(3) || back->x == tileCentre(5)) << back->x;
+    EXPECT_TRUE(back->spawnProtected);
+    EXPECT_EQ(player.statValue(kStatKillStreak, 0), 0);
+    EXPECT_FALSE(player.spawnPositionSet);
+}
+
+TEST(RespawnTest, TheRevivalPerkBringsAFallenPlayerBackOnceWhereItFellWithItsShareOfHitPoints) {
+    SpawnArena arena(6, 6, {0, 1, 2}); // mode 6: no respawns
+    BattlePlayer& player = *arena.battle->getPlayer(1);
+    player.loadouts[0].perk.perkType = 65;
+    player.loadouts[0].perk.values[0] = 40;
+    player.refreshLoadout();
+    CharacterObject* first = arena.battle->getPlayerCharacter(1);
+    first->setPosition(tileCentre(4), tileCentre(5), 0);
+    arena.step();
+    arena.kill(1);
+    EXPECT_TRUE(player.isAwaitingReturn());
+    const int32_t fell = arena.battle->getTick();
+    while (!player.alive && arena.battle->getTick() < fell + 100) {
+        arena.step();
+    }
+    ASSERT_TRUE(player.alive);
+    EXPECT_EQ(arena.battle->getTick(), fell + 41); // chosen at once, back 40 ticks later
+    const CharacterObject* back = arena.battle->getPlayerCharacter(1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->x, tileCentre(4));
+    EXPECT_EQ(back->y, tileCentre(5));
+    EXPECT_EQ(back->hitPoints, back->maxHitPoints * 40 / 100);
+    EXPECT_TRUE(player.noRespawn);
+    EXPECT_EQ(arena.beacons(1), 1);
+    arena.kill(1);
+    EXPECT_FALSE(player.isAwaitingReturn());
+    for (int i = 0; i < 200; ++i) {
+        arena.step();
+    }
+    EXPECT_FALSE(player.alive);
+    EXPECT_FALSE(arena.queued(1));
+}
+
+TEST(RespawnTest, NoReturnWhileTheRoundIsLockedOrWithoutALivingTeammateInTeammateModes) {
+    struct Case {
+        const char* what;
+        int32_t variant, mode, roundPhase;
+        std::vector<int> teams;
+        int victims; // players 1 .. victims fall
+        bool returns;
+    };
+    const Case cases[] = {
+        {"free round", 1, 0, 0, {0, 1}, 1, true},
+        {"locked round", 1, 0, 11, {0, 1}, 1, false},
+        {"teammate alive", 1, 10, 0, {0, 1, 1}, 1, true},
+        {"whole team down", 1, 10, 0, {0, 1, 1}, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpawnArena arena(c.variant, c.mode, c.teams);
+        arena.battle->roundPhase = c.roundPhase;
+        arena.battle->respawnDelayTicks = 100; // mode 10 has none: long enough to see the queue
+        for (int v = 1; v <= c.victims; ++v) {
+            arena.kill(v);
+        }
+        bool queued = false;
+        for (int i = 0; i < 160; ++i) {
+            arena.step();
+            queued = queued || arena.queued(1);
+        }
+        EXPECT_EQ(arena.battle->getPlayer(1)->alive, c.returns);
+        EXPECT_EQ(queued, c.returns);
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(RespawnTest, ARowsStartingChargeFillsItsShareOfThePlayersSuper) {
+    struct Case {
+        int32_t variant;
+        int32_t percent;
+        int32_t charge;
+    };
+    // Variant 5 fills to 3,216, the others to 4,000.
+    const Case cases[] = {{1, 0, 0}, {1, 25, 1000}, {5, 25, 804}, {1, 100, 4000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "variant " << c.variant << " percent " << c.percent);
+        const TileKindSet kinds = testKinds();
+        ObjectRowCache rows;
+        ObjectRow knight = characterRow(1);
+        knight.startChargePercent = c.percent;
+        Battle battle(c.variant, 0, 2);
+        ASSERT_TRUE(battle.loadTileMap(kinds, smallArena(), {}));
+        Loadout loadout;
+        loadout.character = rows.add(knight);
+        const BattlePlayer* player = battle.addPlayer(0, loadout, 0, String("p"), false);
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->superCharge, c.charge);
+    }
+}
+
+} // namespace
+} // namespace ql::test
