@@ -160,13 +160,10 @@ void CharacterObject::tick() {
         return;
     }
     const int32_t now = currentTick();
+    countPlayTime();
     tickTimers();
     if (!isAlive()) {
         return;
-    }
-    stickCountdown = std::max(0, stickCountdown - 1);
-    if (actionLock >= 0) {
-        --actionLock;
     }
     lastHeight = z;
     // The last four positions, the newest first.
@@ -237,7 +234,11 @@ void CharacterObject::tick() {
         return;
     }
     controlStep();
+    delayedDeath();
     releaseAttachedObject();
+    if (isAlive()) {
+        contactSelfDestruct();
+    }
     if (isAlive()) {
         decay();
     }

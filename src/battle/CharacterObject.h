@@ -162,6 +162,14 @@ public:
     void releaseAttachedObject();
     // The row's decay: thousandths of the maximum hit points lost every second.
     void decay();
+    // The ability meter's step of the tick, by meterKind.
+    void updateMeter();
+    // One more tick of play on the owner's statistics (player characters after the intro).
+    void countPlayTime();
+    // At delayedDeathTick the character dies and leaves its death object.
+    void delayedDeath();
+    // A moving character with a death object dies when an enemy comes within its contact reach.
+    void contactSelfDestruct();
     // The link of a linking shot: ends when its time runs out or the steered character is worn down.
     void updateLink();
     void clearLink();

@@ -470,7 +470,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // the statistics by target kind and the meter they feed travel in the snapshots), when a super's own
     // hits began to charge at the rows' alternative rate (25 % in the sample data) and when a fallen
     // player's slot cooldowns began to come back with its next character.
-    constexpr uint64_t kStoredHash = 0xdaee6f4b3c890b12ull;
+    // Moved again when every character began to schedule its first periodic action with one draw of the
+    // battle's generator on its first tick.
+    constexpr uint64_t kStoredHash = 0xb7177ada5dfd5945ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -283,5 +283,165 @@ TEST_F(CharacterTickTest, TheClosingZoneStrikesWithTheRowsShareOfDamageWithoutAt
     }
 }
 
+TEST_F(CharacterTickTest, TheAbilityMeterStepDependsOnItsKindAndTheActionState) {
+    AbilityRowInfo first;
+    first.globalId = 20000001;
+    first.uses = 1;
+    AbilityRowInfo spin;
+    spin.globalId = 20000002;
+    spin.movementKind = 15;
+    ObjectRow base = characterRow(1, 0, 0, 10000);
+    base.hasAttack = false;
+    base.abilities[0] = first;
+    base.abilities[1] = spin;
+    const ObjectRow* row = rows.add(base);
+    struct Case {
+        int kind;
+        int state;
+        bool firstFull;
+        int spinLeftMs; // the second slot's active time (0: not active)
+        int expected;   // meterValue after one tick, from 400 of 1,000
+    };
+    const Case cases[] = {
+        {2, 0, false, 0, 450},  {6, 1, false, 0, 450},  {2, 4, false, 0, 400},  {1, 0, true, 0, 450},
+        {1, 0, false, 0, 400},  {10, 0, false, 0, 450}, {10, 1, false, 0, 0},   {10, 3, false, 0, 0},
+        {10, 2, false, 0, 400}, {7, 0, false, 700, 700}, {7, 0, false, 0, 0},    {7, 4, false, 700, 400},
+        {3, 0, true, 0, 400},
+    };
+    int tileX = 0;
+    for (const Case& k : cases) {
+        CharacterObject* c = place(row, 0, tileX % 8 + 1, tileX / 8 + 1);
+        ++tileX;
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->abilities.size(), 2u);
+        c->meterKind = k.kind;
+        c->meterMax = 1000;
+        c->meterValue = 400;
+        c->actionState = k.state;
+        c->abilities[0].charge = k.firstFull ? 1000 : 500;
+        c->abilities[1].activeTime = k.spinLeftMs;
+        c->tickTimers();
+        EXPECT_EQ(c->meterValue, k.expected) << "kind " << k.kind << " state " << k.state;
+    }
+}
+
+TEST_F(CharacterTickTest, TheFirstTickSchedulesThePeriodicActionsWithOneDraw) {
+    ObjectRow idle = characterRow(1, 9, 0, 4000);
+    idle.hasAttack = false;
+    CharacterObject* c = place(rows.add(idle), 1, 1, 1);
+    ASSERT_NE(c, nullptr);
+    BattleRandom reference = battle->rng;
+    const int32_t expected = 110 - 10 + reference.next(20);
+    c->tickTimers();
+    EXPECT_EQ(c->nextThinkTick, expected);
+    EXPECT_EQ(battle->random(1000), reference.next(1000)); // exactly one draw
+    c->tickTimers();
+    EXPECT_EQ(c->nextThinkTick, expected);
+}
+
+TEST_F(CharacterTickTest, APlayerCharacterCountsItsTicksOfPlayAfterTheIntro) {
+    const ObjectRow* row = rows.add(characterRow(1, 0, 0, 10000));
+    CharacterObject* c = place(row, 0, 4, 4);
+    ObjectRow creatureRow = characterRow(2, 9, 0, 10000);
+    creatureRow.hasAttack = false;
+    CharacterObject* creature = place(rows.add(creatureRow), 1, 6, 1);
+    ASSERT_TRUE(c && creature);
+    const BattlePlayer* owner = battle->getPlayer(0);
+    const int32_t intro = battle->getIntroTicks();
+    battle->tick = intro - 2;
+    for (int i = 0; i < 5; ++i) {
+        battle->step(nullptr, nullptr); // ticks intro - 2 .. intro + 2
+    }
+    EXPECT_EQ(owner->statValue(kStatPlayTicks, row->globalId), 2);
+    EXPECT_EQ(battle->getPlayer(1)->statValue(kStatPlayTicks, creature->row->globalId), 0); // not a player character
+}
+
+TEST_F(CharacterTickTest, ADelayedDeathLeavesTheDeathObjectWithTheDamageOfItsRow) {
+    battle->rowCache = &rows;
+    ObjectRow fire = otherRow(17, 1, 2);
+    fire.durationMs = 2000;
+    fire.damage = 77;
+    const ObjectRow* fireRow = rows.add(fire);
+    struct Case {
+        int speed;
+        bool fullDamage;
+        int damage;
+        int secondValue;
+    };
+    // Damage column 200, bonus damage 100, bonus percentage 50: (100 + 200) + 150.
+    const Case cases[] = {{600, true, 450, 200}, {600, false, 450, 0}, {0, true, 77, 0}};
+    int index = 1;
+    for (const Case& k : cases) {
+        ObjectRow doomed = characterRow(index, 9, k.speed, 4000);
+        doomed.damage = 200;
+        doomed.areaRowId = fireRow->globalId;
+        CharacterObject* c = place(rows.add(doomed), 1, 2 * index, 6);
+        ++index;
+        ASSERT_NE(c, nullptr);
+        c->bonusDamage = 100;
+        c->damageBonusPercent = 50;
+        c->fullDamage = k.fullDamage;
+        c->delayedDeathTick = battle->tick + 1;
+        const size_t areasBefore = battle->objects.type2Objects().size();
+        battle->step(nullptr, nullptr);
+        EXPECT_TRUE(c->isAlive());
+        battle->step(nullptr, nullptr);
+        EXPECT_FALSE(c->isAlive());
+        EXPECT_EQ(c->delayedDeathTick, 0);
+        ASSERT_EQ(battle->objects.type2Objects().size(), areasBefore + 1);
+        const auto* area = static_cast<const GameObjectType2*>(battle->objects.type2Objects().back());
+        EXPECT_EQ(area->x, c->x);
+        EXPECT_EQ(area->y, c->y);
+        EXPECT_EQ(area->team, 1);
+        EXPECT_EQ(area->damage, k.damage) << "speed " << k.speed;
+        EXPECT_EQ(area->secondValue, k.secondValue) << "speed " << k.speed;
+        EXPECT_EQ(area->areaEndTick - area->areaStartTick, 40); // started by its spawn
+    }
+}
+
+TEST_F(CharacterTickTest, AMovingCharacterWithADeathObjectDiesWhenAnEnemyTouchesItsReach) {
+    battle->rowCache = &rows;
+    ObjectRow blast = otherRow(17, 1, 2);
+    blast.size = 400; // with the enemy's radius 120: reach 120 + 400 - 300 = 220
+    const ObjectRow* blastRow = rows.add(blast);
+    ObjectRow bomberRow = characterRow(1, 9, 300, 4000);
+    bomberRow.hasAttack = false;
+    bomberRow.areaRowId = blastRow->globalId;
+    const ObjectRow* bomber = rows.add(bomberRow);
+    ObjectRow standing = bomberRow;
+    standing.globalId += 1;
+    standing.speed = 0;
+    const ObjectRow* standingBomber = rows.add(standing);
+    ObjectRow targetRow = characterRow(3, 0, 0, 100000);
+    targetRow.hasAttack = false;
+    const ObjectRow* enemyRow = rows.add(targetRow);
+    struct Case {
+        const ObjectRow* row;
+        int dx, dy;
+        int enemyTeam;
+        bool dies;
+    };
+    const Case cases[] = {
+        {bomber, 220, 0, 0, true},           {bomber, 221, 0, 0, false},  {bomber, 155, 155, 0, true},
+        {bomber, 156, 156, 0, false},        {bomber, 100, 0, 1, false}, // its own team
+        {standingBomber, 100, 0, 0, false}, // does not move
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        battle->rowCache = &rows;
+        CharacterObject* c = place(k.row, 1, 4, 4);
+        ASSERT_NE(c, nullptr);
+        CharacterObject* enemy = place(enemyRow, k.enemyTeam, 4, 4);
+        ASSERT_NE(enemy, nullptr);
+        enemy->setPosition(c->x + k.dx, c->y + k.dy, 0);
+        enemy->protectionStartTick = -1000;
+        c->actionState = 0;
+        c->actionLock = 100;
+        c->contactSelfDestruct();
+        EXPECT_EQ(!c->isAlive(), k.dies) << k.dx << "," << k.dy << " team " << k.enemyTeam;
+        EXPECT_TRUE(enemy->isAlive());
+    }
+}
+
 } // namespace
 } // namespace ql::test

@@ -156,7 +156,9 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // and when the spawner began to schedule its drops (one draw on its first tick, drop ticks 40, 260 ...),
     // and when hits began to charge the player's super (the scripted shots of tick 199, 399 ... raise
     // player 0's super charge in the snapshot) and a dying character to stop where it fell.
-    constexpr uint64_t kStoredHash = 0x84a6cbf1662860ddull;
+    // Moved again when every character began to schedule its first periodic action with one draw of the
+    // battle's generator on its first tick.
+    constexpr uint64_t kStoredHash = 0xc4beb49d0a005e1full;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);
