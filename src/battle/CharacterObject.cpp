@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/Battle.h"
+#include "battle/BattleGeometry.h"
 #include "battle/BattleObjectManager.h"
 #include "battle/GameModes.h"
 #include "battle/PathFinder.h"
@@ -80,7 +81,7 @@ void CharacterObject::reset() {
     attackHold = 0;
     attackFlag = false;
     attackCounter = -1;
-    lastPerformTick = -1;
+    lastPerformTick = -100;
     superMode = false;
     superStreak = 0;
     knockOnHit = false;
@@ -99,7 +100,8 @@ void CharacterObject::reset() {
     weakened = inCover = revealed = false;
     weakenEndTick = weakenPercent = overrideEndTick = growCount = 0;
     overrideProjectile = overrideProjectile2 = nullptr;
-    patternVariant = shotsPerVolley = attackSpread = shotIndex = attackEndTick = lastCombatTick = 0;
+    patternVariant = shotsPerVolley = attackSpread = shotIndex = lastCombatTick = 0;
+    attackEndTick = -1;
     revealTicks = lastRevealTick = 0;
     carriedItem = nullptr;
     heldBy = nullptr;
@@ -126,8 +128,9 @@ void CharacterObject::reset() {
     timedEffects.clear();
     markedTicks = linkHealthLimit = 0;
     attachedObject = nullptr;
-    hazardTicks = hazardCooldown = lastRegenTick = meterGrowTick = invulnerableTicks = 0;
-    fullDamage = false;
+    hazardTicks = hazardCooldown = meterGrowTick = invulnerableTicks = 0;
+    lastRegenTick = -1;
+    fullDamage = true;
     lastAttackerIndex = -1;
     attackers.clear();
     lastHeight = 0;
@@ -137,7 +140,7 @@ void CharacterObject::reset() {
     faceAwayWhilePushed = false;
     skipSpawnDelay = suppressAutoTarget = false;
     wanderTimer = 0;
-    lastAbilityTick = -1000;
+    lastAbilityTick = -1;
     wanderCountdown = modeTotal = 0;
     dashLandingRow = nullptr;
     dashDamage[0] = dashDamage[1] = 0;
@@ -378,13 +381,18 @@ void CharacterObject::moveTo(int32_t toX, int32_t toY, bool useSpeed, int32_t sp
     if (isBusy() || b == nullptr || b->tileMap.width() == 0) {
         return;
     }
+    TileMap& map = b->tileMap;
+    toX = std::clamp(toX, 1, map.widthUnits() - 2);
+    toY = std::clamp(toY, 1, map.heightUnits() - 2);
+    if (isBot && b->gameMode == 11) {
+        keepOutOfGuardReach(toX, toY);
+        toX = std::clamp(toX, 1, map.widthUnits() - 2);
+        toY = std::clamp(toY, 1, map.heightUnits() - 2);
+    }
     if (isSpinning()) {
         setStraightPath(toX, toY);
         return;
     }
-    TileMap& map = b->tileMap;
-    toX = std::clamp(toX, 1, map.widthUnits() - 2);
-    toY = std::clamp(toY, 1, map.heightUnits() - 2);
     PathFinder* finder = map.pathFinder();
     IntPoint reached;
     finder->findPath(sizeClass(), {x / 100, y / 100}, {toX / 100, toY / 100}, true, reached, false, false, 0, nullptr);
@@ -424,6 +432,42 @@ void CharacterObject::moveTo(int32_t toX, int32_t toY, bool useSpeed, int32_t sp
         const int32_t r2 = b->random(c != 0 ? 901 : 301);
         wanderPoint.x = std::clamp(toX + r1 - 300 * c - 150, 1, map.widthUnits() - 2);
         wanderPoint.y = std::clamp(toY + r2 - 300 * c - 150, 1, map.heightUnits() - 2);
+    }
+}
+
+void CharacterObject::keepOutOfGuardReach(int32_t& toX, int32_t& toY) const {
+    if (manager == nullptr) {
+        return;
+    }
+    const CharacterObject* guard = nullptr;
+    const CharacterObject* escorted = nullptr;
+    for (const CharacterObject* c : manager->characters()) {
+        if (!c->isAlive()) {
+            continue;
+        }
+        if (c->rowKind() == 6 && c->team != team) {
+            guard = c;
+        } else if (c->rowKind() == 12 && c->team == team) {
+            escorted = c;
+        }
+    }
+    const int64_t gx = guard != nullptr ? guard->x : 0;
+    const int64_t gy = guard != nullptr ? guard->y : 0;
+    const int64_t reach = guard != nullptr && guard->row != nullptr ? int64_t{guard->row->rangeSubTiles} * 100 + 300 : 0;
+    const int64_t guardReach = reach * reach;
+    const int64_t escortDistance = escorted != nullptr ? (escorted->x - gx) * (escorted->x - gx) + (escorted->y - gy) * (escorted->y - gy)
+                                                       : 999999999;
+    const int64_t destination = (toX - gx) * (toX - gx) + (toY - gy) * (toY - gy);
+    if (destination >= escortDistance || destination >= guardReach) {
+        return;
+    }
+    // Stop where the way to the destination enters the guard's circle.
+    const int64_t radius = isqrt64(std::min(escortDistance, guardReach));
+    IntPoint hit;
+    if (segmentCircleHit(x, y, toX, toY, static_cast<int32_t>(gx), static_cast<int32_t>(gy),
+                         static_cast<int32_t>(std::min<int64_t>(radius, INT32_MAX)), hit)) {
+        toX = hit.x;
+        toY = hit.y;
     }
 }
 

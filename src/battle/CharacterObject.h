@@ -126,6 +126,9 @@ public:
     int32_t spinStep(IntPoint& out);
     // Whether a point of the path lies within 1,050 units of the own edge of the player at edgePlayerIndex.
     bool pathNearOwnEdge(const TileMap& map) const;
+    // Bots of mode 11: a destination inside the enemy guard's reach (and nearer to it than the own escorted
+    // object) moves back to where the way there enters that reach.
+    void keepOutOfGuardReach(int32_t& toX, int32_t& toY) const;
     int32_t spawnSizeClass() const { return sizeClass(); }
 
     // ---- pushes and move paths (Knockback.cpp) ----
@@ -319,7 +322,7 @@ public:
     int32_t attackHold = 0;    // ms during which activations only hold the cooldowns
     bool attackFlag = false;   // a main attack is running
     int32_t attackCounter = -1;
-    int32_t lastPerformTick = -1;
+    int32_t lastPerformTick = -100;
     bool superMode = false;    // the running attack belongs to the second ability
     int32_t superStreak = 0;
     bool knockOnHit = false;   // the next swing knocks its targets back
@@ -442,7 +445,7 @@ public:
     int32_t shotsPerVolley = 0;
     int32_t attackSpread = 0;
     int32_t shotIndex = 0;       // fans fired in the current volley
-    int32_t attackEndTick = 0;   // the attack pose lasts until this tick
+    int32_t attackEndTick = -1;  // the attack pose lasts until this tick
     int32_t lastCombatTick = 0;  // the last tick the character attacked
     // The damage of one hit: the row's damage and the bonus damage, raised by damageBonusPercent.
     int32_t outgoingDamage() const;
@@ -556,12 +559,12 @@ public:
     int32_t hazardTicks = 0;
     int32_t hazardCooldown = 0;
     // Regeneration: the tick of the last healing step; the tick the meter of a class-1 row last grew.
-    int32_t lastRegenTick = 0;
+    int32_t lastRegenTick = -1;
     int32_t meterGrowTick = 0;
     // Ticks during which nothing can target or hurt the character.
     int32_t invulnerableTicks = 0;
     // The attacks pass the damage column on as their second value.
-    bool fullDamage = false;
+    bool fullDamage = true;
     // The player index of the last attacker (-1: none), and who hurt the character and by how much (for
     // assists): player index, damage sum, timer.
     int32_t lastAttackerIndex = -1;
@@ -585,7 +588,7 @@ public:
     // A turret with damage turns to a random facing now and then (ms since the last turn).
     int32_t wanderTimer = 0;
     // Creatures: the last automatic ability use, the ticks to the next wander or follow, the mode total.
-    int32_t lastAbilityTick = -1000;
+    int32_t lastAbilityTick = -1;
     int32_t wanderCountdown = 0;
     int32_t modeTotal = 0;
     // The object a dash leaves where it lands, and its damage pair.

@@ -368,6 +368,34 @@ TEST(PlacedObjectTest, AnArmedTrapBurnsOnAfterItsTargetDiesAPickupDoesNot) {
     }
 }
 
+TEST(PlacedObjectTest, OnlyThrownTrapsArmOnAnUntargetableCharacter) {
+    struct Case {
+        int kind;
+        bool untargetable;
+        bool arms;
+    };
+    const Case cases[] = {{0, false, true}, {0, true, false}, {6, true, false}, {31, true, false},
+                          {12, true, true}, {14, true, true},  {25, true, true}};
+    for (const Case& k : cases) {
+        World w;
+        ObjectRow r = otherRow(18, 3, k.kind);
+        r.triggers = true;
+        r.triggerRadius = 2;
+        r.fuseMs = 500;
+        auto* object = static_cast<GameObjectType3*>(createGameObject(w.rows.add(r)));
+        object->setPosition(3000, 3000, 0);
+        object->team = 0;
+        object->flightLeft = 0;
+        ASSERT_TRUE(w.battle->objects.add(object));
+        CharacterObject* c = w.place(k.kind == 31 ? 2 : 1, 3100, 3000);
+        c->hitPoints = c->maxHitPoints - 1; // hurt, for the pick-ups that heal
+        c->protectTicks = k.untargetable ? 50 : 0;
+        w.battle->tick = 10;
+        object->tick();
+        EXPECT_EQ(object->armed, k.arms) << "kind " << k.kind << (k.untargetable ? " untargetable" : "");
+    }
+}
+
 TEST(PlacedObjectTest, AnArmedTrapSendsItsFuseInTheSnapshot) {
     Placed w;
     ObjectRow r = otherRow(18, 3, 6);
