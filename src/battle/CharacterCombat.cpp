@@ -433,15 +433,121 @@ bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY, b
     return abilities[static_cast<size_t>(slot)].use(*this, aimAtX, aimAtY, flag, false);
 }
 
-void CharacterObject::controlStep() {
-    Battle* b = battle();
-    if (b == nullptr || !isAlive() || b->hasEnded() || row == nullptr) {
+bool CharacterObject::isAppearing(int32_t now) const {
+    const Battle* b = battle();
+    int32_t delay = spawnTick != 0 ? 19 : getStartDelay(*this);
+    if (skipSpawnDelay) {
+        delay = -1;
+    }
+    if (now >= spawnTick + delay) {
+        return false;
+    }
+    // Player characters placed during the battle appear at once (in mode 5 only while protected).
+    return !(rowKind() == 0 && spawnTick != 0 && (b == nullptr || b->gameMode != 5 || spawnProtected));
+}
+
+void CharacterObject::setStateForcedBy(int32_t state, bool force) {
+    if (actionLock < 0 || force) {
+        actionState = state;
+        actionLock = force ? 2 : -1;
+    }
+}
+
+void CharacterObject::holdInPlace() {
+    if (heldBy == nullptr) {
         return;
     }
+    if (heldBy->objectType() == 0) {
+        const auto* holder = static_cast<const CharacterObject*>(heldBy);
+        if (!holder->isAlive()) {
+            heldBy = nullptr;
+            return;
+        }
+        const int32_t a = normalizeAngle(holdAngle + holder->moveAngle);
+        const int32_t reach = holder->getRadius() + getRadius();
+        setPosition(holder->x + ((reach * fixedCos(a)) >> 10), holder->y + ((reach * fixedSin(a)) >> 10), 0);
+    } else if (heldBy->objectType() == 1) {
+        const auto* holder = static_cast<const ProjectileObject*>(heldBy);
+        if (!holder->isAlive() || holder->finishReason != kFinishFlying) {
+            heldBy = nullptr;
+            return;
+        }
+        const int32_t a = normalizeAngle(holdAngle);
+        const int32_t reach = getRadius();
+        setPosition(holder->x + ((reach * fixedCos(a)) >> 10), holder->y + ((reach * fixedSin(a)) >> 10), z);
+    }
+}
+
+void CharacterObject::controlStep() {
+    Battle* b = battle();
+    if (b == nullptr || !isAlive() || row == nullptr) {
+        return;
+    }
+    const int32_t now = b->tick;
     if (reloadTicks > 0) {
         --reloadTicks;
     }
     attackReadiness = std::min(reloadTicks, 63);
+    const bool mainActive = hasActiveAbility(0);
+    const bool lockFlag = mainActive && firstActiveAbility() != nullptr && firstActiveAbility()->lockFlag;
+    lastHeight = z;
+    // The last four positions, the newest first.
+    if (positionCount < 4) {
+        positionHistory[static_cast<size_t>(positionCount++)] = {x, y};
+    }
+    for (size_t i = 3; i > 0; --i) {
+        positionHistory[i] = positionHistory[i - 1];
+    }
+    positionHistory[0] = {x, y};
+    // Who may act this tick: not while appearing or after the end; a cast or a running main attack ability
+    // that does not keep moving holds the character in place.
+    bool acts = true;
+    if (isAppearing(now)) {
+        setActionState(4, -1);
+        lastCombatTick = now;
+        holdPath();
+        acts = false;
+    } else if (b->hasEnded()) {
+        setActionState(0, -1);
+        acts = false;
+    } else if (castTime >= 1) {
+        setActionState(0, -1);
+        lastCombatTick = now;
+        const AbilityRowInfo* blocking = firstBlockingAbility();
+        if (blocking != nullptr && !blocking->keepsMoving) {
+            holdPath();
+            acts = false;
+        }
+    } else if (hasActiveAbility(8)) {
+        setActionState(0, -1);
+        lastCombatTick = now;
+    } else if (mainActive) {
+        setStateForcedBy(2, lockFlag);
+        // A running main attack ability fires its stored attack (at most once a tick; the reload spaces it).
+        if (now != lastPerformTick) {
+            performAttack();
+        }
+        lastCombatTick = now;
+        const AbilityRowInfo* blocking = firstBlockingAbility();
+        if (blocking != nullptr && !blocking->keepsMoving) {
+            if (isBot) {
+                runBotBrain();
+            }
+            holdPath();
+            acts = false;
+        }
+    } else if (stunned) {
+        setActionState(0, -1);
+        lastCombatTick = now;
+        if (stunTicks < 1 || --stunTicks == 0) {
+            stunned = false;
+        }
+    }
+    holdInPlace();
+    if (!acts || !isAlive()) {
+        return;
+    }
+    stepAlongPath(now, mainActive, lockFlag);
     // A dash that has reached its point lands: its object, then a blow on everyone around it.
     if ((inDash || dashBlowDamage > 0) && arrivalTick < 0) {
         landDash();
@@ -459,20 +565,6 @@ void CharacterObject::controlStep() {
         }
     }
     followDash(b->tick);
-    // A running main attack ability fires its stored attack (at most once a tick; the reload spaces it).
-    if (hasActiveAbility(0) && b->tick != lastPerformTick) {
-        performAttack();
-    }
-    // While casting, or while the main attack ability runs, an ability that does not keep moving holds the
-    // character where it stands, and it does nothing else.
-    if (castTime >= 1 || hasActiveAbility(0)) {
-        lastCombatTick = b->tick;
-        const AbilityRowInfo* blocking = firstBlockingAbility();
-        if (blocking != nullptr && !blocking->keepsMoving) {
-            holdPath();
-            return;
-        }
-    }
     // The rest of a burst: one fan every 3 ticks at the first aim.
     if (burstShotsLeft > 0 && b->tick >= burstNextTick) {
         --burstShotsLeft;
@@ -502,9 +594,6 @@ void CharacterObject::controlStep() {
         if (victim == nullptr && reloadTicks == 0 && !isBusy()) {
             standWithoutTarget();
         }
-        return;
-    }
-    if (b->tick < spawnTick + (skipSpawnDelay ? -1 : getStartDelay(*this))) {
         return;
     }
     if (isBot) {

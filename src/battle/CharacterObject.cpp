@@ -162,66 +162,10 @@ void CharacterObject::tick() {
         --corpseTicks;
         return;
     }
-    const int32_t now = currentTick();
     countPlayTime();
     tickTimers();
     if (!isAlive()) {
         return;
-    }
-    lastHeight = z;
-    // The last four positions, the newest first.
-    if (positionCount < 4) {
-        positionHistory[static_cast<size_t>(positionCount++)] = {x, y};
-    }
-    for (size_t i = 3; i > 0; --i) {
-        positionHistory[i] = positionHistory[i - 1];
-    }
-    positionHistory[0] = {x, y};
-    // Movement along the current path.
-    if (arrivalTick >= 0 && startTick >= 0 && !stepBlocked && pathX.size() >= 2) {
-        IntPoint point;
-        IntPoint waypoint;
-        const int32_t height = pathPositionAt(now, point, waypoint);
-        stepTarget = point;
-        stepWaypoint = waypoint;
-        if (point.x != x || point.y != y) {
-            // The heading of the step, 256 units long, from where the character stood.
-            const IntPoint& h = positionHistory[0];
-            const int32_t dx = point.x - h.x;
-            const int32_t dy = point.y - h.y;
-            const int64_t length = std::max<int64_t>(1, isqrt64(int64_t{dx} * dx + int64_t{dy} * dy));
-            moveDirection = {static_cast<int32_t>(int64_t{dx} * 256 / length), static_cast<int32_t>(int64_t{dy} * 256 / length)};
-            if (!facingHeld()) {
-                moveAngle = facingAngle = fixedAtan2(dx, dy);
-                if (knockedBack && faceAwayWhilePushed) {
-                    moveAngle = (moveAngle + 180) % 360;
-                }
-            }
-            lastStepTick = now;
-        }
-        const int32_t walked = static_cast<int32_t>(
-            std::min<int64_t>(isqrt64((int64_t{point.x} - x) * (int64_t{point.x} - x) + (int64_t{point.y} - y) * (int64_t{point.y} - y)),
-                              INT32_MAX));
-        setPosition(point.x, point.y, height);
-        applyDistancePerks(walked);
-        if (now >= arrivalTick) {
-            if (knockedBack) {
-                knockedBack = false;
-                pushEnded = true;
-                knockbackImmune = false;
-                overWallsPush = false;
-                dashSpeed = 0;
-            }
-            arrivalTick = -1;
-            startTick = -1;
-            pathX.clear();
-            pathY.clear();
-            setActionState(0, -1);
-        } else {
-            setActionState(1, -1);
-        }
-    } else if (actionState == 4 && now > spawnTick) {
-        setActionState(0, -1);
     }
     tickEffects();
     if (!isAlive()) {
@@ -435,6 +379,57 @@ void CharacterObject::moveTo(int32_t toX, int32_t toY, bool useSpeed, int32_t sp
     }
 }
 
+void CharacterObject::stepAlongPath(int32_t now, bool walkingWithAbility, bool lockFlag) {
+    // Movement along the current path.
+    if (arrivalTick >= 0 && startTick >= 0 && !stepBlocked && pathX.size() >= 2) {
+        IntPoint point;
+        IntPoint waypoint;
+        const int32_t height = pathPositionAt(now, point, waypoint);
+        stepTarget = point;
+        stepWaypoint = waypoint;
+        if (point.x != x || point.y != y) {
+            // The heading of the step, 256 units long, from where the character stood.
+            const IntPoint& h = positionHistory[0];
+            const int32_t dx = point.x - h.x;
+            const int32_t dy = point.y - h.y;
+            const int64_t length = std::max<int64_t>(1, isqrt64(int64_t{dx} * dx + int64_t{dy} * dy));
+            moveDirection = {static_cast<int32_t>(int64_t{dx} * 256 / length), static_cast<int32_t>(int64_t{dy} * 256 / length)};
+            if (!facingHeld()) {
+                moveAngle = facingAngle = fixedAtan2(dx, dy);
+                if (knockedBack && faceAwayWhilePushed) {
+                    moveAngle = (moveAngle + 180) % 360;
+                }
+            }
+            lastStepTick = now;
+        }
+        const int32_t walked = static_cast<int32_t>(
+            std::min<int64_t>(isqrt64((int64_t{point.x} - x) * (int64_t{point.x} - x) + (int64_t{point.y} - y) * (int64_t{point.y} - y)),
+                              INT32_MAX));
+        setPosition(point.x, point.y, height);
+        applyDistancePerks(walked);
+        if (now >= arrivalTick) {
+            if (knockedBack) {
+                knockedBack = false;
+                pushEnded = true;
+                knockbackImmune = false;
+                overWallsPush = false;
+                dashSpeed = 0;
+            }
+            arrivalTick = -1;
+            startTick = -1;
+            pathX.clear();
+            pathY.clear();
+            setActionState(0, -1);
+        } else if (walkingWithAbility) {
+            setStateForcedBy(3, lockFlag);
+        } else {
+            setActionState(1, -1);
+        }
+    } else if (actionState == 4) {
+        setActionState(0, -1);
+    }
+}
+
 void CharacterObject::keepOutOfGuardReach(int32_t& toX, int32_t& toY) const {
     if (manager == nullptr) {
         return;
@@ -609,13 +604,18 @@ int32_t squaredDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return static_cast<int32_t>(dx * dx + dy * dy);
 }
 
-bool CharacterObject::isSpinning() const {
+const AbilityRowInfo* CharacterObject::firstActiveAbility() const {
     for (const AbilitySlot& slot : abilities) {
         if (slot.activeTime > 0) {
-            return slot.ability != nullptr && slot.ability->movementKind == 15;
+            return slot.ability;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool CharacterObject::isSpinning() const {
+    const AbilityRowInfo* active = firstActiveAbility();
+    return active != nullptr && active->movementKind == 15;
 }
 
 int32_t CharacterObject::spinStep(IntPoint& out) {

@@ -233,6 +233,17 @@ public:
     // ---- combat (CharacterCombat.cpp) ----
     // Reload, ability charge, the bot brain, the automatic target and the main attack of one tick.
     void controlStep();
+    // Still appearing at `now`: within the spawn delay after spawnTick (19 ticks, or the start delay for
+    // characters placed before the battle), player characters placed later excepted.
+    bool isAppearing(int32_t now) const;
+    // actionState = state when the lock has run out, or at once when forced (then locked for 2 ticks).
+    void setStateForcedBy(int32_t state, bool force);
+    // A held character stays beside its holder: a character (at the angle from its heading) or a shot.
+    void holdInPlace();
+    // The movement of this tick along the path (or the state change of a character without one).
+    void stepAlongPath(int32_t now, bool walkingWithAbility, bool lockFlag);
+    // The ability row of the first slot whose use is running; null when none runs.
+    const AbilityRowInfo* firstActiveAbility() const;
     // The nearest living enemy within `reach` units with a clear line (earlier id on equal distance).
     CharacterObject* findTarget(int32_t reach) const;
     // The target a character picks by itself: player characters the nearest enemy in clear line, others

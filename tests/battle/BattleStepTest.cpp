@@ -128,6 +128,7 @@ TEST_F(BattleStepTest, FastForwardRunsExtraStepsAndTheClockCountsTicksDue) {
 
 TEST_F(BattleStepTest, ACharacterWalksItsPathAndReachesTheGoalOnTime) {
     auto battle = make(1, 0, 1);
+    battle->startDelayActive = false; // no intro: the character may walk from the first tick
     CharacterObject* hero = battle->getPlayerCharacter(0);
     ASSERT_NE(hero, nullptr);
     hero->setPosition(1050, 1050, 0);

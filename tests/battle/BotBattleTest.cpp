@@ -471,8 +471,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // hits began to charge at the rows' alternative rate (25 % in the sample data) and when a fallen
     // player's slot cooldowns began to come back with its next character.
     // Moved again when every character began to schedule its first periodic action with one draw of the
-    // battle's generator on its first tick.
-    constexpr uint64_t kStoredHash = 0xb7177ada5dfd5945ull;
+    // battle's generator on its first tick, and when the movement step became part of the control step
+    // (no step while appearing, after the end or while a cast holds the character).
+    constexpr uint64_t kStoredHash = 0x7413e016d464768full;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -144,7 +144,8 @@ TEST_F(CharacterTickTest, LifeTimeAndDecayEndACharacterThroughTheDamageItsProtec
     for (int t = 5; t < 41; ++t) {
         battle->step(nullptr, nullptr);
     }
-    EXPECT_EQ(d->hitPoints, 4000 - 2 * 400); // ticks 20 and 40 (not while appearing at tick 0)
+    // Ticks 0, 20 and 40: placed before the battle without a start delay, it does not appear for a tick.
+    EXPECT_EQ(d->hitPoints, 4000 - 3 * 400);
 }
 
 TEST_F(CharacterTickTest, TheDamageFlagsDecideWhetherAHitPasses) {
@@ -441,6 +442,83 @@ TEST_F(CharacterTickTest, AMovingCharacterWithADeathObjectDiesWhenAnEnemyTouches
         EXPECT_EQ(!c->isAlive(), k.dies) << k.dx << "," << k.dy << " team " << k.enemyTeam;
         EXPECT_TRUE(enemy->isAlive());
     }
+}
+
+TEST_F(CharacterTickTest, ACharacterPlacedDuringTheBattleAppearsForNineteenTicksWithItsPathHeld) {
+    battle->tick = 100;
+    ObjectRow creatureRow = characterRow(1, 9, 600, 4000);
+    creatureRow.hasAttack = false;
+    struct Case {
+        const ObjectRow* row;
+        int appearingTicks;
+    };
+    const Case cases[] = {{rows.add(creatureRow), 19}, {rows.add(characterRow(2, 0, 600, 4000)), 0}};
+    for (const Case& k : cases) {
+        CharacterObject* c = place(k.row, 1, 2, 2);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->spawnTick, battle->tick);
+        c->protectionStartTick = -1000;
+        c->moveTo(6 * 300 + 150, 2 * 300 + 150, false, 0);
+        const int32_t startX = c->x;
+        int appearing = 0;
+        for (int t = 0; t < 25; ++t) {
+            battle->step(nullptr, nullptr);
+            if (c->actionState == 4) {
+                ++appearing;
+                EXPECT_EQ(c->x, startX) << t; // the path waits
+            }
+        }
+        EXPECT_EQ(appearing, k.appearingTicks) << "row kind " << k.row->kind;
+        EXPECT_GT(c->x, startX); // and is walked afterwards
+    }
+}
+
+TEST_F(CharacterTickTest, InModeFiveAPlayerCharacterAppearsUnlessItIsProtected) {
+    Battle five(localVariantOfMode(5), 5, getModePlayerCount(5));
+    five.startDelayActive = false;
+    ASSERT_TRUE(five.loadTileMap(kinds, openText(9, 9), {}));
+    five.tick = 100;
+    const ObjectRow* hero = rows.add(characterRow(1, 0, 600, 4000));
+    five.addPlayer(makePlayer(0, false, hero));
+    CharacterObject* c = five.placeCharacter(0, hero, 1050, 1050);
+    ASSERT_NE(c, nullptr);
+    c->spawnProtected = false;
+    EXPECT_TRUE(c->isAppearing(118));
+    EXPECT_FALSE(c->isAppearing(119));
+    c->spawnProtected = true;
+    EXPECT_FALSE(c->isAppearing(118));
+    c->spawnProtected = false;
+    c->skipSpawnDelay = true;
+    EXPECT_FALSE(c->isAppearing(100));
+}
+
+TEST_F(CharacterTickTest, AStunWearsOffAndAHeldCharacterStaysBesideItsHolder) {
+    ObjectRow idleRow = characterRow(1, 9, 600, 4000);
+    idleRow.hasAttack = false;
+    const ObjectRow* idle = rows.add(idleRow);
+    CharacterObject* stunnedOne = place(idle, 1, 1, 1);
+    CharacterObject* holder = place(idle, 0, 4, 4);
+    CharacterObject* held = place(idle, 1, 6, 6);
+    ASSERT_TRUE(stunnedOne && holder && held);
+    stunnedOne->stunned = true;
+    stunnedOne->stunTicks = 3;
+    holder->moveAngle = 0;
+    held->heldBy = holder;
+    held->holdAngle = 90;
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_TRUE(stunnedOne->stunned) << t;
+        battle->step(nullptr, nullptr);
+        EXPECT_EQ(held->x, holder->x);
+        EXPECT_EQ(held->y, holder->y + 240); // both radii, at 90 degrees from the holder's heading
+    }
+    EXPECT_FALSE(stunnedOne->stunned);
+    EXPECT_EQ(stunnedOne->stunTicks, 0);
+    stunnedOne->stunned = true; // a stun without ticks ends on the next tick
+    battle->step(nullptr, nullptr);
+    EXPECT_FALSE(stunnedOne->stunned);
+    holder->hitPoints = 0;
+    battle->step(nullptr, nullptr);
+    EXPECT_EQ(held->heldBy, nullptr); // a dead holder lets go
 }
 
 } // namespace

@@ -157,8 +157,9 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // and when hits began to charge the player's super (the scripted shots of tick 199, 399 ... raise
     // player 0's super charge in the snapshot) and a dying character to stop where it fell.
     // Moved again when every character began to schedule its first periodic action with one draw of the
-    // battle's generator on its first tick.
-    constexpr uint64_t kStoredHash = 0xc4beb49d0a005e1full;
+    // battle's generator on its first tick, and when the movement step became part of the control step
+    // (no step while appearing, after the end or while a cast holds the character).
+    constexpr uint64_t kStoredHash = 0x4524b9aba4d7847cull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);
