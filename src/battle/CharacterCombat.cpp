@@ -547,6 +547,19 @@ void CharacterObject::controlStep() {
     if (!acts || !isAlive()) {
         return;
     }
+    // The automatic target, before the step: a bot or creature with a target in reach stops and stands
+    // (a human's character keeps walking, and so do retreating bots, busy characters and pets).
+    const bool ranged = attackRow() != nullptr;
+    CharacterObject* found = nullptr;
+    if (ranged) {
+        found = suppressAutoTarget ? nullptr : automaticTarget();
+        if (found != nullptr && rowKind() == 16 && maxHitPoints > 0 && int64_t{hitPoints} * 100 / maxHitPoints > 75) {
+            found = nullptr; // a healthy kind-16 character does not pick fights
+        }
+        if (found != nullptr && !(rowKind() == 0 && !isBot) && !botRetreating && !isBusy() && rowKind() != 2) {
+            startTick = arrivalTick = now - 1;
+        }
+    }
     stepAlongPath(now, mainActive, lockFlag);
     // A dash that has reached its point lands: its object, then a blow on everyone around it.
     if ((inDash || dashBlowDamage > 0) && arrivalTick < 0) {
@@ -574,7 +587,7 @@ void CharacterObject::controlStep() {
             advanceShotIndex();
         }
     }
-    if (attackRow() == nullptr) {
+    if (!ranged) {
         // Fighters without a projectile strike what stands in reach.
         CharacterObject* victim = nullptr;
         if (row->damage > 0 && b->tick >= spawnTick + getStartDelay(*this) && reloadTicks == 0 && !isBusy()) {
@@ -599,7 +612,6 @@ void CharacterObject::controlStep() {
     if (isBot) {
         runBotBrain();
     }
-    CharacterObject* found = suppressAutoTarget ? nullptr : automaticTarget();
     target = found;
     hasTarget = found != nullptr;
     if (found != nullptr && reloadTicks == 0 && !isBusy()) {

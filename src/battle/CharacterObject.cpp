@@ -388,10 +388,13 @@ void CharacterObject::stepAlongPath(int32_t now, bool walkingWithAbility, bool l
         stepTarget = point;
         stepWaypoint = waypoint;
         if (point.x != x || point.y != y) {
-            // The heading of the step, 256 units long, from where the character stood.
+            // The heading of the step, 256 units long: from where the character stood, or from the path
+            // point behind it when that is not the nearer of the two.
             const IntPoint& h = positionHistory[0];
-            const int32_t dx = point.x - h.x;
-            const int32_t dy = point.y - h.y;
+            const bool fromStand = saturatedSquaredDistance(point.x, point.y, waypoint.x, waypoint.y) <
+                                   saturatedSquaredDistance(point.x, point.y, h.x, h.y);
+            const int32_t dx = point.x - (fromStand ? h.x : waypoint.x);
+            const int32_t dy = point.y - (fromStand ? h.y : waypoint.y);
             const int64_t length = std::max<int64_t>(1, isqrt64(int64_t{dx} * dx + int64_t{dy} * dy));
             moveDirection = {static_cast<int32_t>(int64_t{dx} * 256 / length), static_cast<int32_t>(int64_t{dy} * 256 / length)};
             if (!facingHeld()) {

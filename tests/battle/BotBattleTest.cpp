@@ -472,8 +472,10 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // player's slot cooldowns began to come back with its next character.
     // Moved again when every character began to schedule its first periodic action with one draw of the
     // battle's generator on its first tick, and when the movement step became part of the control step
-    // (no step while appearing, after the end or while a cast holds the character).
-    constexpr uint64_t kStoredHash = 0x7413e016d464768full;
+    // (no step while appearing, after the end or while a cast holds the character), and when bots and
+    // creatures began to stop for a target in reach and the step's heading to come from the path point
+    // behind it.
+    constexpr uint64_t kStoredHash = 0x1eba6e770f51fa07ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -521,5 +521,23 @@ TEST_F(CharacterTickTest, AStunWearsOffAndAHeldCharacterStaysBesideItsHolder) {
     EXPECT_EQ(held->heldBy, nullptr); // a dead holder lets go
 }
 
+TEST_F(CharacterTickTest, TheHeadingOfASlantedStepComesFromThePathPointBehindIt) {
+    battle->tick = 10; // (the facing counts as just set on tick 0)
+    const ObjectRow* row = rows.add(characterRow(1, 0, 600, 10000));
+    CharacterObject* c = place(row, 0, 3, 3);
+    ASSERT_NE(c, nullptr);
+    c->setPosition(1000, 1000, 0);
+    c->setStraightPath(1300, 2000);
+    c->startTick = battle->tick;
+    c->arrivalTick = battle->tick + 50;
+    const int32_t heading = fixedAtan2(300, 1000);
+    for (int t = 0; t < 45; ++t) {
+        battle->step(nullptr, nullptr);
+        if (t >= 15) { // far enough from the path's start for the rounding to vanish
+            ASSERT_EQ(c->moveAngle, heading) << t; // the rounded single steps of ~21 units would wobble
+        }
+    }
+}
+
 } // namespace
 } // namespace ql::test

@@ -75,6 +75,29 @@ TEST(CombatTest, AShotHitsTheFirstEnemyOnItsWayAndNeverAFriend) {
     EXPECT_EQ(a->abilities.at(0).charge, 1000);
 }
 
+TEST(CombatTest, ABotStopsToShootAtATargetInReachAHumansCharacterWalksOn) {
+    struct Case {
+        bool bot;
+        bool retreating;
+        bool walksOn;
+    };
+    const Case cases[] = {{false, false, true}, {true, false, false}, {true, true, true}};
+    for (const Case& k : cases) {
+        Arena arena(1, 2);
+        CharacterObject* a = arena.place(0, 3000, 1500);
+        CharacterObject* enemy = arena.place(1, 3000, 2500, false);
+        ASSERT_TRUE(a && enemy);
+        a->isBot = k.bot;
+        a->botRetreating = k.retreating;
+        a->moveTo(5400, 1500, false, 0);
+        ASSERT_GT(a->arrivalTick, arena.battle->tick + 1);
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+        EXPECT_EQ(a->x > 3000, k.walksOn) << "bot " << k.bot << " retreating " << k.retreating;
+        EXPECT_EQ(arena.battle->objects.projectiles().size(), 1u); // it shoots either way
+    }
+}
+
 TEST(CombatTest, AWallStopsTheShot) {
     Arena arena(1, 2, true);
     arena.place(0, 3000, 2400);

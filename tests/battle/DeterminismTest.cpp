@@ -158,8 +158,10 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // player 0's super charge in the snapshot) and a dying character to stop where it fell.
     // Moved again when every character began to schedule its first periodic action with one draw of the
     // battle's generator on its first tick, and when the movement step became part of the control step
-    // (no step while appearing, after the end or while a cast holds the character).
-    constexpr uint64_t kStoredHash = 0x4524b9aba4d7847cull;
+    // (no step while appearing, after the end or while a cast holds the character), and when bots and
+    // creatures began to stop for a target in reach and the step's heading to come from the path point
+    // behind it.
+    constexpr uint64_t kStoredHash = 0xfa7a567430c8d214ull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);
