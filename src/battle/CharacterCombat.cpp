@@ -587,6 +587,7 @@ void CharacterObject::controlStep() {
             advanceShotIndex();
         }
     }
+    periodicActions();
     if (!ranged) {
         // Fighters without a projectile strike what stands in reach.
         CharacterObject* victim = nullptr;

@@ -203,6 +203,12 @@ public:
     bool targetsAllies() const;
     // An owner-less character's ability use at a target in clear line, at most every 120 ticks.
     void autoAbility();
+    // Rows of kind 3, 8, 11, 12 and 20 (and with the kind-15 flag) seek their target across the map (kind 8
+    // within 24 sub-tiles, kind 12 the guards, kind 20 its last attacker or whoever comes near its home) and
+    // use their first ability on it, some 11 ticks apart.
+    bool hasPeriodicActions() const;
+    CharacterObject* periodicTarget(int32_t wholeMap) const;
+    void periodicActions();
     // Creatures wander around where they stand; pets follow their leader (every 20 ticks).
     void creatureFollow();
     // The object a dash leaves where it lands.

@@ -539,5 +539,50 @@ TEST_F(CharacterTickTest, TheHeadingOfASlantedStepComesFromThePathPointBehindIt)
     }
 }
 
+TEST_F(CharacterTickTest, SeekingCreaturesHeadForTheirTargetEveryElevenTicks) {
+    const ObjectRow* hero = rows.add(characterRow(1, 0, 0, 10000));
+    struct Case {
+        int kind;
+        int playerTile; // the player character on the diagonal tile (n, n)
+        bool moves;
+        int towardX, towardY; // where it heads (up to 300 units off on each axis)
+    };
+    const Case cases[] = {
+        {20, 2, true, 750, 750},   // kind 20: the player character near its home
+        {20, 7, true, 750, 450},   // nobody near its home: back home
+        {8, 2, true, 750, 750},    // kind 8 within 24 sub-tiles
+        {8, 8, false, 0, 0},       // ... and not beyond
+        {9, 2, false, 0, 0},       // other kinds do not seek
+    };
+    int index = 2;
+    for (const Case& k : cases) {
+        SetUp();
+        ObjectRow seekerRow = characterRow(index++, k.kind, 600, 4000);
+        seekerRow.hasAttack = false;
+        CharacterObject* seeker = place(rows.add(seekerRow), 1, 1, 1);
+        CharacterObject* player = place(hero, 0, k.playerTile, k.playerTile);
+        ASSERT_TRUE(seeker && player);
+        player->protectionStartTick = -1000;
+        seeker->homeX = 750; // 300 units from the tile (2, 2)
+        seeker->homeY = 450;
+        battle->tick = 200;
+        seeker->nextThinkTick = 150;
+        battle->step(nullptr, nullptr);
+        EXPECT_EQ(!seeker->pathX.empty(), k.moves) << "kind " << k.kind << " player tile " << k.playerTile;
+        if (!k.moves || seeker->pathX.empty()) {
+            continue;
+        }
+        EXPECT_EQ(seeker->nextThinkTick, 200);
+        EXPECT_LE(std::abs(seeker->pathX.front() - k.towardX), 300) << k.kind;
+        EXPECT_LE(std::abs(seeker->pathY.front() - k.towardY), 300) << k.kind;
+        for (int t = 0; t < 10; ++t) {
+            battle->step(nullptr, nullptr); // ticks 201 .. 210: no new order
+        }
+        EXPECT_EQ(seeker->nextThinkTick, 200);
+        battle->step(nullptr, nullptr); // tick 211
+        EXPECT_EQ(seeker->nextThinkTick, 211);
+    }
+}
+
 } // namespace
 } // namespace ql::test
