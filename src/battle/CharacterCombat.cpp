@@ -578,7 +578,14 @@ void CharacterObject::controlStep() {
         }
     }
     followDash(b->tick);
-    // The rest of a burst: one fan every 3 ticks at the first aim.
+    // The rest of a burst: one fan every 3 ticks at the first aim, facing it all along (a walker shows
+    // the walk-and-shoot state, a stander the firing one).
+    if (burstShotsLeft > 0) {
+        facingAngle = fixedAtan2(burstAim.x - x, burstAim.y - y);
+        if (actionState == 1 || actionState == 0) {
+            setStateForcedBy(actionState == 1 ? 3 : 2, lockFlag);
+        }
+    }
     if (burstShotsLeft > 0 && b->tick >= burstNextTick) {
         --burstShotsLeft;
         burstNextTick = b->tick + 3;

@@ -474,8 +474,8 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // battle's generator on its first tick, and when the movement step became part of the control step
     // (no step while appearing, after the end or while a cast holds the character), and when bots and
     // creatures began to stop for a target in reach and the step's heading to come from the path point
-    // behind it.
-    constexpr uint64_t kStoredHash = 0x1eba6e770f51fa07ull;
+    // behind it, and when a character in a burst began to face the burst's aim.
+    constexpr uint64_t kStoredHash = 0x6e78683c102227ceull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
