@@ -427,10 +427,19 @@ bool CharacterObject::isAbilityReady(int32_t slot) const {
 }
 
 bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY, bool flag) {
-    if (battle() == nullptr || !isAbilityReady(slot) || isBusy() || row == nullptr) {
+    if (battle() == nullptr || !isAbilityReady(slot) || isBusy() || castTime > 0 || row == nullptr) {
         return false;
     }
-    return abilities[static_cast<size_t>(slot)].use(*this, aimAtX, aimAtY, flag, false);
+    AbilitySlot& used = abilities[static_cast<size_t>(slot)];
+    if (!used.use(*this, aimAtX, aimAtY, flag, false)) {
+        return false;
+    }
+    if (used.ability != nullptr && used.ability->movementKind == 15) {
+        // A spin sets off towards the aim and keeps turning by itself.
+        spinGoalAngle = -1;
+        spinAngle = fixedAtan2(aimAtX - x, aimAtY - y);
+    }
+    return true;
 }
 
 bool CharacterObject::isAppearing(int32_t now) const {

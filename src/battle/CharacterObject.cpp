@@ -380,11 +380,12 @@ void CharacterObject::moveTo(int32_t toX, int32_t toY, bool useSpeed, int32_t sp
 }
 
 void CharacterObject::stepAlongPath(int32_t now, bool walkingWithAbility, bool lockFlag) {
-    // Movement along the current path.
-    if (arrivalTick >= 0 && startTick >= 0 && !stepBlocked && pathX.size() >= 2) {
+    // Movement along the current path, or the spin of a spinning ability (which steers itself).
+    const bool spinning = isSpinning();
+    if (!stepBlocked && (spinning || (arrivalTick >= 0 && startTick >= 0 && pathX.size() >= 2))) {
         IntPoint point;
-        IntPoint waypoint;
-        const int32_t height = pathPositionAt(now, point, waypoint);
+        IntPoint waypoint{x, y};
+        const int32_t height = spinning ? spinStep(point) : pathPositionAt(now, point, waypoint);
         stepTarget = point;
         stepWaypoint = waypoint;
         if (point.x != x || point.y != y) {
@@ -410,7 +411,13 @@ void CharacterObject::stepAlongPath(int32_t now, bool walkingWithAbility, bool l
                               INT32_MAX));
         setPosition(point.x, point.y, height);
         applyDistancePerks(walked);
-        if (now >= arrivalTick) {
+        if (spinning) {
+            if (walkingWithAbility) {
+                setStateForcedBy(3, lockFlag);
+            } else {
+                setActionState(1, -1);
+            }
+        } else if (now >= arrivalTick) {
             if (knockedBack) {
                 knockedBack = false;
                 pushEnded = true;

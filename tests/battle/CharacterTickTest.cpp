@@ -584,5 +584,40 @@ TEST_F(CharacterTickTest, SeekingCreaturesHeadForTheirTargetEveryElevenTicks) {
     }
 }
 
+TEST_F(CharacterTickTest, ASpinningAbilityCarriesTheCharacterTowardsItsAimAndLiftsIt) {
+    AbilityRowInfo spin;
+    spin.globalId = 20000001;
+    spin.type = 5;
+    spin.uses = 1;
+    spin.movementKind = 15;
+    spin.spinSpeed = 600; // 30 units a tick
+    spin.durationMs = 2000;
+    ObjectRow spinnerRow = characterRow(1, 0, 600, 4000);
+    spinnerRow.hasAttack = false;
+    spinnerRow.abilities[0] = spin;
+    CharacterObject* c = place(rows.add(spinnerRow), 0, 2, 4);
+    ASSERT_NE(c, nullptr);
+    battle->tick = 10;
+    c->castTime = 50;
+    EXPECT_FALSE(c->useAbility(0, c->x + 1000, c->y)); // not while casting
+    c->castTime = 0;
+    ASSERT_TRUE(c->useAbility(0, c->x + 1000, c->y));
+    EXPECT_EQ(c->spinAngle, 0);
+    EXPECT_EQ(c->spinGoalAngle, -1);
+    ASSERT_TRUE(c->isSpinning());
+    const int32_t startX = c->x;
+    const int32_t startY = c->y;
+    int32_t lastHeight = 0;
+    for (int t = 0; t < 5; ++t) {
+        battle->step(nullptr, nullptr);
+        EXPECT_EQ(c->x, startX + 30 * (t + 1)) << t;
+        EXPECT_EQ(c->y, startY);
+        EXPECT_EQ(c->facingAngle, 0);
+        EXPECT_GE(c->z, lastHeight); // rising during its first second
+        lastHeight = c->z;
+    }
+    EXPECT_GT(lastHeight, 0);
+}
+
 } // namespace
 } // namespace ql::test
