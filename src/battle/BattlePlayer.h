@@ -68,6 +68,7 @@ enum BattleStat : int32_t {
     kStatPickupsLost = 17, // carried pick-ups scattered at death
     kStatKillStreak = 23,
     kStatBestStreak = 31,
+    kStatPlayTicks = 33, // ticks of play after the intro, keyed by the character's row
 };
 
 class BattlePlayer {

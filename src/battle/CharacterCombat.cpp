@@ -427,21 +427,149 @@ bool CharacterObject::isAbilityReady(int32_t slot) const {
 }
 
 bool CharacterObject::useAbility(int32_t slot, int32_t aimAtX, int32_t aimAtY, bool flag) {
-    if (battle() == nullptr || !isAbilityReady(slot) || isBusy() || row == nullptr) {
+    if (battle() == nullptr || !isAbilityReady(slot) || isBusy() || castTime > 0 || row == nullptr) {
         return false;
     }
-    return abilities[static_cast<size_t>(slot)].use(*this, aimAtX, aimAtY, flag, false);
+    AbilitySlot& used = abilities[static_cast<size_t>(slot)];
+    if (!used.use(*this, aimAtX, aimAtY, flag, false)) {
+        return false;
+    }
+    if (used.ability != nullptr && used.ability->movementKind == 15) {
+        // A spin sets off towards the aim and keeps turning by itself.
+        spinGoalAngle = -1;
+        spinAngle = fixedAtan2(aimAtX - x, aimAtY - y);
+    }
+    return true;
+}
+
+bool CharacterObject::isAppearing(int32_t now) const {
+    const Battle* b = battle();
+    int32_t delay = spawnTick != 0 ? 19 : getStartDelay(*this);
+    if (skipSpawnDelay) {
+        delay = -1;
+    }
+    if (now >= spawnTick + delay) {
+        return false;
+    }
+    // Player characters placed during the battle appear at once (in mode 5 only while protected).
+    return !(rowKind() == 0 && spawnTick != 0 && (b == nullptr || b->gameMode != 5 || spawnProtected));
+}
+
+void CharacterObject::setStateForcedBy(int32_t state, bool force) {
+    if (actionLock < 0 || force) {
+        actionState = state;
+        actionLock = force ? 2 : -1;
+    }
+}
+
+void CharacterObject::holdInPlace() {
+    if (heldBy == nullptr) {
+        return;
+    }
+    if (heldBy->objectType() == 0) {
+        const auto* holder = static_cast<const CharacterObject*>(heldBy);
+        if (!holder->isAlive()) {
+            heldBy = nullptr;
+            return;
+        }
+        const int32_t a = normalizeAngle(holdAngle + holder->moveAngle);
+        const int32_t reach = holder->getRadius() + getRadius();
+        setPosition(holder->x + ((reach * fixedCos(a)) >> 10), holder->y + ((reach * fixedSin(a)) >> 10), 0);
+    } else if (heldBy->objectType() == 1) {
+        const auto* holder = static_cast<const ProjectileObject*>(heldBy);
+        if (!holder->isAlive() || holder->finishReason != kFinishFlying) {
+            heldBy = nullptr;
+            return;
+        }
+        const int32_t a = normalizeAngle(holdAngle);
+        const int32_t reach = getRadius();
+        setPosition(holder->x + ((reach * fixedCos(a)) >> 10), holder->y + ((reach * fixedSin(a)) >> 10), z);
+    }
 }
 
 void CharacterObject::controlStep() {
     Battle* b = battle();
-    if (b == nullptr || !isAlive() || b->hasEnded() || row == nullptr) {
+    if (b == nullptr || !isAlive() || row == nullptr) {
         return;
     }
+    const int32_t now = b->tick;
     if (reloadTicks > 0) {
         --reloadTicks;
     }
     attackReadiness = std::min(reloadTicks, 63);
+    const bool mainActive = hasActiveAbility(0);
+    const bool lockFlag = mainActive && firstActiveAbility() != nullptr && firstActiveAbility()->lockFlag;
+    lastHeight = z;
+    // The last four positions, the newest first.
+    if (positionCount < 4) {
+        positionHistory[static_cast<size_t>(positionCount++)] = {x, y};
+    }
+    for (size_t i = 3; i > 0; --i) {
+        positionHistory[i] = positionHistory[i - 1];
+    }
+    positionHistory[0] = {x, y};
+    // Who may act this tick: not while appearing or after the end; a cast or a running main attack ability
+    // that does not keep moving holds the character in place.
+    bool acts = true;
+    if (isAppearing(now)) {
+        setActionState(4, -1);
+        lastCombatTick = now;
+        holdPath();
+        acts = false;
+    } else if (b->hasEnded()) {
+        setActionState(0, -1);
+        acts = false;
+    } else if (castTime >= 1) {
+        setActionState(0, -1);
+        lastCombatTick = now;
+        const AbilityRowInfo* blocking = firstBlockingAbility();
+        if (blocking != nullptr && !blocking->keepsMoving) {
+            holdPath();
+            acts = false;
+        }
+    } else if (hasActiveAbility(8)) {
+        setActionState(0, -1);
+        lastCombatTick = now;
+    } else if (mainActive) {
+        setStateForcedBy(2, lockFlag);
+        // A running main attack ability fires its stored attack (at most once a tick; the reload spaces it).
+        if (now != lastPerformTick) {
+            performAttack();
+        }
+        lastCombatTick = now;
+        const AbilityRowInfo* blocking = firstBlockingAbility();
+        if (blocking != nullptr && !blocking->keepsMoving) {
+            if (isBot) {
+                runBotBrain();
+            }
+            holdPath();
+            acts = false;
+        }
+    } else if (stunned) {
+        setActionState(0, -1);
+        lastCombatTick = now;
+        if (stunTicks < 1 || --stunTicks == 0) {
+            stunned = false;
+        }
+    }
+    holdInPlace();
+    if (!acts || !isAlive()) {
+        return;
+    }
+    // The automatic target, before the step: a bot or creature with a target in reach stops and stands
+    // (a human's character keeps walking, and so do retreating bots, busy characters and pets).
+    const bool ranged = attackRow() != nullptr;
+    CharacterObject* found = nullptr;
+    if (ranged) {
+        found = suppressAutoTarget ? nullptr : automaticTarget();
+        if (found != nullptr && rowKind() == 16 && maxHitPoints > 0 && int64_t{hitPoints} * 100 / maxHitPoints > 75) {
+            found = nullptr; // a healthy kind-16 character does not pick fights
+        }
+        if (found != nullptr && !(rowKind() == 0 && !isBot) && !botRetreating && !isBusy() && rowKind() != 2) {
+            startTick = arrivalTick = now - 1;
+        }
+    }
+    stepAlongPath(now, mainActive, lockFlag);
     // A dash that has reached its point lands: its object, then a blow on everyone around it.
     if ((inDash || dashBlowDamage > 0) && arrivalTick < 0) {
         landDash();
@@ -459,21 +587,14 @@ void CharacterObject::controlStep() {
         }
     }
     followDash(b->tick);
-    // A running main attack ability fires its stored attack (at most once a tick; the reload spaces it).
-    if (hasActiveAbility(0) && b->tick != lastPerformTick) {
-        performAttack();
-    }
-    // While casting, or while the main attack ability runs, an ability that does not keep moving holds the
-    // character where it stands, and it does nothing else.
-    if (castTime >= 1 || hasActiveAbility(0)) {
-        lastCombatTick = b->tick;
-        const AbilityRowInfo* blocking = firstBlockingAbility();
-        if (blocking != nullptr && !blocking->keepsMoving) {
-            holdPath();
-            return;
+    // The rest of a burst: one fan every 3 ticks at the first aim, facing it all along (a walker shows
+    // the walk-and-shoot state, a stander the firing one).
+    if (burstShotsLeft > 0) {
+        facingAngle = fixedAtan2(burstAim.x - x, burstAim.y - y);
+        if (actionState == 1 || actionState == 0) {
+            setStateForcedBy(actionState == 1 ? 3 : 2, lockFlag);
         }
     }
-    // The rest of a burst: one fan every 3 ticks at the first aim.
     if (burstShotsLeft > 0 && b->tick >= burstNextTick) {
         --burstShotsLeft;
         burstNextTick = b->tick + 3;
@@ -482,7 +603,8 @@ void CharacterObject::controlStep() {
             advanceShotIndex();
         }
     }
-    if (attackRow() == nullptr) {
+    periodicActions();
+    if (!ranged) {
         // Fighters without a projectile strike what stands in reach.
         CharacterObject* victim = nullptr;
         if (row->damage > 0 && b->tick >= spawnTick + getStartDelay(*this) && reloadTicks == 0 && !isBusy()) {
@@ -504,13 +626,9 @@ void CharacterObject::controlStep() {
         }
         return;
     }
-    if (b->tick < spawnTick + (skipSpawnDelay ? -1 : getStartDelay(*this))) {
-        return;
-    }
     if (isBot) {
         runBotBrain();
     }
-    CharacterObject* found = suppressAutoTarget ? nullptr : automaticTarget();
     target = found;
     hasTarget = found != nullptr;
     if (found != nullptr && reloadTicks == 0 && !isBusy()) {

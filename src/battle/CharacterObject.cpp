@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/Battle.h"
+#include "battle/BattleGeometry.h"
 #include "battle/BattleObjectManager.h"
 #include "battle/GameModes.h"
 #include "battle/PathFinder.h"
@@ -80,7 +81,7 @@ void CharacterObject::reset() {
     attackHold = 0;
     attackFlag = false;
     attackCounter = -1;
-    lastPerformTick = -1;
+    lastPerformTick = -100;
     superMode = false;
     superStreak = 0;
     knockOnHit = false;
@@ -99,7 +100,8 @@ void CharacterObject::reset() {
     weakened = inCover = revealed = false;
     weakenEndTick = weakenPercent = overrideEndTick = growCount = 0;
     overrideProjectile = overrideProjectile2 = nullptr;
-    patternVariant = shotsPerVolley = attackSpread = shotIndex = attackEndTick = lastCombatTick = 0;
+    patternVariant = shotsPerVolley = attackSpread = shotIndex = lastCombatTick = 0;
+    attackEndTick = -1;
     revealTicks = lastRevealTick = 0;
     carriedItem = nullptr;
     heldBy = nullptr;
@@ -126,8 +128,9 @@ void CharacterObject::reset() {
     timedEffects.clear();
     markedTicks = linkHealthLimit = 0;
     attachedObject = nullptr;
-    hazardTicks = hazardCooldown = lastRegenTick = meterGrowTick = invulnerableTicks = 0;
-    fullDamage = false;
+    hazardTicks = hazardCooldown = meterGrowTick = invulnerableTicks = 0;
+    lastRegenTick = -1;
+    fullDamage = true;
     lastAttackerIndex = -1;
     attackers.clear();
     lastHeight = 0;
@@ -137,7 +140,7 @@ void CharacterObject::reset() {
     faceAwayWhilePushed = false;
     skipSpawnDelay = suppressAutoTarget = false;
     wanderTimer = 0;
-    lastAbilityTick = -1000;
+    lastAbilityTick = -1;
     wanderCountdown = modeTotal = 0;
     dashLandingRow = nullptr;
     dashDamage[0] = dashDamage[1] = 0;
@@ -159,69 +162,10 @@ void CharacterObject::tick() {
         --corpseTicks;
         return;
     }
-    const int32_t now = currentTick();
+    countPlayTime();
     tickTimers();
     if (!isAlive()) {
         return;
-    }
-    stickCountdown = std::max(0, stickCountdown - 1);
-    if (actionLock >= 0) {
-        --actionLock;
-    }
-    lastHeight = z;
-    // The last four positions, the newest first.
-    if (positionCount < 4) {
-        positionHistory[static_cast<size_t>(positionCount++)] = {x, y};
-    }
-    for (size_t i = 3; i > 0; --i) {
-        positionHistory[i] = positionHistory[i - 1];
-    }
-    positionHistory[0] = {x, y};
-    // Movement along the current path.
-    if (arrivalTick >= 0 && startTick >= 0 && !stepBlocked && pathX.size() >= 2) {
-        IntPoint point;
-        IntPoint waypoint;
-        const int32_t height = pathPositionAt(now, point, waypoint);
-        stepTarget = point;
-        stepWaypoint = waypoint;
-        if (point.x != x || point.y != y) {
-            // The heading of the step, 256 units long, from where the character stood.
-            const IntPoint& h = positionHistory[0];
-            const int32_t dx = point.x - h.x;
-            const int32_t dy = point.y - h.y;
-            const int64_t length = std::max<int64_t>(1, isqrt64(int64_t{dx} * dx + int64_t{dy} * dy));
-            moveDirection = {static_cast<int32_t>(int64_t{dx} * 256 / length), static_cast<int32_t>(int64_t{dy} * 256 / length)};
-            if (!facingHeld()) {
-                moveAngle = facingAngle = fixedAtan2(dx, dy);
-                if (knockedBack && faceAwayWhilePushed) {
-                    moveAngle = (moveAngle + 180) % 360;
-                }
-            }
-            lastStepTick = now;
-        }
-        const int32_t walked = static_cast<int32_t>(
-            std::min<int64_t>(isqrt64((int64_t{point.x} - x) * (int64_t{point.x} - x) + (int64_t{point.y} - y) * (int64_t{point.y} - y)),
-                              INT32_MAX));
-        setPosition(point.x, point.y, height);
-        applyDistancePerks(walked);
-        if (now >= arrivalTick) {
-            if (knockedBack) {
-                knockedBack = false;
-                pushEnded = true;
-                knockbackImmune = false;
-                overWallsPush = false;
-                dashSpeed = 0;
-            }
-            arrivalTick = -1;
-            startTick = -1;
-            pathX.clear();
-            pathY.clear();
-            setActionState(0, -1);
-        } else {
-            setActionState(1, -1);
-        }
-    } else if (actionState == 4 && now > spawnTick) {
-        setActionState(0, -1);
     }
     tickEffects();
     if (!isAlive()) {
@@ -237,7 +181,11 @@ void CharacterObject::tick() {
         return;
     }
     controlStep();
+    delayedDeath();
     releaseAttachedObject();
+    if (isAlive()) {
+        contactSelfDestruct();
+    }
     if (isAlive()) {
         decay();
     }
@@ -377,13 +325,18 @@ void CharacterObject::moveTo(int32_t toX, int32_t toY, bool useSpeed, int32_t sp
     if (isBusy() || b == nullptr || b->tileMap.width() == 0) {
         return;
     }
+    TileMap& map = b->tileMap;
+    toX = std::clamp(toX, 1, map.widthUnits() - 2);
+    toY = std::clamp(toY, 1, map.heightUnits() - 2);
+    if (isBot && b->gameMode == 11) {
+        keepOutOfGuardReach(toX, toY);
+        toX = std::clamp(toX, 1, map.widthUnits() - 2);
+        toY = std::clamp(toY, 1, map.heightUnits() - 2);
+    }
     if (isSpinning()) {
         setStraightPath(toX, toY);
         return;
     }
-    TileMap& map = b->tileMap;
-    toX = std::clamp(toX, 1, map.widthUnits() - 2);
-    toY = std::clamp(toY, 1, map.heightUnits() - 2);
     PathFinder* finder = map.pathFinder();
     IntPoint reached;
     finder->findPath(sizeClass(), {x / 100, y / 100}, {toX / 100, toY / 100}, true, reached, false, false, 0, nullptr);
@@ -423,6 +376,103 @@ void CharacterObject::moveTo(int32_t toX, int32_t toY, bool useSpeed, int32_t sp
         const int32_t r2 = b->random(c != 0 ? 901 : 301);
         wanderPoint.x = std::clamp(toX + r1 - 300 * c - 150, 1, map.widthUnits() - 2);
         wanderPoint.y = std::clamp(toY + r2 - 300 * c - 150, 1, map.heightUnits() - 2);
+    }
+}
+
+void CharacterObject::stepAlongPath(int32_t now, bool walkingWithAbility, bool lockFlag) {
+    // Movement along the current path, or the spin of a spinning ability (which steers itself).
+    const bool spinning = isSpinning();
+    if (!stepBlocked && (spinning || (arrivalTick >= 0 && startTick >= 0 && pathX.size() >= 2))) {
+        IntPoint point;
+        IntPoint waypoint{x, y};
+        const int32_t height = spinning ? spinStep(point) : pathPositionAt(now, point, waypoint);
+        stepTarget = point;
+        stepWaypoint = waypoint;
+        if (point.x != x || point.y != y) {
+            // The heading of the step, 256 units long: from where the character stood, or from the path
+            // point behind it when that is not the nearer of the two.
+            const IntPoint& h = positionHistory[0];
+            const bool fromStand = saturatedSquaredDistance(point.x, point.y, waypoint.x, waypoint.y) <
+                                   saturatedSquaredDistance(point.x, point.y, h.x, h.y);
+            const int32_t dx = point.x - (fromStand ? h.x : waypoint.x);
+            const int32_t dy = point.y - (fromStand ? h.y : waypoint.y);
+            const int64_t length = std::max<int64_t>(1, isqrt64(int64_t{dx} * dx + int64_t{dy} * dy));
+            moveDirection = {static_cast<int32_t>(int64_t{dx} * 256 / length), static_cast<int32_t>(int64_t{dy} * 256 / length)};
+            if (!facingHeld()) {
+                moveAngle = facingAngle = fixedAtan2(dx, dy);
+                if (knockedBack && faceAwayWhilePushed) {
+                    moveAngle = (moveAngle + 180) % 360;
+                }
+            }
+            lastStepTick = now;
+        }
+        const int32_t walked = static_cast<int32_t>(
+            std::min<int64_t>(isqrt64((int64_t{point.x} - x) * (int64_t{point.x} - x) + (int64_t{point.y} - y) * (int64_t{point.y} - y)),
+                              INT32_MAX));
+        setPosition(point.x, point.y, height);
+        applyDistancePerks(walked);
+        if (spinning) {
+            if (walkingWithAbility) {
+                setStateForcedBy(3, lockFlag);
+            } else {
+                setActionState(1, -1);
+            }
+        } else if (now >= arrivalTick) {
+            if (knockedBack) {
+                knockedBack = false;
+                pushEnded = true;
+                knockbackImmune = false;
+                overWallsPush = false;
+                dashSpeed = 0;
+            }
+            arrivalTick = -1;
+            startTick = -1;
+            pathX.clear();
+            pathY.clear();
+            setActionState(0, -1);
+        } else if (walkingWithAbility) {
+            setStateForcedBy(3, lockFlag);
+        } else {
+            setActionState(1, -1);
+        }
+    } else if (actionState == 4) {
+        setActionState(0, -1);
+    }
+}
+
+void CharacterObject::keepOutOfGuardReach(int32_t& toX, int32_t& toY) const {
+    if (manager == nullptr) {
+        return;
+    }
+    const CharacterObject* guard = nullptr;
+    const CharacterObject* escorted = nullptr;
+    for (const CharacterObject* c : manager->characters()) {
+        if (!c->isAlive()) {
+            continue;
+        }
+        if (c->rowKind() == 6 && c->team != team) {
+            guard = c;
+        } else if (c->rowKind() == 12 && c->team == team) {
+            escorted = c;
+        }
+    }
+    const int64_t gx = guard != nullptr ? guard->x : 0;
+    const int64_t gy = guard != nullptr ? guard->y : 0;
+    const int64_t reach = guard != nullptr && guard->row != nullptr ? int64_t{guard->row->rangeSubTiles} * 100 + 300 : 0;
+    const int64_t guardReach = reach * reach;
+    const int64_t escortDistance = escorted != nullptr ? (escorted->x - gx) * (escorted->x - gx) + (escorted->y - gy) * (escorted->y - gy)
+                                                       : 999999999;
+    const int64_t destination = (toX - gx) * (toX - gx) + (toY - gy) * (toY - gy);
+    if (destination >= escortDistance || destination >= guardReach) {
+        return;
+    }
+    // Stop where the way to the destination enters the guard's circle.
+    const int64_t radius = isqrt64(std::min(escortDistance, guardReach));
+    IntPoint hit;
+    if (segmentCircleHit(x, y, toX, toY, static_cast<int32_t>(gx), static_cast<int32_t>(gy),
+                         static_cast<int32_t>(std::min<int64_t>(radius, INT32_MAX)), hit)) {
+        toX = hit.x;
+        toY = hit.y;
     }
 }
 
@@ -564,13 +614,18 @@ int32_t squaredDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return static_cast<int32_t>(dx * dx + dy * dy);
 }
 
-bool CharacterObject::isSpinning() const {
+const AbilityRowInfo* CharacterObject::firstActiveAbility() const {
     for (const AbilitySlot& slot : abilities) {
         if (slot.activeTime > 0) {
-            return slot.ability != nullptr && slot.ability->movementKind == 15;
+            return slot.ability;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool CharacterObject::isSpinning() const {
+    const AbilityRowInfo* active = firstActiveAbility();
+    return active != nullptr && active->movementKind == 15;
 }
 
 int32_t CharacterObject::spinStep(IntPoint& out) {

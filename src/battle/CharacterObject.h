@@ -126,6 +126,9 @@ public:
     int32_t spinStep(IntPoint& out);
     // Whether a point of the path lies within 1,050 units of the own edge of the player at edgePlayerIndex.
     bool pathNearOwnEdge(const TileMap& map) const;
+    // Bots of mode 11: a destination inside the enemy guard's reach (and nearer to it than the own escorted
+    // object) moves back to where the way there enters that reach.
+    void keepOutOfGuardReach(int32_t& toX, int32_t& toY) const;
     int32_t spawnSizeClass() const { return sizeClass(); }
 
     // ---- pushes and move paths (Knockback.cpp) ----
@@ -162,6 +165,14 @@ public:
     void releaseAttachedObject();
     // The row's decay: thousandths of the maximum hit points lost every second.
     void decay();
+    // The ability meter's step of the tick, by meterKind.
+    void updateMeter();
+    // One more tick of play on the owner's statistics (player characters after the intro).
+    void countPlayTime();
+    // At delayedDeathTick the character dies and leaves its death object.
+    void delayedDeath();
+    // A moving character with a death object dies when an enemy comes within its contact reach.
+    void contactSelfDestruct();
     // The link of a linking shot: ends when its time runs out or the steered character is worn down.
     void updateLink();
     void clearLink();
@@ -192,6 +203,12 @@ public:
     bool targetsAllies() const;
     // An owner-less character's ability use at a target in clear line, at most every 120 ticks.
     void autoAbility();
+    // Rows of kind 3, 8, 11, 12 and 20 (and with the kind-15 flag) seek their target across the map (kind 8
+    // within 24 sub-tiles, kind 12 the guards, kind 20 its last attacker or whoever comes near its home) and
+    // use their first ability on it, some 11 ticks apart.
+    bool hasPeriodicActions() const;
+    CharacterObject* periodicTarget(int32_t wholeMap) const;
+    void periodicActions();
     // Creatures wander around where they stand; pets follow their leader (every 20 ticks).
     void creatureFollow();
     // The object a dash leaves where it lands.
@@ -222,6 +239,17 @@ public:
     // ---- combat (CharacterCombat.cpp) ----
     // Reload, ability charge, the bot brain, the automatic target and the main attack of one tick.
     void controlStep();
+    // Still appearing at `now`: within the spawn delay after spawnTick (19 ticks, or the start delay for
+    // characters placed before the battle), player characters placed later excepted.
+    bool isAppearing(int32_t now) const;
+    // actionState = state when the lock has run out, or at once when forced (then locked for 2 ticks).
+    void setStateForcedBy(int32_t state, bool force);
+    // A held character stays beside its holder: a character (at the angle from its heading) or a shot.
+    void holdInPlace();
+    // The movement of this tick along the path (or the state change of a character without one).
+    void stepAlongPath(int32_t now, bool walkingWithAbility, bool lockFlag);
+    // The ability row of the first slot whose use is running; null when none runs.
+    const AbilityRowInfo* firstActiveAbility() const;
     // The nearest living enemy within `reach` units with a clear line (earlier id on equal distance).
     CharacterObject* findTarget(int32_t reach) const;
     // The target a character picks by itself: player characters the nearest enemy in clear line, others
@@ -311,7 +339,7 @@ public:
     int32_t attackHold = 0;    // ms during which activations only hold the cooldowns
     bool attackFlag = false;   // a main attack is running
     int32_t attackCounter = -1;
-    int32_t lastPerformTick = -1;
+    int32_t lastPerformTick = -100;
     bool superMode = false;    // the running attack belongs to the second ability
     int32_t superStreak = 0;
     bool knockOnHit = false;   // the next swing knocks its targets back
@@ -434,7 +462,7 @@ public:
     int32_t shotsPerVolley = 0;
     int32_t attackSpread = 0;
     int32_t shotIndex = 0;       // fans fired in the current volley
-    int32_t attackEndTick = 0;   // the attack pose lasts until this tick
+    int32_t attackEndTick = -1;  // the attack pose lasts until this tick
     int32_t lastCombatTick = 0;  // the last tick the character attacked
     // The damage of one hit: the row's damage and the bonus damage, raised by damageBonusPercent.
     int32_t outgoingDamage() const;
@@ -548,12 +576,12 @@ public:
     int32_t hazardTicks = 0;
     int32_t hazardCooldown = 0;
     // Regeneration: the tick of the last healing step; the tick the meter of a class-1 row last grew.
-    int32_t lastRegenTick = 0;
+    int32_t lastRegenTick = -1;
     int32_t meterGrowTick = 0;
     // Ticks during which nothing can target or hurt the character.
     int32_t invulnerableTicks = 0;
     // The attacks pass the damage column on as their second value.
-    bool fullDamage = false;
+    bool fullDamage = true;
     // The player index of the last attacker (-1: none), and who hurt the character and by how much (for
     // assists): player index, damage sum, timer.
     int32_t lastAttackerIndex = -1;
@@ -577,7 +605,7 @@ public:
     // A turret with damage turns to a random facing now and then (ms since the last turn).
     int32_t wanderTimer = 0;
     // Creatures: the last automatic ability use, the ticks to the next wander or follow, the mode total.
-    int32_t lastAbilityTick = -1000;
+    int32_t lastAbilityTick = -1;
     int32_t wanderCountdown = 0;
     int32_t modeTotal = 0;
     // The object a dash leaves where it lands, and its damage pair.

@@ -212,6 +212,99 @@ void CharacterObject::autoAbility() {
     }
 }
 
+bool CharacterObject::hasPeriodicActions() const {
+    const int32_t kind = rowKind();
+    return row != nullptr && (kind == 3 || kind == 8 || kind == 11 || kind == 12 || kind == 20 || row->kind15Flag);
+}
+
+CharacterObject* CharacterObject::periodicTarget(int32_t wholeMap) const {
+    const int32_t kind = rowKind();
+    TargetQuery query;
+    query.ignoreSight = true;
+    query.throughCover = true;
+    query.alliesOnly = targetsAllies();
+    query.range = wholeMap;
+    if (kind == 8) {
+        query.range = 24;
+        return findTarget(query);
+    }
+    if (kind == 20) {
+        // Its last attacker anywhere on the map, else the player character nearest to its home.
+        if (lastAttackerIndex >= 0) {
+            for (CharacterObject* c : manager->characters()) {
+                if (c->owner == lastAttackerIndex) {
+                    if (c->isAlive() && c->rowKind() == 0 && !c->inCover) {
+                        return c;
+                    }
+                    break;
+                }
+            }
+        }
+        CharacterObject* nearest = nullptr;
+        int64_t best = 250000;
+        for (CharacterObject* c : manager->characters()) {
+            const int64_t dx = int64_t{c->x} - homeX;
+            const int64_t dy = int64_t{c->y} - homeY;
+            if (c != this && c->isAlive() && c->rowKind() == 0 && dx * dx + dy * dy <= best) {
+                nearest = c;
+                best = dx * dx + dy * dy;
+            }
+        }
+        return nearest;
+    }
+    if (kind == 12) {
+        query.filter = 3;
+        query.alliesOnly = false;
+    }
+    return findTarget(query);
+}
+
+void CharacterObject::periodicActions() {
+    Battle* b = battle();
+    if (b == nullptr || manager == nullptr || !hasPeriodicActions() || b->tick <= nextThinkTick + 10 ||
+        b->endCheckPaused) {
+        return;
+    }
+    const int32_t now = b->tick;
+    const int32_t kind = rowKind();
+    const int32_t w = b->tileMap.widthUnits();
+    const int32_t h = b->tileMap.heightUnits();
+    // Towards (px, py), off by up to 300 units each way (kind 12 exactly there).
+    const auto moveNear = [&](int32_t px, int32_t py, bool scatter) {
+        if (scatter) {
+            px += b->nextInRange(-300, 300);
+            py += b->nextInRange(-300, 300);
+        }
+        moveTo(std::clamp(px, 1, std::max(1, w - 2)), std::clamp(py, 1, std::max(1, h - 2)), false, 0);
+    };
+    const int32_t wholeMap = 2 * (h / 100);
+    if (CharacterObject* p = periodicTarget(wholeMap)) {
+        const AbilityRowInfo* first = row->abilities[0].present() ? &row->abilities[0] : nullptr;
+        if (first != nullptr && !abilities.empty() && abilities[0].cooldown <= 0 &&
+            canAttack(*p, first->rangeSubTiles, false, kind == 6, false, targetsAllies())) {
+            useAbility(0, p->x, p->y);
+        }
+        moveNear(p->x, p->y, kind != 12);
+    } else if (targetsAllies()) {
+        TargetQuery query;
+        query.range = wholeMap;
+        query.ignoreSight = query.throughCover = true;
+        query.alliesOnly = query.anyHealth = true;
+        CharacterObject* ally = findTarget(query);
+        if (ally != nullptr && !canAttack(*ally, row->rangeSubTiles + 2, false, kind == 6, false, true)) {
+            moveNear(ally->x, ally->y, true);
+        } else if (ally == nullptr && !isBusy()) {
+            startTick = arrivalTick = now - 1;
+        }
+    } else if (kind == 20) {
+        moveNear(homeX, homeY, true);
+    }
+    if (owner == -1) {
+        autoAbility();
+    }
+    nextThinkTick = now;
+}
+
 void CharacterObject::creatureFollow() {
     Battle* b = battle();
     if (b == nullptr || row == nullptr) {

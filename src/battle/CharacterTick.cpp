@@ -2,6 +2,7 @@
 
 #include "battle/Battle.h"
 #include "battle/BattleObjectManager.h"
+#include "battle/BattlePlayer.h"
 #include "battle/CharacterObject.h"
 #include "battle/GameObject.h"
 #include "battle/TileCell.h"
@@ -44,11 +45,17 @@ void CharacterObject::tickTimers() {
         viewTargetX = viewTargetY = -1;
     }
     revealTicks = std::max(0, revealTicks - 1);
-    valueCountdown = std::max(0, valueCountdown - 1);
-    flagCountdown = std::max(0, flagCountdown - 1);
-    reductionTicks = std::max(0, reductionTicks - 1);
+    if (nextThinkTick == 0 && b != nullptr) {
+        // The first periodic action comes a little after the intro, at a random moment.
+        nextThinkTick = 110 + b->nextInRange(-10, 10);
+    }
     weakened = now < weakenEndTick;
+    valueCountdown = std::max(0, valueCountdown - 1);
+    reductionTicks = std::max(0, reductionTicks - 1);
+    flagCountdown = std::max(0, flagCountdown - 1);
     spawnProtected = now <= protectionStartTick + 60;
+    --stickCountdown;
+    updateMeter();
     hazardCooldown = std::max(0, hazardCooldown - 1);
     if (row != nullptr && row->characterClass == 1 && now - meterGrowTick > 20) {
         meterValue = std::max(0, meterValue - 3);
@@ -59,6 +66,115 @@ void CharacterObject::tickTimers() {
     }
     updateLink();
     protectTicks = std::max(0, protectTicks - 1);
+    --actionLock;
+}
+
+void CharacterObject::updateMeter() {
+    const bool firstFull = !abilities.empty() && abilities[0].isFullyCharged();
+    switch (meterKind) {
+    case 1:
+        if (!firstFull) {
+            break;
+        }
+        [[fallthrough]];
+    case 2:
+    case 6:
+        if (actionState != 4) {
+            meterValue = std::min(meterMax, meterValue + 50);
+        }
+        break;
+    case 10:
+        if (actionState == 1 || actionState == 3 || actionState == 4) {
+            meterValue = 0;
+        } else if (actionState == 0) {
+            meterValue = std::min(meterMax, meterValue + 50);
+        }
+        break;
+    case 7:
+        // The time left of a running spin of the second ability.
+        if (actionState != 4) {
+            const AbilitySlot* second = abilities.size() >= 2 ? &abilities[1] : nullptr;
+            meterValue = second != nullptr && second->ability != nullptr && second->ability->movementKind == 15 &&
+                                 second->activeTime > 0
+                             ? second->activeTime
+                             : 0;
+        }
+        break;
+    default: break;
+    }
+}
+
+void CharacterObject::countPlayTime() {
+    Battle* b = battle();
+    if (b == nullptr || row == nullptr || rowKind() != 0 || b->hasEnded() || b->tick <= b->getIntroTicks()) {
+        return;
+    }
+    if (BattlePlayer* player = b->getPlayer(owner)) {
+        player->addStat(kStatPlayTicks, 1, row->globalId);
+    }
+}
+
+void CharacterObject::delayedDeath() {
+    Battle* b = battle();
+    if (b == nullptr || delayedDeathTick < 1 || b->tick < delayedDeathTick) {
+        return;
+    }
+    hitPoints = 0;
+    delayedDeathTick = 0;
+    const ObjectRow* deathRow = row != nullptr && b->rowCache != nullptr ? b->rowCache->find(row->areaRowId) : nullptr;
+    if (deathRow == nullptr || deathRow->objectType() != 2) {
+        return;
+    }
+    auto* area = static_cast<GameObjectType2*>(createGameObject(deathRow));
+    if (area == nullptr) {
+        return;
+    }
+    area->setPosition(x, y, z);
+    area->owner = owner;
+    area->team = team;
+    if (row->speed > 0) {
+        const int64_t base = int64_t{bonusDamage} + row->damage;
+        area->damage = static_cast<int32_t>(std::clamp<int64_t>(base + base * damageBonusPercent / 100, INT32_MIN, INT32_MAX));
+        area->secondValue = fullDamage ? row->damage : 0;
+    } else {
+        area->damage = deathRow->damage;
+        area->secondValue = 0;
+    }
+    if (!b->objects.add(area)) {
+        return;
+    }
+    area->onSpawned();
+}
+
+void CharacterObject::contactSelfDestruct() {
+    Battle* b = battle();
+    if (b == nullptr || manager == nullptr || row == nullptr || row->speed <= 0 || b->rowCache == nullptr ||
+        actionState == 4 || (knockedBack && overWallsPush)) {
+        return;
+    }
+    const ObjectRow* deathRow = b->rowCache->find(row->areaRowId);
+    if (deathRow == nullptr || deathRow->objectType() != 2) {
+        return;
+    }
+    const int64_t reach = deathRow->size;
+    for (CharacterObject* other : manager->characters()) {
+        if (other == this || !other->isAlive() || other->team == team || (other->isStatic && other->team == -1) ||
+            other->isUntargetable() || other->rowKind() == 19) {
+            continue;
+        }
+        const int64_t dx = int64_t{other->x} - x;
+        const int64_t dy = int64_t{other->y} - y;
+        const int64_t span = other->getRadius() + reach - 300;
+        if (dx > span || -dx > span || dy > span || -dy > span) {
+            continue;
+        }
+        if (span * span >= dx * dx + dy * dy) {
+            DamageFlags flags;
+            flags.raw = flags.recordDirection = true;
+            b->takeDamage(*this, -1, hitPoints, x, y, flags);
+            return;
+        }
+    }
 }
 
 void CharacterObject::clearLink() {
@@ -152,7 +268,9 @@ int32_t CharacterObject::regenerationAmount() const {
     if (row->kind != 0 && row->characterClass != 13) {
         return row->regeneration;
     }
-    if (b != nullptr && b->gameMode == 7 && team == 1) {
+    if (b != nullptr && ((b->gameMode == 7 && team == 1) ||
+                         (b->gameMode == 19 &&
+                          std::find(b->modePlayers.begin(), b->modePlayers.end(), owner) != b->modePlayers.end()))) {
         return 0;
     }
     const int32_t percent = row->regeneration > 0 ? row->regeneration : kPlayerRegenPercent;

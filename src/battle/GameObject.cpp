@@ -496,14 +496,23 @@ void GameObjectType2::fillRecord(ObjectRecord& out, const RecordContext& context
     t.stackCount = stackCount;
 }
 
+GameObjectType2::GameObjectType2(const ObjectRow* row) : GameObject(row) {
+    if (row != nullptr) {
+        rowValue = rowValueCopy = row->areaRowValue;
+        if (row->zeroAreaValue) {
+            areaValue = 0;
+        }
+    }
+}
+
 void GameObjectType2::onObjectRemoved(GameObject* removed, int32_t removedId) {
-    (void)removedId;
     if (followedObject == removed) {
         followedObject = nullptr;
     }
     if (sourceObject == removed) {
         sourceObject = nullptr;
     }
+    GameObject::onObjectRemoved(removed, removedId);
 }
 
 void GameObjectType2::reset() {
@@ -524,6 +533,7 @@ void GameObjectType2::reset() {
     indexValue = -1;
     stackCount = 0;
     extraFlag = false;
+    rowValue = rowValueCopy = 0;
 }
 
 void GameObjectType2::tick() {
@@ -537,9 +547,14 @@ void GameObjectType2::tick() {
     if (int64_t{areaEndTick} - t < 10) {
         visibilityCap = static_cast<int32_t>(std::max<int64_t>(0, int64_t{areaEndTick} - t));
     }
-    // Percent of the span; an empty span counts as complete.
+    // Percent of the span, in single precision as the clients compute it; an empty span counts as complete.
     const int64_t span = int64_t{areaEndTick} - areaStartTick;
-    progress = span > 0 ? static_cast<int32_t>((int64_t{t} - areaStartTick) * 100 / span) : 100;
+    if (span > 0) {
+        const float percent = (100.0f / static_cast<float>(span)) * static_cast<float>(int64_t{t} - areaStartTick);
+        progress = static_cast<int32_t>(std::clamp(percent, -2147483520.0f, 2147483520.0f));
+    } else {
+        progress = 100;
+    }
     if (t >= areaEndTick) {
         finished = true;
         return;

@@ -188,7 +188,7 @@ void linkSiblingShots(const std::vector<ProjectileObject*>& shots);
 // blast kinds strike once when they appear (onSpawned): damage, knockback and broken tiles around them.
 class GameObjectType2 : public GameObject {
 public:
-    explicit GameObjectType2(const ObjectRow* row) : GameObject(row) {}
+    explicit GameObjectType2(const ObjectRow* row);
     int32_t objectType() const override { return 2; }
     void reset() override;
     void tick() override;
@@ -222,6 +222,9 @@ public:
     int32_t indexValue = -1;
     int32_t stackCount = 0;
     bool extraFlag = false;
+    // Taken from the row when the object is made (0 after a reset); its creator reads them.
+    int32_t rowValue = 0;
+    int32_t rowValueCopy = 0;
 };
 
 // Spawners, thrown objects, triggers and fuses (table 18): waits for its reveal tick, flies in an arc to

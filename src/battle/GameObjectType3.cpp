@@ -276,7 +276,7 @@ void GameObjectType3::waitingStep(int32_t t) {
                 const int64_t d = int64_t{c->getRadius()} + int64_t{row->triggerRadius} * 100 - 5;
                 const int64_t dx = int64_t{c->x} - x;
                 const int64_t dy = int64_t{c->y} - y;
-                if (c->isAlive() && c->team != team && std::llabs(dx) <= d && std::llabs(dy) <= d && dx * dx + dy * dy <= d * d) {
+                if (c->isAlive() && c->team != team && !c->isUntargetable() && std::llabs(dx) <= d && std::llabs(dy) <= d && dx * dx + dy * dy <= d * d) {
                     fuse = 0;
                     break;
                 }
@@ -348,6 +348,10 @@ void GameObjectType3::armOnNearest(int32_t t) {
             continue;
         }
         if (!(c->rowKind() == 0 || (isFuseKind(k) && c->rowKind() == 7))) {
+            continue;
+        }
+        // Only thrown traps (12, 14, 25) catch what cannot be targeted.
+        if (c->isUntargetable() && k != 12 && k != 14 && k != 25) {
             continue;
         }
         const bool hurt = c->hitPoints < c->maxHitPoints;

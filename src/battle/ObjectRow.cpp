@@ -180,6 +180,8 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.needsLine = area->getFlag1();
         info.breaksTiles = area->getFlag2();
         info.breaksAll = area->getFlag3();
+        info.areaRowValue = area->getInt4();
+        info.zeroAreaValue = area->getFlag5();
     } else if (row.isTable18Data()) {
         const auto* placed = static_cast<const Table18Data*>(&row);
         info.kind = placed->getTypeCode();

@@ -209,6 +209,10 @@ struct ObjectRow {
     bool needsLine = false;
     bool breaksTiles = false;
     bool breaksAll = false;
+    // Table 17: Int4 read unchanged (the two row values of the area object), Flag5 the area's value starts
+    // at 0 instead of 20.
+    int32_t areaRowValue = 0;
+    bool zeroAreaValue = false;
     // Table 18 (kind: the behaviour code of the row's name): Int1 the count, Int2 the distance (x 50 units
     // for the drops of spawners) and the value, Int3 the trigger radius (x 100 units), Int4 the fuse and
     // the flight time (ms), Int5 the lifetime (ticks), Flag1 the trigger flag. dropRowId: the row a spawner

@@ -74,6 +74,48 @@ TEST(AreaObjectTest, ProgressFadingAndTheEnd) {
     EXPECT_EQ(w.battle->objects.type2Objects().size(), 0u); // finished at 200 and removed
 }
 
+TEST(AreaObjectTest, ProgressIsComputedInSinglePrecisionAndTruncated) {
+    World w;
+    auto* area = static_cast<GameObjectType2*>(w.battle->objects.spawnObject(w.areaRow(1, 2, 0), 3000, 3000, 0, 0));
+    ASSERT_NE(area, nullptr);
+    struct Case {
+        int32_t start, end, tick, progress;
+    };
+    // 100 / 115 x 69 is 59.99... in floats (an exact integer division would give 60).
+    const Case cases[] = {{100, 200, 150, 50}, {100, 215, 169, 59}, {0, 135, 81, 59}, {100, 200, 100, 0},
+                          {0, 3, 1, 33},       {50, 50, 50, 100}};
+    for (const Case& c : cases) {
+        area->areaStartTick = c.start;
+        area->areaEndTick = c.end;
+        area->finished = false;
+        w.battle->tick = c.tick;
+        area->tick();
+        EXPECT_EQ(area->progress, c.progress) << c.start << ".." << c.end << " at " << c.tick;
+    }
+}
+
+TEST(AreaObjectTest, RowValuesAndTheZeroValueFlagAtConstructionOnly) {
+    World w;
+    ObjectRow plain = otherRow(17, 7, 2);
+    plain.areaRowValue = 35;
+    ObjectRow zeroed = otherRow(17, 8, 2);
+    zeroed.areaRowValue = -4;
+    zeroed.zeroAreaValue = true;
+    auto plainArea = std::unique_ptr<GameObject>(createGameObject(w.rows.add(plain)));
+    auto zeroArea = std::unique_ptr<GameObject>(createGameObject(w.rows.add(zeroed)));
+    auto& a = static_cast<GameObjectType2&>(*plainArea);
+    auto& z = static_cast<GameObjectType2&>(*zeroArea);
+    EXPECT_EQ(a.areaValue, 20);
+    EXPECT_EQ(a.rowValue, 35);
+    EXPECT_EQ(a.rowValueCopy, 35);
+    EXPECT_EQ(z.areaValue, 0);
+    EXPECT_EQ(z.rowValue, -4);
+    z.reset(); // the row is not read again
+    EXPECT_EQ(z.areaValue, 20);
+    EXPECT_EQ(z.rowValue, 0);
+    EXPECT_EQ(z.rowValueCopy, 0);
+}
+
 TEST(AreaObjectTest, AnAreaNobodyStartedStays) {
     World w;
     auto* area = static_cast<GameObjectType2*>(createGameObject(w.areaRow(5, 2, 0)));
@@ -342,6 +384,34 @@ TEST(PlacedObjectTest, AnArmedTrapBurnsOnAfterItsTargetDiesAPickupDoesNot) {
         object->tick();
         EXPECT_EQ(object->armed, kind == 6);
         EXPECT_EQ(object->fuse, kind == 6 ? 450 : 500);
+    }
+}
+
+TEST(PlacedObjectTest, OnlyThrownTrapsArmOnAnUntargetableCharacter) {
+    struct Case {
+        int kind;
+        bool untargetable;
+        bool arms;
+    };
+    const Case cases[] = {{0, false, true}, {0, true, false}, {6, true, false}, {31, true, false},
+                          {12, true, true}, {14, true, true},  {25, true, true}};
+    for (const Case& k : cases) {
+        World w;
+        ObjectRow r = otherRow(18, 3, k.kind);
+        r.triggers = true;
+        r.triggerRadius = 2;
+        r.fuseMs = 500;
+        auto* object = static_cast<GameObjectType3*>(createGameObject(w.rows.add(r)));
+        object->setPosition(3000, 3000, 0);
+        object->team = 0;
+        object->flightLeft = 0;
+        ASSERT_TRUE(w.battle->objects.add(object));
+        CharacterObject* c = w.place(k.kind == 31 ? 2 : 1, 3100, 3000);
+        c->hitPoints = c->maxHitPoints - 1; // hurt, for the pick-ups that heal
+        c->protectTicks = k.untargetable ? 50 : 0;
+        w.battle->tick = 10;
+        object->tick();
+        EXPECT_EQ(object->armed, k.arms) << "kind " << k.kind << (k.untargetable ? " untargetable" : "");
     }
 }
 

@@ -188,6 +188,22 @@ TEST_F(ObjectsTest, CharactersStartFullyChargedAndDieAfterFiveCorpseTicks) {
     EXPECT_TRUE(battle.objects.objects().empty());
 }
 
+TEST_F(ObjectsTest, TheTimingReferencesStartBeforeTheBattleAndAttacksCarryTheFullDamage) {
+    CharacterObject hero(&character);
+    for (int pass = 0; pass < 2; ++pass) { // as built, then after a reset
+        SCOPED_TRACE(pass == 0 ? "built" : "reset");
+        EXPECT_EQ(hero.lastPerformTick, -100);
+        EXPECT_EQ(hero.lastAttackTick, -100);
+        EXPECT_EQ(hero.attackEndTick, -1);
+        EXPECT_EQ(hero.lastRegenTick, -1);
+        EXPECT_EQ(hero.lastAbilityTick, -1);
+        EXPECT_TRUE(hero.fullDamage);
+        hero.fullDamage = false;
+        hero.lastRegenTick = hero.lastAbilityTick = hero.attackEndTick = 50;
+        hero.reset();
+    }
+}
+
 TEST_F(ObjectsTest, HealthEventsAgeInPostTick) {
     CharacterObject hero(&character);
     hero.healthEvents.push_back({-100, 0, 1});

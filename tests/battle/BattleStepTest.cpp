@@ -128,6 +128,7 @@ TEST_F(BattleStepTest, FastForwardRunsExtraStepsAndTheClockCountsTicksDue) {
 
 TEST_F(BattleStepTest, ACharacterWalksItsPathAndReachesTheGoalOnTime) {
     auto battle = make(1, 0, 1);
+    battle->startDelayActive = false; // no intro: the character may walk from the first tick
     CharacterObject* hero = battle->getPlayerCharacter(0);
     ASSERT_NE(hero, nullptr);
     hero->setPosition(1050, 1050, 0);
@@ -167,6 +168,41 @@ TEST_F(BattleStepTest, AModeParameterOfThreeAddsRuleSixToModeTenOnTheFirstTick) 
         EXPECT_FALSE(battle->rulesChangedLate); // added with the first tick, not during play
         battle->step(nullptr, nullptr);
         EXPECT_EQ(battle->ruleCount, c.ruleSix ? 1 : 0); // once
+    }
+}
+
+TEST_F(BattleStepTest, AModeElevenBotStopsItsWalkWhereItEntersTheEnemyGuardsReach) {
+    struct Case {
+        bool bot;
+        bool escorted; // an own escorted object 800 units from the guard
+        int32_t toY;
+        int32_t expectedY;
+    };
+    // The guard at (3000, 6000) reaches (10 x 100 + 300) = 1,300 units; the bot walks from (3000, 3000).
+    const Case cases[] = {{true, false, 5500, 4700}, {true, true, 5500, 5200}, {true, false, 4600, 4600},
+                          {true, true, 5100, 5100}, {false, false, 5500, 5500}};
+    ObjectRowCache rows;
+    ObjectRow guardRow = characterRow(2, 6, 0, 5000);
+    guardRow.rangeSubTiles = 10;
+    const ObjectRow* guard = rows.add(guardRow);
+    const ObjectRow* escorted = rows.add(characterRow(3, 12, 0, 5000));
+    for (const Case& k : cases) {
+        Battle battle(localVariantOfMode(11), 11, getModePlayerCount(11));
+        battle.setSeed(5);
+        ASSERT_TRUE(battle.loadTileMap(kinds, openText(21, 33), {}));
+        battle.addPlayer(makePlayer(0, k.bot, &hero));
+        battle.addPlayer(makePlayer(1, false, &hero));
+        CharacterObject* walker = battle.placeCharacter(0, &hero, 3000, 3000);
+        ASSERT_NE(walker, nullptr);
+        walker->isBot = k.bot;
+        ASSERT_NE(battle.placeCharacter(1, guard, 3000, 6000), nullptr);
+        if (k.escorted) {
+            ASSERT_NE(battle.placeCharacter(0, escorted, 3000, 5200), nullptr);
+        }
+        walker->moveTo(3000, k.toY, false, 0);
+        ASSERT_FALSE(walker->pathY.empty());
+        EXPECT_EQ(walker->pathY.front(), k.expectedY) << "bot " << k.bot << " escorted " << k.escorted << " to " << k.toY;
+        EXPECT_EQ(walker->pathX.front(), 3000);
     }
 }
 

@@ -512,6 +512,11 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // Moved again when respawn points began to be chosen two seconds ahead (queued, marked by a beacon)
     // on the team's markers, where a drawn point is refused only with anyone within 2,700 units, and
     // when the knight's row began to start its player with a quarter of the super charge.
+    // Moved again when every character began to schedule its first periodic action with one draw of the
+    // battle's generator on its first tick, and when the movement step became part of the control step
+    // (no step while appearing, after the end or while a cast holds the character), and when bots and
+    // creatures began to stop for a target in reach and the step's heading to come from the path point
+    // behind it, and when a character in a burst began to face the burst's aim.
     constexpr uint64_t kStoredHash = 0x0ull; // recomputed after the merges
     LocalBattleOptions options;
     options.mode = 1;

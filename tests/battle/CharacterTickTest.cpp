@@ -144,7 +144,8 @@ TEST_F(CharacterTickTest, LifeTimeAndDecayEndACharacterThroughTheDamageItsProtec
     for (int t = 5; t < 41; ++t) {
         battle->step(nullptr, nullptr);
     }
-    EXPECT_EQ(d->hitPoints, 4000 - 2 * 400); // ticks 20 and 40 (not while appearing at tick 0)
+    // Ticks 0, 20 and 40: placed before the battle without a start delay, it does not appear for a tick.
+    EXPECT_EQ(d->hitPoints, 4000 - 3 * 400);
 }
 
 TEST_F(CharacterTickTest, TheDamageFlagsDecideWhetherAHitPasses) {
@@ -281,6 +282,341 @@ TEST_F(CharacterTickTest, TheClosingZoneStrikesWithTheRowsShareOfDamageWithoutAt
         EXPECT_EQ(losses.back(), share == 0 ? 1000 : 500);
         EXPECT_EQ(std::count(losses.begin(), losses.end(), 0), 19);
     }
+}
+
+TEST_F(CharacterTickTest, TheAbilityMeterStepDependsOnItsKindAndTheActionState) {
+    AbilityRowInfo first;
+    first.globalId = 20000001;
+    first.uses = 1;
+    AbilityRowInfo spin;
+    spin.globalId = 20000002;
+    spin.movementKind = 15;
+    ObjectRow base = characterRow(1, 0, 0, 10000);
+    base.hasAttack = false;
+    base.abilities[0] = first;
+    base.abilities[1] = spin;
+    const ObjectRow* row = rows.add(base);
+    struct Case {
+        int kind;
+        int state;
+        bool firstFull;
+        int spinLeftMs; // the second slot's active time (0: not active)
+        int expected;   // meterValue after one tick, from 400 of 1,000
+    };
+    const Case cases[] = {
+        {2, 0, false, 0, 450},  {6, 1, false, 0, 450},  {2, 4, false, 0, 400},  {1, 0, true, 0, 450},
+        {1, 0, false, 0, 400},  {10, 0, false, 0, 450}, {10, 1, false, 0, 0},   {10, 3, false, 0, 0},
+        {10, 2, false, 0, 400}, {7, 0, false, 700, 700}, {7, 0, false, 0, 0},    {7, 4, false, 700, 400},
+        {3, 0, true, 0, 400},
+    };
+    int tileX = 0;
+    for (const Case& k : cases) {
+        CharacterObject* c = place(row, 0, tileX % 8 + 1, tileX / 8 + 1);
+        ++tileX;
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->abilities.size(), 2u);
+        c->meterKind = k.kind;
+        c->meterMax = 1000;
+        c->meterValue = 400;
+        c->actionState = k.state;
+        c->abilities[0].charge = k.firstFull ? 1000 : 500;
+        c->abilities[1].activeTime = k.spinLeftMs;
+        c->tickTimers();
+        EXPECT_EQ(c->meterValue, k.expected) << "kind " << k.kind << " state " << k.state;
+    }
+}
+
+TEST_F(CharacterTickTest, TheFirstTickSchedulesThePeriodicActionsWithOneDraw) {
+    ObjectRow idle = characterRow(1, 9, 0, 4000);
+    idle.hasAttack = false;
+    CharacterObject* c = place(rows.add(idle), 1, 1, 1);
+    ASSERT_NE(c, nullptr);
+    BattleRandom reference = battle->rng;
+    const int32_t expected = 110 - 10 + reference.next(20);
+    c->tickTimers();
+    EXPECT_EQ(c->nextThinkTick, expected);
+    EXPECT_EQ(battle->random(1000), reference.next(1000)); // exactly one draw
+    c->tickTimers();
+    EXPECT_EQ(c->nextThinkTick, expected);
+}
+
+TEST_F(CharacterTickTest, APlayerCharacterCountsItsTicksOfPlayAfterTheIntro) {
+    const ObjectRow* row = rows.add(characterRow(1, 0, 0, 10000));
+    CharacterObject* c = place(row, 0, 4, 4);
+    ObjectRow creatureRow = characterRow(2, 9, 0, 10000);
+    creatureRow.hasAttack = false;
+    CharacterObject* creature = place(rows.add(creatureRow), 1, 6, 1);
+    ASSERT_TRUE(c && creature);
+    const BattlePlayer* owner = battle->getPlayer(0);
+    const int32_t intro = battle->getIntroTicks();
+    battle->tick = intro - 2;
+    for (int i = 0; i < 5; ++i) {
+        battle->step(nullptr, nullptr); // ticks intro - 2 .. intro + 2
+    }
+    EXPECT_EQ(owner->statValue(kStatPlayTicks, row->globalId), 2);
+    EXPECT_EQ(battle->getPlayer(1)->statValue(kStatPlayTicks, creature->row->globalId), 0); // not a player character
+}
+
+TEST_F(CharacterTickTest, ADelayedDeathLeavesTheDeathObjectWithTheDamageOfItsRow) {
+    battle->rowCache = &rows;
+    ObjectRow fire = otherRow(17, 1, 2);
+    fire.durationMs = 2000;
+    fire.damage = 77;
+    const ObjectRow* fireRow = rows.add(fire);
+    struct Case {
+        int speed;
+        bool fullDamage;
+        int damage;
+        int secondValue;
+    };
+    // Damage column 200, bonus damage 100, bonus percentage 50: (100 + 200) + 150.
+    const Case cases[] = {{600, true, 450, 200}, {600, false, 450, 0}, {0, true, 77, 0}};
+    int index = 1;
+    for (const Case& k : cases) {
+        ObjectRow doomed = characterRow(index, 9, k.speed, 4000);
+        doomed.damage = 200;
+        doomed.areaRowId = fireRow->globalId;
+        CharacterObject* c = place(rows.add(doomed), 1, 2 * index, 6);
+        ++index;
+        ASSERT_NE(c, nullptr);
+        c->bonusDamage = 100;
+        c->damageBonusPercent = 50;
+        c->fullDamage = k.fullDamage;
+        c->delayedDeathTick = battle->tick + 1;
+        const size_t areasBefore = battle->objects.type2Objects().size();
+        battle->step(nullptr, nullptr);
+        EXPECT_TRUE(c->isAlive());
+        battle->step(nullptr, nullptr);
+        EXPECT_FALSE(c->isAlive());
+        EXPECT_EQ(c->delayedDeathTick, 0);
+        ASSERT_EQ(battle->objects.type2Objects().size(), areasBefore + 1);
+        const auto* area = static_cast<const GameObjectType2*>(battle->objects.type2Objects().back());
+        EXPECT_EQ(area->x, c->x);
+        EXPECT_EQ(area->y, c->y);
+        EXPECT_EQ(area->team, 1);
+        EXPECT_EQ(area->damage, k.damage) << "speed " << k.speed;
+        EXPECT_EQ(area->secondValue, k.secondValue) << "speed " << k.speed;
+        EXPECT_EQ(area->areaEndTick - area->areaStartTick, 40); // started by its spawn
+    }
+}
+
+TEST_F(CharacterTickTest, AMovingCharacterWithADeathObjectDiesWhenAnEnemyTouchesItsReach) {
+    battle->rowCache = &rows;
+    ObjectRow blast = otherRow(17, 1, 2);
+    blast.size = 400; // with the enemy's radius 120: reach 120 + 400 - 300 = 220
+    const ObjectRow* blastRow = rows.add(blast);
+    ObjectRow bomberRow = characterRow(1, 9, 300, 4000);
+    bomberRow.hasAttack = false;
+    bomberRow.areaRowId = blastRow->globalId;
+    const ObjectRow* bomber = rows.add(bomberRow);
+    ObjectRow standing = bomberRow;
+    standing.globalId += 1;
+    standing.speed = 0;
+    const ObjectRow* standingBomber = rows.add(standing);
+    ObjectRow targetRow = characterRow(3, 0, 0, 100000);
+    targetRow.hasAttack = false;
+    const ObjectRow* enemyRow = rows.add(targetRow);
+    struct Case {
+        const ObjectRow* row;
+        int dx, dy;
+        int enemyTeam;
+        bool dies;
+    };
+    const Case cases[] = {
+        {bomber, 220, 0, 0, true},           {bomber, 221, 0, 0, false},  {bomber, 155, 155, 0, true},
+        {bomber, 156, 156, 0, false},        {bomber, 100, 0, 1, false}, // its own team
+        {standingBomber, 100, 0, 0, false}, // does not move
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        battle->rowCache = &rows;
+        CharacterObject* c = place(k.row, 1, 4, 4);
+        ASSERT_NE(c, nullptr);
+        CharacterObject* enemy = place(enemyRow, k.enemyTeam, 4, 4);
+        ASSERT_NE(enemy, nullptr);
+        enemy->setPosition(c->x + k.dx, c->y + k.dy, 0);
+        enemy->protectionStartTick = -1000;
+        c->actionState = 0;
+        c->actionLock = 100;
+        c->contactSelfDestruct();
+        EXPECT_EQ(!c->isAlive(), k.dies) << k.dx << "," << k.dy << " team " << k.enemyTeam;
+        EXPECT_TRUE(enemy->isAlive());
+    }
+}
+
+TEST_F(CharacterTickTest, ACharacterPlacedDuringTheBattleAppearsForNineteenTicksWithItsPathHeld) {
+    battle->tick = 100;
+    ObjectRow creatureRow = characterRow(1, 9, 600, 4000);
+    creatureRow.hasAttack = false;
+    struct Case {
+        const ObjectRow* row;
+        int appearingTicks;
+    };
+    const Case cases[] = {{rows.add(creatureRow), 19}, {rows.add(characterRow(2, 0, 600, 4000)), 0}};
+    for (const Case& k : cases) {
+        CharacterObject* c = place(k.row, 1, 2, 2);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->spawnTick, battle->tick);
+        c->protectionStartTick = -1000;
+        c->moveTo(6 * 300 + 150, 2 * 300 + 150, false, 0);
+        const int32_t startX = c->x;
+        int appearing = 0;
+        for (int t = 0; t < 25; ++t) {
+            battle->step(nullptr, nullptr);
+            if (c->actionState == 4) {
+                ++appearing;
+                EXPECT_EQ(c->x, startX) << t; // the path waits
+            }
+        }
+        EXPECT_EQ(appearing, k.appearingTicks) << "row kind " << k.row->kind;
+        EXPECT_GT(c->x, startX); // and is walked afterwards
+    }
+}
+
+TEST_F(CharacterTickTest, InModeFiveAPlayerCharacterAppearsUnlessItIsProtected) {
+    Battle five(localVariantOfMode(5), 5, getModePlayerCount(5));
+    five.startDelayActive = false;
+    ASSERT_TRUE(five.loadTileMap(kinds, openText(9, 9), {}));
+    five.tick = 100;
+    const ObjectRow* hero = rows.add(characterRow(1, 0, 600, 4000));
+    five.addPlayer(makePlayer(0, false, hero));
+    CharacterObject* c = five.placeCharacter(0, hero, 1050, 1050);
+    ASSERT_NE(c, nullptr);
+    c->spawnProtected = false;
+    EXPECT_TRUE(c->isAppearing(118));
+    EXPECT_FALSE(c->isAppearing(119));
+    c->spawnProtected = true;
+    EXPECT_FALSE(c->isAppearing(118));
+    c->spawnProtected = false;
+    c->skipSpawnDelay = true;
+    EXPECT_FALSE(c->isAppearing(100));
+}
+
+TEST_F(CharacterTickTest, AStunWearsOffAndAHeldCharacterStaysBesideItsHolder) {
+    ObjectRow idleRow = characterRow(1, 9, 600, 4000);
+    idleRow.hasAttack = false;
+    const ObjectRow* idle = rows.add(idleRow);
+    CharacterObject* stunnedOne = place(idle, 1, 1, 1);
+    CharacterObject* holder = place(idle, 0, 4, 4);
+    CharacterObject* held = place(idle, 1, 6, 6);
+    ASSERT_TRUE(stunnedOne && holder && held);
+    stunnedOne->stunned = true;
+    stunnedOne->stunTicks = 3;
+    holder->moveAngle = 0;
+    held->heldBy = holder;
+    held->holdAngle = 90;
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_TRUE(stunnedOne->stunned) << t;
+        battle->step(nullptr, nullptr);
+        EXPECT_EQ(held->x, holder->x);
+        EXPECT_EQ(held->y, holder->y + 240); // both radii, at 90 degrees from the holder's heading
+    }
+    EXPECT_FALSE(stunnedOne->stunned);
+    EXPECT_EQ(stunnedOne->stunTicks, 0);
+    stunnedOne->stunned = true; // a stun without ticks ends on the next tick
+    battle->step(nullptr, nullptr);
+    EXPECT_FALSE(stunnedOne->stunned);
+    holder->hitPoints = 0;
+    battle->step(nullptr, nullptr);
+    EXPECT_EQ(held->heldBy, nullptr); // a dead holder lets go
+}
+
+TEST_F(CharacterTickTest, TheHeadingOfASlantedStepComesFromThePathPointBehindIt) {
+    battle->tick = 10; // (the facing counts as just set on tick 0)
+    const ObjectRow* row = rows.add(characterRow(1, 0, 600, 10000));
+    CharacterObject* c = place(row, 0, 3, 3);
+    ASSERT_NE(c, nullptr);
+    c->setPosition(1000, 1000, 0);
+    c->setStraightPath(1300, 2000);
+    c->startTick = battle->tick;
+    c->arrivalTick = battle->tick + 50;
+    const int32_t heading = fixedAtan2(300, 1000);
+    for (int t = 0; t < 45; ++t) {
+        battle->step(nullptr, nullptr);
+        if (t >= 15) { // far enough from the path's start for the rounding to vanish
+            ASSERT_EQ(c->moveAngle, heading) << t; // the rounded single steps of ~21 units would wobble
+        }
+    }
+}
+
+TEST_F(CharacterTickTest, SeekingCreaturesHeadForTheirTargetEveryElevenTicks) {
+    const ObjectRow* hero = rows.add(characterRow(1, 0, 0, 10000));
+    struct Case {
+        int kind;
+        int playerTile; // the player character on the diagonal tile (n, n)
+        bool moves;
+        int towardX, towardY; // where it heads (up to 300 units off on each axis)
+    };
+    const Case cases[] = {
+        {20, 2, true, 750, 750},   // kind 20: the player character near its home
+        {20, 7, true, 750, 450},   // nobody near its home: back home
+        {8, 2, true, 750, 750},    // kind 8 within 24 sub-tiles
+        {8, 8, false, 0, 0},       // ... and not beyond
+        {9, 2, false, 0, 0},       // other kinds do not seek
+    };
+    int index = 2;
+    for (const Case& k : cases) {
+        SetUp();
+        ObjectRow seekerRow = characterRow(index++, k.kind, 600, 4000);
+        seekerRow.hasAttack = false;
+        CharacterObject* seeker = place(rows.add(seekerRow), 1, 1, 1);
+        CharacterObject* player = place(hero, 0, k.playerTile, k.playerTile);
+        ASSERT_TRUE(seeker && player);
+        player->protectionStartTick = -1000;
+        seeker->homeX = 750; // 300 units from the tile (2, 2)
+        seeker->homeY = 450;
+        battle->tick = 200;
+        seeker->nextThinkTick = 150;
+        battle->step(nullptr, nullptr);
+        EXPECT_EQ(!seeker->pathX.empty(), k.moves) << "kind " << k.kind << " player tile " << k.playerTile;
+        if (!k.moves || seeker->pathX.empty()) {
+            continue;
+        }
+        EXPECT_EQ(seeker->nextThinkTick, 200);
+        EXPECT_LE(std::abs(seeker->pathX.front() - k.towardX), 300) << k.kind;
+        EXPECT_LE(std::abs(seeker->pathY.front() - k.towardY), 300) << k.kind;
+        for (int t = 0; t < 10; ++t) {
+            battle->step(nullptr, nullptr); // ticks 201 .. 210: no new order
+        }
+        EXPECT_EQ(seeker->nextThinkTick, 200);
+        battle->step(nullptr, nullptr); // tick 211
+        EXPECT_EQ(seeker->nextThinkTick, 211);
+    }
+}
+
+TEST_F(CharacterTickTest, ASpinningAbilityCarriesTheCharacterTowardsItsAimAndLiftsIt) {
+    AbilityRowInfo spin;
+    spin.globalId = 20000001;
+    spin.type = 5;
+    spin.uses = 1;
+    spin.movementKind = 15;
+    spin.spinSpeed = 600; // 30 units a tick
+    spin.durationMs = 2000;
+    ObjectRow spinnerRow = characterRow(1, 0, 600, 4000);
+    spinnerRow.hasAttack = false;
+    spinnerRow.abilities[0] = spin;
+    CharacterObject* c = place(rows.add(spinnerRow), 0, 2, 4);
+    ASSERT_NE(c, nullptr);
+    battle->tick = 10;
+    c->castTime = 50;
+    EXPECT_FALSE(c->useAbility(0, c->x + 1000, c->y)); // not while casting
+    c->castTime = 0;
+    ASSERT_TRUE(c->useAbility(0, c->x + 1000, c->y));
+    EXPECT_EQ(c->spinAngle, 0);
+    EXPECT_EQ(c->spinGoalAngle, -1);
+    ASSERT_TRUE(c->isSpinning());
+    const int32_t startX = c->x;
+    const int32_t startY = c->y;
+    int32_t lastHeight = 0;
+    for (int t = 0; t < 5; ++t) {
+        battle->step(nullptr, nullptr);
+        EXPECT_EQ(c->x, startX + 30 * (t + 1)) << t;
+        EXPECT_EQ(c->y, startY);
+        EXPECT_EQ(c->facingAngle, 0);
+        EXPECT_GE(c->z, lastHeight); // rising during its first second
+        lastHeight = c->z;
+    }
+    EXPECT_GT(lastHeight, 0);
 }
 
 } // namespace

@@ -75,6 +75,60 @@ TEST(CombatTest, AShotHitsTheFirstEnemyOnItsWayAndNeverAFriend) {
     EXPECT_EQ(a->abilities.at(0).charge, 1000);
 }
 
+TEST(CombatTest, ABotStopsToShootAtATargetInReachAHumansCharacterWalksOn) {
+    struct Case {
+        bool bot;
+        bool retreating;
+        bool walksOn;
+    };
+    const Case cases[] = {{false, false, true}, {true, false, false}, {true, true, true}};
+    for (const Case& k : cases) {
+        Arena arena(1, 2);
+        CharacterObject* a = arena.place(0, 3000, 1500);
+        CharacterObject* enemy = arena.place(1, 3000, 2500, false);
+        ASSERT_TRUE(a && enemy);
+        a->isBot = k.bot;
+        a->botRetreating = k.retreating;
+        a->moveTo(5400, 1500, false, 0);
+        ASSERT_GT(a->arrivalTick, arena.battle->tick + 1);
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+        EXPECT_EQ(a->x > 3000, k.walksOn) << "bot " << k.bot << " retreating " << k.retreating;
+        EXPECT_EQ(arena.battle->objects.projectiles().size(), 1u); // it shoots either way
+    }
+}
+
+TEST(CombatTest, ABurstFiresEveryThirdTickFacingItsFirstAim) {
+    Arena arena(1, 2);
+    ObjectRow burster = *arena.shooter;
+    burster.globalId += 10;
+    burster.attackKind = 1;
+    burster.shotCount = 3;
+    burster.abilities[0] = AbilityRowInfo{};
+    const ObjectRow* row = arena.rows.add(burster);
+    CharacterObject* a = arena.battle->placeCharacter(0, row, 3000, 1500);
+    CharacterObject* enemy = arena.place(1, 3000, 2500, false);
+    ASSERT_TRUE(a && enemy);
+    std::vector<int> shotTicks;
+    size_t shots = 0;
+    for (int t = 0; t < 9; ++t) {
+        arena.battle->beginInputFrame();
+        const int32_t tick = arena.battle->tick;
+        const bool bursting = a->burstShotsLeft > 0;
+        arena.battle->step(nullptr, nullptr);
+        if (arena.battle->objects.projectiles().size() > shots) {
+            shotTicks.push_back(tick);
+        }
+        shots = arena.battle->objects.projectiles().size();
+        if (bursting) {
+            EXPECT_EQ(a->facingAngle, 90) << tick; // toward the first aim, straight down the map
+            EXPECT_EQ(a->actionState, 2) << tick;
+        }
+        a->facingAngle = 0; // (whatever else turns it)
+    }
+    EXPECT_EQ(shotTicks, (std::vector<int>{0, 3, 6}));
+}
+
 TEST(CombatTest, AWallStopsTheShot) {
     Arena arena(1, 2, true);
     arena.place(0, 3000, 2400);

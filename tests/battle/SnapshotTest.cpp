@@ -128,6 +128,7 @@ TEST_F(SnapshotTest, AnArmedSuperAndARunningDashComeBackInTheStatusGroup) {
     const Case cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
     for (const Case& c : cases) {
         SetUp();
+        battle->startDelayActive = false; // characters do not act while the intro's start delay holds them
         CharacterObject* own = battle->getPlayerCharacter(0);
         ASSERT_NE(own, nullptr);
         own->superAiming = c.aiming;
