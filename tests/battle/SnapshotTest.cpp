@@ -452,3 +452,151 @@ TEST(SnapshotRecordTest, AReaderRefusesMoreObjectsThanABattleShows) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// One player character of the own team, written for its owner and read back.
+class CharacterRecordTest : public ::testing::Test {
+protected:
+    TileKindSet kinds = testKinds();
+    std::unique_ptr<ObjectRowCache> rows;
+    const ObjectRow* hero = nullptr;
+    std::unique_ptr<Battle> battle;
+    CharacterObject* character = nullptr;
+
+    void start(int32_t mode, const ObjectRow& heroRow) {
+        battle.reset();
+        rows = std::make_unique<ObjectRowCache>();
+        hero = rows->add(heroRow);
+        battle = std::make_unique<Battle>(1, mode, 6);
+        ASSERT_TRUE(battle->loadTileMap(kinds, meadowText(), {}));
+        battle->addPlayer(makePlayer(0, false, hero));
+        character = battle->placeCharacter(0, hero, 1650, 1650);
+        ASSERT_NE(character, nullptr);
+    }
+    BattleSnapshot encodeAndRead() {
+        BitStream stream(1500);
+        encodeBattleSnapshot(battle->objects, stream, battle->tileMap, battle->getPlayer(0), battle->playerList(),
+                             nullptr, battle->tick, 0, battle->gameMode);
+        SnapshotLayout layout = snapshotLayoutOf(battle->objects, battle->tileMap, battle->playerList(), 0);
+        stream.reset();
+        BattleSnapshot s;
+        EXPECT_TRUE(decodeBattleSnapshot(stream, layout, *rows, s));
+        return s;
+    }
+    const CharacterRecord& ownRecord(const BattleSnapshot& s) {
+        for (const ObjectRecord& r : s.objects) {
+            if (r.id == character->id) {
+                return r.character;
+            }
+        }
+        ADD_FAILURE() << "no record of the character";
+        static const CharacterRecord none;
+        return none;
+    }
+};
+
+TEST_F(CharacterRecordTest, TheScoreIsTheKillStreakInTheStreakModesAndTheHeldPointsOtherwise) {
+    struct Case {
+        int32_t mode;
+        int32_t score;
+    };
+    // Held points 5, a streak of 2 kills.
+    const Case cases[] = {{0, 5}, {6, 2}, {9, 2}, {10, 2}, {14, 2}, {3, 3}, {15, 3}};
+    for (const Case& c : cases) {
+        start(c.mode, characterRow(1));
+        character->heldPoints = 5;
+        battle->getPlayer(0)->addStat(kStatKillStreak, 2, 0);
+        EXPECT_EQ(ownRecord(encodeAndRead()).score, c.score) << "mode " << c.mode;
+    }
+}
+
+TEST_F(CharacterRecordTest, TheCharacterStateTravelsInItsRecord) {
+    ObjectRow row = characterRow(1);
+    row.abilities[0].globalId = 20000007;
+    row.abilities[0].hasVariant = true;
+    row.abilities[1].globalId = 20000012;
+    row.abilities[1].hasVariant = true;
+    start(0, row);
+    character->buffValue = 700;
+    character->timedEffects.push_back({9, 40});
+    character->timedEffects.push_back({2, 40});
+    character->timedEffects.push_back({9, 20});
+    character->carriedCount = 2;
+    character->linkTicks = 30;
+    character->linkSourceIndex = 3;
+    battle->getPlayer(0)->teamOverride = 1;
+    const CharacterRecord& r = ownRecord(encodeAndRead());
+    EXPECT_TRUE(r.hasBuff);
+    EXPECT_EQ(r.buff, 700);
+    EXPECT_EQ(r.healingEffects, 2); // the effects of kind 9
+    EXPECT_TRUE(r.growing);
+    EXPECT_TRUE(r.steeredLink);
+    EXPECT_EQ(r.linkSourceIndex, 3);
+    ASSERT_EQ(r.slots.size(), 2u);
+    EXPECT_EQ(r.slots[0].variantRow, 7); // the row index of each slot's ability row
+    EXPECT_EQ(r.slots[1].variantRow, 12);
+}
+
+TEST_F(CharacterRecordTest, ASteeredLinkNeedsTheOwnersTeamOverride) {
+    start(0, characterRow(1));
+    character->linkTicks = 30;
+    character->linkSourceIndex = 3;
+    EXPECT_FALSE(ownRecord(encodeAndRead()).steeredLink);
+}
+
+TEST_F(CharacterRecordTest, TheRule16ValueTravelsWithTheBattleValues) {
+    start(0, characterRow(1));
+    battle->rules.push_back({16, 0, 0, 9999999, 12, 0});
+    EXPECT_EQ(encodeAndRead().rule16, 12);
+}
+
+TEST(OwnedCompanionsTest, AnotherCharacterOrAShotThatLeavesARingCounts) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    ObjectRow ring = otherRow(6, 1);
+    ring.transformKind = 1;
+    ring.ringCount = 3;
+    const ObjectRow* ringShot = rows.add(ring);
+    ObjectRow plain = otherRow(6, 2);
+    const ObjectRow* plainShot = rows.add(plain);
+    ObjectRow replacing = otherRow(6, 3);
+    replacing.transformKind = 2; // replaces its target: no ring of its own
+    replacing.ringCount = 3;
+    const ObjectRow* replacingShot = rows.add(replacing);
+    struct Case {
+        const char* name;
+        const ObjectRow* other; // null: no other object
+        int32_t otherOwner;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"alone", nullptr, 0, false},
+        {"another own character", hero, 0, true},
+        {"another player's character", hero, 1, false},
+        {"an own ring shot", ringShot, 0, true},
+        {"another player's ring shot", ringShot, 1, false},
+        {"an own plain shot", plainShot, 0, false},
+        {"an own replacing shot", replacingShot, 0, false},
+    };
+    for (const Case& c : cases) {
+        Battle battle(1, 0, 6);
+        ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+        battle.addPlayer(makePlayer(0, false, hero));
+        battle.addPlayer(makePlayer(1, false, hero));
+        CharacterObject* character = battle.placeCharacter(0, hero, 1650, 1650);
+        if (c.other != nullptr) {
+            GameObject* other = createGameObject(c.other);
+            other->setPosition(2250, 1650, 0);
+            other->owner = c.otherOwner;
+            other->team = c.otherOwner;
+            battle.objects.add(other);
+        }
+        EXPECT_EQ(character->hasOwnedCompanions(), c.expected) << c.name;
+    }
+}
+
+} // namespace
+} // namespace ql::test
