@@ -600,3 +600,150 @@ TEST(OwnedCompanionsTest, AnotherCharacterOrAShotThatLeavesARingCounts) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(SnapshotVisibilityTest, ATrapTiedToAHidingEnemyHidesWithIt) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    const ObjectRow* trapRow = rows.add(otherRow(18, 1, 40));
+    struct Case {
+        const char* name;
+        int32_t ownerTeam;
+        bool inCover;
+        bool revealed;
+        bool selected;
+    };
+    const Case cases[] = {
+        {"an enemy in the open", 1, false, false, true},
+        {"an enemy in cover", 1, true, false, false},
+        {"an enemy in cover but revealed", 1, true, true, true},
+        {"a team mate in cover", 0, true, false, true},
+    };
+    for (const Case& c : cases) {
+        Battle battle(1, 0, 6);
+        ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+        battle.addPlayer(makePlayer(0, false, hero));
+        battle.addPlayer(makePlayer(c.ownerTeam, true, hero));
+        battle.placeCharacter(0, hero, 1650, 9000);
+        CharacterObject* other = battle.placeCharacter(1, hero, 450, 1500); // far out of view
+        ASSERT_NE(other, nullptr);
+        other->inCover = c.inCover;
+        other->revealed = c.revealed;
+        auto* trap = static_cast<GameObjectType3*>(createGameObject(trapRow));
+        trap->setPosition(1650, 8400, 0); // in plain view of player 0
+        trap->team = c.ownerTeam;
+        trap->owner = 1;
+        trap->visibilityCap = 10;
+        trap->linkedCharacter = other;
+        ASSERT_TRUE(battle.objects.add(trap));
+        battle.tick = 300;
+        BitStream stream(1500);
+        encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr,
+                             battle.tick, 0, 0);
+        stream.reset();
+        BattleSnapshot s;
+        ASSERT_TRUE(decodeBattleSnapshot(
+            stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0), rows, s));
+        bool selected = false;
+        for (const ObjectRecord& r : s.objects) {
+            selected = selected || r.id == trap->id;
+        }
+        EXPECT_EQ(selected, c.selected) << c.name;
+    }
+}
+
+TEST(SnapshotModeValuesTest, Mode11SendsTheGuardsCountersAndTheLivingCollectorsPerSide) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    const ObjectRow* guard = rows.add(characterRow(2, 6));
+    const ObjectRow* collector = rows.add(characterRow(3, 12));
+    Battle battle(1, 11, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+    battle.addPlayer(makePlayer(0, false, hero));
+    battle.placeCharacter(0, hero, 1650, 9000);
+    struct Placed {
+        const ObjectRow* row;
+        int32_t team;
+        int32_t hitPoints;
+        int32_t heldPoints;
+    };
+    const Placed placed[] = {
+        {guard, 0, 1500, 4},  // 50 %
+        {guard, 1, 750, 9},   // 25 %
+        {collector, 0, 100, 0},
+        {collector, 0, 100, 0},
+        {collector, 1, 100, 0},
+        {collector, 1, 0, 0}, // fallen: not counted
+    };
+    for (const Placed& p : placed) {
+        auto* c = static_cast<CharacterObject*>(createGameObject(p.row));
+        c->setPosition(1650, 4500, 0);
+        c->team = p.team;
+        c->owner = -1;
+        c->maxHitPoints = 3000;
+        c->hitPoints = p.hitPoints;
+        c->heldPoints = p.heldPoints;
+        ASSERT_TRUE(battle.objects.add(c));
+    }
+    BitStream stream(1500);
+    encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr, 0,
+                         0, 11);
+    stream.reset();
+    BattleSnapshot s;
+    ASSERT_TRUE(decodeBattleSnapshot(stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0),
+                                     rows, s));
+    // A, B, C, D, count0, count1, max0, max1, final phase.
+    EXPECT_EQ(s.modeValues, (std::vector<int32_t>{50, 25, 4, 9, 2, 1, 0, 0, 0}));
+}
+
+TEST(SuperPointTest, TheDashPathOrTheOwnKind5AreaElseNone) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    const ObjectRow* zone = rows.add(otherRow(17, 1, 5));
+    const ObjectRow* otherZone = rows.add(otherRow(17, 2, 4));
+    struct Case {
+        const char* name;
+        bool dash13;
+        const ObjectRow* area; // null: none
+        bool ownArea;
+        IntPoint expected;
+    };
+    const Case cases[] = {
+        {"nothing", false, nullptr, false, {-1, -1}},
+        {"a dash of kind 13", true, nullptr, false, {2400, 3300}},
+        {"an own area of kind 5", false, zone, true, {900, 1200}},
+        {"someone else's area of kind 5", false, zone, false, {-1, -1}},
+        {"an own area of another kind", false, otherZone, true, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        Battle battle(1, 0, 6);
+        ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+        battle.addPlayer(makePlayer(0, false, hero));
+        battle.addPlayer(makePlayer(1, false, hero));
+        CharacterObject* character = battle.placeCharacter(0, hero, 1650, 1650);
+        CharacterObject* someone = battle.placeCharacter(1, hero, 2250, 1650);
+        if (c.dash13) {
+            character->inDash = true;
+            character->dashKind = 13;
+            character->pathX = {2400, 1650};
+            character->pathY = {3300, 1650};
+        }
+        if (c.area != nullptr) {
+            auto* area = static_cast<GameObjectType2*>(createGameObject(c.area));
+            area->setPosition(900, 1200, 0);
+            area->sourceObject = c.ownArea ? static_cast<GameObject*>(character) : someone;
+            ASSERT_TRUE(battle.objects.add(area));
+        }
+        const IntPoint p = character->superAbilityPoint();
+        EXPECT_EQ(p.x, c.expected.x) << c.name;
+        EXPECT_EQ(p.y, c.expected.y) << c.name;
+    }
+}
+
+} // namespace
+} // namespace ql::test
