@@ -396,6 +396,9 @@ void codeCharacter(IO& io, ObjectRecord& rec, const ObjectRow& row, const Record
     const int32_t slotCount = row.abilities[0].present() ? 2 : 0;
     if constexpr (IO::kReading) {
         c.slots.assign(static_cast<size_t>(slotCount), AbilitySlotRecord());
+    } else if (c.slots.size() < static_cast<size_t>(slotCount)) {
+        // The reader takes a record per ability of the row: a character without its slots sends empty ones.
+        c.slots.resize(static_cast<size_t>(slotCount));
     }
     for (int32_t s = 0; s < slotCount && s < static_cast<int32_t>(c.slots.size()); ++s) {
         AbilitySlotRecord& slot = c.slots[static_cast<size_t>(s)];

@@ -539,6 +539,23 @@ TEST_F(CharacterRecordTest, TheCharacterStateTravelsInItsRecord) {
     EXPECT_EQ(r.slots[1].variantRow, 12);
 }
 
+TEST_F(CharacterRecordTest, ACharacterWithoutItsSlotsStillSendsARecordPerAbilityOfItsRow) {
+    ObjectRow row = characterRow(1);
+    row.abilities[0].globalId = 20000007;
+    start(0, row);
+    CharacterObject* second = battle->placeCharacter(0, hero, 2250, 1650);
+    ASSERT_NE(second, nullptr);
+    second->heldPoints = 3;
+    character->abilities.clear(); // a character whose slots were taken down
+    const BattleSnapshot s = encodeAndRead();
+    ASSERT_EQ(s.objects.size(), 2u);
+    EXPECT_EQ(s.objects[0].character.slots.size(), 2u);
+    // The record after it is read in step.
+    EXPECT_EQ(s.objects[1].id, second->id);
+    EXPECT_EQ(s.objects[1].common.x, 2250);
+    EXPECT_EQ(s.objects[1].character.score, 3);
+}
+
 TEST_F(CharacterRecordTest, ASteeredLinkNeedsTheOwnersTeamOverride) {
     start(0, characterRow(1));
     character->linkTicks = 30;
