@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "battle/BattleSnapshot.h"
 #include "battle/PathFinder.h"
@@ -397,7 +398,37 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
             if (record.hasScore) {
                 entry->score = record.score;
             }
+            entry->teamOverride = record.hasTeamOverride ? record.teamOverride : -1;
+            entry->controlledObjectId = record.hasControlled ? record.controlledId : 0;
+            entry->spectateTarget = record.spectateTarget;
+            entry->counterValue = record.counterValue;
+            entry->gadgetLevel = record.gadgetLevel;
+            if (record.emote == 6 || record.emote == 7) {
+                entry->emoteVote = record.emote == 6 ? 1 : 0; // a vote, not an emote to show
+            } else {
+                entry->lastEmote = record.emote;
+                entry->lastEmoteTick = record.emoteTick;
+                entry->emoteCooling = record.emoteCooling;
+                entry->itemCooling = record.itemCooling;
+            }
+            if (entry->index == localPlayerIndex) {
+                entry->superCharge = record.superCharge;
+                entry->chargeOverflow = record.chargeOverflow;
+                entry->noRespawn = record.noRespawn;
+                entry->hitLevel = record.hasHit ? record.hitLevel : 0;
+                entry->hitTick = record.hasHit ? record.hitTick : 0;
+            }
         }
+    }
+    if (layout.mode == 0) {
+        leadDeadlineTick = snapshot.leadDeadlineTick;
+    }
+    if (markerValue == -1) {
+        markerValue = snapshot.markerValue;
+    }
+    static constexpr int32_t kEndTickModes[] = {0, 2, 5, 7, 8, 11, 16, 17, 19, 21, 22, 23, 25, 26, 27, 28, 29, 30};
+    if (std::find(std::begin(kEndTickModes), std::end(kEndTickModes), layout.mode) != std::end(kEndTickModes)) {
+        endTick = snapshot.endTick;
     }
 }
 

@@ -45,6 +45,9 @@ void ObjectSet::clear() {
     windowFirstColumn = windowFirstRow = windowLastColumn = windowLastRow = -1;
     hasOwnPlayer = ownSuperReady = false;
     ownSuperCharge = 0;
+    statistic47 = displayValue = rule16 = startValue = 0;
+    leader = playStarted = false;
+    traps.clear();
     extraCount_ = 0;
     teamCounts_[0] = teamCounts_[1] = 0;
     teamObjectiveCounts_[0] = teamObjectiveCounts_[1] = 0;
@@ -212,6 +215,16 @@ void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const
     windowLastRow = snapshot.bottom;
     takeChangedTiles(snapshot, context.mapWidth);
     decodeModeValues(snapshot, context.gameMode);
+    statistic47 = snapshot.hasStat47 ? snapshot.stat47 : 0;
+    leader = leader || snapshot.leader;
+    displayValue = snapshot.displayValue != 0 ? snapshot.displayValue - 90 : 0;
+    rule16 = snapshot.rule16;
+    playStarted = snapshot.playStarted;
+    startValue = snapshot.startValue;
+    traps.clear();
+    for (const SnapshotTrap& trap : snapshot.traps) {
+        traps.push_back({trap.owner, trap.column, trap.row, trap.team});
+    }
     hasOwnPlayer = ownPlayer != nullptr;
     ownSuperCharge = ownPlayer != nullptr ? std::max(0, ownPlayer->superCharge) : 0;
     ownSuperReady = ownPlayer != nullptr && ownPlayer->superReady;

@@ -96,6 +96,22 @@ public:
     bool hasOwnPlayer = false;
     int32_t ownSuperCharge = 0;
     bool ownSuperReady = false;
+    // The snapshot's own values: the owner's statistic 47 (0 when absent), whether the viewer was named
+    // leader (kept once set), the display value (0 when none), rule 16's value, the play-started flag and
+    // start value (modes 5, 22, 23) and the traps in view.
+    int32_t statistic47 = 0;
+    bool leader = false;
+    int32_t displayValue = 0;
+    int32_t rule16 = 0;
+    bool playStarted = false;
+    int32_t startValue = 0;
+    struct Trap {
+        int32_t owner = 0;
+        int32_t column = 0;
+        int32_t row = 0;
+        int32_t team = 0;
+    };
+    std::vector<Trap> traps;
 
 private:
     void decodeModeValues(const BattleSnapshot& snapshot, int32_t gameMode);
