@@ -406,6 +406,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
         });
     }
     const int32_t p = viewer != nullptr ? viewer->index : -1;
+    const bool debugSeeAll = battleDebugSwitch();
     for (GameObject* object : objects.objects()) {
         const int32_t type = object->objectType();
         const ObjectRow* row = object->row;
@@ -488,6 +489,11 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
                  object->owner != p)) {
                 always = noSightTest = full = true;
             }
+        }
+        if (debugSeeAll) {
+            // With the battle debug switch every object is shown, fading in as usual.
+            selected.push_back({object, viewer == nullptr ? 10 : object->addVisibility(p, full ? 10 : 1)});
+            continue;
         }
         if (viewer != nullptr && object->id == viewer->controlledObjectId && viewer->controlledObjectId != 0) {
             selected.push_back({object, object->addVisibility(p, 10)});

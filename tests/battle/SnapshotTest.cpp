@@ -764,3 +764,44 @@ TEST(SuperPointTest, TheDashPathOrTheOwnKind5AreaElseNone) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(SnapshotVisibilityTest, TheDebugSwitchShowsEveryObjectFadingInAsUsual) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    Battle battle(1, 0, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+    battle.addPlayer(makePlayer(0, false, hero));
+    battle.addPlayer(makePlayer(1, true, hero));
+    battle.placeCharacter(0, hero, 1650, 9000);
+    CharacterObject* enemy = battle.placeCharacter(1, hero, 1650, 1500); // far out of view
+    enemy->inCover = true;
+    battle.tick = 300;
+    const auto valueOfEnemy = [&] {
+        BitStream stream(1500);
+        encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr,
+                             battle.tick, 0, 0);
+        stream.reset();
+        BattleSnapshot s;
+        EXPECT_TRUE(decodeBattleSnapshot(
+            stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0), rows, s));
+        for (const ObjectRecord& r : s.objects) {
+            if (r.id == enemy->id) {
+                return r.common.visibility;
+            }
+        }
+        return 0;
+    };
+    EXPECT_EQ(valueOfEnemy(), 0);
+    setBattleDebugSwitch(true);
+    EXPECT_EQ(valueOfEnemy(), 1);
+    EXPECT_EQ(valueOfEnemy(), 2);
+    setBattleDebugSwitch(false);
+    EXPECT_EQ(valueOfEnemy(), 1); // unseen again: fading out
+}
+
+} // namespace
+} // namespace ql::test
