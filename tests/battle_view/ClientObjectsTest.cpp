@@ -481,3 +481,92 @@ TEST_F(ClientObjectsTest, AGuidedBattleHoldsTheAttackBackUntilItsStep) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// Broken cells of the arena as the shown snapshots carry them: two crates in a 4 x 3 arena.
+class CellStatesTest : public ::testing::Test {
+protected:
+    struct Events : ObjectSetListener {
+        std::vector<std::pair<int32_t, int32_t>> changed;
+        std::vector<std::pair<int32_t, int32_t>> restored;
+        void tileChanged(int32_t column, int32_t row, bool, bool, bool) override { changed.emplace_back(column, row); }
+        void tileSpecial(int32_t column, int32_t row) override { restored.emplace_back(column, row); }
+    };
+
+    void SetUp() override {
+        TileKind ground;
+        kinds.add(ground);
+        TileKind crate;
+        crate.symbol = 'x';
+        crate.blocksMovement = crate.blocksLines = crate.destructible = true;
+        crate.regrowSeconds = 2;
+        kinds.add(crate);
+        ASSERT_TRUE(map.load(kinds, "....\n.xx.\n....\n", {}, 0));
+        set.setListener(&events);
+    }
+    // The whole arena as the window; one bit per crate, column by column.
+    static BattleSnapshot snapshotWith(std::vector<uint8_t> bits) {
+        BattleSnapshot s;
+        s.left = 0;
+        s.top = 0;
+        s.right = 3;
+        s.bottom = 2;
+        s.clamped[0] = s.clamped[1] = s.clamped[2] = s.clamped[3] = true;
+        s.cellStates = std::move(bits);
+        return s;
+    }
+    ObjectSet::DecodeContext context(bool apply, bool own) {
+        ObjectSet::DecodeContext c;
+        c.apply = apply;
+        c.map = &map;
+        c.ownMap = own ? &map : nullptr;
+        c.mapWidth = 4;
+        return c;
+    }
+
+    TileKindSet kinds;
+    TileMap map;
+    ObjectSet set;
+    Events events;
+};
+
+TEST_F(CellStatesTest, ABrokenCellBreaksOnTheClientsMapAndComesBackWhenTheBitClears) {
+    set.fill(snapshotWith({1, 0}), 10, nullptr, context(true, true));
+    EXPECT_TRUE(map.getCell(1, 1)->empty);
+    EXPECT_FALSE(map.getCell(2, 1)->empty);
+    EXPECT_EQ(events.changed, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}}));
+    EXPECT_EQ(set.emptyCells, (std::vector<int32_t>{5}));
+    set.fill(snapshotWith({1, 0}), 11, nullptr, context(true, true)); // already broken: nothing new
+    EXPECT_EQ(events.changed.size(), 1u);
+    set.fill(snapshotWith({0, 0}), 12, nullptr, context(true, true));
+    EXPECT_FALSE(map.getCell(1, 1)->empty);
+    EXPECT_EQ(events.restored, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}}));
+    EXPECT_TRUE(set.emptyCells.empty());
+}
+
+TEST_F(CellStatesTest, OnlyTheShownDecodeOfTheClientsOwnMapChangesCells) {
+    struct Case {
+        const char* what;
+        bool apply;
+        bool own;
+        size_t events;
+    };
+    const Case cases[] = {
+        {"a look-ahead decode", false, true, 0},
+        {"the running battle's map", true, false, 1}, // told, but the battle breaks its cells itself
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(map.load(kinds, "....\n.xx.\n....\n", {}, 0)); // both crates whole again
+        ObjectSet fresh;
+        fresh.setListener(&events);
+        events.changed.clear();
+        fresh.fill(snapshotWith({1, 1}), 10, nullptr, context(c.apply, c.own));
+        EXPECT_FALSE(map.getCell(1, 1)->empty) << c.what;
+        EXPECT_EQ(events.changed.size(), c.events * 2) << c.what;
+    }
+}
+
+} // namespace
+} // namespace ql::test

@@ -15,6 +15,7 @@ namespace ql {
 
 struct BattleSnapshot;
 struct BattlePlayerEntry;
+class TileMap;
 struct SnapshotPlayerRecord;
 
 // Told by an object set of what its decodes change: objects that appear (after they are decoded) and go
@@ -37,6 +38,14 @@ struct ObjectSetDecodeContext {
     int32_t mapWidth = 0;
     // The battle's player entries (by player index): a new character's gauge is set up from its owner's.
     const std::vector<std::unique_ptr<BattlePlayerEntry>>* players = nullptr;
+    // The shown decode (`apply`) brings the arena's broken cells to the snapshot's: `map` is the arena the
+    // snapshot's cell bits follow; `ownMap` the client's own copy of it that the decode may change (null
+    // when the arena is the running battle's, which changes its cells itself). `flipped`: the view is
+    // mirrored (its bottom row is an edge).
+    bool apply = false;
+    const TileMap* map = nullptr;
+    TileMap* ownMap = nullptr;
+    bool flipped = false;
 };
 
 class ObjectSet {
@@ -112,10 +121,16 @@ public:
         int32_t team = 0;
     };
     std::vector<Trap> traps;
+    // The window's cells (column + row x width) that the last applied decode found broken.
+    std::vector<int32_t> emptyCells;
 
 private:
     void decodeModeValues(const BattleSnapshot& snapshot, int32_t gameMode);
     void takeChangedTiles(const BattleSnapshot& snapshot, int32_t mapWidth);
+    // The cell bits of the window and the placed cells that went: broken cells are broken on the client's
+    // map too and reported; cells that came back are restored.
+    void applyCellStates(const BattleSnapshot& snapshot, const DecodeContext& context,
+                         const std::vector<int32_t>& previousPlaced);
 
     ObjectSetListener* listener_ = nullptr;
     int32_t extraCount_ = 0;
