@@ -527,7 +527,8 @@ TEST_F(CharacterRecordTest, TheCharacterStateTravelsInItsRecord) {
     character->linkTicks = 30;
     character->linkSourceIndex = 3;
     battle->getPlayer(0)->teamOverride = 1;
-    const CharacterRecord& r = ownRecord(encodeAndRead());
+    const BattleSnapshot s = encodeAndRead();
+    const CharacterRecord& r = ownRecord(s);
     EXPECT_TRUE(r.hasBuff);
     EXPECT_EQ(r.buff, 700);
     EXPECT_EQ(r.healingEffects, 2); // the effects of kind 9

@@ -538,8 +538,13 @@ TEST_F(CellStatesTest, ABrokenCellBreaksOnTheClientsMapAndComesBackWhenTheBitCle
     EXPECT_FALSE(map.getCell(2, 1)->empty);
     EXPECT_EQ(events.changed, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}}));
     EXPECT_EQ(set.emptyCells, (std::vector<int32_t>{5}));
-    set.fill(snapshotWith({1, 0}), 11, nullptr, context(true, true)); // already broken: nothing new
+    BattleSnapshot again = snapshotWith({1, 0});
+    again.blockRects = {{0, 0, 2, 2}};
+    set.fill(again, 11, nullptr, context(false, true)); // already broken: nothing new
     EXPECT_EQ(events.changed.size(), 1u);
+    // The received blocking rectangles are taken by every decode.
+    ASSERT_EQ(map.blockRects().size(), 1u);
+    EXPECT_EQ(map.blockRects()[0].x1, 2);
     set.fill(snapshotWith({0, 0}), 12, nullptr, context(true, true));
     EXPECT_FALSE(map.getCell(1, 1)->empty);
     EXPECT_EQ(events.restored, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}}));

@@ -306,6 +306,13 @@ void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const
         object->isNew = false;
     }
 
+    if (context.ownMap != nullptr) {
+        // The received blocking rectangles replace the arena's on every decode.
+        context.ownMap->clearBlockRects();
+        for (const IntRect& rect : snapshot.blockRects) {
+            context.ownMap->addBlockRect(rect.x0, rect.y0, rect.x1, rect.y1);
+        }
+    }
     if (context.apply) {
         applyCellStates(snapshot, context, changedTiles);
     }
