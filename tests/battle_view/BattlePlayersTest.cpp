@@ -281,6 +281,36 @@ TEST(BattlePlayersTest, AnAppliedSnapshotStoresThePlayersValuesAndTakesVotesApar
     }
 }
 
+TEST(BattlePlayersTest, AnAppliedSnapshotStoresItsModesOwnValues) {
+    ClientBattleState state;
+    fillPlayers(state, {{0, 0, 0, true}});
+    SnapshotLayout layout;
+    layout.slots = {{0, false}};
+    BattleSnapshot snapshot;
+    snapshot.players.resize(1);
+    snapshot.pairValues = {{3, 4}, {5, 6}};
+    snapshot.modePlayers[0] = 2;
+    snapshot.modePlayers[1] = 5;
+    snapshot.modeTimer = 400;
+    snapshot.selectedIndex = 2;
+    snapshot.slotValues = {1, -1, 3};
+    for (const int32_t mode : {17, 19, 20}) {
+        layout.mode = mode;
+        state.applySnapshotPlayers(snapshot, layout);
+    }
+    EXPECT_EQ(state.modePairsFirst, (std::vector<int32_t>{3, 5}));
+    EXPECT_EQ(state.modePairsSecond, (std::vector<int32_t>{4, 6}));
+    EXPECT_EQ(state.modePlayers, (std::vector<int32_t>{2, 5}));
+    EXPECT_EQ(state.modeTimer, 400);
+    EXPECT_EQ(state.modeSelectedIndex, 2);
+    EXPECT_EQ(state.modeSlotValues, (std::vector<int32_t>{1, -1, 3}));
+    // Another mode leaves them as they are.
+    snapshot.modeTimer = 9;
+    layout.mode = 1;
+    state.applySnapshotPlayers(snapshot, layout);
+    EXPECT_EQ(state.modeTimer, 400);
+}
+
 TEST(BattlePlayersTest, AViewKeepsTheSnapshotsOwnValues) {
     ObjectSet set;
     BattleSnapshot first;

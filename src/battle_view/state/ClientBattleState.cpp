@@ -420,8 +420,27 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
             }
         }
     }
-    if (layout.mode == 0) {
-        leadDeadlineTick = snapshot.leadDeadlineTick;
+    switch (layout.mode) {
+    case 0: leadDeadlineTick = snapshot.leadDeadlineTick; break;
+    case 17:
+        modePairsFirst.clear();
+        modePairsSecond.clear();
+        for (const auto& [first, second] : snapshot.pairValues) {
+            modePairsFirst.push_back(first);
+            modePairsSecond.push_back(second);
+        }
+        break;
+    case 19: modePlayers.assign(std::begin(snapshot.modePlayers), std::end(snapshot.modePlayers)); break;
+    case 20:
+    case 24:
+        modeTimer = snapshot.modeTimer;
+        modePhaseActive = snapshot.phaseActive;
+        modePhaseOutside = snapshot.phaseOutside;
+        modeSelectedIndex = snapshot.selectedIndex;
+        modeRoundFlag = snapshot.modeFlag;
+        modeSlotValues = snapshot.slotValues;
+        break;
+    default: break;
     }
     if (markerValue == -1) {
         markerValue = snapshot.markerValue;

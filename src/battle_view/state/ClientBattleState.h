@@ -202,6 +202,18 @@ public:
     int32_t leadDeadlineTick = 0;
     int32_t markerValue = -1;
     int32_t endTick = 0;
+    // The mode's own values of the shown snapshots: the two pair lists (mode 17), the two mode players
+    // (mode 19), and the round values of modes 20 and 24 (timer, phase bits, selected index, flag, slot
+    // values).
+    std::vector<int32_t> modePairsFirst;
+    std::vector<int32_t> modePairsSecond;
+    std::vector<int32_t> modePlayers;
+    int32_t modeTimer = 0;
+    bool modePhaseActive = false;
+    bool modePhaseOutside = false;
+    int32_t modeSelectedIndex = 0;
+    bool modeRoundFlag = false;
+    std::vector<int32_t> modeSlotValues;
     int32_t localPlayerIndex = -1;
     int32_t localTeam = -1;
     int32_t watchedPlayerIndex = -1;
