@@ -260,6 +260,7 @@ TEST(BattlePlayersTest, AnAppliedSnapshotStoresThePlayersValuesAndTakesVotesApar
         snapshot.leadDeadlineTick = 900;
         snapshot.markerValue = 3;
         snapshot.endTick = 1200;
+        state.takeSnapshotPlayerValues(snapshot, layout);
         state.applySnapshotPlayers(snapshot, layout);
         for (int32_t i = 0; i < 2; ++i) {
             const BattlePlayerEntry& entry = *state.player(i);
@@ -278,6 +279,30 @@ TEST(BattlePlayersTest, AnAppliedSnapshotStoresThePlayersValuesAndTakesVotesApar
         snapshot.markerValue = 5; // the first marker value stays
         state.applySnapshotPlayers(snapshot, layout);
         EXPECT_EQ(state.markerValue, 3);
+    }
+}
+
+TEST(BattlePlayersTest, EveryDecodeStoresTheLoadoutPickedItemAndTheLocalKills) {
+    ClientBattleState state;
+    fillPlayers(state, {{0, 0, 0, true}, {1, 0, 0, true}});
+    state.localPlayerIndex = 0;
+    SnapshotLayout layout;
+    layout.slots = {{0, false}, {1, false}};
+    BattleSnapshot snapshot;
+    snapshot.players.resize(2);
+    for (SnapshotPlayerRecord& p : snapshot.players) {
+        p.loadout = 2;
+        p.hasPickedItem = true;
+        p.pickedItemRow = 29000004;
+        p.kills = 3;
+        p.alive = false;
+    }
+    state.takeSnapshotPlayerValues(snapshot, layout);
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(state.player(i)->loadout, 2);
+        EXPECT_EQ(state.player(i)->pickedItemRow, 29000004);
+        EXPECT_EQ(state.player(i)->kills, i == 0 ? 3 : 0);
+        EXPECT_TRUE(state.player(i)->alive); // kept for the shown decode
     }
 }
 

@@ -292,6 +292,7 @@ bool BattleMode::decodeSnapshot(const Message24109& message, ObjectSet& set, boo
     }
     context.flipped = battleState->localTeam == 1 && !isUnmirroredMode(battleState->gameMode);
     set.fill(snapshot, message.tick, own, context);
+    battleState->takeSnapshotPlayerValues(snapshot, layout);
     if (apply) {
         battleState->applySnapshotPlayers(snapshot, layout);
         if (snapshot.hasRules) {

@@ -398,10 +398,7 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
             if (record.hasScore) {
                 entry->score = record.score;
             }
-            entry->teamOverride = record.hasTeamOverride ? record.teamOverride : -1;
-            entry->controlledObjectId = record.hasControlled ? record.controlledId : 0;
             entry->spectateTarget = record.spectateTarget;
-            entry->counterValue = record.counterValue;
             entry->gadgetLevel = record.gadgetLevel;
             if (record.emote == 6 || record.emote == 7) {
                 entry->emoteVote = record.emote == 6 ? 1 : 0; // a vote, not an emote to show
@@ -448,6 +445,25 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
     static constexpr int32_t kEndTickModes[] = {0, 2, 5, 7, 8, 11, 16, 17, 19, 21, 22, 23, 25, 26, 27, 28, 29, 30};
     if (std::find(std::begin(kEndTickModes), std::end(kEndTickModes), layout.mode) != std::end(kEndTickModes)) {
         endTick = snapshot.endTick;
+    }
+}
+
+void ClientBattleState::takeSnapshotPlayerValues(const BattleSnapshot& snapshot, const SnapshotLayout& layout) {
+    for (size_t i = 0; i < snapshot.players.size() && i < layout.slots.size(); ++i) {
+        const SnapshotPlayerRecord& record = snapshot.players[i];
+        for (auto& entry : players) {
+            if (entry == nullptr || entry->index != layout.slots[i].index) {
+                continue;
+            }
+            entry->loadout = record.loadout;
+            entry->pickedItemRow = record.hasPickedItem ? record.pickedItemRow : 0;
+            entry->teamOverride = record.hasTeamOverride ? record.teamOverride : -1;
+            entry->controlledObjectId = record.hasControlled ? record.controlledId : 0;
+            entry->counterValue = record.counterValue;
+            if (entry->index == localPlayerIndex) {
+                entry->kills = record.kills;
+            }
+        }
     }
 }
 

@@ -44,6 +44,9 @@ struct BattlePlayerEntry {
     // spectates, its small counter, its last emote and the tick of it (-1 none), the emote and item
     // cool-down bits, its vote (-1 none, 1 for, 0 against), its gadget's level and, for the local player,
     // the super charge, the overflow and no-respawn flags and the last hit (level, tick).
+    int32_t loadout = 0;
+    int32_t pickedItemRow = 0; // GlobalId, 0 none
+    int32_t kills = 0;         // the local player's statistic 2
     int32_t teamOverride = -1;
     int32_t controlledObjectId = 0;
     int32_t spectateTarget = 0;
@@ -113,6 +116,9 @@ public:
     const BattlePlayerEntry* player(int32_t index) const;
     // Takes the players' values of an applied snapshot (slots as the layout lists them).
     void applySnapshotPlayers(const BattleSnapshot& snapshot, const SnapshotLayout& layout);
+    // The players' values that every decode stores, shown or not: loadout, picked item, team override,
+    // controlled object, counter value and the local player's kills.
+    void takeSnapshotPlayerValues(const BattleSnapshot& snapshot, const SnapshotLayout& layout);
 
     // The viewer's own character in the shown set, or null.
     ClientCharacterObject* getLocalCharacter() const;
