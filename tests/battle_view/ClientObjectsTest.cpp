@@ -575,3 +575,49 @@ TEST_F(CellStatesTest, OnlyTheShownDecodeOfTheClientsOwnMapChangesCells) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(OwnHeadingTest, TheOwnCharacterStartsFacingItsWayAndKeepsItsHeadingUntilARecordCarriesOne) {
+    ObjectRow row;
+    row.globalId = 16000001;
+    row.speed = 600;
+    row.hasAttack = true;
+    struct Step {
+        bool facingRecent;
+        int32_t sentFacing;
+        int32_t expected;
+    };
+    struct Case {
+        int32_t team;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {0, {{false, 0, 270}, {true, 45, 45}, {false, 0, 45}}},
+        {1, {{false, 0, 90}, {false, 0, 90}, {true, 180, 180}}},
+    };
+    for (const Case& c : cases) {
+        ObjectSet set;
+        for (const Step& step : c.steps) {
+            BattleSnapshot s;
+            s.characterId = 1000000;
+            ObjectRecord record;
+            record.id = 1000000;
+            record.objectType = 0;
+            record.row = &row;
+            record.common.team = c.team;
+            record.character.hitPoints = 100;
+            record.character.facingRecent = step.facingRecent;
+            record.character.facingAngle = step.sentFacing;
+            s.objects.push_back(record);
+            set.fill(s, 1);
+            ASSERT_EQ(set.objects.size(), 1u);
+            EXPECT_EQ(static_cast<ClientCharacterObject*>(set.objects[0].get())->facing, step.expected)
+                << "team " << c.team << " sent " << step.sentFacing;
+        }
+    }
+}
+
+} // namespace
+} // namespace ql::test

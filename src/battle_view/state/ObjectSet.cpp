@@ -277,6 +277,10 @@ void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const
         }
         if (ClientCharacterObject* character = asCharacter(object.get())) {
             const bool own = record.id == ownObjectId && ownObjectId != 0;
+            if (own && object->isNew) {
+                // A new own character faces up the map, or down it on team 1, until it turns.
+                character->facing = character->aimFacing = character->moveAngle = record.common.team == 1 ? 90 : 270;
+            }
             character->decodeCharacter(record, own, context.gameMode, own ? ownPlayer : nullptr);
             if (!character->gaugeSetUp) {
                 const BattlePlayerEntry* owner = nullptr;
