@@ -679,11 +679,38 @@ bool CharacterObject::hasOwnedCompanions() const {
         return false;
     }
     for (const GameObject* object : manager->objects()) {
-        if (object != this && object->objectType() == 0 && object->owner == owner) {
+        if (object == this || object->owner != owner) {
+            continue;
+        }
+        if (object->objectType() == 0) {
             return true;
+        }
+        // A shot that leaves a ring of characters where it ends counts already.
+        if (object->objectType() == 1) {
+            const auto* shot = static_cast<const ProjectileObject*>(object);
+            if (shot->spawnCount > 0 && !shot->ringDisabled) {
+                return true;
+            }
         }
     }
     return false;
+}
+
+IntPoint CharacterObject::superAbilityPoint() const {
+    if (inDash && dashKind == 13 && !pathX.empty() && !pathY.empty()) {
+        return {pathX.front(), pathY.front()};
+    }
+    if (manager != nullptr) {
+        for (const GameObject* object : manager->objects()) {
+            if (object->objectType() != 2 || object->row == nullptr || object->row->kind != 5 || object->shouldRemove()) {
+                continue;
+            }
+            if (static_cast<const GameObjectType2*>(object)->sourceObject == this) {
+                return {object->x, object->y};
+            }
+        }
+    }
+    return {-1, -1};
 }
 
 void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context) const {
@@ -713,8 +740,24 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.heldByViewer = heldBy != nullptr && heldBy->owner == context.viewerIndex && heldBy->objectType() == 0 &&
                      heldBy->row != nullptr && heldBy->row->kind == 0;
     c.holdAngle = ((holdAngle % 360) + 360) % 360;
-    c.score = (mode == 15 || mode == 3) ? std::max(0, heldPoints - 2) : heldPoints;
+    if (mode == 15 || mode == 3) {
+        c.score = std::max(0, heldPoints - 2);
+    } else if (mode == 6 || mode == 9 || mode == 10 || mode == 14) {
+        c.score = context.ownerKillStreak;
+    } else {
+        c.score = heldPoints;
+    }
+    c.hasBuff = buffValue > 0;
+    c.buff = std::clamp(buffValue, 0, 8191);
+    c.buffMax = c.buff;
     c.pickupBlocked = pickupBlocked;
+    c.healingEffects = static_cast<int32_t>(
+        std::count_if(timedEffects.begin(), timedEffects.end(), [](const TimedEffect& e) { return e.kind == 9; }));
+    c.growing = carriedCount > 0;
+    c.growCounter = std::clamp(carriedCount, 0, rowKind() == 8 ? 31 : 7);
+    c.growCounterMode = std::clamp(carriedCount, 0, 7);
+    c.steeredLink = linkTicks > 0 && context.ownerTeamOverridden;
+    c.linkSourceIndex = std::clamp(linkSourceIndex, -15, 15);
     c.stepBlocked = stepBlocked;
     c.hasCarriedItem = carriedItem != nullptr;
     c.markX = context.sameTeam ? markedX : 0;
@@ -739,7 +782,10 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.valueCountdown = std::clamp(valueCountdown, 0, 15);
     c.dashElapsed = std::clamp(dashElapsed, 0, 255);
     c.dashKind = std::clamp(dashKind, 0, 31);
-    c.hasSuperPoint = false;
+    const IntPoint superPoint = superAbilityPoint();
+    c.hasSuperPoint = superPoint.x > 0;
+    c.superPointX = superPoint.x;
+    c.superPointY = superPoint.y;
     switch (meterKind) {
     case 1:
     case 7: c.meterValue = std::max(0, meterValue / 50); break;
@@ -778,7 +824,7 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
         record.cooldown = std::max(0, slot.cooldown / 50);
         const bool flag = slot.ability != nullptr && slot.ability->chargeFlag;
         record.charge = std::clamp(flag ? slot.charge / 20 : slot.charge, 0, 4095);
-        record.variantRow = 0;
+        record.variantRow = slot.ability != nullptr ? slot.ability->globalId % 1000000 : 0;
         c.slots.push_back(record);
     }
     c.positionUpdatesMod3 = context.ownerPositionUpdates % 3;

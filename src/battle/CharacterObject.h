@@ -120,6 +120,10 @@ public:
     static int32_t findWalkablePoint(int32_t sizeClass, int32_t x, int32_t y, const TileMap& map, IntPoint& out,
                                      bool requireClear);
     bool hasOwnedCompanions() const;
+    // The point a super of ability kind 5 shows: the first path point while dashing with dash kind 13,
+    // else the position of the first living object of row kind 5 that this character is the source of;
+    // (-1, -1) when there is none.
+    IntPoint superAbilityPoint() const;
     // The first active ability moves the character by spinning (movement kind 15).
     bool isSpinning() const;
     // One step of the spinning movement into out; returns the height of the tick.

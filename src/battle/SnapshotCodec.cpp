@@ -26,14 +26,7 @@ public:
     void var(int32_t& v, int l) { s_.writeVarUInt(v, l); }
     void optvar(int32_t& v, int l) { s_.writeOptionalVarUInt(v, l); }
     void gid(int32_t& v) { s_.writeGlobalId(v); }
-    void ref(int32_t& id) {
-        if (id <= 0) {
-            s_.writeUInt(0, 5);
-            return;
-        }
-        s_.writeUInt(id / kFactor, 5);
-        s_.writeUInt(id % kFactor, 10);
-    }
+    void ref(int32_t& id) { s_.writeDataReferenceId(id); }
     // Whether `count` items of at least `bitsEach` bits can follow; a writer always can.
     bool fits(int64_t, int) const { return true; }
     bool failed() const { return false; }
@@ -53,14 +46,7 @@ public:
     void var(int32_t& v, int l) { v = s_.readVarUInt(l); }
     void optvar(int32_t& v, int l) { v = s_.readOptionalVarUInt(l); }
     void gid(int32_t& v) { v = s_.readGlobalId(); }
-    void ref(int32_t& id) {
-        const auto table = static_cast<int32_t>(s_.readBits(5));
-        if (table == 0) {
-            id = 0;
-            return;
-        }
-        id = table * kFactor + static_cast<int32_t>(s_.readBits(10));
-    }
+    void ref(int32_t& id) { id = s_.readDataReferenceId(); }
     bool fits(int64_t count, int bitsEach) {
         if (count < 0 || count * bitsEach > static_cast<int64_t>(s_.remainingBits())) {
             failed_ = true;
@@ -410,6 +396,9 @@ void codeCharacter(IO& io, ObjectRecord& rec, const ObjectRow& row, const Record
     const int32_t slotCount = row.abilities[0].present() ? 2 : 0;
     if constexpr (IO::kReading) {
         c.slots.assign(static_cast<size_t>(slotCount), AbilitySlotRecord());
+    } else if (c.slots.size() < static_cast<size_t>(slotCount)) {
+        // The reader takes a record per ability of the row: a character without its slots sends empty ones.
+        c.slots.resize(static_cast<size_t>(slotCount));
     }
     for (int32_t s = 0; s < slotCount && s < static_cast<int32_t>(c.slots.size()); ++s) {
         AbilitySlotRecord& slot = c.slots[static_cast<size_t>(s)];

@@ -269,6 +269,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
 
     // Battle values and mode section B.
     if (battle != nullptr) {
+        s.rule16 = battle->getRuleValue(16);
         s.displayValue = battle->displayValue == 0 ? 0 : battle->displayValue + 90;
         s.endTick = battle->endTick;
         s.playStarted = battle->playStarted;
@@ -309,10 +310,17 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
     case 2:
     case 8:
     case 11: {
-        int32_t a = 0, b = 0;
+        int32_t a = 0, b = 0, counterA = 0, counterB = 0;
+        int32_t count0 = 0, count1 = 0;
         forCharacters([&](CharacterObject& c) {
-            if (c.isAlive() && c.rowKind() == 6) {
+            if (!c.isAlive()) {
+                return;
+            }
+            if (c.rowKind() == 6) {
                 (c.team == 0 ? a : b) = healthPercent(c);
+                (c.team == 0 ? counterA : counterB) = c.heldPoints;
+            } else if (c.rowKind() == 12) {
+                ++(c.team == 0 ? count0 : count1);
             }
         });
         if (mode == 8) {
@@ -321,7 +329,9 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
         } else if (mode == 2) {
             m = {std::min(a, 127), std::min(b, 127)};
         } else {
-            m = {std::min(a, 127), std::min(b, 127), 0, 0, 0, 0, 0, 0, battle != nullptr && battle->finalPhase ? 1 : 0};
+            // The largest mode counters of the kind-12 characters are not kept by the simulation: 0.
+            m = {std::min(a, 127), std::min(b, 127), std::clamp(counterA, 0, 255), std::clamp(counterB, 0, 255),
+                 std::min(count0, 7), std::min(count1, 7), 0, 0, battle != nullptr && battle->finalPhase ? 1 : 0};
         }
         break;
     }
@@ -396,6 +406,7 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
         });
     }
     const int32_t p = viewer != nullptr ? viewer->index : -1;
+    const bool debugSeeAll = battleDebugSwitch();
     for (GameObject* object : objects.objects()) {
         const int32_t type = object->objectType();
         const ObjectRow* row = object->row;
@@ -452,6 +463,11 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
                     always = noSightTest = true;
                 } else if (kind == 40) {
                     noSightTest = false;
+                    // A trap tied to a hiding enemy hides with it.
+                    if (t.linkedCharacter != nullptr && t.linkedCharacter->objectType() == 0) {
+                        const auto& linked = *static_cast<const CharacterObject*>(t.linkedCharacter);
+                        hidden = linked.inCover && !linked.revealed && linked.team != viewerTeam;
+                    }
                 } else {
                     linger = kind == 45;
                 }
@@ -473,6 +489,11 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
                  object->owner != p)) {
                 always = noSightTest = full = true;
             }
+        }
+        if (debugSeeAll) {
+            // With the battle debug switch every object is shown, fading in as usual.
+            selected.push_back({object, viewer == nullptr ? 10 : object->addVisibility(p, full ? 10 : 1)});
+            continue;
         }
         if (viewer != nullptr && object->id == viewer->controlledObjectId && viewer->controlledObjectId != 0) {
             selected.push_back({object, object->addVisibility(p, 10)});
@@ -539,6 +560,8 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
         ctx.visibility = selected[i].value;
         const BattlePlayer* owner = battle != nullptr ? battle->getPlayer(object->owner) : nullptr;
         ctx.ownerPositionUpdates = owner != nullptr ? owner->positionUpdates : 0;
+        ctx.ownerKillStreak = owner != nullptr ? owner->statValue(kStatKillStreak, 0) : 0;
+        ctx.ownerTeamOverridden = owner != nullptr && owner->teamOverride != -1;
         ctx.ownerInModePlayers = battle != nullptr && owner != nullptr &&
                                  std::find(battle->modePlayers.begin(), battle->modePlayers.end(), object->owner) !=
                                      battle->modePlayers.end();

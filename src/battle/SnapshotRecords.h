@@ -28,6 +28,8 @@ struct RecordContext {
     int32_t visibility = 10;
     int32_t ownerPositionUpdates = 0;
     bool ownerInModePlayers = false;
+    int32_t ownerKillStreak = 0;     // the owner player's current kill streak (0 without an owner player)
+    bool ownerTeamOverridden = false; // the owner player's team override is set
     // Reader only: the types of the perk effects of a character (by object id), as the client keeps them.
     const std::function<void(int32_t, std::vector<int32_t>&)>* perkEffectTypes = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/DataReference.h"
 #include "core/Log.h"
 #include "core/String.h"
 
@@ -181,6 +182,46 @@ BitStream& BitStream::writeGlobalId(int32_t id) {
 }
 
 BitStream& BitStream::writeRowIndex(int32_t id) { return writeVarUInt(id % kTableFactor, 4); }
+
+BitStream& BitStream::writeDataReferenceId(int32_t globalId) {
+    if (globalId <= 0) {
+        return writeUInt(0, 5);
+    }
+    writeUInt(globalId / kTableFactor, 5);
+    return writeUInt(globalId % kTableFactor, 10);
+}
+
+BitStream& BitStream::writeDataReference(const GameData* row) {
+    if (row == nullptr) {
+        return writeDataReferenceId(0);
+    }
+    const IDataReferenceResolver* resolver = getDataReferenceResolver();
+    if (resolver == nullptr) {
+        reportError(String("BitStream: no data-reference resolver installed; the row is written as none"));
+        return writeDataReferenceId(0);
+    }
+    return writeDataReferenceId(resolver->getGlobalIdOfRow(*row));
+}
+
+int32_t BitStream::readDataReferenceId() {
+    const auto table = static_cast<int32_t>(readBits(5));
+    if (table == 0) {
+        return 0;
+    }
+    return table * kTableFactor + static_cast<int32_t>(readBits(10));
+}
+
+const GameData* BitStream::readDataReference() {
+    const int32_t id = readDataReferenceId();
+    const IDataReferenceResolver* resolver = getDataReferenceResolver();
+    return id != 0 && resolver != nullptr ? resolver->getRowByGlobalId(id) : nullptr;
+}
+
+const GameData* BitStream::readDataReferenceOfTable(int32_t table) {
+    const int32_t id = readDataReferenceId();
+    const IDataReferenceResolver* resolver = getDataReferenceResolver();
+    return id != 0 && resolver != nullptr ? resolver->getRowByGlobalIdInTable(id, table) : nullptr;
+}
 
 uint32_t BitStream::readBits(int n) {
     if (n <= 0) {

@@ -16,6 +16,8 @@
 
 namespace ql {
 
+class GameData;
+
 class BitStream {
 public:
     BitStream() = default;
@@ -66,6 +68,11 @@ public:
     BitStream& writeGlobalId(int32_t id);
     // The row index of the id as var:4 (the table is implied by the field).
     BitStream& writeRowIndex(int32_t id);
+    // A data row by its GlobalId: the table index in 5 bits (0 and nothing more for no row), then the row
+    // index in 10 bits. Tables above 31 and rows above 1023 do not fit and are clamped (reported).
+    BitStream& writeDataReferenceId(int32_t globalId);
+    // The same for a row, whose GlobalId the installed IDataReferenceResolver gives (null: no row).
+    BitStream& writeDataReference(const GameData* row);
 
     // ---- reading ----
     // n <= 0 gives 0; at most 32 bits are read (a larger n reads 32).
@@ -76,6 +83,13 @@ public:
     int32_t readOptionalVarUInt(int lengthBits);
     int32_t readGlobalId();
     int32_t readRowIndexOfTable(int table);
+    // The GlobalId of a data reference (0 for none); the bits are consumed whether or not a row exists.
+    int32_t readDataReferenceId();
+    // The row of a data reference through the installed resolver; null for none, for an id without a row
+    // and without a resolver.
+    const GameData* readDataReference();
+    // As readDataReference, asked of the given table.
+    const GameData* readDataReferenceOfTable(int32_t table);
 
 private:
     void ensureCapacity();

@@ -453,3 +453,357 @@ TEST(SnapshotRecordTest, AReaderRefusesMoreObjectsThanABattleShows) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// One player character of the own team, written for its owner and read back.
+class CharacterRecordTest : public ::testing::Test {
+protected:
+    TileKindSet kinds = testKinds();
+    std::unique_ptr<ObjectRowCache> rows;
+    const ObjectRow* hero = nullptr;
+    std::unique_ptr<Battle> battle;
+    CharacterObject* character = nullptr;
+
+    void start(int32_t mode, const ObjectRow& heroRow) {
+        battle.reset();
+        rows = std::make_unique<ObjectRowCache>();
+        hero = rows->add(heroRow);
+        battle = std::make_unique<Battle>(1, mode, 6);
+        ASSERT_TRUE(battle->loadTileMap(kinds, meadowText(), {}));
+        battle->addPlayer(makePlayer(0, false, hero));
+        character = battle->placeCharacter(0, hero, 1650, 1650);
+        ASSERT_NE(character, nullptr);
+    }
+    BattleSnapshot encodeAndRead() {
+        BitStream stream(1500);
+        encodeBattleSnapshot(battle->objects, stream, battle->tileMap, battle->getPlayer(0), battle->playerList(),
+                             nullptr, battle->tick, 0, battle->gameMode);
+        SnapshotLayout layout = snapshotLayoutOf(battle->objects, battle->tileMap, battle->playerList(), 0);
+        stream.reset();
+        BattleSnapshot s;
+        EXPECT_TRUE(decodeBattleSnapshot(stream, layout, *rows, s));
+        return s;
+    }
+    const CharacterRecord& ownRecord(const BattleSnapshot& s) {
+        for (const ObjectRecord& r : s.objects) {
+            if (r.id == character->id) {
+                return r.character;
+            }
+        }
+        ADD_FAILURE() << "no record of the character";
+        static const CharacterRecord none;
+        return none;
+    }
+};
+
+TEST_F(CharacterRecordTest, TheScoreIsTheKillStreakInTheStreakModesAndTheHeldPointsOtherwise) {
+    struct Case {
+        int32_t mode;
+        int32_t score;
+    };
+    // Held points 5, a streak of 2 kills.
+    const Case cases[] = {{0, 5}, {6, 2}, {9, 2}, {10, 2}, {14, 2}, {3, 3}, {15, 3}};
+    for (const Case& c : cases) {
+        start(c.mode, characterRow(1));
+        character->heldPoints = 5;
+        battle->getPlayer(0)->addStat(kStatKillStreak, 2, 0);
+        EXPECT_EQ(ownRecord(encodeAndRead()).score, c.score) << "mode " << c.mode;
+    }
+}
+
+TEST_F(CharacterRecordTest, TheCharacterStateTravelsInItsRecord) {
+    ObjectRow row = characterRow(1);
+    row.abilities[0].globalId = 20000007;
+    row.abilities[0].hasVariant = true;
+    row.abilities[1].globalId = 20000012;
+    row.abilities[1].hasVariant = true;
+    start(0, row);
+    character->buffValue = 700;
+    character->timedEffects.push_back({9, 40});
+    character->timedEffects.push_back({2, 40});
+    character->timedEffects.push_back({9, 20});
+    character->carriedCount = 2;
+    character->linkTicks = 30;
+    character->linkSourceIndex = 3;
+    battle->getPlayer(0)->teamOverride = 1;
+    const BattleSnapshot s = encodeAndRead();
+    const CharacterRecord& r = ownRecord(s);
+    EXPECT_TRUE(r.hasBuff);
+    EXPECT_EQ(r.buff, 700);
+    EXPECT_EQ(r.healingEffects, 2); // the effects of kind 9
+    EXPECT_TRUE(r.growing);
+    EXPECT_TRUE(r.steeredLink);
+    EXPECT_EQ(r.linkSourceIndex, 3);
+    ASSERT_EQ(r.slots.size(), 2u);
+    EXPECT_EQ(r.slots[0].variantRow, 7); // the row index of each slot's ability row
+    EXPECT_EQ(r.slots[1].variantRow, 12);
+}
+
+TEST_F(CharacterRecordTest, ACharacterWithoutItsSlotsStillSendsARecordPerAbilityOfItsRow) {
+    ObjectRow row = characterRow(1);
+    row.abilities[0].globalId = 20000007;
+    start(0, row);
+    CharacterObject* second = battle->placeCharacter(0, hero, 2250, 1650);
+    ASSERT_NE(second, nullptr);
+    second->heldPoints = 3;
+    character->abilities.clear(); // a character whose slots were taken down
+    const BattleSnapshot s = encodeAndRead();
+    ASSERT_EQ(s.objects.size(), 2u);
+    EXPECT_EQ(s.objects[0].character.slots.size(), 2u);
+    // The record after it is read in step.
+    EXPECT_EQ(s.objects[1].id, second->id);
+    EXPECT_EQ(s.objects[1].common.x, 2250);
+    EXPECT_EQ(s.objects[1].character.score, 3);
+}
+
+TEST_F(CharacterRecordTest, ASteeredLinkNeedsTheOwnersTeamOverride) {
+    start(0, characterRow(1));
+    character->linkTicks = 30;
+    character->linkSourceIndex = 3;
+    EXPECT_FALSE(ownRecord(encodeAndRead()).steeredLink);
+}
+
+TEST_F(CharacterRecordTest, TheRule16ValueTravelsWithTheBattleValues) {
+    start(0, characterRow(1));
+    battle->rules.push_back({16, 0, 0, 9999999, 12, 0});
+    EXPECT_EQ(encodeAndRead().rule16, 12);
+}
+
+TEST(OwnedCompanionsTest, AnotherCharacterOrAShotThatLeavesARingCounts) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    ObjectRow ring = otherRow(6, 1);
+    ring.transformKind = 1;
+    ring.ringCount = 3;
+    const ObjectRow* ringShot = rows.add(ring);
+    ObjectRow plain = otherRow(6, 2);
+    const ObjectRow* plainShot = rows.add(plain);
+    ObjectRow replacing = otherRow(6, 3);
+    replacing.transformKind = 2; // replaces its target: no ring of its own
+    replacing.ringCount = 3;
+    const ObjectRow* replacingShot = rows.add(replacing);
+    struct Case {
+        const char* name;
+        const ObjectRow* other; // null: no other object
+        int32_t otherOwner;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"alone", nullptr, 0, false},
+        {"another own character", hero, 0, true},
+        {"another player's character", hero, 1, false},
+        {"an own ring shot", ringShot, 0, true},
+        {"another player's ring shot", ringShot, 1, false},
+        {"an own plain shot", plainShot, 0, false},
+        {"an own replacing shot", replacingShot, 0, false},
+    };
+    for (const Case& c : cases) {
+        Battle battle(1, 0, 6);
+        ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+        battle.addPlayer(makePlayer(0, false, hero));
+        battle.addPlayer(makePlayer(1, false, hero));
+        CharacterObject* character = battle.placeCharacter(0, hero, 1650, 1650);
+        if (c.other != nullptr) {
+            GameObject* other = createGameObject(c.other);
+            other->setPosition(2250, 1650, 0);
+            other->owner = c.otherOwner;
+            other->team = c.otherOwner;
+            battle.objects.add(other);
+        }
+        EXPECT_EQ(character->hasOwnedCompanions(), c.expected) << c.name;
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(SnapshotVisibilityTest, ATrapTiedToAHidingEnemyHidesWithIt) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    const ObjectRow* trapRow = rows.add(otherRow(18, 1, 40));
+    struct Case {
+        const char* name;
+        int32_t ownerTeam;
+        bool inCover;
+        bool revealed;
+        bool selected;
+    };
+    const Case cases[] = {
+        {"an enemy in the open", 1, false, false, true},
+        {"an enemy in cover", 1, true, false, false},
+        {"an enemy in cover but revealed", 1, true, true, true},
+        {"a team mate in cover", 0, true, false, true},
+    };
+    for (const Case& c : cases) {
+        Battle battle(1, 0, 6);
+        ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+        battle.addPlayer(makePlayer(0, false, hero));
+        battle.addPlayer(makePlayer(c.ownerTeam, true, hero));
+        battle.placeCharacter(0, hero, 1650, 9000);
+        CharacterObject* other = battle.placeCharacter(1, hero, 450, 1500); // far out of view
+        ASSERT_NE(other, nullptr);
+        other->inCover = c.inCover;
+        other->revealed = c.revealed;
+        auto* trap = static_cast<GameObjectType3*>(createGameObject(trapRow));
+        trap->setPosition(1650, 8400, 0); // in plain view of player 0
+        trap->team = c.ownerTeam;
+        trap->owner = 1;
+        trap->visibilityCap = 10;
+        trap->linkedCharacter = other;
+        ASSERT_TRUE(battle.objects.add(trap));
+        battle.tick = 300;
+        BitStream stream(1500);
+        encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr,
+                             battle.tick, 0, 0);
+        stream.reset();
+        BattleSnapshot s;
+        ASSERT_TRUE(decodeBattleSnapshot(
+            stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0), rows, s));
+        bool selected = false;
+        for (const ObjectRecord& r : s.objects) {
+            selected = selected || r.id == trap->id;
+        }
+        EXPECT_EQ(selected, c.selected) << c.name;
+    }
+}
+
+TEST(SnapshotModeValuesTest, Mode11SendsTheGuardsCountersAndTheLivingCollectorsPerSide) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    const ObjectRow* guard = rows.add(characterRow(2, 6));
+    const ObjectRow* collector = rows.add(characterRow(3, 12));
+    Battle battle(1, 11, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+    battle.addPlayer(makePlayer(0, false, hero));
+    battle.placeCharacter(0, hero, 1650, 9000);
+    struct Placed {
+        const ObjectRow* row;
+        int32_t team;
+        int32_t hitPoints;
+        int32_t heldPoints;
+    };
+    const Placed placed[] = {
+        {guard, 0, 1500, 4},  // 50 %
+        {guard, 1, 750, 9},   // 25 %
+        {collector, 0, 100, 0},
+        {collector, 0, 100, 0},
+        {collector, 1, 100, 0},
+        {collector, 1, 0, 0}, // fallen: not counted
+    };
+    for (const Placed& p : placed) {
+        auto* c = static_cast<CharacterObject*>(createGameObject(p.row));
+        c->setPosition(1650, 4500, 0);
+        c->team = p.team;
+        c->owner = -1;
+        c->maxHitPoints = 3000;
+        c->hitPoints = p.hitPoints;
+        c->heldPoints = p.heldPoints;
+        ASSERT_TRUE(battle.objects.add(c));
+    }
+    BitStream stream(1500);
+    encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr, 0,
+                         0, 11);
+    stream.reset();
+    BattleSnapshot s;
+    ASSERT_TRUE(decodeBattleSnapshot(stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0),
+                                     rows, s));
+    // A, B, C, D, count0, count1, max0, max1, final phase.
+    EXPECT_EQ(s.modeValues, (std::vector<int32_t>{50, 25, 4, 9, 2, 1, 0, 0, 0}));
+}
+
+TEST(SuperPointTest, TheDashPathOrTheOwnKind5AreaElseNone) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    const ObjectRow* zone = rows.add(otherRow(17, 1, 5));
+    const ObjectRow* otherZone = rows.add(otherRow(17, 2, 4));
+    struct Case {
+        const char* name;
+        bool dash13;
+        const ObjectRow* area; // null: none
+        bool ownArea;
+        IntPoint expected;
+    };
+    const Case cases[] = {
+        {"nothing", false, nullptr, false, {-1, -1}},
+        {"a dash of kind 13", true, nullptr, false, {2400, 3300}},
+        {"an own area of kind 5", false, zone, true, {900, 1200}},
+        {"someone else's area of kind 5", false, zone, false, {-1, -1}},
+        {"an own area of another kind", false, otherZone, true, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        Battle battle(1, 0, 6);
+        ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+        battle.addPlayer(makePlayer(0, false, hero));
+        battle.addPlayer(makePlayer(1, false, hero));
+        CharacterObject* character = battle.placeCharacter(0, hero, 1650, 1650);
+        CharacterObject* someone = battle.placeCharacter(1, hero, 2250, 1650);
+        if (c.dash13) {
+            character->inDash = true;
+            character->dashKind = 13;
+            character->pathX = {2400, 1650};
+            character->pathY = {3300, 1650};
+        }
+        if (c.area != nullptr) {
+            auto* area = static_cast<GameObjectType2*>(createGameObject(c.area));
+            area->setPosition(900, 1200, 0);
+            area->sourceObject = c.ownArea ? static_cast<GameObject*>(character) : someone;
+            ASSERT_TRUE(battle.objects.add(area));
+        }
+        const IntPoint p = character->superAbilityPoint();
+        EXPECT_EQ(p.x, c.expected.x) << c.name;
+        EXPECT_EQ(p.y, c.expected.y) << c.name;
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(SnapshotVisibilityTest, TheDebugSwitchShowsEveryObjectFadingInAsUsual) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* hero = rows.add(characterRow(1));
+    Battle battle(1, 0, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, meadowText(), {}));
+    battle.addPlayer(makePlayer(0, false, hero));
+    battle.addPlayer(makePlayer(1, true, hero));
+    battle.placeCharacter(0, hero, 1650, 9000);
+    CharacterObject* enemy = battle.placeCharacter(1, hero, 1650, 1500); // far out of view
+    enemy->inCover = true;
+    battle.tick = 300;
+    const auto valueOfEnemy = [&] {
+        BitStream stream(1500);
+        encodeBattleSnapshot(battle.objects, stream, battle.tileMap, battle.getPlayer(0), battle.playerList(), nullptr,
+                             battle.tick, 0, 0);
+        stream.reset();
+        BattleSnapshot s;
+        EXPECT_TRUE(decodeBattleSnapshot(
+            stream, snapshotLayoutOf(battle.objects, battle.tileMap, battle.playerList(), 0), rows, s));
+        for (const ObjectRecord& r : s.objects) {
+            if (r.id == enemy->id) {
+                return r.common.visibility;
+            }
+        }
+        return 0;
+    };
+    EXPECT_EQ(valueOfEnemy(), 0);
+    setBattleDebugSwitch(true);
+    EXPECT_EQ(valueOfEnemy(), 1);
+    EXPECT_EQ(valueOfEnemy(), 2);
+    setBattleDebugSwitch(false);
+    EXPECT_EQ(valueOfEnemy(), 1); // unseen again: fading out
+}
+
+} // namespace
+} // namespace ql::test

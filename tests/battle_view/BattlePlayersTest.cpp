@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "battle_view/state/BattleGuide.h"
+#include "battle/BattleSnapshot.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
 
 // The client's player entries (scores, ranks, the watched player), the team counters and the guide's
 // opening of the controls.
@@ -217,6 +219,147 @@ TEST(BattleGuideTest, ControlsOpenAsTheStepsAreReached) {
     EXPECT_TRUE(empty.startReported());
     EXPECT_TRUE(empty.isDone());
     EXPECT_FALSE(empty.isAttackOpen());
+}
+
+TEST(BattlePlayersTest, AnAppliedSnapshotStoresThePlayersValuesAndTakesVotesApart) {
+    struct Case {
+        const char* what;
+        int32_t emote;
+        int32_t vote;
+        int32_t lastEmote;
+    };
+    const Case cases[] = {
+        {"an emote", 3, -1, 3},
+        {"a vote for", 6, 1, -1},
+        {"a vote against", 7, 0, -1},
+    };
+    for (const Case& c : cases) {
+        ClientBattleState state;
+        fillPlayers(state, {{0, 0, 0, true}, {1, 0, 0, true}});
+        state.localPlayerIndex = 1;
+        SnapshotLayout layout;
+        layout.mode = 0;
+        layout.slots = {{0, false}, {1, false}};
+        layout.localPlayerIndex = 1;
+        BattleSnapshot snapshot;
+        snapshot.players.resize(2);
+        for (SnapshotPlayerRecord& p : snapshot.players) {
+            p.hasEmote = true;
+            p.emote = c.emote;
+            p.emoteTick = 40;
+            p.emoteCooling = true;
+            p.hasTeamOverride = true;
+            p.teamOverride = 2;
+            p.hasControlled = true;
+            p.controlledId = 2000004;
+            p.superCharge = 700;
+            p.hasHit = true;
+            p.hitLevel = 2;
+            p.hitTick = 38;
+        }
+        snapshot.leadDeadlineTick = 900;
+        snapshot.markerValue = 3;
+        snapshot.endTick = 1200;
+        state.takeSnapshotPlayerValues(snapshot, layout);
+        state.applySnapshotPlayers(snapshot, layout);
+        for (int32_t i = 0; i < 2; ++i) {
+            const BattlePlayerEntry& entry = *state.player(i);
+            EXPECT_EQ(entry.emoteVote, c.vote) << c.what;
+            EXPECT_EQ(entry.lastEmote, c.lastEmote) << c.what;
+            EXPECT_EQ(entry.emoteCooling, c.vote == -1) << c.what; // a vote leaves the emote state alone
+            EXPECT_EQ(entry.teamOverride, 2);
+            EXPECT_EQ(entry.controlledObjectId, 2000004);
+            // Only the local player's own block is taken.
+            EXPECT_EQ(entry.superCharge, i == 1 ? 700 : 0);
+            EXPECT_EQ(entry.hitTick, i == 1 ? 38 : 0);
+        }
+        EXPECT_EQ(state.leadDeadlineTick, 900);
+        EXPECT_EQ(state.markerValue, 3);
+        EXPECT_EQ(state.endTick, 1200);
+        snapshot.markerValue = 5; // the first marker value stays
+        state.applySnapshotPlayers(snapshot, layout);
+        EXPECT_EQ(state.markerValue, 3);
+    }
+}
+
+TEST(BattlePlayersTest, EveryDecodeStoresTheLoadoutPickedItemAndTheLocalKills) {
+    ClientBattleState state;
+    fillPlayers(state, {{0, 0, 0, true}, {1, 0, 0, true}});
+    state.localPlayerIndex = 0;
+    SnapshotLayout layout;
+    layout.slots = {{0, false}, {1, false}};
+    BattleSnapshot snapshot;
+    snapshot.players.resize(2);
+    for (SnapshotPlayerRecord& p : snapshot.players) {
+        p.loadout = 2;
+        p.hasPickedItem = true;
+        p.pickedItemRow = 29000004;
+        p.kills = 3;
+        p.alive = false;
+    }
+    state.takeSnapshotPlayerValues(snapshot, layout);
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(state.player(i)->loadout, 2);
+        EXPECT_EQ(state.player(i)->pickedItemRow, 29000004);
+        EXPECT_EQ(state.player(i)->kills, i == 0 ? 3 : 0);
+        EXPECT_TRUE(state.player(i)->alive); // kept for the shown decode
+    }
+}
+
+TEST(BattlePlayersTest, AnAppliedSnapshotStoresItsModesOwnValues) {
+    ClientBattleState state;
+    fillPlayers(state, {{0, 0, 0, true}});
+    SnapshotLayout layout;
+    layout.slots = {{0, false}};
+    BattleSnapshot snapshot;
+    snapshot.players.resize(1);
+    snapshot.pairValues = {{3, 4}, {5, 6}};
+    snapshot.modePlayers[0] = 2;
+    snapshot.modePlayers[1] = 5;
+    snapshot.modeTimer = 400;
+    snapshot.selectedIndex = 2;
+    snapshot.slotValues = {1, -1, 3};
+    for (const int32_t mode : {17, 19, 20}) {
+        layout.mode = mode;
+        state.applySnapshotPlayers(snapshot, layout);
+    }
+    EXPECT_EQ(state.modePairsFirst, (std::vector<int32_t>{3, 5}));
+    EXPECT_EQ(state.modePairsSecond, (std::vector<int32_t>{4, 6}));
+    EXPECT_EQ(state.modePlayers, (std::vector<int32_t>{2, 5}));
+    EXPECT_EQ(state.modeTimer, 400);
+    EXPECT_EQ(state.modeSelectedIndex, 2);
+    EXPECT_EQ(state.modeSlotValues, (std::vector<int32_t>{1, -1, 3}));
+    // Another mode leaves them as they are.
+    snapshot.modeTimer = 9;
+    layout.mode = 1;
+    state.applySnapshotPlayers(snapshot, layout);
+    EXPECT_EQ(state.modeTimer, 400);
+}
+
+TEST(BattlePlayersTest, AViewKeepsTheSnapshotsOwnValues) {
+    ObjectSet set;
+    BattleSnapshot first;
+    first.hasStat47 = true;
+    first.stat47 = 4;
+    first.leader = true;
+    first.displayValue = 95;
+    first.rule16 = 12;
+    first.traps = {{3, 7, 1, 0}};
+    set.fill(first, 10);
+    EXPECT_EQ(set.statistic47, 4);
+    EXPECT_TRUE(set.leader);
+    EXPECT_EQ(set.displayValue, 5); // sent as the value + 90
+    EXPECT_EQ(set.rule16, 12);
+    ASSERT_EQ(set.traps.size(), 1u);
+    EXPECT_EQ(set.traps[0].column, 3);
+    EXPECT_EQ(set.traps[0].row, 7);
+    EXPECT_EQ(set.traps[0].team, 1);
+    BattleSnapshot second; // no leader bit, no display value, no traps
+    set.fill(second, 11);
+    EXPECT_TRUE(set.leader); // stored only when the bit is 1
+    EXPECT_EQ(set.statistic47, 0);
+    EXPECT_EQ(set.displayValue, 0);
+    EXPECT_TRUE(set.traps.empty());
 }
 
 } // namespace

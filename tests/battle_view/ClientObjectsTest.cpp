@@ -481,3 +481,143 @@ TEST_F(ClientObjectsTest, AGuidedBattleHoldsTheAttackBackUntilItsStep) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// Broken cells of the arena as the shown snapshots carry them: two crates in a 4 x 3 arena.
+class CellStatesTest : public ::testing::Test {
+protected:
+    struct Events : ObjectSetListener {
+        std::vector<std::pair<int32_t, int32_t>> changed;
+        std::vector<std::pair<int32_t, int32_t>> restored;
+        void tileChanged(int32_t column, int32_t row, bool, bool, bool) override { changed.emplace_back(column, row); }
+        void tileSpecial(int32_t column, int32_t row) override { restored.emplace_back(column, row); }
+    };
+
+    void SetUp() override {
+        TileKind ground;
+        kinds.add(ground);
+        TileKind crate;
+        crate.symbol = 'x';
+        crate.blocksMovement = crate.blocksLines = crate.destructible = true;
+        crate.regrowSeconds = 2;
+        kinds.add(crate);
+        ASSERT_TRUE(map.load(kinds, "....\n.xx.\n....\n", {}, 0));
+        set.setListener(&events);
+    }
+    // The whole arena as the window; one bit per crate, column by column.
+    static BattleSnapshot snapshotWith(std::vector<uint8_t> bits) {
+        BattleSnapshot s;
+        s.left = 0;
+        s.top = 0;
+        s.right = 3;
+        s.bottom = 2;
+        s.clamped[0] = s.clamped[1] = s.clamped[2] = s.clamped[3] = true;
+        s.cellStates = std::move(bits);
+        return s;
+    }
+    ObjectSet::DecodeContext context(bool apply, bool own) {
+        ObjectSet::DecodeContext c;
+        c.apply = apply;
+        c.map = &map;
+        c.ownMap = own ? &map : nullptr;
+        c.mapWidth = 4;
+        return c;
+    }
+
+    TileKindSet kinds;
+    TileMap map;
+    ObjectSet set;
+    Events events;
+};
+
+TEST_F(CellStatesTest, ABrokenCellBreaksOnTheClientsMapAndComesBackWhenTheBitClears) {
+    set.fill(snapshotWith({1, 0}), 10, nullptr, context(true, true));
+    EXPECT_TRUE(map.getCell(1, 1)->empty);
+    EXPECT_FALSE(map.getCell(2, 1)->empty);
+    EXPECT_EQ(events.changed, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}}));
+    EXPECT_EQ(set.emptyCells, (std::vector<int32_t>{5}));
+    BattleSnapshot again = snapshotWith({1, 0});
+    again.blockRects = {{0, 0, 2, 2}};
+    set.fill(again, 11, nullptr, context(false, true)); // already broken: nothing new
+    EXPECT_EQ(events.changed.size(), 1u);
+    // The received blocking rectangles are taken by every decode.
+    ASSERT_EQ(map.blockRects().size(), 1u);
+    EXPECT_EQ(map.blockRects()[0].x1, 2);
+    set.fill(snapshotWith({0, 0}), 12, nullptr, context(true, true));
+    EXPECT_FALSE(map.getCell(1, 1)->empty);
+    EXPECT_EQ(events.restored, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}}));
+    EXPECT_TRUE(set.emptyCells.empty());
+}
+
+TEST_F(CellStatesTest, OnlyTheShownDecodeOfTheClientsOwnMapChangesCells) {
+    struct Case {
+        const char* what;
+        bool apply;
+        bool own;
+        size_t events;
+    };
+    const Case cases[] = {
+        {"a look-ahead decode", false, true, 0},
+        {"the running battle's map", true, false, 1}, // told, but the battle breaks its cells itself
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(map.load(kinds, "....\n.xx.\n....\n", {}, 0)); // both crates whole again
+        ObjectSet fresh;
+        fresh.setListener(&events);
+        events.changed.clear();
+        fresh.fill(snapshotWith({1, 1}), 10, nullptr, context(c.apply, c.own));
+        EXPECT_FALSE(map.getCell(1, 1)->empty) << c.what;
+        EXPECT_EQ(events.changed.size(), c.events * 2) << c.what;
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(OwnHeadingTest, TheOwnCharacterStartsFacingItsWayAndKeepsItsHeadingUntilARecordCarriesOne) {
+    ObjectRow row;
+    row.globalId = 16000001;
+    row.speed = 600;
+    row.hasAttack = true;
+    struct Step {
+        bool facingRecent;
+        int32_t sentFacing;
+        int32_t expected;
+    };
+    struct Case {
+        int32_t team;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {0, {{false, 0, 270}, {true, 45, 45}, {false, 0, 45}}},
+        {1, {{false, 0, 90}, {false, 0, 90}, {true, 180, 180}}},
+    };
+    for (const Case& c : cases) {
+        ObjectSet set;
+        for (const Step& step : c.steps) {
+            BattleSnapshot s;
+            s.characterId = 1000000;
+            ObjectRecord record;
+            record.id = 1000000;
+            record.objectType = 0;
+            record.row = &row;
+            record.common.team = c.team;
+            record.character.hitPoints = 100;
+            record.character.facingRecent = step.facingRecent;
+            record.character.facingAngle = step.sentFacing;
+            s.objects.push_back(record);
+            set.fill(s, 1);
+            ASSERT_EQ(set.objects.size(), 1u);
+            EXPECT_EQ(static_cast<ClientCharacterObject*>(set.objects[0].get())->facing, step.expected)
+                << "team " << c.team << " sent " << step.sentFacing;
+        }
+    }
+}
+
+} // namespace
+} // namespace ql::test

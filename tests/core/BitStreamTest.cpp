@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/BitStream.h"
+#include "core/DataReference.h"
 #include "core/Log.h"
 
 namespace ql {
@@ -124,6 +125,51 @@ TEST(BitStreamWriter, AStreamOverForeignBytesRefusesWrites) {
     s.writeUInt(1, 3);
     EXPECT_TRUE(s.hasFailed());
     EXPECT_EQ(bytes[0], 0xFF);
+}
+
+// Two rows: table 3 row 17 and table 4 row 1023; their addresses stand in for the rows.
+class TwoRows : public IDataReferenceResolver {
+public:
+    const GameData* row(int index) const { return reinterpret_cast<const GameData*>(&slots_[index]); }
+    const GameData* getRowByGlobalId(int32_t globalId) const override {
+        for (int i = 0; i < 2; ++i) {
+            if (kIds[i] == globalId) {
+                return row(i);
+            }
+        }
+        return nullptr;
+    }
+    const GameData* getRowByGlobalIdInTable(int32_t globalId, int32_t table) const override {
+        return globalId / kGlobalIdTableFactor == table ? getRowByGlobalId(globalId) : nullptr;
+    }
+    int32_t getGlobalIdOfRow(const GameData& r) const override { return &r == row(0) ? kIds[0] : kIds[1]; }
+    static constexpr int32_t kIds[2] = {3'000'017, 4'001'023};
+
+private:
+    int slots_[2] = {};
+};
+
+TEST(BitStreamDataReference, RowsTravelAsTableAndRowIndexAndResolveOnReading) {
+    TwoRows rows;
+    setDataReferenceResolver(&rows);
+    resetLogCounters();
+    BitStream s(8);
+    s.writeDataReference(rows.row(0)).writeDataReference(nullptr).writeDataReference(rows.row(1));
+    s.writeDataReferenceId(5'000'003); // a row that does not exist
+    s.writeDataReferenceId(76'000'002); // table 76 does not fit 5 bits
+    s.writeUInt(6, 3);
+    EXPECT_EQ(getErrorCount(), 1);
+    // Table 3 in 5 bits, row 17 in 10; then 5 zero bits for the missing row.
+    EXPECT_EQ(bitsOf(s, 20), "11000" "1000100000" "00000");
+    s.reset();
+    EXPECT_EQ(s.readDataReference(), rows.row(0));
+    EXPECT_EQ(s.readDataReference(), nullptr);
+    EXPECT_EQ(s.readDataReferenceOfTable(3), nullptr); // the row is of table 4
+    EXPECT_EQ(s.readDataReference(), nullptr);         // unknown: null, its bits consumed all the same
+    EXPECT_EQ(s.readDataReferenceId(), 31'000'002);
+    EXPECT_EQ(s.readBits(3), 6u);
+    EXPECT_FALSE(s.hasFailed());
+    setDataReferenceResolver(nullptr);
 }
 
 } // namespace

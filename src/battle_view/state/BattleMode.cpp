@@ -9,6 +9,7 @@
 #include "app/ModeManager.h"
 #include "app/NoticeText.h"
 #include "battle/Battle.h"
+#include "battle/GameModes.h"
 #include "battle/ObjectRow.h"
 #include "core/BattleRandom.h"
 #include "core/BitStream.h"
@@ -282,7 +283,17 @@ bool BattleMode::decodeSnapshot(const Message24109& message, ObjectSet& set, boo
     context.gameMode = battleState->gameMode;
     context.mapWidth = layout.map != nullptr ? layout.map->width() : 0;
     context.players = &battleState->players;
+    context.apply = apply;
+    context.map = layout.map;
+    // An online battle's arena is the client's own copy: the shown snapshots break and restore its cells.
+    // A battle on the device changes its cells itself.
+    if (deviceBattle() == nullptr && arena_ != nullptr && arena_->battle != nullptr &&
+        layout.map == &arena_->battle->getTileMap()) {
+        context.ownMap = &arena_->battle->getTileMap();
+    }
+    context.flipped = battleState->localTeam == 1 && !isUnmirroredMode(battleState->gameMode);
     set.fill(snapshot, message.tick, own, context);
+    battleState->takeSnapshotPlayerValues(snapshot, layout);
     if (apply) {
         if (TileMap* map = clientMap()) {
             // The blocking rectangles of the snapshot replace those of the last one.

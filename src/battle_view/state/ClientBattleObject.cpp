@@ -149,14 +149,20 @@ void ClientCharacterObject::decode(const ObjectRecord& record, int32_t gameMode)
     decodeCharacter(record, false, gameMode, nullptr);
 }
 
-void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool, int32_t gameMode,
+void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool isOwn, int32_t gameMode,
                                             const SnapshotPlayerRecord*) {
     ClientBattleObject::decode(record, gameMode);
     const CharacterRecord& c = record.character;
     hitPoints = c.hitPoints;
     maxHitPoints = std::max(c.maxHitPoints, 0);
-    facing = aimFacing = ((c.facingAngle % 360) + 360) % 360;
-    moveAngle = ((c.moveAngle % 360) + 360) % 360;
+    // The own character's record carries its heading only while it acts or just turned; otherwise the
+    // client keeps the heading it has.
+    const ObjectRow* r = record.row;
+    const bool isStaticRow = r != nullptr && !r->hasAttack && r->speed == 0 && r->kind != 7;
+    if (!isOwn || isStaticRow || c.busy || c.facingRecent) {
+        facing = aimFacing = ((c.facingAngle % 360) + 360) % 360;
+        moveAngle = ((c.moveAngle % 360) + 360) % 360;
+    }
     bodyState = std::clamp(c.actionState, 0, 7);
     moveState = c.busy ? 2 : (c.actionState != 0 ? 1 : 0);
     speed = record.row != nullptr ? record.row->speed : 0;

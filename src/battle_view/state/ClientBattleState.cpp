@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "battle/BattleSnapshot.h"
 #include "battle/PathFinder.h"
@@ -396,6 +397,71 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
             entry->secondValue = record.deathTick;
             if (record.hasScore) {
                 entry->score = record.score;
+            }
+            entry->spectateTarget = record.spectateTarget;
+            entry->gadgetLevel = record.gadgetLevel;
+            if (record.emote == 6 || record.emote == 7) {
+                entry->emoteVote = record.emote == 6 ? 1 : 0; // a vote, not an emote to show
+            } else {
+                entry->lastEmote = record.emote;
+                entry->lastEmoteTick = record.emoteTick;
+                entry->emoteCooling = record.emoteCooling;
+                entry->itemCooling = record.itemCooling;
+            }
+            if (entry->index == localPlayerIndex) {
+                entry->superCharge = record.superCharge;
+                entry->chargeOverflow = record.chargeOverflow;
+                entry->noRespawn = record.noRespawn;
+                entry->hitLevel = record.hasHit ? record.hitLevel : 0;
+                entry->hitTick = record.hasHit ? record.hitTick : 0;
+            }
+        }
+    }
+    switch (layout.mode) {
+    case 0: leadDeadlineTick = snapshot.leadDeadlineTick; break;
+    case 17:
+        modePairsFirst.clear();
+        modePairsSecond.clear();
+        for (const auto& [first, second] : snapshot.pairValues) {
+            modePairsFirst.push_back(first);
+            modePairsSecond.push_back(second);
+        }
+        break;
+    case 19: modePlayers.assign(std::begin(snapshot.modePlayers), std::end(snapshot.modePlayers)); break;
+    case 20:
+    case 24:
+        modeTimer = snapshot.modeTimer;
+        modePhaseActive = snapshot.phaseActive;
+        modePhaseOutside = snapshot.phaseOutside;
+        modeSelectedIndex = snapshot.selectedIndex;
+        modeRoundFlag = snapshot.modeFlag;
+        modeSlotValues = snapshot.slotValues;
+        break;
+    default: break;
+    }
+    if (markerValue == -1) {
+        markerValue = snapshot.markerValue;
+    }
+    static constexpr int32_t kEndTickModes[] = {0, 2, 5, 7, 8, 11, 16, 17, 19, 21, 22, 23, 25, 26, 27, 28, 29, 30};
+    if (std::find(std::begin(kEndTickModes), std::end(kEndTickModes), layout.mode) != std::end(kEndTickModes)) {
+        endTick = snapshot.endTick;
+    }
+}
+
+void ClientBattleState::takeSnapshotPlayerValues(const BattleSnapshot& snapshot, const SnapshotLayout& layout) {
+    for (size_t i = 0; i < snapshot.players.size() && i < layout.slots.size(); ++i) {
+        const SnapshotPlayerRecord& record = snapshot.players[i];
+        for (auto& entry : players) {
+            if (entry == nullptr || entry->index != layout.slots[i].index) {
+                continue;
+            }
+            entry->loadout = record.loadout;
+            entry->pickedItemRow = record.hasPickedItem ? record.pickedItemRow : 0;
+            entry->teamOverride = record.hasTeamOverride ? record.teamOverride : -1;
+            entry->controlledObjectId = record.hasControlled ? record.controlledId : 0;
+            entry->counterValue = record.counterValue;
+            if (entry->index == localPlayerIndex) {
+                entry->kills = record.kills;
             }
         }
     }

@@ -40,6 +40,28 @@ struct BattlePlayerEntry {
     bool flagged = false;    // carries the mode's flag (the snapshot's star)
     int32_t characterId = 0; // the player's character in the shown set, 0 when unknown
     const GameData* nameRow = nullptr; // shown with the name (the setup's extra row), null none
+    // From the snapshots: the team override (-1 none), the object the player controls (0 none), whom it
+    // spectates, its small counter, its last emote and the tick of it (-1 none), the emote and item
+    // cool-down bits, its vote (-1 none, 1 for, 0 against), its gadget's level and, for the local player,
+    // the super charge, the overflow and no-respawn flags and the last hit (level, tick).
+    int32_t loadout = 0;
+    int32_t pickedItemRow = 0; // GlobalId, 0 none
+    int32_t kills = 0;         // the local player's statistic 2
+    int32_t teamOverride = -1;
+    int32_t controlledObjectId = 0;
+    int32_t spectateTarget = 0;
+    int32_t counterValue = 0;
+    int32_t lastEmote = -1;
+    int32_t lastEmoteTick = -1;
+    bool emoteCooling = false;
+    bool itemCooling = false;
+    int32_t emoteVote = -1;
+    int32_t gadgetLevel = 0;
+    int32_t superCharge = 0;
+    bool chargeOverflow = false;
+    bool noRespawn = false;
+    int32_t hitLevel = 0;
+    int32_t hitTick = 0;
     // The player's stats that the view reads (perk values by stat id; absent: -1), the items of its
     // current character (at most two) and the charge and range values of its loadout (-1: none).
     std::vector<std::pair<int32_t, int32_t>> stats;
@@ -94,6 +116,9 @@ public:
     const BattlePlayerEntry* player(int32_t index) const;
     // Takes the players' values of an applied snapshot (slots as the layout lists them).
     void applySnapshotPlayers(const BattleSnapshot& snapshot, const SnapshotLayout& layout);
+    // The players' values that every decode stores, shown or not: loadout, picked item, team override,
+    // controlled object, counter value and the local player's kills.
+    void takeSnapshotPlayerValues(const BattleSnapshot& snapshot, const SnapshotLayout& layout);
 
     // The viewer's own character in the shown set, or null.
     ClientCharacterObject* getLocalCharacter() const;
@@ -178,6 +203,23 @@ public:
     int32_t playbackMs = 0;
     int32_t earlierSnapshotMs = 0;
     int32_t firstClockOffsetMs = -1;
+    // From the shown snapshots: the lead deadline tick (mode 0), the viewer's marker value (taken while
+    // still -1) and the battle's end tick (0 until the mode sends one).
+    int32_t leadDeadlineTick = 0;
+    int32_t markerValue = -1;
+    int32_t endTick = 0;
+    // The mode's own values of the shown snapshots: the two pair lists (mode 17), the two mode players
+    // (mode 19), and the round values of modes 20 and 24 (timer, phase bits, selected index, flag, slot
+    // values).
+    std::vector<int32_t> modePairsFirst;
+    std::vector<int32_t> modePairsSecond;
+    std::vector<int32_t> modePlayers;
+    int32_t modeTimer = 0;
+    bool modePhaseActive = false;
+    bool modePhaseOutside = false;
+    int32_t modeSelectedIndex = 0;
+    bool modeRoundFlag = false;
+    std::vector<int32_t> modeSlotValues;
     int32_t localPlayerIndex = -1;
     int32_t localTeam = -1;
     int32_t watchedPlayerIndex = -1;

@@ -8,6 +8,9 @@
 
 #include "battle/BattleSnapshot.h"
 #include "battle/ObjectRow.h"
+#include "battle/TileCell.h"
+#include "battle/TileKind.h"
+#include "battle/TileMap.h"
 
 namespace ql {
 
@@ -45,6 +48,10 @@ void ObjectSet::clear() {
     windowFirstColumn = windowFirstRow = windowLastColumn = windowLastRow = -1;
     hasOwnPlayer = ownSuperReady = false;
     ownSuperCharge = 0;
+    statistic47 = displayValue = rule16 = startValue = 0;
+    emptyCells.clear();
+    leader = playStarted = false;
+    traps.clear();
     extraCount_ = 0;
     teamCounts_[0] = teamCounts_[1] = 0;
     teamObjectiveCounts_[0] = teamObjectiveCounts_[1] = 0;
@@ -136,6 +143,99 @@ void ObjectSet::takeChangedTiles(const BattleSnapshot& snapshot, int32_t mapWidt
     }
 }
 
+namespace {
+
+// The cells whose base kind can change carry a bit in the snapshot's window (as the battle writes them).
+bool carriesCellState(const TileCell* cell) {
+    const TileKind* base = cell != nullptr ? cell->baseTile : nullptr;
+    return base != nullptr && (base->destructible || base->isSpecialBlocking() || base->restoresBase);
+}
+
+// More changed cells than this in one decode are mostly reported through the cheap notification.
+constexpr size_t kQuietChangeLimit = 100;
+
+} // namespace
+
+void ObjectSet::applyCellStates(const BattleSnapshot& snapshot, const DecodeContext& context,
+                                const std::vector<int32_t>& previousPlaced) {
+    const TileMap* map = context.ownMap != nullptr ? context.ownMap : context.map;
+    if (map == nullptr || map->width() <= 0) {
+        return;
+    }
+    ObjectSetListener& listener = listener_ != nullptr ? *listener_ : silentListener();
+    const int32_t width = map->width();
+    const auto cellOf = [&](int32_t index) -> TileCell* {
+        return context.ownMap != nullptr ? context.ownMap->cellAtIndex(index) : nullptr;
+    };
+    // The window's bits: a 1 is a broken cell; a 0 for a cell broken before brings its base kind back.
+    std::vector<int32_t> nowEmpty;
+    size_t bit = 0;
+    for (int32_t c = snapshot.left; c <= snapshot.right; ++c) {
+        for (int32_t r = snapshot.top; r <= snapshot.bottom; ++r) {
+            const TileCell* cell = map->getCell(c, r);
+            if (!carriesCellState(cell)) {
+                continue;
+            }
+            const bool broken = bit < snapshot.cellStates.size() && snapshot.cellStates[bit] != 0;
+            ++bit;
+            const int32_t index = c + r * width;
+            if (broken) {
+                nowEmpty.push_back(index);
+            } else if (cell->empty && std::find(emptyCells.begin(), emptyCells.end(), index) != emptyCells.end()) {
+                if (TileCell* own = cellOf(index); own != nullptr && own->restore()) {
+                    listener.tileSpecial(c, r);
+                }
+            }
+        }
+    }
+    // Broken cells and placed cells that went, which the client still shows.
+    std::vector<int32_t> changed;
+    for (const int32_t index : nowEmpty) {
+        const TileCell* cell = map->cellAtIndex(index);
+        if (cell != nullptr && !cell->empty) {
+            changed.push_back(index);
+        }
+    }
+    for (const int32_t index : previousPlaced) {
+        const bool stays = std::any_of(snapshot.placedCells.begin(), snapshot.placedCells.end(),
+                                       [&](const auto& placed) { return placed.first == index; });
+        const TileCell* cell = map->cellAtIndex(index);
+        if (!stays && cell != nullptr && !cell->empty &&
+            std::find(changed.begin(), changed.end(), index) == changed.end()) {
+            changed.push_back(index);
+        }
+    }
+    const bool many = changed.size() > kQuietChangeLimit;
+    for (size_t i = 0; i < changed.size(); ++i) {
+        const int32_t index = changed[i];
+        const int32_t c = index % width;
+        const int32_t r = index / width;
+        if (many && i % 4 != 3) {
+            listener.tileChangedQuick(c, r);
+        } else {
+            // An edge of the window that was not clamped, the bottom row of a mirrored view, or a cell the
+            // previous window did not show.
+            const bool edge = (c == snapshot.left && !snapshot.clamped[0]) || (r == snapshot.top && !snapshot.clamped[1]) ||
+                              (c == snapshot.right && !snapshot.clamped[2]) ||
+                              (r == snapshot.bottom && !snapshot.clamped[3]) || (context.flipped && r == snapshot.bottom) ||
+                              c < windowFirstColumn || c > windowLastColumn || r < windowFirstRow || r > windowLastRow;
+            const TileCell* cell = map->cellAtIndex(index);
+            const bool placed = cell != nullptr && cell->tile != nullptr && cell->tile->kindNumber > 0;
+            listener.tileChanged(c, r, edge, placed, !many);
+        }
+        if (TileCell* own = cellOf(index)) {
+            own->destroy();
+            if (own->baseTile != nullptr && own->baseTile->restoresBase && own->restore()) {
+                listener.tileSpecial(c, r);
+            }
+        }
+    }
+    emptyCells = snapshot.right < snapshot.left ? std::vector<int32_t>() : std::move(nowEmpty);
+    if (!changed.empty() && context.ownMap != nullptr) {
+        context.ownMap->rebuildMasks();
+    }
+}
+
 void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const SnapshotPlayerRecord* ownPlayer,
                      const DecodeContext& context) {
     ObjectSetListener& listener = listener_ != nullptr ? *listener_ : silentListener();
@@ -177,6 +277,10 @@ void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const
         }
         if (ClientCharacterObject* character = asCharacter(object.get())) {
             const bool own = record.id == ownObjectId && ownObjectId != 0;
+            if (own && object->isNew) {
+                // A new own character faces up the map, or down it on team 1, until it turns.
+                character->facing = character->aimFacing = character->moveAngle = record.common.team == 1 ? 90 : 270;
+            }
             character->decodeCharacter(record, own, context.gameMode, own ? ownPlayer : nullptr);
             if (!character->gaugeSetUp) {
                 const BattlePlayerEntry* owner = nullptr;
@@ -206,12 +310,32 @@ void ObjectSet::fill(const BattleSnapshot& snapshot, int32_t snapshotTick, const
         object->isNew = false;
     }
 
+    if (context.ownMap != nullptr) {
+        // The received blocking rectangles replace the arena's on every decode.
+        context.ownMap->clearBlockRects();
+        for (const IntRect& rect : snapshot.blockRects) {
+            context.ownMap->addBlockRect(rect.x0, rect.y0, rect.x1, rect.y1);
+        }
+    }
+    if (context.apply) {
+        applyCellStates(snapshot, context, changedTiles);
+    }
     windowFirstColumn = snapshot.left;
     windowFirstRow = snapshot.top;
     windowLastColumn = snapshot.right;
     windowLastRow = snapshot.bottom;
     takeChangedTiles(snapshot, context.mapWidth);
     decodeModeValues(snapshot, context.gameMode);
+    statistic47 = snapshot.hasStat47 ? snapshot.stat47 : 0;
+    leader = leader || snapshot.leader;
+    displayValue = snapshot.displayValue != 0 ? snapshot.displayValue - 90 : 0;
+    rule16 = snapshot.rule16;
+    playStarted = snapshot.playStarted;
+    startValue = snapshot.startValue;
+    traps.clear();
+    for (const SnapshotTrap& trap : snapshot.traps) {
+        traps.push_back({trap.owner, trap.column, trap.row, trap.team});
+    }
     hasOwnPlayer = ownPlayer != nullptr;
     ownSuperCharge = ownPlayer != nullptr ? std::max(0, ownPlayer->superCharge) : 0;
     ownSuperReady = ownPlayer != nullptr && ownPlayer->superReady;

@@ -15,6 +15,7 @@ namespace ql {
 
 struct BattleSnapshot;
 struct BattlePlayerEntry;
+class TileMap;
 struct SnapshotPlayerRecord;
 
 // Told by an object set of what its decodes change: objects that appear (after they are decoded) and go
@@ -37,6 +38,14 @@ struct ObjectSetDecodeContext {
     int32_t mapWidth = 0;
     // The battle's player entries (by player index): a new character's gauge is set up from its owner's.
     const std::vector<std::unique_ptr<BattlePlayerEntry>>* players = nullptr;
+    // The shown decode (`apply`) brings the arena's broken cells to the snapshot's: `map` is the arena the
+    // snapshot's cell bits follow; `ownMap` the client's own copy of it that the decode may change (null
+    // when the arena is the running battle's, which changes its cells itself). `flipped`: the view is
+    // mirrored (its bottom row is an edge).
+    bool apply = false;
+    const TileMap* map = nullptr;
+    TileMap* ownMap = nullptr;
+    bool flipped = false;
 };
 
 class ObjectSet {
@@ -96,10 +105,32 @@ public:
     bool hasOwnPlayer = false;
     int32_t ownSuperCharge = 0;
     bool ownSuperReady = false;
+    // The snapshot's own values: the owner's statistic 47 (0 when absent), whether the viewer was named
+    // leader (kept once set), the display value (0 when none), rule 16's value, the play-started flag and
+    // start value (modes 5, 22, 23) and the traps in view.
+    int32_t statistic47 = 0;
+    bool leader = false;
+    int32_t displayValue = 0;
+    int32_t rule16 = 0;
+    bool playStarted = false;
+    int32_t startValue = 0;
+    struct Trap {
+        int32_t owner = 0;
+        int32_t column = 0;
+        int32_t row = 0;
+        int32_t team = 0;
+    };
+    std::vector<Trap> traps;
+    // The window's cells (column + row x width) that the last applied decode found broken.
+    std::vector<int32_t> emptyCells;
 
 private:
     void decodeModeValues(const BattleSnapshot& snapshot, int32_t gameMode);
     void takeChangedTiles(const BattleSnapshot& snapshot, int32_t mapWidth);
+    // The cell bits of the window and the placed cells that went: broken cells are broken on the client's
+    // map too and reported; cells that came back are restored.
+    void applyCellStates(const BattleSnapshot& snapshot, const DecodeContext& context,
+                         const std::vector<int32_t>& previousPlaced);
 
     ObjectSetListener* listener_ = nullptr;
     int32_t extraCount_ = 0;
