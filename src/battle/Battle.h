@@ -214,7 +214,7 @@ public:
     bool isEnvironmentOrBoss(int32_t attackerIndex) const;
     // What a death brings about: the area the row leaves, the carried shots ending, the statistics, the kill
     // credit, the carried points scattered (noSideEffects: no area and no drops).
-    void processDeath(CharacterObject& victim, int32_t attackerIndex, const DamageFlags& flags);
+    void processDeath(CharacterObject& victim, int32_t attackerIndex, const DamageFlags& flags, bool stepMarked = false);
     // The table-18 row the mode drops on deaths (modes 6, 9, 10, 14; 11; 27; 0); null for other modes.
     const ObjectRow* dropRowForMode(int32_t mode) const;
     // Throws `count` drops of the row from the victim to free places around it (three bands of distance,
@@ -386,6 +386,21 @@ public:
     bool modeTargetFlag = false;
     int32_t goalCounters[2] = {0, 0};
     int32_t modeCounter = 0;
+    // Set to 80 by every hit on a character of row kind 7, then counted down by the step.
+    int32_t kind7Timer = 0;
+    // Mode 10: the stage the battle reached; from stage 4 on, the big characters' losses are marked in
+    // steps of 40,000 hit points (each step is handled like a death).
+    int32_t stageCounter = 0;
+    // The configured ratios of heals (numerator, denominator; a denominator of 0 heals nothing): in mode 7
+    // for team 1 and in mode 19 for the listed mode players, and under rule 4 for heals from a row. The
+    // factors (percent) of super charge: mode 7 for team 1, the scoring modes, rule 13.
+    int32_t modeHealRatio[2] = {1, 1};
+    int32_t ruleHealRatio[2] = {1, 1};
+    int32_t mode7ChargePercent = 100;
+    int32_t scoringModeChargePercent = 100;
+    int32_t ruleChargePercent = 100;
+    // The rule under which damage to team 0 is cut to a sixth (characters with teamZeroProtected excepted).
+    static constexpr int32_t kRuleTeamZeroProtection = 6;
     bool finalPhase = false;
     int32_t mode29Countdown = 400;
     int32_t emoteCooldownTicks = 60;

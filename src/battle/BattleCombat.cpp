@@ -28,6 +28,22 @@ void recordKillStreak(BattlePlayer& killer) {
 
 void resetKillStreak(BattlePlayer& victim) { victim.setStat(kStatKillStreak, 0, 0); }
 
+// The attacker joins the target's recent attackers for 4 ticks (a known one has its time renewed).
+void noteRecentAttacker(CharacterObject& target, int32_t attackerIndex) {
+    if (attackerIndex < 0) {
+        return;
+    }
+    for (CharacterObject::RecentAttacker& recent : target.recentAttackers) {
+        if (recent.playerIndex == attackerIndex) {
+            recent.timer = 4;
+            return;
+        }
+    }
+    if (target.recentAttackers.size() < 16) {
+        target.recentAttackers.push_back({attackerIndex, 4});
+    }
+}
+
 } // namespace
 
 bool isScoringTarget(const CharacterObject* object) {
@@ -43,13 +59,26 @@ bool isScoringTarget(const CharacterObject* object) {
 
 void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCharge, bool fromDamageTaken, BattlePlayer* player,
                     const CharacterObject* attacker) {
-    (void)target;
     (void)attacker;
     if (player == nullptr || amount == 0) {
         return;
     }
-    const int32_t v = amount > 0 ? std::max(1, amount) : amount;
-    player->addCharge(v, superCharge, fromDamageTaken, false);
+    int64_t v = amount;
+    if (const Battle* b = target != nullptr ? target->battle() : nullptr) {
+        // The configured factors of the battle: mode 7 for team 1, the scoring modes, rule 13.
+        const int32_t mode = b->gameMode;
+        if (mode == 7 && player->team == 1) {
+            v = v * b->mode7ChargePercent / 100;
+        }
+        if (mode == 8 || mode == 10 || mode == 18 || mode == 29 || mode == 30) {
+            v = v * b->scoringModeChargePercent / 100;
+        }
+        if (b->hasRule(13)) {
+            v = v * b->ruleChargePercent / 100;
+        }
+    }
+    v = std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
+    player->addCharge(amount > 0 && v <= 0 ? 1 : static_cast<int32_t>(v), superCharge, fromDamageTaken, false);
 }
 
 void applyLevel(CharacterObject& character, const PerkHolder& holder) {
@@ -156,6 +185,11 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
     if (tick < target.vulnerableEndTick) {
         d = static_cast<int32_t>(std::clamp<int64_t>(d + int64_t{d} * target.vulnerablePercent / 100, 1, INT32_MAX));
     }
+    // Under the protection rule team 0 takes a sixth of the damage and gives a sixth of the charge.
+    if (hasRule(kRuleTeamZeroProtection) && target.team == 0 && !target.teamZeroProtected) {
+        d = std::max(1, d / 6);
+        charge = std::max(1, charge / 6);
+    }
     const bool playerCharacter = kind == 0;
     const auto* attackerCharacter =
         attacker != nullptr && attacker->objectType() == 0 ? static_cast<const CharacterObject*>(attacker) : nullptr;
@@ -167,6 +201,10 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
             source->markHit(2, tick);
         }
         if (charge != 0 && isScoringTarget(&target)) {
+            if (target.chargeOnHit > 0 && source != nullptr) {
+                const int64_t g = std::max(0, source->perkValue(114, 1));
+                charge = static_cast<int32_t>(std::clamp<int64_t>(charge + charge * g / 100, INT32_MIN, INT32_MAX));
+            }
             chargeAttacker(&target, charge, flags.superCharge, false, source, attackerCharacter);
         }
         target.lastAttackerIndex = attackerIndex;
@@ -226,11 +264,17 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
             victim->markHit(1, tick);
         }
     }
+    if (d >= 1 && target.stealth[0] && target.stealth[1]) {
+        target.stealth[0] = false;
+    }
     target.hitPoints = std::max(0, h - d);
     target.healthEvents.push_back({m, attackerIndex, 0});
     if (flags.recordDirection) {
         target.lastHitTick = tick;
         target.lastHitAngle = fixedAtan2(target.x - sourceX, target.y - sourceY);
+        if (target.keepsRecentAttackers || (playerCharacter && (gameMode == 6 || gameMode == 9 || gameMode == 28))) {
+            noteRecentAttacker(target, attackerIndex);
+        }
     }
     if (kind != 6) {
         target.lastDamagedTick = tick;
@@ -243,12 +287,23 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
         ((gameMode == 14 && (kind == 1 || kind == 16)) || (gameMode == 15 && playerCharacter))) {
         source->addScore(d);
     }
+    // Mode 10 from stage 4 on: every 40,000 hit points the big characters lose count as a step.
+    bool stepMarked = false;
+    if (gameMode == 10 && (kind == 1 || kind == 16) && stageCounter >= 4) {
+        stepMarked = h % 40000 < target.hitPoints % 40000 && target.hitPoints <= target.maxHitPoints - 40000;
+    }
+    if (kind == 7) {
+        kind7Timer = 80;
+    }
     const bool died = h > 0 && target.hitPoints == 0;
+    if (died && row != nullptr && row->noReset && victim != nullptr) {
+        victim->noRespawn = true; // its revival does not bring it back
+    }
     if (died && row != nullptr && row->characterClass == 2 && !(flags.raw && flags.noSideEffects)) {
         return true;
     }
-    if (died) {
-        processDeath(target, attackerIndex, flags);
+    if (died || stepMarked) {
+        processDeath(target, attackerIndex, flags, stepMarked);
     }
     return true;
 }
@@ -260,6 +315,15 @@ int32_t Battle::heal(CharacterObject& target, int32_t healerIndex, int32_t amoun
     int64_t a = std::max(0, amount);
     if (target.row != nullptr && target.row->healingBonusPercent != 0) {
         a += a * target.row->healingBonusPercent / 100;
+    }
+    // The configured ratios: mode 7 heals team 1 and mode 19 the listed players by one, rule 4 the heals
+    // of a row by the other (a denominator of 0 heals nothing).
+    const bool listed = std::find(modePlayers.begin(), modePlayers.end(), target.owner) != modePlayers.end();
+    if ((gameMode == 7 && target.team == 1) || (gameMode == 19 && target.owner >= 0 && listed)) {
+        a = modeHealRatio[1] != 0 ? a * modeHealRatio[0] / modeHealRatio[1] : 0;
+    }
+    if (hasRule(4) && sourceRow != nullptr) {
+        a = ruleHealRatio[1] != 0 ? a * ruleHealRatio[0] / ruleHealRatio[1] : 0;
     }
     const int32_t old = target.hitPoints;
     target.hitPoints = static_cast<int32_t>(std::clamp<int64_t>(int64_t{old} + std::max<int64_t>(a, 0), 0, target.maxHitPoints));
@@ -291,54 +355,88 @@ int32_t Battle::heal(CharacterObject& target, int32_t healerIndex, int32_t amoun
     return gained;
 }
 
-void Battle::processDeath(CharacterObject& target, int32_t sourcePlayer, const DamageFlags& flags) {
+void Battle::processDeath(CharacterObject& target, int32_t sourcePlayer, const DamageFlags& flags, bool stepMarked) {
     BattlePlayer* source = getPlayer(sourcePlayer);
-    // A row with a death area leaves it behind: the character's own blast, in its team.
-    if (!flags.noSideEffects && target.row != nullptr && target.row->areaRowId != 0 && rowCache != nullptr) {
-        spawnArea(rowCache->find(target.row->areaRowId), target.x, target.y, target.owner, target.team, target.outgoingDamage());
-    }
-    // Its carried shots end with it.
-    target.cancelOwnedProjectiles();
+    const bool playerCharacter = target.rowKind() == 0;
+    // Modes 3 and 15 score what a victim carried instead of scattering it.
+    const bool itemMode = gameMode == 3 || gameMode == 15;
     BattlePlayer* victim = getPlayer(target.owner);
     const int32_t streakBefore = victim != nullptr ? victim->statValue(kStatKillStreak, 0) : 0;
-    if (victim != nullptr && victim->characterId == target.id) {
-        // The slots' cooldowns go with the player to its next character (less the time it waits).
-        victim->clearAbilityTimers();
-        for (const AbilitySlot& slot : target.abilities) {
-            victim->pushAbilityTimer(slot.cooldown);
+    int32_t n = 0; // the drops of this death
+    if (playerCharacter) {
+        if (victim != nullptr && victim->characterId == target.id) {
+            // The slots' cooldowns go with the player to its next character (less the time it waits).
+            victim->clearAbilityTimers();
+            for (const AbilitySlot& slot : target.abilities) {
+                victim->pushAbilityTimer(slot.cooldown);
+            }
+            if (!respawnsInMode()) {
+                victim->noRespawn = true;
+            }
         }
-        victim->addStat(kStatDeaths, 1, 0);
-        resetKillStreak(*victim);
-        if (!respawnsInMode()) {
-            victim->noRespawn = true;
-        }
-    }
-    if (source != nullptr && source != victim && target.rowKind() == 0) {
-        recordKillStreak(*source);
-        if (respawnsInMode()) {
-            source->addScore(1);
-        }
-    }
-    // What the victim carried scatters around it (the mode's drops).
-    if (target.rowKind() == 0) {
-        int32_t n = ended ? 0 : target.heldPoints;
-        if (victim != nullptr && n > 0) {
+        // What the victim carried scatters around it, or counts against it.
+        const int32_t carried = target.heldPoints;
+        n = ended ? 0 : carried;
+        if (victim != nullptr && !ended) {
             if (gameMode == 11 || gameMode == 0) {
                 victim->addScore(-n);
             }
-            if (gameMode == 0) {
+            if (gameMode == 0 && n > 0) {
                 victim->addStat(kStatPickupsLost, n, 0);
             }
+            if (victim->characterId == target.id) {
+                victim->addStat(kStatDeaths, 1, 0);
+                victim->addStat(kStatCarried, -200 * carried, 0);
+                resetKillStreak(*victim);
+            }
+        }
+        if (victim != nullptr) {
+            victim->deathValue = itemMode ? 2 : carried - n;
         }
         target.heldPoints = 0;
         if (gameMode == 6 || gameMode == 9 || gameMode == 14) {
             n = std::min(streakBefore / 3 + 1, 5);
         }
-        if (n >= 1 && !ended && !flags.noSideEffects) {
-            if (const ObjectRow* drop = dropRowForMode(gameMode)) {
-                dropAround(target, n, drop);
+    } else if (stepMarked) {
+        n = 1;
+    } else {
+        switch (target.rowKind()) {
+        case 10: n = 1; break;
+        case 11: n = 3; break;
+        case 6: n = 0; break;
+        default: n = target.heldPoints; break;
+        }
+    }
+    // The kill: its streak, and the score of the modes that count kills (the carried items in modes 3
+    // and 15, a million points each in mode 15).
+    if (source != nullptr && source != victim && playerCharacter && !ended) {
+        recordKillStreak(*source);
+        if (itemMode) {
+            if (n >= 1) {
+                source->addScore(gameMode == 15 ? n * 1000000 : n);
+            }
+        } else if (respawnsInMode()) {
+            source->addScore(1);
+        }
+    }
+    if (n >= 1 && !flags.noSideEffects) {
+        const ObjectRow* drop = itemMode ? nullptr : dropRowForMode(gameMode);
+        if (drop != nullptr) {
+            dropAround(target, n, drop);
+        } else if (itemMode && !ended) {
+            // The killer picks the victim's item up (seven at most).
+            if (CharacterObject* killer = getPlayerCharacter(sourcePlayer)) {
+                killer->heldPoints = std::min(killer->heldPoints + 1, 7);
             }
         }
+    }
+    // What the victim held goes free, and its carried shots end with it (not for a marked step).
+    if (!stepMarked && (target.row == nullptr || target.row->characterClass != 11)) {
+        target.cancelOwnedProjectiles();
+    }
+    // A row with a death area leaves it behind: the character's own blast, in its team.
+    if (!stepMarked && !flags.noSideEffects && target.row != nullptr && target.row->areaRowId != 0 && rowCache != nullptr) {
+        spawnArea(rowCache->find(target.row->areaRowId), target.x, target.y, target.owner, target.team, target.outgoingDamage());
     }
 }
 

@@ -180,6 +180,9 @@ public:
     int32_t counterValue = 0;
     // The last stand of the loadout's gear was used in this battle.
     bool lastStandUsed = false;
+    // Set at each death of the player's character: 2 in the modes that score carried items, else the
+    // carried items the death did not scatter (all of them once the battle has ended).
+    int32_t deathValue = 0;
     std::vector<int32_t> killVictims;
     std::vector<int32_t> killCounts;
 

@@ -47,6 +47,10 @@ void CharacterObject::tickTimers() {
     valueCountdown = std::max(0, valueCountdown - 1);
     flagCountdown = std::max(0, flagCountdown - 1);
     reductionTicks = std::max(0, reductionTicks - 1);
+    for (RecentAttacker& recent : recentAttackers) {
+        --recent.timer;
+    }
+    std::erase_if(recentAttackers, [](const RecentAttacker& recent) { return recent.timer <= 0; });
     weakened = now < weakenEndTick;
     spawnProtected = now <= protectionStartTick + 60;
     hazardCooldown = std::max(0, hazardCooldown - 1);

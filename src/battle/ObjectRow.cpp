@@ -56,6 +56,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.class13ReductionPercent = std::clamp(character->getInt37(), 0, 100);
         info.healingBonusPercent = std::clamp(character->getInt38(), -100, 1000);
         info.doubleDamage = character->getFlag8();
+        info.noReset = character->getFlag9();
         info.largeHealth = character->hasLargeHitpoints();
         info.hasAttack = character->getProjectile() != nullptr;
         info.linkedRow = character->getLinkedCharacter() != nullptr;

@@ -107,6 +107,8 @@ struct ObjectRow {
     int32_t class13ReductionPercent = 0;
     int32_t healingBonusPercent = 0;
     bool doubleDamage = false;
+    // Table 16: Flag9 a death of the character takes its player's revival away.
+    bool noReset = false;
     int32_t meterKind = 0;
     int32_t rangedColumn = 0;
     bool hasAttack = false;
