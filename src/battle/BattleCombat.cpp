@@ -193,6 +193,21 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
     const bool playerCharacter = kind == 0;
     const auto* attackerCharacter =
         attacker != nullptr && attacker->objectType() == 0 ? static_cast<const CharacterObject*>(attacker) : nullptr;
+    // What hurt the target: a piercing shot's row, else the row of the attacker (a player character's
+    // loadout row).
+    if (sourceRow != nullptr && sourceRow->table() == 6 && sourceRow->piercing) {
+        target.lastProjectileRow = sourceRow->rowIndex() + 1;
+    } else if (sourceRow == nullptr && attacker != nullptr) {
+        const ObjectRow* from = attacker->row;
+        if (attackerCharacter != nullptr && attackerCharacter->rowKind() == 0) {
+            const BattlePlayer* owner = getPlayer(attacker->owner);
+            const Loadout* loadout = owner != nullptr ? owner->currentLoadoutEntry() : nullptr;
+            from = loadout != nullptr && loadout->character != nullptr ? loadout->character : from;
+        }
+        if (from != nullptr) {
+            target.lastAttackerRow = from->rowIndex() + 1;
+        }
+    }
     BattlePlayer* source = getPlayer(attackerIndex);
     BattlePlayer* victim = getPlayer(target.owner);
     // Who hit: the hit marker and the super charge of the attacker's player.

@@ -208,7 +208,7 @@ bool ProjectileObject::hitOnTheWay() {
         return true;
     }
     if (target != nullptr) {
-        const bool pierces = modifiers.piercing == 1;
+        const bool pierces = modifiers.piercing == 1 || (modifiers.piercing < 0 && row != nullptr && row->piercing);
         if (!pierces) {
             x = hitAt.x;
             y = hitAt.y;

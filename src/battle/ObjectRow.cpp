@@ -163,6 +163,7 @@ ObjectRow objectRowFromData(const GameData& row) {
             return row.getBoolByColumnName(String(name)) || (base != nullptr && base->getBoolByColumnName(String(name)));
         };
         info.sharedHits = flag("Flag4");
+        info.piercing = projectile->getKeywordCode() == 1;
         info.homing = flag("Flag5");
         info.groundTargeted = flag("Flag6");
         info.attachedToTarget = flag("Flag7");

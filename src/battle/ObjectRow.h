@@ -178,6 +178,8 @@ struct ObjectRow {
     int32_t allyBuff = 0;
     int32_t buffKind = 0;
     bool sharedHits = false;
+    // Table 6: the keyword Pierce, the shot passes through the characters it hits.
+    bool piercing = false;
     bool homing = false;
     bool groundTargeted = false;
     bool attachedToTarget = false;

@@ -470,7 +470,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // the statistics by target kind and the meter they feed travel in the snapshots), when a super's own
     // hits began to charge at the rows' alternative rate (25 % in the sample data) and when a fallen
     // player's slot cooldowns began to come back with its next character.
-    constexpr uint64_t kStoredHash = 0xdaee6f4b3c890b12ull;
+    // Moved again when a shot row with the keyword Pierce (the sample archer's volley) began to pass
+    // through the characters it hits.
+    constexpr uint64_t kStoredHash = 0x138484d82d54e131ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -268,6 +268,35 @@ TEST(CombatTest, AHomingShotPostponesItsArrivalWhileItsTargetCannotBeTargeted) {
     }
 }
 
+TEST(CombatTest, APiercingRowPassesThroughUnlessTheAttackSaysOtherwise) {
+    struct Case {
+        bool rowPierces;
+        int32_t modifier; // -1: the row's rule
+        bool farHit;
+    };
+    const Case cases[] = {{true, -1, true}, {true, 0, false}, {false, -1, false}, {false, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rowPierces << " " << c.modifier);
+        Arena arena(1, 4);
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* near = arena.place(1, 3000, 2500, false);
+        CharacterObject* far = arena.place(3, 3000, 3500, false);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000012;
+        row.piercing = c.rowPierces;
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.add(row));
+        shot->modifiers.piercing = c.modifier;
+        for (int t = 0; t < 12; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(near->hitPoints, 500);
+        EXPECT_EQ(far->hitPoints, c.farHit ? 500 : 1000);
+        // The target remembers the piercing row that hurt it (row index + 1).
+        EXPECT_EQ(near->lastProjectileRow, c.rowPierces ? 13 : 0);
+    }
+}
+
 TEST(CombatTest, AttackModifiersChangeWhatTheShotDoesOnItsWayAndWhereItEnds) {
     // Piercing: the shot passes the first enemy (hit once) and reaches the second.
     {
