@@ -209,7 +209,9 @@ public:
     bool takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t damage, int32_t sourceX, int32_t sourceY,
                     const DamageFlags& flags);
     // Adds damage to the attacker's entry of the target's attacker list (appended when new; 16 at most).
-    static void recordAttacker(CharacterObject& target, int32_t attackerIndex, int32_t damage);
+    // The entry's timer becomes 2 when the attacker's main ability has an assist value above 1, else 0.
+    static void recordAttacker(CharacterObject& target, int32_t attackerIndex, int32_t damage,
+                               const GameObject* attacker = nullptr);
     // Hits without an attacker, and in variants 3 and 7 those of the battle's last player (the boss).
     bool isEnvironmentOrBoss(int32_t attackerIndex) const;
     // What a death brings about: the area the row leaves, the carried shots ending, the statistics, the kill

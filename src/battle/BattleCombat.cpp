@@ -119,15 +119,18 @@ bool Battle::isEnvironmentOrBoss(int32_t attackerIndex) const {
     return attackerIndex == -1 || ((variant == 3 || variant == 7) && playerCount > 0 && attackerIndex == playerCount - 1);
 }
 
-void Battle::recordAttacker(CharacterObject& target, int32_t attackerIndex, int32_t damage) {
+void Battle::recordAttacker(CharacterObject& target, int32_t attackerIndex, int32_t damage, const GameObject* attacker) {
+    const int32_t assist = attacker != nullptr && attacker->row != nullptr ? attacker->row->abilities[0].assist : 0;
+    const int32_t timer = assist > 1 ? 2 : 0;
     for (CharacterObject::AttackerEntry& entry : target.attackers) {
         if (entry.playerIndex == attackerIndex) {
             entry.damage = static_cast<int32_t>(std::clamp<int64_t>(int64_t{entry.damage} + damage, 0, INT32_MAX));
+            entry.timer = timer;
             return;
         }
     }
     if (target.attackers.size() < 16) {
-        target.attackers.push_back({attackerIndex, std::max(0, damage), 0});
+        target.attackers.push_back({attackerIndex, std::max(0, damage), timer});
     }
 }
 
@@ -151,7 +154,7 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
         }
         if (target.spawnProtected) {
             if (flags.recordAttacker) {
-                recordAttacker(target, attackerIndex, 0);
+                recordAttacker(target, attackerIndex, 0, attacker);
             }
             return false;
         }
@@ -175,7 +178,7 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
             u = row->class13ReductionPercent;
         }
         if (u >= 100) {
-            recordAttacker(target, attackerIndex, 0);
+            recordAttacker(target, attackerIndex, 0, attacker);
             return false;
         }
         if (u >= 1) {
@@ -274,7 +277,7 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
         }
     }
     if (flags.recordAttacker) {
-        recordAttacker(target, attackerIndex, beforeLastStand);
+        recordAttacker(target, attackerIndex, beforeLastStand, attacker);
         if (victim != nullptr && playerCharacter) {
             victim->markHit(1, tick);
         }

@@ -74,6 +74,9 @@ struct AbilityRowInfo {
     // Character: the row a character of type 2 sub-type 16 becomes; Int19 the value it takes with it.
     int32_t linkedCharacterId = 0;
     int32_t value = 0;
+    // Int24: above 1, the hits of a character whose main ability this is keep its attacker entries
+    // counting for assists a little longer (the entry's timer starts at 2).
+    int32_t assist = 0;
     bool present() const { return globalId != 0; }
 };
 

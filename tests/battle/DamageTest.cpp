@@ -625,5 +625,30 @@ TEST(DamageTest, AHitOnACharacterWithChargeOnHitGivesTheGearsBonus) {
     }
 }
 
+TEST(DamageTest, TheAttackersAssistValueSetsTheTimerOfItsEntry) {
+    struct Case {
+        int32_t assist;
+        bool withAttacker;
+        bool spawnProtected; // refused, but recorded with nothing
+        int32_t timer;
+    };
+    const Case cases[] = {{2, true, false, 2}, {5, true, true, 2}, {1, true, false, 0}, {2, false, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.assist << " " << c.withAttacker << " " << c.spawnProtected);
+        ObjectRow own = characterRow(1, 0, 600, 3000);
+        own.abilities[0].assist = c.assist;
+        DamageArena arena(1, own);
+        CharacterObject* target = arena.object(characterRow(4, 3, 0, 5000), -1, 5);
+        target->attackers.push_back({0, 100, 7}); // an older entry of the same player
+        target->spawnProtected = c.spawnProtected;
+        DamageFlags flags;
+        flags.recordAttacker = true;
+        arena.battle->takeDamage(*target, 0, 300, 0, c.withAttacker ? arena.attacker : nullptr, 0, 0, nullptr, flags);
+        ASSERT_EQ(target->attackers.size(), 1u);
+        EXPECT_EQ(target->attackers[0].damage, c.spawnProtected ? 100 : 400);
+        EXPECT_EQ(target->attackers[0].timer, c.timer);
+    }
+}
+
 } // namespace
 } // namespace ql::test
