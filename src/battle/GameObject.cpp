@@ -250,9 +250,15 @@ bool ProjectileObject::hitOnTheWay() {
 }
 
 void ProjectileObject::finish(int32_t reason) {
+    if (finishReason != kFinishFlying) {
+        return; // a projectile finishes once
+    }
     finishReason = reason;
     finishTicks = 1;
     flying = false;
+    if (reason == kFinishCancelled) {
+        return; // called back by its shooter: it leaves nothing behind
+    }
     // A projectile whose row names a finish area leaves it where it ends.
     Battle* b = battle();
     const int32_t areaDamage = modifiers.areaDamage > 0 ? modifiers.areaDamage : damage;
@@ -263,7 +269,7 @@ void ProjectileObject::finish(int32_t reason) {
     } else if (b != nullptr && row != nullptr && row->areaRowId != 0 && b->rowCache != nullptr) {
         b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, areaDamage);
     }
-    if (b != nullptr && modifiers.spawnRow != nullptr && modifiers.spawnRow->objectType() == 3 && reason != kFinishCancelled) {
+    if (b != nullptr && modifiers.spawnRow != nullptr && modifiers.spawnRow->objectType() == 3) {
         // The attack's objects, spawnCount of them (at least one), a player keeping spawnParam1 at most.
         GameObjectType3* placed = spawnAreaObjects(modifiers.spawnRow, x, y, std::max(1, spawnCount),
                                                    spawnParam1 > 0 ? spawnParam1 : kAreaObjectLimit, owner, team, *b);

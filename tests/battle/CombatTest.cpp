@@ -370,6 +370,30 @@ TEST(CombatTest, AttackModifiersChangeWhatTheShotDoesOnItsWayAndWhereItEnds) {
     }
 }
 
+TEST(CombatTest, AProjectileFinishesOnceAndACancelledOneLeavesNothing) {
+    struct Case {
+        int32_t reason;
+        size_t areas;
+    };
+    const Case cases[] = {{kFinishArrived, 1}, {kFinishHitObject, 1}, {kFinishCancelled, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Arena arena(1, 2);
+        ObjectRow area = otherRow(17, 5, 31);
+        area.durationMs = 1000;
+        area.size = 100;
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000013;
+        row.areaRowId = arena.rows.add(area)->globalId;
+        arena.place(0, 3000, 1500, false);
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.add(row));
+        shot->finish(c.reason);
+        shot->finish(kFinishHitTile); // a second finish changes nothing
+        EXPECT_EQ(shot->finishReason, c.reason);
+        EXPECT_EQ(arena.battle->objects.type2Objects().size(), c.areas);
+    }
+}
+
 TEST(CombatTest, RingShotsCarryTheCharactersSecondaryAttack) {
     Arena arena(1, 2);
     ObjectRow area = otherRow(17, 6, 31);
