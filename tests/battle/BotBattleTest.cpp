@@ -471,8 +471,10 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // hits began to charge at the rows' alternative rate (25 % in the sample data) and when a fallen
     // player's slot cooldowns began to come back with its next character.
     // Moved again when a shot row with the keyword Pierce (the sample archer's volley) began to pass
-    // through the characters it hits.
-    constexpr uint64_t kStoredHash = 0x138484d82d54e131ull;
+    // through the characters it hits, and when a shot's path began to stop at the nearest of walls and
+    // characters (lengthened by 20 units, untargetable characters passed, blast-immune ones solid) with
+    // the damage of a row with a finish area left to its area.
+    constexpr uint64_t kStoredHash = 0xeea982f37f0400a2ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -123,6 +123,91 @@ TEST(CombatTest, AFastShotHitsWhatItPassesBetweenTwoTicks) {
     EXPECT_LT(shot->y, b->y); // placed where it met the target, before its centre
 }
 
+TEST(CombatTest, TheNearestStopOnTheSweptPathWins) {
+    struct Case {
+        const char* what;
+        bool wall;            // across row 10 (units 3000 .. 3299)
+        int32_t nearKind;     // row kind of the enemy at y 2800 (13: solid)
+        bool nearUntargetable;
+        bool overWalls;
+        bool finishArea;      // the shot's row leaves an area where it ends
+        int32_t nearLoss, farLoss; // the far enemy stands at y 3500
+        int32_t reason;
+    };
+    const Case cases[] = {
+        {"an enemy before a wall crossed in the same tick is hit", true, 0, false, false, false, 500, 0, kFinishHitObject},
+        {"an untargetable enemy is passed", false, 0, true, false, false, 0, 500, kFinishHitObject},
+        {"a solid character stops it unharmed", false, 13, false, false, false, 0, 0, kFinishStopped},
+        {"a shot over walls passes a solid character", false, 13, false, true, false, 0, 500, kFinishHitObject},
+        {"a row with a finish area leaves the damage to the area", false, 0, false, false, true, 0, 0, kFinishHitObject},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 4, c.wall);
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* near = arena.battle->placeCharacter(1, arena.rows.add(characterRow(7, c.nearKind, 0, 1000)), 3000, 2800);
+        near->invulnerableTicks = c.nearUntargetable ? 100 : 0;
+        CharacterObject* far = arena.place(3, 3000, 3500, false);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000014;
+        if (c.finishArea) {
+            row.areaRowId = arena.rows.add(otherRow(17, 7, 31))->globalId;
+        }
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(arena.rows.add(row)));
+        shot->setPosition(3000, 2400, 0);
+        shot->team = 0;
+        shot->owner = 0;
+        shot->damage = 500;
+        shot->modifiers.flyOverWalls = c.overWalls ? 1 : -1;
+        ASSERT_TRUE(arena.battle->objects.add(shot));
+        shot->launch(3000, 3900, 0, 2); // 750 units a tick: the first step crosses the wall
+        for (int t = 0; t < 3 && shot->finishReason == kFinishFlying; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(shot->finishReason, c.wall ? kFinishHitObject : c.reason);
+        EXPECT_EQ(1000 - near->hitPoints, c.nearLoss);
+        EXPECT_EQ(1000 - far->hitPoints, c.farLoss);
+        EXPECT_EQ(arena.battle->objects.type2Objects().size(), c.finishArea ? 1u : 0u);
+    }
+}
+
+TEST(CombatTest, TheMapsBorderStopsAShotUnlessItsRowMayLeaveTheMap) {
+    for (const bool mayLeave : {false, true}) {
+        SCOPED_TRACE(mayLeave);
+        Arena arena(1, 2);
+        arena.place(0, 3000, 1500, false);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000015;
+        row.offMap = mayLeave;
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(arena.rows.add(row)));
+        shot->setPosition(3000, 1500, 0);
+        shot->team = 0;
+        shot->owner = 0;
+        shot->damage = 500;
+        ASSERT_TRUE(arena.battle->objects.add(shot));
+        shot->launch(3000, -600, 0, 7); // 300 units a tick, out over the top edge
+        int stoppedAt = -1;
+        for (int t = 0; t < 8 && stoppedAt < 0; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+            if (shot->finishReason != kFinishFlying || shot->damage == 0) {
+                stoppedAt = t;
+            }
+        }
+        // The path of tick 5 (300 -> 0, lengthened by 20 and held on the map) reaches the edge.
+        EXPECT_EQ(stoppedAt, 5);
+        if (mayLeave) {
+            EXPECT_EQ(shot->finishReason, kFinishFlying); // flies on, harmless
+            EXPECT_EQ(shot->damage, 0);
+        } else {
+            EXPECT_EQ(shot->finishReason, kFinishStopped);
+            EXPECT_EQ(shot->y, 0);
+            EXPECT_EQ(shot->damage, 500);
+        }
+    }
+}
+
 // Two shots fired together along one line at two enemies one behind the other.
 ProjectileObject* launchAlongTheLine(Arena& arena, const ObjectRow* row) {
     auto* shot = static_cast<ProjectileObject*>(createGameObject(row));
