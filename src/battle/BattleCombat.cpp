@@ -373,7 +373,9 @@ int32_t Battle::heal(CharacterObject& target, int32_t healerIndex, int32_t amoun
     return gained;
 }
 
-void Battle::processDeath(CharacterObject& target, int32_t sourcePlayer, const DamageFlags& flags, bool stepMarked) {
+void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const DamageFlags& flags, bool stepMarked) {
+    // A death without a player's hit (the zone, a hazard) is credited to the last player who hit the victim.
+    const int32_t sourcePlayer = attackerIndex >= 0 ? attackerIndex : target.lastAttackerIndex;
     BattlePlayer* source = getPlayer(sourcePlayer);
     const bool playerCharacter = target.rowKind() == 0;
     // Modes 3 and 15 score what a victim carried instead of scattering it.

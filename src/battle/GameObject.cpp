@@ -348,6 +348,13 @@ void ProjectileObject::finish(int32_t reason) {
     } else if (b != nullptr && row != nullptr && row->areaRowId != 0 && b->rowCache != nullptr) {
         b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, areaDamage);
     }
+    if (b != nullptr && row != nullptr && row->secondAreaRowId != 0 && b->rowCache != nullptr) {
+        // The second area: its share of the damage, unless the attack gives the areas a damage of its own.
+        const int32_t second = modifiers.areaDamage > 0 || row->secondAreaPercent <= 0
+                                   ? areaDamage
+                                   : static_cast<int32_t>(int64_t{areaDamage} * row->secondAreaPercent / 100);
+        b->spawnArea(b->rowCache->find(row->secondAreaRowId), x, y, owner, team, second);
+    }
     if (b != nullptr && modifiers.spawnRow != nullptr && modifiers.spawnRow->objectType() == 3) {
         // The attack's objects, spawnCount of them (at least one), a player keeping spawnParam1 at most.
         GameObjectType3* placed = spawnAreaObjects(modifiers.spawnRow, x, y, std::max(1, spawnCount),

@@ -171,6 +171,9 @@ ObjectRow objectRowFromData(const GameData& row) {
         if (const GameData* area = projectile->getTable17Row1()) {
             info.areaRowId = area->getGlobalId();
         }
+        if (const GameData* second = projectile->getTable17Row2()) {
+            info.secondAreaRowId = second->getGlobalId();
+        }
     } else if (row.isTable17Data()) {
         const auto* area = static_cast<const Table17Data*>(&row);
         info.kind = area->getTypeCode();

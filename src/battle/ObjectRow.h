@@ -227,6 +227,10 @@ struct ObjectRow {
     int32_t dropRowId = 0;
     // Projectiles (Table17Row1) and characters (Table17Row1): the area object made where they end.
     int32_t areaRowId = 0;
+    // Projectiles (Table17Row2): a second area made where they end, after the first, with the damage
+    // scaled by secondAreaPercent when that is above 0 (no sample column carries the share yet).
+    int32_t secondAreaRowId = 0;
+    int32_t secondAreaPercent = 0;
 
     int32_t table() const { return globalId / 1000000; }
     int32_t rowIndex() const { return globalId % 1000000; }

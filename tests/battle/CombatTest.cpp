@@ -479,6 +479,36 @@ TEST(CombatTest, AProjectileFinishesOnceAndACancelledOneLeavesNothing) {
     }
 }
 
+TEST(CombatTest, ASecondFinishAreaTakesItsShareOfTheDamage) {
+    struct Case {
+        int32_t percent;
+        int32_t overrideDamage; // the attack's own area damage (0: none)
+        int32_t first, second;
+    };
+    const Case cases[] = {{40, 0, 500, 200}, {0, 0, 500, 500}, {40, 77, 77, 77}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.percent << " " << c.overrideDamage);
+        Arena arena(1, 2);
+        ObjectRow first = otherRow(17, 5, 31);
+        ObjectRow second = otherRow(17, 6, 31);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000016;
+        row.areaRowId = arena.rows.add(first)->globalId;
+        row.secondAreaRowId = arena.rows.add(second)->globalId;
+        row.secondAreaPercent = c.percent;
+        arena.place(0, 3000, 1500, false);
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.add(row));
+        shot->modifiers.areaDamage = c.overrideDamage;
+        shot->finish(kFinishArrived);
+        const auto& areas = arena.battle->objects.type2Objects();
+        ASSERT_EQ(areas.size(), 2u);
+        EXPECT_EQ(areas[0]->row->globalId, first.globalId);
+        EXPECT_EQ(static_cast<const GameObjectType2*>(areas[0])->damage, c.first);
+        EXPECT_EQ(areas[1]->row->globalId, second.globalId);
+        EXPECT_EQ(static_cast<const GameObjectType2*>(areas[1])->damage, c.second);
+    }
+}
+
 TEST(CombatTest, RingShotsCarryTheCharactersSecondaryAttack) {
     Arena arena(1, 2);
     ObjectRow area = otherRow(17, 6, 31);

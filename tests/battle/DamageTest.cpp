@@ -650,5 +650,23 @@ TEST(DamageTest, TheAttackersAssistValueSetsTheTimerOfItsEntry) {
     }
 }
 
+TEST(DamageTest, ADeathWithoutAPlayersHitIsCreditedToTheLastAttacker) {
+    for (const bool hitBefore : {false, true}) {
+        SCOPED_TRACE(hitBefore);
+        const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        DamageArena arena(1, characterRow(1, 0, 600, 3000), &enemy);
+        if (hitBefore) {
+            arena.battle->takeDamage(*arena.victim, 0, 1000, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        }
+        DamageFlags environment;
+        environment.raw = true;
+        arena.battle->takeDamage(*arena.victim, -1, 5000, 0, nullptr, 0, 0, nullptr, environment);
+        ASSERT_FALSE(arena.victim->isAlive());
+        EXPECT_EQ(arena.player(0).statValue(kStatKills, 0), hitBefore ? 1 : 0);
+        EXPECT_EQ(arena.player(0).score, hitBefore ? 1 : 0);
+        EXPECT_EQ(arena.player(1).statValue(kStatDeaths, 0), 1);
+    }
+}
+
 } // namespace
 } // namespace ql::test
