@@ -174,6 +174,12 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
     }
     if (!flags.raw) {
         int32_t u = target.reductionTicks > 0 && target.reductionPercent > 0 ? target.reductionPercent : -1;
+        for (const AbilitySlot& slot : target.abilities) {
+            if (u < 0 && slot.ability != nullptr && slot.ability->type == 7 && slot.activeTime > 0 &&
+                slot.ability->reductionPercent > 0) {
+                u = slot.ability->reductionPercent; // the active guard of the character
+            }
+        }
         if (u < 0 && row != nullptr && row->characterClass == 13 && kind != 0 && row->class13ReductionPercent >= 1) {
             u = row->class13ReductionPercent;
         }

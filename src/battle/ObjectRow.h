@@ -77,6 +77,8 @@ struct AbilityRowInfo {
     // Int24: above 1, the hits of a character whose main ability this is keep its attacker entries
     // counting for assists a little longer (the entry's timer starts at 2).
     int32_t assist = 0;
+    // Int29: ability type 7, the share of damage (percent) the character shrugs off while it is active.
+    int32_t reductionPercent = 0;
     bool present() const { return globalId != 0; }
 };
 

@@ -668,5 +668,34 @@ TEST(DamageTest, ADeathWithoutAPlayersHitIsCreditedToTheLastAttacker) {
     }
 }
 
+TEST(DamageTest, AnActiveGuardAbilityReducesTheDamage) {
+    struct Case {
+        const char* what;
+        int32_t type, percent;
+        bool active;
+        int32_t loss; // -1: refused
+    };
+    const Case cases[] = {
+        {"an active guard takes its share off", 7, 40, true, 600},
+        {"an idle guard does nothing", 7, 40, false, 1000},
+        {"a guard of 100 refuses the hit", 7, 100, true, -1},
+        {"another ability type does nothing", 8, 40, true, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DamageArena arena(1);
+        ObjectRow row = characterRow(4, 3, 0, 5000);
+        row.abilities[0].globalId = 20 * 1000000 + 7;
+        row.abilities[0].type = c.type;
+        row.abilities[0].reductionPercent = c.percent;
+        CharacterObject* target = arena.object(row, -1, 5);
+        ASSERT_FALSE(target->abilities.empty());
+        target->abilities[0].activeTime = c.active ? 500 : 0;
+        const bool applied = arena.battle->takeDamage(*target, 0, 1000, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        EXPECT_EQ(applied, c.loss >= 0);
+        EXPECT_EQ(5000 - target->hitPoints, std::max(0, c.loss));
+    }
+}
+
 } // namespace
 } // namespace ql::test
