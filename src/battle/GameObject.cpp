@@ -293,6 +293,16 @@ bool ProjectileObject::hitOnTheWay() {
         // The shots fired with this one pass the object it hit for a second.
         shareHit(hit->id, kSharedHitTicks);
     }
+    // The objects a class-10 shooter's ordinary shot leaves are not left on objects, kinds 4, 6, 10, 13, 19
+    // and double-damage rows.
+    const auto* shooter = shooterId != 0 ? static_cast<const CharacterObject*>(manager->getObjectByIdOfType(shooterId, 0)) : nullptr;
+    const int32_t hitKind = hit->rowKind();
+    if (shotKind != 2 && shooter != nullptr && shooter->isAlive() && shooter->row != nullptr &&
+        shooter->row->characterClass == 10 &&
+        (hitKind == 4 || hitKind == 6 || hitKind == 10 || hitKind == 13 || hitKind == 19 ||
+         (hit->row != nullptr && hit->row->doubleDamage))) {
+        modifiers.spawnRow = nullptr;
+    }
     finish(kFinishHitObject);
     // The hit: the push from where the shot started, then the damage, which a row with a finish area
     // leaves to its area.

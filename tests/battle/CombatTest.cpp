@@ -509,6 +509,44 @@ TEST(CombatTest, ASecondFinishAreaTakesItsShareOfTheDamage) {
     }
 }
 
+TEST(CombatTest, AClass10ShootersOrdinaryShotLeavesNoObjectOnCertainKinds) {
+    struct Case {
+        const char* what;
+        int32_t shooterClass;
+        int32_t shotKind; // 2: a super's shot
+        int32_t targetKind;
+        bool doubleDamage;
+        size_t objects;
+    };
+    const Case cases[] = {
+        {"on a kind-6 object", 10, 1, 6, false, 0},
+        {"on a double-damage row", 10, 1, 0, true, 0},
+        {"on a player character", 10, 1, 0, false, 1},
+        {"a super's shot", 10, 2, 6, false, 1},
+        {"another class", 0, 1, 6, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 2);
+        ObjectRow shooterRow = characterRow(8, 0, 600, 1000);
+        shooterRow.characterClass = c.shooterClass;
+        CharacterObject* shooter = arena.battle->placeCharacter(0, arena.rows.add(shooterRow), 3000, 1500);
+        ObjectRow targetRow = characterRow(9, c.targetKind, 0, 5000);
+        targetRow.doubleDamage = c.doubleDamage;
+        arena.battle->placeCharacter(1, arena.rows.add(targetRow), 3000, 2500);
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.find(6000001));
+        shot->shooterId = shooter->id;
+        shot->shotKind = c.shotKind;
+        shot->modifiers.spawnRow = arena.rows.add(otherRow(18, 4, 3));
+        for (int t = 0; t < 5 && shot->finishReason == kFinishFlying; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(shot->finishReason, kFinishHitObject);
+        EXPECT_EQ(arena.battle->objects.type3Objects().size(), c.objects);
+    }
+}
+
 TEST(CombatTest, RingShotsCarryTheCharactersSecondaryAttack) {
     Arena arena(1, 2);
     ObjectRow area = otherRow(17, 6, 31);
