@@ -59,7 +59,6 @@ bool isScoringTarget(const CharacterObject* object) {
 
 void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCharge, bool fromDamageTaken, BattlePlayer* player,
                     const CharacterObject* attacker) {
-    (void)attacker;
     if (player == nullptr || amount == 0) {
         return;
     }
@@ -75,6 +74,15 @@ void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCha
         }
         if (b->hasRule(13)) {
             v = v * b->ruleChargePercent / 100;
+        }
+    }
+    // An active perk effect of type 6 on the attacker (without one, on the target) scales the charge.
+    if (const CharacterObject* holder = attacker != nullptr ? attacker : target) {
+        for (const PerkEffect& effect : holder->perkEffects) {
+            if (effect.type == 6 && effect.active) {
+                v = v * std::max(1, effect.displayValue + 100) / 100;
+                break;
+            }
         }
     }
     v = std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);

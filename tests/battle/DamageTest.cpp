@@ -697,5 +697,33 @@ TEST(DamageTest, AnActiveGuardAbilityReducesTheDamage) {
     }
 }
 
+TEST(DamageTest, AnActiveChargePerkEffectScalesTheCharge) {
+    struct Case {
+        const char* what;
+        bool onAttacker, onTarget, active;
+        int32_t value;
+        int32_t charged; // of a hit of charge 400
+    };
+    const Case cases[] = {
+        {"on the attacker", true, false, true, 50, 600},
+        {"inactive", true, false, false, 50, 400},
+        {"on the target while there is an attacker", false, true, true, 50, 400},
+        {"a value of -100 or less keeps a hundredth", true, false, true, -150, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DamageArena arena(1);
+        if (c.onAttacker) {
+            arena.attacker->perkEffects.push_back({6, c.active, c.value});
+        }
+        CharacterObject* target = arena.object(characterRow(4, 0, 0, 5000), -1, 5);
+        if (c.onTarget) {
+            target->perkEffects.push_back({6, c.active, c.value});
+        }
+        arena.battle->takeDamage(*target, 0, 100, 400, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        EXPECT_EQ(arena.player(0).superCharge, c.charged);
+    }
+}
+
 } // namespace
 } // namespace ql::test
