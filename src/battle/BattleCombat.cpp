@@ -441,16 +441,34 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
         default: n = target.heldPoints; break;
         }
     }
-    // The kill: its streak, and the score of the modes that count kills (the carried items in modes 3
-    // and 15, a million points each in mode 15).
-    if (source != nullptr && source != victim && playerCharacter && !ended) {
-        recordKillStreak(*source);
-        if (itemMode) {
-            if (n >= 1) {
-                source->addScore(gameMode == 15 ? n * 1000000 : n);
+    // The kill: its streak and its score. Modes 3 and 15 score the carried items (a million points each in
+    // mode 15), modes 25 and 28 one point, the other modes with respawn one point as well. A death that no
+    // player brought about goes to the first player of another team.
+    if (playerCharacter && !ended) {
+        const int32_t d = itemMode ? n : gameMode == 25 || gameMode == 28 ? 1 : 0;
+        BattlePlayer* credited = source != victim ? source : nullptr;
+        const bool byPlayer = credited != nullptr;
+        for (int32_t i = 0; i < playerCount && credited == nullptr && sourcePlayer < 0 && victim != nullptr; ++i) {
+            BattlePlayer* other = getPlayer(i);
+            credited = other != nullptr && other->team != victim->team ? other : nullptr;
+        }
+        if (byPlayer) {
+            recordKillStreak(*credited);
+            if (d == 0 && respawnsInMode()) {
+                credited->addScore(1);
             }
-        } else if (respawnsInMode()) {
-            source->addScore(1);
+        }
+        if (credited != nullptr && d >= 1) {
+            credited->addScore(gameMode == 15 ? d * 1000000 : d);
+            if (gameMode != 28) {
+                credited->addStat(kStatKillScore, d, 0);
+            }
+            if (victim != nullptr) {
+                victim->addStat(kStatKilledScore, d, 0);
+            }
+        }
+        if (credited != nullptr && victim != nullptr) {
+            victim->killedBy = credited->index;
         }
     }
     if (n >= 1 && !flags.noSideEffects) {

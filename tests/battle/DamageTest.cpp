@@ -486,6 +486,10 @@ TEST(DamageTest, ADeathCountsWhatTheVictimCarried) {
         EXPECT_EQ(arena.player(0).score - (c.mode == 15 ? 5000 : 0), c.killerScore);
         EXPECT_EQ(arena.attacker->heldPoints, std::min(6 + c.killerHeld, 7));
         EXPECT_TRUE(arena.battle->objects.type3Objects().empty());
+        const int32_t scored = c.mode == 1 ? 0 : c.carried; // what the kill scored in the item modes
+        EXPECT_EQ(arena.player(0).statValue(kStatKillScore, 0), scored);
+        EXPECT_EQ(victim.statValue(kStatKilledScore, 0), scored);
+        EXPECT_EQ(victim.killedBy, 0);
     }
     // A second item in mode 3 stops at seven.
     const ObjectRow enemy = characterRow(2, 0, 600, 3000);
@@ -722,6 +726,23 @@ TEST(DamageTest, AnActiveChargePerkEffectScalesTheCharge) {
         }
         arena.battle->takeDamage(*target, 0, 100, 400, arena.attacker, 0, 0, nullptr, DamageFlags{});
         EXPECT_EQ(arena.player(0).superCharge, c.charged);
+    }
+}
+
+TEST(DamageTest, AnItemCarriersDeathWithoutAnyAttackerScoresForTheFirstEnemyPlayer) {
+    for (const int32_t mode : {3, 15}) {
+        SCOPED_TRACE(mode);
+        const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        DamageArena arena(mode, characterRow(1, 0, 600, 3000), &enemy);
+        arena.victim->heldPoints = 2;
+        DamageFlags environment;
+        environment.raw = true;
+        arena.battle->takeDamage(*arena.victim, -1, 5000, 0, nullptr, 0, 0, nullptr, environment);
+        ASSERT_FALSE(arena.victim->isAlive());
+        EXPECT_EQ(arena.player(0).score, mode == 15 ? 2000000 : 2);
+        EXPECT_EQ(arena.player(0).statValue(kStatKillScore, 0), 2);
+        EXPECT_EQ(arena.player(0).statValue(kStatKills, 0), 0); // no kill of its own
+        EXPECT_EQ(arena.player(1).killedBy, 0);
     }
 }
 
