@@ -451,6 +451,7 @@ void Battle::tickBody() {
     objects.updateAll();
     tileMap.tick(&objects);
     updateRuleTimers();
+    kind7Timer = std::max(0, kind7Timer - 1);
     linkedObjectDamageTick();
     if (!traps.empty()) {
         updateTraps();

@@ -222,12 +222,14 @@ public:
     bool takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t damage, int32_t sourceX, int32_t sourceY,
                     const DamageFlags& flags);
     // Adds damage to the attacker's entry of the target's attacker list (appended when new; 16 at most).
-    static void recordAttacker(CharacterObject& target, int32_t attackerIndex, int32_t damage);
+    // The entry's timer becomes 2 when the attacker's main ability has an assist value above 1, else 0.
+    static void recordAttacker(CharacterObject& target, int32_t attackerIndex, int32_t damage,
+                               const GameObject* attacker = nullptr);
     // Hits without an attacker, and in variants 3 and 7 those of the battle's last player (the boss).
     bool isEnvironmentOrBoss(int32_t attackerIndex) const;
     // What a death brings about: the area the row leaves, the carried shots ending, the statistics, the kill
     // credit, the carried points scattered (noSideEffects: no area and no drops).
-    void processDeath(CharacterObject& victim, int32_t attackerIndex, const DamageFlags& flags);
+    void processDeath(CharacterObject& victim, int32_t attackerIndex, const DamageFlags& flags, bool stepMarked = false);
     // The table-18 row the mode drops on deaths (modes 6, 9, 10, 14; 11; 27; 0); null for other modes.
     const ObjectRow* dropRowForMode(int32_t mode) const;
     // Throws `count` drops of the row from the victim to free places around it (three bands of distance,
@@ -419,6 +421,13 @@ public:
     bool modeTargetFlag = false;
     int32_t goalCounters[2] = {0, 0};
     int32_t modeCounter = 0;
+    // Set to 80 by every hit on a character of row kind 7, then counted down by the step.
+    int32_t kind7Timer = 0;
+    // Mode 10: the stage the battle reached; from stage 4 on, the big characters' losses are marked in
+    // steps of 40,000 hit points (each step is handled like a death).
+    int32_t stageCounter = 0;
+    // The rule under which damage to team 0 is cut to a sixth (characters with teamZeroProtected excepted).
+    static constexpr int32_t kRuleTeamZeroProtection = 6;
     bool finalPhase = false;
     int32_t mode29Countdown = 400;
     int32_t emoteCooldownTicks = 60;

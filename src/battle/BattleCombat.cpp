@@ -33,6 +33,22 @@ void recordKillStreak(BattlePlayer& killer) {
 
 void resetKillStreak(BattlePlayer& victim) { victim.setStat(kStatKillStreak, 0, 0); }
 
+// The attacker joins the target's recent attackers for 4 ticks (a known one has its time renewed).
+void noteRecentAttacker(CharacterObject& target, int32_t attackerIndex) {
+    if (attackerIndex < 0) {
+        return;
+    }
+    for (CharacterObject::RecentAttacker& recent : target.recentAttackers) {
+        if (recent.playerIndex == attackerIndex) {
+            recent.timer = 4;
+            return;
+        }
+    }
+    if (target.recentAttackers.size() < 16) {
+        target.recentAttackers.push_back({attackerIndex, 4});
+    }
+}
+
 } // namespace
 
 bool isScoringTarget(const CharacterObject* object) {
@@ -48,26 +64,36 @@ bool isScoringTarget(const CharacterObject* object) {
 
 void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCharge, bool fromDamageTaken, BattlePlayer* player,
                     const CharacterObject* attacker) {
-    (void)attacker;
     if (player == nullptr || amount == 0) {
         return;
     }
     int64_t v = amount;
-    const CharacterObject* anyone = target != nullptr ? target : attacker;
-    if (const Battle* b = anyone != nullptr ? anyone->battle() : nullptr) {
+    const Battle* b = target != nullptr ? target->battle() : attacker != nullptr ? attacker->battle() : nullptr;
+    if (b != nullptr) {
+        // The configured factors of the battle: mode 7 for team 1, the modes of the scoring rule, rule 13.
         const BattleConfigRow& config = b->config;
-        if (b->gameMode == 7 && player->team == 1) {
+        const int32_t mode = b->gameMode;
+        if (mode == 7 && player->team == 1) {
             v = v * config.mode7ChargePercent / 100;
         }
-        if (target != nullptr && isScoringTarget(target)) {
+        if (mode == 8 || mode == 10 || mode == 18 || mode == 29 || mode == 30) {
             v = v * config.scoringChargePercent / 100;
         }
         if (b->hasRule(13)) {
             v = v * config.rule13ChargePercent / 100;
         }
     }
-    const int32_t charge = amount > 0 && v <= 0 ? 1 : static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-    player->addCharge(charge, superCharge, fromDamageTaken, false);
+    // An active perk effect of type 6 on the attacker (without one, on the target) scales the charge.
+    if (const CharacterObject* holder = attacker != nullptr ? attacker : target) {
+        for (const PerkEffect& effect : holder->perkEffects) {
+            if (effect.type == 6 && effect.active) {
+                v = v * std::max(1, effect.displayValue + 100) / 100;
+                break;
+            }
+        }
+    }
+    v = std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
+    player->addCharge(amount > 0 && v <= 0 ? 1 : static_cast<int32_t>(v), superCharge, fromDamageTaken, false);
 }
 
 BattleConfigRow BattleConfigRow::fromTables() {
@@ -132,15 +158,18 @@ bool Battle::isEnvironmentOrBoss(int32_t attackerIndex) const {
     return attackerIndex == -1 || ((variant == 3 || variant == 7) && playerCount > 0 && attackerIndex == playerCount - 1);
 }
 
-void Battle::recordAttacker(CharacterObject& target, int32_t attackerIndex, int32_t damage) {
+void Battle::recordAttacker(CharacterObject& target, int32_t attackerIndex, int32_t damage, const GameObject* attacker) {
+    const int32_t assist = attacker != nullptr && attacker->row != nullptr ? attacker->row->abilities[0].assist : 0;
+    const int32_t timer = assist > 1 ? 2 : 0;
     for (CharacterObject::AttackerEntry& entry : target.attackers) {
         if (entry.playerIndex == attackerIndex) {
             entry.damage = static_cast<int32_t>(std::clamp<int64_t>(int64_t{entry.damage} + damage, 0, INT32_MAX));
+            entry.timer = timer;
             return;
         }
     }
     if (target.attackers.size() < 16) {
-        target.attackers.push_back({attackerIndex, std::max(0, damage), 0});
+        target.attackers.push_back({attackerIndex, std::max(0, damage), timer});
     }
 }
 
@@ -164,7 +193,7 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
         }
         if (target.spawnProtected) {
             if (flags.recordAttacker) {
-                recordAttacker(target, attackerIndex, 0);
+                recordAttacker(target, attackerIndex, 0, attacker);
             }
             return false;
         }
@@ -184,11 +213,17 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
     }
     if (!flags.raw) {
         int32_t u = target.reductionTicks > 0 && target.reductionPercent > 0 ? target.reductionPercent : -1;
+        for (const AbilitySlot& slot : target.abilities) {
+            if (u < 0 && slot.ability != nullptr && slot.ability->type == 7 && slot.activeTime > 0 &&
+                slot.ability->reductionPercent > 0) {
+                u = slot.ability->reductionPercent; // the active guard of the character
+            }
+        }
         if (u < 0 && row != nullptr && row->characterClass == 13 && kind != 0 && row->class13ReductionPercent >= 1) {
             u = row->class13ReductionPercent;
         }
         if (u >= 100) {
-            recordAttacker(target, attackerIndex, 0);
+            recordAttacker(target, attackerIndex, 0, attacker);
             return false;
         }
         if (u >= 1) {
@@ -198,9 +233,29 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
     if (tick < target.vulnerableEndTick) {
         d = static_cast<int32_t>(std::clamp<int64_t>(d + int64_t{d} * target.vulnerablePercent / 100, 1, INT32_MAX));
     }
+    // Under the protection rule team 0 takes a sixth of the damage and gives a sixth of the charge.
+    if (hasRule(kRuleTeamZeroProtection) && target.team == 0 && !target.teamZeroProtected) {
+        d = std::max(1, d / 6);
+        charge = std::max(1, charge / 6);
+    }
     const bool playerCharacter = kind == 0;
     const auto* attackerCharacter =
         attacker != nullptr && attacker->objectType() == 0 ? static_cast<const CharacterObject*>(attacker) : nullptr;
+    // What hurt the target: a piercing shot's row, else the row of the attacker (a player character's
+    // loadout row).
+    if (sourceRow != nullptr && sourceRow->table() == 6 && sourceRow->piercing) {
+        target.lastProjectileRow = sourceRow->rowIndex() + 1;
+    } else if (sourceRow == nullptr && attacker != nullptr) {
+        const ObjectRow* from = attacker->row;
+        if (attackerCharacter != nullptr && attackerCharacter->rowKind() == 0) {
+            const BattlePlayer* owner = getPlayer(attacker->owner);
+            const Loadout* loadout = owner != nullptr ? owner->currentLoadoutEntry() : nullptr;
+            from = loadout != nullptr && loadout->character != nullptr ? loadout->character : from;
+        }
+        if (from != nullptr) {
+            target.lastAttackerRow = from->rowIndex() + 1;
+        }
+    }
     BattlePlayer* source = getPlayer(attackerIndex);
     BattlePlayer* victim = getPlayer(target.owner);
     // Who hit: the hit marker and the super charge of the attacker's player.
@@ -209,6 +264,10 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
             source->markHit(2, tick);
         }
         if (charge != 0 && isScoringTarget(&target)) {
+            if (target.chargeOnHit > 0 && source != nullptr) {
+                const int64_t g = std::max(0, source->perkValue(114, 1));
+                charge = static_cast<int32_t>(std::clamp<int64_t>(charge + charge * g / 100, INT32_MIN, INT32_MAX));
+            }
             chargeAttacker(&target, charge, flags.superCharge, false, source, attackerCharacter);
         }
         target.lastAttackerIndex = attackerIndex;
@@ -263,16 +322,22 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
         }
     }
     if (flags.recordAttacker) {
-        recordAttacker(target, attackerIndex, beforeLastStand);
+        recordAttacker(target, attackerIndex, beforeLastStand, attacker);
         if (victim != nullptr && playerCharacter) {
             victim->markHit(1, tick);
         }
+    }
+    if (d >= 1 && target.stealth[0] && target.stealth[1]) {
+        target.stealth[0] = false;
     }
     target.hitPoints = std::max(0, h - d);
     target.healthEvents.push_back({m, attackerIndex, 0});
     if (flags.recordDirection) {
         target.lastHitTick = tick;
         target.lastHitAngle = fixedAtan2(target.x - sourceX, target.y - sourceY);
+        if (target.keepsRecentAttackers || (playerCharacter && (gameMode == 6 || gameMode == 9 || gameMode == 28))) {
+            noteRecentAttacker(target, attackerIndex);
+        }
     }
     if (kind != 6) {
         target.lastDamagedTick = tick;
@@ -285,12 +350,23 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
         ((gameMode == 14 && (kind == 1 || kind == 16)) || (gameMode == 15 && playerCharacter))) {
         source->addScore(d);
     }
+    // Mode 10 from stage 4 on: every 40,000 hit points the big characters lose count as a step.
+    bool stepMarked = false;
+    if (gameMode == 10 && (kind == 1 || kind == 16) && stageCounter >= 4) {
+        stepMarked = h % 40000 < target.hitPoints % 40000 && target.hitPoints <= target.maxHitPoints - 40000;
+    }
+    if (kind == 7) {
+        kind7Timer = 80;
+    }
     const bool died = h > 0 && target.hitPoints == 0;
+    if (died && row != nullptr && row->noReset && victim != nullptr) {
+        victim->noRespawn = true; // its revival does not bring it back
+    }
     if (died && row != nullptr && row->characterClass == 2 && !(flags.raw && flags.noSideEffects)) {
         return true;
     }
-    if (died) {
-        processDeath(target, attackerIndex, flags);
+    if (died || stepMarked) {
+        processDeath(target, attackerIndex, flags, stepMarked);
     }
     return true;
 }
@@ -303,11 +379,13 @@ int32_t Battle::heal(CharacterObject& target, int32_t healerIndex, int32_t amoun
     if (target.row != nullptr && target.row->healingBonusPercent != 0) {
         a += a * target.row->healingBonusPercent / 100;
     }
-    // The configured ratios: the boss team of mode 7 heals at a / b, heals with a source under rule 4 at c / d.
-    if (gameMode == 7 && target.team == 1) {
+    // The configured ratios: mode 7 heals team 1 and mode 19 the listed players by one, rule 4 the heals
+    // of a row by the other (a denominator of 0 heals nothing).
+    const bool listed = std::find(modePlayers.begin(), modePlayers.end(), target.owner) != modePlayers.end();
+    if ((gameMode == 7 && target.team == 1) || (gameMode == 19 && target.owner >= 0 && listed)) {
         a = config.healRatio[1] != 0 ? a * config.healRatio[0] / config.healRatio[1] : 0;
     }
-    if (sourceRow != nullptr && hasRule(4)) {
+    if (hasRule(4) && sourceRow != nullptr) {
         a = config.ruleHealRatio[1] != 0 ? a * config.ruleHealRatio[0] / config.ruleHealRatio[1] : 0;
     }
     const int32_t old = target.hitPoints;
@@ -340,54 +418,108 @@ int32_t Battle::heal(CharacterObject& target, int32_t healerIndex, int32_t amoun
     return gained;
 }
 
-void Battle::processDeath(CharacterObject& target, int32_t sourcePlayer, const DamageFlags& flags) {
+void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const DamageFlags& flags, bool stepMarked) {
+    // A death without a player's hit (the zone, a hazard) is credited to the last player who hit the victim.
+    const int32_t sourcePlayer = attackerIndex >= 0 ? attackerIndex : target.lastAttackerIndex;
     BattlePlayer* source = getPlayer(sourcePlayer);
-    // A row with a death area leaves it behind: the character's own blast, in its team.
-    if (!flags.noSideEffects && target.row != nullptr && target.row->areaRowId != 0 && rowCache != nullptr) {
-        spawnArea(rowCache->find(target.row->areaRowId), target.x, target.y, target.owner, target.team, target.outgoingDamage());
-    }
-    // Its carried shots end with it.
-    target.cancelOwnedProjectiles();
+    const bool playerCharacter = target.rowKind() == 0;
+    // Modes 3 and 15 score what a victim carried instead of scattering it.
+    const bool itemMode = gameMode == 3 || gameMode == 15;
     BattlePlayer* victim = getPlayer(target.owner);
     const int32_t streakBefore = victim != nullptr ? victim->statValue(kStatKillStreak, 0) : 0;
-    if (victim != nullptr && victim->characterId == target.id) {
-        // The slots' cooldowns go with the player to its next character (less the time it waits).
-        victim->clearAbilityTimers();
-        for (const AbilitySlot& slot : target.abilities) {
-            victim->pushAbilityTimer(slot.cooldown);
+    int32_t n = 0; // the drops of this death
+    if (playerCharacter) {
+        if (victim != nullptr && victim->characterId == target.id) {
+            // The slots' cooldowns go with the player to its next character (less the time it waits).
+            victim->clearAbilityTimers();
+            for (const AbilitySlot& slot : target.abilities) {
+                victim->pushAbilityTimer(slot.cooldown);
+            }
+            if (!respawnsInMode() && victim->perkValue(65, 1) == -1) {
+                victim->noRespawn = true; // out for good, unless the revival perk brings it back once
+            }
         }
-        victim->addStat(kStatDeaths, 1, 0);
-        resetKillStreak(*victim);
-        if (!respawnsInMode() && victim->perkValue(65, 1) == -1) {
-            victim->noRespawn = true; // out for good, unless the revival perk brings it back once
-        }
-    }
-    if (source != nullptr && source != victim && target.rowKind() == 0) {
-        recordKillStreak(*source);
-        if (respawnsInMode()) {
-            source->addScore(1);
-        }
-    }
-    // What the victim carried scatters around it (the mode's drops).
-    if (target.rowKind() == 0) {
-        int32_t n = ended ? 0 : target.heldPoints;
-        if (victim != nullptr && n > 0) {
+        // What the victim carried scatters around it, or counts against it.
+        const int32_t carried = target.heldPoints;
+        n = ended ? 0 : carried;
+        if (victim != nullptr && !ended) {
             if (gameMode == 11 || gameMode == 0) {
                 victim->addScore(-n);
             }
-            if (gameMode == 0) {
+            if (gameMode == 0 && n > 0) {
                 victim->addStat(kStatPickupsLost, n, 0);
             }
+            if (victim->characterId == target.id) {
+                victim->addStat(kStatDeaths, 1, 0);
+                victim->addStat(kStatCarried, -200 * carried, 0);
+                resetKillStreak(*victim);
+            }
+        }
+        if (victim != nullptr) {
+            victim->deathValue = itemMode ? 2 : carried - n;
         }
         target.heldPoints = 0;
         if (gameMode == 6 || gameMode == 9 || gameMode == 14) {
             n = std::min(streakBefore / 3 + 1, 5);
         }
-        if (n >= 1 && !ended && !flags.noSideEffects) {
-            if (const ObjectRow* drop = dropRowForMode(gameMode)) {
-                dropAround(target, n, drop);
+    } else if (stepMarked) {
+        n = 1;
+    } else {
+        switch (target.rowKind()) {
+        case 10: n = 1; break;
+        case 11: n = 3; break;
+        case 6: n = 0; break;
+        default: n = target.heldPoints; break;
+        }
+    }
+    // The kill: its streak and its score. Modes 3 and 15 score the carried items (a million points each in
+    // mode 15), modes 25 and 28 one point, the other modes with respawn one point as well. A death that no
+    // player brought about goes to the first player of another team.
+    if (playerCharacter && !ended) {
+        const int32_t d = itemMode ? n : gameMode == 25 || gameMode == 28 ? 1 : 0;
+        BattlePlayer* credited = source != victim ? source : nullptr;
+        const bool byPlayer = credited != nullptr;
+        for (int32_t i = 0; i < playerCount && credited == nullptr && sourcePlayer < 0 && victim != nullptr; ++i) {
+            BattlePlayer* other = getPlayer(i);
+            credited = other != nullptr && other->team != victim->team ? other : nullptr;
+        }
+        if (byPlayer) {
+            recordKillStreak(*credited);
+            if (d == 0 && respawnsInMode()) {
+                credited->addScore(1);
             }
         }
+        if (credited != nullptr && d >= 1) {
+            credited->addScore(gameMode == 15 ? d * 1000000 : d);
+            if (gameMode != 28) {
+                credited->addStat(kStatKillScore, d, 0);
+            }
+            if (victim != nullptr) {
+                victim->addStat(kStatKilledScore, d, 0);
+            }
+        }
+        if (credited != nullptr && victim != nullptr) {
+            victim->killedBy = credited->index;
+        }
+    }
+    if (n >= 1 && !flags.noSideEffects) {
+        const ObjectRow* drop = itemMode ? nullptr : dropRowForMode(gameMode);
+        if (drop != nullptr) {
+            dropAround(target, n, drop);
+        } else if (itemMode && !ended) {
+            // The killer picks the victim's item up (seven at most).
+            if (CharacterObject* killer = getPlayerCharacter(sourcePlayer)) {
+                killer->heldPoints = std::min(killer->heldPoints + 1, 7);
+            }
+        }
+    }
+    // What the victim held goes free, and its carried shots end with it (not for a marked step).
+    if (!stepMarked && (target.row == nullptr || target.row->characterClass != 11)) {
+        target.cancelOwnedProjectiles();
+    }
+    // A row with a death area leaves it behind: the character's own blast, in its team.
+    if (!stepMarked && !flags.noSideEffects && target.row != nullptr && target.row->areaRowId != 0 && rowCache != nullptr) {
+        spawnArea(rowCache->find(target.row->areaRowId), target.x, target.y, target.owner, target.team, target.outgoingDamage());
     }
 }
 

@@ -69,6 +69,8 @@ enum BattleStat : int32_t {
     kStatKillStreak = 23,
     kStatBestStreak = 31,
     kStatPlayTicks = 33, // ticks of play after the intro, keyed by the character's row
+    kStatKillScore = 20,       // what kills scored (the carried items of modes 3 and 15; 1 in mode 25)
+    kStatKilledScore = 21,     // what the player's deaths scored for others
 };
 
 class BattlePlayer {
@@ -183,6 +185,11 @@ public:
     int32_t counterValue = 0;
     // The last stand of the loadout's gear was used in this battle.
     bool lastStandUsed = false;
+    // Set at each death of the player's character: 2 in the modes that score carried items, else the
+    // carried items the death did not scatter (all of them once the battle has ended).
+    int32_t deathValue = 0;
+    // The player credited with this player's last death (-1: none).
+    int32_t killedBy = -1;
     std::vector<int32_t> killVictims;
     std::vector<int32_t> killCounts;
 

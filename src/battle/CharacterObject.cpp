@@ -133,6 +133,10 @@ void CharacterObject::reset() {
     fullDamage = true;
     lastAttackerIndex = -1;
     attackers.clear();
+    recentAttackers.clear();
+    keepsRecentAttackers = teamZeroProtected = false;
+    stealth[0] = stealth[1] = false;
+    lastProjectileRow = lastAttackerRow = chargeOnHit = 0;
     lastHeight = 0;
     moveDirection = {};
     positionHistory = {};

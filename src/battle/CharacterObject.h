@@ -595,6 +595,24 @@ public:
         int32_t timer = 0;
     };
     std::vector<AttackerEntry> attackers;
+    // The players that hit the character with a direction in the last few ticks (timer counted down by
+    // the tick, 0 drops the entry). Kept when keepsRecentAttackers is set, and for player characters in
+    // modes 6, 9 and 28.
+    struct RecentAttacker {
+        int32_t playerIndex = -1;
+        int32_t timer = 0;
+    };
+    std::vector<RecentAttacker> recentAttackers;
+    bool keepsRecentAttackers = false;
+    // Exempt from the damage cut of team 0 under the protection rule.
+    bool teamZeroProtected = false;
+    // The hidden pair: while both are set, the first is dropped by any hit of 1 or more.
+    bool stealth[2] = {false, false};
+    // Hits on the character give their attacker more charge by the attacker's gear (type 114) when above 0.
+    int32_t chargeOnHit = 0;
+    // What last hurt the character: the piercing projectile row, the attacker's row (row index + 1; 0 none).
+    int32_t lastProjectileRow = 0;
+    int32_t lastAttackerRow = 0;
     // The height of the previous tick, and the heading of the last step (length 256).
     int32_t lastHeight = 0;
     IntPoint moveDirection;

@@ -49,6 +49,10 @@ void CharacterObject::tickTimers() {
         // The first periodic action comes a little after the intro, at a random moment.
         nextThinkTick = 110 + b->nextInRange(-10, 10);
     }
+    for (RecentAttacker& recent : recentAttackers) {
+        --recent.timer;
+    }
+    std::erase_if(recentAttackers, [](const RecentAttacker& recent) { return recent.timer <= 0; });
     weakened = now < weakenEndTick;
     valueCountdown = std::max(0, valueCountdown - 1);
     reductionTicks = std::max(0, reductionTicks - 1);

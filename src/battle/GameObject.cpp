@@ -141,6 +141,8 @@ int32_t firstLineBlockingCell(const TileMap& map, int32_t x0, int32_t y0, int32_
 
 namespace {
 constexpr int32_t kSharedHitTicks = 20;
+// A piercing shot hits each object once (its row has no re-hit time of its own).
+constexpr int32_t kPiercedHitTicks = 99999;
 constexpr int32_t kAreaObjectLimit = 999; // the objects one player's attacks may leave, without a limit of their own
 } // namespace
 
@@ -159,100 +161,193 @@ bool ProjectileObject::hitOnTheWay() {
     if (b == nullptr || manager == nullptr) {
         return false;
     }
-    // A wall between the last position and this one stops the shot (unless it flies over walls).
-    if (modifiers.flyOverWalls != 1 && b->tileMap.width() > 0 && !b->tileMap.isLineClear(tickStartX, tickStartY, x, y)) {
-        hitTileIndex = firstLineBlockingCell(b->tileMap, tickStartX, tickStartY, x, y);
-        finish(kFinishHitTile);
-        return true;
-    }
-    // Sweep this tick's path (lengthened by 20 units) against the enemies' circles, so that a fast shot
-    // cannot step over a target between two ticks; the crossing nearest to the path's start wins, and a
-    // path that ends inside a circle hits at its end.
-    const int32_t reach = row != nullptr ? static_cast<int32_t>(int64_t{row->hitRadius} * hitRadiusPercent(progress) / 100) : 0;
+    TileMap& map = b->tileMap;
+    const bool mapLoaded = map.width() > 0;
+    const int32_t w = map.widthUnits();
+    const int32_t h = map.heightUnits();
+    const auto clampX = [&](int64_t v) { return mapLoaded ? static_cast<int32_t>(std::clamp<int64_t>(v, 0, w - 1)) : static_cast<int32_t>(v); };
+    const auto clampY = [&](int64_t v) { return mapLoaded ? static_cast<int32_t>(std::clamp<int64_t>(v, 0, h - 1)) : static_cast<int32_t>(v); };
+    const bool overWalls = modifiers.flyOverWalls == 1;
+    // This tick's path, lengthened by 20 units so that a fast shot cannot step over a target between two
+    // ticks; the stop nearest to its start wins (a later one only when strictly nearer).
+    const int32_t x0 = clampX(tickStartX);
+    const int32_t y0 = clampY(tickStartY);
     int32_t ex = x - tickStartX;
     int32_t ey = y - tickStartY;
     const int32_t stepLength = scaleToLength(ex, ey, 20);
-    ex = stepLength > 0 ? x + ex : x;
-    ey = stepLength > 0 ? y + ey : y;
-    CharacterObject* target = nullptr;
-    IntPoint hitAt;
+    int32_t x1 = stepLength > 0 ? clampX(int64_t{x} + ex) : x;
+    int32_t y1 = stepLength > 0 ? clampY(int64_t{y} + ey) : y;
+    const IntPoint pathEnd{x1, y1};
+    const auto distance2 = [&](const IntPoint& p) {
+        const int64_t dx = int64_t{p.x} - x0;
+        const int64_t dy = int64_t{p.y} - y0;
+        return dx * dx + dy * dy;
+    };
+    enum class Stop { None, Tile, Solid, Object };
+    Stop stop = Stop::None;
     int64_t best = INT64_MAX;
+    IntPoint stopPoint;
+    CharacterObject* hit = nullptr;
+    // The tiles that block lines (unless the shot flies over walls).
+    if (!overWalls && mapLoaded) {
+        IntPoint p;
+        if (map.findNearestLineHit(x0, y0, x1, y1, p, false, true, false, true) != 0) {
+            stop = Stop::Tile;
+            best = distance2(p);
+            stopPoint = p;
+        } else if (!map.isLineClear(x0, y0, x1, y1)) {
+            stop = Stop::Tile; // the path starts inside a wall's box
+            best = 0;
+            stopPoint = {x0, y0};
+        }
+        const IntPoint wallEnd = stopPoint;
+        if (stop == Stop::Tile && (wallEnd.x != x0 || wallEnd.y != y0)) {
+            // Nothing behind the wall is reached.
+            x1 = wallEnd.x;
+            y1 = wallEnd.y;
+        }
+    }
+    // The characters: enemies that can be targeted. A piercing shot hurts every one it passes at once and
+    // flies on; blast-immune kinds (13, 19) are solid and stop any shot that does not fly over walls.
+    const int32_t reach = row != nullptr ? static_cast<int32_t>(int64_t{row->hitRadius} * hitRadiusPercent(progress) / 100) : 0;
+    const bool pierces = modifiers.piercing == 1 || (modifiers.piercing < 0 && row != nullptr && row->piercing);
+    bool solidSeen = false;
     for (CharacterObject* candidate : manager->characters()) {
-        if (!candidate->isAlive() || candidate->team == team || candidate->x == kUnplaced ||
+        if (!candidate->isAlive() || candidate->team == team || candidate->x == kUnplaced || candidate->isUntargetable() ||
             std::find(hitIds.begin(), hitIds.end(), candidate->id) != hitIds.end()) {
+            continue;
+        }
+        const int32_t kind = candidate->rowKind();
+        const bool solid = kind == 13 || kind == 19;
+        if (solid && (solidSeen || overWalls)) {
             continue;
         }
         const int32_t r = static_cast<int32_t>(std::min<int64_t>(int64_t{reach} + candidate->getRadius(), 100000));
         IntPoint at;
-        if (!segmentCircleHit(tickStartX, tickStartY, ex, ey, candidate->x, candidate->y, r, at)) {
-            const int64_t dx = int64_t{candidate->x} - x;
-            const int64_t dy = int64_t{candidate->y} - y;
-            if (dx * dx + dy * dy > int64_t{r} * r) {
+        bool touched = false;
+        if (solid) {
+            touched = segmentRectangleSide(x0, y0, x1, y1, candidate->x - r, candidate->y - r, candidate->x + r,
+                                           candidate->y + r, at) != 0;
+        } else {
+            touched = segmentCircleHit(x0, y0, x1, y1, candidate->x, candidate->y, r, at);
+        }
+        if (!touched) {
+            const int64_t dx = int64_t{candidate->x} - x1;
+            const int64_t dy = int64_t{candidate->y} - y1;
+            if (std::llabs(dx) > r || std::llabs(dy) > r || dx * dx + dy * dy > int64_t{r} * r) {
                 continue;
             }
-            at = {x, y};
+            at = {x1, y1};
         }
-        const int64_t ax = int64_t{at.x} - tickStartX;
-        const int64_t ay = int64_t{at.y} - tickStartY;
-        const int64_t d = ax * ax + ay * ay;
+        if (!solid && pierces && (row == nullptr || row->transformKind == 0)) {
+            if (hitIds.size() < 64) {
+                hitIds.push_back(candidate->id);
+                hitCooldowns.push_back(kPiercedHitTicks);
+            }
+            if (row != nullptr && row->sharedHits) {
+                shareHit(candidate->id, kPiercedHitTicks);
+            }
+            strike(*candidate);
+            continue;
+        }
+        const int64_t d = distance2(at);
         if (d < best) {
             best = d;
-            target = candidate;
-            hitAt = at;
+            stopPoint = at;
+            stop = solid ? Stop::Solid : Stop::Object;
+            hit = solid ? nullptr : candidate;
+            solidSeen = solidSeen || solid;
         }
     }
-    if (target != nullptr && row != nullptr && row->transformKind != 0) {
-        x = hitAt.x;
-        y = hitAt.y;
-        transformTarget(*target);
+    if (stop == Stop::None) {
+        // The map's border stops the shot at the end of its path, unless the row lets it fly off the map
+        // (it then deals no more damage).
+        if (mapLoaded && (x1 <= 1 || x1 >= w - 2 || y1 <= 1 || y1 >= h - 2)) {
+            if (row != nullptr && row->offMap) {
+                damage = 0;
+                return false;
+            }
+            x = x1;
+            y = y1;
+            finish(kFinishStopped);
+            return true;
+        }
+        return false;
+    }
+    x = stopPoint.x;
+    y = stopPoint.y;
+    if (stop == Stop::Tile) {
+        hitTileIndex = firstLineBlockingCell(map, x0, y0, pathEnd.x, pathEnd.y);
+        finish(kFinishHitTile);
         return true;
     }
-    if (target != nullptr) {
-        const bool pierces = modifiers.piercing == 1;
-        if (!pierces) {
-            x = hitAt.x;
-            y = hitAt.y;
-        }
-        if (row != nullptr && row->sharedHits) {
-            // The shots fired with this one pass the object it hit for a second.
-            shareHit(target->id, kSharedHitTicks);
-        }
-        if (pierces) {
-            // A piercing shot flies on and passes this one from now on.
-            if (hitIds.size() < 64) {
-                hitIds.push_back(target->id);
-                hitCooldowns.push_back(kSharedHitTicks);
-            }
-        } else {
-            finish(kFinishHitObject);
-        }
-        int32_t amount = damage;
-        if (modifiers.healthPercent > 0) {
-            amount = static_cast<int32_t>(std::clamp<int64_t>(
-                int64_t{percentHealthDamage(modifiers.healthPercent, 0, false, modifiers.healthPercentUp,
-                                            modifiers.healthPercentDown, modifiers.healthLevel, *target)} +
-                    modifiers.healthFlat,
-                0, 10000000));
-        }
-        // A shot that hurts charges its player's super (a super's own shots at the row's alternative rate).
-        PlayerHit hit;
-        hit.charge = BattlePlayer::kSuperChargePerHit;
-        hit.superCharge = shotKind == 2;
-        hit.attacker = b->getPlayerCharacter(owner);
-        hit.sourceRow = row;
-        b->dealDamage(*target, amount, owner, team, hit);
-        if (target->isAlive()) {
-            pushTarget(*target);
-        }
-        return !pierces;
+    if (stop == Stop::Solid) {
+        finish(kFinishStopped);
+        return true;
     }
-    return false;
+    if (row != nullptr && row->transformKind != 0) {
+        transformTarget(*hit);
+        return true;
+    }
+    if (row != nullptr && row->sharedHits) {
+        // The shots fired with this one pass the object it hit for a second.
+        shareHit(hit->id, kSharedHitTicks);
+    }
+    // The objects a class-10 shooter's ordinary shot leaves are not left on objects, kinds 4, 6, 10, 13, 19
+    // and double-damage rows.
+    const auto* shooter = shooterId != 0 ? static_cast<const CharacterObject*>(manager->getObjectByIdOfType(shooterId, 0)) : nullptr;
+    const int32_t hitKind = hit->rowKind();
+    if (shotKind != 2 && shooter != nullptr && shooter->isAlive() && shooter->row != nullptr &&
+        shooter->row->characterClass == 10 &&
+        (hitKind == 4 || hitKind == 6 || hitKind == 10 || hitKind == 13 || hitKind == 19 ||
+         (hit->row != nullptr && hit->row->doubleDamage))) {
+        modifiers.spawnRow = nullptr;
+    }
+    finish(kFinishHitObject);
+    // The hit: the push from where the shot started, then the damage, which a row with a finish area
+    // leaves to its area.
+    if (row != nullptr && row->pushAmount != 0 && (hit->row == nullptr || !hit->row->exempt)) {
+        knockback(*hit, flight.startX, flight.startY, row->pushAmount, false, false, false, false, 0, false, false, false, 0, 0);
+    }
+    if (row == nullptr || row->areaRowId == 0) {
+        strike(*hit);
+    }
+    return true;
+}
+
+void ProjectileObject::strike(CharacterObject& target) {
+    Battle* b = battle();
+    if (b == nullptr || damage <= 0) {
+        return;
+    }
+    int32_t amount = damage;
+    if (modifiers.healthPercent > 0) {
+        amount = static_cast<int32_t>(std::clamp<int64_t>(
+            int64_t{percentHealthDamage(modifiers.healthPercent, 0, false, modifiers.healthPercentUp,
+                                        modifiers.healthPercentDown, modifiers.healthLevel, target)} +
+                modifiers.healthFlat,
+            0, 10000000));
+    }
+    // A shot that hurts charges its player's super (a super's own shots at the row's alternative rate).
+    PlayerHit hit;
+    hit.charge = BattlePlayer::kSuperChargePerHit;
+    hit.superCharge = shotKind == 2;
+    hit.attacker = b->getPlayerCharacter(owner);
+    hit.sourceRow = row;
+    b->dealDamage(target, amount, owner, team, hit);
+    pushTarget(target);
 }
 
 void ProjectileObject::finish(int32_t reason) {
+    if (finishReason != kFinishFlying) {
+        return; // a projectile finishes once
+    }
     finishReason = reason;
     finishTicks = 1;
     flying = false;
+    if (reason == kFinishCancelled) {
+        return; // called back by its shooter: it leaves nothing behind
+    }
     // A projectile whose row names a finish area leaves it where it ends.
     Battle* b = battle();
     const int32_t areaDamage = modifiers.areaDamage > 0 ? modifiers.areaDamage : damage;
@@ -263,7 +358,14 @@ void ProjectileObject::finish(int32_t reason) {
     } else if (b != nullptr && row != nullptr && row->areaRowId != 0 && b->rowCache != nullptr) {
         b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, areaDamage);
     }
-    if (b != nullptr && modifiers.spawnRow != nullptr && modifiers.spawnRow->objectType() == 3 && reason != kFinishCancelled) {
+    if (b != nullptr && row != nullptr && row->secondAreaRowId != 0 && b->rowCache != nullptr) {
+        // The second area: its share of the damage, unless the attack gives the areas a damage of its own.
+        const int32_t second = modifiers.areaDamage > 0 || row->secondAreaPercent <= 0
+                                   ? areaDamage
+                                   : static_cast<int32_t>(int64_t{areaDamage} * row->secondAreaPercent / 100);
+        b->spawnArea(b->rowCache->find(row->secondAreaRowId), x, y, owner, team, second);
+    }
+    if (b != nullptr && modifiers.spawnRow != nullptr && modifiers.spawnRow->objectType() == 3) {
         // The attack's objects, spawnCount of them (at least one), a player keeping spawnParam1 at most.
         GameObjectType3* placed = spawnAreaObjects(modifiers.spawnRow, x, y, std::max(1, spawnCount),
                                                    spawnParam1 > 0 ? spawnParam1 : kAreaObjectLimit, owner, team, *b);

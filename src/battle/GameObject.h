@@ -105,8 +105,10 @@ public:
     bool isAlive() const override { return finishReason == 0 || finishTicks > 0; }
     void tick() override;
     void fillRecord(ObjectRecord& out, const RecordContext& context) const override;
-    // Finishes the flight on a wall crossed this tick or on the first enemy character it touches (damage
-    // dealt; characters in hitIds are passed); returns whether it finished.
+    // The sweep of this tick's path (lengthened by 20 units): the nearest of the walls crossed, the solid
+    // characters (kinds 13, 19) and the targetable enemies touched stops the shot; a piercing shot hurts
+    // the enemies it passes and flies on; the map's border stops it at the path's end (a row that may
+    // leave the map flies on without damage). Characters in hitIds are passed. Returns whether it finished.
     bool hitOnTheWay();
     // The share (percent) of the row's hit radius at a flight progress of 0..1000: from the start
     // percentage to the end percentage (each 0 read as 100).
@@ -138,6 +140,9 @@ public:
     void finish(int32_t reason);
     // The push of a character this projectile hit (the row's push amount from the row's origin).
     void pushTarget(CharacterObject& target);
+    // The damage of a hit on the character (or a share of its health under the attack's modifiers),
+    // followed by the push.
+    void strike(CharacterObject& target);
     // The ring of characters a finished shot leaves (the row's ring row, ringCount of them): one on the
     // spot, or evenly around it at 600 units, the first behind the shot's side of the map. Returns how
     // many were made.

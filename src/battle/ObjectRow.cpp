@@ -57,6 +57,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.healingBonusPercent = std::clamp(character->getInt38(), -100, 1000);
         info.startChargePercent = std::clamp(character->getInt50(), 0, 100);
         info.doubleDamage = character->getFlag8();
+        info.noReset = character->getFlag9();
         info.largeHealth = character->hasLargeHitpoints();
         info.hasAttack = character->getProjectile() != nullptr;
         info.linkedRow = character->getLinkedCharacter() != nullptr;
@@ -120,6 +121,8 @@ ObjectRow objectRowFromData(const GameData& row) {
                 a.subType = std::clamp(ability->getInt16(), 0, 100);
                 a.speedValue = std::clamp(ability->getInt17(), 0, 10000);
                 a.followUp = std::clamp(ability->getInt18(), 0, 10);
+                a.assist = std::clamp(ability->getInt24(), 0, 1000);
+                a.reductionPercent = std::clamp(ability->getIntByColumnName(String("Int29")), 0, 100);
                 a.knockDistance = std::clamp(ability->getInt20(), 0, 1000);
                 a.aimsAtPoint = ability->getFlag1();
                 a.performsAttack = ability->getFlag2();
@@ -163,11 +166,15 @@ ObjectRow objectRowFromData(const GameData& row) {
             return row.getBoolByColumnName(String(name)) || (base != nullptr && base->getBoolByColumnName(String(name)));
         };
         info.sharedHits = flag("Flag4");
+        info.piercing = projectile->getKeywordCode() == 1;
         info.homing = flag("Flag5");
         info.groundTargeted = flag("Flag6");
         info.attachedToTarget = flag("Flag7");
         if (const GameData* area = projectile->getTable17Row1()) {
             info.areaRowId = area->getGlobalId();
+        }
+        if (const GameData* second = projectile->getTable17Row2()) {
+            info.secondAreaRowId = second->getGlobalId();
         }
     } else if (row.isTable17Data()) {
         const auto* area = static_cast<const Table17Data*>(&row);

@@ -74,6 +74,11 @@ struct AbilityRowInfo {
     // Character: the row a character of type 2 sub-type 16 becomes; Int19 the value it takes with it.
     int32_t linkedCharacterId = 0;
     int32_t value = 0;
+    // Int24: above 1, the hits of a character whose main ability this is keep its attacker entries
+    // counting for assists a little longer (the entry's timer starts at 2).
+    int32_t assist = 0;
+    // Int29: ability type 7, the share of damage (percent) the character shrugs off while it is active.
+    int32_t reductionPercent = 0;
     bool present() const { return globalId != 0; }
 };
 
@@ -109,6 +114,8 @@ struct ObjectRow {
     // Int50: the share (percent) of the full super charge a new character's player starts with.
     int32_t startChargePercent = 0;
     bool doubleDamage = false;
+    // Table 16: Flag9 a death of the character takes its player's revival away.
+    bool noReset = false;
     int32_t meterKind = 0;
     int32_t rangedColumn = 0;
     bool hasAttack = false;
@@ -178,6 +185,8 @@ struct ObjectRow {
     int32_t allyBuff = 0;
     int32_t buffKind = 0;
     bool sharedHits = false;
+    // Table 6: the keyword Pierce, the shot passes through the characters it hits.
+    bool piercing = false;
     bool homing = false;
     bool groundTargeted = false;
     bool attachedToTarget = false;
@@ -226,6 +235,10 @@ struct ObjectRow {
     int32_t dropRowId = 0;
     // Projectiles (Table17Row1) and characters (Table17Row1): the area object made where they end.
     int32_t areaRowId = 0;
+    // Projectiles (Table17Row2): a second area made where they end, after the first, with the damage
+    // scaled by secondAreaPercent when that is above 0 (no sample column carries the share yet).
+    int32_t secondAreaRowId = 0;
+    int32_t secondAreaPercent = 0;
 
     int32_t table() const { return globalId / 1000000; }
     int32_t rowIndex() const { return globalId % 1000000; }

@@ -47,10 +47,15 @@ bool DamageOverTime::tick(CharacterObject& character) {
         return false;
     }
     if (Battle* b = character.battle()) {
-        PlayerHit hit;
-        hit.charge = charge;
-        hit.superCharge = superCharge;
-        b->dealDamage(character, damage, attackerIndex, attackerTeam, hit);
+        // The effect's hit gets through while the character cannot be targeted; it records its attacker
+        // and a direction (from the map's corner: the effect has no position of its own).
+        DamageFlags flags;
+        flags.ignoreUntargetable = true;
+        flags.superCharge = superCharge;
+        flags.recordDirection = true;
+        flags.recordAttacker = true;
+        GameObject* attacker = character.manager != nullptr ? character.manager->findPositiveId(attackerId) : nullptr;
+        b->takeDamage(character, attackerIndex, damage, charge, attacker, 0, 0, nullptr, flags);
     }
     countdown = kEffectPeriod;
     const int32_t left = repetitions;
@@ -85,8 +90,8 @@ void TimedEffect::end(CharacterObject& character) {
     CharacterObject* best = nullptr;
     int64_t bestDistance = int64_t{range} * range;
     for (CharacterObject* other : character.manager->characters()) {
-        if (other == &character || !other->isAlive() || other->team == team || other->spawnProtected ||
-            other->rowKind() == 13 || other->rowKind() == 19) {
+        if (other == &character || !other->isAlive() || other->team == team || other->isUntargetable() ||
+            other->spawnProtected || other->rowKind() == 13 || other->rowKind() == 19) {
             continue;
         }
         const int64_t dx = int64_t{other->x} - character.x;
@@ -103,6 +108,7 @@ void TimedEffect::end(CharacterObject& character) {
     if (ProjectileObject* shot = fireProjectile(character, b->rowCache->find(projectileRowId), best->x, best->y, amount)) {
         shot->owner = playerIndex;
         shot->team = team;
+        shot->targetId = best->id;
     }
 }
 
@@ -141,7 +147,10 @@ void Battle::linkedObjectDamageTick() {
         }
         if (++c->linkTicks >= kEffectPeriod) {
             c->linkTicks = 0;
-            dealDamage(*linked, 1000, -1, -2);
+            DamageFlags flags;
+            flags.recordAttacker = true;
+            flags.recordDirection = true;
+            takeDamage(*linked, -1, 1000, 0, nullptr, c->x, c->y, nullptr, flags);
         }
     }
 }

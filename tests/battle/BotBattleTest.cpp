@@ -517,6 +517,10 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // (no step while appearing, after the end or while a cast holds the character), and when bots and
     // creatures began to stop for a target in reach and the step's heading to come from the path point
     // behind it, and when a character in a burst began to face the burst's aim.
+    // Moved again when a shot row with the keyword Pierce (the sample archer's volley) began to pass
+    // through the characters it hits, and when a shot's path began to stop at the nearest of walls and
+    // characters (lengthened by 20 units, untargetable characters passed, blast-immune ones solid) with
+    // the damage of a row with a finish area left to its area.
     constexpr uint64_t kStoredHash = 0x0ull; // recomputed after the merges
     LocalBattleOptions options;
     options.mode = 1;

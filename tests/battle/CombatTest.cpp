@@ -177,6 +177,91 @@ TEST(CombatTest, AFastShotHitsWhatItPassesBetweenTwoTicks) {
     EXPECT_LT(shot->y, b->y); // placed where it met the target, before its centre
 }
 
+TEST(CombatTest, TheNearestStopOnTheSweptPathWins) {
+    struct Case {
+        const char* what;
+        bool wall;            // across row 10 (units 3000 .. 3299)
+        int32_t nearKind;     // row kind of the enemy at y 2800 (13: solid)
+        bool nearUntargetable;
+        bool overWalls;
+        bool finishArea;      // the shot's row leaves an area where it ends
+        int32_t nearLoss, farLoss; // the far enemy stands at y 3500
+        int32_t reason;
+    };
+    const Case cases[] = {
+        {"an enemy before a wall crossed in the same tick is hit", true, 0, false, false, false, 500, 0, kFinishHitObject},
+        {"an untargetable enemy is passed", false, 0, true, false, false, 0, 500, kFinishHitObject},
+        {"a solid character stops it unharmed", false, 13, false, false, false, 0, 0, kFinishStopped},
+        {"a shot over walls passes a solid character", false, 13, false, true, false, 0, 500, kFinishHitObject},
+        {"a row with a finish area leaves the damage to the area", false, 0, false, false, true, 0, 0, kFinishHitObject},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 4, c.wall);
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* near = arena.battle->placeCharacter(1, arena.rows.add(characterRow(7, c.nearKind, 0, 1000)), 3000, 2800);
+        near->invulnerableTicks = c.nearUntargetable ? 100 : 0;
+        CharacterObject* far = arena.place(3, 3000, 3500, false);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000014;
+        if (c.finishArea) {
+            row.areaRowId = arena.rows.add(otherRow(17, 7, 31))->globalId;
+        }
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(arena.rows.add(row)));
+        shot->setPosition(3000, 2400, 0);
+        shot->team = 0;
+        shot->owner = 0;
+        shot->damage = 500;
+        shot->modifiers.flyOverWalls = c.overWalls ? 1 : -1;
+        ASSERT_TRUE(arena.battle->objects.add(shot));
+        shot->launch(3000, 3900, 0, 2); // 750 units a tick: the first step crosses the wall
+        for (int t = 0; t < 3 && shot->finishReason == kFinishFlying; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(shot->finishReason, c.wall ? kFinishHitObject : c.reason);
+        EXPECT_EQ(1000 - near->hitPoints, c.nearLoss);
+        EXPECT_EQ(1000 - far->hitPoints, c.farLoss);
+        EXPECT_EQ(arena.battle->objects.type2Objects().size(), c.finishArea ? 1u : 0u);
+    }
+}
+
+TEST(CombatTest, TheMapsBorderStopsAShotUnlessItsRowMayLeaveTheMap) {
+    for (const bool mayLeave : {false, true}) {
+        SCOPED_TRACE(mayLeave);
+        Arena arena(1, 2);
+        arena.place(0, 3000, 1500, false);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000015;
+        row.offMap = mayLeave;
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(arena.rows.add(row)));
+        shot->setPosition(3000, 1500, 0);
+        shot->team = 0;
+        shot->owner = 0;
+        shot->damage = 500;
+        ASSERT_TRUE(arena.battle->objects.add(shot));
+        shot->launch(3000, -600, 0, 7); // 300 units a tick, out over the top edge
+        int stoppedAt = -1;
+        for (int t = 0; t < 8 && stoppedAt < 0; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+            if (shot->finishReason != kFinishFlying || shot->damage == 0) {
+                stoppedAt = t;
+            }
+        }
+        // The path of tick 5 (300 -> 0, lengthened by 20 and held on the map) reaches the edge.
+        EXPECT_EQ(stoppedAt, 5);
+        if (mayLeave) {
+            EXPECT_EQ(shot->finishReason, kFinishFlying); // flies on, harmless
+            EXPECT_EQ(shot->damage, 0);
+        } else {
+            EXPECT_EQ(shot->finishReason, kFinishStopped);
+            EXPECT_EQ(shot->y, 0);
+            EXPECT_EQ(shot->damage, 500);
+        }
+    }
+}
+
 // Two shots fired together along one line at two enemies one behind the other.
 ProjectileObject* launchAlongTheLine(Arena& arena, const ObjectRow* row) {
     auto* shot = static_cast<ProjectileObject*>(createGameObject(row));
@@ -322,6 +407,35 @@ TEST(CombatTest, AHomingShotPostponesItsArrivalWhileItsTargetCannotBeTargeted) {
     }
 }
 
+TEST(CombatTest, APiercingRowPassesThroughUnlessTheAttackSaysOtherwise) {
+    struct Case {
+        bool rowPierces;
+        int32_t modifier; // -1: the row's rule
+        bool farHit;
+    };
+    const Case cases[] = {{true, -1, true}, {true, 0, false}, {false, -1, false}, {false, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rowPierces << " " << c.modifier);
+        Arena arena(1, 4);
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* near = arena.place(1, 3000, 2500, false);
+        CharacterObject* far = arena.place(3, 3000, 3500, false);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000012;
+        row.piercing = c.rowPierces;
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.add(row));
+        shot->modifiers.piercing = c.modifier;
+        for (int t = 0; t < 12; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(near->hitPoints, 500);
+        EXPECT_EQ(far->hitPoints, c.farHit ? 500 : 1000);
+        // The target remembers the piercing row that hurt it (row index + 1).
+        EXPECT_EQ(near->lastProjectileRow, c.rowPierces ? 13 : 0);
+    }
+}
+
 TEST(CombatTest, AttackModifiersChangeWhatTheShotDoesOnItsWayAndWhereItEnds) {
     // Piercing: the shot passes the first enemy (hit once) and reaches the second.
     {
@@ -392,6 +506,98 @@ TEST(CombatTest, AttackModifiersChangeWhatTheShotDoesOnItsWayAndWhereItEnds) {
         arena.battle->beginInputFrame();
         arena.battle->step(nullptr, nullptr);
         EXPECT_EQ(second->finishReason, kFinishCancelled);
+    }
+}
+
+TEST(CombatTest, AProjectileFinishesOnceAndACancelledOneLeavesNothing) {
+    struct Case {
+        int32_t reason;
+        size_t areas;
+    };
+    const Case cases[] = {{kFinishArrived, 1}, {kFinishHitObject, 1}, {kFinishCancelled, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Arena arena(1, 2);
+        ObjectRow area = otherRow(17, 5, 31);
+        area.durationMs = 1000;
+        area.size = 100;
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000013;
+        row.areaRowId = arena.rows.add(area)->globalId;
+        arena.place(0, 3000, 1500, false);
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.add(row));
+        shot->finish(c.reason);
+        shot->finish(kFinishHitTile); // a second finish changes nothing
+        EXPECT_EQ(shot->finishReason, c.reason);
+        EXPECT_EQ(arena.battle->objects.type2Objects().size(), c.areas);
+    }
+}
+
+TEST(CombatTest, ASecondFinishAreaTakesItsShareOfTheDamage) {
+    struct Case {
+        int32_t percent;
+        int32_t overrideDamage; // the attack's own area damage (0: none)
+        int32_t first, second;
+    };
+    const Case cases[] = {{40, 0, 500, 200}, {0, 0, 500, 500}, {40, 77, 77, 77}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.percent << " " << c.overrideDamage);
+        Arena arena(1, 2);
+        ObjectRow first = otherRow(17, 5, 31);
+        ObjectRow second = otherRow(17, 6, 31);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000016;
+        row.areaRowId = arena.rows.add(first)->globalId;
+        row.secondAreaRowId = arena.rows.add(second)->globalId;
+        row.secondAreaPercent = c.percent;
+        arena.place(0, 3000, 1500, false);
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.add(row));
+        shot->modifiers.areaDamage = c.overrideDamage;
+        shot->finish(kFinishArrived);
+        const auto& areas = arena.battle->objects.type2Objects();
+        ASSERT_EQ(areas.size(), 2u);
+        EXPECT_EQ(areas[0]->row->globalId, first.globalId);
+        EXPECT_EQ(static_cast<const GameObjectType2*>(areas[0])->damage, c.first);
+        EXPECT_EQ(areas[1]->row->globalId, second.globalId);
+        EXPECT_EQ(static_cast<const GameObjectType2*>(areas[1])->damage, c.second);
+    }
+}
+
+TEST(CombatTest, AClass10ShootersOrdinaryShotLeavesNoObjectOnCertainKinds) {
+    struct Case {
+        const char* what;
+        int32_t shooterClass;
+        int32_t shotKind; // 2: a super's shot
+        int32_t targetKind;
+        bool doubleDamage;
+        size_t objects;
+    };
+    const Case cases[] = {
+        {"on a kind-6 object", 10, 1, 6, false, 0},
+        {"on a double-damage row", 10, 1, 0, true, 0},
+        {"on a player character", 10, 1, 0, false, 1},
+        {"a super's shot", 10, 2, 6, false, 1},
+        {"another class", 0, 1, 6, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 2);
+        ObjectRow shooterRow = characterRow(8, 0, 600, 1000);
+        shooterRow.characterClass = c.shooterClass;
+        CharacterObject* shooter = arena.battle->placeCharacter(0, arena.rows.add(shooterRow), 3000, 1500);
+        ObjectRow targetRow = characterRow(9, c.targetKind, 0, 5000);
+        targetRow.doubleDamage = c.doubleDamage;
+        arena.battle->placeCharacter(1, arena.rows.add(targetRow), 3000, 2500);
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.find(6000001));
+        shot->shooterId = shooter->id;
+        shot->shotKind = c.shotKind;
+        shot->modifiers.spawnRow = arena.rows.add(otherRow(18, 4, 3));
+        for (int t = 0; t < 5 && shot->finishReason == kFinishFlying; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(shot->finishReason, kFinishHitObject);
+        EXPECT_EQ(arena.battle->objects.type3Objects().size(), c.objects);
     }
 }
 

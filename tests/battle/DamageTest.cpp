@@ -368,5 +368,424 @@ TEST(DamageTest, TheConfiguredRatiosScaleHealsAndSuperCharge) {
     }
 }
 
+// Damage of player 0 on a fresh character of row kind 0 that no player owns (it scores and charges).
+struct LossCase {
+    int32_t lost;
+    int32_t charge;
+};
+LossCase hitUnowned(DamageArena& arena, int32_t team, int32_t damage, int32_t charge, bool teamZeroProtected = false) {
+    CharacterObject* target = arena.object(characterRow(4, 0, 0, 5000), -1, team);
+    target->teamZeroProtected = teamZeroProtected;
+    const int32_t chargeBefore = arena.player(0).superCharge;
+    arena.battle->takeDamage(*target, 0, damage, charge, arena.attacker, 0, 0, nullptr, DamageFlags{});
+    return {5000 - target->hitPoints, arena.player(0).superCharge - chargeBefore};
+}
+
+TEST(DamageTest, TheProtectionRuleOfTeamZeroCutsDamageAndChargeToASixth) {
+    struct Case {
+        const char* what;
+        bool rule;
+        int32_t team;
+        bool exempt;
+        int32_t damage, charge, lost, charged;
+    };
+    const Case cases[] = {
+        {"a hit of 5 deals 1", true, 0, false, 5, 600, 1, 100},
+        {"a hit of 12 deals 2", true, 0, false, 12, 600, 2, 100},
+        {"never below 1", true, 0, false, 3, 5, 1, 1},
+        {"an exempt character takes it all", true, 0, true, 12, 600, 12, 600},
+        {"team 1 takes it all", true, 1, false, 12, 600, 12, 600},
+        {"without the rule", false, 0, false, 12, 600, 12, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DamageArena arena(1);
+        if (c.rule) {
+            arena.battle->addRule(Battle::kRuleTeamZeroProtection);
+        }
+        const LossCase got = hitUnowned(arena, c.team, c.damage, c.charge, c.exempt);
+        EXPECT_EQ(got.lost, c.lost);
+        EXPECT_EQ(got.charge, c.charged);
+    }
+}
+
+TEST(DamageTest, AHitLeavesItsMarksOnTheTargetAndTheBattle) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        int32_t kind;
+        bool keepsList;
+        bool stealth0, stealth1;
+        bool recentExpected, stealth0After;
+    };
+    const Case cases[] = {
+        {"mode 6 keeps the attackers of a player character", 6, 0, false, true, true, true, false},
+        {"so does mode 28", 28, 0, false, false, false, true, false},
+        {"mode 1 does not", 1, 0, false, true, false, false, true},
+        {"unless the character keeps the list", 1, 3, true, false, true, true, false},
+        {"a creature in mode 9 does not", 9, 3, false, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DamageArena arena(c.mode);
+        CharacterObject* target = arena.object(characterRow(4, c.kind, 0, 5000), -1, 5);
+        target->keepsRecentAttackers = c.keepsList;
+        target->stealth[0] = c.stealth0;
+        target->stealth[1] = c.stealth1;
+        DamageFlags flags;
+        flags.recordDirection = true;
+        ASSERT_TRUE(arena.battle->takeDamage(*target, 0, 100, 0, arena.attacker, 3000, 3000, nullptr, flags));
+        EXPECT_EQ(target->stealth[0], c.stealth0After);
+        EXPECT_EQ(target->stealth[1], c.stealth1);
+        ASSERT_EQ(target->recentAttackers.size(), c.recentExpected ? 1u : 0u);
+        if (c.recentExpected) {
+            EXPECT_EQ(target->recentAttackers[0].playerIndex, 0);
+            // Forgotten after four ticks; a hit renews the time instead of adding a second entry.
+            for (int i = 0; i < 3; ++i) {
+                target->tickTimers();
+            }
+            arena.battle->takeDamage(*target, 0, 100, 0, arena.attacker, 3000, 3000, nullptr, flags);
+            for (int i = 0; i < 3; ++i) {
+                target->tickTimers();
+            }
+            ASSERT_EQ(target->recentAttackers.size(), 1u);
+            target->tickTimers();
+            EXPECT_TRUE(target->recentAttackers.empty());
+        }
+    }
+    // A hit on a character of row kind 7 sets the battle's timer, which the step counts down.
+    DamageArena arena(1);
+    CharacterObject* seven = arena.object(characterRow(7, 7, 0, 100000), -1, 5);
+    arena.battle->takeDamage(*seven, 0, 100, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+    EXPECT_EQ(arena.battle->kind7Timer, 80);
+    arena.battle->beginInputFrame();
+    arena.battle->step(nullptr, nullptr);
+    EXPECT_EQ(arena.battle->kind7Timer, 79);
+}
+
+TEST(DamageTest, InMode10TheBigCharactersLossesAreMarkedInStepsThatDrop) {
+    struct Case {
+        const char* what;
+        int32_t stage;
+        int32_t kind;
+        int32_t before, damage;
+        size_t drops;
+    };
+    // Maximum 200,000: a step is marked when the hit points cross a multiple of 40,000 downwards and are
+    // at most 160,000.
+    const Case cases[] = {
+        {"crossing 160,000", 4, 1, 200000, 50000, 1},
+        {"landing on a multiple is no crossing", 4, 16, 200000, 40000, 0},
+        {"one below it is", 4, 16, 170000, 10001, 1},
+        {"crossing 120,000 from within a step", 5, 1, 130000, 20000, 1},
+        {"not below the first step", 4, 1, 200000, 30000, 0},
+        {"within a step", 4, 1, 150000, 5000, 0},
+        {"before stage 4", 3, 1, 200000, 50000, 0},
+        {"another kind", 4, 3, 200000, 50000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DamageArena arena(10);
+        arena.battle->stageCounter = c.stage;
+        arena.battle->modeDropRows[0] = arena.rows.add(otherRow(18, 2, 3));
+        CharacterObject* big = arena.object(characterRow(8, c.kind, 0, 200000), -1, 5);
+        big->maxHitPoints = 200000;
+        big->hitPoints = c.before;
+        arena.battle->takeDamage(*big, 0, c.damage, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        EXPECT_EQ(big->hitPoints, c.before - c.damage); // still standing
+        EXPECT_EQ(arena.battle->objects.type3Objects().size(), c.drops);
+    }
+}
+
+TEST(DamageTest, ADeathCountsWhatTheVictimCarried) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        int32_t carried;
+        int32_t deathValue;
+        int32_t killerScore; // besides the damage score of mode 15
+        int32_t killerHeld;
+    };
+    const Case cases[] = {
+        {"a team battle scores the kill", 1, 3, 0, 1, 0},
+        {"mode 3 scores the carried items", 3, 2, 2, 2, 1},
+        {"mode 15 a million for each", 15, 3, 2, 3000000, 1},
+        {"nothing carried in mode 15 scores nothing", 15, 0, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        DamageArena arena(c.mode, characterRow(1, 0, 600, 3000), &enemy);
+        arena.victim->heldPoints = c.carried;
+        arena.attacker->heldPoints = 6;
+        arena.battle->takeDamage(*arena.victim, 0, 5000, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        ASSERT_FALSE(arena.victim->isAlive());
+        const BattlePlayer& victim = arena.player(1);
+        EXPECT_EQ(victim.statValue(kStatDeaths, 0), 1);
+        EXPECT_EQ(victim.statValue(kStatCarried, 0), -200 * c.carried);
+        EXPECT_EQ(victim.deathValue, c.deathValue);
+        EXPECT_EQ(arena.player(0).score - (c.mode == 15 ? 5000 : 0), c.killerScore);
+        EXPECT_EQ(arena.attacker->heldPoints, std::min(6 + c.killerHeld, 7));
+        EXPECT_TRUE(arena.battle->objects.type3Objects().empty());
+        const int32_t scored = c.mode == 1 ? 0 : c.carried; // what the kill scored in the item modes
+        EXPECT_EQ(arena.player(0).statValue(kStatKillScore, 0), scored);
+        EXPECT_EQ(victim.statValue(kStatKilledScore, 0), scored);
+        EXPECT_EQ(victim.killedBy, 0);
+    }
+    // A second item in mode 3 stops at seven.
+    const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+    DamageArena arena(3, characterRow(1, 0, 600, 3000), &enemy);
+    arena.attacker->heldPoints = 7;
+    arena.victim->heldPoints = 1;
+    arena.battle->takeDamage(*arena.victim, 0, 5000, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+    EXPECT_EQ(arena.attacker->heldPoints, 7);
+}
+
+TEST(DamageTest, ADyingObjectDropsByItsKind) {
+    struct Case {
+        int32_t kind;
+        int32_t carried;
+        size_t drops;
+    };
+    const Case cases[] = {{10, 0, 1}, {11, 0, 3}, {6, 4, 0}, {3, 2, 2}, {3, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        DamageArena arena(6);
+        arena.battle->modeDropRows[0] = arena.rows.add(otherRow(18, 2, 3));
+        CharacterObject* object = arena.object(characterRow(8, c.kind, 0, 100), -1, 5);
+        object->heldPoints = c.carried;
+        arena.battle->takeDamage(*object, 0, 500, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        ASSERT_FALSE(object->isAlive());
+        EXPECT_EQ(arena.battle->objects.type3Objects().size(), c.drops);
+    }
+}
+
+TEST(DamageTest, ARowWithoutResetTakesTheRevivalAway) {
+    for (const bool noReset : {false, true}) {
+        ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        enemy.noReset = noReset;
+        DamageArena arena(1, characterRow(1, 0, 600, 3000), &enemy);
+        arena.battle->takeDamage(*arena.victim, 0, 1000, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        EXPECT_FALSE(arena.player(1).noRespawn); // only a death counts
+        arena.battle->takeDamage(*arena.victim, 0, 5000, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        EXPECT_EQ(arena.player(1).noRespawn, noReset);
+    }
+}
+
+TEST(DamageTest, TheConfiguredRatiosScaleHealsAndCharge) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        int32_t team; // of the healed character
+        bool listed;  // in the battle's mode players
+        bool rule4;
+        bool fromRow;
+        int32_t gained;
+    };
+    // Ratios: 1/2 for the modes, 3/4 under rule 4; heals of 400 on 1,000 of 3,000 hit points.
+    const Case cases[] = {
+        {"mode 7 heals team 1 by the ratio", 7, 1, false, false, false, 200},
+        {"mode 7 heals team 0 fully", 7, 0, false, false, false, 400},
+        {"mode 19 heals a listed player by the ratio", 19, 1, true, false, false, 200},
+        {"mode 19 heals others fully", 19, 1, false, false, false, 400},
+        {"rule 4 scales a heal from a row", 1, 1, false, true, true, 300},
+        {"rule 4 leaves other heals", 1, 1, false, true, false, 400},
+        {"both", 7, 1, false, true, true, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        DamageArena arena(c.mode, characterRow(1, 0, 600, 3000), &enemy);
+        Battle& b = *arena.battle;
+        b.config.healRatio[0] = 1;
+        b.config.healRatio[1] = 2;
+        b.config.ruleHealRatio[0] = 3;
+        b.config.ruleHealRatio[1] = 4;
+        if (c.listed) {
+            b.modePlayers.push_back(1);
+        }
+        if (c.rule4) {
+            b.addRule(4);
+        }
+        arena.victim->team = c.team;
+        arena.victim->hitPoints = 1000;
+        EXPECT_EQ(b.heal(*arena.victim, -1, 400, false, c.fromRow ? &enemy : nullptr), c.gained);
+    }
+    {
+        // A ratio with a denominator of 0 heals nothing.
+        const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        DamageArena arena(7, characterRow(1, 0, 600, 3000), &enemy);
+        arena.battle->config.healRatio[1] = 0;
+        arena.victim->team = 1;
+        arena.victim->hitPoints = 1000;
+        arena.battle->heal(*arena.victim, -1, 400);
+        EXPECT_EQ(arena.victim->hitPoints, 1000);
+    }
+    struct ChargeCase {
+        const char* what;
+        int32_t mode;
+        int32_t attackerTeam;
+        bool rule13;
+        int32_t charged;
+    };
+    // Factors: 50 % for mode 7's team 1, 200 % for the scoring modes, 25 % under rule 13; a hit of charge 400.
+    const ChargeCase charges[] = {
+        {"mode 7, team 1", 7, 1, false, 200},
+        {"mode 7, team 0", 7, 0, false, 400},
+        {"a scoring mode", 18, 0, false, 800},
+        {"rule 13", 1, 0, true, 100},
+        {"a scaled charge stays at least 1", 7, 1, true, 50},
+    };
+    for (const ChargeCase& c : charges) {
+        SCOPED_TRACE(c.what);
+        DamageArena arena(c.mode);
+        arena.battle->config.mode7ChargePercent = 50;
+        arena.battle->config.scoringChargePercent = 200;
+        arena.battle->config.rule13ChargePercent = 25;
+        if (c.rule13) {
+            arena.battle->addRule(13);
+        }
+        arena.player(0).team = c.attackerTeam;
+        EXPECT_EQ(hitUnowned(arena, 5, 100, 400).charge, c.charged);
+    }
+}
+
+TEST(DamageTest, AHitOnACharacterWithChargeOnHitGivesTheGearsBonus) {
+    struct Case {
+        int32_t chargeOnHit;
+        int32_t gear; // the attacker's gear value of type 114 (-1: none)
+        int32_t charged;
+    };
+    const Case cases[] = {{1, 50, 600}, {0, 50, 400}, {1, -1, 400}};
+    for (const Case& c : cases) {
+        DamageArena arena(1);
+        if (c.gear >= 0) {
+            arena.player(0).loadouts[0].perk.perkType = 114;
+            arena.player(0).loadouts[0].perk.values[0] = c.gear;
+        }
+        CharacterObject* target = arena.object(characterRow(4, 0, 0, 5000), -1, 5);
+        target->chargeOnHit = c.chargeOnHit;
+        arena.battle->takeDamage(*target, 0, 100, 400, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        EXPECT_EQ(arena.player(0).superCharge, c.charged) << c.chargeOnHit << " " << c.gear;
+    }
+}
+
+TEST(DamageTest, TheAttackersAssistValueSetsTheTimerOfItsEntry) {
+    struct Case {
+        int32_t assist;
+        bool withAttacker;
+        bool spawnProtected; // refused, but recorded with nothing
+        int32_t timer;
+    };
+    const Case cases[] = {{2, true, false, 2}, {5, true, true, 2}, {1, true, false, 0}, {2, false, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.assist << " " << c.withAttacker << " " << c.spawnProtected);
+        ObjectRow own = characterRow(1, 0, 600, 3000);
+        own.abilities[0].assist = c.assist;
+        DamageArena arena(1, own);
+        CharacterObject* target = arena.object(characterRow(4, 3, 0, 5000), -1, 5);
+        target->attackers.push_back({0, 100, 7}); // an older entry of the same player
+        target->spawnProtected = c.spawnProtected;
+        DamageFlags flags;
+        flags.recordAttacker = true;
+        arena.battle->takeDamage(*target, 0, 300, 0, c.withAttacker ? arena.attacker : nullptr, 0, 0, nullptr, flags);
+        ASSERT_EQ(target->attackers.size(), 1u);
+        EXPECT_EQ(target->attackers[0].damage, c.spawnProtected ? 100 : 400);
+        EXPECT_EQ(target->attackers[0].timer, c.timer);
+    }
+}
+
+TEST(DamageTest, ADeathWithoutAPlayersHitIsCreditedToTheLastAttacker) {
+    for (const bool hitBefore : {false, true}) {
+        SCOPED_TRACE(hitBefore);
+        const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        DamageArena arena(1, characterRow(1, 0, 600, 3000), &enemy);
+        if (hitBefore) {
+            arena.battle->takeDamage(*arena.victim, 0, 1000, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        }
+        DamageFlags environment;
+        environment.raw = true;
+        arena.battle->takeDamage(*arena.victim, -1, 5000, 0, nullptr, 0, 0, nullptr, environment);
+        ASSERT_FALSE(arena.victim->isAlive());
+        EXPECT_EQ(arena.player(0).statValue(kStatKills, 0), hitBefore ? 1 : 0);
+        EXPECT_EQ(arena.player(0).score, hitBefore ? 1 : 0);
+        EXPECT_EQ(arena.player(1).statValue(kStatDeaths, 0), 1);
+    }
+}
+
+TEST(DamageTest, AnActiveGuardAbilityReducesTheDamage) {
+    struct Case {
+        const char* what;
+        int32_t type, percent;
+        bool active;
+        int32_t loss; // -1: refused
+    };
+    const Case cases[] = {
+        {"an active guard takes its share off", 7, 40, true, 600},
+        {"an idle guard does nothing", 7, 40, false, 1000},
+        {"a guard of 100 refuses the hit", 7, 100, true, -1},
+        {"another ability type does nothing", 8, 40, true, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DamageArena arena(1);
+        ObjectRow row = characterRow(4, 3, 0, 5000);
+        row.abilities[0].globalId = 20 * 1000000 + 7;
+        row.abilities[0].type = c.type;
+        row.abilities[0].reductionPercent = c.percent;
+        CharacterObject* target = arena.object(row, -1, 5);
+        ASSERT_FALSE(target->abilities.empty());
+        target->abilities[0].activeTime = c.active ? 500 : 0;
+        const bool applied = arena.battle->takeDamage(*target, 0, 1000, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        EXPECT_EQ(applied, c.loss >= 0);
+        EXPECT_EQ(5000 - target->hitPoints, std::max(0, c.loss));
+    }
+}
+
+TEST(DamageTest, AnActiveChargePerkEffectScalesTheCharge) {
+    struct Case {
+        const char* what;
+        bool onAttacker, onTarget, active;
+        int32_t value;
+        int32_t charged; // of a hit of charge 400
+    };
+    const Case cases[] = {
+        {"on the attacker", true, false, true, 50, 600},
+        {"inactive", true, false, false, 50, 400},
+        {"on the target while there is an attacker", false, true, true, 50, 400},
+        {"a value of -100 or less keeps a hundredth", true, false, true, -150, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DamageArena arena(1);
+        if (c.onAttacker) {
+            arena.attacker->perkEffects.push_back({6, c.active, c.value});
+        }
+        CharacterObject* target = arena.object(characterRow(4, 0, 0, 5000), -1, 5);
+        if (c.onTarget) {
+            target->perkEffects.push_back({6, c.active, c.value});
+        }
+        arena.battle->takeDamage(*target, 0, 100, 400, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        EXPECT_EQ(arena.player(0).superCharge, c.charged);
+    }
+}
+
+TEST(DamageTest, AnItemCarriersDeathWithoutAnyAttackerScoresForTheFirstEnemyPlayer) {
+    for (const int32_t mode : {3, 15}) {
+        SCOPED_TRACE(mode);
+        const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        DamageArena arena(mode, characterRow(1, 0, 600, 3000), &enemy);
+        arena.victim->heldPoints = 2;
+        DamageFlags environment;
+        environment.raw = true;
+        arena.battle->takeDamage(*arena.victim, -1, 5000, 0, nullptr, 0, 0, nullptr, environment);
+        ASSERT_FALSE(arena.victim->isAlive());
+        EXPECT_EQ(arena.player(0).score, mode == 15 ? 2000000 : 2);
+        EXPECT_EQ(arena.player(0).statValue(kStatKillScore, 0), 2);
+        EXPECT_EQ(arena.player(0).statValue(kStatKills, 0), 0); // no kill of its own
+        EXPECT_EQ(arena.player(1).killedBy, 0);
+    }
+}
+
 } // namespace
 } // namespace ql::test

@@ -210,6 +210,30 @@ TEST(EffectsTest, DamageOverTimeHitsThreeTimesTwentyTicksApart) {
     EXPECT_EQ(arena.battle->getPlayer(1)->statValue(kStatDamageDealt, 0), 300);
 }
 
+TEST(EffectsTest, DamageOverTimeReachesAnUntargetableCharacterAndRecordsItsAttacker) {
+    for (const bool untargetable : {false, true}) {
+        SCOPED_TRACE(untargetable);
+        PushArena arena;
+        CharacterObject* ch = arena.place(0, 3000, 4500);
+        CharacterObject* source = arena.place(1, 3000, 1500);
+        ch->invulnerableTicks = untargetable ? 100 : 0;
+        DamageOverTime dot;
+        dot.repetitions = 1;
+        dot.damage = 100;
+        dot.attackerIndex = 1;
+        dot.attackerTeam = 1;
+        dot.attackerId = source->id;
+        arena.battle->tick = 33;
+        EXPECT_TRUE(dot.tick(*ch));
+        EXPECT_EQ(ch->hitPoints, 900);
+        ASSERT_EQ(ch->attackers.size(), 1u);
+        EXPECT_EQ(ch->attackers[0].playerIndex, 1);
+        EXPECT_EQ(ch->attackers[0].damage, 100);
+        EXPECT_EQ(ch->lastHitTick, 33);
+        EXPECT_EQ(ch->lastAttackerRow, 2); // the attacking player's character row (index 1)
+    }
+}
+
 TEST(EffectsTest, EffectsRunInTheCharacterTick) {
     PushArena arena;
     CharacterObject* ch = arena.place(0, 3000, 4500);
@@ -253,6 +277,31 @@ TEST(EffectsTest, AShotWhenTheEffectEndsOnlyWithAnEnemyInRange) {
     }
 }
 
+TEST(EffectsTest, TheEndShotSkipsAnUntargetableEnemyAndAimsAtTheOneItChose) {
+    for (const bool untargetable : {false, true}) {
+        SCOPED_TRACE(untargetable);
+        PushArena arena;
+        CharacterObject* ch = arena.place(0, 3000, 4500);
+        CharacterObject* enemy = arena.place(1, 3000, 5400);
+        enemy->invulnerableTicks = untargetable ? 50 : 0;
+        TimedEffect fire;
+        fire.kind = 13;
+        fire.remaining = fire.startValue = 1;
+        fire.range = 1000;
+        fire.amount = 250;
+        fire.playerIndex = 0;
+        fire.team = 0;
+        fire.projectileRowId = arena.shot->globalId;
+        const size_t before = arena.battle->objects.projectiles().size();
+        fire.tick(*ch);
+        const auto& shots = arena.battle->objects.projectiles();
+        ASSERT_EQ(shots.size(), before + (untargetable ? 0 : 1));
+        if (!untargetable) {
+            EXPECT_EQ(static_cast<const ProjectileObject*>(shots.back())->targetId, enemy->id);
+        }
+    }
+}
+
 TEST(EffectsTest, AnExemptCarrierWearsDownWhatItCarries) {
     PushArena arena;
     ObjectRow carrierRow = characterRow(5, 3, 0, 5000);
@@ -266,6 +315,10 @@ TEST(EffectsTest, AnExemptCarrierWearsDownWhatItCarries) {
     EXPECT_EQ(carried->hitPoints, 3000);
     arena.run(1);
     EXPECT_EQ(carried->hitPoints, 2000); // the 20th tick
+    // Each blow is the environment's, recorded in the carried character's attacker list.
+    ASSERT_EQ(carried->attackers.size(), 1u);
+    EXPECT_EQ(carried->attackers[0].playerIndex, -1);
+    EXPECT_EQ(carried->attackers[0].damage, 1000);
     arena.run(20);
     EXPECT_EQ(carried->hitPoints, 1000);
     carrier->carriedItem = nullptr;
