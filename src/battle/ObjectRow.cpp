@@ -63,6 +63,9 @@ ObjectRow objectRowFromData(const GameData& row) {
             info.summonRowId = summon->getGlobalId();
         }
         info.carriable = character->getTable60Row().isSet();
+        info.neverTarget = row.getBoolByColumnName(String("Flag9"));
+        info.fighterFlag = row.getBoolByColumnName(String("Flag10"));
+        info.areaMelee = row.getBoolByColumnName(String("Flag11"));
         if (const GameData* shot = character->getProjectile()) {
             info.projectileId = shot->getGlobalId();
         }

@@ -119,6 +119,12 @@ struct ObjectRow {
     bool specialFlag = false;
     bool meterThird = false;
     bool carriable = false; // names a table-60 row
+    // Table 16: Flag9 never a target (searches skip it, bots rank it lower), Flag10 a fighter (bots that
+    // look for players take it too), Flag11 area melee (a strike without projectile hits every enemy in
+    // reach).
+    bool neverTarget = false;
+    bool fighterFlag = false;
+    bool areaMelee = false;
     // Table 16: the secondary attack its ring shots carry: Table17Row2 the area they leave where they end
     // (in place of their own), Int21 that area's damage, Int22 a share (percent) of the target's health
     // that a hit deals. 0: none.
