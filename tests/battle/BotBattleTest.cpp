@@ -107,7 +107,7 @@ TEST_F(BotBattleTest, LastStandingModesEndWithTheLastTeamStanding) {
         }
         ++modesRun;
         for (const char* map : {"meadow", "meadow_night"}) {
-            for (const uint32_t seed : {1u, 7u, 99u}) {
+            for (const uint32_t seed : {1u, 7u, 99u, 2u, 3u, 5u}) {
                 SCOPED_TRACE(testing::Message() << "mode " << mode << " map " << map << " seed " << seed);
                 LocalBattleOptions options;
                 options.mode = mode;
@@ -469,8 +469,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // hits now pass its checks of untargetable and protected targets and its last stand; the hit markers,
     // the statistics by target kind and the meter they feed travel in the snapshots), when a super's own
     // hits began to charge at the rows' alternative rate (25 % in the sample data) and when a fallen
-    // player's slot cooldowns began to come back with its next character.
-    constexpr uint64_t kStoredHash = 0xdaee6f4b3c890b12ull;
+    // player's slot cooldowns began to come back with its next character, and when the bots' draws took
+    // their half-open ranges and their fight, retreat and roam moves were ordered on every think.
+    constexpr uint64_t kStoredHash = 0x04c63f60fc3ca5cdull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -285,6 +285,32 @@ TEST(BotBrainTest, ACarriedItemSendsTheBotOnTheModesErrand) {
     }
 }
 
+TEST(BotBrainTest, TheDebugBrainAimsAtItsPatrolPointPlusTwoDrawsOfHalfOpenRanges) {
+    // The first volley ability is used at the patrol point: (2,000, 6,000) for a bot of team 0 south of
+    // y 5,000, plus x in [-500, 499] and y in [-300, 299], drawn first on the shared sequence.
+    for (const int32_t seed : {1, 7, 99, 1234, -5}) {
+        SCOPED_TRACE(seed);
+        BotArena arena;
+        arena.character.abilities[0] = ability(1, 1);
+        arena.character.abilities[0].rangeSubTiles = 0;
+        arena.character.abilities[0].reach = 30000;
+        CharacterObject* bot = arena.place(0, 2000, 5000);
+        CharacterObject* enemy = arena.place(1, 2000, 5600);
+        enemy->isBot = false;
+        bot->spawnProtected = enemy->spawnProtected = false;
+        arena.battle->debugBrain = true;
+        arena.battle->tick = 100;
+        arena.battle->rng.state = seed;
+        BattleRandom expected(seed);
+        const int32_t rx = -500 + expected.next(1000);
+        const int32_t ry = -300 + expected.next(600);
+        bot->runBotBrain();
+        ASSERT_TRUE(bot->abilities[0].activated || bot->abilities[0].charge < 1000);
+        EXPECT_EQ(bot->abilities[0].targetX, 2000 + rx);
+        EXPECT_EQ(bot->abilities[0].targetY, 6000 + ry);
+    }
+}
+
 TEST(BotBrainTest, ARoamingBotShootsTheNearestBreakableObstacleAndKeepsClearOfTheZone) {
     std::string text = openText(21, 33);
     text[static_cast<size_t>(14 * 22 + 10)] = 's'; // a special obstacle 650 units north of the bot
