@@ -140,10 +140,17 @@ bool CharacterObject::useAbilityOfType(int32_t type, const AbilityRowInfo* onlyR
         if (ability == nullptr || !ability->present() || ability->type != type) {
             continue;
         }
-        // Shots need a line to their target unless they aim at the ground; the sample rows carry no bot
-        // flags, so the caller's `flag` (the target is seen) decides with the open line.
-        if (ability->projectileId != 0 && !ability->aimsAtPoint && !(flag && options[0] != 0)) {
-            continue;
+        // A shot that goes for the point is always fine; others need the target seen (or a bot flag of the
+        // shot) and, by the flags, the target in the open. Linking shots are not for bots.
+        if (ability->projectileId != 0) {
+            const ObjectRow* shot = b->rowCache != nullptr ? b->rowCache->find(ability->projectileId) : nullptr;
+            const bool a = shot != nullptr && shot->botFlagA;
+            const bool bFlag = shot != nullptr && shot->botFlagB;
+            const bool open = options[0] != 0;
+            const bool fits = (shot != nullptr && shot->aimed) || ((a || bFlag || flag) && (a ? open : (!bFlag || open)));
+            if (!fits || (shot != nullptr && shot->kind == 12)) {
+                continue;
+            }
         }
         if (type == 2 && (ability->movementKind == 1 || ability->movementKind == 7) && !(options[0] != 0 && options[1] != 0)) {
             continue;

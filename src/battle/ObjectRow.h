@@ -185,6 +185,10 @@ struct ObjectRow {
     bool homing = false;
     bool groundTargeted = false;
     bool attachedToTarget = false;
+    // Table 6: Flag12 and Flag13, the two bot flags: when a bot may fire an ability's shot (A: only with
+    // the target in the open; B: with the target in the open or seen).
+    bool botFlagA = false;
+    bool botFlagB = false;
     // The ring of characters the shot leaves where it ends (0: none) and how many (at least 1). No sample
     // column carries them yet; rows made by code set them.
     int32_t ringRowId = 0;

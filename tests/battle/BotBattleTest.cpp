@@ -470,8 +470,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // the statistics by target kind and the meter they feed travel in the snapshots), when a super's own
     // hits began to charge at the rows' alternative rate (25 % in the sample data) and when a fallen
     // player's slot cooldowns began to come back with its next character, and when the bots' draws took
-    // their half-open ranges and their fight, retreat and roam moves were ordered on every think.
-    constexpr uint64_t kStoredHash = 0x04c63f60fc3ca5cdull;
+    // their half-open ranges and their fight, retreat and roam moves were ordered on every think, and
+    // when the shot's own flags began to decide whether a bot fires it.
+    constexpr uint64_t kStoredHash = 0x0bb825ccc4e4e576ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -127,6 +127,41 @@ TEST(BotBrainTest, ASlotThatIsCoolingActiveOrShortOfAChargeIsNeverUsedByBots) {
     EXPECT_TRUE(bot->useAbilityOfType(0, nullptr, nullptr, nullptr, 3000, 4300, true, kNoSuper));
 }
 
+TEST(BotBrainTest, TheShotsFlagsDecideWhetherABotMayFireIt) {
+    struct Case {
+        const char* name;
+        bool aimed;
+        bool botA;
+        bool botB;
+        int kind;
+        bool seen;
+        bool inOpen;
+        bool used;
+    };
+    const Case cases[] = {
+        {"seen", false, false, false, 0, true, false, true},
+        {"not seen", false, false, false, 0, false, true, false},
+        {"a shot for the point", true, false, false, 0, false, false, true},
+        {"flag A: in the open", false, true, false, 0, false, true, true},
+        {"flag A: not in the open", false, true, false, 0, true, false, false},
+        {"flag B: in the open", false, false, true, 0, false, true, true},
+        {"flag B: seen but not in the open", false, false, true, 0, true, false, false},
+        {"a linking shot", true, false, false, 12, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BotArena arena;
+        ObjectRow shot = otherRow(6, 9, c.kind);
+        shot.aimed = c.aimed;
+        shot.botFlagA = c.botA;
+        shot.botFlagB = c.botB;
+        arena.character.abilities[0].projectileId = arena.rows.add(shot)->globalId;
+        CharacterObject* bot = arena.place(0, 3000, 5000);
+        const uint8_t options[4] = {static_cast<uint8_t>(c.inOpen), 1, 0, 0};
+        EXPECT_EQ(bot->useAbilityOfType(0, nullptr, nullptr, nullptr, 3000, 5600, c.seen, options), c.used);
+    }
+}
+
 TEST(BotBrainTest, TheSuperWaitsForTheChargeTheOptionAndOneThink) {
     BotArena arena;
     CharacterObject* bot = arena.place(0, 3000, 5000);
