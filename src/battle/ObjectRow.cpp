@@ -170,6 +170,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.attachedToTarget = flag("Flag7");
         info.botFlagA = flag("Flag12");
         info.botFlagB = flag("Flag13");
+        info.flatDamage = flag("Flag14");
         // KindCode: the shot's kind (12 links characters; 0 an ordinary shot).
         info.kind = std::clamp(cell("KindCode"), 0, 100);
         if (const GameData* area = projectile->getTable17Row1()) {

@@ -189,6 +189,8 @@ struct ObjectRow {
     // the target in the open; B: with the target in the open or seen).
     bool botFlagA = false;
     bool botFlagB = false;
+    // Table 6: Flag14 flat damage (a weakened shooter's shots keep their full damage).
+    bool flatDamage = false;
     // The ring of characters the shot leaves where it ends (0: none) and how many (at least 1). No sample
     // column carries them yet; rows made by code set them.
     int32_t ringRowId = 0;

@@ -471,8 +471,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // hits began to charge at the rows' alternative rate (25 % in the sample data) and when a fallen
     // player's slot cooldowns began to come back with its next character, and when the bots' draws took
     // their half-open ranges and their fight, retreat and roam moves were ordered on every think, and
-    // when the shot's own flags began to decide whether a bot fires it.
-    constexpr uint64_t kStoredHash = 0x0bb825ccc4e4e576ull;
+    // when the shot's own flags began to decide whether a bot fires it, and when strikes began to carry
+    // their charge and super flag and attacks to turn the heading of characters that stop for them.
+    constexpr uint64_t kStoredHash = 0x5100fa1e2eae5a0bull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
