@@ -432,6 +432,7 @@ void ProjectileObject::tick() {
     tickStartY = y;
     if (finishReason != 0) {
         isNew = false;
+        ++ticksSinceFinished;
         if (finishTicks > 0) {
             --finishTicks;
         }

@@ -217,7 +217,15 @@ TEST(ProjectileObjectTest, FliesAlongItsFlightAndFinishesOnArrival) {
     }
     EXPECT_EQ(shot->progress, 1000);
     EXPECT_EQ(shot->finishReason, 1);
-    battle.tick = 11;
+    // It stays five more ticks where it ended (the snapshots carry its last state), then goes.
+    for (int t = 11; t <= 15; ++t) {
+        battle.tick = t;
+        battle.objects.updateAll();
+        battle.objects.removeDeadObjects();
+        ASSERT_FALSE(battle.objects.projectiles().empty()) << t;
+        EXPECT_EQ(shot->y, 2000);
+    }
+    battle.tick = 16;
     battle.objects.updateAll();
     battle.objects.removeDeadObjects();
     EXPECT_TRUE(battle.objects.projectiles().empty());

@@ -472,8 +472,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // player's slot cooldowns began to come back with its next character, and when the bots' draws took
     // their half-open ranges and their fight, retreat and roam moves were ordered on every think, and
     // when the shot's own flags began to decide whether a bot fires it, and when strikes began to carry
-    // their charge and super flag and attacks to turn the heading of characters that stop for them.
-    constexpr uint64_t kStoredHash = 0x5100fa1e2eae5a0bull;
+    // their charge and super flag and attacks to turn the heading of characters that stop for them, and
+    // when finished shots began to stay five ticks.
+    constexpr uint64_t kStoredHash = 0x62131be7ba2dd756ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -75,6 +75,30 @@ TEST(CombatTest, AShotHitsTheFirstEnemyOnItsWayAndNeverAFriend) {
     EXPECT_EQ(a->abilities.at(0).charge, 1000);
 }
 
+TEST(CombatTest, AFinishedShotStaysFiveTicksForTheSnapshotsAndThenGoes) {
+    Arena arena(1, 2);
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    a->reloadTicks = 1000; // no automatic attack
+    ProjectileObject* shot = fireProjectile(*a, arena.rows.find(6000001), 3000, 3400, 10);
+    ASSERT_NE(shot, nullptr);
+    const int32_t id = shot->id;
+    int finishedAt = -1;
+    int goneAt = -1;
+    for (int t = 1; t <= 20 && goneAt < 0; ++t) {
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+        const GameObject* still = arena.battle->objects.getObjectById(id);
+        if (still == nullptr) {
+            goneAt = t;
+        } else if (finishedAt < 0 && static_cast<const ProjectileObject*>(still)->finishReason != 0) {
+            finishedAt = t;
+        }
+    }
+    ASSERT_GT(finishedAt, 0);
+    // Six ticks count past five; the manager lets it go in the tick after.
+    EXPECT_EQ(goneAt - finishedAt, 7);
+}
+
 TEST(CombatTest, AWallStopsTheShot) {
     Arena arena(1, 2, true);
     arena.place(0, 3000, 2400);

@@ -155,8 +155,9 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // Moved when characters began to heal at rest and dead players to respawn (player 5 dies on tick 300),
     // and when the spawner began to schedule its drops (one draw on its first tick, drop ticks 40, 260 ...),
     // and when hits began to charge the player's super (the scripted shots of tick 199, 399 ... raise
-    // player 0's super charge in the snapshot) and a dying character to stop where it fell.
-    constexpr uint64_t kStoredHash = 0x84a6cbf1662860ddull;
+    // player 0's super charge in the snapshot) and a dying character to stop where it fell, and when
+    // finished shots began to stay five ticks in the snapshots.
+    constexpr uint64_t kStoredHash = 0xfed33a7653df303dull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);
