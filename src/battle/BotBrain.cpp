@@ -295,11 +295,8 @@ void CharacterObject::useAbilitiesOn(CharacterObject& enemy, bool seen, bool inO
     const bool superOk = enemy.maxHitPoints > 1 && superAllowed;
     const uint8_t options[4] = {static_cast<uint8_t>(inOpen), static_cast<uint8_t>(lowLineClear),
                                 static_cast<uint8_t>(superOk), 0};
-    // Dashes (type 2), and volleys (type 1) when they are the super, go at the aim point.
-    if ((playerLike || moving) && (useAbilityOfType(2, nullptr, nullptr, nullptr, aim.x, aim.y, seen, options) ||
-                                   (superSlot() >= 0 && abilities[static_cast<size_t>(superSlot())].ability != nullptr &&
-                                    abilities[static_cast<size_t>(superSlot())].ability->type == 1 &&
-                                    useAbilityOfType(1, nullptr, nullptr, nullptr, aim.x, aim.y, seen, options)))) {
+    // Dashes (type 2) go at the aim point.
+    if ((playerLike || moving) && useAbilityOfType(2, nullptr, nullptr, nullptr, aim.x, aim.y, seen, options)) {
         return;
     }
     if (playerLike) {

@@ -473,8 +473,8 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // their half-open ranges and their fight, retreat and roam moves were ordered on every think, and
     // when the shot's own flags began to decide whether a bot fires it, and when strikes began to carry
     // their charge and super flag and attacks to turn the heading of characters that stop for them, and
-    // when finished shots began to stay five ticks.
-    constexpr uint64_t kStoredHash = 0x62131be7ba2dd756ull;
+    // when finished shots began to stay five ticks, and when bots stopped firing volley supers first.
+    constexpr uint64_t kStoredHash = 0x6a995062024a4328ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -162,6 +162,21 @@ TEST(BotBrainTest, TheShotsFlagsDecideWhetherABotMayFireIt) {
     }
 }
 
+TEST(BotBrainTest, AVolleySuperIsNotFiredAtTheEnemyTheMainAttackIs) {
+    // Against an enemy only dashes go first; a volley super (type 1) waits for the aimed uses elsewhere.
+    BotArena arena;
+    arena.character.abilities[1] = ability(1, 2);
+    CharacterObject* bot = arena.place(0, 3000, 5000);
+    CharacterObject* enemy = arena.place(1, 3000, 5600);
+    enemy->isBot = false;
+    BattlePlayer* owner = arena.battle->getPlayer(0);
+    owner->superCharge = owner->superChargeMax;
+    arena.battle->creatorValue = 3; // no hesitation
+    bot->useAbilitiesOn(*enemy, true, true, true, true);
+    EXPECT_FALSE(bot->superPending);
+    EXPECT_TRUE(bot->abilities[0].activated || bot->abilities[0].charge < 1000);
+}
+
 TEST(BotBrainTest, TheSuperWaitsForTheChargeTheOptionAndOneThink) {
     BotArena arena;
     CharacterObject* bot = arena.place(0, 3000, 5000);
