@@ -210,10 +210,12 @@ bool CharacterObject::botMove(int32_t toX, int32_t toY, bool useAbilities, bool 
     const IntPoint clamped = clampIntoMap(map, toX, toY);
     toX = clamped.x;
     toY = clamped.y;
+    int32_t mx = 0; // tiles kept clear of each edge
+    int32_t my = 0;
     if (hasClosingZone(b->gameMode)) {
         // Keep clear of the closing zone: its margin plus two tiles from every edge.
-        const int32_t mx = std::min(zoneMargin(b->gameMode, b->tick, false) + 2, map.width() / 2);
-        const int32_t my = std::min(zoneMargin(b->gameMode, b->tick, true) + 2, map.height() / 2);
+        mx = std::min(zoneMargin(b->gameMode, b->tick, false) + 2, map.width() / 2);
+        my = std::min(zoneMargin(b->gameMode, b->tick, true) + 2, map.height() / 2);
         toX = std::clamp(toX, mx * 300 + 1, std::max(mx * 300 + 1, map.widthUnits() - mx * 300 - 2));
         toY = std::clamp(toY, my * 300 + 1, std::max(my * 300 + 1, map.heightUnits() - my * 300 - 2));
     }
@@ -224,8 +226,8 @@ bool CharacterObject::botMove(int32_t toX, int32_t toY, bool useAbilities, bool 
     const int32_t fromRow = coverNearBot ? y / 300 : centreRow;
     int64_t best = INT64_MAX;
     IntPoint cover{-1, -1};
-    for (int32_t column = std::max(0, centreColumn - 3); column <= std::min(map.width() - 1, centreColumn + 3); ++column) {
-        for (int32_t r = std::max(0, centreRow - 3); r <= std::min(map.height() - 1, centreRow + 3); ++r) {
+    for (int32_t column = std::max(mx, centreColumn - 3); column <= std::min(map.width() - 1 - mx, centreColumn + 3); ++column) {
+        for (int32_t r = std::max(my, centreRow - 3); r <= std::min(map.height() - 1 - my, centreRow + 3); ++r) {
             const TileCell* cell = map.getCell(column, r);
             if (cell == nullptr || !cell->hides) {
                 continue;

@@ -361,6 +361,29 @@ TEST(BotBrainTest, TheDebugBrainAimsAtItsPatrolPointPlusTwoDrawsOfHalfOpenRanges
     }
 }
 
+TEST(BotBrainTest, ACoverTileInsideTheClosingZoneIsNoShelter) {
+    struct Case {
+        const char* what;
+        int column;
+        int expectedColumn; // of the move's end
+    };
+    const Case cases[] = {
+        {"a bush in the zone's margin is passed over", 2, 4},
+        {"a bush clear of it is taken", 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = openText(21, 33);
+        text[static_cast<size_t>(16 * 22 + c.column)] = 'b';
+        BotArena zone(6, text);
+        CharacterObject* walker = zone.place(0, 3000 + 3000, 4950);
+        zone.battle->tick = 640; // margin 2 tiles: 4 kept clear
+        ASSERT_TRUE(walker->botMove(1, 4950, false, false, false, false));
+        ASSERT_FALSE(walker->pathX.empty());
+        EXPECT_EQ(walker->pathX.front() / 300, c.expectedColumn); // the path is stored from its end
+    }
+}
+
 TEST(BotBrainTest, ARoamingBotShootsTheNearestBreakableObstacleAndKeepsClearOfTheZone) {
     std::string text = openText(21, 33);
     text[static_cast<size_t>(14 * 22 + 10)] = 's'; // a special obstacle 650 units north of the bot
