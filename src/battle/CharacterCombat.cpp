@@ -106,7 +106,11 @@ IntPoint CharacterObject::patternAim(int32_t aimAtX, int32_t aimAtY) const {
         int32_t state = s + 12345;
         const int64_t r1 = BattleRandom::next(state, 1000);
         const int64_t r2 = BattleRandom::next(state, 1000);
-        const int64_t e = int64_t{std::abs(spread)} * d / 300;
+        // The spray grows with the distance (at least the shot's own for a shot for the point), unless fixed.
+        const ObjectRow* shot = attackRow();
+        const int64_t over = shot != nullptr && shot->aimed && d < shot->minSprayDistance ? shot->minSprayDistance : d;
+        const int64_t e = shot != nullptr && shot->fixedSpray ? int64_t{std::abs(spread)} * 3
+                                                              : int64_t{std::abs(spread)} * over / 300;
         const int64_t q = e / 4;
         static constexpr int32_t kSigns[5][2] = {{0, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
         const int32_t* sign = kSigns[s % 5];
@@ -237,7 +241,9 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         projectile->owner = owner;
         projectile->team = team;
         projectile->damage = std::max(0, damage);
-        projectile->shotKind = superMode ? 2 : 1;
+        // Rows of kind 18 fire their sweeping patterns as super shots.
+        const bool sweep = patternVariant == 1 || patternVariant == 2 || patternVariant == 3 || patternVariant == 6;
+        projectile->shotKind = superMode || (sweep && rowKind() == 18) ? 2 : 1;
         projectile->shooterId = id;
         if (modifiers != nullptr) {
             projectile->modifiers = *modifiers;

@@ -171,6 +171,8 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.botFlagA = flag("Flag12");
         info.botFlagB = flag("Flag13");
         info.flatDamage = flag("Flag14");
+        info.fixedSpray = flag("Flag15");
+        info.minSprayDistance = std::clamp(cell("Int31"), 0, 100000);
         // KindCode: the shot's kind (12 links characters; 0 an ordinary shot).
         info.kind = std::clamp(cell("KindCode"), 0, 100);
         if (const GameData* area = projectile->getTable17Row1()) {

@@ -189,8 +189,12 @@ struct ObjectRow {
     // the target in the open; B: with the target in the open or seen).
     bool botFlagA = false;
     bool botFlagB = false;
-    // Table 6: Flag14 flat damage (a weakened shooter's shots keep their full damage).
+    // Table 6: Flag14 flat damage (a weakened shooter's shots keep their full damage); Flag15 a fixed spray
+    // (the jitter of a sprayed attack does not grow with the distance) and Int31 the least distance (units)
+    // the spray of a shot for the point is reckoned over.
     bool flatDamage = false;
+    bool fixedSpray = false;
+    int32_t minSprayDistance = 0;
     // The ring of characters the shot leaves where it ends (0: none) and how many (at least 1). No sample
     // column carries them yet; rows made by code set them.
     int32_t ringRowId = 0;

@@ -742,6 +742,60 @@ TEST(AttackPatternTest, JitterIsTheSameInEveryBattleAndVolleysGrowOneTwoThree) {
     }
 }
 
+TEST(AttackPatternTest, TheSprayGrowsWithTheDistanceUnlessTheShotFixesIt) {
+    struct Case {
+        const char* what;
+        bool fixedSpray;
+        bool aimed;
+        int minSpray;
+        bool sameNearAndFar; // the same shift at 600 and at 1,800 units
+    };
+    const Case cases[] = {
+        {"grows with the distance", false, false, 0, false},
+        {"fixed", true, false, 0, true},
+        {"a shot for the point sprays at least over its distance", false, true, 1800, true},
+        {"the least distance counts only for shots for the point", false, false, 1800, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PatternArena p;
+        ObjectRow shot = otherRow(6, 8);
+        shot.flightSpeed = 10;
+        shot.fixedSpray = c.fixedSpray;
+        shot.aimed = c.aimed;
+        shot.minSprayDistance = c.minSpray;
+        p.character.projectileId = p.arena.rows.add(shot)->globalId;
+        p.character.patternVariant = 9;
+        p.character.spread = 300;
+        CharacterObject* a = p.place();
+        a->shotIndex = 1; // the (-1, -1) corner
+        const IntPoint near = a->patternAim(3000, 3600);
+        const IntPoint far = a->patternAim(3000, 4800);
+        EXPECT_NE(near.x, 3000);
+        EXPECT_EQ(near.x - 3000 == far.x - 3000, c.sameNearAndFar);
+    }
+}
+
+TEST(AttackPatternTest, RowsOfKind18FireTheirSweepsAsSuperShots) {
+    struct Case {
+        int kind;
+        int variant;
+        int shotKind;
+    };
+    const Case cases[] = {{18, 1, 2}, {18, 6, 2}, {18, 9, 1}, {0, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " variant " << c.variant);
+        PatternArena p;
+        p.character.kind = c.kind;
+        p.character.patternVariant = c.variant;
+        p.character.shotsPerVolley = 3;
+        p.character.spread = 100;
+        CharacterObject* a = p.place();
+        ASSERT_TRUE(a->attack(3000, 5000));
+        EXPECT_EQ(p.last()->shotKind, c.shotKind);
+    }
+}
+
 TEST(AttackPatternTest, WeakeningCutsTheDamageForAWhileButNeverToNothing) {
     struct Case {
         int damage;
