@@ -140,10 +140,17 @@ bool CharacterObject::useAbilityOfType(int32_t type, const AbilityRowInfo* onlyR
         if (ability == nullptr || !ability->present() || ability->type != type) {
             continue;
         }
-        // Shots need a line to their target unless they aim at the ground; the sample rows carry no bot
-        // flags, so the caller's `flag` (the target is seen) decides with the open line.
-        if (ability->projectileId != 0 && !ability->aimsAtPoint && !(flag && options[0] != 0)) {
-            continue;
+        // A shot that goes for the point is always fine; others need the target seen (or a bot flag of the
+        // shot) and, by the flags, the target in the open. Linking shots are not for bots.
+        if (ability->projectileId != 0) {
+            const ObjectRow* shot = b->rowCache != nullptr ? b->rowCache->find(ability->projectileId) : nullptr;
+            const bool a = shot != nullptr && shot->botFlagA;
+            const bool bFlag = shot != nullptr && shot->botFlagB;
+            const bool open = options[0] != 0;
+            const bool fits = (shot != nullptr && shot->aimed) || ((a || bFlag || flag) && (a ? open : (!bFlag || open)));
+            if (!fits || (shot != nullptr && shot->kind == 12)) {
+                continue;
+            }
         }
         if (type == 2 && (ability->movementKind == 1 || ability->movementKind == 7) && !(options[0] != 0 && options[1] != 0)) {
             continue;
@@ -203,10 +210,12 @@ bool CharacterObject::botMove(int32_t toX, int32_t toY, bool useAbilities, bool 
     const IntPoint clamped = clampIntoMap(map, toX, toY);
     toX = clamped.x;
     toY = clamped.y;
+    int32_t mx = 0; // tiles kept clear of each edge
+    int32_t my = 0;
     if (hasClosingZone(b->gameMode)) {
         // Keep clear of the closing zone: its margin plus two tiles from every edge.
-        const int32_t mx = std::min(zoneMargin(b->gameMode, b->tick, false) + 2, map.width() / 2);
-        const int32_t my = std::min(zoneMargin(b->gameMode, b->tick, true) + 2, map.height() / 2);
+        mx = std::min(zoneMargin(b->gameMode, b->tick, false) + 2, map.width() / 2);
+        my = std::min(zoneMargin(b->gameMode, b->tick, true) + 2, map.height() / 2);
         toX = std::clamp(toX, mx * 300 + 1, std::max(mx * 300 + 1, map.widthUnits() - mx * 300 - 2));
         toY = std::clamp(toY, my * 300 + 1, std::max(my * 300 + 1, map.heightUnits() - my * 300 - 2));
     }
@@ -217,8 +226,8 @@ bool CharacterObject::botMove(int32_t toX, int32_t toY, bool useAbilities, bool 
     const int32_t fromRow = coverNearBot ? y / 300 : centreRow;
     int64_t best = INT64_MAX;
     IntPoint cover{-1, -1};
-    for (int32_t column = std::max(0, centreColumn - 3); column <= std::min(map.width() - 1, centreColumn + 3); ++column) {
-        for (int32_t r = std::max(0, centreRow - 3); r <= std::min(map.height() - 1, centreRow + 3); ++r) {
+    for (int32_t column = std::max(mx, centreColumn - 3); column <= std::min(map.width() - 1 - mx, centreColumn + 3); ++column) {
+        for (int32_t r = std::max(my, centreRow - 3); r <= std::min(map.height() - 1 - my, centreRow + 3); ++r) {
             const TileCell* cell = map.getCell(column, r);
             if (cell == nullptr || !cell->hides) {
                 continue;
@@ -279,19 +288,16 @@ void CharacterObject::useAbilitiesOn(CharacterObject& enemy, bool seen, bool inO
     if (hesitation < threshold && !enemy.isBot && isPlayerCharacter(enemy)) {
         return;
     }
-    const int32_t jitterX = b->nextInRange(-150, 151);
-    const int32_t jitterY = b->nextInRange(-150, 151);
+    const int32_t jitterX = b->nextInRange(-150, 150);
+    const int32_t jitterY = b->nextInRange(-150, 150);
     const IntPoint aim = clampIntoMap(b->tileMap, enemy.x + jitterX, enemy.y + jitterY);
     const bool playerLike = isPlayerCharacter(enemy) || enemy.rowKind() == 16 || enemy.rowKind() == 1;
     const bool moving = row->abilities[0].present() && row->abilities[0].movementKind != 0;
     const bool superOk = enemy.maxHitPoints > 1 && superAllowed;
     const uint8_t options[4] = {static_cast<uint8_t>(inOpen), static_cast<uint8_t>(lowLineClear),
                                 static_cast<uint8_t>(superOk), 0};
-    // Dashes (type 2), and volleys (type 1) when they are the super, go at the aim point.
-    if ((playerLike || moving) && (useAbilityOfType(2, nullptr, nullptr, nullptr, aim.x, aim.y, seen, options) ||
-                                   (superSlot() >= 0 && abilities[static_cast<size_t>(superSlot())].ability != nullptr &&
-                                    abilities[static_cast<size_t>(superSlot())].ability->type == 1 &&
-                                    useAbilityOfType(1, nullptr, nullptr, nullptr, aim.x, aim.y, seen, options)))) {
+    // Dashes (type 2) go at the aim point.
+    if ((playerLike || moving) && useAbilityOfType(2, nullptr, nullptr, nullptr, aim.x, aim.y, seen, options)) {
         return;
     }
     if (playerLike) {
@@ -380,9 +386,9 @@ void CharacterObject::runDebugBrain() {
         return;
     }
     const int32_t baseX = team == 0 ? 2000 : 3000;
-    const int32_t offsetX = b->nextInRange(-500, 501);
+    const int32_t offsetX = b->nextInRange(-500, 500);
     const int32_t baseY = y > 5000 ? 2500 : 6000; // "above" on the map: the larger y
-    const int32_t offsetY = b->nextInRange(-300, 301);
+    const int32_t offsetY = b->nextInRange(-300, 300);
     botRetreating = true;
     nextThinkTick = t;
     CharacterObject* enemy = bestEnemy(false, false, false, knownEnemies);
@@ -634,8 +640,8 @@ void CharacterObject::thinkAndAct(int32_t t) {
         } else {
             will = h + (rowKind() == 21 ? 0 : 30) - 130;
         }
-        will += b->nextInRange(-10, 11);
-        if (mode == 7 && team == 1 && b->nextInRange(0, 11) < 4) {
+        will += b->nextInRange(-10, 10);
+        if (mode == 7 && team == 1 && b->nextInRange(0, 10) < 4) {
             will += 300;
         }
         fightWill = will;
@@ -647,14 +653,14 @@ void CharacterObject::thinkAndAct(int32_t t) {
             IntPoint plan{enemy->x, enemy->y};
             for (int32_t i = 0; i < kPlanTries; ++i) {
                 IntPoint v{dx, dy};
-                rotateVector(v, b->nextInRange(-60, 61));
+                rotateVector(v, b->nextInRange(-60, 60));
                 const IntPoint p = clampIntoMap(map, x + v.x, y + v.y);
                 if (walkableAt(map, p) && map.isLineClear(p.x, p.y, enemy->x, enemy->y)) {
                     plan = p;
                     break;
                 }
             }
-            int32_t score = (abilities.empty() || abilities[0].ability == nullptr || abilities[0].ability->movementKind != 15 ? 0 : 100) +
+            int32_t score = (isSpinning() ? 100 : 0) +
                             enemy->heldPoints * 5 + b->random(20) - healthPercent(*enemy) + 105;
             if (rowKind() == 21 && (enemy->rowKind() == 16 || enemy->rowKind() == 1)) {
                 score /= 2;
@@ -668,7 +674,7 @@ void CharacterObject::thinkAndAct(int32_t t) {
             IntPoint plan{-1, -1};
             for (int32_t i = 0; i < kPlanTries; ++i) {
                 IntPoint v{dx, dy};
-                rotateVector(v, b->nextInRange(-45, 46));
+                rotateVector(v, b->nextInRange(-45, 45));
                 const IntPoint p = clampIntoMap(map, x - v.x, y - v.y);
                 if (walkableAt(map, p) && !map.isLineClear(p.x, p.y, centre.x, centre.y)) {
                     plan = p;
@@ -676,15 +682,10 @@ void CharacterObject::thinkAndAct(int32_t t) {
                 }
             }
             if (plan.x < 0) {
-                // No cover away from the group: the way out opposite a free direction, or straight back.
-                IntPoint out;
-                if (!openDirectionPoint(kPlanDistance, out)) {
-                    plan = clampIntoMap(map, out.x, out.y);
-                } else {
-                    const int32_t sideX = b->nextInRange(-150, 151);
-                    const int32_t sideY = b->nextInRange(-150, 151);
-                    plan = clampIntoMap(map, x - dx + sideX, y - dy + sideY);
-                }
+                // No cover away from the group: straight back, a little to the side.
+                const int32_t sideX = b->nextInRange(-150, 150);
+                const int32_t sideY = b->nextInRange(-150, 150);
+                plan = clampIntoMap(map, x - dx + sideX, y - dy + sideY);
             }
             goal.score[1] = heldPoints * 15 + b->random(20) - health + 100;
             goal.point[1] = plan;
@@ -726,12 +727,7 @@ void CharacterObject::thinkAndAct(int32_t t) {
             int32_t dx = static_cast<const ProjectileObject*>(shot)->aimX - x;
             int32_t dy = static_cast<const ProjectileObject*>(shot)->aimY - y;
             scaleToLength(dx, dy, 600);
-            IntPoint p = clampIntoMap(map, x - dx, y - dy);
-            IntPoint free;
-            if (!walkableAt(map, p) && freeSubTileAround(free)) {
-                // Away from the shot is a wall: a free spot at the view's reach instead.
-                p = {free.x * 100 + 50, free.y * 100 + 50};
-            }
+            const IntPoint p = clampIntoMap(map, x - dx, y - dy);
             botRetreating = true;
             botMove(p.x, p.y, health < 60, true, false, false);
             return;
@@ -757,18 +753,30 @@ void CharacterObject::thinkAndAct(int32_t t) {
         } else {
             p.x = width / 2 + b->random(1201) - 600;
             p.y = height / 2 + b->random(1201) - 600;
+            if (mode == 2 || mode == 11) {
+                // Toward the enemy's last turret, or deep into the enemy's half when none stands.
+                const CharacterObject* turret = nullptr;
+                for (const CharacterObject* c : manager->characters()) {
+                    if (c->isAlive() && c->team != team && c->rowKind() == 6) {
+                        turret = c;
+                    }
+                }
+                if (turret != nullptr) {
+                    p = {turret->x, turret->y};
+                } else {
+                    p.y = team == 0 ? b->random(601) + 2700 : height - b->random(601) - 2700;
+                }
+            }
             if (id % 3 == 1) {
                 p.x = b->random(601) + 300;
             } else if (id % 3 == 2) {
                 p.x = width + b->random(601) - 900;
             }
         }
-        const int32_t jitterX = b->nextInRange(-300, 301);
-        const int32_t jitterY = b->nextInRange(-300, 301);
+        const int32_t jitterX = b->nextInRange(-300, 300);
+        const int32_t jitterY = b->nextInRange(-300, 300);
         p = clampIntoMap(map, p.x + jitterX, p.y + jitterY);
-        if (arrivalTick < 0) { // a roam keeps its walk until it arrives
-            botMove(p.x, p.y, health < 60, true, false, false);
-        }
+        botMove(p.x, p.y, health < 60, true, false, false);
         // The nearest breakable obstacle close by is shot at.
         int64_t nearestObstacle = INT64_MAX;
         IntPoint obstacle{-1, -1};
@@ -792,16 +800,21 @@ void CharacterObject::thinkAndAct(int32_t t) {
         }
         // Lane probe: draws only.
         if (b->random(100) < 30) {
-            b->nextInRange(-600, 601);
+            b->nextInRange(-600, 600);
             if (team == 1) {
-                b->nextInRange(0, 1201);
+                b->nextInRange(0, 1200);
             } else {
-                b->nextInRange(-1200, 1);
+                b->nextInRange(-1200, 0);
             }
         }
         return;
     }
     if (mainActive) {
+        if (isSpinning()) {
+            // The spin steers itself: toward the target, or the map's centre without one.
+            const IntPoint toward = enemy != nullptr ? IntPoint{enemy->x, enemy->y} : IntPoint{width / 2, height / 2};
+            spinGoalAngle = fixedAtan2(toward.x - x, toward.y - y);
+        }
         nextThinkTick = t;
         return;
     }
@@ -823,12 +836,28 @@ void CharacterObject::thinkAndAct(int32_t t) {
         nextThinkTick = t;
         return;
     }
-    if (t != scheduledThinkTick && known) {
-        // Keep a path that still ends near the planned point: paths are the costly part of a tick.
-        const bool onTheWay = arrivalTick >= 0 && !pathX.empty() &&
-                              unitsSquared(pathX.front(), pathY.front(), goal.point[0].x, goal.point[0].y) < 450 * 450;
-        if (!onTheWay) {
-            botMove(goal.point[0].x, goal.point[0].y, false, false, true, false);
+    if (t != scheduledThinkTick) {
+        const IntPoint fight = goal.point[0];
+        if (mode == 7 && team == 1) {
+            if (known) {
+                // In reach of the first ability the bot looks for cover around itself instead of the point.
+                const int32_t reach = row->abilities[0].reach;
+                const bool inReach = enemy != nullptr && seen && unitDistance(x, y, enemy->x, enemy->y) < reach - 200;
+                botMove(fight.x, fight.y, false, false, true, inReach);
+            } else {
+                const int32_t px = width / 2 + b->random(1201);
+                const int32_t jitterX = b->nextInRange(-300, 300);
+                const int32_t py = b->random(601);
+                const int32_t jitterY = b->nextInRange(-300, 300);
+                const IntPoint p = clampIntoMap(map, px + jitterX - 600, py + jitterY + 2700);
+                botMove(p.x, p.y, false, true, false, false);
+            }
+        } else if (known) {
+            if (mode == 7) {
+                moveTo(fight.x, fight.y, false, 0);
+            } else {
+                botMove(fight.x, fight.y, false, false, true, false);
+            }
         }
     }
     if (enemy != nullptr) {

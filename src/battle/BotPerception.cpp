@@ -107,7 +107,8 @@ CharacterObject* CharacterObject::bestEnemy(bool onlyPlayers, bool ignoreSight, 
         if (c->team == -1 && !isZoneMode(b->gameMode) && (c->row == nullptr || c->row->damage <= 0)) {
             continue;
         }
-        if (onlyPlayers && !(c->rowKind() == 0 || c->rowKind() == 16 || c->rowKind() == 1)) {
+        if (onlyPlayers && !(c->rowKind() == 0 || c->rowKind() == 16 || c->rowKind() == 1 ||
+                             (c->row != nullptr && c->row->fighterFlag))) {
             continue;
         }
         if (!map.isInViewWindow(x, y, c->x, c->y, 0, 0, 0, flipped)) {
@@ -123,6 +124,7 @@ CharacterObject* CharacterObject::bestEnemy(bool onlyPlayers, bool ignoreSight, 
                 score += 20;
             }
         }
+        score += c->row != nullptr && c->row->neverTarget ? 20 : 0;
         score += c->carriedItem == nullptr ? 20 : 0;
         score += abilityRange < d ? 30 : 0;
         score -= 50;

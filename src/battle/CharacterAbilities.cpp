@@ -203,7 +203,6 @@ int32_t CharacterObject::attackReloadTicks() const {
 ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAtX, int32_t aimAtY, int32_t damage,
                                           int32_t secondValue, const ObjectRow* projectile, int32_t spread, bool weakenedNow,
                                           int32_t count, int32_t kind) {
-    (void)secondValue;
     Battle* b = battle();
     if (b == nullptr || row == nullptr) {
         return nullptr;
@@ -233,16 +232,16 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
     attackReadiness = static_cast<int32_t>(std::clamp<int64_t>(int64_t{lastAttackTick} + reload - now, 0, 63));
     ProjectileObject* last = nullptr;
     if (int64_t{now} >= int64_t{lastAttackTick} + reload) {
-        if (weakenedNow && damage > 0) {
+        if (weakenedNow && damage > 0 && (projectile == nullptr || !projectile->flatDamage)) {
             damage = std::max(1, damage - static_cast<int32_t>(int64_t{damage} * weakenPercent / 100));
         }
         lastAttackTick = now;
         attackEndTick = now + 2;
         if (projectile == nullptr) {
             if (kind == 3) {
-                swing(aimAtX, aimAtY, spread, damage);
+                swing(aimAtX, aimAtY, spread, damage, secondValue);
             } else {
-                melee(victim, damage);
+                melee(victim, damage, secondValue);
             }
         } else if (patternVariant == 12) {
             // Along the heading, patternReach sub-tiles (and a half tile) out.
@@ -271,7 +270,7 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
         }
         revealToBots();
     }
-    facingAngle = fixedAtan2(aimAtX - x, aimAtY - y);
+    faceAttack(aimAtX, aimAtY);
     return last;
 }
 

@@ -4,6 +4,9 @@
 #include "battle/BattleGeometry.h"
 #include "battle/CharacterObject.h"
 #include "battle/GameModes.h"
+#include "battle/TileCell.h"
+#include "battle/TileKind.h"
+#include "battle/TileMap.h"
 #include "core/BitUtils.h"
 #include "core/BattleRandom.h"
 
@@ -79,7 +82,8 @@ void CharacterObject::overrideShots(const ObjectRow* first, const ObjectRow* sec
 int32_t CharacterObject::attackDamage() const {
     const int32_t damage = outgoingDamage();
     const Battle* b = battle();
-    if (b == nullptr || b->tick >= weakenEndTick || damage <= 0) {
+    const ObjectRow* shot = attackRow();
+    if (b == nullptr || b->tick >= weakenEndTick || damage <= 0 || (shot != nullptr && shot->flatDamage)) {
         return damage;
     }
     return std::max(1, damage - static_cast<int32_t>(int64_t{damage} * weakenPercent / 100));
@@ -102,7 +106,11 @@ IntPoint CharacterObject::patternAim(int32_t aimAtX, int32_t aimAtY) const {
         int32_t state = s + 12345;
         const int64_t r1 = BattleRandom::next(state, 1000);
         const int64_t r2 = BattleRandom::next(state, 1000);
-        const int64_t e = int64_t{std::abs(spread)} * d / 300;
+        // The spray grows with the distance (at least the shot's own for a shot for the point), unless fixed.
+        const ObjectRow* shot = attackRow();
+        const int64_t over = shot != nullptr && shot->aimed && d < shot->minSprayDistance ? shot->minSprayDistance : d;
+        const int64_t e = shot != nullptr && shot->fixedSpray ? int64_t{std::abs(spread)} * 3
+                                                              : int64_t{std::abs(spread)} * over / 300;
         const int64_t q = e / 4;
         static constexpr int32_t kSigns[5][2] = {{0, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
         const int32_t* sign = kSigns[s % 5];
@@ -233,7 +241,9 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         projectile->owner = owner;
         projectile->team = team;
         projectile->damage = std::max(0, damage);
-        projectile->shotKind = superMode ? 2 : 1;
+        // Rows of kind 18 fire their sweeping patterns as super shots.
+        const bool sweep = patternVariant == 1 || patternVariant == 2 || patternVariant == 3 || patternVariant == 6;
+        projectile->shotKind = superMode || (sweep && rowKind() == 18) ? 2 : 1;
         projectile->shooterId = id;
         if (modifiers != nullptr) {
             projectile->modifiers = *modifiers;
@@ -338,19 +348,44 @@ void CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY) {
     }
 }
 
-void CharacterObject::melee(CharacterObject* victim, int32_t damage) {
+void CharacterObject::melee(CharacterObject* victim, int32_t damage, int32_t charge) {
     Battle* b = battle();
-    if (b == nullptr || row == nullptr || victim == nullptr || !victim->isAlive()) {
+    if (b == nullptr || row == nullptr || manager == nullptr) {
         return;
     }
     const int64_t reach = int64_t{std::clamp(row->rangeSubTiles, 0, 1000)} * 100 + 100;
-    if (distanceSquared(x, y, victim->x, victim->y) <= reach * reach) {
-        b->dealDamage(*victim, damage < 0 ? attackDamage() : damage, owner, team, PlayerHit{0, false, this, nullptr});
-        victim->noteEnemy(this);
+    const int32_t strike = damage < 0 ? attackDamage() : damage;
+    const auto hit = [&](CharacterObject& c) {
+        if (c.isAlive() && distanceSquared(x, y, c.x, c.y) <= reach * reach) {
+            b->dealDamage(c, strike, owner, team, PlayerHit{charge, superMode, this, nullptr});
+            c.noteEnemy(this);
+        }
+    };
+    if (!row->areaMelee) {
+        if (victim != nullptr) {
+            hit(*victim);
+        }
+        return;
+    }
+    for (CharacterObject* c : manager->characters()) {
+        if (c != this && c->team != team) {
+            hit(*c);
+        }
     }
 }
 
-void CharacterObject::swing(int32_t aimAtX, int32_t aimAtY, int32_t width, int32_t damage) {
+void CharacterObject::faceAttack(int32_t aimAtX, int32_t aimAtY) {
+    facingAngle = fixedAtan2(aimAtX - x, aimAtY - y);
+    if (row == nullptr || row->speed <= 0) {
+        return;
+    }
+    const AbilityRowInfo* blocking = firstBlockingAbility();
+    if ((blocking != nullptr && !blocking->keepsMoving) || (blocking == nullptr && rowKind() != 0)) {
+        moveAngle = facingAngle;
+    }
+}
+
+void CharacterObject::swing(int32_t aimAtX, int32_t aimAtY, int32_t width, int32_t damage, int32_t charge) {
     Battle* b = battle();
     if (b == nullptr || row == nullptr || manager == nullptr) {
         knockOnHit = false;
@@ -373,13 +408,42 @@ void CharacterObject::swing(int32_t aimAtX, int32_t aimAtY, int32_t width, int32
         }
         const bool inCone = angleDifference(fixedAtan2(c->x - x, c->y - y), direction) <= halfCone || d2 < 301 * 301;
         if (inCone && b->tileMap.isLineClearToArea(x, y, c->x, c->y, c->getRadius() + 80)) {
-            const int32_t dealt = b->dealDamage(*c, strike, owner, team, PlayerHit{0, false, this, nullptr});
+            const int32_t dealt = b->dealDamage(*c, strike, owner, team, PlayerHit{charge, superMode, this, nullptr});
             if (knockOnHit && dealt > 0 && c->isAlive()) {
                 knockback(*c, x, y, knockOnHitDistance, false, false, false, false, 0, false, false, false, 0, 0);
             }
         }
     }
     knockOnHit = false;
+    // The special obstacles within 4 tiles that the swing reaches in its cone (or very near) break.
+    TileMap& map = b->tileMap;
+    const int32_t column = x / 300;
+    const int32_t rowIndex = y / 300;
+    for (int32_t c = std::max(0, column - 4); c <= std::min(map.width() - 1, column + 4); ++c) {
+        for (int32_t r = std::max(0, rowIndex - 4); r <= std::min(map.height() - 1, rowIndex + 4); ++r) {
+            const TileCell* cell = map.getCell(c, r);
+            if (cell == nullptr || cell->tile == nullptr || !cell->tile->isSpecialBlocking()) {
+                continue;
+            }
+            const int32_t cx = c * 300 + 150;
+            const int32_t cy = r * 300 + 150;
+            const int64_t f2 = distanceSquared(x, y, cx, cy);
+            const int64_t f = isqrt64(f2);
+            if (f > reach) {
+                continue;
+            }
+            if (!(f2 < 301 * 301 || angleDifference(fixedAtan2(cx - x, cy - y), direction) <= halfCone)) {
+                continue;
+            }
+            // The line runs to 300 units short of the centre: the obstacle itself does not block it.
+            const int64_t part = std::max<int64_t>(1, f - 300);
+            const int32_t px = f > 0 ? static_cast<int32_t>(x + (int64_t{cx} - x) * part / f) : cx;
+            const int32_t py = f > 0 ? static_cast<int32_t>(y + (int64_t{cy} - y) * part / f) : cy;
+            if (map.isLineClear(x, y, px, py)) {
+                map.breakTile(c, r, 1);
+            }
+        }
+    }
 }
 
 void CharacterObject::revealToBots() {
@@ -610,6 +674,7 @@ void CharacterObject::controlStep() {
         if (row->damage > 0 && b->tick >= spawnTick + getStartDelay(*this) && reloadTicks == 0 && !isBusy()) {
             victim = findTarget(attackReach(*row) + 100);
             if (victim != nullptr) {
+                superMode = false; // the ordinary attack
                 if (row->attackKind == 3) {
                     swing(victim->x, victim->y, row->spread);
                 } else {

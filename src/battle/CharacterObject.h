@@ -434,9 +434,13 @@ public:
     // A strike without projectile: the row's damage to the target in reach, or (swing) to every enemy in
     // the cone towards the aim.
     // damage < 0: the row's damage (attackDamage()). A swing with knockOnHit pushes every target it hurt
-    // by knockOnHitDistance, then clears knockOnHit.
-    void melee(CharacterObject* victim, int32_t damage = -1);
-    void swing(int32_t aimAtX, int32_t aimAtY, int32_t width, int32_t damage = -1);
+    // by knockOnHitDistance, then clears knockOnHit; it also breaks the special obstacles in its cone.
+    // Rows with the area-melee flag strike every enemy in reach. `charge` is the super charge a hit gives.
+    void melee(CharacterObject* victim, int32_t damage = -1, int32_t charge = 0);
+    void swing(int32_t aimAtX, int32_t aimAtY, int32_t width, int32_t damage = -1, int32_t charge = 0);
+    // The facing of an attack, and the heading too for characters that stop to attack (a blocking
+    // ability that does not keep moving, or no blocking ability on a row that is not a player character).
+    void faceAttack(int32_t aimAtX, int32_t aimAtY);
     // After an attack: the bots of the other teams learn where the visible attacker stands.
     void revealToBots();
     int32_t burstShotsLeft = 0;

@@ -141,7 +141,8 @@ CharacterObject* CharacterObject::findTarget(const TargetQuery& query) const {
         } else if (c->team == team) {
             continue;
         }
-        if (!c->isAlive() || (c->isStatic && c->team == -1) || kind == 19 || kind == 13 || c->isUntargetable() ||
+        if (!c->isAlive() || (c->isStatic && c->team == -1) || (c->row != nullptr && c->row->neverTarget) || kind == 19 ||
+            kind == 13 || c->isUntargetable() ||
             c->spawnProtected) {
             continue;
         }
@@ -356,6 +357,7 @@ void CharacterObject::landDash() {
         auto* shot = static_cast<ProjectileObject*>(object);
         shot->modifiers = dashModifiers;
         shot->damage = dashDamage[0];
+        shot->shooterId = id;
     } else if (object->objectType() == 2) {
         auto* area = static_cast<GameObjectType2*>(object);
         area->damage = dashDamage[0];

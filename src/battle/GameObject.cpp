@@ -532,11 +532,20 @@ void ProjectileObject::tick() {
     const int32_t now = (b != nullptr ? b->tick : 0) + timeOffset;
     tickStartX = x;
     tickStartY = y;
+    // Unless its row lets it leave the map, the projectile stays on it (also once finished).
+    const auto keepOnMap = [&] {
+        if (b != nullptr && row != nullptr && !row->offMap && b->tileMap.width() > 0) {
+            x = std::clamp(x, 1, std::max(1, b->tileMap.widthUnits() - 2));
+            y = std::clamp(y, 1, std::max(1, b->tileMap.heightUnits() - 2));
+        }
+    };
     if (finishReason != 0) {
         isNew = false;
+        ++ticksSinceFinished;
         if (finishTicks > 0) {
             --finishTicks;
         }
+        keepOnMap();
         return;
     }
     if (!flying) {
@@ -557,7 +566,20 @@ void ProjectileObject::tick() {
                         : 1000;
     if (b != nullptr && canCollide() && hitOnTheWay()) {
         updateHitCooldowns();
+        keepOnMap();
         return;
+    }
+    if (row != nullptr && row->kind == 8) {
+        // Tied to its target: it heads for it, and dies with it when it has no end tick of its own.
+        const GameObject* target = targetId != 0 && manager != nullptr ? manager->getObjectByIdOfType(targetId, 0) : nullptr;
+        if (target != nullptr) {
+            direction = fixedAtan2(target->x - x, target->y - y);
+        } else if (endTick == 0) {
+            finish(kFinishArrived);
+            updateHitCooldowns();
+            keepOnMap();
+            return;
+        }
     }
     if (arrived) {
         finish(kFinishArrived);
@@ -566,6 +588,7 @@ void ProjectileObject::tick() {
         isNew = false;
     }
     updateHitCooldowns();
+    keepOnMap();
 }
 
 void ProjectileObject::fillRecord(ObjectRecord& out, const RecordContext& context) const {

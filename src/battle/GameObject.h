@@ -103,6 +103,8 @@ public:
     void launch(int32_t targetX, int32_t targetY, int32_t tick, int32_t durationTicks);
     int32_t objectType() const override { return 1; }
     bool isAlive() const override { return finishReason == 0 || finishTicks > 0; }
+    // A finished projectile stays five more ticks (the snapshots carry its last state), then goes.
+    bool shouldRemove() const override { return finishReason != 0 && ticksSinceFinished > 5; }
     void tick() override;
     void fillRecord(ObjectRecord& out, const RecordContext& context) const override;
     // The sweep of this tick's path (lengthened by 20 units): the nearest of the walls crossed, the solid
@@ -166,6 +168,7 @@ public:
 
     int32_t finishReason = kFinishFlying; // a FinishReason
     int32_t finishTicks = 0;
+    int32_t ticksSinceFinished = 0;
     int32_t hitTileIndex = -1;
     bool flagA = false;
     bool flagB = false;

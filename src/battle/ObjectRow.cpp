@@ -65,6 +65,9 @@ ObjectRow objectRowFromData(const GameData& row) {
             info.summonRowId = summon->getGlobalId();
         }
         info.carriable = character->getTable60Row().isSet();
+        info.neverTarget = row.getBoolByColumnName(String("Flag9"));
+        info.fighterFlag = row.getBoolByColumnName(String("Flag10"));
+        info.areaMelee = row.getBoolByColumnName(String("Flag11"));
         if (const GameData* shot = character->getProjectile()) {
             info.projectileId = shot->getGlobalId();
         }
@@ -170,6 +173,13 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.homing = flag("Flag5");
         info.groundTargeted = flag("Flag6");
         info.attachedToTarget = flag("Flag7");
+        info.botFlagA = flag("Flag12");
+        info.botFlagB = flag("Flag13");
+        info.flatDamage = flag("Flag14");
+        info.fixedSpray = flag("Flag15");
+        info.minSprayDistance = std::clamp(cell("Int31"), 0, 100000);
+        // KindCode: the shot's kind (12 links characters; 0 an ordinary shot).
+        info.kind = std::clamp(cell("KindCode"), 0, 100);
         if (const GameData* area = projectile->getTable17Row1()) {
             info.areaRowId = area->getGlobalId();
         }

@@ -128,6 +128,12 @@ struct ObjectRow {
     bool specialFlag = false;
     bool meterThird = false;
     bool carriable = false; // names a table-60 row
+    // Table 16: Flag9 never a target (searches skip it, bots rank it lower), Flag10 a fighter (bots that
+    // look for players take it too), Flag11 area melee (a strike without projectile hits every enemy in
+    // reach).
+    bool neverTarget = false;
+    bool fighterFlag = false;
+    bool areaMelee = false;
     // Table 16: the secondary attack its ring shots carry: Table17Row2 the area they leave where they end
     // (in place of their own), Int21 that area's damage, Int22 a share (percent) of the target's health
     // that a hit deals. 0: none.
@@ -190,6 +196,16 @@ struct ObjectRow {
     bool homing = false;
     bool groundTargeted = false;
     bool attachedToTarget = false;
+    // Table 6: Flag12 and Flag13, the two bot flags: when a bot may fire an ability's shot (A: only with
+    // the target in the open; B: with the target in the open or seen).
+    bool botFlagA = false;
+    bool botFlagB = false;
+    // Table 6: Flag14 flat damage (a weakened shooter's shots keep their full damage); Flag15 a fixed spray
+    // (the jitter of a sprayed attack does not grow with the distance) and Int31 the least distance (units)
+    // the spray of a shot for the point is reckoned over.
+    bool flatDamage = false;
+    bool fixedSpray = false;
+    int32_t minSprayDistance = 0;
     // The ring of characters the shot leaves where it ends (0: none) and how many (at least 1). No sample
     // column carries them yet; rows made by code set them.
     int32_t ringRowId = 0;

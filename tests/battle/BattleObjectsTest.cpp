@@ -286,10 +286,67 @@ TEST(ProjectileObjectTest, FliesAlongItsFlightAndFinishesOnArrival) {
     }
     EXPECT_EQ(shot->progress, 1000);
     EXPECT_EQ(shot->finishReason, 1);
-    battle.tick = 11;
+    // It stays five more ticks where it ended (the snapshots carry its last state), then goes.
+    for (int t = 11; t <= 15; ++t) {
+        battle.tick = t;
+        battle.objects.updateAll();
+        battle.objects.removeDeadObjects();
+        ASSERT_FALSE(battle.objects.projectiles().empty()) << t;
+        EXPECT_EQ(shot->y, 2000);
+    }
+    battle.tick = 16;
     battle.objects.updateAll();
     battle.objects.removeDeadObjects();
     EXPECT_TRUE(battle.objects.projectiles().empty());
+}
+
+TEST(ProjectileObjectTest, AShotTiedToItsTargetHeadsForItAndEndsWithoutIt) {
+    TileKindSet kinds = testKinds();
+    Battle battle(1, 0, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, openText(21, 33), {}));
+    ObjectRow targetRow = characterRow(1);
+    ObjectRow tiedRow = otherRow(6, 1, 8);
+    auto* target = static_cast<CharacterObject*>(createGameObject(&targetRow));
+    ASSERT_TRUE(battle.objects.add(target));
+    target->setPosition(4000, 3000, 0);
+    auto* shot = static_cast<ProjectileObject*>(createGameObject(&tiedRow));
+    shot->setPosition(3000, 3000, 0);
+    ASSERT_TRUE(battle.objects.add(shot));
+    shot->launch(3000, 6000, 0, 40); // launched along +y
+    shot->targetId = target->id;
+    battle.tick = 1;
+    battle.objects.updateAll();
+    EXPECT_EQ(shot->finishReason, 0);
+    EXPECT_EQ(shot->direction, fixedAtan2(target->x - shot->x, target->y - shot->y));
+    shot->targetId = target->id + 1000; // gone
+    battle.tick = 2;
+    battle.objects.updateAll();
+    EXPECT_EQ(shot->finishReason, 1);
+}
+
+TEST(ProjectileObjectTest, AShotStaysOnTheMapUnlessItsRowLetsItLeave) {
+    for (const bool mayLeave : {false, true}) {
+        SCOPED_TRACE(mayLeave);
+        TileKindSet kinds = testKinds();
+        Battle battle(1, 0, 6);
+        ASSERT_TRUE(battle.loadTileMap(kinds, openText(21, 33), {}));
+        ObjectRow row = otherRow(6, 1);
+        row.offMap = mayLeave;
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(&row));
+        shot->setPosition(300, 3000, 0);
+        ASSERT_TRUE(battle.objects.add(shot));
+        shot->launch(-900, 3000, 0, 4);
+        for (int t = 1; t <= 6; ++t) {
+            battle.tick = t;
+            battle.objects.updateAll();
+        }
+        EXPECT_EQ(shot->finishReason, 1);
+        if (mayLeave) {
+            EXPECT_LT(shot->x, 0);
+        } else {
+            EXPECT_EQ(shot->x, 1);
+        }
+    }
 }
 
 TEST(ProjectileObjectTest, ObjectReferencesOnTheByteStream) {

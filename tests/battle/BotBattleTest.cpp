@@ -143,7 +143,7 @@ TEST_F(BotBattleTest, LastStandingModesEndWithTheLastTeamStanding) {
         }
         ++modesRun;
         for (const char* map : {"meadow", "meadow_night"}) {
-            for (const uint32_t seed : {1u, 7u, 99u}) {
+            for (const uint32_t seed : {1u, 7u, 99u, 2u, 3u, 5u}) {
                 SCOPED_TRACE(testing::Message() << "mode " << mode << " map " << map << " seed " << seed);
                 LocalBattleOptions options;
                 options.mode = mode;
@@ -521,6 +521,11 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // through the characters it hits, and when a shot's path began to stop at the nearest of walls and
     // characters (lengthened by 20 units, untargetable characters passed, blast-immune ones solid) with
     // the damage of a row with a finish area left to its area.
+    // Moved again when the bots' draws took
+    // their half-open ranges and their fight, retreat and roam moves were ordered on every think, and
+    // when the shot's own flags began to decide whether a bot fires it, and when strikes began to carry
+    // their charge and super flag and attacks to turn the heading of characters that stop for them, and
+    // when finished shots began to stay five ticks, and when bots stopped firing volley supers first.
     constexpr uint64_t kStoredHash = 0x0ull; // recomputed after the merges
     LocalBattleOptions options;
     options.mode = 1;

@@ -152,6 +152,56 @@ TEST(BotBrainTest, AnAbilityAimedAtAPointStaysInsideTheViewWindowInUnits) {
     }
 }
 
+TEST(BotBrainTest, TheShotsFlagsDecideWhetherABotMayFireIt) {
+    struct Case {
+        const char* name;
+        bool aimed;
+        bool botA;
+        bool botB;
+        int kind;
+        bool seen;
+        bool inOpen;
+        bool used;
+    };
+    const Case cases[] = {
+        {"seen", false, false, false, 0, true, false, true},
+        {"not seen", false, false, false, 0, false, true, false},
+        {"a shot for the point", true, false, false, 0, false, false, true},
+        {"flag A: in the open", false, true, false, 0, false, true, true},
+        {"flag A: not in the open", false, true, false, 0, true, false, false},
+        {"flag B: in the open", false, false, true, 0, false, true, true},
+        {"flag B: seen but not in the open", false, false, true, 0, true, false, false},
+        {"a linking shot", true, false, false, 12, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BotArena arena;
+        ObjectRow shot = otherRow(6, 9, c.kind);
+        shot.aimed = c.aimed;
+        shot.botFlagA = c.botA;
+        shot.botFlagB = c.botB;
+        arena.character.abilities[0].projectileId = arena.rows.add(shot)->globalId;
+        CharacterObject* bot = arena.place(0, 3000, 5000);
+        const uint8_t options[4] = {static_cast<uint8_t>(c.inOpen), 1, 0, 0};
+        EXPECT_EQ(bot->useAbilityOfType(0, nullptr, nullptr, nullptr, 3000, 5600, c.seen, options), c.used);
+    }
+}
+
+TEST(BotBrainTest, AVolleySuperIsNotFiredAtTheEnemyTheMainAttackIs) {
+    // Against an enemy only dashes go first; a volley super (type 1) waits for the aimed uses elsewhere.
+    BotArena arena;
+    arena.character.abilities[1] = ability(1, 2);
+    CharacterObject* bot = arena.place(0, 3000, 5000);
+    CharacterObject* enemy = arena.place(1, 3000, 5600);
+    enemy->isBot = false;
+    BattlePlayer* owner = arena.battle->getPlayer(0);
+    owner->superCharge = owner->superChargeMax;
+    arena.battle->creatorValue = 3; // no hesitation
+    bot->useAbilitiesOn(*enemy, true, true, true, true);
+    EXPECT_FALSE(bot->superPending);
+    EXPECT_TRUE(bot->abilities[0].activated || bot->abilities[0].charge < 1000);
+}
+
 TEST(BotBrainTest, TheSuperWaitsForTheChargeTheOptionAndOneThink) {
     BotArena arena;
     CharacterObject* bot = arena.place(0, 3000, 5000);
@@ -307,6 +357,55 @@ TEST(BotBrainTest, ACarriedItemSendsTheBotOnTheModesErrand) {
             EXPECT_LT(bot->pathX.front(), 3000);
         }
         bot->carriedItem = nullptr;
+    }
+}
+
+TEST(BotBrainTest, TheDebugBrainAimsAtItsPatrolPointPlusTwoDrawsOfHalfOpenRanges) {
+    // The first volley ability is used at the patrol point: (2,000, 6,000) for a bot of team 0 south of
+    // y 5,000, plus x in [-500, 499] and y in [-300, 299], drawn first on the shared sequence.
+    for (const int32_t seed : {1, 7, 99, 1234, -5}) {
+        SCOPED_TRACE(seed);
+        BotArena arena;
+        arena.character.abilities[0] = ability(1, 1);
+        arena.character.abilities[0].rangeSubTiles = 0;
+        arena.character.abilities[0].reach = 30000;
+        CharacterObject* bot = arena.place(0, 2000, 5000);
+        CharacterObject* enemy = arena.place(1, 2000, 5600);
+        enemy->isBot = false;
+        bot->spawnProtected = enemy->spawnProtected = false;
+        arena.battle->debugBrain = true;
+        arena.battle->tick = 100;
+        arena.battle->rng.state = seed;
+        BattleRandom expected(seed);
+        const int32_t rx = -500 + expected.next(1000);
+        const int32_t ry = -300 + expected.next(600);
+        bot->runBotBrain();
+        ASSERT_TRUE(bot->abilities[0].activated || bot->abilities[0].charge < 1000);
+        EXPECT_EQ(bot->abilities[0].targetX, 2000 + rx);
+        EXPECT_EQ(bot->abilities[0].targetY, 6000 + ry);
+    }
+}
+
+TEST(BotBrainTest, ACoverTileInsideTheClosingZoneIsNoShelter) {
+    struct Case {
+        const char* what;
+        int column;
+        int expectedColumn; // of the move's end
+    };
+    const Case cases[] = {
+        {"a bush in the zone's margin is passed over", 2, 4},
+        {"a bush clear of it is taken", 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = openText(21, 33);
+        text[static_cast<size_t>(16 * 22 + c.column)] = 'b';
+        BotArena zone(6, text);
+        CharacterObject* walker = zone.place(0, 3000 + 3000, 4950);
+        zone.battle->tick = 640; // margin 2 tiles: 4 kept clear
+        ASSERT_TRUE(walker->botMove(1, 4950, false, false, false, false));
+        ASSERT_FALSE(walker->pathX.empty());
+        EXPECT_EQ(walker->pathX.front() / 300, c.expectedColumn); // the path is stored from its end
     }
 }
 

@@ -64,6 +64,38 @@ TEST(BotPerceptionTest, TheThreatScoreChoosesAndTiesGoToTheEarlierOne) {
     EXPECT_EQ(bot->bestEnemy(false, false, false, {}), left);
 }
 
+TEST(BotPerceptionTest, RowFlagsWeighOnTheThreatScoreAndOnWhoCountsAsAPlayer) {
+    // Both enemies at 6 sub-tiles with equal health: the flagged row decides.
+    struct Case {
+        const char* what;
+        bool neverTarget;
+        bool fighter;
+        int kind;
+        bool onlyPlayers;
+        bool flaggedWins;
+    };
+    const Case cases[] = {
+        {"equal rows: the earlier one", false, false, 0, false, true},
+        {"never a target ranks 20 lower", true, false, 0, false, false},
+        {"a creature is no player", false, false, 5, true, false},
+        {"a fighter creature counts as one", false, true, 5, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Sight s(openText(21, 33));
+        ObjectRow flaggedRow = characterRow(7, k.kind, 600, 1600);
+        flaggedRow.neverTarget = k.neverTarget;
+        flaggedRow.fighterFlag = k.fighter;
+        CharacterObject* bot = s.place(0, 3000, 5000);
+        CharacterObject* flagged = s.battle->placeCharacter(1, s.rows.add(flaggedRow), 2400, 5000);
+        flagged->spawnProtected = false;
+        flagged->hitPoints = 160;
+        CharacterObject* plain = s.place(3, 3600, 5000);
+        plain->hitPoints = k.kind == 0 ? 160 : 3360; // a creature's extra 20 points made up for
+        EXPECT_EQ(bot->bestEnemy(k.onlyPlayers, true, false, {}), k.flaggedWins ? flagged : plain);
+    }
+}
+
 TEST(BotPerceptionTest, ARememberedEnemyBehindAWallMayBeChosen) {
     std::string text = openText(21, 33);
     for (int c = 1; c < 20; ++c) {

@@ -127,6 +127,29 @@ TEST(CombatTest, ABurstFiresEveryThirdTickFacingItsFirstAim) {
         a->facingAngle = 0; // (whatever else turns it)
     }
     EXPECT_EQ(shotTicks, (std::vector<int>{0, 3, 6}));
+
+TEST(CombatTest, AFinishedShotStaysFiveTicksForTheSnapshotsAndThenGoes) {
+    Arena arena(1, 2);
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    a->reloadTicks = 1000; // no automatic attack
+    ProjectileObject* shot = fireProjectile(*a, arena.rows.find(6000001), 3000, 3400, 10);
+    ASSERT_NE(shot, nullptr);
+    const int32_t id = shot->id;
+    int finishedAt = -1;
+    int goneAt = -1;
+    for (int t = 1; t <= 20 && goneAt < 0; ++t) {
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+        const GameObject* still = arena.battle->objects.getObjectById(id);
+        if (still == nullptr) {
+            goneAt = t;
+        } else if (finishedAt < 0 && static_cast<const ProjectileObject*>(still)->finishReason != 0) {
+            finishedAt = t;
+        }
+    }
+    ASSERT_GT(finishedAt, 0);
+    // Six ticks count past five; the manager lets it go in the tick after.
+    EXPECT_EQ(goneAt - finishedAt, 7);
 }
 
 TEST(CombatTest, AWallStopsTheShot) {
@@ -989,6 +1012,60 @@ TEST(AttackPatternTest, JitterIsTheSameInEveryBattleAndVolleysGrowOneTwoThree) {
     }
 }
 
+TEST(AttackPatternTest, TheSprayGrowsWithTheDistanceUnlessTheShotFixesIt) {
+    struct Case {
+        const char* what;
+        bool fixedSpray;
+        bool aimed;
+        int minSpray;
+        bool sameNearAndFar; // the same shift at 600 and at 1,800 units
+    };
+    const Case cases[] = {
+        {"grows with the distance", false, false, 0, false},
+        {"fixed", true, false, 0, true},
+        {"a shot for the point sprays at least over its distance", false, true, 1800, true},
+        {"the least distance counts only for shots for the point", false, false, 1800, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PatternArena p;
+        ObjectRow shot = otherRow(6, 8);
+        shot.flightSpeed = 10;
+        shot.fixedSpray = c.fixedSpray;
+        shot.aimed = c.aimed;
+        shot.minSprayDistance = c.minSpray;
+        p.character.projectileId = p.arena.rows.add(shot)->globalId;
+        p.character.patternVariant = 9;
+        p.character.spread = 300;
+        CharacterObject* a = p.place();
+        a->shotIndex = 1; // the (-1, -1) corner
+        const IntPoint near = a->patternAim(3000, 3600);
+        const IntPoint far = a->patternAim(3000, 4800);
+        EXPECT_NE(near.x, 3000);
+        EXPECT_EQ(near.x - 3000 == far.x - 3000, c.sameNearAndFar);
+    }
+}
+
+TEST(AttackPatternTest, RowsOfKind18FireTheirSweepsAsSuperShots) {
+    struct Case {
+        int kind;
+        int variant;
+        int shotKind;
+    };
+    const Case cases[] = {{18, 1, 2}, {18, 6, 2}, {18, 9, 1}, {0, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " variant " << c.variant);
+        PatternArena p;
+        p.character.kind = c.kind;
+        p.character.patternVariant = c.variant;
+        p.character.shotsPerVolley = 3;
+        p.character.spread = 100;
+        CharacterObject* a = p.place();
+        ASSERT_TRUE(a->attack(3000, 5000));
+        EXPECT_EQ(p.last()->shotKind, c.shotKind);
+    }
+}
+
 TEST(AttackPatternTest, WeakeningCutsTheDamageForAWhileButNeverToNothing) {
     struct Case {
         int damage;
@@ -1009,6 +1086,106 @@ TEST(AttackPatternTest, WeakeningCutsTheDamageForAWhileButNeverToNothing) {
             p.arena.battle->step(nullptr, nullptr);
         }
         EXPECT_EQ(a->attackDamage(), c.damage); // over
+    }
+}
+
+TEST(AttackPatternTest, AFlatDamageShotKeepsItsDamageWhileTheShooterIsWeakened) {
+    for (const bool flat : {false, true}) {
+        SCOPED_TRACE(flat);
+        PatternArena p;
+        ObjectRow shot = otherRow(6, 7);
+        shot.flightSpeed = 10;
+        shot.flatDamage = flat;
+        p.character.projectileId = p.arena.rows.add(shot)->globalId;
+        p.character.damage = 400;
+        CharacterObject* a = p.place();
+        a->weaken(50, 5);
+        ASSERT_TRUE(a->attack(3000, 5000));
+        EXPECT_EQ(p.last()->damage, flat ? 400 : 200);
+        // The stored attack of an ability is cut the same way.
+        const int before = p.shots();
+        a->lastAttackTick = -100;
+        a->attack(nullptr, 3000, 5000, 400, 0, p.arena.rows.find(p.character.projectileId), 0, true, 1, 0);
+        ASSERT_EQ(p.shots(), before + 1);
+        EXPECT_EQ(p.last()->damage, flat ? 400 : 200);
+    }
+}
+
+TEST(AttackPatternTest, AnAreaMeleeRowStrikesEveryEnemyInReach) {
+    for (const bool area : {false, true}) {
+        SCOPED_TRACE(area);
+        Arena arena(1, 4);
+        ObjectRow fist = characterRow(8, 0, 600, 1000);
+        fist.damage = 150;
+        fist.rangeSubTiles = 3; // reach 400 units
+        fist.areaMelee = area;
+        CharacterObject* a = arena.battle->placeCharacter(0, arena.rows.add(fist), 3000, 3000);
+        CharacterObject* aimed = arena.place(1, 3000, 3350, false);
+        CharacterObject* beside = arena.place(3, 3400, 3000, false);
+        CharacterObject* far = arena.place(2, 3000, 2500, false);
+        CharacterObject* outOfReach = arena.place(3, 2500, 3000, false);
+        far->team = 1;
+        a->melee(aimed, 150);
+        EXPECT_EQ(aimed->hitPoints, 850);
+        EXPECT_EQ(beside->hitPoints, area ? 850 : 1000);
+        EXPECT_EQ(far->hitPoints, 1000);
+        EXPECT_EQ(outOfReach->hitPoints, 1000);
+    }
+}
+
+TEST(AttackPatternTest, ASwingBreaksTheSpecialObstaclesInItsConeAndRightBesideIt) {
+    struct Case {
+        const char* what;
+        int column;
+        int row;
+        bool broken;
+    };
+    const Case cases[] = {
+        {"ahead within the reach", 10, 12, true},
+        {"behind", 10, 8, false},
+        {"ahead beyond the reach", 10, 14, false},
+        {"beside, closer than 301 units", 11, 10, true},
+        {"within the reach but outside the cone", 12, 12, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 2);
+        std::string text = openText(21, 33);
+        text[static_cast<size_t>(c.row * 22 + c.column)] = 's';
+        ASSERT_TRUE(arena.battle->loadTileMap(arena.kinds, text, {}));
+        CharacterObject* a = arena.place(0, 3150, 3150, false);
+        a->swing(3150, 4050, 90, 100); // reach 900 units, a half cone of 30 degrees
+        const TileCell* cell = arena.battle->tileMap.getCell(c.column, c.row);
+        ASSERT_NE(cell, nullptr);
+        const bool standing = cell->tile != nullptr && cell->tile->blocksMovement;
+        EXPECT_EQ(!standing, c.broken);
+    }
+}
+
+TEST(AttackPatternTest, CharactersThatStopToAttackTurnTheirHeadingToTheAim) {
+    struct Case {
+        const char* what;
+        int kind;
+        int speed;
+        bool turned;
+    };
+    const Case cases[] = {
+        {"a player character keeps walking its way", 0, 600, false},
+        {"a creature turns", 5, 300, true},
+        {"a creature that cannot walk keeps its heading", 5, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PatternArena p;
+        p.character.kind = c.kind;
+        p.character.speed = c.speed;
+        CharacterObject* a = p.place();
+        a->moveAngle = 90;
+        a->lastAttackTick = p.arena.battle->tick; // still reloading: nothing is fired, the turn happens
+        a->attack(nullptr, 5000, 3000, 10, 0, p.slow, 0, false, 1, 0); // aim along +x
+        EXPECT_EQ(p.shots(), 0);
+        EXPECT_NE(a->facingAngle, 90);
+        EXPECT_EQ(a->moveAngle == a->facingAngle, c.turned);
     }
 }
 

@@ -162,6 +162,7 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // (no step while appearing, after the end or while a cast holds the character), and when bots and
     // creatures began to stop for a target in reach and the step's heading to come from the path point
     // behind it.
+    // Moved again when finished shots began to stay five ticks in the snapshots.
     constexpr uint64_t kStoredHash = 0x0ull; // recomputed after the merges
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);

@@ -111,6 +111,22 @@ TEST_F(TargetingTest, FiltersTeamsAndTheLinesDecideTheCandidates) {
     }
 }
 
+TEST_F(TargetingTest, ARowThatIsNeverATargetIsPassedOver) {
+    ObjectRow decoyRow = characterRow(5, 0, 300, 2000);
+    decoyRow.neverTarget = true;
+    CharacterObject* self = player(0, 3000, 3000);
+    CharacterObject* decoy = player(1, 3000, 3300, rows.add(decoyRow));
+    CharacterObject* farther = player(1, 3000, 3900);
+    CharacterObject::TargetQuery query;
+    query.range = 20;
+    query.ignoreSight = true;
+    EXPECT_EQ(self->findTarget(query), farther);
+    farther->setPosition(3000, 9000, 0);
+    EXPECT_EQ(self->findTarget(query), nullptr);
+    // An attack on it is still possible when it is chosen some other way.
+    EXPECT_TRUE(self->canAttack(*decoy, 20, false, true, false, false));
+}
+
 TEST_F(TargetingTest, AnOwnerLessCreaturePrefersPlayerCharacters) {
     ObjectRow beastRow = characterRow(3, 5, 300, 2000);
     CharacterObject* beast = creature(rows.add(beastRow), 2, 3000, 3000);
