@@ -57,7 +57,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.healingBonusPercent = std::clamp(character->getInt38(), -100, 1000);
         info.startChargePercent = std::clamp(character->getInt50(), 0, 100);
         info.doubleDamage = character->getFlag8();
-        info.noReset = character->getFlag9();
+        info.noReset = character->getFlag12();
         info.largeHealth = character->hasLargeHitpoints();
         info.hasAttack = character->getProjectile() != nullptr;
         info.linkedRow = character->getLinkedCharacter() != nullptr;
