@@ -127,6 +127,7 @@ TEST(CombatTest, ABurstFiresEveryThirdTickFacingItsFirstAim) {
         a->facingAngle = 0; // (whatever else turns it)
     }
     EXPECT_EQ(shotTicks, (std::vector<int>{0, 3, 6}));
+}
 
 TEST(CombatTest, AFinishedShotStaysFiveTicksForTheSnapshotsAndThenGoes) {
     Arena arena(1, 2);
@@ -279,7 +280,7 @@ TEST(CombatTest, TheMapsBorderStopsAShotUnlessItsRowMayLeaveTheMap) {
             EXPECT_EQ(shot->damage, 0);
         } else {
             EXPECT_EQ(shot->finishReason, kFinishStopped);
-            EXPECT_EQ(shot->y, 0);
+            EXPECT_EQ(shot->y, 1); // stopped at the edge, and kept on the map as every shot without leave is
             EXPECT_EQ(shot->damage, 500);
         }
     }

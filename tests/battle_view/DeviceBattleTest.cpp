@@ -198,7 +198,7 @@ TEST_F(DeviceBattleTest, InputsOfTheDeviceBattleReachTheSimulation) {
     LocalBattleOptions options;
     options.mode = localBattleModes().front();
     options.seed = 3;
-    options.maxTicks = 120;
+    options.maxTicks = 300; // past the intro (182 ticks), before which nobody moves
     options.humanPlayer = 0;
     uint64_t hashes[2] = {};
     int32_t delivered[2] = {};
@@ -219,7 +219,7 @@ TEST_F(DeviceBattleTest, InputsOfTheDeviceBattleReachTheSimulation) {
             mode.update(time += 0.05f, 0.05f);
         }
         ASSERT_TRUE(mode.isFinished());
-        EXPECT_EQ(mode.localBattle->result.ticks, 120);
+        EXPECT_EQ(mode.localBattle->result.ticks, 300);
         // The own character's prediction walked the moves (and only when there were moves).
         EXPECT_EQ(mode.battleState->ownCharacter.moveEndTick >= 0, run == 1);
         hashes[run] = mode.snapshotSink().acceptedHash();
