@@ -331,6 +331,17 @@ TEST(GlViewTest, ViewFramebuffersComeBackFromTheDevicePool) {
     EXPECT_EQ(device->viewFramebuffer(4, 4, PixelFormat::kRgba8, 0), nullptr);
 }
 
+// Shuts the device down and checks that it found no GPU object still alive (and so warned of none).
+void expectNothingAliveAfterShutdown(GlContext& device) {
+    const int warningsBefore = getWarningCount();
+    device.shutdown();
+    for (int kind = 0; kind < kGpuResourceKindCount; ++kind) {
+        EXPECT_TRUE(device.resourceRegistry().live(static_cast<GpuResourceKind>(kind)).empty())
+            << "GPU objects of kind " << kind << " still alive at the device's shutdown";
+    }
+    EXPECT_EQ(getWarningCount(), warningsBefore);
+}
+
 TEST(GlViewTest, AFreeViewFramebufferIsGoneBeforeTheShutdownLooksForObjectsStillAlive) {
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);
@@ -341,13 +352,7 @@ TEST(GlViewTest, AFreeViewFramebufferIsGoneBeforeTheShutdownLooksForObjectsStill
     ASSERT_NE(view.framebuffer(16, 16), nullptr);
     view.release(); // back in the device's pool, its colour and depth textures with it
     ASSERT_EQ(device->viewFramebufferPool().freeCount(), 1u);
-    const int warningsBefore = getWarningCount();
-    device->shutdown();
-    for (int kind = 0; kind < kGpuResourceKindCount; ++kind) {
-        EXPECT_TRUE(device->resourceRegistry().live(static_cast<GpuResourceKind>(kind)).empty())
-            << "GPU objects of kind " << kind << " still alive at the device's shutdown";
-    }
-    EXPECT_EQ(getWarningCount(), warningsBefore);
+    expectNothingAliveAfterShutdown(*device);
 }
 
 TEST(GlViewTest, WorkStillQueuedOnABusyGlThreadRunsBeforeTheShutdownLooksForObjectsStillAlive) {
@@ -364,13 +369,7 @@ TEST(GlViewTest, WorkStillQueuedOnABusyGlThreadRunsBeforeTheShutdownLooksForObje
         ASSERT_NE(texture, nullptr);
         texture->setSamplerDesc(SamplerDesc{});
     }
-    const int warningsBefore = getWarningCount();
-    device->shutdown();
-    for (int kind = 0; kind < kGpuResourceKindCount; ++kind) {
-        EXPECT_TRUE(device->resourceRegistry().live(static_cast<GpuResourceKind>(kind)).empty())
-            << "GPU objects of kind " << kind << " still alive at the device's shutdown";
-    }
-    EXPECT_EQ(getWarningCount(), warningsBefore);
+    expectNothingAliveAfterShutdown(*device);
 }
 
 } // namespace
