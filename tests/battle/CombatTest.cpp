@@ -1215,5 +1215,48 @@ TEST(AttackPatternTest, AnOverrideAbilityArmsTheMainAttackWithItsShotForItsTime)
     EXPECT_GT(a->attackReadiness, 0);
 }
 
+TEST(CombatTest, AKilledCharacterWithADeathObjectGoesOffAtOnceOrLightsAFuse) {
+    struct Case {
+        const char* what;
+        int32_t rowHitpoints;
+        bool fuse;
+    };
+    const Case cases[] = {{"a sturdy row leaves its death object at once", 400, false},
+                          {"a row of 2 hit points waits 30 ticks", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 2);
+        ObjectRow blast = otherRow(17, 9, 2);
+        blast.durationMs = 1000;
+        blast.damage = 55;
+        ObjectRow bombRow = characterRow(9, 9, 0, c.rowHitpoints);
+        bombRow.hasAttack = false;
+        bombRow.areaRowId = arena.rows.add(blast)->globalId;
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* bomb = arena.battle->placeCharacter(1, arena.rows.add(bombRow), 3000, 3000);
+        ASSERT_NE(bomb, nullptr);
+        const int32_t killedAt = arena.battle->tick;
+        arena.battle->dealDamage(*bomb, 100000, 0, 0);
+        EXPECT_EQ(bomb->isAlive(), c.fuse);
+        EXPECT_EQ(bomb->delayedDeathTick, c.fuse ? killedAt + 30 : 0);
+        EXPECT_EQ(arena.battle->objects.type2Objects().size(), c.fuse ? 0u : 1u);
+        if (c.fuse) {
+            EXPECT_EQ(bomb->hitPoints, 1);
+            EXPECT_EQ(arena.battle->dealDamage(*bomb, 100000, 0, 0), 0); // a lit fuse takes no more damage
+            for (int t = 0; t < 31; ++t) {
+                arena.battle->beginInputFrame();
+                arena.battle->step(nullptr, nullptr);
+            }
+            EXPECT_FALSE(bomb->isAlive());
+            EXPECT_EQ(arena.battle->objects.type2Objects().size(), 1u);
+        }
+        if (!arena.battle->objects.type2Objects().empty()) {
+            const auto* area = static_cast<const GameObjectType2*>(arena.battle->objects.type2Objects().back());
+            EXPECT_EQ(area->team, 1);
+            EXPECT_EQ(area->damage, 55); // a standing row: the death object's own damage
+        }
+    }
+}
+
 } // namespace
 } // namespace ql::test
