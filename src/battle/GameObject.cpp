@@ -209,16 +209,44 @@ bool ProjectileObject::hitOnTheWay() {
     }
     // The characters: enemies that can be targeted. A piercing shot hurts every one it passes at once and
     // flies on; blast-immune kinds (13, 19) are solid and stop any shot that does not fly over walls.
-    const int32_t reach = row != nullptr ? static_cast<int32_t>(int64_t{row->hitRadius} * hitRadiusPercent(progress) / 100) : 0;
+    int32_t reach = row != nullptr ? static_cast<int32_t>(int64_t{row->hitRadius} * hitRadiusPercent(progress) / 100) : 0;
     const bool pierces = modifiers.piercing == 1 || (modifiers.piercing < 0 && row != nullptr && row->piercing);
+    const bool carrier = row != nullptr && row->carrier;
+    if (carrier) {
+        // A carrier only reaches its own target (a big one a little sooner).
+        const auto* target = targetId != 0 ? static_cast<const CharacterObject*>(manager->getObjectByIdOfType(targetId, 0)) : nullptr;
+        if (target == nullptr) {
+            return false;
+        }
+        if (target->sizeClass() == 2) {
+            reach += 150;
+        }
+    }
+    // Friends: a shot with a buff for allies (or its player's ally gear) reaches the player characters of
+    // its own team, those with the gear passing through them.
+    const int32_t allyBuffValue = row != nullptr ? row->allyBuff : 0;
+    const int32_t gear56 = shotKind == 2 ? std::max(0, ownerGearValue(56, 1)) : 0;
+    const int32_t gear62 = shotKind != 2 && ownerGearValue(62, 1) >= 0 ? 1 : 0;
+    const BattlePlayer* ownerPlayer = b->getPlayer(owner);
+    const auto sideOf = [&](const CharacterObject& c) {
+        const BattlePlayer* p = b->getPlayer(c.owner);
+        return p != nullptr && p->teamOverride != -1 ? p->teamOverride : c.team;
+    };
     bool solidSeen = false;
     for (CharacterObject* candidate : manager->characters()) {
-        if (!candidate->isAlive() || candidate->team == team || candidate->x == kUnplaced || candidate->isUntargetable() ||
+        if (!candidate->isAlive() || candidate->x == kUnplaced ||
             std::find(hitIds.begin(), hitIds.end(), candidate->id) != hitIds.end()) {
             continue;
         }
         const int32_t kind = candidate->rowKind();
         const bool solid = kind == 13 || kind == 19;
+        const bool ally = sideOf(*candidate) == team && !solid;
+        const bool enemy = !ally && allyBuffValue < 1;
+        const bool buffsAlly = ally && (gear56 > 0 || gear62 > 0 || allyBuffValue > 0) && kind == 0 &&
+                               b->getPlayer(candidate->owner) != nullptr && candidate->id != shooterId;
+        if (!(enemy || buffsAlly) || candidate->isUntargetable()) {
+            continue;
+        }
         if (solid && (solidSeen || overWalls)) {
             continue;
         }
@@ -239,7 +267,8 @@ bool ProjectileObject::hitOnTheWay() {
             }
             at = {x1, y1};
         }
-        if (!solid && pierces && (row == nullptr || row->transformKind == 0)) {
+        const bool pierced = pierces || (ally && (gear56 > 0 || gear62 > 0));
+        if (!solid && pierced && (row == nullptr || row->transformKind == 0)) {
             if (hitIds.size() < 64) {
                 hitIds.push_back(candidate->id);
                 hitCooldowns.push_back(kPiercedHitTicks);
@@ -247,7 +276,9 @@ bool ProjectileObject::hitOnTheWay() {
             if (row != nullptr && row->sharedHits) {
                 shareHit(candidate->id, kPiercedHitTicks);
             }
-            strike(*candidate);
+            if (!ally) {
+                strike(*candidate);
+            }
             continue;
         }
         const int64_t d = distance2(at);
@@ -304,12 +335,30 @@ bool ProjectileObject::hitOnTheWay() {
         modifiers.spawnRow = nullptr;
     }
     finish(kFinishHitObject);
-    // The hit: the push from where the shot started, then the damage, which a row with a finish area
-    // leaves to its area.
+    // The hit: the push from where the shot started, the buff a friend gets, the stick, then the damage,
+    // which a row with a finish area leaves to its area and a carrier never deals. Friends take no damage.
     if (row != nullptr && row->pushAmount != 0 && (hit->row == nullptr || !hit->row->exempt)) {
         knockback(*hit, flight.startX, flight.startY, row->pushAmount, false, false, false, false, 0, false, false, false, 0, 0);
     }
-    if (row == nullptr || row->areaRowId == 0) {
+    if (allyBuffValue > 0) {
+        int64_t value = allyBuffValue;
+        if (shotKind == 2) {
+            const CharacterObject* own = b->getPlayerCharacter(owner);
+            const Loadout* loadout = ownerPlayer != nullptr ? ownerPlayer->currentLoadoutEntry() : nullptr;
+            const int32_t level = own != nullptr && loadout != nullptr ? std::clamp(loadout->perk.level, 1, 1000) : 1;
+            value += int64_t{allyBuffValue / 20} * (level - 1);
+        }
+        if (value > hit->buffValue) {
+            hit->buffValue = static_cast<int32_t>(std::min<int64_t>(value, 10000000));
+            hit->buffTick = b->tick;
+            hit->buffKind = row->buffKind;
+        }
+    }
+    if (row != nullptr && row->stickValue > 0) {
+        hit->actionState = 6; // the shot sticks to it
+    }
+    const bool hitAlly = sideOf(*hit) == team;
+    if ((row == nullptr || row->areaRowId == 0) && !carrier && !hitAlly) {
         strike(*hit);
     }
     return true;

@@ -165,6 +165,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.fastForwardTicks = std::clamp(cell("Int6"), 0, 40);
         info.allyBuff = std::clamp(cell("Int7"), 0, 1000000);
         info.buffKind = std::clamp(cell("Int8"), 0, 100);
+        info.stickValue = std::clamp(cell("Int40"), 0, 1000000);
         const auto flag = [&](const char* name) {
             return row.getBoolByColumnName(String(name)) || (base != nullptr && base->getBoolByColumnName(String(name)));
         };
@@ -177,6 +178,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.botFlagB = flag("Flag13");
         info.flatDamage = flag("Flag14");
         info.fixedSpray = flag("Flag15");
+        info.carrier = flag("Flag20");
         info.minSprayDistance = std::clamp(cell("Int31"), 0, 100000);
         // KindCode: the shot's kind (12 links characters; 0 an ordinary shot).
         info.kind = std::clamp(cell("KindCode"), 0, 100);

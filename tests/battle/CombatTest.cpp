@@ -1258,5 +1258,60 @@ TEST(CombatTest, AKilledCharacterWithADeathObjectGoesOffAtOnceOrLightsAFuse) {
     }
 }
 
+TEST(CombatTest, AShotsRowDecidesWhetherItHurtsEnemiesBuffsFriendsSticksOrOnlyCarries) {
+    struct Case {
+        const char* what;
+        int32_t allyBuff;
+        int32_t stick;
+        bool carrier;
+        bool targetsEnemy; // the carrier's own target
+        int32_t enemyLoss;
+        int32_t friendBuff;
+        int32_t enemyState; // -1: not checked
+        int32_t reason;
+    };
+    const Case cases[] = {
+        {"an ordinary shot hurts the enemy and passes no friend", 0, 0, false, false, 500, 0, -1, kFinishHitObject},
+        {"a buff for allies passes the enemy and buffs the friend", 300, 0, false, false, 0, 300, -1, kFinishHitObject},
+        {"a sticking shot leaves the enemy stuck", 0, 1, false, false, 500, 0, 6, kFinishHitObject},
+        {"a carrier without a target reaches nobody", 0, 0, true, false, 0, 0, -1, kFinishArrived},
+        {"a carrier reaches its target and deals nothing", 0, 0, true, true, 0, 0, -1, kFinishHitObject},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 4);
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* enemy = arena.place(1, 3000, 2800, false);
+        CharacterObject* friendBehind = arena.place(2, 3000, 3400, false);
+        ASSERT_TRUE(enemy && friendBehind);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000020;
+        row.allyBuff = c.allyBuff;
+        row.buffKind = 2;
+        row.stickValue = c.stick;
+        row.carrier = c.carrier;
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(arena.rows.add(row)));
+        shot->setPosition(3000, 2400, 0);
+        shot->team = 0;
+        shot->owner = 0;
+        shot->damage = 500;
+        shot->targetId = c.targetsEnemy ? enemy->id : 0;
+        ASSERT_TRUE(arena.battle->objects.add(shot));
+        shot->launch(3000, 3900, 0, 6);
+        for (int t = 0; t < 8 && shot->finishReason == kFinishFlying; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(shot->finishReason, c.reason);
+        EXPECT_EQ(1000 - enemy->hitPoints, c.enemyLoss);
+        EXPECT_EQ(friendBehind->hitPoints, 1000);
+        EXPECT_EQ(friendBehind->buffValue, c.friendBuff);
+        EXPECT_EQ(friendBehind->buffKind, c.friendBuff > 0 ? 2 : 0);
+        if (c.enemyState >= 0) {
+            EXPECT_EQ(enemy->actionState, c.enemyState);
+        }
+    }
+}
+
 } // namespace
 } // namespace ql::test
