@@ -183,7 +183,7 @@ bool ProjectileObject::hitOnTheWay() {
         const int64_t dy = int64_t{p.y} - y0;
         return dx * dx + dy * dy;
     };
-    enum class Stop { None, Tile, Solid, Object };
+    enum class Stop { None, Tile, Solid, Object, Shield };
     Stop stop = Stop::None;
     int64_t best = INT64_MAX;
     IntPoint stopPoint;
@@ -232,6 +232,39 @@ bool ProjectileObject::hitOnTheWay() {
         const BattlePlayer* p = b->getPlayer(c.owner);
         return p != nullptr && p->teamOverride != -1 ? p->teamOverride : c.team;
     };
+    // Shields: an enemy holding an active type-14 ability raises a line across its facing, 100 v units
+    // ahead of it and r + 50 v to either side (v the ability's size).
+    CharacterObject* shieldOwner = nullptr;
+    AbilitySlot* shieldSlot = nullptr;
+    for (CharacterObject* holder : manager->characters()) {
+        if (!holder->isAlive() || holder->x == kUnplaced || sideOf(*holder) == team || !holder->hasActiveAbility(14)) {
+            continue;
+        }
+        for (AbilitySlot& slot : holder->abilities) {
+            if (slot.ability == nullptr || slot.ability->type != 14 || slot.activeTime <= 0) {
+                continue;
+            }
+            const int32_t v = slot.ability->size;
+            const int32_t f = holder->facingAngle;
+            const int32_t ahead = 100 * v;
+            const int32_t half = reach + 50 * v;
+            IntPoint at;
+            if (segmentIntersection(x0, y0, x1, y1, holder->x + fixedRotateSecond(ahead, half, f), holder->y + fixedRotate(ahead, half, f),
+                                    holder->x + fixedRotateSecond(ahead, -half, f), holder->y + fixedRotate(ahead, -half, f), at) &&
+                distance2(at) < best) {
+                best = distance2(at);
+                stopPoint = at;
+                stop = Stop::Shield;
+                shieldOwner = holder;
+                shieldSlot = &slot;
+            }
+            break;
+        }
+    }
+    if (stop == Stop::Shield && (stopPoint.x != x0 || stopPoint.y != y0)) {
+        x1 = stopPoint.x;
+        y1 = stopPoint.y;
+    }
     bool solidSeen = false;
     for (CharacterObject* candidate : manager->characters()) {
         if (!candidate->isAlive() || candidate->x == kUnplaced ||
@@ -314,6 +347,31 @@ bool ProjectileObject::hitOnTheWay() {
     }
     if (stop == Stop::Solid) {
         finish(kFinishStopped);
+        return true;
+    }
+    if (stop == Stop::Shield) {
+        hitShieldAngle = shieldOwner->facingAngle;
+        finish(kFinishStopped);
+        // The shield sends a shot of its own back along the path, unless this one may hit again (the
+        // reflected shots among them) or the shield reflected a moment ago.
+        const AbilityRowInfo& ability = *shieldSlot->ability;
+        const ObjectRow* back = ability.projectileId != 0 && b->rowCache != nullptr ? b->rowCache->find(ability.projectileId) : nullptr;
+        if (hitCooldowns.empty() && shotKind != 4 && shieldSlot->reflectTimer <= 0 && back != nullptr) {
+            int32_t dx = x0 - x1;
+            int32_t dy = y0 - y1;
+            scaleToLength(dx, dy, 300 * ability.size);
+            const int32_t reflectedDamage = static_cast<int32_t>(std::clamp<int64_t>(
+                int64_t{ability.damage} + int64_t{ability.levelDamage / 20} * shieldSlot->level, 0, 10000000));
+            if (ProjectileObject* reflected = fireProjectile(*shieldOwner, back, x1 + dx, y1 + dy, reflectedDamage)) {
+                reflected->shotKind = 4;
+                reflected->shooterId = shieldOwner->id;
+                reflected->setPosition(x1, y1, 0);
+                const int32_t length = static_cast<int32_t>(isqrt64(int64_t{dx} * dx + int64_t{dy} * dy));
+                const int32_t travel = std::max(1, length / std::max(1, back->flightSpeed));
+                reflected->launch(x1 + dx, y1 + dy, b->tick, travel);
+            }
+            shieldSlot->reflectTimer = ability.reflectCooldownMs;
+        }
         return true;
     }
     if (row != nullptr && row->transformKind != 0) {

@@ -79,6 +79,8 @@ struct AbilityRowInfo {
     int32_t assist = 0;
     // Int29: ability type 7, the share of damage (percent) the character shrugs off while it is active.
     int32_t reductionPercent = 0;
+    // Int27: ability type 14 (a shield), the time (ms) after a reflected shot before it reflects again.
+    int32_t reflectCooldownMs = 0;
     bool present() const { return globalId != 0; }
 };
 

@@ -1313,5 +1313,79 @@ TEST(CombatTest, AShotsRowDecidesWhetherItHurtsEnemiesBuffsFriendsSticksOrOnlyCa
     }
 }
 
+TEST(CombatTest, AnActiveShieldStopsAShotAndSendsOneBackUnlessItReflectedJustNow) {
+    struct Case {
+        const char* what;
+        int32_t activeMs; // the shield ability's active time left
+        int32_t reflectTimer;
+        int32_t reason;
+        bool reflected;
+        int32_t holderLoss;
+    };
+    const Case cases[] = {
+        {"a raised shield stops the shot and reflects it", 1000, 0, kFinishStopped, true, 0},
+        {"a shield that reflected a moment ago only stops it", 1000, 900, kFinishStopped, false, 0},
+        {"a lowered shield lets the shot through", 0, 0, kFinishHitObject, false, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 2);
+        arena.place(0, 3000, 1500, false);
+        ObjectRow holderRow = characterRow(8, 0, 0, 1000);
+        holderRow.hasAttack = false;
+        holderRow.abilities[1] = AbilityRowInfo{};
+        holderRow.abilities[0].globalId = 20000014;
+        holderRow.abilities[0].type = 14;
+        holderRow.abilities[0].size = 2; // 200 units ahead, 100 more to either side
+        holderRow.abilities[0].projectileId = 6000001;
+        holderRow.abilities[0].damage = 70;
+        holderRow.abilities[0].levelDamage = 40;
+        holderRow.abilities[0].reflectCooldownMs = 600;
+        CharacterObject* holder = arena.battle->placeCharacter(1, arena.rows.add(holderRow), 3000, 2800);
+        ASSERT_NE(holder, nullptr);
+        ASSERT_EQ(holder->abilities.size(), 2u);
+        AbilitySlot& shield = holder->abilities[0];
+        shield.activeTime = c.activeMs;
+        shield.reflectTimer = c.reflectTimer;
+        shield.level = 3;
+        holder->facingAngle = 270; // facing the shooter (towards smaller y)
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000021;
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(arena.rows.add(row)));
+        shot->setPosition(3000, 2300, 0);
+        shot->team = 0;
+        shot->owner = 0;
+        shot->damage = 500;
+        ASSERT_TRUE(arena.battle->objects.add(shot));
+        shot->launch(3000, 3900, 0, 8); // 200 units a tick
+        for (int t = 0; t < 8 && shot->finishReason == kFinishFlying; ++t) {
+            holder->facingAngle = 270;
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(shot->finishReason, c.reason);
+        EXPECT_EQ(1000 - holder->hitPoints, c.holderLoss);
+        const ProjectileObject* back = nullptr;
+        for (GameObject* o : arena.battle->objects.projectiles()) {
+            if (o != shot) {
+                back = static_cast<const ProjectileObject*>(o);
+            }
+        }
+        ASSERT_EQ(back != nullptr, c.reflected);
+        if (c.reason == kFinishStopped) {
+            EXPECT_EQ(shot->y, 2600); // on the shield line
+            EXPECT_EQ(shot->hitShieldAngle, 270);
+        }
+        if (back != nullptr) {
+            EXPECT_EQ(back->shotKind, 4);
+            EXPECT_EQ(back->team, 1);
+            EXPECT_EQ(back->damage, 70 + (40 / 20) * 3);
+            EXPECT_EQ(back->aimY, 2600 - 600); // 300 x the size, back along the path
+            EXPECT_EQ(back->aimX, 3000);
+            EXPECT_EQ(shield.reflectTimer, 600);
+        }
+    }
+}
+
 } // namespace
 } // namespace ql::test
