@@ -352,11 +352,11 @@ bool ProjectileObject::hitOnTheWay() {
     if (stop == Stop::Shield) {
         hitShieldAngle = shieldOwner->facingAngle;
         finish(kFinishStopped);
-        // The shield sends a shot of its own back along the path, unless this one may hit again (the
-        // reflected shots among them) or the shield reflected a moment ago.
+        // The shield sends a shot of its own back along the path, unless this one still waits to hit an
+        // object again or the shield reflected a moment ago.
         const AbilityRowInfo& ability = *shieldSlot->ability;
         const ObjectRow* back = ability.projectileId != 0 && b->rowCache != nullptr ? b->rowCache->find(ability.projectileId) : nullptr;
-        if (hitCooldowns.empty() && shotKind != 4 && shieldSlot->reflectTimer <= 0 && back != nullptr) {
+        if (hitCooldowns.empty() && shieldSlot->reflectTimer <= 0 && back != nullptr) {
             int32_t dx = x0 - x1;
             int32_t dy = y0 - y1;
             scaleToLength(dx, dy, 300 * ability.size);

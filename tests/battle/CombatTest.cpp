@@ -1321,11 +1321,13 @@ TEST(CombatTest, AnActiveShieldStopsAShotAndSendsOneBackUnlessItReflectedJustNow
         int32_t reason;
         bool reflected;
         int32_t holderLoss;
+        bool waitsToHitAgain = false; // the shot holds a re-hit time for some object
     };
     const Case cases[] = {
         {"a raised shield stops the shot and reflects it", 1000, 0, kFinishStopped, true, 0},
         {"a shield that reflected a moment ago only stops it", 1000, 900, kFinishStopped, false, 0},
         {"a lowered shield lets the shot through", 0, 0, kFinishHitObject, false, 500},
+        {"a shot that waits to hit an object again is stopped, not reflected", 1000, 0, kFinishStopped, false, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1356,6 +1358,10 @@ TEST(CombatTest, AnActiveShieldStopsAShotAndSendsOneBackUnlessItReflectedJustNow
         shot->team = 0;
         shot->owner = 0;
         shot->damage = 500;
+        if (c.waitsToHitAgain) {
+            shot->hitIds.push_back(999);
+            shot->hitCooldowns.push_back(100);
+        }
         ASSERT_TRUE(arena.battle->objects.add(shot));
         shot->launch(3000, 3900, 0, 8); // 200 units a tick
         for (int t = 0; t < 8 && shot->finishReason == kFinishFlying; ++t) {
