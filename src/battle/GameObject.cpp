@@ -579,7 +579,8 @@ bool ProjectileObject::moveStep() {
 }
 
 bool ProjectileObject::canCollide() const {
-    if (damage <= 0 && (row == nullptr || row->transformKind == 0)) {
+    // A shot without damage still acts when it transforms or buffs what it reaches.
+    if (damage <= 0 && (row == nullptr || (row->transformKind == 0 && row->allyBuff <= 0))) {
         return false;
     }
     return row == nullptr || !(row->homing || row->groundTargeted || row->attachedToTarget || row->kind == 10);

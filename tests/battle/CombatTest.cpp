@@ -1269,10 +1269,12 @@ TEST(CombatTest, AShotsRowDecidesWhetherItHurtsEnemiesBuffsFriendsSticksOrOnlyCa
         int32_t friendBuff;
         int32_t enemyState; // -1: not checked
         int32_t reason;
+        int32_t damage = 500;
     };
     const Case cases[] = {
         {"an ordinary shot hurts the enemy and passes no friend", 0, 0, false, false, 500, 0, -1, kFinishHitObject},
         {"a buff for allies passes the enemy and buffs the friend", 300, 0, false, false, 0, 300, -1, kFinishHitObject},
+        {"a buff for allies without damage still buffs", 300, 0, false, false, 0, 300, -1, kFinishHitObject, 0},
         {"a sticking shot leaves the enemy stuck", 0, 1, false, false, 500, 0, 6, kFinishHitObject},
         {"a carrier without a target reaches nobody", 0, 0, true, false, 0, 0, -1, kFinishArrived},
         {"a carrier reaches its target and deals nothing", 0, 0, true, true, 0, 0, -1, kFinishHitObject},
@@ -1294,7 +1296,7 @@ TEST(CombatTest, AShotsRowDecidesWhetherItHurtsEnemiesBuffsFriendsSticksOrOnlyCa
         shot->setPosition(3000, 2400, 0);
         shot->team = 0;
         shot->owner = 0;
-        shot->damage = 500;
+        shot->damage = c.damage;
         shot->targetId = c.targetsEnemy ? enemy->id : 0;
         ASSERT_TRUE(arena.battle->objects.add(shot));
         shot->launch(3000, 3900, 0, 6);
