@@ -452,6 +452,9 @@ table(6, [
     # (300, and a twentieth more per ability level) of the buff kind Int8 instead of flying.
     ("ward_spark", {"Int1": 250, "Text1": "ember", "Int2": 6, "Character": "warden", "Int5": 60, "Int7": 300,
                     "Int8": 2}),
+    # The warden's own shot: the spark without its buff (a shot that buffs friends passes enemies by),
+    # sticking to the character it hits (Int40).
+    ("ward_bolt", {"Int1": 250, "Text1": "ember", "Int2": 6, "Character": "warden", "Int5": 60, "Int40": 1}),
 ])
 
 # ---- table 7: effects ----
@@ -555,7 +558,7 @@ table(16, [
     # thrones (type 16), its second, its ward, buffs it when used with the flag (the class-10 buff), else
     # fires ward sparks. It regenerates 5 % a second (Int12) and takes half the damage without attacker
     # (Int14).
-    ("warden", {**CHARGE_RATES, "Hitpoints": 3000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "ward_spark",
+    ("warden", {**CHARGE_RATES, "Hitpoints": 3000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "ward_bolt",
                 "Table20Row1": "warden_pair", "Table20Row2": "warden_ward", "Int1": 1, "Int2": 350, "Int3": 130,
                 "Int4": 12, "Int6": 500, "Text1": "warden", "Flag2": True, "Int11": 10, "Int12": 5, "Int14": 50}),
 ], extra=[TEXT_KEY])

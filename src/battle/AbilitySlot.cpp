@@ -384,6 +384,7 @@ void AbilitySlot::update(CharacterObject& character, int32_t stepMs) {
     activeTime = std::max(0, activeTime - stepMs);
     chargeDelay = std::max(0, chargeDelay - stepMs);
     timer = std::max(0, timer - stepMs);
+    reflectTimer = std::max(0, reflectTimer - stepMs);
     if (cooldown > 0) {
         cooldown -= stepMs;
         if (cooldown <= 0) {

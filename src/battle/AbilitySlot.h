@@ -31,6 +31,7 @@ struct AbilitySlot {
     int32_t activeTime = 0;                  // ms
     int32_t cooldown = 0;                    // ms
     int32_t timer = 0;                       // ms
+    int32_t reflectTimer = 0;                // ms: a shield (type 14) reflects again once it has run out
     int32_t charge = 0;
     int32_t chargeDelay = 0; // ms
     int32_t targetX = 0;

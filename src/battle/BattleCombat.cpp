@@ -517,9 +517,17 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
     if (!stepMarked && (target.row == nullptr || target.row->characterClass != 11)) {
         target.cancelOwnedProjectiles();
     }
-    // A row with a death area leaves it behind: the character's own blast, in its team.
-    if (!stepMarked && !flags.noSideEffects && target.row != nullptr && target.row->areaRowId != 0 && rowCache != nullptr) {
-        spawnArea(rowCache->find(target.row->areaRowId), target.x, target.y, target.owner, target.team, target.outgoingDamage());
+    // A row with a death object leaves it behind. A row of fewer than 3 hit points lights a fuse instead: the
+    // character stays at 1 hit point and goes off 30 ticks later. A marked step is no death.
+    if (!stepMarked && target.row != nullptr && target.row->areaRowId != 0) {
+        if (target.row->hitpoints < 3) {
+            target.hitPoints = 1;
+            target.delayedDeathTick = tick + 30;
+        } else {
+            target.hitPoints = 0;
+            target.delayedDeathTick = 0;
+            target.leaveDeathObject();
+        }
     }
 }
 

@@ -175,6 +175,9 @@ public:
     void countPlayTime();
     // At delayedDeathTick the character dies and leaves its death object.
     void delayedDeath();
+    // The death object of the row (table 17) at the character's place, in its team; its damage is the
+    // character's own (with its bonuses) when the row moves, else the death object's.
+    void leaveDeathObject();
     // A moving character with a death object dies when an enemy comes within its contact reach.
     void contactSelfDestruct();
     // The link of a linking shot: ends when its time runs out or the steered character is worn down.

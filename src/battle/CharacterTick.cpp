@@ -125,7 +125,12 @@ void CharacterObject::delayedDeath() {
     }
     hitPoints = 0;
     delayedDeathTick = 0;
-    const ObjectRow* deathRow = row != nullptr && b->rowCache != nullptr ? b->rowCache->find(row->areaRowId) : nullptr;
+    leaveDeathObject();
+}
+
+void CharacterObject::leaveDeathObject() {
+    Battle* b = battle();
+    const ObjectRow* deathRow = b != nullptr && row != nullptr && b->rowCache != nullptr ? b->rowCache->find(row->areaRowId) : nullptr;
     if (deathRow == nullptr || deathRow->objectType() != 2) {
         return;
     }

@@ -183,7 +183,7 @@ bool ProjectileObject::hitOnTheWay() {
         const int64_t dy = int64_t{p.y} - y0;
         return dx * dx + dy * dy;
     };
-    enum class Stop { None, Tile, Solid, Object };
+    enum class Stop { None, Tile, Solid, Object, Shield };
     Stop stop = Stop::None;
     int64_t best = INT64_MAX;
     IntPoint stopPoint;
@@ -209,16 +209,77 @@ bool ProjectileObject::hitOnTheWay() {
     }
     // The characters: enemies that can be targeted. A piercing shot hurts every one it passes at once and
     // flies on; blast-immune kinds (13, 19) are solid and stop any shot that does not fly over walls.
-    const int32_t reach = row != nullptr ? static_cast<int32_t>(int64_t{row->hitRadius} * hitRadiusPercent(progress) / 100) : 0;
+    int32_t reach = row != nullptr ? static_cast<int32_t>(int64_t{row->hitRadius} * hitRadiusPercent(progress) / 100) : 0;
     const bool pierces = modifiers.piercing == 1 || (modifiers.piercing < 0 && row != nullptr && row->piercing);
+    const bool carrier = row != nullptr && row->carrier;
+    if (carrier) {
+        // A carrier only reaches its own target (a big one a little sooner).
+        const auto* target = targetId != 0 ? static_cast<const CharacterObject*>(manager->getObjectByIdOfType(targetId, 0)) : nullptr;
+        if (target == nullptr) {
+            return false;
+        }
+        if (target->sizeClass() == 2) {
+            reach += 150;
+        }
+    }
+    // Friends: a shot with a buff for allies (or its player's ally gear) reaches the player characters of
+    // its own team, those with the gear passing through them.
+    const int32_t allyBuffValue = row != nullptr ? row->allyBuff : 0;
+    const int32_t gear56 = shotKind == 2 ? std::max(0, ownerGearValue(56, 1)) : 0;
+    const int32_t gear62 = shotKind != 2 && ownerGearValue(62, 1) >= 0 ? 1 : 0;
+    const BattlePlayer* ownerPlayer = b->getPlayer(owner);
+    const auto sideOf = [&](const CharacterObject& c) {
+        const BattlePlayer* p = b->getPlayer(c.owner);
+        return p != nullptr && p->teamOverride != -1 ? p->teamOverride : c.team;
+    };
+    // Shields: an enemy holding an active type-14 ability raises a line across its facing, 100 v units
+    // ahead of it and r + 50 v to either side (v the ability's size).
+    CharacterObject* shieldOwner = nullptr;
+    AbilitySlot* shieldSlot = nullptr;
+    for (CharacterObject* holder : manager->characters()) {
+        if (!holder->isAlive() || holder->x == kUnplaced || sideOf(*holder) == team || !holder->hasActiveAbility(14)) {
+            continue;
+        }
+        for (AbilitySlot& slot : holder->abilities) {
+            if (slot.ability == nullptr || slot.ability->type != 14 || slot.activeTime <= 0) {
+                continue;
+            }
+            const int32_t v = slot.ability->size;
+            const int32_t f = holder->facingAngle;
+            const int32_t ahead = 100 * v;
+            const int32_t half = reach + 50 * v;
+            IntPoint at;
+            if (segmentIntersection(x0, y0, x1, y1, holder->x + fixedRotateSecond(ahead, half, f), holder->y + fixedRotate(ahead, half, f),
+                                    holder->x + fixedRotateSecond(ahead, -half, f), holder->y + fixedRotate(ahead, -half, f), at) &&
+                distance2(at) < best) {
+                best = distance2(at);
+                stopPoint = at;
+                stop = Stop::Shield;
+                shieldOwner = holder;
+                shieldSlot = &slot;
+            }
+            break;
+        }
+    }
+    if (stop == Stop::Shield && (stopPoint.x != x0 || stopPoint.y != y0)) {
+        x1 = stopPoint.x;
+        y1 = stopPoint.y;
+    }
     bool solidSeen = false;
     for (CharacterObject* candidate : manager->characters()) {
-        if (!candidate->isAlive() || candidate->team == team || candidate->x == kUnplaced || candidate->isUntargetable() ||
+        if (!candidate->isAlive() || candidate->x == kUnplaced ||
             std::find(hitIds.begin(), hitIds.end(), candidate->id) != hitIds.end()) {
             continue;
         }
         const int32_t kind = candidate->rowKind();
         const bool solid = kind == 13 || kind == 19;
+        const bool ally = sideOf(*candidate) == team && !solid;
+        const bool enemy = !ally && allyBuffValue < 1;
+        const bool buffsAlly = ally && (gear56 > 0 || gear62 > 0 || allyBuffValue > 0) && kind == 0 &&
+                               b->getPlayer(candidate->owner) != nullptr && candidate->id != shooterId;
+        if (!(enemy || buffsAlly) || candidate->isUntargetable()) {
+            continue;
+        }
         if (solid && (solidSeen || overWalls)) {
             continue;
         }
@@ -239,7 +300,8 @@ bool ProjectileObject::hitOnTheWay() {
             }
             at = {x1, y1};
         }
-        if (!solid && pierces && (row == nullptr || row->transformKind == 0)) {
+        const bool pierced = pierces || (ally && (gear56 > 0 || gear62 > 0));
+        if (!solid && pierced && (row == nullptr || row->transformKind == 0)) {
             if (hitIds.size() < 64) {
                 hitIds.push_back(candidate->id);
                 hitCooldowns.push_back(kPiercedHitTicks);
@@ -247,7 +309,9 @@ bool ProjectileObject::hitOnTheWay() {
             if (row != nullptr && row->sharedHits) {
                 shareHit(candidate->id, kPiercedHitTicks);
             }
-            strike(*candidate);
+            if (!ally) {
+                strike(*candidate);
+            }
             continue;
         }
         const int64_t d = distance2(at);
@@ -285,6 +349,31 @@ bool ProjectileObject::hitOnTheWay() {
         finish(kFinishStopped);
         return true;
     }
+    if (stop == Stop::Shield) {
+        hitShieldAngle = shieldOwner->facingAngle;
+        finish(kFinishStopped);
+        // The shield sends a shot of its own back along the path, unless this one still waits to hit an
+        // object again or the shield reflected a moment ago.
+        const AbilityRowInfo& ability = *shieldSlot->ability;
+        const ObjectRow* back = ability.projectileId != 0 && b->rowCache != nullptr ? b->rowCache->find(ability.projectileId) : nullptr;
+        if (hitCooldowns.empty() && shieldSlot->reflectTimer <= 0 && back != nullptr) {
+            int32_t dx = x0 - x1;
+            int32_t dy = y0 - y1;
+            scaleToLength(dx, dy, 300 * ability.size);
+            const int32_t reflectedDamage = static_cast<int32_t>(std::clamp<int64_t>(
+                int64_t{ability.damage} + int64_t{ability.levelDamage / 20} * shieldSlot->level, 0, 10000000));
+            if (ProjectileObject* reflected = fireProjectile(*shieldOwner, back, x1 + dx, y1 + dy, reflectedDamage)) {
+                reflected->shotKind = 4;
+                reflected->shooterId = shieldOwner->id;
+                reflected->setPosition(x1, y1, 0);
+                const int32_t length = static_cast<int32_t>(isqrt64(int64_t{dx} * dx + int64_t{dy} * dy));
+                const int32_t travel = std::max(1, length / std::max(1, back->flightSpeed));
+                reflected->launch(x1 + dx, y1 + dy, b->tick, travel);
+            }
+            shieldSlot->reflectTimer = ability.reflectCooldownMs;
+        }
+        return true;
+    }
     if (row != nullptr && row->transformKind != 0) {
         transformTarget(*hit);
         return true;
@@ -304,12 +393,30 @@ bool ProjectileObject::hitOnTheWay() {
         modifiers.spawnRow = nullptr;
     }
     finish(kFinishHitObject);
-    // The hit: the push from where the shot started, then the damage, which a row with a finish area
-    // leaves to its area.
+    // The hit: the push from where the shot started, the buff a friend gets, the stick, then the damage,
+    // which a row with a finish area leaves to its area and a carrier never deals. Friends take no damage.
     if (row != nullptr && row->pushAmount != 0 && (hit->row == nullptr || !hit->row->exempt)) {
         knockback(*hit, flight.startX, flight.startY, row->pushAmount, false, false, false, false, 0, false, false, false, 0, 0);
     }
-    if (row == nullptr || row->areaRowId == 0) {
+    if (allyBuffValue > 0) {
+        int64_t value = allyBuffValue;
+        if (shotKind == 2) {
+            const CharacterObject* own = b->getPlayerCharacter(owner);
+            const Loadout* loadout = ownerPlayer != nullptr ? ownerPlayer->currentLoadoutEntry() : nullptr;
+            const int32_t level = own != nullptr && loadout != nullptr ? std::clamp(loadout->perk.level, 1, 1000) : 1;
+            value += int64_t{allyBuffValue / 20} * (level - 1);
+        }
+        if (value > hit->buffValue) {
+            hit->buffValue = static_cast<int32_t>(std::min<int64_t>(value, 10000000));
+            hit->buffTick = b->tick;
+            hit->buffKind = row->buffKind;
+        }
+    }
+    if (row != nullptr && row->stickValue > 0) {
+        hit->actionState = 6; // the shot sticks to it
+    }
+    const bool hitAlly = sideOf(*hit) == team;
+    if ((row == nullptr || row->areaRowId == 0) && !carrier && !hitAlly) {
         strike(*hit);
     }
     return true;
@@ -472,7 +579,8 @@ bool ProjectileObject::moveStep() {
 }
 
 bool ProjectileObject::canCollide() const {
-    if (damage <= 0 && (row == nullptr || row->transformKind == 0)) {
+    // A shot without damage still acts when it transforms or buffs what it reaches.
+    if (damage <= 0 && (row == nullptr || (row->transformKind == 0 && row->allyBuff <= 0))) {
         return false;
     }
     return row == nullptr || !(row->homing || row->groundTargeted || row->attachedToTarget || row->kind == 10);

@@ -170,6 +170,7 @@ public:
     int32_t finishTicks = 0;
     int32_t ticksSinceFinished = 0;
     int32_t hitTileIndex = -1;
+    int32_t hitShieldAngle = -1; // the facing of the shield that stopped the shot
     bool flagA = false;
     bool flagB = false;
     int32_t endTick = 0;

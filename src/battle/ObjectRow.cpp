@@ -126,6 +126,7 @@ ObjectRow objectRowFromData(const GameData& row) {
                 a.followUp = std::clamp(ability->getInt18(), 0, 10);
                 a.assist = std::clamp(ability->getInt24(), 0, 1000);
                 a.reductionPercent = std::clamp(ability->getIntByColumnName(String("Int29")), 0, 100);
+                a.reflectCooldownMs = std::clamp(ability->getIntByColumnName(String("Int27")), 0, 1000000);
                 a.knockDistance = std::clamp(ability->getInt20(), 0, 1000);
                 a.aimsAtPoint = ability->getFlag1();
                 a.performsAttack = ability->getFlag2();
@@ -165,6 +166,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.fastForwardTicks = std::clamp(cell("Int6"), 0, 40);
         info.allyBuff = std::clamp(cell("Int7"), 0, 1000000);
         info.buffKind = std::clamp(cell("Int8"), 0, 100);
+        info.stickValue = std::clamp(cell("Int40"), 0, 1000000);
         const auto flag = [&](const char* name) {
             return row.getBoolByColumnName(String(name)) || (base != nullptr && base->getBoolByColumnName(String(name)));
         };
@@ -177,6 +179,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.botFlagB = flag("Flag13");
         info.flatDamage = flag("Flag14");
         info.fixedSpray = flag("Flag15");
+        info.carrier = flag("Flag20");
         info.minSprayDistance = std::clamp(cell("Int31"), 0, 100000);
         // KindCode: the shot's kind (12 links characters; 0 an ordinary shot).
         info.kind = std::clamp(cell("KindCode"), 0, 100);

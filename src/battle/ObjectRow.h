@@ -79,6 +79,8 @@ struct AbilityRowInfo {
     int32_t assist = 0;
     // Int29: ability type 7, the share of damage (percent) the character shrugs off while it is active.
     int32_t reductionPercent = 0;
+    // Int27: ability type 14 (a shield), the time (ms) after a reflected shot before it reflects again.
+    int32_t reflectCooldownMs = 0;
     bool present() const { return globalId != 0; }
 };
 
@@ -190,6 +192,10 @@ struct ObjectRow {
     // Table 6: Int7 the buff a class-10 character's second ability gives its character, Int8 its kind.
     int32_t allyBuff = 0;
     int32_t buffKind = 0;
+    // Table 6: Int40 the stick value (above 0: a character the shot stops on is stuck, state 6); Flag20 a
+    // carrier (it reaches only its own target and deals no damage there).
+    int32_t stickValue = 0;
+    bool carrier = false;
     bool sharedHits = false;
     // Table 6: the keyword Pierce, the shot passes through the characters it hits.
     bool piercing = false;

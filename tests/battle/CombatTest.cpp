@@ -1215,5 +1215,185 @@ TEST(AttackPatternTest, AnOverrideAbilityArmsTheMainAttackWithItsShotForItsTime)
     EXPECT_GT(a->attackReadiness, 0);
 }
 
+TEST(CombatTest, AKilledCharacterWithADeathObjectGoesOffAtOnceOrLightsAFuse) {
+    struct Case {
+        const char* what;
+        int32_t rowHitpoints;
+        bool fuse;
+    };
+    const Case cases[] = {{"a sturdy row leaves its death object at once", 400, false},
+                          {"a row of 2 hit points waits 30 ticks", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 2);
+        ObjectRow blast = otherRow(17, 9, 2);
+        blast.durationMs = 1000;
+        blast.damage = 55;
+        ObjectRow bombRow = characterRow(9, 9, 0, c.rowHitpoints);
+        bombRow.hasAttack = false;
+        bombRow.areaRowId = arena.rows.add(blast)->globalId;
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* bomb = arena.battle->placeCharacter(1, arena.rows.add(bombRow), 3000, 3000);
+        ASSERT_NE(bomb, nullptr);
+        const int32_t killedAt = arena.battle->tick;
+        arena.battle->dealDamage(*bomb, 100000, 0, 0);
+        EXPECT_EQ(bomb->isAlive(), c.fuse);
+        EXPECT_EQ(bomb->delayedDeathTick, c.fuse ? killedAt + 30 : 0);
+        EXPECT_EQ(arena.battle->objects.type2Objects().size(), c.fuse ? 0u : 1u);
+        if (c.fuse) {
+            EXPECT_EQ(bomb->hitPoints, 1);
+            EXPECT_EQ(arena.battle->dealDamage(*bomb, 100000, 0, 0), 0); // a lit fuse takes no more damage
+            for (int t = 0; t < 31; ++t) {
+                arena.battle->beginInputFrame();
+                arena.battle->step(nullptr, nullptr);
+            }
+            EXPECT_FALSE(bomb->isAlive());
+            EXPECT_EQ(arena.battle->objects.type2Objects().size(), 1u);
+        }
+        if (!arena.battle->objects.type2Objects().empty()) {
+            const auto* area = static_cast<const GameObjectType2*>(arena.battle->objects.type2Objects().back());
+            EXPECT_EQ(area->team, 1);
+            EXPECT_EQ(area->damage, 55); // a standing row: the death object's own damage
+        }
+    }
+}
+
+TEST(CombatTest, AShotsRowDecidesWhetherItHurtsEnemiesBuffsFriendsSticksOrOnlyCarries) {
+    struct Case {
+        const char* what;
+        int32_t allyBuff;
+        int32_t stick;
+        bool carrier;
+        bool targetsEnemy; // the carrier's own target
+        int32_t enemyLoss;
+        int32_t friendBuff;
+        int32_t enemyState; // -1: not checked
+        int32_t reason;
+        int32_t damage = 500;
+    };
+    const Case cases[] = {
+        {"an ordinary shot hurts the enemy and passes no friend", 0, 0, false, false, 500, 0, -1, kFinishHitObject},
+        {"a buff for allies passes the enemy and buffs the friend", 300, 0, false, false, 0, 300, -1, kFinishHitObject},
+        {"a buff for allies without damage still buffs", 300, 0, false, false, 0, 300, -1, kFinishHitObject, 0},
+        {"a sticking shot leaves the enemy stuck", 0, 1, false, false, 500, 0, 6, kFinishHitObject},
+        {"a carrier without a target reaches nobody", 0, 0, true, false, 0, 0, -1, kFinishArrived},
+        {"a carrier reaches its target and deals nothing", 0, 0, true, true, 0, 0, -1, kFinishHitObject},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 4);
+        arena.place(0, 3000, 1500, false);
+        CharacterObject* enemy = arena.place(1, 3000, 2800, false);
+        CharacterObject* friendBehind = arena.place(2, 3000, 3400, false);
+        ASSERT_TRUE(enemy && friendBehind);
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000020;
+        row.allyBuff = c.allyBuff;
+        row.buffKind = 2;
+        row.stickValue = c.stick;
+        row.carrier = c.carrier;
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(arena.rows.add(row)));
+        shot->setPosition(3000, 2400, 0);
+        shot->team = 0;
+        shot->owner = 0;
+        shot->damage = c.damage;
+        shot->targetId = c.targetsEnemy ? enemy->id : 0;
+        ASSERT_TRUE(arena.battle->objects.add(shot));
+        shot->launch(3000, 3900, 0, 6);
+        for (int t = 0; t < 8 && shot->finishReason == kFinishFlying; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(shot->finishReason, c.reason);
+        EXPECT_EQ(1000 - enemy->hitPoints, c.enemyLoss);
+        EXPECT_EQ(friendBehind->hitPoints, 1000);
+        EXPECT_EQ(friendBehind->buffValue, c.friendBuff);
+        EXPECT_EQ(friendBehind->buffKind, c.friendBuff > 0 ? 2 : 0);
+        if (c.enemyState >= 0) {
+            EXPECT_EQ(enemy->actionState, c.enemyState);
+        }
+    }
+}
+
+TEST(CombatTest, AnActiveShieldStopsAShotAndSendsOneBackUnlessItReflectedJustNow) {
+    struct Case {
+        const char* what;
+        int32_t activeMs; // the shield ability's active time left
+        int32_t reflectTimer;
+        int32_t reason;
+        bool reflected;
+        int32_t holderLoss;
+        bool waitsToHitAgain = false; // the shot holds a re-hit time for some object
+    };
+    const Case cases[] = {
+        {"a raised shield stops the shot and reflects it", 1000, 0, kFinishStopped, true, 0},
+        {"a shield that reflected a moment ago only stops it", 1000, 900, kFinishStopped, false, 0},
+        {"a lowered shield lets the shot through", 0, 0, kFinishHitObject, false, 500},
+        {"a shot that waits to hit an object again is stopped, not reflected", 1000, 0, kFinishStopped, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 2);
+        arena.place(0, 3000, 1500, false);
+        ObjectRow holderRow = characterRow(8, 0, 0, 1000);
+        holderRow.hasAttack = false;
+        holderRow.abilities[1] = AbilityRowInfo{};
+        holderRow.abilities[0].globalId = 20000014;
+        holderRow.abilities[0].type = 14;
+        holderRow.abilities[0].size = 2; // 200 units ahead, 100 more to either side
+        holderRow.abilities[0].projectileId = 6000001;
+        holderRow.abilities[0].damage = 70;
+        holderRow.abilities[0].levelDamage = 40;
+        holderRow.abilities[0].reflectCooldownMs = 600;
+        CharacterObject* holder = arena.battle->placeCharacter(1, arena.rows.add(holderRow), 3000, 2800);
+        ASSERT_NE(holder, nullptr);
+        ASSERT_EQ(holder->abilities.size(), 2u);
+        AbilitySlot& shield = holder->abilities[0];
+        shield.activeTime = c.activeMs;
+        shield.reflectTimer = c.reflectTimer;
+        shield.level = 3;
+        holder->facingAngle = 270; // facing the shooter (towards smaller y)
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000021;
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(arena.rows.add(row)));
+        shot->setPosition(3000, 2300, 0);
+        shot->team = 0;
+        shot->owner = 0;
+        shot->damage = 500;
+        if (c.waitsToHitAgain) {
+            shot->hitIds.push_back(999);
+            shot->hitCooldowns.push_back(100);
+        }
+        ASSERT_TRUE(arena.battle->objects.add(shot));
+        shot->launch(3000, 3900, 0, 8); // 200 units a tick
+        for (int t = 0; t < 8 && shot->finishReason == kFinishFlying; ++t) {
+            holder->facingAngle = 270;
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(shot->finishReason, c.reason);
+        EXPECT_EQ(1000 - holder->hitPoints, c.holderLoss);
+        const ProjectileObject* back = nullptr;
+        for (GameObject* o : arena.battle->objects.projectiles()) {
+            if (o != shot) {
+                back = static_cast<const ProjectileObject*>(o);
+            }
+        }
+        ASSERT_EQ(back != nullptr, c.reflected);
+        if (c.reason == kFinishStopped) {
+            EXPECT_EQ(shot->y, 2600); // on the shield line
+            EXPECT_EQ(shot->hitShieldAngle, 270);
+        }
+        if (back != nullptr) {
+            EXPECT_EQ(back->shotKind, 4);
+            EXPECT_EQ(back->team, 1);
+            EXPECT_EQ(back->damage, 70 + (40 / 20) * 3);
+            EXPECT_EQ(back->aimY, 2600 - 600); // 300 x the size, back along the path
+            EXPECT_EQ(back->aimX, 3000);
+            EXPECT_EQ(shield.reflectTimer, 600);
+        }
+    }
+}
+
 } // namespace
 } // namespace ql::test
