@@ -255,6 +255,43 @@ TEST(AbilitySlotTest, InterruptingNeedsForceAndEndsARunningAttackWithTheInterrup
     EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, 0);
 }
 
+TEST(AbilitySlotTest, AMoveOrderStopsABlockingAbilityUnlessItKeepsMoving) {
+    struct Case {
+        const char* name;
+        bool keepsMoving;
+        bool dashing;
+        bool stopped;
+    };
+    const Case cases[] = {{"stops", false, false, true}, {"keeps moving", true, false, false}, {"dashing", false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotArena arena;
+        AbilityRowInfo first = abilityRow(0);
+        first.durationMs = 1000;
+        first.interruptCooldownMs = 250;
+        first.keepsMoving = c.keepsMoving;
+        arena.character.abilities[0] = first;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        a->abilities[0].activeTime = 600;
+        a->castTime = 200;
+        a->burstShotsLeft = 2;
+        a->knockOnHit = true;
+        a->inDash = c.dashing;
+        if (c.dashing) {
+            // A dash makes the character busy, so the order is turned away before; the stop itself
+            // refuses too.
+            EXPECT_FALSE(a->cancelAbilitiesForMove());
+        }
+        a->moveTo(3000, 4000, false, 0);
+        EXPECT_EQ(a->abilities[0].activeTime, c.stopped ? 0 : 600);
+        EXPECT_EQ(a->abilities[0].cooldown, c.stopped ? 250 : 0);
+        EXPECT_EQ(a->castTime, c.stopped ? 0 : 200);
+        EXPECT_EQ(a->burstShotsLeft, c.stopped ? 0 : 2);
+        EXPECT_EQ(a->knockOnHit, !c.stopped);
+        EXPECT_EQ(a->arrivalTick > arena.battle->getTick(), !c.dashing); // the move itself goes on
+    }
+}
+
 // A main attack slot: type 0, aimed, performed at once, two shots 100 units either side of the aim.
 AbilityRowInfo mainAttack(int32_t projectileId) {
     AbilityRowInfo row = abilityRow(0);

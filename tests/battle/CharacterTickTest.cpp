@@ -621,3 +621,44 @@ TEST_F(CharacterTickTest, ASpinningAbilityCarriesTheCharacterTowardsItsAimAndLif
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(CharacterMoveOrderTest, ADestinationInAWallIsReplacedByTheNearestFreePointOnlyWhenAsked) {
+    // A block of walls over the tiles (6..8, 6..8).
+    std::string text = openText(11, 11);
+    for (int r = 6; r <= 8; ++r) {
+        for (int col = 6; col <= 8; ++col) {
+            text[static_cast<size_t>(r * 12 + col)] = '#';
+        }
+    }
+    struct Case {
+        bool retryNearest;
+        bool moves;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.retryNearest);
+        TileKindSet kinds = testKinds();
+        ObjectRowCache rows;
+        Battle battle(1, 1, 6);
+        battle.startDelayActive = false;
+        ASSERT_TRUE(battle.loadTileMap(kinds, text, {}));
+        const ObjectRow* row = rows.add(characterRow(1, 0, 600, 10000));
+        battle.addPlayer(makePlayer(0, false, row));
+        CharacterObject* ch = battle.placeCharacter(0, row, 2 * 300 + 150, 2 * 300 + 150);
+        ASSERT_NE(ch, nullptr);
+        ch->moveTo(7 * 300 + 150, 7 * 300 + 150, false, 0, c.retryNearest);
+        EXPECT_EQ(ch->arrivalTick > battle.getTick(), c.moves);
+        if (c.moves) {
+            ASSERT_GE(ch->pathX.size(), 2u);
+            // The path ends just outside the block, whose middle is (2,250, 2,250).
+            const int32_t off = std::max(std::abs(ch->pathX.front() - 2250), std::abs(ch->pathY.front() - 2250));
+            EXPECT_GT(off, 450);
+            EXPECT_LT(off, 800);
+        }
+    }
+}
+
+} // namespace
+} // namespace ql::test
