@@ -616,6 +616,11 @@ void CharacterObject::controlStep() {
             stunned = false;
         }
     }
+    // An ability that holds the facing keeps the heading on it, so the step below does not turn it.
+    if (const AbilityRowInfo* active = firstActiveAbility(); active != nullptr && active->facing == 2) {
+        moveAngle = facingAngle;
+        lastFacingTick = now;
+    }
     holdInPlace();
     if (!acts || !isAlive()) {
         return;

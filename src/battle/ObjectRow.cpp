@@ -126,6 +126,7 @@ ObjectRow objectRowFromData(const GameData& row) {
                 a.followUp = std::clamp(ability->getInt18(), 0, 10);
                 a.assist = std::clamp(ability->getInt24(), 0, 1000);
                 a.reductionPercent = std::clamp(ability->getIntByColumnName(String("Int29")), 0, 100);
+                a.facing = ability->isInt28One() ? 1 : ability->isInt28Two() ? 2 : ability->isInt28Three() ? 3 : 0;
                 a.knockDistance = std::clamp(ability->getInt20(), 0, 1000);
                 a.aimsAtPoint = ability->getFlag1();
                 a.performsAttack = ability->getFlag2();

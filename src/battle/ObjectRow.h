@@ -79,6 +79,9 @@ struct AbilityRowInfo {
     int32_t assist = 0;
     // Int29: ability type 7, the share of damage (percent) the character shrugs off while it is active.
     int32_t reductionPercent = 0;
+    // Int28: how the character faces while the ability runs; 2 keeps its heading on its facing (the
+    // step does not turn it).
+    int32_t facing = 0;
     bool present() const { return globalId != 0; }
 };
 

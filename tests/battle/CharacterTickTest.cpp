@@ -584,6 +584,37 @@ TEST_F(CharacterTickTest, SeekingCreaturesHeadForTheirTargetEveryElevenTicks) {
     }
 }
 
+TEST_F(CharacterTickTest, AnAbilityThatHoldsTheFacingKeepsAWalkerFromTurning) {
+    struct Case {
+        int32_t facing;
+        bool turns;
+    };
+    for (const Case& k : {Case{0, true}, Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(k.facing);
+        SetUp();
+        AbilityRowInfo held;
+        held.globalId = 20000001;
+        held.type = 6;
+        held.durationMs = 5000;
+        held.keepsMoving = true;
+        held.facing = k.facing;
+        ObjectRow walkerRow = characterRow(1, 0, 600, 4000);
+        walkerRow.hasAttack = false;
+        walkerRow.abilities[0] = held;
+        CharacterObject* c = place(rows.add(walkerRow), 0, 1, 4);
+        ASSERT_NE(c, nullptr);
+        c->abilities[0].activeTime = 5000;
+        c->facingAngle = c->moveAngle = 90;
+        battle->tick = 10; // the facing was set long ago
+        c->moveTo(7 * 300 + 150, 4 * 300 + 150, false, 0);
+        battle->step(nullptr, nullptr);
+        battle->step(nullptr, nullptr);
+        EXPECT_GT(c->x, 1 * 300 + 150); // it walks east either way
+        EXPECT_EQ(c->moveAngle, k.turns ? 0 : 90);
+        EXPECT_EQ(c->facingAngle, k.turns ? 0 : 90);
+    }
+}
+
 TEST_F(CharacterTickTest, ASpinningAbilityCarriesTheCharacterTowardsItsAimAndLiftsIt) {
     AbilityRowInfo spin;
     spin.globalId = 20000001;
