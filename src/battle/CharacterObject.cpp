@@ -438,8 +438,15 @@ void CharacterObject::stepAlongPath(int32_t now, bool walkingWithAbility, bool l
         } else {
             setActionState(1, -1);
         }
-    } else if (actionState == 4) {
-        setActionState(0, -1);
+    } else {
+        // Standing: whatever dash or push was under way has ended (also one that never got a path).
+        inDash = knockedBack = false;
+        dashElapsed = 0;
+        overWallsPush = pushEnded = knockbackImmune = false;
+        dashTarget = nullptr;
+        if (actionState == 4) {
+            setActionState(0, -1);
+        }
     }
 }
 

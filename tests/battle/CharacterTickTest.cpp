@@ -584,6 +584,33 @@ TEST_F(CharacterTickTest, SeekingCreaturesHeadForTheirTargetEveryElevenTicks) {
     }
 }
 
+TEST_F(CharacterTickTest, AStandingCharacterDropsAPushOrDashThatHasNoPathLeft) {
+    for (const bool walking : {false, true}) {
+        SCOPED_TRACE(walking);
+        SetUp();
+        const ObjectRow* row = rows.add(characterRow(1, 0, 600, 4000));
+        CharacterObject* c = place(row, 0, 1, 4);
+        CharacterObject* other = place(row, 1, 7, 1);
+        ASSERT_NE(other, nullptr);
+        if (walking) {
+            c->moveTo(7 * 300 + 150, 4 * 300 + 150, false, 0);
+        }
+        // A push that never got a path would otherwise keep the character busy for good.
+        c->knockedBack = true;
+        c->pushEnded = c->knockbackImmune = c->overWallsPush = true;
+        c->dashElapsed = 5;
+        c->dashTarget = other;
+        ASSERT_TRUE(c->isBusy());
+        battle->step(nullptr, nullptr);
+        EXPECT_EQ(c->isBusy(), walking);
+        EXPECT_EQ(c->knockedBack, walking);
+        EXPECT_EQ(c->pushEnded, walking);
+        EXPECT_EQ(c->knockbackImmune, walking);
+        EXPECT_EQ(c->overWallsPush, walking);
+        EXPECT_EQ(c->dashTarget, walking ? other : nullptr);
+    }
+}
+
 TEST_F(CharacterTickTest, AnAbilityThatHoldsTheFacingKeepsAWalkerFromTurning) {
     struct Case {
         int32_t facing;
