@@ -638,6 +638,27 @@ void CharacterObject::controlStep() {
             startTick = arrivalTick = now - 1;
         }
     }
+    // A pet keeps to its leader: a leader more than 900 units away calls it back even while it fires; a
+    // leader hiding in cover and out of the fight calls it off its target altogether.
+    bool petFar = false;
+    if (rowKind() == 2 && leaderId != 0) {
+        if (const GameObject* leader = manager->findPositiveId(leaderId)) {
+            if (distanceSquared(x, y, leader->x, leader->y) > 810000) {
+                petFar = true;
+            } else {
+                const TileCell* cell = b->tileMap.cellAtUnits(leader->x, leader->y);
+                const auto* leaderCharacter = leader->objectType() == 0 ? static_cast<const CharacterObject*>(leader) : nullptr;
+                const bool fighting = leaderCharacter != nullptr && now < leaderCharacter->lastCombatTick + 20 &&
+                                      spawnTick + 10 < leaderCharacter->lastCombatTick;
+                if (cell != nullptr && cell->hides && !fighting) {
+                    found = nullptr;
+                    target = nullptr;
+                    hasTarget = false;
+                }
+            }
+        }
+    }
+    const bool walking = !stepBlocked && (isSpinning() || (arrivalTick >= now && pathX.size() >= 2));
     stepAlongPath(now, mainActive, lockFlag);
     // A dash that has reached its point lands: its object, then a blow on everyone around it.
     if ((inDash || dashBlowDamage > 0) && arrivalTick < 0) {
@@ -702,6 +723,13 @@ void CharacterObject::controlStep() {
     target = found;
     hasTarget = found != nullptr;
     if (found != nullptr && reloadTicks == 0 && !isBusy()) {
+        if (walking && rowKind() == 2) {
+            setActionState(3, -1);
+            if (petFar) {
+                creatureFollow();
+                hasTarget = false;
+            }
+        }
         attack(found->x, found->y);
     } else if (found == nullptr && !isBusy()) {
         standWithoutTarget();

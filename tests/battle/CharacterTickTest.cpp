@@ -683,6 +683,59 @@ TEST_F(CharacterTickTest, ASpinningAbilityCarriesTheCharacterTowardsItsAimAndLif
 namespace ql::test {
 namespace {
 
+TEST(CharacterPetTest, APetHoldsItsFireWhileItsLeaderHidesOutOfTheFight) {
+    struct Case {
+        const char* name;
+        bool leaderInCover;
+        bool leaderFighting;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"leader in the open", false, false, true},
+        {"leader hiding", true, false, false},
+        {"leader fighting from cover", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = openText(15, 15);
+        text[3 * 16 + 3] = 'b';
+        TileKindSet kinds = testKinds();
+        ObjectRowCache rows;
+        Battle battle(1, 1, 6);
+        battle.rowCache = &rows;
+        battle.startDelayActive = false;
+        ASSERT_TRUE(battle.loadTileMap(kinds, text, {}));
+        ObjectRow shot = otherRow(6, 1);
+        shot.flightSpeed = 10;
+        const ObjectRow* shotRow = rows.add(shot);
+        ObjectRow calm = characterRow(1, 0, 600, 10000);
+        calm.hasAttack = false;
+        ObjectRow petRow = characterRow(2, 2, 0, 10000);
+        petRow.projectileId = shotRow->globalId;
+        petRow.damage = 100;
+        petRow.reloadMs = 500;
+        const ObjectRow* calmRow = rows.add(calm);
+        battle.addPlayer(makePlayer(0, false, calmRow));
+        battle.addPlayer(makePlayer(1, false, calmRow));
+        const int32_t leaderY = c.leaderInCover ? 3 * 300 + 150 : 5 * 300 + 150;
+        CharacterObject* leader = battle.placeCharacter(0, calmRow, 3 * 300 + 150, leaderY);
+        CharacterObject* pet = battle.placeCharacter(0, rows.add(petRow), 4 * 300 + 150, 4 * 300 + 150);
+        CharacterObject* enemy = battle.placeCharacter(1, calmRow, 7 * 300 + 150, 6 * 300 + 150);
+        ASSERT_NE(enemy, nullptr);
+        pet->leaderId = leader->id;
+        for (int t = 0; t < 40; ++t) {
+            if (c.leaderFighting) {
+                leader->lastCombatTick = battle.getTick();
+            }
+            battle.step(nullptr, nullptr);
+        }
+        EXPECT_EQ(!battle.objects.projectiles().empty(), c.fires);
+        if (!c.fires) {
+            EXPECT_FALSE(pet->hasTarget);
+        }
+    }
+}
+
 TEST(CharacterMoveOrderTest, ADestinationInAWallIsReplacedByTheNearestFreePointOnlyWhenAsked) {
     // A block of walls over the tiles (6..8, 6..8).
     std::string text = openText(11, 11);
