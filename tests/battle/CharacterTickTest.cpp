@@ -736,6 +736,44 @@ TEST(CharacterPetTest, APetHoldsItsFireWhileItsLeaderHidesOutOfTheFight) {
     }
 }
 
+TEST(CharacterPetTest, AFarLeaderCallsAWalkingPetBackAsItFires) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    Battle battle(1, 1, 6);
+    battle.rowCache = &rows;
+    battle.startDelayActive = false;
+    ASSERT_TRUE(battle.loadTileMap(kinds, openText(15, 15), {}));
+    ObjectRow shot = otherRow(6, 1);
+    shot.flightSpeed = 10;
+    const ObjectRow* shotRow = rows.add(shot);
+    ObjectRow calm = characterRow(1, 0, 600, 10000);
+    calm.hasAttack = false;
+    ObjectRow petRow = characterRow(2, 2, 600, 10000);
+    petRow.projectileId = shotRow->globalId;
+    petRow.damage = 100;
+    petRow.reloadMs = 500;
+    const ObjectRow* calmRow = rows.add(calm);
+    battle.addPlayer(makePlayer(0, false, calmRow));
+    battle.addPlayer(makePlayer(1, false, calmRow));
+    const IntPoint leaderAt{2 * 300 + 150, 12 * 300 + 150};
+    CharacterObject* leader = battle.placeCharacter(0, calmRow, leaderAt.x, leaderAt.y);
+    CharacterObject* pet = battle.placeCharacter(0, rows.add(petRow), 4 * 300 + 150, 3 * 300 + 150);
+    ASSERT_NE(battle.placeCharacter(1, calmRow, 8 * 300 + 150, 3 * 300 + 150), nullptr);
+    pet->leaderId = leader->id;
+    int t = 0;
+    for (; t < 60 && battle.objects.projectiles().empty(); ++t) {
+        if (pet->arrivalTick < battle.getTick() + 2) {
+            pet->moveTo(12 * 300 + 150, pet->y > 1500 ? 1 * 300 + 150 : 6 * 300 + 150, false, 0); // keep it walking
+        }
+        battle.step(nullptr, nullptr);
+    }
+    ASSERT_FALSE(battle.objects.projectiles().empty());
+    EXPECT_FALSE(pet->hasTarget);
+    ASSERT_FALSE(pet->pathX.empty());
+    EXPECT_LE(std::abs(pet->pathX.front() - leaderAt.x), 450);
+    EXPECT_LE(std::abs(pet->pathY.front() - leaderAt.y), 450);
+}
+
 TEST(CharacterMoveOrderTest, ADestinationInAWallIsReplacedByTheNearestFreePointOnlyWhenAsked) {
     // A block of walls over the tiles (6..8, 6..8).
     std::string text = openText(11, 11);
