@@ -732,6 +732,22 @@ void CharacterObject::controlStep() {
         }
         attack(found->x, found->y);
     } else if (found == nullptr && !isBusy()) {
+        // A ring shooter needs no target: standing, it fires its ring around a point its range ahead (a
+        // shot that leaves characters where it lands aims at a place they can stand on).
+        if (row->attackKind == 4 && !walking && !b->endCheckPaused) {
+            IntPoint aim{x, y + (flippedView() ? -1 : 1) * std::clamp(row->rangeSubTiles, 0, 1000) * 100};
+            const ObjectRow* shot = attackRow();
+            if (shot != nullptr && shot->ringRowId != 0 && shot->ringCount > 0) {
+                CharacterObject::findWalkablePoint(1, aim.x, aim.y, b->tileMap, aim, false);
+            }
+            if (lastAttackTick < 0) {
+                // The first ring waits one reload.
+                lastAttackTick = now;
+                reloadTicks = std::max(1, row->reloadMs / Battle::kTickMs);
+            } else if (reloadTicks == 0) {
+                attack(aim.x, aim.y);
+            }
+        }
         standWithoutTarget();
     }
 }

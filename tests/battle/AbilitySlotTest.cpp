@@ -292,6 +292,31 @@ TEST(AbilitySlotTest, AMoveOrderStopsABlockingAbilityUnlessItKeepsMoving) {
     }
 }
 
+TEST(AbilitySlotTest, ARingShooterFiresWithoutATargetAlongItsSideOfTheMap) {
+    struct Case {
+        int32_t attackKind;
+        int player; // 0: team 0, 1: team 1 (the flipped view)
+        int fires;  // 0: not at all, 1: towards +y, -1: towards -y
+    };
+    const Case cases[] = {{4, 0, 1}, {4, 1, -1}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.attackKind << " " << c.player);
+        SlotArena arena;
+        arena.character.attackKind = c.attackKind;
+        arena.character.rangeSubTiles = 5;
+        CharacterObject* a = arena.place(c.player, 3000, 5000);
+        ASSERT_NE(a, nullptr);
+        arena.step(5);
+        EXPECT_EQ(arena.shots(), 0); // the first ring waits one reload
+        arena.step(15);
+        ASSERT_EQ(arena.shots() > 0, c.fires != 0);
+        if (c.fires != 0) {
+            EXPECT_EQ(arena.last()->aimX, 3000);
+            EXPECT_EQ(arena.last()->aimY, 5000 + c.fires * 500);
+        }
+    }
+}
+
 // A main attack slot: type 0, aimed, performed at once, two shots 100 units either side of the aim.
 AbilityRowInfo mainAttack(int32_t projectileId) {
     AbilityRowInfo row = abilityRow(0);
