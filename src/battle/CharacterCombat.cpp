@@ -296,6 +296,9 @@ bool CharacterObject::attack(int32_t aimAtX, int32_t aimAtY) {
         advanceShotIndex();
         lastAttackTick = b->tick;
         lastCombatTick = b->tick;
+        if (const ObjectRow* shot = attackRow()) {
+            lastShotValue = shot->revealValue;
+        }
         attackEndTick = b->tick + 2;
         reloadTicks = std::max(1, row->reloadMs / Battle::kTickMs);
         attackPattern(aimAtX, aimAtY);

@@ -179,6 +179,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.flatDamage = flag("Flag14");
         info.fixedSpray = flag("Flag15");
         info.minSprayDistance = std::clamp(cell("Int31"), 0, 100000);
+        info.revealValue = std::clamp(cell("Int40"), -1000000, 1000000);
         // KindCode: the shot's kind (12 links characters; 0 an ordinary shot).
         info.kind = std::clamp(cell("KindCode"), 0, 100);
         if (const GameData* area = projectile->getTable17Row1()) {

@@ -209,6 +209,8 @@ struct ObjectRow {
     bool flatDamage = false;
     bool fixedSpray = false;
     int32_t minSprayDistance = 0;
+    // Table 6 Int40: the reveal value of the shot, which its shooter keeps as lastShotValue.
+    int32_t revealValue = 0;
     // The ring of characters the shot leaves where it ends (0: none) and how many (at least 1). No sample
     // column carries them yet; rows made by code set them.
     int32_t ringRowId = 0;

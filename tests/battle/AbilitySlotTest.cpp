@@ -317,6 +317,17 @@ TEST(AbilitySlotTest, ARingShooterFiresWithoutATargetAlongItsSideOfTheMap) {
     }
 }
 
+TEST(AbilitySlotTest, TheShooterKeepsTheRevealValueOfItsLastShot) {
+    SlotArena arena;
+    ObjectRow shot = otherRow(6, 2);
+    shot.flightSpeed = 10;
+    shot.revealValue = 7;
+    arena.character.projectileId = arena.rows.add(shot)->globalId;
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    ASSERT_TRUE(a->attack(3000, 5000));
+    EXPECT_EQ(a->lastShotValue, 7); // not the damage (100)
+}
+
 // A main attack slot: type 0, aimed, performed at once, two shots 100 units either side of the aim.
 AbilityRowInfo mainAttack(int32_t projectileId) {
     AbilityRowInfo row = abilityRow(0);
