@@ -439,7 +439,7 @@ table(5, COUNTED)
 # ---- table 6: projectiles ----
 table(6, [
     ("arrow", {"Int1": 300, "Text1": "arrow", "Int2": 7, "FlightParam": 0, "Table07Row1": "hit_spark",
-               "Character": "archer", "Int18Ms": 100, "Int19Ms": 150, "Percent1": 100, "Int5": 50}),
+               "Character": "archer", "Int18Ms": 100, "Int19Ms": 150, "Percent1": 100, "Int5": 50, "Int41": 1}),
     ("arrow_volley", {"Template": "arrow", "Int1": 300, "Int2": 5, "RepeatCount": 3, "Arc": 20,
                       "Keyword": "Pierce", "Text1": "volley", "Int3": 30, "Table17Row1": "volley_blast", "Flag4": True}),
     ("bolt", {"Int1": 450, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark", "Character": "tower",

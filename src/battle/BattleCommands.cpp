@@ -124,7 +124,7 @@ void Battle::applyCommand(const BattleInputCommand& command, int32_t playerIndex
             tx = character->x + static_cast<int32_t>(dx * kMoveReach / length);
             ty = character->y + static_cast<int32_t>(dy * kMoveReach / length);
         }
-        character->moveTo(tx, ty, false, 0);
+        character->moveTo(tx, ty, false, 0, true);
         resetIdle(player);
         return;
     }

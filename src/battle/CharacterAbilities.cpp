@@ -266,7 +266,7 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
         lastCombatTick = now;
         hasTarget = false;
         if (projectile != nullptr) {
-            lastShotValue = damage;
+            lastShotValue = projectile->revealValue;
         }
         revealToBots();
     }

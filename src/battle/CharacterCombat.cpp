@@ -296,6 +296,9 @@ bool CharacterObject::attack(int32_t aimAtX, int32_t aimAtY) {
         advanceShotIndex();
         lastAttackTick = b->tick;
         lastCombatTick = b->tick;
+        if (const ObjectRow* shot = attackRow()) {
+            lastShotValue = shot->revealValue;
+        }
         attackEndTick = b->tick + 2;
         reloadTicks = std::max(1, row->reloadMs / Battle::kTickMs);
         attackPattern(aimAtX, aimAtY);
@@ -616,6 +619,11 @@ void CharacterObject::controlStep() {
             stunned = false;
         }
     }
+    // An ability that holds the facing keeps the heading on it, so the step below does not turn it.
+    if (const AbilityRowInfo* active = firstActiveAbility(); active != nullptr && active->facing == 2) {
+        moveAngle = facingAngle;
+        lastFacingTick = now;
+    }
     holdInPlace();
     if (!acts || !isAlive()) {
         return;
@@ -633,6 +641,27 @@ void CharacterObject::controlStep() {
             startTick = arrivalTick = now - 1;
         }
     }
+    // A pet keeps to its leader: a leader more than 900 units away calls it back even while it fires; a
+    // leader hiding in cover and out of the fight calls it off its target altogether.
+    bool petFar = false;
+    if (rowKind() == 2 && leaderId != 0) {
+        if (const GameObject* leader = manager->findPositiveId(leaderId)) {
+            if (distanceSquared(x, y, leader->x, leader->y) > 810000) {
+                petFar = true;
+            } else {
+                const TileCell* cell = b->tileMap.cellAtUnits(leader->x, leader->y);
+                const auto* leaderCharacter = leader->objectType() == 0 ? static_cast<const CharacterObject*>(leader) : nullptr;
+                const bool fighting = leaderCharacter != nullptr && now < leaderCharacter->lastCombatTick + 20 &&
+                                      spawnTick + 10 < leaderCharacter->lastCombatTick;
+                if (cell != nullptr && cell->hides && !fighting) {
+                    found = nullptr;
+                    target = nullptr;
+                    hasTarget = false;
+                }
+            }
+        }
+    }
+    const bool walking = !stepBlocked && (isSpinning() || (arrivalTick >= now && pathX.size() >= 2));
     stepAlongPath(now, mainActive, lockFlag);
     // A dash that has reached its point lands: its object, then a blow on everyone around it.
     if ((inDash || dashBlowDamage > 0) && arrivalTick < 0) {
@@ -697,8 +726,31 @@ void CharacterObject::controlStep() {
     target = found;
     hasTarget = found != nullptr;
     if (found != nullptr && reloadTicks == 0 && !isBusy()) {
+        if (walking && rowKind() == 2) {
+            setActionState(3, -1);
+            if (petFar) {
+                creatureFollow();
+                hasTarget = false;
+            }
+        }
         attack(found->x, found->y);
     } else if (found == nullptr && !isBusy()) {
+        // A ring shooter needs no target: standing, it fires its ring around a point its range ahead (a
+        // shot that leaves characters where it lands aims at a place they can stand on).
+        if (row->attackKind == 4 && !walking && !b->endCheckPaused) {
+            IntPoint aim{x, y + (flippedView() ? -1 : 1) * std::clamp(row->rangeSubTiles, 0, 1000) * 100};
+            const ObjectRow* shot = attackRow();
+            if (shot != nullptr && shot->ringRowId != 0 && shot->ringCount > 0) {
+                CharacterObject::findWalkablePoint(1, aim.x, aim.y, b->tileMap, aim, false);
+            }
+            if (lastAttackTick < 0) {
+                // The first ring waits one reload.
+                lastAttackTick = now;
+                reloadTicks = std::max(1, row->reloadMs / Battle::kTickMs);
+            } else if (reloadTicks == 0) {
+                attack(aim.x, aim.y);
+            }
+        }
         standWithoutTarget();
     }
 }

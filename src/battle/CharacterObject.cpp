@@ -324,44 +324,43 @@ void CharacterObject::setStraightPath(int32_t toX, int32_t toY) {
     pathLength = computePathLength();
 }
 
-void CharacterObject::moveTo(int32_t toX, int32_t toY, bool useSpeed, int32_t speed) {
+bool CharacterObject::cancelAbilitiesForMove() {
+    if (inDash || abilities.empty()) {
+        return false;
+    }
+    bool any = false;
+    for (AbilitySlot& slot : abilities) {
+        any = slot.interrupt(*this, true) || any;
+    }
+    if (any) {
+        castTime = 0;
+        burstShotsLeft = 0;
+        knockOnHit = false;
+    }
+    return any;
+}
+
+void CharacterObject::moveTo(int32_t toX, int32_t toY, bool useSpeed, int32_t speed, bool retryNearest) {
     Battle* b = battle();
     if (isBusy() || b == nullptr || b->tileMap.width() == 0) {
         return;
+    }
+    if (const AbilityRowInfo* blocking = firstBlockingAbility(); blocking != nullptr && !blocking->keepsMoving) {
+        cancelAbilitiesForMove();
     }
     TileMap& map = b->tileMap;
     toX = std::clamp(toX, 1, map.widthUnits() - 2);
     toY = std::clamp(toY, 1, map.heightUnits() - 2);
     if (isBot && b->gameMode == 11) {
         keepOutOfGuardReach(toX, toY);
-        toX = std::clamp(toX, 1, map.widthUnits() - 2);
-        toY = std::clamp(toY, 1, map.heightUnits() - 2);
     }
+    toX = std::clamp(toX, 1, map.widthUnits() - 2);
+    toY = std::clamp(toY, 1, map.heightUnits() - 2);
     if (isSpinning()) {
         setStraightPath(toX, toY);
         return;
     }
-    PathFinder* finder = map.pathFinder();
-    IntPoint reached;
-    finder->findPath(sizeClass(), {x / 100, y / 100}, {toX / 100, toY / 100}, true, reached, false, false, 0, nullptr);
-    const int32_t n = finder->getPathLength();
-    pathX.clear();
-    pathY.clear();
-    if (n < 2 || reached.x < 0) {
-        return;
-    }
-    // The destination, the sub-tile centres in between, then the current position.
-    const bool exactGoal = reached.x == toX / 100 && reached.y == toY / 100;
-    pathX.push_back(exactGoal ? toX : reached.x * 100 + 50);
-    pathY.push_back(exactGoal ? toY : reached.y * 100 + 50);
-    for (int32_t i = 1; i < n - 1; ++i) {
-        pathX.push_back(finder->getPathX(i) * 100 + 50);
-        pathY.push_back(finder->getPathY(i) * 100 + 50);
-    }
-    pathX.push_back(x);
-    pathY.push_back(y);
-    pathStartCell = {x / 100, y / 100};
-    pathEndCell = reached;
+    setMovePath(toX, toY, stepTarget, map.pathFinder(), 0, retryNearest);
     pathLength = computePathLength();
     if (pathLength < 1) {
         return;
@@ -439,8 +438,15 @@ void CharacterObject::stepAlongPath(int32_t now, bool walkingWithAbility, bool l
         } else {
             setActionState(1, -1);
         }
-    } else if (actionState == 4) {
-        setActionState(0, -1);
+    } else {
+        // Standing: whatever dash or push was under way has ended (also one that never got a path).
+        inDash = knockedBack = false;
+        dashElapsed = 0;
+        overWallsPush = pushEnded = knockbackImmune = false;
+        dashTarget = nullptr;
+        if (actionState == 4) {
+            setActionState(0, -1);
+        }
     }
 }
 

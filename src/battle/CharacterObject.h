@@ -107,8 +107,13 @@ public:
 
     // ---- movement ----
     // The move order: a path to (x, y) and its start and arrival ticks. Draws two numbers of the battle's
-    // generator on the first successful order of a player character.
-    void moveTo(int32_t x, int32_t y, bool useSpeed, int32_t speed);
+    // generator on the first successful order of a player character. A blocking ability that does not
+    // keep moving is stopped first. With retryNearest an unreachable destination becomes the nearest
+    // reachable sub-tile; without it such an order leaves no path.
+    void moveTo(int32_t x, int32_t y, bool useSpeed, int32_t speed, bool retryNearest = false);
+    // Stops every running ability for a move (not while dashing); when any stopped, the cast time, the
+    // rest of a burst and the knock of the next swing are dropped. True when any stopped.
+    bool cancelAbilitiesForMove();
     void setStraightPath(int32_t x, int32_t y);
     // Position (and waypoint) on the path at a tick; returns the height.
     int32_t pathPositionAt(int32_t t, IntPoint& out, IntPoint& outWaypoint);

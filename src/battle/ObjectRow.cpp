@@ -127,6 +127,7 @@ ObjectRow objectRowFromData(const GameData& row) {
                 a.assist = std::clamp(ability->getInt24(), 0, 1000);
                 a.reductionPercent = std::clamp(ability->getIntByColumnName(String("Int29")), 0, 100);
                 a.reflectCooldownMs = std::clamp(ability->getIntByColumnName(String("Int27")), 0, 1000000);
+                a.facing = ability->isInt28One() ? 1 : ability->isInt28Two() ? 2 : ability->isInt28Three() ? 3 : 0;
                 a.knockDistance = std::clamp(ability->getInt20(), 0, 1000);
                 a.aimsAtPoint = ability->getFlag1();
                 a.performsAttack = ability->getFlag2();
@@ -181,6 +182,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.fixedSpray = flag("Flag15");
         info.carrier = flag("Flag20");
         info.minSprayDistance = std::clamp(cell("Int31"), 0, 100000);
+        info.revealValue = std::clamp(cell("Int41"), -1000000, 1000000);
         // KindCode: the shot's kind (12 links characters; 0 an ordinary shot).
         info.kind = std::clamp(cell("KindCode"), 0, 100);
         if (const GameData* area = projectile->getTable17Row1()) {

@@ -81,6 +81,9 @@ struct AbilityRowInfo {
     int32_t reductionPercent = 0;
     // Int27: ability type 14 (a shield), the time (ms) after a reflected shot before it reflects again.
     int32_t reflectCooldownMs = 0;
+    // Int28: how the character faces while the ability runs; 2 keeps its heading on its facing (the
+    // step does not turn it).
+    int32_t facing = 0;
     bool present() const { return globalId != 0; }
 };
 
@@ -212,6 +215,8 @@ struct ObjectRow {
     bool flatDamage = false;
     bool fixedSpray = false;
     int32_t minSprayDistance = 0;
+    // Table 6 Int40: the reveal value of the shot, which its shooter keeps as lastShotValue.
+    int32_t revealValue = 0;
     // The ring of characters the shot leaves where it ends (0: none) and how many (at least 1). No sample
     // column carries them yet; rows made by code set them.
     int32_t ringRowId = 0;

@@ -255,6 +255,79 @@ TEST(AbilitySlotTest, InterruptingNeedsForceAndEndsARunningAttackWithTheInterrup
     EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, 0);
 }
 
+TEST(AbilitySlotTest, AMoveOrderStopsABlockingAbilityUnlessItKeepsMoving) {
+    struct Case {
+        const char* name;
+        bool keepsMoving;
+        bool dashing;
+        bool stopped;
+    };
+    const Case cases[] = {{"stops", false, false, true}, {"keeps moving", true, false, false}, {"dashing", false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotArena arena;
+        AbilityRowInfo first = abilityRow(0);
+        first.durationMs = 1000;
+        first.interruptCooldownMs = 250;
+        first.keepsMoving = c.keepsMoving;
+        arena.character.abilities[0] = first;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        a->abilities[0].activeTime = 600;
+        a->castTime = 200;
+        a->burstShotsLeft = 2;
+        a->knockOnHit = true;
+        a->inDash = c.dashing;
+        if (c.dashing) {
+            // A dash makes the character busy, so the order is turned away before; the stop itself
+            // refuses too.
+            EXPECT_FALSE(a->cancelAbilitiesForMove());
+        }
+        a->moveTo(3000, 4000, false, 0);
+        EXPECT_EQ(a->abilities[0].activeTime, c.stopped ? 0 : 600);
+        EXPECT_EQ(a->abilities[0].cooldown, c.stopped ? 250 : 0);
+        EXPECT_EQ(a->castTime, c.stopped ? 0 : 200);
+        EXPECT_EQ(a->burstShotsLeft, c.stopped ? 0 : 2);
+        EXPECT_EQ(a->knockOnHit, !c.stopped);
+        EXPECT_EQ(a->arrivalTick > arena.battle->getTick(), !c.dashing); // the move itself goes on
+    }
+}
+
+TEST(AbilitySlotTest, ARingShooterFiresWithoutATargetAlongItsSideOfTheMap) {
+    struct Case {
+        int32_t attackKind;
+        int player; // 0: team 0, 1: team 1 (the flipped view)
+        int fires;  // 0: not at all, 1: towards +y, -1: towards -y
+    };
+    const Case cases[] = {{4, 0, 1}, {4, 1, -1}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.attackKind << " " << c.player);
+        SlotArena arena;
+        arena.character.attackKind = c.attackKind;
+        arena.character.rangeSubTiles = 5;
+        CharacterObject* a = arena.place(c.player, 3000, 5000);
+        ASSERT_NE(a, nullptr);
+        arena.step(5);
+        EXPECT_EQ(arena.shots(), 0); // the first ring waits one reload
+        arena.step(15);
+        ASSERT_EQ(arena.shots() > 0, c.fires != 0);
+        if (c.fires != 0) {
+            EXPECT_EQ(arena.last()->aimX, 3000);
+            EXPECT_EQ(arena.last()->aimY, 5000 + c.fires * 500);
+        }
+    }
+}
+
+TEST(AbilitySlotTest, TheShooterKeepsTheRevealValueOfItsLastShot) {
+    SlotArena arena;
+    ObjectRow shot = otherRow(6, 2);
+    shot.flightSpeed = 10;
+    shot.revealValue = 7;
+    arena.character.projectileId = arena.rows.add(shot)->globalId;
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    ASSERT_TRUE(a->attack(3000, 5000));
+    EXPECT_EQ(a->lastShotValue, 7); // not the damage (100)
+}
+
 // A main attack slot: type 0, aimed, performed at once, two shots 100 units either side of the aim.
 AbilityRowInfo mainAttack(int32_t projectileId) {
     AbilityRowInfo row = abilityRow(0);

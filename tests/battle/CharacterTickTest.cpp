@@ -584,6 +584,64 @@ TEST_F(CharacterTickTest, SeekingCreaturesHeadForTheirTargetEveryElevenTicks) {
     }
 }
 
+TEST_F(CharacterTickTest, AStandingCharacterDropsAPushOrDashThatHasNoPathLeft) {
+    for (const bool walking : {false, true}) {
+        SCOPED_TRACE(walking);
+        SetUp();
+        const ObjectRow* row = rows.add(characterRow(1, 0, 600, 4000));
+        CharacterObject* c = place(row, 0, 1, 4);
+        CharacterObject* other = place(row, 1, 7, 1);
+        ASSERT_NE(other, nullptr);
+        if (walking) {
+            c->moveTo(7 * 300 + 150, 4 * 300 + 150, false, 0);
+        }
+        // A push that never got a path would otherwise keep the character busy for good.
+        c->knockedBack = true;
+        c->pushEnded = c->knockbackImmune = c->overWallsPush = true;
+        c->dashElapsed = 5;
+        c->dashTarget = other;
+        ASSERT_TRUE(c->isBusy());
+        battle->step(nullptr, nullptr);
+        EXPECT_EQ(c->isBusy(), walking);
+        EXPECT_EQ(c->knockedBack, walking);
+        EXPECT_EQ(c->pushEnded, walking);
+        EXPECT_EQ(c->knockbackImmune, walking);
+        EXPECT_EQ(c->overWallsPush, walking);
+        EXPECT_EQ(c->dashTarget, walking ? other : nullptr);
+    }
+}
+
+TEST_F(CharacterTickTest, AnAbilityThatHoldsTheFacingKeepsAWalkerFromTurning) {
+    struct Case {
+        int32_t facing;
+        bool turns;
+    };
+    for (const Case& k : {Case{0, true}, Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(k.facing);
+        SetUp();
+        AbilityRowInfo held;
+        held.globalId = 20000001;
+        held.type = 6;
+        held.durationMs = 5000;
+        held.keepsMoving = true;
+        held.facing = k.facing;
+        ObjectRow walkerRow = characterRow(1, 0, 600, 4000);
+        walkerRow.hasAttack = false;
+        walkerRow.abilities[0] = held;
+        CharacterObject* c = place(rows.add(walkerRow), 0, 1, 4);
+        ASSERT_NE(c, nullptr);
+        c->abilities[0].activeTime = 5000;
+        c->facingAngle = c->moveAngle = 90;
+        battle->tick = 10; // the facing was set long ago
+        c->moveTo(7 * 300 + 150, 4 * 300 + 150, false, 0);
+        battle->step(nullptr, nullptr);
+        battle->step(nullptr, nullptr);
+        EXPECT_GT(c->x, 1 * 300 + 150); // it walks east either way
+        EXPECT_EQ(c->moveAngle, k.turns ? 0 : 90);
+        EXPECT_EQ(c->facingAngle, k.turns ? 0 : 90);
+    }
+}
+
 TEST_F(CharacterTickTest, ASpinningAbilityCarriesTheCharacterTowardsItsAimAndLiftsIt) {
     AbilityRowInfo spin;
     spin.globalId = 20000001;
@@ -617,6 +675,138 @@ TEST_F(CharacterTickTest, ASpinningAbilityCarriesTheCharacterTowardsItsAimAndLif
         lastHeight = c->z;
     }
     EXPECT_GT(lastHeight, 0);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(CharacterPetTest, APetHoldsItsFireWhileItsLeaderHidesOutOfTheFight) {
+    struct Case {
+        const char* name;
+        bool leaderInCover;
+        bool leaderFighting;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"leader in the open", false, false, true},
+        {"leader hiding", true, false, false},
+        {"leader fighting from cover", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = openText(15, 15);
+        text[3 * 16 + 3] = 'b';
+        TileKindSet kinds = testKinds();
+        ObjectRowCache rows;
+        Battle battle(1, 1, 6);
+        battle.rowCache = &rows;
+        battle.startDelayActive = false;
+        ASSERT_TRUE(battle.loadTileMap(kinds, text, {}));
+        ObjectRow shot = otherRow(6, 1);
+        shot.flightSpeed = 10;
+        const ObjectRow* shotRow = rows.add(shot);
+        ObjectRow calm = characterRow(1, 0, 600, 10000);
+        calm.hasAttack = false;
+        ObjectRow petRow = characterRow(2, 2, 0, 10000);
+        petRow.projectileId = shotRow->globalId;
+        petRow.damage = 100;
+        petRow.reloadMs = 500;
+        const ObjectRow* calmRow = rows.add(calm);
+        battle.addPlayer(makePlayer(0, false, calmRow));
+        battle.addPlayer(makePlayer(1, false, calmRow));
+        const int32_t leaderY = c.leaderInCover ? 3 * 300 + 150 : 5 * 300 + 150;
+        CharacterObject* leader = battle.placeCharacter(0, calmRow, 3 * 300 + 150, leaderY);
+        CharacterObject* pet = battle.placeCharacter(0, rows.add(petRow), 4 * 300 + 150, 4 * 300 + 150);
+        CharacterObject* enemy = battle.placeCharacter(1, calmRow, 7 * 300 + 150, 6 * 300 + 150);
+        ASSERT_NE(enemy, nullptr);
+        pet->leaderId = leader->id;
+        for (int t = 0; t < 40; ++t) {
+            if (c.leaderFighting) {
+                leader->lastCombatTick = battle.getTick();
+            }
+            battle.step(nullptr, nullptr);
+        }
+        EXPECT_EQ(!battle.objects.projectiles().empty(), c.fires);
+        if (!c.fires) {
+            EXPECT_FALSE(pet->hasTarget);
+        }
+    }
+}
+
+TEST(CharacterPetTest, AFarLeaderCallsAWalkingPetBackAsItFires) {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    Battle battle(1, 1, 6);
+    battle.rowCache = &rows;
+    battle.startDelayActive = false;
+    ASSERT_TRUE(battle.loadTileMap(kinds, openText(15, 15), {}));
+    ObjectRow shot = otherRow(6, 1);
+    shot.flightSpeed = 10;
+    const ObjectRow* shotRow = rows.add(shot);
+    ObjectRow calm = characterRow(1, 0, 600, 10000);
+    calm.hasAttack = false;
+    ObjectRow petRow = characterRow(2, 2, 600, 10000);
+    petRow.projectileId = shotRow->globalId;
+    petRow.damage = 100;
+    petRow.reloadMs = 500;
+    const ObjectRow* calmRow = rows.add(calm);
+    battle.addPlayer(makePlayer(0, false, calmRow));
+    battle.addPlayer(makePlayer(1, false, calmRow));
+    const IntPoint leaderAt{2 * 300 + 150, 12 * 300 + 150};
+    CharacterObject* leader = battle.placeCharacter(0, calmRow, leaderAt.x, leaderAt.y);
+    CharacterObject* pet = battle.placeCharacter(0, rows.add(petRow), 4 * 300 + 150, 3 * 300 + 150);
+    ASSERT_NE(battle.placeCharacter(1, calmRow, 8 * 300 + 150, 3 * 300 + 150), nullptr);
+    pet->leaderId = leader->id;
+    int t = 0;
+    for (; t < 60 && battle.objects.projectiles().empty(); ++t) {
+        if (pet->arrivalTick < battle.getTick() + 2) {
+            pet->moveTo(12 * 300 + 150, pet->y > 1500 ? 1 * 300 + 150 : 6 * 300 + 150, false, 0); // keep it walking
+        }
+        battle.step(nullptr, nullptr);
+    }
+    ASSERT_FALSE(battle.objects.projectiles().empty());
+    EXPECT_FALSE(pet->hasTarget);
+    ASSERT_FALSE(pet->pathX.empty());
+    EXPECT_LE(std::abs(pet->pathX.front() - leaderAt.x), 450);
+    EXPECT_LE(std::abs(pet->pathY.front() - leaderAt.y), 450);
+}
+
+TEST(CharacterMoveOrderTest, ADestinationInAWallIsReplacedByTheNearestFreePointOnlyWhenAsked) {
+    // A block of walls over the tiles (6..8, 6..8).
+    std::string text = openText(11, 11);
+    for (int r = 6; r <= 8; ++r) {
+        for (int col = 6; col <= 8; ++col) {
+            text[static_cast<size_t>(r * 12 + col)] = '#';
+        }
+    }
+    struct Case {
+        bool retryNearest;
+        bool moves;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.retryNearest);
+        TileKindSet kinds = testKinds();
+        ObjectRowCache rows;
+        Battle battle(1, 1, 6);
+        battle.startDelayActive = false;
+        ASSERT_TRUE(battle.loadTileMap(kinds, text, {}));
+        const ObjectRow* row = rows.add(characterRow(1, 0, 600, 10000));
+        battle.addPlayer(makePlayer(0, false, row));
+        CharacterObject* ch = battle.placeCharacter(0, row, 2 * 300 + 150, 2 * 300 + 150);
+        ASSERT_NE(ch, nullptr);
+        ch->moveTo(7 * 300 + 150, 7 * 300 + 150, false, 0, c.retryNearest);
+        EXPECT_EQ(ch->arrivalTick > battle.getTick(), c.moves);
+        if (c.moves) {
+            ASSERT_GE(ch->pathX.size(), 2u);
+            // The path ends just outside the block, whose middle is (2,250, 2,250).
+            const int32_t off = std::max(std::abs(ch->pathX.front() - 2250), std::abs(ch->pathY.front() - 2250));
+            EXPECT_GT(off, 450);
+            EXPECT_LT(off, 800);
+        }
+    }
 }
 
 } // namespace

@@ -112,11 +112,18 @@ TEST(KnockbackTest, ThePushedCharacterArrivesAndThePushEnds) {
     EXPECT_EQ(ch->dashSpeed, 600);       // 12 units per second per point
     EXPECT_EQ(ch->arrivalTick - ch->startTick, 10); // 300 units at 600 per second
     EXPECT_TRUE(ch->isBusy());
-    arena.run(12);
+    int ticks = 0;
+    while (ch->knockedBack && ticks < 12) {
+        arena.run(1);
+        ++ticks;
+    }
+    EXPECT_LE(ticks, 11);
     EXPECT_EQ(ch->x, 3000);
     EXPECT_EQ(ch->y, 4200);
     EXPECT_FALSE(ch->knockedBack);
-    EXPECT_TRUE(ch->pushEnded);
+    EXPECT_TRUE(ch->pushEnded); // for the tick of the arrival
+    arena.run(1);
+    EXPECT_FALSE(ch->pushEnded); // standing ends it
 }
 
 TEST(KnockbackTest, APushFromTheOwnPositionDrawsFourNumbersFirst) {
