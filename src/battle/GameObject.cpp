@@ -89,6 +89,10 @@ void GameObject::fillRecord(ObjectRecord& out, const RecordContext& context) con
 }
 
 ProjectileObject::ProjectileObject(const ObjectRow* newRow) : GameObject(newRow) {
+    if (row != nullptr) {
+        flightValues = row->flightValues;
+        curveAngle = row->curveAngle;
+    }
     if (row != nullptr && row->transformKind != 0) {
         carried = true;
         grow = row->transformKind == 1;
@@ -112,8 +116,36 @@ void ProjectileObject::launch(int32_t targetX, int32_t targetY, int32_t tick, in
     aimX = targetX;
     aimY = targetY;
     direction = fixedAtan2(targetX - x, targetY - y);
+    startPoint = {x, y};
+    launchAimPoint = {targetX, targetY};
+    startHeight = z;
+    olderPosition = previousPosition;
+    previousPosition = {x, y};
+    const int32_t span = flight.endTick - flight.startTick;
+    progressStep = span > 0 ? 1000 / span : 0;
+    // A shot with a lifetime ends when it runs out (in ticks of 50 ms), not where its flight ends.
+    if (row != nullptr && row->lifetimeMs > 0) {
+        endTick = tick + row->lifetimeMs / 50;
+    }
     flying = true;
     isNew = true;
+}
+
+void ProjectileObject::curve() {
+    if (curveAngle <= 0) {
+        return;
+    }
+    const int32_t a = static_cast<int32_t>(int64_t{curveAngle} * progress / 1000);
+    const int64_t dx = int64_t{launchAimPoint.x} - startPoint.x;
+    const int64_t dy = int64_t{launchAimPoint.y} - startPoint.y;
+    const int64_t c = fixedCos(a);
+    const int64_t sn = fixedSin(a);
+    aimX = static_cast<int32_t>(startPoint.x + (dx * c - dy * sn) / 1024);
+    aimY = static_cast<int32_t>(startPoint.y + (dx * sn + dy * c) / 1024);
+    // The rest of the flight bends towards the turned aim.
+    flight.targetX = aimX;
+    flight.targetY = aimY;
+    direction = fixedAtan2(aimX - previousPosition.x, aimY - previousPosition.y);
 }
 
 namespace {
@@ -455,11 +487,49 @@ int32_t ProjectileObject::pathPosition(int32_t localTick, IntPoint& out) const {
 
 bool ProjectileObject::moveStep() {
     const Battle* b = battle();
+    const int32_t motion = row != nullptr ? row->kind : 0;
+    const GameObject* shooter = shooterId != 0 && manager != nullptr ? manager->getObjectByIdOfType(shooterId, 0) : nullptr;
+    if (motion == 8 && (shooter == nullptr || !shooter->isAlive())) {
+        return true; // tied to its shooter, which is gone
+    }
     const int32_t now = (b != nullptr ? b->tick : 0) + timeOffset;
-    IntPoint at;
-    z = pathPosition(now, at);
-    x = at.x;
-    y = at.y;
+    if (now > flight.endTick) {
+        return true;
+    }
+    IntPoint at{x, y};
+    if ((row != nullptr && row->fixedHeight) || motion == 8) {
+        z = startHeight; // placed by its shooter's code
+    } else {
+        z = pathPosition(now, at);
+    }
+    if (row != nullptr && row->groundTargeted && b != nullptr && b->tileMap.width() > 0) {
+        const int32_t w = b->tileMap.widthUnits();
+        const int32_t h = b->tileMap.heightUnits();
+        if (at.x < 2 || at.x >= w - 2 || at.y < 2 || at.y >= h - 2) {
+            // A shot at the ground ends at the map's edge.
+            setPosition(std::clamp(at.x, 1, std::max(1, w - 2)), std::clamp(at.y, 1, std::max(1, h - 2)), z);
+            return true;
+        }
+    }
+    if (motion == 12) {
+        if (shooter == nullptr) {
+            return true; // moved by its shooter, which is gone
+        }
+    } else if (motion == 1) {
+        // Never backwards along the aim.
+        const int64_t along = (int64_t{at.x} - x) * (int64_t{launchAimPoint.x} - startPoint.x) +
+                              (int64_t{at.y} - y) * (int64_t{launchAimPoint.y} - startPoint.y);
+        if (along > 0) {
+            x = at.x;
+            y = at.y;
+        }
+    } else {
+        x = at.x;
+        y = at.y;
+    }
+    if (now != flight.endTick) {
+        return false;
+    }
     if (now == flight.endTick && row != nullptr && row->homing && targetId != 0 && manager != nullptr) {
         // A homing shot waits for a target that cannot be targeted now: its arrival moves a tick later.
         const GameObject* target = manager->getObjectByIdOfType(targetId, 0);
@@ -468,7 +538,7 @@ bool ProjectileObject::moveStep() {
             return false;
         }
     }
-    return now >= flight.endTick;
+    return true;
 }
 
 bool ProjectileObject::canCollide() const {
@@ -559,11 +629,11 @@ void ProjectileObject::tick() {
             return;
         }
     }
-    const bool arrived = moveStep();
-    const int64_t span = int64_t{flight.endTick} - flight.startTick;
-    // A zero span is a flight that has already arrived.
-    progress = span > 0 ? static_cast<int32_t>(std::clamp<int64_t>((int64_t{now} - flight.startTick) * 1000 / span, 0, 1000))
-                        : 1000;
+    olderPosition = previousPosition;
+    previousPosition = {x, y};
+    curve();
+    bool arrived = moveStep();
+    progress = std::min(progress + progressStep, 1000);
     if (b != nullptr && canCollide() && hitOnTheWay()) {
         updateHitCooldowns();
         keepOnMap();
@@ -580,6 +650,10 @@ void ProjectileObject::tick() {
             keepOnMap();
             return;
         }
+    }
+    if (endTick != 0) {
+        // A shot with a lifetime flies on past its aim and ends only when the lifetime runs out.
+        arrived = now == endTick;
     }
     if (arrived) {
         finish(kFinishArrived);

@@ -185,6 +185,20 @@ public:
     bool flying = false;
     // Damage of a hit on an enemy character (0: the projectile hits nothing on its way).
     int32_t damage = 0;
+    // The launch: where the flight began, the aim it was given (the aim point turns about the start from it
+    // when the shot curves) and the launch height.
+    IntPoint startPoint;
+    IntPoint launchAimPoint;
+    int32_t startHeight = 0;
+    // Where the projectile was at the start of this tick and of the tick before.
+    IntPoint previousPosition;
+    IntPoint olderPosition;
+    // Added to progress each tick: 1000 / the flight's ticks (0 for a flight of no ticks).
+    int32_t progressStep = 0;
+    // Degrees by which the aim has turned about the start at the end of the flight (0: straight).
+    int32_t curveAngle = 0;
+    // Turns the aim about the start by curveAngle x progress / 1000 and heads for it (a curving shot).
+    void curve();
 };
 
 // The shots of one attack, just launched: with the row's shared hits they know each other (a hit on an

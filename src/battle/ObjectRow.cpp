@@ -180,6 +180,11 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.minSprayDistance = std::clamp(cell("Int31"), 0, 100000);
         // KindCode: the shot's kind (12 links characters; 0 an ordinary shot).
         info.kind = std::clamp(cell("KindCode"), 0, 100);
+        info.lifetimeMs = std::clamp(cell("Int9"), 0, 600000);
+        info.hasLifetime = info.lifetimeMs > 0;
+        info.fixedHeight = flag("Flag8");
+        info.curveAngle = std::clamp(cell("Int10"), 0, 360);
+        info.flightValues = projectile->getFlightValues();
         if (const GameData* area = projectile->getTable17Row1()) {
             info.areaRowId = area->getGlobalId();
         }

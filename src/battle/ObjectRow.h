@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <map>
 
+#include "data/ProjectileFlight.h"
+
 // What the simulation and the snapshot records read of the data row an object is made from: the row's
 // GlobalId (its table tells the object kind: 6 projectile, 16 character, 17 type 2, 18 type 3) and the
 // column roles, copied once into plain fields. Objects keep a pointer to their ObjectRow; the rows live in
@@ -215,6 +217,14 @@ struct ObjectRow {
     int32_t transformKind = 0;
     int32_t growHitPoints = 0;
     int32_t growDamage = 0;
+    // Table 6: Int9 the lifetime (ms; a shot that has one ends when it runs out, wherever it is), Flag8 a
+    // fixed height (the shot keeps its launch height and its shooter's code places it), Int10 the curve
+    // (degrees by which the aim turns about the launch point over the whole flight; 0 straight).
+    int32_t lifetimeMs = 0;
+    bool fixedHeight = false;
+    int32_t curveAngle = 0;
+    // The flight values of the row (its arc, flight kind and delay) that the flight path is computed from.
+    ProjectileFlightValues flightValues;
 
     // ---- types 2 and 3 (tables 17, 18) ----
     bool coarsePosition = false;

@@ -29,6 +29,7 @@ ProjectileObject* fireProjectile(CharacterObject& from, const ObjectRow* shot, i
     projectile->owner = from.owner;
     projectile->team = from.team;
     projectile->damage = std::max(0, damage);
+    projectile->shooterId = from.id;
     if (!from.manager->add(projectile)) {
         return nullptr;
     }

@@ -314,6 +314,11 @@ TEST(ProjectileObjectTest, AShotTiedToItsTargetHeadsForItAndEndsWithoutIt) {
     ASSERT_TRUE(battle.objects.add(shot));
     shot->launch(3000, 6000, 0, 40); // launched along +y
     shot->targetId = target->id;
+    // Such a shot is also tied to its shooter: it flies only while the shooter is there.
+    auto* shooter = static_cast<CharacterObject*>(createGameObject(&targetRow));
+    ASSERT_TRUE(battle.objects.add(shooter));
+    shooter->setPosition(3000, 2900, 0);
+    shot->shooterId = shooter->id;
     battle.tick = 1;
     battle.objects.updateAll();
     EXPECT_EQ(shot->finishReason, 0);
@@ -359,6 +364,136 @@ TEST(ProjectileObjectTest, ObjectReferencesOnTheByteStream) {
     ByteStream reader(stream.getData(), stream.getLength());
     EXPECT_EQ(reader.readGlobalId(), 1000042);
     EXPECT_EQ(reader.readVarInt(), 0);
+}
+
+// A shot on a 21 x 33 tile map, launched at tick 0 from `from` to `aim` over `ticks` ticks.
+struct FlightFixture {
+    TileKindSet kinds = testKinds();
+    Battle battle{1, 0, 6};
+    ProjectileObject* shot = nullptr;
+
+    void launch(const ObjectRow& row, IntPoint from, IntPoint aim, int32_t ticks, int32_t height = 0) {
+        ASSERT_TRUE(battle.loadTileMap(kinds, openText(21, 33), {}));
+        shot = static_cast<ProjectileObject*>(createGameObject(&row));
+        shot->setPosition(from.x, from.y, height);
+        ASSERT_TRUE(battle.objects.add(shot));
+        shot->launch(aim.x, aim.y, 0, ticks);
+    }
+    void runTo(int32_t tick) {
+        while (battle.tick < tick) {
+            ++battle.tick;
+            battle.objects.updateAll();
+        }
+    }
+};
+
+TEST(ProjectileFlightTest, AShotWithALifetimeFliesPastItsAimAndEndsWhenTheLifetimeRunsOut) {
+    ObjectRow row = otherRow(6, 1);
+    row.lifetimeMs = 500; // 10 ticks
+    FlightFixture f;
+    f.launch(row, {3000, 3000}, {3000, 4000}, 4);
+    EXPECT_EQ(f.shot->endTick, 10);
+    f.runTo(9);
+    EXPECT_EQ(f.shot->finishReason, 0);
+    EXPECT_EQ(f.shot->y, 4000);
+    f.runTo(10);
+    EXPECT_EQ(f.shot->finishReason, 1);
+}
+
+TEST(ProjectileFlightTest, ProgressGrowsByItsStepAndThePositionsOfTheLastTwoTicksAreKept) {
+    ObjectRow row = otherRow(6, 1);
+    FlightFixture f;
+    f.launch(row, {3000, 3000}, {3000, 3300}, 3);
+    EXPECT_EQ(f.shot->progressStep, 333);
+    const struct {
+        int32_t tick, progress, y, previousY, olderY;
+    } cases[] = {{1, 333, 3100, 3000, 3000}, {2, 666, 3200, 3100, 3000}, {3, 999, 3300, 3200, 3100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tick);
+        f.runTo(c.tick);
+        EXPECT_EQ(f.shot->progress, c.progress);
+        EXPECT_EQ(f.shot->y, c.y);
+        EXPECT_EQ(f.shot->previousPosition.y, c.previousY);
+        EXPECT_EQ(f.shot->olderPosition.y, c.olderY);
+    }
+}
+
+TEST(ProjectileFlightTest, ACurvingShotTurnsItsAimAboutTheStart) {
+    for (const int32_t curve : {0, 90}) {
+        SCOPED_TRACE(curve);
+        ObjectRow row = otherRow(6, 1);
+        row.curveAngle = curve;
+        FlightFixture f;
+        f.launch(row, {3000, 3000}, {3000, 5000}, 10);
+        f.runTo(5);
+        if (curve == 0) {
+            EXPECT_EQ(f.shot->aimX, 3000);
+            EXPECT_EQ(f.shot->aimY, 5000);
+            EXPECT_EQ(f.shot->x, 3000);
+        } else {
+            // Turned by 90 x 400 / 1000 = 36 degrees (the progress of the tick before) towards -x.
+            EXPECT_EQ(f.shot->aimX, 3000 - 2000 * fixedSin(36) / 1024);
+            EXPECT_EQ(f.shot->aimY, 3000 + 2000 * fixedCos(36) / 1024);
+            EXPECT_LT(f.shot->x, 3000);
+        }
+        EXPECT_EQ(f.shot->launchAimPoint.x, 3000);
+        EXPECT_EQ(f.shot->launchAimPoint.y, 5000);
+    }
+}
+
+TEST(ProjectileFlightTest, MotionKindsAndTheFixedHeightDecideHowTheShotMoves) {
+    const struct {
+        const char* name;
+        int32_t motion;
+        bool fixedHeight;
+        bool withShooter;
+        int32_t expectedY; // after one tick, the shot having been put 400 units ahead of its path
+        int32_t expectedReason;
+    } cases[] = {
+        {"follows the path back", 0, false, true, 3100, 0},
+        {"never backwards", 1, false, true, 3500, 0},
+        {"fixed height: left where its shooter put it", 0, true, true, 3500, 0},
+        {"moved by its shooter", 12, false, true, 3500, 0},
+        {"moved by its shooter, which is gone", 12, false, false, 3500, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectRow row = otherRow(6, 1, c.motion);
+        row.fixedHeight = c.fixedHeight;
+        ObjectRow shooterRow = characterRow(1);
+        FlightFixture f;
+        f.launch(row, {3000, 3000}, {3000, 4000}, 10, 200);
+        if (c.withShooter) {
+            auto* shooter = static_cast<CharacterObject*>(createGameObject(&shooterRow));
+            ASSERT_TRUE(f.battle.objects.add(shooter));
+            shooter->setPosition(3000, 2000, 0);
+            f.shot->shooterId = shooter->id;
+        }
+        f.shot->setPosition(3000, 3500, 200);
+        f.runTo(1);
+        EXPECT_EQ(f.shot->y, c.expectedY);
+        EXPECT_EQ(f.shot->z, 200); // the launch height
+        EXPECT_EQ(f.shot->finishReason, c.expectedReason);
+    }
+}
+
+TEST(ProjectileFlightTest, AGroundTargetedShotEndsAtTheMapsEdge) {
+    for (const bool groundTargeted : {false, true}) {
+        SCOPED_TRACE(groundTargeted);
+        ObjectRow row = otherRow(6, 1);
+        row.groundTargeted = groundTargeted;
+        row.offMap = true;
+        FlightFixture f;
+        f.launch(row, {600, 3000}, {-400, 3000}, 10); // 100 units a tick towards the left edge
+        f.runTo(6);
+        if (groundTargeted) {
+            EXPECT_EQ(f.shot->finishReason, 1);
+            EXPECT_EQ(f.shot->x, 1); // the first point past the edge, on the map
+        } else {
+            EXPECT_EQ(f.shot->finishReason, 0);
+            EXPECT_EQ(f.shot->x, 0);
+        }
+    }
 }
 
 } // namespace

@@ -526,7 +526,7 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // when the shot's own flags began to decide whether a bot fires it, and when strikes began to carry
     // their charge and super flag and attacks to turn the heading of characters that stop for them, and
     // when finished shots began to stay five ticks, and when bots stopped firing volley supers first.
-    constexpr uint64_t kStoredHash = 0xe10d3d40ef1c258cull;
+    constexpr uint64_t kStoredHash = 0x41a4c1375759847aull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -163,7 +163,7 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // creatures began to stop for a target in reach and the step's heading to come from the path point
     // behind it.
     // Moved again when finished shots began to stay five ticks in the snapshots.
-    constexpr uint64_t kStoredHash = 0x3522c7b82453d436ull;
+    constexpr uint64_t kStoredHash = 0xc0af01165b674da1ull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);
