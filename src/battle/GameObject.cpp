@@ -127,6 +127,11 @@ void ProjectileObject::launch(int32_t targetX, int32_t targetY, int32_t tick, in
     if (row != nullptr && row->lifetimeMs > 0) {
         endTick = tick + row->lifetimeMs / 50;
     }
+    const Battle* b = battle();
+    if (row != nullptr && row->finishSpawnRowId != 0 && b != nullptr && b->rowCache != nullptr) {
+        finishSpawnRow = b->rowCache->find(row->finishSpawnRowId);
+        finishSpawnReason = row->finishSpawnReason;
+    }
     flying = true;
     isNew = true;
 }
@@ -397,16 +402,24 @@ void ProjectileObject::finish(int32_t reason) {
                                    : static_cast<int32_t>(int64_t{areaDamage} * row->secondAreaPercent / 100);
         b->spawnArea(b->rowCache->find(row->secondAreaRowId), x, y, owner, team, second);
     }
-    if (b != nullptr && modifiers.spawnRow != nullptr && modifiers.spawnRow->objectType() == 3) {
-        // The attack's objects, spawnCount of them (at least one), a player keeping spawnParam1 at most.
-        GameObjectType3* placed = spawnAreaObjects(modifiers.spawnRow, x, y, std::max(1, spawnCount),
+    if (row != nullptr && row->ringRowId != 0 && !ringDisabled) {
+        spawnCharacterRing();
+    }
+    // The objects left where the shot ends: the attack's own row in place of the shot's (each used once);
+    // the shot's row only for its finish reason when it names one.
+    const ObjectRow* spawnRow = modifiers.spawnRow;
+    modifiers.spawnRow = nullptr;
+    if (spawnRow == nullptr && finishSpawnRow != nullptr && (finishSpawnReason == 0 || finishSpawnReason == reason)) {
+        spawnRow = finishSpawnRow;
+    }
+    finishSpawnRow = nullptr;
+    if (b != nullptr && spawnRow != nullptr && spawnRow->objectType() == 3) {
+        // spawnCount of them (at least one), a player keeping spawnParam1 at most.
+        GameObjectType3* placed = spawnAreaObjects(spawnRow, x, y, std::max(1, spawnCount),
                                                    spawnParam1 > 0 ? spawnParam1 : kAreaObjectLimit, owner, team, *b);
         if (placed != nullptr && modifiers.attachedDurationTicks > 0) {
             placed->fuse = modifiers.attachedDurationTicks;
         }
-    }
-    if (row != nullptr && row->ringRowId != 0 && !ringDisabled) {
-        spawnCharacterRing();
     }
 }
 

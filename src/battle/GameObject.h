@@ -199,6 +199,10 @@ public:
     int32_t curveAngle = 0;
     // Turns the aim about the start by curveAngle x progress / 1000 and heads for it (a curving shot).
     void curve();
+    // The table-18 objects the shot leaves where it ends (taken from its row at the launch; used once) and
+    // the only finish reason that leaves them (0: any). The attack's own spawn row takes its place.
+    const ObjectRow* finishSpawnRow = nullptr;
+    int32_t finishSpawnReason = 0;
 };
 
 // The shots of one attack, just launched: with the row's shared hits they know each other (a hit on an

@@ -185,6 +185,10 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.fixedHeight = flag("Flag8");
         info.curveAngle = std::clamp(cell("Int10"), 0, 360);
         info.flightValues = projectile->getFlightValues();
+        if (const GameData* spawned = projectile->getTable18Row()) {
+            info.finishSpawnRowId = spawned->getGlobalId();
+        }
+        info.finishSpawnReason = std::clamp(cell("Int11"), 0, 5);
         if (const GameData* area = projectile->getTable17Row1()) {
             info.areaRowId = area->getGlobalId();
         }

@@ -223,6 +223,10 @@ struct ObjectRow {
     int32_t lifetimeMs = 0;
     bool fixedHeight = false;
     int32_t curveAngle = 0;
+    // Table 6: Table18Row the objects a shot leaves where it ends (0: none), Int11 the only finish reason
+    // for which it leaves them (0: any).
+    int32_t finishSpawnRowId = 0;
+    int32_t finishSpawnReason = 0;
     // The flight values of the row (its arc, flight kind and delay) that the flight path is computed from.
     ProjectileFlightValues flightValues;
 
