@@ -203,6 +203,10 @@ public:
     // the only finish reason that leaves them (0: any). The attack's own spawn row takes its place.
     const ObjectRow* finishSpawnRow = nullptr;
     int32_t finishSpawnReason = 0;
+    // The second amount a hit hands to the damage with `damage` (the attacker's charge gain), and the tag
+    // its firing code gave it.
+    int32_t charge = 0;
+    int32_t launchTag = 0;
 };
 
 // The shots of one attack, just launched: with the row's shared hits they know each other (a hit on an

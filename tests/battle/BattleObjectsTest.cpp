@@ -3,6 +3,7 @@
 #include "BattleTestSupport.h"
 #include "battle/BattleObjectManager.h"
 #include "battle/GameModes.h"
+#include "core/BitUtils.h"
 #include "core/Log.h"
 
 namespace ql::test {
@@ -255,6 +256,93 @@ TEST(BattlePlayerTest, StatisticsRatingChargeAndHitMarkers) {
     EXPECT_EQ(full.hitLevel, 2);
     full.markHit(5, 8);
     EXPECT_EQ(full.hitLevel, 3);
+}
+
+TEST(ProjectileFlightTest, TheSpreadTurnsTheAimAndDrawsTwoNumbersOnlyWhenItIsThreeUnitsOrMore) {
+    const struct {
+        const char* name;
+        int32_t spread;
+        bool perpendicular;
+        bool groundTargeted;
+        int32_t draws; // numbers taken from the battle's generator
+    } cases[] = {
+        {"none", 0, false, false, 0},
+        {"under three units (1 x 600 / 300)", 1, false, false, 0},
+        {"random", 30, false, false, 2},
+        {"to the right", 30, true, false, 0},
+        {"to the left", -30, true, false, 0},
+        {"random, at the ground", 30, false, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TileKindSet kinds = testKinds();
+        ObjectRow shotRow = otherRow(6, 1);
+        shotRow.flightSpeed = 100;
+        shotRow.groundTargeted = c.groundTargeted;
+        ObjectRow fighterRow = characterRow(1);
+        Battle battle(1, 0, 6);
+        ASSERT_TRUE(battle.loadTileMap(kinds, openText(21, 33), {}));
+        auto* from = static_cast<CharacterObject*>(createGameObject(&fighterRow));
+        ASSERT_TRUE(battle.objects.add(from));
+        from->setPosition(3000, 3000, 0);
+        BattleRandom twin = battle.rng;
+        ProjectileObject* shot =
+            fireProjectile(-1, -1, from, *from, &shotRow, 3000, 3600, 50, 7, c.spread, c.perpendicular, 0, battle, 9, 2);
+        ASSERT_NE(shot, nullptr);
+        int32_t dx = 0;
+        int32_t dy = 0;
+        if (c.draws == 2) {
+            const int32_t s = 30 * 600 / 300;
+            dx = 2 * twin.next(s) - (s - 1);
+            dy = 2 * twin.next(s) - (s - 1);
+        }
+        EXPECT_EQ(battle.rng.state, twin.state);
+        const int32_t ax = shot->aimX - 3000;
+        const int32_t ay = shot->aimY - 3000;
+        if (c.spread < 3 && c.spread > -3) {
+            EXPECT_EQ(ax, 0);
+            EXPECT_EQ(ay, 600);
+        } else if (c.groundTargeted) {
+            EXPECT_EQ(ax, dx); // the deviated point itself
+            EXPECT_EQ(ay, 600 + dy);
+        } else {
+            // Only the direction turns: the aim stays 600 units away.
+            EXPECT_NEAR(isqrt64(int64_t{ax} * ax + int64_t{ay} * ay), 600, 1);
+            EXPECT_NE(ax, 0);
+            if (c.perpendicular) {
+                EXPECT_EQ(ax < 0, c.spread > 0); // (0, 600) turned a quarter: towards -x for a positive spread
+            }
+        }
+        EXPECT_EQ(shot->charge, 7);
+        EXPECT_EQ(shot->launchTag, 9);
+        EXPECT_EQ(shot->shotKind, 2);
+        EXPECT_EQ(shot->shooterId, from->id);
+    }
+}
+
+TEST(ProjectileFlightTest, FiringLowersThePlayersShotCounterByAFifthOfTheDamageDownToZero) {
+    TileKindSet kinds = testKinds();
+    ObjectRow shotRow = otherRow(6, 1);
+    ObjectRow fighterRow = characterRow(1);
+    Battle battle(1, 0, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, openText(21, 33), {}));
+    ASSERT_EQ(battle.addPlayer(makePlayer(0, false, &fighterRow)), 0);
+    BattlePlayer* player = battle.getPlayer(0);
+    ASSERT_NE(player, nullptr);
+    auto* from = static_cast<CharacterObject*>(createGameObject(&fighterRow));
+    ASSERT_TRUE(battle.objects.add(from));
+    from->setPosition(3000, 3000, 0);
+    from->owner = 0;
+    player->shotCounter = 100;
+    const struct {
+        int32_t damage, counter;
+    } cases[] = {{200, 60}, {4, 60}, {1000, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        ASSERT_NE(fireProjectile(-1, -1, from, *from, &shotRow, 3000, 3600, c.damage, 0, 0, false, 0, battle, 0, 1), nullptr);
+        EXPECT_EQ(player->shotCounter, c.counter);
+    }
+    EXPECT_EQ(player->shotCounterPeak, 60);
 }
 
 } // namespace
