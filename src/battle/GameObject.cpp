@@ -383,7 +383,15 @@ void ProjectileObject::finish(int32_t reason) {
     finishTicks = 1;
     flying = false;
     if (reason == kFinishCancelled) {
-        return; // called back by its shooter: it leaves nothing behind
+        // Called back by its shooter: it leaves nothing behind; a returning shot of kind 6 gives the
+        // shooter's first ability its charge back.
+        auto* shooter = shooterId != 0 && manager != nullptr ? static_cast<CharacterObject*>(manager->getObjectByIdOfType(shooterId, 0))
+                                                             : nullptr;
+        if (shooter != nullptr && shooter->isAlive() && row != nullptr && row->returns && row->kind == 6 &&
+            !shooter->abilities.empty()) {
+            shooter->abilities[0].addCharge(100);
+        }
+        return;
     }
     // A projectile whose row names a finish area leaves it where it ends.
     Battle* b = battle();

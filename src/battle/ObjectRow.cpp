@@ -189,6 +189,7 @@ ObjectRow objectRowFromData(const GameData& row) {
             info.finishSpawnRowId = spawned->getGlobalId();
         }
         info.finishSpawnReason = std::clamp(cell("Int11"), 0, 5);
+        info.returns = flag("Flag9");
         if (const GameData* area = projectile->getTable17Row1()) {
             info.areaRowId = area->getGlobalId();
         }

@@ -227,6 +227,9 @@ struct ObjectRow {
     // for which it leaves them (0: any).
     int32_t finishSpawnRowId = 0;
     int32_t finishSpawnReason = 0;
+    // Table 6: Flag9 a returning shot (its shooter can call it back; one of kind 6 gives the shooter's first
+    // ability one use back when it is called back).
+    bool returns = false;
     // The flight values of the row (its arc, flight kind and delay) that the flight path is computed from.
     ProjectileFlightValues flightValues;
 
