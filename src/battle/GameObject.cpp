@@ -686,6 +686,16 @@ void ProjectileObject::tick() {
     keepOnMap();
 }
 
+void ProjectileObject::onObjectRemoved(GameObject* removed, int32_t removedId) {
+    (void)removed;
+    if (removedId != 0 && shooterId == removedId) {
+        shooterId = 0;
+    }
+    if (removedId != 0 && targetId == removedId) {
+        targetId = 0;
+    }
+}
+
 void ProjectileObject::fillRecord(ObjectRecord& out, const RecordContext& context) const {
     GameObject::fillRecord(out, context);
     ProjectileRecord& p = out.projectile;

@@ -107,6 +107,8 @@ public:
     bool shouldRemove() const override { return finishReason != 0 && ticksSinceFinished > 5; }
     void tick() override;
     void fillRecord(ObjectRecord& out, const RecordContext& context) const override;
+    // Forgets its shooter and its target when they leave the battle.
+    void onObjectRemoved(GameObject* removed, int32_t removedId) override;
     // The sweep of this tick's path (lengthened by 20 units): the nearest of the walls crossed, the solid
     // characters (kinds 13, 19) and the targetable enemies touched stops the shot; a piercing shot hurts
     // the enemies it passes and flies on; the map's border stops it at the path's end (a row that may

@@ -584,5 +584,37 @@ TEST(ProjectileFlightTest, AGroundTargetedShotEndsAtTheMapsEdge) {
     }
 }
 
+TEST(ProjectileFlightTest, AShotForgetsItsShooterAndTargetWhenTheyLeaveTheBattle) {
+    ObjectRow shotRow = otherRow(6, 1);
+    ObjectRow placedRow = otherRow(18, 1);
+    FlightFixture f;
+    f.launch(shotRow, {3000, 3000}, {3000, 9000}, 100);
+    auto* leaving = static_cast<GameObjectType3*>(createGameObject(&placedRow));
+    auto* staying = static_cast<GameObjectType3*>(createGameObject(&placedRow));
+    ASSERT_TRUE(f.battle.objects.add(leaving));
+    ASSERT_TRUE(f.battle.objects.add(staying));
+    const struct {
+        bool shooterLeaves, targetLeaves;
+    } cases[] = {{true, false}, {false, true}};
+    for (const auto& c : cases) {
+        f.shot->shooterId = c.shooterLeaves ? leaving->id : staying->id;
+        f.shot->targetId = c.targetLeaves ? leaving->id : staying->id;
+        f.shot->onObjectRemoved(leaving, leaving->id);
+        EXPECT_EQ(f.shot->shooterId, c.shooterLeaves ? 0 : staying->id);
+        EXPECT_EQ(f.shot->targetId, c.targetLeaves ? 0 : staying->id);
+    }
+    // Through the manager: a finished shot as the shooter, removed six ticks later.
+    auto* finished = static_cast<ProjectileObject*>(createGameObject(&shotRow));
+    ASSERT_TRUE(f.battle.objects.add(finished));
+    finished->finish(kFinishCancelled);
+    f.shot->shooterId = finished->id;
+    f.runTo(5);
+    f.battle.objects.removeDeadObjects();
+    EXPECT_EQ(f.shot->shooterId, finished->id);
+    f.runTo(7);
+    f.battle.objects.removeDeadObjects();
+    EXPECT_EQ(f.shot->shooterId, 0);
+}
+
 } // namespace
 } // namespace ql::test
