@@ -616,5 +616,18 @@ TEST(ProjectileFlightTest, AShotForgetsItsShooterAndTargetWhenTheyLeaveTheBattle
     EXPECT_EQ(f.shot->shooterId, 0);
 }
 
+TEST(ProjectileFlightTest, TheShotFollowsItsRowsFlightValues) {
+    for (const int32_t delay : {0, 2}) {
+        SCOPED_TRACE(delay);
+        ObjectRow row = otherRow(6, 1, delay > 0 ? kFlightKindDelayed : 0);
+        row.flightValues.kindCode = row.kind;
+        row.flightValues.delayTicks = delay;
+        FlightFixture f;
+        f.launch(row, {3000, 3000}, {3000, 4000}, 10);
+        f.runTo(2);
+        EXPECT_EQ(f.shot->y, delay > 0 ? 3000 : 3200); // a delayed flight waits before it moves
+    }
+}
+
 } // namespace
 } // namespace ql::test
