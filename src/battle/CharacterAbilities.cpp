@@ -425,6 +425,14 @@ void CharacterObject::cancelOwnedProjectiles() {
         }
         if (shot->carried || shot->row->kind == 5) {
             shot->finish(kFinishCancelled);
+        } else if (shot->row->returns) {
+            // A returning shot comes back to a shooter that calls it: at once when it has a target, else
+            // when it next moves.
+            if (shot->targetId != 0) {
+                shot->finish(kFinishCancelled);
+            } else {
+                shot->modifiers.cancelledWhileFlying = true;
+            }
         }
     }
     carriedItem = nullptr;

@@ -738,6 +738,15 @@ void chargeAttacker(const CharacterObject* target, int32_t amount, bool superCha
 // Fires a projectile of the row from the character at (aimX, aimY) with the damage given (owner and team the
 // character's); null when the row is not a projectile row or the object was refused.
 ProjectileObject* fireProjectile(CharacterObject& from, const ObjectRow* shot, int32_t aimX, int32_t aimY, int32_t damage);
+// The full form: a projectile credited to `owner` (may be null) that leaves from `source` (its position,
+// player index and team; startX, startY the start point, -1 for the source's position). The shot's player
+// loses damage / 5 of its shot counter. The aim deviates by the spread (a signed amount): sideways by it
+// with perpendicularSpread, else by two draws of the battle's generator (x first); a spread under 3
+// units changes nothing. speedAdjust slows (positive) the flight; launchTag and attackKind are stored.
+ProjectileObject* fireProjectile(int32_t startX, int32_t startY, GameObject* owner, GameObject& source, const ObjectRow* row,
+                                 int32_t aimX, int32_t aimY, int32_t damage, int32_t charge, int32_t spread,
+                                 bool perpendicularSpread, int32_t speedAdjust, Battle& battle, int32_t launchTag,
+                                 int32_t attackKind);
 
 // Pushes the character away from (originX, originY) by `amount` (negative: pulls towards it): the end
 // point stops short of walls (or, over walls, is the nearest standable sub-tile), and the move runs

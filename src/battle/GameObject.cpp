@@ -89,6 +89,10 @@ void GameObject::fillRecord(ObjectRecord& out, const RecordContext& context) con
 }
 
 ProjectileObject::ProjectileObject(const ObjectRow* newRow) : GameObject(newRow) {
+    if (row != nullptr) {
+        flightValues = row->flightValues;
+        curveAngle = row->curveAngle;
+    }
     if (row != nullptr && row->transformKind != 0) {
         carried = true;
         grow = row->transformKind == 1;
@@ -112,8 +116,41 @@ void ProjectileObject::launch(int32_t targetX, int32_t targetY, int32_t tick, in
     aimX = targetX;
     aimY = targetY;
     direction = fixedAtan2(targetX - x, targetY - y);
+    startPoint = {x, y};
+    launchAimPoint = {targetX, targetY};
+    startHeight = z;
+    olderPosition = previousPosition;
+    previousPosition = {x, y};
+    const int32_t span = flight.endTick - flight.startTick;
+    progressStep = span > 0 ? 1000 / span : 0;
+    // A shot with a lifetime ends when it runs out (in ticks of 50 ms), not where its flight ends.
+    if (row != nullptr && row->lifetimeMs > 0) {
+        endTick = tick + row->lifetimeMs / 50;
+    }
+    const Battle* b = battle();
+    if (row != nullptr && row->finishSpawnRowId != 0 && b != nullptr && b->rowCache != nullptr) {
+        finishSpawnRow = b->rowCache->find(row->finishSpawnRowId);
+        finishSpawnReason = row->finishSpawnReason;
+    }
     flying = true;
     isNew = true;
+}
+
+void ProjectileObject::curve() {
+    if (curveAngle <= 0) {
+        return;
+    }
+    const int32_t a = static_cast<int32_t>(int64_t{curveAngle} * progress / 1000);
+    const int64_t dx = int64_t{launchAimPoint.x} - startPoint.x;
+    const int64_t dy = int64_t{launchAimPoint.y} - startPoint.y;
+    const int64_t c = fixedCos(a);
+    const int64_t sn = fixedSin(a);
+    aimX = static_cast<int32_t>(startPoint.x + (dx * c - dy * sn) / 1024);
+    aimY = static_cast<int32_t>(startPoint.y + (dx * sn + dy * c) / 1024);
+    // The rest of the flight bends towards the turned aim.
+    flight.targetX = aimX;
+    flight.targetY = aimY;
+    direction = fixedAtan2(aimX - previousPosition.x, aimY - previousPosition.y);
 }
 
 namespace {
@@ -453,7 +490,15 @@ void ProjectileObject::finish(int32_t reason) {
     finishTicks = 1;
     flying = false;
     if (reason == kFinishCancelled) {
-        return; // called back by its shooter: it leaves nothing behind
+        // Called back by its shooter: it leaves nothing behind; a returning shot of kind 6 gives the
+        // shooter's first ability its charge back.
+        auto* shooter = shooterId != 0 && manager != nullptr ? static_cast<CharacterObject*>(manager->getObjectByIdOfType(shooterId, 0))
+                                                             : nullptr;
+        if (shooter != nullptr && shooter->isAlive() && row != nullptr && row->returns && row->kind == 6 &&
+            !shooter->abilities.empty()) {
+            shooter->abilities[0].addCharge(100);
+        }
+        return;
     }
     // A projectile whose row names a finish area leaves it where it ends.
     Battle* b = battle();
@@ -472,16 +517,24 @@ void ProjectileObject::finish(int32_t reason) {
                                    : static_cast<int32_t>(int64_t{areaDamage} * row->secondAreaPercent / 100);
         b->spawnArea(b->rowCache->find(row->secondAreaRowId), x, y, owner, team, second);
     }
-    if (b != nullptr && modifiers.spawnRow != nullptr && modifiers.spawnRow->objectType() == 3) {
-        // The attack's objects, spawnCount of them (at least one), a player keeping spawnParam1 at most.
-        GameObjectType3* placed = spawnAreaObjects(modifiers.spawnRow, x, y, std::max(1, spawnCount),
+    if (row != nullptr && row->ringRowId != 0 && !ringDisabled) {
+        spawnCharacterRing();
+    }
+    // The objects left where the shot ends: the attack's own row in place of the shot's (each used once);
+    // the shot's row only for its finish reason when it names one.
+    const ObjectRow* spawnRow = modifiers.spawnRow;
+    modifiers.spawnRow = nullptr;
+    if (spawnRow == nullptr && finishSpawnRow != nullptr && (finishSpawnReason == 0 || finishSpawnReason == reason)) {
+        spawnRow = finishSpawnRow;
+    }
+    finishSpawnRow = nullptr;
+    if (b != nullptr && spawnRow != nullptr && spawnRow->objectType() == 3) {
+        // spawnCount of them (at least one), a player keeping spawnParam1 at most.
+        GameObjectType3* placed = spawnAreaObjects(spawnRow, x, y, std::max(1, spawnCount),
                                                    spawnParam1 > 0 ? spawnParam1 : kAreaObjectLimit, owner, team, *b);
         if (placed != nullptr && modifiers.attachedDurationTicks > 0) {
             placed->fuse = modifiers.attachedDurationTicks;
         }
-    }
-    if (row != nullptr && row->ringRowId != 0 && !ringDisabled) {
-        spawnCharacterRing();
     }
 }
 
@@ -562,11 +615,49 @@ int32_t ProjectileObject::pathPosition(int32_t localTick, IntPoint& out) const {
 
 bool ProjectileObject::moveStep() {
     const Battle* b = battle();
+    const int32_t motion = row != nullptr ? row->kind : 0;
+    const GameObject* shooter = shooterId != 0 && manager != nullptr ? manager->getObjectByIdOfType(shooterId, 0) : nullptr;
+    if (motion == 8 && (shooter == nullptr || !shooter->isAlive())) {
+        return true; // tied to its shooter, which is gone
+    }
     const int32_t now = (b != nullptr ? b->tick : 0) + timeOffset;
-    IntPoint at;
-    z = pathPosition(now, at);
-    x = at.x;
-    y = at.y;
+    if (now > flight.endTick) {
+        return true;
+    }
+    IntPoint at{x, y};
+    if ((row != nullptr && row->fixedHeight) || motion == 8) {
+        z = startHeight; // placed by its shooter's code
+    } else {
+        z = pathPosition(now, at);
+    }
+    if (row != nullptr && row->groundTargeted && b != nullptr && b->tileMap.width() > 0) {
+        const int32_t w = b->tileMap.widthUnits();
+        const int32_t h = b->tileMap.heightUnits();
+        if (at.x < 2 || at.x >= w - 2 || at.y < 2 || at.y >= h - 2) {
+            // A shot at the ground ends at the map's edge.
+            setPosition(std::clamp(at.x, 1, std::max(1, w - 2)), std::clamp(at.y, 1, std::max(1, h - 2)), z);
+            return true;
+        }
+    }
+    if (motion == 12) {
+        if (shooter == nullptr) {
+            return true; // moved by its shooter, which is gone
+        }
+    } else if (motion == 1) {
+        // Never backwards along the aim.
+        const int64_t along = (int64_t{at.x} - x) * (int64_t{launchAimPoint.x} - startPoint.x) +
+                              (int64_t{at.y} - y) * (int64_t{launchAimPoint.y} - startPoint.y);
+        if (along > 0) {
+            x = at.x;
+            y = at.y;
+        }
+    } else {
+        x = at.x;
+        y = at.y;
+    }
+    if (now != flight.endTick) {
+        return false;
+    }
     if (now == flight.endTick && row != nullptr && row->homing && targetId != 0 && manager != nullptr) {
         // A homing shot waits for a target that cannot be targeted now: its arrival moves a tick later.
         const GameObject* target = manager->getObjectByIdOfType(targetId, 0);
@@ -575,7 +666,7 @@ bool ProjectileObject::moveStep() {
             return false;
         }
     }
-    return now >= flight.endTick;
+    return true;
 }
 
 bool ProjectileObject::canCollide() const {
@@ -667,11 +758,11 @@ void ProjectileObject::tick() {
             return;
         }
     }
-    const bool arrived = moveStep();
-    const int64_t span = int64_t{flight.endTick} - flight.startTick;
-    // A zero span is a flight that has already arrived.
-    progress = span > 0 ? static_cast<int32_t>(std::clamp<int64_t>((int64_t{now} - flight.startTick) * 1000 / span, 0, 1000))
-                        : 1000;
+    olderPosition = previousPosition;
+    previousPosition = {x, y};
+    curve();
+    bool arrived = moveStep();
+    progress = std::min(progress + progressStep, 1000);
     if (b != nullptr && canCollide() && hitOnTheWay()) {
         updateHitCooldowns();
         keepOnMap();
@@ -689,6 +780,10 @@ void ProjectileObject::tick() {
             return;
         }
     }
+    if (endTick != 0) {
+        // A shot with a lifetime flies on past its aim and ends only when the lifetime runs out.
+        arrived = now == endTick;
+    }
     if (arrived) {
         finish(kFinishArrived);
     }
@@ -697,6 +792,16 @@ void ProjectileObject::tick() {
     }
     updateHitCooldowns();
     keepOnMap();
+}
+
+void ProjectileObject::onObjectRemoved(GameObject* removed, int32_t removedId) {
+    (void)removed;
+    if (removedId != 0 && shooterId == removedId) {
+        shooterId = 0;
+    }
+    if (removedId != 0 && targetId == removedId) {
+        targetId = 0;
+    }
 }
 
 void ProjectileObject::fillRecord(ObjectRecord& out, const RecordContext& context) const {

@@ -107,6 +107,8 @@ public:
     bool shouldRemove() const override { return finishReason != 0 && ticksSinceFinished > 5; }
     void tick() override;
     void fillRecord(ObjectRecord& out, const RecordContext& context) const override;
+    // Forgets its shooter and its target when they leave the battle.
+    void onObjectRemoved(GameObject* removed, int32_t removedId) override;
     // The sweep of this tick's path (lengthened by 20 units): the nearest of the walls crossed, the solid
     // characters (kinds 13, 19) and the targetable enemies touched stops the shot; a piercing shot hurts
     // the enemies it passes and flies on; the map's border stops it at the path's end (a row that may
@@ -186,6 +188,28 @@ public:
     bool flying = false;
     // Damage of a hit on an enemy character (0: the projectile hits nothing on its way).
     int32_t damage = 0;
+    // The launch: where the flight began, the aim it was given (the aim point turns about the start from it
+    // when the shot curves) and the launch height.
+    IntPoint startPoint;
+    IntPoint launchAimPoint;
+    int32_t startHeight = 0;
+    // Where the projectile was at the start of this tick and of the tick before.
+    IntPoint previousPosition;
+    IntPoint olderPosition;
+    // Added to progress each tick: 1000 / the flight's ticks (0 for a flight of no ticks).
+    int32_t progressStep = 0;
+    // Degrees by which the aim has turned about the start at the end of the flight (0: straight).
+    int32_t curveAngle = 0;
+    // Turns the aim about the start by curveAngle x progress / 1000 and heads for it (a curving shot).
+    void curve();
+    // The table-18 objects the shot leaves where it ends (taken from its row at the launch; used once) and
+    // the only finish reason that leaves them (0: any). The attack's own spawn row takes its place.
+    const ObjectRow* finishSpawnRow = nullptr;
+    int32_t finishSpawnReason = 0;
+    // The second amount a hit hands to the damage with `damage` (the attacker's charge gain), and the tag
+    // its firing code gave it.
+    int32_t charge = 0;
+    int32_t launchTag = 0;
 };
 
 // The shots of one attack, just launched: with the row's shared hits they know each other (a hit on an

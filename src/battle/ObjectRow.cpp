@@ -185,6 +185,16 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.revealValue = std::clamp(cell("Int41"), -1000000, 1000000);
         // KindCode: the shot's kind (12 links characters; 0 an ordinary shot).
         info.kind = std::clamp(cell("KindCode"), 0, 100);
+        info.lifetimeMs = std::clamp(cell("Int9"), 0, 600000);
+        info.hasLifetime = info.lifetimeMs > 0;
+        info.fixedHeight = flag("Flag8");
+        info.curveAngle = std::clamp(cell("Int10"), 0, 360);
+        info.flightValues = projectile->getFlightValues();
+        if (const GameData* spawned = projectile->getTable18Row()) {
+            info.finishSpawnRowId = spawned->getGlobalId();
+        }
+        info.finishSpawnReason = std::clamp(cell("Int11"), 0, 5);
+        info.returns = flag("Flag9");
         if (const GameData* area = projectile->getTable17Row1()) {
             info.areaRowId = area->getGlobalId();
         }

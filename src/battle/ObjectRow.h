@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <map>
 
+#include "data/ProjectileFlight.h"
+
 // What the simulation and the snapshot records read of the data row an object is made from: the row's
 // GlobalId (its table tells the object kind: 6 projectile, 16 character, 17 type 2, 18 type 3) and the
 // column roles, copied once into plain fields. Objects keep a pointer to their ObjectRow; the rows live in
@@ -226,6 +228,21 @@ struct ObjectRow {
     int32_t transformKind = 0;
     int32_t growHitPoints = 0;
     int32_t growDamage = 0;
+    // Table 6: Int9 the lifetime (ms; a shot that has one ends when it runs out, wherever it is), Flag8 a
+    // fixed height (the shot keeps its launch height and its shooter's code places it), Int10 the curve
+    // (degrees by which the aim turns about the launch point over the whole flight; 0 straight).
+    int32_t lifetimeMs = 0;
+    bool fixedHeight = false;
+    int32_t curveAngle = 0;
+    // Table 6: Table18Row the objects a shot leaves where it ends (0: none), Int11 the only finish reason
+    // for which it leaves them (0: any).
+    int32_t finishSpawnRowId = 0;
+    int32_t finishSpawnReason = 0;
+    // Table 6: Flag9 a returning shot (its shooter can call it back; one of kind 6 gives the shooter's first
+    // ability one use back when it is called back).
+    bool returns = false;
+    // The flight values of the row (its arc, flight kind and delay) that the flight path is computed from.
+    ProjectileFlightValues flightValues;
 
     // ---- types 2 and 3 (tables 17, 18) ----
     bool coarsePosition = false;

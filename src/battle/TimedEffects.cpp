@@ -18,25 +18,84 @@ constexpr int32_t kEffectPeriod = 20; // ticks: one second
 
 ProjectileObject* fireProjectile(CharacterObject& from, const ObjectRow* shot, int32_t aimX, int32_t aimY, int32_t damage) {
     Battle* b = from.battle();
-    if (b == nullptr || from.manager == nullptr || shot == nullptr || shot->objectType() != 1) {
+    if (b == nullptr || from.manager == nullptr) {
         return nullptr;
     }
-    auto* projectile = static_cast<ProjectileObject*>(createGameObjectOfType(shot, 1));
+    ProjectileObject* projectile = fireProjectile(-1, -1, &from, from, shot, aimX, aimY, damage, 0, 0, false, 0, *b, 0, 1);
+    if (projectile != nullptr) {
+        projectile->fastForward();
+    }
+    return projectile;
+}
+
+ProjectileObject* fireProjectile(int32_t startX, int32_t startY, GameObject* owner, GameObject& source, const ObjectRow* row,
+                                 int32_t aimX, int32_t aimY, int32_t damage, int32_t charge, int32_t spread,
+                                 bool perpendicularSpread, int32_t speedAdjust, Battle& battle, int32_t launchTag,
+                                 int32_t attackKind) {
+    if (row == nullptr || row->objectType() != 1) {
+        return nullptr;
+    }
+    if (owner != nullptr && owner->owner >= 0) {
+        if (BattlePlayer* player = battle.getPlayer(owner->owner)) {
+            player->shotCounter = std::max(0, player->shotCounter + damage / -5);
+            player->shotCounterPeak = std::max(player->shotCounterPeak, player->shotCounter);
+        }
+    }
+    auto* projectile = static_cast<ProjectileObject*>(createGameObjectOfType(row, 1));
     if (projectile == nullptr) {
         return nullptr;
     }
-    projectile->setPosition(from.x, from.y, 0);
-    projectile->owner = from.owner;
-    projectile->team = from.team;
+    projectile->owner = source.owner;
+    projectile->team = source.team;
+    const int64_t dx = int64_t{aimX} - source.x;
+    const int64_t dy = int64_t{aimY} - source.y;
+    const int32_t d = static_cast<int32_t>(std::clamp<int64_t>(isqrt64(dx * dx + dy * dy), 0, INT32_MAX));
+    // The spread distance: fixed for a fixed-range row, else grown with the distance to the aim (at least
+    // the row's least distance for a shot at the ground).
+    const int64_t over = row->groundTargeted && d < row->minSprayDistance ? row->minSprayDistance : d;
+    const int64_t s = std::min<int64_t>(row->fixedSpray ? int64_t{std::abs(spread)} * 3 : int64_t{std::abs(spread)} * over / 300,
+                                        1000000);
+    if (s >= 3) {
+        int64_t px = aimX;
+        int64_t py = aimY;
+        if (perpendicularSpread) {
+            int32_t sx = static_cast<int32_t>(-dy);
+            int32_t sy = static_cast<int32_t>(dx);
+            if (scaleToLength(sx, sy, static_cast<int32_t>(s)) != 0) {
+                px += spread < 0 ? -sx : sx;
+                py += spread < 0 ? -sy : sy;
+            }
+        } else {
+            const int32_t n = static_cast<int32_t>(s);
+            px += 2 * int64_t{battle.random(n)} - (n - 1); // x first
+            py += 2 * int64_t{battle.random(n)} - (n - 1);
+        }
+        if (row->groundTargeted && battle.tileMap.width() > 0) {
+            aimX = static_cast<int32_t>(std::clamp<int64_t>(px, 1, std::max(1, battle.tileMap.widthUnits() - 2)));
+            aimY = static_cast<int32_t>(std::clamp<int64_t>(py, 1, std::max(1, battle.tileMap.heightUnits() - 2)));
+        } else {
+            // Only the direction changes: the aim keeps its distance.
+            int32_t vx = static_cast<int32_t>(std::clamp<int64_t>(px - source.x, -1000000, 1000000));
+            int32_t vy = static_cast<int32_t>(std::clamp<int64_t>(py - source.y, -1000000, 1000000));
+            if (scaleToLength(vx, vy, d) != 0) {
+                aimX = source.x + vx;
+                aimY = source.y + vy;
+            }
+        }
+    }
+    projectile->setPosition(startX == -1 ? source.x : startX, startX == -1 ? source.y : startY, 0);
     projectile->damage = std::max(0, damage);
-    if (!from.manager->add(projectile)) {
+    projectile->charge = charge;
+    projectile->launchTag = launchTag;
+    projectile->shotKind = attackKind;
+    projectile->shooterId = owner != nullptr ? owner->id : 0;
+    if (!battle.objects.add(projectile)) {
         return nullptr;
     }
-    const int64_t dx = int64_t{aimX} - from.x;
-    const int64_t dy = int64_t{aimY} - from.y;
-    const int32_t travel = static_cast<int32_t>(std::clamp<int64_t>(isqrt64(dx * dx + dy * dy), 1, INT32_MAX));
-    projectile->launch(aimX, aimY, b->tick, std::max(1, travel / std::max(1, shot->flightSpeed)));
-    projectile->fastForward();
+    const int64_t tx = int64_t{aimX} - projectile->x;
+    const int64_t ty = int64_t{aimY} - projectile->y;
+    const int32_t travel = static_cast<int32_t>(std::clamp<int64_t>(isqrt64(tx * tx + ty * ty), 1, INT32_MAX));
+    projectile->launch(aimX, aimY, battle.tick, std::max(1, travel / std::max(1, row->flightSpeed - speedAdjust)));
     return projectile;
 }
 

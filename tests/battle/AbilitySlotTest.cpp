@@ -538,6 +538,44 @@ TEST(AbilitySlotTest, CancellingEndsOnlyTheCharactersOwnCarriedShotsAndStopsIt) 
     EXPECT_EQ(a->arrivalTick, arena.battle->getTick() - 1);
 }
 
+TEST(AbilitySlotTest, AReturningShotComesBackWhenItsShooterCallsItAndAKindSixGivesTheChargeBack) {
+    const struct {
+        const char* name;
+        bool returns;
+        int32_t kind;
+        bool withTarget;
+        int32_t reason;   // after the call
+        bool flagged;     // left to come back as it next moves
+        int32_t charge;   // of the first ability, from 0
+    } cases[] = {
+        {"not returning", false, 6, true, 0, false, 0},
+        {"returning, with a target", true, 0, true, 5, false, 0},
+        {"returning kind 6, with a target", true, 6, true, 5, false, 1000},
+        {"returning, without a target", true, 6, false, 0, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotArena arena;
+        AbilityRowInfo first = abilityRow(0);
+        first.uses = 1;
+        arena.character.abilities[0] = first;
+        ObjectRow shotRow = otherRow(6, 2, c.kind);
+        shotRow.flightSpeed = 10;
+        shotRow.returns = c.returns;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        CharacterObject* b = arena.place(1, 3000, 6000);
+        ASSERT_FALSE(a->abilities.empty());
+        a->abilities[0].charge = 0;
+        ProjectileObject* shot = fireProjectile(*a, &shotRow, 3000, 5000, 10);
+        ASSERT_NE(shot, nullptr);
+        shot->targetId = c.withTarget ? b->id : 0;
+        a->cancelOwnedProjectiles();
+        EXPECT_EQ(shot->finishReason, c.reason);
+        EXPECT_EQ(shot->modifiers.cancelledWhileFlying, c.flagged);
+        EXPECT_EQ(a->abilities[0].charge, c.charge);
+    }
+}
+
 } // namespace
 } // namespace ql::test
 

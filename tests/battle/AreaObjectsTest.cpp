@@ -77,5 +77,38 @@ TEST(AreaObjectsTest, TheHitRadiusGoesFromItsStartShareToItsEndShareOverTheFligh
     }
 }
 
+TEST(AreaObjectsTest, AShotLeavesItsRowsObjectsOnlyForTheFinishReasonTheRowNames) {
+    const struct {
+        int32_t onlyFor; // the row's finish reason (0: any)
+        int32_t reason;  // how the shot ends
+        size_t left;     // type-3 objects left
+    } cases[] = {{0, 1, 2}, {3, 3, 2}, {3, 1, 0}, {0, 5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.onlyFor << " " << c.reason);
+        TileKindSet kinds = testKinds();
+        ObjectRowCache rows;
+        const ObjectRow* mine = rows.add(otherRow(18, 1, 9));
+        ObjectRow shotRow = otherRow(6, 1);
+        shotRow.finishSpawnRowId = mine->globalId;
+        shotRow.finishSpawnReason = c.onlyFor;
+        Battle battle(1, 1, 6);
+        battle.rowCache = &rows;
+        ASSERT_TRUE(battle.loadTileMap(kinds, openText(20, 20), {}));
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(&shotRow));
+        shot->setPosition(3000, 3000, 0);
+        ASSERT_TRUE(battle.objects.add(shot));
+        shot->launch(3000, 4000, 0, 10);
+        shot->spawnCount = 2;
+        shot->finish(c.reason);
+        shot->finish(3); // a shot finishes once
+        size_t left = 0;
+        for (GameObject* o : battle.objects.objects()) {
+            left += o->objectType() == 3 ? 1 : 0;
+        }
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(shot->finishReason, c.reason);
+    }
+}
+
 } // namespace
 } // namespace ql::test

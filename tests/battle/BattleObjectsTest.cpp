@@ -3,6 +3,7 @@
 #include "BattleTestSupport.h"
 #include "battle/BattleObjectManager.h"
 #include "battle/GameModes.h"
+#include "core/BitUtils.h"
 #include "core/Log.h"
 
 namespace ql::test {
@@ -257,6 +258,93 @@ TEST(BattlePlayerTest, StatisticsRatingChargeAndHitMarkers) {
     EXPECT_EQ(full.hitLevel, 3);
 }
 
+TEST(ProjectileFlightTest, TheSpreadTurnsTheAimAndDrawsTwoNumbersOnlyWhenItIsThreeUnitsOrMore) {
+    const struct {
+        const char* name;
+        int32_t spread;
+        bool perpendicular;
+        bool groundTargeted;
+        int32_t draws; // numbers taken from the battle's generator
+    } cases[] = {
+        {"none", 0, false, false, 0},
+        {"under three units (1 x 600 / 300)", 1, false, false, 0},
+        {"random", 30, false, false, 2},
+        {"to the right", 30, true, false, 0},
+        {"to the left", -30, true, false, 0},
+        {"random, at the ground", 30, false, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TileKindSet kinds = testKinds();
+        ObjectRow shotRow = otherRow(6, 1);
+        shotRow.flightSpeed = 100;
+        shotRow.groundTargeted = c.groundTargeted;
+        ObjectRow fighterRow = characterRow(1);
+        Battle battle(1, 0, 6);
+        ASSERT_TRUE(battle.loadTileMap(kinds, openText(21, 33), {}));
+        auto* from = static_cast<CharacterObject*>(createGameObject(&fighterRow));
+        ASSERT_TRUE(battle.objects.add(from));
+        from->setPosition(3000, 3000, 0);
+        BattleRandom twin = battle.rng;
+        ProjectileObject* shot =
+            fireProjectile(-1, -1, from, *from, &shotRow, 3000, 3600, 50, 7, c.spread, c.perpendicular, 0, battle, 9, 2);
+        ASSERT_NE(shot, nullptr);
+        int32_t dx = 0;
+        int32_t dy = 0;
+        if (c.draws == 2) {
+            const int32_t s = 30 * 600 / 300;
+            dx = 2 * twin.next(s) - (s - 1);
+            dy = 2 * twin.next(s) - (s - 1);
+        }
+        EXPECT_EQ(battle.rng.state, twin.state);
+        const int32_t ax = shot->aimX - 3000;
+        const int32_t ay = shot->aimY - 3000;
+        if (c.spread < 3 && c.spread > -3) {
+            EXPECT_EQ(ax, 0);
+            EXPECT_EQ(ay, 600);
+        } else if (c.groundTargeted) {
+            EXPECT_EQ(ax, dx); // the deviated point itself
+            EXPECT_EQ(ay, 600 + dy);
+        } else {
+            // Only the direction turns: the aim stays 600 units away.
+            EXPECT_NEAR(isqrt64(int64_t{ax} * ax + int64_t{ay} * ay), 600, 1);
+            EXPECT_NE(ax, 0);
+            if (c.perpendicular) {
+                EXPECT_EQ(ax < 0, c.spread > 0); // (0, 600) turned a quarter: towards -x for a positive spread
+            }
+        }
+        EXPECT_EQ(shot->charge, 7);
+        EXPECT_EQ(shot->launchTag, 9);
+        EXPECT_EQ(shot->shotKind, 2);
+        EXPECT_EQ(shot->shooterId, from->id);
+    }
+}
+
+TEST(ProjectileFlightTest, FiringLowersThePlayersShotCounterByAFifthOfTheDamageDownToZero) {
+    TileKindSet kinds = testKinds();
+    ObjectRow shotRow = otherRow(6, 1);
+    ObjectRow fighterRow = characterRow(1);
+    Battle battle(1, 0, 6);
+    ASSERT_TRUE(battle.loadTileMap(kinds, openText(21, 33), {}));
+    ASSERT_EQ(battle.addPlayer(makePlayer(0, false, &fighterRow)), 0);
+    BattlePlayer* player = battle.getPlayer(0);
+    ASSERT_NE(player, nullptr);
+    auto* from = static_cast<CharacterObject*>(createGameObject(&fighterRow));
+    ASSERT_TRUE(battle.objects.add(from));
+    from->setPosition(3000, 3000, 0);
+    from->owner = 0;
+    player->shotCounter = 100;
+    const struct {
+        int32_t damage, counter;
+    } cases[] = {{200, 60}, {4, 60}, {1000, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        ASSERT_NE(fireProjectile(-1, -1, from, *from, &shotRow, 3000, 3600, c.damage, 0, 0, false, 0, battle, 0, 1), nullptr);
+        EXPECT_EQ(player->shotCounter, c.counter);
+    }
+    EXPECT_EQ(player->shotCounterPeak, 60);
+}
+
 } // namespace
 } // namespace ql::test
 
@@ -314,6 +402,11 @@ TEST(ProjectileObjectTest, AShotTiedToItsTargetHeadsForItAndEndsWithoutIt) {
     ASSERT_TRUE(battle.objects.add(shot));
     shot->launch(3000, 6000, 0, 40); // launched along +y
     shot->targetId = target->id;
+    // Such a shot is also tied to its shooter: it flies only while the shooter is there.
+    auto* shooter = static_cast<CharacterObject*>(createGameObject(&targetRow));
+    ASSERT_TRUE(battle.objects.add(shooter));
+    shooter->setPosition(3000, 2900, 0);
+    shot->shooterId = shooter->id;
     battle.tick = 1;
     battle.objects.updateAll();
     EXPECT_EQ(shot->finishReason, 0);
@@ -359,6 +452,181 @@ TEST(ProjectileObjectTest, ObjectReferencesOnTheByteStream) {
     ByteStream reader(stream.getData(), stream.getLength());
     EXPECT_EQ(reader.readGlobalId(), 1000042);
     EXPECT_EQ(reader.readVarInt(), 0);
+}
+
+// A shot on a 21 x 33 tile map, launched at tick 0 from `from` to `aim` over `ticks` ticks.
+struct FlightFixture {
+    TileKindSet kinds = testKinds();
+    Battle battle{1, 0, 6};
+    ProjectileObject* shot = nullptr;
+
+    void launch(const ObjectRow& row, IntPoint from, IntPoint aim, int32_t ticks, int32_t height = 0) {
+        ASSERT_TRUE(battle.loadTileMap(kinds, openText(21, 33), {}));
+        shot = static_cast<ProjectileObject*>(createGameObject(&row));
+        shot->setPosition(from.x, from.y, height);
+        ASSERT_TRUE(battle.objects.add(shot));
+        shot->launch(aim.x, aim.y, 0, ticks);
+    }
+    void runTo(int32_t tick) {
+        while (battle.tick < tick) {
+            ++battle.tick;
+            battle.objects.updateAll();
+        }
+    }
+};
+
+TEST(ProjectileFlightTest, AShotWithALifetimeFliesPastItsAimAndEndsWhenTheLifetimeRunsOut) {
+    ObjectRow row = otherRow(6, 1);
+    row.lifetimeMs = 500; // 10 ticks
+    FlightFixture f;
+    f.launch(row, {3000, 3000}, {3000, 4000}, 4);
+    EXPECT_EQ(f.shot->endTick, 10);
+    f.runTo(9);
+    EXPECT_EQ(f.shot->finishReason, 0);
+    EXPECT_EQ(f.shot->y, 4000);
+    f.runTo(10);
+    EXPECT_EQ(f.shot->finishReason, 1);
+}
+
+TEST(ProjectileFlightTest, ProgressGrowsByItsStepAndThePositionsOfTheLastTwoTicksAreKept) {
+    ObjectRow row = otherRow(6, 1);
+    FlightFixture f;
+    f.launch(row, {3000, 3000}, {3000, 3300}, 3);
+    EXPECT_EQ(f.shot->progressStep, 333);
+    const struct {
+        int32_t tick, progress, y, previousY, olderY;
+    } cases[] = {{1, 333, 3100, 3000, 3000}, {2, 666, 3200, 3100, 3000}, {3, 999, 3300, 3200, 3100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tick);
+        f.runTo(c.tick);
+        EXPECT_EQ(f.shot->progress, c.progress);
+        EXPECT_EQ(f.shot->y, c.y);
+        EXPECT_EQ(f.shot->previousPosition.y, c.previousY);
+        EXPECT_EQ(f.shot->olderPosition.y, c.olderY);
+    }
+}
+
+TEST(ProjectileFlightTest, ACurvingShotTurnsItsAimAboutTheStart) {
+    for (const int32_t curve : {0, 90}) {
+        SCOPED_TRACE(curve);
+        ObjectRow row = otherRow(6, 1);
+        row.curveAngle = curve;
+        FlightFixture f;
+        f.launch(row, {3000, 3000}, {3000, 5000}, 10);
+        f.runTo(5);
+        if (curve == 0) {
+            EXPECT_EQ(f.shot->aimX, 3000);
+            EXPECT_EQ(f.shot->aimY, 5000);
+            EXPECT_EQ(f.shot->x, 3000);
+        } else {
+            // Turned by 90 x 400 / 1000 = 36 degrees (the progress of the tick before) towards -x.
+            EXPECT_EQ(f.shot->aimX, 3000 - 2000 * fixedSin(36) / 1024);
+            EXPECT_EQ(f.shot->aimY, 3000 + 2000 * fixedCos(36) / 1024);
+            EXPECT_LT(f.shot->x, 3000);
+        }
+        EXPECT_EQ(f.shot->launchAimPoint.x, 3000);
+        EXPECT_EQ(f.shot->launchAimPoint.y, 5000);
+    }
+}
+
+TEST(ProjectileFlightTest, MotionKindsAndTheFixedHeightDecideHowTheShotMoves) {
+    const struct {
+        const char* name;
+        int32_t motion;
+        bool fixedHeight;
+        bool withShooter;
+        int32_t expectedY; // after one tick, the shot having been put 400 units ahead of its path
+        int32_t expectedReason;
+    } cases[] = {
+        {"follows the path back", 0, false, true, 3100, 0},
+        {"never backwards", 1, false, true, 3500, 0},
+        {"fixed height: left where its shooter put it", 0, true, true, 3500, 0},
+        {"moved by its shooter", 12, false, true, 3500, 0},
+        {"moved by its shooter, which is gone", 12, false, false, 3500, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectRow row = otherRow(6, 1, c.motion);
+        row.fixedHeight = c.fixedHeight;
+        ObjectRow shooterRow = characterRow(1);
+        FlightFixture f;
+        f.launch(row, {3000, 3000}, {3000, 4000}, 10, 200);
+        if (c.withShooter) {
+            auto* shooter = static_cast<CharacterObject*>(createGameObject(&shooterRow));
+            ASSERT_TRUE(f.battle.objects.add(shooter));
+            shooter->setPosition(3000, 2000, 0);
+            f.shot->shooterId = shooter->id;
+        }
+        f.shot->setPosition(3000, 3500, 200);
+        f.runTo(1);
+        EXPECT_EQ(f.shot->y, c.expectedY);
+        EXPECT_EQ(f.shot->z, 200); // the launch height
+        EXPECT_EQ(f.shot->finishReason, c.expectedReason);
+    }
+}
+
+TEST(ProjectileFlightTest, AGroundTargetedShotEndsAtTheMapsEdge) {
+    for (const bool groundTargeted : {false, true}) {
+        SCOPED_TRACE(groundTargeted);
+        ObjectRow row = otherRow(6, 1);
+        row.groundTargeted = groundTargeted;
+        row.offMap = true;
+        FlightFixture f;
+        f.launch(row, {600, 3000}, {-400, 3000}, 10); // 100 units a tick towards the left edge
+        f.runTo(6);
+        if (groundTargeted) {
+            EXPECT_EQ(f.shot->finishReason, 1);
+            EXPECT_EQ(f.shot->x, 1); // the first point past the edge, on the map
+        } else {
+            EXPECT_EQ(f.shot->finishReason, 0);
+            EXPECT_EQ(f.shot->x, 0);
+        }
+    }
+}
+
+TEST(ProjectileFlightTest, AShotForgetsItsShooterAndTargetWhenTheyLeaveTheBattle) {
+    ObjectRow shotRow = otherRow(6, 1);
+    ObjectRow placedRow = otherRow(18, 1);
+    FlightFixture f;
+    f.launch(shotRow, {3000, 3000}, {3000, 9000}, 100);
+    auto* leaving = static_cast<GameObjectType3*>(createGameObject(&placedRow));
+    auto* staying = static_cast<GameObjectType3*>(createGameObject(&placedRow));
+    ASSERT_TRUE(f.battle.objects.add(leaving));
+    ASSERT_TRUE(f.battle.objects.add(staying));
+    const struct {
+        bool shooterLeaves, targetLeaves;
+    } cases[] = {{true, false}, {false, true}};
+    for (const auto& c : cases) {
+        f.shot->shooterId = c.shooterLeaves ? leaving->id : staying->id;
+        f.shot->targetId = c.targetLeaves ? leaving->id : staying->id;
+        f.shot->onObjectRemoved(leaving, leaving->id);
+        EXPECT_EQ(f.shot->shooterId, c.shooterLeaves ? 0 : staying->id);
+        EXPECT_EQ(f.shot->targetId, c.targetLeaves ? 0 : staying->id);
+    }
+    // Through the manager: a finished shot as the shooter, removed six ticks later.
+    auto* finished = static_cast<ProjectileObject*>(createGameObject(&shotRow));
+    ASSERT_TRUE(f.battle.objects.add(finished));
+    finished->finish(kFinishCancelled);
+    f.shot->shooterId = finished->id;
+    f.runTo(5);
+    f.battle.objects.removeDeadObjects();
+    EXPECT_EQ(f.shot->shooterId, finished->id);
+    f.runTo(7);
+    f.battle.objects.removeDeadObjects();
+    EXPECT_EQ(f.shot->shooterId, 0);
+}
+
+TEST(ProjectileFlightTest, TheShotFollowsItsRowsFlightValues) {
+    for (const int32_t delay : {0, 2}) {
+        SCOPED_TRACE(delay);
+        ObjectRow row = otherRow(6, 1, delay > 0 ? kFlightKindDelayed : 0);
+        row.flightValues.kindCode = row.kind;
+        row.flightValues.delayTicks = delay;
+        FlightFixture f;
+        f.launch(row, {3000, 3000}, {3000, 4000}, 10);
+        f.runTo(2);
+        EXPECT_EQ(f.shot->y, delay > 0 ? 3000 : 3200); // a delayed flight waits before it moves
+    }
 }
 
 } // namespace

@@ -526,7 +526,10 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // when the shot's own flags began to decide whether a bot fires it, and when strikes began to carry
     // their charge and super flag and attacks to turn the heading of characters that stop for them, and
     // when finished shots began to stay five ticks, and when bots stopped firing volley supers first.
-    constexpr uint64_t kStoredHash = 0xf432c0a52c9bc433ull;
+    // Moved again when a shot's flight values (arc, delay) began to come from its row, when a move order
+    // began to build its path through the movement step's own path and to stop blocking abilities, and
+    // when ring shooters began to fire without a target.
+    constexpr uint64_t kStoredHash = 0x0ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

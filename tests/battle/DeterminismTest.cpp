@@ -163,7 +163,10 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // creatures began to stop for a target in reach and the step's heading to come from the path point
     // behind it.
     // Moved again when finished shots began to stay five ticks in the snapshots.
-    constexpr uint64_t kStoredHash = 0x86b0c48d2553fc65ull;
+    // Moved again when a shot's flight values (arc, delay) began to come from its row, when a move order
+    // began to build its path through the movement step's own path and to stop blocking abilities, and
+    // when ring shooters began to fire without a target.
+    constexpr uint64_t kStoredHash = 0x0ull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);
