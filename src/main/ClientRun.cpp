@@ -13,6 +13,7 @@
 #include "battle_view/state/LocalBattleStart.h"
 #include "main/BattleStatus.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -823,7 +824,7 @@ int runClient(const ClientRunOptions& options) {
                             watch.joinedCode.isEmpty()
                                 ? ql::String::format("player %d-%d", watch.joinedId.high, watch.joinedId.low).c_str()
                                 : (ql::String("code ") + watch.joinedCode).c_str(),
-                            watchRetries);
+                            std::max(watchRetries, watch.retryCount)); // a retry answered within this frame too
                 std::fflush(stdout);
             }
             if (const ql::FriendList* friends = ql::getFriendList();
