@@ -74,18 +74,18 @@ TEST_F(ObjectsTest, RowCountsAndAlliesFollowTheIdOrder) {
     BattleObjectManager& objects = battle.objects;
     const ObjectRow other = characterRow(2);
     const ObjectRow creature = characterRow(3, 5);
-    struct Spec {
+    struct Placed {
         const ObjectRow* row;
         int32_t team;
         bool alive;
     };
-    const Spec specs[] = {{&character, 0, true}, {&character, 0, false}, {&other, 0, true},
-                          {&creature, 0, true},  {&character, 1, true},  {&character, 0, true}};
+    const Placed placed[] = {{&character, 0, true}, {&character, 0, false}, {&other, 0, true},
+                            {&creature, 0, true},  {&character, 1, true},  {&character, 0, true}};
     std::vector<CharacterObject*> made;
-    for (const Spec& spec : specs) {
-        auto* c = static_cast<CharacterObject*>(createGameObject(spec.row));
-        c->team = spec.team;
-        c->hitPoints = spec.alive ? 100 : 0;
+    for (const Placed& p : placed) {
+        auto* c = static_cast<CharacterObject*>(createGameObject(p.row));
+        c->team = p.team;
+        c->hitPoints = p.alive ? 100 : 0;
         ASSERT_TRUE(objects.add(c));
         made.push_back(c);
     }
