@@ -8,6 +8,7 @@ shift 3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$peer" --port 0 --scenario ${QL_PEER_SCENARIO:-home} --seconds 8 --data "$content" ${QL_PEER_ARGS:-} >"$out/peer" 2>&1 &
+peer_pid=$!
 for _ in $(seq 100); do
     grep -q '^port ' "$out/peer" && break
     sleep 0.05
@@ -17,6 +18,8 @@ port=$(awk '/^port /{print $2}' "$out/peer")
 "$client" --server "127.0.0.1:$port" --content "$content" --seconds 3 "$@" >"$out/client" 2>&1
 status=$?
 cat "$out/client"
+# The client is done: the peer reads what is left of its connection and reports, without waiting out its time.
+kill -USR1 "$peer_pid" 2>/dev/null
 wait
 # What the peer received, after the client's lines.
 echo "--- peer"

@@ -6,6 +6,7 @@ peer=$1 client=$2 content=$3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$peer" --port 0 --scenario home --seconds 20 --data "$content" >"$out/peer" 2>&1 &
+peer_pid=$!
 for _ in $(seq 100); do
     grep -q '^port ' "$out/peer" && break
     sleep 0.05
@@ -15,6 +16,8 @@ port=$(awk '/^port /{print $2}' "$out/peer")
 "$client" --server "127.0.0.1:$port" --content "$content" --seconds 10 --local-battle 1 --ticks 80 >"$out/client" 2>&1
 status=$?
 cat "$out/client"
+# The client is done: the peer reads what is left of its connection and reports, without waiting out its time.
+kill -USR1 "$peer_pid" 2>/dev/null
 wait
 grep -E '^(battle report|device battles left)' "$out/peer"
 exit $status

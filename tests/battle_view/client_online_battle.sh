@@ -7,6 +7,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$peer" --port 0 --scenario battle --seconds 10 --data "$content" --battle-mode 1 --battle-ticks 80 \
     --sealed-datagrams >"$out/peer" 2>&1 &
+peer_pid=$!
 for _ in $(seq 100); do
     grep -q '^port ' "$out/peer" && break
     sleep 0.05
@@ -16,6 +17,8 @@ port=$(awk '/^port /{print $2}' "$out/peer")
 "$client" --server "127.0.0.1:$port" --content "$content" --seconds 8 >"$out/client" 2>&1
 status=$?
 cat "$out/client"
+# The client is done: the peer reads what is left of its connection and reports, without waiting out its time.
+kill -USR1 "$peer_pid" 2>/dev/null
 wait
 cat "$out/peer"
 exit $status

@@ -5,9 +5,12 @@
 // The battle scenario (--scenario battle, with --data) starts a battle a second after log-in and runs it
 // for the client over the datagram link, at 20 ticks a second, its first player steered by the client.
 // With --data, the home data it sends is built from the rows of the data set in DIR.
-// Prints "port P" and "udp-port U" on standard output, then serves 127.0.0.1 until N seconds have passed.
+// Prints "port P" and "udp-port U" on standard output, then serves 127.0.0.1 until N seconds have passed,
+// or, after a SIGUSR1 (the scripts send it once their client has exited), until the client's connection
+// is seen closed (at most two seconds more): what the client sent is read before the peer reports.
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,7 +22,16 @@
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 
+namespace {
+
+volatile std::sig_atomic_t gPeerStopSoon = 0;
+
+extern "C" void peerStopSoon(int) { gPeerStopSoon = 1; }
+
+} // namespace
+
 int main(int argc, char** argv) {
+    std::signal(SIGUSR1, peerStopSoon);
     int port = 0;
     double seconds = 10.0;
     std::string scenarioName = "session";
@@ -94,6 +106,18 @@ int main(int argc, char** argv) {
     std::printf("port %d\nudp-port %d\n", bound, peer.udpPort());
     std::fflush(stdout);
     while (peer.isRunning()) {
+        if (gPeerStopSoon) {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (peer.isRunning() && std::chrono::steady_clock::now() < giveUp) {
+                const ql::PeerStats now = peer.stats();
+                if (now.connections == 0 || now.clientClosed) {
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            peer.stop();
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // What the client reported, for the scripts that run the two programs.
