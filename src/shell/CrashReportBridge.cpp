@@ -238,6 +238,7 @@ void closeCrashReporter() {
     s.running = false;
     s.folder.clear();
     s.dumpPath[0] = '\0';
+    s.tags.clear(); // the next start is a new session: no tag of this one takes a place there
 }
 
 bool isCrashReporterRunning() {

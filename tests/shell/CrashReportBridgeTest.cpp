@@ -94,6 +94,19 @@ TEST(CrashReportBridge, CheckEventsCarryThePrefixAndTheirLevels) {
     }
 }
 
+TEST(CrashReportBridge, ClosingEndsTheSessionsTags) {
+    {
+        TempFolder folder;
+        ASSERT_TRUE(startCrashReporter(String(folder.path.c_str()), String("first")));
+        setCrashReporterTag(String("old tag"), String("old value"));
+    }
+    TempFolder folder;
+    ASSERT_TRUE(startCrashReporter(String(folder.path.c_str()), String("second")));
+    const std::string text = readFile(captureMessageEvent(String("m"), 1));
+    EXPECT_EQ(text.find("old tag"), std::string::npos) << text;
+    EXPECT_NE(text.find("tag environment=second\n"), std::string::npos) << text;
+}
+
 TEST(CrashReportBridge, TagsAreCappedAndAnEmptyKeyIsRefused) {
     TempFolder folder;
     ASSERT_TRUE(startCrashReporter(String(folder.path.c_str()), String("t")));
