@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "app/SoundManager.h"
 #include "battle/BattleSnapshot.h"
 #include "battle/LocalBattle.h"
 #include "battle/ObjectRow.h"
@@ -15,6 +16,7 @@
 #include "data/GameData.h"
 #include "data/LanguageSelection.h"
 #include "files/VirtualFileSystem.h"
+#include "ui/ClipFile.h"
 
 // The battle HUD's ability slots: what the shown snapshot's own character and own player record give.
 
@@ -194,6 +196,10 @@ class SampleAbilityHudTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         registerAllDataClasses();
+        // The file kinds the client knows from its start: the battle mode asks for a clip and a sound, and
+        // the registry keeps what it made of them for the suites that run after this one in the program.
+        registerSoundFileKind();
+        registerClipFileKind();
         VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
         ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
         initLanguage();
