@@ -43,11 +43,16 @@ if [ $release -eq 1 ]; then
   t2=$(now); stamp "release tests" "$t1" "$t2"
 fi
 
+# The checked variants run each test program in shards of about 25 tests (a process per test costs more
+# than most tests there); with ctest arguments (-R NAME, ...) every test is registered on its own again.
+shards=ON
+if [ ${#ctest_args[@]} -gt 0 ]; then shards=OFF; fi
+
 if [ $sanitize -eq 1 ]; then
   t0=$(now)
   cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DQL_SANITIZE=ON -DQL_FUZZ=ON -DQL_BENCH=OFF >/dev/null
+    -DQL_SANITIZE=ON -DQL_FUZZ=ON -DQL_BENCH=OFF -DQL_TEST_SHARDS=$shards >/dev/null
   cmake --build build/asan
   t1=$(now); stamp "sanitizer build" "$t0" "$t1"
   ctest --test-dir build/asan -j "$jobs" --output-on-failure --no-tests=error -LE fuzz "${ctest_args[@]}"
@@ -61,7 +66,8 @@ fi
 if [ $tsan -eq 1 ]; then
   t0=$(now)
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQL_TSAN=ON -DQL_BENCH=OFF >/dev/null
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQL_TSAN=ON -DQL_BENCH=OFF \
+    -DQL_TEST_SHARDS=$shards >/dev/null
   cmake --build build/tsan --target core_tests port_tests render_device_tests render_graph_tests
   t1=$(now); stamp "tsan build" "$t0" "$t1"
   if [ ${#ctest_args[@]} -eq 0 ]; then ctest_args=(-R '^(core|port|render_device|render_graph)\.'); fi

@@ -142,6 +142,44 @@ function(ql_library name)
 endfunction()
 
 set(QL_TEST_OPTIMIZATION -O1 CACHE STRING "Optimisation of the test programs' own code in the release variant")
+# Sanitizer builds start each test process slowly (about 0.4 s of CPU before the first test, nine tenths of
+# the smallest tests' time): ./test.sh runs their test programs in shards instead of a process per test.
+# A failing shard's output names the failed tests; -DQL_TEST_SHARDS=OFF registers every test on its own.
+option(QL_TEST_SHARDS "Register each test program as shards of about QL_TEST_SHARD_SIZE tests" OFF)
+set(QL_TEST_SHARD_SIZE 25 CACHE STRING "Tests per shard when QL_TEST_SHARDS is on")
+
+# The environment of every test process: where the sources are, and the sanitizers' options.
+macro(ql_test_environment out)
+  set(${out} "QL_SOURCE_DIR=${PROJECT_SOURCE_DIR};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ASAN_OPTIONS=detect_leaks=1")
+endmacro()
+
+# Registers <name>_tests as shards of about QL_TEST_SHARD_SIZE tests: GoogleTest's own sharding deals the
+# program's tests out round-robin, so every test runs once, in one of the shards. The count comes from the
+# test macros in the program's sources (a parameterised suite counts once; its shard only grows).
+function(_ql_test_shards name)
+  ql_test_environment(environment)
+  get_target_property(_ql_sources ${name}_tests SOURCES)
+  set(_ql_count 0)
+  foreach(_ql_source IN LISTS _ql_sources)
+    get_filename_component(_ql_path "${_ql_source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(_ql_path MATCHES "\\.cpp$" AND EXISTS "${_ql_path}")
+      file(STRINGS "${_ql_path}" _ql_macros REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)[ \t]*\\(")
+      list(LENGTH _ql_macros _ql_n)
+      math(EXPR _ql_count "${_ql_count} + ${_ql_n}")
+    endif()
+  endforeach()
+  math(EXPR _ql_shards "(${_ql_count} + ${QL_TEST_SHARD_SIZE} - 1) / ${QL_TEST_SHARD_SIZE}")
+  if(_ql_shards LESS 1)
+    set(_ql_shards 1)
+  endif()
+  foreach(_ql_shard RANGE 1 ${_ql_shards})
+    math(EXPR _ql_index "${_ql_shard} - 1")
+    set(_ql_name ${name}.shard${_ql_shard}of${_ql_shards})
+    add_test(NAME ${_ql_name} COMMAND ${name}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${_ql_name} PROPERTIES LABELS ${name} TIMEOUT 900
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${_ql_shards};GTEST_SHARD_INDEX=${_ql_index};${environment}")
+  endforeach()
+endfunction()
 
 # ql_test(<name> SOURCES ... [DEPS ...])
 # One GoogleTest program per library: <name>_tests, every test registered in CTest with label <name>.
@@ -153,6 +191,13 @@ function(ql_test name)
   # optimised variants: it is most of the files, and -O3 only makes it slower to compile.
   target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:${QL_TEST_OPTIMIZATION}>)
   ql_build_speed(${name}_tests TEST)
+  ql_test_environment(_ql_test_env)
+  if(QL_TEST_SHARDS)
+    # Counted once the folder's list file is done: some programs take more sources after ql_test.
+    # (a deferred call reads its arguments when it runs: the name is written into it now)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _ql_test_shards [[${name}]])")
+    return()
+  endif()
   gtest_discover_tests(${name}_tests
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -160,7 +205,7 @@ function(ql_test name)
     PROPERTIES
       LABELS ${name}
       TIMEOUT 120
-      ENVIRONMENT "QL_SOURCE_DIR=${PROJECT_SOURCE_DIR};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ASAN_OPTIONS=detect_leaks=1")
+      ENVIRONMENT "${_ql_test_env}")
 endfunction()
 
 # ql_benchmark(<name> SOURCES ... [DEPS ...]): a Google Benchmark program, built but not run by CI.
