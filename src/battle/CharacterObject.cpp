@@ -119,7 +119,8 @@ void CharacterObject::reset() {
     markedX = markedY = 0;
     viewTargetX = viewTargetY = -1;
     viewTargetHold = 0;
-    stepBlocked = tickEvent = pickupBlocked = spawnFlag = false;
+    stepBlocked = tickEvent = pickupBlocked = spawnFlag = queuedActivation = false;
+    dropValue = dropOwnerId = 0;
     valueCountdown = flagCountdown = stickCountdown = zoneCounter = carriedCount = 0;
     wanderPointTimer = -1;
     wanderPoint = {};
@@ -235,6 +236,7 @@ void CharacterObject::postTick() {
     stepBlocked = false;
     hitMarkers[0] = hitMarkers[1] = 0;
     tickEvent = false;
+    queuedActivation = false;
     for (size_t i = healthEvents.size(); i-- > 0;) {
         if (healthEvents[i].timer > 0) {
             --healthEvents[i].timer;
@@ -862,7 +864,8 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.inDash = inDash;
     c.spawnProtected = spawnProtected;
     c.flagCountdown = flagCountdown > 0;
-    c.statusAny = inDash || spawnProtected || stepBlocked || superAiming || flagCountdown > 0;
+    c.statusAny = inDash || spawnProtected || stepBlocked || superAiming || queuedActivation || flagCountdown > 0;
+    c.queuedActivation = queuedActivation;
     c.hasViewHold = viewTargetHold > 0;
     c.viewX = viewTargetX;
     c.viewY = viewTargetY;

@@ -688,6 +688,12 @@ public:
     // Other state
     bool stepBlocked = false;
     bool tickEvent = false;
+    // At its death the character leaves an object of the battle's drop-owner row carrying dropValue, owned
+    // by the object of id dropOwnerId (0 and 0: nothing).
+    int32_t dropValue = 0;
+    int32_t dropOwnerId = 0;
+    // The second ability was activated this tick (sent in the status group; cleared after every tick).
+    bool queuedActivation = false;
     bool pickupBlocked = false;
     bool spawnFlag = false;
     int32_t valueCountdown = 0;

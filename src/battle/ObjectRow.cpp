@@ -58,6 +58,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.startChargePercent = std::clamp(character->getInt50(), 0, 100);
         info.doubleDamage = character->getFlag8();
         info.noReset = character->getFlag12();
+        info.countsActivations = character->getFlag7();
         info.largeHealth = character->hasLargeHitpoints();
         info.hasAttack = character->getProjectile() != nullptr;
         info.linkedRow = character->getLinkedCharacter() != nullptr;

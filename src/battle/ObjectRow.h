@@ -128,6 +128,9 @@ struct ObjectRow {
     bool doubleDamage = false;
     // Table 16: Flag9 a death of the character takes its player's revival away.
     bool noReset = false;
+    // Table 16 Flag7: every activation of the character's second ability counts on its player
+    // (BattlePlayer::activationCount).
+    bool countsActivations = false;
     int32_t meterKind = 0;
     int32_t rangedColumn = 0;
     bool hasAttack = false;

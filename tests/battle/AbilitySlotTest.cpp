@@ -3,6 +3,7 @@
 #include "BattleTestSupport.h"
 #include "battle/BattlePlayer.h"
 #include "battle/GameModes.h"
+#include "battle/SnapshotRecords.h"
 
 // Ability slots: charging over time, the use and its cost, the attack hold, interruption; the main attack
 // that a slot stores and performs; the super and what charges it; variant 12; the distance perks; the end
@@ -1197,6 +1198,43 @@ TEST(AbilitySlotTest, AnAimedMainAttackOfChargeType13CountsItsChargeLevel) {
     a->stunTicks = 5;
     arena.step(1);
     EXPECT_EQ(a->chargeLevel, -1); // idle while the character cannot act
+}
+
+TEST(AbilitySlotTest, TheSecondAbilitysActivationIsQueuedForTheSnapshotAndCountedForCountingRows) {
+    struct Case {
+        const char* name;
+        bool counting;
+        int32_t hold;
+        int32_t slot;
+        bool queued;
+        int32_t counted;
+    };
+    const Case cases[] = {
+        {"second ability of a counting row", true, 0, 1, true, 1},
+        {"second ability of another row", false, 0, 1, true, 0},
+        {"under an attack hold: queued, not counted", true, 500, 1, true, 0},
+        {"the first ability is neither", true, 0, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotArena arena;
+        arena.character.countsActivations = c.counting;
+        arena.character.abilities[0] = abilityRow(6);
+        arena.character.abilities[1] = abilityRow(8);
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        a->attackHold = c.hold;
+        AbilitySlot& slot = a->abilities[static_cast<size_t>(c.slot)];
+        ASSERT_TRUE(slot.use(*a, 3000, 4000, false, false));
+        slot.update(*a, 50);
+        EXPECT_EQ(a->queuedActivation, c.queued);
+        EXPECT_EQ(arena.battle->getPlayer(0)->activationCount, c.counted);
+        ObjectRecord record;
+        a->fillRecord(record, RecordContext{});
+        EXPECT_EQ(record.character.queuedActivation, c.queued);
+        EXPECT_EQ(record.character.statusAny, c.queued);
+        a->postTick(); // after the snapshot
+        EXPECT_FALSE(a->queuedActivation);
+    }
 }
 
 } // namespace

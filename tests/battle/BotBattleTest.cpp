@@ -557,8 +557,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // when finished shots began to stay five ticks, and when bots stopped firing volley supers first.
     // Moved again when a shot's flight values (arc, delay) began to come from its row, when a move order
     // began to build its path through the movement step's own path and to stop blocking abilities, and
-    // when ring shooters began to fire without a target.
-    constexpr uint64_t kStoredHash = 0x84fc4c74e9104da4ull;
+    // when ring shooters began to fire without a target. Moved again when the snapshot began to send the
+    // second ability's queued activation.
+    constexpr uint64_t kStoredHash = 0x95d3257b17e069e1ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
