@@ -340,7 +340,10 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
                     fireAt(at.x, at.y);
                 }
             } else {
-                fireAt(shotX, shotY);
+                // One shot, deviated at random by the spread (paired attacks keep the aim).
+                const IntPoint at = kind == 2 ? IntPoint{shotX, shotY}
+                                              : spreadAimPoint(fromX, fromY, *projectile, shotX, shotY, spread, false, *b);
+                fireAt(at.x, at.y);
             }
             // The volley's shots know each other (rows with shared hits) and run ahead together.
             linkSiblingShots(siblings);

@@ -791,6 +791,12 @@ ProjectileObject* fireProjectile(int32_t startX, int32_t startY, GameObject* own
                                  bool perpendicularSpread, int32_t speedAdjust, Battle& battle, int32_t launchTag,
                                  int32_t attackKind);
 
+// The aim of a shot of the row from (fromX, fromY) at (aimX, aimY) deviated by the spread (a signed
+// amount): sideways by it with perpendicularSpread, else by two draws of the battle's generator (x first);
+// a spread under 3 units changes nothing. Only a ground-targeted shot's aim moves; others keep its distance.
+IntPoint spreadAimPoint(int32_t fromX, int32_t fromY, const ObjectRow& shot, int32_t aimX, int32_t aimY, int32_t spread,
+                        bool perpendicularSpread, Battle& battle);
+
 // Pushes the character away from (originX, originY) by `amount` (negative: pulls towards it): the end
 // point stops short of walls (or, over walls, is the nearest standable sub-tile), and the move runs
 // along a path at a speed from the amount.

@@ -4,6 +4,7 @@
 #include "battle/BattlePlayer.h"
 #include "battle/GameModes.h"
 #include "battle/SnapshotRecords.h"
+#include "core/BitUtils.h"
 
 // Ability slots: charging over time, the use and its cost, the attack hold, interruption; the main attack
 // that a slot stores and performs; the super and what charges it; variant 12; the distance perks; the end
@@ -1112,19 +1113,20 @@ TEST(AbilitySlotTest, TheStoredAttackFollowsThePatternVariantChargeTypeAndOffset
         int32_t chargeType;
         int32_t chargeLevel;
         int32_t shots;
+        int32_t spread; // the stored attack's (a lone shot deviates at random by it)
         IntPoint from[3];
         IntPoint aim[3];
     };
     const Case cases[] = {
-        {"straight", 0, 0, 0, 0, 0, 1, {{3000, 3000}, {3000, 3000}, {3000, 3000}}, {{3000, 4000}, {3000, 4000}, {3000, 4000}}},
+        {"straight", 0, 0, 0, 0, 0, 1, 0, {{3000, 3000}, {3000, 3000}, {3000, 3000}}, {{3000, 4000}, {3000, 4000}, {3000, 4000}}},
         // Variant 2 sweeps the shot from one side of the spread to the other over a volley of three.
-        {"variant 2 sweeps", 2, 3, 0, 0, 0, 1, {{3000, 3000}, {3000, 3000}, {3000, 3000}}, {{3100, 4000}, {3000, 4000}, {2900, 4000}}},
+        {"variant 2 sweeps", 2, 3, 0, 0, 0, 1, 100, {{3000, 3000}, {3000, 3000}, {3000, 3000}}, {{3100, 4000}, {3000, 4000}, {2900, 4000}}},
         // Offset shooting: 50 units ahead and 40 to one side, then the other, aimed as far to that side.
-        {"offset shooting", 0, 0, 40, 0, 0, 1, {{2960, 3050}, {3040, 3050}, {2960, 3050}}, {{2960, 4000}, {3040, 4000}, {2960, 4000}}},
+        {"offset shooting", 0, 0, 40, 0, 0, 1, 0, {{2960, 3050}, {3040, 3050}, {2960, 3050}}, {{2960, 4000}, {3040, 4000}, {2960, 4000}}},
         // Charge type 13: the charge level narrows the volley's spread (100) by 10 a level; the last shot of
         // the volley is the one to the right.
         // (The tick counts the level up once before the slot step: 6 levels, 40 units off either side.)
-        {"charge narrows the volley", 0, 0, 0, 13, 5, 2, {{3000, 3000}, {3000, 3000}, {3000, 3000}}, {{2960, 4000}, {2960, 4000}, {2960, 4000}}},
+        {"charge narrows the volley", 0, 0, 0, 13, 5, 2, 100, {{3000, 3000}, {3000, 3000}, {3000, 3000}}, {{2960, 4000}, {2960, 4000}, {2960, 4000}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1134,6 +1136,7 @@ TEST(AbilitySlotTest, TheStoredAttackFollowsThePatternVariantChargeTypeAndOffset
         arena.character.sideOffset = c.sideOffset;
         arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
         arena.character.abilities[0].shots = c.shots;
+        arena.character.abilities[0].size = c.spread;
         arena.character.abilities[0].kind = c.chargeType;
         arena.character.abilities[0].cooldownMs = 0;
         arena.character.abilities[0].uses = 3;
@@ -1235,6 +1238,23 @@ TEST(AbilitySlotTest, TheSecondAbilitysActivationIsQueuedForTheSnapshotAndCounte
         a->postTick(); // after the snapshot
         EXPECT_FALSE(a->queuedActivation);
     }
+}
+
+TEST(AbilitySlotTest, ALoneStoredShotDeviatesByTheSpreadAndKeepsItsDistance) {
+    SlotArena arena;
+    arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
+    arena.character.abilities[0].shots = 1;
+    arena.character.abilities[0].size = 90; // 90 x 1,000 / 300: up to 300 units each way
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    ASSERT_TRUE(a->attack(3000, 4000));
+    arena.step(1);
+    ASSERT_EQ(arena.shots(), 1);
+    const ProjectileObject* shot = arena.last();
+    const int64_t dx = shot->launchAimPoint.x - 3000;
+    const int64_t dy = shot->launchAimPoint.y - 3000;
+    EXPECT_NEAR(static_cast<double>(isqrt64(dx * dx + dy * dy)), 1000.0, 2.0);
+    EXPECT_LE(std::abs(shot->launchAimPoint.x - 3000), 300);
+    EXPECT_NE(shot->launchAimPoint.x, 3000); // the draws moved it (this seed)
 }
 
 } // namespace
