@@ -344,6 +344,12 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
                 const IntPoint at = kind == 2 ? IntPoint{shotX, shotY}
                                               : spreadAimPoint(fromX, fromY, *projectile, shotX, shotY, spread, false, *b);
                 fireAt(at.x, at.y);
+                if (projectile->aimed && victim != nullptr) {
+                    // A shot for the point carries its target along (a homing row follows it).
+                    for (ProjectileObject* fired : siblings) {
+                        fired->targetId = victim->id;
+                    }
+                }
             }
             // The volley's shots know each other (rows with shared hits) and run ahead together.
             linkSiblingShots(siblings);

@@ -1257,5 +1257,28 @@ TEST(AbilitySlotTest, ALoneStoredShotDeviatesByTheSpreadAndKeepsItsDistance) {
     EXPECT_NE(shot->launchAimPoint.x, 3000); // the draws moved it (this seed)
 }
 
+TEST(AbilitySlotTest, ALoneStoredShotForThePointCarriesTheTarget) {
+    for (const bool aimed : {true, false}) {
+        SCOPED_TRACE(aimed ? "a shot for the point" : "an ordinary shot");
+        SlotArena arena;
+        ObjectRow homingRow = otherRow(6, 4);
+        homingRow.flightSpeed = 10;
+        homingRow.aimed = aimed;
+        homingRow.homing = true;
+        const ObjectRow* homing = arena.rows.add(homingRow);
+        arena.character.abilities[0] = mainAttack(homing->globalId);
+        arena.character.abilities[0].shots = 1;
+        arena.character.abilities[0].size = 0;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        CharacterObject* enemy = arena.place(1, 3000, 3800);
+        ASSERT_NE(enemy, nullptr);
+        a->target = enemy;
+        ASSERT_TRUE(a->attack(3000, 3800));
+        arena.step(1);
+        ASSERT_EQ(arena.shots(), 1);
+        EXPECT_EQ(arena.last()->targetId, aimed ? enemy->id : 0);
+    }
+}
+
 } // namespace
 } // namespace ql::test
