@@ -561,6 +561,11 @@ table(16, [
     ("warden", {**CHARGE_RATES, "Hitpoints": 3000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "ward_bolt",
                 "Table20Row1": "warden_pair", "Table20Row2": "warden_ward", "Int1": 1, "Int2": 350, "Int3": 130,
                 "Int4": 12, "Int6": 500, "Text1": "warden", "Flag2": True, "Int11": 10, "Int12": 5, "Int14": 50}),
+    # The duelist (Flag2: not playable, no bot draws it) shoots from 40 units beside itself, the side
+    # changing shot by shot (Int40); its main attack is the duelist shot.
+    ("duelist", {**CHARGE_RATES, "Hitpoints": 2000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "arrow",
+                 "Table20Row1": "duelist_shot", "Table20Row2": "charge", "Int1": 1, "Int2": 450, "Int3": 120,
+                 "Int4": 12, "Int6": 400, "Text1": "duelist", "Flag2": True, "Int40": 40}),
 ], extra=[TEXT_KEY])
 text("TID_ARCHER_DESC", "Shoots arrows from afar.", "Schießt Pfeile aus der Ferne.", "Tire des flèches de loin.")
 text("TID_KNIGHT_DESC", "Charges into battle.", "Stürmt in den Kampf.", "Charge dans la bataille.")
@@ -619,6 +624,12 @@ table(20, [
                                    "Deux flèches côte à côte."),
                      "Int4": 10, "Int5": 800, "Int6": 900, "Int7": 3, "Int8": 760, "Int10": 40, "Flag1": True,
                      "Flag2": True}),
+    # The duelist's main attack (Kind0): two arrows 80 units apart, 12 sub-tiles out, 500 damage; charge type
+    # 13 (Int23: while aimed the charge level narrows the pair by 10 units a level); after two supers (Int15)
+    # the next shot is a streak shot, a bolt (Projectile3) at 150 % damage (Int21).
+    ("duelist_shot", {"Kind": "Kind0", "Projectile": "arrow", "Character": "duelist", "Int1": 2, "Int13": 80,
+                      "Int4": 12, "Int5": 600, "Int6": 900, "Int7": 3, "Int8": 500, "Flag1": True, "Flag2": True,
+                      "Int15": 2, "Int21": 150, "Projectile3": "bolt", "Int23": 13}),
     # The warden's abilities: a pair of thrones (Kind16) 8 sub-tiles out, and its ward (Kind2 with a
     # projectile: a volley of one ward spark, or the class-10 buff).
     ("warden_pair", {"Kind": "Kind16", "Character": "warden", "Int2": 800, "Int4": 8, "Int7": 1, "Int6": 3000}),

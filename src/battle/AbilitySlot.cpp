@@ -260,12 +260,21 @@ bool AbilitySlot::activate(CharacterObject& character) {
     if (row.aimsAtPoint) {
         character.faceAngle(fixedAtan2(targetX - character.x, targetY - character.y));
     }
+    if (index == 1) {
+        // The second ability's activation is queued for the snapshot's status group.
+        character.queuedActivation = true;
+    }
     if (character.attackHold > 0) {
         // A held attack only keeps both slots cooling down for the hold.
         for (AbilitySlot& slot : character.abilities) {
             slot.cooldown = character.attackHold;
         }
         return true;
+    }
+    if (index == 1 && character.row != nullptr && character.row->countsActivations && b != nullptr) {
+        if (BattlePlayer* player = b->getPlayer(character.owner)) {
+            ++player->activationCount;
+        }
     }
     if (index == 0) {
         cooldown = activeTime + row.cooldownMs;

@@ -423,6 +423,8 @@ public:
     int32_t modeCounter = 0;
     // Set to 80 by every hit on a character of row kind 7, then counted down by the step.
     int32_t kind7Timer = 0;
+    // The id of the last character of row kind 7 hit (0: none, or it died).
+    int32_t kind7Id = 0;
     // Mode 10: the stage the battle reached; from stage 4 on, the big characters' losses are marked in
     // steps of 40,000 hit points (each step is handled like a death).
     int32_t stageCounter = 0;
@@ -475,6 +477,8 @@ public:
     std::vector<int32_t> mode22ObjectIds;
     // The pair of objects an ability of type 16 places (one at the user, one at its target); null: none.
     const ObjectRow* abilityPairRow = nullptr;
+    // What a character with a drop value leaves at its death (a table-18 row; null: nothing).
+    const ObjectRow* dropOwnerRow = nullptr;
     bool scatteredObjects = false;
     std::vector<int32_t> scatteredObjectIds;
     bool mode10RuleAdded = false;

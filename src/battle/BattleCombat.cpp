@@ -357,6 +357,7 @@ bool Battle::takeDamage(CharacterObject& target, int32_t attackerIndex, int32_t 
     }
     if (kind == 7) {
         kind7Timer = 80;
+        kind7Id = target.id;
     }
     const bool died = h > 0 && target.hitPoints == 0;
     if (died && row != nullptr && row->noReset && victim != nullptr) {
@@ -430,6 +431,15 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
     int32_t n = 0; // the drops of this death
     if (playerCharacter) {
         if (victim != nullptr && victim->characterId == target.id) {
+            // The life's state ends with it.
+            victim->lifeCounter = 0;
+            if (victim->pendingFlag) {
+                victim->pendingFlag = false;
+                victim->pendingValue = 0;
+            }
+            if (target.row != nullptr && (target.row->characterClass == 2 || target.row->characterClass == 7)) {
+                victim->pendingValue = 0;
+            }
             // The slots' cooldowns go with the player to its next character (less the time it waits).
             victim->clearAbilityTimers();
             for (const AbilitySlot& slot : target.abilities) {
@@ -462,6 +472,16 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
         if (gameMode == 6 || gameMode == 9 || gameMode == 14) {
             n = std::min(streakBefore / 3 + 1, 5);
         }
+        if (victim != nullptr) {
+            // A link to another player's object ends: that player is linked to no one any more.
+            if (const GameObject* linked = objects.findPositiveId(victim->linkedObjectId); linked != nullptr) {
+                if (BattlePlayer* other = getPlayer(linked->owner)) {
+                    other->linkedIndex = -1;
+                }
+            }
+            victim->linkedObjectId = 0;
+            victim->linkedIndex = -1;
+        }
     } else if (stepMarked) {
         n = 1;
     } else {
@@ -470,6 +490,13 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
         case 11: n = 3; break;
         case 6: n = 0; break;
         default: n = target.heldPoints; break;
+        }
+    }
+    // What the character left for its drop owner.
+    if (!flags.noSideEffects && !stepMarked && target.dropValue > 0 && dropOwnerRow != nullptr) {
+        if (GameObjectType3* left = spawnAreaObjects(dropOwnerRow, target.x, target.y, 1, 999, target.owner, target.team, *this)) {
+            left->linkValue = target.dropValue;
+            left->link = objects.findPositiveId(target.dropOwnerId);
         }
     }
     // The kill: its streak and its score. Modes 3 and 15 score the carried items (a million points each in
@@ -528,6 +555,9 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
             target.delayedDeathTick = 0;
             target.leaveDeathObject();
         }
+    }
+    if (target.rowKind() == 7 && kind7Id == target.id) {
+        kind7Id = 0;
     }
 }
 

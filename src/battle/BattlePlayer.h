@@ -159,6 +159,8 @@ public:
     int32_t lastEmoteTick = -1;
     // The thinks of the player's bot by the goal taken: fight, retreat, (unused), objective, none (roam).
     int32_t botChoices[5] = {0, 0, 0, 0, 0};
+    // Activations of the second ability of characters whose row counts them.
+    int32_t activationCount = 0;
     int32_t superHolds = 0; // supers a bot held back for one think before using them
     int32_t botLevel = -1; // the difficulty of the player's bot; -1: the battle's creator value
     int32_t lastItemUseTick = -1;
@@ -191,6 +193,13 @@ public:
     // Set at each death of the player's character: 2 in the modes that score carried items, else the
     // carried items the death did not scatter (all of them once the battle has ended).
     int32_t deathValue = 0;
+    // The per-life state a death clears: the life's counter, a pending value with its flag, and the object
+    // the entry is linked to (its id) with the index of the player linked back.
+    int32_t lifeCounter = 0;
+    bool pendingFlag = false;
+    int32_t pendingValue = 0;
+    int32_t linkedObjectId = 0;
+    int32_t linkedIndex = -1;
     // The player credited with this player's last death (-1: none).
     int32_t killedBy = -1;
     std::vector<int32_t> killVictims;

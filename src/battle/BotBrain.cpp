@@ -292,7 +292,8 @@ void CharacterObject::useAbilitiesOn(CharacterObject& enemy, bool seen, bool inO
     const int32_t jitterY = b->nextInRange(-150, 150);
     const IntPoint aim = clampIntoMap(b->tileMap, enemy.x + jitterX, enemy.y + jitterY);
     const bool playerLike = isPlayerCharacter(enemy) || enemy.rowKind() == 16 || enemy.rowKind() == 1;
-    const bool moving = row->abilities[0].present() && row->abilities[0].movementKind != 0;
+    const AbilityRowInfo* first = firstAbility();
+    const bool moving = first != nullptr && first->present() && first->movementKind != 0;
     const bool superOk = enemy.maxHitPoints > 1 && superAllowed;
     const uint8_t options[4] = {static_cast<uint8_t>(inOpen), static_cast<uint8_t>(lowLineClear),
                                 static_cast<uint8_t>(superOk), 0};
@@ -316,10 +317,10 @@ void CharacterObject::useAbilitiesOn(CharacterObject& enemy, bool seen, bool inO
     }
     // The second ability heals allies when its shot covers an area.
     const AbilityRowInfo* support = nullptr;
-    if (row->abilities[1].present() && row->abilities[1].projectileId != 0) {
-        const ObjectRow* shot = b->rowCache != nullptr ? b->rowCache->find(row->abilities[1].projectileId) : nullptr;
+    if (const AbilityRowInfo* second = secondAbility(); second != nullptr && second->present() && second->projectileId != 0) {
+        const ObjectRow* shot = b->rowCache != nullptr ? b->rowCache->find(second->projectileId) : nullptr;
         if (shot != nullptr && shot->areaRowId > 0) {
-            support = &row->abilities[1];
+            support = second;
         }
     }
     if (useAbilityOfType(0, nullptr, support, nullptr, aim.x, aim.y, seen, options)) {

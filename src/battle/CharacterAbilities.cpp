@@ -72,6 +72,10 @@ bool CharacterObject::useSuper(int32_t aimAtX, int32_t aimAtY, bool flag) {
         ++player->supersUsed;
     }
     ++supersUsed;
+    // Supers count toward the main attack's streak (kept at the streak count until the streak attack).
+    if (const AbilityRowInfo* first = firstAbility(); first != nullptr && first->streak > 0) {
+        superUses = std::clamp(superUses + 1, 0, first->streak);
+    }
     return true;
 }
 
@@ -107,6 +111,18 @@ void CharacterObject::updateAbilities() {
             slot.setCharge(std::max(slot.charge, 1000));
         }
     }
+    // A main attack of charge type 13 charges while it is aimed: the charge level starts counting while the
+    // character aims and is free to act, and is idle again while the attack cannot be used.
+    const AbilityRowInfo* main = firstAbility();
+    if (main != nullptr && main->kind == 13 && !abilities.empty()) {
+        if (superAiming && !isBusy()) {
+            chargeLevel = std::max(chargeLevel, 0);
+        }
+        const AbilitySlot& slot = abilities[0];
+        if (slot.cooldown > 0 || slot.activeTime > 0 || slot.charge < 1000 || isBusy()) {
+            chargeLevel = -1;
+        }
+    }
 }
 
 void CharacterObject::beginAttack(int32_t aimAtX, int32_t aimAtY, int32_t levelDamage, int32_t reachSubTiles, int32_t rangeValue,
@@ -114,11 +130,12 @@ void CharacterObject::beginAttack(int32_t aimAtX, int32_t aimAtY, int32_t levelD
                                   const ObjectRow* projectile, int32_t packedFlags, int32_t flags) {
     pendingAttack = PendingAttack();
     PendingAttack& p = pendingAttack;
-    p.projectile = projectile;
+    attackProjectile = projectile;
+    extraReach = std::clamp(rangeValue, 0, 100000);
     if (projectile != nullptr && projectile->aimed) {
         // A ground-targeted shot lands on the point itself.
         p.point = {aimAtX, aimAtY};
-        p.offset = {aimAtX - x, aimAtY - y};
+        aimOffset = {aimAtX - x, aimAtY - y};
     } else {
         int32_t dx = aimAtX - x;
         int32_t dy = aimAtY - y;
@@ -128,11 +145,10 @@ void CharacterObject::beginAttack(int32_t aimAtX, int32_t aimAtY, int32_t levelD
             dx = 0;
             dy = flippedView() ? -distance : distance;
         }
-        p.offset = {dx, dy};
+        aimOffset = {dx, dy};
         p.point = {x + dx, y + dy};
     }
-    p.levelDamage = levelDamage;
-    p.reach = reachSubTiles;
+    attackLevelDamage = levelDamage;
     p.baseDamage = baseDamage;
     p.damageValue = damageValue;
     p.packedA = packedA;
@@ -141,9 +157,19 @@ void CharacterObject::beginAttack(int32_t aimAtX, int32_t aimAtY, int32_t levelD
     p.flags = flags;
     p.startTick = (packedFlags & 1) != 0 ? -100 : currentTick();
     p.pending = true;
+    // A row with a side offset shoots from beside itself, alternating sides.
+    offsetShooting = row != nullptr && row->sideOffset > 0;
     patternShots = packedA;
     patternReach = reachSubTiles;
     superMode = (flags & kAttackSuper) != 0;
+    if (revealOnAttack) {
+        // Attacking gives away a character that an ability of type 3 keeps out of sight.
+        for (AbilitySlot& slot : abilities) {
+            if (slot.ability != nullptr && slot.ability->type == 3 && slot.activeTime > 0) {
+                slot.activeTime = 0;
+            }
+        }
+    }
 }
 
 void CharacterObject::performAttack() {
@@ -159,16 +185,16 @@ void CharacterObject::performAttack() {
         attackCounter = locked ? 2 : -1;
     }
     IntPoint aim = p.point;
-    if (p.projectile == nullptr || !p.projectile->aimed) {
+    if (attackProjectile == nullptr || !attackProjectile->aimed) {
         // Re-aimed from where the character stands now.
-        aim = {x + p.offset.x, y + p.offset.y};
+        aim = {x + aimOffset.x, y + aimOffset.y};
     }
-    const int64_t base = int64_t{p.baseDamage} + p.levelDamage;
+    const int64_t base = int64_t{p.baseDamage} + attackLevelDamage;
     int64_t damage = base + base * damageBonusPercent / 100 + bonusDamage;
     damage = std::clamp<int64_t>(damage, 0, 10000000);
     superMode = (p.flags & kAttackSuper) != 0;
-    const int32_t kind = p.projectile != nullptr ? 0 : (row->attackKind == 3 ? 3 : 0);
-    attack(target, aim.x, aim.y, static_cast<int32_t>(damage), p.damageValue, p.projectile, p.valueB, b->tick < weakenEndTick,
+    const int32_t kind = attackProjectile != nullptr ? 0 : (row->attackKind == 3 ? 3 : 0);
+    attack(target, aim.x, aim.y, static_cast<int32_t>(damage), p.damageValue, attackProjectile, p.valueB, b->tick < weakenEndTick,
            p.packedA, kind);
     attackFlag = true;
     lastPerformTick = b->tick;
@@ -208,11 +234,27 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
         return nullptr;
     }
     const int32_t now = b->tick;
-    // Substitutions: the shot cycle of variant 14, then the override rows while they last.
-    int32_t shots = std::max(1, count);
-    if (!superMode) {
+    // Substitutions: the streak attack, the charge narrowing the spread, the shot cycle of variant 14, then
+    // the override rows while they last.
+    const AbilityRowInfo* first = firstAbility();
+    if (first != nullptr && first->streak > 0 && superUses >= first->streak) {
+        if (!superMode) {
+            // Enough supers since the last streak attack: this one hits harder, with the streak's shot.
+            damage = static_cast<int32_t>(std::clamp<int64_t>(int64_t{damage} * first->streakDamagePercent / 100, 0, 10000000));
+            if (const ObjectRow* streakShot = b->rowCache != nullptr ? b->rowCache->find(first->streakProjectileId) : nullptr;
+                streakShot != nullptr && streakShot->objectType() == 1) {
+                projectile = streakShot;
+            }
+            superUses = 0;
+            ++superStreak;
+        }
+    } else if (!superMode) {
         superStreak = 0;
     }
+    if (const AbilityRowInfo* blocking = firstBlockingAbility(); blocking != nullptr && blocking->kind == 13) {
+        spread -= chargeLevel * 10;
+    }
+    int32_t shots = std::max(1, count);
     if (patternVariant == 14) {
         shots = shotCycle + 1;
         spread = spread * std::max(0, shotCycle);
@@ -221,7 +263,7 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
         shots = patternShots;
     }
     if (now < overrideEndTick) {
-        const int32_t firstOwn = !abilities.empty() && abilities[0].ability != nullptr ? abilities[0].ability->projectileId : 0;
+        const int32_t firstOwn = first != nullptr ? first->projectileId : 0;
         if (projectile != nullptr && projectile->globalId == firstOwn && overrideProjectile != nullptr) {
             projectile = overrideProjectile;
         } else if (overrideProjectile2 != nullptr) {
@@ -243,24 +285,75 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
             } else {
                 melee(victim, damage, secondValue);
             }
-        } else if (patternVariant == 12) {
-            // Along the heading, patternReach sub-tiles (and a half tile) out.
-            IntPoint v{std::clamp(patternReach, 0, 1000) * 100 + 50, 0};
-            rotateVector(v, moveAngle);
-            const int32_t ax = std::clamp(x + v.x, 1, std::max(1, b->tileMap.widthUnits() - 2));
-            const int32_t ay = std::clamp(y + v.y, 1, std::max(1, b->tileMap.heightUnits() - 2));
-            last = fireFanOf(projectile, ax, ay, damage, lengthOf(int64_t{ax} - x, int64_t{ay} - y));
-        } else if (shots >= 2) {
-            // A volley across the spread, the k-th shot at -spread + k x (2 spread / (shots - 1)) sideways.
-            for (int32_t k = 0; k < shots; ++k) {
-                const int32_t lateral = -spread + k * (2 * spread / (shots - 1));
-                const IntPoint at = shiftSideways(x, y, aimAtX, aimAtY, lateral);
-                if (ProjectileObject* shot = fireFanOf(projectile, at.x, at.y, damage, lengthOf(int64_t{at.x} - x, int64_t{at.y} - y))) {
+        } else {
+            // The shots leave from the character (stepTarget (-1, -1)) at the aim (stepWaypoint (0, 0)); with
+            // offset shooting from 50 units ahead and the row's side offset to one side, aimed as far to that
+            // side, the side changing shot by shot.
+            stepTarget = {-1, -1};
+            stepWaypoint = {0, 0};
+            if (offsetShooting) {
+                int32_t ax = aimAtX - x;
+                int32_t ay = aimAtY - y;
+                if (scaleToLength(ax, ay, 50) == 0) {
+                    ax = 0;
+                    ay = flippedView() ? -50 : 50;
+                }
+                int32_t sx = -ay;
+                int32_t sy = ax;
+                scaleToLength(sx, sy, row->sideOffset);
+                if (alternateSide != 0) {
+                    sx = -sx;
+                    sy = -sy;
+                }
+                stepTarget = {x + ax + sx, y + ay + sy};
+                stepWaypoint = {sx, sy};
+                alternateSide ^= 1;
+            }
+            const IntPoint* origin = stepTarget.x >= 0 ? &stepTarget : nullptr;
+            const int32_t fromX = origin != nullptr ? origin->x : x;
+            const int32_t fromY = origin != nullptr ? origin->y : y;
+            const int32_t shotX = aimAtX + stepWaypoint.x;
+            const int32_t shotY = aimAtY + stepWaypoint.y;
+            siblings.clear();
+            const auto fireAt = [&](int32_t atX, int32_t atY) {
+                if (ProjectileObject* shot = fireFanOf(projectile, atX, atY, damage, lengthOf(int64_t{atX} - fromX, int64_t{atY} - fromY),
+                                                       nullptr, &siblings, origin)) {
                     last = shot;
                 }
+            };
+            const int32_t v = patternVariant;
+            if (v == 1 || v == 2 || v == 3 || v == 6 || v == 9) {
+                // One shot a call, swept sideways (or jittered) by the shot index.
+                const IntPoint at = patternAim(shotX, shotY, spread);
+                fireAt(at.x, at.y);
+            } else if (v == 12) {
+                // Along the heading, patternReach sub-tiles (and a half tile) out.
+                IntPoint along{std::clamp(patternReach, 0, 1000) * 100 + 50, 0};
+                rotateVector(along, moveAngle);
+                fireAt(std::clamp(x + along.x, 1, std::max(1, b->tileMap.widthUnits() - 2)),
+                       std::clamp(y + along.y, 1, std::max(1, b->tileMap.heightUnits() - 2)));
+            } else if (shots >= 2) {
+                // A volley across the spread, the k-th shot at -spread + k x (2 spread / (shots - 1)) sideways.
+                for (int32_t k = 0; k < shots; ++k) {
+                    const int32_t lateral = -spread + k * (2 * spread / (shots - 1));
+                    const IntPoint at = shiftSideways(fromX, fromY, shotX, shotY, lateral);
+                    fireAt(at.x, at.y);
+                }
+            } else {
+                // One shot, deviated at random by the spread (paired attacks keep the aim).
+                const IntPoint at = kind == 2 ? IntPoint{shotX, shotY}
+                                              : spreadAimPoint(fromX, fromY, *projectile, shotX, shotY, spread, false, *b);
+                fireAt(at.x, at.y);
+                if (projectile->aimed && victim != nullptr) {
+                    // A shot for the point carries its target along (a homing row follows it).
+                    for (ProjectileObject* fired : siblings) {
+                        fired->targetId = victim->id;
+                    }
+                }
             }
-        } else {
-            last = fireFanOf(projectile, aimAtX, aimAtY, damage, lengthOf(int64_t{aimAtX} - x, int64_t{aimAtY} - y));
+            // The volley's shots know each other (rows with shared hits) and run ahead together.
+            linkSiblingShots(siblings);
+            attackPattern(shotX, shotY, kind, count, spread, projectile, damage);
         }
         ++shotIndex;
         lastCombatTick = now;

@@ -89,11 +89,10 @@ int32_t CharacterObject::attackDamage() const {
     return std::max(1, damage - static_cast<int32_t>(int64_t{damage} * weakenPercent / 100));
 }
 
-IntPoint CharacterObject::patternAim(int32_t aimAtX, int32_t aimAtY) const {
+IntPoint CharacterObject::patternAim(int32_t aimAtX, int32_t aimAtY, int32_t spread) const {
     const Battle* b = battle();
     const int32_t v = patternVariant;
     const int32_t s = shotIndex;
-    const int32_t spread = attackSpread;
     if (b == nullptr || (v != 1 && v != 2 && v != 3 && v != 6 && v != 9)) {
         return {aimAtX, aimAtY};
     }
@@ -210,15 +209,18 @@ AttackModifiers CharacterObject::ringShotModifiers() const {
 }
 
 ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t reach,
-                                             const AttackModifiers* modifiers) {
+                                             const AttackModifiers* modifiers, std::vector<ProjectileObject*>* volley,
+                                             const IntPoint* origin) {
     Battle* b = battle();
     if (b == nullptr || shot == nullptr || shot->objectType() != 1 || row == nullptr || manager == nullptr) {
         return nullptr;
     }
     const int32_t count = std::max(1, shot->repeatCount);
     const int32_t speed = std::max(1, shot->flightSpeed);
-    int32_t dx = aimAtX - x;
-    int32_t dy = aimAtY - y;
+    const int32_t fromX = origin != nullptr ? origin->x : x;
+    const int32_t fromY = origin != nullptr ? origin->y : y;
+    int32_t dx = aimAtX - fromX;
+    int32_t dy = aimAtY - fromY;
     const int32_t length = scaleToLength(dx, dy, std::max(1, reach > 0 ? reach : attackReach(*row)));
     if (length == 0) {
         dx = 0;
@@ -237,7 +239,7 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         if (projectile == nullptr) {
             break;
         }
-        projectile->setPosition(x, y, 0);
+        projectile->setPosition(fromX, fromY, 0);
         projectile->owner = owner;
         projectile->team = team;
         projectile->damage = std::max(0, damage);
@@ -252,11 +254,15 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
             continue;
         }
         const int32_t travel = std::max(1, isqrtDistance(v.x, v.y));
-        projectile->launch(x + v.x, y + v.y, b->tick, std::max(1, travel / speed));
+        projectile->launch(fromX + v.x, fromY + v.y, b->tick, std::max(1, travel / speed));
         fan.push_back(projectile);
         last = projectile;
     }
-    linkSiblingShots(fan);
+    if (volley != nullptr) {
+        volley->insert(volley->end(), fan.begin(), fan.end());
+    } else {
+        linkSiblingShots(fan);
+    }
     if (last != nullptr) {
         faceAngle(fixedAtan2(dx, dy));
     }
@@ -308,12 +314,17 @@ bool CharacterObject::attack(int32_t aimAtX, int32_t aimAtY) {
 }
 
 void CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY) {
+    attackPattern(aimAtX, aimAtY, row->attackKind, row->shotCount, row->spread, attackRow(), attackDamage());
+}
+
+void CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind, int32_t count, int32_t spread,
+                                    const ObjectRow* shot, int32_t damage) {
     Battle* b = battle();
-    const int32_t extra = row->shotCount - 1;
+    const int32_t extra = count - 1;
     if (b == nullptr || extra < 1) {
         return;
     }
-    switch (row->attackKind) {
+    switch (kind) {
     case 1:
         burstNextTick = b->tick + 3;
         burstShotsLeft = extra;
@@ -323,12 +334,12 @@ void CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY) {
         // Beside the aim, alternately right and left of the line of fire.
         int32_t sx = -(aimAtY - y);
         int32_t sy = aimAtX - x;
-        if (scaleToLength(sx, sy, row->spread) == 0) {
+        if (scaleToLength(sx, sy, spread) == 0) {
             return;
         }
         for (int32_t i = 1; i <= extra; ++i) {
             const int32_t side = i % 2 == 1 ? -1 : 1;
-            fireFan(aimAtX + side * sx, aimAtY + side * sy);
+            fireFanOf(shot, aimAtX + side * sx, aimAtY + side * sy, damage);
         }
         faceAngle(fixedAtan2(aimAtX - x, aimAtY - y));
         return;
@@ -342,7 +353,7 @@ void CharacterObject::attackPattern(int32_t aimAtX, int32_t aimAtY) {
             rotateVector(v, i * (360 / n));
             IntPoint at;
             CharacterObject::findWalkablePoint(1, aimAtX + v.x, aimAtY + v.y, b->tileMap, at, false);
-            fireFanOf(attackRow(), at.x, at.y, attackDamage(), 0, &ring);
+            fireFanOf(shot, at.x, at.y, damage, 0, &ring);
         }
         faceAngle(fixedAtan2(aimAtX - x, aimAtY - y));
         return;

@@ -11,6 +11,8 @@
 #include "battle/TileMap.h"
 #include "core/BattleRandom.h"
 #include "core/BitUtils.h"
+#include "data/DataTables.h"
+#include "data/GameData.h"
 
 namespace ql {
 
@@ -32,6 +34,7 @@ CharacterObject::CharacterObject(const ObjectRow* newRow) : GameObject(newRow) {
                 abilities.emplace_back(row->abilities[i].present() ? &row->abilities[i] : nullptr, i);
             }
         }
+        hasType14Ability = hasAbilityOfType(14);
         hitPoints = maxHitPoints = baseHitPoints = row->hitpoints;
         isStatic = !row->hasAttack && row->speed == 0 && row->kind != 7;
         lifeTicks = row->lifeTime > 0 ? row->lifeTime : 0;
@@ -76,8 +79,14 @@ void CharacterObject::reset() {
     lastStandValue = 0;
     hitMarkers[0] = hitMarkers[1] = 0;
     vulnerableEndTick = vulnerablePercent = stateTimerEndTick = 0;
-    abilities.clear();
+    clearAbilities();
     pendingAttack = PendingAttack();
+    attackProjectile = nullptr;
+    attackLevelDamage = extraReach = 0;
+    aimOffset = {};
+    siblings.clear();
+    revealOnAttack = true;
+    hasType14Ability = false;
     attackHold = 0;
     attackFlag = false;
     attackCounter = -1;
@@ -110,7 +119,8 @@ void CharacterObject::reset() {
     markedX = markedY = 0;
     viewTargetX = viewTargetY = -1;
     viewTargetHold = 0;
-    stepBlocked = tickEvent = pickupBlocked = spawnFlag = false;
+    stepBlocked = tickEvent = pickupBlocked = spawnFlag = queuedActivation = false;
+    dropValue = dropOwnerId = 0;
     valueCountdown = flagCountdown = stickCountdown = zoneCounter = carriedCount = 0;
     wanderPointTimer = -1;
     wanderPoint = {};
@@ -213,6 +223,7 @@ void CharacterObject::onObjectRemoved(GameObject* removed, int32_t removedId) {
     if (dashTarget == removed) {
         dashTarget = nullptr;
     }
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), removed), siblings.end());
     for (size_t i = knownEnemies.size(); i-- > 0;) {
         if (knownEnemies[i] == removed) {
             knownEnemies.erase(knownEnemies.begin() + static_cast<std::ptrdiff_t>(i));
@@ -225,6 +236,7 @@ void CharacterObject::postTick() {
     stepBlocked = false;
     hitMarkers[0] = hitMarkers[1] = 0;
     tickEvent = false;
+    queuedActivation = false;
     for (size_t i = healthEvents.size(); i-- > 0;) {
         if (healthEvents[i].timer > 0) {
             --healthEvents[i].timer;
@@ -242,6 +254,80 @@ bool CharacterObject::hasActiveAbility(int32_t type) const {
     for (const AbilitySlot& slot : abilities) {
         if (slot.ability != nullptr && slot.ability->type == type && slot.activeTime > 0) {
             return true;
+        }
+    }
+    return false;
+}
+
+bool CharacterObject::hasAbilityOfType(int32_t type) const {
+    return std::any_of(abilities.begin(), abilities.end(),
+                       [type](const AbilitySlot& slot) { return slot.ability != nullptr && slot.ability->type == type; });
+}
+
+AbilitySlot* CharacterObject::slotOf(const AbilityRowInfo* ability) {
+    if (ability == nullptr) {
+        return nullptr;
+    }
+    for (AbilitySlot& slot : abilities) {
+        if (slot.ability == ability) {
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+const AbilityRowInfo* CharacterObject::firstAbility() const {
+    if (!abilities.empty()) {
+        return abilities[0].ability;
+    }
+    return row != nullptr && row->abilities[0].present() ? &row->abilities[0] : nullptr;
+}
+
+const AbilityRowInfo* CharacterObject::secondAbility() const {
+    if (abilities.size() > 1) {
+        return abilities[1].ability;
+    }
+    return row != nullptr && row->abilities[1].present() ? &row->abilities[1] : nullptr;
+}
+
+AbilitySlot* CharacterObject::currentAbilitySlot() {
+    if (abilities.size() < 2) {
+        return nullptr;
+    }
+    return canUseSuper() ? &abilities[1] : &abilities[0];
+}
+
+void CharacterObject::clearAbilities() {
+    for (AbilitySlot& slot : abilities) {
+        slot = AbilitySlot();
+    }
+    abilities.clear();
+}
+
+bool CharacterObject::useAbility(const AbilityRowInfo* ability, int32_t aimAtX, int32_t aimAtY, bool flag, bool flag2) {
+    AbilitySlot* slot = slotOf(ability);
+    if (slot == nullptr || battle() == nullptr || (slot->activeTime > 0 && (ability->type == 0 || ability->type == 2)) ||
+        slot->cooldown > 0 || castTime > 0 || isBusy()) {
+        return false;
+    }
+    if (!slot->use(*this, aimAtX, aimAtY, flag, flag2)) {
+        return false;
+    }
+    if (ability->movementKind == 15) {
+        spinGoalAngle = -1;
+        spinAngle = fixedAtan2(aimAtX - x, aimAtY - y);
+    }
+    return true;
+}
+
+bool CharacterObject::useAbilityNamed(const String& name, int32_t aimAtX, int32_t aimAtY, bool flag, bool flag2) {
+    const GameData* named = DataTables::findInTable(name, 20, nullptr);
+    if (named == nullptr) {
+        return false;
+    }
+    for (AbilitySlot& slot : abilities) {
+        if (slot.ability != nullptr && slot.ability->globalId == named->getGlobalId()) {
+            return useAbility(slot.ability, aimAtX, aimAtY, flag, flag2);
         }
     }
     return false;
@@ -778,7 +864,8 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.inDash = inDash;
     c.spawnProtected = spawnProtected;
     c.flagCountdown = flagCountdown > 0;
-    c.statusAny = inDash || spawnProtected || stepBlocked || superAiming || flagCountdown > 0;
+    c.statusAny = inDash || spawnProtected || stepBlocked || superAiming || queuedActivation || flagCountdown > 0;
+    c.queuedActivation = queuedActivation;
     c.hasViewHold = viewTargetHold > 0;
     c.viewX = viewTargetX;
     c.viewY = viewTargetY;

@@ -93,6 +93,26 @@ public:
     // ---- shared queries ----
     bool isBusy() const;
     bool hasActiveAbility(int32_t type) const;
+    // The shield form: false at once for characters without an ability of type 14 (hasType14Ability).
+    bool hasActiveType14Ability() const { return hasType14Ability && hasActiveAbility(14); }
+    // Some slot holds an ability of the type (active or not).
+    bool hasAbilityOfType(int32_t type) const;
+    // The slot holding the ability row; null when none does.
+    AbilitySlot* slotOf(const AbilityRowInfo* ability);
+    // The row of slot 0 (slot 1), or the row's first (second) ability reference when that slot does not
+    // exist; null when neither names one.
+    const AbilityRowInfo* firstAbility() const;
+    const AbilityRowInfo* secondAbility() const;
+    // The slot of the second ability while the super may be used (canUseSuper), else the first; null for a
+    // character without its two slots.
+    AbilitySlot* currentAbilitySlot();
+    // Every slot back to an empty slot (costUses 1), then none left.
+    void clearAbilities();
+    // Uses the ability row's slot toward (x, y): false without a slot for the row, while that slot runs an
+    // ability of type 0 or 2, cools down, while casting, while the owner's gadget blocks or while busy.
+    bool useAbility(const AbilityRowInfo* ability, int32_t aimAtX, int32_t aimAtY, bool flag, bool flag2);
+    // useAbility with the ability row (table 20) of that name; false when no row carries it.
+    bool useAbilityNamed(const String& name, int32_t aimAtX, int32_t aimAtY, bool flag, bool flag2);
     void setActionState(int32_t state, int32_t lock);
     void forceActionState(int32_t state, int32_t lock);
     void setVulnerable(int32_t percent);
@@ -333,11 +353,7 @@ public:
     void applyDistancePerks(int32_t walked);
     // The pending main attack of beginAttack.
     struct PendingAttack {
-        const ObjectRow* projectile = nullptr;
         IntPoint point;
-        IntPoint offset;
-        int32_t levelDamage = 0;
-        int32_t reach = 0;
         int32_t baseDamage = 0;
         int32_t damageValue = 0;
         int32_t packedA = 0;
@@ -348,6 +364,15 @@ public:
         bool pending = false;
     };
     PendingAttack pendingAttack;
+    // The pending attack's projectile row (null: a swing or strike), the level part of its damage, its aim
+    // point minus the position (re-aimed from where the character stands when it fires) and the units its
+    // range adds to the reach (patternReach sub-tiles).
+    const ObjectRow* attackProjectile = nullptr;
+    int32_t attackLevelDamage = 0;
+    IntPoint aimOffset;
+    int32_t extraReach = 0;
+    // The projectiles of the last volley that know each other (forgotten when they leave the battle).
+    std::vector<ProjectileObject*> siblings;
     int32_t attackHold = 0;    // ms during which activations only hold the cooldowns
     bool attackFlag = false;   // a main attack is running
     int32_t attackCounter = -1;
@@ -431,12 +456,18 @@ public:
     // The further shots of the row's attack kind after the first fan: a burst (one fan every 3 ticks),
     // paired shots beside the aim, or a ring around the aim.
     void attackPattern(int32_t aimAtX, int32_t aimAtY);
+    // The same for an attack of kind `kind` with `count` shots and `spread`: its shots of `shot` with
+    // `damage` (the ring shots from `origin` when given, else from the character).
+    void attackPattern(int32_t aimAtX, int32_t aimAtY, int32_t kind, int32_t count, int32_t spread, const ObjectRow* shot,
+                       int32_t damage);
     // Fires the fan of the main attack at (aimX, aimY) without the reload bookkeeping; false when nothing flew.
     bool fireFan(int32_t aimAtX, int32_t aimAtY);
     // The fan of the projectile row towards (aimX, aimY) with the damage given, flying `reach` units (0: the
     // row's range); the last projectile made, or null.
+    // With `volley` the projectiles are appended to it and the caller links them (linkSiblingShots).
     ProjectileObject* fireFanOf(const ObjectRow* shot, int32_t aimAtX, int32_t aimAtY, int32_t damage, int32_t reach = 0,
-                                const AttackModifiers* modifiers = nullptr);
+                                const AttackModifiers* modifiers = nullptr, std::vector<ProjectileObject*>* volley = nullptr,
+                                const IntPoint* origin = nullptr);
     // The secondary attack of the ring shots: secondaryAttack, completed from the row's secondary columns.
     AttackModifiers ringShotModifiers() const;
     // A strike without projectile: the row's damage to the target in reach, or (swing) to every enemy in
@@ -457,7 +488,9 @@ public:
     // The aim of the next fan of the current attack under the row's pattern variant (1, 2, 3, 6 sweep it
     // sideways shot by shot, 9 jitters it by a generator of its own, 14 is handled by the caller); other
     // variants keep the aim. shotIndex counts the fans of the volley.
-    IntPoint patternAim(int32_t aimAtX, int32_t aimAtY) const;
+    IntPoint patternAim(int32_t aimAtX, int32_t aimAtY) const { return patternAim(aimAtX, aimAtY, attackSpread); }
+    // The same with the spread of a stored attack.
+    IntPoint patternAim(int32_t aimAtX, int32_t aimAtY, int32_t spread) const;
     void advanceShotIndex();
     // A weakening: the character's attacks lose `percent` % of their damage for `ticks` ticks (a later,
     // longer or stronger weakening replaces it).
@@ -546,6 +579,10 @@ public:
     int32_t vulnerableEndTick = 0;
     int32_t vulnerablePercent = 0;
     int32_t stateTimerEndTick = 0;
+    // Attacking from cover ends the running abilities of type 3 (beginAttack).
+    bool revealOnAttack = true;
+    // Some slot holds an ability of type 14 (set when the slots are made).
+    bool hasType14Ability = false;
     // Abilities and combat
     std::vector<AbilitySlot> abilities;
     bool isBot = false;
@@ -651,6 +688,12 @@ public:
     // Other state
     bool stepBlocked = false;
     bool tickEvent = false;
+    // At its death the character leaves an object of the battle's drop-owner row carrying dropValue, owned
+    // by the object of id dropOwnerId (0 and 0: nothing).
+    int32_t dropValue = 0;
+    int32_t dropOwnerId = 0;
+    // The second ability was activated this tick (sent in the status group; cleared after every tick).
+    bool queuedActivation = false;
     bool pickupBlocked = false;
     bool spawnFlag = false;
     int32_t valueCountdown = 0;
@@ -747,6 +790,12 @@ ProjectileObject* fireProjectile(int32_t startX, int32_t startY, GameObject* own
                                  int32_t aimX, int32_t aimY, int32_t damage, int32_t charge, int32_t spread,
                                  bool perpendicularSpread, int32_t speedAdjust, Battle& battle, int32_t launchTag,
                                  int32_t attackKind);
+
+// The aim of a shot of the row from (fromX, fromY) at (aimX, aimY) deviated by the spread (a signed
+// amount): sideways by it with perpendicularSpread, else by two draws of the battle's generator (x first);
+// a spread under 3 units changes nothing. Only a ground-targeted shot's aim moves; others keep its distance.
+IntPoint spreadAimPoint(int32_t fromX, int32_t fromY, const ObjectRow& shot, int32_t aimX, int32_t aimY, int32_t spread,
+                        bool perpendicularSpread, Battle& battle);
 
 // Pushes the character away from (originX, originY) by `amount` (negative: pulls towards it): the end
 // point stops short of walls (or, over walls, is the nearest standable sub-tile), and the move runs

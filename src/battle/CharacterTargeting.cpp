@@ -280,10 +280,10 @@ void CharacterObject::periodicActions() {
     };
     const int32_t wholeMap = 2 * (h / 100);
     if (CharacterObject* p = periodicTarget(wholeMap)) {
-        const AbilityRowInfo* first = row->abilities[0].present() ? &row->abilities[0] : nullptr;
+        const AbilityRowInfo* first = firstAbility();
         if (first != nullptr && !abilities.empty() && abilities[0].cooldown <= 0 &&
             canAttack(*p, first->rangeSubTiles, false, kind == 6, false, targetsAllies())) {
-            useAbility(0, p->x, p->y);
+            useAbility(first, p->x, p->y, false, false);
         }
         moveNear(p->x, p->y, kind != 12);
     } else if (targetsAllies()) {

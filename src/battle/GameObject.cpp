@@ -274,7 +274,7 @@ bool ProjectileObject::hitOnTheWay() {
     CharacterObject* shieldOwner = nullptr;
     AbilitySlot* shieldSlot = nullptr;
     for (CharacterObject* holder : manager->characters()) {
-        if (!holder->isAlive() || holder->x == kUnplaced || sideOf(*holder) == team || !holder->hasActiveAbility(14)) {
+        if (!holder->isAlive() || holder->x == kUnplaced || sideOf(*holder) == team || !holder->hasActiveType14Ability()) {
             continue;
         }
         for (AbilitySlot& slot : holder->abilities) {

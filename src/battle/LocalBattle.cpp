@@ -302,6 +302,12 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     }
     // The object pair that type-16 abilities place (the first table-18 row of kind 49).
     battle->abilityPairRow = firstPlacedRowOfKind(rows, 49);
+    // What a character with a drop value leaves for its drop owner: the table-18 totem.
+    if (DataTable* placed = DataTables::getTable(18)) {
+        if (const GameData* totem = placed->findByNameSilent(String("Totem"))) {
+            battle->dropOwnerRow = rows.fromData(totem);
+        }
+    }
     // What the creator tells the battle about the run (the placement reads them): its local kind, the
     // mode parameter, and whether it is a debug run (the battle debug switch; the creator value is then 4).
     battle->lowLocalKind = options.localKind == 1 || options.localKind == 2;

@@ -58,6 +58,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.startChargePercent = std::clamp(character->getInt50(), 0, 100);
         info.doubleDamage = character->getFlag8();
         info.noReset = character->getFlag12();
+        info.countsActivations = character->getFlag7();
         info.largeHealth = character->hasLargeHitpoints();
         info.hasAttack = character->getProjectile() != nullptr;
         info.linkedRow = character->getLinkedCharacter() != nullptr;
@@ -87,6 +88,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.patternVariant = std::clamp(character->getInt9(), 0, 100);
         info.shotsPerVolley = std::clamp(character->getInt10(), 0, 16);
         info.reloadMs = std::clamp(row.getIntByColumnName(String("Int5Ms")), 0, 60000);
+        info.sideOffset = std::clamp(character->getInt40(), 0, 3000);
         const RowRef<Table20Data>* abilities[2] = {&character->getTable20Row1(), &character->getTable20Row2()};
         for (int i = 0; i < 2; ++i) {
             if (const Table20Data* ability = abilities[i]->get()) {
@@ -144,6 +146,12 @@ ObjectRow objectRowFromData(const GameData& row) {
                     a.linkedCharacterId = linked->getGlobalId();
                 }
                 a.value = std::clamp(ability->getInt19(), -1000000, 1000000);
+                a.streak = std::clamp(ability->getInt15IfSet(), 0, 3);
+                a.streakDamagePercent = std::clamp(ability->getInt21(), 0, 10000);
+                if (const GameData* streakShot = ability->getProjectile3()) {
+                    a.streakProjectileId = streakShot->getGlobalId();
+                }
+                a.kind = std::clamp(ability->getInt23(), 0, 100);
                 if (const GameData* spawned = ability->getTable18Row()) {
                     a.spawnedRowId = spawned->getGlobalId();
                 }

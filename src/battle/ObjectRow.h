@@ -79,6 +79,11 @@ struct AbilityRowInfo {
     // Int24: above 1, the hits of a character whose main ability this is keep its attacker entries
     // counting for assists a little longer (the entry's timer starts at 2).
     int32_t assist = 0;
+    // Int21: the damage percentage of the streak attack (Int15 streak uses after the last, the `streak`
+    // column, read for rows of type 0 only); Projectile3 the streak attack's projectile. Int23: the charge
+    // type (`kind`; 13: the charge level narrows the attack's spread).
+    int32_t streakDamagePercent = 0;
+    int32_t streakProjectileId = 0;
     // Int29: ability type 7, the share of damage (percent) the character shrugs off while it is active.
     int32_t reductionPercent = 0;
     // Int27: ability type 14 (a shield), the time (ms) after a reflected shot before it reflects again.
@@ -123,6 +128,9 @@ struct ObjectRow {
     bool doubleDamage = false;
     // Table 16: Flag9 a death of the character takes its player's revival away.
     bool noReset = false;
+    // Table 16 Flag7: every activation of the character's second ability counts on its player
+    // (BattlePlayer::activationCount).
+    bool countsActivations = false;
     int32_t meterKind = 0;
     int32_t rangedColumn = 0;
     bool hasAttack = false;
@@ -161,6 +169,9 @@ struct ObjectRow {
     int32_t attackKind = 0;
     int32_t shotCount = 0;
     int32_t spread = 0;
+    // Table 16 Int40: how far sideways (units) the shots of offset shooting start, the side alternating
+    // shot by shot (0: the shots start at the character).
+    int32_t sideOffset = 0;
     // Table 16: Int9 the pattern variant of the main attack's fans (1, 2, 3, 6 sweep the aim sideways over
     // the spread, 9 jitters it, 14 fires volleys of 1, 2, 3 shots in turn), Int10 the shots of one volley
     // (0: the attack kind's Int7).

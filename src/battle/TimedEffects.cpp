@@ -28,27 +28,11 @@ ProjectileObject* fireProjectile(CharacterObject& from, const ObjectRow* shot, i
     return projectile;
 }
 
-ProjectileObject* fireProjectile(int32_t startX, int32_t startY, GameObject* owner, GameObject& source, const ObjectRow* row,
-                                 int32_t aimX, int32_t aimY, int32_t damage, int32_t charge, int32_t spread,
-                                 bool perpendicularSpread, int32_t speedAdjust, Battle& battle, int32_t launchTag,
-                                 int32_t attackKind) {
-    if (row == nullptr || row->objectType() != 1) {
-        return nullptr;
-    }
-    if (owner != nullptr && owner->owner >= 0) {
-        if (BattlePlayer* player = battle.getPlayer(owner->owner)) {
-            player->shotCounter = std::max(0, player->shotCounter + damage / -5);
-            player->shotCounterPeak = std::max(player->shotCounterPeak, player->shotCounter);
-        }
-    }
-    auto* projectile = static_cast<ProjectileObject*>(createGameObjectOfType(row, 1));
-    if (projectile == nullptr) {
-        return nullptr;
-    }
-    projectile->owner = source.owner;
-    projectile->team = source.team;
-    const int64_t dx = int64_t{aimX} - source.x;
-    const int64_t dy = int64_t{aimY} - source.y;
+IntPoint spreadAimPoint(int32_t fromX, int32_t fromY, const ObjectRow& shot, int32_t aimX, int32_t aimY, int32_t spread,
+                        bool perpendicularSpread, Battle& battle) {
+    const ObjectRow* row = &shot;
+    const int64_t dx = int64_t{aimX} - fromX;
+    const int64_t dy = int64_t{aimY} - fromY;
     const int32_t d = static_cast<int32_t>(std::clamp<int64_t>(isqrt64(dx * dx + dy * dy), 0, INT32_MAX));
     // The spread distance: fixed for a fixed-range row, else grown with the distance to the aim (at least
     // the row's least distance for a shot at the ground).
@@ -75,14 +59,39 @@ ProjectileObject* fireProjectile(int32_t startX, int32_t startY, GameObject* own
             aimY = static_cast<int32_t>(std::clamp<int64_t>(py, 1, std::max(1, battle.tileMap.heightUnits() - 2)));
         } else {
             // Only the direction changes: the aim keeps its distance.
-            int32_t vx = static_cast<int32_t>(std::clamp<int64_t>(px - source.x, -1000000, 1000000));
-            int32_t vy = static_cast<int32_t>(std::clamp<int64_t>(py - source.y, -1000000, 1000000));
+            int32_t vx = static_cast<int32_t>(std::clamp<int64_t>(px - fromX, -1000000, 1000000));
+            int32_t vy = static_cast<int32_t>(std::clamp<int64_t>(py - fromY, -1000000, 1000000));
             if (scaleToLength(vx, vy, d) != 0) {
-                aimX = source.x + vx;
-                aimY = source.y + vy;
+                aimX = fromX + vx;
+                aimY = fromY + vy;
             }
         }
     }
+    return {aimX, aimY};
+}
+
+ProjectileObject* fireProjectile(int32_t startX, int32_t startY, GameObject* owner, GameObject& source, const ObjectRow* row,
+                                 int32_t aimX, int32_t aimY, int32_t damage, int32_t charge, int32_t spread,
+                                 bool perpendicularSpread, int32_t speedAdjust, Battle& battle, int32_t launchTag,
+                                 int32_t attackKind) {
+    if (row == nullptr || row->objectType() != 1) {
+        return nullptr;
+    }
+    if (owner != nullptr && owner->owner >= 0) {
+        if (BattlePlayer* player = battle.getPlayer(owner->owner)) {
+            player->shotCounter = std::max(0, player->shotCounter + damage / -5);
+            player->shotCounterPeak = std::max(player->shotCounterPeak, player->shotCounter);
+        }
+    }
+    auto* projectile = static_cast<ProjectileObject*>(createGameObjectOfType(row, 1));
+    if (projectile == nullptr) {
+        return nullptr;
+    }
+    projectile->owner = source.owner;
+    projectile->team = source.team;
+    const IntPoint aim = spreadAimPoint(source.x, source.y, *row, aimX, aimY, spread, perpendicularSpread, battle);
+    aimX = aim.x;
+    aimY = aim.y;
     projectile->setPosition(startX == -1 ? source.x : startX, startX == -1 ? source.y : startY, 0);
     projectile->damage = std::max(0, damage);
     projectile->charge = charge;

@@ -3,6 +3,8 @@
 #include "BattleTestSupport.h"
 #include "battle/BattlePlayer.h"
 #include "battle/GameModes.h"
+#include "battle/SnapshotRecords.h"
+#include "core/BitUtils.h"
 
 // Ability slots: charging over time, the use and its cost, the attack hold, interruption; the main attack
 // that a slot stores and performs; the super and what charges it; variant 12; the distance perks; the end
@@ -365,7 +367,7 @@ TEST(AbilitySlotTest, TheMainAttackSlotStoresItsAttackAndPerformsItAtRange) {
         EXPECT_EQ(std::abs(shot->aimX - 3000), 100); // one each side
     }
     EXPECT_TRUE(a->pendingAttack.pending);
-    EXPECT_EQ(a->pendingAttack.offset.y, 1000);
+    EXPECT_EQ(a->aimOffset.y, 1000);
     EXPECT_EQ(a->abilityAttacks, 1);
     EXPECT_EQ(arena.battle->getPlayer(0)->abilityAttacks, 1);
     EXPECT_EQ(a->abilities[0].charge, 1000); // one use spent; no charging while it cools down
@@ -967,6 +969,315 @@ TEST(AbilityTypesTest, TheDescriptionNamesTheAreaSecondsOrTheAbilitysOwn) {
     EXPECT_EQ(d.number, 3);
     d = describeAbility(character, abilityRow(0), rows);
     EXPECT_TRUE(d.phraseKey.isEmpty());
+}
+
+TEST(AbilitySlotTest, TheSlotQueriesFindTheRowsAndTypesOfTheTwoSlots) {
+    SlotArena arena;
+    arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
+    arena.character.abilities[1] = abilityRow(14);
+    arena.character.abilities[1].durationMs = 1000;
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    ASSERT_EQ(a->abilities.size(), 2u);
+    EXPECT_TRUE(a->hasType14Ability);
+    EXPECT_TRUE(a->hasAbilityOfType(0));
+    EXPECT_TRUE(a->hasAbilityOfType(14));
+    EXPECT_FALSE(a->hasAbilityOfType(3));
+    EXPECT_EQ(a->firstAbility(), a->abilities[0].ability);
+    EXPECT_EQ(a->secondAbility(), a->abilities[1].ability);
+    EXPECT_EQ(a->slotOf(a->abilities[1].ability), &a->abilities[1]);
+    const AbilityRowInfo stranger = abilityRow(14);
+    EXPECT_EQ(a->slotOf(&stranger), nullptr);
+    // The shield form asks the slots only for a character known to hold a type-14 ability.
+    EXPECT_FALSE(a->hasActiveType14Ability());
+    a->abilities[1].activeTime = 500;
+    EXPECT_TRUE(a->hasActiveType14Ability());
+    a->hasType14Ability = false;
+    EXPECT_FALSE(a->hasActiveType14Ability());
+    EXPECT_TRUE(a->hasActiveAbility(14));
+    // The current slot is the second while the super may be used.
+    EXPECT_EQ(a->currentAbilitySlot(), &a->abilities[0]);
+    arena.battle->getPlayer(0)->superCharge = arena.battle->getPlayer(0)->superChargeMax;
+    EXPECT_EQ(a->currentAbilitySlot(), &a->abilities[1]);
+    // Without slots the row's references answer; a removal empties the slots.
+    a->clearAbilities();
+    EXPECT_TRUE(a->abilities.empty());
+    EXPECT_EQ(a->currentAbilitySlot(), nullptr);
+    EXPECT_EQ(a->firstAbility(), &a->row->abilities[0]);
+    EXPECT_EQ(a->secondAbility(), &a->row->abilities[1]);
+    EXPECT_FALSE(a->hasAbilityOfType(0));
+}
+
+TEST(AbilitySlotTest, AUseByRowIsRefusedWithoutItsSlotWhileBusyCastingOrCoolingDown) {
+    struct Case {
+        const char* name;
+        void (*prepare)(CharacterObject&);
+        bool strangerRow;
+        bool used;
+    };
+    const Case cases[] = {
+        {"ready", [](CharacterObject&) {}, false, true},
+        {"no slot for the row", [](CharacterObject&) {}, true, false},
+        {"stunned", [](CharacterObject& c) { c.stunned = true; }, false, false},
+        {"casting", [](CharacterObject& c) { c.castTime = 100; }, false, false},
+        {"cooling down", [](CharacterObject& c) { c.abilities[1].cooldown = 50; }, false, false},
+        {"still active", [](CharacterObject& c) { c.abilities[1].activeTime = 50; }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotArena arena;
+        arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
+        arena.character.abilities[1] = abilityRow(6);
+        arena.character.abilities[1].durationMs = 1000;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        c.prepare(*a);
+        const AbilityRowInfo stranger = abilityRow(6);
+        const AbilityRowInfo* row = c.strangerRow ? &stranger : a->abilities[1].ability;
+        EXPECT_EQ(a->useAbility(row, 3000, 4000, false, false), c.used);
+        EXPECT_EQ(a->abilities[1].activated, c.used);
+    }
+}
+
+TEST(AbilitySlotTest, AnAttackEndsTheRunningAbilitiesOfType3UnlessTheCharacterKeepsThem) {
+    for (const bool reveal : {true, false}) {
+        SCOPED_TRACE(reveal ? "revealed by the attack" : "kept");
+        SlotArena arena;
+        arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
+        arena.character.abilities[1] = abilityRow(3);
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        a->revealOnAttack = reveal;
+        a->abilities[1].activeTime = 2000;
+        ASSERT_TRUE(a->attack(3000, 4000));
+        arena.step(1);
+        EXPECT_EQ(arena.shots(), 2);
+        EXPECT_EQ(a->abilities[1].activeTime > 0, !reveal);
+    }
+}
+
+TEST(AbilitySlotTest, AfterTheStreakCountOfSupersTheMainAttackFiresTheStreakShot) {
+    SlotArena arena;
+    ObjectRow streakRow = otherRow(6, 2);
+    streakRow.flightSpeed = 10;
+    const ObjectRow* streakShot = arena.rows.add(streakRow);
+    arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
+    arena.character.abilities[0].streak = 2;
+    arena.character.abilities[0].streakDamagePercent = 150;
+    arena.character.abilities[0].streakProjectileId = streakShot->globalId;
+    arena.character.abilities[0].uses = 3;
+    arena.character.abilities[0].cooldownMs = 0;
+    arena.character.abilities[1] = abilityRow(6);
+    arena.character.abilities[1].durationMs = 50;
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    BattlePlayer* player = arena.battle->getPlayer(0);
+    const auto useSuper = [&] {
+        player->superCharge = player->superChargeMax;
+        a->abilities[1].setCharge(1000);
+        ASSERT_TRUE(a->useSuper(3000, 4000));
+        arena.step(3);
+    };
+    const auto attackOnce = [&]() -> std::pair<const ObjectRow*, int32_t> {
+        const int before = arena.shots();
+        EXPECT_TRUE(a->attack(3000, 4000));
+        arena.step(1);
+        EXPECT_EQ(arena.shots(), before + 2);
+        arena.step(12); // the reload and the slot's next use
+        a->abilities[0].setCharge(3000);
+        const ProjectileObject* shot = static_cast<const ProjectileObject*>(arena.battle->objects.projectiles()[before]);
+        return {shot->row, shot->damage};
+    };
+    useSuper();
+    EXPECT_EQ(a->superUses, 1);
+    EXPECT_EQ(attackOnce().first, arena.slowShot); // one super short of the streak
+    EXPECT_EQ(a->superStreak, 0);
+    useSuper();
+    useSuper(); // held at the streak count
+    EXPECT_EQ(a->superUses, 2);
+    const auto [streakFired, streakDamage] = attackOnce();
+    EXPECT_EQ(streakFired, streakShot);
+    EXPECT_EQ(streakDamage, 500 * 150 / 100);
+    EXPECT_EQ(a->superUses, 0);
+    EXPECT_EQ(a->superStreak, 1);
+    const auto [nextFired, nextDamage] = attackOnce();
+    EXPECT_EQ(nextFired, arena.slowShot);
+    EXPECT_EQ(nextDamage, 500);
+    EXPECT_EQ(a->superStreak, 0);
+}
+
+TEST(AbilitySlotTest, TheStoredAttackFollowsThePatternVariantChargeTypeAndOffsetShooting) {
+    // A stored attack of one shot (the pattern's shots) at (3000, 4000) from (3000, 3000); the values give
+    // where each of three consecutive attacks leaves from and aims at.
+    struct Case {
+        const char* name;
+        int32_t variant;
+        int32_t volley;
+        int32_t sideOffset;
+        int32_t chargeType;
+        int32_t chargeLevel;
+        int32_t shots;
+        int32_t spread; // the stored attack's (a lone shot deviates at random by it)
+        IntPoint from[3];
+        IntPoint aim[3];
+    };
+    const Case cases[] = {
+        {"straight", 0, 0, 0, 0, 0, 1, 0, {{3000, 3000}, {3000, 3000}, {3000, 3000}}, {{3000, 4000}, {3000, 4000}, {3000, 4000}}},
+        // Variant 2 sweeps the shot from one side of the spread to the other over a volley of three.
+        {"variant 2 sweeps", 2, 3, 0, 0, 0, 1, 100, {{3000, 3000}, {3000, 3000}, {3000, 3000}}, {{3100, 4000}, {3000, 4000}, {2900, 4000}}},
+        // Offset shooting: 50 units ahead and 40 to one side, then the other, aimed as far to that side.
+        {"offset shooting", 0, 0, 40, 0, 0, 1, 0, {{2960, 3050}, {3040, 3050}, {2960, 3050}}, {{2960, 4000}, {3040, 4000}, {2960, 4000}}},
+        // Charge type 13: the charge level narrows the volley's spread (100) by 10 a level; the last shot of
+        // the volley is the one to the right.
+        // (The tick counts the level up once before the slot step: 6 levels, 40 units off either side.)
+        {"charge narrows the volley", 0, 0, 0, 13, 5, 2, 100, {{3000, 3000}, {3000, 3000}, {3000, 3000}}, {{2960, 4000}, {2960, 4000}, {2960, 4000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotArena arena;
+        arena.character.patternVariant = c.variant;
+        arena.character.shotsPerVolley = c.volley;
+        arena.character.sideOffset = c.sideOffset;
+        arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
+        arena.character.abilities[0].shots = c.shots;
+        arena.character.abilities[0].size = c.spread;
+        arena.character.abilities[0].kind = c.chargeType;
+        arena.character.abilities[0].cooldownMs = 0;
+        arena.character.abilities[0].uses = 3;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        for (int k = 0; k < 3; ++k) {
+            a->chargeLevel = c.chargeLevel;
+            a->abilities[0].activeTime = 0;
+            a->abilities[0].setCharge(3000);
+            a->lastAttackTick = -100;
+            const int before = arena.shots();
+            ASSERT_TRUE(a->useAbility(a->firstAbility(), 3000, 4000, false, false));
+            // The use is carried out by the slot step of the next tick; the charge level is read then.
+            a->chargeLevel = c.chargeLevel;
+            arena.step(1);
+            ASSERT_EQ(arena.shots(), before + c.shots);
+            // The stored attack aims at its full reach: 1,000 units, (3000, 4000) here.
+            const ProjectileObject* shot = static_cast<const ProjectileObject*>(arena.battle->objects.projectiles().back());
+            EXPECT_EQ(shot->startPoint.x, c.from[k].x) << k;
+            EXPECT_EQ(shot->startPoint.y, c.from[k].y) << k;
+            EXPECT_NEAR(shot->launchAimPoint.x, c.aim[k].x, 2) << k;
+            EXPECT_NEAR(shot->launchAimPoint.y, c.aim[k].y, 2) << k;
+        }
+    }
+}
+
+TEST(AbilitySlotTest, TheShotsOfAVolleyKnowEachOtherAcrossItsFans) {
+    SlotArena arena;
+    ObjectRow fanRow = otherRow(6, 3);
+    fanRow.flightSpeed = 10;
+    fanRow.repeatCount = 2;
+    fanRow.arc = 10;
+    fanRow.sharedHits = true;
+    const ObjectRow* fan = arena.rows.add(fanRow);
+    arena.character.abilities[0] = mainAttack(fan->globalId); // two fans of two shots
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    ASSERT_TRUE(a->attack(3000, 4000));
+    arena.step(1);
+    ASSERT_EQ(arena.shots(), 4);
+    ASSERT_EQ(a->siblings.size(), 4u);
+    for (const ProjectileObject* shot : a->siblings) {
+        EXPECT_EQ(shot->siblingIds.size(), 3u);
+    }
+    // A shot that leaves the battle is forgotten.
+    ProjectileObject* gone = a->siblings.front();
+    a->onObjectRemoved(gone, gone->id);
+    EXPECT_EQ(a->siblings.size(), 3u);
+}
+
+TEST(AbilitySlotTest, AnAimedMainAttackOfChargeType13CountsItsChargeLevel) {
+    SlotArena arena;
+    arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
+    arena.character.abilities[0].kind = 13;
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    arena.step(1);
+    EXPECT_EQ(a->chargeLevel, -1); // not aimed
+    a->superAiming = true;
+    arena.step(1);
+    EXPECT_GE(a->chargeLevel, 0);
+    arena.step(20);
+    EXPECT_EQ(a->chargeLevel, 13); // counts up to 13 and stays
+    a->stunned = true;
+    a->stunTicks = 5;
+    arena.step(1);
+    EXPECT_EQ(a->chargeLevel, -1); // idle while the character cannot act
+}
+
+TEST(AbilitySlotTest, TheSecondAbilitysActivationIsQueuedForTheSnapshotAndCountedForCountingRows) {
+    struct Case {
+        const char* name;
+        bool counting;
+        int32_t hold;
+        int32_t slot;
+        bool queued;
+        int32_t counted;
+    };
+    const Case cases[] = {
+        {"second ability of a counting row", true, 0, 1, true, 1},
+        {"second ability of another row", false, 0, 1, true, 0},
+        {"under an attack hold: queued, not counted", true, 500, 1, true, 0},
+        {"the first ability is neither", true, 0, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotArena arena;
+        arena.character.countsActivations = c.counting;
+        arena.character.abilities[0] = abilityRow(6);
+        arena.character.abilities[1] = abilityRow(8);
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        a->attackHold = c.hold;
+        AbilitySlot& slot = a->abilities[static_cast<size_t>(c.slot)];
+        ASSERT_TRUE(slot.use(*a, 3000, 4000, false, false));
+        slot.update(*a, 50);
+        EXPECT_EQ(a->queuedActivation, c.queued);
+        EXPECT_EQ(arena.battle->getPlayer(0)->activationCount, c.counted);
+        ObjectRecord record;
+        a->fillRecord(record, RecordContext{});
+        EXPECT_EQ(record.character.queuedActivation, c.queued);
+        EXPECT_EQ(record.character.statusAny, c.queued);
+        a->postTick(); // after the snapshot
+        EXPECT_FALSE(a->queuedActivation);
+    }
+}
+
+TEST(AbilitySlotTest, ALoneStoredShotDeviatesByTheSpreadAndKeepsItsDistance) {
+    SlotArena arena;
+    arena.character.abilities[0] = mainAttack(arena.slowShot->globalId);
+    arena.character.abilities[0].shots = 1;
+    arena.character.abilities[0].size = 90; // 90 x 1,000 / 300: up to 300 units each way
+    CharacterObject* a = arena.place(0, 3000, 3000);
+    ASSERT_TRUE(a->attack(3000, 4000));
+    arena.step(1);
+    ASSERT_EQ(arena.shots(), 1);
+    const ProjectileObject* shot = arena.last();
+    const int64_t dx = shot->launchAimPoint.x - 3000;
+    const int64_t dy = shot->launchAimPoint.y - 3000;
+    EXPECT_NEAR(static_cast<double>(isqrt64(dx * dx + dy * dy)), 1000.0, 2.0);
+    EXPECT_LE(std::abs(shot->launchAimPoint.x - 3000), 300);
+    EXPECT_NE(shot->launchAimPoint.x, 3000); // the draws moved it (this seed)
+}
+
+TEST(AbilitySlotTest, ALoneStoredShotForThePointCarriesTheTarget) {
+    for (const bool aimed : {true, false}) {
+        SCOPED_TRACE(aimed ? "a shot for the point" : "an ordinary shot");
+        SlotArena arena;
+        ObjectRow homingRow = otherRow(6, 4);
+        homingRow.flightSpeed = 10;
+        homingRow.aimed = aimed;
+        homingRow.homing = true;
+        const ObjectRow* homing = arena.rows.add(homingRow);
+        arena.character.abilities[0] = mainAttack(homing->globalId);
+        arena.character.abilities[0].shots = 1;
+        arena.character.abilities[0].size = 0;
+        CharacterObject* a = arena.place(0, 3000, 3000);
+        CharacterObject* enemy = arena.place(1, 3000, 3800);
+        ASSERT_NE(enemy, nullptr);
+        a->target = enemy;
+        ASSERT_TRUE(a->attack(3000, 3800));
+        arena.step(1);
+        ASSERT_EQ(arena.shots(), 1);
+        EXPECT_EQ(arena.last()->targetId, aimed ? enemy->id : 0);
+    }
 }
 
 } // namespace

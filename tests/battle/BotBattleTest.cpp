@@ -324,6 +324,35 @@ TEST_F(BotBattleTest, TheWardensRowsPlaceAnObjectPairAndBuffItThroughItsClass) {
     EXPECT_EQ(battle.objects.projectiles().size(), shotsBefore);
 }
 
+TEST_F(BotBattleTest, TheDuelistsRowsCarryItsStreakChargeTypeAndSideOffsetAndItsAbilitiesAreFoundByName) {
+    LocalBattleOptions options;
+    options.mode = 1;
+    LocalBattleSetup setup;
+    LocalBattleResult result;
+    ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+    Battle& battle = *setup.battle;
+    const ObjectRow* duelist = setup.rows->fromData(DataTables::getTable(16)->findByNameSilent(String("duelist")));
+    ASSERT_NE(duelist, nullptr);
+    EXPECT_EQ(duelist->sideOffset, 40);
+    const AbilityRowInfo& shot = duelist->abilities[0];
+    EXPECT_EQ(shot.type, 0);
+    EXPECT_EQ(shot.streak, 2);
+    EXPECT_EQ(shot.streakDamagePercent, 150);
+    EXPECT_EQ(shot.kind, 13);
+    const GameData* bolt = DataTables::getTable(6)->findByNameSilent(String("bolt"));
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_EQ(shot.streakProjectileId, bolt->getGlobalId());
+    battle.setPlayerBot(0, false);
+    CharacterObject* c = battle.placeCharacter(0, duelist, 3150, 4950);
+    ASSERT_NE(c, nullptr);
+    battle.beginInputFrame();
+    battle.step(nullptr, nullptr);
+    EXPECT_FALSE(c->useAbilityNamed(String("no_such_ability"), 3150, 3000, false, false));
+    EXPECT_FALSE(c->useAbilityNamed(String("volley"), 3150, 3000, false, false)); // the archer's, not its own
+    EXPECT_TRUE(c->useAbilityNamed(String("duelist_shot"), 3150, 3000, false, false));
+    EXPECT_TRUE(c->abilities[0].activated);
+}
+
 TEST_F(BotBattleTest, TheSampleRowsCarryTheBattleRolesTheBattleReads) {
     // Every role the battle reads from a data column has a sample row that sets it, so a local battle
     // shows it: attack kinds, pushes, the areas that shots and deaths leave, the score race's objects.
@@ -528,8 +557,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // when finished shots began to stay five ticks, and when bots stopped firing volley supers first.
     // Moved again when a shot's flight values (arc, delay) began to come from its row, when a move order
     // began to build its path through the movement step's own path and to stop blocking abilities, and
-    // when ring shooters began to fire without a target.
-    constexpr uint64_t kStoredHash = 0x84fc4c74e9104da4ull;
+    // when ring shooters began to fire without a target. Moved again when the snapshot began to send the
+    // second ability's queued activation.
+    constexpr uint64_t kStoredHash = 0x95d3257b17e069e1ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -787,5 +787,80 @@ TEST(DamageTest, AnItemCarriersDeathWithoutAnyAttackerScoresForTheFirstEnemyPlay
     }
 }
 
+TEST(DamageTest, ADeathClearsThePlayersLifeStateAndItsLink) {
+    struct Case {
+        const char* what;
+        int32_t victimClass;
+        bool pendingFlag;
+        int32_t pendingAfter;
+    };
+    const Case cases[] = {
+        {"a pending flag clears the value with it", 0, true, 0},
+        {"without the flag the value stays", 0, false, 40},
+        {"class 7 drops the value", 7, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        enemy.characterClass = c.victimClass;
+        DamageArena arena(1, characterRow(1, 0, 600, 3000), &enemy);
+        BattlePlayer& victim = arena.player(1);
+        BattlePlayer& other = arena.player(0);
+        victim.lifeCounter = 3;
+        victim.pendingFlag = c.pendingFlag;
+        victim.pendingValue = 40;
+        // Linked to the attacker's character; its player was linked back.
+        victim.linkedObjectId = arena.attacker->id;
+        victim.linkedIndex = 0;
+        other.linkedIndex = 1;
+        arena.battle->takeDamage(*arena.victim, 0, 5000, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        ASSERT_FALSE(arena.victim->isAlive());
+        EXPECT_EQ(victim.lifeCounter, 0);
+        EXPECT_FALSE(victim.pendingFlag);
+        EXPECT_EQ(victim.pendingValue, c.pendingAfter);
+        EXPECT_EQ(victim.linkedObjectId, 0);
+        EXPECT_EQ(victim.linkedIndex, -1);
+        EXPECT_EQ(other.linkedIndex, -1);
+    }
+}
+
+TEST(DamageTest, ADyingCharacterWithADropValueLeavesTheDropOwnersObjectAndTheKind7IdIsForgotten) {
+    struct Case {
+        const char* what;
+        int32_t dropValue;
+        bool noSideEffects;
+        int32_t left;
+    };
+    const Case cases[] = {{"a drop value", 250, false, 1}, {"none", 0, false, 0}, {"no side effects", 250, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DamageArena arena(1);
+        const ObjectRow* totem = arena.rows.add(otherRow(18, 5));
+        arena.battle->dropOwnerRow = totem;
+        ObjectRow guardRow = characterRow(3, 7, 0, 1000);
+        CharacterObject* guard = arena.object(guardRow, -1, 1);
+        guard->dropValue = c.dropValue;
+        guard->dropOwnerId = arena.attacker->id;
+        arena.hit(*guard, 100);
+        EXPECT_EQ(arena.battle->kind7Id, guard->id);
+        DamageFlags flags;
+        flags.noSideEffects = c.noSideEffects;
+        arena.battle->takeDamage(*guard, 0, 5000, 0, arena.attacker, 0, 0, nullptr, flags);
+        ASSERT_FALSE(guard->isAlive());
+        EXPECT_EQ(arena.battle->kind7Id, 0);
+        int32_t left = 0;
+        for (GameObject* o : arena.battle->objects.objects()) {
+            if (o->objectType() == 3 && o->row == totem) {
+                ++left;
+                const auto* object = static_cast<const GameObjectType3*>(o);
+                EXPECT_EQ(object->linkValue, c.dropValue);
+                EXPECT_EQ(object->link, arena.attacker);
+                EXPECT_EQ(object->team, 1);
+            }
+        }
+        EXPECT_EQ(left, c.left);
+    }
+}
+
 } // namespace
 } // namespace ql::test
