@@ -431,8 +431,10 @@ table(4, SOUNDS)
 COUNTED = [("cached_001", {"Text1": "currency", "Int1": 1})]
 COUNTED += [(name, {"Text1": "counter", "Int1": 0}) for name in cached(65, 83)]
 COUNTED += [
-    ("gold", {"Text1": "gold", "Flag1": True, "Int1": 1, "Int2": 100, "Int3": 0, "Required": 0}),
-    ("gems", {"Text1": "gems", "Int1": 2, "Int2": 10, "Required": 1, "Flag2": True}),
+    # Gold stops at its maximum; gems only stop growing once they are at or past theirs.
+    ("gold", {"Text1": "gold", "Flag1": True, "Int1": 1, "Int2": 100, "Int3": 0, "Required": 0, "Maximum": 999999}),
+    ("gems", {"Text1": "gems", "Int1": 2, "Int2": 10, "Required": 1, "Flag2": True, "Maximum": 100000,
+              "SoftCap": True}),
 ]
 table(5, COUNTED)
 

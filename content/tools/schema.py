@@ -43,6 +43,7 @@ _BOOL_NAME = re.compile(
     r"Follow|TurnWithAnchor|ChildOrientation|EnabledAlt|SwapSides|GroupDigits|ReplaceMarkup|ShrinkToFit|SkipPreload)$")
 # Columns whose names alone do not tell their type.
 _OVERRIDES = {
+    5: {"SoftCap": BOOL},
     16: {"Kind": INT},
     23: {"Kind": TEXT},
     24: {},

@@ -68,6 +68,9 @@ void subscribeProgressRecord(HomeProgressRecord& record, LogicListenerSlot& slot
         case ProgressChange::kText:
             slot.getListener().onProgressText(record.text());
             break;
+        case ProgressChange::kRowChanged:
+            slot.getListener().refreshRowPanel(record.row());
+            break;
         default:
             break;
         }

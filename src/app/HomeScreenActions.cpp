@@ -196,10 +196,7 @@ bool EntryActionContent::act() const {
     if (mode == nullptr) {
         return false;
     }
-    auto command = std::make_unique<ValueCommand>();
-    command->setInt(0, entryNumber);
-    command->setInt(1, kActionCode);
-    return mode->addCommand(std::move(command));
+    return mode->addCommand(std::make_unique<ValueCommand>(entryNumber, kActionCode));
 }
 
 // ---- bubbles and actions ----

@@ -25,10 +25,7 @@ bool isDefaultDataRow(const void* row) {
 bool (*g_defaultRowTest)(const void* row) = isDefaultDataRow;
 
 std::unique_ptr<Command> valueCommand(int32_t number, int32_t code) {
-    auto command = std::make_unique<ValueCommand>();
-    command->setInt(0, number);
-    command->setInt(1, code);
-    return command;
+    return std::make_unique<ValueCommand>(number, code);
 }
 
 std::unique_ptr<Command> entryFlagCommand(int32_t number, int32_t flag) {

@@ -246,9 +246,7 @@ void RewardClaimPopup::onConfirm() {
     if (!confirmed_) {
         confirmed_ = true;
         if (HomeMode* home = resolveHome(home_)) {
-            auto command = std::make_unique<ValueCommand>();
-            command->setInt(0, entryId_);
-            command->setInt(1, second_);
+            auto command = std::make_unique<ValueCommand>(entryId_, second_);
             if (home->addCommand(std::move(command))) {
                 ++commandsIssued_;
             }

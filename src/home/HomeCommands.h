@@ -403,6 +403,12 @@ public:
 };
 QL_CLIENT_COMMAND(ValueCommand, 528) {
 public:
+    ValueCommand() = default;
+    // The command as the screens make it: the entry's id and the value logged with it.
+    ValueCommand(int32_t entryId, int32_t logValue) {
+        setInt(0, entryId);
+        setInt(1, logValue);
+    }
     int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "entryId"}, {FieldKind::kVarInt, "logValue"}};
 };

@@ -15,7 +15,7 @@ using home_wire::ok;
 
 namespace {
 
-RowCapLookup gRowCapLookup = nullptr;
+RowCapLookup gRowCapLookup = &tableFiveRowCap;
 
 const std::vector<PlayerStateEntry> kNoEntries;
 
@@ -34,7 +34,7 @@ int32_t PlayerState::saturatingAdd(int32_t a, int32_t b) {
 }
 
 void PlayerState::setRowCapLookup(RowCapLookup lookup) {
-    gRowCapLookup = lookup;
+    gRowCapLookup = lookup != nullptr ? lookup : &tableFiveRowCap;
 }
 
 void PlayerState::setListener(std::unique_ptr<PlayerStateListener> listener) {

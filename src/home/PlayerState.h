@@ -111,6 +111,9 @@ struct RowCap {
     bool soft = false;
 };
 using RowCapLookup = RowCap (*)(const GameData* row);
+// The rule of the held amounts (table 5): the row's Maximum and SoftCap columns; no cap for a row of any
+// other table. Rows are matched by identity, never read unless they are table-5 rows.
+RowCap tableFiveRowCap(const GameData* row);
 
 class PlayerState {
 public:
@@ -142,7 +145,7 @@ public:
     void setListener(std::unique_ptr<PlayerStateListener> listener);
     PlayerStateListener& getListener() const { return *listener_; }
 
-    // The cap rule of rows with a maximum (process-wide; none by default).
+    // The cap rule of rows with a maximum (process-wide; tableFiveRowCap by default, and null restores it).
     static void setRowCapLookup(RowCapLookup lookup);
 
     // ---- lists ----

@@ -3,8 +3,10 @@
 #include "data/rows/CharacterData.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "data/rows/Table05Data.h"
 #include "data/rows/Table23Data.h"
 #include "home/CharacterOrder.h"
+#include "home/HomeLogic.h"
 #include "home/PlayerState.h"
 
 namespace ql {
@@ -29,6 +31,17 @@ const Table23Data* asEntry(const GameData* row) {
 
 // The character of a base entry that is not hidden; null otherwise.
 } // namespace
+
+RowCap tableFiveRowCap(const GameData* row) {
+    const DataTable* table = row != nullptr ? DataTables::getTable(5) : nullptr;
+    for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
+        if (DataTables::getRow(5, i) == row) {
+            const Table05Data* resource = DataTables::getRowAs<Table05Data>(5, i);
+            return resource != nullptr ? RowCap{resource->getMaximum(), resource->isSoftCap()} : RowCap{};
+        }
+    }
+    return {};
+}
 
 bool PlayerState::isItemOwnedState(const GameData* item) const {
     const Table23Data* entry = asEntry(item);
@@ -157,6 +170,9 @@ void PlayerState::unlockVariant(const GameData* variant, int reason) {
     setListValue(0, variant, 1, 1);
     setPackedValue(character, 1, 1);
     listener_->onItemGranted(character, oldLevel, getLevel(character), variant, 1, oldCount, getCount(variant), reason);
+    if (owner_ != nullptr) {
+        owner_->getProgressRecord().notifyRowChanged(character);
+    }
 }
 
 bool PlayerState::hasEnoughFor(const GameData* row) const {

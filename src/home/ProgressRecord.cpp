@@ -52,6 +52,12 @@ void HomeProgressRecord::notifyRowAdded(const GameData* row) {
     row_ = nullptr;
 }
 
+void HomeProgressRecord::notifyRowChanged(const GameData* row) {
+    row_ = row;
+    notify(ProgressChange::kRowChanged, row != nullptr ? row->getGlobalId() : 0);
+    row_ = nullptr;
+}
+
 int32_t HomeProgressRecord::count(ProgressChange change) const {
     const auto index = static_cast<size_t>(change);
     return index < counts_.size() ? counts_[index] : 0;

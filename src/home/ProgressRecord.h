@@ -26,6 +26,8 @@ enum class ProgressChange : int32_t {
     kText,             // a text line for the screens (text())
     kRowAdded,         // a row joined the progress's excluded-row set: a = its GlobalId, row() the row
     kCachedRowCount,   // the cached resource row's count may have changed: a = 0 (no row), b = 1
+    kRowChanged,       // a character the player holds changed (an item of it granted): a = its GlobalId,
+                       // row() the row
     kCount
 };
 
@@ -44,7 +46,10 @@ public:
     void notifyText(const String& line);
     // kRowAdded for the row: callbacks read it through row() while they run.
     void notifyRowAdded(const GameData* row);
-    // The text of the kText notification and the row of the kRowAdded notification being delivered (empty /
+    // kRowChanged for the row, read the same way through row().
+    void notifyRowChanged(const GameData* row);
+    // The text of the kText notification and the row of the kRowAdded or kRowChanged notification being
+    // delivered (empty /
     // null outside them).
     const String& text() const { return text_; }
     const GameData* row() const { return row_; }

@@ -114,6 +114,8 @@ TEST(HomeEventBridgesTest, DeliveryNotificationsReachTheHomeScreen) {
     EXPECT_STREQ(seen.lastText.c_str(), "home: no score tier at 7");
     EXPECT_EQ(holder.rowRefreshes, 1) << "the scored character's panel";
     EXPECT_EQ(holder.modelChanges, 2) << "the score's panel refresh and the record's change";
+    record.notifyRowChanged(&character); // an item of the character granted
+    EXPECT_EQ(holder.rowRefreshes, 2) << "the granted character's panel";
     holder.leave();
     setHomeEntered(false);
 }

@@ -52,8 +52,12 @@ TEST_F(Table21DataTest, Table5RowsReadTheirCellsAndTwoAreCached) {
     EXPECT_EQ(gold->getText3(), "gold_label");
     EXPECT_EQ(gold->getRequired(), 100);
     EXPECT_TRUE(gold->getFlag2());
+    EXPECT_EQ(gold->getMaximum(), 500);
+    EXPECT_FALSE(gold->isSoftCap());
     const Table05Data* gems = findInTable5(String("gems"), nullptr);
     EXPECT_TRUE(gems->getFlag1());
+    EXPECT_EQ(gems->getMaximum(), 40);
+    EXPECT_TRUE(gems->isSoftCap());
     EXPECT_EQ(gems->getInt1(), 0); // empty cell
     EXPECT_EQ(gems->getText1(), "");
 

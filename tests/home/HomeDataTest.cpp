@@ -14,6 +14,7 @@
 #include "data/DataTables.h"
 #include "home/HomeContext.h"
 #include "home/HomeDataBody.h"
+#include "home/HomeLogic.h"
 #include "home/PlayerState.h"
 #include "home/RewardLists.h"
 
@@ -329,6 +330,72 @@ TEST_F(HomeDataTest, TiersUnlockingAndRequiredAmounts) {
     state.setListValue(0, gold, 100, 0);
     EXPECT_FALSE(state.hasEnoughFor(gold)); // no positive requirement
     EXPECT_FALSE(state.hasEnoughFor(archer)); // not a table-5 row
+}
+
+// The held amounts of table 5 follow their row's Maximum and SoftCap columns without anyone installing a
+// rule: gold stops at 999,999, gems (a soft limit of 100,000) stop only once they are at or past it, and
+// rows of other tables have no limit.
+TEST_F(HomeDataTest, HeldAmountsStopAtTheirRowsMaximum) {
+    const GameData* gold = DataTables::findInTable(String("gold"), 5, nullptr);
+    const GameData* gems = DataTables::findInTable(String("gems"), 5, nullptr);
+    const GameData* base = DataTables::findInTable(String("archer_base"), 23, nullptr);
+    ASSERT_TRUE(gold && gems && base);
+    struct Case {
+        const char* name;
+        const GameData* row;
+        int32_t start;
+        int32_t delta;
+        bool noCap;
+        int32_t stored;
+        int32_t applied;
+    };
+    const Case cases[] = {
+        {"hard limit cuts the increase", gold, 999990, 50, false, 999999, 9},
+        {"hard limit, no cap asked", gold, 999990, 50, true, 1000040, 50},
+        {"hard limit, a decrease", gold, 999999, -100, false, 999899, -100},
+        {"soft limit passed from below", gems, 99990, 50, false, 100040, 50},
+        {"soft limit reached", gems, 100000, 1, false, 100000, 0},
+        {"another table has no limit", base, 999999, 5, false, 1000004, 5},
+    };
+    for (const Case& c : cases) {
+        PlayerState state;
+        state.setListValue(0, c.row, c.start, 0);
+        EXPECT_EQ(state.addToList(0, c.row, c.delta, 0, c.noCap), c.applied) << c.name;
+        EXPECT_EQ(state.getCount(c.row), c.stored) << c.name;
+    }
+    EXPECT_EQ(tableFiveRowCap(gold).maximum, 999999);
+    EXPECT_TRUE(tableFiveRowCap(gems).soft);
+    EXPECT_EQ(tableFiveRowCap(nullptr).maximum, 0);
+}
+
+// Granting an item of a character tells the owning logic's progress record which character changed (the
+// screens refresh that character's panel); a state without a logic grants all the same.
+TEST_F(HomeDataTest, GrantingAnItemTellsTheLogicTheCharacter) {
+    const GameData* archer = DataTables::findInTable(String("archer"), 16, nullptr);
+    const GameData* volley = DataTables::findInTable(String("archer_volley"), 23, nullptr);
+    ASSERT_TRUE(archer && volley);
+    PlayerState state;
+    HomeLogic logic;
+    auto context = std::make_unique<HomeContext>();
+    context->setModel(std::make_unique<HomeModel>());
+    logic.init(std::move(context), &state, 0);
+    std::vector<std::pair<int32_t, const GameData*>> told;
+    HomeProgressRecord& record = logic.getProgressRecord();
+    record.add(&told, [&](ProgressChange change, int32_t a, int32_t) {
+        if (change == ProgressChange::kRowChanged) {
+            told.emplace_back(a, record.row());
+        }
+    });
+    state.unlockVariant(volley, 41);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first, archer->getGlobalId());
+    EXPECT_EQ(told[0].second, archer);
+    EXPECT_EQ(record.row(), nullptr); // only while the notification runs
+
+    PlayerState alone;
+    alone.unlockVariant(volley, 41);
+    EXPECT_EQ(alone.getCount(volley), 1);
+    EXPECT_EQ(told.size(), 1u);
 }
 
 } // namespace

@@ -32,6 +32,10 @@ public:
     // The amount a player needs of this row (PlayerState::hasEnoughFor).
     int32_t getRequired() const { return sColumns.cellInt(*this, table05_texts::kRequired); }
     bool getFlag2() const { return sColumns.cellBool(*this, table05_texts::kFlag2); }
+    // The most of this row a player may hold (0 or less: no limit). With SoftCap the limit only stops an
+    // increase that starts at or above it; without, an increase is cut at it (PlayerState::addToList).
+    int32_t getMaximum() const { return sColumns.cellInt(*this, table05_texts::kMaximum); }
+    bool isSoftCap() const { return sColumns.cellBool(*this, table05_texts::kSoftCap); }
 
     static const ColumnDef<Table05Data> kColumnDefs[table05_texts::kColumnCount];
     static ColumnTable<Table05Data, table05_texts::kColumnCount> sColumns;

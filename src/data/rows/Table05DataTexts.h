@@ -6,7 +6,8 @@
 
 #define QL_TABLE05_COLUMNS(X)                                                                                  \
     X(Text1, "Text1") X(Flag1, "Flag1") X(Int1, "Int1") X(Int2, "Int2") X(Int3, "Int3") X(Text2, "Text2")      \
-    X(Text3, "Text3") X(Required, "Required") X(Flag2, "Flag2")
+    X(Text3, "Text3") X(Required, "Required") X(Flag2, "Flag2")                                                \
+    X(Maximum, "Maximum") X(SoftCap, "SoftCap")
 
 namespace ql::table05_texts {
 
