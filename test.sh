@@ -55,7 +55,7 @@ if [ $sanitize -eq 1 ]; then
     -DQL_SANITIZE=ON -DQL_FUZZ=ON -DQL_BENCH=OFF -DQL_TEST_SHARDS=$shards >/dev/null
   cmake --build build/asan
   t1=$(now); stamp "sanitizer build" "$t0" "$t1"
-  ctest --test-dir build/asan -j "$jobs" --output-on-failure --no-tests=error -LE fuzz "${ctest_args[@]}"
+  QL_TEST_TIME_SCALE=2 ctest --test-dir build/asan -j "$jobs" --output-on-failure --no-tests=error -LE fuzz "${ctest_args[@]}"
   t2=$(now); stamp "sanitizer tests" "$t1" "$t2"
   if [ ${#ctest_args[@]} -eq 0 ]; then
     ctest --test-dir build/asan -j "$jobs" --output-on-failure -L fuzz
@@ -71,7 +71,7 @@ if [ $tsan -eq 1 ]; then
   cmake --build build/tsan --target core_tests port_tests render_device_tests render_graph_tests
   t1=$(now); stamp "tsan build" "$t0" "$t1"
   if [ ${#ctest_args[@]} -eq 0 ]; then ctest_args=(-R '^(core|port|render_device|render_graph)\.'); fi
-  TSAN_OPTIONS="suppressions=$root/tests/tsan/suppressions.txt${TSAN_OPTIONS:+:$TSAN_OPTIONS}" \
+  QL_TEST_TIME_SCALE=2 TSAN_OPTIONS="suppressions=$root/tests/tsan/suppressions.txt${TSAN_OPTIONS:+:$TSAN_OPTIONS}" \
   ctest --test-dir build/tsan -j "$jobs" --output-on-failure --no-tests=error "${ctest_args[@]}"
   t2=$(now); stamp "tsan tests" "$t1" "$t2"
 fi

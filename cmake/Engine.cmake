@@ -208,6 +208,19 @@ function(ql_test name)
       ENVIRONMENT "${_ql_test_env}")
 endfunction()
 
+# ql_client_test_processors(): called at the end of a test folder's list file. The tests named
+# <lib>.client_* run whole programs (the client, often with the test peer) whose threads, the GL
+# rasterizer's among them, keep more than one core busy: ctest counts each as two processors, so that
+# -j N does not start N of them at once on N cores.
+function(ql_client_test_processors)
+  get_property(_ql_tests DIRECTORY PROPERTY TESTS)
+  foreach(_ql_test IN LISTS _ql_tests)
+    if(_ql_test MATCHES "^[a-z_]+\\.client_")
+      set_tests_properties(${_ql_test} PROPERTIES PROCESSORS 2)
+    endif()
+  endforeach()
+endfunction()
+
 # ql_benchmark(<name> SOURCES ... [DEPS ...]): a Google Benchmark program, built but not run by CI.
 function(ql_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})

@@ -3,11 +3,14 @@
 # client options that follow (the support button, a list watch, ...) and further peer options in
 # $QL_PEER_ARGS (a refusal of the first log-in, ...); both programs stop by themselves.
 set -u
+# The sanitizer runs set QL_TEST_TIME_SCALE (./test.sh): their programs are several times slower, and the
+# client's fixed run would end before the flow a test looks for.
+scaled() { awk -v a="$1" -v s="${QL_TEST_TIME_SCALE:-1}" 'BEGIN { print a * s }'; }
 peer=$1 client=$2 content=$3
 shift 3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-"$peer" --port 0 --scenario ${QL_PEER_SCENARIO:-home} --seconds 8 --data "$content" ${QL_PEER_ARGS:-} >"$out/peer" 2>&1 &
+"$peer" --port 0 --scenario ${QL_PEER_SCENARIO:-home} --seconds $(scaled 8) --data "$content" ${QL_PEER_ARGS:-} >"$out/peer" 2>&1 &
 peer_pid=$!
 for _ in $(seq 100); do
     grep -q '^port ' "$out/peer" && break
@@ -15,7 +18,7 @@ for _ in $(seq 100); do
 done
 port=$(awk '/^port /{print $2}' "$out/peer")
 [ -n "$port" ] || { echo "no peer port"; cat "$out/peer"; exit 1; }
-"$client" --server "127.0.0.1:$port" --content "$content" --seconds 3 "$@" >"$out/client" 2>&1
+"$client" --server "127.0.0.1:$port" --content "$content" --seconds $(scaled 3) "$@" >"$out/client" 2>&1
 status=$?
 cat "$out/client"
 # The client is done: the peer reads what is left of its connection and reports, without waiting out its time.

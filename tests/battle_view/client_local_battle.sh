@@ -2,10 +2,13 @@
 # The headless client against the ql-peer home scenario on 127.0.0.1: once in the home it plays a battle
 # on the device, leaves it at its end and enters the home again with the home data the server sends back.
 set -u
+# The sanitizer runs set QL_TEST_TIME_SCALE (./test.sh): their programs are several times slower, and the
+# client's fixed run would end before the flow a test looks for.
+scaled() { awk -v a="$1" -v s="${QL_TEST_TIME_SCALE:-1}" 'BEGIN { print a * s }'; }
 peer=$1 client=$2 content=$3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-"$peer" --port 0 --scenario home --seconds 20 --data "$content" >"$out/peer" 2>&1 &
+"$peer" --port 0 --scenario home --seconds $(scaled 20) --data "$content" >"$out/peer" 2>&1 &
 peer_pid=$!
 for _ in $(seq 100); do
     grep -q '^port ' "$out/peer" && break
@@ -13,7 +16,7 @@ for _ in $(seq 100); do
 done
 port=$(awk '/^port /{print $2}' "$out/peer")
 [ -n "$port" ] || { echo "no peer port"; cat "$out/peer"; exit 1; }
-"$client" --server "127.0.0.1:$port" --content "$content" --seconds 10 --local-battle 1 --ticks 80 >"$out/client" 2>&1
+"$client" --server "127.0.0.1:$port" --content "$content" --seconds $(scaled 10) --local-battle 1 --ticks 80 >"$out/client" 2>&1
 status=$?
 cat "$out/client"
 # The client is done: the peer reads what is left of its connection and reports, without waiting out its time.
