@@ -56,6 +56,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.class13ReductionPercent = std::clamp(character->getInt37(), 0, 100);
         info.healingBonusPercent = std::clamp(character->getInt38(), -100, 1000);
         info.startChargePercent = std::clamp(character->getInt50(), 0, 100);
+        info.muzzleHeight = std::clamp(row.getIntByColumnName(String("Int42")), -10000, 10000);
         info.doubleDamage = character->getFlag8();
         info.noReset = character->getFlag12();
         info.largeHealth = character->hasLargeHitpoints();
@@ -195,6 +196,24 @@ ObjectRow objectRowFromData(const GameData& row) {
         }
         info.finishSpawnReason = std::clamp(cell("Int11"), 0, 5);
         info.returns = flag("Flag9");
+        info.rehitTicks = std::clamp(cell("Int12"), 0, 100000);
+        info.fixedFlightTicks = std::clamp(cell("Int47"), 0, 100000);
+        info.allyAmount = std::clamp(cell("Int13"), 0, 1000000);
+        info.ownClassValue = std::clamp(cell("Int14"), 0, 1000000);
+        info.bonusChargePercent = std::clamp(cell("Int15"), -100, 10000);
+        info.linkValue = std::clamp(cell("Int16"), -1000000, 1000000);
+        info.wallBehindShooter = flag("Flag16");
+        info.fliesOverWalls = flag("Flag17");
+        info.breaksSoftTiles = flag("Flag18");
+        info.breaksEverything = flag("Flag19");
+        info.deflects = flag("Flag21");
+        info.keepsDamageAtEdge = flag("Flag22");
+        if (const GameData* chained = projectile->getOtherProjectile()) {
+            info.chainedRowId = chained->getGlobalId();
+        }
+        if (const GameData* atAim = projectile->getCharacter()) {
+            info.characterAtAimId = atAim->getGlobalId();
+        }
         if (const GameData* area = projectile->getTable17Row1()) {
             info.areaRowId = area->getGlobalId();
         }

@@ -243,6 +243,30 @@ struct ObjectRow {
     bool returns = false;
     // The flight values of the row (its arc, flight kind and delay) that the flight path is computed from.
     ProjectileFlightValues flightValues;
+    // Table 6, the hit sweep's columns: Int12 the re-hit time (ticks) of a piercing shot (0: each object
+    // once), Int13 the ally amount (the shot reaches allies), Int14 the own-class value (it reaches its
+    // player's class-8 objects), Int15 the bonus charge (percent) of its hits, Int16 the link value of a
+    // linking shot; Flag16 a wall right behind the shooter is passed, Flag17 flies over walls, Flag18
+    // breaks soft tiles, Flag19 breaks every breakable tile near its path, Flag21 glances off solid objects,
+    // Flag22 keeps its damage at the map's edge; OtherProjectile the chained shot (a carrier that has one
+    // sweeps for everyone), Character the character made at the aim point when the shot ends.
+    int32_t rehitTicks = 0;
+    int32_t allyAmount = 0;
+    int32_t ownClassValue = 0;
+    int32_t bonusChargePercent = 0;
+    int32_t linkValue = 0;
+    bool wallBehindShooter = false;
+    bool fliesOverWalls = false;
+    bool breaksSoftTiles = false;
+    bool breaksEverything = false;
+    bool deflects = false;
+    bool keepsDamageAtEdge = false;
+    int32_t chainedRowId = 0;
+    int32_t characterAtAimId = 0;
+    // Table 6 Int47: a fixed flight time in ticks (0: from the distance and the speed). Table 16 Int42: the
+    // height above its feet at which the character's own shots start.
+    int32_t fixedFlightTicks = 0;
+    int32_t muzzleHeight = 0;
 
     // ---- types 2 and 3 (tables 17, 18) ----
     bool coarsePosition = false;

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include "BattleTestSupport.h"
+#include "battle/GameModes.h"
+#include "battle/TileCell.h"
+
+// A projectile's sweep against the tiles by their roles (walls stop it, soft tiles break under a shot
+// that breaks them, breakable obstacles break under any shot), the side and tile it records, the map's
+// edge, the execute bonus of a stopping hit, and where and how high a fired shot starts.
+
+namespace ql::test {
+namespace {
+
+struct SweepArena {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* character = nullptr;
+    std::unique_ptr<Battle> battle;
+
+    // A 21 x 33 arena; `tiles` of row 10 (columns `from` .. `to`) show `symbol`.
+    SweepArena(char symbol, int from, int to) {
+        TileKind hedge;
+        hedge.symbol = 'k';
+        hedge.blocksMovement = hedge.blocksLines = hedge.destructible = hedge.soft = true;
+        kinds.add(hedge);
+        TileKind pillar;
+        pillar.symbol = 'p';
+        pillar.blocksMovement = pillar.blocksLines = pillar.spreading = pillar.nearCentre = true;
+        kinds.add(pillar);
+        TileKind glass; // a breakable obstacle
+        glass.symbol = 'q';
+        glass.blocksMovement = glass.blocksLines = glass.specialObstacle = true;
+        kinds.add(glass);
+        ObjectRow c = characterRow(1, 0, 600, 1000);
+        c.muzzleHeight = 120;
+        character = rows.add(c);
+        battle = std::make_unique<Battle>(localVariantOfMode(1), 1, getModePlayerCount(1));
+        battle->rowCache = &rows;
+        battle->startDelayActive = false;
+        std::string text = openText(21, 33);
+        for (int col = from; col <= to; ++col) {
+            text[static_cast<size_t>(10 * 22 + col)] = symbol;
+        }
+        EXPECT_TRUE(battle->loadTileMap(kinds, text, {}));
+        battle->addPlayer(makePlayer(0, false, character));
+        battle->addPlayer(makePlayer(1, false, character));
+    }
+    const ObjectRow* shotRow(const ObjectRow& row) { return rows.add(row); }
+    ProjectileObject* launch(const ObjectRow* row, int x, int y, int toX, int toY, int ticks, int damage = 500) {
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(row));
+        shot->setPosition(x, y, 0);
+        shot->team = 0;
+        shot->owner = 0;
+        shot->damage = damage;
+        EXPECT_TRUE(battle->objects.add(shot));
+        shot->launch(toX, toY, battle->tick, ticks);
+        return shot;
+    }
+    void run(ProjectileObject* shot, int ticks) {
+        for (int t = 0; t < ticks && shot->finishReason == kFinishFlying; ++t) {
+            battle->beginInputFrame();
+            battle->step(nullptr, nullptr);
+        }
+    }
+    const TileKind* tileAt(int col, int row) const { return battle->tileMap.getCell(col, row)->tile; }
+};
+
+ObjectRow plainShot(int index) {
+    ObjectRow shot = otherRow(6, index);
+    shot.flightSpeed = 200;
+    shot.hitRadius = 50;
+    return shot;
+}
+
+TEST(ProjectileSweepTest, TilesStopBreakOrLetThroughByTheirRoles) {
+    struct Case {
+        const char* name;
+        char symbol;
+        bool breaksSoft;
+        bool overWalls;
+        int32_t reason;     // the finish reason
+        bool tileBroken;    // cell (10, 10) shows another kind afterwards
+    };
+    const Case cases[] = {
+        {"wall stops", '#', false, false, kFinishHitTile, false},
+        {"soft tile stops a plain shot", 'k', false, false, kFinishHitTile, false},
+        {"soft tile stops a soft breaker and breaks", 'k', true, false, kFinishHitTile, true},
+        {"spreading wall stops a soft breaker whole", 'p', true, false, kFinishHitTile, false},
+        {"breakable obstacle breaks, the shot flies on", 'q', false, false, kFinishArrived, true},
+        {"a shot over walls passes", '#', false, true, kFinishArrived, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SweepArena arena(c.symbol, 1, 19);
+        const TileKind* before = arena.tileAt(10, 10);
+        ObjectRow row = plainShot(1);
+        row.breaksSoftTiles = c.breaksSoft;
+        row.fliesOverWalls = c.overWalls;
+        ProjectileObject* shot = arena.launch(arena.shotRow(row), 3050, 2400, 3050, 3900, 8);
+        arena.run(shot, 12);
+        EXPECT_EQ(shot->finishReason, c.reason);
+        EXPECT_EQ(arena.tileAt(10, 10) != before, c.tileBroken);
+        if (c.reason == kFinishHitTile) {
+            EXPECT_EQ(shot->hitTileIndex, 10 * 21 + 10);
+            EXPECT_EQ(shot->hitSide, 1); // the top side
+            EXPECT_LE(shot->y, 3000);
+        } else {
+            EXPECT_EQ(shot->y, 3900);
+        }
+    }
+}
+
+TEST(ProjectileSweepTest, AStopNearATilesMiddleIsRecordedOnlyForNearCentreKinds) {
+    struct Case {
+        char symbol;
+        int x;
+        bool nearCentre;
+    };
+    // One tile at column 10: its middle is x = 3150; the stop point lies on its top side (y = 3000).
+    const Case cases[] = {
+        {'p', 3150, true},  // within 166 units of the middle
+        {'p', 3050, false}, // 180 units away, and its left neighbour is open
+        {'#', 3150, false}, // a wall without the flag
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.symbol << " at " << c.x);
+        SweepArena arena(c.symbol, 10, 10);
+        ProjectileObject* shot = arena.launch(arena.shotRow(plainShot(1)), c.x, 2400, c.x, 3900, 8);
+        arena.run(shot, 12);
+        ASSERT_EQ(shot->finishReason, kFinishHitTile);
+        EXPECT_EQ(shot->hitNearTileCentre, c.nearCentre);
+    }
+}
+
+TEST(ProjectileSweepTest, AShotThatMayLeaveTheMapKeepsItsDamageOnlyWhenItsRowSaysSo) {
+    for (const bool keeps : {false, true}) {
+        SCOPED_TRACE(keeps);
+        SweepArena arena('.', 1, 1);
+        ObjectRow row = plainShot(1);
+        row.offMap = true;
+        row.keepsDamageAtEdge = keeps;
+        ProjectileObject* shot = arena.launch(arena.shotRow(row), 3050, 2400, 3050, -600, 8);
+        arena.run(shot, 9);
+        EXPECT_EQ(shot->hitSide, 4); // met the top border: side 4 of the border test
+        EXPECT_EQ(shot->damage, keeps ? 500 : 0);
+    }
+}
+
+TEST(ProjectileSweepTest, AShotWithALifetimeEndsOnlyWhenItRunsOut) {
+    SweepArena arena('#', 1, 19);
+    ObjectRow row = plainShot(1);
+    row.lifetimeMs = 500; // 10 ticks
+    row.hasLifetime = true;
+    ProjectileObject* shot = arena.launch(arena.shotRow(row), 3050, 2400, 3050, 3900, 8);
+    // The wall holds it back every tick, yet it ends only when its lifetime runs out; by then its flight
+    // is over and nothing stops it in that tick, so it counts as arrived.
+    arena.run(shot, 9);
+    EXPECT_EQ(shot->finishReason, kFinishFlying);
+    EXPECT_EQ(shot->y, 3000);
+    arena.run(shot, 5);
+    EXPECT_EQ(shot->finishReason, kFinishArrived);
+}
+
+TEST(ProjectileSweepTest, TheExecuteBonusLandsOnlyOnACharacterWeakEnough) {
+    struct Case {
+        int32_t hitPoints;
+        int32_t lost;
+    };
+    const Case cases[] = {{400, 800}, {500, 800}, {600, 500}}; // threshold 50 % of 1,000; bonus 300
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hitPoints);
+        SweepArena arena('.', 1, 1);
+        CharacterObject* target = arena.battle->placeCharacter(1, arena.character, 3050, 3300);
+        ASSERT_NE(target, nullptr);
+        target->hitPoints = c.hitPoints;
+        ProjectileObject* shot = arena.launch(arena.shotRow(plainShot(1)), 3050, 2400, 3050, 3900, 8);
+        shot->executeThreshold = 50;
+        shot->executeBonus = 300;
+        arena.run(shot, 12);
+        EXPECT_EQ(shot->finishReason, kFinishHitObject);
+        EXPECT_EQ(c.hitPoints - target->hitPoints, std::min(c.lost, c.hitPoints));
+    }
+}
+
+TEST(ProjectileSweepTest, AFiredShotStartsAtTheMuzzleAndTakesItsFlightTimeFromTheRow) {
+    SweepArena arena('.', 1, 1);
+    CharacterObject* shooter = arena.battle->placeCharacter(0, arena.character, 3000, 3000);
+    ASSERT_NE(shooter, nullptr);
+    ObjectRow row = plainShot(1); // 200 units per tick: 4,000 per second
+    struct Case {
+        bool ownShot;
+        int32_t fixedTicks;
+        int32_t startY;
+        int32_t height;
+        int32_t ticks;
+    };
+    const Case cases[] = {
+        {true, 0, 3050, 120, 5},    // 50 units out, the character's muzzle height; 950 units: 4.75 -> 5
+        {false, 0, 3200, 300, 4},   // fired through another object: 200 units out, 300 up; 800 units: 4
+        {true, 7, 3050, 120, 7},    // the row's fixed flight time
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ownShot << " " << c.fixedTicks);
+        row.fixedFlightTicks = c.fixedTicks;
+        const ObjectRow* added = arena.rows.add(row);
+        ProjectileObject* shot = fireProjectile(-1, -1, c.ownShot ? shooter : nullptr, *shooter, added, 3000, 4000, 100, 0, 0,
+                                                false, 0, *arena.battle, 0, 1);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->x, 3000);
+        EXPECT_EQ(shot->y, c.startY);
+        EXPECT_EQ(shot->z, c.height);
+        EXPECT_EQ(shot->arrivalTick - shot->startTick, c.ticks);
+        EXPECT_EQ(shot->startHeight, c.height);
+    }
+}
+
+} // namespace
+} // namespace ql::test
