@@ -566,6 +566,10 @@ table(16, [
     ("warden", {**CHARGE_RATES, "Hitpoints": 3000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "ward_bolt",
                 "Table20Row1": "warden_pair", "Table20Row2": "warden_ward", "Int1": 1, "Int2": 350, "Int3": 130,
                 "Int4": 12, "Int6": 500, "Text1": "warden", "Flag2": True, "Int11": 10, "Int12": 5, "Int14": 50}),
+    # The character a player's ring gear (gear type 68) puts in place of a shot's ring characters; the
+    # battle finds it by name. Flag1 keeps it off the home's lists, Flag2 away from the bots.
+    ("gear_ring_character", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 300, "TypeKeyword": "Troop", "Kind": 2, "Int1": 1,
+                             "Int2": 300, "Int3": 80, "Text1": "archer"}),
 ], extra=[TEXT_KEY])
 text("TID_ARCHER_DESC", "Shoots arrows from afar.", "Schießt Pfeile aus der Ferne.", "Tire des flèches de loin.")
 text("TID_KNIGHT_DESC", "Charges into battle.", "Stürmt in den Kampf.", "Charge dans la bataille.")
@@ -587,6 +591,10 @@ table(17, [
     ("ember_burn", {"TypeKeyword": "Fire", "Layer": "Ground", "Int2": 1500, "Int3": 120}),
     # marks a chosen respawn point for the two seconds before the player comes back there
     ("respawn_beacon", {"TypeKeyword": "Beacon", "Layer": "Ground", "Int2": 2000, "Int3": 150}),
+    # The standard explosions a shot with an explosion damage leaves where it ends (a super's shot the
+    # second); the battle finds them by name.
+    ("shot_explosion", {"TypeKeyword": "Geyser", "Layer": "Ground", "Int3": 150}),
+    ("super_explosion", {"TypeKeyword": "Geyser", "Layer": "Ground", "Int3": 250}),
 ])
 table(18, [
     ("Barrier", {"Text1": "barrier", "Int1": 1, "Keyword": "Ground"}),

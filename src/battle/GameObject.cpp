@@ -308,6 +308,7 @@ int32_t ProjectileObject::collide() {
     int32_t breakColumn = -1;
     int32_t breakRow = -1;
     CharacterObject* hit = nullptr;
+    CharacterObject* solidObject = nullptr;
     int32_t reach = row != nullptr ? static_cast<int32_t>(int64_t{row->hitRadius} * hitRadiusPercent(progress) / 100) : 0;
     const bool carrier = row != nullptr && row->carrier;
     if (carrier && chainedRow == nullptr && row->chainedRowId == 0) {
@@ -549,6 +550,7 @@ int32_t ProjectileObject::collide() {
             stopPoint = at;
             stop = solid ? Stop::Solid : Stop::Object;
             hit = solid ? nullptr : candidate;
+            solidObject = solid ? candidate : nullptr;
             stopTile = -1;
             if (solid) {
                 solidSeen = true;
@@ -595,7 +597,41 @@ int32_t ProjectileObject::collide() {
         hitShieldAngle = stopAngle;
         hitNearTileCentre = stopNearCentre;
     }
+    // Objects of kinds 32 and 40 left by the shot stick to what it stopped on (a solid object or a hit
+    // object; kind 40 only a hit object), in place of the rest of the hit.
+    const auto attachSpawn = [&](CharacterObject* target, bool objectHit) {
+        const int32_t k = finishSpawnRow != nullptr ? finishSpawnRow->kind : 0;
+        if (target == nullptr || !(k == 32 || (k == 40 && objectHit))) {
+            return false;
+        }
+        if (k == 32 && objectHit && shotKind == 1) {
+            for (GameObject* object : manager->type3Objects()) {
+                auto* placed = static_cast<GameObjectType3*>(object);
+                if (placed->row != nullptr && placed->row->kind == 32 && placed->attackKind == 1 && placed->attachedTo == target) {
+                    placed->expire();
+                }
+            }
+        }
+        GameObjectType3* placed = spawnAreaObjects(finishSpawnRow, x, y, std::max(1, spawnCount),
+                                                   spawnParam1 > 0 ? spawnParam1 : kAreaObjectLimit, owner, team, *b);
+        if (placed != nullptr) {
+            placed->attachTo(target);
+            placed->attackKind = shotKind;
+            placed->spawnTick = b->tick;
+            if (k == 40 && modifiers.attachedDurationTicks > 0) {
+                placed->fuse = modifiers.attachedDurationTicks;
+            }
+        }
+        finishSpawnRow = nullptr;
+        if (k == 40) {
+            modifiers.spawnRow = nullptr;
+        }
+        return true;
+    };
     if (stop == Stop::Tile || stop == Stop::Solid) {
+        if (stop == Stop::Solid) {
+            attachSpawn(solidObject, false);
+        }
         breakRemembered();
         return 1;
     }
@@ -638,6 +674,7 @@ int32_t ProjectileObject::collide() {
         (hitKind == 4 || hitKind == 6 || hitKind == 10 || hitKind == 13 || hitKind == 19 ||
          (hit->row != nullptr && hit->row->doubleDamage))) {
         modifiers.spawnRow = nullptr;
+        finishSpawnRow = nullptr;
     }
     // The hit: the push from where the shot started, the buff a friend gets, the stick, then the damage,
     // which a row with a finish area leaves to its area and a carrier never deals. Friends take no damage;
@@ -662,6 +699,9 @@ int32_t ProjectileObject::collide() {
     }
     if (sticksToTarget || (row != nullptr && row->stickValue > 0)) {
         hit->actionState = 6; // the shot sticks to it
+    }
+    if (attachSpawn(hit, true)) {
+        return 2;
     }
     const bool hitAlly = sideOf(*hit) == team;
     if ((row == nullptr || row->areaRowId == 0) && !carrier && damage > 0 && (hit->row == nullptr || !hit->row->exempt)) {
@@ -731,19 +771,34 @@ void ProjectileObject::finish(int32_t reason) {
     // A projectile whose row names a finish area leaves it where it ends.
     Battle* b = battle();
     const int32_t areaDamage = modifiers.areaDamage > 0 ? modifiers.areaDamage : damage;
+    // A shot whose lifetime ran out hands its areas the direction and speed of its last step.
+    const bool lifetimeOver = b != nullptr && endTick != 0 && b->tick + timeOffset == endTick;
+    const auto handOver = [&](GameObjectType2* area) {
+        if (area != nullptr && lifetimeOver) {
+            const int32_t m = x - previousPosition.x;
+            const int32_t o = y - previousPosition.y;
+            area->moveDirection = fixedAtan2(m, o);
+            area->moveSpeed = static_cast<int32_t>(isqrt64(int64_t{m} * m + int64_t{o} * o));
+        }
+        return area;
+    };
     if (b != nullptr && modifiers.areaRow != nullptr && !modifiers.areaRowUsed) {
         // The attack's own area takes the place of the row's (once).
         modifiers.areaRowUsed = true;
-        b->spawnArea(modifiers.areaRow, x, y, owner, team, areaDamage);
+        handOver(b->spawnArea(modifiers.areaRow, x, y, owner, team, areaDamage));
     } else if (b != nullptr && row != nullptr && row->areaRowId != 0 && b->rowCache != nullptr) {
-        b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, areaDamage);
+        handOver(b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, areaDamage));
     }
     if (b != nullptr && row != nullptr && row->secondAreaRowId != 0 && b->rowCache != nullptr) {
         // The second area: its share of the damage, unless the attack gives the areas a damage of its own.
         const int32_t second = modifiers.areaDamage > 0 || row->secondAreaPercent <= 0
                                    ? areaDamage
                                    : static_cast<int32_t>(int64_t{areaDamage} * row->secondAreaPercent / 100);
-        b->spawnArea(b->rowCache->find(row->secondAreaRowId), x, y, owner, team, second);
+        if (GameObjectType2* area = handOver(b->spawnArea(b->rowCache->find(row->secondAreaRowId), x, y, owner, team, second))) {
+            area->secondPointer = secondAreaPointer;
+            area->secondParamA = spawnParam2;
+            area->secondParamB = spawnParam3;
+        }
     }
     if ((ringCharacterRow != nullptr || (row != nullptr && row->ringRowId != 0)) && !ringDisabled) {
         spawnCharacterRing();
@@ -762,6 +817,32 @@ void ProjectileObject::finish(int32_t reason) {
                                                    spawnParam1 > 0 ? spawnParam1 : kAreaObjectLimit, owner, team, *b);
         if (placed != nullptr && modifiers.attachedDurationTicks > 0) {
             placed->fuse = modifiers.attachedDurationTicks;
+        }
+        if (placed != nullptr) {
+            placed->attackKind = shotKind;
+            placed->spawnTick = b->tick;
+        }
+    }
+    if (b != nullptr && explosionDamage > 0 && b->rowCache != nullptr) {
+        // The standard explosion (a super's shot leaves its own kind) with the shot's explosion damage.
+        const ObjectRow* blast = b->rowCache->findByName(17, shotKind == 2 ? kSuperShotExplosionRow : kShotExplosionRow);
+        if (GameObjectType2* area = b->spawnArea(blast, x, y, owner, team, explosionDamage)) {
+            area->sourceObject = manager != nullptr ? manager->findPositiveId(shooterId) : nullptr;
+            area->sourceKind = 3;
+            area->extraFlag = true;
+        }
+    }
+    if (b != nullptr && row != nullptr && row->characterAtAimId != 0 && b->rowCache != nullptr) {
+        // The row's character stands up at the aim point.
+        const ObjectRow* standing = b->rowCache->find(row->characterAtAimId);
+        if (standing != nullptr && standing->objectType() == 0) {
+            auto* character = static_cast<CharacterObject*>(createGameObject(standing));
+            character->setPosition(aimX, aimY, 0);
+            character->homeX = aimX;
+            character->homeY = aimY;
+            character->owner = owner;
+            character->team = team;
+            b->objects.add(character);
         }
     }
 }
@@ -802,6 +883,10 @@ int32_t ProjectileObject::spawnCharacterRing() {
     const ObjectRow* ring = ringCharacterRow;
     if (ring == nullptr && row != nullptr && b->rowCache != nullptr) {
         ring = b->rowCache->find(row->ringRowId);
+    }
+    if (ownerGearValue(68, 1) >= 0 && b->rowCache != nullptr) {
+        // The player's ring gear replaces the ring's character.
+        ring = b->rowCache->findByName(16, kGearRingCharacterRow);
     }
     if (ring == nullptr || ring->objectType() != 0) {
         return 0;

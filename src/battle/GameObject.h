@@ -300,6 +300,14 @@ public:
     // Taken from the row when the object is made (0 after a reset); its creator reads them.
     int32_t rowValue = 0;
     int32_t rowValueCopy = 0;
+    // Handed over by the shot that left it: the direction (degrees) and speed (units per tick) of a shot
+    // whose lifetime ran out, and for the second area of a shot the pointer and the two values its firing
+    // code gave the shot.
+    int32_t moveDirection = 0;
+    int32_t moveSpeed = 0;
+    GameObject* secondPointer = nullptr;
+    int32_t secondParamA = 0;
+    int32_t secondParamB = 0;
 };
 
 // Spawners, thrown objects, triggers and fuses (table 18): waits for its reveal tick, flies in an arc to
@@ -356,6 +364,9 @@ public:
     int32_t lifetime = 0;
     int32_t activeTicks = 0;
     int32_t spare = 1;
+    // The kind of attack whose shot left it (0: none) and the tick it was left at.
+    int32_t attackKind = 0;
+    int32_t spawnTick = 0;
 
 private:
     void spawnerStep(int32_t t);

@@ -276,4 +276,14 @@ const ObjectRow* ObjectRowCache::fromData(const GameData* row) {
     return add(objectRowFromData(*row));
 }
 
+void ObjectRowCache::nameRow(int32_t table, const std::string& name, int32_t globalId) { names_[{table, name}] = globalId; }
+
+const ObjectRow* ObjectRowCache::findByName(int32_t table, const std::string& name) {
+    const auto it = names_.find({table, name});
+    if (it != names_.end()) {
+        return find(it->second);
+    }
+    return fromData(DataTables::findInTableView(name, table, nullptr));
+}
+
 } // namespace ql

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "data/ProjectileFlight.h"
 
@@ -327,9 +328,21 @@ public:
     // The row of the id: an added one, else one made from the loaded tables; null when there is none.
     const ObjectRow* find(int32_t globalId);
     const ObjectRow* fromData(const GameData* row);
+    // The row of a table found by its name: one named with nameRow, else the loaded table's; null when
+    // there is none.
+    void nameRow(int32_t table, const std::string& name, int32_t globalId);
+    const ObjectRow* findByName(int32_t table, const std::string& name);
 
 private:
     std::map<int32_t, ObjectRow> rows_;
+    std::map<std::pair<int32_t, std::string>, int32_t> names_;
 };
+
+// The rows the battle reaches by name: the standard explosion a shot leaves where it ends (table 17; a
+// super's shot leaves the other one), and the character of a ring that a player's ring gear replaces
+// (table 16).
+inline constexpr const char* kShotExplosionRow = "shot_explosion";
+inline constexpr const char* kSuperShotExplosionRow = "super_explosion";
+inline constexpr const char* kGearRingCharacterRow = "gear_ring_character";
 
 } // namespace ql

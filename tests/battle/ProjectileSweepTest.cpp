@@ -216,3 +216,104 @@ TEST(ProjectileSweepTest, AFiredShotStartsAtTheMuzzleAndTakesItsFlightTimeFromTh
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// What a shot leaves where it ends, by what the row and the firing code gave it.
+TEST(ProjectileFinishTest, AFinishLeavesItsExplosionItsCharacterAndHandsItsAreasTheirValues) {
+    SweepArena arena('.', 1, 1);
+    const ObjectRow* plainExplosion = arena.rows.add(otherRow(17, 1, 3));
+    const ObjectRow* superExplosion = arena.rows.add(otherRow(17, 2, 3));
+    arena.rows.nameRow(17, kShotExplosionRow, plainExplosion->globalId);
+    arena.rows.nameRow(17, kSuperShotExplosionRow, superExplosion->globalId);
+    const ObjectRow* firstArea = arena.rows.add(otherRow(17, 3, 3));
+    const ObjectRow* secondArea = arena.rows.add(otherRow(17, 4, 3));
+    const ObjectRow* standing = arena.rows.add(characterRow(5, 2, 0, 700));
+    ObjectRow row = plainShot(1);
+    row.areaRowId = firstArea->globalId;
+    row.secondAreaRowId = secondArea->globalId;
+    row.characterAtAimId = standing->globalId;
+    row.lifetimeMs = 250; // five ticks: it ends in flight
+    row.hasLifetime = true;
+    const ObjectRow* shotRow = arena.shotRow(row);
+    for (const int32_t kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        ProjectileObject* shot = arena.launch(shotRow, 3000, 2000, 3000, 4000, 10, 0);
+        shot->shotKind = kind;
+        shot->explosionDamage = 260;
+        shot->spawnParam2 = 7;
+        shot->spawnParam3 = 9;
+        shot->secondAreaPointer = shot;
+        arena.run(shot, 8);
+        ASSERT_EQ(shot->finishReason, kFinishArrived);
+        const GameObjectType2* explosion = nullptr;
+        const GameObjectType2* first = nullptr;
+        const GameObjectType2* second = nullptr;
+        for (GameObject* o : arena.battle->objects.type2Objects()) {
+            auto* area = static_cast<GameObjectType2*>(o);
+            if (area->x != shot->x || area->y != shot->y) {
+                continue;
+            }
+            if (area->row == (kind == 2 ? superExplosion : plainExplosion)) {
+                explosion = area;
+            } else if (area->row == firstArea) {
+                first = area;
+            } else if (area->row == secondArea) {
+                second = area;
+            }
+        }
+        ASSERT_TRUE(explosion && first && second);
+        EXPECT_EQ(explosion->damage, 260);
+        // 2,000 units over 10 ticks: its last step was 200 units down the map (90 degrees).
+        EXPECT_EQ(first->moveSpeed, 200);
+        EXPECT_EQ(first->moveDirection, 90);
+        EXPECT_EQ(second->secondPointer, shot);
+        EXPECT_EQ(second->secondParamA, 7);
+        EXPECT_EQ(second->secondParamB, 9);
+        EXPECT_EQ(first->secondPointer, nullptr);
+        // The row's character stands at the aim point.
+        int standingAtAim = 0;
+        for (const CharacterObject* c : arena.battle->objects.characters()) {
+            standingAtAim += c->row == standing && c->x == 3000 && c->y == 4000 && c->homeY == 4000 && c->team == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(standingAtAim, kind);
+    }
+}
+
+TEST(ProjectileFinishTest, ObjectsOfKinds32And40StickToWhatTheShotStoppedOn) {
+    struct Case {
+        int32_t spawnKind;
+        bool targetSolid;
+        bool attached; // a type-3 object attached to the character
+    };
+    const Case cases[] = {
+        {32, false, true}, // a hit character
+        {32, true, true},  // a solid object
+        {40, false, true},
+        {40, true, false}, // kind 40 only on a hit object
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.spawnKind << " " << c.targetSolid);
+        SweepArena arena('.', 1, 1);
+        const ObjectRow* target = arena.rows.add(characterRow(6, c.targetSolid ? 13 : 0, 0, 5000));
+        CharacterObject* victim = arena.battle->placeCharacter(1, target, 3000, 3000);
+        ASSERT_NE(victim, nullptr);
+        ObjectRow row = plainShot(1);
+        const ObjectRow* spawned = arena.rows.add(otherRow(18, 1, c.spawnKind));
+        row.finishSpawnRowId = spawned->globalId;
+        ProjectileObject* shot = arena.launch(arena.shotRow(row), 3000, 2000, 3000, 4000, 10);
+        arena.run(shot, 12);
+        ASSERT_NE(shot->finishReason, kFinishFlying);
+        int attached = 0;
+        for (GameObject* o : arena.battle->objects.type3Objects()) {
+            attached += static_cast<GameObjectType3*>(o)->attachedTo == victim ? 1 : 0;
+        }
+        EXPECT_EQ(attached, c.attached ? 1 : 0);
+        // An attached object takes the place of the damage.
+        EXPECT_EQ(victim->hitPoints == 5000, c.attached || c.targetSolid);
+    }
+}
+
+} // namespace
+} // namespace ql::test
