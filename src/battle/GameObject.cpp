@@ -700,7 +700,35 @@ int32_t ProjectileObject::collide() {
     if (sticksToTarget || (row != nullptr && row->stickValue > 0)) {
         hit->actionState = 6; // the shot sticks to it
     }
-    if (attachSpawn(hit, true)) {
+    bool linkCleared = false;
+    if (row != nullptr && row->kind == 12 && shooter != nullptr && shooter->isAlive()) {
+        // A linking shot: what is no player's character takes the shooter's link damage; a character whose
+        // player is linked already is set free (both sides); any other is linked to the shooter, healed in
+        // full and steered for the row's link time.
+        BattlePlayer* hitPlayer = b->getPlayer(hit->owner);
+        if (hitPlayer == nullptr || !isPlayerCharacter(*hit)) {
+            if (shooter->row != nullptr && shooter->row->linkDamage > 0) {
+                DamageFlags flags;
+                flags.superCharge = true;
+                b->takeDamage(*hit, owner, shooter->row->linkDamage, 0, shooter, previousPosition.x, previousPosition.y, row, flags);
+            }
+        } else if (hitPlayer->teamOverride != -1) {
+            hit->clearLink();
+            shooter->clearLink();
+            linkCleared = true;
+        } else {
+            const int32_t now = b->tick;
+            for (CharacterObject* side : {shooter, hit}) {
+                side->startTick = side->arrivalTick = now - 1; // both stop
+                side->linkTicks = row->linkValue;
+            }
+            hitPlayer->teamOverride = shooter->team;
+            hit->linkSourceIndex = shooter->owner;
+            hit->linkHealthLimit = shooter->row != nullptr ? shooter->row->linkEntryValue : 0;
+            b->heal(*hit, owner, std::max(0, hit->maxHitPoints - hit->hitPoints), false, row);
+        }
+    }
+    if (attachSpawn(hit, true) || linkCleared) {
         return 2;
     }
     const bool hitAlly = sideOf(*hit) == team;
@@ -992,7 +1020,9 @@ bool ProjectileObject::moveStep() {
 
 bool ProjectileObject::canCollide() const {
     // A shot without damage still acts when it transforms or buffs what it reaches.
-    if (damage <= 0 && (row == nullptr || (row->transformKind == 0 && row->allyBuff <= 0))) {
+    if (damage <= 0 && ownHealAmount <= 0 && fixedDamage == 0 &&
+        (row == nullptr || (row->transformKind == 0 && row->allyBuff <= 0 && row->allyAmount <= 0 && row->kind != 5 &&
+                            row->kind != 7 && row->kind != 12))) {
         return false;
     }
     return row == nullptr || !(row->homing || row->groundTargeted || row->attachedToTarget || row->kind == 10);

@@ -9,6 +9,8 @@
 #include "data/rows/Table17Data.h"
 #include "data/rows/Table18Data.h"
 #include "data/rows/Table20Data.h"
+#include "data/rows/Table23Data.h"
+#include "data/DataTable.h"
 
 namespace ql {
 
@@ -57,6 +59,16 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.healingBonusPercent = std::clamp(character->getInt38(), -100, 1000);
         info.startChargePercent = std::clamp(character->getInt50(), 0, 100);
         info.muzzleHeight = std::clamp(row.getIntByColumnName(String("Int42")), -10000, 10000);
+        if (DataTable* entries = DataTables::getTable(23); entries != nullptr && entries->getRowClassId() == rowClassId<Table23Data>()) {
+            for (int i = 0; i < entries->rowCount(); ++i) {
+                const auto* entry = static_cast<const Table23Data*>(entries->rowAt(i));
+                if (entry != nullptr && entry->getKind() == 3 && entry->getReferencedRow().get() == character) {
+                    info.linkDamage = std::clamp(entry->getAmount(), 0, 1000000);
+                    info.linkEntryValue = std::clamp(entry->getInt1(), -1000000, 1000000);
+                    break;
+                }
+            }
+        }
         info.doubleDamage = character->getFlag8();
         info.noReset = character->getFlag12();
         info.largeHealth = character->hasLargeHitpoints();

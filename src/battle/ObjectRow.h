@@ -268,6 +268,10 @@ struct ObjectRow {
     // height above its feet at which the character's own shots start.
     int32_t fixedFlightTicks = 0;
     int32_t muzzleHeight = 0;
+    // Characters: the link entry (the row's table-23 entry of kind 3): Amount the damage a linking shot of
+    // the character deals to what it cannot link, Int1 the value a linked character takes.
+    int32_t linkDamage = 0;
+    int32_t linkEntryValue = 0;
 
     // ---- types 2 and 3 (tables 17, 18) ----
     bool coarsePosition = false;

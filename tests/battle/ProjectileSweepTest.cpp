@@ -317,3 +317,62 @@ TEST(ProjectileFinishTest, ObjectsOfKinds32And40StickToWhatTheShotStoppedOn) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(ProjectileFinishTest, ALinkingShotLinksAPlayersCharacterFreesALinkedOneAndHurtsTheRest) {
+    enum class Target { Unlinked, Linked, NoPlayer };
+    for (const Target t : {Target::Unlinked, Target::Linked, Target::NoPlayer}) {
+        SCOPED_TRACE(static_cast<int>(t));
+        SweepArena arena('.', 1, 1);
+        ObjectRow shooterRow = characterRow(7, 0, 0, 1000);
+        shooterRow.linkDamage = 150;
+        shooterRow.linkEntryValue = 30;
+        const ObjectRow* linker = arena.rows.add(shooterRow);
+        CharacterObject* shooter = arena.battle->placeCharacter(0, linker, 3000, 2000);
+        CharacterObject* victim = t == Target::NoPlayer ? nullptr : arena.battle->placeCharacter(1, arena.character, 3000, 3000);
+        if (t == Target::NoPlayer) {
+            victim = spawnCharacter(arena.rows.add(characterRow(8, 2, 0, 1000)), 3000, 3000, 0, 1, 0, 0, 0, *arena.battle, 1, 1,
+                                    0, false, 0, 0, false, false);
+        }
+        ASSERT_TRUE(shooter && victim);
+        victim->hitPoints = 600;
+        BattlePlayer* victimPlayer = arena.battle->getPlayer(1);
+        if (t == Target::Linked) {
+            victimPlayer->teamOverride = 0;
+            victim->linkTicks = 50;
+        }
+        ObjectRow row = plainShot(1);
+        row.kind = 12;
+        row.linkValue = 80;
+        // A linked character is on its linker's side: only a shot that reaches allies gets to it.
+        row.allyAmount = t == Target::Linked ? 1 : 0;
+        // Its shooter moves a shot of kind 12: this one starts on the character.
+        ProjectileObject* shot = arena.launch(arena.shotRow(row), 3000, 2990, 3000, 4000, 10, 0);
+        shot->shooterId = shooter->id;
+        arena.run(shot, 12);
+        EXPECT_EQ(shot->finishReason, kFinishHitObject);
+        switch (t) {
+        case Target::Unlinked:
+            EXPECT_EQ(victimPlayer->teamOverride, 0);
+            EXPECT_EQ(victim->hitPoints, 1000);
+            EXPECT_EQ(victim->linkHealthLimit, 30);
+            EXPECT_GT(victim->linkTicks, 0);
+            EXPECT_GT(shooter->linkTicks, 0);
+            break;
+        case Target::Linked:
+            EXPECT_EQ(victimPlayer->teamOverride, -1);
+            EXPECT_EQ(victim->linkTicks, 0);
+            EXPECT_EQ(victim->hitPoints, 600);
+            break;
+        case Target::NoPlayer:
+            EXPECT_EQ(victim->hitPoints, 450);
+            EXPECT_EQ(victimPlayer->teamOverride, -1);
+            break;
+        }
+    }
+}
+
+} // namespace
+} // namespace ql::test
