@@ -656,6 +656,7 @@ int32_t ProjectileObject::collide() {
             }
             shieldSlot->reflectTimer = ability.reflectCooldownMs;
         }
+        breakRemembered();
         return 1;
     }
     if (row != nullptr && row->transformKind != 0) {

@@ -188,6 +188,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.piercing = projectile->getKeywordCode() == 1;
         info.homing = flag("Flag5");
         info.groundTargeted = flag("Flag6");
+        info.aimed = info.groundTargeted; // a shot for the point: it flies to the aim point itself
         info.attachedToTarget = flag("Flag7");
         info.botFlagA = flag("Flag12");
         info.botFlagB = flag("Flag13");
