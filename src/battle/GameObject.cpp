@@ -736,6 +736,15 @@ int32_t ProjectileObject::collide() {
     if ((row == nullptr || row->areaRowId == 0) && !carrier && damage > 0 && (hit->row == nullptr || !hit->row->exempt)) {
         if (hit->owner == owner && ownHealAmount > 0) {
             b->heal(*hit, owner, ownHealAmount, true, row);
+        } else if (hitAlly && hit->owner == owner && hit->row != nullptr && hit->row->characterClass == 8 && row != nullptr &&
+                   row->ownClassValue > 0) {
+            // The player's own class-8 objects take the row's own-class damage, without charge.
+            DamageFlags flags;
+            flags.superCharge = shotKind == 2;
+            flags.recordDirection = true;
+            flags.countsForStats = !(noStatsValue > 0 && row->kind == 3);
+            b->takeDamage(*hit, owner, row->ownClassValue, 0, shooter, previousPosition.x, previousPosition.y, row, flags);
+            pushTarget(*hit);
         } else if (!hitAlly) {
             strike(*hit, true);
         }

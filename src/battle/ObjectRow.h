@@ -246,8 +246,8 @@ struct ObjectRow {
     ProjectileFlightValues flightValues;
     // Table 6, the hit sweep's columns: Int12 the re-hit time (ticks) of a piercing shot (0: each object
     // once), Int13 the ally amount (the shot reaches allies), Int14 the own-class value (it reaches its
-    // player's class-8 objects), Int15 the bonus charge (percent) of its hits, Int16 the link value of a
-    // linking shot; Flag16 a wall right behind the shooter is passed, Flag17 flies over walls, Flag18
+    // player's class-8 objects, which take it as their damage), Int15 the bonus charge (percent) of its
+    // hits, Int16 the link value of a linking shot; Flag16 a wall right behind the shooter is passed, Flag17 flies over walls, Flag18
     // breaks soft tiles, Flag19 breaks every breakable tile near its path, Flag21 glances off solid objects,
     // Flag22 keeps its damage at the map's edge; OtherProjectile the chained shot (a carrier that has one
     // sweeps for everyone), Character the character made at the aim point when the shot ends.

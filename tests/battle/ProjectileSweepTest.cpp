@@ -376,3 +376,45 @@ TEST(ProjectileFinishTest, ALinkingShotLinksAPlayersCharacterFreesALinkedOneAndH
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(ProjectileSweepTest, AlliedObjectsAreHealedOrHurtOnlyByTheRulesThatReachThem) {
+    struct Case {
+        const char* name;
+        bool sameTeam;
+        int32_t characterClass;
+        int32_t ownHeal;      // the shot's heal for its player's own objects
+        int32_t ownClass;     // the row's own-class value
+        int32_t allyAmount;   // the row's ally amount
+        int32_t hitPoints;    // of the object afterwards (it starts at 500 of 1,000)
+    };
+    const Case cases[] = {
+        {"own object healed", true, 0, 200, 0, 0, 700},
+        {"own class-8 object takes the own-class damage", true, 8, 0, 150, 0, 350},
+        {"an own object without a rule is passed", true, 0, 0, 0, 0, 500},
+        {"an enemy is hurt", false, 0, 0, 0, 0, 0},
+        {"a shot that reaches allies passes enemies", false, 0, 0, 0, 1, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SweepArena arena('.', 1, 1);
+        ObjectRow objectRow = characterRow(9, 2, 0, 1000);
+        objectRow.characterClass = c.characterClass;
+        CharacterObject* object = spawnCharacter(arena.rows.add(objectRow), 3000, 3000, 0, 1, 0, 0, 0, *arena.battle,
+                                                 c.sameTeam ? 0 : 1, c.sameTeam ? 0 : 1, 0, false, 0, 0, false, false);
+        ASSERT_NE(object, nullptr);
+        object->hitPoints = 500;
+        ObjectRow row = plainShot(1);
+        row.ownClassValue = c.ownClass;
+        row.allyAmount = c.allyAmount;
+        ProjectileObject* shot = arena.launch(arena.shotRow(row), 3000, 2000, 3000, 4000, 10);
+        shot->ownHealAmount = c.ownHeal;
+        arena.run(shot, 12);
+        EXPECT_EQ(object->hitPoints, c.hitPoints);
+    }
+}
+
+} // namespace
+} // namespace ql::test
