@@ -701,7 +701,7 @@ TILE_KINDS = [
     ("cached_057", "g", "Grass", {}),
     ("cached_058", "m", "Mud", {"Int1": 1, "Flag8": True}),
     # Flag9 soft (a shot that breaks soft tiles breaks it), Flag10 spreading, Flag11 near-centre.
-    ("hedge", "e", "Hedge", {"Flag1": True, "Flag2": True, "Flag4": True, "Flag9": True, "Flag8": True}),
+    ("hedge", "k", "Hedge", {"Flag1": True, "Flag2": True, "Flag4": True, "Flag9": True, "Flag8": True}),
     ("pillar", "p", "Pillar", {"Flag1": True, "Flag2": True, "Flag10": True, "Flag11": True, "Flag8": True}),
 ]
 table(27, [(name, dict({"Symbol": symbol, "KindName": kind}, **cells)) for name, symbol, kind, cells in TILE_KINDS])

@@ -83,7 +83,7 @@ TEST_F(BattleDataTest, TheSweepColumnsOfTheSampleProjectilesAndTileKindsAreRead)
     // The shipping shots leave no character where they end.
     EXPECT_EQ(rows.fromData(find<ProjectileData>(6, "arrow"))->characterAtAimId, 0);
     const TileKindSet kinds = TileKindSet::fromTables();
-    const TileKind* hedge = kinds.bySymbol('e');
+    const TileKind* hedge = kinds.bySymbol('k');
     const TileKind* pillar = kinds.bySymbol('p');
     ASSERT_TRUE(hedge && pillar);
     EXPECT_TRUE(hedge->soft && !hedge->spreading && !hedge->nearCentre);
