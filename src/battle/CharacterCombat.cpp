@@ -216,7 +216,6 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         return nullptr;
     }
     const int32_t count = std::max(1, shot->repeatCount);
-    const int32_t speed = std::max(1, shot->flightSpeed);
     int32_t dx = aimAtX - x;
     int32_t dy = aimAtY - y;
     const int32_t length = scaleToLength(dx, dy, std::max(1, reach > 0 ? reach : attackReach(*row)));
@@ -251,8 +250,8 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         if (!manager->add(projectile)) {
             continue;
         }
-        const int32_t travel = std::max(1, isqrtDistance(v.x, v.y));
-        projectile->launch(x + v.x, y + v.y, b->tick, std::max(1, travel / speed));
+        // Launched from the character's muzzle, with the flight time of the row.
+        projectile->launch(-1, -1, this, *this, x + v.x, y + v.y, b->tick, projectile->damage, 0, 0, projectile->shotKind);
         fan.push_back(projectile);
         last = projectile;
     }

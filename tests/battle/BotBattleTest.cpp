@@ -529,7 +529,7 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // Moved again when a shot's flight values (arc, delay) began to come from its row, when a move order
     // began to build its path through the movement step's own path and to stop blocking abilities, and
     // when ring shooters began to fire without a target.
-    constexpr uint64_t kStoredHash = 0x348a6b73f982e45bull;
+    constexpr uint64_t kStoredHash = 0x31ecfe9551a1ce36ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
