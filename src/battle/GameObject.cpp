@@ -646,14 +646,8 @@ int32_t ProjectileObject::collide() {
             scaleToLength(dx, dy, 300 * ability.size);
             const int32_t reflectedDamage = static_cast<int32_t>(std::clamp<int64_t>(
                 int64_t{ability.damage} + int64_t{ability.levelDamage / 20} * shieldSlot->level, 0, 10000000));
-            if (ProjectileObject* reflected = fireProjectile(*shieldOwner, back, x1 + dx, y1 + dy, reflectedDamage)) {
-                reflected->shotKind = 4;
-                reflected->shooterId = shieldOwner->id;
-                reflected->setPosition(x1, y1, 0);
-                const int32_t length = static_cast<int32_t>(isqrt64(int64_t{dx} * dx + int64_t{dy} * dy));
-                const int32_t travel = std::max(1, length / std::max(1, back->flightSpeed));
-                reflected->launch(x1 + dx, y1 + dy, b->tick, travel);
-            }
+            // Fired by the shield's owner from the end of the path, as a reflected attack (kind 4).
+            fireProjectile(x1, y1, shieldOwner, *shieldOwner, back, x1 + dx, y1 + dy, reflectedDamage, 0, 0, false, 0, *b, 0, 4);
             shieldSlot->reflectTimer = ability.reflectCooldownMs;
         }
         breakRemembered();
