@@ -460,6 +460,9 @@ table(6, [
     # (Flag21) and keeps its damage at the map's edge (Flag22); where it ends, a tower stands (Character).
     ("thorn", {"Int1": 300, "Text1": "arrow", "Int2": 7, "Int5": 50, "Keyword": "Pierce", "Int12": 10,
                "Int15": 20, "Flag18": True, "Flag21": True, "Flag22": True, "Character": "tower"}),
+    # A pod thrown at a point on the ground (Flag6: a shot for the point, sprayed over at least Int31
+    # units); no shipping character throws it.
+    ("seed_pod", {"Int1": 200, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag6": True, "Int31": 600}),
 ])
 
 # ---- table 7: effects ----

@@ -80,6 +80,12 @@ TEST_F(BattleDataTest, TheSweepColumnsOfTheSampleProjectilesAndTileKindsAreRead)
     EXPECT_TRUE(thorn->breaksSoftTiles && thorn->deflects && thorn->keepsDamageAtEdge);
     EXPECT_FALSE(thorn->breaksEverything || thorn->fliesOverWalls || thorn->wallBehindShooter);
     EXPECT_EQ(thorn->characterAtAimId, tower->getGlobalId());
+    // A shot at the ground is a shot for the point (the character aims it at the point itself).
+    const ObjectRow* pod = rows.fromData(find<ProjectileData>(6, "seed_pod"));
+    ASSERT_NE(pod, nullptr);
+    EXPECT_TRUE(pod->groundTargeted && pod->aimed);
+    EXPECT_EQ(pod->minSprayDistance, 600);
+    EXPECT_FALSE(thorn->aimed);
     // The shipping shots leave no character where they end.
     EXPECT_EQ(rows.fromData(find<ProjectileData>(6, "arrow"))->characterAtAimId, 0);
     const TileKindSet kinds = TileKindSet::fromTables();
