@@ -441,22 +441,30 @@ table(5, COUNTED)
 # ---- table 6: projectiles ----
 table(6, [
     ("arrow", {"Int1": 300, "Text1": "arrow", "Int2": 7, "FlightParam": 0, "Table07Row1": "hit_spark",
-               "Character": "archer", "Int18Ms": 100, "Int19Ms": 150, "Percent1": 100, "Int5": 50, "Int41": 1}),
+               "Int18Ms": 100, "Int19Ms": 150, "Percent1": 100, "Int5": 50, "Int41": 1}),
     ("arrow_volley", {"Template": "arrow", "Int1": 300, "Int2": 5, "RepeatCount": 3, "Arc": 20,
                       "Keyword": "Pierce", "Text1": "volley", "Int3": 30, "Table17Row1": "volley_blast", "Flag4": True}),
-    ("bolt", {"Int1": 450, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark", "Character": "tower",
+    ("bolt", {"Int1": 450, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark",
               "Percent1": 100, "Int18Ms": 50}),
     # The mage's ring shots, and the ember its recall sends back from its hive (homing on the mage).
-    ("ember", {"Int1": 250, "Text1": "ember", "Int2": 6, "Table07Row1": "hit_spark", "Character": "mage",
+    ("ember", {"Int1": 250, "Text1": "ember", "Int2": 6, "Table07Row1": "hit_spark",
                "Percent1": 100, "Int5": 60}),
     ("ember_back", {"Template": "ember", "Int1": 400, "Text1": "ember", "Int6": 2}),
     # The warden's ward: a shot that, used by its class-10 warden with its flag, buffs the warden by Int7
     # (300, and a twentieth more per ability level) of the buff kind Int8 instead of flying.
-    ("ward_spark", {"Int1": 250, "Text1": "ember", "Int2": 6, "Character": "warden", "Int5": 60, "Int7": 300,
+    ("ward_spark", {"Int1": 250, "Text1": "ember", "Int2": 6, "Int5": 60, "Int7": 300,
                     "Int8": 2}),
     # The warden's own shot: the spark without its buff (a shot that buffs friends passes enemies by),
     # sticking to the character it hits (Int40).
-    ("ward_bolt", {"Int1": 250, "Text1": "ember", "Int2": 6, "Character": "warden", "Int5": 60, "Int40": 1}),
+    ("ward_bolt", {"Int1": 250, "Text1": "ember", "Int2": 6, "Int5": 60, "Int40": 1}),
+    # A thorn that no shipping character fires: it pierces and may strike the same enemy again after 10
+    # ticks (Int12), charges a fifth more (Int15), breaks soft tiles (Flag18), glances off solid objects
+    # (Flag21) and keeps its damage at the map's edge (Flag22); where it ends, a tower stands (Character).
+    ("thorn", {"Int1": 300, "Text1": "arrow", "Int2": 7, "Int5": 50, "Keyword": "Pierce", "Int12": 10,
+               "Int15": 20, "Flag18": True, "Flag21": True, "Flag22": True, "Character": "tower"}),
+    # A pod thrown at a point on the ground (Flag6: a shot for the point, sprayed over at least Int31
+    # units); no shipping character throws it.
+    ("seed_pod", {"Int1": 200, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag6": True, "Int31": 600}),
 ])
 
 # ---- table 7: effects ----
@@ -568,6 +576,10 @@ table(16, [
     ("duelist", {**CHARGE_RATES, "Hitpoints": 2000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "arrow",
                  "Table20Row1": "duelist_shot", "Table20Row2": "charge", "Int1": 1, "Int2": 450, "Int3": 120,
                  "Int4": 12, "Int6": 400, "Text1": "duelist", "Flag2": True, "Int40": 40}),
+    # The character a player's ring gear (gear type 68) puts in place of a shot's ring characters; the
+    # battle finds it by name. Flag1 keeps it off the home's lists, Flag2 away from the bots.
+    ("gear_ring_character", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 300, "TypeKeyword": "Troop", "Kind": 2, "Int1": 1,
+                             "Int2": 300, "Int3": 80, "Text1": "archer"}),
 ], extra=[TEXT_KEY])
 text("TID_ARCHER_DESC", "Shoots arrows from afar.", "Schießt Pfeile aus der Ferne.", "Tire des flèches de loin.")
 text("TID_KNIGHT_DESC", "Charges into battle.", "Stürmt in den Kampf.", "Charge dans la bataille.")
@@ -589,6 +601,10 @@ table(17, [
     ("ember_burn", {"TypeKeyword": "Fire", "Layer": "Ground", "Int2": 1500, "Int3": 120}),
     # marks a chosen respawn point for the two seconds before the player comes back there
     ("respawn_beacon", {"TypeKeyword": "Beacon", "Layer": "Ground", "Int2": 2000, "Int3": 150}),
+    # The standard explosions a shot with an explosion damage leaves where it ends (a super's shot the
+    # second); the battle finds them by name.
+    ("shot_explosion", {"TypeKeyword": "Geyser", "Layer": "Ground", "Int3": 150}),
+    ("super_explosion", {"TypeKeyword": "Geyser", "Layer": "Ground", "Int3": 250}),
 ])
 table(18, [
     ("Barrier", {"Text1": "barrier", "Int1": 1, "Keyword": "Ground"}),
@@ -700,6 +716,9 @@ TILE_KINDS = [
     ("cached_056", "t", "Tree", {"Flag1": True, "Flag2": True, "Flag8": True}),
     ("cached_057", "g", "Grass", {}),
     ("cached_058", "m", "Mud", {"Int1": 1, "Flag8": True}),
+    # Flag9 soft (a shot that breaks soft tiles breaks it), Flag10 spreading, Flag11 near-centre.
+    ("hedge", "k", "Hedge", {"Flag1": True, "Flag2": True, "Flag4": True, "Flag9": True, "Flag8": True}),
+    ("pillar", "p", "Pillar", {"Flag1": True, "Flag2": True, "Flag10": True, "Flag11": True, "Flag8": True}),
 ]
 table(27, [(name, dict({"Symbol": symbol, "KindName": kind}, **cells)) for name, symbol, kind, cells in TILE_KINDS])
 

@@ -95,6 +95,8 @@ struct PlayerHit {
     bool superCharge = false;
     GameObject* attacker = nullptr;
     const ObjectRow* sourceRow = nullptr;
+    // Whether the hit counts for the attacker's statistics.
+    bool countsForStats = true;
 };
 
 // The battle configuration (the "BattleConfig" row of table 3, its IntValues in this order): the heal

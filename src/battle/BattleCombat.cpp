@@ -144,7 +144,7 @@ int32_t Battle::dealDamage(CharacterObject& target, int32_t amount, int32_t sour
     }
     DamageFlags flags;
     flags.recordAttacker = sourcePlayer >= 0;
-    flags.countsForStats = true;
+    flags.countsForStats = hit.countsForStats;
     flags.recordDirection = true;
     flags.superCharge = hit.superCharge;
     const GameObject* from = hit.attacker;

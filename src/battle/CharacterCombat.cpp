@@ -216,7 +216,6 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         return nullptr;
     }
     const int32_t count = std::max(1, shot->repeatCount);
-    const int32_t speed = std::max(1, shot->flightSpeed);
     const int32_t fromX = origin != nullptr ? origin->x : x;
     const int32_t fromY = origin != nullptr ? origin->y : y;
     int32_t dx = aimAtX - fromX;
@@ -253,8 +252,9 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         if (!manager->add(projectile)) {
             continue;
         }
-        const int32_t travel = std::max(1, isqrtDistance(v.x, v.y));
-        projectile->launch(fromX + v.x, fromY + v.y, b->tick, std::max(1, travel / speed));
+        // Launched from the character's muzzle (or beside it, for offset shooting), with the row's flight time.
+        projectile->launch(origin != nullptr ? origin->x : -1, origin != nullptr ? origin->y : -1, this, *this, fromX + v.x,
+                           fromY + v.y, b->tick, projectile->damage, 0, 0, projectile->shotKind);
         fan.push_back(projectile);
         last = projectile;
     }

@@ -103,6 +103,48 @@ ProjectileObject::ProjectileObject(const ObjectRow* newRow) : GameObject(newRow)
     }
 }
 
+void ProjectileObject::reset() {
+    GameObject::reset();
+    timeOffset = 0;
+    targetId = 0;
+    modifiers = AttackModifiers{};
+    hitIds.clear();
+    hitCooldowns.clear();
+    siblingIds.clear();
+    carried = false;
+    shotKind = 1;
+    shooterId = 0;
+    cancelled = grow = ringDisabled = false;
+    spawnCount = spawnParam1 = spawnParam2 = spawnParam3 = 0;
+    finishReason = kFinishFlying;
+    finishTicks = ticksSinceFinished = 0;
+    hitTileIndex = -1;
+    hitShieldAngle = -1;
+    flagA = flagB = false;
+    endTick = aimX = aimY = progress = direction = 0;
+    isNew = true;
+    tickStartX = tickStartY = 0;
+    flightValues = ProjectileFlightValues{};
+    flight = ProjectileFlight{};
+    flying = false;
+    damage = 0;
+    startPoint = launchAimPoint = previousPosition = olderPosition = IntPoint{};
+    startHeight = progressStep = curveAngle = 0;
+    finishSpawnRow = nullptr;
+    finishSpawnReason = charge = launchTag = 0;
+    ownHealAmount = explosionDamage = fixedDamage = 0;
+    piercesAllies = false;
+    ringTag = 0;
+    secondAreaPointer = nullptr;
+    areaFlag = false;
+    areaInt = executeThreshold = executeBonus = 0;
+    sticksToTarget = false;
+    noStatsValue = 0;
+    chainedRow = ringCharacterRow = nullptr;
+    hitSide = 0;
+    hitNearTileCentre = stoppedBySolid = false;
+}
+
 void ProjectileObject::launch(int32_t targetX, int32_t targetY, int32_t tick, int32_t durationTicks) {
     flight.startTick = tick;
     flight.endTick = tick + std::max(durationTicks, 1);
@@ -132,8 +174,67 @@ void ProjectileObject::launch(int32_t targetX, int32_t targetY, int32_t tick, in
         finishSpawnRow = b->rowCache->find(row->finishSpawnRowId);
         finishSpawnReason = row->finishSpawnReason;
     }
+    if (ringCharacterRow == nullptr && row != nullptr && row->ringRowId != 0 && b != nullptr && b->rowCache != nullptr) {
+        ringCharacterRow = b->rowCache->find(row->ringRowId);
+    }
     flying = true;
     isNew = true;
+}
+
+void ProjectileObject::launch(int32_t startX, int32_t startY, GameObject* owner, GameObject& source, int32_t aimX,
+                              int32_t aimY, int32_t tick, int32_t damageAmount, int32_t chargeAmount, int32_t speedAdjust,
+                              int32_t attackKind) {
+    const bool fromProjectile = source.objectType() == 1;
+    const bool ownShot = owner == &source;
+    const int64_t muzzle = ownShot ? 50 : fromProjectile ? 0 : 200;
+    shooterId = owner != nullptr ? owner->id : 0;
+    shotKind = attackKind;
+    int64_t sx = startX;
+    int64_t sy = startY;
+    if (startX == -1) {
+        int64_t dx = int64_t{aimX} - source.x;
+        int64_t dy = int64_t{aimY} - source.y;
+        const int64_t length = flightLength(dx, dy);
+        if (length != 0) {
+            dx = dx * muzzle / length;
+            dy = dy * muzzle / length;
+        }
+        sx = source.x + dx;
+        sy = source.y + dy;
+    }
+    int64_t height = source.z;
+    if (ownShot && source.objectType() == 0 && source.row != nullptr) {
+        height += source.row->muzzleHeight;
+        if ((source.row->kind == 1 || source.row->kind == 16) && (row == nullptr || !row->groundTargeted)) {
+            height += 700;
+        }
+    } else if (!fromProjectile) {
+        height += 300;
+    }
+    const Battle* b = battle();
+    if (b != nullptr && b->tileMap.width() > 0) {
+        sx = std::clamp<int64_t>(sx, 1, std::max(1, b->tileMap.widthUnits() - 2));
+        sy = std::clamp<int64_t>(sy, 1, std::max(1, b->tileMap.heightUnits() - 2));
+    }
+    const int32_t fromX = static_cast<int32_t>(std::clamp<int64_t>(sx, INT32_MIN, INT32_MAX));
+    const int32_t fromY = static_cast<int32_t>(std::clamp<int64_t>(sy, INT32_MIN, INT32_MAX));
+    damage = std::max(0, damageAmount);
+    charge = chargeAmount;
+    int32_t ticks = row != nullptr ? row->fixedFlightTicks : 0;
+    if (ticks < 1) {
+        // The row's speed is kept in units per tick: 20 of them make its speed per second.
+        const int64_t perSecond = int64_t{row != nullptr ? row->flightSpeed : 0} * 20 - speedAdjust;
+        ticks = flightDuration(flightValues, flightLength(int64_t{aimX} - fromX, int64_t{aimY} - fromY),
+                               static_cast<int32_t>(std::clamp<int64_t>(perSecond, INT32_MIN, INT32_MAX)));
+    }
+    if (row != nullptr && row->kind == kFlightKindDelayed) {
+        ticks += std::max(0, flightValues.delayTicks);
+    }
+    this->owner = source.owner;
+    const BattlePlayer* player = b != nullptr ? b->getPlayer(source.owner) : nullptr;
+    team = player != nullptr && player->teamOverride != -1 ? player->teamOverride : source.team;
+    setPosition(fromX, fromY, static_cast<int32_t>(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX)));
+    launch(aimX, aimY, tick, std::max(1, ticks));
 }
 
 void ProjectileObject::curve() {
@@ -153,28 +254,6 @@ void ProjectileObject::curve() {
     direction = fixedAtan2(aimX - previousPosition.x, aimY - previousPosition.y);
 }
 
-namespace {
-
-// The index of the first cell along (x0, y0) -> (x1, y1), in 50-unit steps, whose tile blocks lines; the
-// cell under the end point when the steps miss it (a corner the line only grazes).
-int32_t firstLineBlockingCell(const TileMap& map, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    const int64_t dx = int64_t{x1} - x0;
-    const int64_t dy = int64_t{y1} - y0;
-    const int64_t steps = std::clamp<int64_t>(isqrt64(dx * dx + dy * dy) / 50 + 1, 1, 4096);
-    for (int64_t i = 0; i <= steps; ++i) {
-        const int32_t px = static_cast<int32_t>(x0 + dx * i / steps);
-        const int32_t py = static_cast<int32_t>(y0 + dy * i / steps);
-        const TileCell* cell = map.getCell(px / 300, py / 300);
-        if (cell != nullptr && cell->tile != nullptr && cell->tile->blocksLines) {
-            return (py / 300) * map.width() + px / 300;
-        }
-    }
-    const int32_t column = std::clamp(x1 / 300, 0, std::max(0, map.width() - 1));
-    const int32_t row = std::clamp(y1 / 300, 0, std::max(0, map.height() - 1));
-    return row * map.width() + column;
-}
-
-} // namespace
 
 namespace {
 constexpr int32_t kSharedHitTicks = 20;
@@ -193,10 +272,10 @@ int32_t ProjectileObject::hitRadiusPercent(int32_t atProgress) const {
     return a * (1000 - p) / 1000 + b * p / 1000;
 }
 
-bool ProjectileObject::hitOnTheWay() {
+int32_t ProjectileObject::collide() {
     Battle* b = battle();
     if (b == nullptr || manager == nullptr) {
-        return false;
+        return 0;
     }
     TileMap& map = b->tileMap;
     const bool mapLoaded = map.width() > 0;
@@ -204,7 +283,7 @@ bool ProjectileObject::hitOnTheWay() {
     const int32_t h = map.heightUnits();
     const auto clampX = [&](int64_t v) { return mapLoaded ? static_cast<int32_t>(std::clamp<int64_t>(v, 0, w - 1)) : static_cast<int32_t>(v); };
     const auto clampY = [&](int64_t v) { return mapLoaded ? static_cast<int32_t>(std::clamp<int64_t>(v, 0, h - 1)) : static_cast<int32_t>(v); };
-    const bool overWalls = modifiers.flyOverWalls == 1;
+    const bool overWalls = modifiers.flyOverWalls == 1 || (modifiers.flyOverWalls < 0 && row != nullptr && row->fliesOverWalls);
     // This tick's path, lengthened by 20 units so that a fast shot cannot step over a target between two
     // ticks; the stop nearest to its start wins (a later one only when strictly nearer).
     const int32_t x0 = clampX(tickStartX);
@@ -214,7 +293,6 @@ bool ProjectileObject::hitOnTheWay() {
     const int32_t stepLength = scaleToLength(ex, ey, 20);
     int32_t x1 = stepLength > 0 ? clampX(int64_t{x} + ex) : x;
     int32_t y1 = stepLength > 0 ? clampY(int64_t{y} + ey) : y;
-    const IntPoint pathEnd{x1, y1};
     const auto distance2 = [&](const IntPoint& p) {
         const int64_t dx = int64_t{p.x} - x0;
         const int64_t dy = int64_t{p.y} - y0;
@@ -222,46 +300,135 @@ bool ProjectileObject::hitOnTheWay() {
     };
     enum class Stop { None, Tile, Solid, Object, Shield };
     Stop stop = Stop::None;
-    int64_t best = INT64_MAX;
+    int64_t best = 999999999;
     IntPoint stopPoint;
+    int32_t stopSide = 0;
+    int32_t stopTile = -1;
+    bool stopNearCentre = false;
+    int32_t breakColumn = -1;
+    int32_t breakRow = -1;
     CharacterObject* hit = nullptr;
-    // The tiles that block lines (unless the shot flies over walls).
-    if (!overWalls && mapLoaded) {
-        IntPoint p;
-        if (map.findNearestLineHit(x0, y0, x1, y1, p, false, true, false, true) != 0) {
-            stop = Stop::Tile;
-            best = distance2(p);
-            stopPoint = p;
-        } else if (!map.isLineClear(x0, y0, x1, y1)) {
-            stop = Stop::Tile; // the path starts inside a wall's box
-            best = 0;
-            stopPoint = {x0, y0};
-        }
-        const IntPoint wallEnd = stopPoint;
-        if (stop == Stop::Tile && (wallEnd.x != x0 || wallEnd.y != y0)) {
-            // Nothing behind the wall is reached.
-            x1 = wallEnd.x;
-            y1 = wallEnd.y;
-        }
-    }
-    // The characters: enemies that can be targeted. A piercing shot hurts every one it passes at once and
-    // flies on; blast-immune kinds (13, 19) are solid and stop any shot that does not fly over walls.
+    CharacterObject* solidObject = nullptr;
     int32_t reach = row != nullptr ? static_cast<int32_t>(int64_t{row->hitRadius} * hitRadiusPercent(progress) / 100) : 0;
-    const bool pierces = modifiers.piercing == 1 || (modifiers.piercing < 0 && row != nullptr && row->piercing);
     const bool carrier = row != nullptr && row->carrier;
-    if (carrier) {
+    if (carrier && chainedRow == nullptr && row->chainedRowId == 0) {
         // A carrier only reaches its own target (a big one a little sooner).
         const auto* target = targetId != 0 ? static_cast<const CharacterObject*>(manager->getObjectByIdOfType(targetId, 0)) : nullptr;
         if (target == nullptr) {
-            return false;
+            return 0;
         }
         if (target->sizeClass() == 2) {
             reach += 150;
         }
     }
+    auto* shooter = shooterId != 0 ? static_cast<CharacterObject*>(manager->getObjectByIdOfType(shooterId, 0)) : nullptr;
+    // The tiles around the path: walls stop the shot (unless it flies over them); a shot that breaks soft
+    // tiles breaks them, and breakable tiles break under any shot that touches them.
+    const bool breaksSoft = row != nullptr && row->breaksSoftTiles;
+    const bool breaksAll = row != nullptr && row->breaksEverything;
+    const int32_t spread = breaksSoft ? 0 : 1;
+    if (mapLoaded) {
+        const auto isWall = [&](int32_t c, int32_t r) {
+            const TileCell* cell = map.getCell(c, r);
+            return cell == nullptr || (cell->tile != nullptr && cell->tile->blocksLines);
+        };
+        const auto exists = [&](int32_t c, int32_t r) { return map.getCell(c, r) != nullptr; };
+        const int32_t s = (reach + 150) / 300 + 1;
+        const int32_t tx0 = (x0 / 100) / 3;
+        const int32_t ty0 = (y0 / 100) / 3;
+        const int32_t tx1 = (x1 / 100) / 3;
+        const int32_t ty1 = (y1 / 100) / 3;
+        const int64_t near2 = int64_t{reach + 150} * (reach + 150);
+        for (int32_t c = std::max(0, std::min(tx0, tx1) - s); c <= std::min(map.width() - 1, std::max(tx0, tx1) + s); ++c) {
+            for (int32_t r = std::max(0, std::min(ty0, ty1) - s); r <= std::min(map.height() - 1, std::max(ty0, ty1) + s); ++r) {
+                const TileCell* cell = map.getCell(c, r);
+                if (cell == nullptr || cell->tile == nullptr) {
+                    continue;
+                }
+                const TileKind& kind = *cell->tile;
+                const bool wall = kind.blocksLines;
+                const bool breakable = kind.isSpecialBlocking(); // intact while it shows: a broken cell shows the empty kind
+                if (!((wall && !overWalls) || (breaksSoft && kind.soft) || breakable)) {
+                    continue;
+                }
+                const int32_t cx = c * 300 + 150;
+                const int32_t cy = r * 300 + 150;
+                if (row != nullptr && row->wallBehindShooter && shooter != nullptr) {
+                    // A wall right behind the shooter is passed when the shot flies away from it.
+                    const auto sign = [](int64_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+                    const int32_t sy = sign(int64_t{shooter->y} - cy);
+                    const int32_t sx = sign(int64_t{shooter->x} - cx);
+                    const bool alongY = sy == sign(int64_t{launchAimPoint.y} - startPoint.y) && sy == sign(int64_t{startPoint.y} - cy);
+                    const bool alongX = sx == sign(int64_t{launchAimPoint.x} - startPoint.x) && sx == sign(int64_t{startPoint.x} - cx);
+                    if ((alongY && exists(c, r + sy) && !isWall(c, r + sy)) || (alongX && exists(c + sx, r) && !isWall(c + sx, r))) {
+                        continue;
+                    }
+                }
+                const int32_t e = kind.lineInset;
+                const bool leftBlocked = isWall(c - 1, r);
+                const bool rightBlocked = isWall(c + 1, r);
+                const int32_t left = leftBlocked ? c * 300 - 1 : c * 300 + e;
+                const int32_t right = rightBlocked ? c * 300 + 301 : c * 300 + 300 - e;
+                const int32_t top = isWall(c, r - 1) ? r * 300 - 1 : r * 300 + e;
+                const int32_t bottom = isWall(c, r + 1) ? r * 300 + 301 : r * 300 + 300 - e;
+                IntPoint at;
+                const int32_t side = segmentRectangleSide(x0, y0, x1, y1, left, top, right, bottom, at);
+                const auto nearEnough = [&] {
+                    const int64_t dx = int64_t{cx} - x0;
+                    const int64_t dy = int64_t{cy} - y0;
+                    return breaksAll && dx * dx + dy * dy <= near2;
+                };
+                bool candidate = false;
+                bool remember = false;
+                if (!breaksSoft || (kind.spreading && wall && !kind.soft)) {
+                    if (side != 0) {
+                        stoppedBySolid = false;
+                        if (breakable) {
+                            map.breakTile(c, r, spread);
+                            continue;
+                        }
+                        candidate = true;
+                    } else if (reach > 100 && breakable && nearEnough()) {
+                        map.breakTile(c, r, spread);
+                        continue;
+                    }
+                } else if (side != 0) {
+                    stoppedBySolid = false;
+                    if (wall && !breakable) {
+                        candidate = true;
+                        remember = !breaksAll;
+                    } else {
+                        map.breakTile(c, r, spread);
+                        continue;
+                    }
+                } else if (reach > 100 && nearEnough()) {
+                    map.breakTile(c, r, spread);
+                    continue;
+                }
+                if (!candidate || distance2(at) >= best) {
+                    continue;
+                }
+                best = distance2(at);
+                stopPoint = at;
+                stop = Stop::Tile;
+                stopSide = side;
+                stopTile = c + r * map.width();
+                breakColumn = remember ? c : -1;
+                breakRow = remember ? r : -1;
+                const int64_t dx = int64_t{at.x} - cx;
+                const int64_t dy = int64_t{at.y} - cy;
+                stopNearCentre = kind.nearCentre && (dx * dx + dy * dy <= 166 * 166 || (at.x >= cx && rightBlocked) ||
+                                                     (at.x < cx && leftBlocked));
+            }
+        }
+    }
+    // The characters: enemies that can be targeted. A piercing shot hurts every one it passes at once and
+    // flies on; blast-immune kinds (13, 19) are solid and stop any shot that does not fly over walls.
+    const bool pierces = modifiers.piercing == 1 || (modifiers.piercing < 0 && row != nullptr && row->piercing);
     // Friends: a shot with a buff for allies (or its player's ally gear) reaches the player characters of
     // its own team, those with the gear passing through them.
     const int32_t allyBuffValue = row != nullptr ? row->allyBuff : 0;
+    const int32_t allyAmount = row != nullptr ? row->allyAmount : 0;
     const int32_t gear56 = shotKind == 2 ? std::max(0, ownerGearValue(56, 1)) : 0;
     const int32_t gear62 = shotKind != 2 && ownerGearValue(62, 1) >= 0 ? 1 : 0;
     const BattlePlayer* ownerPlayer = b->getPlayer(owner);
@@ -269,10 +436,12 @@ bool ProjectileObject::hitOnTheWay() {
         const BattlePlayer* p = b->getPlayer(c.owner);
         return p != nullptr && p->teamOverride != -1 ? p->teamOverride : c.team;
     };
+    const auto isPlayerCharacter = [&](const CharacterObject& c) { return c.rowKind() == 0 && b->getPlayer(c.owner) != nullptr; };
     // Shields: an enemy holding an active type-14 ability raises a line across its facing, 100 v units
     // ahead of it and r + 50 v to either side (v the ability's size).
     CharacterObject* shieldOwner = nullptr;
     AbilitySlot* shieldSlot = nullptr;
+    int32_t stopAngle = -1;
     for (CharacterObject* holder : manager->characters()) {
         if (!holder->isAlive() || holder->x == kUnplaced || sideOf(*holder) == team || !holder->hasActiveType14Ability()) {
             continue;
@@ -292,40 +461,54 @@ bool ProjectileObject::hitOnTheWay() {
                 best = distance2(at);
                 stopPoint = at;
                 stop = Stop::Shield;
+                stopTile = -1;
+                stopAngle = f;
+                stoppedBySolid = false;
                 shieldOwner = holder;
                 shieldSlot = &slot;
             }
             break;
         }
     }
-    if (stop == Stop::Shield && (stopPoint.x != x0 || stopPoint.y != y0)) {
+    if (stop != Stop::None && (stopPoint.x != x0 || stopPoint.y != y0)) {
+        // Nothing behind the wall or the shield is reached.
         x1 = stopPoint.x;
         y1 = stopPoint.y;
     }
+    const bool actsOnObjects = damage != 0 || (row != nullptr && (row->kind == 5 || row->kind == 7 || row->kind == 12 ||
+                                                                  row->transformKind != 0)) ||
+                               allyBuffValue > 0 || allyAmount > 0 || ownHealAmount > 0 || fixedDamage != 0;
+    const int32_t motion = row != nullptr ? row->kind : 0;
     bool solidSeen = false;
-    for (CharacterObject* candidate : manager->characters()) {
+    for (CharacterObject* candidate : actsOnObjects ? manager->characters() : std::vector<CharacterObject*>{}) {
         if (!candidate->isAlive() || candidate->x == kUnplaced ||
             std::find(hitIds.begin(), hitIds.end(), candidate->id) != hitIds.end()) {
             continue;
         }
         const int32_t kind = candidate->rowKind();
         const bool solid = kind == 13 || kind == 19;
+        const bool notTarget = motion == 10 && candidate->id != targetId;
         const bool ally = sideOf(*candidate) == team && !solid;
-        const bool enemy = !ally && allyBuffValue < 1;
-        const bool buffsAlly = ally && (gear56 > 0 || gear62 > 0 || allyBuffValue > 0) && kind == 0 &&
-                               b->getPlayer(candidate->owner) != nullptr && candidate->id != shooterId;
-        if (!(enemy || buffsAlly) || candidate->isUntargetable()) {
+        const bool reachesAlly = ally && allyAmount > 0 && !notTarget;
+        const bool ownClass = ally && candidate->row != nullptr && candidate->row->characterClass == 8 && candidate->owner == owner &&
+                              row != nullptr && row->ownClassValue > 0;
+        const bool enemy = !ally && (allyAmount == 0 || fixedDamage < 0) && allyBuffValue < 1 && !notTarget;
+        const bool ownHeal = candidate->owner == owner && ownHealAmount > 0 && !isPlayerCharacter(*candidate);
+        const bool buffsAlly = ally && (gear56 > 0 || gear62 > 0 || fixedDamage > 0 || allyBuffValue > 0) &&
+                               isPlayerCharacter(*candidate) && candidate->id != shooterId;
+        if (!(enemy || reachesAlly || ownHeal || buffsAlly || ownClass) || (allyAmount <= 0 && candidate->isUntargetable())) {
             continue;
         }
-        if (solid && (solidSeen || overWalls)) {
+        if (solid && (solidSeen || stoppedBySolid || overWalls)) {
             continue;
         }
         const int32_t r = static_cast<int32_t>(std::min<int64_t>(int64_t{reach} + candidate->getRadius(), 100000));
         IntPoint at;
         bool touched = false;
+        int32_t side = 0;
         if (solid) {
-            touched = segmentRectangleSide(x0, y0, x1, y1, candidate->x - r, candidate->y - r, candidate->x + r,
-                                           candidate->y + r, at) != 0;
+            side = segmentRectangleSide(x0, y0, x1, y1, candidate->x - r, candidate->y - r, candidate->x + r, candidate->y + r, at);
+            touched = side != 0;
         } else {
             touched = segmentCircleHit(x0, y0, x1, y1, candidate->x, candidate->y, r, at);
         }
@@ -337,17 +520,27 @@ bool ProjectileObject::hitOnTheWay() {
             }
             at = {x1, y1};
         }
-        const bool pierced = pierces || (ally && (gear56 > 0 || gear62 > 0));
-        if (!solid && pierced && (row == nullptr || row->transformKind == 0)) {
+        const bool piercingRule = pierces || (ally && piercesAllies);
+        const bool pierced = !solid && (piercingRule || (ally && (gear56 > 0 || gear62 > 0)));
+        if (pierced && (row == nullptr || row->transformKind == 0)) {
+            const int32_t cooldown = row != nullptr && row->rehitTicks > 0 ? row->rehitTicks : kPiercedHitTicks;
             if (hitIds.size() < 64) {
                 hitIds.push_back(candidate->id);
-                hitCooldowns.push_back(kPiercedHitTicks);
+                hitCooldowns.push_back(cooldown);
             }
             if (row != nullptr && row->sharedHits) {
-                shareHit(candidate->id, kPiercedHitTicks);
+                shareHit(candidate->id, cooldown);
             }
             if (!ally) {
-                strike(*candidate);
+                if (fixedDamage < 0) {
+                    // A fixed hit: its magnitude, no charge and no push.
+                    DamageFlags flags;
+                    flags.recordDirection = true;
+                    flags.recordAttacker = owner >= 0;
+                    b->takeDamage(*candidate, owner, -fixedDamage, 0, shooter, previousPosition.x, previousPosition.y, row, flags);
+                } else {
+                    strike(*candidate);
+                }
             }
             continue;
         }
@@ -357,38 +550,92 @@ bool ProjectileObject::hitOnTheWay() {
             stopPoint = at;
             stop = solid ? Stop::Solid : Stop::Object;
             hit = solid ? nullptr : candidate;
-            solidSeen = solidSeen || solid;
+            solidObject = solid ? candidate : nullptr;
+            stopTile = -1;
+            if (solid) {
+                solidSeen = true;
+                stoppedBySolid = true;
+                stopSide = side;
+                if (row != nullptr && row->deflects && mapLoaded) {
+                    // A glancing shot stops 100 units out of the side it met.
+                    const int32_t ox = side == 2 ? 100 : side == 3 ? -100 : 0;
+                    const int32_t oy = side == 1 ? -100 : side == 4 ? 100 : 0;
+                    stopPoint = {std::clamp(at.x + ox, 1, std::max(1, w - 2)), std::clamp(at.y + oy, 1, std::max(1, h - 2))};
+                }
+            }
         }
     }
     if (stop == Stop::None) {
         // The map's border stops the shot at the end of its path, unless the row lets it fly off the map
-        // (it then deals no more damage).
+        // (it then deals no more damage, unless the row keeps it).
         if (mapLoaded && (x1 <= 1 || x1 >= w - 2 || y1 <= 1 || y1 >= h - 2)) {
+            hitSide = x1 <= 1 ? 2 : x1 >= w - 2 ? 3 : y1 <= 1 ? 4 : 1;
+            hitTileIndex = -1;
             if (row != nullptr && row->offMap) {
-                damage = 0;
-                return false;
+                if (!row->keepsDamageAtEdge) {
+                    damage = 0;
+                }
+                return 0;
             }
-            x = x1;
-            y = y1;
-            finish(kFinishStopped);
-            return true;
+            x = std::clamp(x1, 1, std::max(1, w - 2));
+            y = std::clamp(y1, 1, std::max(1, h - 2));
+            stoppedBySolid = false;
+            return 1;
         }
-        return false;
+        return 0;
     }
     x = stopPoint.x;
     y = stopPoint.y;
-    if (stop == Stop::Tile) {
-        hitTileIndex = firstLineBlockingCell(map, x0, y0, pathEnd.x, pathEnd.y);
-        finish(kFinishHitTile);
-        return true;
+    const auto breakRemembered = [&] {
+        if (breakColumn >= 0) {
+            map.breakTile(breakColumn, breakRow, spread);
+        }
+    };
+    if (stop != Stop::Object) {
+        hitSide = stopSide;
+        hitTileIndex = stopTile;
+        hitShieldAngle = stopAngle;
+        hitNearTileCentre = stopNearCentre;
     }
-    if (stop == Stop::Solid) {
-        finish(kFinishStopped);
+    // Objects of kinds 32 and 40 left by the shot stick to what it stopped on (a solid object or a hit
+    // object; kind 40 only a hit object), in place of the rest of the hit.
+    const auto attachSpawn = [&](CharacterObject* target, bool objectHit) {
+        const int32_t k = finishSpawnRow != nullptr ? finishSpawnRow->kind : 0;
+        if (target == nullptr || !(k == 32 || (k == 40 && objectHit))) {
+            return false;
+        }
+        if (k == 32 && objectHit && shotKind == 1) {
+            for (GameObject* object : manager->type3Objects()) {
+                auto* placed = static_cast<GameObjectType3*>(object);
+                if (placed->row != nullptr && placed->row->kind == 32 && placed->attackKind == 1 && placed->attachedTo == target) {
+                    placed->expire();
+                }
+            }
+        }
+        GameObjectType3* placed = spawnAreaObjects(finishSpawnRow, x, y, std::max(1, spawnCount),
+                                                   spawnParam1 > 0 ? spawnParam1 : kAreaObjectLimit, owner, team, *b);
+        if (placed != nullptr) {
+            placed->attachTo(target);
+            placed->attackKind = shotKind;
+            placed->spawnTick = b->tick;
+            if (k == 40 && modifiers.attachedDurationTicks > 0) {
+                placed->fuse = modifiers.attachedDurationTicks;
+            }
+        }
+        finishSpawnRow = nullptr;
+        if (k == 40) {
+            modifiers.spawnRow = nullptr;
+        }
         return true;
+    };
+    if (stop == Stop::Tile || stop == Stop::Solid) {
+        if (stop == Stop::Solid) {
+            attachSpawn(solidObject, false);
+        }
+        breakRemembered();
+        return 1;
     }
     if (stop == Stop::Shield) {
-        hitShieldAngle = shieldOwner->facingAngle;
-        finish(kFinishStopped);
         // The shield sends a shot of its own back along the path, unless this one still waits to hit an
         // object again or the shield reflected a moment ago.
         const AbilityRowInfo& ability = *shieldSlot->ability;
@@ -399,21 +646,16 @@ bool ProjectileObject::hitOnTheWay() {
             scaleToLength(dx, dy, 300 * ability.size);
             const int32_t reflectedDamage = static_cast<int32_t>(std::clamp<int64_t>(
                 int64_t{ability.damage} + int64_t{ability.levelDamage / 20} * shieldSlot->level, 0, 10000000));
-            if (ProjectileObject* reflected = fireProjectile(*shieldOwner, back, x1 + dx, y1 + dy, reflectedDamage)) {
-                reflected->shotKind = 4;
-                reflected->shooterId = shieldOwner->id;
-                reflected->setPosition(x1, y1, 0);
-                const int32_t length = static_cast<int32_t>(isqrt64(int64_t{dx} * dx + int64_t{dy} * dy));
-                const int32_t travel = std::max(1, length / std::max(1, back->flightSpeed));
-                reflected->launch(x1 + dx, y1 + dy, b->tick, travel);
-            }
+            // Fired by the shield's owner from the end of the path, as a reflected attack (kind 4).
+            fireProjectile(x1, y1, shieldOwner, *shieldOwner, back, x1 + dx, y1 + dy, reflectedDamage, 0, 0, false, 0, *b, 0, 4);
             shieldSlot->reflectTimer = ability.reflectCooldownMs;
         }
-        return true;
+        breakRemembered();
+        return 1;
     }
     if (row != nullptr && row->transformKind != 0) {
         transformTarget(*hit);
-        return true;
+        return 2;
     }
     if (row != nullptr && row->sharedHits) {
         // The shots fired with this one pass the object it hit for a second.
@@ -421,17 +663,18 @@ bool ProjectileObject::hitOnTheWay() {
     }
     // The objects a class-10 shooter's ordinary shot leaves are not left on objects, kinds 4, 6, 10, 13, 19
     // and double-damage rows.
-    const auto* shooter = shooterId != 0 ? static_cast<const CharacterObject*>(manager->getObjectByIdOfType(shooterId, 0)) : nullptr;
     const int32_t hitKind = hit->rowKind();
     if (shotKind != 2 && shooter != nullptr && shooter->isAlive() && shooter->row != nullptr &&
         shooter->row->characterClass == 10 &&
         (hitKind == 4 || hitKind == 6 || hitKind == 10 || hitKind == 13 || hitKind == 19 ||
          (hit->row != nullptr && hit->row->doubleDamage))) {
         modifiers.spawnRow = nullptr;
+        finishSpawnRow = nullptr;
     }
-    finish(kFinishHitObject);
     // The hit: the push from where the shot started, the buff a friend gets, the stick, then the damage,
-    // which a row with a finish area leaves to its area and a carrier never deals. Friends take no damage.
+    // which a row with a finish area leaves to its area and a carrier never deals. Friends take no damage;
+    // the player's own objects that are no player characters are healed instead when the shot carries a
+    // heal for them.
     if (row != nullptr && row->pushAmount != 0 && (hit->row == nullptr || !hit->row->exempt)) {
         knockback(*hit, flight.startX, flight.startY, row->pushAmount, false, false, false, false, 0, false, false, false, 0, 0);
     }
@@ -449,36 +692,93 @@ bool ProjectileObject::hitOnTheWay() {
             hit->buffKind = row->buffKind;
         }
     }
-    if (row != nullptr && row->stickValue > 0) {
+    if (sticksToTarget || (row != nullptr && row->stickValue > 0)) {
         hit->actionState = 6; // the shot sticks to it
     }
-    const bool hitAlly = sideOf(*hit) == team;
-    if ((row == nullptr || row->areaRowId == 0) && !carrier && !hitAlly) {
-        strike(*hit);
+    bool linkCleared = false;
+    if (row != nullptr && row->kind == 12 && shooter != nullptr && shooter->isAlive()) {
+        // A linking shot: what is no player's character takes the shooter's link damage; a character whose
+        // player is linked already is set free (both sides); any other is linked to the shooter, healed in
+        // full and steered for the row's link time.
+        BattlePlayer* hitPlayer = b->getPlayer(hit->owner);
+        if (hitPlayer == nullptr || !isPlayerCharacter(*hit)) {
+            if (shooter->row != nullptr && shooter->row->linkDamage > 0) {
+                DamageFlags flags;
+                flags.superCharge = true;
+                b->takeDamage(*hit, owner, shooter->row->linkDamage, 0, shooter, previousPosition.x, previousPosition.y, row, flags);
+            }
+        } else if (hitPlayer->teamOverride != -1) {
+            hit->clearLink();
+            shooter->clearLink();
+            linkCleared = true;
+        } else {
+            const int32_t now = b->tick;
+            for (CharacterObject* side : {shooter, hit}) {
+                side->startTick = side->arrivalTick = now - 1; // both stop
+                side->linkTicks = row->linkValue;
+            }
+            hitPlayer->teamOverride = shooter->team;
+            hit->linkSourceIndex = shooter->owner;
+            hit->linkHealthLimit = shooter->row != nullptr ? shooter->row->linkEntryValue : 0;
+            b->heal(*hit, owner, std::max(0, hit->maxHitPoints - hit->hitPoints), false, row);
+        }
     }
-    return true;
+    if (attachSpawn(hit, true) || linkCleared) {
+        return 2;
+    }
+    const bool hitAlly = sideOf(*hit) == team;
+    if ((row == nullptr || row->areaRowId == 0) && !carrier && damage > 0 && (hit->row == nullptr || !hit->row->exempt)) {
+        if (hit->owner == owner && ownHealAmount > 0) {
+            b->heal(*hit, owner, ownHealAmount, true, row);
+        } else if (hitAlly && hit->owner == owner && hit->row != nullptr && hit->row->characterClass == 8 && row != nullptr &&
+                   row->ownClassValue > 0) {
+            // The player's own class-8 objects take the row's own-class damage, without charge.
+            DamageFlags flags;
+            flags.superCharge = shotKind == 2;
+            flags.recordDirection = true;
+            flags.countsForStats = !(noStatsValue > 0 && row->kind == 3);
+            b->takeDamage(*hit, owner, row->ownClassValue, 0, shooter, previousPosition.x, previousPosition.y, row, flags);
+            pushTarget(*hit);
+        } else if (!hitAlly) {
+            strike(*hit, true);
+        }
+    }
+    return 2;
 }
 
-void ProjectileObject::strike(CharacterObject& target) {
+void ProjectileObject::strike(CharacterObject& target, bool stoppingHit) {
     Battle* b = battle();
     if (b == nullptr || damage <= 0) {
         return;
     }
-    int32_t amount = damage;
+    int64_t amount = damage;
+    // A shot that hurts charges its player's super (a super's own shots at the row's alternative rate).
+    int64_t charge = BattlePlayer::kSuperChargePerHit;
+    if (stoppingHit) {
+        if (executeBonus > 0 && !(target.neutral && target.team == -1)) {
+            const int64_t share = target.maxHitPoints != 0 ? int64_t{target.hitPoints} * 100 / target.maxHitPoints : 0;
+            if (share <= executeThreshold) {
+                amount += executeBonus;
+            }
+        }
+        if (row != nullptr && row->bonusChargePercent != 0) {
+            charge += charge * row->bonusChargePercent / 100;
+        }
+    }
     if (modifiers.healthPercent > 0) {
-        amount = static_cast<int32_t>(std::clamp<int64_t>(
+        amount = std::clamp<int64_t>(
             int64_t{percentHealthDamage(modifiers.healthPercent, 0, false, modifiers.healthPercentUp,
                                         modifiers.healthPercentDown, modifiers.healthLevel, target)} +
                 modifiers.healthFlat,
-            0, 10000000));
+            0, 10000000);
     }
-    // A shot that hurts charges its player's super (a super's own shots at the row's alternative rate).
     PlayerHit hit;
-    hit.charge = BattlePlayer::kSuperChargePerHit;
+    hit.charge = static_cast<int32_t>(std::clamp<int64_t>(charge, 0, 10000000));
     hit.superCharge = shotKind == 2;
     hit.attacker = b->getPlayerCharacter(owner);
     hit.sourceRow = row;
-    b->dealDamage(target, amount, owner, team, hit);
+    hit.countsForStats = !(noStatsValue > 0 && row != nullptr && row->kind == 3);
+    b->dealDamage(target, static_cast<int32_t>(std::clamp<int64_t>(amount, 0, 10000000)), owner, team, hit);
     pushTarget(target);
 }
 
@@ -503,21 +803,36 @@ void ProjectileObject::finish(int32_t reason) {
     // A projectile whose row names a finish area leaves it where it ends.
     Battle* b = battle();
     const int32_t areaDamage = modifiers.areaDamage > 0 ? modifiers.areaDamage : damage;
+    // A shot whose lifetime ran out hands its areas the direction and speed of its last step.
+    const bool lifetimeOver = b != nullptr && endTick != 0 && b->tick + timeOffset == endTick;
+    const auto handOver = [&](GameObjectType2* area) {
+        if (area != nullptr && lifetimeOver) {
+            const int32_t m = x - previousPosition.x;
+            const int32_t o = y - previousPosition.y;
+            area->moveDirection = fixedAtan2(m, o);
+            area->moveSpeed = static_cast<int32_t>(isqrt64(int64_t{m} * m + int64_t{o} * o));
+        }
+        return area;
+    };
     if (b != nullptr && modifiers.areaRow != nullptr && !modifiers.areaRowUsed) {
         // The attack's own area takes the place of the row's (once).
         modifiers.areaRowUsed = true;
-        b->spawnArea(modifiers.areaRow, x, y, owner, team, areaDamage);
+        handOver(b->spawnArea(modifiers.areaRow, x, y, owner, team, areaDamage));
     } else if (b != nullptr && row != nullptr && row->areaRowId != 0 && b->rowCache != nullptr) {
-        b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, areaDamage);
+        handOver(b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, areaDamage));
     }
     if (b != nullptr && row != nullptr && row->secondAreaRowId != 0 && b->rowCache != nullptr) {
         // The second area: its share of the damage, unless the attack gives the areas a damage of its own.
         const int32_t second = modifiers.areaDamage > 0 || row->secondAreaPercent <= 0
                                    ? areaDamage
                                    : static_cast<int32_t>(int64_t{areaDamage} * row->secondAreaPercent / 100);
-        b->spawnArea(b->rowCache->find(row->secondAreaRowId), x, y, owner, team, second);
+        if (GameObjectType2* area = handOver(b->spawnArea(b->rowCache->find(row->secondAreaRowId), x, y, owner, team, second))) {
+            area->secondPointer = secondAreaPointer;
+            area->secondParamA = spawnParam2;
+            area->secondParamB = spawnParam3;
+        }
     }
-    if (row != nullptr && row->ringRowId != 0 && !ringDisabled) {
+    if ((ringCharacterRow != nullptr || (row != nullptr && row->ringRowId != 0)) && !ringDisabled) {
         spawnCharacterRing();
     }
     // The objects left where the shot ends: the attack's own row in place of the shot's (each used once);
@@ -534,6 +849,32 @@ void ProjectileObject::finish(int32_t reason) {
                                                    spawnParam1 > 0 ? spawnParam1 : kAreaObjectLimit, owner, team, *b);
         if (placed != nullptr && modifiers.attachedDurationTicks > 0) {
             placed->fuse = modifiers.attachedDurationTicks;
+        }
+        if (placed != nullptr) {
+            placed->attackKind = shotKind;
+            placed->spawnTick = b->tick;
+        }
+    }
+    if (b != nullptr && explosionDamage > 0 && b->rowCache != nullptr) {
+        // The standard explosion (a super's shot leaves its own kind) with the shot's explosion damage.
+        const ObjectRow* blast = b->rowCache->findByName(17, shotKind == 2 ? kSuperShotExplosionRow : kShotExplosionRow);
+        if (GameObjectType2* area = b->spawnArea(blast, x, y, owner, team, explosionDamage)) {
+            area->sourceObject = manager != nullptr ? manager->findPositiveId(shooterId) : nullptr;
+            area->sourceKind = 3;
+            area->extraFlag = true;
+        }
+    }
+    if (b != nullptr && row != nullptr && row->characterAtAimId != 0 && b->rowCache != nullptr) {
+        // The row's character stands up at the aim point.
+        const ObjectRow* standing = b->rowCache->find(row->characterAtAimId);
+        if (standing != nullptr && standing->objectType() == 0) {
+            auto* character = static_cast<CharacterObject*>(createGameObject(standing));
+            character->setPosition(aimX, aimY, 0);
+            character->homeX = aimX;
+            character->homeY = aimY;
+            character->owner = owner;
+            character->team = team;
+            b->objects.add(character);
         }
     }
 }
@@ -568,11 +909,21 @@ void ProjectileObject::transformTarget(CharacterObject& character) {
 
 int32_t ProjectileObject::spawnCharacterRing() {
     Battle* b = battle();
-    const ObjectRow* ring = b != nullptr && row != nullptr && b->rowCache != nullptr ? b->rowCache->find(row->ringRowId) : nullptr;
+    if (b == nullptr) {
+        return 0;
+    }
+    const ObjectRow* ring = ringCharacterRow;
+    if (ring == nullptr && row != nullptr && b->rowCache != nullptr) {
+        ring = b->rowCache->find(row->ringRowId);
+    }
+    if (ownerGearValue(68, 1) >= 0 && b->rowCache != nullptr) {
+        // The player's ring gear replaces the ring's character.
+        ring = b->rowCache->findByName(16, kGearRingCharacterRow);
+    }
     if (ring == nullptr || ring->objectType() != 0) {
         return 0;
     }
-    const int32_t n = std::clamp(row->ringCount, 1, 16);
+    const int32_t n = std::clamp(spawnCount > 0 && row->transformKind == 0 ? spawnCount : row->ringCount, 1, 16);
     const int32_t radius = n > 1 ? 600 : 0;
     const int32_t step = 360 / n;
     const int32_t base = team == 1 && !isSpecialBattleKind(b->gameMode) ? 0 : 180;
@@ -582,8 +933,10 @@ int32_t ProjectileObject::spawnCharacterRing() {
         const int32_t a = base + i * step;
         const int32_t px = x - radius * fixedSin(a) / 1024;
         const int32_t py = y + radius * fixedCos(a) / 1024;
-        made += spawnCharacter(ring, px, py, 0, 1, 0, 0, 0, *b, owner, team, shooter != nullptr ? shooter->id : 0, false, 0, 0,
-                               false, false) != nullptr
+        // The ring's values: the cap and the two bonuses, then the replace flag, the tag, the int and the
+        // second flag the firing code gave the shot.
+        made += spawnCharacter(ring, px, py, 0, 1, spawnParam1, spawnParam2, spawnParam3, *b, owner, team,
+                               shooter != nullptr ? shooter->id : 0, flagB, ringTag, areaInt, flagA, false) != nullptr
                     ? 1
                     : 0;
     }
@@ -671,7 +1024,9 @@ bool ProjectileObject::moveStep() {
 
 bool ProjectileObject::canCollide() const {
     // A shot without damage still acts when it transforms or buffs what it reaches.
-    if (damage <= 0 && (row == nullptr || (row->transformKind == 0 && row->allyBuff <= 0))) {
+    if (damage <= 0 && ownHealAmount <= 0 && fixedDamage == 0 &&
+        (row == nullptr || (row->transformKind == 0 && row->allyBuff <= 0 && row->allyAmount <= 0 && row->kind != 5 &&
+                            row->kind != 7 && row->kind != 12))) {
         return false;
     }
     return row == nullptr || !(row->homing || row->groundTargeted || row->attachedToTarget || row->kind == 10);
@@ -763,10 +1118,13 @@ void ProjectileObject::tick() {
     curve();
     bool arrived = moveStep();
     progress = std::min(progress + progressStep, 1000);
-    if (b != nullptr && canCollide() && hitOnTheWay()) {
-        updateHitCooldowns();
-        keepOnMap();
-        return;
+    int32_t reason = kFinishArrived;
+    if (b != nullptr && canCollide()) {
+        const int32_t stopped = collide();
+        if (stopped != 0) {
+            reason = stopped == 2 ? kFinishHitObject : hitTileIndex == -1 ? kFinishStopped : kFinishHitTile;
+            arrived = true;
+        }
     }
     if (row != nullptr && row->kind == 8) {
         // Tied to its target: it heads for it, and dies with it when it has no end tick of its own.
@@ -774,18 +1132,18 @@ void ProjectileObject::tick() {
         if (target != nullptr) {
             direction = fixedAtan2(target->x - x, target->y - y);
         } else if (endTick == 0) {
-            finish(kFinishArrived);
+            finish(reason);
             updateHitCooldowns();
             keepOnMap();
             return;
         }
     }
     if (endTick != 0) {
-        // A shot with a lifetime flies on past its aim and ends only when the lifetime runs out.
+        // A shot with a lifetime passes through what it hits and ends only when the lifetime runs out.
         arrived = now == endTick;
     }
     if (arrived) {
-        finish(kFinishArrived);
+        finish(reason);
     }
     if (now > flight.startTick) {
         isNew = false;

@@ -101,6 +101,14 @@ public:
     explicit ProjectileObject(const ObjectRow* row);
     // Starts the flight at the battle's tick from the current position to (targetX, targetY).
     void launch(int32_t targetX, int32_t targetY, int32_t tick, int32_t durationTicks);
+    // The launch of a shot that `owner` is credited with and that leaves from `source`: the start (startX
+    // = -1: on the source, moved towards the aim by 200 units, 50 when the owner fires it itself, none from a
+    // projectile) clamped to the map, the start height (the source's, plus the owner's muzzle height, 700
+    // more for a shooter of kind 1 or 16 with a shot not at the ground, or 300 from other sources), and the
+    // flight time: the row's fixed ticks, else 20 x the distance (18,000 for a fixed range) over the speed
+    // in units per second less speedAdjust, rounded; a delayed row waits its delay on top.
+    void launch(int32_t startX, int32_t startY, GameObject* owner, GameObject& source, int32_t aimX, int32_t aimY,
+                int32_t tick, int32_t damage, int32_t charge, int32_t speedAdjust, int32_t attackKind);
     int32_t objectType() const override { return 1; }
     bool isAlive() const override { return finishReason == 0 || finishTicks > 0; }
     // A finished projectile stays five more ticks (the snapshots carry its last state), then goes.
@@ -109,11 +117,14 @@ public:
     void fillRecord(ObjectRecord& out, const RecordContext& context) const override;
     // Forgets its shooter and its target when they leave the battle.
     void onObjectRemoved(GameObject* removed, int32_t removedId) override;
-    // The sweep of this tick's path (lengthened by 20 units): the nearest of the walls crossed, the solid
-    // characters (kinds 13, 19) and the targetable enemies touched stops the shot; a piercing shot hurts
-    // the enemies it passes and flies on; the map's border stops it at the path's end (a row that may
-    // leave the map flies on without damage). Characters in hitIds are passed. Returns whether it finished.
-    bool hitOnTheWay();
+    // The sweep of this tick's path (lengthened by 20 units): the nearest of the tiles crossed (walls,
+    // and soft or breakable tiles, which a shot may break instead), the shields, the solid characters
+    // (kinds 13, 19) and the characters it acts on stops the shot; a piercing shot hurts the enemies it
+    // passes and flies on; the map's border stops it at the path's end (a row that may leave the map flies
+    // on, without damage unless the row keeps it). Characters in hitIds are passed. Returns 0 when nothing
+    // stopped the shot, 1 for a tile, shield, solid object or the border, 2 for a hit object; the caller
+    // finishes the shot.
+    int32_t collide();
     // The share (percent) of the row's hit radius at a flight progress of 0..1000: from the start
     // percentage to the end percentage (each 0 read as 100).
     int32_t hitRadiusPercent(int32_t atProgress) const;
@@ -145,8 +156,9 @@ public:
     // The push of a character this projectile hit (the row's push amount from the row's origin).
     void pushTarget(CharacterObject& target);
     // The damage of a hit on the character (or a share of its health under the attack's modifiers),
-    // followed by the push.
-    void strike(CharacterObject& target);
+    // followed by the push. A stopping hit adds the execute bonus on a weakened character and the row's
+    // bonus charge.
+    void strike(CharacterObject& target, bool stoppingHit = false);
     // The ring of characters a finished shot leaves (the row's ring row, ringCount of them): one on the
     // spot, or evenly around it at 600 units, the first behind the shot's side of the map. Returns how
     // many were made.
@@ -210,6 +222,36 @@ public:
     // its firing code gave it.
     int32_t charge = 0;
     int32_t launchTag = 0;
+    // Set by the firing code: a heal for its player's own objects that are no player characters (in place
+    // of damage), the damage of the standard explosion left where it ends, a fixed damage (negative: the
+    // magnitude is what piercing hits on enemies deal, without charge or push), whether allies are
+    // pierced, the tag, flags and int handed to its ring characters and finish areas, the pointer handed to
+    // the second finish area, the execute pair (executeBonus more damage on a character at or below
+    // executeThreshold percent of its maximum) and whether a hit holds the character (state 6).
+    int32_t ownHealAmount = 0;
+    int32_t explosionDamage = 0;
+    int32_t fixedDamage = 0;
+    bool piercesAllies = false;
+    int32_t ringTag = 0;
+    GameObject* secondAreaPointer = nullptr;
+    bool areaFlag = false;
+    int32_t areaInt = 0;
+    int32_t executeThreshold = 0;
+    int32_t executeBonus = 0;
+    bool sticksToTarget = false;
+    // Above 0 with a row of kind 3: the shot's hits do not count for its attacker's statistics.
+    int32_t noStatsValue = 0;
+    // The chained shot's row in place of the row's own (null: the row's), and the character row of the
+    // ring left where it ends (taken from the row at the launch).
+    const ObjectRow* chainedRow = nullptr;
+    const ObjectRow* ringCharacterRow = nullptr;
+    // What stopped it: the side of the obstacle (1 top, 2 right, 3 left, 4 bottom; 0 none), whether a tile
+    // stop struck near the tile's middle, and whether a solid object stopped it in the current sweep.
+    int32_t hitSide = 0;
+    bool hitNearTileCentre = false;
+    bool stoppedBySolid = false;
+    // Back to the state of a new projectile (the base reset first).
+    void reset() override;
 };
 
 // The shots of one attack, just launched: with the row's shared hits they know each other (a hit on an
@@ -258,6 +300,14 @@ public:
     // Taken from the row when the object is made (0 after a reset); its creator reads them.
     int32_t rowValue = 0;
     int32_t rowValueCopy = 0;
+    // Handed over by the shot that left it: the direction (degrees) and speed (units per tick) of a shot
+    // whose lifetime ran out, and for the second area of a shot the pointer and the two values its firing
+    // code gave the shot.
+    int32_t moveDirection = 0;
+    int32_t moveSpeed = 0;
+    GameObject* secondPointer = nullptr;
+    int32_t secondParamA = 0;
+    int32_t secondParamB = 0;
 };
 
 // Spawners, thrown objects, triggers and fuses (table 18): waits for its reveal tick, flies in an arc to
@@ -314,6 +364,9 @@ public:
     int32_t lifetime = 0;
     int32_t activeTicks = 0;
     int32_t spare = 1;
+    // The kind of attack whose shot left it (0: none) and the tick it was left at.
+    int32_t attackKind = 0;
+    int32_t spawnTick = 0;
 
 private:
     void spawnerStep(int32_t t);

@@ -9,6 +9,8 @@
 #include "data/rows/Table17Data.h"
 #include "data/rows/Table18Data.h"
 #include "data/rows/Table20Data.h"
+#include "data/rows/Table23Data.h"
+#include "data/DataTable.h"
 
 namespace ql {
 
@@ -56,6 +58,17 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.class13ReductionPercent = std::clamp(character->getInt37(), 0, 100);
         info.healingBonusPercent = std::clamp(character->getInt38(), -100, 1000);
         info.startChargePercent = std::clamp(character->getInt50(), 0, 100);
+        info.muzzleHeight = std::clamp(row.getIntByColumnName(String("Int42")), -10000, 10000);
+        if (DataTable* entries = DataTables::getTable(23); entries != nullptr && entries->getRowClassId() == rowClassId<Table23Data>()) {
+            for (int i = 0; i < entries->rowCount(); ++i) {
+                const auto* entry = static_cast<const Table23Data*>(entries->rowAt(i));
+                if (entry != nullptr && entry->getKind() == 3 && entry->getReferencedRow().get() == character) {
+                    info.linkDamage = std::clamp(entry->getAmount(), 0, 1000000);
+                    info.linkEntryValue = std::clamp(entry->getInt1(), -1000000, 1000000);
+                    break;
+                }
+            }
+        }
         info.doubleDamage = character->getFlag8();
         info.noReset = character->getFlag12();
         info.countsActivations = character->getFlag7();
@@ -183,6 +196,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.piercing = projectile->getKeywordCode() == 1;
         info.homing = flag("Flag5");
         info.groundTargeted = flag("Flag6");
+        info.aimed = info.groundTargeted; // a shot for the point: it flies to the aim point itself
         info.attachedToTarget = flag("Flag7");
         info.botFlagA = flag("Flag12");
         info.botFlagB = flag("Flag13");
@@ -203,6 +217,24 @@ ObjectRow objectRowFromData(const GameData& row) {
         }
         info.finishSpawnReason = std::clamp(cell("Int11"), 0, 5);
         info.returns = flag("Flag9");
+        info.rehitTicks = std::clamp(cell("Int12"), 0, 100000);
+        info.fixedFlightTicks = std::clamp(cell("Int47"), 0, 100000);
+        info.allyAmount = std::clamp(cell("Int13"), 0, 1000000);
+        info.ownClassValue = std::clamp(cell("Int14"), 0, 1000000);
+        info.bonusChargePercent = std::clamp(cell("Int15"), -100, 10000);
+        info.linkValue = std::clamp(cell("Int16"), -1000000, 1000000);
+        info.wallBehindShooter = flag("Flag16");
+        info.fliesOverWalls = flag("Flag17");
+        info.breaksSoftTiles = flag("Flag18");
+        info.breaksEverything = flag("Flag19");
+        info.deflects = flag("Flag21");
+        info.keepsDamageAtEdge = flag("Flag22");
+        if (const GameData* chained = projectile->getOtherProjectile()) {
+            info.chainedRowId = chained->getGlobalId();
+        }
+        if (const GameData* atAim = projectile->getCharacter()) {
+            info.characterAtAimId = atAim->getGlobalId();
+        }
         if (const GameData* area = projectile->getTable17Row1()) {
             info.areaRowId = area->getGlobalId();
         }
@@ -263,6 +295,16 @@ const ObjectRow* ObjectRowCache::fromData(const GameData* row) {
         return &it->second;
     }
     return add(objectRowFromData(*row));
+}
+
+void ObjectRowCache::nameRow(int32_t table, const std::string& name, int32_t globalId) { names_[{table, name}] = globalId; }
+
+const ObjectRow* ObjectRowCache::findByName(int32_t table, const std::string& name) {
+    const auto it = names_.find({table, name});
+    if (it != names_.end()) {
+        return find(it->second);
+    }
+    return fromData(DataTables::findInTableView(name, table, nullptr));
 }
 
 } // namespace ql

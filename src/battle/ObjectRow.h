@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "data/ProjectileFlight.h"
 
@@ -254,6 +255,34 @@ struct ObjectRow {
     bool returns = false;
     // The flight values of the row (its arc, flight kind and delay) that the flight path is computed from.
     ProjectileFlightValues flightValues;
+    // Table 6, the hit sweep's columns: Int12 the re-hit time (ticks) of a piercing shot (0: each object
+    // once), Int13 the ally amount (the shot reaches allies), Int14 the own-class value (it reaches its
+    // player's class-8 objects, which take it as their damage), Int15 the bonus charge (percent) of its
+    // hits, Int16 the link value of a linking shot; Flag16 a wall right behind the shooter is passed, Flag17 flies over walls, Flag18
+    // breaks soft tiles, Flag19 breaks every breakable tile near its path, Flag21 glances off solid objects,
+    // Flag22 keeps its damage at the map's edge; OtherProjectile the chained shot (a carrier that has one
+    // sweeps for everyone), Character the character made at the aim point when the shot ends.
+    int32_t rehitTicks = 0;
+    int32_t allyAmount = 0;
+    int32_t ownClassValue = 0;
+    int32_t bonusChargePercent = 0;
+    int32_t linkValue = 0;
+    bool wallBehindShooter = false;
+    bool fliesOverWalls = false;
+    bool breaksSoftTiles = false;
+    bool breaksEverything = false;
+    bool deflects = false;
+    bool keepsDamageAtEdge = false;
+    int32_t chainedRowId = 0;
+    int32_t characterAtAimId = 0;
+    // Table 6 Int47: a fixed flight time in ticks (0: from the distance and the speed). Table 16 Int42: the
+    // height above its feet at which the character's own shots start.
+    int32_t fixedFlightTicks = 0;
+    int32_t muzzleHeight = 0;
+    // Characters: the link entry (the row's table-23 entry of kind 3): Amount the damage a linking shot of
+    // the character deals to what it cannot link, Int1 the value a linked character takes.
+    int32_t linkDamage = 0;
+    int32_t linkEntryValue = 0;
 
     // ---- types 2 and 3 (tables 17, 18) ----
     bool coarsePosition = false;
@@ -314,9 +343,21 @@ public:
     // The row of the id: an added one, else one made from the loaded tables; null when there is none.
     const ObjectRow* find(int32_t globalId);
     const ObjectRow* fromData(const GameData* row);
+    // The row of a table found by its name: one named with nameRow, else the loaded table's; null when
+    // there is none.
+    void nameRow(int32_t table, const std::string& name, int32_t globalId);
+    const ObjectRow* findByName(int32_t table, const std::string& name);
 
 private:
     std::map<int32_t, ObjectRow> rows_;
+    std::map<std::pair<int32_t, std::string>, int32_t> names_;
 };
+
+// The rows the battle reaches by name: the standard explosion a shot leaves where it ends (table 17; a
+// super's shot leaves the other one), and the character of a ring that a player's ring gear replaces
+// (table 16).
+inline constexpr const char* kShotExplosionRow = "shot_explosion";
+inline constexpr const char* kSuperShotExplosionRow = "super_explosion";
+inline constexpr const char* kGearRingCharacterRow = "gear_ring_character";
 
 } // namespace ql

@@ -23,6 +23,9 @@ TileKind tileKindFromRow(const Table27Data& row) {
     kind.lineInset = row.getInt5();
     kind.viewValue = row.getInt6();
     kind.placeable = row.getFlag8();
+    kind.soft = row.getFlag9();
+    kind.spreading = row.getFlag10();
+    kind.nearCentre = row.getFlag11();
     kind.row = &row;
     return kind;
 }

@@ -33,6 +33,11 @@ struct TileKind {
     int32_t viewValue = 0;
     // The map editor reaches the kind by its symbol (kinds of the fixed map characters need no flag).
     bool placeable = false;
+    // Table 27 Flag9 soft (a shot that breaks soft tiles breaks it), Flag10 spreading (such a shot stops on
+    // it as on any wall), Flag11 near-centre (a shot it stops records whether it struck near the middle).
+    bool soft = false;
+    bool spreading = false;
+    bool nearCentre = false;
     const GameData* row = nullptr; // the table-27 row, when the kind came from one
 
     bool isLowObstacle() const { return blocksMovement && !blocksLines && !destructible; }

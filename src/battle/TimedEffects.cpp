@@ -92,19 +92,12 @@ ProjectileObject* fireProjectile(int32_t startX, int32_t startY, GameObject* own
     const IntPoint aim = spreadAimPoint(source.x, source.y, *row, aimX, aimY, spread, perpendicularSpread, battle);
     aimX = aim.x;
     aimY = aim.y;
-    projectile->setPosition(startX == -1 ? source.x : startX, startX == -1 ? source.y : startY, 0);
-    projectile->damage = std::max(0, damage);
-    projectile->charge = charge;
+    projectile->setPosition(source.x, source.y, 0);
     projectile->launchTag = launchTag;
-    projectile->shotKind = attackKind;
-    projectile->shooterId = owner != nullptr ? owner->id : 0;
     if (!battle.objects.add(projectile)) {
         return nullptr;
     }
-    const int64_t tx = int64_t{aimX} - projectile->x;
-    const int64_t ty = int64_t{aimY} - projectile->y;
-    const int32_t travel = static_cast<int32_t>(std::clamp<int64_t>(isqrt64(tx * tx + ty * ty), 1, INT32_MAX));
-    projectile->launch(aimX, aimY, battle.tick, std::max(1, travel / std::max(1, row->flightSpeed - speedAdjust)));
+    projectile->launch(startX, startY, owner, source, aimX, aimY, battle.tick, damage, charge, speedAdjust, attackKind);
     return projectile;
 }
 

@@ -9,6 +9,7 @@
 #include "battle/BattleUtilities.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/DataTable03.h"
+#include "data/rows/ProjectileData.h"
 #include "data/RowFactory.h"
 #include "data/rows/Table03Data.h"
 #include "data/rows/Table27Data.h"
@@ -63,6 +64,37 @@ TEST_F(BattleDataTest, TileKindsOfTable27BuildTheArena) {
     EXPECT_FALSE(map.isSubTileFree(0, 1, 1, false, false)); // the wall ring
     EXPECT_TRUE(map.getCell(4, 12)->hides);
     EXPECT_EQ(map.teleporterPairs().size(), 2u);
+}
+
+TEST_F(BattleDataTest, TheSweepColumnsOfTheSampleProjectilesAndTileKindsAreRead) {
+    loadText(16, readFile(sourcePath("content/data/table16.csv")), "table16.csv");
+    loadText(6, readFile(sourcePath("content/data/table06.csv")), "table06.csv");
+    DataTables::resolveReferences();
+    ObjectRowCache rows;
+    const ObjectRow* thorn = rows.fromData(find<ProjectileData>(6, "thorn"));
+    const auto* tower = find<CharacterData>(16, "tower");
+    ASSERT_TRUE(thorn && tower);
+    EXPECT_TRUE(thorn->piercing);
+    EXPECT_EQ(thorn->rehitTicks, 10);
+    EXPECT_EQ(thorn->bonusChargePercent, 20);
+    EXPECT_TRUE(thorn->breaksSoftTiles && thorn->deflects && thorn->keepsDamageAtEdge);
+    EXPECT_FALSE(thorn->breaksEverything || thorn->fliesOverWalls || thorn->wallBehindShooter);
+    EXPECT_EQ(thorn->characterAtAimId, tower->getGlobalId());
+    // A shot at the ground is a shot for the point (the character aims it at the point itself).
+    const ObjectRow* pod = rows.fromData(find<ProjectileData>(6, "seed_pod"));
+    ASSERT_NE(pod, nullptr);
+    EXPECT_TRUE(pod->groundTargeted && pod->aimed);
+    EXPECT_EQ(pod->minSprayDistance, 600);
+    EXPECT_FALSE(thorn->aimed);
+    // The shipping shots leave no character where they end.
+    EXPECT_EQ(rows.fromData(find<ProjectileData>(6, "arrow"))->characterAtAimId, 0);
+    const TileKindSet kinds = TileKindSet::fromTables();
+    const TileKind* hedge = kinds.bySymbol('k');
+    const TileKind* pillar = kinds.bySymbol('p');
+    ASSERT_TRUE(hedge && pillar);
+    EXPECT_TRUE(hedge->soft && !hedge->spreading && !hedge->nearCentre);
+    EXPECT_TRUE(pillar->spreading && pillar->nearCentre && !pillar->soft);
+    EXPECT_FALSE(kinds.bySymbol('#')->soft || kinds.bySymbol('#')->nearCentre);
 }
 
 TEST_F(BattleDataTest, ASnapshotFindsItsRowsThroughTheTables) {

@@ -558,8 +558,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // Moved again when a shot's flight values (arc, delay) began to come from its row, when a move order
     // began to build its path through the movement step's own path and to stop blocking abilities, and
     // when ring shooters began to fire without a target. Moved again when the snapshot began to send the
-    // second ability's queued activation.
-    constexpr uint64_t kStoredHash = 0x95d3257b17e069e1ull;
+    // second ability's queued activation, and when shots took their launch, sweep and finish values from
+    // their rows.
+    constexpr uint64_t kStoredHash = 0x0ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -169,9 +169,12 @@ TEST(CombatTest, AWallStopsTheShot) {
         arena.battle->beginInputFrame();
         arena.battle->step(nullptr, nullptr);
     }
-    // Stopped by a tile, which the record names: the wall cell of column 10, row 10.
+    // Stopped by a tile, which the record names. The path runs along x = 3000, where the boxes of the wall
+    // cells of columns 9 and 10 (row 10) overlap and are met at the same point: the first in column order,
+    // column 9, stays.
     EXPECT_EQ(shot->finishReason, kFinishHitTile);
-    EXPECT_EQ(shot->hitTileIndex, 10 * 21 + 10);
+    EXPECT_EQ(shot->hitTileIndex, 10 * 21 + 9);
+    EXPECT_EQ(shot->hitSide, 1); // its top side
     for (int t = 0; t < 10; ++t) {
         arena.battle->beginInputFrame();
         arena.battle->step(nullptr, nullptr);

@@ -1,0 +1,420 @@
+#include <gtest/gtest.h>
+
+#include "BattleTestSupport.h"
+#include "battle/GameModes.h"
+#include "battle/TileCell.h"
+
+// A projectile's sweep against the tiles by their roles (walls stop it, soft tiles break under a shot
+// that breaks them, breakable obstacles break under any shot), the side and tile it records, the map's
+// edge, the execute bonus of a stopping hit, and where and how high a fired shot starts.
+
+namespace ql::test {
+namespace {
+
+struct SweepArena {
+    TileKindSet kinds = testKinds();
+    ObjectRowCache rows;
+    const ObjectRow* character = nullptr;
+    std::unique_ptr<Battle> battle;
+
+    // A 21 x 33 arena; `tiles` of row 10 (columns `from` .. `to`) show `symbol`.
+    SweepArena(char symbol, int from, int to) {
+        TileKind hedge;
+        hedge.symbol = 'k';
+        hedge.blocksMovement = hedge.blocksLines = hedge.destructible = hedge.soft = true;
+        kinds.add(hedge);
+        TileKind pillar;
+        pillar.symbol = 'p';
+        pillar.blocksMovement = pillar.blocksLines = pillar.spreading = pillar.nearCentre = true;
+        kinds.add(pillar);
+        TileKind glass; // a breakable obstacle
+        glass.symbol = 'q';
+        glass.blocksMovement = glass.blocksLines = glass.specialObstacle = true;
+        kinds.add(glass);
+        ObjectRow c = characterRow(1, 0, 600, 1000);
+        c.muzzleHeight = 120;
+        character = rows.add(c);
+        battle = std::make_unique<Battle>(localVariantOfMode(1), 1, getModePlayerCount(1));
+        battle->rowCache = &rows;
+        battle->startDelayActive = false;
+        std::string text = openText(21, 33);
+        for (int col = from; col <= to; ++col) {
+            text[static_cast<size_t>(10 * 22 + col)] = symbol;
+        }
+        EXPECT_TRUE(battle->loadTileMap(kinds, text, {}));
+        battle->addPlayer(makePlayer(0, false, character));
+        battle->addPlayer(makePlayer(1, false, character));
+    }
+    const ObjectRow* shotRow(const ObjectRow& row) { return rows.add(row); }
+    ProjectileObject* launch(const ObjectRow* row, int x, int y, int toX, int toY, int ticks, int damage = 500) {
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(row));
+        shot->setPosition(x, y, 0);
+        shot->team = 0;
+        shot->owner = 0;
+        shot->damage = damage;
+        EXPECT_TRUE(battle->objects.add(shot));
+        shot->launch(toX, toY, battle->tick, ticks);
+        return shot;
+    }
+    void run(ProjectileObject* shot, int ticks) {
+        for (int t = 0; t < ticks && shot->finishReason == kFinishFlying; ++t) {
+            battle->beginInputFrame();
+            battle->step(nullptr, nullptr);
+        }
+    }
+    const TileKind* tileAt(int col, int row) const { return battle->tileMap.getCell(col, row)->tile; }
+};
+
+ObjectRow plainShot(int index) {
+    ObjectRow shot = otherRow(6, index);
+    shot.flightSpeed = 200;
+    shot.hitRadius = 50;
+    return shot;
+}
+
+TEST(ProjectileSweepTest, TilesStopBreakOrLetThroughByTheirRoles) {
+    struct Case {
+        const char* name;
+        char symbol;
+        bool breaksSoft;
+        bool overWalls;
+        int32_t reason;     // the finish reason
+        bool tileBroken;    // cell (10, 10) shows another kind afterwards
+    };
+    const Case cases[] = {
+        {"wall stops", '#', false, false, kFinishHitTile, false},
+        {"soft tile stops a plain shot", 'k', false, false, kFinishHitTile, false},
+        {"soft tile stops a soft breaker and breaks", 'k', true, false, kFinishHitTile, true},
+        {"spreading wall stops a soft breaker whole", 'p', true, false, kFinishHitTile, false},
+        {"breakable obstacle breaks, the shot flies on", 'q', false, false, kFinishArrived, true},
+        {"a shot over walls passes", '#', false, true, kFinishArrived, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SweepArena arena(c.symbol, 1, 19);
+        const TileKind* before = arena.tileAt(10, 10);
+        ObjectRow row = plainShot(1);
+        row.breaksSoftTiles = c.breaksSoft;
+        row.fliesOverWalls = c.overWalls;
+        ProjectileObject* shot = arena.launch(arena.shotRow(row), 3050, 2400, 3050, 3900, 8);
+        arena.run(shot, 12);
+        EXPECT_EQ(shot->finishReason, c.reason);
+        EXPECT_EQ(arena.tileAt(10, 10) != before, c.tileBroken);
+        if (c.reason == kFinishHitTile) {
+            EXPECT_EQ(shot->hitTileIndex, 10 * 21 + 10);
+            EXPECT_EQ(shot->hitSide, 1); // the top side
+            EXPECT_LE(shot->y, 3000);
+        } else {
+            EXPECT_EQ(shot->y, 3900);
+        }
+    }
+}
+
+TEST(ProjectileSweepTest, AStopNearATilesMiddleIsRecordedOnlyForNearCentreKinds) {
+    struct Case {
+        char symbol;
+        int x;
+        bool nearCentre;
+    };
+    // One tile at column 10: its middle is x = 3150; the stop point lies on its top side (y = 3000).
+    const Case cases[] = {
+        {'p', 3150, true},  // within 166 units of the middle
+        {'p', 3050, false}, // 180 units away, and its left neighbour is open
+        {'#', 3150, false}, // a wall without the flag
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.symbol << " at " << c.x);
+        SweepArena arena(c.symbol, 10, 10);
+        ProjectileObject* shot = arena.launch(arena.shotRow(plainShot(1)), c.x, 2400, c.x, 3900, 8);
+        arena.run(shot, 12);
+        ASSERT_EQ(shot->finishReason, kFinishHitTile);
+        EXPECT_EQ(shot->hitNearTileCentre, c.nearCentre);
+    }
+}
+
+TEST(ProjectileSweepTest, AShotThatMayLeaveTheMapKeepsItsDamageOnlyWhenItsRowSaysSo) {
+    for (const bool keeps : {false, true}) {
+        SCOPED_TRACE(keeps);
+        SweepArena arena('.', 1, 1);
+        ObjectRow row = plainShot(1);
+        row.offMap = true;
+        row.keepsDamageAtEdge = keeps;
+        ProjectileObject* shot = arena.launch(arena.shotRow(row), 3050, 2400, 3050, -600, 8);
+        arena.run(shot, 9);
+        EXPECT_EQ(shot->hitSide, 4); // met the top border: side 4 of the border test
+        EXPECT_EQ(shot->damage, keeps ? 500 : 0);
+    }
+}
+
+TEST(ProjectileSweepTest, AShotWithALifetimeEndsOnlyWhenItRunsOut) {
+    SweepArena arena('#', 1, 19);
+    ObjectRow row = plainShot(1);
+    row.lifetimeMs = 500; // 10 ticks
+    row.hasLifetime = true;
+    ProjectileObject* shot = arena.launch(arena.shotRow(row), 3050, 2400, 3050, 3900, 8);
+    // The wall holds it back every tick, yet it ends only when its lifetime runs out; by then its flight
+    // is over and nothing stops it in that tick, so it counts as arrived.
+    arena.run(shot, 9);
+    EXPECT_EQ(shot->finishReason, kFinishFlying);
+    EXPECT_EQ(shot->y, 3000);
+    arena.run(shot, 5);
+    EXPECT_EQ(shot->finishReason, kFinishArrived);
+}
+
+TEST(ProjectileSweepTest, TheExecuteBonusLandsOnlyOnACharacterWeakEnough) {
+    struct Case {
+        int32_t hitPoints;
+        int32_t lost;
+    };
+    const Case cases[] = {{400, 800}, {500, 800}, {600, 500}}; // threshold 50 % of 1,000; bonus 300
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hitPoints);
+        SweepArena arena('.', 1, 1);
+        CharacterObject* target = arena.battle->placeCharacter(1, arena.character, 3050, 3300);
+        ASSERT_NE(target, nullptr);
+        target->hitPoints = c.hitPoints;
+        ProjectileObject* shot = arena.launch(arena.shotRow(plainShot(1)), 3050, 2400, 3050, 3900, 8);
+        shot->executeThreshold = 50;
+        shot->executeBonus = 300;
+        arena.run(shot, 12);
+        EXPECT_EQ(shot->finishReason, kFinishHitObject);
+        EXPECT_EQ(c.hitPoints - target->hitPoints, std::min(c.lost, c.hitPoints));
+    }
+}
+
+TEST(ProjectileSweepTest, AFiredShotStartsAtTheMuzzleAndTakesItsFlightTimeFromTheRow) {
+    SweepArena arena('.', 1, 1);
+    CharacterObject* shooter = arena.battle->placeCharacter(0, arena.character, 3000, 3000);
+    ASSERT_NE(shooter, nullptr);
+    ObjectRow row = plainShot(1); // 200 units per tick: 4,000 per second
+    struct Case {
+        bool ownShot;
+        int32_t fixedTicks;
+        int32_t startY;
+        int32_t height;
+        int32_t ticks;
+    };
+    const Case cases[] = {
+        {true, 0, 3050, 120, 5},    // 50 units out, the character's muzzle height; 950 units: 4.75 -> 5
+        {false, 0, 3200, 300, 4},   // fired through another object: 200 units out, 300 up; 800 units: 4
+        {true, 7, 3050, 120, 7},    // the row's fixed flight time
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ownShot << " " << c.fixedTicks);
+        row.fixedFlightTicks = c.fixedTicks;
+        const ObjectRow* added = arena.rows.add(row);
+        ProjectileObject* shot = fireProjectile(-1, -1, c.ownShot ? shooter : nullptr, *shooter, added, 3000, 4000, 100, 0, 0,
+                                                false, 0, *arena.battle, 0, 1);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->x, 3000);
+        EXPECT_EQ(shot->y, c.startY);
+        EXPECT_EQ(shot->z, c.height);
+        EXPECT_EQ(shot->arrivalTick - shot->startTick, c.ticks);
+        EXPECT_EQ(shot->startHeight, c.height);
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// What a shot leaves where it ends, by what the row and the firing code gave it.
+TEST(ProjectileFinishTest, AFinishLeavesItsExplosionItsCharacterAndHandsItsAreasTheirValues) {
+    SweepArena arena('.', 1, 1);
+    const ObjectRow* plainExplosion = arena.rows.add(otherRow(17, 1, 3));
+    const ObjectRow* superExplosion = arena.rows.add(otherRow(17, 2, 3));
+    arena.rows.nameRow(17, kShotExplosionRow, plainExplosion->globalId);
+    arena.rows.nameRow(17, kSuperShotExplosionRow, superExplosion->globalId);
+    const ObjectRow* firstArea = arena.rows.add(otherRow(17, 3, 3));
+    const ObjectRow* secondArea = arena.rows.add(otherRow(17, 4, 3));
+    const ObjectRow* standing = arena.rows.add(characterRow(5, 2, 0, 700));
+    ObjectRow row = plainShot(1);
+    row.areaRowId = firstArea->globalId;
+    row.secondAreaRowId = secondArea->globalId;
+    row.characterAtAimId = standing->globalId;
+    row.lifetimeMs = 250; // five ticks: it ends in flight
+    row.hasLifetime = true;
+    const ObjectRow* shotRow = arena.shotRow(row);
+    for (const int32_t kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        ProjectileObject* shot = arena.launch(shotRow, 3000, 2000, 3000, 4000, 10, 0);
+        shot->shotKind = kind;
+        shot->explosionDamage = 260;
+        shot->spawnParam2 = 7;
+        shot->spawnParam3 = 9;
+        shot->secondAreaPointer = shot;
+        arena.run(shot, 8);
+        ASSERT_EQ(shot->finishReason, kFinishArrived);
+        const GameObjectType2* explosion = nullptr;
+        const GameObjectType2* first = nullptr;
+        const GameObjectType2* second = nullptr;
+        for (GameObject* o : arena.battle->objects.type2Objects()) {
+            auto* area = static_cast<GameObjectType2*>(o);
+            if (area->x != shot->x || area->y != shot->y) {
+                continue;
+            }
+            if (area->row == (kind == 2 ? superExplosion : plainExplosion)) {
+                explosion = area;
+            } else if (area->row == firstArea) {
+                first = area;
+            } else if (area->row == secondArea) {
+                second = area;
+            }
+        }
+        ASSERT_TRUE(explosion && first && second);
+        EXPECT_EQ(explosion->damage, 260);
+        // 2,000 units over 10 ticks: its last step was 200 units down the map (90 degrees).
+        EXPECT_EQ(first->moveSpeed, 200);
+        EXPECT_EQ(first->moveDirection, 90);
+        EXPECT_EQ(second->secondPointer, shot);
+        EXPECT_EQ(second->secondParamA, 7);
+        EXPECT_EQ(second->secondParamB, 9);
+        EXPECT_EQ(first->secondPointer, nullptr);
+        // The row's character stands at the aim point.
+        int standingAtAim = 0;
+        for (const CharacterObject* c : arena.battle->objects.characters()) {
+            standingAtAim += c->row == standing && c->x == 3000 && c->y == 4000 && c->homeY == 4000 && c->team == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(standingAtAim, kind);
+    }
+}
+
+TEST(ProjectileFinishTest, ObjectsOfKinds32And40StickToWhatTheShotStoppedOn) {
+    struct Case {
+        int32_t spawnKind;
+        bool targetSolid;
+        bool attached; // a type-3 object attached to the character
+    };
+    const Case cases[] = {
+        {32, false, true}, // a hit character
+        {32, true, true},  // a solid object
+        {40, false, true},
+        {40, true, false}, // kind 40 only on a hit object
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.spawnKind << " " << c.targetSolid);
+        SweepArena arena('.', 1, 1);
+        const ObjectRow* target = arena.rows.add(characterRow(6, c.targetSolid ? 13 : 0, 0, 5000));
+        CharacterObject* victim = arena.battle->placeCharacter(1, target, 3000, 3000);
+        ASSERT_NE(victim, nullptr);
+        ObjectRow row = plainShot(1);
+        const ObjectRow* spawned = arena.rows.add(otherRow(18, 1, c.spawnKind));
+        row.finishSpawnRowId = spawned->globalId;
+        ProjectileObject* shot = arena.launch(arena.shotRow(row), 3000, 2000, 3000, 4000, 10);
+        arena.run(shot, 12);
+        ASSERT_NE(shot->finishReason, kFinishFlying);
+        int attached = 0;
+        for (GameObject* o : arena.battle->objects.type3Objects()) {
+            attached += static_cast<GameObjectType3*>(o)->attachedTo == victim ? 1 : 0;
+        }
+        EXPECT_EQ(attached, c.attached ? 1 : 0);
+        // An attached object takes the place of the damage.
+        EXPECT_EQ(victim->hitPoints == 5000, c.attached || c.targetSolid);
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(ProjectileFinishTest, ALinkingShotLinksAPlayersCharacterFreesALinkedOneAndHurtsTheRest) {
+    enum class Target { Unlinked, Linked, NoPlayer };
+    for (const Target t : {Target::Unlinked, Target::Linked, Target::NoPlayer}) {
+        SCOPED_TRACE(static_cast<int>(t));
+        SweepArena arena('.', 1, 1);
+        ObjectRow shooterRow = characterRow(7, 0, 0, 1000);
+        shooterRow.linkDamage = 150;
+        shooterRow.linkEntryValue = 30;
+        const ObjectRow* linker = arena.rows.add(shooterRow);
+        CharacterObject* shooter = arena.battle->placeCharacter(0, linker, 3000, 2000);
+        CharacterObject* victim = t == Target::NoPlayer ? nullptr : arena.battle->placeCharacter(1, arena.character, 3000, 3000);
+        if (t == Target::NoPlayer) {
+            victim = spawnCharacter(arena.rows.add(characterRow(8, 2, 0, 1000)), 3000, 3000, 0, 1, 0, 0, 0, *arena.battle, 1, 1,
+                                    0, false, 0, 0, false, false);
+        }
+        ASSERT_TRUE(shooter && victim);
+        victim->hitPoints = 600;
+        BattlePlayer* victimPlayer = arena.battle->getPlayer(1);
+        if (t == Target::Linked) {
+            victimPlayer->teamOverride = 0;
+            victim->linkTicks = 50;
+        }
+        ObjectRow row = plainShot(1);
+        row.kind = 12;
+        row.linkValue = 80;
+        // A linked character is on its linker's side: only a shot that reaches allies gets to it.
+        row.allyAmount = t == Target::Linked ? 1 : 0;
+        // Its shooter moves a shot of kind 12: this one starts on the character.
+        ProjectileObject* shot = arena.launch(arena.shotRow(row), 3000, 2990, 3000, 4000, 10, 0);
+        shot->shooterId = shooter->id;
+        arena.run(shot, 12);
+        EXPECT_EQ(shot->finishReason, kFinishHitObject);
+        switch (t) {
+        case Target::Unlinked:
+            EXPECT_EQ(victimPlayer->teamOverride, 0);
+            EXPECT_EQ(victim->hitPoints, 1000);
+            EXPECT_EQ(victim->linkHealthLimit, 30);
+            EXPECT_GT(victim->linkTicks, 0);
+            EXPECT_GT(shooter->linkTicks, 0);
+            break;
+        case Target::Linked:
+            EXPECT_EQ(victimPlayer->teamOverride, -1);
+            EXPECT_EQ(victim->linkTicks, 0);
+            EXPECT_EQ(victim->hitPoints, 600);
+            break;
+        case Target::NoPlayer:
+            EXPECT_EQ(victim->hitPoints, 450);
+            EXPECT_EQ(victimPlayer->teamOverride, -1);
+            break;
+        }
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(ProjectileSweepTest, AlliedObjectsAreHealedOrHurtOnlyByTheRulesThatReachThem) {
+    struct Case {
+        const char* name;
+        bool sameTeam;
+        int32_t characterClass;
+        int32_t ownHeal;      // the shot's heal for its player's own objects
+        int32_t ownClass;     // the row's own-class value
+        int32_t allyAmount;   // the row's ally amount
+        int32_t hitPoints;    // of the object afterwards (it starts at 500 of 1,000)
+    };
+    const Case cases[] = {
+        {"own object healed", true, 0, 200, 0, 0, 700},
+        {"own class-8 object takes the own-class damage", true, 8, 0, 150, 0, 350},
+        {"an own object without a rule is passed", true, 0, 0, 0, 0, 500},
+        {"an enemy is hurt", false, 0, 0, 0, 0, 0},
+        {"a shot that reaches allies passes enemies", false, 0, 0, 0, 1, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SweepArena arena('.', 1, 1);
+        ObjectRow objectRow = characterRow(9, 2, 0, 1000);
+        objectRow.characterClass = c.characterClass;
+        CharacterObject* object = spawnCharacter(arena.rows.add(objectRow), 3000, 3000, 0, 1, 0, 0, 0, *arena.battle,
+                                                 c.sameTeam ? 0 : 1, c.sameTeam ? 0 : 1, 0, false, 0, 0, false, false);
+        ASSERT_NE(object, nullptr);
+        object->hitPoints = 500;
+        ObjectRow row = plainShot(1);
+        row.ownClassValue = c.ownClass;
+        row.allyAmount = c.allyAmount;
+        ProjectileObject* shot = arena.launch(arena.shotRow(row), 3000, 2000, 3000, 4000, 10);
+        shot->ownHealAmount = c.ownHeal;
+        arena.run(shot, 12);
+        EXPECT_EQ(object->hitPoints, c.hitPoints);
+    }
+}
+
+} // namespace
+} // namespace ql::test
