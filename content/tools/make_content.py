@@ -359,8 +359,10 @@ CONSTANTS.append(("ListValues", {"IntValues": [1, 2, 3], "IntValues2": [4, 5], "
 # ceil(100 x amount / rate)), then the amount of row B that one conversion takes.
 CONSTANTS.append(("HomeExchange", {"IntValues": [250, 200, 100, 10]}))
 # The battle configuration: the boss team of mode 7 heals at 1 / 2, heals with a source under rule 4 at
-# 3 / 4; super charge factors (percent) of mode 7's boss team, of the scoring modes and under rule 13.
-CONSTANTS.append(("BattleConfig", {"IntValues": [1, 2, 3, 4, 50, 100, 150]}))
+# 3 / 4; super charge factors (percent) of mode 7's boss team, of the scoring modes and under rule 13;
+# the balance settings: a fixed damage bonus, the per-mille share of the level factor and the percentage
+# of the maximum given as hit points, and the modes they apply in (a bit per mode; none in the sample).
+CONSTANTS.append(("BattleConfig", {"IntValues": [1, 2, 3, 4, 50, 100, 150, 0, 0, 0, 0]}))
 table(3, CONSTANTS)
 
 # ---- table 9: settings (every setting of DataTable09Settings.h) ----

@@ -307,6 +307,7 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     battle->lowLocalKind = options.localKind == 1 || options.localKind == 2;
     battle->modeParameter = options.modeParameter;
     battle->debugRun = battleDebugSwitch();
+    battle->botGear = options.botGear;
     battle->creatorValue = battle->debugRun ? 4 : 3;
     battle->spawnEffectRow = findSpawnEffectRow(rows);
     battle->config = BattleConfigRow::fromTables();

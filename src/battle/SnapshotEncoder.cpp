@@ -56,6 +56,16 @@ SnapshotLayout snapshotLayoutOf(const BattleObjectManager& objects, const TileMa
         }
     }
     layout.localPlayerIndex = localPlayerIndex;
+    // A character's perk effects are not sent: the reader learns them from the objects the battle made.
+    const BattleObjectManager* manager = &objects;
+    layout.perkEffectTypes = [manager](int32_t id, std::vector<int32_t>& types) {
+        const GameObject* object = manager->findPositiveId(id);
+        if (object != nullptr && object->objectType() == 0) {
+            for (const PerkEffect& effect : static_cast<const CharacterObject*>(object)->perkEffects) {
+                types.push_back(effect.type);
+            }
+        }
+    };
     return layout;
 }
 
