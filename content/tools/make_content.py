@@ -563,6 +563,10 @@ table(16, [
     ("warden", {**CHARGE_RATES, "Hitpoints": 3000, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 600, "Projectile": "ward_bolt",
                 "Table20Row1": "warden_pair", "Table20Row2": "warden_ward", "Int1": 1, "Int2": 350, "Int3": 130,
                 "Int4": 12, "Int6": 500, "Text1": "warden", "Flag2": True, "Int11": 10, "Int12": 5, "Int14": 50}),
+    # The post mode 13 keeps on its '0' markers (the objects of the '2', '3' and '4' markers have no row in
+    # the sample, so nothing stands there): a building of kind 6 (Flag2: not playable), facing down the map.
+    ("wave_post_0", {**CHARGE_RATES, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
+                     "Int3": 140, "Text1": "tower", "Flag2": True, "Int39": 90}),
 ], extra=[TEXT_KEY])
 text("TID_ARCHER_DESC", "Shoots arrows from afar.", "Schießt Pfeile aus der Ferne.", "Tire des flèches de loin.")
 text("TID_KNIGHT_DESC", "Charges into battle.", "Stürmt in den Kampf.", "Charge dans la bataille.")
