@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -458,6 +459,9 @@ public:
     bool botGear = false;
     bool botGearWithoutItems = false;
     std::vector<int32_t> loadoutAdvanceIds;
+    // The perk effect types each character got when it was made, by object id, for the whole battle: a
+    // reader of the battle's snapshots learns them here (they are not sent), also for characters gone since.
+    std::map<int32_t, std::vector<int32_t>> perkEffectTypesById;
     // What addBots draws from (the playable rows of table 16 as the bot pick sees them), the rows of the
     // low-end local battle (a cycle; the first one in the debug run), and the perk holders the bots get in
     // turn by their running number when botGear is off (empty: level 1, no perk).

@@ -141,6 +141,11 @@ void CharacterObject::beginAttack(int32_t aimAtX, int32_t aimAtY, int32_t levelD
     p.flags = flags;
     p.startTick = (packedFlags & 1) != 0 ? -100 : currentTick();
     p.pending = true;
+    if ((flags & kAttackMainSlot) != 0 && meterKind == 1 && meterMax > 0 && meterValue >= meterMax) {
+        // The full charge meter goes into this attack.
+        meterSpent = true;
+        meterValue = 0;
+    }
     patternShots = packedA;
     patternReach = reachSubTiles;
     superMode = (flags & kAttackSuper) != 0;

@@ -706,6 +706,12 @@ public:
     // perk of type 28 hands the character.
     bool hasPerkRow = false;
     int32_t perkValues[2] = {0, 0};
+    // Flags the snapshot shows: the ability-ready flag (set at the start, cleared by the first ability
+    // use), the second ability's activation waiting to be carried out, and a full kind-1 meter spent by the
+    // main attack (until the meter grows again).
+    bool abilityReadyFlag = true;
+    bool queuedActivation = false;
+    bool meterSpent = false;
 };
 
 // Places up to `count` characters of the row around (x, y) for the owner and team, keeping the owner's

@@ -56,16 +56,15 @@ SnapshotLayout snapshotLayoutOf(const BattleObjectManager& objects, const TileMa
         }
     }
     layout.localPlayerIndex = localPlayerIndex;
-    // A character's perk effects are not sent: the reader learns them from the objects the battle made.
-    const BattleObjectManager* manager = &objects;
-    layout.perkEffectTypes = [manager](int32_t id, std::vector<int32_t>& types) {
-        const GameObject* object = manager->findPositiveId(id);
-        if (object != nullptr && object->objectType() == 0) {
-            for (const PerkEffect& effect : static_cast<const CharacterObject*>(object)->perkEffects) {
-                types.push_back(effect.type);
+    // A character's perk effects are not sent: the reader learns them from the battle that made it.
+    if (battle != nullptr) {
+        layout.perkEffectTypes = [battle](int32_t id, std::vector<int32_t>& types) {
+            const auto it = battle->perkEffectTypesById.find(id);
+            if (it != battle->perkEffectTypesById.end()) {
+                types = it->second;
             }
-        }
-    };
+        };
+    }
     return layout;
 }
 

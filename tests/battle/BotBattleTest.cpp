@@ -567,7 +567,7 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // Moved again when a shot's flight values (arc, delay) began to come from its row, when a move order
     // began to build its path through the movement step's own path and to stop blocking abilities, and
     // when ring shooters began to fire without a target.
-    constexpr uint64_t kStoredHash = 0x2b31191524de8726ull;
+    constexpr uint64_t kStoredHash = 0xf6f4c9d3674647f0ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
