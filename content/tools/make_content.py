@@ -359,8 +359,10 @@ CONSTANTS.append(("ListValues", {"IntValues": [1, 2, 3], "IntValues2": [4, 5], "
 # ceil(100 x amount / rate)), then the amount of row B that one conversion takes.
 CONSTANTS.append(("HomeExchange", {"IntValues": [250, 200, 100, 10]}))
 # The battle configuration: the boss team of mode 7 heals at 1 / 2, heals with a source under rule 4 at
-# 3 / 4; super charge factors (percent) of mode 7's boss team, of the scoring modes and under rule 13.
-CONSTANTS.append(("BattleConfig", {"IntValues": [1, 2, 3, 4, 50, 100, 150]}))
+# 3 / 4; super charge factors (percent) of mode 7's boss team, of the scoring modes and under rule 13;
+# the balance settings: a fixed damage bonus, the per-mille share of the level factor and the percentage
+# of the maximum given as hit points, and the modes they apply in (a bit per mode; none in the sample).
+CONSTANTS.append(("BattleConfig", {"IntValues": [1, 2, 3, 4, 50, 100, 150, 0, 0, 0, 0]}))
 table(3, CONSTANTS)
 
 # ---- table 9: settings (every setting of DataTable09Settings.h) ----
@@ -580,6 +582,10 @@ table(16, [
     # battle finds it by name. Flag1 keeps it off the home's lists, Flag2 away from the bots.
     ("gear_ring_character", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 300, "TypeKeyword": "Troop", "Kind": 2, "Int1": 1,
                              "Int2": 300, "Int3": 80, "Text1": "archer"}),
+    # The post mode 13 keeps on its '0' markers (the objects of the '2', '3' and '4' markers have no row in
+    # the sample, so nothing stands there): a building of kind 6 (Flag2: not playable), facing down the map.
+    ("wave_post_0", {**CHARGE_RATES, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
+                     "Int3": 140, "Text1": "tower", "Flag2": True, "Int39": 90}),
 ], extra=[TEXT_KEY])
 text("TID_ARCHER_DESC", "Shoots arrows from afar.", "Schießt Pfeile aus der Ferne.", "Tire des flèches de loin.")
 text("TID_KNIGHT_DESC", "Charges into battle.", "Stürmt in den Kampf.", "Charge dans la bataille.")

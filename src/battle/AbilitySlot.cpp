@@ -257,6 +257,10 @@ void AbilitySlot::endGadgetEffects(CharacterObject& character) {
 bool AbilitySlot::activate(CharacterObject& character) {
     Battle* b = character.battle();
     const AbilityRowInfo& row = *ability;
+    character.abilityReadyFlag = false;
+    if (index == 1) {
+        character.queuedActivation = true; // until the second slot has run its course
+    }
     if (row.aimsAtPoint) {
         character.faceAngle(fixedAtan2(targetX - character.x, targetY - character.y));
     }

@@ -230,6 +230,11 @@ void Battle::placeMapObjects() {
                 object->setPosition(tileCentre(col), tileCentre(r), 0);
                 object->owner = -1;
                 object->team = 1;
+                object->startTick = tick;
+                if (object->objectType() == 0) {
+                    static_cast<CharacterObject*>(object)->spawnTick = tick;
+                }
+                object->faceRowStartAngle();
                 if (!objects.add(object)) {
                     continue;
                 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -109,6 +110,14 @@ struct BattleConfigRow {
     int32_t mode7ChargePercent = 100;
     int32_t scoringChargePercent = 100;
     int32_t rule13ChargePercent = 100;
+    // The balance settings applyLevel adds to the characters of player entries in the modes of the mask
+    // (bit m: mode m): a fixed damage bonus, a per-mille share of the level factor and a percentage of the
+    // maximum as hit points.
+    int32_t balanceAmount = 0;
+    int32_t balancePercentA = 0;
+    int32_t balancePercentB = 0;
+    int32_t balanceModeMask = 0;
+    bool balanceAppliesTo(int32_t mode, const CharacterObject& character) const;
     static BattleConfigRow fromTables();
 };
 
@@ -147,8 +156,8 @@ public:
     // Fills the mode's free player slots with bots (rows drawn from botCandidates, none of `excluded`,
     // the unlock level `level`; `reservedTeams` slots are held back). Returns how many were added.
     int32_t addBots(const std::vector<const GameData*>& excluded, int32_t level, int32_t reservedTeams);
-    // The bot's loadout level when the battle's botGear switch is on (level 11; the rows carry no gear or
-    // items yet, so none are given, botGearWithoutItems or not); false (no holder) otherwise.
+    // The bot's loadout when the battle's botGear switch is on: level 11, the character row's two gear rows
+    // and its item rows (none with botGearWithoutItems); false (no holder) otherwise.
     bool makeBotPerkHolder(const ObjectRow* row, Loadout& out) const;
     // Adds the bots (when asked), then gives every entry, the mode's extra objects and the map objects
     // their start positions, places them and refreshes the team markers.
@@ -337,8 +346,9 @@ public:
     // Arms a trap on a tile for a player (owner -1: none); returns false for a tile outside the map.
     bool armTrap(int32_t owner, int32_t team, int32_t column, int32_t row, int32_t radius, int32_t value);
     // The area object of the row at (x, y) for the owner and team, with its damage: added and started
-    // (a blast strikes at once); null when the row makes no area object.
-    GameObjectType2* spawnArea(const ObjectRow* row, int32_t x, int32_t y, int32_t owner, int32_t team, int32_t damage);
+    // (a blast strikes at once) with its second value; null when the row makes no area object.
+    GameObjectType2* spawnArea(const ObjectRow* row, int32_t x, int32_t y, int32_t owner, int32_t team, int32_t damage,
+                               int32_t secondValue = 0);
 
     // ---- queries ----
     int32_t getTick() const { return tick; }
@@ -453,6 +463,9 @@ public:
     bool botGear = false;
     bool botGearWithoutItems = false;
     std::vector<int32_t> loadoutAdvanceIds;
+    // The perk effect types each character got when it was made, by object id, for the whole battle: a
+    // reader of the battle's snapshots learns them here (they are not sent), also for characters gone since.
+    std::map<int32_t, std::vector<int32_t>> perkEffectTypesById;
     // What addBots draws from (the playable rows of table 16 as the bot pick sees them), the rows of the
     // low-end local battle (a cycle; the first one in the debug run), and the perk holders the bots get in
     // turn by their running number when botGear is off (empty: level 1, no perk).

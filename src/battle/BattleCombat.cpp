@@ -111,6 +111,11 @@ BattleConfigRow BattleConfigRow::fromTables() {
         for (int k = 0; k < 7 && k < v.count(); ++k) {
             *fields[k] = std::clamp(v[k], 0, 100000);
         }
+        // The balance settings: the fixed amount, the two percentages and the modes (a bit per mode).
+        int32_t* balance[4] = {&config.balanceAmount, &config.balancePercentA, &config.balancePercentB, &config.balanceModeMask};
+        for (int k = 0; k < 4 && 7 + k < v.count(); ++k) {
+            *balance[k] = k == 3 ? v[7 + k] : std::clamp(v[7 + k], 0, 100000);
+        }
         break;
     }
     return config;
@@ -133,6 +138,34 @@ void applyLevel(CharacterObject& character, const PerkHolder& holder) {
             character.abilities[i].setLevel(level - 1);
         }
     }
+    character.hasPerkRow = holder.perkType >= 0;
+    if (holder.perkType == 28) {
+        character.perkValues[0] = holder.values[0];
+        character.perkValues[1] = holder.values[1];
+    } else if (holder.perkType == 29) {
+        character.modeTotal = static_cast<int32_t>(std::clamp<int64_t>(int64_t{character.modeTotal} + holder.values[0], INT32_MIN, INT32_MAX));
+    } else if (holder.perkType >= 2 && holder.perkType <= 159 && holder.perkType != 51 && character.perkEffects.size() < 16) {
+        character.perkEffects.push_back({holder.perkType, false, 0});
+        if (Battle* battle = character.battle(); battle != nullptr && character.id > 0) {
+            battle->perkEffectTypesById[character.id].push_back(holder.perkType);
+        }
+    }
+    const int64_t factor = int64_t{level} * 50 + 950; // per mille: 1,000 at level 1
+    const Battle* b = character.battle();
+    if (b == nullptr || !b->config.balanceAppliesTo(b->gameMode, character)) {
+        return;
+    }
+    const BattleConfigRow& config = b->config;
+    character.bonusDamage = static_cast<int32_t>(std::clamp<int64_t>(int64_t{character.bonusDamage} + config.balanceAmount, -1000000, 1000000));
+    if (character.rowKind() != 2) {
+        const int64_t bonus = factor * config.balancePercentA / 1000 + int64_t{config.balancePercentB} * character.maxHitPoints / 100;
+        character.maxHitPoints = static_cast<int32_t>(std::clamp<int64_t>(character.maxHitPoints + bonus, 1, 100000000));
+        character.hitPoints = static_cast<int32_t>(std::clamp<int64_t>(character.hitPoints + bonus, 1, character.maxHitPoints));
+    }
+}
+
+bool BattleConfigRow::balanceAppliesTo(int32_t mode, const CharacterObject& character) const {
+    return mode >= 0 && mode < 31 && (balanceModeMask >> mode & 1) != 0 && character.owner >= 0;
 }
 
 bool Battle::respawnsInMode() const { return !isSpecialBattleKind(gameMode); }
@@ -805,18 +838,39 @@ void Battle::updateSpawns() {
             c->spawnProtected = tick >= 0;
         }
         c->setPosition(atX, atY, 0);
-        c->faceStartDirection();
+        c->faceRowStartAngle();
         // The cooldowns the slots had at the death, less the time the player waited; none after a revival.
         const int64_t waitedMs = int64_t{delay} * kTickMs;
         for (size_t k = 0; k < c->abilities.size(); ++k) {
             const int64_t left = revival ? 0 : player->getAbilityTimer(static_cast<int32_t>(k)) - waitedMs;
             c->abilities[k].cooldown = static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
         }
+        // A super with a respawn wait waits that long (a third of it before the round starts); after a
+        // revival the perk's share of it. Supers without one keep the cooldown they had.
+        const int32_t superSlot = c->superSlot();
+        const int64_t wait = superSlot >= 0 && superSlot < 2 && c->row != nullptr ? c->row->abilities[superSlot].respawnWaitSeconds : 0;
+        if (wait > 0 && static_cast<size_t>(superSlot) < c->abilities.size()) {
+            int64_t timer = wait * (roundPhase < 1 ? 33000 : 100000) / 100;
+            if (revival) {
+                timer = int64_t{std::max(0, player->perkValue(65, 3))} * wait * 1000 / 100;
+            }
+            c->abilities[static_cast<size_t>(superSlot)].cooldown = static_cast<int32_t>(std::clamp<int64_t>(timer, 0, INT32_MAX));
+        }
         c->carriedCount = player->carriedCount;
         // What the entry left in play follows its new character.
+        bool followers = false;
         for (CharacterObject* other : objects.characters()) {
             if (other != c && other->owner == i) {
                 other->leaderId = c->id;
+                followers = true;
+            }
+        }
+        if (followers) {
+            c->wanderCountdown = 40;
+        }
+        for (GameObject* object : objects.type3Objects()) {
+            if (object->owner == i) {
+                static_cast<GameObjectType3*>(object)->linkedCharacter = c;
             }
         }
     }

@@ -67,6 +67,14 @@ void GameObject::faceStartDirection() {
     }
 }
 
+void GameObject::faceRowStartAngle() {
+    if (objectType() == 0 && row != nullptr && row->startAngle != 0) {
+        static_cast<CharacterObject*>(this)->faceAngle(row->startAngle);
+    } else {
+        faceStartDirection();
+    }
+}
+
 BattlePlayer* Battle::addPlayer(uint64_t accountId, const Loadout& loadout, int32_t team, const String& name, bool isBot) {
     if (loadout.character == nullptr || playerCount >= modePlayerCount) {
         reportError(String("Battle::addPlayer: no character row or no free slot"));
@@ -136,10 +144,16 @@ bool Battle::makeBotPerkHolder(const ObjectRow* row, Loadout& out) const {
     if (!botGear || row == nullptr) {
         return false;
     }
-    // The character rows name no gear or item rows yet: the bot gets the level, and no items.
     out.perk = PerkHolder{};
     out.perk.level = 11;
+    out.perk.gearRows[0] = row->gearRowIds[0];
+    out.perk.gearRows[1] = row->gearRowIds[1];
     out.itemRows.clear();
+    for (const int32_t item : row->itemRowIds) {
+        if (item != 0 && !botGearWithoutItems) {
+            out.itemRows.push_back(item);
+        }
+    }
     return true;
 }
 
@@ -432,7 +446,7 @@ void Battle::setupInitialPlacement(bool addBotsFirst, const std::vector<const Ga
             continue;
         }
         character->setPosition(at.x, at.y, 0);
-        character->faceStartDirection();
+        character->faceRowStartAngle();
         player->setSpawnPosition(character->x, character->y);
     }
     const auto placeObject = [&](const ObjectRow* row, const IntPoint& at, bool recordPlaced) -> GameObject* {
@@ -473,7 +487,7 @@ void Battle::setupInitialPlacement(bool addBotsFirst, const std::vector<const Ga
             character->hitPoints = character->maxHitPoints = character->baseHitPoints = static_cast<int32_t>(hp);
         }
         if (object != nullptr) {
-            object->faceStartDirection();
+            object->faceRowStartAngle();
         }
     }
     for (int32_t i = 0; i < e; ++i) {
@@ -485,7 +499,7 @@ void Battle::setupInitialPlacement(bool addBotsFirst, const std::vector<const Ga
                 for (int32_t m = 0; m < 3; ++m) {
                     if (layout.symbolAt(c, r) == kFixedObjectMarkers[m]) {
                         if (GameObject* object = placeObject(fixedMapObjectRows[m], tilePoint(c + r * width, width), false)) {
-                            object->faceStartDirection();
+                            object->faceRowStartAngle();
                         }
                     }
                 }

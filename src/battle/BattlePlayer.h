@@ -21,12 +21,15 @@ struct PerkHolder {
     int32_t values[3] = {0, 0, 0};
     int32_t gadgetKind = 0; // 0: the perk names no gadget
     int32_t gadgetMode = 0; // the gadget row's mode value (kind 12: 0 reveals widely, 1 by the linked object)
+    int32_t gearRows[2] = {0, 0}; // the loadout's two gear rows (GlobalIds, table 62; 0: none)
 };
 
 struct Loadout {
     const ObjectRow* character = nullptr;
     PerkHolder perk;
     std::vector<int32_t> itemRows;
+    // The two rows the presentation shows the character with (GlobalIds; 0: the character row's own).
+    int32_t presentationRows[2] = {0, 0};
 };
 
 // The active gadget of a loadout, as the snapshot sends it.

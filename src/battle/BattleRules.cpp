@@ -148,7 +148,7 @@ void Battle::updateRuleTimers() {
                 guard->setPosition(sx, sy, 0);
                 guard->owner = -1;
                 guard->team = -1;
-                guard->faceAngle(270);
+                guard->faceRowStartAngle();
                 guard->spawnTick = tick;
                 const int64_t level = rule.level;
                 if (level > 0) {
@@ -166,6 +166,28 @@ void Battle::updateRuleTimers() {
                 bonus->setPosition(sx, sy, 0);
                 bonus->owner = -1;
                 bonus->team = -1;
+                int64_t value = rule.bonusRow->baseValue;
+                if (isGameMode10Or18(gameMode)) {
+                    // Worth more the further the big character got; it belongs to the defenders' side.
+                    for (const GameObject* object : objects.objects()) {
+                        if (object->objectType() != 0) {
+                            break;
+                        }
+                        const auto* c = static_cast<const CharacterObject*>(object);
+                        if (c->isAlive() && (c->rowKind() == 1 || c->rowKind() == 16)) {
+                            value += int64_t{500} * c->modeTotal;
+                            break;
+                        }
+                    }
+                    bonus->team = 1;
+                }
+                const auto v = static_cast<int32_t>(std::clamp<int64_t>(value, -100000000, 100000000));
+                if (bonus->objectType() == 2) {
+                    static_cast<GameObjectType2*>(bonus)->damage = v;
+                    static_cast<GameObjectType2*>(bonus)->secondValue = 0;
+                } else if (bonus->objectType() == 3) {
+                    static_cast<GameObjectType3*>(bonus)->linkValue = v;
+                }
                 if (objects.add(bonus)) {
                     bonus->onSpawned();
                 }
@@ -222,7 +244,23 @@ void Trap::trigger(Battle& battle, int32_t blastValue) {
             cell->destroy();
         }
     }
-    battle.spawnArea(battle.trapBlastRow, tileCentre(column), tileCentre(row), owner, team, blastValue);
+    // An item of the owner's (the one picked up, else the loadout's first) that names a blast replaces
+    // the fixed one.
+    const ObjectRow* blastRow = battle.trapBlastRow;
+    if (const BattlePlayer* player = battle.getPlayer(owner)) {
+        int32_t item = player->pickedItemRow;
+        if (item == 0) {
+            const Loadout* loadout = player->currentLoadoutEntry();
+            item = loadout != nullptr && !loadout->itemRows.empty() ? loadout->itemRows.front() : 0;
+        }
+        const ObjectRow* itemRow = item != 0 && battle.rowCache != nullptr ? battle.rowCache->find(item) : nullptr;
+        const ObjectRow* named = itemRow != nullptr && battle.rowCache != nullptr ? battle.rowCache->find(itemRow->areaRowId) : nullptr;
+        if (named != nullptr && named->isBlastKind()) {
+            blastRow = named;
+        }
+    }
+    battle.spawnArea(blastRow, tileCentre(column), tileCentre(row), owner, team, blastValue,
+                     blastRow != nullptr ? blastRow->baseValue : 0);
     fuse = kTrapFuseAfterTrigger;
     triggered = true;
 }
@@ -243,7 +281,8 @@ void Battle::updateTraps() {
     }
 }
 
-GameObjectType2* Battle::spawnArea(const ObjectRow* row, int32_t x, int32_t y, int32_t owner, int32_t team, int32_t damage) {
+GameObjectType2* Battle::spawnArea(const ObjectRow* row, int32_t x, int32_t y, int32_t owner, int32_t team, int32_t damage,
+                                   int32_t secondValue) {
     if (row == nullptr || row->objectType() != 2) {
         return nullptr;
     }
@@ -256,7 +295,7 @@ GameObjectType2* Battle::spawnArea(const ObjectRow* row, int32_t x, int32_t y, i
     area->team = team;
     area->damage = std::max(0, damage);
     area->areaValue = std::max(0, damage);
-    area->secondValue = 0;
+    area->secondValue = secondValue;
     if (!objects.add(area)) {
         return nullptr;
     }
@@ -320,7 +359,9 @@ void GameObjectType2::strike() {
         if (dealsDamage && c != ownerCharacter) {
             b->dealDamage(*c, amount, owner, side);
         }
-        int32_t strength = c != ownerCharacter && !noKnockback ? row->knockback : 0;
+        // Perk 46 keeps the owner's blasts of side value 2 from pushing.
+        const bool perkStopsPush = secondValue == 2 && ownerPlayer != nullptr && ownerPlayer->perkValue(46, 1) != -1;
+        int32_t strength = c != ownerCharacter && !noKnockback && !perkStopsPush ? row->knockback : 0;
         if (strength != 0 && row->falloff > 0) {
             const int64_t d = isqrt64(dx * dx + dy * dy) - row->falloff;
             if (d < 6 * std::llabs(int64_t{strength})) {

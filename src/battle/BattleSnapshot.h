@@ -155,7 +155,8 @@ int32_t encodeBattleSnapshot(BattleObjectManager& objects, BitStream& stream, Ti
                              const std::vector<BattlePlayer*>& players, const std::vector<TeamMarker>* markers,
                              int32_t tick, int32_t leadDeadlineTick, int64_t modeAndLeader);
 
-// The layout a reader of the battle's snapshots needs (mode, map, player slots, local player).
+// The layout a reader of the battle's snapshots needs (mode, map, player slots, local player, and the perk
+// effects of the battle's characters); it refers to the map and the battle, which must outlive it.
 SnapshotLayout snapshotLayoutOf(const BattleObjectManager& objects, const TileMap& map,
                                 const std::vector<BattlePlayer*>& players, int32_t localPlayerIndex);
 

@@ -159,6 +159,11 @@ void CharacterObject::beginAttack(int32_t aimAtX, int32_t aimAtY, int32_t levelD
     p.pending = true;
     // A row with a side offset shoots from beside itself, alternating sides.
     offsetShooting = row != nullptr && row->sideOffset > 0;
+    if ((flags & kAttackMainSlot) != 0 && meterKind == 1 && meterMax > 0 && meterValue >= meterMax) {
+        // The full charge meter goes into this attack.
+        meterSpent = true;
+        meterValue = 0;
+    }
     patternShots = packedA;
     patternReach = reachSubTiles;
     superMode = (flags & kAttackSuper) != 0;

@@ -164,6 +164,10 @@ void CharacterObject::reset() {
     knownEnemies.clear();
     knownEnemyTicks.clear();
     targetKnown = false;
+    hasPerkRow = false;
+    perkValues[0] = perkValues[1] = 0;
+    abilityReadyFlag = true;
+    queuedActivation = meterSpent = false;
 }
 
 int32_t CharacterObject::currentTick() const {
@@ -847,6 +851,8 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.buff = std::clamp(buffValue, 0, 8191);
     c.buffMax = c.buff;
     c.pickupBlocked = pickupBlocked;
+    c.dying = !isAlive() && corpseTicks > 0; // fell, and is still shown falling
+    c.abilityReady = abilityReadyFlag;
     c.healingEffects = static_cast<int32_t>(
         std::count_if(timedEffects.begin(), timedEffects.end(), [](const TimedEffect& e) { return e.kind == 9; }));
     c.growing = carriedCount > 0;
@@ -885,11 +891,11 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     c.superPointY = superPoint.y;
     switch (meterKind) {
     case 1:
-    case 7: c.meterValue = std::max(0, meterValue / 50); break;
+    case 7: c.meterValue = meterSpent ? 255 : std::max(0, meterValue / 50); break;
     case 5: c.meterValue = 0; break;
     case 8: c.meterValue = std::clamp(meterValue, 0, 1023); break;
     case 9: c.meterValue = std::clamp(meterValue, 0, 7); break;
-    default: c.meterValue = std::clamp(meterValue / 50, 0, 1023); break;
+    default: c.meterValue = meterSpent ? 1023 : std::clamp(meterValue / 50, 0, 1023); break;
     }
     c.perkEffects.clear();
     for (const PerkEffect& effect : perkEffects) {

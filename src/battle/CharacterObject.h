@@ -745,6 +745,16 @@ public:
     bool placedByMap = false;
     int32_t spawnTag = 0;
     int32_t spawnValue = 0;
+    // The loadout perk as applyLevel found it: whether the loadout names a perk, and the two values a
+    // perk of type 28 hands the character.
+    bool hasPerkRow = false;
+    int32_t perkValues[2] = {0, 0};
+    // Flags the snapshot shows: the ability-ready flag (set at the start, cleared by the first ability
+    // use), the second ability's activation waiting to be carried out, and a full kind-1 meter spent by the
+    // main attack (until the meter grows again).
+    bool abilityReadyFlag = true;
+    bool queuedActivation = false;
+    bool meterSpent = false;
 };
 
 // Places up to `count` characters of the row around (x, y) for the owner and team, keeping the owner's
@@ -757,8 +767,11 @@ CharacterObject* spawnCharacter(const ObjectRow* row, int32_t x, int32_t y, int3
                                 bool copyOwnerHealth);
 struct PerkHolder;
 // The loadout's level and perk on a new character: every level above 1 adds a twentieth of the row's hit
-// points (maximum, current and base) and raises the main attack's and the super's ability level; perk 51
-// adds its first value to the maximum and current hit points.
+// points (maximum, current and base) and raises the main attack's and the super's ability level. By the
+// perk's type: 28 hands the character the perk's first two values, 29 adds its first value to the
+// character's total, 51 to the maximum and current hit points; the other types 2..159 become a perk effect
+// of the character. Where the mode's balance rule reaches the character, the battle's balance settings
+// add a fixed damage bonus and (rows of kind 2 aside) hit points that grow with the level.
 void applyLevel(CharacterObject& character, const PerkHolder& holder);
 // The form a character of row kind 11 takes at its spawn: one of the form row's alternates or its base
 // form, drawn on the battle's generator (one draw of 1 + the alternates); stored as the character's

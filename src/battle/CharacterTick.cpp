@@ -60,6 +60,9 @@ void CharacterObject::tickTimers() {
     spawnProtected = now <= protectionStartTick + 60;
     --stickCountdown;
     updateMeter();
+    if (queuedActivation && (abilities.size() < 2 || (abilities[1].activeTime <= 0 && !abilities[1].activated))) {
+        queuedActivation = false;
+    }
     hazardCooldown = std::max(0, hazardCooldown - 1);
     if (row != nullptr && row->characterClass == 1 && now - meterGrowTick > 20) {
         meterValue = std::max(0, meterValue - 3);
@@ -85,6 +88,7 @@ void CharacterObject::updateMeter() {
     case 6:
         if (actionState != 4) {
             meterValue = std::min(meterMax, meterValue + 50);
+            meterSpent = meterSpent && meterValue == 0;
         }
         break;
     case 10:

@@ -82,6 +82,8 @@ public:
     // Turns the object to its side's start direction: 270 degrees (up the map), 90 for team 1. Only
     // characters keep a facing; other objects are left as they are.
     void faceStartDirection();
+    // Turns the object to its row's start angle; a row without one (0) gives the side's start direction.
+    void faceRowStartAngle();
 };
 
 // A projectile: flies from its launch to its target along the flight of data/ProjectileFlight.h and

@@ -157,6 +157,28 @@ const ObjectRow* findSpawnEffectRow(ObjectRowCache& rows) {
     return info != nullptr && info->objectType() == 2 ? info : nullptr;
 }
 
+// The rows of the objects mode 13 keeps on its marker tiles '0', '2', '3' and '4', by their names (kept
+// scrambled, each byte xor 0x5a), looked up in the object tables 16, 17 and 18; null for a name no table has.
+void findWaveObjectRows(ObjectRowCache& rows, const ObjectRow* out[4]) {
+    constexpr unsigned char kScrambled[] = {0x2d, 0x3b, 0x2c, 0x3f, 0x05, 0x2a, 0x35, 0x29, 0x2e, 0x05};
+    const char kinds[4] = {'0', '2', '3', '4'};
+    for (int k = 0; k < 4; ++k) {
+        std::string name;
+        for (const unsigned char c : kScrambled) {
+            name.push_back(static_cast<char>(c ^ 0x5a));
+        }
+        name.push_back(kinds[k]);
+        out[k] = nullptr;
+        for (const int table : {16, 17, 18}) {
+            DataTable* t = DataTables::getTable(table);
+            const GameData* row = t != nullptr ? t->findByNameSilent(String(name.c_str())) : nullptr;
+            if (row != nullptr && out[k] == nullptr) {
+                out[k] = rows.fromData(row);
+            }
+        }
+    }
+}
+
 const ObjectRow* firstPlacedRowOfKind(ObjectRowCache& rows, int32_t kind) {
     DataTable* table = DataTables::getTable(18);
     const int n = table != nullptr ? table->rowCount() : 0;
@@ -313,8 +335,10 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
     battle->lowLocalKind = options.localKind == 1 || options.localKind == 2;
     battle->modeParameter = options.modeParameter;
     battle->debugRun = battleDebugSwitch();
+    battle->botGear = options.botGear;
     battle->creatorValue = battle->debugRun ? 4 : 3;
     battle->spawnEffectRow = findSpawnEffectRow(rows);
+    findWaveObjectRows(rows, battle->mapObjectRows);
     battle->config = BattleConfigRow::fromTables();
     battle->setupInitialPlacement(true, {}, kLocalBotLevel, 0);
     if (battle->playerCount != bots) {

@@ -46,6 +46,8 @@ struct LocalBattleOptions {
     int32_t modeParameter = 0;
     // The battle's local kind: 1 or 2 mark a battle of the low local kinds (Battle::lowLocalKind).
     int32_t localKind = 0;
+    // The bots get a loadout of level 11 with their character rows' gear and items (Battle::botGear).
+    bool botGear = false;
     // When set (and hashSnapshots is on): the first viewer's snapshot bytes of every tick, as written.
     std::function<void(int32_t tick, const uint8_t* bytes, size_t length)> onViewerSnapshot;
 };

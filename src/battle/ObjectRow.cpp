@@ -11,6 +11,7 @@
 #include "data/rows/Table20Data.h"
 #include "data/rows/Table23Data.h"
 #include "data/DataTable.h"
+#include "data/rows/Table29Data.h"
 
 namespace ql {
 
@@ -33,6 +34,29 @@ bool ObjectRow::isBlastKind() const {
     default: return false;
     }
 }
+
+namespace {
+
+// The first two gear rows (table 62) whose character list names the character, in table order.
+void findGearRows(const GameData& character, int32_t out[2]) {
+    const DataTable* table = DataTables::getTable(62);
+    const String characters("Characters");
+    int found = 0;
+    for (int i = 0; table != nullptr && i < table->rowCount() && found < 2; ++i) {
+        const GameData* gear = table->rowAt(i);
+        if (gear == nullptr || gear->findColumn(characters) < 0) {
+            continue;
+        }
+        for (int k = 0; k < std::min(gear->getLineSpan(), 64); ++k) {
+            if (gear->getStringAtByColumnName(characters, k) == character.getName()) {
+                out[found++] = gear->getGlobalId();
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
 
 ObjectRow objectRowFromData(const GameData& row) {
     ObjectRow info;
@@ -79,6 +103,11 @@ ObjectRow objectRowFromData(const GameData& row) {
             info.summonRowId = summon->getGlobalId();
         }
         info.carriable = character->getTable60Row().isSet();
+        findGearRows(row, info.gearRowIds);
+        info.startAngle = ((character->getInt39() % 360) + 360) % 360;
+        if (const GameData* item = character->getTable29Row().get()) {
+            info.itemRowIds[0] = item->getGlobalId();
+        }
         info.neverTarget = row.getBoolByColumnName(String("Flag9"));
         info.fighterFlag = row.getBoolByColumnName(String("Flag10"));
         info.areaMelee = row.getBoolByColumnName(String("Flag11"));
@@ -144,6 +173,7 @@ ObjectRow objectRowFromData(const GameData& row) {
                 a.reflectCooldownMs = std::clamp(ability->getIntByColumnName(String("Int27")), 0, 1000000);
                 a.facing = ability->isInt28One() ? 1 : ability->isInt28Two() ? 2 : ability->isInt28Three() ? 3 : 0;
                 a.knockDistance = std::clamp(ability->getInt20(), 0, 1000);
+                a.respawnWaitSeconds = std::clamp(ability->getIntByColumnName(String("Int22")), 0, 10000);
                 a.aimsAtPoint = ability->getFlag1();
                 a.performsAttack = ability->getFlag2();
                 a.chargeDelayFlag = ability->getFlag3();
@@ -254,6 +284,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.breaksAll = area->getFlag3();
         info.areaRowValue = area->getInt4();
         info.zeroAreaValue = area->getFlag5();
+        info.baseValue = std::clamp(area->getInt7(), -1000000, 1000000);
     } else if (row.isTable18Data()) {
         const auto* placed = static_cast<const Table18Data*>(&row);
         info.kind = placed->getTypeCode();
@@ -263,6 +294,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.fuseMs = std::clamp(placed->getInt4(), 0, 600000);
         info.lifetimeTicks = std::clamp(placed->getInt5(), 0, 1000000);
         info.triggers = placed->getFlag1();
+        info.baseValue = std::clamp(placed->getInt2(), -1000000, 1000000);
     }
     return info;
 }

@@ -92,6 +92,9 @@ struct AbilityRowInfo {
     // Int28: how the character faces while the ability runs; 2 keeps its heading on its facing (the
     // step does not turn it).
     int32_t facing = 0;
+    // Int22: the wait (seconds) of the super when its character comes back (33 % of it before the round
+    // starts).
+    int32_t respawnWaitSeconds = 0;
     bool present() const { return globalId != 0; }
 };
 
@@ -181,6 +184,13 @@ struct ObjectRow {
     // Table 16: LinkedCharacter, the row a character summons (0: none); the placement height of summons.
     int32_t summonRowId = 0;
     int32_t placementHeight = 0;
+    // Table 16: the character's two gear rows (the first two table-62 rows that list it, in table order)
+    // and its item rows (Table29Row; GlobalIds, 0: none), which a bot with gear takes.
+    int32_t gearRowIds[2] = {0, 0};
+    int32_t itemRowIds[2] = {0, 0};
+    // Table 16 Int39: the facing (degrees) a character of the row takes where it is placed or comes back;
+    // 0 keeps the start direction of its team.
+    int32_t startAngle = 0;
 
     // ---- projectiles (table 6) ----
     bool offMap = false;
@@ -306,6 +316,9 @@ struct ObjectRow {
     // at 0 instead of 20.
     int32_t areaRowValue = 0;
     bool zeroAreaValue = false;
+    // The row's base value: table 17 Int7, table 18 Int2 (the value of a bonus object, the second value of
+    // a trap's blast).
+    int32_t baseValue = 0;
     // Table 18 (kind: the behaviour code of the row's name): Int1 the count, Int2 the distance (x 50 units
     // for the drops of spawners) and the value, Int3 the trigger radius (x 100 units), Int4 the fuse and
     // the flight time (ms), Int5 the lifetime (ticks), Flag1 the trigger flag. dropRowId: the row a spawner

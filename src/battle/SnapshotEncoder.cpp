@@ -56,6 +56,15 @@ SnapshotLayout snapshotLayoutOf(const BattleObjectManager& objects, const TileMa
         }
     }
     layout.localPlayerIndex = localPlayerIndex;
+    // A character's perk effects are not sent: the reader learns them from the battle that made it.
+    if (battle != nullptr) {
+        layout.perkEffectTypes = [battle](int32_t id, std::vector<int32_t>& types) {
+            const auto it = battle->perkEffectTypesById.find(id);
+            if (it != battle->perkEffectTypesById.end()) {
+                types = it->second;
+            }
+        };
+    }
     return layout;
 }
 

@@ -130,7 +130,8 @@ void printUsage() {
                 "                  --mode N the game mode (default 0), --map NAME a map paired with it, --seed S,\n"
                 "                  --bots K players (default: every slot), --ticks T stops after T ticks,\n"
                 "                  --debug CODE@TICK[:PLAYER] applies a battle debug command (repeatable),\n"
-                "                  --mode-parameter P the battle's mode parameter (mode 10: 3 or more adds rule 6)\n"
+                "                  --mode-parameter P the battle's mode parameter (mode 10: 3 or more adds rule 6),\n"
+                "                  --bot-gear gives the bots level 11 with their characters' gear and items\n"
                 "  --scenario battle  the same battle played in the game's battle mode: the snapshots go the\n"
                 "                  way received ones go, one line per phase and the outcome for player 1;\n"
                 "                  --play lets the client steer player 1 (moves and attacks toward the\n"
@@ -557,6 +558,10 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--spectate")) {
             battleView.spectate = true; // with --scenario battle: the battle is watched
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--bot-gear")) {
+            battleOptions.botGear = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--play")) {

@@ -302,6 +302,105 @@ TEST(TrapTest, AnOwnShotOfKindOneSetsItOffAndTheBlastHurts) {
     EXPECT_EQ(enemy->hitPoints, 750);
 }
 
+TEST(TrapTest, AnItemThatNamesABlastReplacesTheTrapsOwnBlast) {
+    struct Case {
+        const char* what;
+        bool picked;        // the owner carries the item picked up
+        bool inLoadout;     // the owner's loadout lists it
+        bool namesBlast;    // the item's row names a blast row
+        int32_t blastIndex; // the row of the blast made: 3 the fixed one, 4 the item's
+    };
+    const Case cases[] = {
+        {"no item", false, false, true, 3},
+        {"picked up", true, false, true, 4},
+        {"in the loadout", false, true, true, 4},
+        {"item without blast", true, false, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        ObjectRow fixed = otherRow(17, 3, 0);
+        fixed.size = 200;
+        fixed.baseValue = 7;
+        w.battle->trapBlastRow = w.rows.add(fixed);
+        ObjectRow own = otherRow(17, 4, 14);
+        own.size = 200;
+        own.baseValue = 9;
+        w.rows.add(own);
+        ObjectRow item = otherRow(18, 20, 37);
+        item.areaRowId = c.namesBlast ? own.globalId : 0;
+        w.rows.add(item);
+        BattlePlayer* owner = w.battle->getPlayer(0);
+        owner->pickedItemRow = c.picked ? item.globalId : 0;
+        if (c.inLoadout) {
+            owner->loadouts[0].itemRows = {item.globalId};
+        }
+        ASSERT_TRUE(w.battle->armTrap(0, 0, 5, 5, 100, 0));
+        w.battle->traps[0].trigger(*w.battle, 120);
+        const GameObjectType2* blast = nullptr;
+        for (GameObject* o : w.battle->objects.type2Objects()) {
+            blast = static_cast<const GameObjectType2*>(o);
+        }
+        ASSERT_NE(blast, nullptr);
+        EXPECT_EQ(blast->row->rowIndex(), c.blastIndex);
+        EXPECT_EQ(blast->damage, 120);
+        EXPECT_EQ(blast->secondValue, c.blastIndex == 3 ? 7 : 9);
+    }
+}
+
+TEST(AreaObjectTest, APushlessPerkStopsTheKnockbackOfItsOwnersSideTwoBlasts) {
+    struct Case {
+        int32_t secondValue;
+        bool perk46;
+        bool pushed;
+    };
+    for (const Case& c : {Case{0, true, true}, Case{2, false, true}, Case{2, true, false}}) {
+        SCOPED_TRACE(testing::Message() << c.secondValue << " " << c.perk46);
+        World w;
+        CharacterObject* enemy = w.place(1, 3200, 5000);
+        if (c.perk46) {
+            w.battle->getPlayer(0)->loadouts[0].perk.perkType = 46;
+            w.battle->getPlayer(0)->refreshLoadout();
+        }
+        ASSERT_NE(w.battle->spawnArea(w.areaRow(1, 0, 0, 400, 50), 3000, 5000, 0, 0, 100, c.secondValue), nullptr);
+        EXPECT_EQ(enemy->knockedBack, c.pushed);
+    }
+}
+
+TEST(BattleRuleTest, ABonusObjectIsWorthItsRowsBaseValueAndMoreForTheBigCharactersProgress) {
+    struct Case {
+        int32_t mode;
+        int32_t value;
+        int32_t team;
+    };
+    // The big character (row kind 16) has a total of 3: modes 10 and 18 add 500 for each.
+    for (const Case& c : {Case{1, 40, -1}, Case{10, 1540, 1}}) {
+        SCOPED_TRACE(c.mode);
+        World w(c.mode);
+        ObjectRow bigRow = characterRow(9, 16, 0, 5000);
+        CharacterObject* big = w.battle->placeCharacter(2, w.rows.add(bigRow), 3000, 3000);
+        ASSERT_NE(big, nullptr);
+        big->modeTotal = 3;
+        w.battle->addRule(1);
+        BattleRule* rule = w.battle->findRule(1);
+        ASSERT_NE(rule, nullptr);
+        ObjectRow bonusRow = otherRow(18, 11, 29);
+        bonusRow.baseValue = 40;
+        rule->bonusRow = w.rows.add(bonusRow);
+        rule->spawnX = 3000;
+        rule->spawnY = 6000;
+        rule->spawnTimer = 1;
+        w.run(1);
+        const GameObjectType3* bonus = nullptr;
+        for (GameObject* o : w.battle->objects.type3Objects()) {
+            bonus = o->row == rule->bonusRow ? static_cast<const GameObjectType3*>(o) : bonus;
+        }
+        ASSERT_NE(bonus, nullptr);
+        EXPECT_EQ(bonus->linkValue, c.value);
+        EXPECT_EQ(bonus->team, c.team);
+    }
+}
+
 struct Placed : World {
     const ObjectRow* spawnerRow = nullptr;
     const ObjectRow* pickupRow = nullptr;

@@ -174,11 +174,20 @@ TEST(BattleModeUpdatesTest, Mode13PlacesOneObjectPerMarkerTileOnce) {
     ASSERT_TRUE(battle.loadTileMap(kinds, "0...\n..2.\n0...\n", {}));
     ObjectRow crate = otherRow(18, 1);
     ObjectRow tower = characterRow(2, 6);
+    tower.startAngle = 45;
     battle.mapObjectRows[0] = &crate;
     battle.mapObjectRows[1] = &tower;
+    battle.tick = 7;
     battle.placeMapObjects();
     EXPECT_EQ(battle.objects.objects().size(), 3u);
     EXPECT_EQ(battle.placedTiles, (std::vector<int32_t>{0, 8, 6}));
+    // The tower stands at its tile's centre facing its row's start angle, stamped with the tick.
+    const auto* placedTower = static_cast<const CharacterObject*>(battle.objects.findPositiveId(battle.placedIds[2]));
+    ASSERT_NE(placedTower, nullptr);
+    EXPECT_EQ(placedTower->x, tileCentre(2));
+    EXPECT_EQ(placedTower->facingAngle, 45);
+    EXPECT_EQ(placedTower->spawnTick, 7);
+    EXPECT_EQ(placedTower->team, 1);
     battle.placeMapObjects();
     EXPECT_EQ(battle.objects.objects().size(), 3u);
     // A removed object frees its tile for the next placement.

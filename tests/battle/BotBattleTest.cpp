@@ -80,6 +80,44 @@ TEST_F(BotBattleTest, TheCreatorGivesTheBattleItsArenaAndRunValues) {
     }
 }
 
+TEST_F(BotBattleTest, TheCreatorFindsTheWaveObjectRowsAndGivesBotsTheirGearWhenAsked) {
+    for (const bool gear : {false, true}) {
+        SCOPED_TRACE(gear);
+        LocalBattleOptions options;
+        options.mode = 1;
+        options.botGear = gear;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        const Battle& battle = *setup.battle;
+        // Mode 13's objects: the sample has the post of the '0' markers only.
+        ASSERT_NE(battle.mapObjectRows[0], nullptr);
+        EXPECT_EQ(battle.mapObjectRows[0]->objectType(), 0);
+        EXPECT_EQ(battle.mapObjectRows[0]->kind, 6);
+        EXPECT_EQ(battle.mapObjectRows[0]->startAngle, 90);
+        EXPECT_EQ(battle.mapObjectRows[1], nullptr);
+        EXPECT_EQ(battle.mapObjectRows[3], nullptr);
+        EXPECT_EQ(battle.botGear, gear);
+        const DataTable* gearTable = DataTables::getTable(62);
+        ASSERT_NE(gearTable, nullptr);
+        for (int32_t i = 0; i < battle.playerCount; ++i) {
+            const Loadout* loadout = battle.getPlayer(i)->currentLoadoutEntry();
+            ASSERT_NE(loadout, nullptr);
+            if (!gear) {
+                EXPECT_EQ(loadout->perk.gearRows[0], 0);
+                continue;
+            }
+            EXPECT_EQ(loadout->perk.level, 11);
+            const int32_t hp = loadout->character->hitpoints;
+            EXPECT_EQ(battle.getPlayerCharacter(i)->maxHitPoints, hp + 10 * (hp / 20));
+            // The archer and the knight are listed by the first two gear rows; the mage by none.
+            const bool listed = loadout->character->data->getName() != String("mage");
+            EXPECT_EQ(loadout->perk.gearRows[0], listed ? gearTable->rowAt(0)->getGlobalId() : 0);
+            EXPECT_EQ(loadout->perk.gearRows[1], listed ? gearTable->rowAt(1)->getGlobalId() : 0);
+        }
+    }
+}
+
 TEST_F(BotBattleTest, EveryModeOfTheSampleDataEndsWithTheWinnerItsRulesGive) {
     const std::vector<int32_t> modes = localBattleModes();
     ASSERT_GE(modes.size(), 2u);
@@ -559,7 +597,7 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // began to build its path through the movement step's own path and to stop blocking abilities, and
     // when ring shooters began to fire without a target. Moved again when the snapshot began to send the
     // second ability's queued activation, and when shots took their launch, sweep and finish values from
-    // their rows.
+    // their rows, and when the loadout's perks became perk effects sent with each character.
     constexpr uint64_t kStoredHash = 0x0ull;
     LocalBattleOptions options;
     options.mode = 1;

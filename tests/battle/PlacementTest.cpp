@@ -184,6 +184,75 @@ TEST(PlacementTest, LoadoutLevelsFormsAndBotGear) {
     battle.botGear = true;
     EXPECT_TRUE(battle.makeBotPerkHolder(shifter, gear));
     EXPECT_EQ(gear.perk.level, 11);
+    // With gear the bot takes the row's two gear rows and its items, unless the items are left out.
+    ObjectRow geared = characterRow(2);
+    geared.gearRowIds[0] = 62 * 1000000 + 3;
+    geared.gearRowIds[1] = 62 * 1000000 + 4;
+    geared.itemRowIds[0] = 29 * 1000000 + 1;
+    const ObjectRow* gearedRow = rows.add(geared);
+    ASSERT_TRUE(battle.makeBotPerkHolder(gearedRow, gear));
+    EXPECT_EQ(gear.perk.gearRows[0], geared.gearRowIds[0]);
+    EXPECT_EQ(gear.perk.gearRows[1], geared.gearRowIds[1]);
+    EXPECT_EQ(gear.itemRows, std::vector<int32_t>{geared.itemRowIds[0]});
+    battle.botGearWithoutItems = true;
+    ASSERT_TRUE(battle.makeBotPerkHolder(gearedRow, gear));
+    EXPECT_EQ(gear.perk.gearRows[1], geared.gearRowIds[1]);
+    EXPECT_TRUE(gear.itemRows.empty());
+}
+
+TEST(PlacementTest, TheLoadoutsPerkAndTheModesBalanceShapeTheNewCharacter) {
+    struct Case {
+        const char* what;
+        int32_t level, perkType, value1, value2;
+        int32_t rowKind;
+        bool balanced; // the battle's mode is in the balance settings' mask
+        int32_t hitPoints, bonusDamage, modeTotal, perkEffect; // perkEffect: the type of the one effect, 0 none
+        bool hasPerk;
+        int32_t perkValue0;
+    };
+    // A 2,000-point row: each level above 1 adds 100. Balance: 30 damage, 200 per mille of the level
+    // factor (L x 50 + 950) and 10 % of the maximum as hit points.
+    const Case cases[] = {
+        {"no perk", 1, -1, 0, 0, 0, false, 2000, 0, 0, 0, false, 0},
+        {"level 5", 5, -1, 0, 0, 0, false, 2400, 0, 0, 0, false, 0},
+        {"values", 1, 28, 7, 9, 0, false, 2000, 0, 0, 0, true, 7},
+        {"total", 1, 29, 40, 0, 0, false, 2000, 0, 40, 0, true, 0},
+        {"hit points", 1, 51, 300, 0, 0, false, 2300, 0, 0, 0, true, 0},
+        {"effect", 1, 77, 500, 250, 0, false, 2000, 0, 0, 77, true, 0},
+        {"out of range", 1, 160, 5, 0, 0, false, 2000, 0, 0, 0, true, 0},
+        {"balanced", 5, -1, 0, 0, 0, true, 2400 + 1200 * 200 / 1000 + 240, 30, 0, 0, false, 0},
+        {"balanced kind 2", 5, -1, 0, 0, 2, true, 2400, 30, 0, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectRowCache rows;
+        Battle battle(1, 1, 2);
+        const TileKindSet kinds = testKinds();
+        ASSERT_TRUE(battle.loadTileMap(kinds, openText(9, 9), {}));
+        battle.config.balanceAmount = 30;
+        battle.config.balancePercentA = 200;
+        battle.config.balancePercentB = 10;
+        battle.config.balanceModeMask = c.balanced ? 1 << 1 : 1 << 2;
+        Loadout loadout;
+        loadout.character = rows.add(characterRow(1, c.rowKind, 600, 2000));
+        loadout.perk.level = c.level;
+        loadout.perk.perkType = c.perkType;
+        loadout.perk.values[0] = c.value1;
+        loadout.perk.values[1] = c.value2;
+        ASSERT_NE(battle.addPlayer(0, loadout, 0, String("p"), false), nullptr);
+        const CharacterObject* character = battle.getPlayerCharacter(0);
+        ASSERT_NE(character, nullptr);
+        EXPECT_EQ(character->maxHitPoints, c.hitPoints);
+        EXPECT_EQ(character->hitPoints, c.hitPoints);
+        EXPECT_EQ(character->bonusDamage, c.bonusDamage);
+        EXPECT_EQ(character->modeTotal, c.modeTotal);
+        EXPECT_EQ(character->hasPerkRow, c.hasPerk);
+        EXPECT_EQ(character->perkValues[0], c.perkValue0);
+        ASSERT_EQ(character->perkEffects.size(), c.perkEffect != 0 ? 1u : 0u);
+        if (c.perkEffect != 0) {
+            EXPECT_EQ(character->perkEffects[0].type, c.perkEffect);
+        }
+    }
 }
 
 class BotPopulationTest : public ::testing::Test {
@@ -291,8 +360,8 @@ struct SpawnArena {
     const ObjectRow* knight = nullptr;
     std::unique_ptr<Battle> battle;
 
-    SpawnArena(int32_t variant, int32_t mode, const std::vector<int>& teams) {
-        knight = rows.add(characterRow(1));
+    SpawnArena(int32_t variant, int32_t mode, const std::vector<int>& teams, const ObjectRow& row = characterRow(1)) {
+        knight = rows.add(row);
         battle = std::make_unique<Battle>(variant, mode, static_cast<int32_t>(teams.size()));
         battle->setSeed(3);
         battle->startDelayActive = false;
@@ -399,6 +468,60 @@ TEST(RespawnTest, TheRevivalPerkBringsAFallenPlayerBackOnceWhereItFellWithItsSha
     }
     EXPECT_FALSE(player.alive);
     EXPECT_FALSE(arena.queued(1));
+}
+
+TEST(RespawnTest, TheReturningCharacterFacesItsRowsAngleWaitsForItsSuperAndTakesBackWhatItsPlayerLeft) {
+    struct Case {
+        const char* what;
+        int32_t startAngle;  // the row's
+        int32_t roundPhase;
+        int32_t facing;      // of player 1's (team 1) character when it is back
+        int32_t superWaitMs; // its super's cooldown when it is back
+    };
+    // The super waits 4 s: a third (33 %) of it before the round has started.
+    const Case cases[] = {
+        {"team direction", 0, 0, 90, 1320},
+        {"row angle", 45, 0, 45, 1320},
+        {"round started", 0, 1, 90, 4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectRow row = characterRow(1);
+        row.startAngle = c.startAngle;
+        row.abilities[0].globalId = 20 * 1000000 + 4; // the main attack
+        row.abilities[1].globalId = 20 * 1000000 + 5;
+        row.abilities[1].type = 2;
+        row.abilities[1].respawnWaitSeconds = 4;
+        SpawnArena arena(1, 0, {0, 1}, row);
+        arena.battle->roundPhase = c.roundPhase;
+        // What player 1 leaves behind: a pet and a placed object.
+        CharacterObject* pet = spawnCharacter(arena.knight, tileCentre(4), tileCentre(5), 0, 1, 0, 0, 0, *arena.battle, 1, 1, 0,
+                                              false, 0, 0, false, false);
+        ASSERT_NE(pet, nullptr);
+        ObjectRow placedRow = otherRow(18, 7, 29); // kind 29 stays until removed
+        GameObject* placed = createGameObject(arena.rows.add(placedRow));
+        ASSERT_NE(placed, nullptr);
+        placed->owner = 1;
+        placed->team = 1;
+        placed->setPosition(tileCentre(2), tileCentre(2), 0);
+        ASSERT_TRUE(arena.battle->objects.add(placed));
+        const int32_t placedId = placed->id;
+        arena.kill(1);
+        const BattlePlayer& player = *arena.battle->getPlayer(1);
+        for (int i = 0; i < 200 && !player.alive; ++i) {
+            arena.step();
+        }
+        ASSERT_TRUE(player.alive);
+        const CharacterObject* back = arena.battle->getPlayerCharacter(1);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->facingAngle, c.facing);
+        ASSERT_EQ(back->superSlot(), 1);
+        EXPECT_EQ(back->abilities[1].cooldown, c.superWaitMs);
+        EXPECT_EQ(pet->leaderId, back->id);
+        EXPECT_EQ(back->wanderCountdown, 40);
+        ASSERT_EQ(arena.battle->objects.findPositiveId(placedId), placed);
+        EXPECT_EQ(static_cast<GameObjectType3*>(placed)->linkedCharacter, back);
+    }
 }
 
 TEST(RespawnTest, NoReturnWhileTheRoundIsLockedOrWithoutALivingTeammateInTeammateModes) {

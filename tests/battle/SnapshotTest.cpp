@@ -541,6 +541,48 @@ TEST_F(CharacterRecordTest, TheCharacterStateTravelsInItsRecord) {
     EXPECT_EQ(r.slots[1].variantRow, 12);
 }
 
+TEST_F(CharacterRecordTest, TheReadyQueuedSpentAndDyingFlagsTravelInTheRecord) {
+    ObjectRow row = characterRow(1);
+    row.characterClass = 9; // sends its ability-ready flag
+    row.meterKind = 1;
+    row.abilities[0].globalId = 20000007;
+    row.abilities[1].globalId = 20000012;
+    row.abilities[1].type = 7;
+    row.abilities[1].uses = 1;
+    row.abilities[1].durationMs = 1000;
+    start(0, row);
+    const CharacterRecord fresh = ownRecord(encodeAndRead());
+    EXPECT_TRUE(fresh.abilityReady);
+    EXPECT_FALSE(fresh.queuedActivation);
+    EXPECT_EQ(fresh.meterValue, 0);
+
+    // A full charge meter spent by the main attack shows as spent until the meter grows again.
+    character->meterMax = 1000;
+    character->meterValue = 1000;
+    character->beginAttack(character->x, character->y - 600, 0, 5, 0, 100, 100, 1, 0, nullptr, 0,
+                           CharacterObject::kAttackMainSlot);
+    EXPECT_EQ(ownRecord(encodeAndRead()).meterValue, 255);
+    character->abilities[0].setCharge(character->abilities[0].fullCharge());
+    character->setStateForcedBy(0, true); // standing: the meter grows
+    character->updateMeter();
+    EXPECT_EQ(ownRecord(encodeAndRead()).meterValue, 1); // 50 of the meter, sent in fiftieths
+
+    // The second ability is used: the ready flag is gone and the activation is queued while it runs.
+    AbilitySlot& second = character->abilities[1];
+    second.setCharge(1000);
+    ASSERT_TRUE(second.use(*character, character->x, character->y - 600, false, false));
+    second.update(*character, 50);
+    const CharacterRecord used = ownRecord(encodeAndRead());
+    EXPECT_FALSE(used.abilityReady);
+    EXPECT_TRUE(used.queuedActivation);
+    EXPECT_TRUE(used.statusAny);
+
+    // A fallen character is sent as dying while it is still shown.
+    character->hitPoints = 0;
+    ASSERT_FALSE(character->isAlive());
+    EXPECT_TRUE(ownRecord(encodeAndRead()).dying);
+}
+
 TEST_F(CharacterRecordTest, ACharacterWithoutItsSlotsStillSendsARecordPerAbilityOfItsRow) {
     ObjectRow row = characterRow(1);
     row.abilities[0].globalId = 20000007;

@@ -551,6 +551,27 @@ TEST_F(CellStatesTest, ABrokenCellBreaksOnTheClientsMapAndComesBackWhenTheBitCle
     EXPECT_TRUE(set.emptyCells.empty());
 }
 
+TEST_F(CellStatesTest, APlacedCellOfAnotherKindThanTheClientShowsIsEmptiedOnce) {
+    // The crate at (1, 1) is of kind number 0 on the client; the battle sends kind 3 placed there.
+    BattleSnapshot placed = snapshotWith({0, 0});
+    placed.placedCells = {{5, 3}};
+    set.fill(placed, 10, nullptr, context(true, true));
+    EXPECT_TRUE(map.getCell(1, 1)->empty);
+    EXPECT_GT(map.getCell(1, 1)->regrowTicks, 0); // it regrows like a broken crate
+    EXPECT_EQ(events.changed, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}}));
+    // The same entry again: the cell shows the empty kind (0 as well) and the crate stays empty.
+    BattleSnapshot emptied = snapshotWith({0, 0});
+    emptied.placedCells = {{5, 0}};
+    set.fill(emptied, 11, nullptr, context(true, true));
+    EXPECT_EQ(events.changed.size(), 1u);
+    // A matching kind changes nothing.
+    BattleSnapshot same = snapshotWith({0, 0});
+    same.placedCells = {{6, 0}};
+    set.fill(same, 12, nullptr, context(true, true));
+    EXPECT_FALSE(map.getCell(2, 1)->empty);
+    EXPECT_EQ(events.changed.size(), 1u);
+}
+
 TEST_F(CellStatesTest, OnlyTheShownDecodeOfTheClientsOwnMapChangesCells) {
     struct Case {
         const char* what;

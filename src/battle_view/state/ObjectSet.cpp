@@ -167,6 +167,31 @@ void ObjectSet::applyCellStates(const BattleSnapshot& snapshot, const DecodeCont
     const auto cellOf = [&](int32_t index) -> TileCell* {
         return context.ownMap != nullptr ? context.ownMap->cellAtIndex(index) : nullptr;
     };
+    // An edge of the window that was not clamped, the bottom row of a mirrored view, or a cell the
+    // previous window did not show.
+    const auto atEdge = [&](int32_t c, int32_t r) {
+        return (c == snapshot.left && !snapshot.clamped[0]) || (r == snapshot.top && !snapshot.clamped[1]) ||
+               (c == snapshot.right && !snapshot.clamped[2]) || (r == snapshot.bottom && !snapshot.clamped[3]) ||
+               (context.flipped && r == snapshot.bottom) || c < windowFirstColumn || c > windowLastColumn ||
+               r < windowFirstRow || r > windowLastRow;
+    };
+    // A placed cell whose kind is not the one the client shows there: the cell is emptied (it regrows like
+    // a broken one) and no longer counts among the placed cells of the last decode.
+    std::vector<int32_t> placedBefore = previousPlaced;
+    bool placedChanged = false;
+    for (const auto& [index, kindNumber] : snapshot.placedCells) {
+        const TileCell* cell = index >= 0 ? map->cellAtIndex(index) : nullptr;
+        const int32_t shown = cell != nullptr && cell->tile != nullptr ? cell->tile->kindNumber : 0;
+        if (cell == nullptr || shown == kindNumber) {
+            continue;
+        }
+        listener.tileChanged(index % width, index / width, atEdge(index % width, index / width), true, true);
+        if (TileCell* own = cellOf(index)) {
+            own->destroy();
+        }
+        std::erase(placedBefore, index);
+        placedChanged = true;
+    }
     // The window's bits: a 1 is a broken cell; a 0 for a cell broken before brings its base kind back.
     std::vector<int32_t> nowEmpty;
     size_t bit = 0;
@@ -196,7 +221,7 @@ void ObjectSet::applyCellStates(const BattleSnapshot& snapshot, const DecodeCont
             changed.push_back(index);
         }
     }
-    for (const int32_t index : previousPlaced) {
+    for (const int32_t index : placedBefore) {
         const bool stays = std::any_of(snapshot.placedCells.begin(), snapshot.placedCells.end(),
                                        [&](const auto& placed) { return placed.first == index; });
         const TileCell* cell = map->cellAtIndex(index);
@@ -213,12 +238,7 @@ void ObjectSet::applyCellStates(const BattleSnapshot& snapshot, const DecodeCont
         if (many && i % 4 != 3) {
             listener.tileChangedQuick(c, r);
         } else {
-            // An edge of the window that was not clamped, the bottom row of a mirrored view, or a cell the
-            // previous window did not show.
-            const bool edge = (c == snapshot.left && !snapshot.clamped[0]) || (r == snapshot.top && !snapshot.clamped[1]) ||
-                              (c == snapshot.right && !snapshot.clamped[2]) ||
-                              (r == snapshot.bottom && !snapshot.clamped[3]) || (context.flipped && r == snapshot.bottom) ||
-                              c < windowFirstColumn || c > windowLastColumn || r < windowFirstRow || r > windowLastRow;
+            const bool edge = atEdge(c, r);
             const TileCell* cell = map->cellAtIndex(index);
             const bool placed = cell != nullptr && cell->tile != nullptr && cell->tile->kindNumber > 0;
             listener.tileChanged(c, r, edge, placed, !many);
@@ -231,7 +251,7 @@ void ObjectSet::applyCellStates(const BattleSnapshot& snapshot, const DecodeCont
         }
     }
     emptyCells = snapshot.right < snapshot.left ? std::vector<int32_t>() : std::move(nowEmpty);
-    if (!changed.empty() && context.ownMap != nullptr) {
+    if ((!changed.empty() || placedChanged) && context.ownMap != nullptr) {
         context.ownMap->rebuildMasks();
     }
 }
