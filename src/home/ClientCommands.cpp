@@ -93,6 +93,7 @@ int SetEventStateCommand::execute(HomeLogic& logic, int, int) {
     const int32_t old = event.getState();
     event.state() = state;
     contextListener(logic).onContextRecordChanged(event.getEventId(), getInt(0), old, state);
+    logic.getProgressRecord().notifyCommand(getType(), getInt(0));
     return 0;
 }
 
@@ -106,6 +107,10 @@ int SelectProgressRowCommand::execute(HomeLogic& logic, int, int) {
     }
     progressOf(logic)->headRowA = getRow(0);
     tellProgressChanged(logic, getType());
+    if (PlayerState* state = logic.getPlayerState(); state != nullptr) {
+        state->getListener().onCommandApplied(getType(), 0, getRow(0));
+    }
+    logic.getProgressRecord().notifyCommand(getType(), 0, getRow(0));
     return 0;
 }
 
@@ -203,6 +208,12 @@ int OpenOfferCommand::execute(HomeLogic& logic, int, int) {
         }
     }
     contextListener(logic).onOfferCommand(*this);
+    // A buyable offer is not claimed yet: the offer-state listeners hear false for it.
+    const bool buyable = offer.offerType() == 4;
+    logic.getProgressRecord().notify(ProgressChange::kOfferState, buyable ? 0 : 1);
+    if (!buyable) {
+        logic.getProgressRecord().notifyCommand(getType(), getInt(0));
+    }
     return 0;
 }
 
@@ -215,8 +226,12 @@ int ClearOfferBuyableCommand::execute(HomeLogic& logic, int, int) {
         return 0;
     }
     RewardBundle& offer = *progressOf(logic)->findOffer(getInt(1));
+    if (offer.offerType() != 4) {
+        return -1; // the check refuses such offers already
+    }
     offer.consumed = false; // buyable
     contextListener(logic).onRecordFlagCleared(*this);
+    logic.getProgressRecord().notify(ProgressChange::kOfferState, 0);
     return 0;
 }
 
@@ -301,6 +316,7 @@ int ConvertResourceCommand::execute(HomeLogic& logic, int, int) {
     const int32_t amount = HomeLogic::conversionAmount();
     state.addToList(0, getRow(0), lessSat(0, amount), 52);
     const int64_t gained = int64_t{amount} * logic.getConfig(10055) / 100;
+    logic.getProgressRecord().notify(ProgressChange::kConversion, static_cast<int32_t>(std::min<int64_t>(gained, INT32_MAX)), 0);
     if (const GameData* tracked = trackedResourceRow(); tracked != nullptr) {
         state.addToList(0, tracked, static_cast<int32_t>(std::min<int64_t>(gained, INT32_MAX)), 52);
     }
@@ -386,6 +402,7 @@ int ShuffleChosenItemCommand::execute(HomeLogic& logic, int, int) {
         state->getListener().onSlotsChanged();
     }
     tellProgressChanged(logic, getType());
+    logic.getProgressRecord().notify(ProgressChange::kSlots);
     return 0;
 }
 
@@ -409,6 +426,7 @@ int SelectCombinedEntryCommand::execute(HomeLogic& logic, int, int) {
         contextListener(logic).onCommand550(slot.amount, false);
     }
     tellProgressChanged(logic, getType());
+    logic.getProgressRecord().notify(ProgressChange::kCombinedList);
     return 0;
 }
 
@@ -533,6 +551,7 @@ int ClaimCollectionRewardCommand::execute(HomeLogic& logic, int, int) {
         }
     }
     contextListener(logic).onCommand569(*this);
+    logic.getProgressRecord().notifyRow(ProgressChange::kCollection, getRow(0), getInt(1));
     return 0;
 }
 
@@ -551,6 +570,7 @@ int UnlockOpenItemsCommand::execute(HomeLogic& logic, int, int) {
         if (logic.isNewItemAvailable(item)) {
             progress.rowLists[HomeSettings::kOwnedItems].push_back(item);
             tellProgressChanged(logic, getType());
+            logic.getProgressRecord().notifyCommand(getType(), 0, item);
         }
     }
     return 0;
