@@ -460,15 +460,23 @@ int ReleaseCostTargetCommand::execute(HomeLogic& logic, int, int) {
         return code;
     }
     HomeSelections& list = *logic.getHomeContext()->selections;
+    const GameData* released = nullptr;
     if (SelectionChoice* target = list.target(); target != nullptr) {
         if (list.isInRowListB(target->row)) {
-            list.removeSelected(target->row);
+            released = target->row;
+            list.removeSelected(released);
         } else {
             list.value = home_wire::addSaturating(list.value, target->value5);
             target->value5 = 0;
         }
     }
     tellProgressChanged(logic, getType());
+    const SelectionChoice* entry = list.findEntry(getRow(0));
+    if (entry != nullptr && logic.getPlayerState() != nullptr) {
+        const int32_t covered = coveredByPool(list, *entry);
+        logic.getPlayerState()->getListener().onCostTargetReleased(released, getRow(0), covered,
+                                                                   list.value - covered);
+    }
     return 0;
 }
 

@@ -1086,13 +1086,26 @@ HomeSelections* selectionsOf(const HomeLogic& logic) {
 
 } // namespace
 
+int32_t coveredByPool(const HomeSelections& list, const SelectionChoice& entry) {
+    return list.value < 1 ? 0 : std::min(list.value, std::max(0, entry.getRemaining(list)));
+}
+
 // 1 without logic, context or row; 2 without the list; 3 when it needs no selection; 4 when the row is
 // not in the first group of the others; else 0.
 int PreviewCostEntryCommand::check(const HomeLogic& logic) const { return logic.checkCostEntryRow(getRow(0)); }
 
 int PreviewCostEntryCommand::execute(HomeLogic& logic, int, int) {
+    if (const int code = check(logic); code != 0) {
+        return code;
+    }
     // A preview changes nothing in the model; the screens show what the pool would cover.
-    return check(logic);
+    const HomeSelections& list = *selectionsOf(logic);
+    const SelectionChoice* entry = list.findEntry(getRow(0));
+    if (entry != nullptr && logic.getPlayerState() != nullptr) {
+        const int32_t covered = coveredByPool(list, *entry);
+        logic.getPlayerState()->getListener().onCostEntryPreviewed(getRow(0), covered, list.value - covered);
+    }
+    return 0;
 }
 
 // 1 without context; 2 without the list; 3 without a target; 4 for the target's own row; 0 for a linked
@@ -1176,7 +1189,11 @@ int RemoveCostTargetCommand::execute(HomeLogic& logic, int, int) {
         logic.getProgressRecord().notify(ProgressChange::kCostEntries);
     }
     if (logic.getPlayerState() != nullptr) {
-        logic.getPlayerState()->getListener().onProgressChanged(getType());
+        const SelectionChoice* target = list.target();
+        PlayerStateListener& listener = logic.getPlayerState()->getListener();
+        listener.onProgressChanged(getType());
+        listener.onCostTargetRemoved(getRow(0), target != nullptr ? target->row : nullptr,
+                                     target != nullptr ? target->value5 : 0, list.value);
     }
     return 0;
 }

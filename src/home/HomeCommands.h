@@ -490,6 +490,9 @@ public:
                                                {FieldKind::kUByte, "slot"}, {FieldKind::kBool, "fromStore"}};
 };
 
+// What the cost list's pool covers of an entry's remaining: 0 for an empty pool.
+int32_t coveredByPool(const HomeSelections& list, const SelectionChoice& entry);
+
 // Sets one configuration flag of the home settings. 1 without settings.
 int setSettingsFlag(HomeLogic& logic, int32_t id, bool on);
 int replaceSettingsValue(HomeLogic& logic, int32_t key, int32_t value);

@@ -105,6 +105,15 @@ public:
     virtual void onCommandApplied(int /*type*/, int32_t /*value*/, const GameData* /*row*/) {}
     // One more completion of a track counted (the tier kind, the completions counted, the track, the track's
     // filler entry, which lives for the call only).
+    // The cost entries: what the pool would cover of a row's entry and what would be left of it (a preview;
+    // nothing changed); the target released (the row taken out of the selection or null when its progress
+    // went back to the pool) with the preview of the row asked for; a row taken out of the selection (the
+    // new target's row and progress, null and 0 without one, and the pool).
+    virtual void onCostEntryPreviewed(const GameData* /*row*/, int32_t /*covered*/, int32_t /*rest*/) {}
+    virtual void onCostTargetReleased(const GameData* /*released*/, const GameData* /*row*/, int32_t /*covered*/,
+                                      int32_t /*rest*/) {}
+    virtual void onCostTargetRemoved(const GameData* /*row*/, const GameData* /*target*/, int32_t /*progress*/,
+                                     int32_t /*pool*/) {}
     virtual void onTrackCompletionCounted(int32_t /*kind*/, int32_t /*count*/, int32_t /*track*/,
                                           const RewardEntry& /*filler*/) {}
 };

@@ -118,5 +118,23 @@ TEST(HomeEventBridgesTest, DeliveryNotificationsReachTheHomeScreen) {
     setHomeEntered(false);
 }
 
+// What the home commands tell the progress record makes the entered home screen rebuild from the model.
+TEST(HomeEventBridgesTest, CommandChangesRebuildTheHomeScreen) {
+    GameInstance game;
+    game.start(nullptr);
+    HomeMode home(nullptr);
+    HomeProgressRecord record;
+    subscribeProgressRecord(record, *home.logicListenerSlot());
+    HomeScreenHolder holder(home);
+    holder.enter();
+    record.notifyCommand(509, 4000);
+    record.notify(ProgressChange::kOffersReplaced);
+    record.notify(ProgressChange::kSlots);
+    record.notify(ProgressChange::kMissionsMarked); // not a screen change of its own
+    EXPECT_EQ(holder.modelChanges, 3);
+    holder.leave();
+    setHomeEntered(false);
+}
+
 } // namespace
 } // namespace ql

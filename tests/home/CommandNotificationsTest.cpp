@@ -48,6 +48,23 @@ struct CommandPlayerEvents final : PlayerStateListener {
     std::vector<int32_t> deducted;
     std::vector<std::tuple<int, int32_t, const GameData*>> applied;
     std::vector<std::vector<int32_t>> completions; // kind, count, track, filler type, filler extra
+    struct CostTold {
+        const GameData* first;
+        const GameData* second;
+        int32_t a, b;
+        bool operator==(const CostTold&) const = default;
+    };
+    std::vector<CostTold> previews, releases, removals;
+    void onCostEntryPreviewed(const GameData* row, int32_t covered, int32_t rest) override {
+        previews.push_back({row, nullptr, covered, rest});
+    }
+    void onCostTargetReleased(const GameData* released, const GameData* row, int32_t covered,
+                              int32_t rest) override {
+        releases.push_back({released, row, covered, rest});
+    }
+    void onCostTargetRemoved(const GameData* row, const GameData* target, int32_t progress, int32_t pool) override {
+        removals.push_back({row, target, progress, pool});
+    }
     void onResourceSpent(int kind, int32_t id, int32_t detail, int32_t amount) override {
         spent.push_back({kind, id, detail, amount});
     }
@@ -310,6 +327,60 @@ TEST_F(CommandNotificationsTest, CountedCompletionHandsTheTrackFillerToTheListen
     EXPECT_EQ(player_->completions, (std::vector<std::vector<int32_t>>{{3, 1, 5, 14, 0}, {3, 1, 20, 42, 20}}));
     EXPECT_EQ(heard_, (std::vector<HeardChange>{{ProgressChange::kCommandApplied, 535, 3},
                                           {ProgressChange::kCommandApplied, 535, 3}}));
+}
+
+std::unique_ptr<SelectionChoice> costEntry(const GameData* row, int32_t price, int32_t progress) {
+    auto entry = std::make_unique<SelectionChoice>();
+    entry->row = row;
+    entry->value2 = price;
+    entry->value5 = progress;
+    return entry;
+}
+
+TEST_F(CommandNotificationsTest, CostPreviewsTellWhatThePoolWouldCover) {
+    auto list = std::make_unique<HomeSelections>();
+    list->choicesA = std::make_unique<HomeSelections::Entries>();
+    list->choicesB = std::make_unique<HomeSelections::Entries>();
+    list->choicesB->push_back(costEntry(archer_, 100, 70)); // 30 remaining
+    HomeSelections& selections = *list;
+    logic_.getHomeContext()->selections = std::move(list);
+    using Told = CommandPlayerEvents::CostTold;
+    struct Case {
+        int32_t pool;
+        Told expected;
+    };
+    for (const Case& c : {Case{0, {archer_, nullptr, 0, 0}}, Case{50, {archer_, nullptr, 30, 20}},
+                          Case{10, {archer_, nullptr, 10, 0}}}) {
+        SCOPED_TRACE(c.pool);
+        selections.value = c.pool;
+        player_->previews.clear();
+        PreviewCostEntryCommand preview;
+        preview.setRow(0, archer_);
+        EXPECT_EQ(run(preview), 0);
+        EXPECT_EQ(player_->previews, std::vector<Told>{c.expected});
+        EXPECT_EQ(selections.value, c.pool) << "a preview changes nothing";
+        EXPECT_EQ(selections.choicesB->front()->value5, 70);
+    }
+    PreviewCostEntryCommand other;
+    other.setRow(0, knight_);
+    EXPECT_EQ(run(other), 4) << "not among the first group";
+}
+
+TEST_F(CommandNotificationsTest, RemovingTheTargetTellsTheNewTargetAndThePool) {
+    auto list = std::make_unique<HomeSelections>();
+    list->choicesA = std::make_unique<HomeSelections::Entries>();
+    list->choicesA->push_back(costEntry(archer_, 100, 40));
+    list->choicesA->push_back(costEntry(knight_, 100, 75));
+    list->rowsB = std::make_unique<std::vector<const GameData*>>(std::vector<const GameData*>{archer_});
+    list->value = 10;
+    logic_.getHomeContext()->selections = std::move(list);
+    RemoveCostTargetCommand remove;
+    remove.setRow(0, archer_);
+    EXPECT_EQ(run(remove), 0);
+    using Told = CommandPlayerEvents::CostTold;
+    // The pool 10 + 40 = 50 pays the 25 the knight still needs.
+    EXPECT_EQ(player_->removals, (std::vector<Told>{{archer_, knight_, 100, 25}}));
+    EXPECT_EQ(std::count(heard_.begin(), heard_.end(), HeardChange{ProgressChange::kCostEntries}), 1);
 }
 
 } // namespace
