@@ -383,5 +383,14 @@ TEST_F(CommandNotificationsTest, RemovingTheTargetTellsTheNewTargetAndThePool) {
     EXPECT_EQ(std::count(heard_.begin(), heard_.end(), HeardChange{ProgressChange::kCostEntries}), 1);
 }
 
+TEST_F(CommandNotificationsTest, APoolTurnedIntoTheTrackedResourceIsToldFirst) {
+    logic_.getHomeContext()->selections = std::make_unique<HomeSelections>();
+    logic_.getHomeContext()->selections->value = 37; // configuration 10054 at its default of 100 percent
+    EXPECT_EQ(SpendCostPoolCommand().execute(logic_, 3, 0), 0);
+    EXPECT_EQ(heard_, (std::vector<HeardChange>{{ProgressChange::kConversion, 37, 1}}));
+    EXPECT_EQ(trackedWhenConverted_, 0) << "told before the resource is added";
+    EXPECT_EQ(state_.getCount(trackedResourceRow()), 37);
+}
+
 } // namespace
 } // namespace ql
