@@ -89,6 +89,8 @@ int SetEventStateCommand::execute(HomeLogic& logic, int, int) {
         ProgressItem& track = *newestTrack(logic);
         track.value = home_wire::addSaturating(track.value, event.getOfferCount());
         contextListener(logic).onTrackPointsChanged(track.number, event.getOfferCount());
+        // The points went to the newest track.
+        logic.getPlayerState()->getListener().onCommandApplied(getType(), event.getOfferCount(), nullptr);
     }
     const int32_t old = event.getState();
     event.state() = state;
@@ -578,6 +580,9 @@ int UnlockOpenItemsCommand::execute(HomeLogic& logic, int, int) {
         if (logic.isNewItemAvailable(item)) {
             progress.rowLists[HomeSettings::kOwnedItems].push_back(item);
             tellProgressChanged(logic, getType());
+            if (PlayerState* state = logic.getPlayerState(); state != nullptr) {
+                state->getListener().onCommandApplied(getType(), 0, item);
+            }
             logic.getProgressRecord().notifyCommand(getType(), 0, item);
         }
     }
