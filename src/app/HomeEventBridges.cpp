@@ -62,19 +62,10 @@ void subscribeProgressRecord(HomeProgressRecord& record, LogicListenerSlot& slot
         switch (change) {
         case ProgressChange::kChanged:
         case ProgressChange::kValue4Changed:
-        // What a command changed: the screens rebuild from the model.
-        case ProgressChange::kCommandApplied:
+        // What the server replaced: the screens rebuild from the model.
         case ProgressChange::kNameSet:
         case ProgressChange::kOffersReplaced:
-        case ProgressChange::kOfferState:
         case ProgressChange::kRecordReplaced:
-        case ProgressChange::kConversion:
-        case ProgressChange::kCostEntries:
-        case ProgressChange::kFlag25:
-        case ProgressChange::kSlots:
-        case ProgressChange::kCollection:
-        case ProgressChange::kLastRow:
-        case ProgressChange::kCombinedList:
             slot.getListener().onModelChanged(0);
             slot.getListener().list5.fire();
             break;
