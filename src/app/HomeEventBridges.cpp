@@ -62,6 +62,10 @@ void subscribeProgressRecord(HomeProgressRecord& record, LogicListenerSlot& slot
         switch (change) {
         case ProgressChange::kChanged:
         case ProgressChange::kValue4Changed:
+        // What the server replaced: the screens rebuild from the model.
+        case ProgressChange::kNameSet:
+        case ProgressChange::kOffersReplaced:
+        case ProgressChange::kRecordReplaced:
             slot.getListener().onModelChanged(0);
             slot.getListener().list5.fire();
             break;

@@ -89,10 +89,13 @@ int SetEventStateCommand::execute(HomeLogic& logic, int, int) {
         ProgressItem& track = *newestTrack(logic);
         track.value = home_wire::addSaturating(track.value, event.getOfferCount());
         contextListener(logic).onTrackPointsChanged(track.number, event.getOfferCount());
+        // The points went to the newest track.
+        logic.getPlayerState()->getListener().onCommandApplied(getType(), event.getOfferCount(), nullptr);
     }
     const int32_t old = event.getState();
     event.state() = state;
     contextListener(logic).onContextRecordChanged(event.getEventId(), getInt(0), old, state);
+    logic.getProgressRecord().notifyCommand(getType(), getInt(0));
     return 0;
 }
 
@@ -106,6 +109,10 @@ int SelectProgressRowCommand::execute(HomeLogic& logic, int, int) {
     }
     progressOf(logic)->headRowA = getRow(0);
     tellProgressChanged(logic, getType());
+    if (PlayerState* state = logic.getPlayerState(); state != nullptr) {
+        state->getListener().onCommandApplied(getType(), 0, getRow(0));
+    }
+    logic.getProgressRecord().notifyCommand(getType(), 0, getRow(0));
     return 0;
 }
 
@@ -203,6 +210,12 @@ int OpenOfferCommand::execute(HomeLogic& logic, int, int) {
         }
     }
     contextListener(logic).onOfferCommand(*this);
+    // A buyable offer is not claimed yet: the offer-state listeners hear false for it.
+    const bool buyable = offer.offerType() == 4;
+    logic.getProgressRecord().notify(ProgressChange::kOfferState, buyable ? 0 : 1);
+    if (!buyable) {
+        logic.getProgressRecord().notifyCommand(getType(), getInt(0));
+    }
     return 0;
 }
 
@@ -215,8 +228,12 @@ int ClearOfferBuyableCommand::execute(HomeLogic& logic, int, int) {
         return 0;
     }
     RewardBundle& offer = *progressOf(logic)->findOffer(getInt(1));
+    if (offer.offerType() != 4) {
+        return -1; // the check refuses such offers already
+    }
     offer.consumed = false; // buyable
     contextListener(logic).onRecordFlagCleared(*this);
+    logic.getProgressRecord().notify(ProgressChange::kOfferState, 0);
     return 0;
 }
 
@@ -301,6 +318,7 @@ int ConvertResourceCommand::execute(HomeLogic& logic, int, int) {
     const int32_t amount = HomeLogic::conversionAmount();
     state.addToList(0, getRow(0), lessSat(0, amount), 52);
     const int64_t gained = int64_t{amount} * logic.getConfig(10055) / 100;
+    logic.getProgressRecord().notify(ProgressChange::kConversion, static_cast<int32_t>(std::min<int64_t>(gained, INT32_MAX)), 0);
     if (const GameData* tracked = trackedResourceRow(); tracked != nullptr) {
         state.addToList(0, tracked, static_cast<int32_t>(std::min<int64_t>(gained, INT32_MAX)), 52);
     }
@@ -386,6 +404,7 @@ int ShuffleChosenItemCommand::execute(HomeLogic& logic, int, int) {
         state->getListener().onSlotsChanged();
     }
     tellProgressChanged(logic, getType());
+    logic.getProgressRecord().notify(ProgressChange::kSlots);
     return 0;
 }
 
@@ -409,6 +428,7 @@ int SelectCombinedEntryCommand::execute(HomeLogic& logic, int, int) {
         contextListener(logic).onCommand550(slot.amount, false);
     }
     tellProgressChanged(logic, getType());
+    logic.getProgressRecord().notify(ProgressChange::kCombinedList);
     return 0;
 }
 
@@ -442,15 +462,23 @@ int ReleaseCostTargetCommand::execute(HomeLogic& logic, int, int) {
         return code;
     }
     HomeSelections& list = *logic.getHomeContext()->selections;
+    const GameData* released = nullptr;
     if (SelectionChoice* target = list.target(); target != nullptr) {
         if (list.isInRowListB(target->row)) {
-            list.removeSelected(target->row);
+            released = target->row;
+            list.removeSelected(released);
         } else {
             list.value = home_wire::addSaturating(list.value, target->value5);
             target->value5 = 0;
         }
     }
     tellProgressChanged(logic, getType());
+    const SelectionChoice* entry = list.findEntry(getRow(0));
+    if (entry != nullptr && logic.getPlayerState() != nullptr) {
+        const int32_t covered = coveredByPool(list, *entry);
+        logic.getPlayerState()->getListener().onCostTargetReleased(released, getRow(0), covered,
+                                                                   list.value - covered);
+    }
     return 0;
 }
 
@@ -533,6 +561,7 @@ int ClaimCollectionRewardCommand::execute(HomeLogic& logic, int, int) {
         }
     }
     contextListener(logic).onCommand569(*this);
+    logic.getProgressRecord().notifyRow(ProgressChange::kCollection, getRow(0), getInt(1));
     return 0;
 }
 
@@ -551,6 +580,10 @@ int UnlockOpenItemsCommand::execute(HomeLogic& logic, int, int) {
         if (logic.isNewItemAvailable(item)) {
             progress.rowLists[HomeSettings::kOwnedItems].push_back(item);
             tellProgressChanged(logic, getType());
+            if (PlayerState* state = logic.getPlayerState(); state != nullptr) {
+                state->getListener().onCommandApplied(getType(), 0, item);
+            }
+            logic.getProgressRecord().notifyCommand(getType(), 0, item);
         }
     }
     return 0;

@@ -22,7 +22,17 @@ void dispose(std::unique_ptr<Command>& command) {
     command.reset();
 }
 
+bool diagnostics = true;
+
 } // namespace
+
+void CommandFactory::setDiagnostics(bool on) {
+    diagnostics = on;
+}
+
+bool CommandFactory::getDiagnostics() {
+    return diagnostics;
+}
 
 CommandFactory& CommandFactory::getInstance() {
     static CommandFactory factory;
@@ -72,6 +82,9 @@ std::unique_ptr<Command> CommandFactory::create(int32_t typeId) const {
     if (isRegistered(typeId)) {
         return creators_[typeId]();
     }
+    if (!diagnostics) {
+        return nullptr;
+    }
     if (typeId == kDeliveryCommandType) {
         reportError(texts::kDeliveryNotCreated, true);
     } else {
@@ -93,7 +106,7 @@ std::unique_ptr<Command> CommandFactory::decodeCommand(ByteStream& stream, bool 
     }
     std::unique_ptr<Command> command = create(typeId);
     if (command == nullptr) {
-        return nullptr;
+        return nullptr; // create has reported the id (under the diagnostics setting)
     }
     const int type = command->getType();
     command->decode(stream);

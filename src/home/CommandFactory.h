@@ -58,8 +58,13 @@ public:
     bool isRegistered(int32_t typeId) const;
     int getRegisteredCount() const { return registeredCount_; }
 
-    // A new command of the type, owned by the caller. Null (reported) for an id without a class and for
-    // the delivery command type.
+    // Whether an id without a class is reported (by create and decodeCommand); on at start. Process-wide,
+    // main thread only.
+    static void setDiagnostics(bool on);
+    static bool getDiagnostics();
+
+    // A new command of the type, owned by the caller. Null for an id without a class and for the delivery
+    // command type (reported under the diagnostics setting).
     std::unique_ptr<Command> create(int32_t typeId) const;
 
     // Reads one command as writeCommand wrote it: the type id (varint), then the class's own form.

@@ -281,6 +281,9 @@ void HomeSelections::spendPool(HomeLogic& logic) {
         return;
     }
     const int32_t gained = clampToInt((percent * value + 99) / 100);
+    if (gained > 0) {
+        logic.getProgressRecord().notify(ProgressChange::kConversion, gained, 1);
+    }
     if (const GameData* resource = trackedResourceRow(); resource != nullptr) {
         state->addToList(0, resource, gained, 50);
     }

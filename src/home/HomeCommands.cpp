@@ -17,6 +17,7 @@
 #include "home/HomeWire.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
+#include "home/RewardLists.h"
 #include "home/ServerMissionsCommand.h"
 #include "home/WellKnownRows.h"
 
@@ -114,6 +115,26 @@ int replaceSettingsValue(HomeLogic& logic, int32_t key, int32_t value) {
     }
     settings->removeConfigValue(key);
     settings->addConfigValue(key, value);
+    return 0;
+}
+
+int applyFlagCommand(HomeLogic& logic, int type, int32_t id, bool on) {
+    if (setSettingsFlag(logic, id, on) == 0 && logic.getPlayerState() != nullptr) {
+        logic.getPlayerState()->getListener().onCommandApplied(type, on ? 1 : 0, nullptr);
+    }
+    return 0;
+}
+
+int applyValueCommand(HomeLogic& logic, int type, int32_t key, int32_t value) {
+    if (replaceSettingsValue(logic, key, value) != 0) {
+        return 1;
+    }
+    if (key == 25) {
+        logic.getProgressRecord().notify(ProgressChange::kFlag25, value);
+    }
+    if (logic.getPlayerState() != nullptr) {
+        logic.getPlayerState()->getListener().onCommandApplied(type, value, nullptr);
+    }
     return 0;
 }
 
@@ -304,9 +325,15 @@ int ServerSetNameCommand::execute(HomeLogic& logic, int, int) {
     }
     if (getInt(1) > 0) {
         state->spendPremium(getInt(1));
+        state->getListener().onResourceSpent(16, -1, -1, getInt(1));
     }
+    const bool firstNaming = !state->flag;
     state->setName(*name);
     state->setFlag(true);
+    HomeProgressRecord& record = logic.getProgressRecord();
+    record.notify(ProgressChange::kNameSet, firstNaming ? 1 : 0);
+    record.notify(ProgressChange::kChanged);
+    state->getListener().onNameChanged(*name);
     return 0;
 }
 
@@ -326,6 +353,7 @@ int ServerCharacterValuesCommand::execute(HomeLogic& logic, int, int) {
     if (HomeSettings* settings = settingsOf(logic); settings != nullptr) {
         settings->headValues[HomeSettings::kScoreTotal] = getInt(0);
     }
+    logic.getProgressRecord().notifyCommand(getType(), getInt(0));
     return 0;
 }
 
@@ -335,8 +363,11 @@ int ServerNoticeCommand::execute(HomeLogic& logic, int, int) {
         return 1;
     }
     if (auto* box = const_cast<CommandRecord*>(getRecordBox(0)); box != nullptr) {
-        context->insertEntry(std::move(static_cast<HomeEntryRecord*>(box)->entry));
+        std::unique_ptr<HomeEntry>& notice = static_cast<HomeEntryRecord*>(box)->entry;
+        const int32_t number = notice != nullptr ? notice->number : 0;
+        context->insertEntry(std::move(notice));
         setRecordBox(0, nullptr);
+        logic.getProgressRecord().notifyCommand(getType(), number);
     }
     return 0;
 }
@@ -352,6 +383,7 @@ int ServerAddItemCommand::execute(HomeLogic& logic, int, int) {
         return 0;
     }
     state->addToList(0, row, getInt(1), 23, true, 0, nullptr, -1);
+    logic.getProgressRecord().notifyCommand(getType(), getInt(1), row);
     return 0;
 }
 
@@ -366,6 +398,7 @@ int ServerDeductPremiumCommand::execute(HomeLogic& logic, int, int) {
         state->paidBalance = state->balance;
     }
     state->grantedTotal = saturatingSub(state->grantedTotal, amount);
+    state->getListener().onPremiumDeducted(amount);
     return 0;
 }
 
@@ -385,7 +418,11 @@ int setLateValuePair(HomeLogic& logic, size_t first, int32_t a, int32_t b) {
 } // namespace
 
 int ServerProgressValuesCommand::execute(HomeLogic& logic, int, int) {
-    return setLateValuePair(logic, 5, getInt(0), getInt(1)); // valueO, valueP
+    const int code = setLateValuePair(logic, 5, getInt(0), getInt(1)); // valueO, valueP
+    if (code == 0) {
+        logic.getProgressRecord().notifyCommand(getType(), getInt(0));
+    }
+    return code;
 }
 
 int ServerOffersCommand::execute(HomeLogic& logic, int, int) {
@@ -393,23 +430,32 @@ int ServerOffersCommand::execute(HomeLogic& logic, int, int) {
     if (settings == nullptr) {
         return 1;
     }
+    auto* offers = getRecords(0);
+    // The screens hear of the new list before the old one goes.
+    logic.getProgressRecord().notifyCommand(getType(), offers != nullptr ? static_cast<int32_t>(offers->size()) : 0);
     settings->bundles.clear();
-    if (auto* offers = getRecords(0); offers != nullptr) {
+    if (offers != nullptr) {
         for (auto& record : *offers) {
             settings->bundles.push_back(std::move(static_cast<CommandRecordOf<RewardBundle>&>(*record).value));
         }
         offers->clear();
     }
+    logic.getProgressRecord().notify(ProgressChange::kOffersReplaced);
     return 0;
 }
 
 int ServerProgressFlag7Command::execute(HomeLogic& logic, int, int) {
     setSettingsFlag(logic, 7, getBool(0));
+    logic.getProgressRecord().notifyCommand(getType(), getBool(0) ? 1 : 0);
     return 0;
 }
 
 int ServerProgressPairCommand::execute(HomeLogic& logic, int, int) {
-    return setLateValuePair(logic, 3, getInt(0), getInt(1)); // valueM, valueN
+    const int code = setLateValuePair(logic, 3, getInt(0), getInt(1)); // valueM, valueN
+    if (code == 0) {
+        logic.getProgressRecord().notifyCommand(getType(), getInt(0));
+    }
+    return code;
 }
 
 int ServerProgressTextCommand::execute(HomeLogic& logic, int, int) {
@@ -418,6 +464,7 @@ int ServerProgressTextCommand::execute(HomeLogic& logic, int, int) {
         return 1;
     }
     settings->textB = takeText(0);
+    logic.getProgressRecord().notifyCommand(getType());
     return 0;
 }
 
@@ -430,6 +477,7 @@ int ServerRemoveEventSlotCommand::execute(HomeLogic& logic, int, int) {
     const GameData* row = getRow(1);
     std::erase_if(settings->rowValues,
                   [&](const SettingsRowValue& slot) { return slot.value == kind && slot.row == row; });
+    logic.getProgressRecord().notifyCommand(getType(), kind, row);
     return 0;
 }
 
@@ -442,6 +490,7 @@ int ServerAddPairCommand::execute(HomeLogic& logic, int, int) {
         settings->addPair(getInt(0), 0);
     }
     settings->midValues[6] = getInt(1); // valueL
+    logic.getProgressRecord().notifyCommand(getType(), getInt(1));
     return 0;
 }
 
@@ -458,11 +507,13 @@ int ServerTrackPremiumCommand::execute(HomeLogic& logic, int, int) {
         settings->addTrack(std::move(created));
     }
     track->done = true;
+    logic.getProgressRecord().notifyCommand(getType(), track->number);
     return 0;
 }
 
 int ServerProgressFlag17Command::execute(HomeLogic& logic, int, int) {
     setSettingsFlag(logic, 17, getBool(0));
+    logic.getProgressRecord().notifyCommand(getType(), getBool(0) ? 1 : 0);
     return 0;
 }
 
@@ -472,6 +523,7 @@ int ServerProgressRecordCommand::execute(HomeLogic& logic, int, int) {
         return 1;
     }
     settings->counterBlock = takeRecord<CounterBlock>(1);
+    logic.getProgressRecord().notify(ProgressChange::kRecordReplaced);
     return 0;
 }
 
@@ -485,6 +537,7 @@ int ServerEventSlotsCommand::execute(HomeLogic& logic, int, int) {
         while (!slots->empty()) {
             const EventSlot& slot = *static_cast<const CommandRecordOf<EventSlot>&>(*slots->back()).value;
             settings->rowValues.push_back({slot.kind, slot.row, slot.value});
+            logic.getProgressRecord().notifyCommand(getType(), slot.kind, slot.row);
             slots->pop_back();
         }
     }
@@ -638,6 +691,7 @@ int EditSlotRowsCommand::execute(HomeLogic& logic, int, int) {
         state->getListener().onSlotsChanged();
         state->getListener().onProgressChanged(getType());
     }
+    logic.getProgressRecord().notify(ProgressChange::kSlots);
     return 0;
 }
 
@@ -685,6 +739,7 @@ int BuyResourcePackCommand::execute(HomeLogic& logic, int, int) {
     if (const GameData* currency = wellKnownRow(WellKnownRow::kA); currency != nullptr && amount != 0) {
         state.addToList(0, currency, amount, 1);
     }
+    logic.getProgressRecord().notifyCommand(getType(), getInt(0));
     return 0;
 }
 
@@ -699,9 +754,19 @@ int BuyCapacityCommand::execute(HomeLogic& logic, int, int) {
     if (check(logic) != 0) {
         return 0;
     }
-    logic.getPlayerState()->spendPremium(logic.getConfig(10006));
+    PlayerState& state = *logic.getPlayerState();
+    const int32_t price = logic.getConfig(10006);
+    const int32_t step = logic.getConfig(10007);
+    state.spendPremium(price);
     int32_t& capacity = settingsOf(logic)->midValues[4]; // valueJ
-    capacity = home_wire::addSaturating(capacity, logic.getConfig(10007));
+    const int32_t raised = home_wire::addSaturating(capacity, step);
+    // The detail packs the new capacity into the upper 16 bits and the step into the lower ones.
+    const auto detail = static_cast<int32_t>(static_cast<uint32_t>(raised) * 65536u + static_cast<uint32_t>(step));
+    state.getListener().onResourceSpent(6, -1, detail, price);
+    state.getListener().onPremiumPurchase(price, 9, step);
+    capacity = raised;
+    listenerOf(logic).onLinkedCounterRaised(capacity);
+    logic.getProgressRecord().notifyCommand(getType(), capacity);
     return 0;
 }
 
@@ -712,6 +777,7 @@ int ToggleProgressSwitchCommand::execute(HomeLogic& logic, int, int) {
     }
     settings->midFlag = !settings->midFlag;
     listenerOf(logic).onLinkedFlagToggled(settings->midFlag);
+    logic.getProgressRecord().notifyCommand(getType(), settings->midFlag ? 1 : 0);
     return 0;
 }
 
@@ -822,9 +888,13 @@ int SetProgressLevelFlagCommand::execute(HomeLogic& logic, int, int) {
     if (level < 1 || level > 99 || settings == nullptr) {
         return 0;
     }
+    if (PlayerState* state = logic.getPlayerState(); state != nullptr) {
+        state->getListener().onCommandApplied(getType(), level, nullptr);
+    }
     const int32_t limit = settings->getConfigValue(16, 16);
     settings->removeConfigValue(15);
     settings->addConfigValue(15, level < limit ? 3 : 2);
+    logic.getProgressRecord().notifyCommand(getType(), level);
     return 0;
 }
 
@@ -835,6 +905,8 @@ int RemoveProgressRowCommand::execute(HomeLogic& logic, int, int) {
     }
     std::erase(settings->rowLists[HomeSettings::kUnlockedRows], getRow(0));
     logic.getPlayerState()->getListener().onProgressChanged(getType());
+    logic.getPlayerState()->getListener().onCommandApplied(getType(), 0, getRow(0));
+    logic.getProgressRecord().notifyCommand(getType(), 0, getRow(0));
     return 0;
 }
 
@@ -887,7 +959,14 @@ int CountTrackCompletionCommand::execute(HomeLogic& logic, int, int) {
     }
     ProgressItem& track = *settingsOf(logic)->findTrack(getInt(1));
     track.level = home_wire::addSaturating(track.level, 1);
-    logic.getPlayerState()->getListener().onProgressChanged(getType());
+    PlayerStateListener& listener = logic.getPlayerState()->getListener();
+    listener.onProgressChanged(getType());
+    // The filler stands for the completed track in the screens' reward row; it lives for the call only.
+    const std::unique_ptr<RewardEntry> filler = createTrackFiller(track.number);
+    if (filler != nullptr) {
+        listener.onTrackCompletionCounted(getInt(0), track.level, track.number, *filler);
+    }
+    logic.getProgressRecord().notifyCommand(getType(), getInt(0));
     return 0;
 }
 
@@ -907,7 +986,9 @@ int BuyTrackTierCommand::execute(HomeLogic& logic, int, int) {
     if (check(logic) != 0) {
         return 0;
     }
-    logic.getPlayerState()->spendPremium(logic.getConfig(41));
+    const int32_t price = logic.getConfig(41);
+    logic.getPlayerState()->spendPremium(price);
+    logic.getPlayerState()->getListener().onResourceSpent(18, -1, getInt(0), price);
     logic.advanceTrack(getInt(0), 1);
     return 0;
 }
@@ -951,12 +1032,14 @@ int TakeQueuedValueCommand::execute(HomeLogic& logic, int, int) {
     if (HomeContext* context = logic.getHomeContext(); context != nullptr) {
         context->getListener()->onQueuedValueTaken(value, getRow(0) != nullptr ? getRow(0)->getGlobalId() : 0);
     }
+    logic.getProgressRecord().notifyCommand(getType(), value, getRow(0));
     return 0;
 }
 
 int ResetCounterMCommand::execute(HomeLogic& logic, int, int) {
     if (PlayerState* state = logic.getPlayerState(); state != nullptr) {
         state->counterM = 0;
+        state->getListener().onCommandApplied(getType(), 0, nullptr);
     }
     return 0;
 }
@@ -979,6 +1062,8 @@ int SetLastRowCommand::execute(HomeLogic& logic, int, int) {
     }
     settingsOf(logic)->lastRow = getRow(0);
     logic.getPlayerState()->getListener().onProgressChanged(getType());
+    logic.getPlayerState()->getListener().onCommandApplied(getType(), 0, getRow(0));
+    logic.getProgressRecord().notifyRow(ProgressChange::kLastRow, getRow(0));
     return 0;
 }
 
@@ -1001,13 +1086,26 @@ HomeSelections* selectionsOf(const HomeLogic& logic) {
 
 } // namespace
 
+int32_t coveredByPool(const HomeSelections& list, const SelectionChoice& entry) {
+    return list.value < 1 ? 0 : std::min(list.value, std::max(0, entry.getRemaining(list)));
+}
+
 // 1 without logic, context or row; 2 without the list; 3 when it needs no selection; 4 when the row is
 // not in the first group of the others; else 0.
 int PreviewCostEntryCommand::check(const HomeLogic& logic) const { return logic.checkCostEntryRow(getRow(0)); }
 
 int PreviewCostEntryCommand::execute(HomeLogic& logic, int, int) {
+    if (const int code = check(logic); code != 0) {
+        return code;
+    }
     // A preview changes nothing in the model; the screens show what the pool would cover.
-    return check(logic);
+    const HomeSelections& list = *selectionsOf(logic);
+    const SelectionChoice* entry = list.findEntry(getRow(0));
+    if (entry != nullptr && logic.getPlayerState() != nullptr) {
+        const int32_t covered = coveredByPool(list, *entry);
+        logic.getPlayerState()->getListener().onCostEntryPreviewed(getRow(0), covered, list.value - covered);
+    }
+    return 0;
 }
 
 // 1 without context; 2 without the list; 3 without a target; 4 for the target's own row; 0 for a linked
@@ -1082,13 +1180,20 @@ int RemoveCostTargetCommand::execute(HomeLogic& logic, int, int) {
         return 0;
     }
     // The pool goes to the new target up to what it still needs.
-    if (SelectionChoice* target = list.target(); target != nullptr && list.value > 0) {
-        const int32_t amount = std::min(list.value, target->getRemaining(list));
-        target->addProgress(amount, list, nullptr);
-        list.value = saturatingSub(list.value, amount);
+    if (SelectionChoice* target = list.target(); target != nullptr) {
+        if (list.value > 0) {
+            const int32_t amount = std::min(list.value, target->getRemaining(list));
+            target->addProgress(amount, list, nullptr);
+            list.value = saturatingSub(list.value, amount);
+        }
+        logic.getProgressRecord().notify(ProgressChange::kCostEntries);
     }
     if (logic.getPlayerState() != nullptr) {
-        logic.getPlayerState()->getListener().onProgressChanged(getType());
+        const SelectionChoice* target = list.target();
+        PlayerStateListener& listener = logic.getPlayerState()->getListener();
+        listener.onProgressChanged(getType());
+        listener.onCostTargetRemoved(getRow(0), target != nullptr ? target->row : nullptr,
+                                     target != nullptr ? target->value5 : 0, list.value);
     }
     return 0;
 }

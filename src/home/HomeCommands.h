@@ -496,26 +496,34 @@ public:
                                                {FieldKind::kUByte, "slot"}, {FieldKind::kBool, "fromStore"}};
 };
 
-// Sets one configuration flag of the home settings from the command's bool. 1 without settings.
+// What the cost list's pool covers of an entry's remaining: 0 for an empty pool.
+int32_t coveredByPool(const HomeSelections& list, const SelectionChoice& entry);
+
+// Sets one configuration flag of the home settings. 1 without settings.
 int setSettingsFlag(HomeLogic& logic, int32_t id, bool on);
 int replaceSettingsValue(HomeLogic& logic, int32_t key, int32_t value);
+// The flag commands: with settings the flag is set and the player's listener told (the command's type id,
+// the flag); without settings nothing happens. Always 0.
+int applyFlagCommand(HomeLogic& logic, int type, int32_t id, bool on);
+// The value commands: 1 without settings; else the value replaces the keyed one, the progress record hears
+// of flag 25 (kFlag25) and the player's listener is told (the command's type id, the value).
+int applyValueCommand(HomeLogic& logic, int type, int32_t key, int32_t value);
 
 template <typename Self, int32_t TypeId, int32_t FlagId>
 class ConfigFlagCommand : public TableCommand<Self, TypeId> {
 public:
     static constexpr CommandField kFields[] = {{FieldKind::kBool, "flag"}};
     int execute(HomeLogic& logic, int /*mode*/, int /*reserved*/) override {
-        return setSettingsFlag(logic, FlagId, this->getBool(0));
+        return applyFlagCommand(logic, TypeId, FlagId, this->getBool(0));
     }
 };
-// Replaces one keyed configuration value of the home settings with the command's value. 1 without
-// settings.
+// Replaces one keyed configuration value of the home settings with the command's value.
 template <typename Self, int32_t TypeId, int32_t Key, FieldKind Kind>
 class ConfigValueCommand : public TableCommand<Self, TypeId> {
 public:
     static constexpr CommandField kFields[] = {{Kind, "value"}};
     int execute(HomeLogic& logic, int /*mode*/, int /*reserved*/) override {
-        return replaceSettingsValue(logic, Key, this->getInt(0));
+        return applyValueCommand(logic, TypeId, Key, this->getInt(0));
     }
 };
 

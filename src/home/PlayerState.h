@@ -24,6 +24,7 @@ class ChecksumSink;
 class GameData;
 class HomeLogic;
 class IndexedValueTable;
+struct RewardEntry;
 class RewardEntryList;
 
 // Receives the player state's change notifications; every operation does nothing by default.
@@ -96,6 +97,25 @@ public:
     virtual void onRowAnnounced(const GameData* /*row*/) {}
     virtual void onCachedRowCountChanged(const GameData* /*row*/, int32_t /*count*/) {}
     virtual void onScoreTiersClaimed(int32_t /*progress*/) {}
+    // The player's name set by the server; premium currency taken back by the server (the amount).
+    virtual void onNameChanged(const String& /*name*/) {}
+    virtual void onPremiumDeducted(int32_t /*amount*/) {}
+    // A command told the player what it changed: its type id, the value it names (a level, a flag, a count;
+    // 0 when none) and the row it names (null when none).
+    virtual void onCommandApplied(int /*type*/, int32_t /*value*/, const GameData* /*row*/) {}
+    // One more completion of a track counted (the tier kind, the completions counted, the track, the track's
+    // filler entry, which lives for the call only).
+    // The cost entries: what the pool would cover of a row's entry and what would be left of it (a preview;
+    // nothing changed); the target released (the row taken out of the selection or null when its progress
+    // went back to the pool) with the preview of the row asked for; a row taken out of the selection (the
+    // new target's row and progress, null and 0 without one, and the pool).
+    virtual void onCostEntryPreviewed(const GameData* /*row*/, int32_t /*covered*/, int32_t /*rest*/) {}
+    virtual void onCostTargetReleased(const GameData* /*released*/, const GameData* /*row*/, int32_t /*covered*/,
+                                      int32_t /*rest*/) {}
+    virtual void onCostTargetRemoved(const GameData* /*row*/, const GameData* /*target*/, int32_t /*progress*/,
+                                     int32_t /*pool*/) {}
+    virtual void onTrackCompletionCounted(int32_t /*kind*/, int32_t /*count*/, int32_t /*track*/,
+                                          const RewardEntry& /*filler*/) {}
 };
 
 struct PlayerStateEntry {

@@ -58,6 +58,18 @@ void HomeProgressRecord::notifyRowChanged(const GameData* row) {
     row_ = nullptr;
 }
 
+void HomeProgressRecord::notifyCommand(int32_t type, int32_t value, const GameData* row) {
+    row_ = row;
+    notify(ProgressChange::kCommandApplied, type, value);
+    row_ = nullptr;
+}
+
+void HomeProgressRecord::notifyRow(ProgressChange change, const GameData* row, int32_t b) {
+    row_ = row;
+    notify(change, row != nullptr ? row->getGlobalId() : 0, b);
+    row_ = nullptr;
+}
+
 int32_t HomeProgressRecord::count(ProgressChange change) const {
     const auto index = static_cast<size_t>(change);
     return index < counts_.size() ? counts_[index] : 0;

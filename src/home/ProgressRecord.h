@@ -28,6 +28,19 @@ enum class ProgressChange : int32_t {
     kCachedRowCount,   // the cached resource row's count may have changed: a = 0 (no row), b = 1
     kRowChanged,       // a character the player holds changed (an item of it granted): a = its GlobalId,
                        // row() the row
+    kCommandApplied,   // a command changed the progress or the player: a = its type id, b = the value it names
+                       // (a track number, a new value, an index; 0 when none), row() the row it names
+    kNameSet,          // the player's name was set: a = 1 at the first naming
+    kOffersReplaced,   // the offer list was replaced
+    kOfferState,       // an offer was opened (a = 1) or made buyable or no longer buyable (a = 0)
+    kRecordReplaced,   // the progress's counter record was replaced
+    kConversion,       // a resource was converted into the tracked resource: a = the amount gained, b = 0
+    kCostEntries,      // the cost entries have a new target
+    kFlag25,           // progress flag 25 set: a = its value
+    kSlots,            // the slot rows or the chosen items changed
+    kCollection,       // a collection reward was claimed: a = the row's GlobalId, b = the value; row() the row
+    kLastRow,          // the last row was set: a = its GlobalId, row() the row
+    kCombinedList,     // an entry of the combined reward list was chosen
     kCount
 };
 
@@ -48,9 +61,12 @@ public:
     void notifyRowAdded(const GameData* row);
     // kRowChanged for the row, read the same way through row().
     void notifyRowChanged(const GameData* row);
-    // The text of the kText notification and the row of the kRowAdded or kRowChanged notification being
-    // delivered (empty /
-    // null outside them).
+    // kCommandApplied for a command's type id and value; callbacks read the row through row() while they run.
+    void notifyCommand(int32_t type, int32_t value = 0, const GameData* row = nullptr);
+    // A change of the kind that names a row (kCollection, kLastRow): a = the row's GlobalId (0 for none).
+    void notifyRow(ProgressChange change, const GameData* row, int32_t b = 0);
+    // The text of the kText notification and the row of the notification being delivered (empty / null
+    // outside them).
     const String& text() const { return text_; }
     const GameData* row() const { return row_; }
 

@@ -120,5 +120,26 @@ TEST(HomeEventBridgesTest, DeliveryNotificationsReachTheHomeScreen) {
     setHomeEntered(false);
 }
 
+// What the server replaces (the offers, the counter record, the name) makes the entered home screen rebuild
+// from the model; the changes of the player's own commands do not (their screens follow them already).
+TEST(HomeEventBridgesTest, ServerReplacementsRebuildTheHomeScreen) {
+    GameInstance game;
+    game.start(nullptr);
+    HomeMode home(nullptr);
+    HomeProgressRecord record;
+    subscribeProgressRecord(record, *home.logicListenerSlot());
+    HomeScreenHolder holder(home);
+    holder.enter();
+    record.notify(ProgressChange::kOffersReplaced);
+    record.notify(ProgressChange::kRecordReplaced);
+    record.notify(ProgressChange::kNameSet, 1);
+    record.notifyCommand(509, 4000);
+    record.notify(ProgressChange::kSlots);
+    record.notify(ProgressChange::kMissionsMarked);
+    EXPECT_EQ(holder.modelChanges, 3);
+    holder.leave();
+    setHomeEntered(false);
+}
+
 } // namespace
 } // namespace ql

@@ -360,6 +360,29 @@ TEST_F(CommandFactoryTest, CreatesEveryRegisteredTypeAndNothingElse) {
     }
 }
 
+// Ids without a class are reported only under the diagnostics setting, once, whether created or decoded.
+TEST_F(CommandFactoryTest, UnknownIdsAreReportedOnlyUnderDiagnostics) {
+    struct Case {
+        bool diagnostics;
+        int created, decoded;
+    };
+    for (const Case c : {Case{true, 1, 1}, Case{false, 0, 0}}) {
+        SCOPED_TRACE(c.diagnostics);
+        CommandFactory::setDiagnostics(c.diagnostics);
+        for (int id : {210, 1000}) {
+            std::unique_ptr<Command> command;
+            EXPECT_EQ(errorsDuring([&] { command = factory_.create(id); }), c.created) << id;
+            EXPECT_EQ(command, nullptr);
+            ByteStream stream;
+            stream.writeVarInt(id);
+            stream.rewindForReading();
+            EXPECT_EQ(errorsDuring([&] { command = factory_.decodeCommand(stream, true, true); }), c.decoded) << id;
+            EXPECT_EQ(command, nullptr);
+        }
+    }
+    CommandFactory::setDiagnostics(true);
+}
+
 TEST_F(CommandFactoryTest, RegistrationRefusesClaimsThatWouldClash) {
     struct Case {
         const char* what;
