@@ -15,6 +15,7 @@
 namespace ql {
 
 class GameData;
+struct RewardEntry;
 
 enum class ProgressChange : int32_t {
     kMissionsMarked,   // a = 1 when a mission of the new record carried its premium-only marker
@@ -26,6 +27,14 @@ enum class ProgressChange : int32_t {
     kText,             // a text line for the screens (text())
     kRowAdded,         // a row joined the progress's excluded-row set: a = its GlobalId, row() the row
     kCachedRowCount,   // the cached resource row's count may have changed: a = 0 (no row), b = 1
+    kRowRecorded,      // a command changed a character: a = its GlobalId, b = the item's GlobalId (0 for
+                       // none; an item unlock tells it twice, before and after the item is selected)
+    kTierKept,         // a claimed tier's reward was applied at once: a = the kind, b = the tier's index,
+                       // reward() the reward
+    kClaimCounter,     // a claimed tier's reward of type 38 or 39 went to its counter: a = the type, b = the
+                       // amount
+    kLevelReached,     // a level-up made the first owned character reach a level: a = 0 for the selection
+                       // level, 5 or 4 for the unlock levels of those item params
     kCount
 };
 
@@ -44,10 +53,13 @@ public:
     void notifyText(const String& line);
     // kRowAdded for the row: callbacks read it through row() while they run.
     void notifyRowAdded(const GameData* row);
+    // kTierKept for (kind, reward, tier index): callbacks read the reward through reward() while they run.
+    void notifyTierKept(int32_t kind, const RewardEntry* reward, int32_t tier);
     // The text of the kText notification and the row of the kRowAdded notification being delivered (empty /
     // null outside them).
     const String& text() const { return text_; }
     const GameData* row() const { return row_; }
+    const RewardEntry* reward() const { return reward_; }
 
     // Notifications of a kind received so far (saturating).
     int32_t count(ProgressChange change) const;
@@ -62,6 +74,7 @@ private:
     std::array<int32_t, static_cast<size_t>(ProgressChange::kCount)> counts_{};
     String text_;
     const GameData* row_ = nullptr;
+    const RewardEntry* reward_ = nullptr;
 };
 
 } // namespace ql
