@@ -115,6 +115,11 @@ static void printHomeLogicSummary(ql::HomeDataBody& body) {
                 ofRarity, released != nullptr ? released->getName().c_str() : "none",
                 drawn != nullptr ? drawn->getName().c_str() : "none");
 
+    const ql::HomeContext& context = *logic.getHomeContext();
+    std::printf("    limits:   both flags %s, balance status %d, values 10030 %d and 10053 %d, level cap threshold %d\n",
+                context.areBothFlagsOn() ? "on" : "off", logic.balanceBelow10006(), context.getValue10030(),
+                context.getValue10053(), logic.group6LevelCap());
+
     printHomeStatusSummary(logic);
 
     ql::HomeContext local(extraValue);
