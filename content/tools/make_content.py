@@ -412,6 +412,8 @@ def setting_rows():
         rows.append((name, cells))
     # A platform override: this platform reads IntSetting01 from here.
     rows.append(("IntSetting01_linux", {"IntValue": 42}))
+    # The cost list target's milestones: shown however few collectable characters are owned, at these percents.
+    rows.append(("TargetMilestoneOwnedCount", {"IntValue": 0, "IntValues": [20, 50, 80]}))
     return rows
 
 

@@ -11,6 +11,7 @@
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "home/Command.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
@@ -39,6 +40,19 @@ TargetPopup* openTargetView() {
 int32_t milestoneOwnedThreshold() {
     DataTable09* settings = DataTable09::getRegistered();
     return settings != nullptr ? settings->getIntSetting(String(cost_target::kMilestoneOwnedSetting), 0) : 0;
+}
+
+// Whether a milestone percent lies in (from, to]: the percents of the same settings row, or the built-in
+// ones when table 9 has no such row.
+bool passesMilestone(int32_t from, int32_t to) {
+    const auto within = [from, to](int32_t milestone) { return milestone > from && milestone <= to; };
+    DataTable09* settings = DataTable09::getRegistered();
+    const Table03Data* row =
+        settings != nullptr ? settings->findSetting(String(cost_target::kMilestoneOwnedSetting), false) : nullptr;
+    if (row == nullptr) {
+        return std::any_of(std::begin(cost_target::kMilestones), std::end(cost_target::kMilestones), within);
+    }
+    return std::any_of(row->intValues.begin(), row->intValues.end(), within);
 }
 
 // The top popup that is not closing or closed (those leave the stack with the manager's next update).
@@ -203,9 +217,7 @@ Popup* checkMilestone(TargetPopup& view, HomeMode* home) {
     const int32_t percent = entry->row != nullptr ? targetPercent(*entry, *list) : 0;
     const bool sameTarget = entry->row != nullptr && storedRow == entry->row->getGlobalId();
     if (!list->isTargetComplete() && !list->needsSelection() && sameTarget && stored >= 0 && percent < 100 &&
-        percent > stored &&
-        std::any_of(std::begin(cost_target::kMilestones), std::end(cost_target::kMilestones),
-                    [&](int32_t milestone) { return milestone > stored && milestone <= percent; })) {
+        percent > stored && passesMilestone(stored, percent)) {
         PopupManager* popups = getPopupManager();
         if (Popup* top = topOpenPopup(popups); top != nullptr && top != &view) {
             // Announced once the popups above the home have closed.

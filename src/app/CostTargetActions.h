@@ -23,9 +23,11 @@ struct HomeSelections;
 struct SelectionChoice;
 
 namespace cost_target {
-// The percents of a target's progress at which the home announces a milestone.
+// The percents of a target's progress at which the home announces a milestone when table 9 does not give
+// them.
 constexpr int32_t kMilestones[] = {25, 50, 75};
-// The table-9 setting holding how many collectable characters the player owns before milestones show.
+// The table-9 setting holding how many collectable characters the player owns before milestones show
+// (IntValue) and the milestone percents (IntValues).
 constexpr const char kMilestoneOwnedSetting[] = "TargetMilestoneOwnedCount";
 } // namespace cost_target
 

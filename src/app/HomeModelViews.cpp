@@ -22,6 +22,7 @@
 #include "home/HomeSettings.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
+#include "home/Table52Variants.h"
 #include "home/UnlockRows.h"
 #include "ui/PopupManager.h"
 #include "ui/TextField.h"
@@ -222,6 +223,7 @@ std::unique_ptr<OwningList> buildUnlockList(const HomeLogic& logic, int32_t kind
     auto list = std::make_unique<OwningList>();
     std::vector<const GameData*> variants;
     unlockRowsByKind(variants, row, kind);
+    sortTable52Variants(variants, row);
     const PlayerState* player = logic.getPlayerState();
     std::stable_partition(variants.begin(), variants.end(),
                           [player](const GameData* v) { return player != nullptr && player->hasItem(v); });

@@ -92,7 +92,8 @@ std::unique_ptr<OwningList> buildCharacterGrid(const HomeLogic& logic);
 std::unique_ptr<RowButtonList> buildTable28List(const HomeLogic& logic, const GameData* character = nullptr);
 // One button per enabled row of table 14, in table order.
 std::unique_ptr<RowButtonList> buildTable14List();
-// Cards for the unlockable table-52 rows of the kind linked to row (those the player holds first), then
+// Cards for the unlockable table-52 rows of the kind linked to row (those the player holds first, each part
+// in the variant order), then
 // for the table-40 rows of that kind when the kind is one the notices know (0, 5, 3, 6 or 7).
 std::unique_ptr<OwningList> buildUnlockList(const HomeLogic& logic, int32_t kind, const GameData* row);
 

@@ -30,8 +30,8 @@ void HomeLogic::collectChoiceRows(std::vector<const GameData*>& out, const GameD
     const HomeSettings* progress = getProgress();
     for (int i = 0; table != nullptr && i < table->rowCount(); ++i) {
         const auto* row = DataTables::getRowAs<Table52Data>(52, i);
-        if (row == nullptr || row->keyword1Code == -1 || row->keyword1Code == kUnofferedClass ||
-            (progress != nullptr && progress->isExcludedRow(row))) {
+        if (row == nullptr || !isChoiceRowAvailable(row) || row->keyword1Code == -1 ||
+            row->keyword1Code == kUnofferedClass || (progress != nullptr && progress->isExcludedRow(row))) {
             continue;
         }
         const GameData* character = row->character.get();

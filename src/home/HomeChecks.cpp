@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/Log.h"
 #include "core/String.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
@@ -397,6 +398,7 @@ int HomeLogic::buyLimitedEventUnit() {
     playerState_->getListener().onResourceSpent(20, -1, -1, price);
     event.stock() = minusSat(event.getStock(), getConfig(10039));
     event.boughtCount() = plusSat(event.getBoughtCount(), 1);
+    progressRecord_.notify(ProgressChange::kChanged);
     playerState_->getListener().onLimitedStockChanged(getConfig(10039));
     playerState_->getListener().onProgressChanged(540);
     return 0;
@@ -468,6 +470,9 @@ int HomeLogic::levelUp(const GameData* row, bool usePremium) {
     const int32_t m = minusSat(needed, g); // the points still missing
     const bool reached5 = reachesUnlockLevel(row, 5);
     const bool reached4 = reachesUnlockLevel(row, 4);
+    const bool anySelection = anyOwnedHasSelectionLevel();
+    const bool any5 = anyOwnedReachesLevel5();
+    const bool any4 = anyOwnedReachesLevel4();
     const auto take = [&state, row](const GameData* from, int32_t amount) {
         if (from != nullptr && amount > 0) {
             state.addToList(0, from, minusSat(0, amount), 16, false, 0, row);
@@ -490,6 +495,7 @@ int HomeLogic::levelUp(const GameData* row, bool usePremium) {
         state.addValue4(row, m, 16);
     }
     state.setLevel(row, plusSat(level, 1));
+    progressRecord_.notify(ProgressChange::kRowRecorded, row->getGlobalId(), 0);
     state.getListener().onLevelChanged(row, level, plusSat(level, 1), h, heldOf(state, currency), currency);
     // The items whose unlock level the character has just reached.
     if (!reached5 && reachesUnlockLevel(row, 5)) {
@@ -497,6 +503,16 @@ int HomeLogic::levelUp(const GameData* row, bool usePremium) {
     }
     if (!reached4 && reachesUnlockLevel(row, 4)) {
         unlockRowsForLevel(4, row);
+    }
+    // The first owned character at the selection level or at an unlock level.
+    if (!anySelection && anyOwnedHasSelectionLevel()) {
+        progressRecord_.notify(ProgressChange::kLevelReached, 0);
+    }
+    if (!any5 && anyOwnedReachesLevel5()) {
+        progressRecord_.notify(ProgressChange::kLevelReached, 5);
+    }
+    if (!any4 && anyOwnedReachesLevel4()) {
+        progressRecord_.notify(ProgressChange::kLevelReached, 4);
     }
     state.getListener().onProgressChanged(520);
     return 0;
@@ -559,10 +575,14 @@ int HomeLogic::unlockItem(int32_t index, bool usePremium) {
     } else {
         state.addToList(0, currency, minusSat(0, d), reason);
     }
+    const GameData* character = item->getReferencedRow().get();
+    const int32_t characterId = character != nullptr ? character->getGlobalId() : 0;
     state.markItemOwned(item);
     state.getListener().onItemUnlocked(item);
+    progressRecord_.notify(ProgressChange::kRowRecorded, characterId, item->getGlobalId());
     state.selectItem(item);
     context_->replaceUnlockedItem(item);
+    progressRecord_.notify(ProgressChange::kRowRecorded, characterId, item->getGlobalId());
     state.getListener().onProgressChanged(557);
     return 0;
 }
@@ -659,6 +679,7 @@ int HomeLogic::buyRow(const GameData* row, const GameData* currencyRow) {
         state.getListener().onResourceSpent(8, row->getGlobalId(), 0, price);
     }
     // The character itself reaches the player through the server's delivery.
+    progressRecord_.notify(ProgressChange::kChanged);
     context_->getListener()->onCommand560(row->getGlobalId(), 49);
     return 0;
 }
@@ -769,14 +790,21 @@ void HomeLogic::setCharacterLevel(const GameData* row, int32_t level, int reason
     if (row == nullptr || playerState_ == nullptr) {
         return;
     }
-    const int32_t target = std::min(level, tierTable_->maxLevel());
-    if (playerState_->getLevel(row) >= target) {
+    const int32_t current = playerState_->getLevel(row);
+    if (current >= level) {
+        debugLog(String::format("set character level: %d, already %d", level, current));
         return;
+    }
+    int32_t target = level;
+    if (target > tierTable_->maxLevel()) {
+        debugLog(String::format("set character level: %d, maximum %d", level, tierTable_->maxLevel()));
+        target = tierTable_->maxLevel();
     }
     const TierRow* tier = tierTable_->getValue(7, 0, target - 1);
     if (tier == nullptr) {
         return;
     }
+    sLevelBeforeSet = current;
     const int32_t points = playerState_->getValue4(row);
     if (tier->threshold > points) {
         playerState_->addValue4(row, minusSat(tier->threshold, points), reason);

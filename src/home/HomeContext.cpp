@@ -656,7 +656,10 @@ bool HomeContext::isClaimKeyFree(int32_t key) const {
 }
 
 void HomeContext::removePendingClaimKey(int32_t key) {
-    std::erase(pendingClaimKeys_, key);
+    // The first occurrence only: a key sent twice waits for both confirmations.
+    if (const auto it = std::find(pendingClaimKeys_.begin(), pendingClaimKeys_.end(), key); it != pendingClaimKeys_.end()) {
+        pendingClaimKeys_.erase(it);
+    }
 }
 
 bool HomeContext::findClaimedTriple(int32_t kind, int32_t value, int32_t key) const {

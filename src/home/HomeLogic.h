@@ -180,6 +180,9 @@ public:
     // Raises the character's level to level (at most the maximum level); its level points are raised to
     // what the new level needs. Nothing when the level is already reached or without a tier for it.
     void setCharacterLevel(const GameData* row, int32_t level, int reason);
+    // The level the last setCharacterLevel that changed a level raised from (the screens show the step);
+    // 0 before any.
+    static int32_t levelBeforeLastSet() { return sLevelBeforeSet; }
     // A row of one of the four item classes bought through the cost list (2 to 5).
     static bool isRowOfListedClass(const GameData* row);
     // The character has the first character flag and a model entry with an offset above 0.
@@ -528,6 +531,7 @@ private:
     int32_t tick_ = 0;
     int32_t homeValue_ = 0;
     HomeProgressRecord progressRecord_;
+    static inline int32_t sLevelBeforeSet = 0;
 };
 
 // Holds the commands added to the logic until their tick and runs them.

@@ -583,11 +583,18 @@ int HomeLogic::claimTier(int32_t kind, const GameData* row, int32_t track, int32
     const RewardEntry* reward = usefulTierReward(*claimed, *this);
     switch (typeOf(reward)) {
     case 13: case 18: case 29: case 37: case 44:
+        if (typeOf(reward) == 37) {
+            // The tier's own first reward gives the amount (capped at 5 held).
+            const int32_t amount = typeOf(claimed->reward) == 37 ? claimed->reward->value : 0;
+            playerState_->setCachedRowCount(
+                std::min<int32_t>(5, home_wire::addSaturating(playerState_->getCachedRowCount(), amount)), 0);
+        }
         if (typeOf(reward) == 29) {
             playerState_->getListener().onSpecialClaimed(29);
         }
         markTierClaimed(kind, track, bit);
         playerState_->getListener().onTierClaimed(kind, bit, track);
+        progressRecord_.notifyTierKept(kind, reward, claimed->level);
         break;
     default: {
         // A reward the player can no longer use is granted as its conversion.
@@ -595,8 +602,13 @@ int HomeLogic::claimTier(int32_t kind, const GameData* row, int32_t track, int32
         if (reward != nullptr && rewardIsConvertible(*reward, *this)) {
             converted = convertDoubling(*reward);
         }
-        context_->getListener()->onTierRewardClaimed(kind, track, converted != nullptr ? converted.get() : reward, row,
-                                                     bit);
+        const RewardEntry* granted = converted != nullptr ? converted.get() : reward;
+        context_->getListener()->onTierRewardClaimed(kind, track, granted, row, bit);
+        if (typeOf(granted) == 38 || typeOf(granted) == 39) {
+            progressRecord_.notify(ProgressChange::kClaimCounter, typeOf(granted), granted->value);
+        } else {
+            progressRecord_.notify(ProgressChange::kChanged);
+        }
         context_->replaceTriple(kind, track, claimed->level);
         break;
     }

@@ -70,6 +70,12 @@ void HomeProgressRecord::notifyRow(ProgressChange change, const GameData* row, i
     row_ = nullptr;
 }
 
+void HomeProgressRecord::notifyTierKept(int32_t kind, const RewardEntry* reward, int32_t tier) {
+    reward_ = reward;
+    notify(ProgressChange::kTierKept, kind, tier);
+    reward_ = nullptr;
+}
+
 int32_t HomeProgressRecord::count(ProgressChange change) const {
     const auto index = static_cast<size_t>(change);
     return index < counts_.size() ? counts_[index] : 0;

@@ -15,6 +15,7 @@
 namespace ql {
 
 class GameData;
+struct RewardEntry;
 
 enum class ProgressChange : int32_t {
     kMissionsMarked,   // a = 1 when a mission of the new record carried its premium-only marker
@@ -41,6 +42,14 @@ enum class ProgressChange : int32_t {
     kCollection,       // a collection reward was claimed: a = the row's GlobalId, b = the value; row() the row
     kLastRow,          // the last row was set: a = its GlobalId, row() the row
     kCombinedList,     // an entry of the combined reward list was chosen
+    kRowRecorded,      // a command changed a character: a = its GlobalId, b = the item's GlobalId (0 for
+                       // none; an item unlock tells it twice, before and after the item is selected)
+    kTierKept,         // a claimed tier's reward was applied at once: a = the kind, b = the tier's index,
+                       // reward() the reward
+    kClaimCounter,     // a claimed tier's reward of type 38 or 39 went to its counter: a = the type, b = the
+                       // amount
+    kLevelReached,     // a level-up made the first owned character reach a level: a = 0 for the selection
+                       // level, 5 or 4 for the unlock levels of those item params
     kCount
 };
 
@@ -65,10 +74,13 @@ public:
     void notifyCommand(int32_t type, int32_t value = 0, const GameData* row = nullptr);
     // A change of the kind that names a row (kCollection, kLastRow): a = the row's GlobalId (0 for none).
     void notifyRow(ProgressChange change, const GameData* row, int32_t b = 0);
+    // kTierKept for (kind, reward, tier index): callbacks read the reward through reward() while they run.
+    void notifyTierKept(int32_t kind, const RewardEntry* reward, int32_t tier);
     // The text of the kText notification and the row of the notification being delivered (empty / null
     // outside them).
     const String& text() const { return text_; }
     const GameData* row() const { return row_; }
+    const RewardEntry* reward() const { return reward_; }
 
     // Notifications of a kind received so far (saturating).
     int32_t count(ProgressChange change) const;
@@ -83,6 +95,7 @@ private:
     std::array<int32_t, static_cast<size_t>(ProgressChange::kCount)> counts_{};
     String text_;
     const GameData* row_ = nullptr;
+    const RewardEntry* reward_ = nullptr;
 };
 
 } // namespace ql

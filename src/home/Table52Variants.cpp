@@ -1,5 +1,7 @@
 #include "home/Table52Variants.h"
 
+#include <algorithm>
+
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/rows/CharacterData.h"
@@ -128,6 +130,26 @@ bool compareTable52Variants(const GameData* a, const GameData* b) {
         return va->keyword1Code < vb->keyword1Code;
     }
     return va->getRowIndex() < vb->getRowIndex();
+}
+
+bool compareTable52VariantsPreferring(const GameData* a, const GameData* b, const GameData* preferred) {
+    const Table52Data* va = asVariant(a);
+    const Table52Data* vb = asVariant(b);
+    if (va == nullptr || vb == nullptr) {
+        return va != nullptr && vb == nullptr;
+    }
+    const bool aPreferred = preferred != nullptr && table52LinkedRow(va) == preferred;
+    const bool bPreferred = preferred != nullptr && table52LinkedRow(vb) == preferred;
+    if (aPreferred != bPreferred) {
+        return aPreferred;
+    }
+    return compareTable52Variants(a, b);
+}
+
+void sortTable52Variants(std::vector<const GameData*>& variants, const GameData* preferred) {
+    std::stable_sort(variants.begin(), variants.end(), [preferred](const GameData* a, const GameData* b) {
+        return compareTable52VariantsPreferring(a, b, preferred);
+    });
 }
 
 } // namespace ql

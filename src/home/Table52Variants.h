@@ -33,5 +33,11 @@ void collectUsableTable52Variants(const GameData* owner, std::vector<const GameD
 // Whether a comes before b: variants with a linked row first, different linked rows by their rarity, then
 // the first and second ordering columns and the row index ascending.
 bool compareTable52Variants(const GameData* a, const GameData* b);
+// The order of a screen's variant list with a preferred row p (null: none): a variant before an entry
+// without one (null), then a variant linked to p before one that is not, then compareTable52Variants.
+bool compareTable52VariantsPreferring(const GameData* a, const GameData* b, const GameData* preferred);
+// Sorts the entries (null for an entry without a variant) in that order; entries the order does not tell
+// apart keep their places.
+void sortTable52Variants(std::vector<const GameData*>& variants, const GameData* preferred);
 
 } // namespace ql

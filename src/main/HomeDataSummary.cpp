@@ -97,6 +97,29 @@ static void printHomeLogicSummary(ql::HomeDataBody& body) {
     std::printf("    shop:     %zu characters for sale (%zu purchasable now), %zu recent, %d released\n",
                 buyable.size(), prices.size(), recent.size(), logic.countReleasedOrInSet({}));
 
+    // The collection questions of the character screens, and the draws of a pick seeded by the home value.
+    int32_t random = homeValue;
+    const ql::GameData* released = logic.pickRandomReleased(random);
+    const ql::GameData* drawn = logic.pickRandomCharacter(random, false, {}, newest);
+    int32_t ofRarity = 0;
+    for (int32_t rarity = 0; rarity <= 6; ++rarity) {
+        std::vector<const ql::GameData*> rows;
+        logic.charactersOfRarity(rarity, rows);
+        ofRarity += static_cast<int32_t>(rows.size());
+    }
+    std::printf("    collect:  below grades 1/2/3: %d/%d/%d, choices of class 0 %s, of class 1 %s, type-37 tier "
+                "amount %d, %d not owned by rarity, picks %s and %s\n",
+                logic.countOwnedBelowGrade(1), logic.countOwnedBelowGrade(2), logic.countOwnedBelowGrade(3),
+                logic.hasChoiceOfClass(nullptr, 0) ? "offered" : "not offered",
+                logic.hasChoiceOfClass(nullptr, 1) ? "offered" : "not offered", logic.firstTierType37Amount(),
+                ofRarity, released != nullptr ? released->getName().c_str() : "none",
+                drawn != nullptr ? drawn->getName().c_str() : "none");
+
+    const ql::HomeContext& context = *logic.getHomeContext();
+    std::printf("    limits:   both flags %s, balance status %d, values 10030 %d and 10053 %d, level cap threshold %d\n",
+                context.areBothFlagsOn() ? "on" : "off", logic.balanceBelow10006(), context.getValue10030(),
+                context.getValue10053(), logic.group6LevelCap());
+
     printHomeStatusSummary(logic);
 
     ql::HomeContext local(extraValue);

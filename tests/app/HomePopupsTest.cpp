@@ -719,3 +719,51 @@ TEST_F(HomePopupsTest, AfterAModelChangeTheHomeScreenRefreshesTheOpenTargetPopup
 
 } // namespace
 } // namespace ql
+
+#include "TestSupport.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+
+namespace ql {
+namespace {
+
+// With the sample data loaded, the milestones are the percents of table 9's milestone row (20, 50 and 80)
+// instead of the built-in ones (25, 50 and 75).
+class HomePopupsWithDataTest : public HomePopupsTest {
+protected:
+    static void SetUpTestSuite() { registerAllDataClasses(); }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+    void SetUp() override {
+        if (DataTables::getTable(9) == nullptr) {
+            ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
+        }
+        HomePopupsTest::SetUp();
+    }
+};
+
+TEST_F(HomePopupsWithDataTest, TheMilestonesAreTheSettingsRowsPercents) {
+    const struct {
+        int32_t shownPercent;
+        int32_t progress; // of 200
+        bool announced;
+    } cases[] = {
+        {15, 42, true},   // 20 passed (21%)
+        {60, 152, false}, // 76%: 75 is no milestone of the data
+        {60, 162, true},  // 81%: 80 passed
+        {40, 100, true},  // 50 passed
+    };
+    for (const auto& c : cases) {
+        ReadyHome home(nullptr, costList());
+        listOf(home).target()->value5 = c.progress;
+        TargetPopup view;
+        view.showRow(&a, c.shownPercent);
+        EXPECT_EQ(checkMilestone(view, home.mode.get()) != nullptr, c.announced) << c.progress;
+        popups->closeAll();
+        popups->update(0.016f);
+        popups->update(1.0f);
+    }
+}
+
+} // namespace
+} // namespace ql

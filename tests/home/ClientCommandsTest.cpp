@@ -1618,3 +1618,118 @@ TEST_F(ClientCommandsTest, EncodingRoundTrip) {
 
 } // namespace
 } // namespace ql
+
+#include "data/rows/CharacterData.h"
+#include "home/ProgressRecord.h"
+
+namespace ql {
+namespace {
+
+// What the purchase, level and claim commands tell the logic's progress record, in order.
+TEST_F(ClientCommandsTest, CommandsTellTheProgressRecordWhatTheyChanged) {
+    std::vector<std::array<int32_t, 3>> heard;
+    std::vector<int32_t> keptRewardTypes;
+    HomeProgressRecord& record = logic_.getProgressRecord();
+    record.add(this, [&](ProgressChange change, int32_t a, int32_t b) {
+        heard.push_back({static_cast<int32_t>(change), a, b});
+        if (change == ProgressChange::kTierKept) {
+            keptRewardTypes.push_back(record.reward() != nullptr ? record.reward()->type : -1);
+        }
+    });
+    const auto of = [](ProgressChange change, int32_t a = 0, int32_t b = 0) {
+        return std::array<int32_t, 3>{static_cast<int32_t>(change), a, b};
+    };
+
+    // An item unlock records (character, item) before and after the item is selected.
+    const auto* item = DataTables::getRowAs<Table23Data>(23, 3);
+    ASSERT_NE(item, nullptr);
+    const int32_t character = item->getReferencedRow().get()->getGlobalId();
+    UnlockItemCommand unlock;
+    unlock.setInt(0, 3);
+    hold(WellKnownRow::kA, 5);
+    ASSERT_EQ(run(unlock), 0);
+    EXPECT_EQ(heard, (std::vector<std::array<int32_t, 3>>{of(ProgressChange::kRowRecorded, character, item->getGlobalId()),
+                                                         of(ProgressChange::kRowRecorded, character, item->getGlobalId())}));
+
+    // A level-up records the character; the first owned character at the param-5 unlock level is reported
+    // (level 2 here), the selection level (3) not yet.
+    std::vector<TierRow> tiers;
+    for (int32_t level = 0; level < 4; ++level) {
+        TierRow tier;
+        tier.kind = 7;
+        tier.threshold = level * 10;
+        tier.level = level;
+        tier.unlockKey = level == 1 ? 1 : level == 2 ? 3 : 0;
+        tiers.push_back(tier);
+    }
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    model().levelUpPrices = {100, 200, 300};
+    own(archer_);
+    hold(WellKnownRow::kA, 1000);
+    hold(WellKnownRow::kG, 50);
+    heard.clear();
+    LevelUpCommand levelUp;
+    levelUp.setRow(0, archer_);
+    ASSERT_EQ(run(levelUp), 0);
+    EXPECT_EQ(heard, (std::vector<std::array<int32_t, 3>>{of(ProgressChange::kRowRecorded, archer_->getGlobalId()),
+                                                         of(ProgressChange::kLevelReached, 5)}));
+    heard.clear();
+    ASSERT_EQ(run(levelUp), 0);
+    EXPECT_EQ(heard, (std::vector<std::array<int32_t, 3>>{of(ProgressChange::kRowRecorded, archer_->getGlobalId()),
+                                                         of(ProgressChange::kLevelReached, 0)}))
+        << "level 3: the selection level; the param-5 level was reached before";
+
+    // Tier claims: rewards applied at once are kept with their tier, the cached row's count grows by a
+    // type-37 tier's amount up to 5; counters 38 and 39 hear their amount; anything else a plain change.
+    struct Case {
+        int32_t type, amount, cachedBefore, cachedAfter, tier;
+        std::array<int32_t, 3> change;
+    };
+    // A claimed tier of another type stays claimed: the last two cases claim tiers 1 and 2.
+    for (const Case& c : {Case{37, 2, 1, 3, 1, of(ProgressChange::kTierKept, 6, 1)},
+                          Case{37, 2, 4, 5, 1, of(ProgressChange::kTierKept, 6, 1)},
+                          Case{18, 2, 4, 4, 1, of(ProgressChange::kTierKept, 6, 1)},
+                          Case{38, 7, 0, 0, 1, of(ProgressChange::kClaimCounter, 38, 7)},
+                          Case{2, 7, 0, 0, 2, of(ProgressChange::kChanged)}}) {
+        RewardEntry reward(c.type, c.amount, nullptr, 0);
+        std::vector<TierRow> claimTiers(3);
+        for (int32_t level = 0; level < 3; ++level) {
+            claimTiers[static_cast<size_t>(level)].kind = 6;
+            claimTiers[static_cast<size_t>(level)].threshold = level == 0 ? 0 : 10;
+            claimTiers[static_cast<size_t>(level)].level = level;
+            claimTiers[static_cast<size_t>(level)].reward = &reward;
+        }
+        logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(claimTiers)));
+        context().removePendingClaimKey(c.tier + 6 * 1024);
+        progress().headValues[HomeSettings::kBestScoreTotal] = 10;
+        progress().headValues[HomeSettings::kKind6Progress] = 0;
+        state_.setCachedRowCount(c.cachedBefore, 0);
+        heard.clear();
+        keptRewardTypes.clear();
+        ASSERT_EQ(logic_.claimTier(6, nullptr, 0, c.tier), 0) << c.type;
+        EXPECT_EQ(heard, (std::vector<std::array<int32_t, 3>>{c.change})) << c.type;
+        EXPECT_EQ(state_.getCachedRowCount(), c.cachedAfter) << c.type;
+        if (c.change[0] == static_cast<int32_t>(ProgressChange::kTierKept)) {
+            EXPECT_EQ(keptRewardTypes, std::vector<int32_t>{c.type});
+        }
+    }
+    record.removeOwner(this);
+}
+
+// Setting a level keeps the level it raised from for the screens; a level at or below the current one
+// changes nothing, a level above the maximum is lowered to it.
+TEST_F(ClientCommandsTest, SettingACharacterLevel) {
+    own(archer_);
+    const struct {
+        int32_t level, expected, before;
+    } cases[] = {{3, 3, 1}, {2, 3, 1}, {3, 3, 1}, {9, 4, 3}};
+    for (const auto& c : cases) {
+        logic_.setCharacterLevel(archer_, c.level, 3);
+        EXPECT_EQ(state_.getLevel(archer_), c.expected) << c.level;
+        EXPECT_EQ(HomeLogic::levelBeforeLastSet(), c.before) << c.level;
+    }
+    EXPECT_EQ(state_.getValue4(archer_), 60) << "the maximum level's points";
+}
+
+} // namespace
+} // namespace ql

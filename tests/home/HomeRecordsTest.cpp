@@ -556,6 +556,14 @@ TEST(HomeContextQueriesTest, ProgressFlagsLinksGroupsAndClaimKeys) {
     EXPECT_FALSE(context.isClaimKeyFree(3 + 9 * 1024));
     context.removePendingClaimKey(3 + 9 * 1024);
     EXPECT_TRUE(context.isClaimKeyFree(3 + 9 * 1024));
+    // A key sent twice stays pending until both are confirmed; removing an absent key changes nothing.
+    context.addPendingClaimKey(3 + 9 * 1024);
+    context.addPendingClaimKey(3 + 9 * 1024);
+    context.removePendingClaimKey(4 + 9 * 1024);
+    context.removePendingClaimKey(3 + 9 * 1024);
+    EXPECT_FALSE(context.isClaimKeyFree(3 + 9 * 1024)) << "one of the two is still waiting";
+    context.removePendingClaimKey(3 + 9 * 1024);
+    EXPECT_TRUE(context.isClaimKeyFree(3 + 9 * 1024));
     context.replaceTriple(6, 2, 5);
     EXPECT_TRUE(context.findClaimedTriple(6, 2, 5));
     EXPECT_FALSE(context.findClaimedTriple(6, 5, 2));

@@ -326,6 +326,14 @@ TEST_F(PlayerStateGrantsTest, ChoiceRowsFollowOwnershipClassAndExclusion) {
     };
     const std::vector<const GameData*> none;
     const std::vector<const GameData*> archerChoice{choice};
+    ASSERT_FALSE(choice->getFlag5()) << "the sample's choice is server-gated";
+    state_.setListValue(0, archerBase_, 1, 0);
+    EXPECT_EQ(rows(nullptr, nullptr), none) << "a gated choice without the model's entry is not offered";
+    HomeModel& model = *logic_.getHomeContext()->getModel();
+    model.rowEntries = {RowIntPair{choice, 1, 0}};
+    EXPECT_EQ(rows(nullptr, nullptr), none) << "nor with an entry whose offset is above 0";
+    model.rowEntries = {RowIntPair{choice, 0, 0}};
+    state_.setListValue(0, archerBase_, 0, 0);
     EXPECT_EQ(rows(nullptr, nullptr), none) << "the archer is not held";
     RewardBundle grants;
     grants.rewards.add(new RewardEntry(3, 1, const_cast<GameData*>(archer_), 0));
@@ -439,6 +447,7 @@ TEST_F(PlayerStateGrantsTest, AChoiceOfAClassIsThereOnlyAmongTheOfferedRows) {
     const auto* choice = static_cast<const Table52Data*>(DataTables::findInTable(String("category_archer"), 52, nullptr));
     ASSERT_NE(choice, nullptr);
     const int32_t own = choice->keyword1Code;
+    logic_.getHomeContext()->getModel()->rowEntries = {RowIntPair{choice, 0, 0}}; // the gated choice is open
     const struct {
         bool held;
         const GameData* owner;

@@ -53,3 +53,44 @@ TEST_F(Table52VariantsTest, OrderPutsLinkedVariantsFirst) {
 
 } // namespace
 } // namespace ql
+
+#include "data/rows/Table52Data.h"
+
+namespace ql {
+namespace {
+
+// A screen's variant list puts the variants linked to its preferred row first, whatever the rarity order
+// of the linked rows says; entries without a variant go last.
+TEST_F(Table52VariantsTest, PreferredRowVariantsComeFirst) {
+    GameData* archer = const_cast<GameData*>(home_fixture::named(16, "archer"));
+    GameData* knight = const_cast<GameData*>(home_fixture::named(16, "knight"));
+    const GameData* plain = home_fixture::named(52, "category_plain");
+    ASSERT_NE(knight, nullptr);
+    Table52Data ofArcher(DataTables::getTable(52));
+    ofArcher.character.set(archer, true);
+    Table52Data ofKnight(DataTables::getTable(52));
+    ofKnight.character.set(knight, true);
+    const bool archerFirst = compareTable52Variants(&ofArcher, &ofKnight);
+    ASSERT_NE(archerFirst, compareTable52Variants(&ofKnight, &ofArcher)) << "the rarity order tells them apart";
+    const GameData* byRarity = archerFirst ? &ofArcher : &ofKnight;
+    const GameData* second = archerFirst ? &ofKnight : &ofArcher;
+    const struct {
+        const GameData* preferred;
+        std::vector<const GameData*> order;
+    } cases[] = {
+        {nullptr, {byRarity, second, plain, nullptr}},
+        {archer, {&ofArcher, &ofKnight, plain, nullptr}},
+        {knight, {&ofKnight, &ofArcher, plain, nullptr}},
+        {plain, {byRarity, second, plain, nullptr}}, // a preferred row no variant links to
+    };
+    for (const auto& c : cases) {
+        std::vector<const GameData*> list = {nullptr, plain, second, byRarity};
+        sortTable52Variants(list, c.preferred);
+        EXPECT_EQ(list, c.order) << (c.preferred != nullptr ? c.preferred->getName().c_str() : "none");
+    }
+    EXPECT_FALSE(compareTable52VariantsPreferring(&ofArcher, &ofArcher, archer)) << "strict";
+    EXPECT_FALSE(compareTable52VariantsPreferring(nullptr, plain, archer));
+}
+
+} // namespace
+} // namespace ql
