@@ -259,14 +259,10 @@ bool AbilitySlot::activate(CharacterObject& character) {
     const AbilityRowInfo& row = *ability;
     character.abilityReadyFlag = false;
     if (index == 1) {
-        character.queuedActivation = true; // until the second slot has run its course
+        character.queuedActivation = true; // sent in the status group until the second slot has run its course
     }
     if (row.aimsAtPoint) {
         character.faceAngle(fixedAtan2(targetX - character.x, targetY - character.y));
-    }
-    if (index == 1) {
-        // The second ability's activation is queued for the snapshot's status group.
-        character.queuedActivation = true;
     }
     if (character.attackHold > 0) {
         // A held attack only keeps both slots cooling down for the hold.

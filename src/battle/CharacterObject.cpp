@@ -240,7 +240,6 @@ void CharacterObject::postTick() {
     stepBlocked = false;
     hitMarkers[0] = hitMarkers[1] = 0;
     tickEvent = false;
-    queuedActivation = false;
     for (size_t i = healthEvents.size(); i-- > 0;) {
         if (healthEvents[i].timer > 0) {
             --healthEvents[i].timer;

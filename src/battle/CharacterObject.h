@@ -692,8 +692,6 @@ public:
     // by the object of id dropOwnerId (0 and 0: nothing).
     int32_t dropValue = 0;
     int32_t dropOwnerId = 0;
-    // The second ability was activated this tick (sent in the status group; cleared after every tick).
-    bool queuedActivation = false;
     bool pickupBlocked = false;
     bool spawnFlag = false;
     int32_t valueCountdown = 0;

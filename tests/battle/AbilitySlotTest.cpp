@@ -1104,7 +1104,8 @@ TEST(AbilitySlotTest, AfterTheStreakCountOfSupersTheMainAttackFiresTheStreakShot
 
 TEST(AbilitySlotTest, TheStoredAttackFollowsThePatternVariantChargeTypeAndOffsetShooting) {
     // A stored attack of one shot (the pattern's shots) at (3000, 4000) from (3000, 3000); the values give
-    // where each of three consecutive attacks leaves from and aims at.
+    // where each of three consecutive attacks leaves from (the muzzle: 50 units towards its aim, or beside
+    // the character for offset shooting) and aims at.
     struct Case {
         const char* name;
         int32_t variant;
@@ -1118,15 +1119,15 @@ TEST(AbilitySlotTest, TheStoredAttackFollowsThePatternVariantChargeTypeAndOffset
         IntPoint aim[3];
     };
     const Case cases[] = {
-        {"straight", 0, 0, 0, 0, 0, 1, 0, {{3000, 3000}, {3000, 3000}, {3000, 3000}}, {{3000, 4000}, {3000, 4000}, {3000, 4000}}},
+        {"straight", 0, 0, 0, 0, 0, 1, 0, {{3000, 3050}, {3000, 3050}, {3000, 3050}}, {{3000, 4000}, {3000, 4000}, {3000, 4000}}},
         // Variant 2 sweeps the shot from one side of the spread to the other over a volley of three.
-        {"variant 2 sweeps", 2, 3, 0, 0, 0, 1, 100, {{3000, 3000}, {3000, 3000}, {3000, 3000}}, {{3100, 4000}, {3000, 4000}, {2900, 4000}}},
+        {"variant 2 sweeps", 2, 3, 0, 0, 0, 1, 100, {{3004, 3049}, {3000, 3050}, {2996, 3049}}, {{3100, 4000}, {3000, 4000}, {2900, 4000}}},
         // Offset shooting: 50 units ahead and 40 to one side, then the other, aimed as far to that side.
         {"offset shooting", 0, 0, 40, 0, 0, 1, 0, {{2960, 3050}, {3040, 3050}, {2960, 3050}}, {{2960, 4000}, {3040, 4000}, {2960, 4000}}},
         // Charge type 13: the charge level narrows the volley's spread (100) by 10 a level; the last shot of
         // the volley is the one to the right.
         // (The tick counts the level up once before the slot step: 6 levels, 40 units off either side.)
-        {"charge narrows the volley", 0, 0, 0, 13, 5, 2, 100, {{3000, 3000}, {3000, 3000}, {3000, 3000}}, {{2960, 4000}, {2960, 4000}, {2960, 4000}}},
+        {"charge narrows the volley", 0, 0, 0, 13, 5, 2, 100, {{2998, 3050}, {2998, 3050}, {2998, 3050}}, {{2960, 4000}, {2960, 4000}, {2960, 4000}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1235,8 +1236,8 @@ TEST(AbilitySlotTest, TheSecondAbilitysActivationIsQueuedForTheSnapshotAndCounte
         a->fillRecord(record, RecordContext{});
         EXPECT_EQ(record.character.queuedActivation, c.queued);
         EXPECT_EQ(record.character.statusAny, c.queued);
-        a->postTick(); // after the snapshot
-        EXPECT_FALSE(a->queuedActivation);
+        a->postTick(); // after the snapshot: still queued while the second slot runs
+        EXPECT_EQ(a->queuedActivation, c.queued);
     }
 }
 

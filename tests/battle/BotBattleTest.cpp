@@ -598,7 +598,7 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // when ring shooters began to fire without a target. Moved again when the snapshot began to send the
     // second ability's queued activation, and when shots took their launch, sweep and finish values from
     // their rows, and when the loadout's perks became perk effects sent with each character.
-    constexpr uint64_t kStoredHash = 0x0ull;
+    constexpr uint64_t kStoredHash = 0xb3a69e08cdccb8f0ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";
