@@ -422,6 +422,8 @@ public:
     int32_t secondCounter = 0;
     std::vector<const GameData*> seenRows;
     std::vector<const GameData*> heldRows;
+    // The table-23 variants that grant units of type 4 made owned, in grant order.
+    std::vector<const GameData*> newVariants;
     // Adds the row to the rows granted once unless it is there already; whether it was added (false for
     // a null row).
     bool markHeld(const GameData* row);

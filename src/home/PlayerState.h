@@ -96,6 +96,8 @@ public:
     virtual void onRowAnnounced(const GameData* /*row*/) {}
     virtual void onCachedRowCountChanged(const GameData* /*row*/, int32_t /*count*/) {}
     virtual void onScoreTiersClaimed(int32_t /*progress*/) {}
+    // A table-23 variant made owned by a grant (the variant, the reason, the caller's value).
+    virtual void onVariantGranted(const GameData* /*variant*/, int /*reason*/, int64_t /*callerValue*/) {}
 };
 
 struct PlayerStateEntry {

@@ -37,6 +37,26 @@ struct ContextEvents final : HomeContextListener {
     }
     void onGrantUnitApplied(const GrantUnit&) override { ++grantUnits; }
     void onItemBought(int32_t item, int32_t kind, int32_t cost) override { bought.push_back({item, kind, cost}); }
+    // What the home observer hears, one line per notification.
+    std::vector<std::string> observed;
+    void onBalanceGranted(int32_t source, int32_t amount) override {
+        observed.push_back("granted " + std::to_string(source) + " " + std::to_string(amount));
+    }
+    void onPurchaseValue(int32_t value) override { observed.push_back("purchase value " + std::to_string(value)); }
+    void onTrackStepSignal(int32_t signal) override { observed.push_back("signal " + std::to_string(signal)); }
+    void onTrackStepRewardsShown(const std::vector<const GrantBundle*>& bundles, int32_t track,
+                                 int32_t signal) override {
+        observed.push_back("shown " + std::to_string(bundles.size()) + " " + std::to_string(track) + " " +
+                           std::to_string(signal));
+    }
+    void onModelValueCompared(const ConfigValue& old, const ConfigValue* now, bool changed) override {
+        observed.push_back("value " + std::to_string(old.id) + " " + (now != nullptr ? std::to_string(now->value) : "none") +
+                           (changed ? " changed" : " same"));
+    }
+    void onModelReplaced() override { observed.push_back("model"); }
+    void onPurchaseChecked(int code, int32_t item, int32_t kind) override {
+        observed.push_back("checked " + std::to_string(code) + " " + std::to_string(item) + " " + std::to_string(kind));
+    }
 };
 
 class ProgressCommandsTest : public ::testing::Test {
@@ -261,6 +281,65 @@ TEST_F(ProgressCommandsTest, TheTierClaimChecksTheConfirmedStep) {
         EXPECT_EQ(logic_.isTierClaimed(10, 4, 1), c.claimed);
     }
     EXPECT_EQ(events_->stepRewards.size(), 2u) << "only the runs that got past the step check";
+}
+
+TEST_F(ProgressCommandsTest, ServerGrantsPurchasesAndModelsTellTheHomeObserver) {
+    using Lines = std::vector<std::string>;
+    // A balance grant that is not paid names its source; a paid one tells nothing.
+    ServerPremiumCurrencyCommand grant;
+    grant.setInt(ServerPremiumCurrencyCommand::kAmount, 25);
+    grant.setInt(ServerPremiumCurrencyCommand::kSourceId, 4711);
+    grant.setInt(ServerPremiumCurrencyCommand::kPurchaseValue, 3);
+    EXPECT_EQ(run(grant), 0);
+    grant.setBool(ServerPremiumCurrencyCommand::kPaid, true);
+    EXPECT_EQ(run(grant), 0);
+    EXPECT_EQ(events_->observed, (Lines{"granted 4711 25", "purchase value 3"}));
+    EXPECT_EQ(state_.grantedTotal, 25);
+
+    // A balance purchase tells its outcome whatever the code; only one that went through is paid for.
+    events_->observed.clear();
+    state_.balance = 40;
+    struct Case {
+        int32_t item, available, cost;
+        int want;
+    };
+    for (const Case c : {Case{2, 1, 10, 3}, Case{1, 1, 50, 2}, Case{1, 1, 30, 0}}) {
+        ServerPaymentCommand pay;
+        pay.setInt(ServerPaymentCommand::kItem, c.item);
+        pay.setInt(ServerPaymentCommand::kAvailable, c.available);
+        pay.setInt(ServerPaymentCommand::kCost, c.cost);
+        EXPECT_EQ(run(pay), c.want) << c.cost;
+    }
+    EXPECT_EQ(events_->observed, (Lines{"checked 3 2 0", "checked 2 1 0", "checked 0 1 0"}));
+    EXPECT_EQ(state_.balance, 10);
+
+    // A finished step fires its signal; its rewards are shown unless a unit carries reason 48.
+    for (const int32_t reason : {7, 48}) {
+        SCOPED_TRACE(reason);
+        events_->observed.clear();
+        ServerTierClaimCommand claim;
+        claim.setInt(ServerTierClaimCommand::kTrackIndex, 6);
+        claim.setInt(ServerTierClaimCommand::kSignalValue, 9);
+        auto record = createRecordOf<GrantBundle>();
+        GrantUnit unit;
+        unit.type = 10;
+        unit.reason = reason;
+        static_cast<CommandRecordOf<GrantBundle>&>(*record).value->units = {unit};
+        claim.makeRecords(ServerTierClaimCommand::kBundles).push_back(std::move(record));
+        EXPECT_EQ(run(claim), 0);
+        EXPECT_EQ(events_->observed, reason == 48 ? Lines{"signal 9"} : (Lines{"signal 9", "shown 1 6 9"}));
+    }
+
+    // Replacing the model compares each old configuration value with the new model's value of its id.
+    events_->observed.clear();
+    logic_.getHomeContext()->getModel()->configValues = {{1, 10}, {2, 20}, {3, 30}};
+    auto model = std::make_unique<HomeModel>();
+    model->configValues = {{2, 20}, {1, 11}};
+    ServerSetHomeModelCommand replace;
+    replace.setRecord(0, std::move(model));
+    EXPECT_EQ(run(replace), 0);
+    EXPECT_EQ(events_->observed, (Lines{"value 1 11 changed", "value 2 20 same", "value 3 none changed", "model"}));
+    EXPECT_EQ(logic_.getHomeContext()->getModel()->configValues.size(), 2u);
 }
 
 // ---- client commands on the progress ----
