@@ -10,6 +10,7 @@
 #include "data/RewardEntry.h"
 #include "home/WellKnownRows.h"
 #include "home/PlayerState.h"
+#include "home/ProgressRecord.h"
 #include "home/HomeLogic.h"
 #include "home/HomeWire.h"
 #include "home/PayloadRecords.h"
@@ -281,8 +282,9 @@ void HomeSelections::spendPool(HomeLogic& logic) {
         return;
     }
     const int32_t gained = clampToInt((percent * value + 99) / 100);
+    logic.getProgressRecord().notify(ProgressChange::kPointsConverted, gained, 1);
     if (const GameData* resource = trackedResourceRow(); resource != nullptr) {
-        state->addToList(0, resource, gained, 50);
+        state->addToList(0, resource, gained, 50, false, value);
     }
     value = 0;
     state->getListener().onCostPoolConverted(0, gained);

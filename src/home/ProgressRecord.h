@@ -26,6 +26,7 @@ enum class ProgressChange : int32_t {
     kText,             // a text line for the screens (text())
     kRowAdded,         // a row joined the progress's excluded-row set: a = its GlobalId, row() the row
     kCachedRowCount,   // the cached resource row's count may have changed: a = 0 (no row), b = 1
+    kPointsConverted,  // the selections' points turned into the tracked resource: a = the amount, b = 1
     kCount
 };
 
