@@ -602,12 +602,35 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
         if (context != nullptr) {
             notify(*context->getListener());
         }
+        if (deliveryKind_ == 174 && state != nullptr) {
+            state->getListener().onDeliveryNotice(176, 0); // and what kind 176 tells
+        }
+        break;
+    case 43: // told unless the home model switches it off (value 70 at 1)
+        if (state != nullptr && !(context != nullptr && context->getModel() != nullptr &&
+                                  context->getModel()->getIntValue(70, 0) == 1)) {
+            state->getListener().onDeliveryNotice(43, amount_);
+        }
+        break;
+    case 108:
+    case 157:
+        if (state != nullptr) {
+            state->getListener().onDeliveryNotice(deliveryKind_, amount_);
+        }
+        break;
+    case 57: case 96: case 110: case 112: case 130: case 131: case 145: case 148: case 156: case 176:
+        if (state != nullptr) {
+            state->getListener().onDeliveryNotice(deliveryKind_, 0);
+        }
         break;
     default:
         // Notification-only kinds, kinds without an effect, and kinds whose routines live with the
         // screens of the home: nothing changes here.
         debugLog(String::format(texts::kDeliveryWithoutHandler, deliveryKind_));
         break;
+    }
+    if (context != nullptr) {
+        context->getListener()->onDeliveryApplied(*this);
     }
     return 0;
 }

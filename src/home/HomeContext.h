@@ -130,6 +130,8 @@ public:
     virtual void onModelValueCompared(const ConfigValue& /*old*/, const ConfigValue* /*now*/, bool /*changed*/) {}
     virtual void onModelReplaced() {}
     virtual void onPurchaseChecked(int /*code*/, int32_t /*item*/, int32_t /*kind*/) {}
+    // A delivery applied (whatever its kind did), told last.
+    virtual void onDeliveryApplied(const Command& /*delivery*/) {}
 };
 
 // The receiver of the home's events is the context's listener: one interface for both.

@@ -952,6 +952,55 @@ TEST_F(ProgressCommandsTest, NotificationOnlyDeliveriesReachTheContextListener) 
     EXPECT_EQ(seen->effects, (std::vector<std::vector<int>>{{1, 1, 1, 1}, {1, 0, 0, 1}, {2, 1, 0, 0}, {174, 0}}));
 }
 
+TEST_F(ProgressCommandsTest, DeliveriesTellThePlayersSideAndTheObserverLast) {
+    struct Applied final : HomeContextListener {
+        std::vector<int32_t> kinds;
+        void onDeliveryApplied(const Command& delivery) override {
+            kinds.push_back(static_cast<const DeliveryCommand&>(delivery).getDeliveryKind());
+        }
+    };
+    struct Notices final : PlayerStateListener {
+        std::vector<std::pair<int32_t, int32_t>> heard;
+        void onDeliveryNotice(int32_t kind, int32_t value) override { heard.emplace_back(kind, value); }
+    };
+    using Heard = std::vector<std::pair<int32_t, int32_t>>;
+    struct Case {
+        int kind;
+        int32_t value;
+        int mode;
+        int32_t model70;  // the home model's value 70
+        Heard notices;    // what the player's side hears
+        bool applied;     // whether the observer hears of the delivery
+    };
+    const Case cases[] = {
+        {43, 7, 3, 0, {{43, 7}}, true},
+        {43, 7, 3, 1, {}, true},                    // switched off by the model
+        {157, 4, 3, 0, {{157, 4}}, true},
+        {108, 5, 3, 0, {{108, 5}}, true},
+        {96, 5, 3, 0, {{96, 0}}, true},
+        {174, 1, 3, 0, {{176, 0}}, true},           // also what kind 176 tells
+        {0, 1, 3, 0, {}, true},                     // no such kind: nothing changes, the observer still hears
+        {180, 1, 3, 0, {}, true},
+        {43, 7, 1, 0, {}, false},                   // without the execute bit nothing at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", mode " << c.mode << ", value 70 " << c.model70);
+        auto applied = std::make_unique<Applied>();
+        Applied* observer = applied.get();
+        logic_.getHomeContext()->setListener(std::move(applied));
+        auto notices = std::make_unique<Notices>();
+        Notices* player = notices.get();
+        state_.setListener(std::move(notices));
+        logic_.getHomeContext()->getModel()->configValues = {{70, c.model70}};
+        DeliveryCommand delivery(c.kind);
+        delivery.setAmount(c.value);
+        EXPECT_EQ(delivery.execute(logic_, c.mode, 0), 0);
+        EXPECT_EQ(player->heard, c.notices);
+        EXPECT_EQ(observer->kinds, c.applied ? std::vector<int32_t>{c.kind} : std::vector<int32_t>{});
+    }
+    state_.setListener(nullptr);
+}
+
 // Lookups in a long list use the row index, which follows appends and is dropped when the list shrinks.
 TEST_F(ProgressCommandsTest, LongListsAreSearchedThroughTheirIndex) {
     DataTable* table = DataTables::getTable(5);
