@@ -634,6 +634,7 @@ int SetItemGradeCommand::execute(HomeLogic& logic, int, int) {
     const int32_t wanted = getInt(kState);
     if (gradeRank(wanted) > gradeRank(state.getGrade(getRow(kRow)))) {
         state.setPackedValue(getRow(kRow), wanted, 0);
+        logic.getHomeContext()->getListener()->onGradeStateRaised(getRow(kRow));
     }
     return 0;
 }
@@ -802,17 +803,29 @@ int SetIndexedRowCommand::check(const HomeLogic& logic) const {
     if (getRow(0) == nullptr) {
         return 2;
     }
-    return state == nullptr || settingsOf(logic) == nullptr || !state->hasItem(getRow(0)) ? 1 : 0;
+    if (state == nullptr || settingsOf(logic) == nullptr || !state->hasItem(getRow(0))) {
+        return 1;
+    }
+    return logic.isRowAvailable(getRow(0)) ? 0 : 2;
 }
 
 int SetIndexedRowCommand::execute(HomeLogic& logic, int, int) {
-    if (check(logic) != 0) {
+    const int code = check(logic);
+    HomeContext* context = logic.getHomeContext();
+    if (code != 0) {
+        if (code == 2 && context != nullptr) {
+            context->getListener()->onSlotRowUnavailable(getRow(0));
+        }
         return 1;
     }
     if (!settingsOf(logic)->setRowAt(getInt(1), getRow(0))) {
         return 1;
     }
     logic.getPlayerState()->getListener().onProgressChanged(getType());
+    HomeContextListener& observer = *context->getListener();
+    observer.onSlotRowSet(getRow(0), getInt(1));
+    observer.onSelectionSignal(-1);
+    observer.onSelectionSignal(getInt(1));
     return 0;
 }
 

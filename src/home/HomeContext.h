@@ -132,6 +132,14 @@ public:
     virtual void onPurchaseChecked(int /*code*/, int32_t /*item*/, int32_t /*kind*/) {}
     // A delivery applied (whatever its kind did), told last.
     virtual void onDeliveryApplied(const Command& /*delivery*/) {}
+    // What the client commands tell the home observer: a row's grade state raised; a row put into a slot
+    // of the row array (row, slot) and the selection signals (-1, then the slot); a row refused for a slot
+    // because it is null or the model marks it unavailable (told before the refusal); the settings signal (0).
+    virtual void onGradeStateRaised(const GameData* /*row*/) {}
+    virtual void onSlotRowSet(const GameData* /*row*/, int32_t /*slot*/) {}
+    virtual void onSelectionSignal(int32_t /*slot*/) {}
+    virtual void onSlotRowUnavailable(const GameData* /*row*/) {}
+    virtual void onSettingsSignal(int32_t /*value*/) {}
 };
 
 // The receiver of the home's events is the context's listener: one interface for both.

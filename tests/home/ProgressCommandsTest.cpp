@@ -362,6 +362,75 @@ TEST_F(ProgressCommandsTest, SlotRowsNeedAnOwnedItem) {
     EXPECT_TRUE(settings().rowLists[HomeSettings::kCollectedRows].empty());
 }
 
+TEST_F(ProgressCommandsTest, SlotRowsGradesAndSettingsTellTheHomeObserver) {
+    struct Observer final : HomeContextListener {
+        std::vector<std::string> heard;
+        void onSlotRowUnavailable(const GameData* row) override {
+            heard.push_back(std::string("unavailable ") + (row != nullptr ? row->getName().c_str() : "none"));
+        }
+        void onSlotRowSet(const GameData* row, int32_t slot) override {
+            heard.push_back(std::string("set ") + row->getName().c_str() + " " + std::to_string(slot));
+        }
+        void onSelectionSignal(int32_t slot) override { heard.push_back("signal " + std::to_string(slot)); }
+        void onGradeStateRaised(const GameData* row) override {
+            heard.push_back(std::string("grade ") + row->getName().c_str());
+        }
+        void onSettingsSignal(int32_t value) override { heard.push_back("settings " + std::to_string(value)); }
+    };
+    auto observer = std::make_unique<Observer>();
+    Observer* heard = observer.get();
+    logic_.getHomeContext()->setListener(std::move(observer));
+    const GameData* item = home_fixture::row(23, 1);
+    state_.setListValue(0, item, 1, 0);
+    const std::string name = item->getName().c_str();
+    using Lines = std::vector<std::string>;
+
+    // A slot row: null and unavailable rows are told before the refusal; an unheld one is refused quietly.
+    struct Case {
+        const GameData* row;
+        int32_t modelValue; // the model's value for the row (1: unavailable)
+        int want;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {nullptr, 0, 1, {"unavailable none"}},
+        {home_fixture::row(23, 2), 0, 1, {}},
+        {item, 1, 1, {"unavailable " + name}},
+        {item, 0, 0, {"set " + name + " 2", "signal -1", "signal 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "model value " << c.modelValue);
+        heard->heard.clear();
+        logic_.getHomeContext()->getModel()->configValues = {{item->getGlobalId(), c.modelValue}};
+        SetIndexedRowCommand indexed;
+        indexed.setRow(0, c.row);
+        indexed.setInt(1, 2);
+        EXPECT_EQ(run(indexed), c.want);
+        EXPECT_EQ(heard->heard, c.lines);
+        EXPECT_EQ(settings().getRowAt(2), c.want == 0 ? item : nullptr);
+    }
+
+    // A grade state that ranks higher is told; one that does not is not.
+    heard->heard.clear();
+    for (const int32_t wanted : {3, 1}) {
+        SetItemGradeCommand grade;
+        grade.setRow(SetItemGradeCommand::kRow, item);
+        grade.setInt(SetItemGradeCommand::kState, wanted);
+        EXPECT_EQ(run(grade), 0);
+    }
+    EXPECT_EQ(heard->heard, Lines{"grade " + name});
+
+    // A setting stored with the value 2 fires the settings signal, whichever setting it is.
+    heard->heard.clear();
+    for (const auto& [setting, value] : {std::pair{2, 2}, std::pair{3, 2}, std::pair{4, 1}}) {
+        SettingCommand command;
+        command.setInt(0, setting);
+        command.setInt(1, value);
+        EXPECT_EQ(run(command), 0);
+    }
+    EXPECT_EQ(heard->heard, (Lines{"settings 0", "settings 0"}));
+}
+
 TEST_F(ProgressCommandsTest, SwitchesFlagsAndSelectedValues) {
     ToggleProgressSwitchCommand toggle;
     run(toggle);
