@@ -343,6 +343,7 @@ int ServerTrackTimeBaseCommand::execute(HomeLogic& logic, int, int) {
         settings->entries.push_back(std::move(item));
     }
     settings->midValues[7] = getInt(kDuration); // the time base of the row time state
+    logic.getHomeContext()->getListener()->onDurationSet(getInt(kDuration));
     return 0;
 }
 
@@ -590,6 +591,7 @@ int ServerCombinedListCommand::execute(HomeLogic& logic, int, int) {
         return 1;
     }
     context->setLadder(takeRecord<RewardLadder>(0));
+    context->getListener()->onLadderReplaced();
     return 0;
 }
 
@@ -599,6 +601,7 @@ int ServerCostEntriesCommand::execute(HomeLogic& logic, int, int) {
         return 1;
     }
     context->setSelections(takeRecord<HomeSelections>(1));
+    context->getListener()->onSelectionsReplaced();
     return 0;
 }
 

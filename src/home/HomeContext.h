@@ -140,6 +140,11 @@ public:
     virtual void onSelectionSignal(int32_t /*slot*/) {}
     virtual void onSlotRowUnavailable(const GameData* /*row*/) {}
     virtual void onSettingsSignal(int32_t /*value*/) {}
+    // The server replaced the reward ladder or the selections (their signals), or set the duration of the
+    // progress entries (seconds).
+    virtual void onLadderReplaced() {}
+    virtual void onSelectionsReplaced() {}
+    virtual void onDurationSet(int32_t /*seconds*/) {}
 };
 
 // The receiver of the home's events is the context's listener: one interface for both.

@@ -54,6 +54,9 @@ struct ContextEvents final : HomeContextListener {
                            (changed ? " changed" : " same"));
     }
     void onModelReplaced() override { observed.push_back("model"); }
+    void onLadderReplaced() override { observed.push_back("ladder"); }
+    void onSelectionsReplaced() override { observed.push_back("selections"); }
+    void onDurationSet(int32_t seconds) override { observed.push_back("duration " + std::to_string(seconds)); }
     void onPurchaseChecked(int code, int32_t item, int32_t kind) override {
         observed.push_back("checked " + std::to_string(code) + " " + std::to_string(item) + " " + std::to_string(kind));
     }
@@ -340,6 +343,20 @@ TEST_F(ProgressCommandsTest, ServerGrantsPurchasesAndModelsTellTheHomeObserver) 
     EXPECT_EQ(run(replace), 0);
     EXPECT_EQ(events_->observed, (Lines{"value 1 11 changed", "value 2 20 same", "value 3 none changed", "model"}));
     EXPECT_EQ(logic_.getHomeContext()->getModel()->configValues.size(), 2u);
+
+    // The ladder, the selections and the entries' duration: each replacement is told.
+    events_->observed.clear();
+    ServerCombinedListCommand ladder;
+    ladder.setRecord(0, std::make_unique<RewardLadder>());
+    ServerCostEntriesCommand selections;
+    selections.setRecord(1, std::make_unique<HomeSelections>());
+    ServerTrackTimeBaseCommand duration;
+    duration.setInt(ServerTrackTimeBaseCommand::kDuration, 600);
+    for (Command* command : std::initializer_list<Command*>{&ladder, &selections, &duration}) {
+        EXPECT_EQ(run(*command), 0) << command->getType();
+    }
+    EXPECT_EQ(events_->observed, (Lines{"ladder", "selections", "duration 600"}));
+    EXPECT_NE(logic_.getHomeContext()->selections, nullptr);
 }
 
 // ---- client commands on the progress ----
