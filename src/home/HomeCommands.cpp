@@ -297,6 +297,9 @@ int ServerTierClaimCommand::execute(HomeLogic& logic, int, int) {
             applied.push_back(&bundle);
         }
     }
+    if (HomeSettings* settings = context->getLinkedContext(); settings != nullptr) {
+        settings->contextValue = getInt(kContextValue);
+    }
     if (!quiet) {
         context->getListener()->onTrackStepRewardsShown(applied, track, getInt(kSignalValue));
     }
@@ -453,6 +456,18 @@ int ServerOffersCommand::execute(HomeLogic& logic, int, int) {
             settings->bundles.push_back(std::move(static_cast<CommandRecordOf<RewardBundle>&>(*record).value));
         }
         offers->clear();
+    }
+    return 0;
+}
+
+int ServerProgressMarkCommand::execute(HomeLogic& logic, int, int) {
+    HomeContext* context = logic.getHomeContext();
+    if (context == nullptr) {
+        return 1;
+    }
+    if (HomeSettings* settings = context->getLinkedContext(); settings != nullptr && getInt(0) == 1) {
+        settings->completed = true;
+        context->getListener()->onProgressCompleted();
     }
     return 0;
 }

@@ -182,8 +182,11 @@ public:
         {FieldKind::kRecordList, "offers", 0, 0, &createRecordOf<RewardBundle>}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerProgressMarkCommand, 212) {
+// The value 1 sets the settings' completion flag (and tells the home observer); any other value changes
+// nothing. 1 without a home context.
+QL_SERVER_COMMAND(ServerProgressMarkCommand, 212) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "value"}, {FieldKind::kBase, ""}};
 };
 

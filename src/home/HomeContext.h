@@ -145,6 +145,8 @@ public:
     virtual void onLadderReplaced() {}
     virtual void onSelectionsReplaced() {}
     virtual void onDurationSet(int32_t /*seconds*/) {}
+    // The server marked the progress complete (the settings' completion flag).
+    virtual void onProgressCompleted() {}
 };
 
 // The receiver of the home's events is the context's listener: one interface for both.

@@ -57,6 +57,7 @@ struct ContextEvents final : HomeContextListener {
     void onLadderReplaced() override { observed.push_back("ladder"); }
     void onSelectionsReplaced() override { observed.push_back("selections"); }
     void onDurationSet(int32_t seconds) override { observed.push_back("duration " + std::to_string(seconds)); }
+    void onProgressCompleted() override { observed.push_back("completed"); }
     void onPurchaseChecked(int code, int32_t item, int32_t kind) override {
         observed.push_back("checked " + std::to_string(code) + " " + std::to_string(item) + " " + std::to_string(kind));
     }
@@ -84,7 +85,7 @@ protected:
 };
 
 TEST_F(ProgressCommandsTest, EveryProgressCommandFailsWithoutAContext) {
-    for (int32_t type : {205, 206, 209, 211, 214, 215, 216, 217, 219, 222, 223, 224}) {
+    for (int32_t type : {205, 206, 209, 211, 212, 214, 215, 216, 217, 219, 222, 223, 224}) {
         std::unique_ptr<Command> command = CommandFactory::getInstance().create(type);
         ASSERT_NE(command, nullptr) << type;
         EXPECT_EQ(command->execute(empty_, 3, 0), type == 205 ? 0 : 1) << type;
@@ -323,6 +324,7 @@ TEST_F(ProgressCommandsTest, ServerGrantsPurchasesAndModelsTellTheHomeObserver) 
         ServerTierClaimCommand claim;
         claim.setInt(ServerTierClaimCommand::kTrackIndex, 6);
         claim.setInt(ServerTierClaimCommand::kSignalValue, 9);
+        claim.setInt(ServerTierClaimCommand::kContextValue, reason);
         auto record = createRecordOf<GrantBundle>();
         GrantUnit unit;
         unit.type = 10;
@@ -331,6 +333,7 @@ TEST_F(ProgressCommandsTest, ServerGrantsPurchasesAndModelsTellTheHomeObserver) 
         claim.makeRecords(ServerTierClaimCommand::kBundles).push_back(std::move(record));
         EXPECT_EQ(run(claim), 0);
         EXPECT_EQ(events_->observed, reason == 48 ? Lines{"signal 9"} : (Lines{"signal 9", "shown 1 6 9"}));
+        EXPECT_EQ(settings().contextValue, reason);
     }
 
     // Replacing the model compares each old configuration value with the new model's value of its id.
@@ -357,6 +360,16 @@ TEST_F(ProgressCommandsTest, ServerGrantsPurchasesAndModelsTellTheHomeObserver) 
     }
     EXPECT_EQ(events_->observed, (Lines{"ladder", "selections", "duration 600"}));
     EXPECT_NE(logic_.getHomeContext()->selections, nullptr);
+
+    // Only the value 1 marks the progress complete.
+    events_->observed.clear();
+    for (const int32_t value : {2, 1}) {
+        ServerProgressMarkCommand mark;
+        mark.setInt(0, value);
+        EXPECT_EQ(run(mark), 0);
+        EXPECT_EQ(settings().completed, value == 1);
+    }
+    EXPECT_EQ(events_->observed, Lines{"completed"});
 }
 
 // ---- client commands on the progress ----
