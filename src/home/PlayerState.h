@@ -98,8 +98,8 @@ public:
     virtual void onScoreTiersClaimed(int32_t /*progress*/) {}
     // A table-23 variant made owned by a grant (the variant, the reason, the caller's value).
     virtual void onVariantGranted(const GameData* /*variant*/, int /*reason*/, int64_t /*callerValue*/) {}
-    // A delivery that only tells the player's side (its kind, and its value where the kind carries one:
-    // 43, 108 and 157; 0 for the others).
+    // A delivery told to the player's side: its kind and value (0 for the kinds that only notify and carry
+    // none). Kinds whose routines have notifications of their own (scores, grants, counts) do not use it.
     virtual void onDeliveryNotice(int32_t /*kind*/, int32_t /*value*/) {}
 };
 

@@ -1078,6 +1078,9 @@ TEST_F(ProgressCommandsTest, DeliveriesTellThePlayersSideAndTheObserverLast) {
         {108, 5, 3, 0, {{108, 5}}, true},
         {96, 5, 3, 0, {{96, 0}}, true},
         {174, 1, 3, 0, {{176, 0}}, true},           // also what kind 176 tells
+        {14, 5, 3, 0, {{14, 5}}, true},             // a change told with its value
+        {92, 3, 3, 0, {{92, 3}}, true},
+        {133, 3, 3, 0, {}, true},                   // the queue's own notification tells it
         {0, 1, 3, 0, {}, true},                     // no such kind: nothing changes, the observer still hears
         {180, 1, 3, 0, {}, true},
         {43, 7, 1, 0, {}, false},                   // without the execute bit nothing at all
