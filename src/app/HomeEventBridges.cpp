@@ -56,6 +56,11 @@ void PlayerStateBridge::onCachedRowCountChanged(const GameData* row, int32_t cou
 
 void PlayerStateBridge::onScoreTiersClaimed(int32_t progress) { slot_.getListener().onScoreTiersClaimed(progress); }
 
+void PlayerStateBridge::onDeliveryNotice(int32_t kind, int32_t /*value*/) {
+    slot_.getListener().onModelChanged(kind);
+    slot_.getListener().list5.fire();
+}
+
 void subscribeProgressRecord(HomeProgressRecord& record, LogicListenerSlot& slot) {
     record.removeOwner(&slot);
     record.add(&slot, [&record, &slot](ProgressChange change, int32_t, int32_t) {

@@ -34,6 +34,8 @@ public:
     void onRowAnnounced(const GameData* row) override;
     void onCachedRowCountChanged(const GameData* row, int32_t count) override;
     void onScoreTiersClaimed(int32_t progress) override;
+    // A delivery told without details: the home shows its model anew (as for a progress change).
+    void onDeliveryNotice(int32_t kind, int32_t value) override;
 
 private:
     LogicListenerSlot& slot_;

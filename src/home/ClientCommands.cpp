@@ -168,6 +168,9 @@ int SettingCommand::execute(HomeLogic& logic, int, int) {
     }
     if (logic.getHomeContext() != nullptr) {
         contextListener(logic).onSettingStored(grouped ? 1 : 0);
+        if (value == 2) {
+            contextListener(logic).onSettingsSignal(0);
+        }
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "data/RewardEntry.h"
 #include "home/WellKnownRows.h"
 #include "home/PlayerState.h"
+#include "home/ProgressRecord.h"
 #include "home/HomeLogic.h"
 #include "home/HomeWire.h"
 #include "home/PayloadRecords.h"
@@ -285,7 +286,7 @@ void HomeSelections::spendPool(HomeLogic& logic) {
         logic.getProgressRecord().notify(ProgressChange::kConversion, gained, 1);
     }
     if (const GameData* resource = trackedResourceRow(); resource != nullptr) {
-        state->addToList(0, resource, gained, 50);
+        state->addToList(0, resource, gained, 50, false, value);
     }
     value = 0;
     state->getListener().onCostPoolConverted(0, gained);

@@ -602,12 +602,50 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
         if (context != nullptr) {
             notify(*context->getListener());
         }
+        if (deliveryKind_ == 174 && state != nullptr) {
+            state->getListener().onDeliveryNotice(176, 0); // and what kind 176 tells
+        }
+        break;
+    case 43: // told unless the home model switches it off (value 70 at 1)
+        if (state != nullptr && !(context != nullptr && context->getModel() != nullptr &&
+                                  context->getModel()->getIntValue(70, 0) == 1)) {
+            state->getListener().onDeliveryNotice(43, amount_);
+        }
+        break;
+    case 108:
+    case 157:
+        if (state != nullptr) {
+            state->getListener().onDeliveryNotice(deliveryKind_, amount_);
+        }
+        break;
+    case 57: case 96: case 110: case 112: case 130: case 131: case 145: case 148: case 156: case 176:
+        if (state != nullptr) {
+            state->getListener().onDeliveryNotice(deliveryKind_, 0);
+        }
+        break;
+    case 92: case 105: case 106: // told with the value (a reward bundle's number, an event's value)
         break;
     default:
         // Notification-only kinds, kinds without an effect, and kinds whose routines live with the
         // screens of the home: nothing changes here.
         debugLog(String::format(texts::kDeliveryWithoutHandler, deliveryKind_));
         break;
+    }
+    // The kinds that tell the player's side of what they changed (the ones whose routines tell it
+    // themselves are not among them).
+    switch (deliveryKind_) {
+    case 14: case 18: case 33: case 34: case 61: case 62: case 63: case 81: case 83: case 84: case 87: case 92:
+    case 94: case 95: case 102: case 103: case 105: case 106: case 111: case 124: case 125: case 137: case 146:
+    case 171: case 172: case 175: case 177: case 178: case 179:
+        if (state != nullptr) {
+            state->getListener().onDeliveryNotice(deliveryKind_, amount_);
+        }
+        break;
+    default:
+        break;
+    }
+    if (context != nullptr) {
+        context->getListener()->onDeliveryApplied(*this);
     }
     return 0;
 }

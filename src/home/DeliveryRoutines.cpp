@@ -361,16 +361,25 @@ void deliverUnlockCharacters(HomeLogic& logic, const UnlockOptions& options) {
                 !passesFilter(logic, *entry, character, options.filter)) {
                 continue;
             }
-            const bool held = state->getCount(entry) > 0;
+            const int32_t held = state->getCount(entry);
             grantBase(logic, *state, character);
             if (options.allIn) {
                 logic.setCharacterLevel(character, logic.getTierTable().maxLevel(), 3);
                 addCharacterChoices(logic, character, true);
             }
-            if (options.extras && !held && progress != nullptr) {
+            if (options.extras && progress != nullptr) {
+                // Each of the character's items the progress lacks comes as a grant unit of type 9 (its
+                // notifications follow), and the progress owns it from then on.
                 for (int j = 0; j < rowCountOf(29); ++j) {
                     const GameData* item = rowOf(29, j);
                     if (item != nullptr && progressOwnerOf(item) == character && !progress->ownsItem(item)) {
+                        GrantUnit unit;
+                        unit.type = 9;
+                        unit.amount = static_cast<int32_t>(std::clamp<int64_t>(1 - int64_t{held}, INT32_MIN, INT32_MAX));
+                        unit.row = character;
+                        unit.secondRow = item;
+                        unit.reason = 3;
+                        applyGrantUnit(logic, unit, true);
                         progress->rowLists[HomeSettings::kOwnedItems].push_back(item);
                     }
                 }

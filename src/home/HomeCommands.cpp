@@ -155,9 +155,16 @@ int ServerPremiumCurrencyCommand::execute(HomeLogic& logic, int, int) {
         }
         return 0;
     }
+    HomeContext* context = logic.getHomeContext();
+    if (context != nullptr) {
+        context->getListener()->onBalanceGranted(getInt(kSourceId), amount);
+    }
     state->grantedTotal = home_wire::addSaturating(state->grantedTotal, amount);
     if (getInt(kPurchaseValue) > 0) {
         state->lastGrantValue = getInt(kPurchaseValue);
+    }
+    if (context != nullptr) {
+        context->getListener()->onPurchaseValue(getInt(kPurchaseValue));
     }
     return 0;
 }
@@ -202,18 +209,27 @@ static void applyCounterOrRowGrant(HomeLogic& logic, const GrantUnit& unit, int 
 }
 
 void applyGrantUnit(HomeLogic& logic, const GrantUnit& unit, bool fromDelivery) {
+    applyGrantUnit(logic, unit, fromDelivery, GrantCaller{});
+}
+
+void applyGrantUnit(HomeLogic& logic, const GrantUnit& unit, bool fromDelivery, const GrantCaller& caller) {
     PlayerState* state = logic.getPlayerState();
     if (state == nullptr) {
         return;
     }
     const int reason = unit.reason < 2 ? 1 : unit.reason;
-    if (HomeContext* context = logic.getHomeContext(); context != nullptr) {
+    HomeContext* context = logic.getHomeContext();
+    if (context != nullptr) {
         context->getListener()->onGrantUnitApplied(unit);
     }
     switch (unit.type) {
     case 4:
         if (unit.variantRow != nullptr) {
             state->markItemOwned(unit.variantRow);
+            if (HomeSettings* settings = settingsOf(logic); settings != nullptr) {
+                settings->newVariants.push_back(unit.variantRow);
+            }
+            state->getListener().onVariantGranted(unit.variantRow, reason, caller.e);
         }
         break;
     case 6:
@@ -226,8 +242,10 @@ void applyGrantUnit(HomeLogic& logic, const GrantUnit& unit, bool fromDelivery) 
             state->balance = home_wire::addSaturating(state->balance, unit.amount);
             if (fromDelivery) {
                 state->grantedTotal = home_wire::addSaturating(state->grantedTotal, unit.amount);
+                state->getListener().onPremiumEarned(unit.amount, caller.a, caller.b, caller.deliveryKind);
             } else {
                 state->paidBalance = home_wire::addSaturating(state->paidBalance, unit.amount);
+                state->getListener().onPremiumAdded(unit.amount, caller.a, caller.b);
             }
         }
         break;
@@ -238,10 +256,17 @@ void applyGrantUnit(HomeLogic& logic, const GrantUnit& unit, bool fromDelivery) 
         break;
     case 2: case 3: case 9: case 11:
         applyCounterOrRowGrant(logic, unit, reason);
+        if (context != nullptr && unit.type == 9 && unit.secondRow != nullptr) {
+            context->getListener()->onGrantRowSeen(unit.secondRow, caller.e);
+        } else if (context != nullptr && unit.type == 11 && unit.thirdRow != nullptr) {
+            context->getListener()->onGrantRowHeld(unit.thirdRow, caller.e);
+        }
         break;
     default:
-        if (!logic.applyGrantType(unit, reason, false)) {
+        if (!logic.applyGrantType(unit, reason, caller.noCap())) {
             reportError(String::format(texts::kGrantUnknownType, unit.type));
+        } else if (unit.type == 24 && context != nullptr) {
+            context->getListener()->onGrantResourceAdded(unit.amount, caller.e);
         }
         break;
     }
@@ -271,15 +296,33 @@ int ServerTierClaimCommand::execute(HomeLogic& logic, int, int) {
         logic.markTierClaimed(kind, track, level);
         logic.getPlayerState()->getListener().onTrackStepClaimed(kind, level, track);
     }
+    context->getListener()->onTrackStepSignal(getInt(kSignalValue));
+    // The units hear the step they came with: a = kind, b = level, c = track, d = valueA; e carries valueB
+    // in its low word and the second flag (noCap) in bits 32 to 39.
+    GrantCaller caller;
+    caller.a = kind;
+    caller.b = level;
+    caller.c = track;
+    caller.d = getInt(kValueA);
+    caller.e = static_cast<int64_t>(static_cast<uint32_t>(getInt(kValueB))) |
+               (getBool(kSecondFlag) ? int64_t{1} << 32 : 0);
+    bool quiet = false; // a unit of reason 48 keeps the rewards from being shown
     std::vector<const GrantBundle*> applied;
     if (const auto* bundles = getRecords(kBundles); bundles != nullptr) {
         for (const auto& record : *bundles) {
             const auto& bundle = *static_cast<const CommandRecordOf<GrantBundle>&>(*record).value;
             for (const GrantUnit& unit : bundle.units) {
-                applyGrantUnit(logic, unit, false);
+                applyGrantUnit(logic, unit, getBool(kApplyFlag), caller);
+                quiet = quiet || unit.reason == 48;
             }
             applied.push_back(&bundle);
         }
+    }
+    if (HomeSettings* settings = context->getLinkedContext(); settings != nullptr) {
+        settings->contextValue = getInt(kContextValue);
+    }
+    if (!quiet) {
+        context->getListener()->onTrackStepRewardsShown(applied, track, getInt(kSignalValue));
     }
     context->getListener()->onTrackStepRewards(applied);
     if (HomeSettings* settings = context->getLinkedContext(); settings != nullptr && getRecordBox(kExtraRecord) != nullptr) {
@@ -293,7 +336,20 @@ int ServerSetHomeModelCommand::execute(HomeLogic& logic, int, int) {
     if (context == nullptr) {
         return 1;
     }
-    context->setModel(takeRecord<HomeModel>(0));
+    std::unique_ptr<HomeModel> model = takeRecord<HomeModel>(0);
+    if (const HomeModel* current = context->getModel(); current != nullptr) {
+        for (const ConfigValue& old : current->configValues) {
+            const ConfigValue* now = nullptr;
+            if (model != nullptr) {
+                const auto found = std::find_if(model->configValues.begin(), model->configValues.end(),
+                                                [&](const ConfigValue& v) { return v.id == old.id; });
+                now = found != model->configValues.end() ? &*found : nullptr;
+            }
+            context->getListener()->onModelValueCompared(old, now, now == nullptr || now->value != old.value);
+        }
+    }
+    context->setModel(std::move(model));
+    context->getListener()->onModelReplaced();
     return 0;
 }
 
@@ -311,6 +367,7 @@ int ServerTrackTimeBaseCommand::execute(HomeLogic& logic, int, int) {
         settings->entries.push_back(std::move(item));
     }
     settings->midValues[7] = getInt(kDuration); // the time base of the row time state
+    logic.getHomeContext()->getListener()->onDurationSet(getInt(kDuration));
     return 0;
 }
 
@@ -444,6 +501,18 @@ int ServerOffersCommand::execute(HomeLogic& logic, int, int) {
     return 0;
 }
 
+int ServerProgressMarkCommand::execute(HomeLogic& logic, int, int) {
+    HomeContext* context = logic.getHomeContext();
+    if (context == nullptr) {
+        return 1;
+    }
+    if (HomeSettings* settings = context->getLinkedContext(); settings != nullptr && getInt(0) == 1) {
+        settings->completed = true;
+        context->getListener()->onProgressCompleted();
+    }
+    return 0;
+}
+
 int ServerProgressFlag7Command::execute(HomeLogic& logic, int, int) {
     setSettingsFlag(logic, 7, getBool(0));
     logic.getProgressRecord().notifyCommand(getType(), getBool(0) ? 1 : 0);
@@ -572,10 +641,14 @@ int ServerPaymentCommand::execute(HomeLogic& logic, int, int) {
         } else {
             state.balance = saturatingSub(state.balance, cost);
             state.paidBalance = std::max(0, saturatingSub(state.paidBalance, cost));
+            state.getListener().onResourceSpent(21, -1, -1, cost);
         }
         if (HomeContext* context = logic.getHomeContext(); context != nullptr) {
             context->getListener()->onItemBought(getInt(kItem), getInt(kKind), cost);
         }
+    }
+    if (HomeContext* context = logic.getHomeContext(); context != nullptr) {
+        context->getListener()->onPurchaseChecked(code, getInt(kItem), getInt(kKind));
     }
     return code;
 }
@@ -586,6 +659,7 @@ int ServerCombinedListCommand::execute(HomeLogic& logic, int, int) {
         return 1;
     }
     context->setLadder(takeRecord<RewardLadder>(0));
+    context->getListener()->onLadderReplaced();
     return 0;
 }
 
@@ -595,6 +669,7 @@ int ServerCostEntriesCommand::execute(HomeLogic& logic, int, int) {
         return 1;
     }
     context->setSelections(takeRecord<HomeSelections>(1));
+    context->getListener()->onSelectionsReplaced();
     return 0;
 }
 
@@ -630,6 +705,7 @@ int SetItemGradeCommand::execute(HomeLogic& logic, int, int) {
     const int32_t wanted = getInt(kState);
     if (gradeRank(wanted) > gradeRank(state.getGrade(getRow(kRow)))) {
         state.setPackedValue(getRow(kRow), wanted, 0);
+        logic.getHomeContext()->getListener()->onGradeStateRaised(getRow(kRow));
     }
     return 0;
 }
@@ -811,17 +887,29 @@ int SetIndexedRowCommand::check(const HomeLogic& logic) const {
     if (getRow(0) == nullptr) {
         return 2;
     }
-    return state == nullptr || settingsOf(logic) == nullptr || !state->hasItem(getRow(0)) ? 1 : 0;
+    if (state == nullptr || settingsOf(logic) == nullptr || !state->hasItem(getRow(0))) {
+        return 1;
+    }
+    return logic.isRowAvailable(getRow(0)) ? 0 : 2;
 }
 
 int SetIndexedRowCommand::execute(HomeLogic& logic, int, int) {
-    if (check(logic) != 0) {
+    const int code = check(logic);
+    HomeContext* context = logic.getHomeContext();
+    if (code != 0) {
+        if (code == 2 && context != nullptr) {
+            context->getListener()->onSlotRowUnavailable(getRow(0));
+        }
         return 1;
     }
     if (!settingsOf(logic)->setRowAt(getInt(1), getRow(0))) {
         return 1;
     }
     logic.getPlayerState()->getListener().onProgressChanged(getType());
+    HomeContextListener& observer = *context->getListener();
+    observer.onSlotRowSet(getRow(0), getInt(1));
+    observer.onSelectionSignal(-1);
+    observer.onSelectionSignal(getInt(1));
     return 0;
 }
 

@@ -89,6 +89,24 @@ public:
 // resolves and change nothing here (a debug line); an unknown type is reported. Sums saturate.
 void applyGrantUnit(HomeLogic& logic, const GrantUnit& unit, bool fromDelivery);
 
+// What the caller of a grant passes on to the notifications: four ints (a to d) and a 64-bit value e
+// whose bits 32 to 39 hold the noCap flag of the count additions; deliveryKind names the delivery in
+// progress for a grant from a delivery (-1 for none).
+struct GrantCaller {
+    int32_t a = 0;
+    int32_t b = 0;
+    int32_t c = 0;
+    int32_t d = 0;
+    int64_t e = 0;
+    int32_t deliveryKind = -1;
+
+    bool noCap() const { return ((static_cast<uint64_t>(e) >> 32) & 0xFFu) != 0; }
+};
+// The same with the caller's values: type 4 also lists the variant among the settings' new variants and
+// tells the player's listener; type 8 tells the free-grant (from a delivery) or paid notification; types 9,
+// 11 and 24 also tell the context's listener (the home observer); the count additions take noCap from e.
+void applyGrantUnit(HomeLogic& logic, const GrantUnit& unit, bool fromDelivery, const GrantCaller& caller);
+
 // The rewards of a finished track step: the step's claim key is released, every grant unit of every bundle
 // is applied, and the settings range it carries moves to the home settings. 1 without a player state, 2
 // without a home context.
@@ -164,8 +182,11 @@ public:
         {FieldKind::kRecordList, "offers", 0, 0, &createRecordOf<RewardBundle>}, {FieldKind::kBase, ""}};
 };
 
-QL_CARRIED_SERVER_COMMAND(ServerProgressMarkCommand, 212) {
+// The value 1 sets the settings' completion flag (and tells the home observer); any other value changes
+// nothing. 1 without a home context.
+QL_SERVER_COMMAND(ServerProgressMarkCommand, 212) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "value"}, {FieldKind::kBase, ""}};
 };
 

@@ -111,6 +111,42 @@ public:
     // once (its held state before and after, the reason).
     virtual void onFirstCounterAdded(int32_t /*amount*/, int32_t /*before*/, int32_t /*after*/, int /*reason*/) {}
     virtual void onRowHeld(const GameData* /*row*/, bool /*before*/, bool /*after*/, int /*reason*/) {}
+    // What the grant units tell the home observer: a row seen (type 9), a row held (type 11), an amount of
+    // the common currency row added (type 24), each with the caller's value e.
+    virtual void onGrantRowSeen(const GameData* /*row*/, int64_t /*callerValue*/) {}
+    virtual void onGrantRowHeld(const GameData* /*row*/, int64_t /*callerValue*/) {}
+    virtual void onGrantResourceAdded(int32_t /*amount*/, int64_t /*callerValue*/) {}
+    // What the server commands tell the home observer: a balance grant that was not paid (its source id,
+    // the amount) and the purchase value it carried; the signal of a finished track step and, unless one
+    // of its units carried reason 48, its rewards to show (the bundles, the track, the signal); each
+    // configuration value of the replaced home model against the new model's value of its id (null when
+    // it has none; changed when none or different), then the replacement; a balance purchase's outcome
+    // (its check code, whatever it is, the item and the kind).
+    virtual void onBalanceGranted(int32_t /*sourceId*/, int32_t /*amount*/) {}
+    virtual void onPurchaseValue(int32_t /*value*/) {}
+    virtual void onTrackStepSignal(int32_t /*signal*/) {}
+    virtual void onTrackStepRewardsShown(const std::vector<const GrantBundle*>& /*bundles*/, int32_t /*track*/,
+                                         int32_t /*signal*/) {}
+    virtual void onModelValueCompared(const ConfigValue& /*old*/, const ConfigValue* /*now*/, bool /*changed*/) {}
+    virtual void onModelReplaced() {}
+    virtual void onPurchaseChecked(int /*code*/, int32_t /*item*/, int32_t /*kind*/) {}
+    // A delivery applied (whatever its kind did), told last.
+    virtual void onDeliveryApplied(const Command& /*delivery*/) {}
+    // What the client commands tell the home observer: a row's grade state raised; a row put into a slot
+    // of the row array (row, slot) and the selection signals (-1, then the slot); a row refused for a slot
+    // because it is null or the model marks it unavailable (told before the refusal); the settings signal (0).
+    virtual void onGradeStateRaised(const GameData* /*row*/) {}
+    virtual void onSlotRowSet(const GameData* /*row*/, int32_t /*slot*/) {}
+    virtual void onSelectionSignal(int32_t /*slot*/) {}
+    virtual void onSlotRowUnavailable(const GameData* /*row*/) {}
+    virtual void onSettingsSignal(int32_t /*value*/) {}
+    // The server replaced the reward ladder or the selections (their signals), or set the duration of the
+    // progress entries (seconds).
+    virtual void onLadderReplaced() {}
+    virtual void onSelectionsReplaced() {}
+    virtual void onDurationSet(int32_t /*seconds*/) {}
+    // The server marked the progress complete (the settings' completion flag).
+    virtual void onProgressCompleted() {}
 };
 
 // The receiver of the home's events is the context's listener: one interface for both.

@@ -422,6 +422,13 @@ public:
     int32_t secondCounter = 0;
     std::vector<const GameData*> seenRows;
     std::vector<const GameData*> heldRows;
+    // The table-23 variants that grant units of type 4 made owned, in grant order.
+    std::vector<const GameData*> newVariants;
+    // Set by the server once the progress is complete (not on the wire: it comes again with the next home
+    // data).
+    bool completed = false;
+    // The value the last finished track step's rewards came with (server command 203; not on the wire).
+    int32_t contextValue = 0;
     // Adds the row to the rows granted once unless it is there already; whether it was added (false for
     // a null row).
     bool markHeld(const GameData* row);

@@ -116,6 +116,11 @@ public:
                                      int32_t /*pool*/) {}
     virtual void onTrackCompletionCounted(int32_t /*kind*/, int32_t /*count*/, int32_t /*track*/,
                                           const RewardEntry& /*filler*/) {}
+    // A table-23 variant made owned by a grant (the variant, the reason, the caller's value).
+    virtual void onVariantGranted(const GameData* /*variant*/, int /*reason*/, int64_t /*callerValue*/) {}
+    // A delivery told to the player's side: its kind and value (0 for the kinds that only notify and carry
+    // none). Kinds whose routines have notifications of their own (scores, grants, counts) do not use it.
+    virtual void onDeliveryNotice(int32_t /*kind*/, int32_t /*value*/) {}
 };
 
 struct PlayerStateEntry {

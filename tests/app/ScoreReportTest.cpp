@@ -50,5 +50,15 @@ TEST(ScoreReportTest, TheCompletionLogsOnlyAFailure) {
     EXPECT_EQ(test::errorsDuring([] { EXPECT_TRUE(onScoreReported("network down")); }), 1);
 }
 
+TEST(ScoreReportTest, AReportWithoutItsOwnCompletionLogsOnlyAFailure) {
+    LocalGameCenter center;
+    center.signIn("G:1", "Mira", {});
+    center.authenticateLocalPlayer();
+    ScoreReports reports;
+    EXPECT_EQ(test::errorsDuring([&] { reports.reportScore(center, "trophies", 5, nullptr); }), 0);
+    EXPECT_EQ(test::errorsDuring([&] { reports.reportScore(center, "", 5, nullptr); }), 1);
+    EXPECT_EQ(reports.reported().size(), 1u);
+}
+
 } // namespace
 } // namespace ql

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "HomeDataFixture.h"
@@ -18,6 +19,7 @@
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
 #include "home/RewardLists.h"
+#include "home/WellKnownRows.h"
 
 namespace ql {
 namespace {
@@ -29,6 +31,15 @@ struct PlayerHeard final : PlayerStateListener {
         counters.push_back({amount, before, after, reason});
     }
     void onRowSeen(const GameData* row) override { seen.push_back(row); }
+    std::vector<std::vector<int64_t>> variants; // global id, reason, caller value
+    std::vector<std::vector<int32_t>> premium;  // amount, a, b, source (-2 for a paid grant)
+    void onVariantGranted(const GameData* variant, int reason, int64_t callerValue) override {
+        variants.push_back({variant->getGlobalId(), reason, callerValue});
+    }
+    void onPremiumEarned(int32_t amount, int32_t a, int32_t b, int32_t source) override {
+        premium.push_back({amount, a, b, source});
+    }
+    void onPremiumAdded(int32_t amount, int32_t a, int32_t b) override { premium.push_back({amount, a, b, -2}); }
 };
 
 struct ContextHeard final : HomeContextListener {
@@ -41,6 +52,11 @@ struct ContextHeard final : HomeContextListener {
         EXPECT_TRUE(after);
         held.emplace_back(row, before);
     }
+    // What the home observer hears: (type, row, amount, caller value).
+    std::vector<std::tuple<int, const GameData*, int32_t, int64_t>> observed;
+    void onGrantRowSeen(const GameData* row, int64_t e) override { observed.emplace_back(9, row, 0, e); }
+    void onGrantRowHeld(const GameData* row, int64_t e) override { observed.emplace_back(11, row, 0, e); }
+    void onGrantResourceAdded(int32_t amount, int64_t e) override { observed.emplace_back(24, nullptr, amount, e); }
 };
 
 class HomeGrantsAndChecksTest : public ::testing::Test {
@@ -193,6 +209,99 @@ TEST_F(HomeGrantsAndChecksTest, RewardClipsComeFromTheTypesTable45Row) {
         EXPECT_STREQ(clip.exportName.c_str(), c.exportName);
         EXPECT_EQ(errors > 0, !c.made) << "a clip that is not made is reported";
     }
+}
+
+// The common currency row (A) and row E have a hard cap of 10 in this test.
+RowCap capOfRowsAAndE(const GameData* row) {
+    return {row == wellKnownRow(WellKnownRow::kA) || row == wellKnownRow(WellKnownRow::kE) ? 10 : 0, false};
+}
+
+TEST_F(HomeGrantsAndChecksTest, GrantUnitsPassTheCallersValuesOnToTheirNotifications) {
+    const GameData* rowA = wellKnownRow(WellKnownRow::kA);
+    const GameData* rowE = wellKnownRow(WellKnownRow::kE);
+    ASSERT_NE(rowA, nullptr);
+    ASSERT_NE(rowE, nullptr);
+    const Table23Data* variant = nullptr;
+    for (int i = 0; variant == nullptr && i < DataTables::getTable(23)->rowCount(); ++i) {
+        const auto* row = DataTables::getRowAs<Table23Data>(23, i);
+        variant = row != nullptr && row->getKind() != 0 ? row : nullptr;
+    }
+    ASSERT_NE(variant, nullptr);
+    const GameData* seen = DataTables::findInTable(String("archer"), 16, nullptr);
+    const GameData* held = DataTables::findInTable(String("category_archer"), 52, nullptr);
+
+    // The count grants take noCap from bits 32 to 39 of the caller's value e.
+    PlayerState::setRowCapLookup(&capOfRowsAAndE);
+    constexpr int64_t kNoCap = int64_t{1} << 32;
+    struct CountCase {
+        int32_t type;
+        const GameData* row;
+        int64_t e;
+        int32_t after; // the count after adding 5 to 8
+    };
+    const CountCase counts[] = {
+        {24, rowA, 77, 10},
+        {24, rowA, kNoCap | 77, 13},
+        {7, rowE, 0, 10},
+        {7, rowE, int64_t{0xFF} << 32, 13},
+    };
+    for (const CountCase& c : counts) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", e " << c.e);
+        state_.setListValue(0, c.row, 8, 0);
+        contextHeard_->observed.clear();
+        GrantUnit unit;
+        unit.type = c.type;
+        unit.amount = 5;
+        GrantCaller caller;
+        caller.e = c.e;
+        applyGrantUnit(logic_, unit, false, caller);
+        EXPECT_EQ(state_.getCount(c.row), c.after);
+        // Only the common currency tells the home observer, with the amount asked for and e.
+        using Observed = std::vector<std::tuple<int, const GameData*, int32_t, int64_t>>;
+        EXPECT_EQ(contextHeard_->observed, (c.type == 24 ? Observed{{24, nullptr, 5, c.e}} : Observed{}));
+    }
+    PlayerState::setRowCapLookup(nullptr);
+
+    GrantCaller caller;
+    caller.a = 11;
+    caller.b = 12;
+    caller.e = 99;
+    caller.deliveryKind = 154;
+    // A variant: owned, listed among the new variants, told with the reason and e.
+    GrantUnit unit;
+    unit.type = 4;
+    unit.variantRow = variant;
+    unit.reason = 6;
+    applyGrantUnit(logic_, unit, false, caller);
+    EXPECT_TRUE(state_.isItemOwnedState(variant));
+    EXPECT_EQ(settings_->newVariants, std::vector<const GameData*>{variant});
+    EXPECT_EQ(heard_->variants, (std::vector<std::vector<int64_t>>{{variant->getGlobalId(), 6, 99}}));
+
+    // Balance: from a delivery it is a free grant naming the delivery, else a paid one; 0 tells nothing.
+    state_.balance = 0;
+    unit = GrantUnit{};
+    unit.type = 8;
+    unit.amount = 30;
+    applyGrantUnit(logic_, unit, true, caller);
+    applyGrantUnit(logic_, unit, false, caller);
+    unit.amount = 0;
+    applyGrantUnit(logic_, unit, true, caller);
+    EXPECT_EQ(state_.balance, 60);
+    EXPECT_EQ(state_.grantedTotal, 30);
+    EXPECT_EQ(state_.paidBalance, 30);
+    EXPECT_EQ(heard_->premium, (std::vector<std::vector<int32_t>>{{30, 11, 12, 154}, {30, 11, 12, -2}}));
+
+    // A seen row and a held row: the home observer hears each row with e.
+    contextHeard_->observed.clear();
+    unit = GrantUnit{};
+    unit.type = 9;
+    unit.secondRow = seen;
+    applyGrantUnit(logic_, unit, false, caller);
+    unit.type = 11;
+    unit.thirdRow = held;
+    applyGrantUnit(logic_, unit, false, caller);
+    using Observed = std::vector<std::tuple<int, const GameData*, int32_t, int64_t>>;
+    EXPECT_EQ(contextHeard_->observed, (Observed{{9, seen, 0, 99}, {11, held, 0, 99}}));
 }
 
 } // namespace

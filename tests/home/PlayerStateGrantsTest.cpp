@@ -17,6 +17,7 @@
 #include "home/HomeSettings.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
+#include "home/ProgressRecord.h"
 #include "home/WellKnownRows.h"
 
 namespace ql {
@@ -153,10 +154,18 @@ TEST_F(PlayerStateGrantsTest, PoolPointsAreSpentOrConvertedAtTheConfiguredRate) 
     HomeContext& context = *logic_.getHomeContext();
     context.setSelections(std::make_unique<HomeSelections>());
     context.getModel()->configValues.push_back({10054, 150});
+    std::vector<std::pair<int32_t, int32_t>> recordHeard; // the progress record's conversion (amount, 1)
+    logic_.getProgressRecord().add(this, [&recordHeard](ProgressChange change, int32_t a, int32_t b) {
+        if (change == ProgressChange::kConversion) {
+            recordHeard.emplace_back(a, b);
+        }
+    });
     GrantUnit points;
     points.type = 22;
     points.amount = 1;
     applyGrantUnit(logic_, points, false);
+    logic_.getProgressRecord().removeOwner(this);
+    EXPECT_EQ(recordHeard, (std::vector<std::pair<int32_t, int32_t>>{{2, 1}}));
     ASSERT_EQ(heard_->poolAdded.size(), 1u);
     EXPECT_EQ(heard_->poolAdded[0], std::make_pair(1, 1));
     // No target and no other entries: converted at 150 % rounded up, the pool emptied.

@@ -37,6 +37,30 @@ struct ContextEvents final : HomeContextListener {
     }
     void onGrantUnitApplied(const GrantUnit&) override { ++grantUnits; }
     void onItemBought(int32_t item, int32_t kind, int32_t cost) override { bought.push_back({item, kind, cost}); }
+    // What the home observer hears, one line per notification.
+    std::vector<std::string> observed;
+    void onBalanceGranted(int32_t source, int32_t amount) override {
+        observed.push_back("granted " + std::to_string(source) + " " + std::to_string(amount));
+    }
+    void onPurchaseValue(int32_t value) override { observed.push_back("purchase value " + std::to_string(value)); }
+    void onTrackStepSignal(int32_t signal) override { observed.push_back("signal " + std::to_string(signal)); }
+    void onTrackStepRewardsShown(const std::vector<const GrantBundle*>& bundles, int32_t track,
+                                 int32_t signal) override {
+        observed.push_back("shown " + std::to_string(bundles.size()) + " " + std::to_string(track) + " " +
+                           std::to_string(signal));
+    }
+    void onModelValueCompared(const ConfigValue& old, const ConfigValue* now, bool changed) override {
+        observed.push_back("value " + std::to_string(old.id) + " " + (now != nullptr ? std::to_string(now->value) : "none") +
+                           (changed ? " changed" : " same"));
+    }
+    void onModelReplaced() override { observed.push_back("model"); }
+    void onLadderReplaced() override { observed.push_back("ladder"); }
+    void onSelectionsReplaced() override { observed.push_back("selections"); }
+    void onDurationSet(int32_t seconds) override { observed.push_back("duration " + std::to_string(seconds)); }
+    void onProgressCompleted() override { observed.push_back("completed"); }
+    void onPurchaseChecked(int code, int32_t item, int32_t kind) override {
+        observed.push_back("checked " + std::to_string(code) + " " + std::to_string(item) + " " + std::to_string(kind));
+    }
 };
 
 class ProgressCommandsTest : public ::testing::Test {
@@ -61,7 +85,7 @@ protected:
 };
 
 TEST_F(ProgressCommandsTest, EveryProgressCommandFailsWithoutAContext) {
-    for (int32_t type : {205, 206, 209, 211, 214, 215, 216, 217, 219, 222, 223, 224}) {
+    for (int32_t type : {205, 206, 209, 211, 212, 214, 215, 216, 217, 219, 222, 223, 224}) {
         std::unique_ptr<Command> command = CommandFactory::getInstance().create(type);
         ASSERT_NE(command, nullptr) << type;
         EXPECT_EQ(command->execute(empty_, 3, 0), type == 205 ? 0 : 1) << type;
@@ -263,6 +287,91 @@ TEST_F(ProgressCommandsTest, TheTierClaimChecksTheConfirmedStep) {
     EXPECT_EQ(events_->stepRewards.size(), 2u) << "only the runs that got past the step check";
 }
 
+TEST_F(ProgressCommandsTest, ServerGrantsPurchasesAndModelsTellTheHomeObserver) {
+    using Lines = std::vector<std::string>;
+    // A balance grant that is not paid names its source; a paid one tells nothing.
+    ServerPremiumCurrencyCommand grant;
+    grant.setInt(ServerPremiumCurrencyCommand::kAmount, 25);
+    grant.setInt(ServerPremiumCurrencyCommand::kSourceId, 4711);
+    grant.setInt(ServerPremiumCurrencyCommand::kPurchaseValue, 3);
+    EXPECT_EQ(run(grant), 0);
+    grant.setBool(ServerPremiumCurrencyCommand::kPaid, true);
+    EXPECT_EQ(run(grant), 0);
+    EXPECT_EQ(events_->observed, (Lines{"granted 4711 25", "purchase value 3"}));
+    EXPECT_EQ(state_.grantedTotal, 25);
+
+    // A balance purchase tells its outcome whatever the code; only one that went through is paid for.
+    events_->observed.clear();
+    state_.balance = 40;
+    struct Case {
+        int32_t item, available, cost;
+        int want;
+    };
+    for (const Case c : {Case{2, 1, 10, 3}, Case{1, 1, 50, 2}, Case{1, 1, 30, 0}}) {
+        ServerPaymentCommand pay;
+        pay.setInt(ServerPaymentCommand::kItem, c.item);
+        pay.setInt(ServerPaymentCommand::kAvailable, c.available);
+        pay.setInt(ServerPaymentCommand::kCost, c.cost);
+        EXPECT_EQ(run(pay), c.want) << c.cost;
+    }
+    EXPECT_EQ(events_->observed, (Lines{"checked 3 2 0", "checked 2 1 0", "checked 0 1 0"}));
+    EXPECT_EQ(state_.balance, 10);
+
+    // A finished step fires its signal; its rewards are shown unless a unit carries reason 48.
+    for (const int32_t reason : {7, 48}) {
+        SCOPED_TRACE(reason);
+        events_->observed.clear();
+        ServerTierClaimCommand claim;
+        claim.setInt(ServerTierClaimCommand::kTrackIndex, 6);
+        claim.setInt(ServerTierClaimCommand::kSignalValue, 9);
+        claim.setInt(ServerTierClaimCommand::kContextValue, reason);
+        auto record = createRecordOf<GrantBundle>();
+        GrantUnit unit;
+        unit.type = 10;
+        unit.reason = reason;
+        static_cast<CommandRecordOf<GrantBundle>&>(*record).value->units = {unit};
+        claim.makeRecords(ServerTierClaimCommand::kBundles).push_back(std::move(record));
+        EXPECT_EQ(run(claim), 0);
+        EXPECT_EQ(events_->observed, reason == 48 ? Lines{"signal 9"} : (Lines{"signal 9", "shown 1 6 9"}));
+        EXPECT_EQ(settings().contextValue, reason);
+    }
+
+    // Replacing the model compares each old configuration value with the new model's value of its id.
+    events_->observed.clear();
+    logic_.getHomeContext()->getModel()->configValues = {{1, 10}, {2, 20}, {3, 30}};
+    auto model = std::make_unique<HomeModel>();
+    model->configValues = {{2, 20}, {1, 11}};
+    ServerSetHomeModelCommand replace;
+    replace.setRecord(0, std::move(model));
+    EXPECT_EQ(run(replace), 0);
+    EXPECT_EQ(events_->observed, (Lines{"value 1 11 changed", "value 2 20 same", "value 3 none changed", "model"}));
+    EXPECT_EQ(logic_.getHomeContext()->getModel()->configValues.size(), 2u);
+
+    // The ladder, the selections and the entries' duration: each replacement is told.
+    events_->observed.clear();
+    ServerCombinedListCommand ladder;
+    ladder.setRecord(0, std::make_unique<RewardLadder>());
+    ServerCostEntriesCommand selections;
+    selections.setRecord(1, std::make_unique<HomeSelections>());
+    ServerTrackTimeBaseCommand duration;
+    duration.setInt(ServerTrackTimeBaseCommand::kDuration, 600);
+    for (Command* command : std::initializer_list<Command*>{&ladder, &selections, &duration}) {
+        EXPECT_EQ(run(*command), 0) << command->getType();
+    }
+    EXPECT_EQ(events_->observed, (Lines{"ladder", "selections", "duration 600"}));
+    EXPECT_NE(logic_.getHomeContext()->selections, nullptr);
+
+    // Only the value 1 marks the progress complete.
+    events_->observed.clear();
+    for (const int32_t value : {2, 1}) {
+        ServerProgressMarkCommand mark;
+        mark.setInt(0, value);
+        EXPECT_EQ(run(mark), 0);
+        EXPECT_EQ(settings().completed, value == 1);
+    }
+    EXPECT_EQ(events_->observed, Lines{"completed"});
+}
+
 // ---- client commands on the progress ----
 
 TEST_F(ProgressCommandsTest, SlotRowsNeedAnOwnedItem) {
@@ -281,6 +390,75 @@ TEST_F(ProgressCommandsTest, SlotRowsNeedAnOwnedItem) {
     edit.setInt(1, 2);
     run(edit);
     EXPECT_TRUE(settings().rowLists[HomeSettings::kCollectedRows].empty());
+}
+
+TEST_F(ProgressCommandsTest, SlotRowsGradesAndSettingsTellTheHomeObserver) {
+    struct Observer final : HomeContextListener {
+        std::vector<std::string> heard;
+        void onSlotRowUnavailable(const GameData* row) override {
+            heard.push_back(std::string("unavailable ") + (row != nullptr ? row->getName().c_str() : "none"));
+        }
+        void onSlotRowSet(const GameData* row, int32_t slot) override {
+            heard.push_back(std::string("set ") + row->getName().c_str() + " " + std::to_string(slot));
+        }
+        void onSelectionSignal(int32_t slot) override { heard.push_back("signal " + std::to_string(slot)); }
+        void onGradeStateRaised(const GameData* row) override {
+            heard.push_back(std::string("grade ") + row->getName().c_str());
+        }
+        void onSettingsSignal(int32_t value) override { heard.push_back("settings " + std::to_string(value)); }
+    };
+    auto observer = std::make_unique<Observer>();
+    Observer* heard = observer.get();
+    logic_.getHomeContext()->setListener(std::move(observer));
+    const GameData* item = home_fixture::row(23, 1);
+    state_.setListValue(0, item, 1, 0);
+    const std::string name = item->getName().c_str();
+    using Lines = std::vector<std::string>;
+
+    // A slot row: null and unavailable rows are told before the refusal; an unheld one is refused quietly.
+    struct Case {
+        const GameData* row;
+        int32_t modelValue; // the model's value for the row (1: unavailable)
+        int want;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {nullptr, 0, 1, {"unavailable none"}},
+        {home_fixture::row(23, 2), 0, 1, {}},
+        {item, 1, 1, {"unavailable " + name}},
+        {item, 0, 0, {"set " + name + " 2", "signal -1", "signal 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "model value " << c.modelValue);
+        heard->heard.clear();
+        logic_.getHomeContext()->getModel()->configValues = {{item->getGlobalId(), c.modelValue}};
+        SetIndexedRowCommand indexed;
+        indexed.setRow(0, c.row);
+        indexed.setInt(1, 2);
+        EXPECT_EQ(run(indexed), c.want);
+        EXPECT_EQ(heard->heard, c.lines);
+        EXPECT_EQ(settings().getRowAt(2), c.want == 0 ? item : nullptr);
+    }
+
+    // A grade state that ranks higher is told; one that does not is not.
+    heard->heard.clear();
+    for (const int32_t wanted : {3, 1}) {
+        SetItemGradeCommand grade;
+        grade.setRow(SetItemGradeCommand::kRow, item);
+        grade.setInt(SetItemGradeCommand::kState, wanted);
+        EXPECT_EQ(run(grade), 0);
+    }
+    EXPECT_EQ(heard->heard, Lines{"grade " + name});
+
+    // A setting stored with the value 2 fires the settings signal, whichever setting it is.
+    heard->heard.clear();
+    for (const auto& [setting, value] : {std::pair{2, 2}, std::pair{3, 2}, std::pair{4, 1}}) {
+        SettingCommand command;
+        command.setInt(0, setting);
+        command.setInt(1, value);
+        EXPECT_EQ(run(command), 0);
+    }
+    EXPECT_EQ(heard->heard, (Lines{"settings 0", "settings 0"}));
 }
 
 TEST_F(ProgressCommandsTest, SwitchesFlagsAndSelectedValues) {
@@ -871,6 +1049,58 @@ TEST_F(ProgressCommandsTest, NotificationOnlyDeliveriesReachTheContextListener) 
     }
     EXPECT_EQ(seen->plain, 3);
     EXPECT_EQ(seen->effects, (std::vector<std::vector<int>>{{1, 1, 1, 1}, {1, 0, 0, 1}, {2, 1, 0, 0}, {174, 0}}));
+}
+
+TEST_F(ProgressCommandsTest, DeliveriesTellThePlayersSideAndTheObserverLast) {
+    struct Applied final : HomeContextListener {
+        std::vector<int32_t> kinds;
+        void onDeliveryApplied(const Command& delivery) override {
+            kinds.push_back(static_cast<const DeliveryCommand&>(delivery).getDeliveryKind());
+        }
+    };
+    struct Notices final : PlayerStateListener {
+        std::vector<std::pair<int32_t, int32_t>> heard;
+        void onDeliveryNotice(int32_t kind, int32_t value) override { heard.emplace_back(kind, value); }
+    };
+    using Heard = std::vector<std::pair<int32_t, int32_t>>;
+    struct Case {
+        int kind;
+        int32_t value;
+        int mode;
+        int32_t model70;  // the home model's value 70
+        Heard notices;    // what the player's side hears
+        bool applied;     // whether the observer hears of the delivery
+    };
+    const Case cases[] = {
+        {43, 7, 3, 0, {{43, 7}}, true},
+        {43, 7, 3, 1, {}, true},                    // switched off by the model
+        {157, 4, 3, 0, {{157, 4}}, true},
+        {108, 5, 3, 0, {{108, 5}}, true},
+        {96, 5, 3, 0, {{96, 0}}, true},
+        {174, 1, 3, 0, {{176, 0}}, true},           // also what kind 176 tells
+        {14, 5, 3, 0, {{14, 5}}, true},             // a change told with its value
+        {92, 3, 3, 0, {{92, 3}}, true},
+        {133, 3, 3, 0, {}, true},                   // the queue's own notification tells it
+        {0, 1, 3, 0, {}, true},                     // no such kind: nothing changes, the observer still hears
+        {180, 1, 3, 0, {}, true},
+        {43, 7, 1, 0, {}, false},                   // without the execute bit nothing at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", mode " << c.mode << ", value 70 " << c.model70);
+        auto applied = std::make_unique<Applied>();
+        Applied* observer = applied.get();
+        logic_.getHomeContext()->setListener(std::move(applied));
+        auto notices = std::make_unique<Notices>();
+        Notices* player = notices.get();
+        state_.setListener(std::move(notices));
+        logic_.getHomeContext()->getModel()->configValues = {{70, c.model70}};
+        DeliveryCommand delivery(c.kind);
+        delivery.setAmount(c.value);
+        EXPECT_EQ(delivery.execute(logic_, c.mode, 0), 0);
+        EXPECT_EQ(player->heard, c.notices);
+        EXPECT_EQ(observer->kinds, c.applied ? std::vector<int32_t>{c.kind} : std::vector<int32_t>{});
+    }
+    state_.setListener(nullptr);
 }
 
 // Lookups in a long list use the row index, which follows appends and is dropped when the list shrinks.

@@ -29,6 +29,8 @@ bool ScoreReports::reportScore(const LocalGameCenter& center, const std::string&
     }
     if (completion) {
         completion(error);
+    } else {
+        onScoreReported(error); // the shell's own completion
     }
     return true;
 }

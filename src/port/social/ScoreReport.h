@@ -24,7 +24,7 @@ public:
     static constexpr size_t kMaxLeaderboardBytes = 256;
 
     // Reports the value to the leaderboard when the local player is authenticated: the completion runs
-    // once with the error text (empty when the report was taken). Nothing happens (false, no completion)
+    // once with the error text (empty when the report was taken); without one, onScoreReported runs. Nothing happens (false, no completion)
     // while the player is not authenticated. A leaderboard id that is empty, longer than 256 bytes or holds
     // control characters is refused through the completion.
     bool reportScore(const LocalGameCenter& center, const std::string& leaderboard, int64_t value,
