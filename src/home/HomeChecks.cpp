@@ -85,11 +85,6 @@ int32_t requiredOwnedCount(const GameData* row) {
     return base != nullptr ? base->getAmount2() : 0;
 }
 
-// The price of a slot choice (a row of table 62) in well-known row E: its Int1 column.
-int32_t choicePrice(const GameData* choice) {
-    return choice != nullptr && choice->getTableId() == 62 ? static_cast<const Table62Data*>(choice)->getInt1() : 0;
-}
-
 // The owner (a character) of a row the selection and progress commands take.
 const GameData* ownerCharacterOf(const GameData* row) {
     if (row == nullptr) {
@@ -134,6 +129,10 @@ int32_t offerFunds(const PlayerState& state, int32_t offerType, int32_t price) {
 }
 
 } // namespace
+
+int32_t HomeLogic::getChoicePrice(const GameData* choice) {
+    return choice != nullptr && choice->getTableId() == 62 ? static_cast<const Table62Data*>(choice)->getInt1() : 0;
+}
 
 int32_t HomeLogic::exchangeRate(int which) {
     return which >= 0 && which < 3 ? exchangeValue(which) : 0;
@@ -698,7 +697,7 @@ int HomeLogic::checkSelectionPurchase(const GameData* character, const GameData*
         return 3;
     }
     const int32_t c = heldOf(*playerState_, wellKnownRow(WellKnownRow::kE));
-    const int32_t p = choicePrice(choice);
+    const int32_t p = getChoicePrice(choice);
     if (p < 0) {
         return 1;
     }

@@ -277,11 +277,14 @@ public:
     // otherwise 4, or 5 while the player holds fewer class-6 characters than the character asks for.
     int checkReleaseState(const GameData* row) const;
     // (home/OwnedItemChecks.cpp) 3 for a null row; 1 without progress or when the progress does not own
-    // the item; else 0.
+    // the item; 2 for a locked item (a table-29 row with its Flag1 set); else 0.
     int checkOwnedItem(const GameData* row) const;
     // 1 without a value, player or context; 2 when the value would change the extra value's bit 1 (the
     // extra value refuses it); else 0.
     int checkExtraRecord(const int32_t* value) const;
+    // (home/HomeChecks.cpp) The price of a slot choice (a row of table 62) in well-known row E: its Int1
+    // column; 0 for another row or none.
+    static int32_t getChoicePrice(const GameData* choice);
     // Applies one grant unit of the types the delivery routines do not apply themselves (characters and
     // levels, the well-known resource rows, the pool); false for a type it does not know.
     bool applyGrantType(const GrantUnit& unit, int reason, bool noCap);

@@ -991,6 +991,45 @@ TEST_F(ClientCommandsTest, TheOwnersDefaultItem) {
     sword->getPartner().get()->character.clear();
 }
 
+// A type-20 reward grants the whole group of its table-53 row (main_archer: category_archer of the archer
+// and category_plain of no character): every member must still be on offer.
+TEST_F(ClientCommandsTest, GroupRewardsAskForEveryMemberOfTheirGroup) {
+    const GameData* group = home_fixture::named(53, "main_archer");
+    const GameData* plain = home_fixture::named(52, "category_plain");
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(plain, nullptr);
+    const RewardEntry entry(20, 1, nullptr, group->getRowIndex());
+    EXPECT_TRUE(rewardRefersTo(entry, plain)) << "a member other than the row's own table-52 row";
+    EXPECT_TRUE(rewardRefersTo(entry, home_fixture::named(52, "category_archer")));
+    EXPECT_FALSE(rewardEvaluateFor(entry, logic_)) << "the archer is not owned";
+    own(archer_);
+    EXPECT_TRUE(rewardEvaluateFor(entry, logic_));
+    progress().rowPairLists = std::make_unique<std::vector<std::unique_ptr<RowPairList>>>();
+    progress().rowPairLists->push_back(std::make_unique<RowPairList>());
+    progress().rowPairLists->back()->row = plain;
+    EXPECT_FALSE(rewardEvaluateFor(entry, logic_)) << "one member excluded";
+}
+
+// An item reward is of use only while the item passes its item check (its first listed row is there).
+TEST_F(ClientCommandsTest, ItemRewardsNeedTheirItemCheck) {
+    auto* sword = const_cast<Table29Data*>(static_cast<const Table29Data*>(home_fixture::named(29, "sword")));
+    ASSERT_NE(sword, nullptr);
+    auto* bow = const_cast<Table29Data*>(static_cast<const Table29Data*>(home_fixture::named(29, "bow")));
+    ASSERT_EQ(sword->listedRows.count(), 1);
+    bow->getPartner().get()->character.set(const_cast<GameData*>(archer_), true); // the default item
+    sword->getPartner().get()->character.set(const_cast<GameData*>(archer_), true);
+    own(archer_);
+    const RewardEntry entry(4, 1, nullptr, sword->getRowIndex());
+    EXPECT_TRUE(rewardEvaluateFor(entry, logic_));
+    GameData* listed = sword->listedRows.rowAt(0);
+    const bool typed = sword->listedRows.isTyped();
+    sword->listedRows.clear();
+    EXPECT_FALSE(rewardEvaluateFor(entry, logic_));
+    sword->listedRows.add(listed, typed);
+    bow->getPartner().get()->character.clear();
+    sword->getPartner().get()->character.clear();
+}
+
 // The home's events reach one receiver, the context's listener, whoever stores the assignment.
 TEST_F(ClientCommandsTest, SlotAssignmentsReachTheEventSink) {
     EXPECT_EQ(context().getEventSink(), context().getListener());
