@@ -589,7 +589,7 @@ int HomeLogic::checkBuyRow(const GameData* row, const GameData* currencyRow) con
         if (list == nullptr) {
             return 5;
         }
-        price = list->getPremiumPriceForRow(row);
+        price = list->getPremiumPriceForRow(row, context_.get());
         if (price < 0) {
             return 6;
         }
@@ -627,7 +627,7 @@ int HomeLogic::checkBuyRow(const GameData* row, const GameData* currencyRow) con
         price = model->priceAt(rowTrackValue(row, newest));
         funds = playerState_->getCount(currencyRow);
     } else if (currencyRow != nullptr && currencyRow == wellKnownRow(WellKnownRow::kD)) {
-        price = getLadderPriceForRow(row);
+        price = getPriceForRow(row);
         funds = playerState_->balance;
     } else {
         return 2;
@@ -645,7 +645,7 @@ int HomeLogic::buyRow(const GameData* row, const GameData* currencyRow) {
     PlayerState& state = *playerState_;
     if (isRowOfListedClass(row)) {
         const HomeSelections& list = *context_->selections;
-        const int32_t price = list.getPremiumPriceForRow(row);
+        const int32_t price = list.getPremiumPriceForRow(row, context_.get());
         const SelectionChoice* target = list.target();
         state.spendPremium(price);
         state.getListener().onResourceSpent(target != nullptr && target->row == row ? 25 : 8, row->getGlobalId(), 0, price);
@@ -653,7 +653,7 @@ int HomeLogic::buyRow(const GameData* row, const GameData* currencyRow) {
         const int32_t price = context_->getModel()->priceAt(rowTrackValue(row, getProgress()->getNewestTrackNumber()));
         state.addToList(0, currencyRow, minusSat(0, price), 49, false, row->getGlobalId(), row);
     } else {
-        const int32_t price = getLadderPriceForRow(row);
+        const int32_t price = getPriceForRow(row);
         state.spendPremium(price);
         state.getListener().onResourceSpent(8, row->getGlobalId(), 0, price);
     }

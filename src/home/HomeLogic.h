@@ -224,6 +224,9 @@ public:
     int32_t rowTrackValue(const GameData* row, int32_t trackNumber) const;
     // The model's level ladder at the character's value for the newest track.
     int32_t getLadderPriceForRow(const GameData* row) const;
+    // (home/CollectionQueries.cpp) The premium price of a character: the ladder price, or the smaller of
+    // it and the amount of the progress's offer for the row (offerAmountForModel) when there is one.
+    int32_t getPriceForRow(const GameData* row) const;
     // A selectable character the collection shows (and the shop offers): no first flag, or a model row
     // entry with an offset below 1.
     bool isShownCollectable(const CharacterData& row) const;

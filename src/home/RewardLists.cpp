@@ -208,6 +208,10 @@ bool isSingleVariantOffer(const RewardBundle& bundle, const GameData* row) {
     return isVariantType(entry.type) && entry.row == row && kindFits && !bundle.consumed && !bundle.flag;
 }
 
+int32_t offerAmountForModel(const RewardBundle& offer, const HomeModel*) {
+    return offer.price() > 0 ? offer.price() : INT32_MAX;
+}
+
 RewardBundle* findBundleForRow(const HomeSettings& settings, const GameData* row, int32_t value) {
     RewardBundle* bundle = settings.findOfferForRow(row);
     return bundle != nullptr && bundle->stock() == value ? bundle : nullptr;

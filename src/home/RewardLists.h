@@ -16,6 +16,7 @@ namespace ql {
 class GameData;
 class HomeContext;
 class HomeLogic;
+class HomeModel;
 class HomeSettings;
 class Table45Data;
 class RewardBundle;
@@ -143,6 +144,10 @@ RewardBundle* findOpenBundleForItem(const HomeSettings& settings, const GameData
 // The bundle holds exactly one entry, of type 3 or 30, naming row; its kind is 4 (or 0 with a positive
 // count); it is not consumed and its flag is clear.
 bool isSingleVariantOffer(const RewardBundle& bundle, const GameData* row);
+
+// What an offer asks of the player for the model: its price (valueA). A price of 0 or less is no amount
+// (INT32_MAX), so that an offer without a price never makes what it caps free.
+int32_t offerAmountForModel(const RewardBundle& offer, const HomeModel* model);
 
 // The offer that applies to the row (HomeSettings::findOfferForRow) when its stock equals value; null
 // otherwise.
