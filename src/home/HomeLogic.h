@@ -201,7 +201,8 @@ public:
 
     // ---- events (home/HomeEvents.cpp) ----
     // The progress's best score total a feature kind needs: 12 value 10036, 13 value 10037, 17 value
-    // 10049; 0 for other kinds.
+    // 10049; any other kind the threshold of the unlock tier (track (6, 0), reward type 13) that unlocks
+    // it (kind 33 looked up as 7), 0 without one.
     int32_t getLimitForType(int32_t kind) const;
     // A feature kind the player has not reached yet (never while value 10018 or progress flag 6 is 1).
     bool isFeatureLocked(int32_t kind) const;

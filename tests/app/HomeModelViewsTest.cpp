@@ -17,6 +17,7 @@
 #include "app/NotificationOpening.h"
 #include "app/RewardBundlePopup.h"
 #include "app/RewardViews.h"
+#include "core/LocalizedText.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -183,6 +184,15 @@ TEST_F(HomeModelViewsTest, ASlotRewardShowsACopyOfItsSlot) {
         EXPECT_NE(popup.mainView()->item().slot.get(), &slot);
         EXPECT_EQ(text(popup.mainView()->amountText()), "x40");
     }
+}
+
+// A reward that names its row by index (a variant, type 5) shows the variant's text, not its type.
+TEST_F(HomeModelViewsTest, AVariantRewardShowsTheVariantsName) {
+    const GameData* volley = named(23, "archer_volley");
+    ASSERT_NE(volley, nullptr);
+    const RewardEntry variant(5, 1, nullptr, volley->getRowIndex());
+    EXPECT_EQ(text(rewardDisplayName(&variant)), text(*localize(String("TID_ENTRY_VOLLEY"))));
+    EXPECT_NE(text(rewardDisplayName(&variant)), "type 5");
 }
 
 TEST_F(HomeModelViewsTest, ABundlePopupShowsOneRewardViewPerEntry) {

@@ -1534,6 +1534,31 @@ TEST_F(ClientCommandsTest, EventAvailabilityByKind) {
     EXPECT_FALSE(logic_.isFeatureLocked(10));
 }
 
+// The best score a feature kind needs: three kinds from the model's values, the others from the unlock
+// tier (track (6, 0), reward type 13) whose sub-value is the kind; kind 33 is looked up as 7.
+TEST_F(ClientCommandsTest, FeatureLimitsByKind) {
+    model().configValues.push_back({10036, 111});
+    model().configValues.push_back({10049, 333});
+    RewardEntry unlocks7(13, 7, nullptr, 0);
+    RewardEntry unlocks9(13, 9, nullptr, 0);
+    std::vector<TierRow> tiers;
+    for (const auto& [reward, threshold] : {std::pair{&unlocks7, 700}, std::pair{&unlocks9, 900}}) {
+        TierRow tier;
+        tier.kind = 6;
+        tier.threshold = threshold;
+        tier.level = threshold / 100;
+        tier.reward = reward;
+        tiers.push_back(tier);
+    }
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    struct Case {
+        int32_t kind, limit;
+    };
+    for (const Case c : {Case{12, 111}, Case{17, 333}, Case{7, 700}, Case{33, 700}, Case{9, 900}, Case{8, 0}}) {
+        EXPECT_EQ(logic_.getLimitForType(c.kind), c.limit) << c.kind;
+    }
+}
+
 TEST_F(ClientCommandsTest, LimitedEventRemainingAndTheLocalEventList) {
     HomeModelItem& event = addEvent(20);
     event.priceLadder = std::make_unique<std::vector<int32_t>>(std::vector<int32_t>{10, 20, 0});
