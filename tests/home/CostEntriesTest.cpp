@@ -80,8 +80,8 @@ TEST_F(CostEntriesTest, PricesAndDiscounts) {
 // An offer of the progress that applies to the target's row caps its unit amount, and so its premium
 // price; the premium price of a character bought outright is capped the same way.
 TEST_F(CostEntriesTest, AnOfferForTheRowCapsWhatItCosts) {
+    PlayerState player; // outlives the logic
     HomeLogic logic;
-    PlayerState player;
     auto owned = std::make_unique<HomeContext>();
     owned->setSettings(std::make_unique<HomeSettings>());
     owned->setModel(std::make_unique<HomeModel>());
