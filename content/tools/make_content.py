@@ -745,7 +745,9 @@ table(44, [
 table(29, [
     ("bow", {"Text1": "bow", "Ref1": "bow", "Int6": 0, "Keywords": "Attack|Range",
              "Ref5": ["level_entry_a", "level_entry_b"]}),
-    ("sword", {"Text1": "sword", "Ref1": "sword", "Int6": 0, "Keywords": "Attack", "Ref5": ["level_entry_a"]}),
+    # Flag1: a locked item (owned, but not placed in a slot or collected).
+    ("sword", {"Text1": "sword", "Ref1": "sword", "Int6": 0, "Keywords": "Attack", "Ref5": ["level_entry_a"],
+               "Flag1": True}),
 ], extra=[("Text5", S)])
 
 # ---- table 36, 41, 43, 59, 65, 76: single references ----
@@ -909,7 +911,9 @@ table(52, [
     ("category_plain", {"Keyword1": "None", "Keyword2": "None", "Keyword3": "None", "Clip": MAIN_CLIP,
                         "ClipExport": export("category_plain"), "CharacterNames": "archer|knight"}),
 ], extra=[("CharacterNames", S)])  # the characters a choice row names (HomeLogic.h, rowsFromNameList)
-table(53, [("main_archer", {"Flag1": True, "Table52Row": "category_archer"}),
+# Table52Rows: the group of table-52 rows a type-20 reward of the row grants (empty: its Table52Row).
+table(53, [("main_archer", {"Flag1": True, "Table52Row": "category_archer",
+                            "Table52Rows": ["category_archer", "category_plain"]}),
            ("entry_plain", {"Table52Row": "category_plain"})])
 table(68, [("pose_archer", {"Character": "archer", "Int1": 1, "Keyword1": "Front"}),
            ("pose_knight", {"Character": "knight", "Item": "sword", "Int1": 2, "Keyword1": "Left"})])

@@ -138,7 +138,7 @@ bool openTargetDetailsPopup(HomeMode* home) {
     values.progress = entry->value5;
     values.price = entry->getAdjustedPrice(*list);
     values.percent = targetPercent(*entry, *list);
-    values.premiumPrice = entry->getPremiumPrice(*list);
+    values.premiumPrice = entry->getPremiumPrice(*list, home != nullptr ? home->context() : nullptr);
     PopupManager* popups = getPopupManager();
     auto popup = std::make_unique<TargetDetailsPopup>(values);
     popup->setHome(home);

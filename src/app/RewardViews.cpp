@@ -125,6 +125,9 @@ String rewardDisplayName(const RewardEntry* reward) {
     if (reward == nullptr) {
         return String();
     }
+    if (String name = rewardDisplayName(*reward); !name.isEmpty()) {
+        return name;
+    }
     if (reward->row != nullptr) {
         return rowDisplayName(reward->row);
     }

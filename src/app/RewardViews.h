@@ -57,8 +57,9 @@ private:
     std::unique_ptr<TextField> amount_;
 };
 
-// The text a reward is shown with: the row's localized name (its text key, else its name) when it names
-// a row; else "type N".
+// The text a reward is shown with: the model's name of the reward (rewardDisplayName of home/RewardLists.h:
+// its row's, item's, variant's or type's localized text); when that is empty, the row's localized name
+// (its text key, else its name) when it names a row; else "type N".
 String rewardDisplayName(const RewardEntry* reward);
 
 // A bundle's reward views in a row, centred: one slot view per reward entry (amount = the entry's value).

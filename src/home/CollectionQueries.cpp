@@ -15,6 +15,7 @@
 #include "home/HomeSettings.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
+#include "home/RewardLists.h"
 
 namespace ql {
 
@@ -57,6 +58,16 @@ int32_t HomeLogic::getLadderPriceForRow(const GameData* row) const {
         return 0;
     }
     return model->levelValueAt(rowTrackValue(row, progress != nullptr ? progress->getNewestTrackNumber() : -1));
+}
+
+int32_t HomeLogic::getPriceForRow(const GameData* row) const {
+    const int32_t ladder = getLadderPriceForRow(row);
+    const HomeSettings* progress = getProgress();
+    const RewardBundle* offer = progress != nullptr ? progress->findOfferForRow(row) : nullptr;
+    if (offer == nullptr) {
+        return ladder;
+    }
+    return std::min(ladder, offerAmountForModel(*offer, context_ != nullptr ? context_->getModel() : nullptr));
 }
 
 bool HomeLogic::isShownCollectable(const CharacterData& row) const {

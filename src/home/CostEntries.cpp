@@ -14,6 +14,7 @@
 #include "home/HomeLogic.h"
 #include "home/HomeWire.h"
 #include "home/PayloadRecords.h"
+#include "home/RewardLists.h"
 
 namespace ql {
 
@@ -82,18 +83,26 @@ int32_t SelectionChoice::getRemaining(const HomeSelections& list) const {
     return value5 < adjusted ? clampToInt(int64_t{adjusted} - value5) : 0;
 }
 
-int32_t SelectionChoice::getUnitAmount(const HomeSelections& list) const {
-    if (row != nullptr) {
-        const int32_t p = list.discountFor(getClass());
-        if (p > 0 && p < 100 && list.discountApplies(this)) {
-            return discounted(p, value3);
+int32_t SelectionChoice::getUnitAmount(const HomeSelections& list, const HomeContext* context) const {
+    if (row == nullptr) {
+        return value3;
+    }
+    const int32_t p = list.discountFor(getClass());
+    if (p > 0 && p < 100 && list.discountApplies(this)) {
+        return discounted(p, value3);
+    }
+    const HomeSettings* progress = context != nullptr ? context->getLinkedContext() : nullptr;
+    const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
+    if (progress != nullptr && model != nullptr) {
+        if (const RewardBundle* offer = progress->findOfferForRow(row); offer != nullptr) {
+            return std::min(value3, offerAmountForModel(*offer, model));
         }
     }
     return value3;
 }
 
-int32_t SelectionChoice::getPremiumPrice(const HomeSelections& list) const {
-    return priceFormula(getAdjustedPrice(list), getRemaining(list), getUnitAmount(list));
+int32_t SelectionChoice::getPremiumPrice(const HomeSelections& list, const HomeContext* context) const {
+    return priceFormula(getAdjustedPrice(list), getRemaining(list), getUnitAmount(list, context));
 }
 
 int32_t SelectionChoice::getUnitsToBuy(const HomeSelections& list) const {
@@ -315,9 +324,9 @@ bool HomeSelections::isTargetComplete() const {
     return first != nullptr && first->getRemaining(*this) == 0;
 }
 
-int32_t HomeSelections::getPremiumPriceForRow(const GameData* row) const {
+int32_t HomeSelections::getPremiumPriceForRow(const GameData* row, const HomeContext* context) const {
     const SelectionChoice* entry = findEntry(row);
-    return entry != nullptr ? entry->getPremiumPrice(*this) : -1;
+    return entry != nullptr ? entry->getPremiumPrice(*this, context) : -1;
 }
 
 int32_t HomeSelections::getUnitsForRow(const GameData* row) const {

@@ -244,6 +244,9 @@ void buildDemoProgress(DemoProgressHolder& holder, bool forward, bool keepIndex,
         }
     }
     holder.progress = std::move(progress);
+    if (holder.screen != nullptr) {
+        holder.screen->onDemoProgressBuilt(*holder.progress, holder.cycleIndex);
+    }
 }
 
 } // namespace ql

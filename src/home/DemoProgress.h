@@ -47,15 +47,24 @@ std::unique_ptr<SettingsRewardSlot> makeWindowedOffer(int32_t offerKind, int32_t
 std::unique_ptr<SettingsPlayerSlot> makeMissionEntry(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
                                                      LongId id, const char* rowName, int32_t tag);
 
-// A screen's hold on the demo progress: the progress and the cycle index that varies its missions.
+// The screen that shows a demo progress: told each time its holder gets a new one.
+class DemoProgressScreen {
+public:
+    virtual ~DemoProgressScreen() = default;
+    virtual void onDemoProgressBuilt(const HomeSettings& progress, int32_t cycleIndex) = 0;
+};
+
+// A screen's hold on the demo progress: the progress, the cycle index that varies its missions and the
+// screen that shows it (not owned; may be null).
 struct DemoProgressHolder {
     std::unique_ptr<HomeSettings> progress;
     int32_t cycleIndex = -1;
+    DemoProgressScreen* screen = nullptr;
 };
 
 // Gives the holder a new demo progress. The cycle index: -1 becomes 0; otherwise, unless keepIndex, it grows
 // by 1 when forward and shrinks by 1 (not below 0) when not. Items of table 29 whose GlobalId is
-// excludedGlobalId are not owned.
+// excludedGlobalId are not owned. The holder's screen, when it has one, is told last.
 void buildDemoProgress(DemoProgressHolder& holder, bool forward, bool keepIndex, int32_t excludedGlobalId = -1);
 
 } // namespace ql

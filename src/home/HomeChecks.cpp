@@ -86,11 +86,6 @@ int32_t requiredOwnedCount(const GameData* row) {
     return base != nullptr ? base->getAmount2() : 0;
 }
 
-// The price of a slot choice (a row of table 62) in well-known row E: its Int1 column.
-int32_t choicePrice(const GameData* choice) {
-    return choice != nullptr && choice->getTableId() == 62 ? static_cast<const Table62Data*>(choice)->getInt1() : 0;
-}
-
 // The owner (a character) of a row the selection and progress commands take.
 const GameData* ownerCharacterOf(const GameData* row) {
     if (row == nullptr) {
@@ -135,6 +130,10 @@ int32_t offerFunds(const PlayerState& state, int32_t offerType, int32_t price) {
 }
 
 } // namespace
+
+int32_t HomeLogic::getChoicePrice(const GameData* choice) {
+    return choice != nullptr && choice->getTableId() == 62 ? static_cast<const Table62Data*>(choice)->getInt1() : 0;
+}
 
 int32_t HomeLogic::exchangeRate(int which) {
     return which >= 0 && which < 3 ? exchangeValue(which) : 0;
@@ -610,7 +609,7 @@ int HomeLogic::checkBuyRow(const GameData* row, const GameData* currencyRow) con
         if (list == nullptr) {
             return 5;
         }
-        price = list->getPremiumPriceForRow(row);
+        price = list->getPremiumPriceForRow(row, context_.get());
         if (price < 0) {
             return 6;
         }
@@ -648,7 +647,7 @@ int HomeLogic::checkBuyRow(const GameData* row, const GameData* currencyRow) con
         price = model->priceAt(rowTrackValue(row, newest));
         funds = playerState_->getCount(currencyRow);
     } else if (currencyRow != nullptr && currencyRow == wellKnownRow(WellKnownRow::kD)) {
-        price = getLadderPriceForRow(row);
+        price = getPriceForRow(row);
         funds = playerState_->balance;
     } else {
         return 2;
@@ -666,7 +665,7 @@ int HomeLogic::buyRow(const GameData* row, const GameData* currencyRow) {
     PlayerState& state = *playerState_;
     if (isRowOfListedClass(row)) {
         const HomeSelections& list = *context_->selections;
-        const int32_t price = list.getPremiumPriceForRow(row);
+        const int32_t price = list.getPremiumPriceForRow(row, context_.get());
         const SelectionChoice* target = list.target();
         state.spendPremium(price);
         state.getListener().onResourceSpent(target != nullptr && target->row == row ? 25 : 8, row->getGlobalId(), 0, price);
@@ -674,7 +673,7 @@ int HomeLogic::buyRow(const GameData* row, const GameData* currencyRow) {
         const int32_t price = context_->getModel()->priceAt(rowTrackValue(row, getProgress()->getNewestTrackNumber()));
         state.addToList(0, currencyRow, minusSat(0, price), 49, false, row->getGlobalId(), row);
     } else {
-        const int32_t price = getLadderPriceForRow(row);
+        const int32_t price = getPriceForRow(row);
         state.spendPremium(price);
         state.getListener().onResourceSpent(8, row->getGlobalId(), 0, price);
     }
@@ -719,7 +718,7 @@ int HomeLogic::checkSelectionPurchase(const GameData* character, const GameData*
         return 3;
     }
     const int32_t c = heldOf(*playerState_, wellKnownRow(WellKnownRow::kE));
-    const int32_t p = choicePrice(choice);
+    const int32_t p = getChoicePrice(choice);
     if (p < 0) {
         return 1;
     }

@@ -29,6 +29,7 @@ class GameData;
 class PlayerState;
 
 class Command;
+class HomeContext;
 class HomeEntry;
 class HomeLogic;
 struct GrantBundle;
@@ -275,9 +276,11 @@ struct SelectionChoice {
     int32_t getClass() const; // the row's item class, value1 without a row
     int32_t getAdjustedPrice(const HomeSelections& list) const;
     int32_t getRemaining(const HomeSelections& list) const;
-    int32_t getUnitAmount(const HomeSelections& list) const;
+    // value3, discounted when the list's discount applies; else, with a context holding a progress and a
+    // model, capped by the amount of the progress's offer for the row (offerAmountForModel).
+    int32_t getUnitAmount(const HomeSelections& list, const HomeContext* context = nullptr) const;
     // (a + r x u - 1) / a with a the adjusted price, r the remaining, u the unit amount; 0 for a price of 0.
-    int32_t getPremiumPrice(const HomeSelections& list) const;
+    int32_t getPremiumPrice(const HomeSelections& list, const HomeContext* context = nullptr) const;
     int32_t getUnitsToBuy(const HomeSelections& list) const;
     // The tiers with their thresholds discounted (rebuilt when the percent changes); null without tiers.
     const std::vector<std::unique_ptr<ChoiceOption>>* getDiscountedTiers(const HomeSelections& list);
@@ -327,7 +330,7 @@ struct HomeSelections {
     bool isActive() const;
     bool needsSelection() const;
     bool isTargetComplete() const;
-    int32_t getPremiumPriceForRow(const GameData* row) const; // -1 without entry
+    int32_t getPremiumPriceForRow(const GameData* row, const HomeContext* context = nullptr) const; // -1 without entry
     int32_t getUnitsForRow(const GameData* row) const;        // -1 without entry
     // Makes the row's entry the target (same item class only): progress, groups and linked rows move
     // over, the old target takes the new one's place among the others. Whether it changed anything.

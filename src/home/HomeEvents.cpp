@@ -35,7 +35,7 @@ int32_t HomeLogic::getLimitForType(int32_t kind) const {
     case 12: return getConfig(10036);
     case 13: return getConfig(10037);
     case 17: return getConfig(10049);
-    default: return 0;
+    default: return tierTable_->featureUnlockThreshold(kind == 33 ? 7 : kind);
     }
 }
 

@@ -204,7 +204,8 @@ public:
 
     // ---- events (home/HomeEvents.cpp) ----
     // The progress's best score total a feature kind needs: 12 value 10036, 13 value 10037, 17 value
-    // 10049; 0 for other kinds.
+    // 10049; any other kind the threshold of the unlock tier (track (6, 0), reward type 13) that unlocks
+    // it (kind 33 looked up as 7), 0 without one.
     int32_t getLimitForType(int32_t kind) const;
     // A feature kind the player has not reached yet (never while value 10018 or progress flag 6 is 1).
     bool isFeatureLocked(int32_t kind) const;
@@ -227,6 +228,9 @@ public:
     int32_t rowTrackValue(const GameData* row, int32_t trackNumber) const;
     // The model's level ladder at the character's value for the newest track.
     int32_t getLadderPriceForRow(const GameData* row) const;
+    // (home/CollectionQueries.cpp) The premium price of a character: the ladder price, or the smaller of
+    // it and the amount of the progress's offer for the row (offerAmountForModel) when there is one.
+    int32_t getPriceForRow(const GameData* row) const;
     // A selectable character the collection shows (and the shop offers): no first flag, or a model row
     // entry with an offset below 1.
     bool isShownCollectable(const CharacterData& row) const;
@@ -280,11 +284,14 @@ public:
     // otherwise 4, or 5 while the player holds fewer class-6 characters than the character asks for.
     int checkReleaseState(const GameData* row) const;
     // (home/OwnedItemChecks.cpp) 3 for a null row; 1 without progress or when the progress does not own
-    // the item; else 0.
+    // the item; 2 for a locked item (a table-29 row with its Flag1 set); else 0.
     int checkOwnedItem(const GameData* row) const;
     // 1 without a value, player or context; 2 when the value would change the extra value's bit 1 (the
     // extra value refuses it); else 0.
     int checkExtraRecord(const int32_t* value) const;
+    // (home/HomeChecks.cpp) The price of a slot choice (a row of table 62) in well-known row E: its Int1
+    // column; 0 for another row or none.
+    static int32_t getChoicePrice(const GameData* choice);
     // Applies one grant unit of the types the delivery routines do not apply themselves (characters and
     // levels, the well-known resource rows, the pool); false for a type it does not know.
     bool applyGrantType(const GrantUnit& unit, int reason, bool noCap);

@@ -105,27 +105,21 @@ bool ProgressItem::markFreeClaimed(int bit) {
     if (secondClaimed == nullptr) {
         secondClaimed = std::make_unique<BitSet>();
     }
-    const bool was = secondClaimed->test(bit);
-    secondClaimed->set(bit, true);
-    return !was && secondClaimed->test(bit);
+    return secondClaimed->set(bit);
 }
 
 bool ProgressItem::markPremiumClaimed(int bit) {
     if (firstClaimed == nullptr) {
         firstClaimed = std::make_unique<BitSet>();
     }
-    const bool was = firstClaimed->test(bit);
-    firstClaimed->set(bit, true);
-    return !was && firstClaimed->test(bit);
+    return firstClaimed->set(bit);
 }
 
 void ProgressItem::reset(HomeLogic& logic) {
     value = 0;
     for (BitSet* set : {firstClaimed.get(), secondClaimed.get()}) {
         if (set != nullptr) {
-            for (int bit = 0; bit < BitSet::kBits; ++bit) {
-                set->set(bit, false);
-            }
+            set->clearFirst128();
         }
     }
     level = 0;
@@ -170,6 +164,20 @@ int32_t ProgressItem::countUnclaimed(const HomeLogic& logic) const {
         n = home_wire::addSaturating(n, countClear(firstClaimed.get(), tiers.levelFor(kPremiumKind, number, value)));
     }
     return home_wire::addSaturating(n, logic.countClaimableTiers(kFreeKind, number, 0));
+}
+
+bool ProgressItem::hasUnclaimed(const HomeLogic& logic) const {
+    if (value == 0) {
+        return false;
+    }
+    const IndexedValueTable& tiers = logic.getTierTable();
+    if (countClear(secondClaimed.get(), tiers.levelFor(kFreeKind, number, value)) > 0) {
+        return true;
+    }
+    if (done && countClear(firstClaimed.get(), tiers.levelFor(kPremiumKind, number, value)) > 0) {
+        return true;
+    }
+    return logic.countClaimableTiers(kFreeKind, number, 0) > 0;
 }
 
 // ---- HomeSettings: the progress ----

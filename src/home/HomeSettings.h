@@ -80,7 +80,9 @@ struct ProgressItem {
     void complete(HomeLogic& logic);
     // Reached tiers not yet claimed on both ladders, plus the claimable tiers past the last.
     int32_t countUnclaimed(const HomeLogic& logic) const;
-    bool hasUnclaimed(const HomeLogic& logic) const { return countUnclaimed(logic) > 0; }
+    // Some reached tier of either ladder is not claimed, or claimable tiers lie past the last (a completed
+    // count above the claimable ones does not hide a reached tier that is still open).
+    bool hasUnclaimed(const HomeLogic& logic) const;
 };
 
 struct SettingsPair {

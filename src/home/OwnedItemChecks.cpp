@@ -14,6 +14,7 @@
 #include "home/PlayerState.h"
 #include "home/WellKnownRows.h"
 #include "data/rows/Table23Data.h"
+#include "data/rows/Table29Data.h"
 
 namespace ql {
 
@@ -46,7 +47,10 @@ int HomeLogic::checkOwnedItem(const GameData* row) const {
         return 3;
     }
     const HomeSettings* progress = getProgress();
-    return progress == nullptr || !progress->ownsItem(row) ? 1 : 0;
+    if (progress == nullptr || !progress->ownsItem(row)) {
+        return 1;
+    }
+    return row->getTableId() == 29 && static_cast<const Table29Data*>(row)->getFlag1() ? 2 : 0;
 }
 
 int HomeLogic::checkExtraRecord(const int32_t* value) const {

@@ -1,11 +1,14 @@
 #include "home/PayloadRecords.h"
 
+#include <algorithm>
+
 #include "core/ByteStream.h"
 #include "core/ChecksumSink.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/GameData.h"
 #include "home/HomeWire.h"
+#include "json/JsonNode.h"
 
 namespace ql {
 
@@ -231,20 +234,36 @@ bool RewardSlot::equals(const RewardSlot& other) const {
     return kindAmount->equals(*other.kindAmount) && rewardEntriesEqual(*reward, *other.reward);
 }
 
+void BitSet::resize(int bits) {
+    words_.assign(static_cast<size_t>(bits > 0 ? (bits - 1) / 32 + 1 : 1), 0u);
+    count_ = 0;
+}
+
 bool BitSet::test(int bit) const {
-    if (bit < 0 || bit >= kBits) {
+    if (bit < 0 || bit / 32 >= wordCount()) {
         return false;
     }
     return (words_[static_cast<size_t>(bit >> 5)] >> (bit & 31) & 1u) != 0;
 }
 
-void BitSet::set(int bit, bool on) {
-    if (bit < 0 || bit >= kBits) {
-        return;
+bool BitSet::set(int bit, bool on) {
+    if (bit < 0 || bit / 32 >= wordCount()) {
+        return false;
     }
     uint32_t& word = words_[static_cast<size_t>(bit >> 5)];
     const uint32_t mask = 1u << (bit & 31);
+    if (((word & mask) != 0) == on) {
+        return false;
+    }
     word = on ? (word | mask) : (word & ~mask);
+    count_ += on ? 1 : -1;
+    return true;
+}
+
+void BitSet::clearFirst128() {
+    for (size_t i = 0; i < words_.size() && i < 4; ++i) {
+        words_[i] = 0;
+    }
     recount();
 }
 
@@ -256,14 +275,32 @@ void BitSet::recount() {
 }
 
 void BitSet::encode(ChecksumSink& stream) const {
-    for (uint32_t word : words_) {
-        stream.writeInt(static_cast<int32_t>(word));
+    for (int i = 0; i < 4; ++i) {
+        stream.writeInt(static_cast<int32_t>(word(i)));
     }
 }
 
 void BitSet::decode(ByteStream& stream) {
+    resize(kBits);
     for (uint32_t& word : words_) {
         word = static_cast<uint32_t>(stream.readInt());
+    }
+    recount();
+}
+
+void BitSet::readJson(const JsonObject& object, const char* key) {
+    const JsonArray* words = object.getArray(JsonKey(key));
+    if (words == nullptr) {
+        std::fill(words_.begin(), words_.end(), 0u);
+        count_ = 0;
+        debugLog(String::format("BitSet: no word array under '%s'", key));
+        return;
+    }
+    Array<int> values;
+    object.getIntArray(JsonKey(key), &values);
+    words_.assign(static_cast<size_t>(values.count()), 0u);
+    for (int i = 0; i < values.count(); ++i) {
+        words_[static_cast<size_t>(i)] = static_cast<uint32_t>(values[i]);
     }
     recount();
 }

@@ -23,6 +23,7 @@ namespace ql {
 class ByteStream;
 class ChecksumSink;
 class GameData;
+class JsonObject;
 
 // A text with a kind telling how it is shown: 0 the text itself, 1 the localized text of the key it holds,
 // 2 the caller's fallback.
@@ -149,30 +150,44 @@ public:
     bool equals(const RewardSlot& other) const;
 };
 
-// A set of 128 flags as four 32-bit words and the number of set bits. Bits outside 0..127 read as clear
-// and are never set.
+// A set of flags as 32-bit words (bit n in word n / 32 at position n mod 32) and the number of set bits;
+// 128 bits unless sized otherwise. Bits outside the words read as clear and are never set.
 class BitSet {
 public:
     static constexpr int kBits = 128;
 
-    bool test(int bit) const;
-    void set(int bit, bool on);
-    // Every bit 0..127 clear.
-    void clearFirst128() {
-        words_.fill(0);
-        count_ = 0;
-    }
-    int count() const { return count_; }
-    uint32_t word(int i) const { return words_[static_cast<size_t>(i)]; }
+    // (bits - 1) / 32 + 1 zeroed words (at least one); 128 bits by default.
+    BitSet() { resize(kBits); }
+    explicit BitSet(int bits) { resize(bits); }
+    // New zeroed words for that many bits; no bit set.
+    void resize(int bits);
 
-    // The four words, word 0 first, each as a 32-bit int.
+    bool test(int bit) const;
+    // Sets the bit; whether it was clear.
+    bool set(int bit) { return set(bit, true); }
+    // Sets or clears the bit; whether it changed.
+    bool set(int bit, bool on);
+    bool setTo(int bit, bool on) { return set(bit, on); }
+    // Every set bit among 0..127 cleared (bits above stay).
+    void clearFirst128();
+    int count() const { return count_; }
+    int wordCount() const { return static_cast<int>(words_.size()); }
+    uint32_t word(int i) const { return i >= 0 && i < wordCount() ? words_[static_cast<size_t>(i)] : 0; }
+    // count = the set bits over every word.
+    void recount();
+
+    // Four words, word 0 first, each as a 32-bit int (the 128-bit form of the wire; a smaller set writes
+    // zeros for the words it lacks, a larger one only its first four).
     void encode(ChecksumSink& stream) const;
+    // Four words as a 128-bit set.
     void decode(ByteStream& stream);
+    // From the int array under key: its elements become the words (as many as it has); without the array
+    // every word is zeroed (a debug line says so). The count is recomputed.
+    void readJson(const JsonObject& object, const char* key);
     bool operator==(const BitSet& other) const { return words_ == other.words_; }
 
 private:
-    void recount();
-    std::array<uint32_t, 4> words_{};
+    std::vector<uint32_t> words_;
     int count_ = 0;
 };
 

@@ -208,6 +208,10 @@ bool isSingleVariantOffer(const RewardBundle& bundle, const GameData* row) {
     return isVariantType(entry.type) && entry.row == row && kindFits && !bundle.consumed && !bundle.flag;
 }
 
+int32_t offerAmountForModel(const RewardBundle& offer, const HomeModel*) {
+    return offer.price() > 0 ? offer.price() : INT32_MAX;
+}
+
 RewardBundle* findBundleForRow(const HomeSettings& settings, const GameData* row, int32_t value) {
     RewardBundle* bundle = settings.findOfferForRow(row);
     return bundle != nullptr && bundle->stock() == value ? bundle : nullptr;
@@ -258,10 +262,28 @@ bool isProvided(const RewardEntryList* others, const GameData* character) {
     return others != nullptr && character != nullptr && rewardListContainsRowReward(*others, character);
 }
 
+const GameData* table52Owner(const GameData* row) {
+    return row != nullptr && row->getTableId() == 52
+               ? static_cast<const GameData*>(static_cast<const Table52Data*>(row)->character.get())
+               : nullptr;
+}
+
 bool othersHave(const RewardEntryList* others, int32_t type, const GameData* row, int32_t index) {
     for (int i = 0; others != nullptr && i < others->count(); ++i) {
         const RewardEntry* other = others->at(i);
         if (other->type == type && (row == nullptr || other->row == row) && (index < 0 || other->extra == index)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Some entry of the others names the table-52 row: a type-19 entry for it, or a type-20 entry whose
+// table-53 row's group holds it.
+bool othersNameTable52Row(const RewardEntryList* others, const GameData* row) {
+    for (int i = 0; others != nullptr && i < others->count(); ++i) {
+        const RewardEntry* other = others->at(i);
+        if (other != nullptr && (other->type == 19 || other->type == 20) && rewardRefersTo(*other, row)) {
             return true;
         }
     }
@@ -276,6 +298,10 @@ int rewardCanGrantWith(const RewardEntry& entry, const HomeLogic& logic, const R
     if (state == nullptr) {
         return 0;
     }
+    const auto excluded = [progress](const GameData* row) { return progress != nullptr && progress->isExcludedRow(row); };
+    const auto heldOrProvided = [&](const GameData* character) {
+        return isHeld(*state, character) || isProvided(others, character);
+    };
     switch (entry.type) {
     case 3:
     case 30:
@@ -290,10 +316,37 @@ int rewardCanGrantWith(const RewardEntry& entry, const HomeLogic& logic, const R
         if (others != nullptr && rewardListContainsItemReward(*others, item)) {
             return 0;
         }
-        return isHeld(*state, character) || isProvided(others, character) ? 1 : 0;
+        return heldOrProvided(character) ? 1 : 0;
     }
-    case 24:
-        return progress != nullptr && progress->ownsItem(rewardItemRow(entry)) ? 0 : 1;
+    case 5: {
+        const auto* variant = static_cast<const Table23Data*>(rewardType5Row(entry));
+        if (variant == nullptr || state->isItemOwnedState(variant) || othersHave(others, 5, nullptr, entry.extra)) {
+            return 0;
+        }
+        return state->getLevel(variant->getReferencedRow().get()) >=
+                       logic.getTierTable().itemUnlockLevel(variant->getParam())
+                   ? 1
+                   : 0;
+    }
+    case 8: {
+        const int32_t limit = logic.getTierTable().maxLevelPoints();
+        int64_t points = entry.row != nullptr ? state->getValue4(entry.row) : limit;
+        if (points >= limit) {
+            return 0;
+        }
+        for (int i = 0; others != nullptr && i < others->count(); ++i) {
+            const RewardEntry* other = others->at(i);
+            if (other != nullptr && other->type == 8 && other->row == entry.row) {
+                points += other->value;
+                if (points >= limit) {
+                    return 0;
+                }
+            }
+        }
+        return heldOrProvided(entry.row) ? 1 : 0;
+    }
+    case 12:
+        return allDerivedReachValue4(logic, logic.getTierTable().maxLevelPoints()) ? 0 : 1;
     case 2:
     case 31:
     case 32:
@@ -302,19 +355,77 @@ int rewardCanGrantWith(const RewardEntry& entry, const HomeLogic& logic, const R
     case 19:
     case 35: {
         const GameData* row = entry.type == 19 ? rowOfTable(52, entry.extra) : rewardTable68Row(entry);
-        if (row == nullptr) {
+        if (row == nullptr || excluded(row)) {
             return 0;
         }
         const GameData* linked =
-            entry.type == 19 ? static_cast<const GameData*>(static_cast<const Table52Data*>(row)->character.get()) : nullptr;
+            entry.type == 19 ? table52Owner(row)
+                             : static_cast<const GameData*>(static_cast<const Table68Data*>(row)->getCharacter().get());
         if (linked == nullptr) {
             return 1;
         }
-        if (othersHave(others, entry.type, nullptr, entry.extra)) {
+        const bool named = entry.type == 19 ? othersNameTable52Row(others, row) : othersHave(others, 35, nullptr, entry.extra);
+        if (named) {
             return 0;
         }
-        return isHeld(*state, linked) || isProvided(others, linked) ? 1 : 0;
+        return heldOrProvided(linked) ? 1 : 0;
     }
+    case 20: {
+        const auto* row = static_cast<const Table53Data*>(rewardTable53Row(entry));
+        if (row == nullptr) {
+            return 0;
+        }
+        for (const Table52Data* listed : row->group()) {
+            if (excluded(listed) || othersNameTable52Row(others, listed)) {
+                return 0;
+            }
+            if (const GameData* linked = table52Owner(listed); linked != nullptr && !heldOrProvided(linked)) {
+                return 0;
+            }
+        }
+        return 1;
+    }
+    case 21:
+    case 22: {
+        std::vector<const GameData*> rows;
+        logic.collectChoiceRows(rows, entry.type == 22 ? entry.row : nullptr, nullptr);
+        return rows.empty() ? 0 : 1;
+    }
+    case 23:
+    case 27: {
+        std::vector<const GameData*> rows;
+        logic.collectChoiceRows(rows, entry.row, nullptr);
+        const auto n = std::count_if(rows.begin(), rows.end(), [&entry](const GameData* row) {
+            return static_cast<const Table52Data*>(row)->keyword1Code == entry.extra;
+        });
+        return n > (entry.type == 23 ? 0 : 2) ? 1 : 0;
+    }
+    case 24:
+        return progress != nullptr && progress->ownsItem(rewardItemRow(entry)) ? 0 : 1;
+    case 25: {
+        const auto* row = static_cast<const Table28Data*>(rowOfTable(28, entry.extra));
+        if (row == nullptr) {
+            return 0;
+        }
+        const int32_t level = row->getInt3();
+        const int32_t best = progress != nullptr ? progress->headValues[HomeSettings::kBestScoreTotal] : 0;
+        if ((level < 1 || level > logic.getLevelFromPoints()) && best < row->getInt2()) {
+            return 0;
+        }
+        if (excluded(row)) {
+            return 0;
+        }
+        const GameData* linked = row->getCharacter().get();
+        if (linked == nullptr) {
+            return 1;
+        }
+        if (othersHave(others, 25, nullptr, entry.extra)) {
+            return 0;
+        }
+        return heldOrProvided(linked) ? 1 : 0;
+    }
+    case 43:
+        return excluded(rowOfTable(76, entry.extra)) ? 0 : 1;
     default:
         return 1;
     }
@@ -381,12 +492,6 @@ bool ownerMet(const PlayerState& state, const GameData* owner, const RewardBundl
     return owner == nullptr || ownsRow(state, owner) || bundleGrants(bundle, owner);
 }
 
-const GameData* table52Owner(const GameData* row) {
-    return row != nullptr && row->getTableId() == 52
-               ? static_cast<const GameData*>(static_cast<const Table52Data*>(row)->character.get())
-               : nullptr;
-}
-
 // The classes (rarity codes) of the choice rows the player may be offered (HomeLogic::collectChoiceRows),
 // of the character when one is given.
 std::vector<int32_t> choiceClasses(const HomeLogic& logic, const GameData* character, const RewardBundle* bundle) {
@@ -419,7 +524,7 @@ bool rewardEvaluate(const RewardEntry& entry, const HomeLogic& logic, const Rewa
     case 4: {
         const GameData* item = rewardItemRow(entry);
         const GameData* owner = itemCharacter(item);
-        if (owner == nullptr) {
+        if (!itemCheck(item) || owner == nullptr) {
             return false;
         }
         return (ownsRow(*state, owner) || bundleGrants(bundle, owner)) &&
@@ -448,8 +553,12 @@ bool rewardEvaluate(const RewardEntry& entry, const HomeLogic& logic, const Rewa
         if (row == nullptr) {
             return false;
         }
-        const GameData* listed = row->linkedTable52Row.get();
-        return listed == nullptr || (!excluded(listed) && ownerMet(*state, table52Owner(listed), bundle));
+        for (const Table52Data* listed : row->group()) {
+            if (excluded(listed) || !ownerMet(*state, table52Owner(listed), bundle)) {
+                return false;
+            }
+        }
+        return true;
     }
     case 21:
     case 22: {
@@ -622,7 +731,11 @@ bool rewardRefersTo(const RewardEntry& entry, const GameData* row) {
     }
     if (entry.type == 20) {
         const auto* group = static_cast<const Table53Data*>(rewardTable53Row(entry));
-        return group != nullptr && group->linkedTable52Row.get() == row;
+        if (group == nullptr) {
+            return false;
+        }
+        const std::vector<const Table52Data*> rows = group->group();
+        return std::find(rows.begin(), rows.end(), row) != rows.end();
     }
     return false;
 }

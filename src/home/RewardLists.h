@@ -16,6 +16,7 @@ namespace ql {
 class GameData;
 class HomeContext;
 class HomeLogic;
+class HomeModel;
 class HomeSettings;
 class Table45Data;
 class RewardBundle;
@@ -30,8 +31,8 @@ const GameData* rewardItemRow(const RewardEntry& entry);
 const GameData* rewardType5Row(const RewardEntry& entry);
 const GameData* rewardTable53Row(const RewardEntry& entry);
 const GameData* rewardTable68Row(const RewardEntry& entry);
-// Whether the entry names the table-52 row: type 19 by its index, type 20 through its table-53 row's
-// linked table-52 row; false for other types.
+// Whether the entry names the table-52 row: type 19 by its index, type 20 when the row is in its table-53
+// row's group (Table53Data::group); false for other types.
 bool rewardRefersTo(const RewardEntry& entry, const GameData* row);
 // The two entries carry the same numbers (type, value and index; the row is not compared).
 bool rewardSameData(const RewardEntry& a, const RewardEntry& b);
@@ -82,12 +83,29 @@ const RewardEntry* firstUsefulAgainst(const RewardEntryList& list, const HomeLog
 // Type 20 with a table-53 row whose flag column is set.
 bool isSpecialTable53Reward(const RewardEntry& entry);
 
-// Whether the entry can still be granted when the others are granted with it (1) or not (0): a character
-// (3, 30) not held and not already among the others; an item (4) with a base entry, not yet owned, not
-// among the others, whose character is held or provided by the others; an item unlock (24) not yet owned;
-// a premium or currency kind (2, 31, 32, 33) never; a row of table 52 or 68 (19, 35) without a linked
-// character, or with one held or provided, unless the others name the same row. Kinds whose answer needs
-// more than the player's state and progress (5, 8, 12, 20 to 23, 25, 27, 43) and every other kind give 1.
+// Whether the entry can still be granted when the others are granted with it (1) or not (0). Held means
+// the player holds the row's base entry; provided, that an entry of the others of type 3 or 30 names the
+// row; the held-row set is the progress's excluded rows.
+//   3, 30: the row is neither held nor among the others with the same type.
+//   4: an item with a base row, not owned by the progress and not among the others, whose character is
+//      held or provided.
+//   5: the variant is not owned nor named by the others, and its character's level reaches the unlock
+//      level of the variant's param.
+//   8: the character's level points, plus those of the others' type-8 entries for it, stay below the
+//      maximum, and the character is held or provided.
+//   12: some owned character is below the maximum points.
+//   19, 35: the table-52 / table-68 row is not in the held-row set; without a linked character 1; else
+//      not named by the others and its character held or provided.
+//   20: no table-53 row gives 0; every row of its group is outside the held-row set, not named by the
+//      others (type 19, or type 20 whose group holds it) and has its character (if any) held or provided.
+//   21, 22: some choice row (HomeLogic::collectChoiceRows) without owner (21) or of the entry's row (22).
+//   23, 27: choice rows of the entry's row whose class is the entry's index: more than 0 (23), 2 (27).
+//   24: the progress does not own the item.
+//   25: a table-28 row whose score is reached (or whose level threshold is), outside the held-row set;
+//      without a character 1; else no type-25 entry of the others names it and its character is held or
+//      provided.
+//   43: the table-76 row is not in the held-row set.
+//   2, 31, 32, 33: 0. Any other type: 1.
 int rewardCanGrantWith(const RewardEntry& entry, const HomeLogic& logic, const RewardEntryList* others);
 
 // 80 for types 2 and 31, 10 for 3 and 30, 20 for 4, 50 for 5, 200 for 9, 9999 for any other type.
@@ -126,6 +144,10 @@ RewardBundle* findOpenBundleForItem(const HomeSettings& settings, const GameData
 // The bundle holds exactly one entry, of type 3 or 30, naming row; its kind is 4 (or 0 with a positive
 // count); it is not consumed and its flag is clear.
 bool isSingleVariantOffer(const RewardBundle& bundle, const GameData* row);
+
+// What an offer asks of the player for the model: its price (valueA). A price of 0 or less is no amount
+// (INT32_MAX), so that an offer without a price never makes what it caps free.
+int32_t offerAmountForModel(const RewardBundle& offer, const HomeModel* model);
 
 // The offer that applies to the row (HomeSettings::findOfferForRow) when its stock equals value; null
 // otherwise.

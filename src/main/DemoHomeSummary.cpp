@@ -75,16 +75,24 @@ void printDemoDeliveries(ql::HomeLogic& logic, ql::PlayerState& state, const ql:
                 texts, lastText.c_str(), state.getCachedRowCount());
 }
 
+// The page the demo screen shows: the pages it was given, in turn.
+struct DemoPages final : ql::DemoProgressScreen {
+    int shown = 0;
+    void onDemoProgressBuilt(const ql::HomeSettings&, int32_t) override { ++shown; }
+};
+
 } // namespace
 
 void printDemoHomeSummary(int steps) {
     ql::DemoProgressHolder holder;
+    DemoPages pages;
+    holder.screen = &pages;
     ql::buildDemoProgress(holder, true, false);
     for (int i = 0; i < steps; ++i) {
         ql::buildDemoProgress(holder, true, false);
     }
     const ql::HomeSettings& demo = *holder.progress;
-    std::printf("  home demo:  page %d\n", holder.cycleIndex);
+    std::printf("  home demo:  page %d (%d shown)\n", holder.cycleIndex, pages.shown);
     std::printf("    head:     score %d (best %d), points %d; rows %s / %s\n",
                 demo.headValues[ql::HomeSettings::kScoreTotal], demo.headValues[ql::HomeSettings::kBestScoreTotal],
                 demo.headValues[ql::HomeSettings::kPoints],

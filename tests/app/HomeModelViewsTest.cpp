@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "LogCapture.h"
@@ -17,6 +19,7 @@
 #include "app/NotificationOpening.h"
 #include "app/RewardBundlePopup.h"
 #include "app/RewardViews.h"
+#include "core/LocalizedText.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -183,6 +186,36 @@ TEST_F(HomeModelViewsTest, ASlotRewardShowsACopyOfItsSlot) {
         EXPECT_NE(popup.mainView()->item().slot.get(), &slot);
         EXPECT_EQ(text(popup.mainView()->amountText()), "x40");
     }
+}
+
+// A text table of a few keys in one language.
+class KeyTexts final : public ITextTable {
+public:
+    explicit KeyTexts(std::map<std::string, String> texts) : texts_(std::move(texts)) {}
+    int getLoadedCount() const override { return 1; }
+    int findLanguageIndex(const String&) const override { return 0; }
+    Lookup find(std::string_view key, int) override {
+        const auto it = texts_.find(std::string(key));
+        return it == texts_.end() ? Lookup{} : Lookup{&it->second, 0};
+    }
+    const String& getUnescapedString(void* row, int) override { return *static_cast<String*>(row); }
+
+private:
+    std::map<std::string, String> texts_;
+};
+
+// A choice reward (type 23) shows the model's name of it, its localized template, not its type.
+TEST_F(HomeModelViewsTest, AChoiceRewardShowsTheModelsName) {
+    KeyTexts texts({{"TID_REWARD_CHOICE_OF_CLASS", String("Any <CLASS> choice")}, {"TID_CLASS_2", String("Epic")}});
+    ITextTable* previous = getTextTable();
+    const int previousLanguage = getCurrentLanguageIndex();
+    setTextTable(&texts);
+    setCurrentLanguageIndex(0);
+    const RewardEntry choice(23, 1, nullptr, 2);
+    const std::string shown = text(rewardDisplayName(&choice));
+    setTextTable(previous);
+    setCurrentLanguageIndex(previousLanguage);
+    EXPECT_EQ(shown, "Any Epic choice");
 }
 
 TEST_F(HomeModelViewsTest, ABundlePopupShowsOneRewardViewPerEntry) {

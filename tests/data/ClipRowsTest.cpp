@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ListRowsTestSupport.h"
 #include "data/rows/Table52Data.h"
 #include "data/rows/Table53Data.h"
@@ -48,6 +50,12 @@ TEST_F(ClipRowsTest, Table52ReadsCellsReferencesAndKeywordCodes) {
     EXPECT_TRUE(findInTable53(String("badge_a"), nullptr)->getFlag1());
     EXPECT_TRUE(findInTable53(String("badge_b"), nullptr)->getFlag2());
     EXPECT_FALSE(findInTable53(String("badge_c"), nullptr)->linkedTable52Row);
+    // A group: the Table52Rows list (empty lines skipped), else the row's own table-52 row, else none.
+    Table52Data* plainRow = findInTable52(String("emote_plain"), nullptr);
+    EXPECT_EQ(findInTable53(String("badge_b"), nullptr)->group(),
+              (std::vector<const Table52Data*>{plainRow, wave}));
+    EXPECT_EQ(findInTable53(String("badge_a"), nullptr)->group(), std::vector<const Table52Data*>{wave});
+    EXPECT_TRUE(findInTable53(String("badge_c"), nullptr)->group().empty());
 
     // Empty reference and keyword cells: nothing, and the reset codes.
     Table52Data* plain = findInTable52(String("emote_plain"), nullptr);

@@ -991,6 +991,45 @@ TEST_F(ClientCommandsTest, TheOwnersDefaultItem) {
     sword->getPartner().get()->character.clear();
 }
 
+// A type-20 reward grants the whole group of its table-53 row (main_archer: category_archer of the archer
+// and category_plain of no character): every member must still be on offer.
+TEST_F(ClientCommandsTest, GroupRewardsAskForEveryMemberOfTheirGroup) {
+    const GameData* group = home_fixture::named(53, "main_archer");
+    const GameData* plain = home_fixture::named(52, "category_plain");
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(plain, nullptr);
+    const RewardEntry entry(20, 1, nullptr, group->getRowIndex());
+    EXPECT_TRUE(rewardRefersTo(entry, plain)) << "a member other than the row's own table-52 row";
+    EXPECT_TRUE(rewardRefersTo(entry, home_fixture::named(52, "category_archer")));
+    EXPECT_FALSE(rewardEvaluateFor(entry, logic_)) << "the archer is not owned";
+    own(archer_);
+    EXPECT_TRUE(rewardEvaluateFor(entry, logic_));
+    progress().rowPairLists = std::make_unique<std::vector<std::unique_ptr<RowPairList>>>();
+    progress().rowPairLists->push_back(std::make_unique<RowPairList>());
+    progress().rowPairLists->back()->row = plain;
+    EXPECT_FALSE(rewardEvaluateFor(entry, logic_)) << "one member excluded";
+}
+
+// An item reward is of use only while the item passes its item check (its first listed row is there).
+TEST_F(ClientCommandsTest, ItemRewardsNeedTheirItemCheck) {
+    auto* sword = const_cast<Table29Data*>(static_cast<const Table29Data*>(home_fixture::named(29, "sword")));
+    ASSERT_NE(sword, nullptr);
+    auto* bow = const_cast<Table29Data*>(static_cast<const Table29Data*>(home_fixture::named(29, "bow")));
+    ASSERT_EQ(sword->listedRows.count(), 1);
+    bow->getPartner().get()->character.set(const_cast<GameData*>(archer_), true); // the default item
+    sword->getPartner().get()->character.set(const_cast<GameData*>(archer_), true);
+    own(archer_);
+    const RewardEntry entry(4, 1, nullptr, sword->getRowIndex());
+    EXPECT_TRUE(rewardEvaluateFor(entry, logic_));
+    GameData* listed = sword->listedRows.rowAt(0);
+    const bool typed = sword->listedRows.isTyped();
+    sword->listedRows.clear();
+    EXPECT_FALSE(rewardEvaluateFor(entry, logic_));
+    sword->listedRows.add(listed, typed);
+    bow->getPartner().get()->character.clear();
+    sword->getPartner().get()->character.clear();
+}
+
 // The home's events reach one receiver, the context's listener, whoever stores the assignment.
 TEST_F(ClientCommandsTest, SlotAssignmentsReachTheEventSink) {
     EXPECT_EQ(context().getEventSink(), context().getListener());
@@ -1493,6 +1532,31 @@ TEST_F(ClientCommandsTest, EventAvailabilityByKind) {
     EXPECT_TRUE(logic_.isFeatureLocked(10)) << "below value 10043";
     progress().addConfigValue(6, 1);
     EXPECT_FALSE(logic_.isFeatureLocked(10));
+}
+
+// The best score a feature kind needs: three kinds from the model's values, the others from the unlock
+// tier (track (6, 0), reward type 13) whose sub-value is the kind; kind 33 is looked up as 7.
+TEST_F(ClientCommandsTest, FeatureLimitsByKind) {
+    model().configValues.push_back({10036, 111});
+    model().configValues.push_back({10049, 333});
+    RewardEntry unlocks7(13, 7, nullptr, 0);
+    RewardEntry unlocks9(13, 9, nullptr, 0);
+    std::vector<TierRow> tiers;
+    for (const auto& [reward, threshold] : {std::pair{&unlocks7, 700}, std::pair{&unlocks9, 900}}) {
+        TierRow tier;
+        tier.kind = 6;
+        tier.threshold = threshold;
+        tier.level = threshold / 100;
+        tier.reward = reward;
+        tiers.push_back(tier);
+    }
+    logic_.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+    struct Case {
+        int32_t kind, limit;
+    };
+    for (const Case c : {Case{12, 111}, Case{17, 333}, Case{7, 700}, Case{33, 700}, Case{9, 900}, Case{8, 0}}) {
+        EXPECT_EQ(logic_.getLimitForType(c.kind), c.limit) << c.kind;
+    }
 }
 
 TEST_F(ClientCommandsTest, LimitedEventRemainingAndTheLocalEventList) {

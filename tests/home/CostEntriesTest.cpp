@@ -15,6 +15,7 @@
 #include "data/RewardEntry.h"
 #include "home/WellKnownRows.h"
 #include "home/HomeModel.h"
+#include "home/HomeSettings.h"
 #include "home/PlayerState.h"
 
 namespace ql {
@@ -74,6 +75,49 @@ TEST_F(CostEntriesTest, PricesAndDiscounts) {
     target.value5 = 500;
     EXPECT_EQ(target.getRemaining(list_), 0);
     EXPECT_TRUE(list_.isTargetComplete());
+}
+
+// An offer of the progress that applies to the target's row caps its unit amount, and so its premium
+// price; the premium price of a character bought outright is capped the same way.
+TEST_F(CostEntriesTest, AnOfferForTheRowCapsWhatItCosts) {
+    PlayerState player; // outlives the logic
+    HomeLogic logic;
+    auto owned = std::make_unique<HomeContext>();
+    owned->setSettings(std::make_unique<HomeSettings>());
+    owned->setModel(std::make_unique<HomeModel>());
+    owned->getModel()->levelLadder = {90, 90, 90, 90, 90, 90, 90};
+    logic.init(std::move(owned), &player, 0);
+    HomeContext& context = *logic.getHomeContext();
+    HomeSettings& progress = *logic.getProgress();
+    auto offer = std::make_unique<RewardBundle>();
+    offer->f7 = true; // applies to the rows it grants
+    offer->rewards.add(new RewardEntry(3, 1, const_cast<GameData*>(archer_), 0));
+    RewardBundle& archerOffer = *offer;
+    progress.bundles.push_back(std::move(offer));
+
+    list_.choicesA->push_back(entry(archer_, 1000, 250, 40));
+    const SelectionChoice& target = *list_.choicesA->front();
+    struct Case {
+        const char* what;
+        bool rowMatching;
+        int32_t offerPrice;
+        int32_t unitAmount, premium, rowPrice;
+    };
+    const Case cases[] = {
+        {"a cheaper offer", true, 20, 20, 15, 20},       // (1000 + 750 x 20 - 1) / 1000
+        {"a dearer offer", true, 100, 40, 30, 90},
+        {"an offer without a price", true, 0, 40, 30, 90},
+        {"an offer not for rows", false, 20, 40, 30, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        archerOffer.f7 = c.rowMatching;
+        archerOffer.count = c.offerPrice;
+        EXPECT_EQ(target.getUnitAmount(list_, &context), c.unitAmount);
+        EXPECT_EQ(list_.getPremiumPriceForRow(archer_, &context), c.premium);
+        EXPECT_EQ(logic.getPriceForRow(archer_), c.rowPrice);
+    }
+    EXPECT_EQ(target.getUnitAmount(list_), 40) << "without a context";
 }
 
 TEST_F(CostEntriesTest, ProgressPassesDiscountedTiers) {

@@ -61,6 +61,25 @@ TEST_F(DemoProgressTest, CycleIndexAndTheMissionsItVaries) {
     }
 }
 
+// The holder's screen hears each new demo progress with its page, after the holder holds it.
+TEST_F(DemoProgressTest, TheScreenHearsEachNewDemo) {
+    struct Screen final : DemoProgressScreen {
+        DemoProgressHolder* holder = nullptr;
+        std::vector<int32_t> pages;
+        void onDemoProgressBuilt(const HomeSettings& progress, int32_t cycleIndex) override {
+            EXPECT_EQ(&progress, holder->progress.get());
+            pages.push_back(cycleIndex);
+        }
+    } screen;
+    DemoProgressHolder holder;
+    buildDemoProgress(holder, true, false); // no screen yet
+    screen.holder = &holder;
+    holder.screen = &screen;
+    buildDemoProgress(holder, true, false);
+    buildDemoProgress(holder, false, true);
+    EXPECT_EQ(screen.pages, (std::vector<int32_t>{1, 1}));
+}
+
 TEST_F(DemoProgressTest, TheDemoHoldsItsFixedRecordsAndTravels) {
     DemoProgressHolder holder;
     buildDemoProgress(holder, true, false);

@@ -76,6 +76,20 @@ protected:
     TrackEvents* events_ = nullptr;
 };
 
+// A completed count above the claimable tiers past the last does not hide a reached tier still open.
+TEST_F(HomeProgressTest, AnOpenTierIsUnclaimedWhateverTheCompletedCount) {
+    ProgressItem& track = addTrack(3, 150, false); // tier 0 reached, its bit clear
+    track.level = 2;                               // completed twice, nothing claimable past the last
+    EXPECT_EQ(logic_.countClaimableTiers(10, 3, 0), -2);
+    EXPECT_EQ(track.countUnclaimed(logic_), -1);
+    EXPECT_TRUE(track.hasUnclaimed(logic_));
+    track.markFreeClaimed(2);
+    EXPECT_FALSE(track.hasUnclaimed(logic_));
+    track.value = 0;
+    track.secondClaimed.reset();
+    EXPECT_FALSE(track.hasUnclaimed(logic_)) << "no points: nothing to claim";
+}
+
 TEST_F(HomeProgressTest, CompletingATrackClaimsEveryReachedTier) {
     ProgressItem& track = addTrack(3, 250, true);
     EXPECT_EQ(track.countUnclaimed(logic_), 4); // tiers 0 and 1 on both ladders

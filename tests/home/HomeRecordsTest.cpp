@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "home/HomeSettings.h"
 #include "home/PayloadRecords.h"
 #include "home/PlayerState.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
 
 namespace ql {
 namespace {
@@ -191,6 +194,42 @@ TEST(HomeRecordsTest, ClaimedSetsReadBitsPastTheEndAsClear) {
     back.decode(stream);
     EXPECT_EQ(back, set);
     EXPECT_EQ(back.count(), 4); // recomputed on reading
+}
+
+// Each change of a bit moves the count by one; a set can be sized, and read from the word array of a
+// JSON object.
+TEST(HomeRecordsTest, CountedSetsChangeBitByBit) {
+    BitSet set(200);
+    EXPECT_EQ(set.wordCount(), 7);
+    EXPECT_TRUE(set.set(150));
+    EXPECT_FALSE(set.set(150)) << "already set";
+    EXPECT_EQ(set.count(), 1);
+    EXPECT_TRUE(set.set(3));
+    EXPECT_TRUE(set.setTo(3, false));
+    EXPECT_FALSE(set.setTo(3, false));
+    EXPECT_TRUE(set.set(127));
+    EXPECT_EQ(set.count(), 2);
+    set.clearFirst128();
+    EXPECT_FALSE(set.test(127));
+    EXPECT_TRUE(set.test(150)) << "bits past 127 stay";
+    EXPECT_EQ(set.count(), 1);
+    set.resize(1);
+    EXPECT_EQ(set.wordCount(), 1);
+    EXPECT_EQ(set.count(), 0);
+    EXPECT_FALSE(set.set(32)) << "past the words";
+
+    std::unique_ptr<JsonObject> json(parseJsonObject(String(R"({"words":[5,0,-2147483648]})")));
+    ASSERT_NE(json, nullptr);
+    set.readJson(*json, "words");
+    EXPECT_EQ(set.wordCount(), 3);
+    EXPECT_EQ(set.count(), 3);
+    EXPECT_TRUE(set.test(0));
+    EXPECT_TRUE(set.test(2));
+    EXPECT_TRUE(set.test(95));
+    EXPECT_EQ(test::errorsDuring([&] { set.readJson(*json, "other"); }), 0) << "a debug line, not an error";
+    EXPECT_EQ(set.wordCount(), 3);
+    EXPECT_EQ(set.count(), 0);
+    EXPECT_FALSE(set.test(0));
 }
 
 TEST(HomeRecordsTest, ConfigurationDefaults) {

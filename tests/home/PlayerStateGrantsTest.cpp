@@ -261,6 +261,15 @@ TEST_F(PlayerStateGrantsTest, ChecksOfOwnedItemsAndTheExtraValue) {
     EXPECT_EQ(logic_.checkOwnedItem(item), 1);
     logic_.getProgress()->rowLists[HomeSettings::kOwnedItems].push_back(item);
     EXPECT_EQ(logic_.checkOwnedItem(item), 0);
+    const GameData* locked = home_fixture::named(29, "sword"); // Flag1 set in the sample data
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(logic_.checkOwnedItem(locked), 1) << "not owned comes first";
+    logic_.getProgress()->rowLists[HomeSettings::kOwnedItems].push_back(locked);
+    EXPECT_EQ(logic_.checkOwnedItem(locked), 2);
+    EditSlotRowsCommand place;
+    place.setRow(0, locked);
+    EXPECT_EQ(place.execute(logic_, 0, 0), 2);
+    EXPECT_TRUE(logic_.getProgress()->rowLists[HomeSettings::kSlotRows].empty());
 
     struct Case {
         bool present;

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
+#include "data/rows/Table52Data.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "home/DeliveryCommand.h"
@@ -1161,10 +1162,124 @@ TEST_F(ProgressCommandsTest, RewardsThatCanStillBeGranted) {
         EXPECT_EQ(rewardCanGrantWith(RewardEntry(type, 5, nullptr, 0), logic_, nullptr), 0) << type;
     }
     EXPECT_EQ(rewardCanGrantWith(RewardEntry(77, 5, nullptr, 0), logic_, nullptr), 1);
-    EXPECT_EQ(rewardCanGrantWith(RewardEntry(20, 1, nullptr, 9999), logic_, nullptr), 1);
+    EXPECT_EQ(rewardCanGrantWith(RewardEntry(20, 1, nullptr, 9999), logic_, nullptr), 0) << "no table-53 row";
     EXPECT_FALSE(isSpecialTable53Reward(RewardEntry(20, 1, nullptr, 9999))) << "past the table: no row";
     HomeLogic bare;
     EXPECT_EQ(rewardCanGrantWith(character, bare, nullptr), 0);
+}
+
+// A tier table with the level points of kind 7 (the last threshold, 60, is the maximum) and param-4
+// variants unlocking at level 3.
+void setLevelTiers(HomeLogic& logic) {
+    std::vector<TierRow> tiers;
+    const int32_t thresholds[] = {0, 10, 30, 60};
+    for (int32_t level = 0; level < 4; ++level) {
+        TierRow tier;
+        tier.kind = 7;
+        tier.threshold = thresholds[level];
+        tier.level = level;
+        tier.unlockKey = level == 2 ? 2 : 0;
+        tiers.push_back(tier);
+    }
+    logic.setTierTable(std::make_unique<IndexedValueTable>(std::move(tiers)));
+}
+
+// The row kinds of the granting check, each against the others granted with it. The sample data: the
+// table-52 row category_archer belongs to the archer, category_plain to no character; the table-53 row
+// main_archer groups both; pose_archer (table 68) and order_archer (table 28) belong to the archer.
+TEST_F(ProgressCommandsTest, RowRewardsAgainstTheOthersGrantedWithThem) {
+    setLevelTiers(logic_);
+    const auto* archerBase = DataTables::getRowAs<Table23Data>(23, 0);
+    GameData* archer = archerBase->getReferencedRow().get();
+    const auto index = [](int table, const char* name) {
+        const GameData* row = home_fixture::named(table, name);
+        EXPECT_NE(row, nullptr) << name;
+        return row != nullptr ? row->getRowIndex() : -1;
+    };
+    const int32_t category = index(52, "category_archer");
+    const int32_t plain = index(52, "category_plain");
+    const int32_t group = index(53, "main_archer");
+    const int32_t pose = index(68, "pose_archer");
+    const int32_t order = index(28, "order_archer");
+    const RewardEntry giveArcher(3, 1, archer, 0);
+
+    struct Case {
+        const char* what;
+        RewardEntry entry;
+        std::vector<RewardEntry> others;
+        int want;
+    };
+    const Case cases[] = {
+        {"19 without its character", {19, 1, nullptr, category}, {}, 0},
+        {"19 with its character given", {19, 1, nullptr, category}, {giveArcher}, 1},
+        {"19 already given", {19, 1, nullptr, category}, {giveArcher, {19, 1, nullptr, category}}, 0},
+        {"19 in a given group", {19, 1, nullptr, category}, {giveArcher, {20, 1, nullptr, group}}, 0},
+        {"19 without a character", {19, 1, nullptr, plain}, {}, 1},
+        {"35 without its character", {35, 1, nullptr, pose}, {}, 0},
+        {"35 with its character given", {35, 1, nullptr, pose}, {giveArcher}, 1},
+        {"35 already given", {35, 1, nullptr, pose}, {giveArcher, {35, 1, nullptr, pose}}, 0},
+        {"20 without the character of a member", {20, 1, nullptr, group}, {}, 0},
+        {"20 with it given", {20, 1, nullptr, group}, {giveArcher}, 1},
+        {"20 with a member given", {20, 1, nullptr, group}, {giveArcher, {19, 1, nullptr, plain}}, 0},
+        {"25 without its character", {25, 1, nullptr, order}, {}, 0},
+        {"25 with its character given", {25, 1, nullptr, order}, {giveArcher}, 1},
+        {"25 already given", {25, 1, nullptr, order}, {giveArcher, {25, 1, nullptr, order}}, 0},
+        {"43 not excluded", {43, 1, nullptr, 0}, {}, 1},
+        {"21 without a held character", {21, 1, nullptr, 0}, {}, 0},
+        {"8 without the character", {8, 1, archer, 0}, {}, 0},
+        {"8 with the character given", {8, 1, archer, 0}, {giveArcher}, 1},
+    };
+    for (const Case& c : cases) {
+        RewardEntryList others;
+        for (const RewardEntry& other : c.others) {
+            others.add(new RewardEntry(other));
+        }
+        EXPECT_EQ(rewardCanGrantWith(c.entry, logic_, &others), c.want) << c.what;
+    }
+
+    // A held character: its choice rows and points.
+    state_.setListValue(0, archerBase, 1, 0);
+    const int32_t archerClass = DataTables::getRowAs<Table52Data>(52, category)->keyword1Code;
+    EXPECT_EQ(rewardCanGrantWith(RewardEntry(21, 1, nullptr, 0), logic_, nullptr), 1);
+    EXPECT_EQ(rewardCanGrantWith(RewardEntry(22, 1, archer, 0), logic_, nullptr), 1);
+    EXPECT_EQ(rewardCanGrantWith(RewardEntry(23, 1, archer, archerClass), logic_, nullptr), 1);
+    EXPECT_EQ(rewardCanGrantWith(RewardEntry(23, 1, archer, archerClass + 1), logic_, nullptr), 0);
+    EXPECT_EQ(rewardCanGrantWith(RewardEntry(27, 1, archer, archerClass), logic_, nullptr), 0) << "one row, not three";
+    const int32_t limit = logic_.getTierTable().maxLevelPoints();
+    ASSERT_GT(limit, 1);
+    state_.setListValue(4, archer, limit - 2, 0);
+    RewardEntryList points;
+    points.add(new RewardEntry(8, 1, archer, 0));
+    EXPECT_EQ(rewardCanGrantWith(RewardEntry(8, 1, archer, 0), logic_, &points), 1) << "limit - 1 stays below";
+    points.add(new RewardEntry(8, 1, archer, 0));
+    EXPECT_EQ(rewardCanGrantWith(RewardEntry(8, 1, archer, 0), logic_, &points), 0) << "the others reach the limit";
+    state_.setListValue(4, archer, limit, 0);
+    EXPECT_EQ(rewardCanGrantWith(RewardEntry(8, 1, archer, 0), logic_, nullptr), 0) << "already at the limit";
+
+    // The held-row set takes rows out.
+    EXPECT_EQ(rewardCanGrantWith(RewardEntry(19, 1, nullptr, category), logic_, nullptr), 1);
+    EXPECT_EQ(rewardCanGrantWith(RewardEntry(20, 1, nullptr, group), logic_, nullptr), 1);
+    ASSERT_TRUE(addToExcludedSet(logic_, home_fixture::named(52, "category_archer")));
+    ASSERT_TRUE(addToExcludedSet(logic_, home_fixture::row(76, 0)));
+    EXPECT_EQ(rewardCanGrantWith(RewardEntry(19, 1, nullptr, category), logic_, nullptr), 0);
+    EXPECT_EQ(rewardCanGrantWith(RewardEntry(20, 1, nullptr, group), logic_, nullptr), 0);
+    EXPECT_EQ(rewardCanGrantWith(RewardEntry(43, 1, nullptr, 0), logic_, nullptr), 0);
+}
+
+TEST_F(ProgressCommandsTest, VariantRewardsNeedTheirCharacterLevel) {
+    setLevelTiers(logic_);
+    const auto* charge = static_cast<const Table23Data*>(home_fixture::named(23, "knight_charge"));
+    ASSERT_NE(charge, nullptr);
+    ASSERT_EQ(charge->getParam(), 4);
+    GameData* knight = charge->getReferencedRow().get();
+    const RewardEntry entry(5, 1, nullptr, charge->getRowIndex());
+    state_.setLevel(knight, 2);
+    EXPECT_EQ(rewardCanGrantWith(entry, logic_, nullptr), 0) << "below the unlock level 3";
+    state_.setLevel(knight, 3);
+    EXPECT_EQ(rewardCanGrantWith(entry, logic_, nullptr), 1);
+    RewardEntryList same;
+    same.add(new RewardEntry(entry));
+    EXPECT_EQ(rewardCanGrantWith(entry, logic_, &same), 0) << "already among the others";
 }
 
 TEST_F(ProgressCommandsTest, ModelThresholdsOnTheProgressAndThePlayer) {

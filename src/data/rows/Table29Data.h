@@ -109,6 +109,8 @@ public:
     const RowRef<Table44Data>& getPartner() const { return partner; }
     const String& getString1() const { return sColumns.cellText(*this, table29_texts::kText6); }
     int32_t getInt7() const { return sColumns.cellInt(*this, table29_texts::kInt7); }
+    // A locked item (Flag1): the player may own it but not place it in a slot or collect it.
+    bool getFlag1() const { return sColumns.cellBool(*this, table29_texts::kFlag1); }
     uint32_t getKeywordMask() const { return keywordMask; }
     bool hasKeyword(int bit) const { return bit >= 0 && bit < 32 && (keywordMask & (1u << bit)) != 0; }
 

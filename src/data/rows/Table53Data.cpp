@@ -1,6 +1,7 @@
 #include "data/rows/Table53Data.h"
 
 #include "data/DataTables.h"
+#include "data/rows/Table52Data.h"
 
 namespace ql {
 
@@ -12,8 +13,22 @@ const ColumnDef<Row> Row::kColumnDefs[] = {
     boolCell<Row>(kFlag1),
     boolCell<Row>(kFlag2),
     referenceColumn<&Row::linkedTable52Row>(kTable52Row, 52),
+    referenceColumn<&Row::groupRows>(kTable52Rows, 52),
 };
 ColumnTable<Row, kColumnCount> Row::sColumns(Row::kColumnDefs, kColumnNames);
+
+std::vector<const Table52Data*> Table53Data::group() const {
+    std::vector<const Table52Data*> rows;
+    for (int i = 0; i < groupRows.count(); ++i) {
+        if (const Table52Data* row = groupRows.at(i); row != nullptr) {
+            rows.push_back(row);
+        }
+    }
+    if (groupRows.count() == 0 && linkedTable52Row.get() != nullptr) {
+        rows.push_back(linkedTable52Row.get());
+    }
+    return rows;
+}
 
 Table53Data* findInTable53(const String& name, const GameData* requester) {
     return DataTables::findInTableAs<Table53Data>(name, 53, requester);

@@ -2,8 +2,8 @@
 
 #include "data/RowColumns.h"
 
-// The columns of table 53 (Table53Data.h). Table52Row names a row of table 52.
-#define QL_TABLE53_COLUMNS(X) X(Flag1, "Flag1") X(Flag2, "Flag2") X(Table52Row, "Table52Row")
+// The columns of table 53 (Table53Data.h). Table52Row names a row of table 52, Table52Rows a list of them.
+#define QL_TABLE53_COLUMNS(X) X(Flag1, "Flag1") X(Flag2, "Flag2") X(Table52Row, "Table52Row") X(Table52Rows, "Table52Rows")
 
 namespace ql::table53_texts {
 
