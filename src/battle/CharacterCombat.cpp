@@ -252,6 +252,7 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         }
         // Launched from the character's muzzle, with the flight time of the row.
         projectile->launch(-1, -1, this, *this, x + v.x, y + v.y, b->tick, projectile->damage, 0, 0, projectile->shotKind);
+        projectile->takeFiringValues();
         fan.push_back(projectile);
         last = projectile;
     }

@@ -237,6 +237,20 @@ void ProjectileObject::launch(int32_t startX, int32_t startY, GameObject* owner,
     launch(aimX, aimY, tick, std::max(1, ticks));
 }
 
+void ProjectileObject::takeFiringValues() {
+    if (row == nullptr) {
+        return;
+    }
+    explosionDamage = row->shotExplosionDamage;
+    ownHealAmount = row->shotOwnHeal;
+    fixedDamage = row->shotFixedDamage;
+    executeThreshold = row->shotExecuteThreshold;
+    executeBonus = row->shotExecuteBonus;
+    ringTag = row->shotRingTag;
+    areaInt = row->shotAreaValue;
+    sticksToTarget = row->shotHoldsTarget;
+}
+
 void ProjectileObject::curve() {
     if (curveAngle <= 0) {
         return;
