@@ -780,11 +780,17 @@ void ProjectileObject::strike(CharacterObject& target, bool stoppingHit) {
         }
     }
     if (modifiers.healthPercent > 0) {
-        amount = std::clamp<int64_t>(
-            int64_t{percentHealthDamage(modifiers.healthPercent, 0, false, modifiers.healthPercentUp,
-                                        modifiers.healthPercentDown, modifiers.healthLevel, target)} +
-                modifiers.healthFlat,
-            0, 10000000);
+        // A share of the target's health, never less than the shot's own damage, when someone fired it;
+        // such a hit charges exactly one hit's worth, whatever the row's bonus charge.
+        if (shooterId != 0 && manager != nullptr && manager->getObjectById(shooterId) != nullptr) {
+            const int32_t least = static_cast<int32_t>(std::clamp<int64_t>(amount, 0, 10000000));
+            amount = percentHealthDamage(modifiers.healthPercent, least, false, modifiers.healthPercentUp,
+                                         modifiers.healthPercentDown, modifiers.healthLevel, target);
+            if (modifiers.healthFlat >= 0) {
+                amount += modifiers.healthFlat;
+            }
+        }
+        charge = BattlePlayer::kSuperChargePerHit;
     }
     PlayerHit hit;
     hit.charge = static_cast<int32_t>(std::clamp<int64_t>(charge, 0, 10000000));
