@@ -737,6 +737,11 @@ int32_t ProjectileObject::collide() {
             b->heal(*hit, owner, std::max(0, hit->maxHitPoints - hit->hitPoints), false, row);
         }
     }
+    if (row != nullptr && row->kind == 5 && shooter != nullptr) {
+        // A marking shot: its shooter remembers what it hit last, and where.
+        shooter->lastShotHitId = hit->id;
+        shooter->lastShotHitPoint = {hit->x, hit->y};
+    }
     if (attachSpawn(hit, true) || linkCleared) {
         return 2;
     }

@@ -287,6 +287,25 @@ TEST(ProjectileSweepTest, ACharactersAttackExecutesAndHoldsWhatItsRowSays) {
     }
 }
 
+// Only a marking shot (kind 5) makes its shooter remember the object it hit and where that stood.
+TEST(ProjectileSweepTest, AMarkingShotsHitIsRememberedByItsShooter) {
+    for (const int32_t kind : {5, 0}) {
+        SCOPED_TRACE(kind);
+        SweepArena arena('.', 1, 1);
+        CharacterObject* shooter = arena.battle->placeCharacter(0, arena.character, 3050, 2400);
+        CharacterObject* target = arena.battle->placeCharacter(1, arena.character, 3050, 3300);
+        ASSERT_TRUE(shooter && target);
+        ObjectRow row = plainShot(1);
+        row.kind = kind;
+        ProjectileObject* shot = shooter->fireFanOf(arena.shotRow(row), 3050, 3900, 100);
+        ASSERT_NE(shot, nullptr);
+        arena.run(shot, 12);
+        EXPECT_EQ(shot->finishReason, kFinishHitObject);
+        EXPECT_EQ(shooter->lastShotHitId, kind == 5 ? target->id : 0);
+        EXPECT_EQ(shooter->lastShotHitPoint.y, kind == 5 ? 3300 : 0);
+    }
+}
+
 } // namespace
 } // namespace ql::test
 
