@@ -1111,6 +1111,7 @@ void ProjectileObject::tick() {
     const int32_t now = (b != nullptr ? b->tick : 0) + timeOffset;
     tickStartX = x;
     tickStartY = y;
+    isNew = false; // the snapshot carries the previous position only for a fresh or just run-ahead shot
     // Unless its row lets it leave the map, the projectile stays on it (also once finished).
     const auto keepOnMap = [&] {
         if (b != nullptr && row != nullptr && !row->offMap && b->tileMap.width() > 0) {
@@ -1169,9 +1170,6 @@ void ProjectileObject::tick() {
     }
     if (arrived) {
         finish(reason);
-    }
-    if (now > flight.startTick) {
-        isNew = false;
     }
     updateHitCooldowns();
     keepOnMap();

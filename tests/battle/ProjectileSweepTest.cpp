@@ -287,6 +287,24 @@ TEST(ProjectileSweepTest, ACharactersAttackExecutesAndHoldsWhatItsRowSays) {
     }
 }
 
+// A shot is new (its snapshot carries its previous position) only until its first tick, even one whose
+// flight starts later; a run-ahead shot is new again after its steps.
+TEST(ProjectileSweepTest, AShotIsNewOnlyUntilItsFirstTick) {
+    for (const int32_t delay : {0, 3}) {
+        SCOPED_TRACE(delay);
+        SweepArena arena('.', 1, 1);
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(arena.shotRow(plainShot(1))));
+        shot->setPosition(3050, 2400, 0);
+        shot->damage = 100;
+        ASSERT_TRUE(arena.battle->objects.add(shot));
+        shot->launch(3050, 3900, arena.battle->tick + delay, 8);
+        EXPECT_TRUE(shot->isNew);
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+        EXPECT_FALSE(shot->isNew);
+    }
+}
+
 // Only a marking shot (kind 5) makes its shooter remember the object it hit and where that stood.
 TEST(ProjectileSweepTest, AMarkingShotsHitIsRememberedByItsShooter) {
     for (const int32_t kind : {5, 0}) {
