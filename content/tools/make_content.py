@@ -469,6 +469,12 @@ table(6, [
     # A pod thrown at a point on the ground (Flag6: a shot for the point, sprayed over at least Int31
     # units); no shipping character throws it.
     ("seed_pod", {"Int1": 200, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag6": True, "Int31": 600}),
+    # A hex no shipping character fires; the firing code gives each of its shots: a standard explosion of
+    # 80 where it ends (Int34), 50 healing for its own player's objects (Int35), 40 more damage on a
+    # character at or below 30 % of its maximum (Int37, Int38), tag 2 and value 7 for its ring characters
+    # and finish areas (Int39, Int48), and it holds the character it stops on (Flag23).
+    ("hex_bolt", {"Int1": 300, "Text1": "bolt", "Int2": 7, "Int5": 50, "Int34": 80, "Int35": 50,
+                  "Int37": 30, "Int38": 40, "Int39": 2, "Int48": 7, "Flag23": True}),
 ])
 
 # ---- table 7: effects ----

@@ -61,24 +61,15 @@ void recallShot(CharacterObject& character, const AbilityRowInfo& row, const Obj
     if (source == nullptr) {
         return;
     }
-    auto* projectile = static_cast<ProjectileObject*>(createGameObjectOfType(shot, 1));
+    // From the object to the character, credited to the character, with the row's flight time.
+    ProjectileObject* projectile = fireProjectile(source->x, source->y, &character, *source, shot, character.x, character.y,
+                                                  damage, 0, 0, false, 0, *b, 0, 2);
     if (projectile == nullptr) {
         return;
     }
-    projectile->setPosition(source->x, source->y, 0);
-    projectile->owner = character.owner;
     projectile->team = character.team;
-    projectile->damage = damage;
-    projectile->shotKind = 2;
-    projectile->shooterId = character.id;
     projectile->targetId = character.id;
-    if (!b->objects.add(projectile)) {
-        return;
-    }
-    const int64_t dx = int64_t{character.x} - source->x;
-    const int64_t dy = int64_t{character.y} - source->y;
-    const int32_t travel = static_cast<int32_t>(std::clamp<int64_t>(isqrt64(dx * dx + dy * dy), 1, INT32_MAX));
-    projectile->launch(character.x, character.y, b->tick, std::max(1, travel / std::max(1, shot->flightSpeed)));
+    projectile->takeFiringValues();
     projectile->fastForward();
     source->expire();
     (void)row;

@@ -386,7 +386,6 @@ void CharacterObject::fireAbilityVolley(const AbilitySlot& slot) {
     }
     const bool super = slot.index == superSlot();
     const int32_t volleys = std::max(1, slot.ability->shots);
-    const int32_t speed = std::max(1, shotRow->flightSpeed);
     const int32_t count = std::max(1, shotRow->repeatCount);
     std::vector<ProjectileObject*> fired;
     for (int32_t v = 0; v < volleys; ++v) {
@@ -403,15 +402,13 @@ void CharacterObject::fireAbilityVolley(const AbilitySlot& slot) {
             projectile->setPosition(x, y, 0);
             projectile->owner = owner;
             projectile->team = team;
-            projectile->damage = outgoingDamage();
-            projectile->shotKind = super ? 2 : 1;
-            projectile->shooterId = id;
             if (!manager->add(projectile)) {
                 continue;
             }
-            const int32_t travel = std::max(1, lengthOf(dir.x, dir.y));
-            // Later volleys leave a little later: a streak of shots along one line.
-            projectile->launch(x + dir.x, y + dir.y, b->tick + v, std::max(1, travel / speed) + v);
+            // Later volleys leave a little later: a streak of shots along one line. Each leaves from the
+            // muzzle with the row's flight time.
+            projectile->launch(-1, -1, this, *this, x + dir.x, y + dir.y, b->tick + v, outgoingDamage(), 0, 0, super ? 2 : 1);
+            projectile->takeFiringValues();
             fired.push_back(projectile);
         }
     }

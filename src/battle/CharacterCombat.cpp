@@ -255,6 +255,7 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         // Launched from the character's muzzle (or beside it, for offset shooting), with the row's flight time.
         projectile->launch(origin != nullptr ? origin->x : -1, origin != nullptr ? origin->y : -1, this, *this, fromX + v.x,
                            fromY + v.y, b->tick, projectile->damage, 0, 0, projectile->shotKind);
+        projectile->takeFiringValues();
         fan.push_back(projectile);
         last = projectile;
     }

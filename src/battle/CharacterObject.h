@@ -559,6 +559,10 @@ public:
     // The tick of the last hit that told its direction (lastHitAngle), and of the last damage of any kind.
     int32_t lastHitTick = 0;
     int32_t lastDamagedTick = 0;
+    // The object a marking shot of the character (projectile kind 5) last hit and where it stood then (id
+    // 0: none; kept by id, so an object that has left the battle leaves no reference).
+    int32_t lastShotHitId = 0;
+    IntPoint lastShotHitPoint;
     // Hits of these (player index, source row) pairs neither hurt nor heal the character (null row: any).
     struct Immunity {
         int32_t playerIndex = -1;

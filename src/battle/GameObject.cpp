@@ -237,6 +237,20 @@ void ProjectileObject::launch(int32_t startX, int32_t startY, GameObject* owner,
     launch(aimX, aimY, tick, std::max(1, ticks));
 }
 
+void ProjectileObject::takeFiringValues() {
+    if (row == nullptr) {
+        return;
+    }
+    explosionDamage = row->shotExplosionDamage;
+    ownHealAmount = row->shotOwnHeal;
+    fixedDamage = row->shotFixedDamage;
+    executeThreshold = row->shotExecuteThreshold;
+    executeBonus = row->shotExecuteBonus;
+    ringTag = row->shotRingTag;
+    areaInt = row->shotAreaValue;
+    sticksToTarget = row->shotHoldsTarget;
+}
+
 void ProjectileObject::curve() {
     if (curveAngle <= 0) {
         return;
@@ -723,6 +737,11 @@ int32_t ProjectileObject::collide() {
             b->heal(*hit, owner, std::max(0, hit->maxHitPoints - hit->hitPoints), false, row);
         }
     }
+    if (row != nullptr && row->kind == 5 && shooter != nullptr) {
+        // A marking shot: its shooter remembers what it hit last, and where.
+        shooter->lastShotHitId = hit->id;
+        shooter->lastShotHitPoint = {hit->x, hit->y};
+    }
     if (attachSpawn(hit, true) || linkCleared) {
         return 2;
     }
@@ -766,11 +785,17 @@ void ProjectileObject::strike(CharacterObject& target, bool stoppingHit) {
         }
     }
     if (modifiers.healthPercent > 0) {
-        amount = std::clamp<int64_t>(
-            int64_t{percentHealthDamage(modifiers.healthPercent, 0, false, modifiers.healthPercentUp,
-                                        modifiers.healthPercentDown, modifiers.healthLevel, target)} +
-                modifiers.healthFlat,
-            0, 10000000);
+        // A share of the target's health, never less than the shot's own damage, when someone fired it;
+        // such a hit charges exactly one hit's worth, whatever the row's bonus charge.
+        if (shooterId != 0 && manager != nullptr && manager->getObjectById(shooterId) != nullptr) {
+            const int32_t least = static_cast<int32_t>(std::clamp<int64_t>(amount, 0, 10000000));
+            amount = percentHealthDamage(modifiers.healthPercent, least, false, modifiers.healthPercentUp,
+                                         modifiers.healthPercentDown, modifiers.healthLevel, target);
+            if (modifiers.healthFlat >= 0) {
+                amount += modifiers.healthFlat;
+            }
+        }
+        charge = BattlePlayer::kSuperChargePerHit;
     }
     PlayerHit hit;
     hit.charge = static_cast<int32_t>(std::clamp<int64_t>(charge, 0, 10000000));
@@ -1086,6 +1111,7 @@ void ProjectileObject::tick() {
     const int32_t now = (b != nullptr ? b->tick : 0) + timeOffset;
     tickStartX = x;
     tickStartY = y;
+    isNew = false; // the snapshot carries the previous position only for a fresh or just run-ahead shot
     // Unless its row lets it leave the map, the projectile stays on it (also once finished).
     const auto keepOnMap = [&] {
         if (b != nullptr && row != nullptr && !row->offMap && b->tileMap.width() > 0) {
@@ -1144,9 +1170,6 @@ void ProjectileObject::tick() {
     }
     if (arrived) {
         finish(reason);
-    }
-    if (now > flight.startTick) {
-        isNew = false;
     }
     updateHitCooldowns();
     keepOnMap();

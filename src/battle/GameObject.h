@@ -111,6 +111,10 @@ public:
     // in units per second less speedAdjust, rounded; a delayed row waits its delay on top.
     void launch(int32_t startX, int32_t startY, GameObject* owner, GameObject& source, int32_t aimX, int32_t aimY,
                 int32_t tick, int32_t damage, int32_t charge, int32_t speedAdjust, int32_t attackKind);
+    // What a character's firing code gives a shot it has just fired, from the shot's row: the explosion
+    // damage, own-heal amount, fixed damage, execute pair, ring tag, area value and the hold on the
+    // character it stops on. Reflected and chained shots do not take them.
+    void takeFiringValues();
     int32_t objectType() const override { return 1; }
     bool isAlive() const override { return finishReason == 0 || finishTicks > 0; }
     // A finished projectile stays five more ticks (the snapshots carry its last state), then goes.

@@ -259,6 +259,14 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.breaksEverything = flag("Flag19");
         info.deflects = flag("Flag21");
         info.keepsDamageAtEdge = flag("Flag22");
+        info.shotExplosionDamage = std::clamp(cell("Int34"), 0, 1000000);
+        info.shotOwnHeal = std::clamp(cell("Int35"), 0, 1000000);
+        info.shotFixedDamage = std::clamp(cell("Int36"), -1000000, 1000000);
+        info.shotExecuteThreshold = std::clamp(cell("Int37"), 0, 100);
+        info.shotExecuteBonus = std::clamp(cell("Int38"), 0, 1000000);
+        info.shotRingTag = std::clamp(cell("Int39"), -1000000, 1000000);
+        info.shotAreaValue = std::clamp(cell("Int48"), -1000000, 1000000);
+        info.shotHoldsTarget = flag("Flag23");
         if (const GameData* chained = projectile->getOtherProjectile()) {
             info.chainedRowId = chained->getGlobalId();
         }

@@ -223,6 +223,21 @@ struct ObjectRow {
     // carrier (it reaches only its own target and deals no damage there).
     int32_t stickValue = 0;
     bool carrier = false;
+    // Table 6: what a character's firing code gives each shot of the row it fires (the firing code copies
+    // them into the shot; shots made otherwise, reflected or chained, carry none): Int34 the damage of the
+    // standard explosion where it ends, Int35 the healing of its own player's objects (not characters) it
+    // reaches, Int36 a fixed damage (negative: its piercing hits on enemies deal the magnitude, no charge,
+    // no push), Int37 and Int38 the execute pair (Int38 more damage on a character at or below Int37
+    // percent of its maximum), Int39 the tag and Int48 the value handed to its ring characters and finish
+    // areas, Flag23 it holds the character it stops on (state 6).
+    int32_t shotExplosionDamage = 0;
+    int32_t shotOwnHeal = 0;
+    int32_t shotFixedDamage = 0;
+    int32_t shotExecuteThreshold = 0;
+    int32_t shotExecuteBonus = 0;
+    int32_t shotRingTag = 0;
+    int32_t shotAreaValue = 0;
+    bool shotHoldsTarget = false;
     bool sharedHits = false;
     // Table 6: the keyword Pierce, the shot passes through the characters it hits.
     bool piercing = false;

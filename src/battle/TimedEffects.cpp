@@ -23,6 +23,7 @@ ProjectileObject* fireProjectile(CharacterObject& from, const ObjectRow* shot, i
     }
     ProjectileObject* projectile = fireProjectile(-1, -1, &from, from, shot, aimX, aimY, damage, 0, 0, false, 0, *b, 0, 1);
     if (projectile != nullptr) {
+        projectile->takeFiringValues();
         projectile->fastForward();
     }
     return projectile;

@@ -35,7 +35,8 @@ enum class ProgressChange : int32_t {
     kOffersReplaced,   // the offer list was replaced
     kOfferState,       // an offer was opened (a = 1) or made buyable or no longer buyable (a = 0)
     kRecordReplaced,   // the progress's counter record was replaced
-    kConversion,       // a resource was converted into the tracked resource: a = the amount gained, b = 1
+    kConversion,       // a resource was converted into the tracked resource: a = the amount gained, b = 0 for a
+                       // conversion command, 1 for the selections' points
     kCostEntries,      // the cost entries have a new target
     kFlag25,           // progress flag 25 set: a = its value
     kSlots,            // the slot rows or the chosen items changed

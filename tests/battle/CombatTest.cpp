@@ -301,6 +301,47 @@ ProjectileObject* launchAlongTheLine(Arena& arena, const ObjectRow* row) {
     return shot;
 }
 
+// A share-of-health hit: a player's character loses its share, anything else at least the shot's damage;
+// a shot nobody fired deals its plain damage; and the hit charges one hit's worth despite the row's bonus.
+TEST(CombatTest, AShareOfHealthHitDealsAtLeastTheShotsDamageAndChargesOneHit) {
+    struct Case {
+        const char* name;
+        bool playerTarget;
+        bool withShooter;
+        int32_t lost;
+    };
+    const Case cases[] = {
+        {"a player's character: 30 % of its health", true, true, 300},
+        {"a creature: at least the shot's damage", false, true, 500},
+        {"no shooter: the shot's damage", true, false, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Arena arena(1, 2);
+        ObjectRow bonusShot = otherRow(6, 2);
+        bonusShot.flightSpeed = 200;
+        bonusShot.hitRadius = 50;
+        bonusShot.bonusChargePercent = 20;
+        const ObjectRow* shotRow = arena.rows.add(bonusShot);
+        const ObjectRow* creature = arena.rows.add(characterRow(3, 5, 600, 1000));
+        CharacterObject* shooter = arena.place(0, 3000, 1500, false);
+        CharacterObject* target = c.playerTarget ? arena.place(1, 3000, 2500, false)
+                                                 : arena.battle->placeCharacter(1, creature, 3000, 2500);
+        ASSERT_TRUE(shooter && target);
+        ProjectileObject* shot = launchAlongTheLine(arena, shotRow);
+        shot->shooterId = c.withShooter ? shooter->id : 0;
+        shot->modifiers.healthPercent = 30;
+        for (int t = 0; t < 12; ++t) {
+            arena.battle->beginInputFrame();
+            arena.battle->step(nullptr, nullptr);
+        }
+        EXPECT_EQ(1000 - target->hitPoints, c.lost);
+        if (c.playerTarget) {
+            EXPECT_EQ(arena.battle->getPlayer(0)->superCharge, BattlePlayer::kSuperChargePerHit);
+        }
+    }
+}
+
 TEST(CombatTest, ShotsWithSharedHitsPassWhatASiblingHitAndOthersDoNot) {
     for (const bool shared : {false, true}) {
         SCOPED_TRACE(shared);
@@ -496,9 +537,10 @@ TEST(CombatTest, AttackModifiersChangeWhatTheShotDoesOnItsWayAndWhereItEnds) {
     // base hit points scaled by its share of health left, 1000 x 1000 / 1000).
     {
         Arena arena(1, 2);
-        arena.place(0, 3000, 1500, false);
+        CharacterObject* shooter = arena.place(0, 3000, 1500, false);
         CharacterObject* target = arena.place(1, 3000, 2500, false);
         ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.find(6000001));
+        shot->shooterId = shooter->id;
         shot->modifiers.healthPercent = 30;
         for (int t = 0; t < 12; ++t) {
             arena.battle->beginInputFrame();

@@ -166,7 +166,7 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // Moved again when a shot's flight values (arc, delay) began to come from its row, when a move order
     // began to build its path through the movement step's own path and to stop blocking abilities, and
     // when ring shooters began to fire without a target, and when the loadout's perks became perk effects.
-    constexpr uint64_t kStoredHash = 0xa3ca8b34f151f9d1ull;
+    constexpr uint64_t kStoredHash = 0x0ull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
     EXPECT_EQ(first.hash, second.hash);

@@ -214,6 +214,116 @@ TEST(ProjectileSweepTest, AFiredShotStartsAtTheMuzzleAndTakesItsFlightTimeFromTh
     }
 }
 
+// The values a character's firing code hands its shots come from the shot's row; shots made otherwise
+// (a shield's reflection, a chained shot) go through fireProjectile alone and carry none of them.
+TEST(ProjectileSweepTest, OnlyACharactersFiringCodeGivesItsShotsTheRowsFiringValues) {
+    SweepArena arena('.', 1, 1);
+    CharacterObject* shooter = arena.battle->placeCharacter(0, arena.character, 3000, 3000);
+    ASSERT_NE(shooter, nullptr);
+    ObjectRow row = plainShot(1);
+    row.shotExplosionDamage = 80;
+    row.shotOwnHeal = 50;
+    row.shotFixedDamage = -25;
+    row.shotExecuteThreshold = 30;
+    row.shotExecuteBonus = 40;
+    row.shotRingTag = 2;
+    row.shotAreaValue = 7;
+    row.shotHoldsTarget = true;
+    const ObjectRow* added = arena.shotRow(row);
+    struct Case {
+        const char* path;
+        ProjectileObject* (*fire)(CharacterObject&, const ObjectRow*, Battle&);
+        bool takesValues;
+    };
+    const Case cases[] = {
+        {"the attack's fan", [](CharacterObject& c, const ObjectRow* r, Battle&) { return c.fireFanOf(r, 3000, 4000, 100); }, true},
+        {"an ability's shot", [](CharacterObject& c, const ObjectRow* r, Battle&) { return fireProjectile(c, r, 3000, 4000, 100); }, true},
+        {"a bare shot", [](CharacterObject& c, const ObjectRow* r, Battle& b) {
+             return fireProjectile(-1, -1, &c, c, r, 3000, 4000, 100, 0, 0, false, 0, b, 0, 4);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ProjectileObject* shot = c.fire(*shooter, added, *arena.battle);
+        ASSERT_NE(shot, nullptr);
+        const int32_t k = c.takesValues ? 1 : 0;
+        EXPECT_EQ(shot->explosionDamage, 80 * k);
+        EXPECT_EQ(shot->ownHealAmount, 50 * k);
+        EXPECT_EQ(shot->fixedDamage, -25 * k);
+        EXPECT_EQ(shot->executeThreshold, 30 * k);
+        EXPECT_EQ(shot->executeBonus, 40 * k);
+        EXPECT_EQ(shot->ringTag, 2 * k);
+        EXPECT_EQ(shot->areaInt, 7 * k);
+        EXPECT_EQ(shot->sticksToTarget, c.takesValues);
+    }
+}
+
+// A character's own attack with such a row: the execute bonus lands on a weak enough enemy and the shot
+// holds the character it stops on.
+TEST(ProjectileSweepTest, ACharactersAttackExecutesAndHoldsWhatItsRowSays) {
+    struct Case {
+        int32_t hitPoints;
+        int32_t lost;
+    };
+    const Case cases[] = {{300, 240}, {310, 200}}; // damage 200; threshold 30 % (of 1,000: 300); bonus 40
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hitPoints);
+        SweepArena arena('.', 1, 1);
+        CharacterObject* shooter = arena.battle->placeCharacter(0, arena.character, 3050, 2400);
+        CharacterObject* target = arena.battle->placeCharacter(1, arena.character, 3050, 3300);
+        ASSERT_NE(shooter, nullptr);
+        ASSERT_NE(target, nullptr);
+        target->hitPoints = c.hitPoints;
+        ObjectRow row = plainShot(1);
+        row.shotExecuteThreshold = 30;
+        row.shotExecuteBonus = 40;
+        row.shotHoldsTarget = true;
+        ProjectileObject* shot = shooter->fireFanOf(arena.shotRow(row), 3050, 3900, 200);
+        ASSERT_NE(shot, nullptr);
+        arena.run(shot, 12);
+        EXPECT_EQ(shot->finishReason, kFinishHitObject);
+        EXPECT_EQ(c.hitPoints - target->hitPoints, c.lost);
+        EXPECT_EQ(target->actionState, 6);
+    }
+}
+
+// A shot is new (its snapshot carries its previous position) only until its first tick, even one whose
+// flight starts later; a run-ahead shot is new again after its steps.
+TEST(ProjectileSweepTest, AShotIsNewOnlyUntilItsFirstTick) {
+    for (const int32_t delay : {0, 3}) {
+        SCOPED_TRACE(delay);
+        SweepArena arena('.', 1, 1);
+        auto* shot = static_cast<ProjectileObject*>(createGameObject(arena.shotRow(plainShot(1))));
+        shot->setPosition(3050, 2400, 0);
+        shot->damage = 100;
+        ASSERT_TRUE(arena.battle->objects.add(shot));
+        shot->launch(3050, 3900, arena.battle->tick + delay, 8);
+        EXPECT_TRUE(shot->isNew);
+        arena.battle->beginInputFrame();
+        arena.battle->step(nullptr, nullptr);
+        EXPECT_FALSE(shot->isNew);
+    }
+}
+
+// Only a marking shot (kind 5) makes its shooter remember the object it hit and where that stood.
+TEST(ProjectileSweepTest, AMarkingShotsHitIsRememberedByItsShooter) {
+    for (const int32_t kind : {5, 0}) {
+        SCOPED_TRACE(kind);
+        SweepArena arena('.', 1, 1);
+        CharacterObject* shooter = arena.battle->placeCharacter(0, arena.character, 3050, 2400);
+        CharacterObject* target = arena.battle->placeCharacter(1, arena.character, 3050, 3300);
+        ASSERT_TRUE(shooter && target);
+        ObjectRow row = plainShot(1);
+        row.kind = kind;
+        ProjectileObject* shot = shooter->fireFanOf(arena.shotRow(row), 3050, 3900, 100);
+        ASSERT_NE(shot, nullptr);
+        arena.run(shot, 12);
+        EXPECT_EQ(shot->finishReason, kFinishHitObject);
+        EXPECT_EQ(shooter->lastShotHitId, kind == 5 ? target->id : 0);
+        EXPECT_EQ(shooter->lastShotHitPoint.y, kind == 5 ? 3300 : 0);
+    }
+}
+
 } // namespace
 } // namespace ql::test
 
