@@ -166,8 +166,8 @@ public:
     }
     bool hasRoom() const { return hasRoom_; }
     const TeamRoomInfo& getRoomInfo() const { return info_; }
-    // Puts the record in place of the member with the same side and seat; a record of an invalid seat is
-    // dropped (false).
+    // Puts the record in place of the member with the same side and seat; a record of an invalid seat or of
+    // a seat the room has no member at is dropped (false): the room's seats are fixed by setRoom.
     bool putMember(const TeamRoomMember& member);
     const TeamRoomMember* findMember(const LongId& id) const;
     // The member whose packed id is id; null when none.
