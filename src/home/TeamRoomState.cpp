@@ -53,6 +53,14 @@ void TeamRoomState::setRoom(std::vector<TeamRoomMember> members, const TeamRoomI
     }
 }
 
+void TeamRoomState::onRoomRecordMissing() {
+    countMessage();
+    hasRoom_ = false;
+    info_ = {};
+    members_.clear();
+    pickPending_ = false;
+}
+
 bool TeamRoomState::putMember(const TeamRoomMember& member) {
     if (!isSeatValid(member.side, member.seat)) {
         return false;

@@ -194,6 +194,15 @@ TEST(TeamRoomSeats, RecordsOnlyReplaceTheSeatsTheRoomWasMadeWith) {
     EXPECT_EQ(state.findMember(LongId(0, 4)), nullptr);
     state.setRoom({member(1, 0, 0), member(2, 0, 1), member(3, 0, 2)});
     EXPECT_EQ(state.getMembers().size(), 3u) << "a new room brings its own seats";
+
+    // A room message without its record takes the room away; the phase and the lists stay.
+    state.onIncomingRequest(2);
+    state.onRoomRecordMissing();
+    EXPECT_FALSE(state.hasRoom());
+    EXPECT_TRUE(state.getMembers().empty());
+    EXPECT_EQ(state.ownMember(), nullptr);
+    EXPECT_EQ(state.getPhase(), TeamRoomState::kTurns);
+    EXPECT_EQ(state.getIncomingRequests(), std::vector<int64_t>{2});
 }
 
 TEST_F(TeamRoomStateTest, SwapRequestsAndSuggestions) {
