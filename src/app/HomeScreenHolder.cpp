@@ -892,6 +892,10 @@ void HomeScreenHolder::onTeamSearch(int32_t eventValue, int32_t modeCode) {
     }
     tellTeamRoomLog(String::format("home room search started: event %d, mode %d, waiting %s", eventValue, modeCode,
                                    panel ? "panel" : "for a match"));
+    // A mode played on the device finds its room at once: built here, handled like the server's.
+    if (isLocalTeamRoomMode(modeCode) && deliverLocalTeamRoom(getTeamRoom().getOwnId(), modeCode, nullptr)) {
+        tellTeamRoomLog(String::format("local room of mode %d built", modeCode));
+    }
 }
 
 void HomeScreenHolder::markSocialListDirty(bool rebuildNow) {

@@ -16,9 +16,11 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
 #include "home/CharacterOrder.h"
 #include "home/HomeLogic.h"
+#include "home/HomeModel.h"
 #include "home/PlayerState.h"
 #include "home/TeamDraftModel.h"
 #include "home/TeamRoomState.h"
@@ -561,6 +563,12 @@ void TeamDraftPopup::buildCards() {
     DataTables::addAllRowsOfTable(characters, 16);
     for (int i = 0; i < characters.count(); ++i) {
         const GameData* row = characters[i];
+        // Only collectable characters, and none the home model's configuration turns off (value 1).
+        const auto* character = dynamic_cast<const CharacterData*>(row);
+        if (character == nullptr || !character->isSelectable() ||
+            (currentHomeModel() != nullptr && currentHomeModel()->getValueForRow(row) == 1)) {
+            continue;
+        }
         const bool released = logic == nullptr || logic->isRowReleased(row);
         const bool owned = player == nullptr || player->hasItem(findBaseTable23Row(row));
         if (!released && !owned) {

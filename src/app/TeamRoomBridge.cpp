@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/SoundManager.h"
 #include "core/String.h"
 #include "core/Time.h"
 #include "data/DataTables.h"
@@ -23,6 +24,8 @@ static int applyTeamRoomMessage(TeamRoomState& room, int32_t type, const FieldRe
 namespace {
 
 constexpr int32_t kRoomType = 22150;
+// The sound row that plays when a teammate suggests a character to the player.
+constexpr const char kSuggestionSound[] = "click";
 
 const GameData* rowOf(const FieldRecord& record, const char* name) {
     const int64_t id = record.number(name);
@@ -184,7 +187,7 @@ static int applyTeamRoomMessage(TeamRoomState& room, int32_t type, const FieldRe
     case kRoomType: {
         const FieldValue& value = f.at("room");
         if (!value.present || value.records.empty()) {
-            room.onUnusableMessage();
+            room.onRoomRecordMissing();
             return 1;
         }
         const FieldRecord& record = value.records.front();
@@ -279,6 +282,36 @@ static int applyTeamRoomMessage(TeamRoomState& room, int32_t type, const FieldRe
     }
 }
 
+std::unique_ptr<CatalogueMessage, MessageDeleter> makeLocalTeamRoomMessage(const LongId& playerId, int32_t roomMode,
+                                                                         const GameData* mapRow) {
+    auto message = makeCatalogueMessage(kRoomType);
+    if (message == nullptr) {
+        return message;
+    }
+    FieldRecord& room = message->fields().record("room");
+    room.setNumber("mode", rowId(mapRow));
+    room.setNumber("kind", roomMode);
+    for (int32_t side = 0; side < TeamRoomState::kSides; ++side) {
+        for (int32_t seat = 0; seat < TeamRoomState::kSeats; ++seat) {
+            FieldRecord& member = room.append("members");
+            member.setId("id", side == 0 && seat == 0 ? playerId : LongId(1000 + side, seat));
+            member.setNumber("side", side);
+            member.setNumber("seat", seat);
+        }
+    }
+    return message;
+}
+
+bool deliverLocalTeamRoom(const LongId& playerId, int32_t roomMode, const GameData* mapRow) {
+    MessageManager* manager = MessageManager::global();
+    auto message = makeLocalTeamRoomMessage(playerId, roomMode, mapRow);
+    if (manager == nullptr || message == nullptr) {
+        return false;
+    }
+    manager->deliverLocalRoom(MessagePtr(message.release()));
+    return true;
+}
+
 void TeamRoomMessageSender::sendPick(const GameData* character, int pickKind) {
     auto message = makeCatalogueMessage(12152);
     if (message != nullptr) {
@@ -362,6 +395,7 @@ void TeamRoomTextListener::onSuggestionReceived(int64_t fromPlayerId, int32_t ch
     if (PopupManager* popups = getPopupManager()) {
         popups->showFloatingText(String::format("%s suggests %s", name.c_str(), characterName.c_str()));
     }
+    SoundManager::instance().playSound(DataTables::findInTable4(String(kSuggestionSound)), -1, -1, 1.0f, 0.0f, 1.0f);
 }
 
 void TeamRoomTextListener::onRoomClosed() { tell(String("room closed")); }

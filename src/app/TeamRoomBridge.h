@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "home/TeamRoomState.h"
+#include "net/Message.h"
 
 // Between the team room state (home) and the game connection: the room's notifications, decoded by the
 // message catalogue, become the state's on... calls, and the state's requests become catalogue messages
@@ -34,6 +36,15 @@ void tellTeamRoomLog(const String& line);
 // The first character (table 16) the room lets the player lock now: released for the player, locked by
 // no one and not selected by a teammate; null when none.
 const GameData* firstPickableCharacter(const TeamRoomState& room);
+
+// The room modes played on the device: their room is built here instead of coming from the server.
+inline bool isLocalTeamRoomMode(int32_t roomMode) { return roomMode == 14 || roomMode == 15; }
+// The room message (22150) of such a mode: the player at seat 0 of side 0 and five placeholder members
+// (id {1000 + side, seat}), key 0, the room mode as its kind and the map row the room shows.
+std::unique_ptr<CatalogueMessage, MessageDeleter> makeLocalTeamRoomMessage(const LongId& playerId, int32_t roomMode,
+                                                                         const GameData* mapRow);
+// Builds that room and hands it to MessageManager::global() for its next update; false without a manager.
+bool deliverLocalTeamRoom(const LongId& playerId, int32_t roomMode, const GameData* mapRow);
 
 // The room's requests as messages through MessageManager::global().
 class TeamRoomMessageSender final : public TeamRoomSender {

@@ -45,9 +45,20 @@ void TeamRoomState::setRoom(std::vector<TeamRoomMember> members, const TeamRoomI
         listener_->onRoomArrived();
     }
     pickPending_ = false;
+    // The room's seats are those of this message; later records only replace them.
     for (const TeamRoomMember& member : members) {
-        putMember(member);
+        if (isSeatValid(member.side, member.seat) && !putMember(member)) {
+            members_.push_back(member);
+        }
     }
+}
+
+void TeamRoomState::onRoomRecordMissing() {
+    countMessage();
+    hasRoom_ = false;
+    info_ = {};
+    members_.clear();
+    pickPending_ = false;
 }
 
 bool TeamRoomState::putMember(const TeamRoomMember& member) {
@@ -60,8 +71,7 @@ bool TeamRoomState::putMember(const TeamRoomMember& member) {
             return true;
         }
     }
-    members_.push_back(member);
-    return true;
+    return false;
 }
 
 const TeamRoomMember* TeamRoomState::findMember(const LongId& id) const {
@@ -130,10 +140,12 @@ void TeamRoomState::onPickResult(const LongId& id, int32_t result, const GameDat
         if (result != 0) {
             lockedPicks_[side][seat] = nullptr;
             tentativePicks_[side][seat] = nullptr;
-        } else if (pickKind == 1) {
-            tentativePicks_[side][seat] = character;
         } else {
-            lockedPicks_[side][seat] = character;
+            // One character appears at most once in a side's picks.
+            auto& picks = (pickKind == 1 ? tentativePicks_ : lockedPicks_)[side];
+            if (std::find(picks.begin(), picks.end(), character) == picks.end()) {
+                picks[seat] = character;
+            }
         }
     }
     if (listener_ != nullptr) {
@@ -172,9 +184,10 @@ void TeamRoomState::onTurn(const TeamRoomMember& member, int32_t markedSide, int
     pickPending_ = false;
     phase_ = kTurns;
     turnCounter_ = turnCounter_ < INT32_MAX ? turnCounter_ + 1 : turnCounter_;
-    if (!hasRoom_ || !putMember(member)) {
+    if (!hasRoom_ || !isSeatValid(member.side, member.seat)) {
         return;
     }
+    putMember(member);
     turnSide_ = member.side;
     turnSeat_ = member.seat;
     const bool valid = isSeatValid(markedSide, markedSeat);

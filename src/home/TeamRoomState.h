@@ -164,10 +164,13 @@ public:
         countMessage();
         setRoom(std::move(members), info);
     }
+    // The room message without a room record: counted, the room and its members go and the pending
+    // request is released; the phase, the picks and the lists stay.
+    void onRoomRecordMissing();
     bool hasRoom() const { return hasRoom_; }
     const TeamRoomInfo& getRoomInfo() const { return info_; }
-    // Puts the record in place of the member with the same side and seat; a record of an invalid seat is
-    // dropped (false).
+    // Puts the record in place of the member with the same side and seat; a record of an invalid seat or of
+    // a seat the room has no member at is dropped (false): the room's seats are fixed by setRoom.
     bool putMember(const TeamRoomMember& member);
     const TeamRoomMember* findMember(const LongId& id) const;
     // The member whose packed id is id; null when none.

@@ -155,6 +155,12 @@ void MessageManager::update(float dt, double gameTime) {
         sendKeepAlive(gameTime);
     }
     updateProbes();
+    if (localRoom_ != nullptr) {
+        MessagePtr local = std::move(localRoom_);
+        if (receiver_ != nullptr) {
+            receiver_->onMessage(std::move(local));
+        }
+    }
     if (connection_ == nullptr) {
         return;
     }

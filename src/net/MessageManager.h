@@ -84,6 +84,12 @@ public:
     // deleted when there is none). gameTime is the game clock in seconds.
     void update(float dt, double gameTime);
 
+    // A message built on the device (the room of a mode played locally) waits here and is handed to the
+    // receiver in the next update like a received one (deleted when there is no receiver); a later one
+    // replaces and deletes a waiting one.
+    void deliverLocalRoom(MessagePtr message) { localRoom_ = std::move(message); }
+    bool hasLocalRoom() const { return localRoom_ != nullptr; }
+
     // The keep-alive runs while the session is established (the loading state's 8 and 11).
     void setKeepAliveEnabled(bool enabled) { keepAliveEnabled_ = enabled; }
     // Sends a 10108 now; on success counts it and restarts the timer.
@@ -199,6 +205,7 @@ private:
     std::vector<PendingRequest> pendingRequests_;
     int32_t requestsByIdSent_ = 0;
     std::vector<MessagePtr> heldOutgoing_;
+    MessagePtr localRoom_;
     std::vector<std::unique_ptr<SortableRecord>> records_;
     bool sortBySecondary_ = false;
     int32_t maintenanceSeconds_ = 0;

@@ -18,6 +18,8 @@
 #include "data/DataTable.h"
 #include "home/TeamRoomState.h"
 #include "render/device/RenderEncoder.h"
+#include "data/rows/CharacterData.h"
+#include "home/HomeModel.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 #include "ui/ScrollView.h"
@@ -95,6 +97,31 @@ public:
     const GameData* hero_ = nullptr;
     const GameData* other_ = nullptr;
 };
+
+TEST_F(TeamDraftPopupTest, TheListHoldsTheCollectableCharactersTheModelLeavesOn) {
+    Array<GameData*> rows;
+    DataTables::addAllRowsOfTable(rows, 16);
+    size_t collectable = 0;
+    for (int i = 0; i < rows.count(); ++i) {
+        const auto* row = dynamic_cast<const CharacterData*>(rows[i]);
+        collectable += row != nullptr && row->isSelectable() ? 1 : 0;
+    }
+    ASSERT_TRUE(static_cast<const CharacterData*>(hero_)->isSelectable());
+    {
+        TeamDraftPopup popup(2);
+        EXPECT_EQ(popup.cards().size(), collectable);
+        EXPECT_NE(popup.findCard(hero_), nullptr);
+    }
+    HomeModel model;
+    model.addConfigValue(hero_->getGlobalId(), 1);
+    model.addConfigValue(other_->getGlobalId(), 2);
+    setCurrentHomeModel(&model);
+    TeamDraftPopup popup(2);
+    setCurrentHomeModel(nullptr);
+    EXPECT_EQ(popup.findCard(hero_), nullptr) << "configuration value 1 leaves the character out";
+    EXPECT_NE(popup.findCard(other_), nullptr);
+    EXPECT_EQ(popup.cards().size(), collectable - 1);
+}
 
 TEST_F(TeamDraftPopupTest, EachCardShowsWhatTheRoomSaysOfItsCharacter) {
     struct Case {

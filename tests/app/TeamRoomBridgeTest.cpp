@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "app/SoundManager.h"
 #include "TestSupport.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -15,6 +16,7 @@
 #include "home/PayloadRecords.h"
 #include "net/CatalogueMessage.h"
 #include "net/EmbeddedHomeRecord.h"
+#include "net/MessageManager.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -164,6 +166,71 @@ TEST_F(TeamRoomBridgeTest, OtherMessagesAndRecordlessNoticesAreHandledSafely) {
     EXPECT_EQ(room_.getMessageCount(), 3);
     EXPECT_FALSE(room_.hasRoom());
     EXPECT_EQ(room_.getTurnSide(), -1);
+}
+
+TEST_F(TeamRoomBridgeTest, ARoomBuiltOnTheDeviceArrivesInTheNextUpdateLikeTheServers) {
+    // The receiver plays the dispatcher: room messages go to the room, the rest is only counted.
+    struct ToRoom final : IMessageReceiver {
+        TeamRoomState* room = nullptr;
+        int others = 0;
+        void onMessage(MessagePtr message) override {
+            if (handleTeamRoomMessage(*room, *message, 0) == 0) {
+                ++others;
+            }
+        }
+    } receiver;
+    receiver.room = &room_;
+    MessageManager manager;
+    manager.setReceiver(&receiver);
+    MessageManager::setGlobal(&manager);
+
+    EXPECT_FALSE(isLocalTeamRoomMode(16));
+    ASSERT_TRUE(deliverLocalTeamRoom(LongId(7, 1), 13, hero_));
+    ASSERT_TRUE(deliverLocalTeamRoom(LongId(7, 1), 14, other_)) << "a later room replaces the waiting one";
+    EXPECT_FALSE(room_.hasRoom()) << "nothing before the update";
+    manager.update(0.0f, 0.0);
+    MessageManager::setGlobal(nullptr);
+    EXPECT_FALSE(manager.hasLocalRoom());
+
+    ASSERT_TRUE(room_.hasRoom());
+    EXPECT_EQ(room_.getMessageCount(), 1) << "one room arrived";
+    EXPECT_EQ(room_.getRoomInfo().kind, 14);
+    EXPECT_EQ(room_.getRoomInfo().mapRow, other_);
+    ASSERT_EQ(room_.getMembers().size(), 6u);
+    ASSERT_NE(room_.ownMember(), nullptr);
+    EXPECT_EQ(room_.ownSide(), 0);
+    EXPECT_EQ(room_.ownSeat(), 0);
+    const TeamRoomMember* placeholder = room_.findMember(LongId(1001, 2));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->side, 1);
+    EXPECT_EQ(placeholder->seat, 2);
+
+    // The built room goes through the wire form unchanged.
+    auto built = makeLocalTeamRoomMessage(LongId(7, 1), 15, nullptr);
+    ASSERT_NE(built, nullptr);
+    built->encode();
+    auto received = makeCatalogueMessage(22150);
+    received->stream().writeBytesRaw(built->stream().getData(), built->stream().getLength());
+    received->stream().rewindForReading();
+    ASSERT_TRUE(received->decode());
+    EXPECT_EQ(received->fields().at("room").records.front().at("members").records.size(), 6u);
+}
+
+TEST_F(TeamRoomBridgeTest, ASuggestionToThePlayerFloatsUpWithItsSound) {
+    TeamRoomTextListener listener(room_);
+    room_.setListener(&listener);
+    room_.setRoom({});
+    SoundManager& sounds = SoundManager::instance();
+    sounds.stopAll();
+    const int64_t before = sounds.playCount();
+    room_.onSuggestion(TeamRoomState::packId(LongId(7, 2)), TeamRoomState::packId(LongId(7, 3)), hero_->getGlobalId());
+    EXPECT_EQ(sounds.playCount(), before) << "a suggestion between teammates is silent";
+    room_.onSuggestion(TeamRoomState::packId(LongId(7, 2)), TeamRoomState::packId(LongId(7, 1)), hero_->getGlobalId());
+    EXPECT_EQ(sounds.playCount(), before + 1);
+    ASSERT_FALSE(sounds.playing().empty());
+    EXPECT_NE(sounds.playing().back().row, nullptr);
+    EXPECT_EQ(sounds.playing().back().row, DataTables::findInTable4(String("click")));
+    room_.setListener(nullptr);
 }
 
 TEST_F(TeamRoomBridgeTest, RequestsWithoutAConnectionAreNotSent) {

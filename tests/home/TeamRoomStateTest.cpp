@@ -147,6 +147,64 @@ TEST_F(TeamRoomStateTest, LockedPicksReplaceEveryPickAndClearATakenOwnCharacter)
     }
 }
 
+TEST_F(TeamRoomStateTest, AnAcceptedPickAppearsOnceInASidesPicks) {
+    state.onFreePicking(0, 0, 30, 0);
+    // The player (seat 0) holds character 1 as a tentative pick and character 2 as a locked one.
+    state.onPickResult(LongId(0, 1), 0, character(1), 1, false);
+    state.onPickResult(LongId(0, 1), 0, character(2), 0, false);
+    struct Case {
+        const char* name;
+        const GameData* pick;
+        int pickKind;
+        const GameData* expected; // at the teammate's seat (0/1) in the pick's array
+    };
+    const Case cases[] = {
+        {"already a tentative pick of the side", character(1), 1, nullptr},
+        {"already a locked pick of the side", character(2), 0, nullptr},
+        {"tentative elsewhere, locked here", character(1), 0, character(1)},
+        {"a character nobody picked", character(3), 1, character(3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.onPickResult(LongId(0, 2), 0, c.pick, c.pickKind, false);
+        EXPECT_EQ(c.pickKind == 1 ? state.getTentativePick(0, 1) : state.getLockedPick(0, 1), c.expected);
+        EXPECT_EQ(state.getTentativePick(0, 0), character(1));
+        EXPECT_EQ(state.getLockedPick(0, 0), character(2));
+        state.onPickResult(LongId(0, 2), 3, nullptr, c.pickKind, false); // refused: the seat empties again
+    }
+}
+
+TEST(TeamRoomSeats, RecordsOnlyReplaceTheSeatsTheRoomWasMadeWith) {
+    TeamRoomState state;
+    state.setOwnId(LongId(0, 1));
+    // A room of two: the player's seat and one opponent.
+    state.setRoom({member(1, 0, 0), member(4, 1, 0)});
+    state.onMemberChanged(member(7, 0, 1, character(1)));
+    state.onMemberChoiceChanged(member(8, 1, 2, character(2)));
+    state.onTurn(member(9, 0, 2), -1, -1, 20, 0);
+    EXPECT_EQ(state.getMembers().size(), 2u) << "records for empty seats are dropped";
+    EXPECT_EQ(state.findMember(LongId(0, 7)), nullptr);
+    EXPECT_EQ(state.getTurnSide(), 0) << "the turn moves to the record's seat all the same";
+    EXPECT_EQ(state.getTurnSeat(), 2);
+    EXPECT_EQ(state.turnMember(), nullptr);
+    EXPECT_EQ(state.remainingSeconds(), 20);
+
+    state.onMemberChanged(member(5, 1, 0, character(3), true));
+    ASSERT_NE(state.findMember(LongId(0, 5)), nullptr) << "an occupied seat takes the record";
+    EXPECT_EQ(state.findMember(LongId(0, 4)), nullptr);
+    state.setRoom({member(1, 0, 0), member(2, 0, 1), member(3, 0, 2)});
+    EXPECT_EQ(state.getMembers().size(), 3u) << "a new room brings its own seats";
+
+    // A room message without its record takes the room away; the phase and the lists stay.
+    state.onIncomingRequest(2);
+    state.onRoomRecordMissing();
+    EXPECT_FALSE(state.hasRoom());
+    EXPECT_TRUE(state.getMembers().empty());
+    EXPECT_EQ(state.ownMember(), nullptr);
+    EXPECT_EQ(state.getPhase(), TeamRoomState::kTurns);
+    EXPECT_EQ(state.getIncomingRequests(), std::vector<int64_t>{2});
+}
+
 TEST_F(TeamRoomStateTest, SwapRequestsAndSuggestions) {
     state.requestSwap(2);
     state.requestSwap(3);
