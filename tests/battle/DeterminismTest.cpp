@@ -165,7 +165,8 @@ TEST(DeterminismTest, TheGoldenBattleHashesToTheStoredValue) {
     // Moved again when finished shots began to stay five ticks in the snapshots.
     // Moved again when a shot's flight values (arc, delay) began to come from its row, when a move order
     // began to build its path through the movement step's own path and to stop blocking abilities, and
-    // when ring shooters began to fire without a target, and when the loadout's perks became perk effects.
+    // when ring shooters began to fire without a target, and when the loadout's perks became perk effects and a
+    // shot's new flag began to clear at every tick.
     constexpr uint64_t kStoredHash = 0x0ull;
     const GoldenRun first = runGoldenBattle(800);
     const GoldenRun second = runGoldenBattle(800);
