@@ -13,6 +13,8 @@
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
+#include "home/RewardLists.h"
+#include "home/HomeSettings.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
 
@@ -57,6 +59,17 @@ int32_t HomeLogic::getLadderPriceForRow(const GameData* row) const {
         return 0;
     }
     return model->levelValueAt(rowTrackValue(row, progress != nullptr ? progress->getNewestTrackNumber() : -1));
+}
+
+int32_t HomeLogic::getPriceForRow(const GameData* row) const {
+    const int32_t ladder = getLadderPriceForRow(row);
+    const HomeSettings* progress = getProgress();
+    const RewardBundle* offer = progress != nullptr && row != nullptr ? progress->findOfferForRow(row) : nullptr;
+    if (offer == nullptr) {
+        return ladder;
+    }
+    const int32_t amount = offerAmountForModel(*offer, context_ != nullptr ? context_->getModel() : nullptr);
+    return amount >= 0 ? std::min(ladder, amount) : ladder;
 }
 
 bool HomeLogic::isShownCollectable(const CharacterData& row) const {

@@ -119,15 +119,12 @@ bool choiceBelongsTo(const GameData* choice, const GameData* character) {
 
 // The funds an offer is paid from, by its offer type; -1 for a type that cannot be paid.
 int32_t offerFunds(const PlayerState& state, int32_t offerType, int32_t price) {
-    const auto heldOf = [&state](WellKnownRow which) {
-        const GameData* row = wellKnownRow(which);
-        return row != nullptr ? state.getCount(row) : 0;
-    };
+    const auto heldOf = [&state](const GameData* row) { return row != nullptr ? state.getCount(row) : 0; };
     switch (offerType) {
     case 0: return state.balance;
-    case 1: return heldOf(WellKnownRow::kA);
-    case 3: return heldOf(WellKnownRow::kC);
-    case 5: return heldOf(WellKnownRow::kE);
+    case 1: return heldOf(getCommonCurrencyRow());
+    case 3: return heldOf(getWellKnownRowC());
+    case 5: return heldOf(getWellKnownRowE());
     case 4: return price; // a buyable offer is not paid when it is opened
     default: return -1;
     }
@@ -628,7 +625,7 @@ int HomeLogic::checkBuyRow(const GameData* row, const GameData* currencyRow) con
         price = model->priceAt(rowTrackValue(row, newest));
         funds = playerState_->getCount(currencyRow);
     } else if (currencyRow != nullptr && currencyRow == wellKnownRow(WellKnownRow::kD)) {
-        price = getLadderPriceForRow(row);
+        price = getPriceForRow(row);
         funds = playerState_->balance;
     } else {
         return 2;
@@ -654,7 +651,7 @@ int HomeLogic::buyRow(const GameData* row, const GameData* currencyRow) {
         const int32_t price = context_->getModel()->priceAt(rowTrackValue(row, getProgress()->getNewestTrackNumber()));
         state.addToList(0, currencyRow, minusSat(0, price), 49, false, row->getGlobalId(), row);
     } else {
-        const int32_t price = getLadderPriceForRow(row);
+        const int32_t price = getPriceForRow(row);
         state.spendPremium(price);
         state.getListener().onResourceSpent(8, row->getGlobalId(), 0, price);
     }

@@ -282,6 +282,15 @@ public:
     // 1 without a value, player or context; 2 when the value would change the extra value's bit 1 (the
     // extra value refuses it); else 0.
     int checkExtraRecord(const int32_t* value) const;
+    // (home/RowSetPlacement.cpp) Whether a table-52 or table-68 row may take position in the progress's row
+    // set: 1 without player or progress or for a null row; 3 when the position is not one allowed for the
+    // row (row_set::isPositionAllowed); 1 when the row's character is one whose base entry the player does
+    // not hold; 4 when the row already holds that position; 0 for a free row (index column -1); else 0
+    // when the row is in the set and 1 when it is not.
+    int checkPlaceTable68Row(const GameData* row, int32_t position) const;
+    // The premium price of a character: the ladder price, or the smaller of it and the amount of the
+    // progress's offer for the row (offerAmountForModel) when there is one.
+    int32_t getPriceForRow(const GameData* row) const;
     // Applies one grant unit of the types the delivery routines do not apply themselves (characters and
     // levels, the well-known resource rows, the pool); false for a type it does not know.
     bool applyGrantType(const GrantUnit& unit, int reason, bool noCap);
