@@ -95,7 +95,7 @@ int buyWithCachedRow(const RowOfferCard& card, int32_t amount, HomeMode* home) {
     const HomeLogic& logic = home->logic();
     const HomeSettings* progress = logic.getProgress();
     // A row with an index column must be in the row set; a free row (index -1) may be placed by anyone.
-    if (card.row != nullptr && row_set::indexColumnOf(card.row) != -1 &&
+    if (card.row != nullptr && !row_set::isFreeRow(card.row) &&
         (progress == nullptr || !progress->isExcludedRow(card.row))) {
         return 1;
     }

@@ -42,6 +42,10 @@ int32_t indexColumnOf(const GameData* row) {
     return -1;
 }
 
+bool isFreeRow(const GameData* row) {
+    return row != nullptr && (row->getTableId() == 52 || row->getTableId() == 68) && indexColumnOf(row) == -1;
+}
+
 int32_t positionLimit(const PlayerState* player, const GameData* row) {
     if (row == nullptr || (row->getTableId() != 52 && row->getTableId() != 68)) {
         return 0;
@@ -170,7 +174,7 @@ int HomeLogic::checkPlaceTable68Row(const GameData* row, int32_t position) const
     if (RowSetPlacement::positionOf(*progress, row) == position) {
         return 4;
     }
-    if (row_set::indexColumnOf(row) == -1) {
+    if (row_set::isFreeRow(row)) {
         return 0;
     }
     return progress->isExcludedRow(row) ? 0 : 1;

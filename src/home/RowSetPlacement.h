@@ -27,6 +27,8 @@ const GameData* ownerRowOf(const GameData* row);
 // The group column of a table-52 or table-68 row (Int1); -1 for other rows. A row of group -1 is free:
 // every player may place it without holding it in the set.
 int32_t indexColumnOf(const GameData* row);
+// A row of table 52 or 68 whose index column is -1.
+bool isFreeRow(const GameData* row);
 // One past the last position allowed for the row (0 for a null row or one outside tables 52 and 68).
 int32_t positionLimit(const PlayerState* player, const GameData* row);
 bool isPositionAllowed(const PlayerState* player, const GameData* row, int32_t position);
