@@ -922,7 +922,8 @@ table(53, [("main_archer", {"Flag1": True, "Table52Row": "category_archer",
                             "Table52Rows": ["category_archer", "category_plain"]}),
            ("entry_plain", {"Table52Row": "category_plain"})])
 table(68, [("pose_archer", {"Character": "archer", "Int1": 1, "Keyword1": "Front"}),
-           ("pose_knight", {"Character": "knight", "Item": "sword", "Int1": 2, "Keyword1": "Left"})])
+           ("pose_knight", {"Character": "knight", "Item": "sword", "Int1": 2, "Keyword1": "Left"}),
+           ("pose_plain", {"Int1": -1, "Keyword1": "Center"})])
 
 # ---- table 56: level rows; table 62: groups of characters; tables 66, 69, 70 ----
 table(56, [

@@ -17,6 +17,7 @@
 #include "home/PayloadRecords.h"
 #include "home/PlayerInfo.h"
 #include "home/PlayerState.h"
+#include "home/RowSetPlacement.h"
 #include "ui/MovieClip.h"
 
 namespace ql {
@@ -93,7 +94,9 @@ int buyWithCachedRow(const RowOfferCard& card, int32_t amount, HomeMode* home) {
     }
     const HomeLogic& logic = home->logic();
     const HomeSettings* progress = logic.getProgress();
-    if (card.row != nullptr && (progress == nullptr || !progress->isExcludedRow(card.row))) {
+    // A row with an index column must be in the row set; a free row (index -1) may be placed by anyone.
+    if (card.row != nullptr && !row_set::isFreeRow(card.row) &&
+        (progress == nullptr || !progress->isExcludedRow(card.row))) {
         return 1;
     }
     if (refusesCachedRowAmount(logic, card.row, amount)) {

@@ -192,8 +192,8 @@ int OpenOfferCommand::execute(HomeLogic& logic, int, int) {
     }
     const int32_t price = offer.price();
     if (price > 0) {
-        const auto pay = [&](WellKnownRow which) {
-            if (const GameData* row = wellKnownRow(which); row != nullptr) {
+        const auto pay = [&](const GameData* row) {
+            if (row != nullptr) {
                 state.addToList(0, row, lessSat(0, price), 15, false, offer.offerId());
             }
         };
@@ -206,9 +206,9 @@ int OpenOfferCommand::execute(HomeLogic& logic, int, int) {
                                                 only != nullptr ? only->type : -1, price);
             break;
         }
-        case 1: pay(WellKnownRow::kA); break;
-        case 3: pay(WellKnownRow::kC); break;
-        case 5: pay(WellKnownRow::kE); break;
+        case 1: pay(getCommonCurrencyRow()); break;
+        case 3: pay(getWellKnownRowC()); break;
+        case 5: pay(getWellKnownRowE()); break;
         default: break; // type 4 is not paid when opened; the check refuses the others
         }
     }
@@ -551,7 +551,8 @@ int ClaimCollectionRewardCommand::check(const HomeLogic& logic) const {
     return it->second >= it->first ? 3 : 0;
 }
 
-// The reward itself is granted by the server (a delivery); here the counter moves on and the screens hear.
+// The reward itself is granted by the server (a delivery); here the counter moves on and the event sink hears
+// of the reward the claim brings.
 int ClaimCollectionRewardCommand::execute(HomeLogic& logic, int, int) {
     if (const int code = check(logic); code != 0) {
         return code;
@@ -563,7 +564,13 @@ int ClaimCollectionRewardCommand::execute(HomeLogic& logic, int, int) {
             break;
         }
     }
+    const bool flag = getBool(2);
+    std::unique_ptr<RewardEntry> reward = collectionRewardBuilders[flag ? 0 : 1](getRow(0), getInt(1));
+    if (!flag && rewardIsConvertible(*reward, logic)) {
+        reward = convertDoubling(*reward);
+    }
     contextListener(logic).onCommand569(*this);
+    contextListener(logic).onCollectionRewardClaimed(getRow(0), *reward, flag);
     logic.getProgressRecord().notifyRow(ProgressChange::kCollection, getRow(0), getInt(1));
     return 0;
 }

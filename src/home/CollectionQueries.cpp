@@ -13,6 +13,8 @@
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
+#include "home/RewardLists.h"
+#include "home/HomeSettings.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
 #include "home/RewardLists.h"
@@ -63,7 +65,7 @@ int32_t HomeLogic::getLadderPriceForRow(const GameData* row) const {
 int32_t HomeLogic::getPriceForRow(const GameData* row) const {
     const int32_t ladder = getLadderPriceForRow(row);
     const HomeSettings* progress = getProgress();
-    const RewardBundle* offer = progress != nullptr ? progress->findOfferForRow(row) : nullptr;
+    const RewardBundle* offer = progress != nullptr && row != nullptr ? progress->findOfferForRow(row) : nullptr;
     if (offer == nullptr) {
         return ladder;
     }

@@ -61,10 +61,17 @@ public:
     // calls markDecodeFailed. A command decoded without an added tick is logged (server commands excepted).
     virtual void decode(ByteStream& stream);
 
+    // Two queries that every command answers with false (no class replaces them).
+    virtual bool flagQuery1() const { return false; }
+    virtual bool flagQuery2() const { return false; }
+
     // The JSON form: a new object with the four base numbers, owned by the caller.
     virtual std::unique_ptr<JsonObject> toJson() const;
     // Reads the JSON form back. Each missing member is reported on its own and leaves its field unchanged.
     virtual void fromJson(const JsonObject& payload);
+
+    // A query that every command answers with true (no class replaces it).
+    virtual bool flagQuery3() const { return true; }
 
     int getAddedTick() const { return addedTick_; }
     void setAddedTick(int tick) { addedTick_ = tick; }

@@ -171,6 +171,8 @@ public:
     void reset() override;
     int32_t getServerValue() const { return serverValue_; }
     void setServerValue(int32_t value) { serverValue_ = value; }
+    // A query that every server command answers with false (no class replaces it).
+    virtual bool serverFlagQuery() const { return false; }
 
 protected:
     explicit ServerCommand(std::span<const CommandField> fields) : FieldCommand(fields) {}

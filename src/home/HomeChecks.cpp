@@ -115,15 +115,12 @@ bool choiceBelongsTo(const GameData* choice, const GameData* character) {
 
 // The funds an offer is paid from, by its offer type; -1 for a type that cannot be paid.
 int32_t offerFunds(const PlayerState& state, int32_t offerType, int32_t price) {
-    const auto heldOf = [&state](WellKnownRow which) {
-        const GameData* row = wellKnownRow(which);
-        return row != nullptr ? state.getCount(row) : 0;
-    };
+    const auto heldOf = [&state](const GameData* row) { return row != nullptr ? state.getCount(row) : 0; };
     switch (offerType) {
     case 0: return state.balance;
-    case 1: return heldOf(WellKnownRow::kA);
-    case 3: return heldOf(WellKnownRow::kC);
-    case 5: return heldOf(WellKnownRow::kE);
+    case 1: return heldOf(getCommonCurrencyRow());
+    case 3: return heldOf(getWellKnownRowC());
+    case 5: return heldOf(getWellKnownRowE());
     case 4: return price; // a buyable offer is not paid when it is opened
     default: return -1;
     }

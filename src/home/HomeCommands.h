@@ -485,8 +485,14 @@ public:
     int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "trackNumber"}};
 };
-QL_CARRIED_COMMAND(PlaceTable52RowCommand, 538) {
+// Places a table-52 row at a position of the progress's row set (RowSetPlacement); position -1 takes the
+// row off its position. Fails with -1.
+QL_CLIENT_COMMAND(PlaceTable52RowCommand, 538) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 1 for a row outside table 52; 4 for position -1 while the row holds no position; else as
+    // HomeLogic::checkPlaceTable68Row.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kVarInt, "value", -1}};
 };
 QL_CLIENT_COMMAND(MarkTrackCompletedCommand, 539) {
@@ -600,8 +606,12 @@ public:
     int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {{FieldKind::kVarInt, "value"}};
 };
-QL_CARRIED_COMMAND(PlaceTable68RowCommand, 555) {
+// Places a table-68 row at a position of the progress's row set (RowSetPlacement). Fails with -1.
+QL_CLIENT_COMMAND(PlaceTable68RowCommand, 555) {
 public:
+    int execute(HomeLogic& logic, int mode, int reserved) override;
+    // 1 for a row outside table 68; else HomeLogic::checkPlaceTable68Row.
+    int check(const HomeLogic& logic) const;
     static constexpr CommandField kFields[] = {QL_ROW_FIELD, {FieldKind::kVarInt, "position"}};
 };
 class SetProgressFlag25Command final

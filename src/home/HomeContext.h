@@ -88,6 +88,9 @@ public:
     virtual void onLinkedItemFlagged(int32_t /*number*/) {}
     virtual void onItemAppliedByLevelEntry(int32_t /*item*/) {}
     virtual void onCommand569(const Command& /*command*/) {}
+    // A collection reward was claimed for row: the reward (with flag: the amount reward; without: the
+    // character-points reward or its conversion), valid only during the call.
+    virtual void onCollectionRewardClaimed(const GameData* /*row*/, const RewardEntry& /*reward*/, bool /*flag*/) {}
     virtual void onCharacterRecordRaised(const GameData* /*row*/, int32_t /*amount*/) {}
     // which: 1, 2 or 3 for the three cases of the command.
     virtual void onCommand568(const Command& /*command*/, int /*which*/) {}
@@ -518,7 +521,13 @@ public:
 
     // Claim keys sent and not yet confirmed (not on the wire).
     bool isClaimKeyFree(int32_t key) const;
-    void addPendingClaimKey(int32_t key) { pendingClaimKeys_.push_back(key); }
+    void addPendingClaimKey(int32_t key) { addClaimKey(key); }
+    // Adds the key to the pending claim keys unless it is there already.
+    void addClaimKey(int32_t key) {
+        if (isClaimKeyFree(key)) {
+            pendingClaimKeys_.push_back(key);
+        }
+    }
     void removePendingClaimKey(int32_t key);
 
     // Claimed triples (not on the wire).

@@ -292,6 +292,12 @@ public:
     // (home/HomeChecks.cpp) The price of a slot choice (a row of table 62) in well-known row E: its Int1
     // column; 0 for another row or none.
     static int32_t getChoicePrice(const GameData* choice);
+    // (home/RowSetPlacement.cpp) Whether a table-52 or table-68 row may take position in the progress's row
+    // set: 1 without player or progress or for a null row; 3 when the position is not one allowed for the
+    // row (row_set::isPositionAllowed); 1 when the row's character is one whose base entry the player does
+    // not hold; 4 when the row already holds that position; 0 for a free row (index column -1); else 0
+    // when the row is in the set and 1 when it is not.
+    int checkPlaceTable68Row(const GameData* row, int32_t position) const;
     // Applies one grant unit of the types the delivery routines do not apply themselves (characters and
     // levels, the well-known resource rows, the pool); false for a type it does not know.
     bool applyGrantType(const GrantUnit& unit, int reason, bool noCap);

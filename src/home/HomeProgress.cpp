@@ -585,7 +585,7 @@ int HomeLogic::claimTier(int32_t kind, const GameData* row, int32_t track, int32
     if (const int code = checkTierClaim(kind, row, track, tier); code != 0) {
         return code;
     }
-    context_->addPendingClaimKey(tier + kind * 1024);
+    context_->addClaimKey(tier + kind * 1024);
     const TierRow* claimed = getClaimableTierRow(kind, track, tier);
     const int32_t bit = claimed->level + 2;
     const RewardEntry* reward = usefulTierReward(*claimed, *this);

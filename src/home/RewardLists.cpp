@@ -755,4 +755,18 @@ void rewardSetIndexFromRow(RewardEntry& entry, const GameData* row) {
     entry.extra = row->getRowIndex();
 }
 
+namespace {
+
+std::unique_ptr<RewardEntry> buildAmountReward(const GameData* /*row*/, int32_t value) {
+    return std::make_unique<RewardEntry>(1, value, nullptr, 0);
+}
+
+std::unique_ptr<RewardEntry> buildPointsReward(const GameData* row, int32_t value) {
+    return std::make_unique<RewardEntry>(41, value, const_cast<GameData*>(row), 0);
+}
+
+} // namespace
+
+const CollectionRewardBuilder collectionRewardBuilders[2] = {buildAmountReward, buildPointsReward};
+
 } // namespace ql

@@ -131,6 +131,15 @@ const RewardEntry* firstItemEntry(const RewardEntryList& list);
 const GameData* firstVariantRow(const RewardEntryList& list);
 // For type 41: a new entry of type 1 with twice the amount (saturating); null for any other type.
 std::unique_ptr<RewardEntry> convertDoubling(const RewardEntry& entry);
+
+// The rewards of a collection claim for (row, value), each a new entry the caller owns:
+// [0] (the claim with its flag) value of the common amount {type 1, value};
+// [1] (the plain claim) value points for the row's character {type 41, value, row}.
+using CollectionRewardBuilder = std::unique_ptr<RewardEntry> (*)(const GameData* row, int32_t value);
+extern const CollectionRewardBuilder collectionRewardBuilders[2];
+
+class HomeModel;
+
 // A new list with a copy of every entry, in order (empty for null).
 std::unique_ptr<RewardEntryList> copyRewardList(const RewardEntryList* list);
 // Sorts in place by a strict ordering (equal entries keep no guaranteed order).

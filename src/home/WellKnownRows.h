@@ -16,6 +16,12 @@ enum class WellKnownRow : int { kA, kB, kC, kD, kE, kF, kG, kH, kI, kJ, kK };
 
 const GameData* wellKnownRow(WellKnownRow which);
 
+// The common currency (row A).
+inline const GameData* getCommonCurrencyRow() { return wellKnownRow(WellKnownRow::kA); }
+// The rows that offers of offerType 3 (row C) and 5 (row E) are paid with.
+inline const GameData* getWellKnownRowC() { return wellKnownRow(WellKnownRow::kC); }
+inline const GameData* getWellKnownRowE() { return wellKnownRow(WellKnownRow::kE); }
+
 // The row that conversions of the pool and of row B pay into (row D).
 inline const GameData* trackedResourceRow() { return wellKnownRow(WellKnownRow::kD); }
 

@@ -240,11 +240,19 @@ void tourSmallPopups(ql::HomeMode& home) {
     card.hasTimer = true;
     ql::updateOfferPrice(card, &home);
     ql::selectStateLabel(card, 0);
+    // The cached row buys a table-68 row at a position of the row set: the first one the player may place.
+    ql::RowOfferCard placed;
+    for (int i = 0; i < 8 && placed.row == nullptr; ++i) {
+        if (const ql::GameData* row = ql::DataTables::getRow(68, i);
+            row != nullptr && home.logic().checkPlaceTable68Row(row, 1) == 0) {
+            placed.row = row;
+        }
+    }
     tourLine("offer card of %s: price %d%s%s, label %s; bought with the cached row: code %d",
              tourRowName(character).c_str(), card.price,
              card.regularPrice >= 0 ? ql::String::format(" (from %d)", card.regularPrice).c_str() : "",
              card.timerSeconds >= 0 ? (ql::String(", ") + card.timerText + " left").c_str() : "",
-             card.shownLabel == 0 ? ql::kCardFirstLabel : ql::kCardSecondLabel, ql::buyWithCachedRow(card, 1, &home));
+             card.shownLabel == 0 ? ql::kCardFirstLabel : ql::kCardSecondLabel, ql::buyWithCachedRow(placed, 1, &home));
 
     ql::PlayerSummary summary;
     ql::fillPlayerSummary(summary, false, 1, &home);

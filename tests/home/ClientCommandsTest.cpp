@@ -24,6 +24,7 @@
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
 #include "home/RewardLists.h"
+#include "home/RowSetPlacement.h"
 #include "home/WellKnownRows.h"
 #include "data/rows/Table23Data.h"
 #include "data/rows/Table39Data.h"
@@ -60,6 +61,15 @@ struct PlayerEvents final : PlayerStateListener {
     }
     void onItemUnlocked(const GameData* item) override { unlocked.push_back(item); }
     void onLimitedStockChanged(int32_t step) override { stockSteps.push_back(step); }
+    void onCommandApplied(int type, int32_t value, const GameData* row) override {
+        applied.push_back({type, value, row});
+    }
+    struct Applied {
+        int type;
+        int32_t value;
+        const GameData* row;
+    };
+    std::vector<Applied> applied;
     std::vector<std::vector<int32_t>> levels;
     std::vector<const GameData*> unlocked;
     std::vector<int32_t> stockSteps;
@@ -85,6 +95,16 @@ struct ContextEvents final : HomeContextListener {
     void onCommand550(int32_t value, bool flagCase) override { ladder.emplace_back(value, flagCase); }
     void onCommand568(const Command&, int which) override { rowChoices.push_back(which); }
     void onCommand569(const Command&) override { ++collections; }
+    void onCollectionRewardClaimed(const GameData* row, const RewardEntry& reward, bool flag) override {
+        claimed.push_back({reward.type, reward.value, row, reward.row, flag});
+    }
+    struct Claimed {
+        int32_t type, value;
+        const GameData* row;
+        const GameData* rewardRow;
+        bool flag;
+    };
+    std::vector<Claimed> claimed;
     void onSelectionStored(const GameData*, const GameData*, int32_t) override { ++selections; }
     void onSlotAssignmentSet(const GameData* item, const GameData* choice, int32_t slot) override {
         slotSets.push_back({item, choice, slot});
@@ -533,6 +553,23 @@ TEST_F(ClientCommandsTest, BuyRowRefusals) {
     EXPECT_FALSE(HomeLogic::isRowOfListedClass(knight_)) << "rarity 1";
 }
 
+// The premium price of a character is its ladder price, lowered by an offer for the character.
+TEST_F(ClientCommandsTest, PriceForRowTakesTheOfferWhenItIsLower) {
+    model().levelLadder = std::vector<int32_t>(8, 100);
+    const int32_t ladder = logic_.getLadderPriceForRow(archer_);
+    ASSERT_GT(ladder, 0);
+    EXPECT_EQ(logic_.getPriceForRow(archer_), ladder) << "no offer";
+    RewardBundle& offer = addOffer(7, 0, ladder - 40);
+    offer.f7 = true;
+    offer.rewards.add(new RewardEntry(3, 1, const_cast<GameData*>(archer_), 0));
+    EXPECT_EQ(logic_.getPriceForRow(archer_), ladder - 40);
+    EXPECT_EQ(logic_.getPriceForRow(knight_), logic_.getLadderPriceForRow(knight_)) << "the offer is the archer's";
+    offer.count = ladder + 40;
+    EXPECT_EQ(logic_.getPriceForRow(archer_), ladder) << "a dearer offer does not raise the price";
+    offer.count = 0;
+    EXPECT_EQ(logic_.getPriceForRow(archer_), ladder) << "an offer without a price asks nothing of its own";
+}
+
 TEST_F(ClientCommandsTest, ChooseSlotItemPaysInRowEOrTheBalance) {
     const GameData* choice = home_fixture::named(62, "cached_117"); // price 20
     ASSERT_NE(choice, nullptr);
@@ -737,6 +774,131 @@ TEST_F(ClientCommandsTest, ClaimCollectionRewardCountsClaims) {
     EXPECT_EQ(context().rowCounters[0].second, 2);
     EXPECT_EQ(run(claim), 3);
     EXPECT_EQ(events_->collections, 1);
+}
+
+TEST_F(ClientCommandsTest, ClaimCollectionRewardHandsTheRewardToTheEventSink) {
+    context().rowCounters.push_back({archer_, 5, 0});
+    ClaimCollectionRewardCommand claim;
+    claim.setRow(0, archer_);
+    claim.setInt(1, 30);
+    ASSERT_EQ(run(claim), 0);
+    claim.setBool(2, true);
+    ASSERT_EQ(run(claim), 0);
+    ASSERT_EQ(events_->claimed.size(), 2u);
+    const auto& points = events_->claimed[0];
+    EXPECT_EQ(points.type, 41) << "the plain claim gives the character's points";
+    EXPECT_EQ(points.value, 30);
+    EXPECT_EQ(points.rewardRow, archer_);
+    EXPECT_FALSE(points.flag);
+    const auto& amount = events_->claimed[1];
+    EXPECT_EQ(amount.type, 1) << "the flagged claim gives the amount";
+    EXPECT_EQ(amount.value, 30);
+    EXPECT_EQ(amount.row, archer_);
+    EXPECT_TRUE(amount.flag);
+    EXPECT_EQ(context().rowCounters[0].second, 2);
+}
+
+TEST_F(ClientCommandsTest, PlaceTable68RowChecks) {
+    const GameData* pose = home_fixture::named(68, "pose_archer");
+    const GameData* free = home_fixture::named(68, "pose_plain");
+    ASSERT_NE(pose, nullptr);
+    ASSERT_NE(free, nullptr);
+    PlaceTable68RowCommand wrongTable;
+    wrongTable.setRow(0, home_fixture::named(52, "category_plain"));
+    EXPECT_EQ(wrongTable.check(logic_), 1) << "a table-52 row";
+
+    struct Case {
+        const GameData* row;
+        int32_t position;
+        bool ownArcher, inSet;
+        int cachedRows, expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {pose, -1, true, true, 0, 3, "below the first position"},
+        {pose, 6, true, true, 5, 3, "a character's rows have six positions, cached rows or not"},
+        {pose, 2, false, true, 0, 1, "the archer is not held"},
+        {pose, 2, true, false, 0, 1, "not in the row set"},
+        {pose, 5, true, true, 0, 0, "in the set"},
+        {free, 0, false, false, 0, 0, "a free row needs no place in the set"},
+        {free, 6, false, false, 0, 3, "no cached rows: six positions"},
+        {free, 7, false, false, 2, 0, "each cached row adds a position to the rows without a character"},
+        {free, 8, false, false, 2, 3, "past the cached positions"},
+    };
+    for (const Case& c : cases) {
+        state_.setListValue(0, findBaseTable23Row(archer_), c.ownArcher ? 1 : 0, 0);
+        state_.setCachedRowCount(c.cachedRows, 0);
+        progress().rowPairLists.reset();
+        if (c.inSet) {
+            progress().rowPairLists = std::make_unique<std::vector<std::unique_ptr<RowPairList>>>();
+            progress().rowPairLists->push_back(std::make_unique<RowPairList>());
+            progress().rowPairLists->back()->row = c.row;
+        }
+        PlaceTable68RowCommand place;
+        place.setRow(0, c.row);
+        place.setInt(1, c.position);
+        EXPECT_EQ(place.check(logic_), c.expected) << c.what;
+        EXPECT_EQ(run(place), c.expected == 0 ? 0 : -1) << c.what;
+        EXPECT_EQ(RowSetPlacement::positionOf(progress(), c.row), c.expected == 0 ? c.position : -1) << c.what;
+        if (c.expected == 0) {
+            EXPECT_EQ(run(place), -1) << c.what << ": the row already holds the position";
+            EXPECT_EQ(place.check(logic_), 4);
+        }
+    }
+}
+
+TEST_F(ClientCommandsTest, PlacingARowMovesTheRowThatHeldThePosition) {
+    const GameData* pose = home_fixture::named(68, "pose_plain");
+    const GameData* category = home_fixture::named(52, "category_plain");
+    const GameData* archerPose = home_fixture::named(68, "pose_archer");
+    own(archer_);
+    std::vector<std::pair<int32_t, int32_t>> told;
+    logic_.getProgressRecord().add(this, [&told](ProgressChange change, int32_t a, int32_t b) {
+        if (change == ProgressChange::kCommandApplied) {
+            told.emplace_back(a, b);
+        }
+    });
+    progress().rowPairLists = std::make_unique<std::vector<std::unique_ptr<RowPairList>>>();
+    for (const GameData* row : {category, archerPose}) {
+        progress().rowPairLists->push_back(std::make_unique<RowPairList>());
+        progress().rowPairLists->back()->row = row;
+    }
+    const auto place68 = [this](const GameData* row, int32_t position) {
+        PlaceTable68RowCommand command;
+        command.setRow(0, row);
+        command.setInt(1, position);
+        return run(command);
+    };
+    const auto place52 = [this](const GameData* row, int32_t position) {
+        PlaceTable52RowCommand command;
+        command.setRow(0, row);
+        command.setInt(1, position);
+        return run(command);
+    };
+    ASSERT_EQ(place52(category, 1), 0);
+    ASSERT_EQ(place68(archerPose, 1), 0) << "the archer's rows have positions of their own";
+    ASSERT_EQ(place68(pose, 3), 0) << "a free row joins the set";
+    EXPECT_TRUE(progress().isExcludedRow(pose));
+    ASSERT_EQ(place68(pose, 1), 0);
+    EXPECT_EQ(RowSetPlacement::positionOf(progress(), pose), 1);
+    EXPECT_EQ(RowSetPlacement::positionOf(progress(), category), 3) << "the row that held 1 takes the old position";
+    EXPECT_EQ(RowSetPlacement::positionOf(progress(), archerPose), 1);
+    EXPECT_EQ(RowSetPlacement::rowAt(progress(), nullptr, 1), pose);
+    EXPECT_EQ(RowSetPlacement::rowAt(progress(), archer_, 1), archerPose);
+
+    EXPECT_EQ(place52(category, -1), 0) << "-1 takes a table-52 row off its position";
+    EXPECT_EQ(RowSetPlacement::positionOf(progress(), category), -1);
+    EXPECT_EQ(place52(category, -1), -1) << "nothing to take off";
+    EXPECT_EQ(place52(category, 1), 0);
+    EXPECT_EQ(RowSetPlacement::positionOf(progress(), pose), -1) << "a row moved by one without a position has none";
+
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{538, 1}, {555, 1}, {555, 3}, {555, 1}, {538, -1},
+                                                               {538, 1}};
+    EXPECT_EQ(told, expected);
+    ASSERT_EQ(player_->applied.size(), expected.size());
+    EXPECT_EQ(player_->applied[2].row, pose);
+    EXPECT_EQ(player_->applied[2].value, 3);
+    logic_.getProgressRecord().removeOwner(this);
 }
 
 TEST_F(ClientCommandsTest, RewardUsefulness) {
