@@ -661,7 +661,12 @@ table(23, [
                        "TextKey": text("TID_ENTRY_CHARGE", "Charge", "Ansturm", "Charge")}),
     ("mage_base", {"Character": "mage", "Kind": "Base", "Keyword1": "Rare", "Int1": 1, "Int2": 2,
                    "TextKey": text("TID_ENTRY_MAGE", "Mage training", "Magiertraining", "Entraînement du mage")}),
+    # A skin (Param 4): the duelist's shots become bolts, its second ability's arrows stay arrows.
+    ("duelist_skin", {"Character": "duelist", "Kind": "Kind001", "Keyword1": "Epic", "Param": 4, "Int4": 1,
+                      "SkinProjectile1": "bolt", "SkinProjectile2": "arrow",
+                      "TextKey": text("TID_ENTRY_DUELIST_SKIN", "Duelist bolts", "Duellantenbolzen", "Carreaux du duelliste")}),
 ], extra=[TEXT_KEY])
+text("TID_ENTRY_DUELIST_SKIN_DESC", "Fires bolts.", "Schießt Bolzen.", "Tire des carreaux.")
 text("TID_ENTRY_ARCHER_DESC", "Raises damage by <VALUE1>.", "Erhöht den Schaden um <VALUE1>.", "Augmente les dégâts de <VALUE1>.")
 text("TID_ENTRY_KNIGHT_DESC", "Raises health by <VALUE1>.", "Erhöht die Gesundheit um <VALUE1>.", "Augmente la santé de <VALUE1>.")
 text("TID_ENTRY_MAGE_DESC", "Raises damage by <VALUE1>.", "Erhöht den Schaden um <VALUE1>.", "Augmente les dégâts de <VALUE1>.")

@@ -382,7 +382,15 @@ void AbilitySlot::update(CharacterObject& character, int32_t stepMs) {
     if (firePending) {
         if (ability->type == 17 && b != nullptr && b->rowCache != nullptr) {
             const IntPoint aim = ability->aimsAtPoint ? IntPoint{targetX, targetY} : IntPoint{character.x, character.y};
-            fireProjectile(character, b->rowCache->find(ability->projectileId), aim.x, aim.y, 0);
+            // The player's skin replaces the ability's shot: the first skin projectile for the first slot.
+            const ObjectRow* shot = b->rowCache->find(ability->projectileId);
+            if (const CharacterSkin* skin = b->skinOf(character.owner)) {
+                const bool firstSlot = !character.abilities.empty() && &character.abilities.front() == this;
+                if (const ObjectRow* skinShot = firstSlot ? skin->firstProjectile : skin->secondProjectile) {
+                    shot = skinShot;
+                }
+            }
+            fireProjectile(character, shot, aim.x, aim.y, 0);
         }
         firePending = false;
     }

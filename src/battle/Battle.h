@@ -148,6 +148,11 @@ public:
     // The bot's loadout level when the battle's botGear switch is on (level 11; the rows carry no gear or
     // items yet, so none are given, botGearWithoutItems or not); false (no holder) otherwise.
     bool makeBotPerkHolder(const ObjectRow* row, Loadout& out) const;
+    // The skin a bot's loadout of the character row takes: the character's first skin entry that names
+    // skin projectiles (table 23), its projectiles found in table 6; empty without one.
+    CharacterSkin skinForCharacter(const ObjectRow* row) const;
+    // The skin of the player's current loadout; null without a player, a loadout or a skin projectile.
+    const CharacterSkin* skinOf(int32_t playerIndex) const;
     // Adds the bots (when asked), then gives every entry, the mode's extra objects and the map objects
     // their start positions, places them and refreshes the team markers.
     void setupInitialPlacement(bool addBotsFirst, const std::vector<const GameData*>& excluded, int32_t level,

@@ -23,10 +23,18 @@ struct PerkHolder {
     int32_t gadgetMode = 0; // the gadget row's mode value (kind 12: 0 reveals widely, 1 by the linked object)
 };
 
+// The skin chosen for a loadout's character: the projectiles that replace the character's own shots, the
+// first for its main attack and first ability, the second for its second ability (null: no replacement).
+struct CharacterSkin {
+    const ObjectRow* firstProjectile = nullptr;
+    const ObjectRow* secondProjectile = nullptr;
+};
+
 struct Loadout {
     const ObjectRow* character = nullptr;
     PerkHolder perk;
     std::vector<int32_t> itemRows;
+    CharacterSkin skin;
 };
 
 // The active gadget of a loadout, as the snapshot sends it.

@@ -130,6 +130,14 @@ void CharacterObject::beginAttack(int32_t aimAtX, int32_t aimAtY, int32_t levelD
                                   const ObjectRow* projectile, int32_t packedFlags, int32_t flags) {
     pendingAttack = PendingAttack();
     PendingAttack& p = pendingAttack;
+    if ((flags & kAttackMainSlot) == 0 && projectile != nullptr) {
+        // An ability's attack: the player's skin may replace its shot (the second projectile in a super).
+        if (const CharacterSkin* skin = battle() != nullptr ? battle()->skinOf(owner) : nullptr) {
+            if (const ObjectRow* skinShot = (flags & kAttackSuper) != 0 ? skin->secondProjectile : skin->firstProjectile) {
+                projectile = skinShot;
+            }
+        }
+    }
     attackProjectile = projectile;
     extraReach = std::clamp(rangeValue, 0, 100000);
     if (projectile != nullptr && projectile->aimed) {
@@ -234,6 +242,21 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
         return nullptr;
     }
     const int32_t now = b->tick;
+    // The owner's skin: outside a super its first projectile replaces a shot; a class-9 row fires the skin's
+    // projectile of the ability in use (the second in a super, else the first), else that ability's own.
+    if (const CharacterSkin* skin = b->skinOf(owner)) {
+        if (!superMode && projectile != nullptr && skin->firstProjectile != nullptr) {
+            projectile = skin->firstProjectile;
+        }
+        if (row->characterClass == 9) {
+            const AbilityRowInfo* used = superMode ? secondAbility() : firstBlockingAbility();
+            const ObjectRow* own = used != nullptr && b->rowCache != nullptr ? b->rowCache->find(used->projectileId) : nullptr;
+            const ObjectRow* skinShot = superMode ? skin->secondProjectile : skin->firstProjectile;
+            if (skinShot != nullptr || own != nullptr) {
+                projectile = skinShot != nullptr ? skinShot : own;
+            }
+        }
+    }
     // Substitutions: the streak attack, the charge narrowing the spread, the shot cycle of variant 14, then
     // the override rows while they last.
     const AbilityRowInfo* first = firstAbility();

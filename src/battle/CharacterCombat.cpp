@@ -190,7 +190,17 @@ CharacterObject* CharacterObject::nearestEnemy() const {
 }
 
 bool CharacterObject::fireFan(int32_t aimAtX, int32_t aimAtY) {
-    return fireFanOf(attackRow(), aimAtX, aimAtY, attackDamage()) != nullptr;
+    const ObjectRow* shot = attackRow();
+    // The owner's skin replaces the shot outside a super: by its first projectile, or by its second while
+    // the owner's gear of type 47 is on.
+    const Battle* b = battle();
+    if (const CharacterSkin* skin = b != nullptr && shot != nullptr && !superMode ? b->skinOf(owner) : nullptr) {
+        const ObjectRow* skinShot = ownerGearValue(47, 1) >= 0 ? skin->secondProjectile : skin->firstProjectile;
+        if (skinShot != nullptr) {
+            shot = skinShot;
+        }
+    }
+    return fireFanOf(shot, aimAtX, aimAtY, attackDamage()) != nullptr;
 }
 
 AttackModifiers CharacterObject::ringShotModifiers() const {

@@ -353,6 +353,65 @@ TEST_F(BotBattleTest, TheDuelistsRowsCarryItsStreakChargeTypeAndSideOffsetAndIts
     EXPECT_TRUE(c->abilities[0].activated);
 }
 
+TEST_F(BotBattleTest, ASkinReplacesTheShotsOfItsOwnersCharacter) {
+    // The duelist's skin entry names bolts for its shots and arrows for its second ability; a loadout
+    // without the skin fires the duelist's own arrows.
+    struct Case {
+        const char* label;
+        bool skinned;
+        const char* expectedShot;
+    };
+    const Case cases[] = {{"without skin", false, "arrow"}, {"with the skin", true, "bolt"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        LocalBattleOptions options;
+        options.mode = 1;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        Battle& battle = *setup.battle;
+        const ObjectRow* duelist = setup.rows->fromData(DataTables::getTable(16)->findByNameSilent(String("duelist")));
+        const ObjectRow* archer = setup.rows->fromData(DataTables::getTable(16)->findByNameSilent(String("archer")));
+        ASSERT_NE(duelist, nullptr);
+        const CharacterSkin skin = battle.skinForCharacter(duelist);
+        ASSERT_NE(skin.firstProjectile, nullptr);
+        ASSERT_NE(skin.secondProjectile, nullptr);
+        EXPECT_EQ(std::string(skin.firstProjectile->data->getName().view()), "bolt");
+        EXPECT_EQ(std::string(skin.secondProjectile->data->getName().view()), "arrow");
+        EXPECT_EQ(battle.skinForCharacter(archer).firstProjectile, nullptr); // the archer has no skin entry
+        BattlePlayer* player = battle.getPlayer(0);
+        ASSERT_NE(player, nullptr);
+        ASSERT_FALSE(player->loadouts.empty());
+        Loadout& loadout = player->loadouts[static_cast<size_t>(std::max(0, player->currentLoadout))];
+        loadout.skin = k.skinned ? skin : CharacterSkin{};
+        EXPECT_EQ(battle.skinOf(0) != nullptr, k.skinned);
+        battle.setPlayerBot(0, false);
+        CharacterObject* c = battle.placeCharacter(0, duelist, 3150, 4950);
+        ASSERT_NE(c, nullptr);
+        battle.beginInputFrame();
+        battle.step(nullptr, nullptr);
+        const auto ownShots = [&]() {
+            std::vector<std::string> names;
+            for (const GameObject* o : battle.objects.projectiles()) {
+                if (o->owner == 0 && o->row != nullptr) {
+                    names.emplace_back(o->row->data->getName().view());
+                }
+            }
+            return names;
+        };
+        ASSERT_TRUE(c->useAbilityNamed(String("duelist_shot"), 3150, 3000, false, false));
+        for (int i = 0; i < 10 && ownShots().empty(); ++i) {
+            battle.beginInputFrame();
+            battle.step(nullptr, nullptr);
+        }
+        const std::vector<std::string> shots = ownShots();
+        ASSERT_FALSE(shots.empty());
+        for (const std::string& name : shots) {
+            EXPECT_EQ(name, k.expectedShot);
+        }
+    }
+}
+
 TEST_F(BotBattleTest, TheSampleRowsCarryTheBattleRolesTheBattleReads) {
     // Every role the battle reads from a data column has a sample row that sets it, so a local battle
     // shows it: attack kinds, pushes, the areas that shots and deaths leave, the score race's objects.
