@@ -21,6 +21,11 @@ struct PerkHolder {
     int32_t values[3] = {0, 0, 0};
     int32_t gadgetKind = 0; // 0: the perk names no gadget
     int32_t gadgetMode = 0; // the gadget row's mode value (kind 12: 0 reveals widely, 1 by the linked object)
+    // The gadget row's subtype (what a gadget of kind 23 or 31 does to its owner's attacks), its named row
+    // (a replacement shot) and its damage percentage.
+    int32_t gadgetSubtype = 0;
+    const ObjectRow* gadgetRow = nullptr;
+    int32_t gadgetPercent = 0;
 };
 
 // The skin chosen for a loadout's character: the projectiles that replace the character's own shots, the
@@ -50,6 +55,10 @@ struct Gadget {
     bool linkFirstAbility = false;
     bool linkSecondAbility = false;
     int32_t heldValue = 0;
+    // Kinds 23 and 31: the subtype, the named row and the damage percentage of the gadget row.
+    int32_t subtype = 0;
+    const ObjectRow* namedRow = nullptr;
+    int32_t percent = 0;
 };
 
 struct StatEntry {

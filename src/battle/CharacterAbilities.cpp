@@ -285,6 +285,43 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
     } else if (patternShots > 0) {
         shots = patternShots;
     }
+    // The owner's running gadget: kind 23 changes ordinary attacks by its subtype, kind 31 of subtype 3 the
+    // shot of a super.
+    const BattlePlayer* ownerPlayer = b->getPlayer(owner);
+    const Gadget* gadget = ownerPlayer != nullptr && ownerPlayer->gadget != nullptr && ownerPlayer->gadget->active
+                               ? ownerPlayer->gadget.get()
+                               : nullptr;
+    const auto withPercent = [](int32_t value, int32_t percent) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{value} * (100 + percent) / 100, 0, 10000000));
+    };
+    if (gadget != nullptr && !superMode && gadget->kind == 23) {
+        if (gadget->subtype == 2) {
+            if (gadget->namedRow != nullptr && gadget->namedRow->objectType() == 1) {
+                projectile = gadget->namedRow;
+            }
+            damage = withPercent(damage, gadget->percent);
+        } else if (gadget->subtype == 14) {
+            if (gadget->count >= 1) {
+                shots = gadget->count;
+                spread = gadget->values[0];
+            }
+            damage = withPercent(damage, gadget->percent);
+        } else if (gadget->subtype == 15) {
+            // A lunge toward the aim, longer with the charge level.
+            const int32_t v = gadget->values[0];
+            const int32_t c = std::clamp(chargeLevel, 0, 13) * 1000 / 13;
+            const int32_t distance = static_cast<int32_t>((int64_t{v} * c + int64_t{1000 - c} * (v / 2)) / 1000);
+            knockbackAlong(aimAtX - x, aimAtY - y, *this, distance);
+            faceAwayWhilePushed = true;
+        } else if (gadget->subtype == 1) {
+            spread = gadget->values[0];
+        } else if (gadget->subtype == 7) {
+            damage = withPercent(damage, gadget->percent);
+        }
+    } else if (gadget != nullptr && superMode && gadget->kind == 31 && gadget->subtype == 3 && gadget->namedRow != nullptr &&
+               gadget->namedRow->objectType() == 1) {
+        projectile = gadget->namedRow;
+    }
     if (now < overrideEndTick) {
         const int32_t firstOwn = first != nullptr ? first->projectileId : 0;
         if (projectile != nullptr && projectile->globalId == firstOwn && overrideProjectile != nullptr) {

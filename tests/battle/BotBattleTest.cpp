@@ -412,6 +412,81 @@ TEST_F(BotBattleTest, ASkinReplacesTheShotsOfItsOwnersCharacter) {
     }
 }
 
+TEST_F(BotBattleTest, ARunningGadgetChangesItsOwnersAttackBySubtype) {
+    // An attack of 1000 damage with one arrow, under the owner's running gadget of each kind and subtype.
+    struct Case {
+        const char* label;
+        int32_t kind;
+        int32_t subtype;
+        bool active;
+        bool super;
+        int32_t count;
+        int32_t percent;
+        const char* expectedShot;
+        size_t expectedShots;
+        int32_t expectedDamage;
+        bool pushed;
+    };
+    const Case cases[] = {
+        {"no gadget", 0, 0, false, false, 0, 0, "arrow", 1, 1000, false},
+        {"idle gadget", 23, 2, false, false, 0, 50, "arrow", 1, 1000, false},
+        {"named shot", 23, 2, true, false, 0, 50, "bolt", 1, 1500, false},
+        {"named shot, super", 23, 2, true, true, 0, 50, "arrow", 1, 1000, false},
+        {"shot count", 23, 14, true, false, 3, 0, "arrow", 3, 1000, false},
+        {"damage", 23, 7, true, false, 0, 20, "arrow", 1, 1200, false},
+        {"lunge", 23, 15, true, false, 0, 0, "arrow", 1, 1000, true},
+        {"super shot", 31, 3, true, true, 0, 0, "bolt", 1, 1000, false},
+        {"super shot outside a super", 31, 3, true, false, 0, 0, "arrow", 1, 1000, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        LocalBattleOptions options;
+        options.mode = 1;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        Battle& battle = *setup.battle;
+        const ObjectRow* archer = setup.rows->fromData(DataTables::getTable(16)->findByNameSilent(String("archer")));
+        const ObjectRow* arrow = setup.rows->fromData(DataTables::getTable(6)->findByNameSilent(String("arrow")));
+        const ObjectRow* bolt = setup.rows->fromData(DataTables::getTable(6)->findByNameSilent(String("bolt")));
+        ASSERT_NE(archer, nullptr);
+        ASSERT_NE(arrow, nullptr);
+        ASSERT_NE(bolt, nullptr);
+        battle.setPlayerBot(0, false);
+        CharacterObject* c = battle.placeCharacter(0, archer, 3150, 4950);
+        ASSERT_NE(c, nullptr);
+        battle.beginInputFrame();
+        battle.step(nullptr, nullptr);
+        BattlePlayer* player = battle.getPlayer(0);
+        ASSERT_NE(player, nullptr);
+        player->gadget.reset();
+        if (k.kind != 0) {
+            player->gadget = std::make_unique<Gadget>();
+            player->gadget->kind = k.kind;
+            player->gadget->subtype = k.subtype;
+            player->gadget->active = k.active;
+            player->gadget->count = k.count;
+            player->gadget->values[0] = 600;
+            player->gadget->percent = k.percent;
+            player->gadget->namedRow = bolt;
+        }
+        const size_t before = battle.objects.projectiles().size();
+        c->superMode = k.super;
+        c->patternVariant = 0; // a plain volley: the shot count alone decides the shots
+        c->patternShots = 0;
+        c->lastAttackTick = -1000;
+        ASSERT_NE(c->attack(nullptr, 3150, 3000, 1000, 0, arrow, 0, false, 1, 0), nullptr);
+        const auto& shots = battle.objects.projectiles();
+        ASSERT_EQ(shots.size() - before, k.expectedShots);
+        for (size_t i = before; i < shots.size(); ++i) {
+            EXPECT_EQ(std::string(shots[i]->row->data->getName().view()), k.expectedShot);
+            EXPECT_EQ(static_cast<const ProjectileObject*>(shots[i])->damage, k.expectedDamage);
+        }
+        EXPECT_EQ(c->knockedBack, k.pushed);
+        EXPECT_EQ(c->faceAwayWhilePushed, k.pushed);
+    }
+}
+
 TEST_F(BotBattleTest, TheSampleRowsCarryTheBattleRolesTheBattleReads) {
     // Every role the battle reads from a data column has a sample row that sets it, so a local battle
     // shows it: attack kinds, pushes, the areas that shots and deaths leave, the score race's objects.
