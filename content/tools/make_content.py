@@ -629,13 +629,15 @@ table(20, [
     # the next shot is a streak shot, a bolt (Projectile3) at 150 % damage (Int21).
     ("duelist_shot", {"Kind": "Kind0", "Projectile": "arrow", "Character": "duelist", "Int1": 2, "Int13": 80,
                       "Int4": 12, "Int5": 600, "Int6": 900, "Int7": 3, "Int8": 500, "Flag1": True, "Flag2": True,
-                      "Int15": 2, "Int21": 150, "Projectile3": "bolt", "Int23": 13}),
+                      "Int15": 2, "Int21": 150, "Projectile3": "bolt", "Int23": 13,
+                      # Each use leaves a status: 25 % more damage for two seconds.
+                      "StatusKind": 2, "StatusTime": 2000, "StatusValue": 25}),
     # The warden's abilities: a pair of thrones (Kind16) 8 sub-tiles out, and its ward (Kind2 with a
     # projectile: a volley of one ward spark, or the class-10 buff).
     ("warden_pair", {"Kind": "Kind16", "Character": "warden", "Int2": 800, "Int4": 8, "Int7": 1, "Int6": 3000}),
     ("warden_ward", {"Kind": "Kind2", "Projectile": "ward_spark", "Character": "warden", "Int1": 1, "Int2": 1000,
                      "Int4": 10, "Int7": 1, "Int6": 5000}),
-])
+], extra=[("StatusKind", I), ("StatusTime", I), ("StatusValue", I)])
 
 # ---- table 21, 22: lists of characters and amounts ----
 table(21, [

@@ -311,6 +311,22 @@ bool AbilitySlot::activate(CharacterObject& character) {
         character.attackInterval = row.attackIntervalMs;
         character.beginAttack(targetX, targetY, 0, row.rangeSubTiles, row.reach, damage, damage, row.shots, row.size, shot, 0,
                               index == 1 ? CharacterObject::kAttackSuper : CharacterObject::kAttackMainSlot);
+        if (row.statusKind == 2 || row.statusKind == 13) {
+            // The row's status stays on the user for its time: a damage boost, or a parting shot.
+            TimedEffect status;
+            status.kind = row.statusKind;
+            status.remaining = status.startValue = std::max(1, row.statusTimeMs / kStepMs);
+            if (row.statusKind == 2) {
+                status.value = row.statusValue;
+            } else {
+                status.amount = damage;
+                status.range = row.statusValue;
+                status.playerIndex = character.owner;
+                status.team = character.team;
+                status.projectileRowId = row.projectileId;
+            }
+            character.timedEffects.push_back(status);
+        }
         if (row.knockDistance > 0) {
             character.knockOnHit = true;
             character.knockOnHitDistance = row.knockDistance;

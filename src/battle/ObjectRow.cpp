@@ -152,6 +152,9 @@ ObjectRow objectRowFromData(const GameData& row) {
                     a.streakProjectileId = streakShot->getGlobalId();
                 }
                 a.kind = std::clamp(ability->getInt23(), 0, 100);
+                a.statusKind = std::clamp(ability->getIntByColumnName(String("StatusKind")), 0, 100);
+                a.statusTimeMs = std::clamp(ability->getIntByColumnName(String("StatusTime")), 0, 600000);
+                a.statusValue = std::clamp(ability->getIntByColumnName(String("StatusValue")), 0, 100000);
                 if (const GameData* spawned = ability->getTable18Row()) {
                     a.spawnedRowId = spawned->getGlobalId();
                 }

@@ -84,6 +84,12 @@ struct AbilityRowInfo {
     // type (`kind`; 13: the charge level narrows the attack's spread).
     int32_t streakDamagePercent = 0;
     int32_t streakProjectileId = 0;
+    // The status an attack ability (type 0) leaves on its user at each use: StatusKind 2 a damage boost of
+    // StatusValue percent, 13 a parting shot of the ability's projectile and damage at the nearest enemy
+    // within StatusValue units when the status ends; StatusTime its length (ms). Kind 0: none.
+    int32_t statusKind = 0;
+    int32_t statusTimeMs = 0;
+    int32_t statusValue = 0;
     // Int29: ability type 7, the share of damage (percent) the character shrugs off while it is active.
     int32_t reductionPercent = 0;
     // Int27: ability type 14 (a shield), the time (ms) after a reflected shot before it reflects again.

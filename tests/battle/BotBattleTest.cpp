@@ -487,6 +487,76 @@ TEST_F(BotBattleTest, ARunningGadgetChangesItsOwnersAttackBySubtype) {
     }
 }
 
+TEST_F(BotBattleTest, AnAttackAbilityLeavesItsStatusOnItsUser) {
+    // The duelist's main attack leaves a 25 % damage boost for two seconds; the same row with a parting
+    // shot fires the ability's arrow at the enemy nearby when the status ends.
+    struct Case {
+        const char* label;
+        int32_t statusKind;
+        int32_t expectedBonusWhileOn;
+        bool expectedPartingShot;
+    };
+    const Case cases[] = {{"damage boost", 2, 25, false}, {"parting shot", 13, 0, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        LocalBattleOptions options;
+        options.mode = 1;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        Battle& battle = *setup.battle;
+        const ObjectRow* sample = setup.rows->fromData(DataTables::getTable(16)->findByNameSilent(String("duelist")));
+        ASSERT_NE(sample, nullptr);
+        ASSERT_EQ(sample->abilities[0].statusKind, 2);
+        EXPECT_EQ(sample->abilities[0].statusTimeMs, 2000);
+        EXPECT_EQ(sample->abilities[0].statusValue, 25);
+        ObjectRow changed = *sample;
+        changed.globalId = sample->globalId + 900; // another row of table 16
+        if (k.statusKind == 13) {
+            changed.abilities[0].statusKind = 13;
+            changed.abilities[0].statusValue = 3000;
+        }
+        const ObjectRow* duelist = setup.rows->add(changed);
+        battle.setPlayerBot(0, false);
+        CharacterObject* c = battle.placeCharacter(0, duelist, 3150, 4950);
+        ASSERT_NE(c, nullptr);
+        const BattlePlayer* own = battle.getPlayer(0);
+        CharacterObject* enemy = nullptr;
+        for (int32_t i = 1; i < battle.playerCount && enemy == nullptr; ++i) {
+            if (CharacterObject* other = battle.getPlayerCharacter(i); other != nullptr && other->team != own->team) {
+                enemy = other;
+            }
+        }
+        ASSERT_NE(enemy, nullptr);
+        enemy->setPosition(3150 + 900, 4950, 0); // to the side, out of the attack's line
+        battle.beginInputFrame();
+        battle.step(nullptr, nullptr);
+        const int32_t bonusBefore = c->damageBonusPercent;
+        ASSERT_TRUE(c->useAbilityNamed(String("duelist_shot"), 3150, 3000, false, false));
+        for (int i = 0; i < 5; ++i) {
+            battle.beginInputFrame();
+            battle.step(nullptr, nullptr);
+        }
+        EXPECT_EQ(c->damageBonusPercent - bonusBefore, k.expectedBonusWhileOn);
+        const auto partingShots = [&]() {
+            int n = 0;
+            for (const GameObject* o : battle.objects.projectiles()) {
+                n += o->owner == 0 && static_cast<const ProjectileObject*>(o)->targetId == enemy->id ? 1 : 0;
+            }
+            return n;
+        };
+        bool shotSeen = false;
+        for (int i = 0; i < 45; ++i) {
+            enemy->setPosition(3150 + 900, 4950, 0);
+            battle.beginInputFrame();
+            battle.step(nullptr, nullptr);
+            shotSeen = shotSeen || partingShots() > 0;
+        }
+        EXPECT_EQ(c->damageBonusPercent, bonusBefore); // the boost ends with the status
+        EXPECT_EQ(shotSeen, k.expectedPartingShot);
+    }
+}
+
 TEST_F(BotBattleTest, TheSampleRowsCarryTheBattleRolesTheBattleReads) {
     // Every role the battle reads from a data column has a sample row that sets it, so a local battle
     // shows it: attack kinds, pushes, the areas that shots and deaths leave, the score race's objects.
