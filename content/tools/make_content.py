@@ -455,7 +455,11 @@ table(6, [
     # The warden's own shot: the spark without its buff (a shot that buffs friends passes enemies by),
     # sticking to the character it hits (Int40).
     ("ward_bolt", {"Int1": 250, "Text1": "ember", "Int2": 6, "Character": "warden", "Int5": 60, "Int40": 1}),
-])
+    # An ally-seeking shot (AllySeeking): its attack sends the fixed ally shot (`ally_shot`) to the target
+    # instead. No shipping character fires it.
+    ("mend_seeker", {"Int1": 250, "Text1": "ember", "Int2": 6, "Int5": 60, "AllySeeking": True}),
+    ("ally_shot", {"Int1": 400, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag5": True}),
+], extra=[("AllySeeking", B)])
 
 # ---- table 7: effects ----
 EFFECTS = [(name, {"Duration": 250}) for name in cached(3, 32) + cached(36, 37) + cached(90, 111)]

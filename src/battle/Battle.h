@@ -484,6 +484,8 @@ public:
     const ObjectRow* abilityPairRow = nullptr;
     // What a character with a drop value leaves at its death (a table-18 row; null: nothing).
     const ObjectRow* dropOwnerRow = nullptr;
+    // The shot an attack with an ally-seeking projectile sends to its target (table 6 `ally_shot`).
+    const ObjectRow* allyShotRow = nullptr;
     bool scatteredObjects = false;
     std::vector<int32_t> scatteredObjectIds;
     bool mode10RuleAdded = false;

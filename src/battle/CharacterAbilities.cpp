@@ -168,6 +168,7 @@ void CharacterObject::beginAttack(int32_t aimAtX, int32_t aimAtY, int32_t levelD
     // A row with a side offset shoots from beside itself, alternating sides.
     offsetShooting = row != nullptr && row->sideOffset > 0;
     patternShots = packedA;
+    markShots = patternVariant == 1 || patternVariant == 2 || patternVariant == 3 || patternVariant == 6;
     patternReach = reachSubTiles;
     superMode = (flags & kAttackSuper) != 0;
     if (revealOnAttack) {
@@ -398,6 +399,17 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
                     const int32_t lateral = -spread + k * (2 * spread / (shots - 1));
                     const IntPoint at = shiftSideways(fromX, fromY, shotX, shotY, lateral);
                     fireAt(at.x, at.y);
+                }
+            } else if (projectile->allySeeking) {
+                // The fixed ally shot goes to the target instead; without a target nothing is fired.
+                const ObjectRow* allyShot = b->allyShotRow;
+                if (victim != nullptr && allyShot != nullptr && allyShot->objectType() == 1) {
+                    if (ProjectileObject* shot = fireFanOf(allyShot, victim->x, victim->y, damage,
+                                                           lengthOf(int64_t{victim->x} - fromX, int64_t{victim->y} - fromY),
+                                                           nullptr, &siblings, origin)) {
+                        shot->targetId = victim->id;
+                        last = shot;
+                    }
                 }
             } else {
                 // One shot, deviated at random by the spread (paired attacks keep the aim).

@@ -256,6 +256,11 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         // Rows of kind 18 fire their sweeping patterns as super shots.
         const bool sweep = patternVariant == 1 || patternVariant == 2 || patternVariant == 3 || patternVariant == 6;
         projectile->shotKind = superMode || (sweep && rowKind() == 18) ? 2 : 1;
+        projectile->marked = markShots || sweep;
+        if (sweep && rowKind() == 18) {
+            const BattlePlayer* ownerPlayer = b->getPlayer(owner);
+            projectile->ownerPerkValue = ownerPlayer != nullptr ? ownerPlayer->perkValue(124, 1) : -1;
+        }
         projectile->shooterId = id;
         if (modifiers != nullptr) {
             projectile->modifiers = *modifiers;

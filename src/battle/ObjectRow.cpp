@@ -194,6 +194,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.carrier = flag("Flag20");
         info.minSprayDistance = std::clamp(cell("Int31"), 0, 100000);
         info.revealValue = std::clamp(cell("Int41"), -1000000, 1000000);
+        info.allySeeking = row.getBoolByColumnName(String("AllySeeking"));
         // KindCode: the shot's kind (12 links characters; 0 an ordinary shot).
         info.kind = std::clamp(cell("KindCode"), 0, 100);
         info.lifetimeMs = std::clamp(cell("Int9"), 0, 600000);

@@ -236,6 +236,8 @@ struct ObjectRow {
     int32_t minSprayDistance = 0;
     // Table 6 Int40: the reveal value of the shot, which its shooter keeps as lastShotValue.
     int32_t revealValue = 0;
+    // Table 6 AllySeeking: an attack with the shot sends the battle's fixed ally shot to its target instead.
+    bool allySeeking = false;
     // The ring of characters the shot leaves where it ends (0: none) and how many (at least 1). No sample
     // column carries them yet; rows made by code set them.
     int32_t ringRowId = 0;

@@ -557,6 +557,61 @@ TEST_F(BotBattleTest, AnAttackAbilityLeavesItsStatusOnItsUser) {
     }
 }
 
+TEST_F(BotBattleTest, AnAllySeekingShotSendsTheAllyShotToItsTargetAndSweepShotsAreMarked) {
+    struct Case {
+        const char* label;
+        const char* shot;
+        bool withTarget;
+        int32_t variant;
+        const char* expectedShot; // "" nothing fired
+        bool expectedMarked;
+    };
+    const Case cases[] = {
+        {"ordinary shot", "arrow", true, 0, "arrow", false},
+        {"ally-seeking shot", "mend_seeker", true, 0, "ally_shot", false},
+        {"ally-seeking shot without a target", "mend_seeker", false, 0, "", false},
+        {"sweep shot", "arrow", true, 1, "arrow", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        LocalBattleOptions options;
+        options.mode = 1;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        Battle& battle = *setup.battle;
+        const ObjectRow* archer = setup.rows->fromData(DataTables::getTable(16)->findByNameSilent(String("archer")));
+        const ObjectRow* shot = setup.rows->fromData(DataTables::getTable(6)->findByNameSilent(String(k.shot)));
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->allySeeking, std::string(k.shot) == "mend_seeker");
+        battle.setPlayerBot(0, false);
+        CharacterObject* c = battle.placeCharacter(0, archer, 3150, 4950);
+        ASSERT_NE(c, nullptr);
+        CharacterObject* target = battle.placeCharacter(-1, archer, 3150, 4000);
+        ASSERT_NE(target, nullptr);
+        battle.beginInputFrame();
+        battle.step(nullptr, nullptr);
+        const size_t before = battle.objects.projectiles().size();
+        c->patternVariant = k.variant;
+        c->markShots = false;
+        c->patternShots = 0;
+        c->lastAttackTick = -1000;
+        c->attack(k.withTarget ? target : nullptr, 3150, 4000, 500, 0, shot, 0, false, 1, 0);
+        const auto& shots = battle.objects.projectiles();
+        if (k.expectedShot[0] == 0) {
+            EXPECT_EQ(shots.size(), before);
+            continue;
+        }
+        ASSERT_EQ(shots.size(), before + 1);
+        const auto* fired = static_cast<const ProjectileObject*>(shots.back());
+        EXPECT_EQ(std::string(fired->row->data->getName().view()), k.expectedShot);
+        EXPECT_EQ(fired->marked, k.expectedMarked);
+        if (std::string(k.expectedShot) == "ally_shot") {
+            EXPECT_EQ(fired->targetId, target->id);
+        }
+    }
+}
+
 TEST_F(BotBattleTest, TheSampleRowsCarryTheBattleRolesTheBattleReads) {
     // Every role the battle reads from a data column has a sample row that sets it, so a local battle
     // shows it: attack kinds, pushes, the areas that shots and deaths leave, the score race's objects.
