@@ -635,13 +635,15 @@ table(20, [
                       "Int4": 12, "Int5": 600, "Int6": 900, "Int7": 3, "Int8": 500, "Flag1": True, "Flag2": True,
                       "Int15": 2, "Int21": 150, "Projectile3": "bolt", "Int23": 13,
                       # Each use leaves a status: 25 % more damage for two seconds.
-                      "StatusKind": 2, "StatusTime": 2000, "StatusValue": 25}),
+                      "StatusKind": 2, "StatusTime": 2000, "StatusValue": 25,
+                      # Under shot pattern 11 (not the duelist's) variant 1: the second projectile, +20 % damage.
+                      "Variant": 1, "VariantPercent": 20}),
     # The warden's abilities: a pair of thrones (Kind16) 8 sub-tiles out, and its ward (Kind2 with a
     # projectile: a volley of one ward spark, or the class-10 buff).
     ("warden_pair", {"Kind": "Kind16", "Character": "warden", "Int2": 800, "Int4": 8, "Int7": 1, "Int6": 3000}),
     ("warden_ward", {"Kind": "Kind2", "Projectile": "ward_spark", "Character": "warden", "Int1": 1, "Int2": 1000,
                      "Int4": 10, "Int7": 1, "Int6": 5000}),
-], extra=[("StatusKind", I), ("StatusTime", I), ("StatusValue", I)])
+], extra=[("StatusKind", I), ("StatusTime", I), ("StatusValue", I), ("Variant", I), ("VariantPercent", I)])
 
 # ---- table 21, 22: lists of characters and amounts ----
 table(21, [

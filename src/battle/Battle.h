@@ -486,6 +486,9 @@ public:
     const ObjectRow* dropOwnerRow = nullptr;
     // The shot an attack with an ally-seeking projectile sends to its target (table 6 `ally_shot`).
     const ObjectRow* allyShotRow = nullptr;
+    // Mode 17: the objective total (table 48 Int2 of the mode's row) that the bots share out over the placed
+    // map objects.
+    int32_t objectiveTotal = 0;
     bool scatteredObjects = false;
     std::vector<int32_t> scatteredObjectIds;
     bool mode10RuleAdded = false;

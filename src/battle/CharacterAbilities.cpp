@@ -243,19 +243,34 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
         return nullptr;
     }
     const int32_t now = b->tick;
-    // The owner's skin: outside a super its first projectile replaces a shot; a class-9 row fires the skin's
-    // projectile of the ability in use (the second in a super, else the first), else that ability's own.
+    // Shot substitutions: the owner's skin (outside a super its first projectile replaces a shot), pattern
+    // 11's variant, and a class-9 row, which fires the skin's projectile of the ability in use (the second in
+    // a super, else the first) or else that ability's own.
     if (const CharacterSkin* skin = b->skinOf(owner)) {
         if (!superMode && projectile != nullptr && skin->firstProjectile != nullptr) {
             projectile = skin->firstProjectile;
         }
-        if (row->characterClass == 9) {
-            const AbilityRowInfo* used = superMode ? secondAbility() : firstBlockingAbility();
-            const ObjectRow* own = used != nullptr && b->rowCache != nullptr ? b->rowCache->find(used->projectileId) : nullptr;
-            const ObjectRow* skinShot = superMode ? skin->secondProjectile : skin->firstProjectile;
-            if (skinShot != nullptr || own != nullptr) {
-                projectile = skinShot != nullptr ? skinShot : own;
-            }
+    }
+    if (const AbilityRowInfo* blocking = !superMode && patternVariant == 11 ? firstBlockingAbility() : nullptr) {
+        // Pattern 11: the blocking ability's variant picks the shot and raises the damage.
+        const int32_t v = blocking->variant;
+        const CharacterSkin* skin = b->skinOf(owner);
+        const ObjectRow* skinShot = skin == nullptr ? nullptr : v == 0 ? skin->firstProjectile : skin->secondProjectile;
+        const ObjectRow* own = b->rowCache != nullptr ? b->rowCache->find(v == 0 ? blocking->projectileId : blocking->projectile2Id)
+                                                      : nullptr;
+        if (const ObjectRow* chosen = skinShot != nullptr ? skinShot : own; chosen != nullptr && chosen->objectType() == 1) {
+            projectile = chosen;
+        }
+        damage = static_cast<int32_t>(
+            std::clamp<int64_t>(int64_t{damage} + int64_t{v} * damage * blocking->variantPercent / 100, 0, 10000000));
+    }
+    if (row->characterClass == 9 && b->getPlayer(owner) != nullptr) {
+        const CharacterSkin* skin = b->skinOf(owner);
+        const AbilityRowInfo* used = superMode ? secondAbility() : firstBlockingAbility();
+        const ObjectRow* own = used != nullptr && b->rowCache != nullptr ? b->rowCache->find(used->projectileId) : nullptr;
+        const ObjectRow* skinShot = skin == nullptr ? nullptr : superMode ? skin->secondProjectile : skin->firstProjectile;
+        if (skinShot != nullptr || own != nullptr) {
+            projectile = skinShot != nullptr ? skinShot : own;
         }
     }
     // Substitutions: the streak attack, the charge narrowing the spread, the shot cycle of variant 14, then

@@ -308,6 +308,7 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
             battle->dropOwnerRow = rows.fromData(totem);
         }
     }
+    battle->objectiveTotal = std::max(0, modeRow->getInt2());
     if (DataTable* shots = DataTables::getTable(6)) {
         if (const GameData* allyShot = shots->findByNameSilent(String("ally_shot"))) {
             battle->allyShotRow = rows.fromData(allyShot);

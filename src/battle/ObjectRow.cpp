@@ -152,6 +152,8 @@ ObjectRow objectRowFromData(const GameData& row) {
                     a.streakProjectileId = streakShot->getGlobalId();
                 }
                 a.kind = std::clamp(ability->getInt23(), 0, 100);
+                a.variant = std::clamp(ability->getIntByColumnName(String("Variant")), 0, 2);
+                a.variantPercent = std::clamp(ability->getIntByColumnName(String("VariantPercent")), 0, 1000);
                 a.statusKind = std::clamp(ability->getIntByColumnName(String("StatusKind")), 0, 100);
                 a.statusTimeMs = std::clamp(ability->getIntByColumnName(String("StatusTime")), 0, 600000);
                 a.statusValue = std::clamp(ability->getIntByColumnName(String("StatusValue")), 0, 100000);

@@ -88,6 +88,11 @@ struct AbilityRowInfo {
     // StatusValue percent, 13 a parting shot of the ability's projectile and damage at the nearest enemy
     // within StatusValue units when the status ends; StatusTime its length (ms). Kind 0: none.
     int32_t statusKind = 0;
+    // Table 20 Variant (0, 1 or 2) and VariantPercent: under shot pattern 11 the variant picks the shot (0 the
+    // projectile, else Projectile2; a skin's first or second projectile first) and adds variant x percent of
+    // the damage.
+    int32_t variant = 0;
+    int32_t variantPercent = 0;
     int32_t statusTimeMs = 0;
     int32_t statusValue = 0;
     // Int29: ability type 7, the share of damage (percent) the character shrugs off while it is active.

@@ -612,6 +612,63 @@ TEST_F(BotBattleTest, AnAllySeekingShotSendsTheAllyShotToItsTargetAndSweepShotsA
     }
 }
 
+TEST_F(BotBattleTest, UnderShotPatternElevenTheAbilitysVariantPicksTheShotAndRaisesTheDamage) {
+    // A duelist with shot pattern 11 whose main attack has a bolt as second projectile; variant 0 fires the
+    // arrow at the plain damage, variants 1 and 2 the bolt at 20 % and 40 % more.
+    struct Case {
+        int32_t variant;
+        const char* expectedShot;
+        int32_t damagePercent;
+    };
+    const Case cases[] = {{0, "arrow", 100}, {1, "bolt", 120}, {2, "bolt", 140}};
+    int32_t plainDamage = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.variant);
+        LocalBattleOptions options;
+        options.mode = 1;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        Battle& battle = *setup.battle;
+        const ObjectRow* sample = setup.rows->fromData(DataTables::getTable(16)->findByNameSilent(String("duelist")));
+        const GameData* bolt = DataTables::getTable(6)->findByNameSilent(String("bolt"));
+        ASSERT_NE(sample, nullptr);
+        ASSERT_NE(bolt, nullptr);
+        EXPECT_EQ(sample->abilities[0].variant, 1);
+        EXPECT_EQ(sample->abilities[0].variantPercent, 20);
+        ObjectRow changed = *sample;
+        changed.globalId = sample->globalId + 901; // another row of table 16
+        changed.patternVariant = 11;
+        changed.abilities[0].variant = k.variant;
+        changed.abilities[0].projectile2Id = bolt->getGlobalId();
+        const ObjectRow* duelist = setup.rows->add(changed);
+        battle.setPlayerBot(0, false);
+        CharacterObject* c = battle.placeCharacter(0, duelist, 3150, 4950);
+        ASSERT_NE(c, nullptr);
+        battle.beginInputFrame();
+        battle.step(nullptr, nullptr);
+        ASSERT_TRUE(c->useAbilityNamed(String("duelist_shot"), 3150, 3000, false, false));
+        const ProjectileObject* fired = nullptr;
+        for (int i = 0; i < 10 && fired == nullptr; ++i) {
+            battle.beginInputFrame();
+            battle.step(nullptr, nullptr);
+            for (const GameObject* o : battle.objects.projectiles()) {
+                if (o->owner == 0 && fired == nullptr) {
+                    fired = static_cast<const ProjectileObject*>(o);
+                }
+            }
+        }
+        ASSERT_NE(fired, nullptr);
+        EXPECT_EQ(std::string(fired->row->data->getName().view()), k.expectedShot);
+        if (k.variant == 0) {
+            plainDamage = fired->damage;
+            EXPECT_GT(plainDamage, 0);
+        } else {
+            EXPECT_EQ(fired->damage, plainDamage * k.damagePercent / 100);
+        }
+    }
+}
+
 TEST_F(BotBattleTest, TheSampleRowsCarryTheBattleRolesTheBattleReads) {
     // Every role the battle reads from a data column has a sample row that sets it, so a local battle
     // shows it: attack kinds, pushes, the areas that shots and deaths leave, the score race's objects.
