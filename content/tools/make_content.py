@@ -475,7 +475,11 @@ table(6, [
     # and finish areas (Int39, Int48), and it holds the character it stops on (Flag23).
     ("hex_bolt", {"Int1": 300, "Text1": "bolt", "Int2": 7, "Int5": 50, "Int34": 80, "Int35": 50,
                   "Int37": 30, "Int38": 40, "Int39": 2, "Int48": 7, "Flag23": True}),
-])
+    # An ally-seeking shot (AllySeeking): its attack sends the fixed ally shot (`ally_shot`) to the target
+    # instead. No shipping character fires it.
+    ("mend_seeker", {"Int1": 250, "Text1": "ember", "Int2": 6, "Int5": 60, "AllySeeking": True}),
+    ("ally_shot", {"Int1": 400, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag5": True}),
+], extra=[("AllySeeking", B)])
 
 # ---- table 7: effects ----
 EFFECTS = [(name, {"Duration": 250}) for name in cached(3, 32) + cached(36, 37) + cached(90, 111)]
@@ -661,13 +665,17 @@ table(20, [
     # the next shot is a streak shot, a bolt (Projectile3) at 150 % damage (Int21).
     ("duelist_shot", {"Kind": "Kind0", "Projectile": "arrow", "Character": "duelist", "Int1": 2, "Int13": 80,
                       "Int4": 12, "Int5": 600, "Int6": 900, "Int7": 3, "Int8": 500, "Flag1": True, "Flag2": True,
-                      "Int15": 2, "Int21": 150, "Projectile3": "bolt", "Int23": 13}),
+                      "Int15": 2, "Int21": 150, "Projectile3": "bolt", "Int23": 13,
+                      # Each use leaves a status: 25 % more damage for two seconds.
+                      "StatusKind": 2, "StatusTime": 2000, "StatusValue": 25,
+                      # Under shot pattern 11 (not the duelist's) variant 1: the second projectile, +20 % damage.
+                      "Variant": 1, "VariantPercent": 20}),
     # The warden's abilities: a pair of thrones (Kind16) 8 sub-tiles out, and its ward (Kind2 with a
     # projectile: a volley of one ward spark, or the class-10 buff).
     ("warden_pair", {"Kind": "Kind16", "Character": "warden", "Int2": 800, "Int4": 8, "Int7": 1, "Int6": 3000}),
     ("warden_ward", {"Kind": "Kind2", "Projectile": "ward_spark", "Character": "warden", "Int1": 1, "Int2": 1000,
                      "Int4": 10, "Int7": 1, "Int6": 5000}),
-])
+], extra=[("StatusKind", I), ("StatusTime", I), ("StatusValue", I), ("Variant", I), ("VariantPercent", I)])
 
 # ---- table 21, 22: lists of characters and amounts ----
 table(21, [
@@ -693,7 +701,12 @@ table(23, [
                        "TextKey": text("TID_ENTRY_CHARGE", "Charge", "Ansturm", "Charge")}),
     ("mage_base", {"Character": "mage", "Kind": "Base", "Keyword1": "Rare", "Int1": 1, "Int2": 2,
                    "TextKey": text("TID_ENTRY_MAGE", "Mage training", "Magiertraining", "Entraînement du mage")}),
+    # A skin (Param 4): the duelist's shots become bolts, its second ability's arrows stay arrows.
+    ("duelist_skin", {"Character": "duelist", "Kind": "Kind001", "Keyword1": "Epic", "Param": 4, "Int4": 1,
+                      "SkinProjectile1": "bolt", "SkinProjectile2": "arrow",
+                      "TextKey": text("TID_ENTRY_DUELIST_SKIN", "Duelist bolts", "Duellantenbolzen", "Carreaux du duelliste")}),
 ], extra=[TEXT_KEY])
+text("TID_ENTRY_DUELIST_SKIN_DESC", "Fires bolts.", "Schießt Bolzen.", "Tire des carreaux.")
 text("TID_ENTRY_ARCHER_DESC", "Raises damage by <VALUE1>.", "Erhöht den Schaden um <VALUE1>.", "Augmente les dégâts de <VALUE1>.")
 text("TID_ENTRY_KNIGHT_DESC", "Raises health by <VALUE1>.", "Erhöht die Gesundheit um <VALUE1>.", "Augmente la santé de <VALUE1>.")
 text("TID_ENTRY_MAGE_DESC", "Raises damage by <VALUE1>.", "Erhöht den Schaden um <VALUE1>.", "Augmente les dégâts de <VALUE1>.")

@@ -302,6 +302,22 @@ bool AbilitySlot::activate(CharacterObject& character) {
         character.attackInterval = row.attackIntervalMs;
         character.beginAttack(targetX, targetY, 0, row.rangeSubTiles, row.reach, damage, damage, row.shots, row.size, shot, 0,
                               index == 1 ? CharacterObject::kAttackSuper : CharacterObject::kAttackMainSlot);
+        if (row.statusKind == 2 || row.statusKind == 13) {
+            // The row's status stays on the user for its time: a damage boost, or a parting shot.
+            TimedEffect status;
+            status.kind = row.statusKind;
+            status.remaining = status.startValue = std::max(1, row.statusTimeMs / kStepMs);
+            if (row.statusKind == 2) {
+                status.value = row.statusValue;
+            } else {
+                status.amount = damage;
+                status.range = row.statusValue;
+                status.playerIndex = character.owner;
+                status.team = character.team;
+                status.projectileRowId = row.projectileId;
+            }
+            character.timedEffects.push_back(status);
+        }
         if (row.knockDistance > 0) {
             character.knockOnHit = true;
             character.knockOnHitDistance = row.knockDistance;
@@ -373,7 +389,15 @@ void AbilitySlot::update(CharacterObject& character, int32_t stepMs) {
     if (firePending) {
         if (ability->type == 17 && b != nullptr && b->rowCache != nullptr) {
             const IntPoint aim = ability->aimsAtPoint ? IntPoint{targetX, targetY} : IntPoint{character.x, character.y};
-            fireProjectile(character, b->rowCache->find(ability->projectileId), aim.x, aim.y, 0);
+            // The player's skin replaces the ability's shot: the first skin projectile for the first slot.
+            const ObjectRow* shot = b->rowCache->find(ability->projectileId);
+            if (const CharacterSkin* skin = b->skinOf(character.owner)) {
+                const bool firstSlot = !character.abilities.empty() && &character.abilities.front() == this;
+                if (const ObjectRow* skinShot = firstSlot ? skin->firstProjectile : skin->secondProjectile) {
+                    shot = skinShot;
+                }
+            }
+            fireProjectile(character, shot, aim.x, aim.y, 0);
         }
         firePending = false;
     }

@@ -159,6 +159,11 @@ public:
     // The bot's loadout when the battle's botGear switch is on: level 11, the character row's two gear rows
     // and its item rows (none with botGearWithoutItems); false (no holder) otherwise.
     bool makeBotPerkHolder(const ObjectRow* row, Loadout& out) const;
+    // The skin a bot's loadout of the character row takes: the character's first skin entry that names
+    // skin projectiles (table 23), its projectiles found in table 6; empty without one.
+    CharacterSkin skinForCharacter(const ObjectRow* row) const;
+    // The skin of the player's current loadout; null without a player, a loadout or a skin projectile.
+    const CharacterSkin* skinOf(int32_t playerIndex) const;
     // Adds the bots (when asked), then gives every entry, the mode's extra objects and the map objects
     // their start positions, places them and refreshes the team markers.
     void setupInitialPlacement(bool addBotsFirst, const std::vector<const GameData*>& excluded, int32_t level,
@@ -494,6 +499,11 @@ public:
     const ObjectRow* abilityPairRow = nullptr;
     // What a character with a drop value leaves at its death (a table-18 row; null: nothing).
     const ObjectRow* dropOwnerRow = nullptr;
+    // The shot an attack with an ally-seeking projectile sends to its target (table 6 `ally_shot`).
+    const ObjectRow* allyShotRow = nullptr;
+    // Mode 17: the objective total (table 48 Int2 of the mode's row) that the bots share out over the placed
+    // map objects.
+    int32_t objectiveTotal = 0;
     bool scatteredObjects = false;
     std::vector<int32_t> scatteredObjectIds;
     bool mode10RuleAdded = false;

@@ -10,6 +10,8 @@
 #include "battle/TileKind.h"
 #include "core/Log.h"
 #include "core/String.h"
+#include "data/DataTables.h"
+#include "data/rows/Table23Data.h"
 
 // The population of a battle: player entries with their first characters, the bots that fill the free
 // slots, and the first placement of characters and map objects on the arena's marker tiles.
@@ -157,6 +159,31 @@ bool Battle::makeBotPerkHolder(const ObjectRow* row, Loadout& out) const {
     return true;
 }
 
+CharacterSkin Battle::skinForCharacter(const ObjectRow* row) const {
+    CharacterSkin skin;
+    const Table23Data* entry = row != nullptr ? findSkinTable23Row(row->data) : nullptr;
+    if (entry == nullptr || rowCache == nullptr) {
+        return skin;
+    }
+    const auto projectile = [this](const String& name) -> const ObjectRow* {
+        const GameData* data = name.isEmpty() ? nullptr : DataTables::findInTable(name, 6, nullptr);
+        const ObjectRow* found = data != nullptr ? rowCache->fromData(data) : nullptr;
+        return found != nullptr && found->objectType() == 1 ? found : nullptr;
+    };
+    skin.firstProjectile = projectile(entry->getSkinProjectile1());
+    skin.secondProjectile = projectile(entry->getSkinProjectile2());
+    return skin;
+}
+
+const CharacterSkin* Battle::skinOf(int32_t playerIndex) const {
+    const BattlePlayer* player = getPlayer(playerIndex);
+    const Loadout* loadout = player != nullptr ? player->currentLoadoutEntry() : nullptr;
+    if (loadout == nullptr || (loadout->skin.firstProjectile == nullptr && loadout->skin.secondProjectile == nullptr)) {
+        return nullptr;
+    }
+    return &loadout->skin;
+}
+
 int32_t Battle::addBots(const std::vector<const GameData*>& excluded, int32_t level, int32_t reservedTeams) {
     if (variant == 5) {
         return 0;
@@ -211,6 +238,7 @@ int32_t Battle::addBots(const std::vector<const GameData*>& excluded, int32_t le
         if (loadout.character == nullptr) {
             return false; // no candidate: no bot for this slot
         }
+        loadout.skin = skinForCharacter(loadout.character);
         if (!makeBotPerkHolder(loadout.character, loadout) && !botPerkCycle.empty()) {
             loadout.perk = botPerkCycle[static_cast<size_t>(number - 1) % botPerkCycle.size()];
         }
@@ -223,6 +251,7 @@ int32_t Battle::addBots(const std::vector<const GameData*>& excluded, int32_t le
             more.character = pickRow(team);
             if (more.character != nullptr) {
                 more.perk = loadout.perk;
+                more.skin = skinForCharacter(more.character);
                 player->addLoadout(more);
             }
         }

@@ -186,6 +186,9 @@ void BattlePlayer::refreshLoadout() {
         gadget = std::make_unique<Gadget>();
         gadget->kind = loadout->perk.gadgetKind;
         gadget->modeValue = loadout->perk.gadgetMode;
+        gadget->subtype = loadout->perk.gadgetSubtype;
+        gadget->namedRow = loadout->perk.gadgetRow;
+        gadget->percent = loadout->perk.gadgetPercent;
     }
     const int32_t value = perkValue(29, 1);
     perk29Value = value >= 0 ? value : 0;

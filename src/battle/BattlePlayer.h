@@ -22,6 +22,18 @@ struct PerkHolder {
     int32_t gadgetKind = 0; // 0: the perk names no gadget
     int32_t gadgetMode = 0; // the gadget row's mode value (kind 12: 0 reveals widely, 1 by the linked object)
     int32_t gearRows[2] = {0, 0}; // the loadout's two gear rows (GlobalIds, table 62; 0: none)
+    // The gadget row's subtype (what a gadget of kind 23 or 31 does to its owner's attacks), its named row
+    // (a replacement shot) and its damage percentage.
+    int32_t gadgetSubtype = 0;
+    const ObjectRow* gadgetRow = nullptr;
+    int32_t gadgetPercent = 0;
+};
+
+// The skin chosen for a loadout's character: the projectiles that replace the character's own shots, the
+// first for its main attack and first ability, the second for its second ability (null: no replacement).
+struct CharacterSkin {
+    const ObjectRow* firstProjectile = nullptr;
+    const ObjectRow* secondProjectile = nullptr;
 };
 
 struct Loadout {
@@ -30,6 +42,7 @@ struct Loadout {
     std::vector<int32_t> itemRows;
     // The two rows the presentation shows the character with (GlobalIds; 0: the character row's own).
     int32_t presentationRows[2] = {0, 0};
+    CharacterSkin skin;
 };
 
 // The active gadget of a loadout, as the snapshot sends it.
@@ -45,6 +58,10 @@ struct Gadget {
     bool linkFirstAbility = false;
     bool linkSecondAbility = false;
     int32_t heldValue = 0;
+    // Kinds 23 and 31: the subtype, the named row and the damage percentage of the gadget row.
+    int32_t subtype = 0;
+    const ObjectRow* namedRow = nullptr;
+    int32_t percent = 0;
 };
 
 struct StatEntry {

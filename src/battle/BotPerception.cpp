@@ -161,6 +161,16 @@ GameObject* CharacterObject::objectiveObject(const std::vector<const ObjectRow*>
             counts = c->carriedItem == nullptr && !(b->gameMode == 16 && c->team == forTeam);
         } else if (type == 2) {
             counts = !((b->gameMode == 23 || b->gameMode == 26) && object->team != forTeam);
+            if (b->gameMode == 17) {
+                // A placed map object counts while the team's share of it stays below its part of the mode's
+                // objective total; objects the battle did not place always count.
+                const auto placed = std::find(b->placedIds.begin(), b->placedIds.end(), object->id);
+                if (placed != b->placedIds.end()) {
+                    const auto n = static_cast<int32_t>(b->placedIds.size());
+                    const auto k = static_cast<int32_t>(placed - b->placedIds.begin());
+                    counts = counts && b->getPairValue(forTeam != 0, k) < b->objectiveTotal / n;
+                }
+            }
         } else if (type == 3) {
             const int32_t k = object->row != nullptr ? object->row->kind : 0;
             counts = !(k == 31 && (object->team != forTeam || pickupBlocked)) && !(k == 43 && object->owner != owner);

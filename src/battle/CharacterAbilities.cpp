@@ -130,6 +130,14 @@ void CharacterObject::beginAttack(int32_t aimAtX, int32_t aimAtY, int32_t levelD
                                   const ObjectRow* projectile, int32_t packedFlags, int32_t flags) {
     pendingAttack = PendingAttack();
     PendingAttack& p = pendingAttack;
+    if ((flags & kAttackMainSlot) == 0 && projectile != nullptr) {
+        // An ability's attack: the player's skin may replace its shot (the second projectile in a super).
+        if (const CharacterSkin* skin = battle() != nullptr ? battle()->skinOf(owner) : nullptr) {
+            if (const ObjectRow* skinShot = (flags & kAttackSuper) != 0 ? skin->secondProjectile : skin->firstProjectile) {
+                projectile = skinShot;
+            }
+        }
+    }
     attackProjectile = projectile;
     extraReach = std::clamp(rangeValue, 0, 100000);
     if (projectile != nullptr && projectile->aimed) {
@@ -165,6 +173,7 @@ void CharacterObject::beginAttack(int32_t aimAtX, int32_t aimAtY, int32_t levelD
         meterValue = 0;
     }
     patternShots = packedA;
+    markShots = patternVariant == 1 || patternVariant == 2 || patternVariant == 3 || patternVariant == 6;
     patternReach = reachSubTiles;
     superMode = (flags & kAttackSuper) != 0;
     if (revealOnAttack) {
@@ -239,6 +248,36 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
         return nullptr;
     }
     const int32_t now = b->tick;
+    // Shot substitutions: the owner's skin (outside a super its first projectile replaces a shot), pattern
+    // 11's variant, and a class-9 row, which fires the skin's projectile of the ability in use (the second in
+    // a super, else the first) or else that ability's own.
+    if (const CharacterSkin* skin = b->skinOf(owner)) {
+        if (!superMode && projectile != nullptr && skin->firstProjectile != nullptr) {
+            projectile = skin->firstProjectile;
+        }
+    }
+    if (const AbilityRowInfo* blocking = !superMode && patternVariant == 11 ? firstBlockingAbility() : nullptr) {
+        // Pattern 11: the blocking ability's variant picks the shot and raises the damage.
+        const int32_t v = blocking->variant;
+        const CharacterSkin* skin = b->skinOf(owner);
+        const ObjectRow* skinShot = skin == nullptr ? nullptr : v == 0 ? skin->firstProjectile : skin->secondProjectile;
+        const ObjectRow* own = b->rowCache != nullptr ? b->rowCache->find(v == 0 ? blocking->projectileId : blocking->projectile2Id)
+                                                      : nullptr;
+        if (const ObjectRow* chosen = skinShot != nullptr ? skinShot : own; chosen != nullptr && chosen->objectType() == 1) {
+            projectile = chosen;
+        }
+        damage = static_cast<int32_t>(
+            std::clamp<int64_t>(int64_t{damage} + int64_t{v} * damage * blocking->variantPercent / 100, 0, 10000000));
+    }
+    if (row->characterClass == 9 && b->getPlayer(owner) != nullptr) {
+        const CharacterSkin* skin = b->skinOf(owner);
+        const AbilityRowInfo* used = superMode ? secondAbility() : firstBlockingAbility();
+        const ObjectRow* own = used != nullptr && b->rowCache != nullptr ? b->rowCache->find(used->projectileId) : nullptr;
+        const ObjectRow* skinShot = skin == nullptr ? nullptr : superMode ? skin->secondProjectile : skin->firstProjectile;
+        if (skinShot != nullptr || own != nullptr) {
+            projectile = skinShot != nullptr ? skinShot : own;
+        }
+    }
     // Substitutions: the streak attack, the charge narrowing the spread, the shot cycle of variant 14, then
     // the override rows while they last.
     const AbilityRowInfo* first = firstAbility();
@@ -266,6 +305,43 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
         shotCycle = shotCycle < 2 ? shotCycle + 1 : 0;
     } else if (patternShots > 0) {
         shots = patternShots;
+    }
+    // The owner's running gadget: kind 23 changes ordinary attacks by its subtype, kind 31 of subtype 3 the
+    // shot of a super.
+    const BattlePlayer* ownerPlayer = b->getPlayer(owner);
+    const Gadget* gadget = ownerPlayer != nullptr && ownerPlayer->gadget != nullptr && ownerPlayer->gadget->active
+                               ? ownerPlayer->gadget.get()
+                               : nullptr;
+    const auto withPercent = [](int32_t value, int32_t percent) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{value} * (100 + percent) / 100, 0, 10000000));
+    };
+    if (gadget != nullptr && !superMode && gadget->kind == 23) {
+        if (gadget->subtype == 2) {
+            if (gadget->namedRow != nullptr && gadget->namedRow->objectType() == 1) {
+                projectile = gadget->namedRow;
+            }
+            damage = withPercent(damage, gadget->percent);
+        } else if (gadget->subtype == 14) {
+            if (gadget->count >= 1) {
+                shots = gadget->count;
+                spread = gadget->values[0];
+            }
+            damage = withPercent(damage, gadget->percent);
+        } else if (gadget->subtype == 15) {
+            // A lunge toward the aim, longer with the charge level.
+            const int32_t v = gadget->values[0];
+            const int32_t c = std::clamp(chargeLevel, 0, 13) * 1000 / 13;
+            const int32_t distance = static_cast<int32_t>((int64_t{v} * c + int64_t{1000 - c} * (v / 2)) / 1000);
+            knockbackAlong(aimAtX - x, aimAtY - y, *this, distance);
+            faceAwayWhilePushed = true;
+        } else if (gadget->subtype == 1) {
+            spread = gadget->values[0];
+        } else if (gadget->subtype == 7) {
+            damage = withPercent(damage, gadget->percent);
+        }
+    } else if (gadget != nullptr && superMode && gadget->kind == 31 && gadget->subtype == 3 && gadget->namedRow != nullptr &&
+               gadget->namedRow->objectType() == 1) {
+        projectile = gadget->namedRow;
     }
     if (now < overrideEndTick) {
         const int32_t firstOwn = first != nullptr ? first->projectileId : 0;
@@ -343,6 +419,17 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
                     const int32_t lateral = -spread + k * (2 * spread / (shots - 1));
                     const IntPoint at = shiftSideways(fromX, fromY, shotX, shotY, lateral);
                     fireAt(at.x, at.y);
+                }
+            } else if (projectile->allySeeking) {
+                // The fixed ally shot goes to the target instead; without a target nothing is fired.
+                const ObjectRow* allyShot = b->allyShotRow;
+                if (victim != nullptr && allyShot != nullptr && allyShot->objectType() == 1) {
+                    if (ProjectileObject* shot = fireFanOf(allyShot, victim->x, victim->y, damage,
+                                                           lengthOf(int64_t{victim->x} - fromX, int64_t{victim->y} - fromY),
+                                                           nullptr, &siblings, origin)) {
+                        shot->targetId = victim->id;
+                        last = shot;
+                    }
                 }
             } else {
                 // One shot, deviated at random by the spread (paired attacks keep the aim).

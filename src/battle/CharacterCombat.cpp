@@ -190,7 +190,17 @@ CharacterObject* CharacterObject::nearestEnemy() const {
 }
 
 bool CharacterObject::fireFan(int32_t aimAtX, int32_t aimAtY) {
-    return fireFanOf(attackRow(), aimAtX, aimAtY, attackDamage()) != nullptr;
+    const ObjectRow* shot = attackRow();
+    // The owner's skin replaces the shot outside a super: by its first projectile, or by its second while
+    // the owner's gear of type 47 is on.
+    const Battle* b = battle();
+    if (const CharacterSkin* skin = b != nullptr && shot != nullptr && !superMode ? b->skinOf(owner) : nullptr) {
+        const ObjectRow* skinShot = ownerGearValue(47, 1) >= 0 ? skin->secondProjectile : skin->firstProjectile;
+        if (skinShot != nullptr) {
+            shot = skinShot;
+        }
+    }
+    return fireFanOf(shot, aimAtX, aimAtY, attackDamage()) != nullptr;
 }
 
 AttackModifiers CharacterObject::ringShotModifiers() const {
@@ -245,6 +255,11 @@ ProjectileObject* CharacterObject::fireFanOf(const ObjectRow* shot, int32_t aimA
         // Rows of kind 18 fire their sweeping patterns as super shots.
         const bool sweep = patternVariant == 1 || patternVariant == 2 || patternVariant == 3 || patternVariant == 6;
         projectile->shotKind = superMode || (sweep && rowKind() == 18) ? 2 : 1;
+        projectile->marked = markShots || sweep;
+        if (sweep && rowKind() == 18) {
+            const BattlePlayer* ownerPlayer = b->getPlayer(owner);
+            projectile->ownerPerkValue = ownerPlayer != nullptr ? ownerPlayer->perkValue(124, 1) : -1;
+        }
         projectile->shooterId = id;
         if (modifiers != nullptr) {
             projectile->modifiers = *modifiers;

@@ -177,6 +177,10 @@ public:
     // 1 an ordinary shot, 2 a super's shot (its hits do not charge the super); the character that fired it
     // (0: none).
     int32_t shotKind = 1;
+    // Set on the shots of the sweeping attack patterns (the shooter's markShots); a kind-18 shooter's sweep
+    // shots carry its owner's perk-124 value (-1: none).
+    bool marked = false;
+    int32_t ownerPerkValue = -1;
     int32_t shooterId = 0;
     bool cancelled = false;
     bool grow = false;

@@ -330,6 +330,12 @@ bool prepareLocalBattle(const LocalBattleOptions& options, LocalBattleSetup& set
             battle->dropOwnerRow = rows.fromData(totem);
         }
     }
+    battle->objectiveTotal = std::max(0, modeRow->getInt2());
+    if (DataTable* shots = DataTables::getTable(6)) {
+        if (const GameData* allyShot = shots->findByNameSilent(String("ally_shot"))) {
+            battle->allyShotRow = rows.fromData(allyShot);
+        }
+    }
     // What the creator tells the battle about the run (the placement reads them): its local kind, the
     // mode parameter, and whether it is a debug run (the battle debug switch; the creator value is then 4).
     battle->lowLocalKind = options.localKind == 1 || options.localKind == 2;

@@ -195,6 +195,11 @@ ObjectRow objectRowFromData(const GameData& row) {
                     a.streakProjectileId = streakShot->getGlobalId();
                 }
                 a.kind = std::clamp(ability->getInt23(), 0, 100);
+                a.variant = std::clamp(ability->getIntByColumnName(String("Variant")), 0, 2);
+                a.variantPercent = std::clamp(ability->getIntByColumnName(String("VariantPercent")), 0, 1000);
+                a.statusKind = std::clamp(ability->getIntByColumnName(String("StatusKind")), 0, 100);
+                a.statusTimeMs = std::clamp(ability->getIntByColumnName(String("StatusTime")), 0, 600000);
+                a.statusValue = std::clamp(ability->getIntByColumnName(String("StatusValue")), 0, 100000);
                 if (const GameData* spawned = ability->getTable18Row()) {
                     a.spawnedRowId = spawned->getGlobalId();
                 }
@@ -235,6 +240,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.carrier = flag("Flag20");
         info.minSprayDistance = std::clamp(cell("Int31"), 0, 100000);
         info.revealValue = std::clamp(cell("Int41"), -1000000, 1000000);
+        info.allySeeking = row.getBoolByColumnName(String("AllySeeking"));
         // KindCode: the shot's kind (12 links characters; 0 an ordinary shot).
         info.kind = std::clamp(cell("KindCode"), 0, 100);
         info.lifetimeMs = std::clamp(cell("Int9"), 0, 600000);

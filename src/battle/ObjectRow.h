@@ -85,6 +85,17 @@ struct AbilityRowInfo {
     // type (`kind`; 13: the charge level narrows the attack's spread).
     int32_t streakDamagePercent = 0;
     int32_t streakProjectileId = 0;
+    // The status an attack ability (type 0) leaves on its user at each use: StatusKind 2 a damage boost of
+    // StatusValue percent, 13 a parting shot of the ability's projectile and damage at the nearest enemy
+    // within StatusValue units when the status ends; StatusTime its length (ms). Kind 0: none.
+    int32_t statusKind = 0;
+    // Table 20 Variant (0, 1 or 2) and VariantPercent: under shot pattern 11 the variant picks the shot (0 the
+    // projectile, else Projectile2; a skin's first or second projectile first) and adds variant x percent of
+    // the damage.
+    int32_t variant = 0;
+    int32_t variantPercent = 0;
+    int32_t statusTimeMs = 0;
+    int32_t statusValue = 0;
     // Int29: ability type 7, the share of damage (percent) the character shrugs off while it is active.
     int32_t reductionPercent = 0;
     // Int27: ability type 14 (a shield), the time (ms) after a reflected shot before it reflects again.
@@ -256,6 +267,8 @@ struct ObjectRow {
     int32_t minSprayDistance = 0;
     // Table 6 Int40: the reveal value of the shot, which its shooter keeps as lastShotValue.
     int32_t revealValue = 0;
+    // Table 6 AllySeeking: an attack with the shot sends the battle's fixed ally shot to its target instead.
+    bool allySeeking = false;
     // The ring of characters the shot leaves where it ends (0: none) and how many (at least 1). No sample
     // column carries them yet; rows made by code set them.
     int32_t ringRowId = 0;

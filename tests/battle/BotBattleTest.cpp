@@ -391,6 +391,322 @@ TEST_F(BotBattleTest, TheDuelistsRowsCarryItsStreakChargeTypeAndSideOffsetAndIts
     EXPECT_TRUE(c->abilities[0].activated);
 }
 
+TEST_F(BotBattleTest, ASkinReplacesTheShotsOfItsOwnersCharacter) {
+    // The duelist's skin entry names bolts for its shots and arrows for its second ability; a loadout
+    // without the skin fires the duelist's own arrows.
+    struct Case {
+        const char* label;
+        bool skinned;
+        const char* expectedShot;
+    };
+    const Case cases[] = {{"without skin", false, "arrow"}, {"with the skin", true, "bolt"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        LocalBattleOptions options;
+        options.mode = 1;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        Battle& battle = *setup.battle;
+        const ObjectRow* duelist = setup.rows->fromData(DataTables::getTable(16)->findByNameSilent(String("duelist")));
+        const ObjectRow* archer = setup.rows->fromData(DataTables::getTable(16)->findByNameSilent(String("archer")));
+        ASSERT_NE(duelist, nullptr);
+        const CharacterSkin skin = battle.skinForCharacter(duelist);
+        ASSERT_NE(skin.firstProjectile, nullptr);
+        ASSERT_NE(skin.secondProjectile, nullptr);
+        EXPECT_EQ(std::string(skin.firstProjectile->data->getName().view()), "bolt");
+        EXPECT_EQ(std::string(skin.secondProjectile->data->getName().view()), "arrow");
+        EXPECT_EQ(battle.skinForCharacter(archer).firstProjectile, nullptr); // the archer has no skin entry
+        BattlePlayer* player = battle.getPlayer(0);
+        ASSERT_NE(player, nullptr);
+        ASSERT_FALSE(player->loadouts.empty());
+        Loadout& loadout = player->loadouts[static_cast<size_t>(std::max(0, player->currentLoadout))];
+        loadout.skin = k.skinned ? skin : CharacterSkin{};
+        EXPECT_EQ(battle.skinOf(0) != nullptr, k.skinned);
+        battle.setPlayerBot(0, false);
+        CharacterObject* c = battle.placeCharacter(0, duelist, 3150, 4950);
+        ASSERT_NE(c, nullptr);
+        battle.beginInputFrame();
+        battle.step(nullptr, nullptr);
+        const auto ownShots = [&]() {
+            std::vector<std::string> names;
+            for (const GameObject* o : battle.objects.projectiles()) {
+                if (o->owner == 0 && o->row != nullptr) {
+                    names.emplace_back(o->row->data->getName().view());
+                }
+            }
+            return names;
+        };
+        ASSERT_TRUE(c->useAbilityNamed(String("duelist_shot"), 3150, 3000, false, false));
+        for (int i = 0; i < 10 && ownShots().empty(); ++i) {
+            battle.beginInputFrame();
+            battle.step(nullptr, nullptr);
+        }
+        const std::vector<std::string> shots = ownShots();
+        ASSERT_FALSE(shots.empty());
+        for (const std::string& name : shots) {
+            EXPECT_EQ(name, k.expectedShot);
+        }
+    }
+}
+
+TEST_F(BotBattleTest, ARunningGadgetChangesItsOwnersAttackBySubtype) {
+    // An attack of 1000 damage with one arrow, under the owner's running gadget of each kind and subtype.
+    struct Case {
+        const char* label;
+        int32_t kind;
+        int32_t subtype;
+        bool active;
+        bool super;
+        int32_t count;
+        int32_t percent;
+        const char* expectedShot;
+        size_t expectedShots;
+        int32_t expectedDamage;
+        bool pushed;
+    };
+    const Case cases[] = {
+        {"no gadget", 0, 0, false, false, 0, 0, "arrow", 1, 1000, false},
+        {"idle gadget", 23, 2, false, false, 0, 50, "arrow", 1, 1000, false},
+        {"named shot", 23, 2, true, false, 0, 50, "bolt", 1, 1500, false},
+        {"named shot, super", 23, 2, true, true, 0, 50, "arrow", 1, 1000, false},
+        {"shot count", 23, 14, true, false, 3, 0, "arrow", 3, 1000, false},
+        {"damage", 23, 7, true, false, 0, 20, "arrow", 1, 1200, false},
+        {"lunge", 23, 15, true, false, 0, 0, "arrow", 1, 1000, true},
+        {"super shot", 31, 3, true, true, 0, 0, "bolt", 1, 1000, false},
+        {"super shot outside a super", 31, 3, true, false, 0, 0, "arrow", 1, 1000, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        LocalBattleOptions options;
+        options.mode = 1;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        Battle& battle = *setup.battle;
+        const ObjectRow* archer = setup.rows->fromData(DataTables::getTable(16)->findByNameSilent(String("archer")));
+        const ObjectRow* arrow = setup.rows->fromData(DataTables::getTable(6)->findByNameSilent(String("arrow")));
+        const ObjectRow* bolt = setup.rows->fromData(DataTables::getTable(6)->findByNameSilent(String("bolt")));
+        ASSERT_NE(archer, nullptr);
+        ASSERT_NE(arrow, nullptr);
+        ASSERT_NE(bolt, nullptr);
+        battle.setPlayerBot(0, false);
+        CharacterObject* c = battle.placeCharacter(0, archer, 3150, 4950);
+        ASSERT_NE(c, nullptr);
+        battle.beginInputFrame();
+        battle.step(nullptr, nullptr);
+        BattlePlayer* player = battle.getPlayer(0);
+        ASSERT_NE(player, nullptr);
+        player->gadget.reset();
+        if (k.kind != 0) {
+            player->gadget = std::make_unique<Gadget>();
+            player->gadget->kind = k.kind;
+            player->gadget->subtype = k.subtype;
+            player->gadget->active = k.active;
+            player->gadget->count = k.count;
+            player->gadget->values[0] = 600;
+            player->gadget->percent = k.percent;
+            player->gadget->namedRow = bolt;
+        }
+        const size_t before = battle.objects.projectiles().size();
+        c->superMode = k.super;
+        c->patternVariant = 0; // a plain volley: the shot count alone decides the shots
+        c->patternShots = 0;
+        c->lastAttackTick = -1000;
+        ASSERT_NE(c->attack(nullptr, 3150, 3000, 1000, 0, arrow, 0, false, 1, 0), nullptr);
+        const auto& shots = battle.objects.projectiles();
+        ASSERT_EQ(shots.size() - before, k.expectedShots);
+        for (size_t i = before; i < shots.size(); ++i) {
+            EXPECT_EQ(std::string(shots[i]->row->data->getName().view()), k.expectedShot);
+            EXPECT_EQ(static_cast<const ProjectileObject*>(shots[i])->damage, k.expectedDamage);
+        }
+        EXPECT_EQ(c->knockedBack, k.pushed);
+        EXPECT_EQ(c->faceAwayWhilePushed, k.pushed);
+    }
+}
+
+TEST_F(BotBattleTest, AnAttackAbilityLeavesItsStatusOnItsUser) {
+    // The duelist's main attack leaves a 25 % damage boost for two seconds; the same row with a parting
+    // shot fires the ability's arrow at the enemy nearby when the status ends.
+    struct Case {
+        const char* label;
+        int32_t statusKind;
+        int32_t expectedBonusWhileOn;
+        bool expectedPartingShot;
+    };
+    const Case cases[] = {{"damage boost", 2, 25, false}, {"parting shot", 13, 0, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        LocalBattleOptions options;
+        options.mode = 1;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        Battle& battle = *setup.battle;
+        const ObjectRow* sample = setup.rows->fromData(DataTables::getTable(16)->findByNameSilent(String("duelist")));
+        ASSERT_NE(sample, nullptr);
+        ASSERT_EQ(sample->abilities[0].statusKind, 2);
+        EXPECT_EQ(sample->abilities[0].statusTimeMs, 2000);
+        EXPECT_EQ(sample->abilities[0].statusValue, 25);
+        ObjectRow changed = *sample;
+        changed.globalId = sample->globalId + 900; // another row of table 16
+        if (k.statusKind == 13) {
+            changed.abilities[0].statusKind = 13;
+            changed.abilities[0].statusValue = 3000;
+        }
+        const ObjectRow* duelist = setup.rows->add(changed);
+        battle.setPlayerBot(0, false);
+        CharacterObject* c = battle.placeCharacter(0, duelist, 3150, 4950);
+        ASSERT_NE(c, nullptr);
+        const BattlePlayer* own = battle.getPlayer(0);
+        CharacterObject* enemy = nullptr;
+        for (int32_t i = 1; i < battle.playerCount && enemy == nullptr; ++i) {
+            if (CharacterObject* other = battle.getPlayerCharacter(i); other != nullptr && other->team != own->team) {
+                enemy = other;
+            }
+        }
+        ASSERT_NE(enemy, nullptr);
+        enemy->setPosition(3150 + 900, 4950, 0); // to the side, out of the attack's line
+        battle.beginInputFrame();
+        battle.step(nullptr, nullptr);
+        const int32_t bonusBefore = c->damageBonusPercent;
+        ASSERT_TRUE(c->useAbilityNamed(String("duelist_shot"), 3150, 3000, false, false));
+        for (int i = 0; i < 5; ++i) {
+            battle.beginInputFrame();
+            battle.step(nullptr, nullptr);
+        }
+        EXPECT_EQ(c->damageBonusPercent - bonusBefore, k.expectedBonusWhileOn);
+        const auto partingShots = [&]() {
+            int n = 0;
+            for (const GameObject* o : battle.objects.projectiles()) {
+                n += o->owner == 0 && static_cast<const ProjectileObject*>(o)->targetId == enemy->id ? 1 : 0;
+            }
+            return n;
+        };
+        bool shotSeen = false;
+        for (int i = 0; i < 45; ++i) {
+            enemy->setPosition(3150 + 900, 4950, 0);
+            battle.beginInputFrame();
+            battle.step(nullptr, nullptr);
+            shotSeen = shotSeen || partingShots() > 0;
+        }
+        EXPECT_EQ(c->damageBonusPercent, bonusBefore); // the boost ends with the status
+        EXPECT_EQ(shotSeen, k.expectedPartingShot);
+    }
+}
+
+TEST_F(BotBattleTest, AnAllySeekingShotSendsTheAllyShotToItsTargetAndSweepShotsAreMarked) {
+    struct Case {
+        const char* label;
+        const char* shot;
+        bool withTarget;
+        int32_t variant;
+        const char* expectedShot; // "" nothing fired
+        bool expectedMarked;
+    };
+    const Case cases[] = {
+        {"ordinary shot", "arrow", true, 0, "arrow", false},
+        {"ally-seeking shot", "mend_seeker", true, 0, "ally_shot", false},
+        {"ally-seeking shot without a target", "mend_seeker", false, 0, "", false},
+        {"sweep shot", "arrow", true, 1, "arrow", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        LocalBattleOptions options;
+        options.mode = 1;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        Battle& battle = *setup.battle;
+        const ObjectRow* archer = setup.rows->fromData(DataTables::getTable(16)->findByNameSilent(String("archer")));
+        const ObjectRow* shot = setup.rows->fromData(DataTables::getTable(6)->findByNameSilent(String(k.shot)));
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->allySeeking, std::string(k.shot) == "mend_seeker");
+        battle.setPlayerBot(0, false);
+        CharacterObject* c = battle.placeCharacter(0, archer, 3150, 4950);
+        ASSERT_NE(c, nullptr);
+        CharacterObject* target = battle.placeCharacter(-1, archer, 3150, 4000);
+        ASSERT_NE(target, nullptr);
+        battle.beginInputFrame();
+        battle.step(nullptr, nullptr);
+        const size_t before = battle.objects.projectiles().size();
+        c->patternVariant = k.variant;
+        c->markShots = false;
+        c->patternShots = 0;
+        c->lastAttackTick = -1000;
+        c->attack(k.withTarget ? target : nullptr, 3150, 4000, 500, 0, shot, 0, false, 1, 0);
+        const auto& shots = battle.objects.projectiles();
+        if (k.expectedShot[0] == 0) {
+            EXPECT_EQ(shots.size(), before);
+            continue;
+        }
+        ASSERT_EQ(shots.size(), before + 1);
+        const auto* fired = static_cast<const ProjectileObject*>(shots.back());
+        EXPECT_EQ(std::string(fired->row->data->getName().view()), k.expectedShot);
+        EXPECT_EQ(fired->marked, k.expectedMarked);
+        if (std::string(k.expectedShot) == "ally_shot") {
+            EXPECT_EQ(fired->targetId, target->id);
+        }
+    }
+}
+
+TEST_F(BotBattleTest, UnderShotPatternElevenTheAbilitysVariantPicksTheShotAndRaisesTheDamage) {
+    // A duelist with shot pattern 11 whose main attack has a bolt as second projectile; variant 0 fires the
+    // arrow at the plain damage, variants 1 and 2 the bolt at 20 % and 40 % more.
+    struct Case {
+        int32_t variant;
+        const char* expectedShot;
+        int32_t damagePercent;
+    };
+    const Case cases[] = {{0, "arrow", 100}, {1, "bolt", 120}, {2, "bolt", 140}};
+    int32_t plainDamage = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.variant);
+        LocalBattleOptions options;
+        options.mode = 1;
+        LocalBattleSetup setup;
+        LocalBattleResult result;
+        ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
+        Battle& battle = *setup.battle;
+        const ObjectRow* sample = setup.rows->fromData(DataTables::getTable(16)->findByNameSilent(String("duelist")));
+        const GameData* bolt = DataTables::getTable(6)->findByNameSilent(String("bolt"));
+        ASSERT_NE(sample, nullptr);
+        ASSERT_NE(bolt, nullptr);
+        EXPECT_EQ(sample->abilities[0].variant, 1);
+        EXPECT_EQ(sample->abilities[0].variantPercent, 20);
+        ObjectRow changed = *sample;
+        changed.globalId = sample->globalId + 901; // another row of table 16
+        changed.patternVariant = 11;
+        changed.abilities[0].variant = k.variant;
+        changed.abilities[0].projectile2Id = bolt->getGlobalId();
+        const ObjectRow* duelist = setup.rows->add(changed);
+        battle.setPlayerBot(0, false);
+        CharacterObject* c = battle.placeCharacter(0, duelist, 3150, 4950);
+        ASSERT_NE(c, nullptr);
+        battle.beginInputFrame();
+        battle.step(nullptr, nullptr);
+        ASSERT_TRUE(c->useAbilityNamed(String("duelist_shot"), 3150, 3000, false, false));
+        const ProjectileObject* fired = nullptr;
+        for (int i = 0; i < 10 && fired == nullptr; ++i) {
+            battle.beginInputFrame();
+            battle.step(nullptr, nullptr);
+            for (const GameObject* o : battle.objects.projectiles()) {
+                if (o->owner == 0 && fired == nullptr) {
+                    fired = static_cast<const ProjectileObject*>(o);
+                }
+            }
+        }
+        ASSERT_NE(fired, nullptr);
+        EXPECT_EQ(std::string(fired->row->data->getName().view()), k.expectedShot);
+        if (k.variant == 0) {
+            plainDamage = fired->damage;
+            EXPECT_GT(plainDamage, 0);
+        } else {
+            EXPECT_EQ(fired->damage, plainDamage * k.damagePercent / 100);
+        }
+    }
+}
+
 TEST_F(BotBattleTest, TheSampleRowsCarryTheBattleRolesTheBattleReads) {
     // Every role the battle reads from a data column has a sample row that sets it, so a local battle
     // shows it: attack kinds, pushes, the areas that shots and deaths leave, the score race's objects.

@@ -123,6 +123,36 @@ TEST(BotPerceptionTest, AnAttackerBecomesKnownAndAGoneOneIsForgotten) {
     EXPECT_TRUE(bot->knownEnemies.empty());
 }
 
+TEST(BotPerceptionTest, InModeSeventeenAPlacedObjectiveCountsWhileTheTeamsShareIsBelowItsPart) {
+    // Objective total 100 over two placed objects: a part of 50 each. The near zone is placed (index 0),
+    // the far one is not (it always counts).
+    struct Case {
+        const char* label;
+        int32_t mode;
+        int32_t teamShare;
+        bool nearChosen;
+    };
+    const Case cases[] = {
+        {"share below the part", 17, 49, true},
+        {"share at the part", 17, 50, false},
+        {"other mode", 1, 80, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        Sight s(openText(21, 33));
+        CharacterObject* bot = s.place(0, 3000, 5000);
+        const ObjectRow* zone = s.rows.add(otherRow(17, 1, 2));
+        GameObject* nearZone = s.battle->objects.spawnObject(zone, 3000, 5300, 0, 0);
+        GameObject* farZone = s.battle->objects.spawnObject(zone, 3000, 9500, 0, 0);
+        s.battle->gameMode = k.mode;
+        s.battle->objectiveTotal = 100;
+        s.battle->placedIds = {nearZone->id, -5};
+        s.battle->pairValuesFirst = {k.teamShare, 0};
+        s.battle->pairValuesSecond = {0, 0}; // the other team's share does not count for team 0
+        EXPECT_EQ(bot->objectiveObject({zone}, 0), k.nearChosen ? nearZone : farZone);
+    }
+}
+
 TEST(BotPerceptionTest, ObjectiveAndIncomingShot) {
     Sight s(openText(21, 33));
     CharacterObject* bot = s.place(0, 3000, 5000);

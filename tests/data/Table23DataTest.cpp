@@ -27,7 +27,7 @@ std::string entryFile(const EntryCells& e) {
     std::string text = readFile(entryFixture(23));
     text.resize(text.find('\n', text.find('\n') + 1) + 1); // header and type lines
     text += std::string(e.name) + "," + e.character + ",," + e.kind + "," + e.param + "," + e.keyword1 + ",,,,,," +
-            e.target + ",,,,,,,,,,,," + e.int4 + ",\n";
+            e.target + ",,,,,,,,,,,," + e.int4 + ",,,\n";
     return text;
 }
 

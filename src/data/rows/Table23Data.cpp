@@ -65,6 +65,8 @@ const ColumnDef<Table23Data> Table23Data::kColumnDefs[] = {
     Def::cell(kFlag2, CsvColumnType::Bool),
     Def::cell(kFlag3, CsvColumnType::Bool),
     Def::cell(kInt4, CsvColumnType::Int),
+    Def::cell(kSkinProjectile1, CsvColumnType::Text),
+    Def::cell(kSkinProjectile2, CsvColumnType::Text),
 };
 ColumnTable<Table23Data, kColumnCount> Table23Data::sColumns(Table23Data::kColumnDefs, kColumnNames);
 
@@ -173,6 +175,22 @@ Table23Data* findBaseTable23Row(const GameData* character) {
     }
     auto found = index.entries.find(character);
     return found != index.entries.end() ? found->second : nullptr;
+}
+
+Table23Data* findSkinTable23Row(const GameData* character) {
+    const DataTable* table = DataTables::getTable(23);
+    if (character == nullptr || table == nullptr || table->getRowClassId() != rowClassId<Table23Data>()) {
+        return nullptr;
+    }
+    const int count = table->rowCount();
+    for (int i = 0; i < count; ++i) {
+        auto* entry = static_cast<Table23Data*>(table->rowAt(i));
+        if (entry != nullptr && entry->character.row() == character && entry->isSkin() && !entry->isDisabled() &&
+            (!entry->getSkinProjectile1().isEmpty() || !entry->getSkinProjectile2().isEmpty())) {
+            return entry;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace ql

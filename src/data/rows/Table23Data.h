@@ -61,6 +61,11 @@ public:
     int32_t getInt4() const { return sColumns.cellInt(*this, table23_texts::kInt4); }
     bool getFlag1() const { return sColumns.cellBool(*this, table23_texts::kFlag1); }
     bool getFlag3() const { return sColumns.cellBool(*this, table23_texts::kFlag3); }
+    // Skin entries (Param 4 or 5) name the table-6 rows that replace the character's shots: the first for
+    // its main attack and first ability, the second for its second ability (empty: no replacement).
+    bool isSkin() const { return param == 4 || param == 5; }
+    const String& getSkinProjectile1() const { return sColumns.cellText(*this, table23_texts::kSkinProjectile1); }
+    const String& getSkinProjectile2() const { return sColumns.cellText(*this, table23_texts::kSkinProjectile2); }
     // Whether the entry is left out of the searches for an owner's enabled entries.
     bool isDisabled() const { return sColumns.cellBool(*this, table23_texts::kDisabled); }
     // Flag2 for the value types 0 and 1; false for every other type.
@@ -118,5 +123,9 @@ Table23Data* findInTable23(const String& name, const GameData* requester);
 // The first entry of table 23, in row order, whose character is `character` and whose kind is 0; null
 // when none (or for a null character). Answered from an index rebuilt after every reference pass.
 Table23Data* findBaseTable23Row(const GameData* character);
+
+// The first enabled skin entry of table 23, in row order, of `character` that names a skin projectile;
+// null when none.
+Table23Data* findSkinTable23Row(const GameData* character);
 
 } // namespace ql
