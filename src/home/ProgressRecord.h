@@ -28,6 +28,9 @@ enum class ProgressChange : int32_t {
     kCachedRowCount,   // the cached resource row's count may have changed: a = 0 (no row), b = 1
     kRowChanged,       // a character the player holds changed (an item of it granted): a = its GlobalId,
                        // row() the row
+    kRowShort,         // the player lacks an amount of a row: a = the amount, b and detail() the caller's two
+                       // values, row() the row
+    kPremiumShort,     // the premium balance falls short: a = the amount, b = the caller's report value
     kCount
 };
 
@@ -48,11 +51,14 @@ public:
     void notifyRowAdded(const GameData* row);
     // kRowChanged for the row, read the same way through row().
     void notifyRowChanged(const GameData* row);
+    // kRowShort for the row and amount with the caller's two values (row() and detail() while it runs).
+    void notifyRowShort(const GameData* row, int32_t amount, int32_t a, int32_t b);
     // The text of the kText notification and the row of the kRowAdded or kRowChanged notification being
     // delivered (empty /
     // null outside them).
     const String& text() const { return text_; }
     const GameData* row() const { return row_; }
+    int32_t detail() const { return detail_; }
 
     // Notifications of a kind received so far (saturating).
     int32_t count(ProgressChange change) const;
@@ -67,6 +73,7 @@ private:
     std::array<int32_t, static_cast<size_t>(ProgressChange::kCount)> counts_{};
     String text_;
     const GameData* row_ = nullptr;
+    int32_t detail_ = 0;
 };
 
 } // namespace ql
