@@ -77,9 +77,6 @@ TEST(LongIdTest, HashSetTellsIdsApart) {
     EXPECT_EQ(ids.count(LongId(2, 1)), 1u);
 }
 
-} // namespace
-} // namespace ql
-
 // The 64-bit form puts the high half above the low one, each as its 32 unsigned bits, and goes back
 // unchanged, the all-ones id included.
 TEST(LongIdTest, Int64FormRoundTrips) {
@@ -97,3 +94,6 @@ TEST(LongIdTest, Int64FormRoundTrips) {
         EXPECT_EQ(LongId::fromInt64(c.value), c.id) << c.value;
     }
 }
+
+} // namespace
+} // namespace ql
