@@ -33,7 +33,7 @@ std::unique_ptr<Command> makeOptionFlagToggle(uint32_t word, int bit) {
 uint32_t currentOptionFlags(const HomeMode* home) {
     const HomeMode* mode = home != nullptr ? home : runningHome(nullptr);
     const PlayerState* player = mode != nullptr ? mode->player() : nullptr;
-    return player != nullptr ? static_cast<uint32_t>(player->extraValue) : 0u;
+    return player != nullptr ? static_cast<uint32_t>(player->getExtraValue()) : 0u;
 }
 
 bool sendOptionBitToggle(int bit, HomeMode* home) {

@@ -586,9 +586,38 @@ void TeamDraftPopup::buildCards() {
 
 void TeamDraftPopup::sortCards(bool /*animate*/) {
     const bool descending = sortMode_ == 1;
-    std::stable_sort(cards_.begin(), cards_.end(), [descending](const auto& a, const auto& b) {
-        return descending ? compareByRarityDescending(a->row(), b->row()) : compareByRarity(a->row(), b->row());
-    });
+    const TeamRoomState* room = draftRoom();
+    const HomeLogic* logic = room != nullptr ? room->getHomeLogic() : nullptr;
+    const PlayerState* player = logic != nullptr ? logic->getPlayerState() : nullptr;
+    if (player != nullptr) {
+        // The player's character order of the chosen mode (rarity up or down), the cards following their rows.
+        std::vector<const GameData*> rows;
+        rows.reserve(cards_.size());
+        for (const auto& card : cards_) {
+            rows.push_back(card->row());
+        }
+        sortRowsByMode(rows, descending ? CharacterSortMode::kClassDown : CharacterSortMode::kClass, *player,
+                       logic->getTierTable());
+        std::vector<std::unique_ptr<TeamDraftCard>> sorted;
+        sorted.reserve(cards_.size());
+        for (const GameData* row : rows) {
+            auto it = std::find_if(cards_.begin(), cards_.end(),
+                                   [row](const auto& card) { return card != nullptr && card->row() == row; });
+            if (it != cards_.end()) {
+                sorted.push_back(std::move(*it));
+            }
+        }
+        for (auto& card : cards_) {
+            if (card != nullptr) {
+                sorted.push_back(std::move(card));
+            }
+        }
+        cards_ = std::move(sorted);
+    } else {
+        std::stable_sort(cards_.begin(), cards_.end(), [descending](const auto& a, const auto& b) {
+            return descending ? compareByRarityDescending(a->row(), b->row()) : compareByRarity(a->row(), b->row());
+        });
+    }
     if (list_ != nullptr) {
         std::vector<TeamDraftCard*> order;
         for (auto& card : cards_) {

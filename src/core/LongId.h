@@ -29,6 +29,16 @@ public:
     bool equals(const LongId* other) const { return other != nullptr && *this == *other; }
     constexpr bool operator==(const LongId& other) const { return high == other.high && low == other.low; }
 
+    // high << 32 | low as one 64-bit value, and back (each half its 32 bits).
+    constexpr int64_t toInt64() const {
+        return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32) |
+                                    static_cast<uint32_t>(low));
+    }
+    static constexpr LongId fromInt64(int64_t value) {
+        return LongId(static_cast<int32_t>(static_cast<uint64_t>(value) >> 32),
+                      static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))));
+    }
+
     // A heap copy owned by the caller.
     std::unique_ptr<LongId> clone() const { return std::make_unique<LongId>(high, low); }
 

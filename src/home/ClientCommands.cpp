@@ -203,7 +203,8 @@ int OpenOfferCommand::execute(HomeLogic& logic, int, int) {
             state.spendPremium(price);
             state.getListener().onResourceSpent(offer.isHidden() ? 13 : 11,
                                                 only != nullptr && only->row != nullptr ? only->row->getGlobalId() : -1,
-                                                only != nullptr ? only->type : -1, price);
+                                                only != nullptr ? only->type : -1, price, offer.timeLimit(),
+                                                offer.stock());
             break;
         }
         case 1: pay(getCommonCurrencyRow()); break;

@@ -628,7 +628,7 @@ int ServerPaymentCommand::check(const HomeLogic& logic) const {
     // The purchase check of the player state: the item count as the price, the available count as what
     // is needed, the kind as the mode (0 the balance, 3 well-known row C) and the cost as the amount.
     return PlayerState::checkPurchase(logic.getPlayerState(), getInt(kItem), getInt(kAvailable), getInt(kKind),
-                                      getInt(kCost), wellKnownRow(WellKnownRow::kC));
+                                      getInt(kCost));
 }
 
 int ServerPaymentCommand::execute(HomeLogic& logic, int, int) {

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "data/GameData.h"
 #include "home/CommandFactory.h"
 #include "home/FieldCommand.h"
 #include "home/HomeContext.h"
@@ -619,6 +620,12 @@ class SetProgressFlag25Command final
 // Unlocks an item of table 23 (HomeLogic::unlockItem); fails with the check's code.
 QL_CLIENT_COMMAND(UnlockItemCommand, 557) {
 public:
+    UnlockItemCommand() = default;
+    // The command for a table-23 row (its row index; -1 without a row) and the payment choice.
+    UnlockItemCommand(const GameData* row, bool usePremium) {
+        setInt(0, row != nullptr ? row->getRowIndex() : -1);
+        setBool(1, usePremium);
+    }
     int execute(HomeLogic& logic, int mode, int reserved) override;
     // 0 when the command may run, else the refusal's code.
     int check(const HomeLogic& logic) const;

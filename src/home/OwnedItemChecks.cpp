@@ -54,10 +54,10 @@ int HomeLogic::checkOwnedItem(const GameData* row) const {
 }
 
 int HomeLogic::checkExtraRecord(const int32_t* value) const {
-    if (value == nullptr || playerState_ == nullptr || context_ == nullptr) {
+    if (value == nullptr || playerState_ == nullptr || context_ == nullptr || playerState_->getExtra() == nullptr) {
         return 1;
     }
-    return ((playerState_->extraValue ^ *value) & 2) != 0 ? 2 : 0;
+    return playerState_->getExtra()->accepts(*value) ? 0 : 2;
 }
 
 bool HomeLogic::applyGrantType(const GrantUnit& unit, int reason, bool noCap) {

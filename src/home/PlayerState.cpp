@@ -50,9 +50,10 @@ void PlayerState::release() {
     name = String();
     flag = false;
     option = -1;
-    balance = paidBalance = counterC = counterD = grantedTotal = 0;
+    baseInt = balance = paidBalance = counterC = counterD = grantedTotal = 0;
     countersEtoJ.fill(0);
-    counterK = counterL = extraValue = counterM = counterN = lastGrantValue = counterO = 0;
+    counterK = counterL = counterM = counterN = lastGrantValue = counterO = 0;
+    extra.reset();
     note.reset();
     listener_ = std::make_unique<PlayerStateListener>();
 }
@@ -81,7 +82,11 @@ void PlayerState::encode(ChecksumSink& stream) const {
     }
     stream.writeVarInt(counterK);
     stream.writeVarInt(counterL);
-    stream.writeVarInt(extraValue);
+    if (extra != nullptr) {
+        extra->encode(stream);
+    } else {
+        PlayerExtraRecord().encode(stream);
+    }
     stream.writeVarInt(counterM);
     stream.writeStringReference(note.get());
     stream.writeVarInt(counterN);
@@ -124,12 +129,20 @@ void PlayerState::decode(ByteStream& stream) {
     }
     counterK = stream.readVarInt();
     counterL = stream.readVarInt();
-    extraValue = stream.readVarInt();
+    extra = PlayerExtraRecord::decode(stream);
     counterM = stream.readVarInt();
     note = stream.readStringPointer(home_wire::kMaxText);
     counterN = stream.readVarInt();
     lastGrantValue = stream.readVarInt();
     counterO = stream.readVarInt();
+}
+
+void PlayerExtraRecord::encode(ChecksumSink& stream) const {
+    stream.writeVarInt(value);
+}
+
+std::unique_ptr<PlayerExtraRecord> PlayerExtraRecord::decode(ByteStream& stream) {
+    return std::make_unique<PlayerExtraRecord>(stream.readVarInt());
 }
 
 uint32_t PlayerState::checksum() const {
@@ -263,7 +276,7 @@ void PlayerState::clearList(int list, int reason) {
     }
     entries->clear();
     dropIndex(list);
-    listener_->onListChanged(list, reason);
+    listener_->onListCleared(list, *entries, reason, 0);
 }
 
 int PlayerState::getListLength(int list) const {
@@ -300,7 +313,7 @@ int32_t PlayerState::popQueue(int list, int reason) {
     for (PlayerStateEntry& entry : *entries) {
         --entry.position;
     }
-    listener_->onListChanged(list, reason);
+    listener_->onListCleared(list, *entries, reason, 0);
     return value;
 }
 
@@ -404,6 +417,10 @@ int PlayerState::checkPurchase(const PlayerState* state, int32_t price, int32_t 
         return held < amount ? 2 : 0;
     }
     return 1;
+}
+
+int PlayerState::checkPurchase(const PlayerState* state, int32_t price, int32_t needed, int mode, int32_t amount) {
+    return checkPurchase(state, price, needed, mode, amount, wellKnownRow(WellKnownRow::kC));
 }
 
 int32_t PlayerState::getRowACount() const {

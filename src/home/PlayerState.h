@@ -26,12 +26,32 @@ class HomeLogic;
 class IndexedValueTable;
 struct RewardEntry;
 class RewardEntryList;
+struct PlayerStateEntry;
+
+// The player's extra record: one 4-byte value carried in the state's byte form. Its check accepts a
+// value whose bit 1 matches the record's and refuses any other.
+class PlayerExtraRecord {
+public:
+    PlayerExtraRecord() = default;
+    explicit PlayerExtraRecord(int32_t value) : value(value) {}
+    void encode(ChecksumSink& stream) const;
+    // A new record read from the stream.
+    static std::unique_ptr<PlayerExtraRecord> decode(ByteStream& stream);
+    bool accepts(int32_t candidate) const { return ((value ^ candidate) & 2) == 0; }
+
+    int32_t value = 0;
+};
 
 // Receives the player state's change notifications; every operation does nothing by default.
 class PlayerStateListener {
 public:
     virtual ~PlayerStateListener() = default;
     virtual void onListChanged(int /*list*/, int /*reason*/) {}
+    // A list emptied or its front entry taken (the list index, the list after, the reason, 0); by default
+    // the plain list change above.
+    virtual void onListCleared(int index, const std::vector<PlayerStateEntry>& /*list*/, int reason, int32_t /*zero*/) {
+        onListChanged(index, reason);
+    }
     // unapplied: the part of an increase that was not applied (capped or saturated).
     virtual void onListValueChanged(int /*list*/, const GameData* /*row*/, int32_t /*newValue*/, int /*reason*/,
                                     int32_t /*callerInt*/, int32_t /*unapplied*/, const GameData* /*callerRow*/,
@@ -77,11 +97,18 @@ public:
     virtual void onCostPoolConverted(int32_t /*pool*/, int32_t /*amount*/) {}
     // Premium currency spent (what for, the row's id or -1, a detail or -1, the amount) and a premium
     // purchase of a resource pack (its price, the packs bought, the amount granted).
-    virtual void onResourceSpent(int /*kind*/, int32_t /*id*/, int32_t /*detail*/, int32_t /*amount*/) {}
+    // The two extras after the amount: -1 for none (an offer bought tells its valueC and stock).
+    virtual void onResourceSpent(int /*kind*/, int32_t /*id*/, int32_t /*detail*/, int32_t /*amount*/,
+                                 int32_t /*b*/, int32_t /*c*/) {}
+    // Without extras.
+    void onResourceSpent(int kind, int32_t id, int32_t detail, int32_t amount) {
+        onResourceSpent(kind, id, detail, amount, -1, -1);
+    }
     virtual void onPremiumPurchase(int32_t /*price*/, int32_t /*count*/, int32_t /*amount*/) {}
     // The extra value replaced (PlayerState::setExtra); the slot rows or chosen items of the progress
     // edited (the slot screens rebuild).
-    virtual void onExtraSet(int32_t /*value*/) {}
+    // (the record stays with the state)
+    virtual void onExtraSet(const PlayerExtraRecord& /*record*/) {}
     virtual void onSlotsChanged() {}
     // Points added to the pool of the selections (the amount, the pool after).
     virtual void onPoolPointsAdded(int32_t /*amount*/, int32_t /*pool*/) {}
@@ -154,6 +181,7 @@ public:
     // Empties every list, drops the note and the extra value, zeroes the counters, option -1; the
     // listener becomes the default one.
     void release();
+    void clear() { release(); }
     virtual void encode(ChecksumSink& stream) const;
     // Reads into this state (each list emptied first). A list count other than 17 is reported; 17 lists
     // are read all the same.
@@ -161,8 +189,11 @@ public:
     void setOwner(HomeLogic* logic) { owner_ = logic; }
     HomeLogic* getOwner() const { return owner_; }
     void setSecondBase(int64_t value) { secondBase_ = value; }
+    void setContextWord(int64_t value) { setSecondBase(value); }
+    int64_t getContextWord() const { return secondBase_; }
     // The running checksum of the encoded state.
     uint32_t checksum() const;
+    uint32_t computeChecksum() const { return checksum(); }
     // A new state equal to this one (through its byte form).
     std::unique_ptr<PlayerState> clone() const;
 
@@ -177,6 +208,8 @@ public:
     // True for 0..16; another index is reported.
     static bool checkListIndex(int list);
     int findInList(int list, const GameData* row) const;
+    // The position of the row's entry in the list, -1 without one.
+    int findEntryIndex(int list, const GameData* row) const { return findInList(list, row); }
     int32_t getListValue(int list, const GameData* row) const;
     void setListValue(int list, const GameData* row, int32_t value, int reason);
     // Adds delta (see the cap rule); returns the delta applied. Sums saturate at the int32 limits.
@@ -191,14 +224,16 @@ public:
     void pushQueue(int list, int32_t value, int reason);
     // Removes and returns the first value; 0 (reported) for an empty queue.
     int32_t popQueue(int list, int reason);
+    int32_t takeFirst(int list, int reason) { return popQueue(list, reason); }
     int getQueueLength(int list) const { return getListLength(list); }
     int32_t getQueueValue(int list, int position) const { return getListValueAt(list, position); }
 
     // ---- typed accessors ----
     int32_t getCount(const GameData* row) const { return getListValue(0, row); }
     int32_t getCharacterScore(const GameData* row) const { return getListValue(1, row); }
-    // Whether the player owns the row (list 0 above 0).
-    bool hasItem(const GameData* row) const { return row != nullptr && getCount(row) > 0; }
+    // Whether the player owns the row: for a character (table 16) the count of its base entry of table 23,
+    // for any other row its own count, above 0.
+    bool hasItem(const GameData* row) const;
     int32_t getValue4(const GameData* row) const { return getListValue(4, row); }
     int32_t getLevel(const GameData* row) const; // list 5 + 1
     void setLevel(const GameData* row, int32_t level);
@@ -206,6 +241,7 @@ public:
     bool hasStateFlag(const GameData* row) const;
     // List 7: keeps the bits above the low four, the low four become n.
     void setPackedValue(const GameData* row, int32_t n, int reason);
+    void setGrade(const GameData* row, int32_t grade, int reason) { setPackedValue(row, grade, reason); }
     // List 7: bit 0x10 set or cleared (bits 5..7 cleared); reported without a positive value.
     void setGradeFlag(const GameData* row, bool on);
 
@@ -216,6 +252,9 @@ public:
     int32_t setIndexedValue(const GameData* row, const GameData* indexRow, int32_t value);
     // List 0 reaches amount.
     bool hasAtLeast(const GameData* row, int32_t amount) const { return getCount(row) >= amount; }
+    // The same; when it does not and report is set, the owning logic's progress record hears that the
+    // player is short of the row (the row, amount, a, b).
+    bool hasAtLeast(const GameData* row, int32_t amount, bool report, int32_t a, int32_t b) const;
     // List-0 counts of the two resource rows of table 5 that the tables cache at load.
     int32_t getRowACount() const;
     int32_t getRowBCount() const;
@@ -229,6 +268,11 @@ public:
     // currency row of mode 3 (none counts as 0 held).
     static int checkPurchase(const PlayerState* state, int32_t price, int32_t needed, int mode, int32_t amount,
                              const GameData* currencyRow);
+    // With the currency row cached at load (well-known row C).
+    static int checkPurchase(const PlayerState* state, int32_t price, int32_t needed, int mode, int32_t amount);
+    int checkPurchase(int32_t price, int32_t needed, int mode, int32_t amount) const {
+        return checkPurchase(this, price, needed, mode, amount);
+    }
 
     // ---- questions over the data tables (table 23: variant entries of the characters of table 16) ----
     // False for an entry left out of ownership (its disabled flag); else list 6 is 1 or 2.
@@ -259,6 +303,7 @@ public:
     // Grants a variant entry: its list-0 count becomes 1, its character's grade becomes 1, and the
     // listener hears the character's levels and the entry's counts before and after.
     void unlockVariant(const GameData* variant, int reason);
+    void grantItem(const GameData* item, int reason) { unlockVariant(item, reason); }
     // The row of table 5 needs a positive amount and list 0 reaches it.
     bool hasEnoughFor(const GameData* row) const;
 
@@ -274,13 +319,18 @@ public:
     // Whether the queued values of list 15 fall short of bringing every owned character below the tier
     // table's maximum level points up to it (see the definition in the .cpp).
     bool isList15Short(const IndexedValueTable& tiers) const;
-    // List-0 count of well-known row E, and its setter (the listener hears the change).
+    // List-0 count of well-known row E; the setter sets the second cached row instead (well-known row F,
+    // the row of setCachedRowCount; the listener hears the change).
     int32_t getWellKnownCount() const;
     void setWellKnownCount(int32_t value, int reason);
     // Sets the list-0 count of the cached resource row (well-known row F).
     void setCachedRowCount(int32_t amount, int reason);
-    // Replaces the extra value and tells the listener.
-    void setExtra(int32_t value);
+    // Replaces the extra record and tells the listener (a null record is taken silently).
+    void setExtra(std::unique_ptr<PlayerExtraRecord> record);
+    void setExtra(int32_t value) { setExtra(std::make_unique<PlayerExtraRecord>(value)); }
+    const PlayerExtraRecord* getExtra() const { return extra.get(); }
+    // The extra record's value, 0 without a record.
+    int32_t getExtraValue() const { return extra != nullptr ? extra->value : 0; }
     // Raises the character to the level: its list-4 points are topped up to the points the level needs
     // (tier (7, 0, level - 1) of the tiers), then its level is set. Never lowers a level or points; a
     // level below 2 or a null row changes nothing.
@@ -314,10 +364,14 @@ public:
     void addPremiumEarned(int32_t amount, int32_t a, int32_t b, int32_t source);
     void spendPremium(int32_t amount);
     bool canAfford(int32_t amount) const { return balance >= amount; }
+    // The same; when the balance falls short and report is non-zero, the owning logic's progress record
+    // hears it (amount, report).
+    bool canAfford(int32_t amount, int32_t report) const;
     void addToTotal(int32_t n) { grantedTotal = saturatingAdd(grantedTotal, n); }
     void setLastValue(int32_t n) { lastGrantValue = n; }
 
     // ---- fields ----
+    int32_t baseInt = 0;
     LongId playerId;
     LongId accountId;
     LongId thirdId;
@@ -332,7 +386,7 @@ public:
     std::array<int32_t, 6> countersEtoJ{};
     int32_t counterK = 0;
     int32_t counterL = 0;
-    int32_t extraValue = 0; // the extra record (one int)
+    std::unique_ptr<PlayerExtraRecord> extra; // none until decoded or set
     int32_t counterM = 0;
     std::unique_ptr<String> note;
     int32_t counterN = 0;

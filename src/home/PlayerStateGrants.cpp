@@ -144,9 +144,8 @@ int32_t PlayerState::getWellKnownCount() const {
 }
 
 void PlayerState::setWellKnownCount(int32_t value, int reason) {
-    if (const GameData* row = wellKnownRow(WellKnownRow::kE); row != nullptr) {
-        setListValue(0, row, value, reason);
-    }
+    // The second cached row: the one getCachedRowCount reads, not row E of the getter above.
+    setCachedRowCount(value, reason);
 }
 
 void PlayerState::setCachedRowCount(int32_t amount, int reason) {
@@ -155,9 +154,11 @@ void PlayerState::setCachedRowCount(int32_t amount, int reason) {
     }
 }
 
-void PlayerState::setExtra(int32_t value) {
-    extraValue = value;
-    listener_->onExtraSet(value);
+void PlayerState::setExtra(std::unique_ptr<PlayerExtraRecord> record) {
+    extra = std::move(record);
+    if (extra != nullptr) {
+        listener_->onExtraSet(*extra);
+    }
 }
 
 void PlayerState::raiseToLevel(const GameData* character, int32_t level, const IndexedValueTable& tiers, int reason) {

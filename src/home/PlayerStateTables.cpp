@@ -165,14 +165,42 @@ void PlayerState::unlockVariant(const GameData* variant, int reason) {
     if (character == nullptr) {
         return;
     }
-    const int32_t oldLevel = getLevel(character);
+    const int32_t oldList5 = getListValue(5, character);
     const int32_t oldCount = getCount(variant);
     setListValue(0, variant, 1, 1);
     setPackedValue(character, 1, 1);
-    listener_->onItemGranted(character, oldLevel, getLevel(character), variant, 1, oldCount, getCount(variant), reason);
+    listener_->onItemGranted(character, oldList5, getListValue(5, character), variant, 1, oldCount, getCount(variant),
+                             reason);
     if (owner_ != nullptr) {
         owner_->getProgressRecord().notifyRowChanged(character);
     }
+}
+
+bool PlayerState::hasItem(const GameData* row) const {
+    if (row != nullptr && row->getTable() == DataTables::getTable(16)) {
+        row = findBaseTable23Row(row);
+    }
+    return row != nullptr && getCount(row) > 0;
+}
+
+bool PlayerState::hasAtLeast(const GameData* row, int32_t amount, bool report, int32_t a, int32_t b) const {
+    if (getCount(row) >= amount) {
+        return true;
+    }
+    if (report && owner_ != nullptr) {
+        owner_->getProgressRecord().notifyRowShort(row, amount, a, b);
+    }
+    return false;
+}
+
+bool PlayerState::canAfford(int32_t amount, int32_t report) const {
+    if (balance >= amount) {
+        return true;
+    }
+    if (report != 0 && owner_ != nullptr) {
+        owner_->getProgressRecord().notify(ProgressChange::kPremiumShort, amount, report);
+    }
+    return false;
 }
 
 bool PlayerState::hasEnoughFor(const GameData* row) const {

@@ -52,6 +52,14 @@ void HomeProgressRecord::notifyRowAdded(const GameData* row) {
     row_ = nullptr;
 }
 
+void HomeProgressRecord::notifyRowShort(const GameData* row, int32_t amount, int32_t a, int32_t b) {
+    row_ = row;
+    detail_ = b;
+    notify(ProgressChange::kRowShort, amount, a);
+    row_ = nullptr;
+    detail_ = 0;
+}
+
 void HomeProgressRecord::notifyRowChanged(const GameData* row) {
     row_ = row;
     notify(ProgressChange::kRowChanged, row != nullptr ? row->getGlobalId() : 0);

@@ -51,6 +51,9 @@ enum class ProgressChange : int32_t {
                        // amount
     kLevelReached,     // a level-up made the first owned character reach a level: a = 0 for the selection
                        // level, 5 or 4 for the unlock levels of those item params
+    kRowShort,         // the player lacks an amount of a row: a = the amount, b and detail() the caller's two
+                       // values, row() the row
+    kPremiumShort,     // the premium balance falls short: a = the amount, b = the caller's report value
     kCount
 };
 
@@ -77,10 +80,13 @@ public:
     void notifyRow(ProgressChange change, const GameData* row, int32_t b = 0);
     // kTierKept for (kind, reward, tier index): callbacks read the reward through reward() while they run.
     void notifyTierKept(int32_t kind, const RewardEntry* reward, int32_t tier);
+    // kRowShort for the row and amount with the caller's two values (row() and detail() while it runs).
+    void notifyRowShort(const GameData* row, int32_t amount, int32_t a, int32_t b);
     // The text of the kText notification and the row of the notification being delivered (empty / null
     // outside them).
     const String& text() const { return text_; }
     const GameData* row() const { return row_; }
+    int32_t detail() const { return detail_; }
     const RewardEntry* reward() const { return reward_; }
 
     // Notifications of a kind received so far (saturating).
@@ -97,6 +103,7 @@ private:
     String text_;
     const GameData* row_ = nullptr;
     const RewardEntry* reward_ = nullptr;
+    int32_t detail_ = 0;
 };
 
 } // namespace ql

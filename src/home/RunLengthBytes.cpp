@@ -106,12 +106,11 @@ int64_t optionalLongIdToInt64(const LongId* id) {
     if (id == nullptr) {
         return INT64_MIN;
     }
-    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(id->high)) << 32) |
-                                static_cast<uint32_t>(id->low));
+    return id->toInt64();
 }
 
 LongId longIdFromInt64(int64_t value) {
-    return LongId(static_cast<int32_t>(static_cast<uint64_t>(value) >> 32), static_cast<int32_t>(value));
+    return LongId::fromInt64(value);
 }
 
 void convertOptionalLongId(std::unique_ptr<LongId>& held, int64_t value) {

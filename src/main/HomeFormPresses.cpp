@@ -41,9 +41,7 @@ const ql::GameData* firstGradedRow(const ql::PlayerState& player) {
 int32_t firstUnlockableItem(const ql::HomeMode& home) {
     const ql::DataTable* items = ql::DataTables::getTable(23);
     for (int32_t i = 0; items != nullptr && i < items->rowCount(); ++i) {
-        ql::UnlockItemCommand probe;
-        probe.setInt(0, i);
-        probe.setBool(1, true);
+        ql::UnlockItemCommand probe(items->rowAt(i), true);
         if (probe.check(home.logic()) == 0) {
             return i;
         }

@@ -77,5 +77,23 @@ TEST(LongIdTest, HashSetTellsIdsApart) {
     EXPECT_EQ(ids.count(LongId(2, 1)), 1u);
 }
 
+// The 64-bit form puts the high half above the low one, each as its 32 unsigned bits, and goes back
+// unchanged, the all-ones id included.
+TEST(LongIdTest, Int64FormRoundTrips) {
+    struct Case {
+        LongId id;
+        int64_t value;
+    };
+    const Case cases[] = {{LongId(0, 0), 0},
+                          {LongId(1, 2), (int64_t{1} << 32) | 2},
+                          {LongId(0, -1), 0xFFFFFFFFll},
+                          {LongId(-1, -1), -1},
+                          {LongId(INT32_MIN, 0), INT64_MIN}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.id.toInt64(), c.value) << c.id.high << "/" << c.id.low;
+        EXPECT_EQ(LongId::fromInt64(c.value), c.id) << c.value;
+    }
+}
+
 } // namespace
 } // namespace ql

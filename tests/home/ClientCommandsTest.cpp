@@ -46,8 +46,10 @@ struct Spent {
 
 struct PlayerEvents final : PlayerStateListener {
     std::vector<Spent> spent;
+    std::vector<std::pair<int32_t, int32_t>> extras; // the two extras of each spending
     std::vector<int> changed;
-    void onResourceSpent(int kind, int32_t, int32_t detail, int32_t amount) override {
+    void onResourceSpent(int kind, int32_t, int32_t detail, int32_t amount, int32_t b, int32_t c) override {
+        extras.emplace_back(b, c);
         spent.push_back({kind, detail, amount});
     }
     void onProgressChanged(int reason) override { changed.push_back(reason); }
@@ -324,12 +326,15 @@ TEST_F(ClientCommandsTest, OpenOfferChecksAndPaysByOfferType) {
 
     RewardBundle& premium = addOffer(6, 0, 15);
     premium.rewards.add(new RewardEntry(3, 1, const_cast<GameData*>(archer_), 0));
+    premium.c = 600; // its time limit
+    premium.h = 4;   // its stock
     open.setInt(0, 1);
     EXPECT_EQ(run(open), 0);
     EXPECT_EQ(state_.balance, 25);
     ASSERT_EQ(player_->spent.size(), 1u);
     EXPECT_EQ(player_->spent[0].kind, 11);
     EXPECT_EQ(player_->spent[0].detail, 3) << "the type of the only entry";
+    EXPECT_EQ(player_->extras[0], std::make_pair(600, 4)) << "the offer's time limit and stock follow the price";
 
     RewardBundle& buyable = addOffer(7, 4, 10);
     open.setInt(0, 2);
@@ -514,9 +519,8 @@ TEST_F(ClientCommandsTest, UnlockItemCases) {
         EXPECT_FALSE(state_.isItemOwnedState(item));
         EXPECT_EQ(held(WellKnownRow::kA), c.currency);
     }
-    UnlockItemCommand premium;
-    premium.setInt(0, 3);
-    premium.setBool(1, true);
+    UnlockItemCommand premium(item, true);
+    ASSERT_EQ(premium.getInt(0), 3) << "the row's index";
     hold(WellKnownRow::kA, 1);
     state_.balance = 5;
     EXPECT_EQ(run(premium), 0);

@@ -433,7 +433,7 @@ inline std::unique_ptr<PlayerState> makePlayerState(int scale) {
     p->paidBalance = 300;
     p->grantedTotal = 1200;
     p->countersEtoJ = {1, 2, 3, 4, 5, 6};
-    p->extraValue = 4;
+    p->extra = std::make_unique<PlayerExtraRecord>(4);
     p->note = std::make_unique<String>("note");
     p->lastGrantValue = 33;
     p->counterO = -1;

@@ -300,8 +300,9 @@ TEST_F(HomeDataTest, TiersUnlockingAndRequiredAmounts) {
 
     class Granted : public PlayerStateListener {
     public:
-        void onItemGranted(const GameData* row, int32_t, int32_t, const GameData* item, int32_t, int32_t oldCount,
-                           int32_t newCount, int) override {
+        void onItemGranted(const GameData* row, int32_t oldList5, int32_t newList5, const GameData* item, int32_t,
+                           int32_t oldCount, int32_t newCount, int) override {
+            levels = {oldList5, newList5};
             character = row;
             variant = item;
             counts = {oldCount, newCount};
@@ -309,17 +310,20 @@ TEST_F(HomeDataTest, TiersUnlockingAndRequiredAmounts) {
         const GameData* character = nullptr;
         const GameData* variant = nullptr;
         std::pair<int32_t, int32_t> counts;
+        std::pair<int32_t, int32_t> levels;
     };
     auto granted = std::make_unique<Granted>();
     Granted* seen = granted.get();
     state.setListValue(7, archer, 0x15, 0);
+    state.setListValue(5, archer, 3, 0);
     state.setListener(std::move(granted));
-    state.unlockVariant(volley, 3);
+    state.grantItem(volley, 3);
     EXPECT_EQ(state.getCount(volley), 1);
     EXPECT_EQ(state.getListValue(7, archer), 0x11); // the flag kept, the grade 1
     EXPECT_EQ(seen->character, archer);
     EXPECT_EQ(seen->variant, volley);
     EXPECT_EQ(seen->counts, std::make_pair(0, 1));
+    EXPECT_EQ(seen->levels, std::make_pair(3, 3)) << "the list-5 values (level minus one), not the levels";
 
     const GameData* gems = DataTables::findInTable(String("gems"), 5, nullptr);
     const GameData* gold = DataTables::findInTable(String("gold"), 5, nullptr);

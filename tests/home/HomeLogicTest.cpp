@@ -313,17 +313,17 @@ TEST_F(HomeExecuteTest, SettingsAndRecordsChanges) {
     EXPECT_EQ(rig.logic.getHomeContext()->getModel(), given);
     EXPECT_EQ(model.getRecord<HomeModel>(0), nullptr) << "the context owns it now";
 
-    rig.state.extraValue = 4;
+    rig.state.extra = std::make_unique<PlayerExtraRecord>(4);
     SetPlayerExtraCommand extra;
     EXPECT_EQ(extra.check(rig.logic), 1) << "no value";
     extra.setBox(0, true, 12);
     EXPECT_EQ(extra.check(rig.logic), 0);
     extra.execute(rig.logic, 3, 0);
-    EXPECT_EQ(rig.state.extraValue, 12);
+    EXPECT_EQ(rig.state.getExtraValue(), 12);
     extra.setBox(0, true, 14);
     EXPECT_EQ(extra.check(rig.logic), 2) << "the bit of value 2 may not change";
     extra.execute(rig.logic, 3, 0);
-    EXPECT_EQ(rig.state.extraValue, 12);
+    EXPECT_EQ(rig.state.getExtraValue(), 12);
 }
 
 TEST_F(HomeExecuteTest, GrantUnitsAndTheTierClaim) {
@@ -425,7 +425,7 @@ TEST_F(HomeExecuteTest, ReplayingTheSentBatchesGivesTheSameState) {
         grade->setInt(SetItemGradeCommand::kState, 1 + round % 3);
         ticker.addCommand(std::move(grade));
         auto extra = std::make_unique<SetPlayerExtraCommand>();
-        extra->setBox(0, true, stateA->extraValue + 8);
+        extra->setBox(0, true, stateA->getExtraValue() + 8);
         ticker.addCommand(std::move(extra));
         ticker.addCommand(filled(SettingCommand::kType, round)); // carried
         for (int frame = 0; frame < 40; ++frame) {

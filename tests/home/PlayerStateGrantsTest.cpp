@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -29,7 +30,12 @@ struct Heard final : PlayerStateListener {
     std::vector<std::pair<int32_t, int32_t>> poolAdded;
     std::vector<std::pair<int32_t, int32_t>> converted;
     std::vector<std::pair<int32_t, int32_t>> levels;
-    void onExtraSet(int32_t value) override { extras.push_back(value); }
+    std::vector<std::pair<int, size_t>> cleared; // list index, entries left
+    void onListCleared(int index, const std::vector<PlayerStateEntry>& list, int, int32_t zero) override {
+        EXPECT_EQ(zero, 0);
+        cleared.emplace_back(index, list.size());
+    }
+    void onExtraSet(const PlayerExtraRecord& record) override { extras.push_back(record.value); }
     void onSlotsChanged() override { ++slots; }
     void onPoolPointsAdded(int32_t amount, int32_t pool) override { poolAdded.emplace_back(amount, pool); }
     void onCostPoolConverted(int32_t pool, int32_t amount) override { converted.emplace_back(pool, amount); }
@@ -279,12 +285,72 @@ TEST_F(PlayerStateGrantsTest, ChecksOfOwnedItemsAndTheExtraValue) {
     };
     const Case cases[] = {{false, 0, 0, 1}, {true, 0, 1, 0}, {true, 0, 2, 2}, {true, 6, 4, 2}, {true, 6, 3, 0}};
     for (const Case& c : cases) {
-        state_.extraValue = c.held;
+        state_.extra = std::make_unique<PlayerExtraRecord>(c.held);
         EXPECT_EQ(logic_.checkExtraRecord(c.present ? &c.value : nullptr), c.code) << c.held << " " << c.value;
     }
+    state_.extra.reset();
+    const int32_t value = 0;
+    EXPECT_EQ(logic_.checkExtraRecord(&value), 1) << "a player without an extra record";
     state_.setExtra(9);
-    EXPECT_EQ(state_.extraValue, 9);
+    EXPECT_EQ(state_.getExtraValue(), 9);
     EXPECT_EQ(heard_->extras, std::vector<int32_t>{9});
+}
+
+// A character is held through its base entry of table 23; the short forms of the amount checks tell the
+// progress record only when asked to; emptying a list or taking its front hands the listener the list.
+TEST_F(PlayerStateGrantsTest, HeldCharactersShortAmountsAndClearedLists) {
+    const GameData* archer = archerBase_->getReferencedRow().row();
+    ASSERT_NE(archer, nullptr);
+    EXPECT_FALSE(state_.hasItem(archer));
+    state_.setListValue(0, archerBase_, 1, 0);
+    EXPECT_TRUE(state_.hasItem(archer)) << "the character through its base entry";
+    EXPECT_TRUE(state_.hasItem(archerBase_)) << "an entry by its own count";
+    state_.setListValue(0, archer, 0, 0);
+    EXPECT_TRUE(state_.hasItem(archer)) << "the character's own list-0 entry is not what counts";
+
+    HomeProgressRecord& record = logic_.getProgressRecord();
+    std::vector<std::array<int32_t, 3>> shorts;
+    const GameData* shortRow = nullptr;
+    record.add(this, [&](ProgressChange change, int32_t a, int32_t b) {
+        if (change == ProgressChange::kRowShort) {
+            shorts.push_back({a, b, record.detail()});
+            shortRow = record.row();
+        } else if (change == ProgressChange::kPremiumShort) {
+            shorts.push_back({a, b, -1});
+        }
+    });
+    const GameData* gold = wellKnownRow(WellKnownRow::kA);
+    ASSERT_NE(gold, nullptr);
+    state_.setListValue(0, gold, 50, 0);
+    state_.balance = 20;
+    struct Case {
+        int32_t amount;
+        bool report;
+        bool enough;
+        size_t told;
+    };
+    for (const Case& c : {Case{50, true, true, 0}, Case{51, false, false, 0}, Case{51, true, false, 1}}) {
+        shorts.clear();
+        EXPECT_EQ(state_.hasAtLeast(gold, c.amount, c.report, 7, 8), c.enough) << c.amount;
+        ASSERT_EQ(shorts.size(), c.told) << c.amount;
+        if (c.told > 0) {
+            EXPECT_EQ(shorts[0], (std::array<int32_t, 3>{51, 7, 8}));
+            EXPECT_EQ(shortRow, gold);
+        }
+        shorts.clear();
+        EXPECT_EQ(state_.canAfford(c.amount - 30, c.report ? 4 : 0), c.enough) << c.amount;
+        ASSERT_EQ(shorts.size(), c.told) << c.amount;
+        if (c.told > 0) {
+            EXPECT_EQ(shorts[0], (std::array<int32_t, 3>{21, 4, -1}));
+        }
+    }
+    record.removeOwner(this);
+
+    state_.pushQueue(PlayerState::kQueueList, 5, 0);
+    state_.pushQueue(PlayerState::kQueueList, 6, 0);
+    EXPECT_EQ(state_.takeFirst(PlayerState::kQueueList, 0), 5);
+    state_.clearList(PlayerState::kQueueList, 2);
+    EXPECT_EQ(heard_->cleared, (std::vector<std::pair<int, size_t>>{{15, 1}, {15, 0}}));
 }
 
 TEST_F(PlayerStateGrantsTest, SlotEditsTellTheListener) {
