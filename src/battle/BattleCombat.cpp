@@ -959,7 +959,7 @@ void Battle::updateTeamMarkers() {
         add(player->team, character->x, character->y, markerValueOf(*character));
     }
     for (const CharacterObject* character : objects.characters()) {
-        if (character->isAlive() && character->rowKind() != 0) {
+        if (character->isAlive() && character->rowKind() != 0 && !character->staysUnmarked) {
             add(character->team, character->x, character->y, 2);
         }
     }

@@ -36,6 +36,7 @@ CharacterObject::CharacterObject(const ObjectRow* newRow) : GameObject(newRow) {
         isStatic = !row->hasAttack && row->speed == 0 && row->kind != 7;
         lifeTicks = row->lifeTime > 0 ? row->lifeTime : 0;
         meterKind = row->meterKind;
+        staysUnmarked = row->staysUnmarked;
         patternVariant = row->patternVariant;
         shotsPerVolley = row->shotsPerVolley > 0 ? row->shotsPerVolley : row->shotCount;
         attackSpread = row->spread;
@@ -69,6 +70,7 @@ void CharacterObject::reset() {
     reductionPercent = -1;
     protectTicks = 0;
     isStatic = false;
+    staysUnmarked = row != nullptr && row->staysUnmarked;
     healthEvents.clear();
     lastHitTick = lastHitAngle = lastDamagedTick = 0;
     immunities.clear();

@@ -522,6 +522,8 @@ public:
     int32_t reductionPercent = -1;
     int32_t protectTicks = 0;
     bool isStatic = false;
+    // Never shown as a team marker (the row's stays-unmarked flag; a rule may set it too).
+    bool staysUnmarked = false;
     std::vector<HealthEvent> healthEvents;
     // The tick of the last hit that told its direction (lastHitAngle), and of the last damage of any kind.
     int32_t lastHitTick = 0;
