@@ -146,6 +146,9 @@ void CharacterObject::beginAttack(int32_t aimAtX, int32_t aimAtY, int32_t levelD
         meterSpent = true;
         meterValue = 0;
     }
+    if (meterKind == 5) {
+        meterTimer = 0;
+    }
     patternShots = packedA;
     patternReach = reachSubTiles;
     superMode = (flags & kAttackSuper) != 0;

@@ -567,6 +567,10 @@ public:
     int32_t attackReadiness = 0;
     int32_t meterKind = 0;
     int32_t meterValue = 0;
+    // A kind-5 meter's timer: milliseconds since the character's last attack began (kept by the meter step,
+    // at most kMeterTimerMax; its snapshot sends it in quarters).
+    int32_t meterTimer = 0;
+    static constexpr int32_t kMeterTimerMax = 2047 * 4;
     int32_t meterMax = 0;
     int32_t heldPoints = 0;
     bool weakened = false;
