@@ -503,19 +503,26 @@ void ProjectileObject::finish(int32_t reason) {
     // A projectile whose row names a finish area leaves it where it ends.
     Battle* b = battle();
     const int32_t areaDamage = modifiers.areaDamage > 0 ? modifiers.areaDamage : damage;
+    // Each area left here carries a copy of the modifiers, its replacement row free again.
+    const auto carryModifiers = [this](GameObjectType2* area) {
+        if (area != nullptr) {
+            area->modifiers = modifiers;
+            area->modifiers.areaRowUsed = false;
+        }
+    };
     if (b != nullptr && modifiers.areaRow != nullptr && !modifiers.areaRowUsed) {
         // The attack's own area takes the place of the row's (once).
         modifiers.areaRowUsed = true;
-        b->spawnArea(modifiers.areaRow, x, y, owner, team, areaDamage);
+        carryModifiers(b->spawnArea(modifiers.areaRow, x, y, owner, team, areaDamage));
     } else if (b != nullptr && row != nullptr && row->areaRowId != 0 && b->rowCache != nullptr) {
-        b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, areaDamage);
+        carryModifiers(b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, areaDamage));
     }
     if (b != nullptr && row != nullptr && row->secondAreaRowId != 0 && b->rowCache != nullptr) {
         // The second area: its share of the damage, unless the attack gives the areas a damage of its own.
         const int32_t second = modifiers.areaDamage > 0 || row->secondAreaPercent <= 0
                                    ? areaDamage
                                    : static_cast<int32_t>(int64_t{areaDamage} * row->secondAreaPercent / 100);
-        b->spawnArea(b->rowCache->find(row->secondAreaRowId), x, y, owner, team, second);
+        carryModifiers(b->spawnArea(b->rowCache->find(row->secondAreaRowId), x, y, owner, team, second));
     }
     if (row != nullptr && row->ringRowId != 0 && !ringDisabled) {
         spawnCharacterRing();
@@ -872,6 +879,7 @@ void GameObjectType2::reset() {
     stackCount = 0;
     extraFlag = false;
     rowValue = rowValueCopy = 0;
+    modifiers = {};
 }
 
 void GameObjectType2::tick() {

@@ -260,6 +260,9 @@ public:
     // Taken from the row when the object is made (0 after a reset); its creator reads them.
     int32_t rowValue = 0;
     int32_t rowValueCopy = 0;
+    // The attack's modifiers that the area carries on (a copy of its projectile's, the replacement row free
+    // again); cleared otherwise.
+    AttackModifiers modifiers;
 };
 
 // Spawners, thrown objects, triggers and fuses (table 18): waits for its reveal tick, flies in an arc to
