@@ -598,6 +598,9 @@ table(16, [
     # the sample, so nothing stands there): a building of kind 6 (Flag2: not playable), facing down the map.
     ("wave_post_0", {**CHARGE_RATES, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
                      "Int3": 140, "Text1": "tower", "Flag2": True, "Int39": 90}),
+    # A post that stays unmarked (Flag6): its team's markers never show it (not playable, Flag2).
+    ("quiet_post", {**CHARGE_RATES, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
+                    "Int3": 140, "Text1": "tower", "Flag2": True, "Flag6": True}),
 ], extra=[TEXT_KEY])
 text("TID_ARCHER_DESC", "Shoots arrows from afar.", "Schießt Pfeile aus der Ferne.", "Tire des flèches de loin.")
 text("TID_KNIGHT_DESC", "Charges into battle.", "Stürmt in den Kampf.", "Charge dans la bataille.")

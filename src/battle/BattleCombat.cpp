@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "battle/Battle.h"
+#include "battle/BattleUtilities.h"
 #include "battle/CharacterObject.h"
 #include "battle/GameModes.h"
 #include "battle/GameObject.h"
@@ -812,10 +813,9 @@ void Battle::updateSpawns() {
         respawnQueue.erase(respawnQueue.begin() + q);
         respawnQueueX.erase(respawnQueueX.begin() + q);
         respawnQueueY.erase(respawnQueueY.begin() + q);
-        const auto advance = std::find(loadoutAdvanceIds.begin(), loadoutAdvanceIds.end(), i);
-        if (advance != loadoutAdvanceIds.end()) {
+        // The entry advances once however often it was listed, and leaves the list.
+        if (removeEntriesWithId(loadoutAdvanceIds, i) > 0) {
             player->advanceLoadout();
-            loadoutAdvanceIds.erase(advance);
         }
         player->alive = true;
         player->spawnPositionSet = false;
@@ -989,7 +989,7 @@ void Battle::updateTeamMarkers() {
         add(player->team, character->x, character->y, markerValueOf(*character));
     }
     for (const CharacterObject* character : objects.characters()) {
-        if (character->isAlive() && character->rowKind() != 0) {
+        if (character->isAlive() && character->rowKind() != 0 && !character->staysUnmarked) {
             add(character->team, character->x, character->y, 2);
         }
     }

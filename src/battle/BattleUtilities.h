@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,30 @@ int32_t indexOfValueOrBelow(const std::vector<int32_t>& values, int32_t v);
 int32_t interpolatedPercent(int32_t p, int32_t q, int32_t permille);
 bool isDashKind1(const CharacterObject& character);
 bool isDashKindInSet(const CharacterObject& character);
+
+// Takes every entry whose id equals id out of the list, keeping the order of the others (an entry is its own
+// id when the list holds plain ids); the entries taken out are destroyed. Returns how many were taken out.
+template <typename T>
+size_t removeEntriesWithId(std::vector<T>& list, int32_t id) {
+    const size_t before = list.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        bool match = false;
+        if constexpr (std::is_integral_v<T>) {
+            match = list[i] == id;
+        } else {
+            match = list[i].id == id;
+        }
+        if (!match) {
+            if (kept != i) {
+                list[kept] = std::move(list[i]);
+            }
+            ++kept;
+        }
+    }
+    list.resize(kept);
+    return before - kept;
+}
 
 // The entry at next(state, count); null for an empty list (nothing drawn).
 template <typename T>

@@ -172,6 +172,9 @@ void CharacterObject::beginAttack(int32_t aimAtX, int32_t aimAtY, int32_t levelD
         meterSpent = true;
         meterValue = 0;
     }
+    if (meterKind == 5) {
+        meterTimer = 0;
+    }
     patternShots = packedA;
     markShots = patternVariant == 1 || patternVariant == 2 || patternVariant == 3 || patternVariant == 6;
     patternReach = reachSubTiles;

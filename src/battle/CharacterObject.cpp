@@ -39,6 +39,7 @@ CharacterObject::CharacterObject(const ObjectRow* newRow) : GameObject(newRow) {
         isStatic = !row->hasAttack && row->speed == 0 && row->kind != 7;
         lifeTicks = row->lifeTime > 0 ? row->lifeTime : 0;
         meterKind = row->meterKind;
+        staysUnmarked = row->staysUnmarked;
         patternVariant = row->patternVariant;
         shotsPerVolley = row->shotsPerVolley > 0 ? row->shotsPerVolley : row->shotCount;
         attackSpread = row->spread;
@@ -72,6 +73,7 @@ void CharacterObject::reset() {
     reductionPercent = -1;
     protectTicks = 0;
     isStatic = false;
+    staysUnmarked = row != nullptr && row->staysUnmarked;
     healthEvents.clear();
     lastHitTick = lastHitAngle = lastDamagedTick = 0;
     immunities.clear();
@@ -105,7 +107,7 @@ void CharacterObject::reset() {
     goal = BotGoal{};
     botRetreating = thinkNow = superSeen = superPending = false;
     scheduledThinkTick = -1;
-    attackReadiness = meterKind = meterValue = meterMax = heldPoints = 0;
+    attackReadiness = meterKind = meterValue = meterMax = meterTimer = heldPoints = 0;
     weakened = inCover = revealed = false;
     weakenEndTick = weakenPercent = overrideEndTick = growCount = 0;
     overrideProjectile = overrideProjectile2 = nullptr;
@@ -891,7 +893,7 @@ void CharacterObject::fillRecord(ObjectRecord& out, const RecordContext& context
     switch (meterKind) {
     case 1:
     case 7: c.meterValue = meterSpent ? 255 : std::max(0, meterValue / 50); break;
-    case 5: c.meterValue = 0; break;
+    case 5: c.meterValue = std::clamp(meterTimer / 4, 0, 2047); break;
     case 8: c.meterValue = std::clamp(meterValue, 0, 1023); break;
     case 9: c.meterValue = std::clamp(meterValue, 0, 7); break;
     default: c.meterValue = meterSpent ? 1023 : std::clamp(meterValue / 50, 0, 1023); break;

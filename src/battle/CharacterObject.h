@@ -555,6 +555,8 @@ public:
     int32_t reductionPercent = -1;
     int32_t protectTicks = 0;
     bool isStatic = false;
+    // Never shown as a team marker (the row's stays-unmarked flag; a rule may set it too).
+    bool staysUnmarked = false;
     std::vector<HealthEvent> healthEvents;
     // The tick of the last hit that told its direction (lastHitAngle), and of the last damage of any kind.
     int32_t lastHitTick = 0;
@@ -606,6 +608,10 @@ public:
     int32_t attackReadiness = 0;
     int32_t meterKind = 0;
     int32_t meterValue = 0;
+    // A kind-5 meter's timer: milliseconds since the character's last attack began (kept by the meter step,
+    // at most kMeterTimerMax; its snapshot sends it in quarters).
+    int32_t meterTimer = 0;
+    static constexpr int32_t kMeterTimerMax = 2047 * 4;
     int32_t meterMax = 0;
     int32_t heldPoints = 0;
     bool weakened = false;

@@ -108,6 +108,12 @@ void CharacterObject::updateMeter() {
                              : 0;
         }
         break;
+    case 5:
+        // The time since the last attack began, counted while the character plays.
+        if (actionState != 4) {
+            meterTimer = std::min(kMeterTimerMax, meterTimer + 50);
+        }
+        break;
     default: break;
     }
 }

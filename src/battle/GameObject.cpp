@@ -830,7 +830,12 @@ void ProjectileObject::finish(int32_t reason) {
     const int32_t areaDamage = modifiers.areaDamage > 0 ? modifiers.areaDamage : damage;
     // A shot whose lifetime ran out hands its areas the direction and speed of its last step.
     const bool lifetimeOver = b != nullptr && endTick != 0 && b->tick + timeOffset == endTick;
+    // Each area left here also carries a copy of the modifiers, its replacement row free again.
     const auto handOver = [&](GameObjectType2* area) {
+        if (area != nullptr) {
+            area->modifiers = modifiers;
+            area->modifiers.areaRowUsed = false;
+        }
         if (area != nullptr && lifetimeOver) {
             const int32_t m = x - previousPosition.x;
             const int32_t o = y - previousPosition.y;
@@ -1253,6 +1258,7 @@ void GameObjectType2::reset() {
     stackCount = 0;
     extraFlag = false;
     rowValue = rowValueCopy = 0;
+    modifiers = {};
 }
 
 void GameObjectType2::tick() {

@@ -318,6 +318,9 @@ public:
     GameObject* secondPointer = nullptr;
     int32_t secondParamA = 0;
     int32_t secondParamB = 0;
+    // The attack's modifiers that the area carries on (a copy of its projectile's, the replacement row free
+    // again); cleared otherwise.
+    AttackModifiers modifiers;
 };
 
 // Spawners, thrown objects, triggers and fuses (table 18): waits for its reveal tick, flies in an arc to

@@ -111,6 +111,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.neverTarget = row.getBoolByColumnName(String("Flag9"));
         info.fighterFlag = row.getBoolByColumnName(String("Flag10"));
         info.areaMelee = row.getBoolByColumnName(String("Flag11"));
+        info.staysUnmarked = character->getFlag6();
         if (const GameData* shot = character->getProjectile()) {
             info.projectileId = shot->getGlobalId();
         }

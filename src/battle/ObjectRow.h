@@ -163,6 +163,8 @@ struct ObjectRow {
     // reach).
     bool neverTarget = false;
     bool fighterFlag = false;
+    // Table 16 Flag6: a character of the row never shows on its team's markers.
+    bool staysUnmarked = false;
     bool areaMelee = false;
     // Table 16: the secondary attack its ring shots carry: Table17Row2 the area they leave where they end
     // (in place of their own), Int21 that area's damage, Int22 a share (percent) of the target's health

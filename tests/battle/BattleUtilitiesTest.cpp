@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "BattleTestSupport.h"
 #include "battle/BattleUtilities.h"
 #include "battle/GameModes.h"
@@ -20,6 +22,37 @@ TEST(BattleUtilitiesTest, ListLookupsAndBlends) {
     EXPECT_TRUE(pairs.empty());
     ASSERT_EQ(sorted.size(), 4u);
     EXPECT_EQ(sorted[2], std::make_pair(1, 7));
+}
+
+TEST(BattleUtilitiesTest, RemovingEntriesWithAnIdTakesEveryOneOutAndKeepsTheOrder) {
+    struct Case {
+        std::vector<int32_t> ids;
+        int32_t id;
+        std::vector<int32_t> left;
+    };
+    const Case cases[] = {
+        {{}, 3, {}}, {{1, 2}, 3, {1, 2}}, {{3, 1, 3, 2, 3}, 3, {1, 2}}, {{3, 3}, 3, {}},
+    };
+    for (const Case& k : cases) {
+        std::vector<int32_t> plain = k.ids;
+        EXPECT_EQ(removeEntriesWithId(plain, k.id), k.ids.size() - k.left.size());
+        EXPECT_EQ(plain, k.left);
+        // Entries that carry their id (and own what they hold) go the same way.
+        struct Entry {
+            int32_t id;
+            std::unique_ptr<int32_t> owned;
+        };
+        std::vector<Entry> entries;
+        for (const int32_t id : k.ids) {
+            entries.push_back({id, std::make_unique<int32_t>(id * 10)});
+        }
+        removeEntriesWithId(entries, k.id);
+        ASSERT_EQ(entries.size(), k.left.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i].id, k.left[i]);
+            EXPECT_EQ(*entries[i].owned, k.left[i] * 10);
+        }
+    }
 }
 
 TEST(BattleUtilitiesTest, PercentHealthDamageTakesAShareOfThePlayerCharactersHealth) {

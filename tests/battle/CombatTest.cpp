@@ -565,6 +565,14 @@ TEST(CombatTest, AttackModifiersChangeWhatTheShotDoesOnItsWayAndWhereItEnds) {
         EXPECT_EQ(left->row, areaRow);
         EXPECT_EQ(left->damage, 77);
         EXPECT_TRUE(shot->modifiers.areaRowUsed);
+        // The area carries the attack's modifiers on, its replacement row free again; a reset clears them.
+        EXPECT_EQ(left->modifiers.areaRow, areaRow);
+        EXPECT_EQ(left->modifiers.areaDamage, 77);
+        EXPECT_FALSE(left->modifiers.areaRowUsed);
+        GameObjectType2 reused(areaRow);
+        reused.modifiers = left->modifiers;
+        reused.reset();
+        EXPECT_TRUE(reused.modifiers.isEmpty());
         ProjectileObject* second = launchAlongTheLine(arena, arena.rows.find(6000001));
         second->shooterId = shooter->id;
         second->modifiers.cancelledWhileFlying = true;

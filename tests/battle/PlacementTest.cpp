@@ -437,6 +437,21 @@ TEST(RespawnTest, ThePointIsChosenAndMarkedTwoSecondsBeforeTheReturnOnTheTeamsMa
     EXPECT_FALSE(player.spawnPositionSet);
 }
 
+TEST(RespawnTest, AnEntryListedToAdvanceItsLoadoutAdvancesOnceAndLeavesTheListWholly) {
+    SpawnArena arena(1, 0, {0, 1});
+    BattlePlayer& player = *arena.battle->getPlayer(1);
+    player.loadouts.push_back(player.loadouts[0]);
+    player.loadouts.push_back(player.loadouts[0]);
+    arena.battle->loadoutAdvanceIds = {1, 0, 1};
+    arena.kill(1);
+    for (int i = 0; i < 200 && !player.alive; ++i) {
+        arena.step();
+    }
+    ASSERT_TRUE(player.alive);
+    EXPECT_EQ(player.currentLoadout, 1);
+    EXPECT_EQ(arena.battle->loadoutAdvanceIds, std::vector<int32_t>{0});
+}
+
 TEST(RespawnTest, TheRevivalPerkBringsAFallenPlayerBackOnceWhereItFellWithItsShareOfHitPoints) {
     SpawnArena arena(6, 6, {0, 1, 2}); // mode 6: no respawns
     BattlePlayer& player = *arena.battle->getPlayer(1);

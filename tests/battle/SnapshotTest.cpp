@@ -583,6 +583,39 @@ TEST_F(CharacterRecordTest, TheReadyQueuedSpentAndDyingFlagsTravelInTheRecord) {
     EXPECT_TRUE(ownRecord(encodeAndRead()).dying);
 }
 
+TEST_F(CharacterRecordTest, AKindFiveMeterSendsTheTimeSinceTheLastAttackInQuarters) {
+    ObjectRow row = characterRow(1);
+    row.meterKind = 5;
+    start(0, row);
+    character->setStateForcedBy(0, true);
+    struct Case {
+        int32_t ticks;    // meter steps since the start (or the last attack)
+        bool attackFirst; // an attack begins before the steps
+        int32_t expected; // the record's value: milliseconds / 4
+    };
+    const Case cases[] = {
+        {0, false, 0}, {1, false, 12}, {3, false, 37}, {200, false, 2047}, {2, true, 25},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.ticks);
+        character->meterTimer = 0;
+        if (k.attackFirst) {
+            character->meterTimer = 3000;
+            character->beginAttack(character->x, character->y - 600, 0, 5, 0, 100, 100, 1, 0, nullptr, 0,
+                                   CharacterObject::kAttackMainSlot);
+        }
+        for (int32_t i = 0; i < k.ticks; ++i) {
+            character->updateMeter();
+        }
+        EXPECT_EQ(ownRecord(encodeAndRead()).meterValue, k.expected);
+    }
+    // In action state 4 the timer stands.
+    character->meterTimer = 400;
+    character->actionState = 4;
+    character->updateMeter();
+    EXPECT_EQ(character->meterTimer, 400);
+}
+
 TEST_F(CharacterRecordTest, ACharacterWithoutItsSlotsStillSendsARecordPerAbilityOfItsRow) {
     ObjectRow row = characterRow(1);
     row.abilities[0].globalId = 20000007;

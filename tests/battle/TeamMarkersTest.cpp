@@ -80,6 +80,23 @@ TEST_F(TeamMarkersTest, EveryTeamSeesFromItsCharactersAndReusesItsMarkers) {
     EXPECT_EQ(battle->getTeamMarkers(0)->size(), 2u);
 }
 
+TEST_F(TeamMarkersTest, ACharacterFlaggedToStayUnmarkedGetsNoMarker) {
+    ObjectRow hiddenGuard = characterRow(3, 6);
+    hiddenGuard.staysUnmarked = true;
+    CharacterObject* fromRow = battle->placeCharacter(-1, &hiddenGuard, 2400, 2400);
+    fromRow->team = 1;
+    EXPECT_TRUE(fromRow->staysUnmarked);
+    CharacterObject* flagged = placeGuard(1, 2700, 2700);
+    flagged->staysUnmarked = true;
+    placeGuard(1, 3000, 3000);
+    battle->updateTeamMarkers();
+    // The team's player character and the one unflagged guard only.
+    const std::vector<TeamMarker>& team1 = *battle->getTeamMarkers(1);
+    ASSERT_EQ(team1.size(), 2u);
+    EXPECT_EQ(team1[0].x, 2100);
+    EXPECT_EQ(team1[1].x, 3000);
+}
+
 TEST_F(TeamMarkersTest, APlayersMarkerValueFollowsItsPerkDashAndGadget) {
     ObjectRow areaRow = otherRow(17, 1);
     areaRow.size = 900;
