@@ -65,7 +65,8 @@ struct CommandPlayerEvents final : PlayerStateListener {
     void onCostTargetRemoved(const GameData* row, const GameData* target, int32_t progress, int32_t pool) override {
         removals.push_back({row, target, progress, pool});
     }
-    void onResourceSpent(int kind, int32_t id, int32_t detail, int32_t amount) override {
+    void onResourceSpent(int kind, int32_t id, int32_t detail, int32_t amount, int32_t /*extraA*/,
+                         int32_t /*extraB*/) override {
         spent.push_back({kind, id, detail, amount});
     }
     void onPremiumPurchase(int32_t price, int32_t count, int32_t amount) override {

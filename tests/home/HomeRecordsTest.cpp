@@ -595,12 +595,12 @@ TEST(HomeContextQueriesTest, ProgressFlagsLinksGroupsAndClaimKeys) {
     EXPECT_FALSE(context.isClaimKeyFree(3 + 9 * 1024));
     context.removePendingClaimKey(3 + 9 * 1024);
     EXPECT_TRUE(context.isClaimKeyFree(3 + 9 * 1024));
-    // A key sent twice stays pending until both are confirmed; removing an absent key changes nothing.
+    // A key sent twice is pending once (added unless present): one confirmation frees it; removing an
+    // absent key changes nothing.
     context.addPendingClaimKey(3 + 9 * 1024);
     context.addPendingClaimKey(3 + 9 * 1024);
     context.removePendingClaimKey(4 + 9 * 1024);
-    context.removePendingClaimKey(3 + 9 * 1024);
-    EXPECT_FALSE(context.isClaimKeyFree(3 + 9 * 1024)) << "one of the two is still waiting";
+    EXPECT_FALSE(context.isClaimKeyFree(3 + 9 * 1024));
     context.removePendingClaimKey(3 + 9 * 1024);
     EXPECT_TRUE(context.isClaimKeyFree(3 + 9 * 1024));
     context.replaceTriple(6, 2, 5);

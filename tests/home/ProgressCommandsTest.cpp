@@ -1237,8 +1237,9 @@ TEST_F(ProgressCommandsTest, RowRewardsAgainstTheOthersGrantedWithThem) {
         EXPECT_EQ(rewardCanGrantWith(c.entry, logic_, &others), c.want) << c.what;
     }
 
-    // A held character: its choice rows and points.
+    // A held character: its choice rows (open in the model) and points.
     state_.setListValue(0, archerBase, 1, 0);
+    logic_.getHomeContext()->getModel()->rowEntries = {RowIntPair{DataTables::getRow(52, category), 0, 0}};
     const int32_t archerClass = DataTables::getRowAs<Table52Data>(52, category)->keyword1Code;
     EXPECT_EQ(rewardCanGrantWith(RewardEntry(21, 1, nullptr, 0), logic_, nullptr), 1);
     EXPECT_EQ(rewardCanGrantWith(RewardEntry(22, 1, archer, 0), logic_, nullptr), 1);
