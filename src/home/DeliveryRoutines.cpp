@@ -20,6 +20,7 @@
 #include "home/HomeLogic.h"
 #include "home/HomeSettings.h"
 #include "home/HomeWire.h"
+#include "home/RowSetPlacement.h"
 #include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
 #include "home/WellKnownRows.h"
@@ -62,33 +63,10 @@ void grantBase(HomeLogic& logic, const PlayerState& state, const GameData* chara
     }
 }
 
-// The character a table-52 or table-68 row belongs to.
-const GameData* characterOfVariant(const GameData* row) {
-    if (row == nullptr) {
-        return nullptr;
-    }
-    if (row->getTableId() == 52) {
-        return static_cast<const Table52Data*>(row)->character.get();
-    }
-    if (row->getTableId() == 68) {
-        return static_cast<const Table68Data*>(row)->getCharacter().get();
-    }
-    return nullptr;
-}
-
-// The group column of table-52 and table-68 rows: Int1 (also the first ordering column of table 52).
-int32_t groupOf(const GameData* row) {
-    if (row == nullptr) {
-        return -1;
-    }
-    if (row->getTableId() == 52) {
-        return static_cast<const Table52Data*>(row)->getInt1();
-    }
-    if (row->getTableId() == 68) {
-        return static_cast<const Table68Data*>(row)->getInt1();
-    }
-    return -1;
-}
+// The character a table-52 or table-68 row belongs to, and the group column of such rows (Int1, also
+// the first ordering column of table 52): the row set's own readers.
+const GameData* characterOfVariant(const GameData* row) { return row_set::ownerRowOf(row); }
+int32_t groupOf(const GameData* row) { return row_set::indexColumnOf(row); }
 
 bool choiceAppliesTo(const Table62Data& choice, const GameData* character) {
     if (choice.characters.isEmpty()) {
