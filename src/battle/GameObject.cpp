@@ -192,15 +192,7 @@ void ProjectileObject::launch(int32_t startX, int32_t startY, GameObject* owner,
     int64_t sx = startX;
     int64_t sy = startY;
     if (startX == -1) {
-        int64_t dx = int64_t{aimX} - source.x;
-        int64_t dy = int64_t{aimY} - source.y;
-        const int64_t length = flightLength(dx, dy);
-        if (length != 0) {
-            dx = dx * muzzle / length;
-            dy = dy * muzzle / length;
-        }
-        sx = source.x + dx;
-        sy = source.y + dy;
+        launchPointToward(source.x, source.y, aimX, aimY, muzzle, sx, sy);
     }
     int64_t height = source.z;
     if (ownShot && source.objectType() == 0 && source.row != nullptr) {

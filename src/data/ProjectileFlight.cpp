@@ -78,6 +78,18 @@ int32_t flightLength(int64_t dx, int64_t dy) {
     return isqrt(static_cast<int>(squares));
 }
 
+void launchPointToward(int64_t x, int64_t y, int64_t tx, int64_t ty, int64_t offset, int64_t& outX, int64_t& outY) {
+    int64_t dx = tx - x;
+    int64_t dy = ty - y;
+    const int64_t length = flightLength(dx, dy);
+    if (length != 0) {
+        dx = dx * offset / length;
+        dy = dy * offset / length;
+    }
+    outX = x + dx;
+    outY = y + dy;
+}
+
 int32_t flightPosition(const ProjectileFlightValues& row, const ProjectileFlight& flight, int32_t tick, IntPoint& out) {
     const I sx = flight.startX;
     const I sy = flight.startY;

@@ -57,5 +57,8 @@ int32_t scaledArcStep(const ProjectileFlightValues& row, int32_t count, int32_t 
 // isqrt(dx² + dy²) for any 64-bit differences: 65,535 (isqrt of the largest int) when the squares do not
 // fit in 31 bits, as the battle's integer distance does.
 int32_t flightLength(int64_t dx, int64_t dy);
+// Where a shot starts when no start is given: `offset` units from the launcher (x, y) toward the target
+// (tx, ty), measured with flightLength; the launcher's own point when the two coincide.
+void launchPointToward(int64_t x, int64_t y, int64_t tx, int64_t ty, int64_t offset, int64_t& outX, int64_t& outY);
 
 } // namespace ql

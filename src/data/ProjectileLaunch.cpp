@@ -41,15 +41,7 @@ void setUpProjectileLaunch(const ProjectileData& row, const ProjectileLaunchRequ
     int64_t fromX = request.fromX;
     int64_t fromY = request.fromY;
     if (request.fromX == -1) {
-        int64_t dx = static_cast<int64_t>(request.targetX) - launcher.x;
-        int64_t dy = static_cast<int64_t>(request.targetY) - launcher.y;
-        const int64_t d = flightLength(dx, dy);
-        if (d != 0) {
-            dx = dx * offset / d;
-            dy = dy * offset / d;
-        }
-        fromX = launcher.x + dx;
-        fromY = launcher.y + dy;
+        launchPointToward(launcher.x, launcher.y, request.targetX, request.targetY, offset, fromX, fromY);
     }
 
     // 5. The height.
