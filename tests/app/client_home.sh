@@ -1,7 +1,8 @@
 #!/bin/bash
 # The headless client against a ql-peer scenario on 127.0.0.1 ($QL_PEER_SCENARIO, default home), with the
 # client options that follow (the support button, a list watch, ...) and further peer options in
-# $QL_PEER_ARGS (a refusal of the first log-in, ...); both programs stop by themselves.
+# $QL_PEER_ARGS (a refusal of the first log-in, ...); both programs stop by themselves. The client runs
+# $QL_CLIENT_SECONDS (default 3) seconds of frames.
 set -u
 # The sanitizer runs set QL_TEST_TIME_SCALE (./test.sh): their programs are several times slower, and the
 # client's fixed run would end before the flow a test looks for.
@@ -18,7 +19,7 @@ for _ in $(seq 100); do
 done
 port=$(awk '/^port /{print $2}' "$out/peer")
 [ -n "$port" ] || { echo "no peer port"; cat "$out/peer"; exit 1; }
-"$client" --server "127.0.0.1:$port" --content "$content" --seconds $(scaled 3) "$@" >"$out/client" 2>&1
+"$client" --server "127.0.0.1:$port" --content "$content" --seconds $(scaled ${QL_CLIENT_SECONDS:-3}) "$@" >"$out/client" 2>&1
 status=$?
 cat "$out/client"
 # The client is done: the peer reads what is left of its connection and reports, without waiting out its time.

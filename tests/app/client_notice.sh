@@ -8,6 +8,9 @@ here=$(dirname "$0")
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 export XDG_DATA_HOME="$data"
+# The notice screen comes after the loading screen's first second and the home after the log-in: on a
+# loaded machine three seconds of frames ended before the home was reached.
+export QL_CLIENT_SECONDS=6
 for version in 1 1 2; do
     echo "=== run with terms version $version"
     "$here/client_home.sh" "$peer" "$client" "$content" --notice-version "$version" || exit $?
