@@ -17,6 +17,7 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/BattleVisual.h"
+#include "net/BattleResultMessage.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "net/BattleInputSender.h"
 #include "core/BitStream.h"
@@ -312,6 +313,12 @@ TEST_F(ClientObjectsTest, ATrainingBattleOnTheDeviceEndsThroughTheScreen) {
     EXPECT_GE(manager->battleScreen->endTimer, 1.0f);
     EXPECT_TRUE(mode.reportSent);
     EXPECT_FALSE(mode.sendBattleReport());
+    // The device built the battle's result and the manager holds it, as it holds a received one.
+    auto* result = dynamic_cast<const BattleResultMessage*>(manager->keptMessage());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->messageType(), BattleResultMessage::kMessageType);
+    EXPECT_FALSE(result->fields().at("players").records.empty());
+    EXPECT_EQ(result->fields().number("value22"), -1);
     EXPECT_TRUE(manager->isModeEndStateShown(options.mode));
     EXPECT_FALSE(manager->isModeEndStateShown(options.mode + 1));
     EXPECT_FALSE(manager->aimIndicatorsAllowed());

@@ -4,6 +4,8 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "net/LocalBattleResult.h"
 
 namespace ql {
 
@@ -22,6 +24,27 @@ void BattleScreen::onBattleEnded() {
     endTimer = 1.0f;
     if (manager_.mode().localBattle != nullptr) {
         manager_.mode().sendBattleReport();
+        keepLocalResult();
+    }
+}
+
+void BattleScreen::keepLocalResult() {
+    // The device builds the result the server sends after an online battle, so the result screens read
+    // one kind of message; the manager holds it as its current result.
+    const ClientBattleState* state = manager_.state();
+    if (state == nullptr) {
+        return;
+    }
+    LocalResultBattle ran;
+    ran.playerIndex = state->getLocalPlayerIndex();
+    for (const std::unique_ptr<BattlePlayerEntry>& player : state->players) {
+        if (player != nullptr) {
+            ran.participants.push_back({player->name, 0, player->team});
+        }
+    }
+    auto result = buildLocalBattleResult(state->battleOutcome, state->gameMode, 0, &ran);
+    if (result != nullptr) {
+        manager_.keepResultMessage(MessagePtr(result.release()));
     }
 }
 
