@@ -279,6 +279,27 @@ TEST(ClientBattleObjectTest, ChangedTilesAreAnnouncedOnce) {
     EXPECT_EQ(set.changedTiles, (std::vector<int32_t>{67, 20}));
 }
 
+TEST_F(ClientObjectsTest, AnUndecidedBattleTakesTheOutcomeOfTheServersResult) {
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 4;
+    BattleMode mode;
+    mode.enter();
+    ASSERT_TRUE(mode.createLocalBattle(options));
+    ASSERT_EQ(mode.battleState->battleOutcome, -1);
+    struct Step {
+        int32_t received;
+        int32_t outcome;
+    };
+    // A negative value decides nothing; the first outcome decides; a later one changes nothing.
+    for (const Step step : {Step{-3, -1}, Step{1, 1}, Step{0, 1}}) {
+        mode.onResultOutcome(step.received);
+        EXPECT_EQ(mode.battleState->battleOutcome, step.outcome) << step.received;
+    }
+    EXPECT_TRUE(mode.isFinished());
+    mode.leave();
+}
+
 TEST_F(ClientObjectsTest, ATrainingBattleOnTheDeviceEndsThroughTheScreen) {
     LocalBattleOptions options;
     options.mode = localBattleModes().front();

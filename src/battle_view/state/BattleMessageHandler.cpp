@@ -118,6 +118,13 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
     }
     case ClientBattleManager::kResultMessageType:
         if (ClientBattleManager* manager = getClientBattleManager()) {
+            // The running battle hears the outcome first; then the result replaces the one the manager held.
+            if (BattleMode* mode = currentBattle()) {
+                const auto* result = dynamic_cast<const CatalogueMessage*>(message.get());
+                if (result != nullptr) {
+                    mode->onResultOutcome(static_cast<int32_t>(result->fields().number("value2")));
+                }
+            }
             manager->keepResultMessage(std::move(message));
         }
         return true;

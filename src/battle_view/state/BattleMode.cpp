@@ -599,6 +599,12 @@ void BattleMode::onTouchCancelled(int touchId) {
     if (controller != nullptr) controller->onTouchCancelled(touchId);
 }
 
+void BattleMode::onResultOutcome(int32_t outcome) {
+    if (battleState != nullptr && battleState->battleOutcome == -1 && outcome >= 0) {
+        battleState->battleOutcome = outcome;
+    }
+}
+
 MessagePtr BattleMode::makeLeaveMessage() {
     constexpr int32_t kLeaveDeviceBattle = 14109;
     const MessageFactory factory;

@@ -141,6 +141,9 @@ public:
     const String& noticeText() const { return noticeText_; }
     // The outcome is decided (see ClientBattleState::battleOutcome).
     bool isFinished() const { return battleState != nullptr && battleState->battleOutcome != -1; }
+    // The outcome the server's battle result names (0 the local side won, 1 the other side, 2 neither): a
+    // battle whose outcome is still undecided takes it; a decided one, or a negative value, changes nothing.
+    void onResultOutcome(int32_t outcome);
     LocalSnapshotSink& snapshotSink() { return sink_; }
     const LocalSnapshotSink& snapshotSink() const { return sink_; }
     Battle* deviceBattle() const { return localBattle != nullptr ? localBattle->battle() : nullptr; }
