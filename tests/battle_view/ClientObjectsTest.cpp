@@ -17,6 +17,8 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/BattleVisual.h"
+#include "battle/BattlePlayer.h"
+#include "net/EmbeddedHomeRecord.h"
 #include "net/BattleResultMessage.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "net/BattleInputSender.h"
@@ -339,6 +341,20 @@ TEST_F(ClientObjectsTest, ATrainingBattleOnTheDeviceEndsThroughTheScreen) {
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->messageType(), BattleResultMessage::kMessageType);
     EXPECT_FALSE(result->fields().at("players").records.empty());
+    // The local player is there under its name, with the character row it played.
+    const BattlePlayer* own = mode.deviceBattle()->getPlayer(mode.battleState->getLocalPlayerIndex());
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own->currentLoadoutEntry(), nullptr);
+    bool ownFound = false;
+    for (const FieldRecord& player : result->fields().at("players").records) {
+        const NamedRowRefs* identity = namedRowRefs(player.at("identity").records.front());
+        if (identity != nullptr && identity->name == own->name) {
+            ownFound = true;
+            ASSERT_FALSE(player.at("rowsA").ints.empty());
+            EXPECT_EQ(player.at("rowsA").ints[0], own->currentLoadoutEntry()->character->globalId);
+        }
+    }
+    EXPECT_TRUE(ownFound) << "mode " << options.mode;
     EXPECT_EQ(result->fields().number("value22"), -1);
     EXPECT_TRUE(manager->isModeEndStateShown(options.mode));
     EXPECT_FALSE(manager->isModeEndStateShown(options.mode + 1));
