@@ -18,6 +18,7 @@
 #include "app/GroupedMessageList.h"
 #include "app/QLIDManager.h"
 #include "app/HomeMode.h"
+#include "app/HomeScreenHolder.h"
 #include "app/FriendList.h"
 #include "app/GameCenterFriends.h"
 #include "app/KakaoBridge.h"
@@ -72,6 +73,7 @@ constexpr int32_t kMessageStateType = 23459; // an entry's state changed
 constexpr int32_t kServerErrorTextType = 24108;  // an error code shown as a floating text
 constexpr int32_t kServerResultTextType = 24177; // a result and an amount shown as a floating text
 constexpr int32_t kStartsBlockedType = 20161;    // the server refuses game starts from now on
+constexpr int32_t kHomeValueListType = 23457;    // a value, a text and five-value records for the home screen
 constexpr const char* kUnopenedEventName = "message_unopened"; // the event of a message that did not open
 constexpr int kScreenRequestAlert = 26; // the screen the log-in answer asks for, with its value
 
@@ -589,6 +591,8 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         }
         return false;
     }
+    case kHomeValueListType:
+        return keepHomeValueList(message);
     case Message49003::kType:
         if (MessageManager* m = manager()) {
             m->onEventList(static_cast<Message49003&>(*message));
@@ -611,6 +615,21 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         }
         return true;
     }
+}
+
+bool ClientSession::keepHomeValueList(MessagePtr& message) {
+    ModeManager* modes = getModeManager();
+    auto* home = modes != nullptr ? static_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+    HomeScreenHolder* holder = home != nullptr ? home->controller() : nullptr;
+    if (holder == nullptr || holder->homeScreen == nullptr) {
+        return true; // no home screen to keep it: dropped
+    }
+    // The home screen keeps the newest list; the one it held before is cleared and freed.
+    if (holder->latestValueList != nullptr) {
+        holder->latestValueList->clear();
+    }
+    holder->latestValueList = std::move(message);
+    return false;
 }
 
 std::unique_ptr<HomeContext> ClientSession::takeHomeContext() { return std::move(homeContext_); }

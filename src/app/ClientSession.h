@@ -104,6 +104,8 @@ public:
 
 private:
     bool dispatchMessage(MessagePtr& message);
+    // 23457 in the home: the home screen keeps it (false: taken), or it is dropped (true).
+    bool keepHomeValueList(MessagePtr& message);
     // Ends the session with the reason; with an alert kind the game shows that system alert as well.
     void fail(const String& reason, int alertKind = 0, int alertIndex = 0, const String& alertMessage = String(),
               const String& alertText2 = String());

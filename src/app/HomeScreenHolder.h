@@ -71,6 +71,8 @@ public:
     // The home screen's root: the popup manager's screen layer while the home is entered (hidden under
     // full-screen popups); fades out when a popup covers the home.
     std::unique_ptr<Sprite> homeScreen;
+    // The server's newest value list for the home screen (23457): a newer one replaces it.
+    MessagePtr latestValueList;
     int32_t homeScreenKind = 0;
     // [0] set at enter, [1] the home screen is visible, [2] it is fading out.
     std::array<uint8_t, 3> screenFlags{};

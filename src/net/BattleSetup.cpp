@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/ByteStream.h"
+#include "net/CatalogueMessage.h"
+#include "net/FieldTable.h"
 
 namespace ql {
 
@@ -10,7 +12,7 @@ namespace {
 
 constexpr int32_t kGlobalIdFactor = 1000000;
 
-void writeReference(ByteStream& s, int32_t id) {
+void writeReference(ChecksumSink& s, int32_t id) {
     if (id <= 0) {
         s.writeVarInt(0);
         return;
@@ -35,7 +37,7 @@ BattleSetupPlayer& BattleSetupPlayer::operator=(const BattleSetupPlayer& other) 
     return *this;
 }
 
-void BattleSetup::encode(ByteStream& s) const {
+void BattleSetup::encode(ChecksumSink& s) const {
     s.writeInt(setupId.getHigh());
     s.writeInt(setupId.getLow());
     s.writeVarInt(valueA);
@@ -196,13 +198,81 @@ void BattleSetup::reset() {
     valueH = 0;
 }
 
-void Message20559::encode() { setup.encode(stream()); }
+BattleSetup& BattleSetup::operator=(const BattleSetup& other) {
+    if (this == &other) {
+        return *this;
+    }
+    setupId = other.setupId;
+    valueA = other.valueA;
+    valueB = other.valueB;
+    valueC = other.valueC;
+    valueD = other.valueD;
+    players = other.players;
+    textRecord.name = other.textRecord.name != nullptr ? std::make_unique<String>(*other.textRecord.name) : nullptr;
+    textRecord.value = other.textRecord.value;
+    textRecord.rowA = other.textRecord.rowA;
+    textRecord.rowB = other.textRecord.rowB;
+    textRecord.index = other.textRecord.index;
+    flagA = other.flagA;
+    hasExtra = other.hasExtra;
+    extraPair[0] = other.extraPair[0];
+    extraPair[1] = other.extraPair[1];
+    extraText = other.extraText != nullptr ? std::make_unique<String>(*other.extraText) : nullptr;
+    extraRow = other.extraRow;
+    valueE = other.valueE;
+    valueF = other.valueF;
+    valueG = other.valueG;
+    rowA = other.rowA;
+    rowB = other.rowB;
+    rowC = other.rowC;
+    rowD = other.rowD;
+    valueH = other.valueH;
+    return *this;
+}
 
-bool Message20559::decode() { return setup.decode(stream()); }
+namespace {
 
-void Message20559::clear() {
-    setup.reset();
-    Message::clear();
+// A participant inside the battle start's field table.
+class BattleParticipantRecord final : public EmbeddedRecord {
+public:
+    std::unique_ptr<EmbeddedRecord> clone() const override { return std::make_unique<BattleParticipantRecord>(*this); }
+    void encode(ChecksumSink& stream) const override { value.encode(stream); }
+    bool decode(ByteStream& stream) override { return value.decode(stream); }
+    String toString() const override {
+        return String::format("BattleParticipant{id=%d/%d, items=%d}", value.setupId.getHigh(), value.setupId.getLow(),
+                              static_cast<int>(value.players.size()));
+    }
+
+    BattleSetup value;
+};
+
+std::unique_ptr<EmbeddedRecord> createBattleParticipantRecord() { return std::make_unique<BattleParticipantRecord>(); }
+
+} // namespace
+
+// The id, three varints, an int, the item count, a text's length, four varints, a byte, two varints, four
+// references and a varint (the booleans may share bytes with earlier ones).
+const EmbeddedCodec kBattleParticipantCodec{"BattleParticipant", &createBattleParticipantRecord, 8 + 3 + 4 + 1 + 4 + 4 + 1 + 2 + 4 + 1};
+
+std::vector<const BattleSetup*> battleStartParticipants(const CatalogueMessage& start) {
+    std::vector<const BattleSetup*> out;
+    if (start.messageType() != kBattleStartType) {
+        return out;
+    }
+    for (const FieldRecord& holder : start.fields().at("participants").records) {
+        const FieldValue& slot = holder.at("participant");
+        if (auto* record = dynamic_cast<const BattleParticipantRecord*>(slot.embedded.get())) {
+            out.push_back(&record->value);
+        }
+    }
+    return out;
+}
+
+BattleSetup& appendBattleStartParticipant(CatalogueMessage& start) {
+    FieldValue& list = start.fields().at("participants");
+    list.present = true;
+    FieldRecord& holder = start.fields().append("participants");
+    return static_cast<BattleParticipantRecord*>(holder.at("participant").embedded.get())->value;
 }
 
 } // namespace ql

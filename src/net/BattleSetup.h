@@ -8,16 +8,22 @@
 #include "core/String.h"
 #include "net/Message.h"
 
-// The battle setup record that the battle start (20559) carries: the battle's identifiers and values, one
-// entry per player with the data rows of its characters and equipment, and references to rows of the arena
-// and the game mode. Data references are kept as GlobalIds (0 for none); their users resolve the rows.
+// One player of a battle start (20559, the `BattleParticipant`): the player's id and values, one entry per
+// item with the data rows of the player's characters and equipment, the player's name and rows, its group
+// and references to further rows. Data references are kept as GlobalIds (0 for none); their users resolve
+// the rows. `textRecord.name` is the player's name.
 //
-// The values the client reads: `valueA` the game mode, `valueB` the own player's index, `valueC` the own
-// team, `valueD` the start tick, `textRecord.name` the arena's map name.
+// The battle start itself is a field-table message (net/CatalogueBattle.cpp): three ints, the participants
+// (an int count, then each record), int pairs, ints, a fourth int, values, flags, the arena's row, an
+// optional profile summary. The values the client reads: `a1` the game mode, `a2` the own player's index,
+// `a3` the own team, `a4` the start tick, `row` the arena (a map row of data table 47).
 
 namespace ql {
 
 class ByteStream;
+class ChecksumSink;
+class CatalogueMessage;
+struct EmbeddedCodec;
 
 struct BattleSetupPlayer {
     struct RowSet {
@@ -44,11 +50,17 @@ struct BattleSetupPlayer {
 
 class BattleSetup {
 public:
+    BattleSetup() = default;
+    BattleSetup(const BattleSetup& other) { *this = other; }
+    BattleSetup& operator=(const BattleSetup& other);
+    BattleSetup(BattleSetup&&) noexcept = default;
+    BattleSetup& operator=(BattleSetup&&) noexcept = default;
+
     static constexpr int32_t kMaxPlayers = 32;
     static constexpr int32_t kMaxRows = 64;
     static constexpr int32_t kMaxText = 900000;
 
-    void encode(ByteStream& stream) const;
+    void encode(ChecksumSink& stream) const;
     // False (the record reset) when the stream runs out or holds a count or reference out of range.
     bool decode(ByteStream& stream);
     void reset();
@@ -73,18 +85,15 @@ public:
     int32_t valueH = 0;
 };
 
-// 20559 (service 4): the battle start.
-class Message20559 final : public Message {
-public:
-    static constexpr int32_t kType = 20559;
-    explicit Message20559(int32_t version = 0) : Message(version) {}
-    int32_t serviceId() const override { return 4; }
-    int32_t messageType() const override { return kType; }
-    void encode() override;
-    bool decode() override;
-    void clear() override;
+using BattleParticipant = BattleSetup;
 
-    BattleSetup setup;
-};
+// The battle start (20559, service 4).
+inline constexpr int32_t kBattleStartType = 20559;
+// How a field table carries one participant (its own encode and decode).
+extern const EmbeddedCodec kBattleParticipantCodec;
+// The participants of a received or built battle start, in order (empty for a message of another type).
+std::vector<const BattleSetup*> battleStartParticipants(const CatalogueMessage& start);
+// Appends a participant to a battle start being built and returns it.
+BattleSetup& appendBattleStartParticipant(CatalogueMessage& start);
 
 } // namespace ql

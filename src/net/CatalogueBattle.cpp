@@ -1,4 +1,5 @@
 #include "net/CatalogueMessage.h"
+#include "net/BattleSetup.h"
 #include "net/CatalogueRecords.h"
 
 // Battle-side, ranking and small service messages, the account-link answers of service 9 and the id
@@ -31,6 +32,19 @@ constexpr Field f23457[] = {varInt("value"), text("text"), list("records", kFive
 constexpr Field f23774[] = {string("text")};
 constexpr Field fInt32Value[] = {int32("value")};
 constexpr Field f24777[] = {record("record", kIdListRecord)};
+// The battle start: its players (each by its own codec), int pairs and ints, each list behind an int count.
+constexpr Field kBattleStartParticipantFields[] = {embedded("participant", kBattleParticipantCodec)};
+constexpr FieldShape kBattleStartParticipant{"BattleParticipant", kBattleStartParticipantFields};
+constexpr Field kBattleStartPairFields[] = {int32("first"), int32("second")};
+constexpr FieldShape kBattleStartPair{"Int32Pair", kBattleStartPairFields};
+constexpr FieldShape kBattleStartValue{"Int32Value", fInt32Value};
+constexpr Field f20559[] = {int32("a1"), int32("a2"), int32("a3"),
+                            list32("participants", kBattleStartParticipant, false),
+                            list32("pairs", kBattleStartPair, false), list32("values", kBattleStartValue, false),
+                            int32("a4"), varInt("b1"), varInt("b2"), varInt("b3"), varInt("b4"), boolean("flag1"),
+                            varInt("b5"), varInt("b6"), row("row"), optRecord("profile", kProfileSummary),
+                            boolean("flag2"), boolean("flag3"), varInt("c1"), varInt("c2"), varInt("c3"),
+                            varInt("c4"), boolean("flag4")};
 
 constexpr MessageShape kShapes[] = {
     // Services 3, 4, 7, 10, 13 and 30.
@@ -45,6 +59,7 @@ constexpr MessageShape kShapes[] = {
     {10401, 4, {"Message10401", f10401}},
     {25165, 10, {"Message25165", f25165}},
     {20405, 4, {"Message20405", f20405}},
+    {kBattleStartType, 4, {"Message20559", f20559}},
     {20105, 3, {"Message20105", f20105}},
     {24403, 13, {"Message24403", f24403}},
     // Service 27.

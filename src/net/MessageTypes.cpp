@@ -3,7 +3,6 @@
 #include "net/MessageFactory.h"
 #include "net/BattleInputMessage.h"
 #include "net/BattleMessages.h"
-#include "net/BattleSetup.h"
 #include "net/ClientEvent.h"
 #include "net/CommandMessages.h"
 #include "net/EventListMessage.h"
@@ -55,7 +54,6 @@ const std::array kMessageTypes = {
     // Battle (services 4 and 27).
     MessageRegistration{10555, &createMessageOf<Message10555>, kDatagram},
     MessageRegistration{20101, &createMessageOf<Message20101Fragment>, kDatagram},
-    MessageRegistration{20559, &createMessageOf<Message20559>, kTcp},
     MessageRegistration{24109, &createMessageOf<Message24109>, kDatagram},
     MessageRegistration{24112, &createMessageOf<Message24112>, kTcp},
 };

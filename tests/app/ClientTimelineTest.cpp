@@ -882,5 +882,32 @@ TEST_F(ClientTimelineTest, TheServersRewardListWaitsForItsPopupAndTheNewestWins)
     EXPECT_EQ(popup->rewardCount(), 3);
 }
 
+TEST_F(ClientTimelineTest, TheHomeScreenKeepsTheNewestValueListOfTheServer) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome() && t.home()->controller() != nullptr &&
+                                        t.home()->controller()->homeScreen != nullptr; }, 400));
+    auto valueList = [](int32_t value, int records) {
+        auto message = makeCatalogueMessage(23457);
+        message->fields().setNumber("value", value);
+        for (int i = 0; i < records; ++i) {
+            message->fields().append("records");
+        }
+        return MessagePtr(message.release());
+    };
+    HomeScreenHolder* holder = t.home()->controller();
+    auto heldValue = [&] {
+        auto* held = static_cast<CatalogueMessage*>(holder->latestValueList.get());
+        return held != nullptr ? static_cast<int32_t>(held->fields().number("value")) : -1;
+    };
+    peer.sendToClient(valueList(5, 1));
+    ASSERT_TRUE(t.runUntil([&] { return heldValue() == 5; }, 200));
+    peer.sendToClient(valueList(9, 2)); // replaces the one held
+    ASSERT_TRUE(t.runUntil([&] { return heldValue() == 9; }, 200));
+    EXPECT_EQ(static_cast<CatalogueMessage*>(holder->latestValueList.get())->fields().at("records").records.size(), 2u);
+}
+
 } // namespace
 } // namespace ql

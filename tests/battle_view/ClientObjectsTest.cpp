@@ -17,6 +17,9 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/BattleVisual.h"
+#include "battle/BattlePlayer.h"
+#include "net/EmbeddedHomeRecord.h"
+#include "net/BattleResultMessage.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "net/BattleInputSender.h"
 #include "core/BitStream.h"
@@ -278,6 +281,27 @@ TEST(ClientBattleObjectTest, ChangedTilesAreAnnouncedOnce) {
     EXPECT_EQ(set.changedTiles, (std::vector<int32_t>{67, 20}));
 }
 
+TEST_F(ClientObjectsTest, AnUndecidedBattleTakesTheOutcomeOfTheServersResult) {
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 4;
+    BattleMode mode;
+    mode.enter();
+    ASSERT_TRUE(mode.createLocalBattle(options));
+    ASSERT_EQ(mode.battleState->battleOutcome, -1);
+    struct Step {
+        int32_t received;
+        int32_t outcome;
+    };
+    // A negative value decides nothing; the first outcome decides; a later one changes nothing.
+    for (const Step step : {Step{-3, -1}, Step{1, 1}, Step{0, 1}}) {
+        mode.onResultOutcome(step.received);
+        EXPECT_EQ(mode.battleState->battleOutcome, step.outcome) << step.received;
+    }
+    EXPECT_TRUE(mode.isFinished());
+    mode.leave();
+}
+
 TEST_F(ClientObjectsTest, ATrainingBattleOnTheDeviceEndsThroughTheScreen) {
     LocalBattleOptions options;
     options.mode = localBattleModes().front();
@@ -312,6 +336,26 @@ TEST_F(ClientObjectsTest, ATrainingBattleOnTheDeviceEndsThroughTheScreen) {
     EXPECT_GE(manager->battleScreen->endTimer, 1.0f);
     EXPECT_TRUE(mode.reportSent);
     EXPECT_FALSE(mode.sendBattleReport());
+    // The device built the battle's result and the manager holds it, as it holds a received one.
+    auto* result = dynamic_cast<const BattleResultMessage*>(manager->keptMessage());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->messageType(), BattleResultMessage::kMessageType);
+    EXPECT_FALSE(result->fields().at("players").records.empty());
+    // The local player is there under its name, with the character row it played.
+    const BattlePlayer* own = mode.deviceBattle()->getPlayer(mode.battleState->getLocalPlayerIndex());
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own->currentLoadoutEntry(), nullptr);
+    bool ownFound = false;
+    for (const FieldRecord& player : result->fields().at("players").records) {
+        const NamedRowRefs* identity = namedRowRefs(player.at("identity").records.front());
+        if (identity != nullptr && identity->name == own->name) {
+            ownFound = true;
+            ASSERT_FALSE(player.at("rowsA").ints.empty());
+            EXPECT_EQ(player.at("rowsA").ints[0], own->currentLoadoutEntry()->character->globalId);
+        }
+    }
+    EXPECT_TRUE(ownFound) << "mode " << options.mode;
+    EXPECT_EQ(result->fields().number("value22"), -1);
     EXPECT_TRUE(manager->isModeEndStateShown(options.mode));
     EXPECT_FALSE(manager->isModeEndStateShown(options.mode + 1));
     EXPECT_FALSE(manager->aimIndicatorsAllowed());

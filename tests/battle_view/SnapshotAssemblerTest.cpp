@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "net/CatalogueMessage.h"
+#include "net/FieldTable.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/SnapshotAssembler.h"
 #include "net/BattleMessages.h"
@@ -128,6 +130,17 @@ TEST(BattleModeTest, LeavingADeviceBattleHasItsMessage) {
     MessagePtr message = BattleMode::makeLeaveMessage();
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->messageType(), 14109);
+}
+
+TEST(BattleModeTest, LeavingAnOnlineBattleSendsItsLeaveWithTheOption) {
+    for (const bool option : {false, true}) {
+        MessagePtr message = BattleMode::makeLeaveMessage(false, option);
+        ASSERT_NE(message, nullptr);
+        ASSERT_EQ(message->messageType(), 14101);
+        const FieldRecord& fields = static_cast<const CatalogueMessage&>(*message).fields();
+        EXPECT_EQ(fields.number("flagA"), 0);
+        EXPECT_EQ(fields.number("flagB"), option ? 1 : 0);
+    }
 }
 
 } // namespace

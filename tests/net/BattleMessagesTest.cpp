@@ -7,6 +7,8 @@
 #include <string>
 
 #include "net/BattleSetup.h"
+#include "net/CatalogueMessage.h"
+#include "net/FieldTable.h"
 #include "net/LatencyMessages.h"
 #include "net/SessionMessages.h"
 
@@ -146,11 +148,25 @@ TEST(LatencyMessagesTest, TargetAndReportWireForms) {
     EXPECT_EQ(std::memcmp(report.stream().getData(), expected, sizeof expected), 0);
 }
 
-// The battle start's setup record: what is written reads back, and every cut of it, or a count out of
-// range, fails whole.
-TEST(BattleMessagesTest, BattleSetupRoundTripAndTruncation) {
-    Message20559 start;
-    BattleSetup& setup = start.setup;
+// The battle start: its values, its players (each with its items, name, group and rows), pairs and ints;
+// what is written reads back, and every cut of it, or a count out of range, fails whole.
+TEST(BattleMessagesTest, BattleStartRoundTripAndTruncation) {
+    auto start = makeCatalogueMessage(kBattleStartType);
+    ASSERT_NE(start, nullptr);
+    FieldRecord& fields = start->fields();
+    fields.setNumber("a1", 1);
+    fields.setNumber("a2", 2);
+    fields.setNumber("a3", 1);
+    fields.setNumber("a4", 99);
+    fields.setNumber("row", 47000002);
+    fields.setNumber("flag4", 1);
+    FieldRecord& pair = fields.append("pairs");
+    pair.setNumber("first", 7);
+    pair.setNumber("second", -8);
+    fields.append("values").setNumber("value", 300000);
+    BattleSetup& first = appendBattleStartParticipant(*start);
+    first.setupId = LongId(0, 5);
+    BattleSetup& setup = appendBattleStartParticipant(*start);
     setup.setupId = LongId(3, 4);
     setup.valueA = 1;
     setup.valueB = 2;
@@ -179,15 +195,31 @@ TEST(BattleMessagesTest, BattleSetupRoundTripAndTruncation) {
     setup.valueE = -2;
     setup.rowD = 76000001;
     setup.valueH = 12;
-    start.encode();
-    const int32_t length = start.stream().getLength();
-    std::string bytes(start.stream().getData(), static_cast<size_t>(length));
+    start->encode();
+    const int32_t length = start->stream().getLength();
+    std::string bytes(start->stream().getData(), static_cast<size_t>(length));
+    auto decodeBytes = [](const std::string& from, int32_t n) {
+        auto message = makeCatalogueMessage(kBattleStartType);
+        message->stream().setBuffer(std::make_unique<char[]>(static_cast<size_t>(std::max(n, 1))), n);
+        std::memcpy(message->stream().getData(), from.data(), static_cast<size_t>(n));
+        const bool ok = message->decode();
+        return std::make_pair(ok, std::move(message));
+    };
 
-    Message20559 read;
-    read.stream().setBuffer(std::make_unique<char[]>(bytes.size()), length);
-    std::memcpy(read.stream().getData(), bytes.data(), bytes.size());
-    ASSERT_TRUE(read.decode());
-    const BattleSetup& got = read.setup;
+    auto [ok, read] = decodeBytes(bytes, length);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(read->fields().number("a4"), 99);
+    EXPECT_EQ(read->fields().number("row"), 47000002);
+    EXPECT_EQ(read->fields().number("flag4"), 1);
+    ASSERT_EQ(read->fields().at("pairs").records.size(), 1u);
+    EXPECT_EQ(read->fields().at("pairs").records[0].number("second"), -8);
+    ASSERT_EQ(read->fields().at("values").records.size(), 1u);
+    EXPECT_EQ(read->fields().at("values").records[0].number("value"), 300000);
+    const std::vector<const BattleSetup*> participants = battleStartParticipants(*read);
+    ASSERT_EQ(participants.size(), 2u);
+    EXPECT_EQ(participants[0]->setupId, LongId(0, 5));
+    EXPECT_TRUE(participants[0]->players.empty());
+    const BattleSetup& got = *participants[1];
     EXPECT_EQ(got.setupId, LongId(3, 4));
     EXPECT_EQ(got.valueD, 99);
     ASSERT_EQ(got.players.size(), 3u);
@@ -206,19 +238,15 @@ TEST(BattleMessagesTest, BattleSetupRoundTripAndTruncation) {
     EXPECT_EQ(got.valueH, 12);
 
     for (int32_t cut = 0; cut < length; ++cut) {
-        Message20559 shortened;
-        shortened.stream().setBuffer(std::make_unique<char[]>(static_cast<size_t>(std::max(cut, 1))), cut);
-        std::memcpy(shortened.stream().getData(), bytes.data(), static_cast<size_t>(cut));
-        EXPECT_FALSE(shortened.decode()) << cut;
-        EXPECT_TRUE(shortened.setup.players.empty());
+        EXPECT_FALSE(decodeBytes(bytes, cut).first) << cut;
     }
-    // A player count out of range.
+    // Counts out of range: a participant count beyond the bytes, an item count above the record's limit.
     std::string tooMany = bytes;
-    tooMany[4 + 4 + 3 + 4] = static_cast<char>(100); // the count byte after the id, three varints and an int
-    Message20559 refused;
-    refused.stream().setBuffer(std::make_unique<char[]>(tooMany.size()), length);
-    std::memcpy(refused.stream().getData(), tooMany.data(), tooMany.size());
-    EXPECT_FALSE(refused.decode());
+    tooMany[12] = 0x7F; // the participant count's high byte, after three ints
+    EXPECT_FALSE(decodeBytes(tooMany, length).first);
+    std::string tooManyItems = bytes;
+    tooManyItems[16 + 4 + 4 + 3 + 4] = static_cast<char>(100); // the first player's item count
+    EXPECT_FALSE(decodeBytes(tooManyItems, length).first);
 }
 
 } // namespace

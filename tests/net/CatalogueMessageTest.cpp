@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "net/BattleSetup.h"
+
 #include <cstring>
 #include <string>
 #include <utility>
@@ -254,6 +256,26 @@ void fill(FieldRecord& record, int salt) {
                 info.rowRefs = std::make_unique<NamedRowRefs>();
                 info.rowRefs->name = "refs";
                 info.rowRefs->rowA = n;
+                break;
+            }
+            if (field.codec == &kBattleParticipantCodec) {
+                ByteStream bytes;
+                BattleSetup participant;
+                participant.setupId = LongId(n, 3);
+                participant.valueD = -n;
+                BattleSetupPlayer item;
+                item.characterRow = 16000000 + n;
+                item.rowList = std::make_unique<BattleSetupPlayer::RowList>();
+                item.rowList->rows = {23000001, 0};
+                participant.players.push_back(item);
+                participant.textRecord.name = std::make_unique<String>("player");
+                participant.hasExtra = true;
+                participant.extraText = std::make_unique<String>("group");
+                participant.valueH = n;
+                // Through the record's own codec: what it writes, the holder's slot reads.
+                participant.encode(bytes);
+                bytes.rewindForReading();
+                ASSERT_TRUE(record.values()[static_cast<size_t>(record.indexOf(field.name))].embedded.get()->decode(bytes));
                 break;
             }
             ASSERT_EQ(field.codec, &kPlayerStateCodec);

@@ -22,6 +22,7 @@
 #include "net/BattleMessages.h"
 #include "net/BattleResultMessage.h"
 #include "net/BattleSetup.h"
+#include "data/DataTables.h"
 #include "net/CatalogueMessage.h"
 #include "net/ClientEvent.h"
 #include "net/CommandMessages.h"
@@ -40,6 +41,12 @@
 namespace ql {
 
 namespace {
+
+// The map row (data table 47) of the battle's map name, or null.
+const GameData* findPeerMapRow(const std::string& name) {
+    DataTable* maps = DataTables::getTable(47);
+    return maps != nullptr && !name.empty() ? maps->findByNameSilent(String(name.c_str())) : nullptr;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -997,16 +1004,21 @@ std::vector<PeerBattle::AppliedInputs> PeerServer::appliedBattleInputs() const {
 }
 
 void PeerServer::sendBattleStart(Client& client) {
-    auto start = makeMessage<Message20559>();
-    BattleSetup& setup = start->setup;
+    auto start = makeCatalogueMessage(kBattleStartType);
+    FieldRecord& fields = start->fields();
     const int32_t human = std::max(0, battle_->options().humanPlayer);
-    setup.setupId = LongId(0, 1);
-    setup.valueA = battle_->options().mode;
-    setup.valueB = human;
-    setup.valueC = battle_->teamOf(human);
-    setup.valueD = 0;
-    setup.players.resize(static_cast<size_t>(battle_->playerCount()));
-    setup.textRecord.name = std::make_unique<String>(battle_->map().c_str());
+    fields.setNumber("a1", battle_->options().mode);
+    fields.setNumber("a2", human);
+    fields.setNumber("a3", battle_->teamOf(human));
+    fields.setNumber("a4", 0);
+    if (const GameData* map = findPeerMapRow(battle_->map())) {
+        fields.setNumber("row", map->getGlobalId());
+    }
+    for (int32_t i = 0; i < battle_->playerCount(); ++i) {
+        BattleSetup& participant = appendBattleStartParticipant(*start);
+        participant.setupId = LongId(0, i + 1);
+        participant.valueC = battle_->teamOf(i);
+    }
     bool sealed = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);

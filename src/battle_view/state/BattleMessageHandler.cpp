@@ -17,6 +17,7 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "core/Log.h"
+#include "data/DataTables.h"
 #include "net/BattleMessages.h"
 #include "net/BattleSetup.h"
 #include "net/UdpSocket.h"
@@ -25,6 +26,7 @@ namespace ql {
 
 namespace {
 constexpr int32_t kNetworkReportType = 10177;
+constexpr int kBattleStartMapTable = 47; // the arenas' map rows
 } // namespace
 
 BattleMessageHandler::BattleMessageHandler(std::function<ModeManager*()> modes) : modes_(std::move(modes)) {}
@@ -61,11 +63,11 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
         }
         return true;
     }
-    case Message20559::kType:
+    case kBattleStartType:
         if (MessageManager* messages = MessageManager::global()) {
             messages->pendingRewards.reset(); // a reward list still waiting for its popup is dropped
         }
-        if (startBattle(static_cast<const Message20559&>(*message))) {
+        if (startBattle(static_cast<const CatalogueMessage&>(*message))) {
             ++battlesStarted_;
         }
         return true;
@@ -116,6 +118,13 @@ bool BattleMessageHandler::handle(MessagePtr& message) {
     }
     case ClientBattleManager::kResultMessageType:
         if (ClientBattleManager* manager = getClientBattleManager()) {
+            // The running battle hears the outcome first; then the result replaces the one the manager held.
+            if (BattleMode* mode = currentBattle()) {
+                const auto* result = dynamic_cast<const CatalogueMessage*>(message.get());
+                if (result != nullptr) {
+                    mode->onResultOutcome(static_cast<int32_t>(result->fields().number("value2")));
+                }
+            }
             manager->keepResultMessage(std::move(message));
         }
         return true;
@@ -136,24 +145,33 @@ void BattleMessageHandler::openChannel(BattleMode& mode) {
     }
 }
 
-bool BattleMessageHandler::startBattle(const Message20559& start) {
+bool BattleMessageHandler::startBattle(const CatalogueMessage& start) {
     ModeManager* modes = modes_ ? modes_() : nullptr;
     if (modes == nullptr || !ModeManager::hasModeFactory(ModeKind::kBattle)) {
         return false;
     }
-    const BattleSetup& setup = start.setup;
-    // The arena from the data tables, by the setup's mode and map name: the snapshots are read against it.
+    const FieldRecord& fields = start.fields();
+    const std::vector<const BattleSetup*> participants = battleStartParticipants(start);
+    const auto gameMode = static_cast<int32_t>(fields.number("a1"));
+    // The arena from the data tables, by the mode and the map row: the snapshots are read against it.
     LocalBattleOptions arenaOptions;
-    arenaOptions.mode = setup.valueA;
-    arenaOptions.map = setup.textRecord.name != nullptr ? std::string(setup.textRecord.name->c_str()) : std::string();
-    arenaOptions.bots = static_cast<int32_t>(setup.players.size());
+    arenaOptions.mode = gameMode;
+    if (const auto mapId = static_cast<int32_t>(fields.number("row")); mapId != 0) {
+        const GameData* map = DataTables::getRowByGlobalIdOfTable(mapId, kBattleStartMapTable);
+        if (map == nullptr) {
+            reportError("battle start: the arena is no map row", false);
+            return false;
+        }
+        arenaOptions.map = std::string(map->getName().view());
+    }
+    arenaOptions.bots = static_cast<int32_t>(participants.size());
     auto arena = std::make_unique<LocalBattleSetup>();
     LocalBattleResult arenaResult;
     if (!prepareLocalBattle(arenaOptions, *arena, arenaResult)) {
         reportError(("battle start: " + arenaResult.error).c_str(), false);
         return false;
     }
-    const int32_t own = setup.valueB;
+    const auto own = static_cast<int32_t>(fields.number("a2"));
     if (own < 0 || own >= arena->battle->getPlayerCount()) {
         reportError("battle start: the own player index is outside the players", false);
         return false;
@@ -164,12 +182,14 @@ bool BattleMessageHandler::startBattle(const Message20559& start) {
     if (mode == nullptr) {
         return false;
     }
-    mode->startOnlineBattle(setup.valueA, own, setup.valueC, std::move(arena));
+    mode->startOnlineBattle(gameMode, own, static_cast<int32_t>(fields.number("a3")), std::move(arena));
     ListUpdateState::instance().clear(); // a watch ends with the battle it led to
     // The battle's player entries, copied for the screens of this battle.
     clearPlayerEntryCache();
-    for (const BattleSetupPlayer& player : setup.players) {
-        playerEntryCache().push_back(player);
+    for (const BattleSetup* participant : participants) {
+        for (const BattleSetupPlayer& item : participant->players) {
+            playerEntryCache().push_back(item);
+        }
     }
     if (endpoint_ != nullptr) {
         openChannel(*mode);

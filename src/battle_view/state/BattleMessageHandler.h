@@ -17,7 +17,7 @@
 namespace ql {
 
 class BattleMode;
-class Message20559;
+class CatalogueMessage;
 class Message24112;
 class ModeManager;
 
@@ -41,7 +41,7 @@ public:
     BattleMode* currentBattle() const;
 
 private:
-    bool startBattle(const Message20559& start);
+    bool startBattle(const CatalogueMessage& start);
     void openChannel(BattleMode& mode);
 
     std::function<ModeManager*()> modes_;

@@ -599,30 +599,51 @@ void BattleMode::onTouchCancelled(int touchId) {
     if (controller != nullptr) controller->onTouchCancelled(touchId);
 }
 
-MessagePtr BattleMode::makeLeaveMessage() {
+void BattleMode::onResultOutcome(int32_t outcome) {
+    if (battleState != nullptr && battleState->battleOutcome == -1 && outcome >= 0) {
+        battleState->battleOutcome = outcome;
+    }
+}
+
+MessagePtr BattleMode::makeLeaveMessage(bool deviceBattle, bool option) {
     constexpr int32_t kLeaveDeviceBattle = 14109;
-    const MessageFactory factory;
-    return factory.createMessage(kLeaveDeviceBattle);
+    constexpr int32_t kLeaveBattle = 14101;
+    if (deviceBattle) {
+        const MessageFactory factory;
+        return factory.createMessage(kLeaveDeviceBattle);
+    }
+    auto message = makeCatalogueMessage(kLeaveBattle);
+    if (message == nullptr) {
+        return nullptr;
+    }
+    message->fields().setNumber("flagA", 0);
+    message->fields().setNumber("flagB", option ? 1 : 0);
+    return MessagePtr(message.release());
+}
+
+void BattleMode::sendLeaveMessage() {
+    if (leaveSent) {
+        return;
+    }
+    leaveSent = true;
+    MessageManager* messages = MessageManager::global();
+    MessagePtr message = messages != nullptr ? makeLeaveMessage(localBattle != nullptr) : nullptr;
+    if (message != nullptr) {
+        messages->sendMessage(std::move(message));
+    }
 }
 
 void BattleMode::leaveBattle() {
     if (leaveSent) {
         return;
     }
-    leaveSent = true;
     if (manager_ != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
         manager_->setPendingKind(ModeKind::kHome);
     }
     link_->closeChannel();
     inputSender->setActive(false);
     inputQueue->enabled = false;
-    if (localBattle != nullptr) {
-        MessageManager* messages = MessageManager::global();
-        MessagePtr message = messages != nullptr ? makeLeaveMessage() : nullptr;
-        if (message != nullptr) {
-            messages->sendMessage(std::move(message));
-        }
-    }
+    sendLeaveMessage();
 }
 
 bool BattleMode::sendBattleReport() {
@@ -680,13 +701,8 @@ void BattleMode::leave() {
         controller->leave();
         controllerEntered = false;
     }
-    if (localBattle != nullptr && !leaveSent) {
-        leaveSent = true;
-        MessageManager* messages = MessageManager::global();
-        MessagePtr message = messages != nullptr ? makeLeaveMessage() : nullptr;
-        if (message != nullptr) {
-            messages->sendMessage(std::move(message));
-        }
+    if (battleState != nullptr) {
+        sendLeaveMessage(); // once per battle, online as on the device
     }
     sink_.ignoreSnapshots = true;
     snapshotParts_.clear();

@@ -117,12 +117,14 @@ public:
     // without an own character.
     void inputDirection(int32_t& x, int32_t& y) const;
 
-    // The message that tells the server the player left a battle run on the device (14109); null when the
-    // catalogue lacks it.
-    static MessagePtr makeLeaveMessage();
-    // Leaves the battle for the home: the pending mode becomes the home, the input link closes and, for a
-    // device battle, 14109 is sent. Acts once.
+    // The message that tells the server the player left the battle: 14109 for a battle run on the device,
+    // else 14101 (its second flag the option); null when the catalogue lacks it.
+    static MessagePtr makeLeaveMessage(bool deviceBattle = true, bool option = false);
+    // Leaves the battle for the home: the pending mode becomes the home, the input link closes and the
+    // leave message goes out. Acts once.
     void leaveBattle();
+    // Sends the battle's one leave message (nothing when it went already).
+    void sendLeaveMessage();
     // Tells the server how a battle on the device went (14110: the outcome, the local team, the placing in
     // the modes ranked by placing, and one entry per player); once, never for the first practice battle.
     // False when nothing was sent.
@@ -141,6 +143,9 @@ public:
     const String& noticeText() const { return noticeText_; }
     // The outcome is decided (see ClientBattleState::battleOutcome).
     bool isFinished() const { return battleState != nullptr && battleState->battleOutcome != -1; }
+    // The outcome the server's battle result names (0 the local side won, 1 the other side, 2 neither): a
+    // battle whose outcome is still undecided takes it; a decided one, or a negative value, changes nothing.
+    void onResultOutcome(int32_t outcome);
     LocalSnapshotSink& snapshotSink() { return sink_; }
     const LocalSnapshotSink& snapshotSink() const { return sink_; }
     Battle* deviceBattle() const { return localBattle != nullptr ? localBattle->battle() : nullptr; }

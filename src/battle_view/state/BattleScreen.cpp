@@ -1,9 +1,14 @@
 #include "battle_view/state/BattleScreen.h"
 
+#include "battle/Battle.h"
 #include "battle/BattleInputMessage.h"
+#include "battle/BattlePlayer.h"
+#include "battle/ObjectRow.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "net/LocalBattleResult.h"
 
 namespace ql {
 
@@ -22,6 +27,40 @@ void BattleScreen::onBattleEnded() {
     endTimer = 1.0f;
     if (manager_.mode().localBattle != nullptr) {
         manager_.mode().sendBattleReport();
+        keepLocalResult();
+    }
+}
+
+void BattleScreen::keepLocalResult() {
+    // The device builds the result the server sends after an online battle, so the result screens read
+    // one kind of message; the manager holds it as its current result.
+    const ClientBattleState* state = manager_.state();
+    if (state == nullptr) {
+        return;
+    }
+    LocalResultBattle ran;
+    ran.playerIndex = state->getLocalPlayerIndex();
+    if (const Battle* battle = manager_.mode().deviceBattle()) {
+        // The battle's players with the character each played.
+        for (int32_t i = 0; i < battle->getPlayerCount(); ++i) {
+            const BattlePlayer* player = battle->getPlayer(i);
+            if (player == nullptr) {
+                continue;
+            }
+            const Loadout* loadout = player->currentLoadoutEntry();
+            const int32_t row = loadout != nullptr && loadout->character != nullptr ? loadout->character->globalId : 0;
+            ran.participants.push_back({player->name, row, player->team});
+        }
+    } else {
+        for (const std::unique_ptr<BattlePlayerEntry>& player : state->players) {
+            if (player != nullptr) {
+                ran.participants.push_back({player->name, 0, player->team});
+            }
+        }
+    }
+    auto result = buildLocalBattleResult(state->battleOutcome, state->gameMode, 0, &ran);
+    if (result != nullptr) {
+        manager_.keepResultMessage(MessagePtr(result.release()));
     }
 }
 

@@ -20,7 +20,7 @@ public:
 
     void update(float dt);
     // The outcome is known (called every frame from then on): the first call starts the end timer and,
-    // for a battle on the device, sends the battle's report.
+    // for a battle on the device, sends the battle's report and keeps the result it builds.
     void onBattleEnded();
     // The super button pressed (armed: the next attack is the super) or released: a change is sent to the
     // battle as an input (5 armed, 6 released) and the shown own character is marked; false when the input
@@ -43,6 +43,8 @@ public:
 
 private:
     void runEndRule();
+    // A battle run on the device: its result, built here, becomes the manager's current result.
+    void keepLocalResult();
 
     ClientBattleManager& manager_;
     bool superArmed_ = false;
