@@ -18,6 +18,7 @@
 #include "app/PendingChangeRequest.h"
 #include "app/PendingIdState.h"
 #include "app/PurchaseManager.h"
+#include "app/HomeMode.h"
 #include "app/LineBridge.h"
 #include "app/NoticeMode.h"
 #include "app/WebContentPopup.h"
@@ -331,6 +332,9 @@ void GameInstance::update(float dt, float /*dt2*/) {
         const PopupManager* popups = PopupManager::findInstance();
         purchases->noteShopOpen(popups != nullptr && popups->findPopupByType(kShopShelfPopupKind) != nullptr);
     }
+    // The actions the last run stored: its texts once logged in, its offer queue one command per frame.
+    replayStoredActions(storedActions_, session_->loadingStateValue() == LoadingState::kLoggedIn,
+                        modeManager_ ? dynamic_cast<HomeMode*>(modeManager_->currentHomeMode()) : nullptr);
     if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
         gameCenter->sendPending(MessageManager::global(), session_->loadingStateValue() == LoadingState::kLoggedIn,
                                 PopupManager::findInstance() != nullptr);

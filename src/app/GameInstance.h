@@ -10,6 +10,7 @@
 #include "app/Application.h"
 #include "app/GameSession.h"
 #include "app/ModeManager.h"
+#include "app/StoredActions.h"
 #include "app/SystemAlerts.h"
 #include "app/TouchDispatcher.h"
 #include "core/LongId.h"
@@ -214,6 +215,8 @@ public:
     void createModeManager();
     // Unregisters and deletes the mode manager.
     void destroyModeManager();
+    // What the replay of the stored actions did so far this run.
+    const StoredActionReplayState& storedActions() const { return storedActions_; }
 
 private:
     ModeKind firstModeKind() const;
@@ -228,6 +231,7 @@ private:
     RenderContextProvider renderContextProvider_ = defaultRenderContextProvider();
     float stageDt_ = 0.0f;
     std::unique_ptr<ModeManager> modeManager_;
+    StoredActionReplayState storedActions_; // the replay of the actions stored by the last run
     bool started_ = false;
     bool insetsReduced_ = false;
     float gameTime_ = 0.0f;

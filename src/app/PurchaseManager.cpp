@@ -224,20 +224,25 @@ bool PurchaseManager::flushSavedOutcomes(int loadingState) {
     if (!getKeychain().read(kOutcomesKey, kept)) {
         return false;
     }
-    bool sent = false;
-    MessageManager* messages = MessageManager::global();
-    if (!kept.empty() && messages != nullptr) {
-        if (auto message = makeCatalogueMessage(kOutcomesType)) {
-            FieldValue& texts = message->fields().at("texts");
-            texts.present = true;
-            for (const String& text : splitOutcomeList(kept)) {
-                message->fields().append("texts").setText("text", text);
-            }
-            sent = messages->sendMessage(MessagePtr(message.release()));
-        }
-    }
+    const bool sent = !kept.empty() && sendOutcomeTexts(kept);
     getKeychain().remove(kOutcomesKey);
     return sent;
+}
+
+bool sendOutcomeTexts(const std::string& list) {
+    MessageManager* messages = MessageManager::global();
+    if (messages == nullptr) {
+        return false;
+    }
+    auto message = makeCatalogueMessage(PurchaseManager::kOutcomesType);
+    if (message == nullptr) {
+        return false;
+    }
+    message->fields().at("texts").present = true;
+    for (const String& text : splitOutcomeList(list)) {
+        message->fields().append("texts").setText("text", text);
+    }
+    return messages->sendMessage(MessagePtr(message.release()));
 }
 
 void PurchaseManager::reportStoreStatus() {

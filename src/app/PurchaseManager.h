@@ -113,6 +113,9 @@ bool parsePurchaseRecord(const std::string& text, StorePurchase& out);
 // The kept outcome list as the texts of its report: split at ';' into at most kMaxOutcomeTexts texts, the
 // last one keeping the rest (separators included); a list that starts with ';' is one text, whole.
 std::vector<String> splitOutcomeList(const std::string& list);
+// Sends the texts of a ';'-joined list (split as above) to the server as one text report (10160); false
+// when there is no connection to send it on.
+bool sendOutcomeTexts(const std::string& list);
 
 PurchaseManager* getPurchaseManager();
 PurchaseManager& createPurchaseManager();

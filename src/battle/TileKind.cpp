@@ -1,10 +1,21 @@
 #include "battle/TileKind.h"
 
 #include "data/DataTable.h"
+#include "data/DebugTexts.h"
 #include "data/DataTables.h"
 #include "data/rows/Table27Data.h"
 
 namespace ql {
+
+String describeTileRecord(const TileKind& kind) {
+    const LabelledInt fields[] = {
+        {"kind", kind.kindNumber},       {"lifetime", kind.lifetimeTicks}, {"regrow", kind.regrowSeconds},
+        {"inset", kind.lineInset},       {"hazard", kind.hazard},          {"view", kind.viewValue},
+    };
+    const char symbol = kind.symbol > 32 && kind.symbol < 127 ? static_cast<char>(kind.symbol) : '?';
+    const String title = String::format("tile '%c' (%d)", symbol, kind.symbol);
+    return describeCounters(title.c_str(), fields);
+}
 
 TileKind tileKindFromRow(const Table27Data& row) {
     TileKind kind;

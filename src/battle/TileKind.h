@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "core/String.h"
+
 // The kinds of tile of an arena, as the simulation reads them: the roles of a table-27 row (Table27Data)
 // copied into a plain record once, so the map asks plain fields in its inner loops. TileKindSet holds the
 // kinds of one data set with the empty kind that broken cells and unknown symbols show.
@@ -47,6 +49,8 @@ struct TileKind {
 };
 
 TileKind tileKindFromRow(const Table27Data& row);
+// The debug text of a kind: its symbol and int fields, "tile 'W': kind 3, lifetime 0, ...".
+String describeTileRecord(const TileKind& kind);
 
 class TileKindSet {
 public:

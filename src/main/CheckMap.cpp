@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "battle/TileKind.h"
+#include "core/Log.h"
 #include "core/String.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -83,6 +84,23 @@ int runCheckMap(const std::string& file, int mode, const std::string& dataDir) {
     const int height = statedNumber(text, 2);
     const std::string_view view(text);
     const int code = ql::checkMapText(&view, width, height, mode, true, kinds);
+    // The developers' lines: the kind of every symbol the map's rows use (after the three header lines),
+    // once each.
+    bool seen[256] = {};
+    size_t rowsStart = 0;
+    for (int line = 0; line < 3 && rowsStart != std::string::npos; ++line) {
+        rowsStart = text.find('\n', rowsStart);
+        rowsStart = rowsStart == std::string::npos ? rowsStart : rowsStart + 1;
+    }
+    for (size_t at = rowsStart == std::string::npos ? text.size() : rowsStart; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (!seen[c]) {
+            seen[c] = true;
+            if (const ql::TileKind* kind = kinds.bySymbol(c)) {
+                ql::debugLog(ql::describeTileRecord(*kind));
+            }
+        }
+    }
     std::printf("map %s: %d x %d, mode %d, %s: code %d (%s)\n", file.c_str(), width, height, mode,
                 withData ? "tile kinds of the data set" : "no data set", code, meaning(code));
     if (code == ql::kMapValid) {

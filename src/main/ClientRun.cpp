@@ -277,6 +277,10 @@ int runClient(const ClientRunOptions& options) {
     ql::setCrashReporterTag(ql::String("version"), ql::String(ql::buildInfo().version));
     ql::addCodedBreadcrumb(1);
     ql::installProgramKeychain();
+    if (!options.storedTexts.empty() || !options.storedOfferQueue.empty()) {
+        // Actions a previous run left for this one: replayed once logged in and once in the home.
+        ql::seedStoredActions(options.storedTexts, options.storedOfferQueue);
+    }
     // Compressed clip files keep their decoded bodies in the caches folder (when it can be had).
     const ql::String caches = ql::getCachesDirectory();
     if (!caches.isEmpty()) {
@@ -936,6 +940,12 @@ int runClient(const ClientRunOptions& options) {
             std::printf("[%7.3f] done after %ld frames: tick %d, %d batches with %d commands sent\n", secondsSince(start),
                     frame, home != nullptr ? home->tick() : 0,
                     home != nullptr ? home->batchesSent() : 0, home != nullptr ? home->commandsSent() : 0);
+            if (!options.storedTexts.empty() || !options.storedOfferQueue.empty()) {
+                const ql::StoredActionReplayState& replay = game->storedActions();
+                std::printf("[%7.3f] stored actions: %d text report(s), %d offer command(s) queued, queue %s\n",
+                            secondsSince(start), replay.textReports, replay.commandsQueued,
+                            replay.queueDone ? "empty" : "left");
+            }
             const auto* holder = home != nullptr ? static_cast<const ql::HomeScreenHolder*>(home->controller()) : nullptr;
             if (holder != nullptr && holder->modelPopups != nullptr) {
                 const ql::ModelPopupWalker& walk = *holder->modelPopups;

@@ -1,9 +1,15 @@
+#include <array>
 #include <cstdio>
+#include <iterator>
+#include <tuple>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "app/ActionSet.h"
+#include "core/Log.h"
+#include "data/DebugTexts.h"
+#include "data/RememberedRows.h"
 #include "app/HomeModelViews.h"
 #include "app/ProgressTrackViews.h"
 #include "data/DataTables.h"
@@ -116,6 +122,16 @@ void printDemoHomeSummary(int steps) {
                 demo.getNewestTrackNumber(), static_cast<int>(demo.counterBlock->counters.size() / 2),
                 demo.getConfigValue(24, 0), demo.rowLists[ql::HomeSettings::kOwnedItems].size());
 
+    // The developers' line of the counter block's values.
+    static constexpr const char* kDemoCounterLabels[] = {"c0", "c1", "c2", "c3", "c4", "c5",
+                                                          "c6", "c7", "c8", "c9", "c10"};
+    static_assert(std::size(kDemoCounterLabels) == std::tuple_size_v<decltype(demo.counterBlock->counters)>);
+    std::vector<ql::LabelledInt> counters;
+    for (size_t i = 0; i < demo.counterBlock->counters.size(); ++i) {
+        counters.push_back({kDemoCounterLabels[i], demo.counterBlock->counters[i]});
+    }
+    ql::debugLog(ql::describeCounters("home demo counters", counters));
+
     // The home logic over the demo: the screens' record hears the missions arrive as the server's would.
     ql::PlayerState state;
     auto context = std::make_unique<ql::HomeContext>();
@@ -163,6 +179,13 @@ void printDemoHomeSummary(int steps) {
     const ql::GameData* first = ql::DataTables::getRow(16, 0);
     if (const ql::GameData* base = first != nullptr ? ql::findBaseTable23Row(first) : nullptr) {
         state.setListValue(0, base, 1, 0);
+        // The device remembers the base row for the character (mode 0) for the length of this run.
+        ql::rememberRow(first, 0, base);
+        const ql::GameData* remembered = ql::rememberedRow(first, 0);
+        ql::debugLog(ql::String::format("home demo: remembered for %s: %s (mode 0), %s (mode 1)", first->getName().c_str(),
+                                        remembered != nullptr ? remembered->getName().c_str() : "none",
+                                        ql::rememberedRow(first, 1) != nullptr ? "a row" : "none"));
+        ql::rememberRow(first, 0, nullptr);
     }
     std::vector<const ql::GameData*> unlocks;
     ql::unlockRowsForLinkedRow(unlocks, first, {});
@@ -172,6 +195,27 @@ void printDemoHomeSummary(int steps) {
     std::printf("    views:    %d character card(s), %d order(s), %zu unlock row(s) of %s, %d tier line(s)\n",
                 grid->count(), orders->count(), unlocks.size(),
                 first != nullptr ? first->getName().c_str() : "none", tiers->count());
+    // The developers' line of the rows: the head rows, the six row lists, the unlocks of the first character.
+    static constexpr const char* kDemoRowListLabels[] = {"head rows",   "slot rows", "collected rows", "chosen rows",
+                                                         "owned items", "list E",    "unlocked rows",  "unlocks"};
+    std::array<std::map<int32_t, int32_t>, std::size(kDemoRowListLabels)> rowCounts;
+    const auto countRows = [&rowCounts](size_t list, const auto& rows) {
+        for (const ql::GameData* row : rows) {
+            if (row != nullptr) {
+                ++rowCounts[list][row->getGlobalId()];
+            }
+        }
+    };
+    countRows(0, std::array<const ql::GameData*, 2>{demo.headRowA, demo.headRowB});
+    for (size_t i = 0; i < demo.rowLists.size(); ++i) {
+        countRows(i + 1, demo.rowLists[i]);
+    }
+    countRows(rowCounts.size() - 1, unlocks);
+    std::vector<ql::LabelledIdMap> rowMaps;
+    for (size_t i = 0; i < rowCounts.size(); ++i) {
+        rowMaps.push_back({kDemoRowListLabels[i], &rowCounts[i]});
+    }
+    ql::debugLog(ql::describeIdNameMaps(rowMaps));
     printHomeStatusSummary(logic);
     printDemoDeliveries(logic, state, first);
     logic.destroy();

@@ -145,7 +145,10 @@ StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<S
     }
     ql::sortListItems(*s.list, 0);
     for (int i = 0; i < s.list->rowCount(); ++i) {
-        s.listOrder += (i > 0 ? "," : "") + std::string(s.list->row(i).name.c_str());
+        if (i > 0) {
+            s.listOrder += ',';
+        }
+        s.listOrder += s.list->row(i).name.c_str();
     }
     const ql::PageController pages([](int) { return std::make_unique<ql::Sprite>(); }, 0);
     s.pageMade = s.list->showPage(pages, 0);

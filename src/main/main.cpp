@@ -81,6 +81,10 @@ void printUsage() {
                 "  --settings-form NAME  once in the home, fills a new entity's settings form with NAME and\n"
                 "                  submits it to the server, then presses the home popups' small actions\n"
                 "                  once each (their commands go to the server, their rewards fly)\n"
+                "  --stored-texts T  stores the texts T (joined by ';') as a previous run would: once logged in\n"
+                "                  they go to the server in one text report and are deleted\n"
+                "  --stored-offers Q  stores the offer queue Q (ids joined by ';'): once in the home, each id in\n"
+                "                  turn becomes a command clearing that offer's buyable flag\n"
                 "  --dismiss-popups  once in the home, presses the close button of the popup on top every\n"
                 "                  quarter second (the home's entry popups come one after another)\n"
                 "  --game-center ID  the device's game-player service is signed in as ID with two friends\n"
@@ -383,6 +387,17 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "client: --settings-form takes a name of 1 to 15 bytes\n");
                 return 2;
             }
+            continue;
+        }
+        if ((!std::strcmp(argv[i], "--stored-texts") || !std::strcmp(argv[i], "--stored-offers")) && i + 1 < argc) {
+            const char* option = argv[i];
+            const size_t length = std::strlen(argv[++i]);
+            if (length == 0 || length > 65536) {
+                std::fprintf(stderr, "client: %s takes a text of 1 to 65536 bytes\n", option);
+                return 2;
+            }
+            std::string& stored = !std::strcmp(option, "--stored-texts") ? run.storedTexts : run.storedOfferQueue;
+            stored.assign(argv[i], length);
             continue;
         }
         if (!std::strcmp(argv[i], "--dismiss-popups")) {

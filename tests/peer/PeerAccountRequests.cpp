@@ -36,13 +36,18 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     const FieldRecord& fields = catalogue->fields();
     std::string line = std::to_string(type);
     switch (type) {
-    case 10160:
+    case 10160: {
         line += " [";
+        std::string joined;
         for (const FieldRecord& item : fields.at("texts").records) {
             line += (line.back() == '[' ? "" : "|") + text(item, "text");
+            joined += (joined.empty() ? "" : "|") + text(item, "text");
         }
         line += "]";
+        const size_t count = fields.at("texts").records.size();
+        stats.textReports.push_back(count == 0 || count > kPeerMaxReportTexts ? "malformed" : joined);
         break;
+    }
     case 14166:
         line += " value " + number(fields, "value");
         break;

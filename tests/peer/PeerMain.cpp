@@ -158,6 +158,16 @@ int main(int argc, char** argv) {
         std::printf(" %d", age);
     }
     std::printf("\n");
+    std::printf("offer commands: %zu", stats.offerCommands.size());
+    for (const std::string& command : stats.offerCommands) {
+        std::printf(" [%s]", command.c_str());
+    }
+    std::printf("\n");
+    std::printf("text reports: %zu", stats.textReports.size());
+    for (const std::string& report : stats.textReports) {
+        std::printf(" [%s]", report.c_str());
+    }
+    std::printf("\n");
     std::printf("start requests: %zu", stats.startRequests.size());
     for (int32_t flag : stats.startRequests) {
         std::printf(" flag %d", flag);

@@ -600,6 +600,9 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
                 if (fields != nullptr && fields->getType() == kPeerAgeCommandType) {
                     stats_.ageEntries.push_back(fields->getInt(0));
                 }
+                if (fields != nullptr && fields->getType() == kPeerOfferCommandType) {
+                    stats_.offerCommands.push_back(std::to_string(fields->getInt(0)) + " " + std::to_string(fields->getInt(1)));
+                }
             }
         } else {
             stats_.otherMessages++;

@@ -112,6 +112,8 @@ struct PeerStats {
     std::vector<int32_t> teamPicks;          // 12152: the character of each pick in the team room
     std::vector<std::string> purchases;      // 10150: "product transaction country receipt-bytes", each delivered (20151)
     std::vector<int32_t> ageEntries;         // the number of each age command (556) in the command batches
+    std::vector<std::string> offerCommands;  // each offer-clearing command (531): "value offer"
+    std::vector<std::string> textReports;    // each text report (10160): its texts joined by '|', or "malformed"
     std::vector<int32_t> requestsById;       // 14277: the id of each request, answered by 24123 with id + 1 options
     std::vector<int32_t> activityStates;     // 14361: the state of each activity report
     std::vector<std::string> activityClasses; // 14366: "class/value" of each report
@@ -130,6 +132,9 @@ constexpr int32_t kPeerRecommendedGroupsType = 24304;
 constexpr int kPeerRecommendedGroups = 2;
 constexpr int32_t kPeerTallyPageType = 22160;
 constexpr int kPeerTallyPageEntries = 3;
+// A text report carries 1 to 11 texts (the client splits its list at most ten times).
+constexpr size_t kPeerMaxReportTexts = 11;
+constexpr int32_t kPeerOfferCommandType = 531;
 constexpr int32_t kPeerShareCodeAnswerType = 24758;
 constexpr const char kPeerShareCode[] = "QL7-SHARE";
 bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, std::vector<MessagePtr>& outbox);
