@@ -386,6 +386,11 @@ bool scanMetaFile(AssetDatabase& database, const std::shared_ptr<AssetNode>& roo
 // extension (registered importers; other files are plain file assets), the id derived from the kind and
 // the file's path relative to the folder. Returns how many were written.
 int generateMissingMetaFiles(const std::string& folderPath);
+// The same for the listed files of the folder (paths below it, or relative to it): a meta file of the kind
+// of each file's importer (a file its importer does not accept is skipped) for every file that has none.
+// Each is written whole under a temporary name and renamed into place; an existing file is never
+// replaced. Returns the meta files written (a file that could not be written is reported, not listed).
+std::vector<std::string> exportAssetDescriptors(const std::string& folderPath, const std::vector<std::string>& paths);
 
 // A folder of source files mounted into the asset tree. A source made by create is shared: its root node
 // holds it (AssetNode::source), and it holds its root; the database lets go of the sources mounted in its

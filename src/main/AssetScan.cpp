@@ -25,7 +25,9 @@
 #include "assets/TextureLink.h"
 #include "assets/TextureLoader.h"
 #include "stream/OpenStream.h"
+#include "core/Log.h"
 #include "core/Task.h"
+#include "files/DirectoryListing.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
 #include "graph/GraphAsset.h"
@@ -228,8 +230,17 @@ void reportGraphAssetNodes(AssetDatabase& database, const std::string& folder) {
 
 } // namespace
 
-int runScanAssets(const std::string& folder) {
+int runScanAssets(const std::string& folder, bool writeMeta) {
     registerBuiltInAssetKinds();
+    int writeFailures = 0;
+    if (writeMeta) {
+        const int errorsBefore = getErrorCount();
+        const std::vector<std::string> written = exportAssetDescriptors(folder, listFilesRecursive(folder));
+        writeFailures = getErrorCount() - errorsBefore;
+        std::printf("assets: %zu meta file(s) written%s\n", written.size(), writeFailures > 0 ? ", some could not be" : "");
+        // The first few by name; the count says how many there are.
+        for (size_t i = 0; i < written.size() && i < 5; ++i) std::printf("assets: wrote %s\n", written[i].c_str());
+    }
     AssetDatabase& database = AssetDatabase::instance();
     // Records' asset references resolve through the database while it lives.
     AssetDatabaseResolver resolver(database);
@@ -403,7 +414,7 @@ int runScanAssets(const std::string& folder) {
     registerTextureResourceKinds();
     installTextureLoaderHook();
     const int textureFailures = scanTextures(folder);
-    return result.failures == 0 && textureFailures == 0 ? 0 : 1;
+    return result.failures == 0 && textureFailures == 0 && writeFailures == 0 ? 0 : 1;
 }
 
 } // namespace ql
