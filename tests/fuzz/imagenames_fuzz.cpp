@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -22,6 +24,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ql::fuzz::quietLogging();
     char pattern[] = "/tmp/ql_imagenames_fuzz_XXXXXX";
     if (const char* made = ::mkdtemp(pattern)) gFolder = made;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(gFolder, ignored);
+    });
     return 0;
 }
 

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -38,6 +40,7 @@ std::string compactOf(FuzzRecord& record) {
     return std::string(stream.getData(), static_cast<size_t>(stream.getLength()));
 }
 
+std::string gFolder;
 std::string gPath;
 
 } // namespace
@@ -45,7 +48,12 @@ std::string gPath;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ql::fuzz::quietLogging();
     char pattern[] = "/tmp/ql_recordfiles_fuzz_XXXXXX";
-    if (const char* made = ::mkdtemp(pattern)) gPath = std::string(made) + "/record";
+    if (const char* made = ::mkdtemp(pattern)) gFolder = made;
+    gPath = gFolder.empty() ? std::string() : gFolder + "/record";
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(gFolder, ignored);
+    });
     return 0;
 }
 
