@@ -1,5 +1,6 @@
 #include "assets/ImageNames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
