@@ -29,6 +29,8 @@ namespace ql {
 namespace {
 
 constexpr long kMaxMetaFileBytes = 1 << 20; // meta records are small; larger files are refused
+// The member of a meta record without a kind that tells why its import failed.
+constexpr const char* kAssetMetaErrorKey = "error";
 
 std::unique_ptr<AssetDatabase>& instanceHolder() {
     static std::unique_ptr<AssetDatabase> holder;
@@ -1052,7 +1054,7 @@ int AssetDatabase::queueResources(const AssetId& start, ResourceLoadQueue& batch
 }
 
 bool scanMetaFile(AssetDatabase& database, const std::shared_ptr<AssetNode>& root, const std::string& folderPath,
-                  const std::string& metaPath, std::vector<std::shared_ptr<AssetNode>>* queue) {
+                  const std::string& metaPath, std::vector<std::shared_ptr<AssetNode>>* queue, bool* importError) {
     std::string failure;
     const std::unique_ptr<JsonNode> document = loadDescriptorDocument(metaPath, kMaxMetaFileBytes, &failure);
     if (document == nullptr) {
@@ -1061,6 +1063,14 @@ bool scanMetaFile(AssetDatabase& database, const std::shared_ptr<AssetNode>& roo
     }
     auto meta = std::make_shared<AssetMeta>();
     meta->fromJson(*document->asObject());
+    if (meta->type.isEmpty()) {
+        const String& error = document->asObject()->getStringRef(kAssetMetaErrorKey);
+        if (!error.isEmpty()) {
+            debugLog(("Asset meta file " + metaPath + " records a failed import: " + std::string(error.view())).c_str());
+            if (importError != nullptr) *importError = true;
+            return true;
+        }
+    }
     std::string sourcePath = metaPath.substr(0, metaPath.size() - std::char_traits<char>::length(kAssetMetaSuffix));
     std::string relative = sourcePath;
     if (relative.compare(0, folderPath.size(), folderPath) == 0) {
@@ -1218,9 +1228,13 @@ AssetScanResult AssetSource::scan(WorkerPool* pool) {
     }
     result.metaFiles = static_cast<int>(metaPaths.size());
     std::atomic<int> failures{0};
+    std::atomic<int> importErrors{0};
     auto scanOne = [&](const std::string& path) {
-        if (!scanMetaFile(database_, root_, folderPath_, path, &queue_)) {
+        bool importError = false;
+        if (!scanMetaFile(database_, root_, folderPath_, path, &queue_, &importError)) {
             failures.fetch_add(1);
+        } else if (importError) {
+            importErrors.fetch_add(1);
         }
     };
     const int threads = pool != nullptr ? std::max(1, pool->threadCount()) : 0;
@@ -1248,7 +1262,8 @@ AssetScanResult AssetSource::scan(WorkerPool* pool) {
         doneSignal.wait(lock, [&] { return done == slices; });
     }
     result.failures = failures.load();
-    result.assets = result.metaFiles - result.failures;
+    result.importErrors = importErrors.load();
+    result.assets = result.metaFiles - result.failures - result.importErrors;
     root_->sortChildrenCaseInsensitive();
     return result;
 }

@@ -374,13 +374,17 @@ struct AssetScanResult {
     int assets = 0;      // nodes registered from them
     int failures = 0;    // meta files that could not be read or parsed
     int generated = 0;   // meta files written for source files that had none
+    int importErrors = 0; // meta files without a kind that record why their import failed: nothing registered
 };
 
 // Reads one meta file into the tree below root: the node for the source file the meta file sits beside
 // (its path relative to folderPath), its meta record registered by id. The node joins queue when the meta
-// names a kind. False when the file cannot be read or is not a meta record.
+// names a kind. False when the file cannot be read or is not a meta record. A meta record without a kind
+// whose "error" member says why its import failed registers nothing: a debug line names the file and the
+// error, and *importError is set.
 bool scanMetaFile(AssetDatabase& database, const std::shared_ptr<AssetNode>& root, const std::string& folderPath,
-                  const std::string& metaPath, std::vector<std::shared_ptr<AssetNode>>* queue);
+                  const std::string& metaPath, std::vector<std::shared_ptr<AssetNode>>* queue,
+                  bool* importError = nullptr);
 
 // Writes a meta file beside every source file below the folder that has none: the kind from the file's
 // extension (registered importers; other files are plain file assets), the id derived from the kind and

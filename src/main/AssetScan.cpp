@@ -262,6 +262,9 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("assets: %d meta files, %d registered, %d loaded, %d unreadable (%.1f ms) in %s\n", result.metaFiles,
                 static_cast<int>(database.registeredCount()), loaded, result.failures, ms, folder.c_str());
+    if (result.importErrors > 0) {
+        std::printf("assets: %d meta file(s) record a failed import (nothing registered)\n", result.importErrors);
+    }
     std::printf("assets: %d load steps over %zu queued nodes, %d distinct reference(s) followed\n", steps, queue.size(),
                 queue.followedReferences().count());
     // Shader programs load into the current device's library (a null device when none is current).

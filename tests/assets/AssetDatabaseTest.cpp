@@ -325,6 +325,26 @@ TEST(AssetDatabaseTest, ExportedMetaFilesAreWrittenWholeAndNeverReplaceAFile) {
     EXPECT_EQ(getErrorCount(), errors + 1);
 }
 
+TEST(AssetDatabaseTest, AMetaFileRecordingAFailedImportRegistersNothing) {
+    registerBuiltInAssetKinds();
+    TempFolder folder;
+    folder.write("broken.png.meta", "{\"error\": \"the picture could not be imported\"}");
+    folder.write("empty.bin.meta", "{\"error\": \"\"}");               // no error text: an asset without a kind
+    // With a kind the error member is no matter.
+    folder.write("typed.bin.meta", "{\"error\": \"old\", " + metaText(derivedAssetId(5, "typed"), "FileAsset").substr(1));
+    folder.write("cut.png.meta", "{\"error\": ");
+    AssetDatabase db;
+    AssetSource source(db, folder.path());
+    const AssetScanResult& result = source.ensureScanned(0);
+    EXPECT_EQ(result.metaFiles, 4);
+    EXPECT_EQ(result.failures, 1);
+    EXPECT_EQ(result.importErrors, 1);
+    EXPECT_EQ(result.assets, 2);
+    EXPECT_EQ(source.root()->findPath("broken"), nullptr);
+    EXPECT_NE(source.root()->findPath("empty"), nullptr);
+    EXPECT_NE(source.root()->findPath("typed"), nullptr);
+}
+
 TEST(AssetNameTest, NamesAreCutAtCharacterBoundaries) {
     struct Case {
         const char* name;
