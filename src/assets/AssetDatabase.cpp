@@ -1,6 +1,11 @@
 #include "assets/AssetDatabase.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
@@ -8,6 +13,7 @@
 #include <unordered_set>
 
 #include "assets/AssetDatabaseResolver.h"
+#include "assets/JsonDocuments.h"
 #include "core/Log.h"
 #include "reflection/AssetIdRef.h"
 #include "core/Task.h"
@@ -23,6 +29,8 @@ namespace ql {
 namespace {
 
 constexpr long kMaxMetaFileBytes = 1 << 20; // meta records are small; larger files are refused
+// The member of a meta record without a kind that tells why its import failed.
+constexpr const char* kAssetMetaErrorKey = "error";
 
 std::unique_ptr<AssetDatabase>& instanceHolder() {
     static std::unique_ptr<AssetDatabase> holder;
@@ -66,26 +74,6 @@ std::string describeNode(const AssetNode& node) {
         text = parent->name() + " -> " + text;
     }
     return text;
-}
-
-bool readSmallFile(const std::string& path, std::string& out) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    out.clear();
-    char buffer[4096];
-    size_t n = 0;
-    bool ok = true;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        if (out.size() + n > static_cast<size_t>(kMaxMetaFileBytes)) {
-            ok = false;
-            break;
-        }
-        out.append(buffer, n);
-    }
-    std::fclose(file);
-    return ok;
 }
 
 // listFilesRecursive gives paths that begin with the folder; the part below the folder.
@@ -1066,16 +1054,22 @@ int AssetDatabase::queueResources(const AssetId& start, ResourceLoadQueue& batch
 }
 
 bool scanMetaFile(AssetDatabase& database, const std::shared_ptr<AssetNode>& root, const std::string& folderPath,
-                  const std::string& metaPath, std::vector<std::shared_ptr<AssetNode>>* queue) {
-    std::string text;
-    if (!readSmallFile(metaPath, text)) {
-        reportError(("Cannot read asset meta file " + metaPath).c_str(), true);
+                  const std::string& metaPath, std::vector<std::shared_ptr<AssetNode>>* queue, bool* importError) {
+    std::string failure;
+    const std::unique_ptr<JsonNode> document = loadDescriptorDocument(metaPath, kMaxMetaFileBytes, &failure);
+    if (document == nullptr) {
+        reportError(("Cannot read asset meta file " + failure).c_str(), true);
         return false;
     }
     auto meta = std::make_shared<AssetMeta>();
-    if (!meta->fromJsonText(text.data(), text.size())) {
-        reportError(("Asset meta file is not a JSON object: " + metaPath).c_str(), true);
-        return false;
+    meta->fromJson(*document->asObject());
+    if (meta->type.isEmpty()) {
+        const String& error = document->asObject()->getStringRef(kAssetMetaErrorKey);
+        if (!error.isEmpty()) {
+            debugLog(("Asset meta file " + metaPath + " records a failed import: " + std::string(error.view())).c_str());
+            if (importError != nullptr) *importError = true;
+            return true;
+        }
     }
     std::string sourcePath = metaPath.substr(0, metaPath.size() - std::char_traits<char>::length(kAssetMetaSuffix));
     std::string relative = sourcePath;
@@ -1113,38 +1107,77 @@ bool scanMetaFile(AssetDatabase& database, const std::shared_ptr<AssetNode>& roo
     return true;
 }
 
-int generateMissingMetaFiles(const std::string& folderPath) {
-    registerBuiltInAssetKinds();
-    std::vector<std::string> files = listFilesRecursive(folderPath);
-    for (std::string& file : files) {
-        file = relativeTo(folderPath, file);
+namespace {
+
+// Writes text to a new file at path through a temporary file beside it, renamed into place only when no
+// file is there: an existing file is never replaced and a reader never sees a half-written one.
+// 1 written, 0 a file was already there, -1 failed.
+int assetDatabaseWriteNewFile(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".tmp" + std::to_string(static_cast<long>(::getpid()));
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
     }
-    std::unordered_set<std::string> present(files.begin(), files.end());
-    int written = 0;
-    for (const std::string& relative : files) {
-        if (isMetaFilePath(relative) || present.count(metaFilePathOf(relative)) != 0) {
+    const bool written = done == text.size() && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(temporary.c_str());
+        return -1;
+    }
+    int result = 1;
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST) {
+            result = 0;
+        } else if (errno == EINVAL || errno == ENOSYS) {
+            // A file system without the no-replace rename: a hard link also refuses an existing name.
+            result = ::link(temporary.c_str(), path.c_str()) == 0 ? 1 : (errno == EEXIST ? 0 : -1);
+        } else {
+            result = -1;
+        }
+        ::unlink(temporary.c_str());
+    }
+    return result;
+}
+
+} // namespace
+
+std::vector<std::string> exportAssetDescriptors(const std::string& folderPath, const std::vector<std::string>& paths) {
+    registerBuiltInAssetKinds();
+    std::vector<std::string> written;
+    for (const std::string& listed : paths) {
+        const std::string relative = relativeTo(folderPath, listed);
+        if (relative.empty() || isMetaFilePath(relative)) {
             continue;
         }
         std::shared_ptr<AssetImporter> importer = AssetTypeRegistry::instance().importerForExtension(extensionOf(relative));
+        if (importer != nullptr && !importer->accepts(relative)) {
+            continue;
+        }
+        const std::string metaPath = folderPath + "/" + metaFilePathOf(relative);
+        struct stat info {};
+        if (::stat(metaPath.c_str(), &info) == 0) {
+            continue; // the asset has its meta file
+        }
         const AssetType& kind = importer != nullptr ? importer->type() : assetkinds::fileAsset();
         AssetMeta meta;
         meta.setType(kind);
         meta.setId(derivedAssetId(kind.nameHash, relative));
-        const std::string metaPath = folderPath + "/" + metaFilePathOf(relative);
-        FILE* file = std::fopen(metaPath.c_str(), "wb");
-        if (file == nullptr) {
+        const int outcome = assetDatabaseWriteNewFile(metaPath, meta.toJsonText());
+        if (outcome < 0) {
             reportError(("Cannot write asset meta file " + metaPath).c_str(), true);
-            continue;
+        } else if (outcome > 0) {
+            written.push_back(metaPath);
         }
-        const std::string text = meta.toJsonText();
-        const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        if (std::fclose(file) != 0 || !ok) {
-            reportError(("Cannot write asset meta file " + metaPath).c_str(), true);
-            continue;
-        }
-        ++written;
     }
     return written;
+}
+
+int generateMissingMetaFiles(const std::string& folderPath) {
+    return static_cast<int>(exportAssetDescriptors(folderPath, listFilesRecursive(folderPath)).size());
 }
 
 AssetSource::AssetSource(AssetDatabase& database, std::string folderPath)
@@ -1195,9 +1228,13 @@ AssetScanResult AssetSource::scan(WorkerPool* pool) {
     }
     result.metaFiles = static_cast<int>(metaPaths.size());
     std::atomic<int> failures{0};
+    std::atomic<int> importErrors{0};
     auto scanOne = [&](const std::string& path) {
-        if (!scanMetaFile(database_, root_, folderPath_, path, &queue_)) {
+        bool importError = false;
+        if (!scanMetaFile(database_, root_, folderPath_, path, &queue_, &importError)) {
             failures.fetch_add(1);
+        } else if (importError) {
+            importErrors.fetch_add(1);
         }
     };
     const int threads = pool != nullptr ? std::max(1, pool->threadCount()) : 0;
@@ -1225,7 +1262,8 @@ AssetScanResult AssetSource::scan(WorkerPool* pool) {
         doneSignal.wait(lock, [&] { return done == slices; });
     }
     result.failures = failures.load();
-    result.assets = result.metaFiles - result.failures;
+    result.importErrors = importErrors.load();
+    result.assets = result.metaFiles - result.failures - result.importErrors;
     root_->sortChildrenCaseInsensitive();
     return result;
 }

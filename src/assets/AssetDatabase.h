@@ -374,18 +374,27 @@ struct AssetScanResult {
     int assets = 0;      // nodes registered from them
     int failures = 0;    // meta files that could not be read or parsed
     int generated = 0;   // meta files written for source files that had none
+    int importErrors = 0; // meta files without a kind that record why their import failed: nothing registered
 };
 
 // Reads one meta file into the tree below root: the node for the source file the meta file sits beside
 // (its path relative to folderPath), its meta record registered by id. The node joins queue when the meta
-// names a kind. False when the file cannot be read or is not a meta record.
+// names a kind. False when the file cannot be read or is not a meta record. A meta record without a kind
+// whose "error" member says why its import failed registers nothing: a debug line names the file and the
+// error, and *importError is set.
 bool scanMetaFile(AssetDatabase& database, const std::shared_ptr<AssetNode>& root, const std::string& folderPath,
-                  const std::string& metaPath, std::vector<std::shared_ptr<AssetNode>>* queue);
+                  const std::string& metaPath, std::vector<std::shared_ptr<AssetNode>>* queue,
+                  bool* importError = nullptr);
 
 // Writes a meta file beside every source file below the folder that has none: the kind from the file's
 // extension (registered importers; other files are plain file assets), the id derived from the kind and
 // the file's path relative to the folder. Returns how many were written.
 int generateMissingMetaFiles(const std::string& folderPath);
+// The same for the listed files of the folder (paths below it, or relative to it): a meta file of the kind
+// of each file's importer (a file its importer does not accept is skipped) for every file that has none.
+// Each is written whole under a temporary name and renamed into place; an existing file is never
+// replaced. Returns the meta files written (a file that could not be written is reported, not listed).
+std::vector<std::string> exportAssetDescriptors(const std::string& folderPath, const std::vector<std::string>& paths);
 
 // A folder of source files mounted into the asset tree. A source made by create is shared: its root node
 // holds it (AssetNode::source), and it holds its root; the database lets go of the sources mounted in its

@@ -44,6 +44,69 @@ std::unique_ptr<JsonNode> parseStreamJson(Stream& stream) {
         parseJsonBytes(reinterpret_cast<const char*>(contents.data()), static_cast<size_t>(size)));
 }
 
+namespace {
+
+// Keeps the first message of a parse.
+class JsonDocumentsFirstError : public JsonErrorListener {
+public:
+    String message;
+    void onError(const String& text) override {
+        if (message.isEmpty()) message = text;
+    }
+};
+
+} // namespace
+
+JsonValueResult parseStreamJsonValue(Stream& stream, uint64_t maxBytes) {
+    JsonValueResult result;
+    if (!stream.isOpen()) {
+        result.error = "not open";
+        return result;
+    }
+    const MappedBuffer& contents = stream.contents();
+    const uint64_t size = stream.size() < contents.length() ? stream.size() : contents.length();
+    if (!contents.data() || size == 0) {
+        result.error = "empty";
+        return result;
+    }
+    if (size > maxBytes) {
+        result.error = "too large";
+        return result;
+    }
+    JsonDocumentsFirstError listener;
+    result.value.reset(parseJsonBytes(reinterpret_cast<const char*>(contents.data()), static_cast<size_t>(size), &listener));
+    if (!result.value) {
+        result.error = listener.message.isEmpty() ? String("not JSON") : listener.message;
+    }
+    return result;
+}
+
+std::unique_ptr<JsonNode> loadDescriptorDocument(const std::string& path, uint64_t maxBytes, std::string* error) {
+    std::unique_ptr<JsonNode> document;
+    std::string reason;
+    if (JsonPreloadCache* cache = JsonPreloadCache::instance()) {
+        document = cache->takeOrLoad(path);
+        if (!document) reason = "cannot be read or parsed";
+    } else {
+        StreamPtr stream = openStream(path, 0);
+        if (!Stream::isOpen(stream)) {
+            reason = "cannot be opened";
+        } else {
+            JsonValueResult parsed = parseStreamJsonValue(*stream, maxBytes);
+            document = std::move(parsed.value);
+            if (!document) reason = std::string(parsed.error.view());
+        }
+    }
+    if (document && document->asObject() == nullptr) {
+        document.reset();
+        reason = "is not a JSON object";
+    }
+    if (!document && error != nullptr) {
+        *error = path + ": " + reason;
+    }
+    return document;
+}
+
 std::unique_ptr<JsonNode> parseStreamObjectDocument(Stream& stream) {
     String text;
     if (!streamText(stream, text)) {

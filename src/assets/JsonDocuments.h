@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "stream/Stream.h"
+#include "core/String.h"
 #include "json/JsonNode.h"
 
 // JSON configuration and content documents read whole from streams, and two caches of parsed documents:
@@ -20,10 +21,23 @@ namespace ql {
 std::unique_ptr<JsonNode> parseStreamJson(Stream& stream);
 // The whole stream as an object document (TOML); null on failure.
 std::unique_ptr<JsonNode> parseStreamObjectDocument(Stream& stream);
+// Any JSON value over the stream's whole contents, with the parser's first error message when there is
+// none (also for a closed or empty stream and one above maxBytes).
+struct JsonValueResult {
+    std::unique_ptr<JsonNode> value;
+    String error;
+};
+JsonValueResult parseStreamJsonValue(Stream& stream, uint64_t maxBytes = 256ull << 20);
 // By the path's suffix.
 std::unique_ptr<JsonNode> parseStreamByPath(Stream& stream, const std::string& path);
 // Opens `path` (mode 0) and parses it by suffix; null when it cannot be opened or parsed.
 std::unique_ptr<JsonNode> loadJsonDocument(const std::string& path);
+
+// A descriptor document (an asset's meta record): taken from the preload cache by path when one exists
+// (loaded there on a miss), else read from the file (at most maxBytes) and parsed as JSON. Null, with the
+// path and the reason in *error, for a missing, oversized or malformed file and for a document that is not
+// an object.
+std::unique_ptr<JsonNode> loadDescriptorDocument(const std::string& path, uint64_t maxBytes, std::string* error);
 
 // Documents parsed ahead of use, by real path, each handed out once. One process-wide instance.
 class JsonPreloadCache {

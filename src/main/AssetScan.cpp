@@ -25,7 +25,9 @@
 #include "assets/TextureLink.h"
 #include "assets/TextureLoader.h"
 #include "stream/OpenStream.h"
+#include "core/Log.h"
 #include "core/Task.h"
+#include "files/DirectoryListing.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
 #include "graph/GraphAsset.h"
@@ -228,8 +230,17 @@ void reportGraphAssetNodes(AssetDatabase& database, const std::string& folder) {
 
 } // namespace
 
-int runScanAssets(const std::string& folder) {
+int runScanAssets(const std::string& folder, bool writeMeta) {
     registerBuiltInAssetKinds();
+    int writeFailures = 0;
+    if (writeMeta) {
+        const int errorsBefore = getErrorCount();
+        const std::vector<std::string> written = exportAssetDescriptors(folder, listFilesRecursive(folder));
+        writeFailures = getErrorCount() - errorsBefore;
+        std::printf("assets: %zu meta file(s) written%s\n", written.size(), writeFailures > 0 ? ", some could not be" : "");
+        // The first few by name; the count says how many there are.
+        for (size_t i = 0; i < written.size() && i < 5; ++i) std::printf("assets: wrote %s\n", written[i].c_str());
+    }
     AssetDatabase& database = AssetDatabase::instance();
     // Records' asset references resolve through the database while it lives.
     AssetDatabaseResolver resolver(database);
@@ -251,6 +262,9 @@ int runScanAssets(const std::string& folder) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("assets: %d meta files, %d registered, %d loaded, %d unreadable (%.1f ms) in %s\n", result.metaFiles,
                 static_cast<int>(database.registeredCount()), loaded, result.failures, ms, folder.c_str());
+    if (result.importErrors > 0) {
+        std::printf("assets: %d meta file(s) record a failed import (nothing registered)\n", result.importErrors);
+    }
     std::printf("assets: %d load steps over %zu queued nodes, %d distinct reference(s) followed\n", steps, queue.size(),
                 queue.followedReferences().count());
     // Shader programs load into the current device's library (a null device when none is current).
@@ -403,7 +417,7 @@ int runScanAssets(const std::string& folder) {
     registerTextureResourceKinds();
     installTextureLoaderHook();
     const int textureFailures = scanTextures(folder);
-    return result.failures == 0 && textureFailures == 0 ? 0 : 1;
+    return result.failures == 0 && textureFailures == 0 && writeFailures == 0 ? 0 : 1;
 }
 
 } // namespace ql

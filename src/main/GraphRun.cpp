@@ -5,12 +5,17 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "assets/AssetDatabase.h"
 #include "assets/AssetType.h"
 #include "assets/GraphAssetNodes.h"
 #include "assets/GraphAssets.h"
+#include "assets/RecordFiles.h"
+#include "core/ByteStream.h"
+#include "reflection/CompactStreamWriter.h"
 #include "core/Log.h"
 #include "core/Task.h"
 #include "graph/GraphAsset.h"
@@ -94,6 +99,44 @@ int runGraphAssets(const std::string& contentDir, int frames, double dt, bool op
                     ++textures;
             }
             asset->propagateContext(nullptr);
+        }
+        // The first graph read back as a record: its document, and its compact form through a scratch file.
+        if (!graphNodes.empty() && !assets.empty() && !graphNodes.front()->filePath().empty()) {
+            const auto& node = graphNodes.front();
+            const auto fromDocument = ql::createGraphAsset(assets.front()->kindName());
+            const auto fromBytes = ql::createGraphAsset(assets.front()->kindName());
+            if (fromDocument != nullptr && fromBytes != nullptr) {
+                fromDocument->initialize();
+                fromBytes->initialize();
+                const ql::RecordFileResult json = ql::loadReflectedDocument(
+                    [&](ql::FieldVisitor& v) { fromDocument->accept(v); }, nullptr, node->filePath(), false);
+                ql::ByteStream compact(0);
+                {
+                    ql::CompactStreamWriter writer(&compact);
+                    assets.front()->accept(writer);
+                    writer.reset();
+                }
+                std::error_code error;
+                const std::filesystem::path scratch =
+                    std::filesystem::temp_directory_path(error) / ("ql-graph-" + std::to_string(::getpid()) + ".bin");
+                bool readBack = false;
+                if (FILE* file = std::fopen(scratch.c_str(), "wb")) {
+                    const size_t length = static_cast<size_t>(compact.getLength());
+                    const bool written = std::fwrite(compact.getData(), 1, length, file) == length;
+                    if (std::fclose(file) == 0 && written) {
+                        readBack = ql::loadReflectedDocument([&](ql::FieldVisitor& v) { fromBytes->accept(v); }, nullptr,
+                                                             scratch.string(), true)
+                                       .ok;
+                    }
+                    std::filesystem::remove(scratch, error);
+                }
+                std::printf("graphs: %s read back as a record: %zu node(s) from its document%s, %zu from its %d-byte "
+                            "compact form%s\n",
+                            node->name().c_str(), fromDocument->graph() != nullptr ? fromDocument->graph()->nodes().size() : 0,
+                            json.ok ? "" : " (failed)",
+                            fromBytes->graph() != nullptr ? fromBytes->graph()->nodes().size() : 0, compact.getLength(),
+                            readBack ? "" : " (failed)");
+            }
         }
         ql::setGraphContentFolder({});
         assets.clear();

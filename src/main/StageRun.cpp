@@ -660,6 +660,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         float rowScrolled = -1.0f; // how far it scrolled
         bool noteBuilt = false;    // the note under the list
         ql::String badgeTitle;     // the title its badge widget shows
+        size_t badgeTexts = 0;     // the text fields among its badge's children
         float captionWidth = -1.0f; // its caption's measured width and lines
         int captionLines = 0;
         int swatchFrame = -1;      // the frame the replaced swatch dial shows (the chosen entry)
@@ -805,6 +806,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 if (ql::TextField* title = badge->getClip()->findTextField(ql::clip_widget_texts::kTitleField)) {
                     widgetBoard.badgeTitle = title->getText();
                 }
+                widgetBoard.badgeTexts = ql::findClipChildren(*badge, ql::String("*"), &ql::DisplayObject::isTextField).size();
                 badge->setPosition(100.0f, 0.0f);
             }
             if (ql::TextField* caption = notePart->findTextField("caption")) {
@@ -1599,9 +1601,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                                             " units down to row 12").c_str()
                                          : "not scrolled");
         if (widgetBoard.noteBuilt) {
-            std::printf(", a note \"%s\" (caption %.0f units wide on %d line(s)) with a swatch on frame %d",
+            std::printf(", a note \"%s\" (caption %.0f units wide on %d line(s)) with a swatch on frame %d (its badge "
+                        "holds %zu text field(s))",
                         widgetBoard.badgeTitle.c_str(), static_cast<double>(widgetBoard.captionWidth),
-                        widgetBoard.captionLines, widgetBoard.swatchFrame);
+                        widgetBoard.captionLines, widgetBoard.swatchFrame, widgetBoard.badgeTexts);
         }
     }
     if (capture.shared > 0) {

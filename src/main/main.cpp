@@ -16,6 +16,7 @@
 #include "data/StartupChecks.h"
 #include "data/TextTable.h"
 #include "main/BattleRun.h"
+#include "main/AdjustedImageRun.h"
 #include "main/AssetScan.h"
 #include "main/CheckData.h"
 #include "main/CheckMap.h"
@@ -50,7 +51,7 @@ void printUsage() {
                 "       client --offline --frames N [--dt S] [--device null|gl|metal]\n"
                 "       client [--data DIR] [--check-data [DIR]] [--check-map FILE [MODE]] [--home-data FILE]\n"
                 "              [--home-demo N] [--version] [--help]\n"
-                "       client --scan-assets [DIR]\n"
+                "       client --scan-assets [DIR] [--write-meta]\n"
                 "       client --battle [--mode N] [--map NAME] [--seed S] [--bots K] [--ticks T]\n"
                 "       client --scenario battle [the --battle options]\n"
                 "Without a data option the client is the game: it loads the content, connects to the server\n"
@@ -120,6 +121,8 @@ void printUsage() {
                 "  --home-demo N   builds the demo home progress, paged forward N times, and prints it\n"
                 "  --scan-assets [DIR]  scans the asset meta files of DIR (default: the content folder) into the\n"
                 "                  asset database on the worker pool and prints the counts\n"
+                "  --write-meta    with --scan-assets: first writes a meta file for every asset of DIR that has\n"
+                "                  none (its kind from its importer; existing files are never replaced)\n"
                 "  --frames N      stops after N frames (frames run on the null render device)\n"
                 "  --dt S          every frame advances the game by S seconds; the game client paces frames at\n"
                 "                  S in real time (default 1/60), --offline runs them as fast as they run\n"
@@ -250,6 +253,7 @@ int main(int argc, char** argv) {
     int mapMode = 0;
     bool checkData = false;
     bool scanAssets = false;
+    bool writeMeta = false;
     std::string scanDir;
     long frames = -1;
     double frameStep = 0.0;
@@ -629,6 +633,10 @@ int main(int argc, char** argv) {
             }
             continue;
         }
+        if (!std::strcmp(argv[i], "--write-meta")) {
+            writeMeta = true;
+            continue;
+        }
         if (!std::strcmp(argv[i], "--content") && i + 1 < argc) {
             contentDir = argv[++i];
             continue;
@@ -656,13 +664,18 @@ int main(int argc, char** argv) {
         const int effectsStatus = runEffectLibrary(contentDir, runFramesCount, frameStep, openGl);
         const int graphStatus = runGraphAssets(contentDir, runFramesCount, frameStep, openGl);
         const int stageStatus = runStageScreen(contentDir, runFramesCount, frameStep, openGl);
-        return status != 0 ? status : effectsStatus != 0 ? effectsStatus : graphStatus != 0 ? graphStatus : stageStatus;
+        const int imageStatus = ql::runAdjustedImage(contentDir);
+        return status != 0         ? status
+               : effectsStatus != 0 ? effectsStatus
+               : graphStatus != 0   ? graphStatus
+               : stageStatus != 0   ? stageStatus
+                                    : imageStatus;
     }
     if (!mapFile.empty()) {
         return runCheckMap(mapFile, mapMode, dataDir);
     }
     if (scanAssets) {
-        return ql::runScanAssets(!scanDir.empty() ? scanDir : contentDir);
+        return ql::runScanAssets(!scanDir.empty() ? scanDir : contentDir, writeMeta);
     }
     if (checkData) {
         return runCheckData(!checkDir.empty() ? checkDir : !dataDir.empty() ? dataDir : contentDir);

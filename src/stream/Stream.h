@@ -54,6 +54,8 @@ public:
     virtual int mode() const { return mode_; }
     // Whether the whole contents are addressable in memory without a copy.
     virtual bool isInMemory() const = 0;
+    // Whether contents() hands out the whole stream without reading it (an open in-memory stream).
+    bool hasContents() const { return isOpen() && isInMemory(); }
     // The whole contents as shared bytes (empty for a closed stream).
     virtual const MappedBuffer& contents() = 0;
 

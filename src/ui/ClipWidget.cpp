@@ -1,6 +1,7 @@
 #include "ui/ClipWidget.h"
 
 #include "core/Log.h"
+#include "render/device/ObjectQueries.h"
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "ui/ClipFile.h"
@@ -350,6 +351,20 @@ void ScalableWidget::setContentScale(float scale) {
             static_cast<GameButton*>(button)->captureLabelScale();
         }
     }
+}
+
+std::vector<DisplayObject*> findClipChildren(const ClipWidget& widget, const String& pattern,
+                                             bool (DisplayObject::*predicate)() const) {
+    std::vector<DisplayObject*> found;
+    const MovieClip* clip = widget.getClip();
+    for (int i = 0; clip != nullptr && i < clip->getInstanceCount(); ++i) {
+        DisplayObject* child = clip->getInstance(i);
+        if (child != nullptr && matchesNamePattern(pattern, clip->getInstanceName(i)) &&
+            (predicate == nullptr || (child->*predicate)())) {
+            found.push_back(child);
+        }
+    }
+    return found;
 }
 
 } // namespace ql

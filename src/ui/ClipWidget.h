@@ -163,4 +163,9 @@ private:
     TabGroup* creatingTabOf_ = nullptr;
 };
 
+// The instances of the widget's clip whose slot names match the pattern (matchesNamePattern: a '*' at
+// either end is a wildcard) and for which the predicate holds, in slot order. Empty without a clip.
+std::vector<DisplayObject*> findClipChildren(const ClipWidget& widget, const String& pattern,
+                                             bool (DisplayObject::*predicate)() const);
+
 } // namespace ql

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 
 #include "assets/AssetDatabase.h"
+#include "core/Log.h"
 #include "core/Task.h"
 
 namespace ql {
@@ -288,6 +291,58 @@ TEST(AssetDatabaseTest, GeneratedMetaFilesScanBackToDerivedIds) {
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->kind().nameHash, assetkinds::textureAsset().nameHash);
     EXPECT_NE(db.findById(derivedAssetId(5, "kept")), nullptr);
+}
+
+TEST(AssetDatabaseTest, ExportedMetaFilesAreWrittenWholeAndNeverReplaceAFile) {
+    registerBuiltInAssetKinds();
+    TempFolder folder;
+    folder.write("ui/icon.png", "x");
+    folder.write("notes.txt", "x");
+    folder.write("kept.bin", "x");
+    folder.write("kept.bin.meta", "{\"labels\": [\"mine\"]}");
+    folder.write("old.png.meta", "{}"); // a meta file is no asset of its own
+    const std::vector<std::string> listed = {folder.path() + "/ui/icon.png", "notes.txt", folder.path() + "/kept.bin",
+                                             folder.path() + "/old.png.meta"};
+    std::vector<std::string> written = exportAssetDescriptors(folder.path(), listed);
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{folder.path() + "/notes.txt.meta", folder.path() + "/ui/icon.png.meta"}));
+    std::ifstream kept(folder.path() + "/kept.bin.meta");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "{\"labels\": [\"mine\"]}");
+    AssetMeta icon;
+    std::ifstream iconFile(folder.path() + "/ui/icon.png.meta");
+    const std::string iconText(std::istreambuf_iterator<char>(iconFile), {});
+    ASSERT_TRUE(icon.fromJsonText(iconText.data(), iconText.size()));
+    EXPECT_EQ(icon.type.nameHash, assetkinds::textureAsset().nameHash);
+    EXPECT_EQ(icon.id, derivedAssetId(assetkinds::textureAsset().nameHash, "ui/icon.png"));
+    // Nothing is left under a temporary name, and a second export writes nothing.
+    for (const auto& item : fs::recursive_directory_iterator(folder.path())) {
+        EXPECT_EQ(item.path().string().find(".tmp"), std::string::npos) << item.path();
+    }
+    EXPECT_TRUE(exportAssetDescriptors(folder.path(), listed).empty());
+    // A folder that cannot be written: reported, nothing listed.
+    const int errors = getErrorCount();
+    EXPECT_TRUE(exportAssetDescriptors(folder.path() + "/no/such/folder", {"a.png"}).empty());
+    EXPECT_EQ(getErrorCount(), errors + 1);
+}
+
+TEST(AssetDatabaseTest, AMetaFileRecordingAFailedImportRegistersNothing) {
+    registerBuiltInAssetKinds();
+    TempFolder folder;
+    folder.write("broken.png.meta", "{\"error\": \"the picture could not be imported\"}");
+    folder.write("empty.bin.meta", "{\"error\": \"\"}");               // no error text: an asset without a kind
+    // With a kind the error member is no matter.
+    folder.write("typed.bin.meta", "{\"error\": \"old\", " + metaText(derivedAssetId(5, "typed"), "FileAsset").substr(1));
+    folder.write("cut.png.meta", "{\"error\": ");
+    AssetDatabase db;
+    AssetSource source(db, folder.path());
+    const AssetScanResult& result = source.ensureScanned(0);
+    EXPECT_EQ(result.metaFiles, 4);
+    EXPECT_EQ(result.failures, 1);
+    EXPECT_EQ(result.importErrors, 1);
+    EXPECT_EQ(result.assets, 2);
+    EXPECT_EQ(source.root()->findPath("broken"), nullptr);
+    EXPECT_NE(source.root()->findPath("empty"), nullptr);
+    EXPECT_NE(source.root()->findPath("typed"), nullptr);
 }
 
 TEST(AssetNameTest, NamesAreCutAtCharacterBoundaries) {

@@ -14,6 +14,7 @@
 #include "core/Time.h"
 #include "files/DirectoryListing.h"
 #include "json/JsonNode.h"
+#include "stream/OpenStream.h"
 
 namespace ql {
 namespace {
@@ -198,6 +199,65 @@ TEST(JsonDocuments, CachesAndSuffixes) {
     JsonNode* second = cache.load(dir.file("a.json"));
     EXPECT_NE(second, first);
     EXPECT_TRUE(first->isObject());
+}
+
+TEST(JsonDocuments, DescriptorDocumentsAreObjectsFromThePreloadCacheOrTheFile) {
+    TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("a.meta"), "\xEF\xBB\xBF{\"type\": \"TextureAsset\"}"));
+    ASSERT_TRUE(test::writeFile(dir.file("list.meta"), "[1]"));
+    ASSERT_TRUE(test::writeFile(dir.file("cut.meta"), "{\"type\": "));
+    ASSERT_TRUE(test::writeFile(dir.file("big.meta"), "{\"type\": \"a long enough text\"}"));
+    struct Case {
+        const char* file;
+        bool loads;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a.meta", true, ""},
+        {"list.meta", false, "is not a JSON object"},
+        {"cut.meta", false, ""}, // the parser's own message
+        {"big.meta", false, "too large"},
+        {"none.meta", false, "cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string error;
+        const std::unique_ptr<JsonNode> document = loadDescriptorDocument(dir.file(c.file), 28, &error);
+        EXPECT_EQ(document != nullptr, c.loads);
+        if (c.loads) {
+            ASSERT_NE(document, nullptr);
+            EXPECT_TRUE(document->isObject());
+            EXPECT_TRUE(error.empty());
+        } else {
+            EXPECT_EQ(error.rfind(dir.file(c.file) + ": ", 0), 0u) << error;
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+            EXPECT_GT(error.size(), dir.file(c.file).size() + 2) << error;
+        }
+    }
+    // With a preload cache the document is taken from it once, then loaded from the file.
+    JsonPreloadCache& preload = JsonPreloadCache::create();
+    preload.put(dir.file("list.meta"), loadJsonDocument(dir.file("a.meta")));
+    EXPECT_NE(loadDescriptorDocument(dir.file("list.meta"), 28, nullptr), nullptr);
+    EXPECT_EQ(loadDescriptorDocument(dir.file("list.meta"), 28, nullptr), nullptr);
+    JsonPreloadCache::destroy();
+}
+
+TEST(JsonDocuments, StreamJsonValuesOfAnyKindAndTheirErrors) {
+    TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("array.json"), "[1, 2]"));
+    ASSERT_TRUE(test::writeFile(dir.file("bad.json"), "{\"a\" 1}"));
+    StreamPtr array = openStream(dir.file("array.json"));
+    ASSERT_TRUE(Stream::isOpen(array));
+    const JsonValueResult value = parseStreamJsonValue(*array);
+    ASSERT_NE(value.value, nullptr);
+    EXPECT_TRUE(value.value->isArray());
+    EXPECT_TRUE(value.error.isEmpty());
+    EXPECT_EQ(parseStreamJsonValue(*array, 5).value, nullptr); // above the limit
+    StreamPtr bad = openStream(dir.file("bad.json"));
+    ASSERT_TRUE(Stream::isOpen(bad));
+    const JsonValueResult failed = parseStreamJsonValue(*bad);
+    EXPECT_EQ(failed.value, nullptr);
+    EXPECT_FALSE(failed.error.isEmpty());
 }
 
 TEST(AssetPaths, ListingSuffixesAndOptions) {

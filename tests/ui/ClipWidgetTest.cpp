@@ -63,6 +63,37 @@ protected:
     std::shared_ptr<ClipFile> file = panelFile();
 };
 
+TEST_F(ClipWidgetTest, FindClipChildrenMatchesSlotNamesAndKeepsThoseThePredicateAccepts) {
+    RecordingWidget widget;
+    // No clip yet: nothing to find.
+    EXPECT_TRUE(findClipChildren(widget, String("*"), &DisplayObject::isMovieClip).empty());
+    widget.setClip(file->instantiateExport("panel"));
+    MovieClip* clip = widget.getClip();
+    DisplayObject* ok = clip->getChildByName("ok_btn");
+    DisplayObject* cancel = clip->getChildByName("Cancel");
+    DisplayObject* list = clip->getChildByName("list");
+    DisplayObject* bg = clip->getChildByName("bg");
+    struct Case {
+        const char* pattern;
+        bool (DisplayObject::*predicate)() const;
+        std::vector<DisplayObject*> expected;
+    };
+    const std::vector<Case> cases = {
+        {"*", &DisplayObject::isMovieClip, {ok, cancel, list}},  // the shape bg is no clip
+        {"*", nullptr, {bg, ok, cancel, list}},
+        {"*_btn", &DisplayObject::isMovieClip, {ok}},
+        {"l*", &DisplayObject::isMovieClip, {list}},
+        {"*anc*", &DisplayObject::isMovieClip, {cancel}},
+        {"cancel", &DisplayObject::isMovieClip, {}}, // without a marker names match byte for byte
+        {"bg", &DisplayObject::isMovieClip, {}},
+        {"bg", &DisplayObject::isShape, {bg}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(findClipChildren(widget, String(c.pattern), c.predicate), c.expected);
+    }
+}
+
 TEST_F(ClipWidgetTest, ButtonsTakeTheirChildsPlaceAndReportPressesToTheWidget) {
     ClipScreen screen;
     RecordingWidget widget;

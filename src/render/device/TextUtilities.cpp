@@ -38,7 +38,7 @@ std::string readStreamToString(Stream* stream, uint64_t maxBytes) {
         reportError(kStreamTooLarge, false);
         return std::string();
     }
-    if (stream->isInMemory()) {
+    if (stream->hasContents()) {
         const MappedBuffer& contents = stream->contents();
         if (contents.data() != nullptr && contents.length() >= size) {
             return std::string(reinterpret_cast<const char*>(contents.data()), static_cast<size_t>(size));

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,6 +23,17 @@ std::vector<std::string> splitOnDotsDropLast(const std::string& text);
 // The whole stream: its in-memory contents when it has them, else size() bytes read (bytes the read did not
 // fill stay 0). Empty for a closed stream or one larger than maxBytes (reported).
 std::string readStreamToString(Stream* stream, uint64_t maxBytes = 256ull << 20);
+
+// A call through a weak reference: the target when it is still alive, after invoke (target, text) ran
+// on it; null, and nothing called, when the reference has expired.
+template <typename T, typename Invoke>
+std::shared_ptr<T> lockAndInvoke(const std::weak_ptr<T>& holder, const char* text, Invoke&& invoke) {
+    std::shared_ptr<T> target = holder.lock();
+    if (target != nullptr) {
+        invoke(*target, text);
+    }
+    return target;
+}
 
 // A text with 17 bytes of plain data.
 struct QueuedEntry {

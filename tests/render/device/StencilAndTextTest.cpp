@@ -122,5 +122,33 @@ TEST(TextUtilitiesTest, StreamsAreReadWholeFromMemoryOrByReading) {
     EXPECT_EQ(readStreamToString(&missing), "");
 }
 
+// The target of a weak call: records the texts it was called with.
+class TextUtilitiesTarget {
+public:
+    std::vector<std::string> texts;
+};
+
+TEST(TextUtilitiesTest, LockAndInvokeCallsALiveTargetAndGivesNullForAnExpiredOne) {
+    auto target = std::make_shared<TextUtilitiesTarget>();
+    std::weak_ptr<TextUtilitiesTarget> holder = target;
+    auto record = [](TextUtilitiesTarget& t, const char* text) { t.texts.emplace_back(text); };
+    std::shared_ptr<TextUtilitiesTarget> held = lockAndInvoke(holder, "first", record);
+    EXPECT_EQ(held, target);
+    EXPECT_EQ(target.use_count(), 2); // the result is one more reference
+    EXPECT_EQ(target->texts, std::vector<std::string>{"first"});
+    target.reset();
+    EXPECT_FALSE(holder.expired()); // the result keeps it alive
+    EXPECT_EQ(lockAndInvoke(holder, "second", record), held);
+    EXPECT_EQ(held->texts, (std::vector<std::string>{"first", "second"}));
+    std::weak_ptr<TextUtilitiesTarget> expired;
+    {
+        auto gone = std::make_shared<TextUtilitiesTarget>();
+        expired = gone;
+    }
+    int calls = 0;
+    EXPECT_EQ(lockAndInvoke(expired, "never", [&](TextUtilitiesTarget&, const char*) { ++calls; }), nullptr);
+    EXPECT_EQ(calls, 0);
+}
+
 } // namespace
 } // namespace ql
