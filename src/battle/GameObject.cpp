@@ -113,6 +113,8 @@ void ProjectileObject::reset() {
     siblingIds.clear();
     carried = false;
     shotKind = 1;
+    marked = false;
+    ownerPerkValue = -1;
     shooterId = 0;
     cancelled = grow = ringDisabled = false;
     spawnCount = spawnParam1 = spawnParam2 = spawnParam3 = 0;
