@@ -867,6 +867,12 @@ void ProjectileObject::finish(int32_t reason) {
         spawnRow = finishSpawnRow;
     }
     finishSpawnRow = nullptr;
+    if (b != nullptr && spawnRow != nullptr && spawnRow->kind == 41) {
+        // The player's skin may leave objects of its own in place of kind 41.
+        if (const CharacterSkin* skin = b->skinOf(owner); skin != nullptr && skin->finishObject != nullptr) {
+            spawnRow = skin->finishObject;
+        }
+    }
     if (b != nullptr && spawnRow != nullptr && spawnRow->objectType() == 3) {
         // spawnCount of them (at least one), a player keeping spawnParam1 at most.
         GameObjectType3* placed = spawnAreaObjects(spawnRow, x, y, std::max(1, spawnCount),
@@ -882,6 +888,9 @@ void ProjectileObject::finish(int32_t reason) {
     if (b != nullptr && explosionDamage > 0 && b->rowCache != nullptr) {
         // The standard explosion (a super's shot leaves its own kind) with the shot's explosion damage.
         const ObjectRow* blast = b->rowCache->findByName(17, shotKind == 2 ? kSuperShotExplosionRow : kShotExplosionRow);
+        if (const CharacterSkin* skin = shotKind != 2 ? b->skinOf(owner) : nullptr; skin != nullptr && skin->explosion != nullptr) {
+            blast = skin->explosion; // the player's skin explodes its own way
+        }
         if (GameObjectType2* area = b->spawnArea(blast, x, y, owner, team, explosionDamage)) {
             area->sourceObject = manager != nullptr ? manager->findPositiveId(shooterId) : nullptr;
             area->sourceKind = 3;

@@ -416,6 +416,9 @@ TEST_F(BotBattleTest, ASkinReplacesTheShotsOfItsOwnersCharacter) {
         ASSERT_NE(skin.secondProjectile, nullptr);
         EXPECT_EQ(std::string(skin.firstProjectile->data->getName().view()), "bolt");
         EXPECT_EQ(std::string(skin.secondProjectile->data->getName().view()), "arrow");
+        ASSERT_NE(skin.explosion, nullptr); // its ordinary shots explode as the volley's blast
+        EXPECT_EQ(std::string(skin.explosion->data->getName().view()), "volley_blast");
+        EXPECT_EQ(skin.finishObject, nullptr);
         EXPECT_EQ(battle.skinForCharacter(archer).firstProjectile, nullptr); // the archer has no skin entry
         BattlePlayer* player = battle.getPlayer(0);
         ASSERT_NE(player, nullptr);

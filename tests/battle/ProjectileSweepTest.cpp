@@ -526,5 +526,52 @@ TEST(ProjectileSweepTest, AlliedObjectsAreHealedOrHurtOnlyByTheRulesThatReachThe
     }
 }
 
+TEST(ProjectileFinishTest, ASkinnedPlayersShotsLeaveTheSkinsExplosionAndObjects) {
+    struct Case {
+        const char* what;
+        bool skinned;
+        int32_t shotKind;
+        int32_t spawnKind; // kind of the table-18 row the shot leaves
+        bool skinExplosion, skinObject; // which of the skin's rows appear
+    };
+    const Case cases[] = {
+        {"no skin: the standard explosion and the shot's objects", false, 1, 41, false, false},
+        {"the skin's explosion and its objects in place of kind 41", true, 1, 41, true, true},
+        {"a super's shot keeps the super explosion", true, 2, 41, false, true},
+        {"objects of another kind stay", true, 1, 7, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SweepArena arena('.', 1, 1);
+        const ObjectRow* plain = arena.rows.add(otherRow(17, 1, 3));
+        const ObjectRow* super = arena.rows.add(otherRow(17, 2, 3));
+        arena.rows.nameRow(17, kShotExplosionRow, plain->globalId);
+        arena.rows.nameRow(17, kSuperShotExplosionRow, super->globalId);
+        const ObjectRow* skinBlast = arena.rows.add(otherRow(17, 3, 3));
+        const ObjectRow* own = arena.rows.add(otherRow(18, 1, c.spawnKind));
+        const ObjectRow* skinObject = arena.rows.add(otherRow(18, 2, 41));
+        if (c.skinned) {
+            CharacterSkin& skin = arena.battle->getPlayer(0)->loadouts[0].skin;
+            skin.explosion = skinBlast;
+            skin.finishObject = skinObject;
+        }
+        ProjectileObject* shot = arena.launch(arena.shotRow(plainShot(1)), 3000, 2000, 3000, 2600, 3, 0);
+        shot->shotKind = c.shotKind;
+        shot->explosionDamage = 100;
+        shot->finishSpawnRow = own;
+        arena.run(shot, 6);
+        ASSERT_EQ(shot->finishReason, kFinishArrived);
+        const auto count = [&](const std::vector<GameObject*>& objects, const ObjectRow* row) {
+            return std::count_if(objects.begin(), objects.end(), [&](const GameObject* o) { return o->row == row; });
+        };
+        const auto& areas = arena.battle->objects.type2Objects();
+        EXPECT_EQ(count(areas, skinBlast), c.skinExplosion ? 1 : 0);
+        EXPECT_EQ(count(areas, c.shotKind == 2 ? super : plain), c.skinExplosion ? 0 : 1);
+        const auto& placed = arena.battle->objects.type3Objects();
+        EXPECT_EQ(count(placed, skinObject), c.skinObject ? 1 : 0);
+        EXPECT_EQ(count(placed, own), c.skinObject ? 0 : 1);
+    }
+}
+
 } // namespace
 } // namespace ql::test
