@@ -46,6 +46,14 @@ struct SweepArena {
         battle->addPlayer(makePlayer(1, false, character));
     }
     const ObjectRow* shotRow(const ObjectRow& row) { return rows.add(row); }
+    // The explosions the battle finds by name: the ordinary shots' and the supers' (table 17 rows 1, 2).
+    std::pair<const ObjectRow*, const ObjectRow*> addStandardExplosions() {
+        const ObjectRow* plain = rows.add(otherRow(17, 1, 3));
+        const ObjectRow* super = rows.add(otherRow(17, 2, 3));
+        rows.nameRow(17, kShotExplosionRow, plain->globalId);
+        rows.nameRow(17, kSuperShotExplosionRow, super->globalId);
+        return {plain, super};
+    }
     ProjectileObject* launch(const ObjectRow* row, int x, int y, int toX, int toY, int ticks, int damage = 500) {
         auto* shot = static_cast<ProjectileObject*>(createGameObject(row));
         shot->setPosition(x, y, 0);
@@ -333,10 +341,7 @@ namespace {
 // What a shot leaves where it ends, by what the row and the firing code gave it.
 TEST(ProjectileFinishTest, AFinishLeavesItsExplosionItsCharacterAndHandsItsAreasTheirValues) {
     SweepArena arena('.', 1, 1);
-    const ObjectRow* plainExplosion = arena.rows.add(otherRow(17, 1, 3));
-    const ObjectRow* superExplosion = arena.rows.add(otherRow(17, 2, 3));
-    arena.rows.nameRow(17, kShotExplosionRow, plainExplosion->globalId);
-    arena.rows.nameRow(17, kSuperShotExplosionRow, superExplosion->globalId);
+    const auto [plainExplosion, superExplosion] = arena.addStandardExplosions();
     const ObjectRow* firstArea = arena.rows.add(otherRow(17, 3, 3));
     const ObjectRow* secondArea = arena.rows.add(otherRow(17, 4, 3));
     const ObjectRow* standing = arena.rows.add(characterRow(5, 2, 0, 700));
@@ -543,10 +548,7 @@ TEST(ProjectileFinishTest, ASkinnedPlayersShotsLeaveTheSkinsExplosionAndObjects)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SweepArena arena('.', 1, 1);
-        const ObjectRow* plain = arena.rows.add(otherRow(17, 1, 3));
-        const ObjectRow* super = arena.rows.add(otherRow(17, 2, 3));
-        arena.rows.nameRow(17, kShotExplosionRow, plain->globalId);
-        arena.rows.nameRow(17, kSuperShotExplosionRow, super->globalId);
+        const auto [plain, super] = arena.addStandardExplosions();
         const ObjectRow* skinBlast = arena.rows.add(otherRow(17, 3, 3));
         const ObjectRow* own = arena.rows.add(otherRow(18, 1, c.spawnKind));
         const ObjectRow* skinObject = arena.rows.add(otherRow(18, 2, 41));
