@@ -32,6 +32,10 @@ IntPoint shiftSideways(int32_t fromX, int32_t fromY, int32_t x, int32_t y, int32
 
 } // namespace
 
+namespace {
+constexpr int64_t kVolleyAxisLimit = 1000000000; // keeps a direction's axes inside int32
+} // namespace
+
 VolleyShot volleyShot(int32_t variant, int32_t k, int32_t count, IntPoint from, IntPoint aim, int32_t spread,
                       const ObjectRow& shot) {
     VolleyShot out{from, aim};
@@ -63,8 +67,8 @@ VolleyShot volleyShot(int32_t variant, int32_t k, int32_t count, IntPoint from, 
         // The odd shots fall short: back along the line of fire.
         const float v = static_cast<float>(shot.flightSpeed);
         const int32_t back = static_cast<int32_t>(static_cast<float>(d) / v * (v - v / 4.0f) - static_cast<float>(d));
-        int32_t ux = static_cast<int32_t>(dx);
-        int32_t uy = static_cast<int32_t>(dy);
+        int32_t ux = static_cast<int32_t>(std::clamp<int64_t>(dx, -kVolleyAxisLimit, kVolleyAxisLimit));
+        int32_t uy = static_cast<int32_t>(std::clamp<int64_t>(dy, -kVolleyAxisLimit, kVolleyAxisLimit));
         if (scaleToLength(ux, uy, std::abs(back)) != 0) {
             at = back < 0 ? IntPoint{aim.x - ux, aim.y - uy} : IntPoint{aim.x + ux, aim.y + uy};
         }
