@@ -824,9 +824,13 @@ void ProjectileObject::finish(int32_t reason) {
     const int32_t areaDamage = modifiers.areaDamage > 0 ? modifiers.areaDamage : damage;
     // A shot whose lifetime ran out hands its areas the direction and speed of its last step.
     const bool lifetimeOver = b != nullptr && endTick != 0 && b->tick + timeOffset == endTick;
-    // Each area left here also carries a copy of the modifiers, its replacement row free again.
+    // Each area left here is the shooter's (with the kind of attack that fired the shot) and carries a copy
+    // of the modifiers, its replacement row free again.
     const auto handOver = [&](GameObjectType2* area) {
         if (area != nullptr) {
+            area->sourceObject = manager != nullptr ? manager->findPositiveId(shooterId) : nullptr;
+            area->sourceKind = shotKind;
+            area->extraFlag = true;
             area->modifiers = modifiers;
             area->modifiers.areaRowUsed = false;
         }

@@ -360,6 +360,9 @@ TEST(ProjectileFinishTest, AFinishLeavesItsExplosionItsCharacterAndHandsItsAreas
         shot->spawnParam2 = 7;
         shot->spawnParam3 = 9;
         shot->secondAreaPointer = shot;
+        CharacterObject* shooter = arena.battle->placeCharacter(0, arena.character, 600, 600);
+        ASSERT_NE(shooter, nullptr);
+        shot->shooterId = shooter->id;
         arena.run(shot, 8);
         ASSERT_EQ(shot->finishReason, kFinishArrived);
         const GameObjectType2* explosion = nullptr;
@@ -387,6 +390,13 @@ TEST(ProjectileFinishTest, AFinishLeavesItsExplosionItsCharacterAndHandsItsAreas
         EXPECT_EQ(second->secondParamA, 7);
         EXPECT_EQ(second->secondParamB, 9);
         EXPECT_EQ(first->secondPointer, nullptr);
+        // Both areas and the explosion are the shooter's; the areas carry the kind of attack, the
+        // explosion kind 3.
+        for (const GameObjectType2* area : {first, second, explosion}) {
+            EXPECT_EQ(area->sourceObject, shooter);
+            EXPECT_EQ(area->sourceKind, area == explosion ? 3 : kind);
+            EXPECT_TRUE(area->extraFlag);
+        }
         // The row's character stands at the aim point.
         int standingAtAim = 0;
         for (const CharacterObject* c : arena.battle->objects.characters()) {
