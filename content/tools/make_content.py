@@ -594,10 +594,17 @@ table(16, [
     # battle finds it by name. Flag1 keeps it off the home's lists, Flag2 away from the bots.
     ("gear_ring_character", {**CHARGE_RATES, "Flag1": True, "Flag2": True, "Hitpoints": 300, "TypeKeyword": "Troop", "Kind": 2, "Int1": 1,
                              "Int2": 300, "Int3": 80, "Text1": "archer"}),
-    # The post mode 13 keeps on its '0' markers (the objects of the '2', '3' and '4' markers have no row in
-    # the sample, so nothing stands there): a building of kind 6 (Flag2: not playable), facing down the map.
+    # The posts mode 13 keeps on its '0', '2', '3' and '4' markers: buildings of kind 6 (Flag2: not
+    # playable) facing down the map, the main post on '0' and smaller outposts on the others (the sample
+    # maps have no '3' or '4' markers, so those two rows stand nowhere yet).
     ("wave_post_0", {**CHARGE_RATES, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
                      "Int3": 140, "Text1": "tower", "Flag2": True, "Int39": 90}),
+    ("wave_post_2", {**CHARGE_RATES, "Hitpoints": 800, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
+                     "Int3": 110, "Text1": "tower", "Flag2": True, "Int39": 90}),
+    ("wave_post_3", {**CHARGE_RATES, "Hitpoints": 600, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
+                     "Int3": 100, "Text1": "tower", "Flag2": True, "Int39": 90}),
+    ("wave_post_4", {**CHARGE_RATES, "Hitpoints": 400, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
+                     "Int3": 90, "Text1": "tower", "Flag2": True, "Int39": 90}),
     # A post that stays unmarked (Flag6): its team's markers never show it (not playable, Flag2).
     ("quiet_post", {**CHARGE_RATES, "Hitpoints": 1500, "TypeKeyword": "Building", "Kind": 6, "Int1": 1,
                     "Int3": 140, "Text1": "tower", "Flag2": True, "Flag6": True}),
@@ -704,9 +711,10 @@ table(23, [
                        "TextKey": text("TID_ENTRY_CHARGE", "Charge", "Ansturm", "Charge")}),
     ("mage_base", {"Character": "mage", "Kind": "Base", "Keyword1": "Rare", "Int1": 1, "Int2": 2,
                    "TextKey": text("TID_ENTRY_MAGE", "Mage training", "Magiertraining", "Entraînement du mage")}),
-    # A skin (Param 4): the duelist's shots become bolts, its second ability's arrows stay arrows.
+    # A skin (Param 4): the duelist's shots become bolts, its second ability's arrows stay arrows, and its
+    # ordinary shots that explode leave the volley's blast in place of the standard explosion.
     ("duelist_skin", {"Character": "duelist", "Kind": "Kind001", "Keyword1": "Epic", "Param": 4, "Int4": 1,
-                      "SkinProjectile1": "bolt", "SkinProjectile2": "arrow",
+                      "SkinProjectile1": "bolt", "SkinProjectile2": "arrow", "SkinExplosion": "volley_blast",
                       "TextKey": text("TID_ENTRY_DUELIST_SKIN", "Duelist bolts", "Duellantenbolzen", "Carreaux du duelliste")}),
 ], extra=[TEXT_KEY])
 text("TID_ENTRY_DUELIST_SKIN_DESC", "Fires bolts.", "Schießt Bolzen.", "Tire des carreaux.")

@@ -523,6 +523,7 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
         case 10: n = 1; break;
         case 11: n = 3; break;
         case 6: n = 0; break;
+        case 20: n = target.row != nullptr ? target.row->dropCount : 0; break;
         default: n = target.heldPoints; break;
         }
     }
@@ -557,6 +558,11 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
             }
             if (victim != nullptr) {
                 victim->addStat(kStatKilledScore, d, 0);
+                if (victim->starFlag) {
+                    // The star goes to the player who scored the kill.
+                    victim->starFlag = false;
+                    credited->starFlag = true;
+                }
             }
         }
         if (credited != nullptr && victim != nullptr) {

@@ -165,20 +165,23 @@ CharacterSkin Battle::skinForCharacter(const ObjectRow* row) const {
     if (entry == nullptr || rowCache == nullptr) {
         return skin;
     }
-    const auto projectile = [this](const String& name) -> const ObjectRow* {
-        const GameData* data = name.isEmpty() ? nullptr : DataTables::findInTable(name, 6, nullptr);
+    // The named row of its table, when it makes an object of the expected type.
+    const auto named = [this](const String& name, int32_t table, int32_t objectType) -> const ObjectRow* {
+        const GameData* data = name.isEmpty() ? nullptr : DataTables::findInTable(name, table, nullptr);
         const ObjectRow* found = data != nullptr ? rowCache->fromData(data) : nullptr;
-        return found != nullptr && found->objectType() == 1 ? found : nullptr;
+        return found != nullptr && found->objectType() == objectType ? found : nullptr;
     };
-    skin.firstProjectile = projectile(entry->getSkinProjectile1());
-    skin.secondProjectile = projectile(entry->getSkinProjectile2());
+    skin.firstProjectile = named(entry->getSkinProjectile1(), 6, 1);
+    skin.secondProjectile = named(entry->getSkinProjectile2(), 6, 1);
+    skin.explosion = named(entry->getSkinExplosion(), 17, 2);
+    skin.finishObject = named(entry->getSkinObject(), 18, 3);
     return skin;
 }
 
 const CharacterSkin* Battle::skinOf(int32_t playerIndex) const {
     const BattlePlayer* player = getPlayer(playerIndex);
     const Loadout* loadout = player != nullptr ? player->currentLoadoutEntry() : nullptr;
-    if (loadout == nullptr || (loadout->skin.firstProjectile == nullptr && loadout->skin.secondProjectile == nullptr)) {
+    if (loadout == nullptr || loadout->skin.empty()) {
         return nullptr;
     }
     return &loadout->skin;

@@ -34,6 +34,13 @@ struct PerkHolder {
 struct CharacterSkin {
     const ObjectRow* firstProjectile = nullptr;
     const ObjectRow* secondProjectile = nullptr;
+    // The explosion (table 17) that replaces the standard one of its ordinary shots, and the object (table
+    // 18) that replaces the kind-41 objects its shots leave.
+    const ObjectRow* explosion = nullptr;
+    const ObjectRow* finishObject = nullptr;
+    bool empty() const {
+        return firstProjectile == nullptr && secondProjectile == nullptr && explosion == nullptr && finishObject == nullptr;
+    }
 };
 
 struct Loadout {

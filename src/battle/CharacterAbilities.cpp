@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "battle/Battle.h"
 #include "battle/BattleGeometry.h"
@@ -8,7 +9,7 @@
 
 // The ability side of a character: the tick's slot step, the stored main attack (beginAttack,
 // performAttack) and the attack it hands to the shots, the super, and the perks that charge by distance.
-// Integer arithmetic only.
+// Integer arithmetic, except the volley lines of patterns 5 and 8 (single precision, as the data is tuned for).
 
 namespace ql {
 
@@ -31,7 +32,61 @@ IntPoint shiftSideways(int32_t fromX, int32_t fromY, int32_t x, int32_t y, int32
 
 } // namespace
 
+namespace {
+constexpr int64_t kVolleyAxisLimit = 1000000000; // keeps a direction's axes inside int32
+} // namespace
+
+VolleyShot volleyShot(int32_t variant, int32_t k, int32_t count, IntPoint from, IntPoint aim, int32_t spread,
+                      const ObjectRow& shot) {
+    VolleyShot out{from, aim};
+    if (count < 2) {
+        return out;
+    }
+    const int64_t dx = int64_t{aim.x} - from.x;
+    const int64_t dy = int64_t{aim.y} - from.y;
+    const int32_t d = lengthOf(dx, dy);
+    if (variant == 7 || variant == 8) {
+        // Origins side by side across the line of fire, centred on the shooter, w apart.
+        float w = static_cast<float>(shot.hitRadius) * 2.0f;
+        if (variant == 8) {
+            const float half = static_cast<float>(spread) * 0.5f * 3.14159265f / 180.0f;
+            w = 2.0f * static_cast<float>(d) * std::tan(half) / static_cast<float>(count - 1);
+        }
+        const float offset = static_cast<float>(2 * k - (count - 1)) * w * 0.5f;
+        const int32_t lateral = static_cast<int32_t>(std::clamp(offset, -1.0e6f, 1.0e6f));
+        const IntPoint shifted = shiftSideways(from.x, from.y, aim.x, aim.y, lateral);
+        const IntPoint side{shifted.x - aim.x, shifted.y - aim.y};
+        out.origin = {from.x + side.x, from.y + side.y};
+        if (variant == 7) {
+            out.aim = shifted;
+        }
+        return out;
+    }
+    IntPoint at = aim;
+    if (variant == 5 && (k & 1) != 0 && shot.flightSpeed > 0 && d > 0) {
+        // The odd shots fall short: back along the line of fire.
+        const float v = static_cast<float>(shot.flightSpeed);
+        const int32_t back = static_cast<int32_t>(static_cast<float>(d) / v * (v - v / 4.0f) - static_cast<float>(d));
+        int32_t ux = static_cast<int32_t>(std::clamp<int64_t>(dx, -kVolleyAxisLimit, kVolleyAxisLimit));
+        int32_t uy = static_cast<int32_t>(std::clamp<int64_t>(dy, -kVolleyAxisLimit, kVolleyAxisLimit));
+        if (scaleToLength(ux, uy, std::abs(back)) != 0) {
+            at = back < 0 ? IntPoint{aim.x - ux, aim.y - uy} : IntPoint{aim.x + ux, aim.y + uy};
+        }
+    }
+    const int32_t lateral = shot.kind == 3 ? 0 : -spread + k * (2 * spread / (count - 1));
+    out.aim = shiftSideways(from.x, from.y, at.x, at.y, lateral);
+    return out;
+}
+
 void CharacterObject::markCombatTick() { lastCombatTick = currentTick(); }
+
+void CharacterObject::advanceShotCycle() {
+    const Battle* b = battle();
+    const BattlePlayer* player = b != nullptr ? b->getPlayer(owner) : nullptr;
+    const Loadout* loadout = player != nullptr ? player->currentLoadoutEntry() : nullptr;
+    const int32_t last = loadout != nullptr && loadout->perk.perkType == 150 ? 3 : 2;
+    shotCycle = shotCycle < last ? shotCycle + 1 : 0;
+}
 
 bool CharacterObject::hasMainAttackSlot() const {
     return !abilities.empty() && abilities[0].ability != nullptr && abilities[0].ability->present() &&
@@ -305,7 +360,7 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
     if (patternVariant == 14) {
         shots = shotCycle + 1;
         spread = spread * std::max(0, shotCycle);
-        shotCycle = shotCycle < 2 ? shotCycle + 1 : 0;
+        advanceShotCycle();
     } else if (patternShots > 0) {
         shots = patternShots;
     }
@@ -417,11 +472,17 @@ ProjectileObject* CharacterObject::attack(CharacterObject* victim, int32_t aimAt
                 fireAt(std::clamp(x + along.x, 1, std::max(1, b->tileMap.widthUnits() - 2)),
                        std::clamp(y + along.y, 1, std::max(1, b->tileMap.heightUnits() - 2)));
             } else if (shots >= 2) {
-                // A volley across the spread, the k-th shot at -spread + k x (2 spread / (shots - 1)) sideways.
+                // A volley: across the spread, or from origins beside the shooter (patterns 7 and 8).
                 for (int32_t k = 0; k < shots; ++k) {
-                    const int32_t lateral = -spread + k * (2 * spread / (shots - 1));
-                    const IntPoint at = shiftSideways(fromX, fromY, shotX, shotY, lateral);
-                    fireAt(at.x, at.y);
+                    const VolleyShot one = volleyShot(v, k, shots, {fromX, fromY}, {shotX, shotY}, spread, *projectile);
+                    if (one.origin.x == fromX && one.origin.y == fromY) {
+                        fireAt(one.aim.x, one.aim.y);
+                    } else if (ProjectileObject* shot = fireFanOf(projectile, one.aim.x, one.aim.y, damage,
+                                                                  lengthOf(int64_t{one.aim.x} - one.origin.x,
+                                                                           int64_t{one.aim.y} - one.origin.y),
+                                                                  nullptr, &siblings, &one.origin)) {
+                        last = shot;
+                    }
                 }
             } else if (projectile->allySeeking) {
                 // The fixed ally shot goes to the target instead; without a target nothing is fired.

@@ -27,11 +27,6 @@ int64_t distanceSquared(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return dx * dx + dy * dy;
 }
 
-int32_t isqrtDistance(int32_t dx, int32_t dy) {
-    IntVector3 v{dx, dy, 0};
-    return v.length();
-}
-
 // The main attack's reach in units (the range column is in sub-tiles; capped so nothing overflows).
 int32_t attackReach(const ObjectRow& row) { return std::clamp(row.rangeSubTiles, 0, 1000) * 100; }
 
@@ -297,10 +292,10 @@ bool CharacterObject::attack(int32_t aimAtX, int32_t aimAtY) {
     }
     bool fired = false;
     if (patternVariant == 14) {
-        // Volleys of 1, 2, 3 shots in turn, the spread widening with the count.
+        // Volleys of 1, 2, 3 shots in turn (up to 4 with perk 150), the spread widening with the count.
         const int32_t count = shotCycle + 1;
         const int32_t spread = attackSpread * std::max(0, shotCycle);
-        shotCycle = shotCycle < 2 ? shotCycle + 1 : 0;
+        advanceShotCycle();
         int32_t sx = -(aimAtY - y);
         int32_t sy = aimAtX - x;
         const bool sideways = scaleToLength(sx, sy, 1000) != 0;

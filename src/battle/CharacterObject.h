@@ -492,6 +492,8 @@ public:
     // The same with the spread of a stored attack.
     IntPoint patternAim(int32_t aimAtX, int32_t aimAtY, int32_t spread) const;
     void advanceShotIndex();
+    // Pattern 14's volley size steps 0, 1, 2 (0, 1, 2, 3 when the owner has perk 150), then starts over.
+    void advanceShotCycle();
     // A weakening: the character's attacks lose `percent` % of their damage for `ticks` ticks (a later,
     // longer or stronger weakening replaces it).
     void weaken(int32_t percent, int32_t ticks);
@@ -811,6 +813,18 @@ ProjectileObject* fireProjectile(int32_t startX, int32_t startY, GameObject* own
                                  int32_t aimX, int32_t aimY, int32_t damage, int32_t charge, int32_t spread,
                                  bool perpendicularSpread, int32_t speedAdjust, Battle& battle, int32_t launchTag,
                                  int32_t attackKind);
+
+// One shot of a volley of `count` shots (k from 0) fired from `from` at `aim`: where it leaves (`origin`) and
+// where it flies (`aim`). Ordinary volleys fan the aims across the spread (motion kind 3 keeps them on the
+// aim); pattern 5 pulls every odd shot back along its line to (v - v / 4) / v of the distance, v the shot's
+// speed; pattern 7 fires parallel shots from origins twice the shot's radius apart beside the shooter;
+// pattern 8 spreads the origins so that the outer lines meet the aim at the spread's angle (degrees).
+struct VolleyShot {
+    IntPoint origin;
+    IntPoint aim;
+};
+VolleyShot volleyShot(int32_t variant, int32_t k, int32_t count, IntPoint from, IntPoint aim, int32_t spread,
+                      const ObjectRow& shot);
 
 // The aim of a shot of the row from (fromX, fromY) at (aimX, aimY) deviated by the spread (a signed
 // amount): sideways by it with perpendicularSpread, else by two draws of the battle's generator (x first);

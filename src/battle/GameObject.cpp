@@ -113,6 +113,8 @@ void ProjectileObject::reset() {
     siblingIds.clear();
     carried = false;
     shotKind = 1;
+    marked = false;
+    ownerPerkValue = -1;
     shooterId = 0;
     cancelled = grow = ringDisabled = false;
     spawnCount = spawnParam1 = spawnParam2 = spawnParam3 = 0;
@@ -822,9 +824,13 @@ void ProjectileObject::finish(int32_t reason) {
     const int32_t areaDamage = modifiers.areaDamage > 0 ? modifiers.areaDamage : damage;
     // A shot whose lifetime ran out hands its areas the direction and speed of its last step.
     const bool lifetimeOver = b != nullptr && endTick != 0 && b->tick + timeOffset == endTick;
-    // Each area left here also carries a copy of the modifiers, its replacement row free again.
+    // Each area left here is the shooter's (with the kind of attack that fired the shot) and carries a copy
+    // of the modifiers, its replacement row free again.
     const auto handOver = [&](GameObjectType2* area) {
         if (area != nullptr) {
+            area->sourceObject = manager != nullptr ? manager->findPositiveId(shooterId) : nullptr;
+            area->sourceKind = shotKind;
+            area->extraFlag = true;
             area->modifiers = modifiers;
             area->modifiers.areaRowUsed = false;
         }
@@ -865,6 +871,12 @@ void ProjectileObject::finish(int32_t reason) {
         spawnRow = finishSpawnRow;
     }
     finishSpawnRow = nullptr;
+    if (b != nullptr && spawnRow != nullptr && spawnRow->kind == 41) {
+        // The player's skin may leave objects of its own in place of kind 41.
+        if (const CharacterSkin* skin = b->skinOf(owner); skin != nullptr && skin->finishObject != nullptr) {
+            spawnRow = skin->finishObject;
+        }
+    }
     if (b != nullptr && spawnRow != nullptr && spawnRow->objectType() == 3) {
         // spawnCount of them (at least one), a player keeping spawnParam1 at most.
         GameObjectType3* placed = spawnAreaObjects(spawnRow, x, y, std::max(1, spawnCount),
@@ -880,6 +892,9 @@ void ProjectileObject::finish(int32_t reason) {
     if (b != nullptr && explosionDamage > 0 && b->rowCache != nullptr) {
         // The standard explosion (a super's shot leaves its own kind) with the shot's explosion damage.
         const ObjectRow* blast = b->rowCache->findByName(17, shotKind == 2 ? kSuperShotExplosionRow : kShotExplosionRow);
+        if (const CharacterSkin* skin = shotKind != 2 ? b->skinOf(owner) : nullptr; skin != nullptr && skin->explosion != nullptr) {
+            blast = skin->explosion; // the player's skin explodes its own way
+        }
         if (GameObjectType2* area = b->spawnArea(blast, x, y, owner, team, explosionDamage)) {
             area->sourceObject = manager != nullptr ? manager->findPositiveId(shooterId) : nullptr;
             area->sourceKind = 3;

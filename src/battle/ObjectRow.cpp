@@ -105,6 +105,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.carriable = character->getTable60Row().isSet();
         findGearRows(row, info.gearRowIds);
         info.startAngle = ((character->getInt39() % 360) + 360) % 360;
+        info.dropCount = std::clamp(character->getInt43(), 0, 32);
         if (const GameData* item = character->getTable29Row().get()) {
             info.itemRowIds[0] = item->getGlobalId();
         }

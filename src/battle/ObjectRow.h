@@ -204,6 +204,8 @@ struct ObjectRow {
     // Table 16 Int39: the facing (degrees) a character of the row takes where it is placed or comes back;
     // 0 keeps the start direction of its team.
     int32_t startAngle = 0;
+    // Table 16 Int43: what an object of kind 20 drops when it falls (its carried items do not count).
+    int32_t dropCount = 0;
 
     // ---- projectiles (table 6) ----
     bool offMap = false;

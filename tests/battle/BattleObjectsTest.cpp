@@ -218,7 +218,7 @@ TEST_F(ObjectsTest, HealthEventsAgeInPostTick) {
 
 TEST(BattlePlayerTest, StatisticsRatingChargeAndHitMarkers) {
     ObjectRow row = characterRow(1);
-    BattlePlayer player(0, String("a"), 0, -1, Loadout{&row, {}, {}}, false);
+    BattlePlayer player(0, String("a"), 0, -1, Loadout{&row, {}, {}, {}, {}}, false);
     EXPECT_EQ(player.team, 0); // -1 gives the player its own team
     player.addStat(4, 5, 0);
     player.addStat(4, 5, 0);

@@ -90,13 +90,14 @@ TEST_F(BotBattleTest, TheCreatorFindsTheWaveObjectRowsAndGivesBotsTheirGearWhenA
         LocalBattleResult result;
         ASSERT_TRUE(prepareLocalBattle(options, setup, result)) << result.error;
         const Battle& battle = *setup.battle;
-        // Mode 13's objects: the sample has the post of the '0' markers only.
-        ASSERT_NE(battle.mapObjectRows[0], nullptr);
-        EXPECT_EQ(battle.mapObjectRows[0]->objectType(), 0);
-        EXPECT_EQ(battle.mapObjectRows[0]->kind, 6);
-        EXPECT_EQ(battle.mapObjectRows[0]->startAngle, 90);
-        EXPECT_EQ(battle.mapObjectRows[1], nullptr);
-        EXPECT_EQ(battle.mapObjectRows[3], nullptr);
+        // Mode 13's objects: a post for each of the '0', '2', '3' and '4' markers, the main one strongest.
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_NE(battle.mapObjectRows[k], nullptr) << k;
+            EXPECT_EQ(battle.mapObjectRows[k]->objectType(), 0);
+            EXPECT_EQ(battle.mapObjectRows[k]->kind, 6);
+            EXPECT_EQ(battle.mapObjectRows[k]->startAngle, 90);
+        }
+        EXPECT_GT(battle.mapObjectRows[0]->hitpoints, battle.mapObjectRows[1]->hitpoints);
         EXPECT_EQ(battle.botGear, gear);
         const DataTable* gearTable = DataTables::getTable(62);
         ASSERT_NE(gearTable, nullptr);
@@ -416,6 +417,9 @@ TEST_F(BotBattleTest, ASkinReplacesTheShotsOfItsOwnersCharacter) {
         ASSERT_NE(skin.secondProjectile, nullptr);
         EXPECT_EQ(std::string(skin.firstProjectile->data->getName().view()), "bolt");
         EXPECT_EQ(std::string(skin.secondProjectile->data->getName().view()), "arrow");
+        ASSERT_NE(skin.explosion, nullptr); // its ordinary shots explode as the volley's blast
+        EXPECT_EQ(std::string(skin.explosion->data->getName().view()), "volley_blast");
+        EXPECT_EQ(skin.finishObject, nullptr);
         EXPECT_EQ(battle.skinForCharacter(archer).firstProjectile, nullptr); // the archer has no skin entry
         BattlePlayer* player = battle.getPlayer(0);
         ASSERT_NE(player, nullptr);

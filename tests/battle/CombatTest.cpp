@@ -1066,6 +1066,96 @@ TEST(AttackPatternTest, JitterIsTheSameInEveryBattleAndVolleysGrowOneTwoThree) {
     }
 }
 
+TEST(AttackPatternTest, PerkOneHundredFiftyAddsAFourShotVolleyToTheCycle) {
+    PatternArena p;
+    p.arena.battle->getPlayer(0)->loadouts[0].perk.perkType = 150;
+    p.character.patternVariant = 14;
+    p.character.spread = 200;
+    CharacterObject* a = p.place();
+    const int expected[] = {1, 2, 3, 4, 1, 2};
+    for (const int n : expected) {
+        const int before = p.shots();
+        ASSERT_TRUE(a->attack(3000, 5000));
+        EXPECT_EQ(p.shots() - before, n);
+    }
+}
+
+TEST(AttackPatternTest, VolleyPatternsPlaceEachShotsOriginAndAim) {
+    // Fired from (3000, 3000) straight down the map at (3000, 5000): "side" is x - 3000 (the line of
+    // fire runs along y), "reach" is y - 3000.
+    ObjectRow shot = otherRow(6, 5);
+    shot.flightSpeed = 40;
+    shot.hitRadius = 100;
+    ObjectRow motion3 = shot;
+    motion3.kind = 3;
+    struct Case {
+        const char* what;
+        int variant;
+        const ObjectRow* row;
+        int spread;
+        int k;
+        int originSide;
+        int aimSide;
+        int aimReach;
+    };
+    const Case cases[] = {
+        {"a fan: the first shot to one side", 0, &shot, 300, 0, 0, 300, 2000},
+        {"a fan: the last shot to the other", 0, &shot, 300, 2, 0, -300, 2000},
+        {"motion kind 3 keeps every shot on the aim", 0, &motion3, 300, 2, 0, 0, 2000},
+        {"pattern 5: an even shot flies the whole way", 5, &shot, 0, 0, 0, 0, 2000},
+        {"pattern 5: an odd shot falls a quarter short", 5, &shot, 0, 1, 0, 0, 1500},
+        {"pattern 7: parallel lines a diameter apart", 7, &shot, 300, 0, 200, 200, 2000},
+        {"pattern 7: the other side", 7, &shot, 300, 2, -200, -200, 2000},
+        {"pattern 7: the middle shot from the shooter", 7, &shot, 300, 1, 0, 0, 2000},
+        // 90 degrees between the outer lines: each meets the aim at 45 degrees, 2000 units to the side.
+        {"pattern 8: origins apart, every line to the aim", 8, &shot, 90, 0, 2000, 0, 2000},
+        {"pattern 8: the other side", 8, &shot, 90, 1, -2000, 0, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int count = c.variant == 8 ? 2 : 3;
+        const VolleyShot one = volleyShot(c.variant, c.k, count, {3000, 3000}, {3000, 5000}, c.spread, *c.row);
+        EXPECT_NEAR(std::abs(one.origin.x - 3000), std::abs(c.originSide), 1);
+        EXPECT_NEAR(one.origin.y, 3000, 1);
+        EXPECT_NEAR(std::abs(one.aim.x - 3000), std::abs(c.aimSide), 1);
+        EXPECT_NEAR(one.aim.y - 3000, c.aimReach, 1);
+        if (c.originSide != 0 && c.aimSide != 0) {
+            EXPECT_EQ(one.origin.x > 3000, one.aim.x > 3000); // origin and aim move to the same side
+        }
+    }
+    // The shots of one volley go to opposite sides.
+    EXPECT_LT(int64_t{volleyShot(0, 0, 3, {3000, 3000}, {3000, 5000}, 300, shot).aim.x - 3000} *
+                  (volleyShot(0, 2, 3, {3000, 3000}, {3000, 5000}, 300, shot).aim.x - 3000),
+              0);
+    EXPECT_LT(int64_t{volleyShot(8, 0, 2, {3000, 3000}, {3000, 5000}, 90, shot).origin.x - 3000} *
+                  (volleyShot(8, 1, 2, {3000, 3000}, {3000, 5000}, 90, shot).origin.x - 3000),
+              0);
+}
+
+TEST(AttackPatternTest, ParallelVolleysLeaveFromBesideTheShooter) {
+    PatternArena p;
+    p.character.patternVariant = 7;
+    p.character.spread = 300;
+    ObjectRow wide = *p.slow;
+    wide.globalId += 100;
+    wide.hitRadius = 100;
+    const ObjectRow* wideShot = p.arena.rows.add(wide);
+    CharacterObject* a = p.place();
+    a->patternShots = 3;
+    ASSERT_TRUE(a->attack(nullptr, 3000, 5000, 10, 0, wideShot, 300, false, 3, 0) != nullptr);
+    ASSERT_EQ(p.shots(), 3);
+    std::vector<int> starts;
+    for (const GameObject* object : p.arena.battle->objects.projectiles()) {
+        const auto* shot = static_cast<const ProjectileObject*>(object);
+        starts.push_back(shot->startPoint.x);
+        EXPECT_EQ(shot->aimX - shot->startPoint.x, 0); // parallel to the line of fire
+    }
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ(starts[0], 2800); // a diameter apart, the middle one on the shooter
+    EXPECT_EQ(starts[1], 3000);
+    EXPECT_EQ(starts[2], 3200);
+}
+
 TEST(AttackPatternTest, TheSprayGrowsWithTheDistanceUnlessTheShotFixesIt) {
     struct Case {
         const char* what;

@@ -532,6 +532,17 @@ TEST(DamageTest, ADeathCountsWhatTheVictimCarried) {
         EXPECT_EQ(victim.statValue(kStatKilledScore, 0), scored);
         EXPECT_EQ(victim.killedBy, 0);
     }
+    // The star of a victim goes to the player whose kill scored; a kill that scores nothing leaves it.
+    for (const int32_t carried : {0, 2}) {
+        SCOPED_TRACE(carried);
+        const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        DamageArena arena(3, characterRow(1, 0, 600, 3000), &enemy);
+        arena.victim->heldPoints = carried;
+        arena.player(1).starFlag = true;
+        arena.battle->takeDamage(*arena.victim, 0, 5000, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
+        EXPECT_EQ(arena.player(1).starFlag, carried == 0);
+        EXPECT_EQ(arena.player(0).starFlag, carried > 0);
+    }
     // A second item in mode 3 stops at seven.
     const ObjectRow enemy = characterRow(2, 0, 600, 3000);
     DamageArena arena(3, characterRow(1, 0, 600, 3000), &enemy);
@@ -546,13 +557,17 @@ TEST(DamageTest, ADyingObjectDropsByItsKind) {
         int32_t kind;
         int32_t carried;
         size_t drops;
+        int32_t dropCount = 0; // the row's own drop count
     };
-    const Case cases[] = {{10, 0, 1}, {11, 0, 3}, {6, 4, 0}, {3, 2, 2}, {3, 0, 0}};
+    // Kind 20 drops its row's count, whatever it carried.
+    const Case cases[] = {{10, 0, 1}, {11, 0, 3}, {6, 4, 0}, {3, 2, 2}, {3, 0, 0}, {20, 2, 4, 4}, {20, 2, 0, 0}, {3, 1, 1, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         DamageArena arena(6);
         arena.battle->modeDropRows[0] = arena.rows.add(otherRow(18, 2, 3));
-        CharacterObject* object = arena.object(characterRow(8, c.kind, 0, 100), -1, 5);
+        ObjectRow row = characterRow(8, c.kind, 0, 100);
+        row.dropCount = c.dropCount;
+        CharacterObject* object = arena.object(row, -1, 5);
         object->heldPoints = c.carried;
         arena.battle->takeDamage(*object, 0, 500, 0, arena.attacker, 0, 0, nullptr, DamageFlags{});
         ASSERT_FALSE(object->isAlive());

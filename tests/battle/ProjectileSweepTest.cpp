@@ -46,6 +46,14 @@ struct SweepArena {
         battle->addPlayer(makePlayer(1, false, character));
     }
     const ObjectRow* shotRow(const ObjectRow& row) { return rows.add(row); }
+    // The explosions the battle finds by name: the ordinary shots' and the supers' (table 17 rows 1, 2).
+    std::pair<const ObjectRow*, const ObjectRow*> addStandardExplosions() {
+        const ObjectRow* plain = rows.add(otherRow(17, 1, 3));
+        const ObjectRow* super = rows.add(otherRow(17, 2, 3));
+        rows.nameRow(17, kShotExplosionRow, plain->globalId);
+        rows.nameRow(17, kSuperShotExplosionRow, super->globalId);
+        return {plain, super};
+    }
     ProjectileObject* launch(const ObjectRow* row, int x, int y, int toX, int toY, int ticks, int damage = 500) {
         auto* shot = static_cast<ProjectileObject*>(createGameObject(row));
         shot->setPosition(x, y, 0);
@@ -333,10 +341,7 @@ namespace {
 // What a shot leaves where it ends, by what the row and the firing code gave it.
 TEST(ProjectileFinishTest, AFinishLeavesItsExplosionItsCharacterAndHandsItsAreasTheirValues) {
     SweepArena arena('.', 1, 1);
-    const ObjectRow* plainExplosion = arena.rows.add(otherRow(17, 1, 3));
-    const ObjectRow* superExplosion = arena.rows.add(otherRow(17, 2, 3));
-    arena.rows.nameRow(17, kShotExplosionRow, plainExplosion->globalId);
-    arena.rows.nameRow(17, kSuperShotExplosionRow, superExplosion->globalId);
+    const auto [plainExplosion, superExplosion] = arena.addStandardExplosions();
     const ObjectRow* firstArea = arena.rows.add(otherRow(17, 3, 3));
     const ObjectRow* secondArea = arena.rows.add(otherRow(17, 4, 3));
     const ObjectRow* standing = arena.rows.add(characterRow(5, 2, 0, 700));
@@ -355,6 +360,9 @@ TEST(ProjectileFinishTest, AFinishLeavesItsExplosionItsCharacterAndHandsItsAreas
         shot->spawnParam2 = 7;
         shot->spawnParam3 = 9;
         shot->secondAreaPointer = shot;
+        CharacterObject* shooter = arena.battle->placeCharacter(0, arena.character, 600, 600);
+        ASSERT_NE(shooter, nullptr);
+        shot->shooterId = shooter->id;
         arena.run(shot, 8);
         ASSERT_EQ(shot->finishReason, kFinishArrived);
         const GameObjectType2* explosion = nullptr;
@@ -382,6 +390,13 @@ TEST(ProjectileFinishTest, AFinishLeavesItsExplosionItsCharacterAndHandsItsAreas
         EXPECT_EQ(second->secondParamA, 7);
         EXPECT_EQ(second->secondParamB, 9);
         EXPECT_EQ(first->secondPointer, nullptr);
+        // Both areas and the explosion are the shooter's; the areas carry the kind of attack, the
+        // explosion kind 3.
+        for (const GameObjectType2* area : {first, second, explosion}) {
+            EXPECT_EQ(area->sourceObject, shooter);
+            EXPECT_EQ(area->sourceKind, area == explosion ? 3 : kind);
+            EXPECT_TRUE(area->extraFlag);
+        }
         // The row's character stands at the aim point.
         int standingAtAim = 0;
         for (const CharacterObject* c : arena.battle->objects.characters()) {
@@ -523,6 +538,50 @@ TEST(ProjectileSweepTest, AlliedObjectsAreHealedOrHurtOnlyByTheRulesThatReachThe
         shot->ownHealAmount = c.ownHeal;
         arena.run(shot, 12);
         EXPECT_EQ(object->hitPoints, c.hitPoints);
+    }
+}
+
+TEST(ProjectileFinishTest, ASkinnedPlayersShotsLeaveTheSkinsExplosionAndObjects) {
+    struct Case {
+        const char* what;
+        bool skinned;
+        int32_t shotKind;
+        int32_t spawnKind; // kind of the table-18 row the shot leaves
+        bool skinExplosion, skinObject; // which of the skin's rows appear
+    };
+    const Case cases[] = {
+        {"no skin: the standard explosion and the shot's objects", false, 1, 41, false, false},
+        {"the skin's explosion and its objects in place of kind 41", true, 1, 41, true, true},
+        {"a super's shot keeps the super explosion", true, 2, 41, false, true},
+        {"objects of another kind stay", true, 1, 7, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SweepArena arena('.', 1, 1);
+        const auto [plain, super] = arena.addStandardExplosions();
+        const ObjectRow* skinBlast = arena.rows.add(otherRow(17, 3, 3));
+        const ObjectRow* own = arena.rows.add(otherRow(18, 1, c.spawnKind));
+        const ObjectRow* skinObject = arena.rows.add(otherRow(18, 2, 41));
+        if (c.skinned) {
+            CharacterSkin& skin = arena.battle->getPlayer(0)->loadouts[0].skin;
+            skin.explosion = skinBlast;
+            skin.finishObject = skinObject;
+        }
+        ProjectileObject* shot = arena.launch(arena.shotRow(plainShot(1)), 3000, 2000, 3000, 2600, 3, 0);
+        shot->shotKind = c.shotKind;
+        shot->explosionDamage = 100;
+        shot->finishSpawnRow = own;
+        arena.run(shot, 6);
+        ASSERT_EQ(shot->finishReason, kFinishArrived);
+        const auto count = [&](const std::vector<GameObject*>& objects, const ObjectRow* row) {
+            return std::count_if(objects.begin(), objects.end(), [&](const GameObject* o) { return o->row == row; });
+        };
+        const auto& areas = arena.battle->objects.type2Objects();
+        EXPECT_EQ(count(areas, skinBlast), c.skinExplosion ? 1 : 0);
+        EXPECT_EQ(count(areas, c.shotKind == 2 ? super : plain), c.skinExplosion ? 0 : 1);
+        const auto& placed = arena.battle->objects.type3Objects();
+        EXPECT_EQ(count(placed, skinObject), c.skinObject ? 1 : 0);
+        EXPECT_EQ(count(placed, own), c.skinObject ? 0 : 1);
     }
 }
 

@@ -67,6 +67,8 @@ const ColumnDef<Table23Data> Table23Data::kColumnDefs[] = {
     Def::cell(kInt4, CsvColumnType::Int),
     Def::cell(kSkinProjectile1, CsvColumnType::Text),
     Def::cell(kSkinProjectile2, CsvColumnType::Text),
+    Def::cell(kSkinExplosion, CsvColumnType::Text),
+    Def::cell(kSkinObject, CsvColumnType::Text),
 };
 ColumnTable<Table23Data, kColumnCount> Table23Data::sColumns(Table23Data::kColumnDefs, kColumnNames);
 
@@ -186,7 +188,8 @@ Table23Data* findSkinTable23Row(const GameData* character) {
     for (int i = 0; i < count; ++i) {
         auto* entry = static_cast<Table23Data*>(table->rowAt(i));
         if (entry != nullptr && entry->character.row() == character && entry->isSkin() && !entry->isDisabled() &&
-            (!entry->getSkinProjectile1().isEmpty() || !entry->getSkinProjectile2().isEmpty())) {
+            (!entry->getSkinProjectile1().isEmpty() || !entry->getSkinProjectile2().isEmpty() ||
+             !entry->getSkinExplosion().isEmpty() || !entry->getSkinObject().isEmpty())) {
             return entry;
         }
     }

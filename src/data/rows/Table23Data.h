@@ -66,6 +66,10 @@ public:
     bool isSkin() const { return param == 4 || param == 5; }
     const String& getSkinProjectile1() const { return sColumns.cellText(*this, table23_texts::kSkinProjectile1); }
     const String& getSkinProjectile2() const { return sColumns.cellText(*this, table23_texts::kSkinProjectile2); }
+    // A skin's table-17 row in place of the standard explosion its ordinary shots leave, and its table-18
+    // row in place of the kind-41 objects its shots leave where they end (empty: no replacement).
+    const String& getSkinExplosion() const { return sColumns.cellText(*this, table23_texts::kSkinExplosion); }
+    const String& getSkinObject() const { return sColumns.cellText(*this, table23_texts::kSkinObject); }
     // Whether the entry is left out of the searches for an owner's enabled entries.
     bool isDisabled() const { return sColumns.cellBool(*this, table23_texts::kDisabled); }
     // Flag2 for the value types 0 and 1; false for every other type.
@@ -124,7 +128,8 @@ Table23Data* findInTable23(const String& name, const GameData* requester);
 // when none (or for a null character). Answered from an index rebuilt after every reference pass.
 Table23Data* findBaseTable23Row(const GameData* character);
 
-// The first enabled skin entry of table 23, in row order, of `character` that names a skin projectile;
+// The first enabled skin entry of table 23, in row order, of `character` that names a skin projectile,
+// explosion or object;
 // null when none.
 Table23Data* findSkinTable23Row(const GameData* character);
 

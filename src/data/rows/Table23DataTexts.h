@@ -11,7 +11,8 @@
     X(Amount3, "Amount3") X(Target, "Target") X(Text1, "Text1") X(Text2, "Text2") X(Text3, "Text3")            \
     X(Text4, "Text4") X(Text5, "Text5") X(Text6, "Text6") X(Int3, "Int3") X(Flag1, "Flag1")                    \
     X(Disabled, "Disabled") X(Flag2, "Flag2") X(Flag3, "Flag3") X(Int4, "Int4")    \
-    X(SkinProjectile1, "SkinProjectile1") X(SkinProjectile2, "SkinProjectile2")
+    X(SkinProjectile1, "SkinProjectile1") X(SkinProjectile2, "SkinProjectile2")                               \
+    X(SkinExplosion, "SkinExplosion") X(SkinObject, "SkinObject")
 
 namespace ql::table23_texts {
 
