@@ -101,16 +101,27 @@ uint8_t* GlBuffer::map(uint64_t offset, uint64_t length, uint32_t access) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     access_ = access;
+    mappedOffset_ = offset;
+    mappedLength_ = length == 0 ? shadow_.size() - offset : length;
     return shadow_.data() + offset;
 }
 
 void GlBuffer::unmap() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if ((access_ & 2) != 0) {
-        dirty_ = true;
+    // Read-write (0) and write (2) mappings may have changed the bytes; only read mappings (1) did not.
+    if (access_ != 1 && mappedLength_ != 0) {
+        const uint64_t end = mappedOffset_ + mappedLength_;
+        if (dirtyBegin_ == dirtyEnd_) {
+            dirtyBegin_ = mappedOffset_;
+            dirtyEnd_ = end;
+        } else {
+            dirtyBegin_ = std::min(dirtyBegin_, mappedOffset_);
+            dirtyEnd_ = std::max(dirtyEnd_, end);
+        }
         bumpContentVersion();
     }
     access_ = 0;
+    mappedOffset_ = mappedLength_ = 0;
 }
 
 bool GlBuffer::readBytes(uint64_t offset, uint64_t length, uint8_t* out) {
@@ -128,15 +139,42 @@ uint32_t GlBuffer::bindTarget(uint32_t target) {
     glBindBuffer(target, name_);
     ++glCallCount();
     std::lock_guard<std::mutex> lock(mutex_);
-    if (dirty_) {
-        if (auto device = device_.lock()) {
-            device->frameStatistics()->addCounter(FrameCounter::kBufferUploadBytes, shadow_.size());
-        }
-        glBufferData(target, static_cast<GLsizeiptr>(shadow_.size()), shadow_.empty() ? nullptr : shadow_.data(),
-                     GL_DYNAMIC_DRAW);
+    if (allocated_ && dirtyBegin_ == dirtyEnd_) return name_;
+    auto device = device_.lock();
+    const GLenum hint = storage() == 2 ? GL_STATIC_DRAW : GL_STREAM_DRAW;
+    const auto size = static_cast<GLsizeiptr>(shadow_.size());
+    const uint8_t* contents = shadow_.empty() ? nullptr : shadow_.data();
+    const bool rangeMaps = device && device->capabilities().hasMapBufferRange;
+    uint64_t sent = shadow_.size();
+    if (!allocated_) {
+        glBufferData(target, size, contents, hint);
         ++glCallCount();
-        dirty_ = false;
+        allocated_ = true;
+    } else if (dirtyBegin_ == 0 && dirtyEnd_ == shadow_.size()) {
+        if (rangeMaps) {
+            glBufferData(target, size, nullptr, hint); // orphans the storage earlier draws may still read
+            ++glCallCount();
+        }
+        glBufferData(target, size, contents, hint);
+        ++glCallCount();
+    } else {
+        sent = dirtyEnd_ - dirtyBegin_;
+        const auto offset = static_cast<GLintptr>(dirtyBegin_);
+        const auto n = static_cast<GLsizeiptr>(sent);
+        void* mapped = rangeMaps ? glMapBufferRange(target, offset, n, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT)
+                                 : nullptr;
+        if (mapped != nullptr) {
+            std::memcpy(mapped, shadow_.data() + dirtyBegin_, static_cast<size_t>(sent));
+            // A false unmap means the driver lost the mapped store: the whole contents go again.
+            if (glUnmapBuffer(target) == GL_FALSE) glBufferData(target, size, contents, hint);
+            glCallCount() += 2;
+        } else {
+            glBufferSubData(target, offset, n, shadow_.data() + dirtyBegin_);
+            ++glCallCount();
+        }
     }
+    dirtyBegin_ = dirtyEnd_ = 0;
+    if (device) device->frameStatistics()->addCounter(FrameCounter::kBufferUploadBytes, sent);
     return name_;
 }
 
