@@ -25,10 +25,37 @@ bool glFormatFor(uint32_t pixelFormat, int apiLevel, GlFormat* out) {
     if (apiLevel == 1) return glLevelOneFormat(pixelFormat, out);
     GlFormat f;
     switch (pixelFormat) {
-    case 70: case 71: f = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, false}; break;
-    case 80: case 81: f = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, true}; break;
+    case 70: f = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, false}; break;
+    case 80: f = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, true}; break;
+    // The sRGB forms decode to linear when sampled and encode when drawn into, as on OpenGL ES 2.
+    case 71: f = {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, false}; break;
+    case 81: f = {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, true}; break;
+    case 72: f = {GL_RGBA8_SNORM, GL_RGBA, GL_BYTE, 4, false}; break;
+    case 73: f = {GL_RGBA8UI, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, 4, false}; break;
+    case 74: f = {GL_RGBA8I, GL_RGBA_INTEGER, GL_BYTE, 4, false}; break;
     case 40: f = {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2, false}; break;
+    case 41: f = {GL_RGB5_A1, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 2, false}; break;
+    case 42: f = {GL_RGBA4, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 2, false}; break;
+    case 1: f = {GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 1, false}; break;
     case 10: f = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, false}; break;
+    case 12: f = {GL_R8_SNORM, GL_RED, GL_BYTE, 1, false}; break;
+    case 13: f = {GL_R8UI, GL_RED_INTEGER, GL_UNSIGNED_BYTE, 1, false}; break;
+    case 14: f = {GL_R8I, GL_RED_INTEGER, GL_BYTE, 1, false}; break;
+    case 23: f = {GL_R16UI, GL_RED_INTEGER, GL_UNSIGNED_SHORT, 2, false}; break;
+    case 24: f = {GL_R16I, GL_RED_INTEGER, GL_SHORT, 2, false}; break;
+    case 25: f = {GL_R16F, GL_RED, GL_HALF_FLOAT, 2, false}; break;
+    case 30: f = {GL_RG8, GL_RG, GL_UNSIGNED_BYTE, 2, false}; break;
+    case 32: f = {GL_RG8_SNORM, GL_RG, GL_BYTE, 2, false}; break;
+    case 33: f = {GL_RG8UI, GL_RG_INTEGER, GL_UNSIGNED_BYTE, 2, false}; break;
+    case 34: f = {GL_RG8I, GL_RG_INTEGER, GL_BYTE, 2, false}; break;
+    case 53: f = {GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, 4, false}; break;
+    case 54: f = {GL_R32I, GL_RED_INTEGER, GL_INT, 4, false}; break;
+    case 55: f = {GL_R32F, GL_RED, GL_FLOAT, 4, false}; break;
+    case 63: f = {GL_RG16UI, GL_RG_INTEGER, GL_UNSIGNED_SHORT, 4, false}; break;
+    case 64: f = {GL_RG16I, GL_RG_INTEGER, GL_SHORT, 4, false}; break;
+    case 65: f = {GL_RG16F, GL_RG, GL_HALF_FLOAT, 4, false}; break;
+    case 266: f = {GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, 3, false}; break;
+    case 267: f = {GL_SRGB8, GL_RGB, GL_UNSIGNED_BYTE, 3, false}; break;
     case 264: f = {GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 1, false}; break;
     case 265: f = {GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 2, false}; break;
     case 250: f = {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 2, false}; break;
@@ -45,6 +72,11 @@ bool glFormatFor(uint32_t pixelFormat, int apiLevel, GlFormat* out) {
     case 182: f = {GL_COMPRESSED_RGB8_PUNCHTHROUGH_ALPHA1_ETC2, 0, 0, 0, false, 8}; break;
     case 183: f = {GL_COMPRESSED_SRGB8_PUNCHTHROUGH_ALPHA1_ETC2, 0, 0, 0, false, 8}; break;
     case 178: f = {GL_COMPRESSED_RGBA8_ETC2_EAC, 0, 0, 0, false, 16}; break;
+    case 179: f = {GL_COMPRESSED_SRGB8_ALPHA8_ETC2_EAC, 0, 0, 0, false, 16}; break;
+    case 170: f = {GL_COMPRESSED_R11_EAC, 0, 0, 0, false, 8}; break;
+    case 172: f = {GL_COMPRESSED_SIGNED_R11_EAC, 0, 0, 0, false, 8}; break;
+    case 174: f = {GL_COMPRESSED_RG11_EAC, 0, 0, 0, false, 16}; break;
+    case 176: f = {GL_COMPRESSED_SIGNED_RG11_EAC, 0, 0, 0, false, 16}; break;
     default: {
         // ASTC (LDR and sRGB): the driver decodes it when it offers GL_KHR_texture_compression_astc_ldr
         // (checked when a texture is made).
@@ -1133,7 +1165,8 @@ bool GlContext::startUp() {
         }
     }
     if (caps.apiLevel == 2) {
-        for (uint32_t f : {180u, 181u, 182u, 183u, 178u, 179u, 71u, 81u}) supportedFormats_.insert(f);
+        // ETC2 and EAC are core in OpenGL ES 3.
+        for (uint32_t f : {170u, 172u, 174u, 176u, 178u, 179u, 180u, 181u, 182u, 183u}) supportedFormats_.insert(f);
     }
     if (caps.apiLevel != 1) supportedFormats_.insert(10);
     caps.majorVersion = platform_->majorVersion();
@@ -1236,8 +1269,7 @@ void GlContext::addExtension(const std::string& name) {
     } else if (name == "GL_OES_compressed_ETC2_RGBA8_texture" || name == "GL_ANDROID_extension_pack_es31a") {
         for (uint32_t f = 178; f <= 183; ++f) supportedFormats_.insert(f);
     } else if (name == "GL_EXT_sRGB") {
-        supportedFormats_.insert(71);
-        supportedFormats_.insert(81);
+        for (uint32_t f : {71u, 81u, 267u}) supportedFormats_.insert(f);
     } else if (name == "GL_APPLE_texture_max_level") {
         capabilities_->hasTextureMaxLevel = true;
     } else if (name == "GL_OES_depth_texture") {
@@ -1253,13 +1285,19 @@ void GlContext::addExtension(const std::string& name) {
 
 bool GlContext::supportsPixelFormat(uint32_t format) const {
     switch (format) {
-    case 0: case 30: case 40: case 41: case 42: case 70: case 80: case 250: case 253: case 255: case 264: case 265:
-    case 266:
-        return true;
-    case 252: case 105: case 115: case 125: return apiLevel() == 2 || apiLevel() == 3;
-    case 260: return apiLevel() != 1;
-    default: return supportedFormats_.count(format) != 0;
+    // Depth textures: OpenGL ES 2 reports a missing extension when one is made.
+    case 0: case 250: case 253: case 255: return true;
+    // sRGB at OpenGL ES 2 needs GL_EXT_sRGB.
+    case 71: case 81: case 267:
+        if (apiLevel() == 1) return supportedFormats_.count(format) != 0;
+        break;
+    default: break;
     }
+    if (supportedFormats_.count(format) != 0) return true;
+    // Uncompressed formats: those the level's format table maps (what createTextureWithData can make);
+    // compressed ones only as the driver lists them.
+    GlFormat f;
+    return glFormatFor(format, apiLevel(), &f) && f.blockBytes == 0;
 }
 
 void GlContext::beginFrame() {
