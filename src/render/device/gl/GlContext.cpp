@@ -225,7 +225,7 @@ void GlTexture::releaseNative() {
     }
 }
 
-bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
+bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow, uint64_t length) {
     const TextureDesc& d = desc();
     auto device = device_.lock();
     if (!device || !glFormatFor(d.pixelFormat, device->apiLevel(), &format_) || d.width == 0 || d.height == 0) {
@@ -309,9 +309,18 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
         while (glGetError() != GL_NO_ERROR) {
         }
         glBindTexture(target_, name_);
-        glCompressedTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(d.width), static_cast<GLsizei>(d.height),
-                                  format_.internalFormat,
-                                  static_cast<GLsizei>(glCompressedLevelBytes(format_, d.width, d.height)), data);
+        uint64_t offset = 0;
+        for (uint32_t level = 0; level < levels; ++level) {
+            const uint32_t w = std::max(1u, d.width >> level);
+            const uint32_t h = std::max(1u, d.height >> level);
+            const uint64_t bytes = glCompressedLevelBytes(format_, w, h);
+            // Level 0 was checked by the caller; a later one goes only when it lies wholly in the data.
+            if (level > 0 && (offset > length || bytes > length - offset)) break;
+            glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(w),
+                                      static_cast<GLsizei>(h), format_.internalFormat, static_cast<GLsizei>(bytes),
+                                      data + offset);
+            offset += bytes;
+        }
         glBindTexture(target_, 0);
         const bool ok = glGetError() == GL_NO_ERROR;
         if (!ok) reportError("GL texture: the driver refused the compressed level", false);
@@ -1433,7 +1442,7 @@ std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& 
             return nullptr;
         }
     }
-    runOnGlThread([&] { ok = texture->create(bytes, bytesPerRow); });
+    runOnGlThread([&] { ok = texture->create(bytes, bytesPerRow, data.length()); });
     return ok ? texture : nullptr;
 }
 

@@ -130,8 +130,10 @@ public:
     const GlFormat& format() const { return format_; }
     // GL thread: creates the storage (all levels) and uploads level 0 when data is given (of every layer or
     // depth slice of array and 3D textures, the layers `pitch * height` bytes apart, or one compressed
-    // level size apart).
-    bool create(const uint8_t* data, uint32_t bytesPerRow);
+    // level size apart). A compressed 2D texture takes its further levels from the `length` bytes of data
+    // too, each level right after the one before, as far as whole levels are there (the rest stays to be
+    // filled by region uploads).
+    bool create(const uint8_t* data, uint32_t bytesPerRow, uint64_t length = 0);
     // Any thread: uploadRegion of face 0 run on the GL thread, after the work already queued there.
     bool replaceRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height, const uint8_t* data,
                        uint64_t length, uint32_t bytesPerRow) override;
