@@ -1411,7 +1411,14 @@ std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& 
         reportError("GL texture: ASTC needs GL_KHR_texture_compression_astc_ldr, which this driver lacks", false);
         return nullptr;
     }
-    auto texture = makeGpuObject<GlTexture>(*this, "createTextureWithData", self, desc);
+    // At most the full mip chain: halving width, height and (3D) depth, each down to 1.
+    TextureDesc clamped = desc;
+    uint32_t chain = 1;
+    for (uint32_t side = std::max({desc.width, desc.height, desc.type == 7 ? desc.depth : 1u}); side > 1; side >>= 1) {
+        ++chain;
+    }
+    clamped.mipLevels = std::min(desc.mipLevels, chain);
+    auto texture = makeGpuObject<GlTexture>(*this, "createTextureWithData", self, clamped);
     bool ok = false;
     const uint8_t* bytes = data.length() > 0 ? data.data() : nullptr;
     if (bytes != nullptr) {

@@ -194,6 +194,25 @@ TEST_F(GlCompressedTextureTest, LevelSizesCountWholeBlocks) {
     }
 }
 
+// A mip count past the full chain is cut to it (8 x 8: four levels), compressed or not.
+TEST_F(GlCompressedTextureTest, MipCountsStopAtTheFullChain) {
+    QL_REQUIRE_GL(device_);
+    for (const uint32_t format : {180u, 70u}) {
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        TextureDesc desc;
+        desc.width = desc.height = 8;
+        desc.mipLevels = 10;
+        desc.pixelFormat = format;
+        const uint64_t bytes = textureLevelSize(format, 8, 8, 1);
+        MappedBuffer data = MappedBuffer::createAnonymous(bytes);
+        std::memset(data.data(), 0x5A, bytes);
+        std::shared_ptr<GpuTexture> texture;
+        EXPECT_EQ(test::errorsDuring([&] { texture = device_->createTextureWithData(desc, data, 0); }), 0);
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(texture->desc().mipLevels, 4u);
+    }
+}
+
 // Levels that follow level 0 in the data are uploaded with it, as far as they are there whole.
 TEST_F(GlCompressedTextureTest, FollowingLevelsInTheDataAreUploaded) {
     QL_REQUIRE_GL(device_);
