@@ -246,6 +246,8 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow, uint64_t lengt
     }
     levelOne_ = device->apiLevel() == 1;
     if (levelOne_) return createLevelOne(device->capabilities(), data, bytesPerRow);
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glGenTextures(1, &name_);
     glBindTexture(target_, name_);
     const uint32_t levels = d.mipLevels == 0 ? 1 : d.mipLevels;
@@ -294,6 +296,12 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow, uint64_t lengt
             glTexImage2D(faceTarget, static_cast<GLint>(level), static_cast<GLint>(format_.internalFormat), w, h, 0,
                          format_.format, format_.type, nullptr);
         }
+    }
+    if (glGetError() != GL_NO_ERROR) {
+        // Out of memory, or sizes the driver does not take: no texture rather than one without storage.
+        glBindTexture(target_, 0);
+        reportError("GL texture: the driver refused the texture's storage", false);
+        return false;
     }
     glTexParameteri(target_, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
     glTexParameteri(target_, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
@@ -1409,6 +1417,11 @@ std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& 
     }
     if (glAstcIndex(desc.pixelFormat) >= 0 && supportedFormats_.count(desc.pixelFormat) == 0) {
         reportError("GL texture: ASTC needs GL_KHR_texture_compression_astc_ldr, which this driver lacks", false);
+        return nullptr;
+    }
+    if (maxTextureSize_ > 0 && (desc.width > static_cast<uint32_t>(maxTextureSize_) ||
+                                desc.height > static_cast<uint32_t>(maxTextureSize_))) {
+        reportError("GL texture: wider or taller than the driver's largest texture", false);
         return nullptr;
     }
     // At most the full mip chain: halving width, height and (3D) depth, each down to 1.

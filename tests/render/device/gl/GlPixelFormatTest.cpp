@@ -9,7 +9,8 @@
 #include "render/device/RenderEncoder.h"
 
 // What the GL device says it takes is what it makes: every pixel format it reports as supported gives a
-// texture with contents, and the sRGB formats encode what is drawn into them.
+// texture with contents, sizes past the driver's limit give none, and the sRGB formats encode what is drawn
+// into them.
 
 namespace ql {
 namespace {
@@ -54,6 +55,29 @@ TEST(GlPixelFormatTest, EverySupportedFormatMakesATextureWithContents) {
         }
         device->shutdown();
     }
+}
+
+// Sizes past the driver's largest texture are refused with a report rather than made without storage.
+TEST(GlPixelFormatTest, TexturesPastTheLargestSizeAreRefused) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    const uint32_t largest = device->deviceLimit(1);
+    ASSERT_GT(largest, 0u);
+    const struct {
+        uint32_t width, height;
+        bool made;
+    } cases[] = {{largest, 1, true}, {1, largest, true}, {largest + 1, 1, false}, {1, largest + 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        TextureDesc desc;
+        desc.width = c.width;
+        desc.height = c.height;
+        std::shared_ptr<GpuTexture> texture;
+        EXPECT_EQ(test::errorsDuring([&] { texture = device->createTextureWithData(desc, MappedBuffer(), 0); }),
+                  c.made ? 0 : 1);
+        EXPECT_EQ(texture != nullptr, c.made);
+    }
+    device->shutdown();
 }
 
 // A 50% grey cleared into an sRGB target is stored encoded (188), into a linear one as is (128).
