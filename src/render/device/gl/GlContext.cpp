@@ -228,7 +228,9 @@ void GlTexture::releaseNative() {
 bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow, uint64_t length) {
     const TextureDesc& d = desc();
     auto device = device_.lock();
-    if (!device || !glFormatFor(d.pixelFormat, device->apiLevel(), &format_) || d.width == 0 || d.height == 0) {
+    if (!device) return false;
+    if (!glFormatFor(d.pixelFormat, device->apiLevel(), &format_) || d.width == 0 || d.height == 0) {
+        reportError("GL texture: a pixel format this device cannot make, or an empty size", false);
         return false;
     }
     switch (d.type) {
@@ -236,7 +238,11 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow, uint64_t lengt
     case 3: target_ = GL_TEXTURE_2D_ARRAY; break;
     case 5: target_ = GL_TEXTURE_CUBE_MAP; break;
     case 7: target_ = GL_TEXTURE_3D; break;
-    default: return false; // other kinds are not made by this back end
+    default:
+        // Multisampled drawing goes to the framebuffers' renderbuffers; other kinds have no GL texture here.
+        reportError("GL texture: no such texture type on this device (multisampled textures are renderbuffers)",
+                    false);
+        return false;
     }
     const bool layered = target_ == GL_TEXTURE_2D_ARRAY || target_ == GL_TEXTURE_3D;
     if (layered && (device->apiLevel() == 1 || layerCount() == 0 || layerCount() > kMaxLayers)) {

@@ -57,8 +57,9 @@ TEST(GlPixelFormatTest, EverySupportedFormatMakesATextureWithContents) {
     }
 }
 
-// Sizes past the driver's largest texture are refused with a report rather than made without storage.
-TEST(GlPixelFormatTest, TexturesPastTheLargestSizeAreRefused) {
+// Sizes past the driver's largest texture, empty sizes and kinds GL has no texture for are refused with a
+// report rather than made without storage or left unsaid.
+TEST(GlPixelFormatTest, TexturesGlCannotMakeAreRefusedWithAReport) {
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);
     const uint32_t largest = device->deviceLimit(1);
@@ -66,12 +67,18 @@ TEST(GlPixelFormatTest, TexturesPastTheLargestSizeAreRefused) {
     const struct {
         uint32_t width, height;
         bool made;
-    } cases[] = {{largest, 1, true}, {1, largest, true}, {largest + 1, 1, false}, {1, largest + 1, false}};
+        uint32_t type;
+    } cases[] = {
+        {largest, 1, true, 2},     {1, largest, true, 2}, {largest + 1, 1, false, 2}, {1, largest + 1, false, 2},
+        {0, 4, false, 2},          {4, 0, false, 2},      {4, 4, false, 4} /* multisample */,
+        {4, 4, false, 9} /* none */,
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", type " << c.type);
         TextureDesc desc;
         desc.width = c.width;
         desc.height = c.height;
+        desc.type = c.type;
         std::shared_ptr<GpuTexture> texture;
         EXPECT_EQ(test::errorsDuring([&] { texture = device->createTextureWithData(desc, MappedBuffer(), 0); }),
                   c.made ? 0 : 1);
