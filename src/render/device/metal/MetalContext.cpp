@@ -30,11 +30,12 @@ uint8_t* MetalBuffer::map(uint64_t offset, uint64_t length, uint32_t access) {
 }
 
 void MetalBuffer::unmap() {
-    if (access_ != 0 && access_ != 1) {
+    // Read-write (0) and write (2) mappings may have changed the bytes; only read mappings (1) did not.
+    if (access_ != 1) {
         if (buffer_ && storage() == 1) buffer_->didModifyRange(mappedOffset_, mappedLength_);
         bumpContentVersion();
     }
-    access_ = 0;
+    access_ = 1;
 }
 
 void MetalBuffer::setLabel(const char* text) {

@@ -629,6 +629,20 @@ TEST_F(MetalFixture, BuffersMoveRealBytes) {
     EXPECT_EQ(std::static_pointer_cast<MetalBuffer>(shared)->native()->contents()[8], 0xAB);
 }
 
+// Read-write (0) and write (2) mappings count as content changes when they end; read mappings (1) do not.
+TEST_F(MetalFixture, MappingsThatCouldWriteCountAsChanges) {
+    for (const uint32_t storage : {0u, 1u}) {
+        auto buffer = device->createBuffer(64, storage, 0);
+        ASSERT_TRUE(buffer);
+        for (const auto& [access, changes] : {std::pair<uint32_t, uint32_t>{0, 1}, {1, 0}, {2, 1}}) {
+            const uint32_t before = buffer->contentVersion();
+            ASSERT_NE(buffer->map(0, 0, access), nullptr);
+            buffer->unmap();
+            EXPECT_EQ(buffer->contentVersion() - before, changes) << "storage " << storage << ", access " << access;
+        }
+    }
+}
+
 TEST_F(MetalFixture, EncodersTranslateDrawsAndDropUnsafeOnes) {
     auto framebuffer = device->createRenderTarget(100, 50, 80, 0, 2, 0, 1);
     auto pass = device->createPassDescription(RenderPassDesc());
