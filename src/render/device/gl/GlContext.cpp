@@ -25,10 +25,37 @@ bool glFormatFor(uint32_t pixelFormat, int apiLevel, GlFormat* out) {
     if (apiLevel == 1) return glLevelOneFormat(pixelFormat, out);
     GlFormat f;
     switch (pixelFormat) {
-    case 70: case 71: f = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, false}; break;
-    case 80: case 81: f = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, true}; break;
+    case 70: f = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, false}; break;
+    case 80: f = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, true}; break;
+    // The sRGB forms decode to linear when sampled and encode when drawn into, as on OpenGL ES 2.
+    case 71: f = {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, false}; break;
+    case 81: f = {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, true}; break;
+    case 72: f = {GL_RGBA8_SNORM, GL_RGBA, GL_BYTE, 4, false}; break;
+    case 73: f = {GL_RGBA8UI, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, 4, false}; break;
+    case 74: f = {GL_RGBA8I, GL_RGBA_INTEGER, GL_BYTE, 4, false}; break;
     case 40: f = {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2, false}; break;
+    case 41: f = {GL_RGB5_A1, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 2, false}; break;
+    case 42: f = {GL_RGBA4, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 2, false}; break;
+    case 1: f = {GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 1, false}; break;
     case 10: f = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, false}; break;
+    case 12: f = {GL_R8_SNORM, GL_RED, GL_BYTE, 1, false}; break;
+    case 13: f = {GL_R8UI, GL_RED_INTEGER, GL_UNSIGNED_BYTE, 1, false}; break;
+    case 14: f = {GL_R8I, GL_RED_INTEGER, GL_BYTE, 1, false}; break;
+    case 23: f = {GL_R16UI, GL_RED_INTEGER, GL_UNSIGNED_SHORT, 2, false}; break;
+    case 24: f = {GL_R16I, GL_RED_INTEGER, GL_SHORT, 2, false}; break;
+    case 25: f = {GL_R16F, GL_RED, GL_HALF_FLOAT, 2, false}; break;
+    case 30: f = {GL_RG8, GL_RG, GL_UNSIGNED_BYTE, 2, false}; break;
+    case 32: f = {GL_RG8_SNORM, GL_RG, GL_BYTE, 2, false}; break;
+    case 33: f = {GL_RG8UI, GL_RG_INTEGER, GL_UNSIGNED_BYTE, 2, false}; break;
+    case 34: f = {GL_RG8I, GL_RG_INTEGER, GL_BYTE, 2, false}; break;
+    case 53: f = {GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, 4, false}; break;
+    case 54: f = {GL_R32I, GL_RED_INTEGER, GL_INT, 4, false}; break;
+    case 55: f = {GL_R32F, GL_RED, GL_FLOAT, 4, false}; break;
+    case 63: f = {GL_RG16UI, GL_RG_INTEGER, GL_UNSIGNED_SHORT, 4, false}; break;
+    case 64: f = {GL_RG16I, GL_RG_INTEGER, GL_SHORT, 4, false}; break;
+    case 65: f = {GL_RG16F, GL_RG, GL_HALF_FLOAT, 4, false}; break;
+    case 266: f = {GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, 3, false}; break;
+    case 267: f = {GL_SRGB8, GL_RGB, GL_UNSIGNED_BYTE, 3, false}; break;
     case 264: f = {GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 1, false}; break;
     case 265: f = {GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 2, false}; break;
     case 250: f = {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 2, false}; break;
@@ -45,6 +72,11 @@ bool glFormatFor(uint32_t pixelFormat, int apiLevel, GlFormat* out) {
     case 182: f = {GL_COMPRESSED_RGB8_PUNCHTHROUGH_ALPHA1_ETC2, 0, 0, 0, false, 8}; break;
     case 183: f = {GL_COMPRESSED_SRGB8_PUNCHTHROUGH_ALPHA1_ETC2, 0, 0, 0, false, 8}; break;
     case 178: f = {GL_COMPRESSED_RGBA8_ETC2_EAC, 0, 0, 0, false, 16}; break;
+    case 179: f = {GL_COMPRESSED_SRGB8_ALPHA8_ETC2_EAC, 0, 0, 0, false, 16}; break;
+    case 170: f = {GL_COMPRESSED_R11_EAC, 0, 0, 0, false, 8}; break;
+    case 172: f = {GL_COMPRESSED_SIGNED_R11_EAC, 0, 0, 0, false, 8}; break;
+    case 174: f = {GL_COMPRESSED_RG11_EAC, 0, 0, 0, false, 16}; break;
+    case 176: f = {GL_COMPRESSED_SIGNED_RG11_EAC, 0, 0, 0, false, 16}; break;
     default: {
         // ASTC (LDR and sRGB): the driver decodes it when it offers GL_KHR_texture_compression_astc_ldr
         // (checked when a texture is made).
@@ -101,16 +133,27 @@ uint8_t* GlBuffer::map(uint64_t offset, uint64_t length, uint32_t access) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     access_ = access;
+    mappedOffset_ = offset;
+    mappedLength_ = length == 0 ? shadow_.size() - offset : length;
     return shadow_.data() + offset;
 }
 
 void GlBuffer::unmap() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if ((access_ & 2) != 0) {
-        dirty_ = true;
+    // Read-write (0) and write (2) mappings may have changed the bytes; only read mappings (1) did not.
+    if (access_ != 1 && mappedLength_ != 0) {
+        const uint64_t end = mappedOffset_ + mappedLength_;
+        if (dirtyBegin_ == dirtyEnd_) {
+            dirtyBegin_ = mappedOffset_;
+            dirtyEnd_ = end;
+        } else {
+            dirtyBegin_ = std::min(dirtyBegin_, mappedOffset_);
+            dirtyEnd_ = std::max(dirtyEnd_, end);
+        }
         bumpContentVersion();
     }
     access_ = 0;
+    mappedOffset_ = mappedLength_ = 0;
 }
 
 bool GlBuffer::readBytes(uint64_t offset, uint64_t length, uint8_t* out) {
@@ -128,15 +171,42 @@ uint32_t GlBuffer::bindTarget(uint32_t target) {
     glBindBuffer(target, name_);
     ++glCallCount();
     std::lock_guard<std::mutex> lock(mutex_);
-    if (dirty_) {
-        if (auto device = device_.lock()) {
-            device->frameStatistics()->addCounter(FrameCounter::kBufferUploadBytes, shadow_.size());
-        }
-        glBufferData(target, static_cast<GLsizeiptr>(shadow_.size()), shadow_.empty() ? nullptr : shadow_.data(),
-                     GL_DYNAMIC_DRAW);
+    if (allocated_ && dirtyBegin_ == dirtyEnd_) return name_;
+    auto device = device_.lock();
+    const GLenum hint = storage() == 2 ? GL_STATIC_DRAW : GL_STREAM_DRAW;
+    const auto size = static_cast<GLsizeiptr>(shadow_.size());
+    const uint8_t* contents = shadow_.empty() ? nullptr : shadow_.data();
+    const bool rangeMaps = device && device->capabilities().hasMapBufferRange;
+    uint64_t sent = shadow_.size();
+    if (!allocated_) {
+        glBufferData(target, size, contents, hint);
         ++glCallCount();
-        dirty_ = false;
+        allocated_ = true;
+    } else if (dirtyBegin_ == 0 && dirtyEnd_ == shadow_.size()) {
+        if (rangeMaps) {
+            glBufferData(target, size, nullptr, hint); // orphans the storage earlier draws may still read
+            ++glCallCount();
+        }
+        glBufferData(target, size, contents, hint);
+        ++glCallCount();
+    } else {
+        sent = dirtyEnd_ - dirtyBegin_;
+        const auto offset = static_cast<GLintptr>(dirtyBegin_);
+        const auto n = static_cast<GLsizeiptr>(sent);
+        void* mapped = rangeMaps ? glMapBufferRange(target, offset, n, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT)
+                                 : nullptr;
+        if (mapped != nullptr) {
+            std::memcpy(mapped, shadow_.data() + dirtyBegin_, static_cast<size_t>(sent));
+            // A false unmap means the driver lost the mapped store: the whole contents go again.
+            if (glUnmapBuffer(target) == GL_FALSE) glBufferData(target, size, contents, hint);
+            glCallCount() += 2;
+        } else {
+            glBufferSubData(target, offset, n, shadow_.data() + dirtyBegin_);
+            ++glCallCount();
+        }
     }
+    dirtyBegin_ = dirtyEnd_ = 0;
+    if (device) device->frameStatistics()->addCounter(FrameCounter::kBufferUploadBytes, sent);
     return name_;
 }
 
@@ -155,10 +225,12 @@ void GlTexture::releaseNative() {
     }
 }
 
-bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
+bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow, uint64_t length) {
     const TextureDesc& d = desc();
     auto device = device_.lock();
-    if (!device || !glFormatFor(d.pixelFormat, device->apiLevel(), &format_) || d.width == 0 || d.height == 0) {
+    if (!device) return false;
+    if (!glFormatFor(d.pixelFormat, device->apiLevel(), &format_) || d.width == 0 || d.height == 0) {
+        reportError("GL texture: a pixel format this device cannot make, or an empty size", false);
         return false;
     }
     switch (d.type) {
@@ -166,7 +238,11 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
     case 3: target_ = GL_TEXTURE_2D_ARRAY; break;
     case 5: target_ = GL_TEXTURE_CUBE_MAP; break;
     case 7: target_ = GL_TEXTURE_3D; break;
-    default: return false; // other kinds are not made by this back end
+    default:
+        // Multisampled drawing goes to the framebuffers' renderbuffers; other kinds have no GL texture here.
+        reportError("GL texture: no such texture type on this device (multisampled textures are renderbuffers)",
+                    false);
+        return false;
     }
     const bool layered = target_ == GL_TEXTURE_2D_ARRAY || target_ == GL_TEXTURE_3D;
     if (layered && (device->apiLevel() == 1 || layerCount() == 0 || layerCount() > kMaxLayers)) {
@@ -176,6 +252,8 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
     }
     levelOne_ = device->apiLevel() == 1;
     if (levelOne_) return createLevelOne(device->capabilities(), data, bytesPerRow);
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glGenTextures(1, &name_);
     glBindTexture(target_, name_);
     const uint32_t levels = d.mipLevels == 0 ? 1 : d.mipLevels;
@@ -225,6 +303,12 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
                          format_.format, format_.type, nullptr);
         }
     }
+    if (glGetError() != GL_NO_ERROR) {
+        // Out of memory, or sizes the driver does not take: no texture rather than one without storage.
+        glBindTexture(target_, 0);
+        reportError("GL texture: the driver refused the texture's storage", false);
+        return false;
+    }
     glTexParameteri(target_, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
     glTexParameteri(target_, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(target_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -239,9 +323,18 @@ bool GlTexture::create(const uint8_t* data, uint32_t bytesPerRow) {
         while (glGetError() != GL_NO_ERROR) {
         }
         glBindTexture(target_, name_);
-        glCompressedTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(d.width), static_cast<GLsizei>(d.height),
-                                  format_.internalFormat,
-                                  static_cast<GLsizei>(glCompressedLevelBytes(format_, d.width, d.height)), data);
+        uint64_t offset = 0;
+        for (uint32_t level = 0; level < levels; ++level) {
+            const uint32_t w = std::max(1u, d.width >> level);
+            const uint32_t h = std::max(1u, d.height >> level);
+            const uint64_t bytes = glCompressedLevelBytes(format_, w, h);
+            // Level 0 was checked by the caller; a later one goes only when it lies wholly in the data.
+            if (level > 0 && (offset > length || bytes > length - offset)) break;
+            glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(w),
+                                      static_cast<GLsizei>(h), format_.internalFormat, static_cast<GLsizei>(bytes),
+                                      data + offset);
+            offset += bytes;
+        }
         glBindTexture(target_, 0);
         const bool ok = glGetError() == GL_NO_ERROR;
         if (!ok) reportError("GL texture: the driver refused the compressed level", false);
@@ -1095,7 +1188,8 @@ bool GlContext::startUp() {
         }
     }
     if (caps.apiLevel == 2) {
-        for (uint32_t f : {180u, 181u, 182u, 183u, 178u, 179u, 71u, 81u}) supportedFormats_.insert(f);
+        // ETC2 and EAC are core in OpenGL ES 3.
+        for (uint32_t f : {170u, 172u, 174u, 176u, 178u, 179u, 180u, 181u, 182u, 183u}) supportedFormats_.insert(f);
     }
     if (caps.apiLevel != 1) supportedFormats_.insert(10);
     caps.majorVersion = platform_->majorVersion();
@@ -1198,8 +1292,7 @@ void GlContext::addExtension(const std::string& name) {
     } else if (name == "GL_OES_compressed_ETC2_RGBA8_texture" || name == "GL_ANDROID_extension_pack_es31a") {
         for (uint32_t f = 178; f <= 183; ++f) supportedFormats_.insert(f);
     } else if (name == "GL_EXT_sRGB") {
-        supportedFormats_.insert(71);
-        supportedFormats_.insert(81);
+        for (uint32_t f : {71u, 81u, 267u}) supportedFormats_.insert(f);
     } else if (name == "GL_APPLE_texture_max_level") {
         capabilities_->hasTextureMaxLevel = true;
     } else if (name == "GL_OES_depth_texture") {
@@ -1215,13 +1308,19 @@ void GlContext::addExtension(const std::string& name) {
 
 bool GlContext::supportsPixelFormat(uint32_t format) const {
     switch (format) {
-    case 0: case 30: case 40: case 41: case 42: case 70: case 80: case 250: case 253: case 255: case 264: case 265:
-    case 266:
-        return true;
-    case 252: case 105: case 115: case 125: return apiLevel() == 2 || apiLevel() == 3;
-    case 260: return apiLevel() != 1;
-    default: return supportedFormats_.count(format) != 0;
+    // Depth textures: OpenGL ES 2 reports a missing extension when one is made.
+    case 0: case 250: case 253: case 255: return true;
+    // sRGB at OpenGL ES 2 needs GL_EXT_sRGB.
+    case 71: case 81: case 267:
+        if (apiLevel() == 1) return supportedFormats_.count(format) != 0;
+        break;
+    default: break;
     }
+    if (supportedFormats_.count(format) != 0) return true;
+    // Uncompressed formats: those the level's format table maps (what createTextureWithData can make);
+    // compressed ones only as the driver lists them.
+    GlFormat f;
+    return glFormatFor(format, apiLevel(), &f) && f.blockBytes == 0;
 }
 
 void GlContext::beginFrame() {
@@ -1326,7 +1425,19 @@ std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& 
         reportError("GL texture: ASTC needs GL_KHR_texture_compression_astc_ldr, which this driver lacks", false);
         return nullptr;
     }
-    auto texture = makeGpuObject<GlTexture>(*this, "createTextureWithData", self, desc);
+    if (maxTextureSize_ > 0 && (desc.width > static_cast<uint32_t>(maxTextureSize_) ||
+                                desc.height > static_cast<uint32_t>(maxTextureSize_))) {
+        reportError("GL texture: wider or taller than the driver's largest texture", false);
+        return nullptr;
+    }
+    // At most the full mip chain: halving width, height and (3D) depth, each down to 1.
+    TextureDesc clamped = desc;
+    uint32_t chain = 1;
+    for (uint32_t side = std::max({desc.width, desc.height, desc.type == 7 ? desc.depth : 1u}); side > 1; side >>= 1) {
+        ++chain;
+    }
+    clamped.mipLevels = std::min(desc.mipLevels, chain);
+    auto texture = makeGpuObject<GlTexture>(*this, "createTextureWithData", self, clamped);
     bool ok = false;
     const uint8_t* bytes = data.length() > 0 ? data.data() : nullptr;
     if (bytes != nullptr) {
@@ -1357,7 +1468,7 @@ std::shared_ptr<GpuTexture> GlContext::createTextureWithData(const TextureDesc& 
             return nullptr;
         }
     }
-    runOnGlThread([&] { ok = texture->create(bytes, bytesPerRow); });
+    runOnGlThread([&] { ok = texture->create(bytes, bytesPerRow, data.length()); });
     return ok ? texture : nullptr;
 }
 

@@ -93,7 +93,11 @@ public:
     uint32_t alignment() const override { return alignment_; }
     void releaseNative() override;
     void onCreated() override { countMemory(); }
-    // GL thread: the GL name, uploading what the CPU copy changed since the last bind.
+    // GL thread: binds the buffer to `target` and brings the GL storage up to the CPU copy. The first bind
+    // allocates the storage with the contents (a static-draw hint for private storage, stream-draw else);
+    // later binds send only the byte range written since the last one: a whole-buffer write orphans the old
+    // storage first (OpenGL ES 3) so the driver does not wait for draws still reading it, a partial write goes
+    // through an invalidating range map (OpenGL ES 3) or glBufferSubData (OpenGL ES 2).
     uint32_t bindTarget(uint32_t target);
     uint32_t name() const { return name_; }
     // Copies `length` bytes at `offset` of the CPU copy; false when they are not all inside the buffer.
@@ -104,8 +108,13 @@ private:
     std::vector<uint8_t> shadow_;
     std::mutex mutex_;
     uint32_t name_ = 0;
-    bool dirty_ = true;
-    uint32_t access_ = 0;
+    bool allocated_ = false; // the GL storage exists (made at the first bind)
+    // Bytes written through mappings since the last bind: [dirtyBegin_, dirtyEnd_), empty when equal.
+    uint64_t dirtyBegin_ = 0;
+    uint64_t dirtyEnd_ = 0;
+    uint64_t mappedOffset_ = 0;
+    uint64_t mappedLength_ = 0;
+    uint32_t access_ = 0; // of the open mapping: 0 read-write, 1 read, 2 write
     uint32_t alignment_ = 16;
 };
 
@@ -121,8 +130,10 @@ public:
     const GlFormat& format() const { return format_; }
     // GL thread: creates the storage (all levels) and uploads level 0 when data is given (of every layer or
     // depth slice of array and 3D textures, the layers `pitch * height` bytes apart, or one compressed
-    // level size apart).
-    bool create(const uint8_t* data, uint32_t bytesPerRow);
+    // level size apart). A compressed 2D texture takes its further levels from the `length` bytes of data
+    // too, each level right after the one before, as far as whole levels are there (the rest stays to be
+    // filled by region uploads).
+    bool create(const uint8_t* data, uint32_t bytesPerRow, uint64_t length = 0);
     // Any thread: uploadRegion of face 0 run on the GL thread, after the work already queued there.
     bool replaceRegion(uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height, const uint8_t* data,
                        uint64_t length, uint32_t bytesPerRow) override;

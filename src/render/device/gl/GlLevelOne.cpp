@@ -39,12 +39,24 @@ bool glLevelOneFormat(uint32_t pixelFormat, GlFormat* out) {
     case 80: f = {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, 4, true}; break;
     case 81: f = {GL_SRGB_ALPHA_EXT, GL_SRGB_ALPHA_EXT, GL_UNSIGNED_BYTE, 4, true}; break;
     case 40: f = {GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2, false}; break;
+    case 41: f = {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 2, false}; break;
+    case 42: f = {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 2, false}; break;
+    case 266: f = {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, 3, false}; break;
+    case 267: f = {GL_SRGB_EXT, GL_SRGB_EXT, GL_UNSIGNED_BYTE, 3, false}; break;
+    case 1: f = {GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 1, false}; break;
     case 264: f = {GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 1, false}; break;
     case 265: f = {GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 2, false}; break;
     // Depth textures need GL_OES_depth_texture, packed depth-stencil GL_OES_packed_depth_stencil.
     case 250: f = {GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 2, false}; break;
     case 253: case 255: f = {GL_DEPTH_STENCIL_OES, GL_DEPTH_STENCIL_OES, GL_UNSIGNED_INT_24_8_OES, 4, false}; break;
-    default: return false;
+    default: {
+        // ETC2 under GL_OES_compressed_ETC2_RGBA8_texture: the OpenGL ES 3 constants and blocks (the device
+        // lists the codes only when the driver offers the extension).
+        GlFormat compressed;
+        if (pixelFormat < 178 || pixelFormat > 183 || !glFormatFor(pixelFormat, 2, &compressed)) return false;
+        f = compressed;
+        break;
+    }
     }
     *out = f;
     return true;
@@ -66,7 +78,23 @@ bool GlTexture::createLevelOne(const GlCapabilities& caps, const uint8_t* data, 
     }
     glGenTextures(1, &name_);
     glBindTexture(target_, name_);
-    for (uint32_t face = 0; face < faces; ++face) {
+    // Compressed levels: level 0 of face 0 from the data (the caller checked its length), the others
+    // zero-filled blocks until regions replace them (OpenGL ES 2 has no storage without contents).
+    const bool compressed = format_.blockBytes != 0;
+    std::vector<uint8_t> zeros;
+    if (compressed) zeros.resize(static_cast<size_t>(glCompressedLevelBytes(format_, d.width, d.height)));
+    for (uint32_t face = 0; face < faces && compressed; ++face) {
+        const GLenum faceTarget = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+        for (uint32_t level = 0; level < levels; ++level) {
+            const uint32_t w = std::max(1u, d.width >> level);
+            const uint32_t h = std::max(1u, d.height >> level);
+            const uint8_t* bytes = face == 0 && level == 0 && data != nullptr ? data : zeros.data();
+            glCompressedTexImage2D(faceTarget, static_cast<GLint>(level), format_.internalFormat, static_cast<GLsizei>(w),
+                                   static_cast<GLsizei>(h), 0,
+                                   static_cast<GLsizei>(glCompressedLevelBytes(format_, w, h)), bytes);
+        }
+    }
+    for (uint32_t face = 0; face < faces && !compressed; ++face) {
         const GLenum faceTarget = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
         for (uint32_t level = 0; level < levels; ++level) {
             glTexImage2D(faceTarget, static_cast<GLint>(level), static_cast<GLint>(format_.internalFormat),
@@ -93,6 +121,10 @@ bool GlTexture::createLevelOne(const GlCapabilities& caps, const uint8_t* data, 
     if (glGetError() != GL_NO_ERROR) {
         reportError("GL texture: the driver refused the OpenGL ES 2 texture", false);
         return false;
+    }
+    if (compressed) {
+        if (data != nullptr) bumpContentVersion();
+        return true;
     }
     if (data != nullptr && faces == 1) {
         const uint64_t row = static_cast<uint64_t>(d.width) * format_.bytesPerPixel;

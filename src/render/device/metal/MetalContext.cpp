@@ -30,11 +30,12 @@ uint8_t* MetalBuffer::map(uint64_t offset, uint64_t length, uint32_t access) {
 }
 
 void MetalBuffer::unmap() {
-    if (access_ != 0 && access_ != 1) {
+    // Read-write (0) and write (2) mappings may have changed the bytes; only read mappings (1) did not.
+    if (access_ != 1) {
         if (buffer_ && storage() == 1) buffer_->didModifyRange(mappedOffset_, mappedLength_);
         bumpContentVersion();
     }
-    access_ = 0;
+    access_ = 1;
 }
 
 void MetalBuffer::setLabel(const char* text) {
@@ -327,6 +328,27 @@ std::shared_ptr<GpuTexture> MetalContext::createTextureWithData(const TextureDes
                                                                 uint32_t bytesPerRow) {
     auto texture = makeTexture(desc);
     if (data.empty() || !texture->native()) return texture;
+    if (desc.storage == 2) {
+        // Private textures take no writes from the CPU: the levels go into a shared twin, and one blit on
+        // the upload queue copies each level over; the call returns once the copy has completed.
+        TextureDesc shared = desc;
+        shared.storage = 1;
+        auto staging = createTextureWithData(shared, data, bytesPerRow);
+        auto commands = uploadCommandQueue()->commandBuffer();
+        auto blit = commands ? std::static_pointer_cast<MetalBlitEncoder>(commands->blitEncoder()) : nullptr;
+        if (!staging || !blit) {
+            reportError("texture upload: no staging copy for a private texture", false);
+            return texture;
+        }
+        for (uint32_t level = 0; level < texture->desc().mipLevels; ++level) {
+            blit->copyTextureToTexture(staging, level, 0, 0, std::max(1u, desc.width >> level),
+                                       std::max(1u, desc.height >> level), texture, level, 0, 0);
+        }
+        blit->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        return texture;
+    }
     // The levels lie one after another in the data; each must lie wholly inside it.
     uint64_t offset = 0;
     const uint32_t levels = texture->desc().mipLevels;

@@ -42,7 +42,7 @@ private:
     std::shared_ptr<mtl::Buffer> buffer_;
     uint64_t mappedOffset_ = 0;
     uint64_t mappedLength_ = 0;
-    uint32_t access_ = 0;
+    uint32_t access_ = 1; // of the open mapping (0 read-write, 1 read, 2 write); 1 while none is open
 };
 
 // A Metal buffer over the memory of a MappedBuffer, without a copy (wrapBuffer). The buffer keeps a copy of

@@ -152,7 +152,8 @@ mtl::TextureDescriptor metalTextureDescriptor(const TextureDesc& desc) {
     out.mipmapLevelCount = std::max(1u, desc.mipLevels); // a texture has at least its base level
     out.sampleCount = std::max(1u, desc.sampleCount);
     out.usage = desc.usage;
-    out.storageMode = metalStorageMode(desc.storage);
+    // Textures know no managed storage on the phone: code 1 is shared for them (buffers keep managed).
+    out.storageMode = desc.storage == 1 ? mtl::StorageMode::kShared : metalStorageMode(desc.storage);
     return out;
 }
 

@@ -47,18 +47,20 @@ std::vector<uint8_t> withAlphaBlocks(const std::vector<uint8_t>& colour) {
 }
 
 // Draws every texel of `texture` (width x height; of `layer` of an array texture when not negative) into an
-// RGBA8 framebuffer of the same size and reads it back, rows in texel order.
-std::vector<uint8_t> drawTexels(GlContext& device, uint32_t texture, uint32_t width, uint32_t height, int layer = -1) {
+// RGBA8 framebuffer of the same size and reads it back, rows in texel order; texels of mip `level`.
+std::vector<uint8_t> drawTexels(GlContext& device, uint32_t texture, uint32_t width, uint32_t height, int layer = -1,
+                                int level = 0) {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0);
     device.runOnGlThread([&] {
         const char* vs = "#version 300 es\nvoid main() { vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), "
                          "float((gl_VertexID & 2) * 2 - 1)); gl_Position = vec4(p, 0.0, 1.0); }\n";
         const std::string layerFs = "#version 300 es\nprecision highp float; uniform highp sampler2DArray t; out vec4 c;\n"
                                     "void main() { c = texelFetch(t, ivec3(ivec2(gl_FragCoord.xy), " +
-                                    std::to_string(layer) + "), 0); }\n";
-        const char* fs = layer >= 0 ? layerFs.c_str()
-                                    : "#version 300 es\nprecision highp float; uniform highp sampler2D t; out vec4 c;\n"
-                                      "void main() { c = texelFetch(t, ivec2(gl_FragCoord.xy), 0); }\n";
+                                    std::to_string(layer) + "), " + std::to_string(level) + "); }\n";
+        const std::string planeFs = "#version 300 es\nprecision highp float; uniform highp sampler2D t; out vec4 c;\n"
+                                    "void main() { c = texelFetch(t, ivec2(gl_FragCoord.xy), " +
+                                    std::to_string(level) + "); }\n";
+        const char* fs = layer >= 0 ? layerFs.c_str() : planeFs.c_str();
         const GLuint program = glCreateProgram();
         for (auto [kind, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
             const GLuint shader = glCreateShader(kind);
@@ -189,6 +191,58 @@ TEST_F(GlCompressedTextureTest, LevelSizesCountWholeBlocks) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.length << " bytes");
         const std::vector<uint8_t> bytes(blocks.begin(), blocks.begin() + static_cast<long>(c.length));
         EXPECT_EQ(upload(*device_, 180u, c.width, c.height, bytes, c.bytesPerRow) != nullptr, c.ok);
+    }
+}
+
+// A mip count past the full chain is cut to it (8 x 8: four levels), compressed or not.
+TEST_F(GlCompressedTextureTest, MipCountsStopAtTheFullChain) {
+    QL_REQUIRE_GL(device_);
+    for (const uint32_t format : {180u, 70u}) {
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        TextureDesc desc;
+        desc.width = desc.height = 8;
+        desc.mipLevels = 10;
+        desc.pixelFormat = format;
+        const uint64_t bytes = textureLevelSize(format, 8, 8, 1);
+        MappedBuffer data = MappedBuffer::createAnonymous(bytes);
+        std::memset(data.data(), 0x5A, bytes);
+        std::shared_ptr<GpuTexture> texture;
+        EXPECT_EQ(test::errorsDuring([&] { texture = device_->createTextureWithData(desc, data, 0); }), 0);
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(texture->desc().mipLevels, 4u);
+    }
+}
+
+// Levels that follow level 0 in the data are uploaded with it, as far as they are there whole.
+TEST_F(GlCompressedTextureTest, FollowingLevelsInTheDataAreUploaded) {
+    QL_REQUIRE_GL(device_);
+    const std::vector<uint8_t> blocks = colourBlocks(); // 8 x 8 in three levels: 4 blocks, then 1 and 1
+    auto single = [&](size_t block, uint32_t side) {
+        return upload(*device_, 180u, side, side,
+                      std::vector<uint8_t>(blocks.begin() + static_cast<long>(block * 8),
+                                           blocks.begin() + static_cast<long>(block * 8 + 8)));
+    };
+    auto levelOne = single(4, 4);
+    auto levelTwo = single(5, 2);
+    ASSERT_TRUE(levelOne && levelTwo);
+    for (const size_t length : {size_t{48}, size_t{40}}) {
+        SCOPED_TRACE(testing::Message() << length << " bytes");
+        TextureDesc desc;
+        desc.width = desc.height = 8;
+        desc.mipLevels = 3;
+        desc.pixelFormat = 180;
+        MappedBuffer data = MappedBuffer::createAnonymous(length);
+        std::memcpy(data.data(), blocks.data(), length);
+        std::shared_ptr<GlTexture> texture;
+        EXPECT_EQ(test::errorsDuring([&] {
+                      texture = std::static_pointer_cast<GlTexture>(device_->createTextureWithData(desc, data, 0));
+                  }),
+                  0);
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(drawTexels(*device_, texture->name(), 4, 4, -1, 1), drawTexels(*device_, levelOne->name(), 4, 4));
+        if (length == 48) {
+            EXPECT_EQ(drawTexels(*device_, texture->name(), 2, 2, -1, 2), drawTexels(*device_, levelTwo->name(), 2, 2));
+        }
     }
 }
 

@@ -219,6 +219,48 @@ TEST_F(MetalFixture, RenderTargetsPlaceDepthAndStencilByFormat) {
     EXPECT_EQ(device->createRenderTarget(8, 8, 80, 252, 2, 0x4, 1)->desc().depthTexture->desc().storage, 2u);
 }
 
+// Shared textures take their levels from the CPU; private ones through a shared twin and one blit per
+// level on the upload queue, complete when the call returns.
+TEST_F(MetalFixture, PrivateTexturesAreFilledThroughABlitFromASharedTwin) {
+    std::vector<uint8_t> bytes(80); // 4 x 4 and 2 x 2 of RGBA8
+    std::iota(bytes.begin(), bytes.end(), uint8_t{0});
+    MappedBuffer data = MappedBuffer::createAnonymous(bytes.size());
+    std::memcpy(data.data(), bytes.data(), bytes.size());
+    for (const uint32_t storage : {1u, 2u}) {
+        SCOPED_TRACE(testing::Message() << "storage " << storage);
+        TextureDesc desc;
+        desc.width = desc.height = 4;
+        desc.mipLevels = 2;
+        desc.storage = storage;
+        recording->clearCalls();
+        std::shared_ptr<GpuTexture> texture;
+        EXPECT_EQ(test::errorsDuring([&] { texture = device->createTextureWithData(desc, data, 0); }), 0);
+        ASSERT_TRUE(texture);
+        std::vector<std::vector<mtl::Argument>> copies;
+        int commits = 0;
+        for (const mtl::Call& call : recording->calls()) {
+            if (call.name.find("copyTextureToTexture") != std::string::npos) copies.push_back(call.arguments);
+            if (call.name == "commandBuffer.commit") ++commits;
+            EXPECT_EQ(call.name.find("error"), std::string::npos) << call.name;
+        }
+        if (storage == 2) {
+            // {source level, x, y, width, height, destination level, x, y}
+            ASSERT_EQ(copies.size(), 2u);
+            EXPECT_EQ(copies[0], (std::vector<mtl::Argument>{0, 0, 0, 4, 4, 0, 0, 0}));
+            EXPECT_EQ(copies[1], (std::vector<mtl::Argument>{1, 0, 0, 2, 2, 1, 0, 0}));
+            EXPECT_EQ(commits, 1);
+        } else {
+            EXPECT_TRUE(copies.empty());
+            EXPECT_EQ(commits, 0);
+        }
+        EXPECT_EQ(metalTextureOf(*texture)->descriptor().storageMode,
+                  storage == 2 ? mtl::StorageMode::kPrivate : mtl::StorageMode::kShared);
+        std::vector<uint8_t> level1(16);
+        ASSERT_TRUE(metalTextureOf(*texture)->getBytes(level1.data(), 16, 8, 0, 0, 2, 2, 1));
+        EXPECT_EQ(level1, std::vector<uint8_t>(bytes.begin() + 64, bytes.end())) << "there when the call returns";
+    }
+}
+
 TEST_F(MetalFixture, DirectUploadsAreCheckedAgainstTheData) {
     TextureDesc desc;
     desc.width = 4;
@@ -585,6 +627,20 @@ TEST_F(MetalFixture, BuffersMoveRealBytes) {
     shared->unmap();
     EXPECT_EQ(shared->contentVersion(), version + 1);
     EXPECT_EQ(std::static_pointer_cast<MetalBuffer>(shared)->native()->contents()[8], 0xAB);
+}
+
+// Read-write (0) and write (2) mappings count as content changes when they end; read mappings (1) do not.
+TEST_F(MetalFixture, MappingsThatCouldWriteCountAsChanges) {
+    for (const uint32_t storage : {0u, 1u}) {
+        auto buffer = device->createBuffer(64, storage, 0);
+        ASSERT_TRUE(buffer);
+        for (const auto& [access, changes] : {std::pair<uint32_t, uint32_t>{0, 1}, {1, 0}, {2, 1}}) {
+            const uint32_t before = buffer->contentVersion();
+            ASSERT_NE(buffer->map(0, 0, access), nullptr);
+            buffer->unmap();
+            EXPECT_EQ(buffer->contentVersion() - before, changes) << "storage " << storage << ", access " << access;
+        }
+    }
 }
 
 TEST_F(MetalFixture, EncodersTranslateDrawsAndDropUnsafeOnes) {
