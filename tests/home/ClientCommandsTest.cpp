@@ -1687,7 +1687,12 @@ TEST_F(ClientCommandsTest, EventAvailabilityByKind) {
     nine.offerCount() = 1;
     model().configValues.push_back({35, 0});
     EXPECT_TRUE(logic_.isFeatureLocked(9)) << "no item of param 4 owned";
-    state_.setListValue(6, DataTables::getRow(23, 3), 1, 0); // knight_charge, param 4
+    const GameData* charge = DataTables::getRow(23, 3); // knight_charge, param 4
+    state_.setListValue(6, charge, 1, 0);
+    EXPECT_TRUE(logic_.isFeatureLocked(9)) << "an owned item of param 4 the model gives no value";
+    EXPECT_FALSE(logic_.isEventAvailable(nine));
+    model().configValues.push_back({charge->getGlobalId(), 2});
+    EXPECT_FALSE(logic_.isFeatureLocked(9));
     EXPECT_TRUE(logic_.isEventAvailable(nine));
     HomeModelItem ten;
     ten.head[1] = 10;
