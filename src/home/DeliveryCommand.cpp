@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 #include "home/CommandTexts.h"
 #include "json/JsonNode.h"
 
@@ -176,6 +177,38 @@ const GameData* defaultCharacter(const PlayerState& state) {
         }
     }
     return nullptr;
+}
+
+// The row a flagged offer's first points reward (type 12) goes to: one of the player's characters whose
+// list-4 points are still below the maximum level's points, drawn with the home's random state; null
+// when the offer has no such reward or no character is below.
+const GameData* deliveryPickPointsRow(HomeLogic& logic, const PlayerState& state, const RewardBundle& offer) {
+    bool hasPoints = false;
+    for (int i = 0; i < offer.rewards.count() && !hasPoints; ++i) {
+        const RewardEntry* entry = offer.rewards.at(i);
+        hasPoints = entry != nullptr && entry->type == 12;
+    }
+    if (!hasPoints) {
+        return nullptr;
+    }
+    const int32_t limit = logic.getTierTable().maxLevelPoints();
+    std::vector<const GameData*> below;
+    for (const GameData* character : state.collectDerivedList(0)) {
+        if (state.getValue4(character) < limit) {
+            below.push_back(character);
+        }
+    }
+    if (below.empty()) {
+        return nullptr;
+    }
+    HomeContext* context = logic.getHomeContext();
+    if (context == nullptr) {
+        return below.front();
+    }
+    int32_t random = context->getRandomState();
+    const int32_t index = BattleRandom::next(random, static_cast<int32_t>(below.size()));
+    context->setRandomState(random);
+    return below[static_cast<size_t>(index)];
 }
 
 } // namespace
@@ -456,6 +489,10 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
             for (const auto& offer : settings->bundles) {
                 if (offer->state() <= 1 && !offer->isClaimed() && !offer->hasFlagC()) {
                     offer->f6 = true;
+                    const GameData* picked = state != nullptr ? deliveryPickPointsRow(logic, *state, *offer) : nullptr;
+                    if (state != nullptr) {
+                        state->getListener().onOfferFlagged(*offer, picked);
+                    }
                     break;
                 }
             }
@@ -634,7 +671,7 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
     // The kinds that tell the player's side of what they changed (the ones whose routines tell it
     // themselves are not among them).
     switch (deliveryKind_) {
-    case 14: case 18: case 33: case 34: case 61: case 62: case 63: case 81: case 83: case 84: case 87: case 92:
+    case 14: case 18: case 33: case 34: case 61: case 62: case 63: case 81: case 83: case 84: case 92:
     case 94: case 95: case 102: case 103: case 105: case 106: case 111: case 124: case 125: case 137: case 146:
     case 171: case 172: case 175: case 177: case 178: case 179:
         if (state != nullptr) {

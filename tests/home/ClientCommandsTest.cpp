@@ -1503,6 +1503,54 @@ TEST_F(DeliveryRoutinesTest, ValuesCountsAndOffers) {
     EXPECT_EQ(nothing.execute(bare, DeliveryCommand::kExecuteDeliveries, 0), 0) << "nothing without a home";
 }
 
+// Kind 87 flags the first open offer and tells the player's side the offer with the character its points
+// reward goes to: only characters the player holds whose points are below the maximum level's points.
+TEST_F(DeliveryRoutinesTest, FlaggedOfferTellsThePickedPointsCharacter) {
+    struct Flagged final : PlayerStateListener {
+        std::vector<std::pair<const RewardBundle*, const GameData*>> heard;
+        int notices = 0;
+        void onOfferFlagged(const RewardBundle& offer, const GameData* picked) override { heard.emplace_back(&offer, picked); }
+        void onDeliveryNotice(int32_t, int32_t) override { ++notices; }
+    };
+    const int32_t limit = logic_.getTierTable().maxLevelPoints();
+    ASSERT_GT(limit, 0);
+    state_.setListValue(0, findBaseTable23Row(archer_), 1, 0);
+    state_.setListValue(4, archer_, limit, 0); // held, at the limit
+    state_.setListValue(0, findBaseTable23Row(knight_), 1, 0);
+    state_.setListValue(4, knight_, limit - 1, 0); // held, below
+    RewardBundle& claimed = addOffer(1, 0, 0);
+    claimed.flag = true;
+    RewardBundle& points = addOffer(2, 0, 0);
+    points.rewards.add(new RewardEntry(12, 5, nullptr, 0));
+    RewardBundle& plain = addOffer(3, 0, 0);
+    auto listener = std::make_unique<Flagged>();
+    Flagged* flagged = listener.get();
+    state_.setListener(std::move(listener));
+
+    EXPECT_EQ(deliver(87, 0), 0);
+    EXPECT_TRUE(points.hasFlagC());
+    EXPECT_FALSE(plain.hasFlagC());
+    ASSERT_EQ(flagged->heard.size(), 1u);
+    EXPECT_EQ(flagged->heard[0].first, &points);
+    EXPECT_EQ(flagged->heard[0].second, knight_) << "the one character below the maximum level's points";
+
+    EXPECT_EQ(deliver(87, 0), 0); // the next open offer has no points reward
+    EXPECT_TRUE(plain.hasFlagC());
+    ASSERT_EQ(flagged->heard.size(), 2u);
+    EXPECT_EQ(flagged->heard[1].first, &plain);
+    EXPECT_EQ(flagged->heard[1].second, nullptr);
+
+    state_.setListValue(4, knight_, limit, 0);
+    points.f6 = false;
+    EXPECT_EQ(deliver(87, 0), 0);
+    ASSERT_EQ(flagged->heard.size(), 3u);
+    EXPECT_EQ(flagged->heard[2].second, nullptr) << "every held character at the limit";
+    EXPECT_EQ(deliver(87, 0), 0); // nothing left to flag: nothing told
+    EXPECT_EQ(flagged->heard.size(), 3u);
+    EXPECT_EQ(flagged->notices, 0) << "the offer's own notification, not a plain one";
+    state_.setListener(nullptr);
+}
+
 TEST_F(DeliveryRoutinesTest, CharacterGrantGivesTheLevelAndTheRows) {
     EXPECT_EQ(deliver(72, 1, knight_), 0);
     EXPECT_EQ(state_.getCount(findBaseTable23Row(knight_)), 1);
