@@ -119,8 +119,8 @@ int table23Count() {
     return table != nullptr ? table->rowCount() : 0;
 }
 
-// Every base entry (kind 0) of table 23 is granted (count 1) and its character's level raised to
-// min(value, the maximum level).
+// Every base entry (kind 0) of table 23 is granted (a grant unit of type 1 when not held) and its
+// character's level raised to min(value, the maximum level).
 void grantEveryBaseEntry(HomeLogic& logic, PlayerState& state, int32_t value) {
     const int32_t maxLevel = logic.getTierTable().maxLevel();
     if (value > maxLevel) {
@@ -132,12 +132,12 @@ void grantEveryBaseEntry(HomeLogic& logic, PlayerState& state, int32_t value) {
         if (entry == nullptr || entry->getKind() != 0) {
             continue;
         }
-        const int32_t count = state.getCount(entry);
-        if (count < 1) {
-            state.addToList(0, entry, subtract(1, count), 3);
+        const GameData* character = entry->getReferencedRow().get();
+        if (character == nullptr) {
+            continue;
         }
-        if (const GameData* character = entry->getReferencedRow().get(); character != nullptr &&
-                                                                           state.getLevel(character) < level) {
+        grantCharacterBase(logic, character);
+        if (state.getLevel(character) < level) {
             state.setLevel(character, level);
         }
     }
