@@ -521,12 +521,20 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
     case 146:
         addGroupRowsToExcludedSet(logic, deliveryKind_ == 124 ? 52 : 68, amount_, rowA_);
         break;
-    case 125: // the first score tier rewarding type 29 counts as claimed
+    case 125: // the special reward taken; with 2 the first score tier rewarding type 29 counts as claimed
+        if (state != nullptr) {
+            state->getListener().onSpecialClaimed(29);
+        }
         if (amount_ == 2 && settings != nullptr) {
             if (const TierTrack* track = logic.getTierTable().findTrack(6, 0); track != nullptr) {
                 for (const TierRow* tier : track->tiers) {
                     if (tier->rewardType() == 29) {
-                        settings->headValues[HomeSettings::kKind6Progress] = add(tier->level, 2);
+                        const int32_t bit = add(tier->level, 2);
+                        settings->headValues[HomeSettings::kKind6Progress] = bit;
+                        if (state != nullptr) {
+                            state->getListener().onTierClaimed(6, bit, 0);
+                        }
+                        logic.getProgressRecord().notifyTierKept(6, tier->reward, tier->level);
                         break;
                     }
                 }

@@ -63,6 +63,10 @@ struct PlayerEvents final : PlayerStateListener {
     }
     void onItemUnlocked(const GameData* item) override { unlocked.push_back(item); }
     void onLimitedStockChanged(int32_t step) override { stockSteps.push_back(step); }
+    void onSpecialClaimed(int32_t type) override { specials.push_back(type); }
+    void onTierClaimed(int32_t kind, int32_t bit, int32_t track) override { tierClaims.push_back({kind, bit, track}); }
+    std::vector<int32_t> specials;
+    std::vector<std::vector<int32_t>> tierClaims;
     void onCommandApplied(int type, int32_t value, const GameData* row) override {
         applied.push_back({type, value, row});
     }
@@ -1626,8 +1630,23 @@ TEST_F(DeliveryRoutinesTest, ScoresAndTheScoreTotal) {
     EXPECT_EQ(progress().headValues[HomeSettings::kScoreTotal], 70);
     EXPECT_EQ(progress().headValues[HomeSettings::kBestScoreTotal], 100) << "the best never falls";
     EXPECT_EQ(state_.getListValue(2, archer_), 100);
+    std::vector<std::vector<int32_t>> kept; // kind, tier index, reward type
+    logic_.getProgressRecord().add(this, [&](ProgressChange change, int32_t a, int32_t b) {
+        if (change == ProgressChange::kTierKept) {
+            const RewardEntry* reward = logic_.getProgressRecord().reward();
+            kept.push_back({a, b, reward != nullptr ? reward->type : -1});
+        }
+    });
+    EXPECT_EQ(deliver(125, 1), 0);
+    EXPECT_EQ(progress().headValues[HomeSettings::kKind6Progress], 2) << "only 2 claims the tier";
+    EXPECT_EQ(player_->specials, std::vector<int32_t>{29}) << "the special reward is told either way";
+    EXPECT_TRUE(player_->tierClaims.empty());
     EXPECT_EQ(deliver(125, 2), 0);
     EXPECT_EQ(progress().headValues[HomeSettings::kKind6Progress], 3) << "the type-29 tier at level 1";
+    EXPECT_EQ(player_->specials, (std::vector<int32_t>{29, 29}));
+    EXPECT_EQ(player_->tierClaims, (std::vector<std::vector<int32_t>>{{6, 3, 0}}));
+    EXPECT_EQ(kept, (std::vector<std::vector<int32_t>>{{6, 1, 29}})) << "the finished step: kind, tier, its reward";
+    logic_.getProgressRecord().removeOwner(this);
     EXPECT_EQ(deliver(172, 0), 0);
     EXPECT_EQ(state_.getCharacterScore(archer_), 0);
     EXPECT_EQ(state_.getListValue(2, archer_), 0);
