@@ -65,6 +65,8 @@ void PlayerStateBridge::onOfferFlagged(const RewardBundle& /*offer*/, const Game
     onDeliveryNotice(87, 0);
 }
 
+void PlayerStateBridge::onTrackValueRaised(int32_t /*number*/, int32_t amount) { onDeliveryNotice(81, amount); }
+
 void subscribeProgressRecord(HomeProgressRecord& record, LogicListenerSlot& slot) {
     record.removeOwner(&slot);
     record.add(&slot, [&record, &slot](ProgressChange change, int32_t, int32_t) {

@@ -38,6 +38,8 @@ public:
     void onDeliveryNotice(int32_t kind, int32_t value) override;
     // A delivery flagged an offer: the home shows its model anew, with the offers.
     void onOfferFlagged(const RewardBundle& offer, const GameData* picked) override;
+    // A delivery raised a progress item: the home shows its model anew.
+    void onTrackValueRaised(int32_t number, int32_t amount) override;
 
 private:
     LogicListenerSlot& slot_;

@@ -329,15 +329,13 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
             state->paidBalance = std::max(0, subtract(state->paidBalance, cost));
         }
         break;
-    case 81: // newest progress item raised
-        if (newest != nullptr) {
-            newest->value = add(newest->value, amount_);
-        }
-        break;
-    case 90: // the item before the newest raised
-        if (newest != nullptr) {
-            if (ProgressItem* before = itemBefore(*settings, newest->number); before != nullptr) {
-                before->value = add(before->value, amount_);
+    case 81: // the newest progress item raised, or (90) the one before it
+    case 90:
+        if (ProgressItem* item = newest == nullptr || deliveryKind_ == 81 ? newest : itemBefore(*settings, newest->number);
+            item != nullptr) {
+            item->value = add(item->value, amount_);
+            if (state != nullptr) {
+                state->getListener().onTrackValueRaised(item->number, amount_);
             }
         }
         break;
@@ -679,7 +677,7 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
     // The kinds that tell the player's side of what they changed (the ones whose routines tell it
     // themselves are not among them).
     switch (deliveryKind_) {
-    case 14: case 18: case 33: case 34: case 61: case 62: case 63: case 81: case 83: case 84: case 92:
+    case 14: case 18: case 33: case 34: case 61: case 62: case 63: case 83: case 84: case 92:
     case 94: case 95: case 102: case 103: case 105: case 106: case 111: case 124: case 125: case 137: case 146:
     case 171: case 172: case 175: case 177: case 178: case 179:
         if (state != nullptr) {

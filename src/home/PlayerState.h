@@ -152,6 +152,8 @@ public:
     // A delivery flagged the offer; picked is the character its points reward (type 12) goes to, null
     // when it has none or no character is below the maximum level's points.
     virtual void onOfferFlagged(const RewardBundle& /*offer*/, const GameData* /*picked*/) {}
+    // A delivery raised a progress item's value: the item's number and the amount.
+    virtual void onTrackValueRaised(int32_t /*number*/, int32_t /*amount*/) {}
 };
 
 struct PlayerStateEntry {
