@@ -67,6 +67,8 @@ void PlayerStateBridge::onOfferFlagged(const RewardBundle& /*offer*/, const Game
 
 void PlayerStateBridge::onTrackValueRaised(int32_t /*number*/, int32_t amount) { onDeliveryNotice(81, amount); }
 
+void PlayerStateBridge::onTrackReset(int32_t /*number*/) { onDeliveryNotice(171, 0); }
+
 void subscribeProgressRecord(HomeProgressRecord& record, LogicListenerSlot& slot) {
     record.removeOwner(&slot);
     record.add(&slot, [&record, &slot](ProgressChange change, int32_t, int32_t) {

@@ -40,6 +40,8 @@ public:
     void onOfferFlagged(const RewardBundle& offer, const GameData* picked) override;
     // A delivery raised a progress item: the home shows its model anew.
     void onTrackValueRaised(int32_t number, int32_t amount) override;
+    // A progress track was reset: the home shows its model anew.
+    void onTrackReset(int32_t number) override;
 
 private:
     LogicListenerSlot& slot_;

@@ -391,12 +391,9 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
             newest->done = !newest->done;
         }
         break;
-    case 171: // the newest item reset
+    case 171: // the newest item reset (value, claimed tiers, completed count); the track reset is told
         if (newest != nullptr) {
-            newest->value = 0;
-            newest->firstClaimed = std::make_unique<BitSet>();
-            newest->secondClaimed = std::make_unique<BitSet>();
-            newest->level = 0;
+            newest->reset(logic);
         }
         break;
     case 175:
@@ -679,7 +676,7 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
     switch (deliveryKind_) {
     case 14: case 18: case 33: case 34: case 61: case 62: case 63: case 83: case 84: case 92:
     case 94: case 95: case 102: case 103: case 105: case 106: case 111: case 124: case 125: case 137: case 146:
-    case 171: case 172: case 175: case 177: case 178: case 179:
+    case 172: case 175: case 177: case 178: case 179:
         if (state != nullptr) {
             state->getListener().onDeliveryNotice(deliveryKind_, amount_);
         }
