@@ -343,8 +343,14 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
         if (newest != nullptr) {
             if (ProgressItem* item = settings->findEntry(subtract(newest->number, amount_)); item != nullptr) {
                 item->done = true;
+                if (context != nullptr) {
+                    context->getListener()->onProgressItemMarked(item->number);
+                }
                 if (amount_ >= 2) {
                     item->value = add(item->value, 34500);
+                    if (state != nullptr) {
+                        state->getListener().onTrackValueRaised(item->number, 34500);
+                    }
                 }
             }
         }
@@ -386,9 +392,14 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
             settings->midValues[7] = 86400; // the time base
         }
         break;
-    case 159: // the newest item's mark switched
+    case 159: // the newest item's mark switched; the context's listener hears which way
         if (newest != nullptr) {
             newest->done = !newest->done;
+            if (context != nullptr && newest->done) {
+                context->getListener()->onProgressItemMarked(newest->number);
+            } else if (context != nullptr) {
+                context->getListener()->onProgressItemUnmarked(newest->number);
+            }
         }
         break;
     case 171: // the newest item reset (value, claimed tiers, completed count); the track reset is told
