@@ -263,10 +263,18 @@ void DeliveryCommand::applyRecordDelivery(HomeLogic& logic, PlayerState& state, 
         context.rowCounters.clear();
         return;
     }
+    // Each record that rises tells the listener by how much.
+    const auto raise = [&context](const GameData* row, RowCounter& record, int32_t to) {
+        if (to > record.first) {
+            const int32_t difference = subtract(to, record.first);
+            record.first = to;
+            context.getListener()->onCharacterRecordRaised(row, difference);
+        }
+    };
     if (deliveryKind_ == 177) {
         if (const GameData* character = characterOrDefault(state); character != nullptr) {
             RowCounter& record = recordOf(character);
-            record.first = std::max(record.first, std::min(add(record.first, amount_), cap));
+            raise(character, record, std::min(add(record.first, amount_), cap));
         }
         return;
     }
@@ -276,8 +284,7 @@ void DeliveryCommand::applyRecordDelivery(HomeLogic& logic, PlayerState& state, 
             !state.isInDerivedList(character)) {
             continue;
         }
-        RowCounter& record = recordOf(character);
-        record.first = std::max(record.first, cap);
+        raise(character, recordOf(character), cap);
     }
 }
 

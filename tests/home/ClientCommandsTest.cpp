@@ -83,6 +83,8 @@ struct PlayerEvents final : PlayerStateListener {
 
 struct ContextEvents final : HomeContextListener {
     std::vector<std::vector<int32_t>> records;
+    std::vector<std::pair<const GameData*, int32_t>> recordRaises;
+    void onCharacterRecordRaised(const GameData* row, int32_t amount) override { recordRaises.emplace_back(row, amount); }
     std::vector<int32_t> settings;
     int offers = 0;
     int flagsCleared = 0;
@@ -1693,6 +1695,11 @@ TEST_F(DeliveryRoutinesTest, CharacterRecords) {
     EXPECT_TRUE(context().rowCounters.empty());
     EXPECT_EQ(deliver(179, 1), 0);
     EXPECT_EQ(context().rowCounters.size(), 2u);
+    using Raises = std::vector<std::pair<const GameData*, int32_t>>;
+    EXPECT_EQ(events_->recordRaises, (Raises{{archer_, 500}, {archer_, 50}, {knight_, 550}, {archer_, 550}, {knight_, 550}}))
+        << "each raise by what it added";
+    EXPECT_EQ(deliver(179, 1), 0);
+    EXPECT_EQ(events_->recordRaises.size(), 5u) << "records at the cap do not rise";
 }
 
 // A delivery pushed by the server (24111's body) is read and applied at once by the ticker, never queued.
