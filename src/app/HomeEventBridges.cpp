@@ -61,6 +61,14 @@ void PlayerStateBridge::onDeliveryNotice(int32_t kind, int32_t /*value*/) {
     slot_.getListener().list5.fire();
 }
 
+void PlayerStateBridge::onOfferFlagged(const RewardBundle& /*offer*/, const GameData* /*picked*/) {
+    onDeliveryNotice(87, 0);
+}
+
+void PlayerStateBridge::onTrackValueRaised(int32_t /*number*/, int32_t amount) { onDeliveryNotice(81, amount); }
+
+void PlayerStateBridge::onTrackReset(int32_t /*number*/) { onDeliveryNotice(171, 0); }
+
 void subscribeProgressRecord(HomeProgressRecord& record, LogicListenerSlot& slot) {
     record.removeOwner(&slot);
     record.add(&slot, [&record, &slot](ProgressChange change, int32_t, int32_t) {

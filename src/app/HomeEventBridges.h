@@ -36,6 +36,12 @@ public:
     void onScoreTiersClaimed(int32_t progress) override;
     // A delivery told without details: the home shows its model anew (as for a progress change).
     void onDeliveryNotice(int32_t kind, int32_t value) override;
+    // A delivery flagged an offer: the home shows its model anew, with the offers.
+    void onOfferFlagged(const RewardBundle& offer, const GameData* picked) override;
+    // A delivery raised a progress item: the home shows its model anew.
+    void onTrackValueRaised(int32_t number, int32_t amount) override;
+    // A progress track was reset: the home shows its model anew.
+    void onTrackReset(int32_t number) override;
 
 private:
     LogicListenerSlot& slot_;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 #include "home/CommandTexts.h"
 #include "json/JsonNode.h"
 
@@ -118,8 +119,8 @@ int table23Count() {
     return table != nullptr ? table->rowCount() : 0;
 }
 
-// Every base entry (kind 0) of table 23 is granted (count 1) and its character's level raised to
-// min(value, the maximum level).
+// Every base entry (kind 0) of table 23 is granted (a grant unit of type 1 when not held) and its
+// character's level raised to min(value, the maximum level).
 void grantEveryBaseEntry(HomeLogic& logic, PlayerState& state, int32_t value) {
     const int32_t maxLevel = logic.getTierTable().maxLevel();
     if (value > maxLevel) {
@@ -131,12 +132,12 @@ void grantEveryBaseEntry(HomeLogic& logic, PlayerState& state, int32_t value) {
         if (entry == nullptr || entry->getKind() != 0) {
             continue;
         }
-        const int32_t count = state.getCount(entry);
-        if (count < 1) {
-            state.addToList(0, entry, subtract(1, count), 3);
+        const GameData* character = entry->getReferencedRow().get();
+        if (character == nullptr) {
+            continue;
         }
-        if (const GameData* character = entry->getReferencedRow().get(); character != nullptr &&
-                                                                           state.getLevel(character) < level) {
+        grantCharacterBase(logic, character);
+        if (state.getLevel(character) < level) {
             state.setLevel(character, level);
         }
     }
@@ -176,6 +177,38 @@ const GameData* defaultCharacter(const PlayerState& state) {
         }
     }
     return nullptr;
+}
+
+// The row a flagged offer's first points reward (type 12) goes to: one of the player's characters whose
+// list-4 points are still below the maximum level's points, drawn with the home's random state; null
+// when the offer has no such reward or no character is below.
+const GameData* deliveryPickPointsRow(HomeLogic& logic, const PlayerState& state, const RewardBundle& offer) {
+    bool hasPoints = false;
+    for (int i = 0; i < offer.rewards.count() && !hasPoints; ++i) {
+        const RewardEntry* entry = offer.rewards.at(i);
+        hasPoints = entry != nullptr && entry->type == 12;
+    }
+    if (!hasPoints) {
+        return nullptr;
+    }
+    const int32_t limit = logic.getTierTable().maxLevelPoints();
+    std::vector<const GameData*> below;
+    for (const GameData* character : state.collectDerivedList(0)) {
+        if (state.getValue4(character) < limit) {
+            below.push_back(character);
+        }
+    }
+    if (below.empty()) {
+        return nullptr;
+    }
+    HomeContext* context = logic.getHomeContext();
+    if (context == nullptr) {
+        return below.front();
+    }
+    int32_t random = context->getRandomState();
+    const int32_t index = BattleRandom::next(random, static_cast<int32_t>(below.size()));
+    context->setRandomState(random);
+    return below[static_cast<size_t>(index)];
 }
 
 } // namespace
@@ -230,10 +263,18 @@ void DeliveryCommand::applyRecordDelivery(HomeLogic& logic, PlayerState& state, 
         context.rowCounters.clear();
         return;
     }
+    // Each record that rises tells the listener by how much.
+    const auto raise = [&context](const GameData* row, RowCounter& record, int32_t to) {
+        if (to > record.first) {
+            const int32_t difference = subtract(to, record.first);
+            record.first = to;
+            context.getListener()->onCharacterRecordRaised(row, difference);
+        }
+    };
     if (deliveryKind_ == 177) {
         if (const GameData* character = characterOrDefault(state); character != nullptr) {
             RowCounter& record = recordOf(character);
-            record.first = std::max(record.first, std::min(add(record.first, amount_), cap));
+            raise(character, record, std::min(add(record.first, amount_), cap));
         }
         return;
     }
@@ -243,8 +284,7 @@ void DeliveryCommand::applyRecordDelivery(HomeLogic& logic, PlayerState& state, 
             !state.isInDerivedList(character)) {
             continue;
         }
-        RowCounter& record = recordOf(character);
-        record.first = std::max(record.first, cap);
+        raise(character, recordOf(character), cap);
     }
 }
 
@@ -296,15 +336,13 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
             state->paidBalance = std::max(0, subtract(state->paidBalance, cost));
         }
         break;
-    case 81: // newest progress item raised
-        if (newest != nullptr) {
-            newest->value = add(newest->value, amount_);
-        }
-        break;
-    case 90: // the item before the newest raised
-        if (newest != nullptr) {
-            if (ProgressItem* before = itemBefore(*settings, newest->number); before != nullptr) {
-                before->value = add(before->value, amount_);
+    case 81: // the newest progress item raised, or (90) the one before it
+    case 90:
+        if (ProgressItem* item = newest == nullptr || deliveryKind_ == 81 ? newest : itemBefore(*settings, newest->number);
+            item != nullptr) {
+            item->value = add(item->value, amount_);
+            if (state != nullptr) {
+                state->getListener().onTrackValueRaised(item->number, amount_);
             }
         }
         break;
@@ -312,8 +350,14 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
         if (newest != nullptr) {
             if (ProgressItem* item = settings->findEntry(subtract(newest->number, amount_)); item != nullptr) {
                 item->done = true;
+                if (context != nullptr) {
+                    context->getListener()->onProgressItemMarked(item->number);
+                }
                 if (amount_ >= 2) {
                     item->value = add(item->value, 34500);
+                    if (state != nullptr) {
+                        state->getListener().onTrackValueRaised(item->number, 34500);
+                    }
                 }
             }
         }
@@ -355,17 +399,19 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
             settings->midValues[7] = 86400; // the time base
         }
         break;
-    case 159: // the newest item's mark switched
+    case 159: // the newest item's mark switched; the context's listener hears which way
         if (newest != nullptr) {
             newest->done = !newest->done;
+            if (context != nullptr && newest->done) {
+                context->getListener()->onProgressItemMarked(newest->number);
+            } else if (context != nullptr) {
+                context->getListener()->onProgressItemUnmarked(newest->number);
+            }
         }
         break;
-    case 171: // the newest item reset
+    case 171: // the newest item reset (value, claimed tiers, completed count); the track reset is told
         if (newest != nullptr) {
-            newest->value = 0;
-            newest->firstClaimed = std::make_unique<BitSet>();
-            newest->secondClaimed = std::make_unique<BitSet>();
-            newest->level = 0;
+            newest->reset(logic);
         }
         break;
     case 175:
@@ -456,6 +502,10 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
             for (const auto& offer : settings->bundles) {
                 if (offer->state() <= 1 && !offer->isClaimed() && !offer->hasFlagC()) {
                     offer->f6 = true;
+                    const GameData* picked = state != nullptr ? deliveryPickPointsRow(logic, *state, *offer) : nullptr;
+                    if (state != nullptr) {
+                        state->getListener().onOfferFlagged(*offer, picked);
+                    }
                     break;
                 }
             }
@@ -484,12 +534,20 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
     case 146:
         addGroupRowsToExcludedSet(logic, deliveryKind_ == 124 ? 52 : 68, amount_, rowA_);
         break;
-    case 125: // the first score tier rewarding type 29 counts as claimed
+    case 125: // the special reward taken; with 2 the first score tier rewarding type 29 counts as claimed
+        if (state != nullptr) {
+            state->getListener().onSpecialClaimed(29);
+        }
         if (amount_ == 2 && settings != nullptr) {
             if (const TierTrack* track = logic.getTierTable().findTrack(6, 0); track != nullptr) {
                 for (const TierRow* tier : track->tiers) {
                     if (tier->rewardType() == 29) {
-                        settings->headValues[HomeSettings::kKind6Progress] = add(tier->level, 2);
+                        const int32_t bit = add(tier->level, 2);
+                        settings->headValues[HomeSettings::kKind6Progress] = bit;
+                        if (state != nullptr) {
+                            state->getListener().onTierClaimed(6, bit, 0);
+                        }
+                        logic.getProgressRecord().notifyTierKept(6, tier->reward, tier->level);
                         break;
                     }
                 }
@@ -634,9 +692,9 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
     // The kinds that tell the player's side of what they changed (the ones whose routines tell it
     // themselves are not among them).
     switch (deliveryKind_) {
-    case 14: case 18: case 33: case 34: case 61: case 62: case 63: case 81: case 83: case 84: case 87: case 92:
+    case 14: case 18: case 33: case 34: case 61: case 62: case 63: case 83: case 84: case 92:
     case 94: case 95: case 102: case 103: case 105: case 106: case 111: case 124: case 125: case 137: case 146:
-    case 171: case 172: case 175: case 177: case 178: case 179:
+    case 172: case 175: case 177: case 178: case 179:
         if (state != nullptr) {
             state->getListener().onDeliveryNotice(deliveryKind_, amount_);
         }

@@ -44,25 +44,6 @@ bool holdsCharacterBase(const PlayerState& state, const GameData* character) {
     return base != nullptr && state.getCount(base) > 0;
 }
 
-// Grants the character's base entry as a grant unit {type 1, 1 - count, the character, reason 3} when the
-// player does not hold it, so that the grant's own notifications and grade follow. A held entry is left as
-// it is: a grant of 1 - count would take the extra copies away.
-void grantBase(HomeLogic& logic, const PlayerState& state, const GameData* character) {
-    const Table23Data* base = findBaseTable23Row(character);
-    if (base == nullptr) {
-        return;
-    }
-    const int32_t held = state.getCount(base);
-    if (held < 1) {
-        GrantUnit unit;
-        unit.type = 1;
-        unit.amount = static_cast<int32_t>(std::min<int64_t>(1 - int64_t{held}, INT32_MAX));
-        unit.row = character;
-        unit.reason = 3;
-        applyGrantUnit(logic, unit, true);
-    }
-}
-
 // The character a table-52 or table-68 row belongs to, and the group column of such rows (Int1, also
 // the first ordering column of table 52): the row set's own readers.
 const GameData* characterOfVariant(const GameData* row) { return row_set::ownerRowOf(row); }
@@ -128,6 +109,23 @@ void tellText(HomeLogic& logic, const String& line, bool alsoLog) {
 }
 
 } // namespace
+
+void grantCharacterBase(HomeLogic& logic, const GameData* character) {
+    const PlayerState* state = logic.getPlayerState();
+    const Table23Data* base = findBaseTable23Row(character);
+    if (state == nullptr || base == nullptr) {
+        return;
+    }
+    const int32_t held = state->getCount(base);
+    if (held < 1) {
+        GrantUnit unit;
+        unit.type = 1;
+        unit.amount = static_cast<int32_t>(std::min<int64_t>(1 - int64_t{held}, INT32_MAX));
+        unit.row = character;
+        unit.reason = 3;
+        applyGrantUnit(logic, unit, true);
+    }
+}
 
 bool addToExcludedSet(HomeLogic& logic, const GameData* row) {
     HomeSettings* progress = logic.getProgress();
@@ -296,7 +294,7 @@ void deliverCharacter(HomeLogic& logic, const GameData* character, bool allIn) {
     if (allIn) {
         logic.setCharacterLevel(character, logic.getTierTable().maxLevel(), 3);
     }
-    grantBase(logic, *state, character);
+    grantCharacterBase(logic, character);
     if (allIn) {
         HomeSettings* progress = logic.getProgress();
         for (int i = 0; i < rowCountOf(23); ++i) {
@@ -340,7 +338,7 @@ void deliverUnlockCharacters(HomeLogic& logic, const UnlockOptions& options) {
                 continue;
             }
             const int32_t held = state->getCount(entry);
-            grantBase(logic, *state, character);
+            grantCharacterBase(logic, character);
             if (options.allIn) {
                 logic.setCharacterLevel(character, logic.getTierTable().maxLevel(), 3);
                 addCharacterChoices(logic, character, true);

@@ -57,6 +57,10 @@ void addCharacterChoices(HomeLogic& logic, const GameData* character, bool selec
 // those of a character, and whose character the player holds: each row not yet in the progress's
 // excluded-row set is added to it. The number added.
 int addGroupRowsToExcludedSet(HomeLogic& logic, int table, int32_t group, const GameData* character);
+// Grants the character's base entry as a grant unit {type 1, 1 - count, the character, reason 3} when the
+// player does not hold it, so that the grant's own notifications and grade follow. A held entry is left as
+// it is: a grant of 1 - count would take the extra copies away.
+void grantCharacterBase(HomeLogic& logic, const GameData* character);
 // Adds the row to the progress's excluded-row set unless it is in it; whether it was added.
 bool addToExcludedSet(HomeLogic& logic, const GameData* row);
 

@@ -82,6 +82,8 @@ public:
     virtual void onRecordFlagCleared(const Command& /*command*/) {}
     virtual void onValueApplied(int32_t /*value*/) {}
     virtual void onProgressItemMarked(int32_t /*number*/) {}
+    // A delivery took the mark off the progress item (kind 159).
+    virtual void onProgressItemUnmarked(int32_t /*number*/) {}
     virtual void onTrackPointsChanged(int32_t /*track*/, int32_t /*difference*/) {}
     virtual void onItemValueRaised(int32_t /*number*/, int32_t /*amount*/) {}
     virtual void onItemAppliedByEntry(int32_t /*number*/) {}

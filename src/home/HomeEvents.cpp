@@ -8,7 +8,6 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/rows/Table15Data.h"
-#include "data/rows/Table23Data.h"
 #include "data/rows/Table48Data.h"
 #include "data/rows/Table58Data.h"
 #include "home/HomeContext.h"
@@ -50,17 +49,9 @@ bool HomeLogic::isFeatureLocked(int32_t kind) const {
     case 10:
     case 11:
         return best < getConfig(10043);
-    case 9: {
-        // Locked until the player owns an item of param 4.
-        const DataTable* table = DataTables::getTable(23);
-        for (int i = 0; playerState_ != nullptr && table != nullptr && i < table->rowCount(); ++i) {
-            const auto* item = DataTables::getRowAs<Table23Data>(23, i);
-            if (item != nullptr && item->getParam() == 4 && playerState_->isItemOwnedState(item)) {
-                return false;
-            }
-        }
-        return true;
-    }
+    case 9:
+        // Locked until the owned items of slot 4 carry some model value.
+        return playerState_ == nullptr || playerState_->sumOwnedVariantValues(4) <= 0;
     case 12:
     case 13:
     case 17:

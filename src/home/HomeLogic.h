@@ -207,7 +207,10 @@ public:
     // 10049; any other kind the threshold of the unlock tier (track (6, 0), reward type 13) that unlocks
     // it (kind 33 looked up as 7), 0 without one.
     int32_t getLimitForType(int32_t kind) const;
-    // A feature kind the player has not reached yet (never while value 10018 or progress flag 6 is 1).
+    // A feature kind the player has not reached yet (never while value 10018 or progress flag 6 is 1):
+    // kinds 8, 10 and 11 below the best score of value 10043; kind 9 while the owned items of slot 4 sum to
+    // no model value (PlayerState::sumOwnedVariantValues); 12, 13 and 17 below getLimitForType; 19 never;
+    // any other kind while its unlock tier lies above the reached score tier.
     bool isFeatureLocked(int32_t kind) const;
     // Whether the model's event is offered to the player now (see the definition).
     bool isEventAvailable(const HomeModelItem& event) const;

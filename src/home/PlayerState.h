@@ -24,6 +24,7 @@ class ChecksumSink;
 class GameData;
 class HomeLogic;
 class IndexedValueTable;
+class RewardBundle;
 struct RewardEntry;
 class RewardEntryList;
 struct PlayerStateEntry;
@@ -148,6 +149,11 @@ public:
     // A delivery told to the player's side: its kind and value (0 for the kinds that only notify and carry
     // none). Kinds whose routines have notifications of their own (scores, grants, counts) do not use it.
     virtual void onDeliveryNotice(int32_t /*kind*/, int32_t /*value*/) {}
+    // A delivery flagged the offer; picked is the character its points reward (type 12) goes to, null
+    // when it has none or no character is below the maximum level's points.
+    virtual void onOfferFlagged(const RewardBundle& /*offer*/, const GameData* /*picked*/) {}
+    // A delivery raised a progress item's value: the item's number and the amount.
+    virtual void onTrackValueRaised(int32_t /*number*/, int32_t /*amount*/) {}
 };
 
 struct PlayerStateEntry {

@@ -42,11 +42,27 @@ struct DeliveryTally final : ql::PlayerStateListener {
     void onRowAnnounced(const ql::GameData*) override { ++rows; }
     void onCachedRowCountChanged(const ql::GameData*, int32_t) override { ++cached; }
     void onScoreTiersClaimed(int32_t) override { ++tierClaims; }
+    // The progress and offer deliveries.
+    int raises = 0;
+    int32_t raisedTrack = -1;
+    int flagged = 0;
+    const ql::GameData* picked = nullptr;
+    int specials = 0;
+    void onTrackValueRaised(int32_t number, int32_t) override {
+        ++raises;
+        raisedTrack = number;
+    }
+    void onOfferFlagged(const ql::RewardBundle&, const ql::GameData* row) override {
+        ++flagged;
+        picked = row;
+    }
+    void onSpecialClaimed(int32_t) override { ++specials; }
 };
 
 // The server's deliveries over the demo home: 40 points of score and everything for the character, the
-// cached row's count 9 and a score total that no tier has; what the player's listener and the screens'
-// record hear of them.
+// cached row's count 9, a score total that no tier has, 25 points for the newest track, an open offer of
+// level points flagged and the special reward taken; what the player's listener and the screens' record hear of
+// them.
 void printDemoDeliveries(ql::HomeLogic& logic, ql::PlayerState& state, const ql::GameData* character) {
     auto tally = std::make_unique<DeliveryTally>();
     const DeliveryTally& heard = *tally;
@@ -63,11 +79,18 @@ void printDemoDeliveries(ql::HomeLogic& logic, ql::PlayerState& state, const ql:
             lastText = record.text();
         }
     });
+    if (ql::HomeSettings* progress = logic.getProgress(); progress != nullptr) {
+        // An open offer of level points for the flagging delivery.
+        auto offer = std::make_unique<ql::RewardBundle>();
+        offer->rewards.add(new ql::RewardEntry(12, 5, nullptr, 0));
+        progress->bundles.push_back(std::move(offer));
+    }
     const struct {
         int kind;
         int32_t amount;
         const ql::GameData* row;
-    } deliveries[] = {{25, 40, character}, {147, 9, nullptr}, {129, 7, character}, {72, 1, character}};
+    } deliveries[] = {{25, 40, character}, {147, 9, nullptr}, {129, 7, character}, {72, 1, character},
+                      {81, 25, nullptr},   {87, 0, nullptr},   {125, 1, nullptr}};
     for (const auto& d : deliveries) {
         ql::DeliveryCommand delivery(d.kind);
         delivery.setAmount(d.amount);
@@ -79,6 +102,10 @@ void printDemoDeliveries(ql::HomeLogic& logic, ql::PlayerState& state, const ql:
                 "%d tier claim(s), %d change(s), %d text line(s) (last \"%s\"); cached row %d\n",
                 heard.scores, heard.oldValue, heard.oldTotal, heard.rows, heard.cached, heard.tierClaims, changes,
                 texts, lastText.c_str(), state.getCachedRowCount());
+    std::printf("    progress deliveries: %d track raise(s) (track %d), %d offer(s) flagged (points to %s), %d special "
+                "claim(s)\n",
+                heard.raises, heard.raisedTrack, heard.flagged, heard.picked != nullptr ? heard.picked->getName().c_str() : "none",
+                heard.specials);
 }
 
 // The page the demo screen shows: the pages it was given, in turn.

@@ -63,6 +63,10 @@ struct PlayerEvents final : PlayerStateListener {
     }
     void onItemUnlocked(const GameData* item) override { unlocked.push_back(item); }
     void onLimitedStockChanged(int32_t step) override { stockSteps.push_back(step); }
+    void onSpecialClaimed(int32_t type) override { specials.push_back(type); }
+    void onTierClaimed(int32_t kind, int32_t bit, int32_t track) override { tierClaims.push_back({kind, bit, track}); }
+    std::vector<int32_t> specials;
+    std::vector<std::vector<int32_t>> tierClaims;
     void onCommandApplied(int type, int32_t value, const GameData* row) override {
         applied.push_back({type, value, row});
     }
@@ -79,6 +83,8 @@ struct PlayerEvents final : PlayerStateListener {
 
 struct ContextEvents final : HomeContextListener {
     std::vector<std::vector<int32_t>> records;
+    std::vector<std::pair<const GameData*, int32_t>> recordRaises;
+    void onCharacterRecordRaised(const GameData* row, int32_t amount) override { recordRaises.emplace_back(row, amount); }
     std::vector<int32_t> settings;
     int offers = 0;
     int flagsCleared = 0;
@@ -1503,6 +1509,54 @@ TEST_F(DeliveryRoutinesTest, ValuesCountsAndOffers) {
     EXPECT_EQ(nothing.execute(bare, DeliveryCommand::kExecuteDeliveries, 0), 0) << "nothing without a home";
 }
 
+// Kind 87 flags the first open offer and tells the player's side the offer with the character its points
+// reward goes to: only characters the player holds whose points are below the maximum level's points.
+TEST_F(DeliveryRoutinesTest, FlaggedOfferTellsThePickedPointsCharacter) {
+    struct Flagged final : PlayerStateListener {
+        std::vector<std::pair<const RewardBundle*, const GameData*>> heard;
+        int notices = 0;
+        void onOfferFlagged(const RewardBundle& offer, const GameData* picked) override { heard.emplace_back(&offer, picked); }
+        void onDeliveryNotice(int32_t, int32_t) override { ++notices; }
+    };
+    const int32_t limit = logic_.getTierTable().maxLevelPoints();
+    ASSERT_GT(limit, 0);
+    state_.setListValue(0, findBaseTable23Row(archer_), 1, 0);
+    state_.setListValue(4, archer_, limit, 0); // held, at the limit
+    state_.setListValue(0, findBaseTable23Row(knight_), 1, 0);
+    state_.setListValue(4, knight_, limit - 1, 0); // held, below
+    RewardBundle& claimed = addOffer(1, 0, 0);
+    claimed.flag = true;
+    RewardBundle& points = addOffer(2, 0, 0);
+    points.rewards.add(new RewardEntry(12, 5, nullptr, 0));
+    RewardBundle& plain = addOffer(3, 0, 0);
+    auto listener = std::make_unique<Flagged>();
+    Flagged* flagged = listener.get();
+    state_.setListener(std::move(listener));
+
+    EXPECT_EQ(deliver(87, 0), 0);
+    EXPECT_TRUE(points.hasFlagC());
+    EXPECT_FALSE(plain.hasFlagC());
+    ASSERT_EQ(flagged->heard.size(), 1u);
+    EXPECT_EQ(flagged->heard[0].first, &points);
+    EXPECT_EQ(flagged->heard[0].second, knight_) << "the one character below the maximum level's points";
+
+    EXPECT_EQ(deliver(87, 0), 0); // the next open offer has no points reward
+    EXPECT_TRUE(plain.hasFlagC());
+    ASSERT_EQ(flagged->heard.size(), 2u);
+    EXPECT_EQ(flagged->heard[1].first, &plain);
+    EXPECT_EQ(flagged->heard[1].second, nullptr);
+
+    state_.setListValue(4, knight_, limit, 0);
+    points.f6 = false;
+    EXPECT_EQ(deliver(87, 0), 0);
+    ASSERT_EQ(flagged->heard.size(), 3u);
+    EXPECT_EQ(flagged->heard[2].second, nullptr) << "every held character at the limit";
+    EXPECT_EQ(deliver(87, 0), 0); // nothing left to flag: nothing told
+    EXPECT_EQ(flagged->heard.size(), 3u);
+    EXPECT_EQ(flagged->notices, 0) << "the offer's own notification, not a plain one";
+    state_.setListener(nullptr);
+}
+
 TEST_F(DeliveryRoutinesTest, CharacterGrantGivesTheLevelAndTheRows) {
     EXPECT_EQ(deliver(72, 1, knight_), 0);
     EXPECT_EQ(state_.getCount(findBaseTable23Row(knight_)), 1);
@@ -1578,8 +1632,23 @@ TEST_F(DeliveryRoutinesTest, ScoresAndTheScoreTotal) {
     EXPECT_EQ(progress().headValues[HomeSettings::kScoreTotal], 70);
     EXPECT_EQ(progress().headValues[HomeSettings::kBestScoreTotal], 100) << "the best never falls";
     EXPECT_EQ(state_.getListValue(2, archer_), 100);
+    std::vector<std::vector<int32_t>> kept; // kind, tier index, reward type
+    logic_.getProgressRecord().add(this, [&](ProgressChange change, int32_t a, int32_t b) {
+        if (change == ProgressChange::kTierKept) {
+            const RewardEntry* reward = logic_.getProgressRecord().reward();
+            kept.push_back({a, b, reward != nullptr ? reward->type : -1});
+        }
+    });
+    EXPECT_EQ(deliver(125, 1), 0);
+    EXPECT_EQ(progress().headValues[HomeSettings::kKind6Progress], 2) << "only 2 claims the tier";
+    EXPECT_EQ(player_->specials, std::vector<int32_t>{29}) << "the special reward is told either way";
+    EXPECT_TRUE(player_->tierClaims.empty());
     EXPECT_EQ(deliver(125, 2), 0);
     EXPECT_EQ(progress().headValues[HomeSettings::kKind6Progress], 3) << "the type-29 tier at level 1";
+    EXPECT_EQ(player_->specials, (std::vector<int32_t>{29, 29}));
+    EXPECT_EQ(player_->tierClaims, (std::vector<std::vector<int32_t>>{{6, 3, 0}}));
+    EXPECT_EQ(kept, (std::vector<std::vector<int32_t>>{{6, 1, 29}})) << "the finished step: kind, tier, its reward";
+    logic_.getProgressRecord().removeOwner(this);
     EXPECT_EQ(deliver(172, 0), 0);
     EXPECT_EQ(state_.getCharacterScore(archer_), 0);
     EXPECT_EQ(state_.getListValue(2, archer_), 0);
@@ -1626,6 +1695,11 @@ TEST_F(DeliveryRoutinesTest, CharacterRecords) {
     EXPECT_TRUE(context().rowCounters.empty());
     EXPECT_EQ(deliver(179, 1), 0);
     EXPECT_EQ(context().rowCounters.size(), 2u);
+    using Raises = std::vector<std::pair<const GameData*, int32_t>>;
+    EXPECT_EQ(events_->recordRaises, (Raises{{archer_, 500}, {archer_, 50}, {knight_, 550}, {archer_, 550}, {knight_, 550}}))
+        << "each raise by what it added";
+    EXPECT_EQ(deliver(179, 1), 0);
+    EXPECT_EQ(events_->recordRaises.size(), 5u) << "records at the cap do not rise";
 }
 
 // A delivery pushed by the server (24111's body) is read and applied at once by the ticker, never queued.
@@ -1687,7 +1761,12 @@ TEST_F(ClientCommandsTest, EventAvailabilityByKind) {
     nine.offerCount() = 1;
     model().configValues.push_back({35, 0});
     EXPECT_TRUE(logic_.isFeatureLocked(9)) << "no item of param 4 owned";
-    state_.setListValue(6, DataTables::getRow(23, 3), 1, 0); // knight_charge, param 4
+    const GameData* charge = DataTables::getRow(23, 3); // knight_charge, param 4
+    state_.setListValue(6, charge, 1, 0);
+    EXPECT_TRUE(logic_.isFeatureLocked(9)) << "an owned item of param 4 the model gives no value";
+    EXPECT_FALSE(logic_.isEventAvailable(nine));
+    model().configValues.push_back({charge->getGlobalId(), 2});
+    EXPECT_FALSE(logic_.isFeatureLocked(9));
     EXPECT_TRUE(logic_.isEventAvailable(nine));
     HomeModelItem ten;
     ten.head[1] = 10;

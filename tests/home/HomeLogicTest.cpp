@@ -531,6 +531,122 @@ TEST(DeliveryExecuteTest, KindsChangeWhatTheySay) {
     }
 }
 
+// Kinds 81 and 90 tell the player's side which progress item they raised and by how much (90 without an
+// item before the newest raises and tells nothing); kind 171 resets the newest item and tells its number.
+TEST(DeliveryExecuteTest, ProgressItemDeliveriesTellTheirItem) {
+    struct Heard final : PlayerStateListener {
+        std::vector<std::pair<int32_t, int32_t>> raised;
+        std::vector<int32_t> reset;
+        void onTrackValueRaised(int32_t number, int32_t amount) override { raised.emplace_back(number, amount); }
+        void onTrackReset(int32_t number) override { reset.push_back(number); }
+    };
+    struct Case {
+        int kind;
+        std::vector<int32_t> numbers; // the progress items
+        std::vector<std::pair<int32_t, int32_t>> raised;
+        std::vector<int32_t> reset;
+    };
+    const Case cases[] = {
+        {81, {1, 2, 5}, {{5, 6}}, {}},
+        {90, {1, 5, 2}, {{2, 6}}, {}}, // the item with the largest number below the newest
+        {90, {5}, {}, {}},
+        {81, {}, {}, {}},
+        {171, {1, 5, 2}, {}, {5}},
+        {171, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " over " << c.numbers.size() << " items");
+        PlayerState state;
+        auto heard = std::make_unique<Heard>();
+        Heard* listener = heard.get();
+        state.setListener(std::move(heard));
+        auto context = std::make_unique<HomeContext>();
+        auto settings = std::make_unique<HomeSettings>();
+        for (int32_t number : c.numbers) {
+            auto item = std::make_unique<ProgressItem>();
+            item->number = number;
+            item->value = 40;
+            item->level = 3;
+            item->secondClaimed = std::make_unique<BitSet>();
+            item->secondClaimed->set(2);
+            settings->entries.push_back(std::move(item));
+        }
+        HomeSettings& held = *settings;
+        context->setSettings(std::move(settings));
+        HomeLogic logic;
+        logic.init(std::move(context), &state, 0);
+        DeliveryCommand delivery(c.kind);
+        delivery.setAmount(6);
+        EXPECT_EQ(delivery.execute(logic, 3, 0), 0);
+        EXPECT_EQ(listener->raised, c.raised);
+        EXPECT_EQ(listener->reset, c.reset);
+        for (int32_t number : c.reset) {
+            const ProgressItem* item = held.findEntry(number);
+            EXPECT_EQ(item->value, 0);
+            EXPECT_EQ(item->level, 0);
+            EXPECT_FALSE(item->secondClaimed->test(2));
+        }
+        logic.destroy();
+    }
+}
+
+// Marking deliveries tell the context's listener the item they marked (94, 159) or unmarked (159 again);
+// 94 with 2 or more also tells the raise of 34,500.
+TEST(DeliveryExecuteTest, MarkedProgressItemsAreTold) {
+    struct Marks final : HomeContextListener {
+        std::vector<int32_t> marks; // the number, negated for an unmarking
+        void onProgressItemMarked(int32_t number) override { marks.push_back(number); }
+        void onProgressItemUnmarked(int32_t number) override { marks.push_back(-number); }
+    };
+    struct Raised final : PlayerStateListener {
+        std::vector<std::pair<int32_t, int32_t>> raised;
+        void onTrackValueRaised(int32_t number, int32_t amount) override { raised.emplace_back(number, amount); }
+    };
+    struct Step {
+        int kind;
+        int32_t value;
+    };
+    struct Case {
+        std::vector<Step> steps;
+        std::vector<int32_t> marks;
+        std::vector<std::pair<int32_t, int32_t>> raised;
+    };
+    const Case cases[] = {
+        {{{94, 3}}, {2}, {{2, 34500}}},
+        {{{94, 0}}, {5}, {}},
+        {{{94, 1}}, {}, {}}, // no item numbered 4
+        {{{159, 0}, {159, 0}}, {5, -5}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.steps.front().kind << " " << c.steps.front().value);
+        PlayerState state;
+        auto raised = std::make_unique<Raised>();
+        Raised* player = raised.get();
+        state.setListener(std::move(raised));
+        auto context = std::make_unique<HomeContext>();
+        auto marks = std::make_unique<Marks>();
+        Marks* heard = marks.get();
+        context->setListener(std::move(marks));
+        auto settings = std::make_unique<HomeSettings>();
+        for (int32_t number : {1, 2, 5}) {
+            auto item = std::make_unique<ProgressItem>();
+            item->number = number;
+            settings->entries.push_back(std::move(item));
+        }
+        context->setSettings(std::move(settings));
+        HomeLogic logic;
+        logic.init(std::move(context), &state, 0);
+        for (const Step& step : c.steps) {
+            DeliveryCommand delivery(step.kind);
+            delivery.setAmount(step.value);
+            EXPECT_EQ(delivery.execute(logic, 3, 0), 0);
+        }
+        EXPECT_EQ(heard->marks, c.marks);
+        EXPECT_EQ(player->raised, c.raised);
+        logic.destroy();
+    }
+}
+
 TEST(DeliveryExecuteTest, GatesAndSaturation) {
     PlayerState state;
     HomeLogic logic;

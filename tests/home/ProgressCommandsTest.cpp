@@ -721,6 +721,46 @@ TEST_F(ProgressCommandsTest, DeliveriesOfTheWellKnownRows) {
     }
 }
 
+// Kind 113 grants each base entry the player lacks as a grant unit of type 1 (so that the grant's
+// notifications follow) and leaves a held entry's copies alone.
+TEST_F(ProgressCommandsTest, EveryBaseEntryDeliveryGrantsThroughGrantUnits) {
+    struct Units final : HomeContextListener {
+        std::vector<GrantUnit> applied;
+        void onGrantUnitApplied(const GrantUnit& unit) override { applied.push_back(unit); }
+    };
+    auto units = std::make_unique<Units>();
+    Units* heard = units.get();
+    logic_.getHomeContext()->setListener(std::move(units));
+    const auto* archerBase = DataTables::getRowAs<Table23Data>(23, 0);
+    ASSERT_EQ(archerBase->getKind(), 0);
+    const GameData* archer = archerBase->getReferencedRow().get();
+    state_.setListValue(0, archerBase, 2, 0);
+    std::vector<const GameData*> lacking;
+    for (int i = 0; i < DataTables::getTable(23)->rowCount(); ++i) {
+        const auto* entry = DataTables::getRowAs<Table23Data>(23, i);
+        const GameData* character = entry->getReferencedRow().get();
+        if (entry->getKind() == 0 && character != nullptr && character != archer &&
+            findBaseTable23Row(character) == entry) {
+            lacking.push_back(character);
+        }
+    }
+    ASSERT_FALSE(lacking.empty());
+
+    runDelivery(logic_, 113, 1);
+    std::vector<const GameData*> granted;
+    for (const GrantUnit& unit : heard->applied) {
+        EXPECT_EQ(unit.type, 1);
+        EXPECT_EQ(unit.amount, 1);
+        EXPECT_EQ(unit.reason, 3);
+        granted.push_back(unit.row);
+    }
+    EXPECT_EQ(granted, lacking);
+    EXPECT_EQ(state_.getCount(archerBase), 2) << "a held entry keeps its copies";
+    for (const GameData* character : lacking) {
+        EXPECT_EQ(state_.getCount(findBaseTable23Row(character)), 1);
+    }
+}
+
 TEST_F(ProgressCommandsTest, DeliveriesOverTheTables) {
     std::vector<TierRow> tiers;
     for (int32_t level = 0; level < 6; ++level) {
