@@ -87,6 +87,8 @@ public:
     void setRepeatOnHold(bool repeat, float delay = 0.6f, float interval = 0.1f);
     int holdRepeatCount() const { return holdRepeatCount_; }
     int pressCount() const { return presses_; }
+    // The press action, as after a touch that began and ended on the button (a scripted press).
+    void press() { notifyListener(); }
 
     static const char* getStateStartLabel(int32_t state);
     static const char* getStateEndLabel(int32_t state);

@@ -1,0 +1,87 @@
+#include "app/BuiltInUiTests.h"
+
+#include "app/AccountPromptMode.h"
+#include "app/GameInstance.h"
+#include "app/TestLog.h"
+#include "app/UiTest.h"
+#include "files/StandardDirectories.h"
+#include "ui/Button.h"
+
+namespace ql {
+
+namespace {
+
+// The account prompt before loading: both of its buttons found by name and pressed by a tap through hit
+// testing (log-in asks for the account window, which this client does not have; the skip goes on), then the
+// prompt is gone and the screen shows other buttons.
+class AccountPromptUiTest final : public UiTest {
+public:
+    AccountPromptUiTest(GameInstance& game, std::function<void(const String&)> onDone)
+        : UiTest(String("account-prompt")), onDone_(std::move(onDone)) {
+        setScreen(game.getStage(), game.touchDispatcher());
+        pressMode = 1;
+        timeoutMs = 10000;
+    }
+
+    String describe() const override {
+        return String("account prompt: log-in and skip pressed by touch, the prompt closes");
+    }
+
+    void run() override {
+        const String login(account_prompt::kLoginChild);
+        const String skip(account_prompt::kSkipChild);
+        Button* loginButton = waitForButton(login);
+        pressButton(loginButton);
+        check(onMain([this, loginButton] { return isLive(loginButton) && loginButton->pressCount() == 1; }),
+              String("press"), String("the log-in button took the tap"));
+        pressButton(waitForButton(skip));
+        pollUntil([this, &skip] { return findButtonByName(skip) == nullptr; },
+                  String("the account prompt closed after the tap on its skip button"));
+    }
+
+    void onDone() override {
+        if (onDone_) {
+            onDone_(testLog() != nullptr ? testLog()->summary() : String());
+        }
+    }
+
+private:
+    std::function<void(const String&)> onDone_;
+};
+
+} // namespace
+
+const std::vector<BuiltInUiTest>& builtInUiTests() {
+    static const std::vector<BuiltInUiTest> tests = {
+        {"account-prompt", "presses the account prompt's log-in and skip buttons by touch (with --server)"},
+    };
+    return tests;
+}
+
+bool isBuiltInUiTest(const std::string& name) {
+    for (const BuiltInUiTest& test : builtInUiTests()) {
+        if (name == test.name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<UiTest> makeBuiltInUiTest(const std::string& name, GameInstance& game, std::function<void(const String&)> onDone) {
+    if (name == "account-prompt") {
+        return std::make_unique<AccountPromptUiTest>(game, std::move(onDone));
+    }
+    return nullptr;
+}
+
+String uiTestLogPath(const std::string& name) {
+    const String documents = getDocumentsDirectory();
+    if (documents.isEmpty() || !isBuiltInUiTest(name)) {
+        return String();
+    }
+    const String folder = joinPath(documents, String("ui-tests"));
+    createDirectory(folder);
+    return joinPath(folder, String((name + ".log").c_str()));
+}
+
+} // namespace ql
