@@ -365,7 +365,8 @@ int runClient(const ClientRunOptions& options) {
         ~ScopedAccountService() { ql::setQLIDManager(nullptr); }
     } accountServiceScope;
 
-    if (!options.gameCenterId.empty()) {
+    // A UI test that ran earlier in the process leaves the sign-in off.
+    if (!options.gameCenterId.empty() && !ql::skipGameCenterAuth()) {
         // The device's game-player service: signed in with two friends (no keys, nothing contacted).
         ql::platformGameCenter().signIn(options.gameCenterId, "Player " + options.gameCenterId,
                                         {{"G:F1", "Friend One"}, {"G:F2", "Friend Two"}});
