@@ -11,9 +11,9 @@ namespace ql {
 
 namespace {
 
-// The account prompt before loading: both of its buttons found by name and pressed by a tap through hit
-// testing (log-in asks for the account window, which this client does not have; the skip goes on), then the
-// prompt is gone and the screen shows other buttons.
+// The account prompt before loading: its log-in button found by name, its skip button by its caption, both
+// pressed by a tap through hit testing (log-in asks for the account window, which this client does not have;
+// the skip goes on), then the prompt is gone.
 class AccountPromptUiTest final : public UiTest {
 public:
     AccountPromptUiTest(GameInstance& game, std::function<void(const String&)> onDone)
@@ -24,7 +24,7 @@ public:
     }
 
     String describe() const override {
-        return String("account prompt: log-in and skip pressed by touch, the prompt closes");
+        return String("account prompt: log-in (by name) and skip (by caption) pressed by touch, the prompt closes");
     }
 
     void run() override {
@@ -34,7 +34,9 @@ public:
         pressButton(loginButton);
         check(onMain([this, loginButton] { return isLive(loginButton) && loginButton->pressCount() == 1; }),
               String("press"), String("the log-in button took the tap"));
-        pressButton(waitForButton(skip));
+        // The skip button by its caption (any letter case, part of it): the one button that says so.
+        waitForButton(skip);
+        waitAndPressByLabel(LabelCriteria{String("WITHOUT AN ACCOUNT"), true, false, String()}, true, true);
         pollUntil([this, &skip] { return findButtonByName(skip) == nullptr; },
                   String("the account prompt closed after the tap on its skip button"));
     }

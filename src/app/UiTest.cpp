@@ -64,7 +64,7 @@ void collectButtonsRecursive(const Sprite& container, std::vector<Button*>& out)
 String buttonLabel(const Button& button, const String& labelField) {
     MovieClip* clip = button.getOwnerClip();
     if (clip == nullptr) {
-        return String();
+        return button.caption(); // a plain face: the caption the button was given
     }
     TextField* field = !labelField.isEmpty() ? clip->findTextField(labelField.c_str()) : nullptr;
     if (field == nullptr) {

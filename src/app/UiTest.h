@@ -75,8 +75,8 @@ struct LabelCriteria {
 bool labelMatches(const String& label, const LabelCriteria& criteria);
 // The buttons under `container`, depth first, each before the buttons inside it.
 void collectButtonsRecursive(const Sprite& container, std::vector<Button*>& out);
-// The label text of a button: the named text field of its clip, else the default label field; empty when
-// it has none.
+// The label text of a button: the named text field of its clip, else the default label field (empty when
+// the clip has neither); a button without a clip answers its caption.
 String buttonLabel(const Button& button, const String& labelField);
 // Whether the button sits in the layer that takes touches now: on a stage, shown along its whole parent
 // chain and, while a popup is open, inside the top popup.

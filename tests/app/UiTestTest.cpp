@@ -395,6 +395,36 @@ TEST_F(UiTestFixture, AButtonTakenOutOfTheTreeIsNeverTouchedAgain) {
     EXPECT_GE(outcome.count(test_log::kFailed), 1); // not enabled in time: it is not there
 }
 
+TEST_F(UiTestFixture, PressingByLabelTakesTheFirstOfTwoSameLabelledButtonsAndRecordsTheSecond) {
+    Button first;
+    Button second;
+    Button other;
+    first.setText(String("Play now"));
+    second.setText(String("PLAY NOW"));
+    other.setText(String("Settings"));
+    stage.root().addChild(&other);
+    stage.root().addChild(&first);
+    stage.root().addChild(&second);
+    bool pressed = true;
+    bool missing = true;
+    start([&](ScriptedUiTest& t) {
+        pressed = t.waitAndPressByLabel(LabelCriteria{String("play"), true, false, String()}, true, true);
+        // Without wait and expectOne: nothing matches, nothing is recorded.
+        missing = t.waitAndPressByLabel(LabelCriteria{String("shop"), false, false, String()}, false, false);
+    });
+    runFrames();
+    stage.root().removeAllChildren();
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(first.pressCount(), 1);
+    EXPECT_EQ(second.pressCount(), 0);
+    EXPECT_EQ(other.pressCount(), 0);
+    // shown, enabled; and one failed check: two buttons say so
+    EXPECT_EQ(outcome.count(test_log::kPassed), 2);
+    EXPECT_EQ(outcome.count(test_log::kFailed), 1);
+    EXPECT_EQ(outcome.resultLevel, test_log::kFailed);
+}
+
 // --- the runner ---
 
 TEST_F(UiTestFixture, AFinishedTestLeavesTheAutomationLevelAndRemovesTheRunner) {
