@@ -13,7 +13,8 @@ namespace {
 
 // The account prompt before loading: its log-in button found by name, its skip button by its caption, both
 // pressed by a tap through hit testing (log-in asks for the account window, which this client does not have;
-// the skip goes on), then the prompt is gone.
+// the skip goes on), then the prompt is gone. The log-in button is pressed once more through its own touch
+// handlers after a walk of the display tree finds it; a probe tap in an empty corner presses nothing.
 class AccountPromptUiTest final : public UiTest {
 public:
     AccountPromptUiTest(GameInstance& game, std::function<void(const String&)> onDone)
@@ -34,6 +35,16 @@ public:
         pressButton(loginButton);
         check(onMain([this, loginButton] { return isLive(loginButton) && loginButton->pressCount() == 1; }),
               String("press"), String("the log-in button took the tap"));
+        // The same button found by a walk of the display tree, then pressed by its own touch handlers
+        // (hit testing bypassed); a probe tap in an empty corner presses nothing.
+        DisplayObject* walked = findInDisplayTree(
+            [&login](DisplayObject& object) { return object.isButton() && static_cast<Button&>(object).getName() == login; },
+            nullptr);
+        check(walked == loginButton, String("check"), String("the display tree walk finds the log-in button"));
+        tapObjectDirect(walked);
+        probeTapAtNormalised(0.02f, 0.02f);
+        check(onMain([this, loginButton] { return isLive(loginButton) && loginButton->pressCount() == 2; }),
+              String("press"), String("the log-in button took its direct tap, the corner probe none"));
         // The skip button by its caption (any letter case, part of it): the one button that says so.
         waitForButton(skip);
         waitAndPressByLabel(LabelCriteria{String("WITHOUT AN ACCOUNT"), true, false, String()}, true, true);

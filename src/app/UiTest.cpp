@@ -537,7 +537,9 @@ void UiTest::tapObjectDirect(DisplayObject* object) {
     waitFor(ui_test::kStepWaitMs);
     onMain([this, object, local] {
         if (isLive(object) && object->isSprite()) {
+            // As the stage would for the object under the touch: it began on it and lies under it.
             static_cast<Sprite*>(object)->onTouchBegin(local);
+            static_cast<Sprite*>(object)->markTouchPending(local.touchId);
         }
     });
     waitFor(15);
@@ -545,6 +547,7 @@ void UiTest::tapObjectDirect(DisplayObject* object) {
     onMain([this, object, local] {
         if (isLive(object) && object->isSprite()) {
             static_cast<Sprite*>(object)->onTouchEnd(local);
+            static_cast<Sprite*>(object)->clearTouchPending(local.touchId);
         }
     });
     waitFor(15);

@@ -425,6 +425,20 @@ TEST_F(UiTestFixture, PressingByLabelTakesTheFirstOfTwoSameLabelledButtonsAndRec
     EXPECT_EQ(outcome.resultLevel, test_log::kFailed);
 }
 
+TEST_F(UiTestFixture, ADirectTapPressesThroughTheObjectsOwnHandlersWithoutTheDispatcher) {
+    Button button;
+    stage.root().addChild(&button);
+    start([&](ScriptedUiTest& t) {
+        t.tapObjectDirect(&button);
+        t.tapObjectDirect(nullptr); // nothing to tap: only traced
+    });
+    runFrames();
+    stage.root().removeChild(&button);
+    EXPECT_EQ(button.pressCount(), 1);
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(outcome.resultLevel, test_log::kPassed);
+}
+
 // --- the runner ---
 
 TEST_F(UiTestFixture, AFinishedTestLeavesTheAutomationLevelAndRemovesTheRunner) {
