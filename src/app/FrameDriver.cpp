@@ -5,6 +5,7 @@
 
 #include "app/Application.h"
 #include "app/FrameRate.h"
+#include "app/TestRunner.h"
 #include "core/Log.h"
 #include "core/Task.h"
 #include "core/Time.h"
@@ -62,6 +63,10 @@ bool FrameDriver::drawFrame(float dt) {
     // Work posted to the main thread runs first in the frame.
     if (MainTaskQueue* queue = mainTaskQueue()) {
         queue->processTasks();
+    }
+    // A UI test in progress advances one step a frame (its main-thread calls ran just above).
+    if (TestRunner* runner = getTestRunner()) {
+        runner->frameStep(static_cast<int>(dt * 1000.0f));
     }
     if (!started_) {
         started_ = true;

@@ -13,6 +13,7 @@
 #include "battle_view/state/LocalBattleStart.h"
 #include "main/BattleStatus.h"
 
+#include <mutex>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -45,6 +46,10 @@
 #include "home/HomeContext.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
+#include "app/BuiltInUiTests.h"
+#include "app/TestLog.h"
+#include "app/TestRunner.h"
+#include "app/UiTest.h"
 #include "app/GroupedMessageList.h"
 #include "app/HomeMode.h"
 #include "app/HomeScreenHolder.h"
@@ -351,7 +356,7 @@ int runClient(const ClientRunOptions& options) {
     ql::setRequiredNoticeVersion(options.noticeVersion);
     // The account service: only a local stand-in here; with --account-prompt it asks for its prompt.
     ql::LocalQLIDManager accountService;
-    if (!options.accountPrompt.empty()) {
+    if (!options.accountPrompt.empty() || options.uiTest == "account-prompt") {
         accountService.enabled = true;
         accountService.promptFlag = true;
         accountService.setWindowListener([start](const ql::String& view) {
@@ -364,7 +369,8 @@ int runClient(const ClientRunOptions& options) {
         ~ScopedAccountService() { ql::setQLIDManager(nullptr); }
     } accountServiceScope;
 
-    if (!options.gameCenterId.empty()) {
+    // A UI test that ran earlier in the process leaves the sign-in off.
+    if (!options.gameCenterId.empty() && !ql::skipGameCenterAuth()) {
         // The device's game-player service: signed in with two friends (no keys, nothing contacted).
         ql::platformGameCenter().signIn(options.gameCenterId, "Player " + options.gameCenterId,
                                         {{"G:F1", "Friend One"}, {"G:F2", "Friend Two"}});
@@ -493,6 +499,15 @@ int runClient(const ClientRunOptions& options) {
             std::printf("[%7.3f] team room: %s\n", secondsSince(start), line.c_str());
             std::fflush(stdout);
         });
+        // --ui-test: the test starts once the first frame has registered the main queue; its result line
+        // comes from the test thread when it has ended.
+        struct {
+            bool started = false;
+            bool reported = false;
+            std::mutex mutex;
+            std::string summary;
+            std::string logPath;
+        } uiTest;
         long frame = 0;
         for (;; ++frame) {
             if (options.frames >= 0 && frame >= options.frames) {
@@ -502,6 +517,34 @@ int runClient(const ClientRunOptions& options) {
                 break;
             }
             shell.drawFrame(static_cast<float>(frameStep));
+            if (!options.uiTest.empty() && !uiTest.started) {
+                uiTest.started = true;
+                std::unique_ptr<ql::UiTest> test =
+                    ql::makeBuiltInUiTest(options.uiTest, *game, [&uiTest](const ql::String& summary) {
+                        // The test thread, after the log was written: it only keeps the result line.
+                        std::lock_guard<std::mutex> guard(uiTest.mutex);
+                        uiTest.summary = summary.c_str();
+                    });
+                if (test != nullptr) {
+                    uiTest.logPath = ql::uiTestLogPath(options.uiTest).c_str();
+                    ql::TestRunnerHooks hooks;
+                    hooks.closeCrashReporter = [] { ql::closeCrashReporter(); };
+                    // The log's file is set before the test thread can write to it.
+                    ql::createTestRunner(std::move(test), std::move(hooks), ql::String(uiTest.logPath.c_str()));
+                }
+                std::printf("[%7.3f] ui test %s started (log %s)\n", secondsSince(start), options.uiTest.c_str(),
+                            uiTest.logPath.empty() ? "not written: no data folder" : uiTest.logPath.c_str());
+                std::fflush(stdout);
+            } else if (uiTest.started && !uiTest.reported && ql::getTestRunner() == nullptr) {
+                uiTest.reported = true;
+                std::lock_guard<std::mutex> guard(uiTest.mutex);
+                std::printf("[%7.3f] ui test %s ended: %s\n", secondsSince(start), options.uiTest.c_str(),
+                            uiTest.summary.c_str());
+                std::fflush(stdout);
+            }
+            if (uiTest.reported && homeAnnounced) {
+                break; // the test has ended and the home is up
+            }
             downloads->update();
             if (homeAnnounced && !webPopupShown && !downloads->getPageUrl(0, ql::String()).isEmpty()) {
                 // The notices have a page: the home opens the web-content popup on it.
@@ -560,7 +603,7 @@ int runClient(const ClientRunOptions& options) {
             if (auto* prompt = modes != nullptr && modes->isModeKind(ql::ModeKind::kAccountPrompt)
                                    ? static_cast<ql::AccountPromptMode*>(modes->getCurrentMode())
                                    : nullptr;
-                prompt != nullptr && prompt->coverFade() >= 1.0f && !modes->hasPendingKind()) {
+                prompt != nullptr && options.uiTest.empty() && prompt->coverFade() >= 1.0f && !modes->hasPendingKind()) {
                 // The prompt is up and its cover gone: the headless player presses its buttons.
                 std::printf("[%7.3f] account prompt shown (language %s, %s screen): \"%s\" / \"%s\"\n",
                             secondsSince(start), prompt->language().c_str(),
@@ -927,6 +970,14 @@ int runClient(const ClientRunOptions& options) {
         auto* home = modes != nullptr ? static_cast<ql::HomeMode*>(modes->currentHomeMode()) : nullptr;
         if (status == 0 && home != nullptr && home->isReady()) {
             home->sendPendingCommands(true); // the last batch before the client leaves
+        }
+        if (ql::getTestRunner() != nullptr) {
+            // The run's bound came first: the test is abandoned (it runs out at once) and its log written.
+            ql::deleteTestRunner();
+            std::lock_guard<std::mutex> guard(uiTest.mutex);
+            std::printf("[%7.3f] ui test %s abandoned at the end of the run: %s\n", secondsSince(start),
+                        options.uiTest.c_str(), uiTest.summary.c_str());
+            std::fflush(stdout);
         }
         if (status == 0 && !homeAnnounced) {
             failure = "stopped before the home was reached";

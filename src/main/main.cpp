@@ -28,6 +28,7 @@
 #include "main/StageRun.h"
 #include "render/DebugOverlays.h"
 #include "main/ClientRun.h"
+#include "app/BuiltInUiTests.h"
 #include "files/VirtualFileSystem.h"
 #include "json/ContentManifestReader.h"
 #include "json/MountManifestReader.h"
@@ -110,6 +111,11 @@ void printUsage() {
                 "  --account-prompt skip|login  starts with the account prompt (the account service asks the\n"
                 "                  player to log in first); the client presses its log-in button (the window\n"
                 "                  has no account service here) and then goes on without an account\n"
+                "  --ui-test NAME  runs a built-in UI test on the client: it presses the client's buttons by\n"
+                "                  synthetic touches, writes its checks to\n"
+                "                  $XDG_DATA_HOME/ql-client/documents/ui-tests/NAME.log and prints its result\n"
+                "                  line; the run ends with the test. Tests: account-prompt (with --server:\n"
+                "                  the account prompt's log-in and skip buttons)\n"
                 "  --crash-dir DIR   writes crash dumps and captured error reports (mode 0600) into DIR\n"
                 "  --content DIR   the content folder (default: $QL_CONTENT_DIR, else ./content)\n"
                 "  --data DIR      the data set whose tables are loaded (default: the content folder)\n"
@@ -424,6 +430,18 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.startKind = static_cast<int>(kind);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--ui-test") && i + 1 < argc) {
+            run.uiTest = argv[++i];
+            if (!ql::isBuiltInUiTest(run.uiTest)) {
+                std::fprintf(stderr, "client: --ui-test takes the name of a built-in test:");
+                for (const ql::BuiltInUiTest& test : ql::builtInUiTests()) {
+                    std::fprintf(stderr, " %s", test.name);
+                }
+                std::fprintf(stderr, "\n");
+                return 2;
+            }
             continue;
         }
         if (!std::strcmp(argv[i], "--account-prompt") && i + 1 < argc) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "app/FrameDriver.h"
+#include "app/TestRunner.h"
+#include "render/device/gl/GlView.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
 #include "shell/SafeArea.h"
@@ -63,6 +65,10 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     installOpenedNotificationSource();
     reachabilityChanged(game_, 0x2); // loopback is always there
     driver_ = std::make_unique<FrameDriver>(device_, game_, config_.get(), settings_.width, settings_.height);
+    if (auto gl = glObjectOf<GlContext>(device_)) {
+        // The OpenGL ES view: the frames draw into a framebuffer of the surface's formats.
+        glView_ = std::make_unique<GlView>(gl, surface);
+    }
     if (device_->kind() == DeviceKind::kMetal && !setUpMetalView()) {
         reportError("LinuxShell: the Metal view could not be made", false);
         deinitGame();
@@ -162,6 +168,11 @@ bool LinuxShell::drawFrame(float dt) {
         watcher_->poll();
     }
     deliverTouches();
+    if (glView_ && !driver_->framebuffer()) {
+        // Made once, on the first tick, at the view's size then.
+        driver_->setViewFramebuffer(glView_->framebuffer(static_cast<uint32_t>(settings_.width),
+                                                         static_cast<uint32_t>(settings_.height)));
+    }
     return metalView_ ? drawMetalFrame(dt) : driver_->drawFrame(dt);
 }
 
@@ -169,6 +180,8 @@ void LinuxShell::deinitGame() {
     if (!driver_ && game_ == nullptr) {
         return;
     }
+    // A UI test still running is abandoned while the main queue is still there to serve it.
+    deleteTestRunner();
     watcher_.reset();
     if (metalView_) {
         metalView_->setDelegate(nullptr);
@@ -177,6 +190,10 @@ void LinuxShell::deinitGame() {
     }
     displayLink_.reset();
     driver_.reset();
+    if (glView_) {
+        glView_->release();
+        glView_.reset();
+    }
     destroyGlobalNotificationRequester();
     GameInstance::releaseInstance();
     game_ = nullptr;

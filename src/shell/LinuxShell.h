@@ -11,6 +11,8 @@
 
 namespace ql {
 
+class GlView;
+
 class FrameDriver;
 class GameConfig;
 class GameInstance;
@@ -81,6 +83,8 @@ private:
     std::vector<int> touchesDown_;
     std::unique_ptr<NetworkWatcher> watcher_;
     std::unique_ptr<MetalView> metalView_;
+    // On the OpenGL ES device: the view the frames draw into (its framebuffer made on the first tick).
+    std::unique_ptr<GlView> glView_;
     std::shared_ptr<mtl::SteadyDisplayLink> displayLink_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/GameInstance.h"
 #include "app/NotificationOpening.h"
+#include "app/TestRunner.h"
 #include "core/Log.h"
 
 namespace ql {
@@ -105,7 +106,10 @@ NotificationRequester::NotificationRequester(bool ask) {
 
 NotificationRequester::~NotificationRequester() { NotificationState::destroy(); }
 
-void createGlobalNotificationRequester() { globalRequester() = std::make_unique<NotificationRequester>(true); }
+// A UI test that ran earlier in the process leaves registration off.
+void createGlobalNotificationRequester() {
+    globalRequester() = std::make_unique<NotificationRequester>(!skipNotificationRegistration());
+}
 
 void destroyGlobalNotificationRequester() { globalRequester().reset(); }
 

@@ -129,6 +129,7 @@ void Button::setDisabledFlagBits(uint32_t bits) {
 }
 
 void Button::setText(const String& text) {
+    caption_ = text;
     if (MovieClip* c = ownerClip) {
         c->setTextFieldText(kLabelField, text);
     }

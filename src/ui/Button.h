@@ -74,8 +74,10 @@ public:
     void setListener(IButtonListener* listener) { listener_ = listener; }
     void setName(const String& name) { name_ = name; }
     const String& getName() const { return name_; }
-    // Sets the text of the clip's text field named "label".
+    // Sets the text of the clip's text field named "label"; the button keeps it as its caption (also when it
+    // shows no clip).
     void setText(const String& text);
+    const String& caption() const { return caption_; }
 
     int32_t getState() const { return state_; }
     // Ignored when equal to the current state or while disabled.
@@ -87,6 +89,8 @@ public:
     void setRepeatOnHold(bool repeat, float delay = 0.6f, float interval = 0.1f);
     int holdRepeatCount() const { return holdRepeatCount_; }
     int pressCount() const { return presses_; }
+    // The press action, as after a touch that began and ended on the button (a scripted press).
+    void press() { notifyListener(); }
 
     static const char* getStateStartLabel(int32_t state);
     static const char* getStateEndLabel(int32_t state);
@@ -116,6 +120,7 @@ private:
     bool loopStateAnimation_ = false;
     IButtonListener* listener_ = nullptr;
     String name_;
+    String caption_;
     int32_t state_ = kNormal;
     int touchId_ = -1;
     uint32_t disabledFlagBits_ = RenderFlag::kDisabled;

@@ -60,6 +60,8 @@ public:
     void setInsets(float left, float top, float right = 0.0f, float bottom = 0.0f);
     float insetLeft() const { return insetLeft_; }
     float insetTop() const { return insetTop_; }
+    float insetRight() const { return insetRight_; }
+    float insetBottom() const { return insetBottom_; }
     void setTouchOrigin(float x, float y) { originX_ = x; originY_ = y; }
     // The viewport in pixels (drawFrame takes it from the renderer's frame).
     void setViewport(float width, float height) { viewport_ = {0, 0, width, height}; }

@@ -14,6 +14,7 @@
 #include "render/device/RenderTypes.h"
 #include "render/device/metal/MetalView.h"
 #include "shell/NotificationState.h"
+#include "app/TestRunner.h"
 #include "shell/ShellScreen.h"
 #include "shell/TouchList.h"
 
@@ -31,6 +32,19 @@ struct Recorder : ITouchReceiver {
     void onTouchMovedAt(const TouchEvent& e) override { calls.push_back("moved " + at(e)); }
     void onTouchEndedAt(const TouchEvent& e) override { calls.push_back("ended " + at(e)); }
 };
+
+TEST(LinuxShellTest, AGameStartedAfterAUiTestEndedRegistersNoNotifications) {
+    setAutomationLevel(9999); // what the end of a UI test leaves
+    {
+        LinuxShell shell;
+        ASSERT_TRUE(shell.setupGame(nullptr));
+        EXPECT_FALSE(NotificationState::instance()->isRegistered());
+    }
+    resetAutomationState();
+    LinuxShell shell;
+    ASSERT_TRUE(shell.setupGame(nullptr));
+    EXPECT_TRUE(NotificationState::instance()->isRegistered());
+}
 
 TEST(LinuxShellTest, StartsTheGameOnTheNullDeviceAndDeliversRecordedTouches) {
     LinuxShell shell;

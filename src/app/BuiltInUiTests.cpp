@@ -1,0 +1,100 @@
+#include "app/BuiltInUiTests.h"
+
+#include "app/AccountPromptMode.h"
+#include "app/GameInstance.h"
+#include "app/TestLog.h"
+#include "app/UiTest.h"
+#include "files/StandardDirectories.h"
+#include "ui/Button.h"
+
+namespace ql {
+
+namespace {
+
+// The account prompt before loading: its log-in button found by name, its skip button by its caption, both
+// pressed by a tap through hit testing (log-in asks for the account window, which this client does not have;
+// the skip goes on), then the prompt is gone. The log-in button is pressed once more through its own touch
+// handlers after a walk of the display tree finds it; a probe tap in an empty corner presses nothing.
+class AccountPromptUiTest final : public UiTest {
+public:
+    AccountPromptUiTest(GameInstance& game, std::function<void(const String&)> onDone)
+        : UiTest(String("account-prompt")), onDone_(std::move(onDone)) {
+        setScreen(game.getStage(), game.touchDispatcher());
+        pressMode = 1;
+        timeoutMs = 10000;
+    }
+
+    String describe() const override {
+        return String("account prompt: log-in (by name) and skip (by caption) pressed by touch, the prompt closes");
+    }
+
+    void run() override {
+        const String login(account_prompt::kLoginChild);
+        const String skip(account_prompt::kSkipChild);
+        Button* loginButton = waitForButton(login);
+        pressButton(loginButton);
+        check(onMain([this, loginButton] { return isLive(loginButton) && loginButton->pressCount() == 1; }),
+              String("press"), String("the log-in button took the tap"));
+        // The same button found by a walk of the display tree, then pressed by its own touch handlers
+        // (hit testing bypassed); a probe tap in an empty corner presses nothing.
+        DisplayObject* walked = findInDisplayTree(
+            [&login](DisplayObject& object) { return object.isButton() && static_cast<Button&>(object).getName() == login; },
+            nullptr);
+        check(walked == loginButton, String("check"), String("the display tree walk finds the log-in button"));
+        tapObjectDirect(walked);
+        probeTapAtNormalised(0.02f, 0.02f);
+        check(onMain([this, loginButton] { return isLive(loginButton) && loginButton->pressCount() == 2; }),
+              String("press"), String("the log-in button took its direct tap, the corner probe none"));
+        // The skip button by its caption (any letter case, part of it): the one button that says so.
+        waitForButton(skip);
+        waitAndPressByLabel(LabelCriteria{String("WITHOUT AN ACCOUNT"), true, false, String()}, true, true);
+        pollUntil([this, &skip] { return findButtonByName(skip) == nullptr; },
+                  String("the account prompt closed after the tap on its skip button"));
+    }
+
+    void onDone() override {
+        if (onDone_) {
+            onDone_(testLog() != nullptr ? testLog()->summary() : String());
+        }
+    }
+
+private:
+    std::function<void(const String&)> onDone_;
+};
+
+} // namespace
+
+const std::vector<BuiltInUiTest>& builtInUiTests() {
+    static const std::vector<BuiltInUiTest> tests = {
+        {"account-prompt", "presses the account prompt's log-in and skip buttons by touch (with --server)"},
+    };
+    return tests;
+}
+
+bool isBuiltInUiTest(const std::string& name) {
+    for (const BuiltInUiTest& test : builtInUiTests()) {
+        if (name == test.name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<UiTest> makeBuiltInUiTest(const std::string& name, GameInstance& game, std::function<void(const String&)> onDone) {
+    if (name == "account-prompt") {
+        return std::make_unique<AccountPromptUiTest>(game, std::move(onDone));
+    }
+    return nullptr;
+}
+
+String uiTestLogPath(const std::string& name) {
+    const String documents = getDocumentsDirectory();
+    if (documents.isEmpty() || !isBuiltInUiTest(name)) {
+        return String();
+    }
+    const String folder = joinPath(documents, String("ui-tests"));
+    createDirectory(folder);
+    return joinPath(folder, String((name + ".log").c_str()));
+}
+
+} // namespace ql

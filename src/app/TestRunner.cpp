@@ -1,0 +1,238 @@
+#include "app/TestRunner.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "app/DeviceReport.h"
+#include "app/TestLog.h"
+#include "app/UiTest.h"
+#include "core/BuildInfo.h"
+#include "core/Log.h"
+#include "core/Task.h"
+#include "core/Time.h"
+
+namespace ql {
+
+namespace {
+
+constexpr const char kTestRunnerThreadFailed[] = "ui test: the test thread could not be started";
+constexpr const char kTestRunnerSecondThread[] = "ui test: the test already has a thread";
+
+struct TestRunnerSwitch {
+    bool overridden = false;
+    bool value = false;
+};
+
+struct TestRunnerGlobals {
+    std::mutex mutex;
+    TestRunner* runner = nullptr;
+    int automationLevel = 0;
+    bool skipGameCenterAuth = false;
+    bool skipNotificationRegistration = false;
+    std::map<int, TestRunnerSwitch> switchOverrides{{0, {false, true}}, {1, {false, true}}};
+};
+
+TestRunnerGlobals& testRunnerGlobals() {
+    static TestRunnerGlobals globals;
+    return globals;
+}
+
+int64_t testRunnerNowMs() {
+    return getTimeTicks() / 1000000;
+}
+
+} // namespace
+
+String deviceDescription(int screenWidth, int screenHeight) {
+    return String::format("%s, %s, client %s, %dx%d%s", cachedDeviceModel().c_str(),
+                          deviceQueryProvider().systemVersion().c_str(), buildInfo().version, screenWidth, screenHeight, "");
+}
+
+void testThreadMain(UiTest& test, const TestRunnerHooks& hooks) {
+    test.setStartMs(testRunnerNowMs());
+    pthread_setname_np(pthread_self(), std::string(test.testName().c_str()).substr(0, 15).c_str());
+    test.setTestState(1);
+    if (TestLog* log = test.testLog()) {
+        log->addPair(String(test_log::kDescriptionKey), test.describe());
+        const std::vector<int> size = test.screenPixels();
+        log->addPair(String(test_log::kDeviceKey), deviceDescription(size[0], size[1]));
+    }
+    test.run();
+    if (hooks.closeCrashReporter) {
+        hooks.closeCrashReporter();
+    }
+    // The frame loop gets at least 100 ms more before the log is written.
+    test.waitFor(100, 0);
+    test.setTestState(2);
+    if (TestLog* log = test.testLog()) {
+        log->setFinished();
+        log->writeFile();
+        debugLog(log->summary());
+    }
+    test.setDone();
+    if (test.quitWhenDone()) {
+        test.onDone();
+    }
+}
+
+TestRunner::TestRunner(std::unique_ptr<UiTest> test, TestRunnerHooks hooks, const String& logFile)
+    : test_(std::move(test)), hooks_(std::move(hooks)) {
+    name_ = String();
+    log_ = std::make_unique<TestLog>(test_->testName());
+    log_->setFilePath(logFile);
+    test_->setTestLog(log_.get());
+    if (test_->thread().joinable()) {
+        reportError(kTestRunnerSecondThread, false);
+        std::abort();
+    }
+    try {
+        test_->thread() = std::thread([this] { testThreadMain(*test_, hooks_); });
+    } catch (const std::system_error&) {
+        // No thread: the test counts as done, so the next frame step removes the runner.
+        reportError(kTestRunnerThreadFailed, false);
+        test_->setTestState(2);
+        test_->setDone();
+    }
+}
+
+TestRunner::~TestRunner() {
+    if (test_ && test_->thread().joinable()) {
+        if (!test_->done()) {
+            // Still running: let it run out without the frame loop, serving its main-thread calls meanwhile.
+            test_->abandon();
+            while (!test_->done()) {
+                if (MainTaskQueue* queue = mainTaskQueue()) {
+                    queue->processTasks();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        test_->thread().join();
+    }
+    // The thread is gone before the test and the log it writes to.
+    test_.reset();
+    log_.reset();
+}
+
+void TestRunner::frameStep(int frameMs) {
+    if (!test_ || active_) {
+        return;
+    }
+    test_->frameStep(frameMs);
+    test_->checkDuration();
+    if (test_->done()) {
+        setAutomationLevel(9999);
+        deleteTestRunner(); // this runner is gone now
+    }
+}
+
+void TestRunner::onKey(int keyCode, int flags) {
+    if ((flags & 2) == 0) {
+        return;
+    }
+    if (keyCode == 8) {
+        if (test_) {
+            test_->dumpButtons();
+        }
+    } else if (keyCode == 15) {
+        trace(String(active_ ? "resumed" : "paused"));
+        active_ = !active_;
+    }
+}
+
+void TestRunner::trace(const String& text) const {
+    debugLog(String::format("test runner %s: %s", name_.c_str(), text.c_str()));
+}
+
+TestRunner* createTestRunner(std::unique_ptr<UiTest> test, TestRunnerHooks hooks, const String& logFile) {
+    deleteTestRunner();
+    auto* runner = new TestRunner(std::move(test), std::move(hooks), logFile);
+    std::lock_guard<std::mutex> guard(testRunnerGlobals().mutex);
+    testRunnerGlobals().runner = runner;
+    return runner;
+}
+
+TestRunner* getTestRunner() {
+    std::lock_guard<std::mutex> guard(testRunnerGlobals().mutex);
+    return testRunnerGlobals().runner;
+}
+
+void deleteTestRunner() {
+    TestRunner* runner = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(testRunnerGlobals().mutex);
+        runner = testRunnerGlobals().runner;
+        testRunnerGlobals().runner = nullptr;
+    }
+    delete runner;
+}
+
+void logTestNote(const String& category, const String& text) {
+    TestRunner* runner = getTestRunner();
+    if (runner == nullptr || runner->test() == nullptr) {
+        return;
+    }
+    runner->test()->logNote(category, text);
+}
+
+void setAutomationLevel(int level) {
+    debugLog(String::format("automation level %d", level));
+    TestRunnerGlobals& g = testRunnerGlobals();
+    std::lock_guard<std::mutex> guard(g.mutex);
+    g.automationLevel = level;
+    if (level >= 1) {
+        debugLog("automation: switch 0 overridden to off");
+        g.switchOverrides[0] = {true, false};
+        debugLog("automation: game-player sign-in skipped");
+        g.skipGameCenterAuth = true;
+        debugLog("automation: notification registration skipped");
+        g.skipNotificationRegistration = true;
+    }
+}
+
+int getAutomationLevel() {
+    std::lock_guard<std::mutex> guard(testRunnerGlobals().mutex);
+    return testRunnerGlobals().automationLevel;
+}
+
+bool skipGameCenterAuth() {
+    std::lock_guard<std::mutex> guard(testRunnerGlobals().mutex);
+    return testRunnerGlobals().skipGameCenterAuth;
+}
+
+bool skipNotificationRegistration() {
+    std::lock_guard<std::mutex> guard(testRunnerGlobals().mutex);
+    return testRunnerGlobals().skipNotificationRegistration;
+}
+
+void setSwitchOverride(int key, bool value) {
+    std::lock_guard<std::mutex> guard(testRunnerGlobals().mutex);
+    testRunnerGlobals().switchOverrides[key] = {true, value};
+}
+
+bool isSwitchOverridden(int key) {
+    std::lock_guard<std::mutex> guard(testRunnerGlobals().mutex);
+    return testRunnerGlobals().switchOverrides[key].overridden;
+}
+
+bool switchOverrideValue(int key) {
+    std::lock_guard<std::mutex> guard(testRunnerGlobals().mutex);
+    return testRunnerGlobals().switchOverrides[key].value;
+}
+
+void resetAutomationState() {
+    TestRunnerGlobals& g = testRunnerGlobals();
+    std::lock_guard<std::mutex> guard(g.mutex);
+    g.automationLevel = 0;
+    g.skipGameCenterAuth = false;
+    g.skipNotificationRegistration = false;
+    g.switchOverrides = {{0, {false, true}}, {1, {false, true}}};
+}
+
+} // namespace ql

@@ -1,0 +1,512 @@
+#include "app/UiTest.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+#include "app/TestLog.h"
+#include "app/TestRunner.h"
+#include "core/Task.h"
+#include "ui/Button.h"
+#include "ui/Stage.h"
+#include "ui/TouchDispatcher.h"
+
+namespace ql {
+namespace {
+
+// What the touch receivers got, one text per event: "b|m|e id x y" (pixels).
+struct TouchRecorder final : ITouchReceiver {
+    std::vector<std::string> events;
+    void add(char kind, const TouchEvent& e) {
+        events.push_back(std::string(1, kind) + " " + std::to_string(e.touchId) + " " +
+                         std::to_string(static_cast<int>(e.x)) + " " + std::to_string(static_cast<int>(e.y)));
+    }
+    void onTouchBeganAt(const TouchEvent& e) override { add('b', e); }
+    void onTouchMovedAt(const TouchEvent& e) override { add('m', e); }
+    void onTouchEndedAt(const TouchEvent& e) override { add('e', e); }
+};
+
+// What the test thread saw of its log when the test ended.
+struct TestOutcome {
+    int resultLevel = -1;
+    std::vector<TestLog::RecordView> records;
+    bool finished = false;
+
+    int count(int kind) const {
+        int n = 0;
+        for (const TestLog::RecordView& r : records) {
+            n += r.kind == kind ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+class ScriptedUiTest final : public UiTest {
+public:
+    ScriptedUiTest(std::function<void(ScriptedUiTest&)> script, TestOutcome& outcome)
+        : UiTest(String("scripted")), script_(std::move(script)), outcome_(outcome) {}
+    void run() override {
+        if (script_) {
+            script_(*this);
+        }
+    }
+    void onDone() override {
+        outcome_.resultLevel = testLog()->resultLevel();
+        outcome_.records = testLog()->records();
+        outcome_.finished = testLog()->finished();
+    }
+    using UiTest::pollUntil;
+
+private:
+    std::function<void(ScriptedUiTest&)> script_;
+    TestOutcome& outcome_;
+};
+
+class UiTestFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        setMainTaskQueue();
+        // 800 x 600 pixels at 2 pixels a unit: a usable area of 400 x 300 units.
+        stage.setViewport(800.0f, 600.0f);
+        stage.setScale(2.0f);
+        dispatcher.addReceiver(&recorder);
+    }
+    void TearDown() override {
+        deleteTestRunner();
+        clearMainTaskQueue();
+        resetAutomationState();
+        stage.root().removeAllChildren();
+    }
+
+    TestRunner* start(std::function<void(ScriptedUiTest&)> script, int timeoutMs = ui_test::kTimeoutMs) {
+        auto test = std::make_unique<ScriptedUiTest>(std::move(script), outcome);
+        test->setScreen(&stage, &dispatcher);
+        test->timeoutMs = timeoutMs;
+        return createTestRunner(std::move(test));
+    }
+
+    // The frame loop: the main queue's calls, then the runner's step, one frame of frameMs (about that
+    // long in real time) until the runner has gone; bounded in time. The frames run.
+    int runFrames(int frameMs = 16, int limitMs = 20000) {
+        const auto begin = std::chrono::steady_clock::now();
+        int frames = 0;
+        while (std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(limitMs)) {
+            mainTaskQueue()->processTasks();
+            TestRunner* runner = getTestRunner();
+            if (runner == nullptr) {
+                return frames;
+            }
+            runner->frameStep(frameMs);
+            ++frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ADD_FAILURE() << "the test did not end in time";
+        return frames;
+    }
+
+    Stage stage;
+    TouchDispatcher dispatcher;
+    TouchRecorder recorder;
+    TestOutcome outcome;
+};
+
+// --- the log ---
+
+TEST(TestLogTest, TheResultLevelFollowsTheRecordKinds) {
+    struct Case {
+        std::vector<int> kinds;
+        int level;
+        const char* name;
+    };
+    const Case cases[] = {
+        {{}, 3, "passed"},
+        {{0, 3, 3}, 3, "passed"},
+        {{3, 5}, 5, "warning"},
+        {{4, 5}, 4, "failed"},   // a later warning leaves a failure
+        {{5, 4, 3}, 4, "failed"}, // a later pass does not lower it
+        {{5, 5, 0}, 5, "warning"},
+    };
+    for (const Case& c : cases) {
+        TestLog log(String("levels"));
+        for (const int kind : c.kinds) {
+            log.add(String("k"), kind, String("v"), -1);
+        }
+        EXPECT_EQ(log.resultLevel(), c.level);
+        EXPECT_EQ(std::string(log.resultName().c_str()), c.name);
+        EXPECT_EQ(log.recordCount(), static_cast<int>(c.kinds.size()));
+        EXPECT_GE(log.durationSeconds(), 0.0f);
+    }
+}
+
+TEST(TestLogTest, LevelNamesAndTheTitleOfANewLog) {
+    TestLog log(String("named"));
+    EXPECT_EQ(std::string(log.title().c_str()), "named");
+    EXPECT_EQ(std::string(log.levelName(0).c_str()), "info");
+    EXPECT_EQ(std::string(log.levelName(3).c_str()), "passed");
+    EXPECT_EQ(std::string(log.levelName(4).c_str()), "failed");
+    EXPECT_EQ(std::string(log.levelName(5).c_str()), "warning");
+    EXPECT_EQ(std::string(log.levelName(42).c_str()), "unknown");
+    EXPECT_EQ(log.durationSeconds(), 0.0f);
+    EXPECT_FALSE(log.finished());
+    EXPECT_GT(log.startWallClock(), 0);
+}
+
+TEST(TestLogTest, TheFileGetsEachRecordOnceAndTheResultLineWhenFinished) {
+    test::TempDir dir;
+    TestLog log(String("file"));
+    log.setFilePath(String(dir.file("t.log").c_str()));
+    log.addPair(String("device"), String("desk"));
+    log.add(String("check"), 4, String("first"), -1);
+    ASSERT_TRUE(log.writeFile()); // a failed check flushes the log
+    log.add(String("check"), 3, String("second"), -1);
+    log.setFinished();
+    ASSERT_TRUE(log.writeFile());
+    ASSERT_TRUE(log.writeFile()); // nothing new: nothing written twice
+    const std::string text = test::readFile(dir.file("t.log"));
+    EXPECT_EQ(text.find("first"), text.rfind("first"));
+    EXPECT_NE(text.find("info    device: desk"), std::string::npos);
+    EXPECT_NE(text.find("failed  check: first"), std::string::npos);
+    EXPECT_NE(text.find("passed  check: second"), std::string::npos);
+    const size_t result = text.find("result: failed (1 passed, 1 failed, 0 warnings)");
+    ASSERT_NE(result, std::string::npos);
+    EXPECT_EQ(result, text.rfind("result: "));
+}
+
+TEST(TestLogTest, AFileThatCannotBeOpenedIsReportedAsNotWritten) {
+    TestLog log(String("nowhere"));
+    EXPECT_FALSE(log.writeFile()); // no path
+    log.setFilePath(String("/nonexistent-folder-of-the-test/t.log"));
+    log.addPair(String("k"), String("v"));
+    EXPECT_FALSE(log.writeFile());
+}
+
+// --- gestures: the touch sequences the receivers get ---
+
+TEST_F(UiTestFixture, GesturesDeliverTheirTouchSequences) {
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedUiTest&)> script;
+        std::vector<std::string> head; // the first events
+        std::vector<std::string> tail; // the last events
+        size_t minimum;                // at least this many events
+        int warnings;
+    };
+    const Case cases[] = {
+        {"press and release at a point", [](ScriptedUiTest& t) { t.touchDown(t.touchPointAt(0.25f, 0.5f)); t.touchUp(); },
+         {"b 1 200 300"}, {"e 1 200 300"}, 2, 0},
+        // (0, 0) is the bottom-left corner, (1, 1) the top-right; a negative duration makes only the final move.
+        {"a move with a negative duration", [](ScriptedUiTest& t) {
+             t.touchDown(t.touchPointAt(0.0f, 0.0f));
+             t.touchMoveTo(t.touchPointAt(1.0f, 1.0f), -1.0f);
+             t.touchUp();
+         },
+         {"b 1 0 600", "m 1 800 0"}, {"m 1 800 0", "e 1 800 0"}, 3, 0},
+        // Upwards with extent 0.2: from (0.5, 0.8) to (0.5, 0.2); the last move is exactly at the end.
+        {"a swipe up", [](ScriptedUiTest& t) { t.swipe(0, 1, 0, 60.0f, 0.2f); },
+         {"b 1 400 120"}, {"m 1 400 480", "e 1 400 480"}, 3, 0},
+        {"a swipe of an unknown direction stays at the centre", [](ScriptedUiTest& t) { t.swipe(9, 2, 0, -1.0f, 0.3f); },
+         {"b 1 400 300", "m 1 400 300", "e 1 400 300", "b 1 400 300"}, {"m 1 400 300", "e 1 400 300"}, 6, 0},
+        {"a probe tap is a second finger beside the test's touch", [](ScriptedUiTest& t) {
+             t.touchDown(t.touchPointAt(0.5f, 0.5f));
+             t.probeTapAtPixel(10.0f, 20.0f);
+             t.touchUp();
+         },
+         {"b 1 400 300", "b 2 10 20", "e 2 10 20"}, {"e 1 400 300"}, 4, 0},
+        {"a touch up without a touch down is a warning", [](ScriptedUiTest& t) { t.touchUp(); }, {}, {}, 0, 1},
+        {"nothing to touch down on: the following touch up warns", [](ScriptedUiTest& t) {
+             t.touchDownOn(nullptr);
+             t.touchUp();
+         },
+         {}, {}, 0, 1},
+        {"a second touch down while down warns and goes on", [](ScriptedUiTest& t) {
+             t.touchDown(t.touchPointAt(0.0f, 1.0f));
+             t.touchDown(t.touchPointAt(1.0f, 0.0f));
+             t.touchUp();
+         },
+         {"b 1 0 0"}, {"e 1 800 600"}, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.events.clear();
+        outcome = TestOutcome();
+        start(c.script);
+        runFrames();
+        const std::vector<std::string>& got = recorder.events;
+        ASSERT_GE(got.size(), c.minimum);
+        if (c.minimum == 0) {
+            EXPECT_TRUE(got.empty());
+        }
+        for (size_t i = 0; i < c.head.size(); ++i) {
+            EXPECT_EQ(got[i], c.head[i]);
+        }
+        for (size_t i = 0; i < c.tail.size(); ++i) {
+            EXPECT_EQ(got[got.size() - c.tail.size() + i], c.tail[i]);
+        }
+        EXPECT_EQ(outcome.count(test_log::kWarning), c.warnings);
+        EXPECT_EQ(outcome.resultLevel, c.warnings > 0 ? test_log::kWarning : test_log::kPassed);
+    }
+}
+
+TEST_F(UiTestFixture, AnObjectsPositionAndTheUsableAreaInPixels) {
+    Sprite box;
+    box.setHitRect(QuadRect{0.0f, 0.0f, 40.0f, 20.0f});
+    box.setInteractive(true);
+    box.setPosition(100.0f, 50.0f);
+    stage.root().addChild(&box);
+    std::vector<float> centre;
+    start([&](ScriptedUiTest& t) {
+        const UiTouch e = t.touchPointOf(&box);
+        const UiTouch missing = t.touchPointOf(nullptr);
+        centre = {e.x, e.y, missing.x, missing.y, static_cast<float>(t.usableWidth()), static_cast<float>(t.usableHeight())};
+    });
+    runFrames();
+    stage.root().removeChild(&box);
+    ASSERT_EQ(centre.size(), 6u);
+    // It draws nothing (zero width): its origin on the stage, in pixels.
+    EXPECT_FLOAT_EQ(centre[0], 200.0f);
+    EXPECT_FLOAT_EQ(centre[1], 100.0f);
+    EXPECT_EQ(centre[2], -1.0f); // the default touch for an object that cannot be located
+    EXPECT_EQ(centre[3], -1.0f);
+    EXPECT_EQ(centre[4], 400.0f);
+    EXPECT_EQ(centre[5], 300.0f);
+}
+
+// --- buttons and checks ---
+
+TEST(UiTestButtonsTest, ButtonsAreCollectedDepthFirstEachBeforeTheButtonsInsideIt) {
+    Sprite root;
+    Button outer;
+    Button inner;
+    Sprite group;
+    Button last;
+    outer.setName(String("outer"));
+    inner.setName(String("inner"));
+    last.setName(String("last"));
+    root.addChild(&outer);
+    outer.addChild(&inner);
+    root.addChild(&group);
+    group.addChild(&last);
+    std::vector<Button*> found;
+    collectButtonsRecursive(root, found);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0], &outer);
+    EXPECT_EQ(found[1], &inner);
+    EXPECT_EQ(found[2], &last);
+    root.removeAllChildren();
+    outer.removeAllChildren();
+    group.removeAllChildren();
+}
+
+TEST(UiTestButtonsTest, LabelMatching) {
+    struct Case {
+        const char* label;
+        const char* text;
+        bool substring;
+        bool exactCase;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"Play", "Play", false, true, true},
+        {"Play", "play", false, true, false},
+        {"Play", "PLAY", false, false, true}, // letter case only: equal without the case flag
+        {"Play now", "play", false, false, false},
+        {"Play now", "NOW", true, false, true}, // contained, any letter case
+        {"Play now", "NOW", true, true, false},
+        {"Play now", "now", true, true, true},
+        {"", "x", true, false, false},
+    };
+    for (const Case& c : cases) {
+        LabelCriteria criteria{String(c.text), c.substring, c.exactCase, String()};
+        EXPECT_EQ(labelMatches(String(c.label), criteria), c.matches) << c.label << " / " << c.text;
+    }
+}
+
+TEST_F(UiTestFixture, ADisabledButtonIsAFailedCheckAndPressModeZeroStillPressesIt) {
+    Button button;
+    button.setName(String("ok_button"));
+    button.setEnabled(false);
+    stage.root().addChild(&button);
+    start([&](ScriptedUiTest& t) { t.pressButton(&button); }, 200);
+    runFrames();
+    stage.root().removeChild(&button);
+    EXPECT_EQ(button.pressCount(), 1);
+    EXPECT_EQ(outcome.count(test_log::kFailed), 1);
+    EXPECT_EQ(outcome.resultLevel, test_log::kFailed);
+    EXPECT_TRUE(outcome.finished);
+}
+
+TEST_F(UiTestFixture, WaitingForAButtonFindsItByNameOrTimesOutInGameTime) {
+    Button shown;
+    shown.setName(String("shop_button"));
+    stage.root().addChild(&shown);
+    Button* found = nullptr;
+    Button* missing = &shown;
+    Button* pattern = nullptr;
+    start(
+        [&](ScriptedUiTest& t) {
+            found = t.waitForButton(String("shop_button"));
+            pattern = t.findButtonByName(String("shop*"));
+            missing = t.waitForButton(String("no_button"));
+        },
+        300);
+    runFrames();
+    stage.root().removeChild(&shown);
+    EXPECT_EQ(found, &shown);
+    EXPECT_EQ(pattern, &shown);
+    EXPECT_EQ(missing, nullptr);
+    // shown and takes touches; then neither for the missing one
+    EXPECT_EQ(outcome.count(test_log::kPassed), 2);
+    EXPECT_EQ(outcome.count(test_log::kFailed), 2);
+}
+
+TEST_F(UiTestFixture, AButtonTakenOutOfTheTreeIsNeverTouchedAgain) {
+    auto button = std::make_unique<Button>();
+    button->setName(String("gone_button"));
+    stage.root().addChild(button.get());
+    std::atomic<bool> gone{false};
+    start([&](ScriptedUiTest& t) {
+        Button* b = t.findButtonByName(String("gone_button"));
+        // The screen goes away between two steps of the test.
+        t.pollUntil([&] { return gone.load(); }, String("the screen went away"));
+        t.pressButton(b);
+        t.quickTap(b);
+    }, 2000);
+    // The main thread frees the button once the test has found it.
+    for (int i = 0; i < 2000 && getTestRunner() != nullptr; ++i) {
+        mainTaskQueue()->processTasks();
+        if (button != nullptr && getTestRunner()->test()->remainingMs() > 0) {
+            button.reset();
+            gone = true;
+        }
+        if (TestRunner* runner = getTestRunner()) {
+            runner->frameStep(16);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(getTestRunner(), nullptr);
+    EXPECT_TRUE(recorder.events.empty()); // no touch on a button that is gone
+    EXPECT_GE(outcome.count(test_log::kFailed), 1); // not enabled in time: it is not there
+}
+
+TEST_F(UiTestFixture, PressingByLabelTakesTheFirstOfTwoSameLabelledButtonsAndRecordsTheSecond) {
+    Button first;
+    Button second;
+    Button other;
+    first.setText(String("Play now"));
+    second.setText(String("PLAY NOW"));
+    other.setText(String("Settings"));
+    stage.root().addChild(&other);
+    stage.root().addChild(&first);
+    stage.root().addChild(&second);
+    bool pressed = true;
+    bool missing = true;
+    start([&](ScriptedUiTest& t) {
+        pressed = t.waitAndPressByLabel(LabelCriteria{String("play"), true, false, String()}, true, true);
+        // Without wait and expectOne: nothing matches, nothing is recorded.
+        missing = t.waitAndPressByLabel(LabelCriteria{String("shop"), false, false, String()}, false, false);
+    });
+    runFrames();
+    stage.root().removeAllChildren();
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(first.pressCount(), 1);
+    EXPECT_EQ(second.pressCount(), 0);
+    EXPECT_EQ(other.pressCount(), 0);
+    // shown, enabled; and one failed check: two buttons say so
+    EXPECT_EQ(outcome.count(test_log::kPassed), 2);
+    EXPECT_EQ(outcome.count(test_log::kFailed), 1);
+    EXPECT_EQ(outcome.resultLevel, test_log::kFailed);
+}
+
+TEST_F(UiTestFixture, ADirectTapPressesThroughTheObjectsOwnHandlersWithoutTheDispatcher) {
+    Button button;
+    stage.root().addChild(&button);
+    start([&](ScriptedUiTest& t) {
+        t.tapObjectDirect(&button);
+        t.tapObjectDirect(nullptr); // nothing to tap: only traced
+    });
+    runFrames();
+    stage.root().removeChild(&button);
+    EXPECT_EQ(button.pressCount(), 1);
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(outcome.resultLevel, test_log::kPassed);
+}
+
+// --- the runner ---
+
+TEST_F(UiTestFixture, AFinishedTestLeavesTheAutomationLevelAndRemovesTheRunner) {
+    const auto begin = std::chrono::steady_clock::now();
+    start([](ScriptedUiTest&) {}); // returns at once
+    EXPECT_EQ(getAutomationLevel(), 0);
+    runFrames();
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_GE(took, std::chrono::milliseconds(100)); // the closing wait gives the frame loop 100 ms
+    EXPECT_EQ(getTestRunner(), nullptr);
+    EXPECT_EQ(getAutomationLevel(), 9999);
+    EXPECT_TRUE(isSwitchOverridden(0));
+    EXPECT_FALSE(switchOverrideValue(0));
+    EXPECT_FALSE(isSwitchOverridden(1));
+    EXPECT_TRUE(switchOverrideValue(1));
+    EXPECT_TRUE(skipGameCenterAuth());
+    EXPECT_TRUE(skipNotificationRegistration());
+    EXPECT_EQ(outcome.resultLevel, test_log::kPassed);
+    ASSERT_GE(outcome.records.size(), 2u); // the description and the device
+    EXPECT_EQ(std::string(outcome.records[0].key.c_str()), test_log::kDescriptionKey);
+    EXPECT_EQ(std::string(outcome.records[1].key.c_str()), test_log::kDeviceKey);
+}
+
+TEST_F(UiTestFixture, WhilePausedByItsKeyTheTestStaysParkedAndItsTimeOutStands) {
+    TestRunner* runner = start([](ScriptedUiTest& t) {
+        t.setRemainingMs(1000);
+        t.waitFor(100000); // long enough: the test is looked at while it waits
+    });
+    // Frames until the test sits in its long wait.
+    for (int i = 0; i < 5000 && !(runner->test()->parked() && runner->test()->remainingMs() > 0); ++i) {
+        mainTaskQueue()->processTasks();
+        runner->frameStep(16);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(runner->test()->parked());
+    runner->onKey(15, 0); // without the flag bit: nothing
+    EXPECT_FALSE(runner->active());
+    runner->onKey(15, 2);
+    ASSERT_TRUE(runner->active());
+    const int remaining = runner->test()->remainingMs();
+    for (int i = 0; i < 10; ++i) {
+        runner->frameStep(16);
+    }
+    EXPECT_EQ(runner->test()->remainingMs(), remaining);
+    EXPECT_TRUE(runner->test()->parked());
+    runner->onKey(15, 2); // twice: as before
+    EXPECT_FALSE(runner->active());
+    runner->frameStep(16);
+    EXPECT_EQ(runner->test()->remainingMs(), remaining - 16);
+}
+
+TEST_F(UiTestFixture, DeletingTheRunnerOfARunningTestAbandonsItWithoutHanging) {
+    start([](ScriptedUiTest& t) {
+        t.waitFor(600000);
+        t.touchDown(t.touchPointAt(0.5f, 0.5f)); // no main-thread call once abandoned
+        t.check(true, String("check"), String("after the wait"));
+    });
+    for (int i = 0; i < 3; ++i) {
+        mainTaskQueue()->processTasks();
+        getTestRunner()->frameStep(16);
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    deleteTestRunner();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    EXPECT_EQ(getTestRunner(), nullptr);
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_TRUE(recorder.events.empty());
+}
+
+} // namespace
+} // namespace ql
