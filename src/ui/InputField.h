@@ -203,6 +203,12 @@ public:
     float contentWidth() const { return contentWidth_; }
     // The base, then the scroll view follows its content.
     void syncEditing() override;
+    // The base, then the view keeps the caret kCaretMargin inside its visible window: a caret left of
+    // the window's left edge + margin (or right of min(text width, window right) - margin) scrolls the
+    // window over kCaretScrollSeconds so that the caret lies the margin inside the nearer edge.
+    void onCursorMoved(int index) override;
+    static constexpr float kCaretMargin = 16.0f;
+    static constexpr float kCaretScrollSeconds = 0.125f;
 
 protected:
     void showText() override;

@@ -530,6 +530,51 @@ TEST(EntryCaret, TheCaretSitsBeforeItsCharacterAndFollowsTheEntry) {
     EXPECT_EQ(field.getMarkedLength(), 0);
 }
 
+TEST(ScrollingEntryTest, TheViewKeepsTheCaretSixteenPointsInsideItsWindow) {
+    FontedField f;
+    if (!f.ready) {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    ScrollingInputField input(&f.field);
+    ScrollView& view = input.scrollView();
+    EXPECT_TRUE(view.getScrollX());
+    EXPECT_FALSE(view.getScrollY());
+    const float window = input.viewWidth();
+    const auto caretX = [&] {
+        QuadRect bar;
+        EXPECT_TRUE(f.field.caretRect(bar));
+        return bar.left;
+    };
+    const auto settle = [&] {
+        for (int i = 0; i < 10; ++i) view.update(0.05f);
+    };
+    input.setActive(true);
+    input.view().insertText("abcdefghijklmnopqrstuvwxyz0123456789 abcdefghijklmnop");
+    settle();
+    ASSERT_GT(caretX(), window); // the text is longer than the window
+    EXPECT_NEAR(caretX() - view.getNegatedX(), window - ScrollingInputField::kCaretMargin, 1.0f);
+
+    // Back towards the start: nothing scrolls while the caret stays inside the margins, then the caret
+    // that comes closer than 16 points to the left edge pulls the window along.
+    const float left = view.getNegatedX();
+    input.view().moveCaret(-5);
+    settle();
+    EXPECT_FLOAT_EQ(view.getNegatedX(), left);
+    while (caretX() - view.getNegatedX() >= ScrollingInputField::kCaretMargin) {
+        input.view().moveCaret(-1);
+    }
+    settle();
+    EXPECT_LT(view.getNegatedX(), left);
+    EXPECT_NEAR(caretX() - view.getNegatedX(), ScrollingInputField::kCaretMargin, 1.0f);
+
+    while (input.caretIndex() > 0) {
+        input.view().moveCaret(-1);
+    }
+    settle(); // at the start the window cannot go further left than the text
+
+    EXPECT_FLOAT_EQ(view.getNegatedX(), 0.0f);
+}
+
 TEST(EntryCaret, ABubbleWidensToTheEndOfAFieldsText) {
     FontedField f;
     if (!f.ready) {
