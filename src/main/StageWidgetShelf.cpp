@@ -9,9 +9,11 @@
 #include "ui/ClipSlot.h"
 #include "ui/ColorTransform.h"
 #include "ui/EventProgressWidget.h"
+#include "ui/InputField.h"
 #include "ui/ListWidget.h"
 #include "ui/OfferCard.h"
 #include "ui/OffscreenImage.h"
+#include "ui/PageSwiper.h"
 #include "ui/Panel.h"
 #include "ui/PopupManager.h"
 #include "ui/RequestPanel.h"
@@ -53,6 +55,29 @@ struct ShelfSource : ql::SourceListener {
     int presses = 0;
     ql::String lookupText(const ql::String&) const override { return ql::String("Three rewards are waiting in the shelf."); }
     void onButton(ql::Button&) override { ++presses; }
+};
+
+// The shelf's carousel: three coloured pages that wrap around, counting its page changes.
+struct ShelfCarousel : ql::PageSwiper {
+    static constexpr int kPages = 3;
+    static constexpr float kPageWidth = 120.0f, kPageHeight = 40.0f;
+    ql::Shape pages[kPages];
+    int changes = 0;
+    ShelfCarousel() : PageSwiper(0.0f, 0.0f, kPageWidth, kPageHeight) {
+        setPageCount(kPages);
+        setWrapAround(true);
+        for (int i = 0; i < kPages; ++i) {
+            ql::ShapeItem face;
+            face.rect = {0, 0, kPageWidth - 4.0f, kPageHeight};
+            face.rgba = {0.2f + 0.3f * static_cast<float>(i), 0.5f, 0.8f - 0.3f * static_cast<float>(i), 1.0f};
+            pages[i].setItems({face});
+            pages[i].setPosition(kPageWidth * static_cast<float>(i), 0.0f);
+            content().addChild(&pages[i]);
+        }
+    }
+
+protected:
+    void onPageChanged(int, int) override { ++changes; }
 };
 
 struct StageWidgetShelf::State {
@@ -98,6 +123,14 @@ struct StageWidgetShelf::State {
     std::string modeTitle;
     std::unique_ptr<ql::SourcePanel> sourcePanel;
     bool sourceCovered = false;
+    // A carousel swiped by a touch on the stage, and a one-line entry typed past its width.
+    std::unique_ptr<ShelfCarousel> carousel;
+    bool carouselSettled = false;
+    ql::Sprite entryHolder;
+    ql::TextField entryField;
+    std::unique_ptr<ql::ScrollingInputField> entry;
+    float entryScrolled = -1.0f;   // how far the entry's view scrolled to keep its caret in sight
+    float entryCaretInset = -1.0f; // the caret's distance from the window's right edge
 };
 
 StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<State>()) {
@@ -207,6 +240,15 @@ StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<S
     }
     s.modePanel->setPosition(kCardX + 200.0f, kCardY - 330.0f);
     root.addChild(s.modePanel.get());
+    s.carousel = std::make_unique<ShelfCarousel>();
+    s.carousel->setPosition(kCarouselX, kCarouselY);
+    root.addChild(s.carousel.get());
+    s.entryField.setBox({0.0f, 0.0f, 140.0f, 24.0f});
+    s.entryField.resolveFont(ql::String("shelf"), false, false, 14);
+    s.entryHolder.setPosition(kCarouselX, kCarouselY + 50.0f);
+    s.entryHolder.addChild(&s.entryField);
+    root.addChild(&s.entryHolder);
+    s.entry = std::make_unique<ql::ScrollingInputField>(&s.entryField);
     ql::setOverlayHooks({[] { return 0u; },
                          [&s](ql::DisplayObject* target) { return target == s.card.get() || target == s.copyCard.get(); },
                          nullptr});
@@ -220,11 +262,14 @@ StageWidgetShelf::~StageWidgetShelf() {
     }
     for (ql::DisplayObject* shown : std::initializer_list<ql::DisplayObject*>{
              s.card.get(), s.copyCard.get(), s.event.get(), s.modePanel.get(), s.list.get(), s.holder.get(), s.toggle.get(),
-             s.image.get()}) {
+             s.image.get(), s.carousel.get()}) {
         if (shown != nullptr) {
             shown->removeFromParent();
         }
     }
+    s.entry.reset();
+    s.entryHolder.removeFromParent();
+    s.entryHolder.removeAllChildren();
 }
 
 void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int frame, int frames, float dt) {
@@ -242,6 +287,35 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
     if (s.image != nullptr) {
         s.image->update(dt);
     }
+    // The carousel: a touch drags it 70 points left over two frames and lets go; it settles on the next page.
+    // The entry: the keyboard comes up and a text longer than the field is typed.
+    const float touchY = kCarouselY + ShelfCarousel::kPageHeight * 0.5f;
+    const float touchX = kCarouselX + ShelfCarousel::kPageWidth - 10.0f;
+    if (frame == 1) {
+        stage.touchBegan(shelfTouch(13, touchX, touchY));
+        s.entry->setActive(true);
+        s.entry->view().insertText("Meet at the north gate after the second round");
+    }
+    if (frame == 2 || frame == 3) {
+        ql::TouchEvent move = shelfTouch(13, touchX - 35.0f * static_cast<float>(frame - 1), touchY);
+        move.previousX = move.x + 35.0f;
+        move.startX = touchX;
+        stage.touchMoved(move);
+    }
+    if (frame == 4) {
+        ql::TouchEvent end = shelfTouch(13, touchX - 70.0f, touchY);
+        end.startX = touchX;
+        stage.touchEnded(end);
+    }
+    if (frame == frames - 1 && frame > 1) {
+        if (ql::QuadRect bar; s.entryField.caretRect(bar)) {
+            ql::ScrollView& view = s.entry->scrollView();
+            s.entryScrolled = view.getNegatedX();
+            s.entryCaretInset = s.entry->viewWidth() - (bar.left - view.getNegatedX());
+        }
+        s.entry->setActive(false);
+    }
+    s.carouselSettled = frame > 4 && !s.carousel->isMoving();
     if (popups == nullptr || frames < 8) {
         return;
     }
@@ -399,6 +473,19 @@ std::string StageWidgetShelf::summary() const {
             std::snprintf(image, sizeof image, ", %lld tinted pixels shown", s.imagePixels);
             text += image;
         }
+    }
+    if (s.carousel != nullptr) {
+        char carousel[200];
+        std::snprintf(carousel, sizeof carousel, "; a carousel swiped to page %d of %d (%d page change(s))%s",
+                      s.carousel->getCurrentPage() + 1, s.carousel->getPageCount(), s.carousel->changes,
+                      s.carouselSettled ? ", settled" : "");
+        text += carousel;
+    }
+    if (s.entryScrolled >= 0.0f) {
+        char entry[160];
+        std::snprintf(entry, sizeof entry, "; an entry of %d characters scrolled %.0f points, its caret %.0f points inside",
+                      s.entry->text().getCharacterCount(), s.entryScrolled, s.entryCaretInset);
+        text += entry;
     }
     if (s.facePixels >= 0) {
         char pixels[64];
