@@ -8,6 +8,7 @@
 #include "ui/Button.h"
 #include "ui/ClipSlot.h"
 #include "ui/ColorTransform.h"
+#include "ui/CountPopup.h"
 #include "ui/EventProgressWidget.h"
 #include "ui/InputField.h"
 #include "ui/ListWidget.h"
@@ -131,6 +132,10 @@ struct StageWidgetShelf::State {
     std::unique_ptr<ql::ScrollingInputField> entry;
     float entryScrolled = -1.0f;   // how far the entry's view scrolled to keep its caret in sight
     float entryCaretInset = -1.0f; // the caret's distance from the window's right edge
+    // The count popup of the last frame: its body, and the commands its button queued.
+    std::string countBody;
+    std::vector<std::pair<int, int>> countCommands;
+    bool countClosed = false;
 };
 
 StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<State>()) {
@@ -404,6 +409,20 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
         s.watchedAfterCard = popups->watchedCount();
         s.overlaysAfterCard = popups->overlayCount();
     }
+    if (frame == 11) {
+        // A count popup of 12 of 30 whose button takes target 77: shown, pressed, closed.
+        auto made = std::make_unique<ql::CountPopup>(ql::CountRecord{77, false, 12, 30}, [&s](int target, int logValue) {
+            s.countCommands.emplace_back(target, logValue);
+        });
+        ql::CountPopup* count = made.get();
+        if (popups->showPopup(std::move(made)) && count->button() != nullptr) {
+            if (const ql::TextField* body = count->bodyField()) {
+                s.countBody = body->getText().c_str();
+            }
+            count->onButtonPressed(*count->button());
+            s.countClosed = count->isClosing() || count->isClosed();
+        }
+    }
     if (frame == 6 && s.overlay != nullptr) {
         s.overlayRemoved = ql::removeFromRendererOverlay(*popups, s.overlay);
         s.overlay = nullptr;
@@ -457,6 +476,27 @@ std::string StageWidgetShelf::summary() const {
                   s.source.presses, s.modeRows, s.modeTitle.c_str(), s.toggle != nullptr ? s.toggle->getCurrentFrame() : -1,
                   s.badge ? ", a gold badge" : "");
     std::string text = line;
+    if (s.carousel != nullptr) {
+        char carousel[200];
+        std::snprintf(carousel, sizeof carousel, "; a carousel swiped to page %d of %d (%d page change(s))%s",
+                      s.carousel->getCurrentPage() + 1, s.carousel->getPageCount(), s.carousel->changes,
+                      s.carouselSettled ? ", settled" : "");
+        text += carousel;
+    }
+    if (s.entryScrolled >= 0.0f) {
+        char entry[160];
+        std::snprintf(entry, sizeof entry, "; an entry of %d characters scrolled %.0f points, its caret %.0f points inside",
+                      s.entry->text().getCharacterCount(), s.entryScrolled, s.entryCaretInset);
+        text += entry;
+    }
+    if (!s.countBody.empty()) {
+        char count[200];
+        std::snprintf(count, sizeof count, "; a count popup \"%s\"%s, %zu command(s) queued (%d, %d)", s.countBody.c_str(),
+                      s.countClosed ? " closed by its button" : "", s.countCommands.size(),
+                      s.countCommands.empty() ? -1 : s.countCommands.back().first,
+                      s.countCommands.empty() ? -1 : s.countCommands.back().second);
+        text += count;
+    }
     if (s.watchedWithCard >= 0) {
         char followed[160];
         std::snprintf(followed, sizeof followed,
@@ -473,19 +513,6 @@ std::string StageWidgetShelf::summary() const {
             std::snprintf(image, sizeof image, ", %lld tinted pixels shown", s.imagePixels);
             text += image;
         }
-    }
-    if (s.carousel != nullptr) {
-        char carousel[200];
-        std::snprintf(carousel, sizeof carousel, "; a carousel swiped to page %d of %d (%d page change(s))%s",
-                      s.carousel->getCurrentPage() + 1, s.carousel->getPageCount(), s.carousel->changes,
-                      s.carouselSettled ? ", settled" : "");
-        text += carousel;
-    }
-    if (s.entryScrolled >= 0.0f) {
-        char entry[160];
-        std::snprintf(entry, sizeof entry, "; an entry of %d characters scrolled %.0f points, its caret %.0f points inside",
-                      s.entry->text().getCharacterCount(), s.entryScrolled, s.entryCaretInset);
-        text += entry;
     }
     if (s.facePixels >= 0) {
         char pixels[64];
