@@ -80,16 +80,17 @@ void CounterBar::finish() {
     finished_ = true;
 }
 
-void CounterBar::update(float dt) {
+bool CounterBar::update(float dt) {
     if (maximum_ == 0) {
         if (parts_.barClip != nullptr) parts_.barClip->setVisible(false);
-        return;
+        return true;
     }
     if (startValue_ == targetValue_ || finished_) {
         setMarkersVisible(false);
+        stopPulse();
         showValue(targetValue_);
         shownValue_ = targetValue_;
-        return;
+        return true;
     }
     int value = shownValue_;
     if (source_ != nullptr) {
@@ -122,11 +123,22 @@ void CounterBar::update(float dt) {
         const float step = std::floor(t * 5.0f) / 5.0f;
         parts_.pulseMarker->setScale(1.0f + 0.2f * std::sin(step * 3.14159265f));
         if (t >= 1.0f) {
-            parts_.pulseMarker->setScale(1.0f);
-            pulseTime_ = -1.0f;
+            stopPulse();
         }
     }
     shownValue_ = value;
+    if (shownValue_ != targetValue_ || (pulseTime_ >= 0.0f && parts_.pulseMarker != nullptr)) {
+        return false;
+    }
+    stopPulse();
+    return true;
+}
+
+void CounterBar::stopPulse() {
+    if (pulseTime_ >= 0.0f && parts_.pulseMarker != nullptr) {
+        parts_.pulseMarker->setScale(1.0f);
+    }
+    pulseTime_ = -1.0f;
 }
 
 } // namespace ql

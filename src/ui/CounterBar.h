@@ -39,7 +39,8 @@ public:
     // Sounds are played through this (none by default).
     void setSoundPlayer(std::function<void(const String&)> player) { playSound_ = std::move(player); }
 
-    void update(float dt);
+    // One frame; true once there is nothing more to do (the target shown and no pulse running).
+    bool update(float dt);
     void finish();
     void showValue(int value);
     void setMarkersVisible(bool visible);
@@ -48,6 +49,8 @@ public:
     bool fullReached() const { return fullReached_; }
 
 private:
+    void stopPulse();
+
     const ICounterSource* source_;
     bool countUp_;
     Parts parts_;
