@@ -12,6 +12,7 @@
 #include "ui/EventProgressWidget.h"
 #include "ui/InputField.h"
 #include "ui/ListWidget.h"
+#include "ui/NoticeLines.h"
 #include "ui/OfferCard.h"
 #include "ui/OffscreenImage.h"
 #include "ui/PageSwiper.h"
@@ -136,6 +137,9 @@ struct StageWidgetShelf::State {
     std::string countBody;
     std::vector<std::pair<int, int>> countCommands;
     bool countClosed = false;
+    // Notice lines over the carousel: one per swipe event, the last highlighted.
+    ql::NoticeLines notices;
+    float noticeSeconds = -1.0f; // the lifetime a new line got
 };
 
 StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<State>()) {
@@ -245,6 +249,8 @@ StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<S
     }
     s.modePanel->setPosition(kCardX + 200.0f, kCardY - 330.0f);
     root.addChild(s.modePanel.get());
+    s.notices.setPosition(kCarouselX + ShelfCarousel::kPageWidth * 0.5f, kCarouselY - 8.0f);
+    root.addChild(&s.notices);
     s.carousel = std::make_unique<ShelfCarousel>();
     s.carousel->setPosition(kCarouselX, kCarouselY);
     root.addChild(s.carousel.get());
@@ -267,7 +273,7 @@ StageWidgetShelf::~StageWidgetShelf() {
     }
     for (ql::DisplayObject* shown : std::initializer_list<ql::DisplayObject*>{
              s.card.get(), s.copyCard.get(), s.event.get(), s.modePanel.get(), s.list.get(), s.holder.get(), s.toggle.get(),
-             s.image.get(), s.carousel.get()}) {
+             s.image.get(), s.carousel.get(), &s.notices}) {
         if (shown != nullptr) {
             shown->removeFromParent();
         }
@@ -296,7 +302,11 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
     // The entry: the keyboard comes up and a text longer than the field is typed.
     const float touchY = kCarouselY + ShelfCarousel::kPageHeight * 0.5f;
     const float touchX = kCarouselX + ShelfCarousel::kPageWidth - 10.0f;
+    s.notices.update(dt);
     if (frame == 1) {
+        if (s.notices.addLine(ql::String("Swipe the carousel"), false, 0.0f) != nullptr) {
+            s.noticeSeconds = s.notices.lineLifetime(s.notices.lineCount() - 1);
+        }
         stage.touchBegan(shelfTouch(13, touchX, touchY));
         s.entry->setActive(true);
         s.entry->view().insertText("Meet at the north gate after the second round");
@@ -311,6 +321,7 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
         ql::TouchEvent end = shelfTouch(13, touchX - 70.0f, touchY);
         end.startX = touchX;
         stage.touchEnded(end);
+        s.notices.addLine(ql::String::format("Page %d", s.carousel->getCurrentPage() + 1), true, 1.0f);
     }
     if (frame == frames - 1 && frame > 1) {
         if (ql::QuadRect bar; s.entryField.caretRect(bar)) {
@@ -488,6 +499,13 @@ std::string StageWidgetShelf::summary() const {
         std::snprintf(entry, sizeof entry, "; an entry of %d characters scrolled %.0f points, its caret %.0f points inside",
                       s.entry->text().getCharacterCount(), s.entryScrolled, s.entryCaretInset);
         text += entry;
+    }
+    if (s.notices.lineCount() > 0) {
+        char notices[160];
+        std::snprintf(notices, sizeof notices, "; %d notice line(s) over it for %.0f s each, the newest %s", s.notices.lineCount(),
+                      static_cast<double>(s.noticeSeconds),
+                      s.notices.line(s.notices.lineCount() - 1)->getColorTransform().multiplyBlue < 255 ? "highlighted" : "plain");
+        text += notices;
     }
     if (!s.countBody.empty()) {
         char count[200];

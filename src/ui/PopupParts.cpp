@@ -33,6 +33,7 @@ constexpr FieldLook kFields[] = {
     {"hint", {-170, -60, 170, -36}, 0x12, false, kInk},
     {"stat_name", {-170, -12, 0, 12}, 0x10, false, kInk},   {"stat_value", {0, -12, 170, 12}, 0x11, false, kInk},
     {"value_text", {-18, -44, 18, -20}, 0x12, false, kLight},
+    {"line_text", {-170, 0, 170, 24}, 0x12, false, kLight},
     {info_panel::kInfoCaptionText, {-170, 62, -10, 92}, 0x10, false, kInk},
     {info_panel::kInfoText, {10, 62, 170, 92}, 0x11, false, kInk},
 };
@@ -152,6 +153,10 @@ std::shared_ptr<ClipFile> makeFile() {
     // The count popup: the question's content, its ok button and a mark the popup hides.
     w.addTimeline(79, {{34, "content"}, {30, "ok_btn"}, {33, "count_mark"}});
     w.addExport("count_popup", 79);
+    // A notice line: one text.
+    w.addTextField(66, String());
+    w.addTimeline(80, {{66, "line_text"}});
+    w.addExport("notice_line", 80);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(Popup::kPopupClipFile)));
 }
