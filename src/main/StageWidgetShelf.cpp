@@ -9,6 +9,7 @@
 #include "ui/ClipSlot.h"
 #include "ui/ColorTransform.h"
 #include "ui/CountPopup.h"
+#include "ui/CounterBar.h"
 #include "ui/EventProgressWidget.h"
 #include "ui/InputField.h"
 #include "ui/ListWidget.h"
@@ -82,6 +83,14 @@ protected:
     void onPageChanged(int, int) override { ++changes; }
 };
 
+// What the shelf's counter bar counts: the popup manager's items of its kind still flying.
+struct ShelfFlyingSource : ql::ICounterSource {
+    static constexpr int kKind = 2;
+    ql::PopupManager* popups = nullptr;
+    int pendingCount() const override { return popups != nullptr ? popups->getFlyingCount(kKind) : 0; }
+    int arrivedCount() const override { return 0; }
+};
+
 struct StageWidgetShelf::State {
     ql::Sprite* root = nullptr;
     std::unique_ptr<ql::OfferCard> card;
@@ -140,6 +149,12 @@ struct StageWidgetShelf::State {
     // Notice lines over the carousel: one per swipe event, the last highlighted.
     ql::NoticeLines notices;
     float noticeSeconds = -1.0f; // the lifetime a new line got
+    // A counter bar counting three items that fly from the first card to its text.
+    ShelfFlyingSource flyingSource;
+    ql::TextField counterText;
+    std::unique_ptr<ql::CounterBar> counter;
+    int counterFlying = -1;
+    bool counterDone = false;
 };
 
 StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<State>()) {
@@ -249,6 +264,10 @@ StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<S
     }
     s.modePanel->setPosition(kCardX + 200.0f, kCardY - 330.0f);
     root.addChild(s.modePanel.get());
+    s.counterText.setBox({0.0f, 0.0f, 90.0f, 20.0f});
+    s.counterText.resolveFont(ql::String("shelf"), false, false, 14);
+    s.counterText.setPosition(kCarouselX + 130.0f, kCarouselY + 10.0f);
+    root.addChild(&s.counterText);
     s.notices.setPosition(kCarouselX + ShelfCarousel::kPageWidth * 0.5f, kCarouselY - 8.0f);
     root.addChild(&s.notices);
     s.carousel = std::make_unique<ShelfCarousel>();
@@ -273,10 +292,13 @@ StageWidgetShelf::~StageWidgetShelf() {
     }
     for (ql::DisplayObject* shown : std::initializer_list<ql::DisplayObject*>{
              s.card.get(), s.copyCard.get(), s.event.get(), s.modePanel.get(), s.list.get(), s.holder.get(), s.toggle.get(),
-             s.image.get(), s.carousel.get(), &s.notices}) {
+             s.image.get(), s.carousel.get(), &s.notices, &s.counterText}) {
         if (shown != nullptr) {
             shown->removeFromParent();
         }
+    }
+    if (s.flyingSource.popups != nullptr) {
+        s.flyingSource.popups->removeFlyingItems(ShelfFlyingSource::kKind); // they fly to the shelf's text
     }
     s.entry.reset();
     s.entryHolder.removeFromParent();
@@ -420,6 +442,19 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
         s.watchedAfterCard = popups->watchedCount();
         s.overlaysAfterCard = popups->overlayCount();
     }
+    if (frame == 4 && s.card != nullptr) {
+        // Three items fly from the first card to the counter's text; the bar counts them in from 7 of 10.
+        s.flyingSource.popups = popups;
+        if (popups->addFlyingItem(s.card.get(), ShelfFlyingSource::kKind, 3, false, &s.counterText) != nullptr) {
+            ql::CounterBar::Parts parts;
+            parts.countText = &s.counterText;
+            s.counter = std::make_unique<ql::CounterBar>(&s.flyingSource, true, parts, 7, 10, 10);
+        }
+    }
+    if (s.counter != nullptr) {
+        s.counterDone = s.counter->update(dt);
+        s.counterFlying = s.flyingSource.pendingCount();
+    }
     if (frame == 11) {
         // A count popup of 12 of 30 whose button takes target 77: shown, pressed, closed.
         auto made = std::make_unique<ql::CountPopup>(ql::CountRecord{77, false, 12, 30}, [&s](int target, int logValue) {
@@ -506,6 +541,12 @@ std::string StageWidgetShelf::summary() const {
                       static_cast<double>(s.noticeSeconds),
                       s.notices.line(s.notices.lineCount() - 1)->getColorTransform().multiplyBlue < 255 ? "highlighted" : "plain");
         text += notices;
+    }
+    if (s.counter != nullptr) {
+        char counter[160];
+        std::snprintf(counter, sizeof counter, "; a counter bar at \"%s\" with %d item(s) still flying to it%s",
+                      s.counterText.getText().c_str(), s.counterFlying, s.counterDone ? ", done" : "");
+        text += counter;
     }
     if (!s.countBody.empty()) {
         char count[200];
