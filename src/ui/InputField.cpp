@@ -272,14 +272,14 @@ void SubmitInputField::onTextEdited(const String& newText) {
 }
 
 void SubmitInputField::submitText() {
-    if (sent_) {
+    if (sent_ && mode_ == kModeOnce) {
         return;
     }
     int characters = 0; // code points: the lead bytes
     for (char c : text_.view()) {
         characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
     }
-    if (characters <= 1) {
+    if (characters <= 1 && mode_ != kModeAnyLength) {
         if (notice_) {
             const String key(kTooShortKey);
             const String* text = localize(key);
@@ -287,7 +287,10 @@ void SubmitInputField::submitText() {
         }
         return;
     }
-    sent_ = true;
+    if (mode_ == kModeOnce && characters > 1) {
+        sent_ = true;
+        setActive(false); // the keyboard goes down before the text goes out
+    }
     if (send_) {
         send_(text_, mode_);
     }

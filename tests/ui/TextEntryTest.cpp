@@ -357,7 +357,8 @@ TEST(EntryFieldTest, LimitedFieldTrimsAndSubmitFieldSendsOnce) {
     EXPECT_EQ(limited.text().view(), "abc");
 
     std::vector<std::string> sent;
-    SubmitInputField submit(&field, [&](const String& t, int mode) { sent.push_back(std::string(t.view()) + std::to_string(mode)); }, 7);
+    SubmitInputField submit(&field, [&](const String& t, int mode) { sent.push_back(std::string(t.view()) + std::to_string(mode)); },
+                            SubmitInputField::kModeOnce);
     submit.setActive(true);
     submit.view().insertText("\n"); // empty: nothing sent
     submit.setActive(true);
@@ -365,7 +366,37 @@ TEST(EntryFieldTest, LimitedFieldTrimsAndSubmitFieldSendsOnce) {
     submit.view().insertText("\n");
     submit.setActive(true);
     submit.view().endEditing(); // a second submit is ignored
-    EXPECT_EQ(sent, (std::vector<std::string>{"code7"}));
+    EXPECT_EQ(sent, (std::vector<std::string>{"code1"}));
+    EXPECT_FALSE(submit.isShown()); // the keyboard went down with the send
+}
+
+TEST(EntryFieldTest, SubmitModesDecideHowOftenAndHowShortATextIsSent) {
+    const struct {
+        int mode;
+        const char* typed;
+        int sends; // after two submits
+        int notices;
+    } cases[] = {
+        {0, "ab", 2, 0}, // every submit sends
+        {7, "ab", 2, 0},
+        {SubmitInputField::kModeOnce, "ab", 1, 0},
+        {SubmitInputField::kModeAnyLength, "a", 2, 0}, // short texts go out too
+        {SubmitInputField::kModeAnyLength, "", 2, 0},
+        {0, "a", 0, 2},
+        {SubmitInputField::kModeOnce, "a", 0, 2},
+    };
+    for (const auto& c : cases) {
+        TextField field;
+        int sends = 0, notices = 0;
+        SubmitInputField submit(&field, [&](const String&, int mode) { sends += mode == c.mode ? 1 : 100; }, c.mode);
+        submit.setNoticeHook([&](const String& t) { notices += t.isEmpty() ? 0 : 1; });
+        submit.setActive(true);
+        submit.view().insertText(c.typed);
+        submit.submitText();
+        submit.submitText();
+        EXPECT_EQ(sends, c.sends) << c.mode << " " << c.typed;
+        EXPECT_EQ(notices, c.notices) << c.mode << " " << c.typed;
+    }
 }
 
 } // namespace
