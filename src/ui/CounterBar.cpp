@@ -58,7 +58,14 @@ void CounterBar::setMarkersVisible(bool visible) {
     if (parts_.endMarker != nullptr) parts_.endMarker->setVisible(visible);
 }
 
+void CounterBar::display(int value) {
+    if (value != displayed_) {
+        showValue(value); // steady frames write nothing (and make no text)
+    }
+}
+
 void CounterBar::showValue(int value) {
+    displayed_ = value;
     if (parts_.countText != nullptr) {
         parts_.countText->setText(formatCountText(textKey_, value, maximum_, withMaximum_));
     }
@@ -88,7 +95,7 @@ bool CounterBar::update(float dt) {
     if (startValue_ == targetValue_ || finished_) {
         setMarkersVisible(false);
         stopPulse();
-        showValue(targetValue_);
+        display(targetValue_);
         shownValue_ = targetValue_;
         return true;
     }
@@ -97,7 +104,7 @@ bool CounterBar::update(float dt) {
         value = countUp_ ? std::max(startValue_, targetValue_ - source_->pendingCount())
                          : startValue_ - source_->arrivedCount();
     }
-    showValue(value);
+    display(value);
     if (parts_.pulseMarker != nullptr) parts_.pulseMarker->setVisible(value > startValue_ || !countUp_);
     const bool changed = value != shownValue_;
     if (changed && !stepSound_.isEmpty() && playSound_) {

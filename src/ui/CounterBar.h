@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "core/String.h"
 #include "ui/MovieClip.h"
@@ -50,6 +51,8 @@ public:
 
 private:
     void stopPulse();
+    // showValue unless the value is the one shown.
+    void display(int value);
 
     const ICounterSource* source_;
     bool countUp_;
@@ -63,6 +66,7 @@ private:
     String fullSound_;
     bool withMaximum_;
     int shownValue_;
+    int displayed_ = std::numeric_limits<int>::min(); // the value the parts show
     bool fullReached_ = false;
     bool finished_ = false;
     float pulseTime_ = -1.0f; // < 0: no pulse running
