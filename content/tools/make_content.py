@@ -414,6 +414,8 @@ def setting_rows():
     rows.append(("IntSetting01_linux", {"IntValue": 42}))
     # The cost list target's milestones: shown however few collectable characters are owned, at these percents.
     rows.append(("TargetMilestoneOwnedCount", {"IntValue": 0, "IntValues": [20, 50, 80]}))
+    # How many seconds a notice line of a screen's notice stack stays.
+    rows.append(("NoticeLineSeconds", {"IntValue": 4}))
     return rows
 
 

@@ -8,10 +8,15 @@
 #include "ui/Button.h"
 #include "ui/ClipSlot.h"
 #include "ui/ColorTransform.h"
+#include "ui/CountPopup.h"
+#include "ui/CounterBar.h"
 #include "ui/EventProgressWidget.h"
+#include "ui/InputField.h"
 #include "ui/ListWidget.h"
+#include "ui/NoticeLines.h"
 #include "ui/OfferCard.h"
 #include "ui/OffscreenImage.h"
+#include "ui/PageSwiper.h"
 #include "ui/Panel.h"
 #include "ui/PopupManager.h"
 #include "ui/RequestPanel.h"
@@ -53,6 +58,37 @@ struct ShelfSource : ql::SourceListener {
     int presses = 0;
     ql::String lookupText(const ql::String&) const override { return ql::String("Three rewards are waiting in the shelf."); }
     void onButton(ql::Button&) override { ++presses; }
+};
+
+// The shelf's carousel: three coloured pages that wrap around, counting its page changes.
+struct ShelfCarousel : ql::PageSwiper {
+    static constexpr int kPages = 3;
+    static constexpr float kPageWidth = 120.0f, kPageHeight = 40.0f;
+    ql::Shape pages[kPages];
+    int changes = 0;
+    ShelfCarousel() : PageSwiper(0.0f, 0.0f, kPageWidth, kPageHeight) {
+        setPageCount(kPages);
+        setWrapAround(true);
+        for (int i = 0; i < kPages; ++i) {
+            ql::ShapeItem face;
+            face.rect = {0, 0, kPageWidth - 4.0f, kPageHeight};
+            face.rgba = {0.2f + 0.3f * static_cast<float>(i), 0.5f, 0.8f - 0.3f * static_cast<float>(i), 1.0f};
+            pages[i].setItems({face});
+            pages[i].setPosition(kPageWidth * static_cast<float>(i), 0.0f);
+            content().addChild(&pages[i]);
+        }
+    }
+
+protected:
+    void onPageChanged(int, int) override { ++changes; }
+};
+
+// What the shelf's counter bar counts: the popup manager's items of its kind still flying.
+struct ShelfFlyingSource : ql::ICounterSource {
+    static constexpr int kKind = 2;
+    ql::PopupManager* popups = nullptr;
+    int pendingCount() const override { return popups != nullptr ? popups->getFlyingCount(kKind) : 0; }
+    int arrivedCount() const override { return 0; }
 };
 
 struct StageWidgetShelf::State {
@@ -98,6 +134,27 @@ struct StageWidgetShelf::State {
     std::string modeTitle;
     std::unique_ptr<ql::SourcePanel> sourcePanel;
     bool sourceCovered = false;
+    // A carousel swiped by a touch on the stage, and a one-line entry typed past its width.
+    std::unique_ptr<ShelfCarousel> carousel;
+    bool carouselSettled = false;
+    ql::Sprite entryHolder;
+    ql::TextField entryField;
+    std::unique_ptr<ql::ScrollingInputField> entry;
+    float entryScrolled = -1.0f;   // how far the entry's view scrolled to keep its caret in sight
+    float entryCaretInset = -1.0f; // the caret's distance from the window's right edge
+    // The count popup of the last frame: its body, and the commands its button queued.
+    std::string countBody;
+    std::vector<std::pair<int, int>> countCommands;
+    bool countClosed = false;
+    // Notice lines over the carousel: one per swipe event, the last highlighted.
+    ql::NoticeLines notices;
+    float noticeSeconds = -1.0f; // the lifetime a new line got
+    // A counter bar counting three items that fly from the first card to its text.
+    ShelfFlyingSource flyingSource;
+    ql::TextField counterText;
+    std::unique_ptr<ql::CounterBar> counter;
+    int counterFlying = -1;
+    bool counterDone = false;
 };
 
 StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<State>()) {
@@ -210,6 +267,21 @@ StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<S
     }
     s.modePanel->setPosition(kCardX + 200.0f, kCardY - 330.0f);
     root.addChild(s.modePanel.get());
+    s.counterText.setBox({0.0f, 0.0f, 90.0f, 20.0f});
+    s.counterText.resolveFont(ql::String("shelf"), false, false, 14);
+    s.counterText.setPosition(kCarouselX + 130.0f, kCarouselY + 10.0f);
+    root.addChild(&s.counterText);
+    s.notices.setPosition(kCarouselX + ShelfCarousel::kPageWidth * 0.5f, kCarouselY - 8.0f);
+    root.addChild(&s.notices);
+    s.carousel = std::make_unique<ShelfCarousel>();
+    s.carousel->setPosition(kCarouselX, kCarouselY);
+    root.addChild(s.carousel.get());
+    s.entryField.setBox({0.0f, 0.0f, 140.0f, 24.0f});
+    s.entryField.resolveFont(ql::String("shelf"), false, false, 14);
+    s.entryHolder.setPosition(kCarouselX, kCarouselY + 50.0f);
+    s.entryHolder.addChild(&s.entryField);
+    root.addChild(&s.entryHolder);
+    s.entry = std::make_unique<ql::ScrollingInputField>(&s.entryField);
     ql::setOverlayHooks({[] { return 0u; },
                          [&s](ql::DisplayObject* target) { return target == s.card.get() || target == s.copyCard.get(); },
                          nullptr});
@@ -223,11 +295,17 @@ StageWidgetShelf::~StageWidgetShelf() {
     }
     for (ql::DisplayObject* shown : std::initializer_list<ql::DisplayObject*>{
              s.card.get(), s.copyCard.get(), s.event.get(), s.modePanel.get(), s.list.get(), s.holder.get(), s.toggle.get(),
-             s.image.get()}) {
+             s.image.get(), s.carousel.get(), &s.notices, &s.counterText}) {
         if (shown != nullptr) {
             shown->removeFromParent();
         }
     }
+    if (s.flyingSource.popups != nullptr) {
+        s.flyingSource.popups->removeFlyingItems(ShelfFlyingSource::kKind); // they fly to the shelf's text
+    }
+    s.entry.reset();
+    s.entryHolder.removeFromParent();
+    s.entryHolder.removeAllChildren();
 }
 
 void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int frame, int frames, float dt) {
@@ -245,6 +323,40 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
     if (s.image != nullptr) {
         s.image->update(dt);
     }
+    // The carousel: a touch drags it 70 points left over two frames and lets go; it settles on the next page.
+    // The entry: the keyboard comes up and a text longer than the field is typed.
+    const float touchY = kCarouselY + ShelfCarousel::kPageHeight * 0.5f;
+    const float touchX = kCarouselX + ShelfCarousel::kPageWidth - 10.0f;
+    s.notices.update(dt);
+    if (frame == 1) {
+        if (s.notices.addLine(ql::String("Swipe the carousel"), false, 0.0f) != nullptr) {
+            s.noticeSeconds = s.notices.lineLifetime(s.notices.lineCount() - 1);
+        }
+        stage.touchBegan(shelfTouch(13, touchX, touchY));
+        s.entry->setActive(true);
+        s.entry->view().insertText("Meet at the north gate after the second round");
+    }
+    if (frame == 2 || frame == 3) {
+        ql::TouchEvent move = shelfTouch(13, touchX - 35.0f * static_cast<float>(frame - 1), touchY);
+        move.previousX = move.x + 35.0f;
+        move.startX = touchX;
+        stage.touchMoved(move);
+    }
+    if (frame == 4) {
+        ql::TouchEvent end = shelfTouch(13, touchX - 70.0f, touchY);
+        end.startX = touchX;
+        stage.touchEnded(end);
+        s.notices.addLine(ql::String::format("Page %d", s.carousel->getCurrentPage() + 1), true, 1.0f);
+    }
+    if (frame == frames - 1 && frame > 1) {
+        if (ql::QuadRect bar; s.entryField.caretRect(bar)) {
+            ql::ScrollView& view = s.entry->scrollView();
+            s.entryScrolled = view.getNegatedX();
+            s.entryCaretInset = s.entry->viewWidth() - (bar.left - view.getNegatedX());
+        }
+        s.entry->setActive(false);
+    }
+    s.carouselSettled = frame > 4 && !s.carousel->isMoving();
     if (popups == nullptr || frames < 8) {
         return;
     }
@@ -333,6 +445,33 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
         s.watchedAfterCard = popups->watchedCount();
         s.overlaysAfterCard = popups->overlayCount();
     }
+    if (frame == 4 && s.card != nullptr) {
+        // Three items fly from the first card to the counter's text; the bar counts them in from 7 of 10.
+        s.flyingSource.popups = popups;
+        if (popups->addFlyingItem(s.card.get(), ShelfFlyingSource::kKind, 3, false, &s.counterText) != nullptr) {
+            ql::CounterBar::Parts parts;
+            parts.countText = &s.counterText;
+            s.counter = std::make_unique<ql::CounterBar>(&s.flyingSource, true, parts, 7, 10, 10);
+        }
+    }
+    if (s.counter != nullptr) {
+        s.counterDone = s.counter->update(dt);
+        s.counterFlying = s.flyingSource.pendingCount();
+    }
+    if (frame == 11) {
+        // A count popup of 12 of 30 whose button takes target 77: shown, pressed, closed.
+        auto made = std::make_unique<ql::CountPopup>(ql::CountRecord{77, false, 12, 30}, [&s](int target, int logValue) {
+            s.countCommands.emplace_back(target, logValue);
+        });
+        ql::CountPopup* count = made.get();
+        if (popups->showPopup(std::move(made)) && count->button() != nullptr) {
+            if (const ql::TextField* body = count->bodyField()) {
+                s.countBody = body->getText().c_str();
+            }
+            count->onButtonPressed(*count->button());
+            s.countClosed = count->isClosing() || count->isClosed();
+        }
+    }
     if (frame == 6 && s.overlay != nullptr) {
         s.overlayRemoved = ql::removeFromRendererOverlay(*popups, s.overlay);
         s.overlay = nullptr;
@@ -386,6 +525,40 @@ std::string StageWidgetShelf::summary() const {
                   s.source.presses, s.modeRows, s.modeTitle.c_str(), s.toggle != nullptr ? s.toggle->getCurrentFrame() : -1,
                   s.badge ? ", a gold badge" : "");
     std::string text = line;
+    if (s.carousel != nullptr) {
+        char carousel[200];
+        std::snprintf(carousel, sizeof carousel, "; a carousel swiped to page %d of %d (%d page change(s))%s",
+                      s.carousel->getCurrentPage() + 1, s.carousel->getPageCount(), s.carousel->changes,
+                      s.carouselSettled ? ", settled" : "");
+        text += carousel;
+    }
+    if (s.entryScrolled >= 0.0f) {
+        char entry[160];
+        std::snprintf(entry, sizeof entry, "; an entry of %d characters scrolled %.0f points, its caret %.0f points inside",
+                      s.entry->text().getCharacterCount(), s.entryScrolled, s.entryCaretInset);
+        text += entry;
+    }
+    if (s.notices.lineCount() > 0) {
+        char notices[160];
+        std::snprintf(notices, sizeof notices, "; %d notice line(s) over it for %.0f s each, the newest %s", s.notices.lineCount(),
+                      static_cast<double>(s.noticeSeconds),
+                      s.notices.line(s.notices.lineCount() - 1)->getColorTransform().multiplyBlue < 255 ? "highlighted" : "plain");
+        text += notices;
+    }
+    if (s.counter != nullptr) {
+        char counter[160];
+        std::snprintf(counter, sizeof counter, "; a counter bar at \"%s\" with %d item(s) still flying to it%s",
+                      s.counterText.getText().c_str(), s.counterFlying, s.counterDone ? ", done" : "");
+        text += counter;
+    }
+    if (!s.countBody.empty()) {
+        char count[200];
+        std::snprintf(count, sizeof count, "; a count popup \"%s\"%s, %zu command(s) queued (%d, %d)", s.countBody.c_str(),
+                      s.countClosed ? " closed by its button" : "", s.countCommands.size(),
+                      s.countCommands.empty() ? -1 : s.countCommands.back().first,
+                      s.countCommands.empty() ? -1 : s.countCommands.back().second);
+        text += count;
+    }
     if (s.watchedWithCard >= 0) {
         char followed[160];
         std::snprintf(followed, sizeof followed,

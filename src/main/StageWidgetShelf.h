@@ -23,6 +23,9 @@ public:
     static constexpr float kImageX = 60.0f;
     static constexpr float kImageY = 450.0f;
     static constexpr float kImageScale = 4.0f;
+    // The carousel's top-left corner; the scrolling entry stands 50 points below it.
+    static constexpr float kCarouselX = 230.0f;
+    static constexpr float kCarouselY = 540.0f;
 
     explicit StageWidgetShelf(ql::Sprite& root);
     ~StageWidgetShelf();

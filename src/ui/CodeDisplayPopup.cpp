@@ -18,11 +18,6 @@ const String& codeExport() {
     return name;
 }
 
-TextField* fieldIn(MovieClip* clip, const char* name) {
-    DisplayObject* object = clip != nullptr ? clip->findDescendantByName(String(name)) : nullptr;
-    return object != nullptr && object->isTextField() ? static_cast<TextField*>(object) : nullptr;
-}
-
 } // namespace
 
 String CodeDisplayPopup::groupedCode(const String& code) {
@@ -47,18 +42,8 @@ CodeDisplayPopup::CodeDisplayPopup(const String& code, int32_t value)
     if (clip == nullptr) {
         return;
     }
-    float width = 0, height = 0;
-    PopupManager::usableScreen(width, height);
-    clip->setPosition(std::floor(width * 0.5f), clip->getY());
-    setUpPopupFields(*clip);
-    MovieClip* content = this->content() != nullptr ? this->content()->getClip() : nullptr;
-    if (content != nullptr) {
-        setUpPopupFields(*content);
-    }
-    auto fieldOf = [&](MovieClip& top, const char* name) {
-        TextField* field = fieldIn(&top, name);
-        return field != nullptr ? field : fieldIn(content, name);
-    };
+    centrePopupOfParts(*this);
+    auto fieldOf = [&](MovieClip&, const char* name) { return findPopupField(*this, name); };
     if (TextField* field = fieldOf(*clip, "title")) {
         field->setText(groupedCode(code));
     }

@@ -58,7 +58,14 @@ void CounterBar::setMarkersVisible(bool visible) {
     if (parts_.endMarker != nullptr) parts_.endMarker->setVisible(visible);
 }
 
+void CounterBar::display(int value) {
+    if (value != displayed_) {
+        showValue(value); // steady frames write nothing (and make no text)
+    }
+}
+
 void CounterBar::showValue(int value) {
+    displayed_ = value;
     if (parts_.countText != nullptr) {
         parts_.countText->setText(formatCountText(textKey_, value, maximum_, withMaximum_));
     }
@@ -80,23 +87,24 @@ void CounterBar::finish() {
     finished_ = true;
 }
 
-void CounterBar::update(float dt) {
+bool CounterBar::update(float dt) {
     if (maximum_ == 0) {
         if (parts_.barClip != nullptr) parts_.barClip->setVisible(false);
-        return;
+        return true;
     }
     if (startValue_ == targetValue_ || finished_) {
         setMarkersVisible(false);
-        showValue(targetValue_);
+        stopPulse();
+        display(targetValue_);
         shownValue_ = targetValue_;
-        return;
+        return true;
     }
     int value = shownValue_;
     if (source_ != nullptr) {
         value = countUp_ ? std::max(startValue_, targetValue_ - source_->pendingCount())
                          : startValue_ - source_->arrivedCount();
     }
-    showValue(value);
+    display(value);
     if (parts_.pulseMarker != nullptr) parts_.pulseMarker->setVisible(value > startValue_ || !countUp_);
     const bool changed = value != shownValue_;
     if (changed && !stepSound_.isEmpty() && playSound_) {
@@ -122,11 +130,22 @@ void CounterBar::update(float dt) {
         const float step = std::floor(t * 5.0f) / 5.0f;
         parts_.pulseMarker->setScale(1.0f + 0.2f * std::sin(step * 3.14159265f));
         if (t >= 1.0f) {
-            parts_.pulseMarker->setScale(1.0f);
-            pulseTime_ = -1.0f;
+            stopPulse();
         }
     }
     shownValue_ = value;
+    if (shownValue_ != targetValue_ || (pulseTime_ >= 0.0f && parts_.pulseMarker != nullptr)) {
+        return false;
+    }
+    stopPulse();
+    return true;
+}
+
+void CounterBar::stopPulse() {
+    if (pulseTime_ >= 0.0f && parts_.pulseMarker != nullptr) {
+        parts_.pulseMarker->setScale(1.0f);
+    }
+    pulseTime_ = -1.0f;
 }
 
 } // namespace ql

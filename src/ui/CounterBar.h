@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "core/String.h"
 #include "ui/MovieClip.h"
@@ -39,7 +40,8 @@ public:
     // Sounds are played through this (none by default).
     void setSoundPlayer(std::function<void(const String&)> player) { playSound_ = std::move(player); }
 
-    void update(float dt);
+    // One frame; true once there is nothing more to do (the target shown and no pulse running).
+    bool update(float dt);
     void finish();
     void showValue(int value);
     void setMarkersVisible(bool visible);
@@ -48,6 +50,10 @@ public:
     bool fullReached() const { return fullReached_; }
 
 private:
+    void stopPulse();
+    // showValue unless the value is the one shown.
+    void display(int value);
+
     const ICounterSource* source_;
     bool countUp_;
     Parts parts_;
@@ -60,6 +66,7 @@ private:
     String fullSound_;
     bool withMaximum_;
     int shownValue_;
+    int displayed_ = std::numeric_limits<int>::min(); // the value the parts show
     bool fullReached_ = false;
     bool finished_ = false;
     float pulseTime_ = -1.0f; // < 0: no pulse running

@@ -272,14 +272,14 @@ void SubmitInputField::onTextEdited(const String& newText) {
 }
 
 void SubmitInputField::submitText() {
-    if (sent_) {
+    if (sent_ && mode_ == kModeOnce) {
         return;
     }
     int characters = 0; // code points: the lead bytes
     for (char c : text_.view()) {
         characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
     }
-    if (characters <= 1) {
+    if (characters <= 1 && mode_ != kModeAnyLength) {
         if (notice_) {
             const String key(kTooShortKey);
             const String* text = localize(key);
@@ -287,7 +287,10 @@ void SubmitInputField::submitText() {
         }
         return;
     }
-    sent_ = true;
+    if (mode_ == kModeOnce && characters > 1) {
+        sent_ = true;
+        setActive(false); // the keyboard goes down before the text goes out
+    }
     if (send_) {
         send_(text_, mode_);
     }
@@ -393,6 +396,8 @@ ScrollingInputField::ScrollingInputField(TextField* field) : InputField(field) {
     scrollView_ = std::make_unique<InputScrollView>(*this, viewWidth_, viewHeight_);
     scrollView_->setPosition(field->getX() + box.left, field->getY() + box.top);
     scrollView_->setInteractive(true);
+    scrollView_->setScrollX(true); // the text runs sideways only
+    scrollView_->setScrollY(false);
     if (Sprite* parent = field->getParent()) {
         parent->addChildAt(scrollView_.get(), field->getIndexInParent());
     }
@@ -415,6 +420,28 @@ void ScrollingInputField::syncEditing() {
     InputField::syncEditing();
     if (scrollView_ != nullptr) {
         scrollView_->update(0.0f);
+    }
+}
+
+void ScrollingInputField::onCursorMoved(int index) {
+    InputField::onCursorMoved(index);
+    if (field_ == nullptr || scrollView_ == nullptr) {
+        return;
+    }
+    QuadRect bar;
+    if (!field_->caretRect(bar)) {
+        return;
+    }
+    float width = 0.0f;
+    if (Font* font = field_->getFont()) {
+        width = static_cast<float>(font->measureTextWidth(text_));
+    }
+    const float x = bar.left;
+    const float left = scrollView_->getNegatedX();
+    if (x - kCaretMargin < left) {
+        scrollView_->scrollTo(x - kCaretMargin, 0.0f, kCaretScrollSeconds);
+    } else if (x + kCaretMargin > std::min(width, viewWidth_ + left)) {
+        scrollView_->scrollTo(x + kCaretMargin - viewWidth_, 0.0f, kCaretScrollSeconds);
     }
 }
 

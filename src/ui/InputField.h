@@ -132,18 +132,22 @@ protected:
     void showText() override { InputField::showText(); }
 };
 
-// An entry whose text is sent once on submit: the submit hook gets the text; a second submit is ignored
-// until `resetSent`. A text of one character or none is not sent: the notice hook gets the too-short
-// notice instead, and the next change of the entry clears it (the hook gets the empty text).
+// An entry whose text is handed to the send hook (with the entry's mode) on submit. In kModeOnce the
+// keyboard goes down and the text is sent once: a second submit is ignored until `resetSent`; the other
+// modes send on every submit. A text of one character or none is not sent (except in kModeAnyLength):
+// the notice hook gets the too-short notice instead, and the next change of the entry clears it (the
+// hook gets the empty text).
 class SubmitInputField : public InputField {
 public:
     static constexpr const char* kTooShortKey = "entry.too_short";
+    static constexpr int kModeOnce = 1;
+    static constexpr int kModeAnyLength = 2;
 
     SubmitInputField(TextField* field, std::function<void(const String&, int mode)> send, int mode);
 
     void onSubmit() override;
     void onTextChanged(const String& newText) override { onTextEdited(newText); }
-    // Sends the accepted text once (not when too short or already sent).
+    // Sends the accepted text (not when too short, nor again in kModeOnce).
     virtual void submitText();
     // Every change of the entry: accepted as by any entry field, then the owner's notice is cleared.
     virtual void onTextEdited(const String& newText);
@@ -203,6 +207,12 @@ public:
     float contentWidth() const { return contentWidth_; }
     // The base, then the scroll view follows its content.
     void syncEditing() override;
+    // The base, then the view keeps the caret kCaretMargin inside its visible window: a caret left of
+    // the window's left edge + margin (or right of min(text width, window right) - margin) scrolls the
+    // window over kCaretScrollSeconds so that the caret lies the margin inside the nearer edge.
+    void onCursorMoved(int index) override;
+    static constexpr float kCaretMargin = 16.0f;
+    static constexpr float kCaretScrollSeconds = 0.125f;
 
 protected:
     void showText() override;

@@ -33,6 +33,7 @@ constexpr FieldLook kFields[] = {
     {"hint", {-170, -60, 170, -36}, 0x12, false, kInk},
     {"stat_name", {-170, -12, 0, 12}, 0x10, false, kInk},   {"stat_value", {0, -12, 170, 12}, 0x11, false, kInk},
     {"value_text", {-18, -44, 18, -20}, 0x12, false, kLight},
+    {"line_text", {-170, 0, 170, 24}, 0x12, false, kLight},
     {info_panel::kInfoCaptionText, {-170, 62, -10, 92}, 0x10, false, kInk},
     {info_panel::kInfoText, {10, 62, 170, 92}, 0x11, false, kInk},
 };
@@ -149,6 +150,13 @@ std::shared_ptr<ClipFile> makeFile() {
     w.addExport(popup_parts::kInfoPanelExport, 77);
     w.addTimeline(78, {{1, "bg"}, {20, "title"}, {32, "close_btn"}, {63, Panel::kScrollPlaceholder}});
     w.addExport(popup_parts::kNotesExport, 78);
+    // The count popup: the question's content, its ok button and a mark the popup hides.
+    w.addTimeline(79, {{34, "content"}, {30, "ok_btn"}, {33, "count_mark"}});
+    w.addExport("count_popup", 79);
+    // A notice line: one text.
+    w.addTextField(66, String());
+    w.addTimeline(80, {{66, "line_text"}});
+    w.addExport("notice_line", 80);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(Popup::kPopupClipFile)));
 }
@@ -157,6 +165,26 @@ std::shared_ptr<ClipFile> makeFile() {
 
 void setUpPopupFields(MovieClip& clip) {
     setUpFields(clip);
+}
+
+void centrePopupOfParts(Popup& popup) {
+    MovieClip* clip = popup.getClip();
+    if (clip == nullptr) {
+        return;
+    }
+    float width = 0, height = 0;
+    PopupManager::usableScreen(width, height);
+    clip->setPosition(std::floor(width * 0.5f), clip->getY()); // the popup itself stays at the origin
+    setUpFields(*clip);
+    if (MovieClip* inner = popup.content() != nullptr ? popup.content()->getClip() : nullptr) {
+        setUpFields(*inner);
+    }
+}
+
+TextField* findPopupField(const Popup& popup, const char* name) {
+    TextField* field = popup.getClip() != nullptr ? findField(*popup.getClip(), name) : nullptr;
+    MovieClip* inner = popup.content() != nullptr ? popup.content()->getClip() : nullptr;
+    return field != nullptr || inner == nullptr ? field : findField(*inner, name);
 }
 
 std::shared_ptr<ClipFile> registerPopupParts() {
@@ -194,19 +222,9 @@ QuestionPopup::QuestionPopup(const String& title, const String& message, std::fu
     if (clip == nullptr) {
         return;
     }
-    float width = 0, height = 0;
-    PopupManager::usableScreen(width, height);
-    clip->setPosition(std::floor(width * 0.5f), clip->getY()); // the popup itself stays at the origin
-    setUpFields(*clip);
     // The title and the message sit in the content, which its own widget holds.
-    MovieClip* inner = content() != nullptr ? content()->getClip() : nullptr;
-    if (inner != nullptr) {
-        setUpFields(*inner);
-    }
-    auto textOf = [&](const char* name) {
-        TextField* field = findField(*clip, name);
-        return field != nullptr || inner == nullptr ? field : findField(*inner, name);
-    };
+    centrePopupOfParts(*this);
+    auto textOf = [&](const char* name) { return findPopupField(*this, name); };
     if (TextField* field = textOf("title")) {
         field->setText(title);
     }

@@ -44,6 +44,11 @@ inline constexpr int kNotesKind = 62;
 std::shared_ptr<ClipFile> registerPopupParts();
 // The fonts, boxes and colours of the parts' text fields below `clip`.
 void setUpPopupFields(MovieClip& clip);
+// A popup made of the shared parts: its clip centred across the usable width, the fields of its clip and
+// of its content's clip set up.
+void centrePopupOfParts(Popup& popup);
+// A text field below the popup's clip by name, else below its content's clip; null when neither has one.
+TextField* findPopupField(const Popup& popup, const char* name);
 
 // A question: a title, a message, "ok" running the answer (after closing), "cancel" only closing, an info
 // button handled by id, and the close button on the content.

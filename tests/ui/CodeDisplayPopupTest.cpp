@@ -75,3 +75,60 @@ TEST(QuestionPopupTexts, TitleAndMessageShowInTheContent) {
 
 } // namespace
 } // namespace ql::test
+
+#include <utility>
+#include <vector>
+
+#include "ui/CountPopup.h"
+
+namespace ql::test {
+namespace {
+
+TEST(CountPopup, TheBodyNamesBothNumbers) {
+    EXPECT_STREQ(CountPopup::bodyText(String("%1 of %2"), 12, 30).c_str(), "12 of 30");
+    EXPECT_STREQ(CountPopup::bodyText(String("%2 left, %1 taken"), 0, -3).c_str(), "-3 left, 0 taken");
+    EXPECT_STREQ(CountPopup::bodyText(String("no numbers"), 1, 2).c_str(), "no numbers");
+}
+
+TEST(CountPopup, ItsButtonClosesAndQueuesTheTargetUnlessTheRecordIsOnlyShown) {
+    const struct {
+        bool showOnly;
+        int pressedId;
+        bool closes;
+        int queued;
+    } cases[] = {
+        {false, count_popup::kButtonId, true, 1},
+        {true, count_popup::kButtonId, true, 0}, // shown only: closes, sends nothing
+        {false, 2, false, 0},                    // another id: nothing
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<int, int>> commands;
+        CountRecord record{77, c.showOnly, 12, 30};
+        CountPopup popup(record, [&](int target, int logValue) { commands.emplace_back(target, logValue); });
+        EXPECT_EQ(popup.getPopupKind(), count_popup::kKind);
+        EXPECT_FALSE(popup.closesOnOutsideTap());
+        ASSERT_NE(popup.bodyField(), nullptr);
+        EXPECT_STREQ(popup.bodyField()->getText().c_str(), "12 of 30");
+        ASSERT_NE(popup.button(), nullptr);
+        EXPECT_FALSE(popup.getClip()->findDescendantByName(String(count_popup::kHiddenPart))->isVisible());
+        popup.onActionButton(popup.button(), c.pressedId);
+        EXPECT_EQ(popup.isClosed() || popup.isClosing(), c.closes) << c.showOnly << " " << c.pressedId;
+        ASSERT_EQ(static_cast<int>(commands.size()), c.queued);
+        if (c.queued > 0) {
+            EXPECT_EQ(commands[0], std::make_pair(77, count_popup::kCommandLogValue));
+        }
+    }
+}
+
+TEST(CountPopup, APressOfTheButtonItselfGoesThroughItsId) {
+    int queued = 0;
+    CountPopup popup(CountRecord{5, false, 1, 2}, [&](int, int) { ++queued; });
+    ASSERT_NE(popup.button(), nullptr);
+    popup.onButtonPressed(*popup.button());
+    EXPECT_EQ(queued, 1);
+    popup.onButtonPressed(*popup.button()); // closing: a second press does nothing
+    EXPECT_EQ(queued, 1);
+}
+
+} // namespace
+} // namespace ql::test

@@ -12,6 +12,8 @@
 #include "ui/Stage.h"
 #include "ui/TextField.h"
 
+#include "ui/NoticeLines.h"
+
 namespace ql::test {
 namespace {
 
@@ -145,6 +147,41 @@ TEST_F(EntryPopupsTest, ACodeIsCleanedCutAndSentOnce) {
         EXPECT_EQ(sent.size(), c.ready ? 1u : 0u) << c.initial;
         EXPECT_EQ(popup.isSent(), c.ready);
     }
+}
+
+TEST_F(EntryPopupsTest, NoticeLinesStackUpwardKeepFourAndExpire) {
+    NoticeLines lines;
+    MovieClip* first = lines.addLine(String("first"), false, 0.5f);
+    ASSERT_NE(first, nullptr);
+    TextField* field = static_cast<TextField*>(first->findDescendantByName(String(notice_lines::kTextField)));
+    ASSERT_NE(field, nullptr);
+    const float height = field->measureTextHeight();
+    ASSERT_GT(height, 0.0f);
+    EXPECT_FLOAT_EQ(first->getY(), -height); // up by its own height
+    const QuadRect box = field->getBox();
+    EXPECT_NEAR(box.left + box.right, 0.0f, 0.01f); // centred on the text
+    EXPECT_EQ(field->getLayoutOption(), notice_lines::kLayoutOption);
+    EXPECT_FLOAT_EQ(lines.lineLifetime(0), static_cast<float>(notice_lines::kDefaultLifetime)); // no settings table
+
+    for (const char* text : {"second", "third", "fourth"}) {
+        lines.addLine(String(text), false, 0.0f);
+    }
+    EXPECT_EQ(lines.lineCount(), 4);
+    const float secondY = lines.line(1)->getY();
+    MovieClip* fifth = lines.addLine(String("fifth"), true, 2.0f);
+    ASSERT_EQ(lines.lineCount(), 4); // the oldest went
+    EXPECT_EQ(lines.getNumChildren(), 4);
+    EXPECT_NE(lines.line(0), first);
+    EXPECT_FLOAT_EQ(lines.line(0)->getY(), secondY - (height + notice_lines::kGap));
+    EXPECT_EQ(lines.line(3), fifth);
+    EXPECT_FLOAT_EQ(lines.lineValue(3), 2.0f);
+    EXPECT_LT(fifth->getColorTransform().multiplyBlue, 255); // highlighted
+
+    lines.update(static_cast<float>(notice_lines::kDefaultLifetime) - 0.5f);
+    EXPECT_EQ(lines.lineCount(), 4);
+    lines.update(1.0f);
+    EXPECT_EQ(lines.lineCount(), 0);
+    EXPECT_EQ(lines.getNumChildren(), 0);
 }
 
 } // namespace

@@ -357,7 +357,8 @@ TEST(EntryFieldTest, LimitedFieldTrimsAndSubmitFieldSendsOnce) {
     EXPECT_EQ(limited.text().view(), "abc");
 
     std::vector<std::string> sent;
-    SubmitInputField submit(&field, [&](const String& t, int mode) { sent.push_back(std::string(t.view()) + std::to_string(mode)); }, 7);
+    SubmitInputField submit(&field, [&](const String& t, int mode) { sent.push_back(std::string(t.view()) + std::to_string(mode)); },
+                            SubmitInputField::kModeOnce);
     submit.setActive(true);
     submit.view().insertText("\n"); // empty: nothing sent
     submit.setActive(true);
@@ -365,7 +366,37 @@ TEST(EntryFieldTest, LimitedFieldTrimsAndSubmitFieldSendsOnce) {
     submit.view().insertText("\n");
     submit.setActive(true);
     submit.view().endEditing(); // a second submit is ignored
-    EXPECT_EQ(sent, (std::vector<std::string>{"code7"}));
+    EXPECT_EQ(sent, (std::vector<std::string>{"code1"}));
+    EXPECT_FALSE(submit.isShown()); // the keyboard went down with the send
+}
+
+TEST(EntryFieldTest, SubmitModesDecideHowOftenAndHowShortATextIsSent) {
+    const struct {
+        int mode;
+        const char* typed;
+        int sends; // after two submits
+        int notices;
+    } cases[] = {
+        {0, "ab", 2, 0}, // every submit sends
+        {7, "ab", 2, 0},
+        {SubmitInputField::kModeOnce, "ab", 1, 0},
+        {SubmitInputField::kModeAnyLength, "a", 2, 0}, // short texts go out too
+        {SubmitInputField::kModeAnyLength, "", 2, 0},
+        {0, "a", 0, 2},
+        {SubmitInputField::kModeOnce, "a", 0, 2},
+    };
+    for (const auto& c : cases) {
+        TextField field;
+        int sends = 0, notices = 0;
+        SubmitInputField submit(&field, [&](const String&, int mode) { sends += mode == c.mode ? 1 : 100; }, c.mode);
+        submit.setNoticeHook([&](const String& t) { notices += t.isEmpty() ? 0 : 1; });
+        submit.setActive(true);
+        submit.view().insertText(c.typed);
+        submit.submitText();
+        submit.submitText();
+        EXPECT_EQ(sends, c.sends) << c.mode << " " << c.typed;
+        EXPECT_EQ(notices, c.notices) << c.mode << " " << c.typed;
+    }
 }
 
 } // namespace
@@ -528,6 +559,51 @@ TEST(EntryCaret, TheCaretSitsBeforeItsCharacterAndFollowsTheEntry) {
     input.setActive(false); // the keyboard goes down: no caret, no marking
     EXPECT_FALSE(field.isCaretShown());
     EXPECT_EQ(field.getMarkedLength(), 0);
+}
+
+TEST(ScrollingEntryTest, TheViewKeepsTheCaretSixteenPointsInsideItsWindow) {
+    FontedField f;
+    if (!f.ready) {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    ScrollingInputField input(&f.field);
+    ScrollView& view = input.scrollView();
+    EXPECT_TRUE(view.getScrollX());
+    EXPECT_FALSE(view.getScrollY());
+    const float window = input.viewWidth();
+    const auto caretX = [&] {
+        QuadRect bar;
+        EXPECT_TRUE(f.field.caretRect(bar));
+        return bar.left;
+    };
+    const auto settle = [&] {
+        for (int i = 0; i < 10; ++i) view.update(0.05f);
+    };
+    input.setActive(true);
+    input.view().insertText("abcdefghijklmnopqrstuvwxyz0123456789 abcdefghijklmnop");
+    settle();
+    ASSERT_GT(caretX(), window); // the text is longer than the window
+    EXPECT_NEAR(caretX() - view.getNegatedX(), window - ScrollingInputField::kCaretMargin, 1.0f);
+
+    // Back towards the start: nothing scrolls while the caret stays inside the margins, then the caret
+    // that comes closer than 16 points to the left edge pulls the window along.
+    const float left = view.getNegatedX();
+    input.view().moveCaret(-5);
+    settle();
+    EXPECT_FLOAT_EQ(view.getNegatedX(), left);
+    while (caretX() - view.getNegatedX() >= ScrollingInputField::kCaretMargin) {
+        input.view().moveCaret(-1);
+    }
+    settle();
+    EXPECT_LT(view.getNegatedX(), left);
+    EXPECT_NEAR(caretX() - view.getNegatedX(), ScrollingInputField::kCaretMargin, 1.0f);
+
+    while (input.caretIndex() > 0) {
+        input.view().moveCaret(-1);
+    }
+    settle(); // at the start the window cannot go further left than the text
+
+    EXPECT_FLOAT_EQ(view.getNegatedX(), 0.0f);
 }
 
 TEST(EntryCaret, ABubbleWidensToTheEndOfAFieldsText) {

@@ -271,10 +271,11 @@ TEST(CounterBar, CountsArrivalsUpOrDownAndPlaysTheFullPartOnce) {
     EXPECT_STREQ(text.getText().c_str(), "6 / 10");
     EXPECT_EQ(bar->getCurrentFrame(), 6);
     flying.pending = 1;
-    up.update(0.016f);
+    EXPECT_FALSE(up.update(0.016f)); // still counting
     EXPECT_EQ(up.shownValue(), 9);
     flying.pending = 0;
     for (int i = 0; i < 5; ++i) up.update(0.016f);
+    EXPECT_TRUE(up.update(0.016f)); // at the target: done
     EXPECT_EQ(up.shownValue(), 10);
     EXPECT_TRUE(up.fullReached());
     EXPECT_EQ(sounds, (std::vector<std::string>{"step", "step", "full"}));
@@ -290,10 +291,37 @@ TEST(CounterBar, CountsArrivalsUpOrDownAndPlaysTheFullPartOnce) {
     sounds.clear();
     CounterBar same(&flying, true, parts, 7, 7, 7, String(), String("step"), 7, false);
     same.setSoundPlayer([&](const String& s) { sounds.emplace_back(s.c_str()); });
-    same.update(0.016f);
+    EXPECT_TRUE(same.update(0.016f));
     EXPECT_STREQ(text.getText().c_str(), "7");
     EXPECT_EQ(bar->getCurrentFrame(), 10);
     EXPECT_TRUE(sounds.empty());
+}
+
+TEST(CounterBar, IsBusyWhileItsPulseRunsAndNoBarShowsWithoutAMaximum) {
+    auto file = barFile();
+    auto bar = file->instantiateExport("bar");
+    TextField text;
+    Sprite marker;
+    Flying flying;
+    CounterBar::Parts parts;
+    parts.barClip = bar.get();
+    parts.countText = &text;
+    parts.pulseMarker = &marker;
+    flying.pending = 3;
+    CounterBar counter(&flying, true, parts, 0, 5, 10);
+    EXPECT_FALSE(counter.update(0.016f));
+    flying.pending = 0; // all arrived at once: the value is the target, but the pulse still runs
+    EXPECT_FALSE(counter.update(0.016f));
+    int frames = 0;
+    while (!counter.update(0.05f) && frames < 20) ++frames;
+    EXPECT_LT(frames, 20);
+    EXPECT_FLOAT_EQ(marker.getScaleX(), 1.0f);
+    counter.finish();
+    EXPECT_TRUE(counter.update(0.016f));
+
+    CounterBar none(&flying, true, parts, 0, 5, 0);
+    EXPECT_TRUE(none.update(0.016f));
+    EXPECT_FALSE(bar->isVisible());
 }
 
 TEST(TextField, ReplaceAllTextMarksEachReplacementAndMovesLaterRanges) {

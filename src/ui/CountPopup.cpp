@@ -1,0 +1,74 @@
+#include "ui/CountPopup.h"
+
+#include "core/LocalizedText.h"
+#include "ui/Button.h"
+#include "ui/PopupParts.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+String countPopupExport() {
+    registerPopupParts(); // the parts are registered before the popup's clip is made from them
+    return String(count_popup::kExport);
+}
+
+// The localised text of a key, or `fallback` when the key has none.
+String countPopupText(const char* key, const char* fallback) {
+    const String* text = getLocalizedText(key);
+    const bool found = text != nullptr && !lastLookupFailed() && !text->isEmpty() && !(*text == String(key));
+    return found ? *text : String(fallback);
+}
+
+} // namespace
+
+String CountPopup::bodyText(const String& pattern, int first, int second) {
+    return pattern.replace(String("%1"), String::format(count_popup::kNumberFormat, first))
+        .replace(String("%2"), String::format(count_popup::kNumberFormat, second));
+}
+
+CountPopup::CountPopup(const CountRecord& record, std::function<void(int, int)> queue)
+    : Popup(count_popup::kKind, countPopupExport()), record_(record), queue_(std::move(queue)) {
+    MovieClip* clip = getClip();
+    if (clip == nullptr) {
+        return;
+    }
+    centrePopupOfParts(*this);
+    if (DisplayObject* mark = clip->findDescendantByName(String(count_popup::kHiddenPart))) {
+        mark->setVisible(false);
+    }
+    button_ = addButtonWithId("ok_btn", count_popup::kButtonId);
+    if (TextField* label = findPopupField(*this, "ok_label")) {
+        label->setText(record_.showOnly ? countPopupText(count_popup::kOkLabelKey, "OK")
+                                        : countPopupText(count_popup::kTakeLabelKey, "Take"));
+    }
+    if (TextField* title = findPopupField(*this, "title")) {
+        title->setText(countPopupText(count_popup::kTitleKey, ""));
+    }
+    setSize(360.0f, 200.0f);
+    if (TextField* body = bodyField()) {
+        body->setText(bodyText(countPopupText(count_popup::kBodyKey, count_popup::kDefaultBody), record_.first,
+                               record_.second));
+        body->restoreFontSize(); // back at its authored size
+    }
+}
+
+CountPopup::~CountPopup() = default;
+
+TextField* CountPopup::bodyField() const {
+    return findPopupField(*this, "message");
+}
+
+void CountPopup::onActionButton(Button*, int id) {
+    if (id != count_popup::kButtonId || !isOpenOrIdle()) {
+        return; // a closing popup queues nothing more
+    }
+    close();
+    if (!record_.showOnly && queue_) {
+        queue_(record_.targetValue, count_popup::kCommandLogValue);
+        ++queued_;
+    }
+}
+
+} // namespace ql

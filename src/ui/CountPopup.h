@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+
+#include "core/String.h"
+#include "ui/Popup.h"
+
+// The count popup: a title, a body naming two numbers of its record ("12 of 30") and one button. Pressing
+// the button (id 1) closes the popup and, unless the record says the count is only shown, queues the home
+// command that takes the record's target value (log value 15); a button of another id does nothing.
+
+namespace ql {
+
+struct CountRecord {
+    int targetValue = 0;
+    bool showOnly = false; // picks the button's "OK" label and queues no command
+    int first = 0;
+    int second = 0;
+};
+
+namespace count_popup {
+inline constexpr int kKind = 55;
+inline constexpr const char kExport[] = "count_popup";
+inline constexpr int kButtonId = 1;
+inline constexpr int kCommandLogValue = 15;
+inline constexpr const char kTitleKey[] = "popup.count.title";
+inline constexpr const char kBodyKey[] = "popup.count.body";
+inline constexpr const char kTakeLabelKey[] = "popup.count.take";
+inline constexpr const char kOkLabelKey[] = "popup.count.ok";
+// The body when its key has no text: the two tokens stand for the record's numbers.
+inline constexpr const char kDefaultBody[] = "%1 of %2";
+inline constexpr const char kNumberFormat[] = "%d";
+inline constexpr const char kHiddenPart[] = "count_mark";
+} // namespace count_popup
+
+class CountPopup : public Popup {
+public:
+    // queue(target value, log value) hands the command on (null: nothing is queued).
+    CountPopup(const CountRecord& record, std::function<void(int, int)> queue);
+    ~CountPopup() override;
+
+    void onActionButton(Button* button, int id) override;
+    // The screen below is not shaded (and an outside tap leaves the popup open).
+    bool closesOnOutsideTap() const override { return false; }
+
+    // The body text of a template: "%1" and "%2" become the two numbers.
+    static String bodyText(const String& pattern, int first, int second);
+    TextField* bodyField() const;
+    Button* button() const { return button_; }
+    int queuedCount() const { return queued_; }
+
+private:
+    CountRecord record_;
+    std::function<void(int, int)> queue_;
+    Button* button_ = nullptr;
+    int queued_ = 0;
+};
+
+} // namespace ql
