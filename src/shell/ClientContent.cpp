@@ -10,6 +10,7 @@
 #include "data/LanguageSelection.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
+#include "files/StandardDirectories.h"
 #include "files/VirtualFileSystem.h"
 #include "shell/CrashReportBridge.h"
 #include "ui/ClipFile.h"
@@ -27,6 +28,9 @@ ClientContent loadClientContent(const std::string& dir) {
         return result;
     }
     registerAllDataClasses();
+    // A downloaded copy in the documents folder counts only once the content update has written its
+    // manifest there: files of an update that stopped half-way are not read in place of the bundle's.
+    setRequireDocumentsManifest(true);
     if (char* root = ::realpath(dir.c_str(), nullptr)) {
         VirtualFileSystem::instance()->setPrimary(root);
         std::free(root);
