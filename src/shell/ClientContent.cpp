@@ -11,6 +11,7 @@
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
 #include "files/StandardDirectories.h"
+#include "files/StandardMounts.h"
 #include "files/VirtualFileSystem.h"
 #include "shell/CrashReportBridge.h"
 #include "ui/ClipFile.h"
@@ -32,7 +33,7 @@ ClientContent loadClientContent(const std::string& dir) {
     // manifest there: files of an update that stopped half-way are not read in place of the bundle's.
     setRequireDocumentsManifest(true);
     if (char* root = ::realpath(dir.c_str(), nullptr)) {
-        VirtualFileSystem::instance()->setPrimary(root);
+        mountStandardFolders(*VirtualFileSystem::instance(), root);
         std::free(root);
     }
     const DataSetSummary summary = loadDataSet(folder, ResourceLoader::defaultWorkerCount());
