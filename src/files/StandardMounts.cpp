@@ -10,6 +10,11 @@ namespace ql {
 
 void mountStandardFolders(VirtualFileSystem& files, const std::string& bundleRoot) {
     files.setPrimary(bundleRoot);
+    // Downloaded content in the documents folder is asked before the bundle's (unless excludeSecondary).
+    const String documents = getDocumentsDirectory();
+    if (!documents.isEmpty()) {
+        files.setSecondary(documents.c_str());
+    }
     const String caches = getCachesDirectory();
     if (!caches.isEmpty()) {
         excludeFromBackup(caches);

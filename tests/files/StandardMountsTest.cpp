@@ -13,6 +13,8 @@ TEST(StandardMounts, EveryStandardFolderIsReachedUnderItsKey) {
     test::ScratchDirectories dirs;
     const std::string temporary = getTemporaryDirectory().c_str();
     test::putFile(dirs.resources + "/bundle.txt", "bundle");
+    test::putFile(dirs.resources + "/updated.txt", "old");
+    test::putFile(dirs.documents + "/updated.txt", "downloaded");
     test::putFile(dirs.caches + "/c.bin", "cached");
     test::putFile(dirs.secondary + "/s.json", "saved");
     test::putFile(temporary + "/t.tmp", "temporary");
@@ -24,6 +26,7 @@ TEST(StandardMounts, EveryStandardFolderIsReachedUnderItsKey) {
     };
     const Case cases[] = {
         {"bundle.txt", "bundle"},
+        {"updated.txt", "downloaded"},
         {std::string(filetexts::kCachesKey) + "/c.bin", "cached"},
         {std::string(filetexts::kSecondaryDocumentsKey) + "/s.json", "saved"},
         {std::string(filetexts::kTemporaryKey) + "/t.tmp", "temporary"},
@@ -31,6 +34,9 @@ TEST(StandardMounts, EveryStandardFolderIsReachedUnderItsKey) {
     for (const Case& c : cases) {
         EXPECT_EQ(test::contentsOf(files.open(c.path.c_str(), 0)), c.contents) << c.path;
     }
+    files.excludeSecondary = true; // downloaded content switched off: the bundle's copy again
+    EXPECT_EQ(test::contentsOf(files.open("updated.txt", 0)), "old");
+    files.excludeSecondary = false;
     // A key reaches only its own folder.
     EXPECT_EQ(test::contentsOf(files.open((std::string(filetexts::kCachesKey) + "/s.json").c_str(), 0)), "<none>");
 
