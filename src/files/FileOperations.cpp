@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <strings.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "stream/OpenStream.h"
@@ -90,7 +91,24 @@ bool writeFileAtomically(const char* path, const void* bytes, size_t length) {
     return true;
 }
 
-void excludeFromBackup(const String&) {}
+void excludeFromBackup(const String& path) {
+    if (path.isEmpty()) {
+        return;
+    }
+    // Only the one file is touched, so this is safe on the download thread too.
+    ::setxattr(path.c_str(), filetexts::kBackupAttributeName, filetexts::kBackupExcludedValue,
+               std::strlen(filetexts::kBackupExcludedValue), 0);
+}
+
+bool isExcludedFromBackup(const String& path) {
+    if (path.isEmpty()) {
+        return false;
+    }
+    char value[16];
+    ssize_t length = ::getxattr(path.c_str(), filetexts::kBackupAttributeName, value, sizeof(value));
+    const size_t expected = std::strlen(filetexts::kBackupExcludedValue);
+    return length == static_cast<ssize_t>(expected) && std::memcmp(value, filetexts::kBackupExcludedValue, expected) == 0;
+}
 
 void clearDirectory(const String& directory) {
     DIR* dir = ::opendir(directory.c_str());

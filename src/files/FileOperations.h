@@ -27,9 +27,13 @@ inline bool writeFileAtomically(const String& path, const void* bytes, size_t le
     return writeFileAtomically(path.c_str(), bytes, length);
 }
 
-// Marks a file as not to be backed up. Linux has no device backup with such a mark: this does nothing,
-// and exists so that every caller that writes into the documents or caches area makes the same call.
+// Marks a file as not to be backed up: sets the desktop's common backup attribute (extended attribute
+// kBackupAttributeName, value "false") on it, which backup tools that follow the freedesktop attribute
+// convention honour. Never reports: a file that is absent, or a file system without user attributes,
+// simply stays unmarked (files we can rebuild or download again are then backed up, nothing is lost).
 void excludeFromBackup(const String& path);
+// Whether excludeFromBackup's mark is on the file.
+bool isExcludedFromBackup(const String& path);
 
 // Removes every plain file (and every empty sub-folder) directly inside `directory`. Sub-folders that hold
 // anything stay, and nothing is descended into. A folder that cannot be opened is left alone; failures

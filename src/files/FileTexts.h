@@ -25,6 +25,9 @@ constexpr size_t kSkippedPrefixLength = 7;
 
 // The content manifest in the documents folder.
 constexpr const char* kContentManifestName = "content-manifest.json";
+// The extended attribute that tells backup tools whether to copy a file, and the value that excludes it.
+constexpr const char* kBackupAttributeName = "user.xdg.robots.backup";
+constexpr const char* kBackupExcludedValue = "false";
 
 // Path strings (Paths.h).
 constexpr const char* kArchiveMarker = ":/"; // "key:/path" names the mount "key:"

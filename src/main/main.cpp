@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/LogVerbosity.h"
 #include "core/String.h"
+#include "core/Task.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -46,6 +47,10 @@
 #include <thread>
 
 namespace {
+
+// The idle helper thread the client keeps for its whole run: started before main, stopped and joined by
+// its destructor when the process exits.
+ql::BackgroundWorker mainIdleWorker;
 
 void printUsage() {
     std::printf("usage: client [--server HOST:PORT] [--support] [--local-battle N] [--frames N] [--dt S] [--seconds N] [--content DIR]\n"

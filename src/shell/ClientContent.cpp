@@ -10,6 +10,8 @@
 #include "data/LanguageSelection.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
+#include "files/StandardDirectories.h"
+#include "files/StandardMounts.h"
 #include "files/VirtualFileSystem.h"
 #include "shell/CrashReportBridge.h"
 #include "ui/ClipFile.h"
@@ -27,8 +29,11 @@ ClientContent loadClientContent(const std::string& dir) {
         return result;
     }
     registerAllDataClasses();
+    // A downloaded copy in the documents folder counts only once the content update has written its
+    // manifest there: files of an update that stopped half-way are not read in place of the bundle's.
+    setRequireDocumentsManifest(true);
     if (char* root = ::realpath(dir.c_str(), nullptr)) {
-        VirtualFileSystem::instance()->setPrimary(root);
+        mountStandardFolders(*VirtualFileSystem::instance(), root);
         std::free(root);
     }
     const DataSetSummary summary = loadDataSet(folder, ResourceLoader::defaultWorkerCount());

@@ -11,6 +11,7 @@
 
 #include "ContentTestSupport.h"
 #include "core/Task.h"
+#include "files/FileOperations.h"
 #include "port/http/RecordingHttpTransport.h"
 
 namespace ql {
@@ -97,6 +98,9 @@ TEST_F(DownloadQueueTest, OutcomesOfOneDownload) {
             EXPECT_EQ(listener.finished[url], 1) << c.what;
             EXPECT_EQ(listener.failed.count(url), 0u) << c.what;
             EXPECT_EQ(test::readFile(destination), c.response.body) << c.what;
+            if (test::userAttributesSupported(destination)) {
+                EXPECT_TRUE(isExcludedFromBackup(String(destination.c_str()))) << c.what; // a stored download
+            }
         } else {
             EXPECT_EQ(listener.failed[url], c.failureCode) << c.what;
             EXPECT_EQ(listener.finished.count(url), 0u) << c.what; // a failure is never reported as finished

@@ -105,6 +105,33 @@ TEST(FileOperations, WriteManifestTextWritesEveryByte) {
     EXPECT_EQ(written, text.c_str());
 }
 
+TEST(FileOperations, ExcludeFromBackupMarksOnlyTheFileItIsGiven) {
+    TempDir dir;
+    putFile(dir.file("kept.bin"), "k");
+    putFile(dir.file("marked.bin"), "m");
+    if (!test::userAttributesSupported(dir.file("kept.bin"))) {
+        GTEST_SKIP() << "this file system takes no user extended attributes";
+    }
+    EXPECT_EQ(test::errorsDuring([&] { excludeFromBackup(String(dir.file("marked.bin").c_str())); }), 0);
+    EXPECT_TRUE(isExcludedFromBackup(String(dir.file("marked.bin").c_str())));
+    EXPECT_FALSE(isExcludedFromBackup(String(dir.file("kept.bin").c_str())));
+    EXPECT_EQ(test::readFile(dir.file("marked.bin")), "m"); // the bytes are untouched
+
+    // An absent file or an empty path stays unmarked and nothing is reported.
+    EXPECT_EQ(test::errorsDuring([&] {
+                  excludeFromBackup(String(dir.file("absent.bin").c_str()));
+                  excludeFromBackup(String());
+              }),
+              0);
+    EXPECT_FALSE(pathIsFileOrDirectory(dir.file("absent.bin")));
+    EXPECT_FALSE(isExcludedFromBackup(String(dir.file("absent.bin").c_str())));
+
+    // The content manifest is marked as it is written.
+    test::ScratchDirectories dirs;
+    ASSERT_TRUE(writeManifestText(String("{}")));
+    EXPECT_TRUE(isExcludedFromBackup(String((dirs.documents + "/" + filetexts::kContentManifestName).c_str())));
+}
+
 TEST(FileOperations, DocumentsFileHasDigest) {
     test::ScratchDirectories dirs;
     putFile(dirs.documents + "/abc.txt", "abc");

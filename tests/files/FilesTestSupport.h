@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include "TestSupport.h"
 #include "core/Log.h"
@@ -76,6 +77,16 @@ inline void putFile(const std::string& path, const std::string& bytes) {
         ::mkdir(path.substr(0, at).c_str(), 0700);
     }
     writeFile(path, bytes);
+}
+
+// Whether the file system of an existing file takes user extended attributes (tmpfs on older kernels and
+// some overlay set-ups do not); probed with an attribute of the test's own.
+inline bool userAttributesSupported(const std::string& existingFile) {
+    if (::setxattr(existingFile.c_str(), "user.ql-test-probe", "1", 1, 0) != 0) {
+        return false;
+    }
+    ::removexattr(existingFile.c_str(), "user.ql-test-probe");
+    return true;
 }
 
 } // namespace ql::test

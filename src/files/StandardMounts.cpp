@@ -1,0 +1,33 @@
+#include "files/StandardMounts.h"
+
+#include "core/String.h"
+#include "files/FileOperations.h"
+#include "files/FileTexts.h"
+#include "files/StandardDirectories.h"
+#include "files/VirtualFileSystem.h"
+
+namespace ql {
+
+void mountStandardFolders(VirtualFileSystem& files, const std::string& bundleRoot) {
+    files.setPrimary(bundleRoot);
+    // Downloaded content in the documents folder is asked before the bundle's (unless excludeSecondary).
+    const String documents = getDocumentsDirectory();
+    if (!documents.isEmpty()) {
+        files.setSecondary(documents.c_str());
+    }
+    const String caches = getCachesDirectory();
+    if (!caches.isEmpty()) {
+        excludeFromBackup(caches);
+        files.addNamedDirectory(caches.c_str(), filetexts::kCachesKey);
+    }
+    const String secondary = getSecondaryDocumentsDirectory();
+    if (!secondary.isEmpty()) {
+        files.addNamedDirectory(secondary.c_str(), filetexts::kSecondaryDocumentsKey);
+    }
+    const String temporary = getTemporaryDirectory();
+    if (!temporary.isEmpty()) {
+        files.addNamedDirectory(temporary.c_str(), filetexts::kTemporaryKey);
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,50 @@
+#include "files/StandardMounts.h"
+
+#include <gtest/gtest.h>
+
+#include "FilesTestSupport.h"
+#include "files/FileOperations.h"
+#include "files/FileTexts.h"
+
+namespace ql {
+namespace {
+
+TEST(StandardMounts, EveryStandardFolderIsReachedUnderItsKey) {
+    test::ScratchDirectories dirs;
+    const std::string temporary = getTemporaryDirectory().c_str();
+    test::putFile(dirs.resources + "/bundle.txt", "bundle");
+    test::putFile(dirs.resources + "/updated.txt", "old");
+    test::putFile(dirs.documents + "/updated.txt", "downloaded");
+    test::putFile(dirs.caches + "/c.bin", "cached");
+    test::putFile(dirs.secondary + "/s.json", "saved");
+    test::putFile(temporary + "/t.tmp", "temporary");
+
+    VirtualFileSystem files;
+    mountStandardFolders(files, dirs.resources);
+    struct Case {
+        std::string path, contents;
+    };
+    const Case cases[] = {
+        {"bundle.txt", "bundle"},
+        {"updated.txt", "downloaded"},
+        {std::string(filetexts::kCachesKey) + "/c.bin", "cached"},
+        {std::string(filetexts::kSecondaryDocumentsKey) + "/s.json", "saved"},
+        {std::string(filetexts::kTemporaryKey) + "/t.tmp", "temporary"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(test::contentsOf(files.open(c.path.c_str(), 0)), c.contents) << c.path;
+    }
+    files.excludeSecondary = true; // downloaded content switched off: the bundle's copy again
+    EXPECT_EQ(test::contentsOf(files.open("updated.txt", 0)), "old");
+    files.excludeSecondary = false;
+    // A key reaches only its own folder.
+    EXPECT_EQ(test::contentsOf(files.open((std::string(filetexts::kCachesKey) + "/s.json").c_str(), 0)), "<none>");
+
+    if (test::userAttributesSupported(dirs.caches + "/c.bin")) {
+        EXPECT_TRUE(isExcludedFromBackup(String(dirs.caches.c_str())));
+        EXPECT_FALSE(isExcludedFromBackup(String(dirs.secondary.c_str())));
+    }
+}
+
+} // namespace
+} // namespace ql
