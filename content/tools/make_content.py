@@ -511,7 +511,8 @@ table(57, [(name, {"Text1": name, "Flag1": False}) for name in cached(112, 116)]
 ])
 table(60, [("option_a", {"Flag1": True, "Int1": 1}), ("option_b", {"Int1": 2, "Text1": "two"})])
 table(61, [("pair_1", {"Int1": 1, "Int2": 10}), ("pair_2", {"Int1": 2, "Int2": 20})])
-table(63, [("cached_122", {"Int1": 16, "Text1": "first"}), ("cached_123", {"Int1": 17, "Text1": "second"})])
+table(63, [("cached_122", {"Int1": 16, "Text1": "first", "Int2": 3, "Int3": 2}),
+            ("cached_123", {"Int1": 17, "Text1": "second", "Int2": 1, "Int3": 4})])
 table(67, [("line_a", {"Text1": "one", "Int1": 1}), ("line_b", {"Text1": "two", "Int1": 2})])
 table(72, [("step_a", {"Int1": 1, "Int2": 2}), ("step_b", {"Int1": 3, "Int2": 4})])
 

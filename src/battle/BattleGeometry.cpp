@@ -36,16 +36,38 @@ void IntVector3::subtract(int32_t dx, int32_t dy, int32_t dz) {
     z = static_cast<int32_t>(static_cast<uint32_t>(z) - static_cast<uint32_t>(dz));
 }
 
-int32_t IntVector3::length() const {
-    constexpr int32_t kLimit = 46340;
-    int64_t square = INT32_MAX;
-    if (x >= -kLimit && x <= kLimit && y >= -kLimit && y <= kLimit && z >= -kLimit && z <= kLimit) {
-        square = static_cast<int64_t>(clampedSquare(x)) + clampedSquare(y) + clampedSquare(z);
-        if (square > INT32_MAX) {
-            square = INT32_MAX;
-        }
+int32_t squaredDistance(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2) {
+    constexpr int64_t kLimit = 46340;
+    const int64_t dx = static_cast<int64_t>(x1) - x2;
+    const int64_t dy = static_cast<int64_t>(y1) - y2;
+    const int64_t dz = static_cast<int64_t>(z1) - z2;
+    // Every difference is tested before any square is formed.
+    if (dx < -kLimit || dx > kLimit || dy < -kLimit || dy > kLimit || dz < -kLimit || dz > kLimit) {
+        return INT32_MAX;
     }
-    return isqrt(static_cast<int>(square));
+    const int32_t sx = clampedSquare(static_cast<int32_t>(dx));
+    const int32_t sy = clampedSquare(static_cast<int32_t>(dy));
+    if (sy >= INT32_MAX - sx) {
+        return INT32_MAX;
+    }
+    const int32_t s = sx + sy;
+    const int32_t sz = clampedSquare(static_cast<int32_t>(dz));
+    if (sz >= INT32_MAX - s) {
+        return INT32_MAX;
+    }
+    return s + sz;
+}
+
+int32_t IntVector3::distanceTo(const IntVector3& other) const {
+    return isqrt(squaredDistanceTo(other));
+}
+
+int32_t IntVector3::distanceTo(int32_t px, int32_t py, int32_t pz) const {
+    return isqrt(squaredDistanceTo(px, py, pz));
+}
+
+int32_t IntVector3::length() const {
+    return isqrt(squaredLength());
 }
 
 int32_t IntVector3::setLength(int32_t n) {
@@ -202,13 +224,7 @@ int32_t scaleToLength(int32_t& dx, int32_t& dy, int32_t length) {
 }
 
 int32_t saturatedSquaredDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    const int64_t dx = static_cast<int64_t>(x2) - x1;
-    const int64_t dy = static_cast<int64_t>(y2) - y1;
-    if (dx < -46340 || dx > 46340 || dy < -46340 || dy > 46340) {
-        return INT32_MAX;
-    }
-    const int64_t s = dx * dx + dy * dy;
-    return s > INT32_MAX ? INT32_MAX : static_cast<int32_t>(s);
+    return squaredDistance(x1, y1, 0, x2, y2, 0);
 }
 
 } // namespace ql

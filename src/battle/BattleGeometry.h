@@ -23,13 +23,29 @@ struct IntRect {
     bool operator==(const IntRect&) const = default;
 };
 
+// The guarded squared distance of two points: dx² + dy² + dz² when every difference lies within
+// -46,340..46,340 and the sum stays below 2,147,483,647, else exactly 2,147,483,647. Differences are taken
+// without wrapping, so points too far apart for 32 bits also give the fixed answer. Symmetric.
+int32_t squaredDistance(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2);
+
 struct IntVector3 {
     int32_t x = 0;
     int32_t y = 0;
     int32_t z = 0;
+
+    IntVector3() = default;
+    IntVector3(int32_t xValue, int32_t yValue, int32_t zValue) : x(xValue), y(yValue), z(zValue) {}
+    bool operator==(const IntVector3&) const = default;
+
+    int32_t squaredDistanceTo(const IntVector3& other) const { return squaredDistanceTo(other.x, other.y, other.z); }
+    int32_t squaredDistanceTo(int32_t px, int32_t py, int32_t pz) const { return squaredDistance(px, py, pz, x, y, z); }
+    int32_t squaredLength() const { return squaredDistance(0, 0, 0, x, y, z); }
+    // isqrt of the guarded square: at most 46,340 when no guard fired, exactly 65,535 when one did.
+    int32_t distanceTo(const IntVector3& other) const;
+    int32_t distanceTo(int32_t px, int32_t py, int32_t pz) const;
+
     void subtract(int32_t dx, int32_t dy, int32_t dz);
-    // isqrt of the squared length; the square is taken as 2,147,483,647 when a component lies outside
-    // -46,340..46,340 or the sum would exceed it.
+    // isqrt of squaredLength (65,535 when the guard fired).
     int32_t length() const;
     // Scales to length n; returns the old length (the zero vector stays).
     int32_t setLength(int32_t n);

@@ -116,6 +116,12 @@ bool byRewardWeight(const RewardEntry* a, const RewardEntry* b);
 bool rewardListContainsType(const RewardEntryList& list, int32_t type);
 int32_t rewardListCountOfType(const RewardEntryList& list, int32_t type);
 int32_t rewardListSumAmountOfType(const RewardEntryList& list, int32_t type);
+// (home/SelectionQueries.cpp) The entry test with two values: types 2 and 31 whose index is b, types 3
+// and 30 whose character's value for track number a (characterTrackValue) is b.
+bool rewardEntryMatches(const RewardEntry& entry, int32_t a, int32_t b);
+// The number of entries of the list that pass rewardEntryMatches (a, b); RewardBundle::countMatching
+// asks it of the bundle's rewards.
+int32_t rewardListSumEvaluated(const RewardEntryList& list, int32_t a, int32_t b);
 // An entry of type 3 or 30 names the row.
 bool rewardListContainsRowReward(const RewardEntryList& list, const GameData* row);
 // An entry of type 4 has the row as its item row.

@@ -44,19 +44,23 @@ int HomeSelections::trackRowCount() const {
     return rowsB != nullptr ? static_cast<int>(rowsB->size()) : 0;
 }
 
-int32_t RewardBundle::countMatching(int32_t a, int32_t b) const {
+bool rewardEntryMatches(const RewardEntry& entry, int32_t a, int32_t b) {
+    const bool indexed = (entry.type == 2 || entry.type == 31) && entry.extra == b;
+    const bool ofClass = (entry.type == 3 || entry.type == 30) && entry.row != nullptr && characterTrackValue(entry.row, a) == b;
+    return indexed || ofClass;
+}
+
+int32_t rewardListSumEvaluated(const RewardEntryList& list, int32_t a, int32_t b) {
     int32_t count = 0;
-    for (int i = 0; i < rewards.count(); ++i) {
-        const RewardEntry* entry = rewards.at(i);
-        if (entry == nullptr) {
-            continue;
-        }
-        const bool indexed = (entry->type == 2 || entry->type == 31) && entry->extra == b;
-        const bool ofClass = (entry->type == 3 || entry->type == 30) && entry->row != nullptr &&
-                             characterTrackValue(entry->row, a) == b;
-        count += indexed || ofClass ? 1 : 0;
+    for (int i = 0; i < list.count(); ++i) {
+        const RewardEntry* entry = list.at(i);
+        count += entry != nullptr && rewardEntryMatches(*entry, a, b) ? 1 : 0;
     }
     return count;
+}
+
+int32_t RewardBundle::countMatching(int32_t a, int32_t b) const {
+    return rewardListSumEvaluated(rewards, a, b);
 }
 
 int32_t HomeLogic::firstUnclaimedLevel(int32_t kind, int32_t id) const {

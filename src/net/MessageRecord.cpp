@@ -5,6 +5,8 @@
 #include "data/rows/CellRowsGroup2.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "home/HomeModel.h"
+#include "home/PayloadRecords.h"
 
 namespace ql {
 
@@ -50,6 +52,23 @@ Table63Data* findTable63RowById(int32_t id) {
         }
     }
     return nullptr;
+}
+
+std::unique_ptr<HomeModelItem> makePlaceholderItem(int32_t table63Id, const GameData* row) {
+    int32_t value1 = 1;
+    int32_t value2 = 1;
+    if (const Table63Data* source = findTable63RowById(table63Id); source != nullptr) {
+        value1 = source->getInt2();
+        value2 = source->getInt3();
+    }
+    auto item = std::make_unique<HomeModelItem>();
+    item->head = {-12345, table63Id, -100000, 100000, 0};
+    item->row = row;
+    item->afterRow[0] = -1;
+    item->sixInts = std::make_unique<SixIntRecord>();
+    item->sixInts->values = {0, 0, 0, value2, 0, 0};
+    item->sixIntsValue = value1;
+    return item;
 }
 
 } // namespace ql

@@ -16,6 +16,8 @@ namespace ql {
 
 class ByteStream;
 class ChecksumSink;
+class GameData;
+class HomeModelItem;
 class Table63Data;
 
 class MessageRecord {
@@ -38,5 +40,12 @@ public:
 // The first row of table 63 (in table order) whose id (its first column) equals id; null when none or
 // when table 63 is not loaded with its row class. The placeholder items of the messages read it.
 Table63Data* findTable63RowById(int32_t id);
+
+// The item a card shows in a slot that holds no received item: head {-12345, id, -100,000, 100,000, 0},
+// the given row (may be null), -1 as the first int after it, an empty own int list (the price ladder and
+// the table-15 rows stay absent), and the six-int record {0, 0, 0, value2, 0, 0} followed by value1, the
+// two int columns of the table-63 row with that id (both 1 without such a row). Every other field is
+// zero, false or absent. The caller owns the item.
+std::unique_ptr<HomeModelItem> makePlaceholderItem(int32_t table63Id, const GameData* row);
 
 } // namespace ql

@@ -330,3 +330,39 @@ TEST(WallEdgeTest, EdgesRunAlongOpenSidesAndReachIntoCorners) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(SegmentGeometry, GuardedSquaredDistances) {
+    struct Case {
+        int32_t x1, y1, z1, x2, y2, z2;
+        int32_t square;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 46340, 0, 0, 2147395600},
+        {0, 0, 0, 46341, 0, 0, INT32_MAX},
+        {0, 0, 0, 0, 0, -46341, INT32_MAX},
+        {0, 0, 0, 30000, 30000, 30000, INT32_MAX}, // each difference in range, the sum is not
+        {0, 0, 0, 40000, 20000, 0, 2000000000},
+        {3, 4, 0, 0, 0, 0, 25},
+        {INT32_MAX, 0, 0, -INT32_MAX, 0, 0, INT32_MAX}, // a difference that would wrap to -2 in 32 bits
+        {INT32_MIN, 0, 0, 0, 0, 0, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(squaredDistance(c.x1, c.y1, c.z1, c.x2, c.y2, c.z2), c.square) << c.x1 << "," << c.x2;
+        EXPECT_EQ(squaredDistance(c.x2, c.y2, c.z2, c.x1, c.y1, c.z1), c.square) << "symmetric " << c.x1;
+        EXPECT_EQ(IntVector3(c.x1, c.y1, c.z1).squaredDistanceTo(IntVector3(c.x2, c.y2, c.z2)), c.square);
+    }
+    const IntVector3 origin(0, 0, 0);
+    EXPECT_EQ(origin.distanceTo(IntVector3(46341, 0, 0)), 65535);
+    EXPECT_EQ(origin.distanceTo(46340, 0, 0), 46340);
+    EXPECT_EQ(IntVector3(-3, -4, 0).squaredLength(), 25);
+    EXPECT_EQ(IntVector3(-3, -4, 0).length(), 5);
+    // The 2D form is the same guard with z left out.
+    EXPECT_EQ(saturatedSquaredDistance(0, 0, 46340, 0), 2147395600);
+    EXPECT_EQ(saturatedSquaredDistance(0, 0, 40000, 30000), INT32_MAX);
+}
+
+} // namespace
+} // namespace ql::test

@@ -484,6 +484,11 @@ TEST_F(PlayerStateGrantsTest, ClaimedTiersCapsAndMatchingRewards) {
     const int32_t archerValue = characterTrackValue(archer_, 0);
     EXPECT_EQ(bundle.countMatching(0, 7), archerValue == 7 ? 3 : 2);
     EXPECT_EQ(bundle.countMatching(0, archerValue), archerValue == 7 || archerValue == 8 ? 2 : 1);
+    // A character entry without its row never matches; an empty list sums to 0.
+    RewardEntryList rowless;
+    rowless.add(new RewardEntry(30, 1, nullptr, archerValue));
+    EXPECT_EQ(rewardListSumEvaluated(rowless, 0, archerValue), 0);
+    EXPECT_EQ(rewardListSumEvaluated(RewardEntryList(), 0, 0), 0);
 
     const GameData* item = home_fixture::row(29, 1);
     ASSERT_NE(item, nullptr);
