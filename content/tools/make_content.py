@@ -416,6 +416,8 @@ def setting_rows():
     rows.append(("TargetMilestoneOwnedCount", {"IntValue": 0, "IntValues": [20, 50, 80]}))
     # How many seconds a notice line of a screen's notice stack stays.
     rows.append(("NoticeLineSeconds", {"IntValue": 4}))
+    # How many seconds an id marked in a recent-id list (friends, pending ids) counts as recent.
+    rows.append(("RecentIdLimitSeconds", {"IntValue": 30}))
     return rows
 
 

@@ -252,6 +252,7 @@ void FriendList::updateOne(bool flag, const PlayerInfo& record) {
             break;
         }
     }
+    mark(id);
     int32_t oldStatus = -1;
     if (entry != nullptr) {
         oldStatus = entry->status;

@@ -8,6 +8,7 @@
 
 #include "app/AvatarCache.h"
 #include "core/LongId.h"
+#include "home/RecentIdList.h"
 #include "core/String.h"
 #include "home/PayloadRecords.h"
 
@@ -145,6 +146,9 @@ public:
     const String& imageUrlOf(const LongId& id) const;
     const String& secondTextOf(const LongId& id) const;
     const FriendEntry* find(const LongId& id) const;
+    // Whether the friend's record changed lately (updateOne marks it; home/RecentIdList.h).
+    bool isRecent(const LongId& id) const { return recentIds.isRecent(id); }
+    void mark(const LongId& id) { recentIds.mark(id); }
     // The picture file of the friend: empty when the friend is unknown or has no picture address and no
     // file. Queues its download when the file is missing and the address is allowed.
     String picturePath(const LongId& id);
@@ -168,6 +172,7 @@ public:
     std::unique_ptr<LongId> watchedId;
     bool watchedReachedStatus4 = false;
     bool serverFlag = false;
+    RecentIdList recentIds;
 
     int32_t picturesDownloaded() const { return picturesDownloaded_; }
     int32_t pictureFailures() const { return pictureFailures_; }

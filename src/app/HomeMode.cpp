@@ -1,5 +1,7 @@
 #include "app/HomeMode.h"
 
+#include "home/HomeClock.h"
+
 #include "home/HomeModel.h"
 
 #include <utility>
@@ -36,6 +38,9 @@ HomeMode::~HomeMode() {
     ticker_.setSender(nullptr);
     if (context() != nullptr && currentHomeModel() == context()->getModel()) {
         setCurrentHomeModel(nullptr); // never left pointing at a model that goes now
+    }
+    if (currentHomeLogic() == &logic_) {
+        setCurrentHomeLogic(nullptr);
     }
     destroyTeamRoom();
     logic_.destroy();
@@ -92,6 +97,9 @@ void HomeMode::leave() {
     if (context() != nullptr && currentHomeModel() == context()->getModel()) {
         setCurrentHomeModel(nullptr);
     }
+    if (currentHomeLogic() == &logic_) {
+        setCurrentHomeLogic(nullptr);
+    }
     if (MessageManager* manager = MessageManager::global()) {
         manager->setProbingAllowed(false);
     }
@@ -132,6 +140,7 @@ void HomeMode::loadStep(float /*dt*/) {
         }
         // The home's model is the current one while the home runs (screens look its entries up).
         setCurrentHomeModel(context() != nullptr ? context()->getModel() : nullptr);
+        setCurrentHomeLogic(&logic_); // the clock of recent-id lists and expiry checks
         createController();
         // Once per game instance: the advertising identifier, then the device report.
         if (GameInstance* game = GameInstance::current()) {

@@ -1,5 +1,7 @@
 #include "app/TeamRoom.h"
 
+#include "data/CachedColumn.h"
+
 #include <algorithm>
 
 #include "data/DataTables.h"
@@ -142,7 +144,8 @@ const TeamJoinRequest* TeamRoom::findJoinRequest(const LongId& addressed) const 
 }
 
 int32_t TeamRoom::getModeKind() const {
-    return modeRow != nullptr ? modeRow->getIntByColumnName(String("Int1")) : -1;
+    static const CachedIntColumn kTeamRoomModeKindColumn("Int1");
+    return modeRow != nullptr ? kTeamRoomModeKindColumn.readCachedColumnInt(modeRow) : -1;
 }
 
 bool TeamRoom::differsInModeKind(const TeamRoom& a, const TeamRoom& b, int32_t modeKind) {

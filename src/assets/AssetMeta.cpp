@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "assets/ControlCodes.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
 
@@ -22,10 +23,12 @@ void appendJsonString(std::string& out, const std::string& text) {
         case '\t': out += "\\t"; break;
         default:
             if (c < 0x20) {
+                // The escape holds the low byte of the remapped code: the byte itself.
                 static const char kDigits[] = "0123456789abcdef";
+                const uint32_t low = remapControlCode(c) & 0xFFu;
                 out += "\\u00";
-                out.push_back(kDigits[c >> 4]);
-                out.push_back(kDigits[c & 15]);
+                out.push_back(kDigits[low >> 4]);
+                out.push_back(kDigits[low & 15]);
             } else {
                 out.push_back(static_cast<char>(c));
             }

@@ -1,5 +1,7 @@
 #include "home/DemoProgress.h"
 
+#include "data/CachedColumn.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -67,9 +69,10 @@ const GameData* findTable67RowForReward(const RewardBundle& holder) {
     if (first == nullptr) {
         return nullptr;
     }
+    static const CachedIntColumn kDemoOfferTypeColumn("Int1"); // read for every row of the table
     for (int i = 0; i < table->rowCount(); ++i) {
         const GameData* row = table->rowAt(i);
-        if (row != nullptr && row->getIntByColumnName(String("Int1")) == first->type) {
+        if (row != nullptr && kDemoOfferTypeColumn.readCachedColumnInt(row) == first->type) {
             return row;
         }
     }

@@ -1,0 +1,24 @@
+#include "data/CachedColumn.h"
+
+#include "data/CsvTable.h"
+#include "data/GameData.h"
+
+namespace ql {
+
+int32_t CachedIntColumn::readCachedColumnInt(const GameData* row) const {
+    if (row == nullptr) {
+        return 0;
+    }
+    const CsvTable* table = row->getCsvTable();
+    // The kept index holds only while it still names the column (a table made anew at the same
+    // address is looked up again).
+    const bool kept = table != nullptr && table == table_ &&
+                      (column_ < 0 || (column_ < table->getColumnCount() && table->getColumnName(column_) == name_));
+    if (!kept) {
+        column_ = row->findColumn(name_);
+        table_ = table;
+    }
+    return row->getIntColumn(column_);
+}
+
+} // namespace ql

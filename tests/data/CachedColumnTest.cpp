@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TablesTestSupport.h"
+#include "data/CachedColumn.h"
+#include "data/DataTables.h"
+
+namespace ql::test {
+namespace {
+
+class CachedColumnTest : public TablesTest {
+protected:
+    static DataTable* makeColumnTable(int n, const std::string& text) {
+        std::shared_ptr<CsvPayload> payload = parsePayload(text, (numbered("cc", n) + ".csv").c_str());
+        DataTables::createTable(payload->section(), n, payload);
+        return DataTables::getTable(n);
+    }
+};
+
+TEST_F(CachedColumnTest, ReadsEachTablesOwnColumn) {
+    // The column stands at different places in the two tables; one cache serves rows of both.
+    DataTable* first = makeColumnTable(16, "Name,Int1\nString,Int\na,5\nb,6\n");
+    DataTable* second = makeColumnTable(17, "Name,Other,Int1\nString,Int,Int\nc,100,7\n");
+    DataTable* without = makeColumnTable(18, "Name,Other\nString,Int\nd,9\n");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(without, nullptr);
+    const CachedIntColumn column("Int1");
+    struct Case {
+        const GameData* row;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {first->rowAt(0), 5}, {first->rowAt(1), 6}, {second->rowAt(0), 7}, {first->rowAt(1), 6},
+        {without->rowAt(0), 0}, // missing column: the reported default
+        {nullptr, 0},
+        {second->rowAt(0), 7},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(column.readCachedColumnInt(cases[i].row), cases[i].expected) << "case " << i;
+    }
+}
+
+TEST_F(CachedColumnTest, ATableMadeAnewIsLookedUpAgain) {
+    const CachedIntColumn column("Int1");
+    makeColumnTable(16, "Name,Int1\nString,Int\na,5\n");
+    EXPECT_EQ(column.readCachedColumnInt(DataTables::getRow(16, 0)), 5);
+    DataTables::unloadAll();
+    makeColumnTable(16, "Name,Pad,Int1\nString,Int,Int\na,1,8\n");
+    EXPECT_EQ(column.readCachedColumnInt(DataTables::getRow(16, 0)), 8);
+}
+
+} // namespace
+} // namespace ql::test
