@@ -8,6 +8,7 @@
 #include "app/ModeManager.h"
 #include "app/SystemAlerts.h"
 #include "core/Log.h"
+#include "core/Time.h"
 #include "data/DataTables.h"
 #include "data/LanguageSelection.h"
 #include "files/ContentBatch.h"
@@ -182,6 +183,7 @@ void LoadingMode::requestErrorPopup(int code, int kind) {
     messagePending_ = true;
     messageKind_ = kind;
     messageCode_ = code;
+    messageTime_ = getTimeTicks();
     retryBlocked_ = false;
     messageText_ = String();
 }
@@ -190,6 +192,7 @@ void LoadingMode::requestMessagePopup(const String& text) {
     messagePending_ = true;
     messageKind_ = 2;
     messageCode_ = 0;
+    messageTime_ = getTimeTicks();
     retryBlocked_ = true;
     messageText_ = text;
 }

@@ -136,6 +136,8 @@ public:
     bool hasMessagePopup() const { return popupShown_; }
     int popupRecordCount() const { return popupRecords_; }
     float retryTimer() const { return retryTimer_; }
+    // When the waiting (or last shown) message was asked for, in monotonic ticks (0 before any).
+    int64_t messageTime() const { return messageTime_; }
     const TimedNoticeList& notices() const { return notices_; }
 
 private:
@@ -152,6 +154,7 @@ private:
     bool messagePending_ = false;
     int messageKind_ = 0;
     int messageCode_ = 0;
+    int64_t messageTime_ = 0;
     bool retryBlocked_ = false;
     String messageText_;
     bool popupShown_ = false;
