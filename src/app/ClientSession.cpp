@@ -201,6 +201,7 @@ void ClientSession::update(float gameTime, float dt) {
     }
     handPendingRewards(*m, PopupManager::findInstance());
     updateContent();
+    handOverToHome();
     ServerConnection* connection = loading_.getConnection();
     if (connection == nullptr || failed_) {
         return;
@@ -566,11 +567,8 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             m != nullptr && m->runningProbeCount() == 0 && m->waitingProbeCount() == 0 && m->records().empty()) {
             m->sendMessage(makeMessage<Message39004>(-1)); // nothing to measure or show: the server may send it
         }
-        if (!isContentReady()) {
-            homeWaiting_ = true; // the required content first
-        } else if (ModeManager* modes = getModeManager(); modes != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
-            modes->setPendingKind(ModeKind::kHome);
-        }
+        homeWaiting_ = true; // the required content first, and no store alert up
+        handOverToHome();
         phase(Phase::kHomeData, playerState_->name);
         return true;
     }
@@ -994,11 +992,20 @@ void ClientSession::updateContent() {
     default:
         break;
     }
-    if (homeWaiting_ && isContentReady()) {
-        homeWaiting_ = false;
-        if (ModeManager* modes = getModeManager(); modes != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
-            modes->setPendingKind(ModeKind::kHome);
-        }
+}
+
+void ClientSession::handOverToHome() {
+    if (!homeWaiting_ || !isContentReady()) {
+        return;
+    }
+    ModeManager* modes = getModeManager();
+    // The store alert asks the player to update the game: the loading mode stays while it is up.
+    if (modes != nullptr && modes->shownAlertKind() == kStoreUpdateAlertKind) {
+        return;
+    }
+    homeWaiting_ = false;
+    if (modes != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
+        modes->setPendingKind(ModeKind::kHome);
     }
 }
 

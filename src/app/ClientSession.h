@@ -26,6 +26,8 @@ class PlayerState;
 
 class ClientSession final : public GameSession, public IMessageReceiver {
 public:
+    // The system alert that asks the player to update the game from the store.
+    static constexpr int kStoreUpdateAlertKind = 41;
     // Progress of the session as the program reports it.
     enum class Phase { kConnecting, kLoggedIn, kHomeData, kFailed, kNotice };
 
@@ -115,6 +117,9 @@ private:
     void startContentUpdate(const std::vector<std::unique_ptr<String>>* primary,
                             const std::vector<std::unique_ptr<String>>* groups);
     void updateContent();
+    // The home data is in: the home mode follows once the required content is ready and no store
+    // alert (the game needs an update) is up.
+    void handOverToHome();
     void phase(Phase p, const String& text = String());
 
     LoadingState loading_;

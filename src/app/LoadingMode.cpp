@@ -1,13 +1,17 @@
 #include "app/LoadingMode.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
+#include "app/ModeManager.h"
 #include "app/SystemAlerts.h"
 #include "core/Log.h"
+#include "core/Time.h"
 #include "data/DataTables.h"
 #include "data/LanguageSelection.h"
+#include "files/ContentBatch.h"
 #include "files/ResourceReloader.h"
 #include "ui/Stage.h"
 
@@ -93,15 +97,59 @@ void LoadingMode::enter() {
     }
 }
 
-float LoadingMode::getLoadProgress() const {
-    if (session_ == nullptr) {
+float loadingProgressFor(const LoadingProgressInputs& in) {
+    if (in.downloadTotal > 0) {
+        const int pending = std::clamp(in.downloadPending, 0, in.downloadTotal);
+        return static_cast<float>(in.downloadTotal - pending) / static_cast<float>(in.downloadTotal) * 0.3f + 0.2f;
+    }
+    if (in.overlayOpaque) {
+        return 0.5f;
+    }
+    if (in.phase == LoadingMode::kScreenShown) {
+        return 0.2f;
+    }
+    if (!in.hasBatch) {
         return 0.0f;
     }
-    if (session_->contentUpdateStarted() && !session_->isContentReady()) {
-        const ResourceReloader* reloader = ResourceReloader::instance();
-        return 0.2f + 0.3f * (reloader != nullptr ? reloader->getProgress() : 0.0f); // downloading content
+    if (in.resourceTotal <= 0) {
+        return 0.2f;
     }
-    return session_->loading().state >= LoadingState::kLoggedIn ? 0.5f : 0.25f;
+    const int pending = std::clamp(in.resourcePending, 0, in.resourceTotal);
+    return (1.0f - static_cast<float>(pending) / static_cast<float>(in.resourceTotal)) * 0.2f;
+}
+
+int LoadingMode::contentState() const {
+    if (phase_ == 0) {
+        return 0;
+    }
+    if (session_ == nullptr || !session_->contentUpdateStarted()) {
+        return kContentNone;
+    }
+    return session_->isContentReady() ? kContentFinished : kContentDownloading;
+}
+
+String LoadingMode::getName() const {
+    return String(isProgressResettable() ? kNameDownloading : kNameLoading);
+}
+
+float LoadingMode::getLoadProgress() const {
+    LoadingProgressInputs in;
+    in.phase = phase_;
+    // The base loads (data tables and texts) run at enter; they are done once the tables are ready.
+    in.hasBatch = phase_ >= 1;
+    in.resourceTotal = 1;
+    in.resourcePending = DataTables::isReady() ? 0 : 1;
+    if (contentState() == kContentDownloading) {
+        ResourceReloader* reloader = ResourceReloader::instance();
+        const ContentBatch* batch = reloader != nullptr ? reloader->getPhaseBatch() : nullptr;
+        if (batch != nullptr) {
+            in.downloadTotal = batch->total();
+            in.downloadPending = static_cast<int>(batch->busy());
+        }
+    }
+    const GameInstance* game = GameInstance::getInstance();
+    in.overlayOpaque = game != nullptr && game->modeManager() != nullptr && game->modeManager()->overlayStartsOpaque();
+    return loadingProgressFor(in);
 }
 
 void LoadingMode::showNotice(int kind, bool /*inLoading*/, float /*time*/, int value, const String& text) {
@@ -135,6 +183,7 @@ void LoadingMode::requestErrorPopup(int code, int kind) {
     messagePending_ = true;
     messageKind_ = kind;
     messageCode_ = code;
+    messageTime_ = getTimeTicks();
     retryBlocked_ = false;
     messageText_ = String();
 }
@@ -143,6 +192,7 @@ void LoadingMode::requestMessagePopup(const String& text) {
     messagePending_ = true;
     messageKind_ = 2;
     messageCode_ = 0;
+    messageTime_ = getTimeTicks();
     retryBlocked_ = true;
     messageText_ = text;
 }

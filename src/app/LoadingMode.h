@@ -50,6 +50,22 @@ private:
     std::vector<Entry> entries_;
 };
 
+// What the loading mode's progress is made of: the content files of the running content update, the
+// base loads of the mode and the mode manager's restart flag.
+struct LoadingProgressInputs {
+    int downloadTotal = 0;    // content files of the running content update (0: none runs)
+    int downloadPending = 0;  // of those, still downloading
+    int phase = 0;            // the loading mode's phase (2: base loads done)
+    bool hasBatch = false;    // the base loads were started
+    int resourcePending = 0;  // base loads still pending
+    int resourceTotal = 0;    // base loads pending when they were started
+    bool overlayOpaque = false; // the overlay starts opaque (a restart after a content update)
+};
+
+// The loading bar: 0.2 to 0.5 while content files download, 0 to 0.2 over the base loads, 0.5 held
+// while the game restarts after a content update.
+float loadingProgressFor(const LoadingProgressInputs& in);
+
 class LoadingMode final : public ScreenMode {
 public:
     static constexpr int kScreenShown = 2;        // phase: the loading screen is up (alerts may show)
@@ -58,6 +74,13 @@ public:
     static constexpr float kFirstRetrySeconds = 30.0f;
     // A countdown never reconnects sooner than this after it was asked for, whatever the server said.
     static constexpr double kMinimumWaitSeconds = 1.0;
+    // contentState: no content update asked for yet, files downloading, the update finished.
+    static constexpr int kContentNone = 1;
+    static constexpr int kContentDownloading = 2;
+    static constexpr int kContentFinished = 3;
+    // getName: while content files download, and otherwise.
+    static constexpr const char* kNameDownloading = "loading content";
+    static constexpr const char* kNameLoading = "loading";
 
     explicit LoadingMode(ClientSession* session) : session_(session) {}
 
@@ -66,7 +89,11 @@ public:
     bool isReady() const override { return true; }
     void loadStep(float /*dt*/) override {}
     float getLoadProgress() const override;
-    String getName() const override { return String("loading"); }
+    String getName() const override;
+    // The bar may move back while content files download (their count is only known then).
+    bool isProgressResettable() const override { return contentState() == kContentDownloading; }
+    // 0 before enter, else by the session's content update.
+    int contentState() const;
     void update(float time, float dt) override;
     void onTouch1(int) override {}
     void onTouch2(int) override {}
@@ -109,6 +136,8 @@ public:
     bool hasMessagePopup() const { return popupShown_; }
     int popupRecordCount() const { return popupRecords_; }
     float retryTimer() const { return retryTimer_; }
+    // When the waiting (or last shown) message was asked for, in monotonic ticks (0 before any).
+    int64_t messageTime() const { return messageTime_; }
     const TimedNoticeList& notices() const { return notices_; }
 
 private:
@@ -125,6 +154,7 @@ private:
     bool messagePending_ = false;
     int messageKind_ = 0;
     int messageCode_ = 0;
+    int64_t messageTime_ = 0;
     bool retryBlocked_ = false;
     String messageText_;
     bool popupShown_ = false;

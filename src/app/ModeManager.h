@@ -65,6 +65,7 @@ public:
     void setOverlaySkipFadeIn(bool value) { overlaySkipFadeIn_ = value; }
     // The system alert the game instance shows (kind 10 keeps the overlay up); -1 for none.
     void setShownAlertKind(int kind) { shownAlertKind_ = kind; }
+    int shownAlertKind() const { return shownAlertKind_; }
     // Whether a system alert may come up now: the data tables are loaded, the mode is not the title or
     // notice mode, and the loading mode shows its screen (app/SystemAlerts.cpp).
     bool canShowSystemAlert() const;

@@ -210,6 +210,20 @@ TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
     EXPECT_EQ(t.game.sampleCount(), 0);
 }
 
+TEST_F(ClientTimelineTest, TheHomeWaitsWhileTheStoreUpdateAlertIsUp) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.game.modeManager() != nullptr && t.game.modeManager()->isModeKind(ModeKind::kLoading); }, 5));
+    t.game.modeManager()->setShownAlertKind(ClientSession::kStoreUpdateAlertKind);
+    ASSERT_TRUE(t.runUntil([&] { return t.session->homeDataReceived() == 1; }, 400)) << t.session->failureText().c_str();
+    t.runUntil([] { return false; }, 30);
+    EXPECT_TRUE(t.game.modeManager()->isModeKind(ModeKind::kLoading)) << "the loading mode stays while the alert is up";
+    t.game.modeManager()->setShownAlertKind(-1); // the player closed it
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+}
+
 TEST_F(ClientTimelineTest, AServerErrorCodeBeforeTheHomeWaitsAndIsShownOnceTheHomeIsReady) {
     PeerServer peer(PeerScenario::kHome, 20.0);
     const int port = peer.start();
