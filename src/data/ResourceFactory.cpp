@@ -133,38 +133,44 @@ ResourceFactory::ResourceFactory() {
 }
 
 void ResourceFactory::registerBuiltIns() {
-    kinds_.push_back({resource_texts::kCsvSuffix, &makeEntry<CsvResourceEntry>});
-    kinds_.push_back({resource_texts::kJsonSuffix, &makeEntry<BytesResourceEntry>});
-    kinds_.push_back({resource_texts::kTextSuffix, &makeEntry<BytesResourceEntry>});
+    ResourceKindRule csv;
+    csv.creator = &makeEntry<CsvResourceEntry>;
+    ResourceKindRule bytes;
+    bytes.creator = &makeEntry<BytesResourceEntry>;
+    kinds_.push_back({resource_texts::kCsvSuffix, csv});
+    kinds_.push_back({resource_texts::kJsonSuffix, bytes});
+    kinds_.push_back({resource_texts::kTextSuffix, bytes});
 }
 
 bool ResourceFactory::registerKind(const char* suffix, ResourceEntryCreator creator) {
+    ResourceKindRule rule;
+    rule.creator = creator;
+    return registerKind(suffix, rule);
+}
+
+bool ResourceFactory::registerKind(const char* suffix, const ResourceKindRule& rule) {
     const std::string lower = lowerAscii(suffix);
-    if (lower.empty() || creator == nullptr) {
+    if (lower.empty() || rule.creator == nullptr) {
         reportError(String::format(resource_texts::kBadSuffix, lower.c_str()).c_str(), true);
         return false;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     for (const Kind& kind : kinds_) {
-        if (kind.suffix == lower) {
+        if (kind.suffix == lower && kind.rule.requestedKind == rule.requestedKind) {
             reportError(String::format(resource_texts::kSuffixTaken, lower.c_str()).c_str(), true);
             return false;
         }
     }
-    kinds_.push_back({lower, creator});
+    kinds_.push_back({lower, rule});
     return true;
 }
 
 bool ResourceFactory::unregisterKind(const char* suffix) {
     const std::string lower = lowerAscii(suffix);
     std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = kinds_.begin(); it != kinds_.end(); ++it) {
-        if (it->suffix == lower) {
-            kinds_.erase(it);
-            return true;
-        }
-    }
-    return false;
+    const size_t before = kinds_.size();
+    std::erase_if(kinds_, [&](const Kind& kind) { return kind.suffix == lower; });
+    return kinds_.size() != before;
 }
 
 void ResourceFactory::resetKinds() {
@@ -173,19 +179,52 @@ void ResourceFactory::resetKinds() {
     registerBuiltIns();
 }
 
-std::shared_ptr<ResourceEntry> ResourceFactory::createEntry(const ResourcePathRecord& record) const {
-    ResourceEntryCreator creator = nullptr;
+std::string ResourceFactory::matchedName(const std::string& path, bool& suffixed) {
+    std::string name = path.substr(0, path.find(kQuerySeparator));
+    const size_t plus = name.find(kSuffixSeparator);
+    suffixed = plus != std::string::npos;
+    if (suffixed) {
+        name.resize(plus);
+    }
+    const size_t dot = name.rfind(kExtensionSeparator);
+    if (dot == std::string::npos || dot + 1 == name.size()) {
+        name.clear();
+    }
+    return name;
+}
+
+std::shared_ptr<ResourceEntry> ResourceFactory::createEntry(const ResourcePathRecord& record,
+                                                            int32_t requestedKind) const {
+    bool suffixed = false;
+    const std::string name = matchedName(record.path, suffixed);
+    if (name.empty()) {
+        return nullptr;
+    }
+    ResourceKindRule chosen;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         size_t best = 0;
+        bool bestForRequest = false;
         for (const Kind& kind : kinds_) {
-            if (kind.suffix.size() > best && endsWithIgnoringCase(record.path, kind.suffix)) {
+            const bool forRequest = kind.rule.requestedKind >= 0;
+            if (forRequest && kind.rule.requestedKind != requestedKind) continue;
+            // The longest suffix wins; of one suffix, the rule for the requested kind.
+            const bool better = kind.suffix.size() > best || (kind.suffix.size() == best && forRequest && !bestForRequest);
+            if (better && endsWithIgnoringCase(name, kind.suffix)) {
                 best = kind.suffix.size();
-                creator = kind.creator;
+                bestForRequest = forRequest;
+                chosen = kind.rule;
             }
         }
     }
-    return creator ? creator(record) : nullptr;
+    if (chosen.creator == nullptr) {
+        return nullptr;
+    }
+    if (chosen.warning != nullptr) {
+        warningLog(String::format(chosen.warning, record.path.c_str()).c_str());
+    }
+    ResourceEntryCreator creator = suffixed && chosen.suffixedCreator != nullptr ? chosen.suffixedCreator : chosen.creator;
+    return creator(record);
 }
 
 } // namespace ql

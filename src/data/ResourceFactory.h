@@ -71,30 +71,58 @@ bool readResourceFile(const std::string& path, MappedBuffer& out, String& failur
 // Makes the entry of one record.
 using ResourceEntryCreator = std::shared_ptr<ResourceEntry> (*)(const ResourcePathRecord& record);
 
-// Chooses the entry class of a path by its suffix (compared ignoring ASCII case; the longest registered
-// suffix that ends the path wins). Process-wide, created on first use with the built-in kinds.
-// Thread-safe (one mutex); kinds are normally registered at start-up.
+// How one suffix makes its entries.
+struct ResourceKindRule {
+    ResourceEntryCreator creator = nullptr;
+    // For names that carry a '+' suffix ("tiles.png+mask"); null: `creator` serves them too.
+    ResourceEntryCreator suffixedCreator = nullptr;
+    // At least 0: the rule takes only loads that ask for this kind (a second rule for the same suffix
+    // serves the others); -1: every load.
+    int32_t requestedKind = -1;
+    // A format with one %s (the path): a warning written whenever the rule is chosen (an outdated suffix
+    // that still loads); null: none.
+    const char* warning = nullptr;
+};
+
+// Chooses the entry class of a path by its suffix. Process-wide, created on first use with the built-in
+// kinds. Thread-safe (one mutex); kinds are normally registered at start-up.
+//
+// The name is matched without its query part (from the first '?') and without its '+' suffix (from the
+// first '+'); what remains must have an extension (a '.' with text after it), else no kind takes it. The
+// registered suffixes are compared ignoring ASCII case and the longest one that ends the name wins.
 class ResourceFactory {
 public:
+    static constexpr char kQuerySeparator = '?';
+    static constexpr char kSuffixSeparator = '+';
+    static constexpr char kExtensionSeparator = '.';
+    // The requested kind of a load that wants a name's document rather than its usual kind.
+    static constexpr int32_t kDocumentRequestKind = 101;
+
     static ResourceFactory& instance();
 
     ResourceFactory();
 
-    // False (reported) for an empty suffix, a null creator or a suffix that already has a kind.
+    // False (reported) for an empty suffix, a null creator or a suffix that already has a kind (for the
+    // same requested kind).
     bool registerKind(const char* suffix, ResourceEntryCreator creator);
-    // Forgets a kind; false when the suffix had none.
+    bool registerKind(const char* suffix, const ResourceKindRule& rule);
+    // Forgets every rule of a suffix; false when the suffix had none.
     bool unregisterKind(const char* suffix);
     // Back to the built-in kinds only.
     void resetKinds();
 
     // A new entry for the record's path (the record's flag byte goes into it); null when no kind takes
-    // the path.
-    std::shared_ptr<ResourceEntry> createEntry(const ResourcePathRecord& record) const;
+    // the path. `requestedKind` selects the rules registered for it (-1: none asked for).
+    std::shared_ptr<ResourceEntry> createEntry(const ResourcePathRecord& record, int32_t requestedKind = -1) const;
+
+    // The part of a resource name that the suffixes are matched against (query and '+' suffix cut off);
+    // `suffixed` tells whether a '+' suffix was cut. Empty when the rest has no extension.
+    static std::string matchedName(const std::string& path, bool& suffixed);
 
 private:
     struct Kind {
         std::string suffix; // lower case
-        ResourceEntryCreator creator;
+        ResourceKindRule rule;
     };
     void registerBuiltIns();
 

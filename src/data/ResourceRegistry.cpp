@@ -6,6 +6,10 @@
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistryTexts.h"
+#include "reflection/ResourceLoadQueue.h"
+
+#include <atomic>
+#include <thread>
 
 namespace ql {
 
@@ -32,7 +36,33 @@ bool endsWith(const std::string& text, const char* suffix) {
     return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
 }
 
-ResourceLoadBatch* gCollectingBatch = nullptr;
+std::atomic<ResourceLoadBatch*> gCollectingBatch{nullptr};
+std::atomic<std::thread::id> gCollectingThread{};
+
+// The collecting batch as record walks see it.
+class CollectingBatchQueue final : public ResourceLoadQueue {
+public:
+    void add(const char* path, int32_t a, int32_t b, int32_t c, int32_t d, bool flag) override {
+        ResourceLoadBatch* batch = gCollectingBatch.load(std::memory_order_acquire);
+        if (batch != nullptr && path != nullptr && *path != 0) {
+            batch->add(path, a, b, c, d, flag ? 1 : 0);
+        }
+    }
+    void addPath(const String& path, int32_t a, int32_t b, int32_t c, int32_t d, bool flag) override {
+        if (ResourceLoadBatch* batch = gCollectingBatch.load(std::memory_order_acquire)) {
+            batch->addPath(path, a, b, c, d, flag ? 1 : 0);
+        }
+    }
+};
+
+ResourceLoadQueue* collectingBatchQueue() {
+    static CollectingBatchQueue queue;
+    if (gCollectingBatch.load(std::memory_order_acquire) == nullptr ||
+        gCollectingThread.load(std::memory_order_acquire) != std::this_thread::get_id()) {
+        return nullptr;
+    }
+    return &queue;
+}
 
 // The text lookups of the CSV layer find their files here.
 class RegistryCsvFileSource : public ICsvFileSource {
@@ -462,17 +492,29 @@ void loadAndPump(const std::string& path) {
 }
 
 void setCollectingBatch(ResourceLoadBatch* batch) {
-    gCollectingBatch = batch;
+    // Installed once; it answers null while no batch is collecting.
+    static const bool installed = (setCurrentResourceQueueProvider(&collectingBatchQueue), true);
+    (void)installed;
+    gCollectingThread.store(std::this_thread::get_id(), std::memory_order_release);
+    gCollectingBatch.store(batch, std::memory_order_release);
 }
 
 ResourceLoadBatch* getCollectingBatch() {
-    return gCollectingBatch;
+    return gCollectingBatch.load(std::memory_order_acquire);
 }
 
 void collectResourcePath(const std::string& path) {
-    if (gCollectingBatch != nullptr) {
-        gCollectingBatch->addPath(String(path.c_str()));
+    if (ResourceLoadBatch* batch = getCollectingBatch()) {
+        batch->addPath(String(path.c_str()));
     }
+}
+
+ActiveLoadBatchScope::ActiveLoadBatchScope(ResourceLoadBatch* batch) : batch_(batch) {
+    setCollectingBatch(batch);
+}
+
+ActiveLoadBatchScope::~ActiveLoadBatchScope() {
+    setCollectingBatch(nullptr);
 }
 
 } // namespace ql

@@ -148,9 +148,25 @@ void loadIfMissing(const std::string& path);
 void loadAndPump(const std::string& path);
 
 // The batch that a screen sets to collect the resource paths of the objects it builds (null when none).
+// It is process-wide but belongs to the thread that set it: record walks on that thread queue the files
+// their members name into it (through the walk's current resource queue); walks on other threads do not.
 void setCollectingBatch(ResourceLoadBatch* batch);
 ResourceLoadBatch* getCollectingBatch();
 // Adds the path to the collecting batch when one is set.
 void collectResourcePath(const std::string& path);
+
+// Makes a batch the collecting batch for its lifetime. Scopes do not nest: the destructor sets no batch,
+// not the one before.
+class ActiveLoadBatchScope {
+public:
+    explicit ActiveLoadBatchScope(ResourceLoadBatch* batch);
+    ~ActiveLoadBatchScope();
+    ActiveLoadBatchScope(const ActiveLoadBatchScope&) = delete;
+    ActiveLoadBatchScope& operator=(const ActiveLoadBatchScope&) = delete;
+    ResourceLoadBatch* batch() const { return batch_; }
+
+private:
+    ResourceLoadBatch* batch_;
+};
 
 } // namespace ql

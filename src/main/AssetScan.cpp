@@ -254,9 +254,14 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
     queue.addAll(source->loadQueue());
     int loaded = 0;
     int steps = 0;
-    while (!queue.finished()) {
-        loaded += queue.stepAndEnqueue() ? 1 : 0;
-        ++steps;
+    // The files that the loaded records' members name are collected while they load.
+    ResourceLoadBatch namedFiles;
+    {
+        ActiveLoadBatchScope collecting(&namedFiles);
+        while (!queue.finished()) {
+            loaded += queue.stepAndEnqueue() ? 1 : 0;
+            ++steps;
+        }
     }
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -267,6 +272,7 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
     }
     std::printf("assets: %d load steps over %zu queued nodes, %d distinct reference(s) followed\n", steps, queue.size(),
                 queue.followedReferences().count());
+    std::printf("assets: %d resource file(s) named by the loaded records\n", namedFiles.getPathCount());
     // Shader programs load into the current device's library (a null device when none is current).
     std::shared_ptr<ql3dContext> shaderDevice;
     if (currentDevice() == nullptr) {

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "TablesTestSupport.h"
+#include "core/Log.h"
+#include "data/ResourceFactory.h"
+#include "data/ResourceLoadBatch.h"
+#include "data/ResourceRegistry.h"
+#include "reflection/ResourceLoadQueue.h"
+
+namespace ql::test {
+namespace {
+
+// Each creator marks its entries with its own flag byte, so that a test sees which rule made an entry.
+template <uint8_t Tag>
+std::shared_ptr<ResourceEntry> taggedEntry(const ResourcePathRecord& record) {
+    return std::make_shared<BytesResourceEntry>(record.path, Tag);
+}
+
+constexpr uint8_t kNoEntry = 0xFF;
+
+class ResourceFactoryDispatchTest : public TablesTest {
+protected:
+    void SetUp() override {
+        TablesTest::SetUp();
+        ResourceFactory& factory = ResourceFactory::instance();
+        ResourceKindRule sheet;
+        sheet.creator = &taggedEntry<1>;
+        sheet.suffixedCreator = &taggedEntry<2>;
+        ASSERT_TRUE(factory.registerKind(".sheet", sheet));
+        ResourceKindRule document;
+        document.creator = &taggedEntry<3>;
+        document.requestedKind = ResourceFactory::kDocumentRequestKind;
+        ASSERT_TRUE(factory.registerKind(".model", document));
+        ASSERT_TRUE(factory.registerKind(".model", &taggedEntry<4>));
+        ResourceKindRule outdated;
+        outdated.creator = &taggedEntry<5>;
+        outdated.warning = "Resources: '%s' has an outdated suffix";
+        ASSERT_TRUE(factory.registerKind(".oldsound", outdated));
+    }
+
+    static uint8_t made(const char* path, int32_t requestedKind = -1) {
+        auto entry = ResourceFactory::instance().createEntry(ResourcePathRecord(path), requestedKind);
+        return entry ? entry->flags() : kNoEntry;
+    }
+};
+
+TEST_F(ResourceFactoryDispatchTest, NamesSelectTheirRule) {
+    struct Case {
+        const char* path;
+        int32_t requestedKind;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {"ui/tiles.sheet", -1, 1},
+        {"ui/TILES.Sheet", -1, 1},          // the suffix ignores letter case
+        {"ui/tiles.sheet+mask", -1, 2},     // a '+' suffix picks the suffixed class
+        {"ui/tiles.sheet+mask.png", -1, 2}, // the '+' suffix runs to the end of the name
+        {"ui/tiles.sheet?v=3", -1, 1},      // the query part is not matched
+        {"ui/tiles.sheet+a?b.png", -1, 2},
+        {"hero.model", ResourceFactory::kDocumentRequestKind, 3},
+        {"hero.model", -1, 4},
+        {"hero.model", 7, 4},
+        {"ui/tiles.", -1, kNoEntry},        // ends in the extension separator
+        {"ui/tiles", -1, kNoEntry},         // no extension
+        {"ui/tiles?x.sheet", -1, kNoEntry}, // the extension is in the query part
+        {"ui/tiles.unknown", -1, kNoEntry},
+        {"", -1, kNoEntry},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(made(c.path, c.requestedKind), c.expected) << c.path << " kind " << c.requestedKind;
+    }
+}
+
+TEST_F(ResourceFactoryDispatchTest, AnOutdatedSuffixWarnsAndStillLoads) {
+    ErrorCounter errors;
+    const int warningsBefore = getWarningCount();
+    EXPECT_EQ(made("sfx/hit.oldsound"), 5);
+    EXPECT_EQ(getWarningCount() - warningsBefore, 1);
+    EXPECT_EQ(errors.count(), 0);
+}
+
+TEST_F(ResourceFactoryDispatchTest, SuffixesAreTakenOncePerRequestedKind) {
+    ResourceFactory& factory = ResourceFactory::instance();
+    ErrorCounter errors;
+    ResourceKindRule again;
+    again.creator = &taggedEntry<9>;
+    again.requestedKind = ResourceFactory::kDocumentRequestKind;
+    EXPECT_FALSE(factory.registerKind(".model", again));
+    EXPECT_FALSE(factory.registerKind(".MODEL", &taggedEntry<9>));
+    EXPECT_EQ(errors.count(), 2);
+    // Forgetting a suffix forgets both of its rules.
+    EXPECT_TRUE(factory.unregisterKind(".model"));
+    EXPECT_EQ(made("hero.model", ResourceFactory::kDocumentRequestKind), kNoEntry);
+    EXPECT_EQ(made("hero.model"), kNoEntry);
+}
+
+TEST_F(ResourceFactoryDispatchTest, AScopeCollectsTheWalkedPathsOnItsThreadOnly) {
+    EXPECT_EQ(currentResourceQueue(), nullptr);
+    ResourceLoadBatch batch;
+    {
+        ActiveLoadBatchScope scope(&batch);
+        EXPECT_EQ(getCollectingBatch(), &batch);
+        ResourceLoadQueue* queue = currentResourceQueue();
+        ASSERT_NE(queue, nullptr);
+        queue->add("a.csv", -1, -1, -1, -1, false);
+        queue->addPath(String("b.csv"), -1, -1, -1, -1, false);
+        queue->add("a.csv", -1, -1, -1, -1, false); // already queued
+        ResourceLoadQueue* elsewhere = reinterpret_cast<ResourceLoadQueue*>(1);
+        std::thread([&] { elsewhere = currentResourceQueue(); }).join();
+        EXPECT_EQ(elsewhere, nullptr);
+    }
+    EXPECT_EQ(getCollectingBatch(), nullptr);
+    EXPECT_EQ(currentResourceQueue(), nullptr);
+    EXPECT_EQ(batch.getPathCount(), 2);
+    EXPECT_TRUE(batch.contains("a.csv"));
+    EXPECT_TRUE(batch.contains("b.csv"));
+}
+
+TEST_F(ResourceFactoryDispatchTest, ScopesDoNotNest) {
+    ResourceLoadBatch outer;
+    ResourceLoadBatch inner;
+    ActiveLoadBatchScope first(&outer);
+    {
+        ActiveLoadBatchScope second(&inner);
+        EXPECT_EQ(getCollectingBatch(), &inner);
+    }
+    EXPECT_EQ(getCollectingBatch(), nullptr);
+}
+
+} // namespace
+} // namespace ql::test
