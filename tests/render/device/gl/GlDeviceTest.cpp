@@ -232,6 +232,56 @@ TEST_F(GlDeviceTest, CompileAndLinkFailuresAreReportedWithTheShaderName) {
     EXPECT_EQ(device_->createRenderPipeline(noStages), nullptr);
 }
 
+// Pipelines share the program of their stage pair while one of them holds it; other stages or other attribute
+// locations (fixed when linking) get a program of their own; the GL program goes with its last pipeline.
+TEST_F(GlDeviceTest, PipelinesShareTheProgramOfTheirStagePairWhileItLives) {
+    QL_REQUIRE_GL(device_);
+    const RenderPipelineDesc base = test::colorPipelineDesc(*device_);
+    RenderPipelineDesc blended = base;
+    blended.colorAttachments[0].destinationRgbBlendFactor = 1;
+    RenderPipelineDesc otherFragment = base;
+    otherFragment.fragmentFunction = device_->createShaderFunction("color_fs", false, test::kColorFragmentShader);
+    RenderPipelineDesc otherLocations = base;
+    std::swap(otherLocations.vertexLayouts[0].attributes[0].location, otherLocations.vertexLayouts[0].attributes[1].location);
+    auto first = std::static_pointer_cast<GlRenderPipeline>(device_->createRenderPipeline(base));
+    ASSERT_NE(first, nullptr);
+    const struct {
+        const char* name;
+        const RenderPipelineDesc* desc;
+        bool shared;
+    } cases[] = {
+        {"same description", &base, true},
+        {"other blending", &blended, true},
+        {"another fragment function of the same text", &otherFragment, false},
+        {"other attribute locations", &otherLocations, false},
+    };
+    std::vector<std::shared_ptr<GlRenderPipeline>> kept;
+    for (const auto& c : cases) {
+        auto pipeline = std::static_pointer_cast<GlRenderPipeline>(device_->createRenderPipeline(*c.desc));
+        ASSERT_NE(pipeline, nullptr) << c.name;
+        EXPECT_EQ(pipeline->sharedProgram() == first->sharedProgram(), c.shared) << c.name;
+        EXPECT_EQ(pipeline->program() == first->program(), c.shared) << c.name;
+        kept.push_back(std::move(pipeline));
+    }
+    EXPECT_EQ(device_->liveProgramCount(), 3u);
+
+    const uint32_t name = first->program();
+    kept.erase(kept.begin(), kept.begin() + 2); // the two sharing pipelines
+    const auto isProgram = [&] {
+        GLboolean is = GL_FALSE;
+        EXPECT_TRUE(device_->runOnGlThread([&] { is = glIsProgram(name); }));
+        return is == GL_TRUE;
+    };
+    EXPECT_TRUE(isProgram()) << "the first pipeline still holds it";
+    first.reset();
+    EXPECT_FALSE(isProgram());
+    EXPECT_EQ(device_->liveProgramCount(), 2u);
+    auto again = std::static_pointer_cast<GlRenderPipeline>(device_->createRenderPipeline(base));
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->program(), 0u);
+    EXPECT_EQ(device_->liveProgramCount(), 3u);
+}
+
 // Records one empty pass that appends its name to `order` when it completes.
 std::shared_ptr<CommandBuffer> recordMarker(GlContext& device, CommandQueue& queue, std::vector<std::string>* order,
                                             std::mutex* mutex, const std::string& name) {
