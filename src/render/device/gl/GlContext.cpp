@@ -956,6 +956,10 @@ int uniformArraySlot(const std::string& name, const ShaderFunction* vertex, cons
 
 } // namespace
 
+ProgramBinaryCache::Key GlProgram::binaryKey() const {
+    return vertex_ && fragment_ ? programKey(*vertex_, *fragment_) : ProgramBinaryCache::Key{};
+}
+
 void GlProgram::collectUniformArrays() {
     uniformArrays_.clear();
     GLint count = 0;
@@ -1019,16 +1023,20 @@ bool GlProgram::link(GlContext& device, const std::vector<VertexLayout>& layouts
         return false;
     }
     const bool binaries = device.capabilities().hasProgramBinary;
-    const ProgramBinaryCache::Key key = programKey(*vertex, *fragment);
+    const ProgramBinaryCache::Key key = binaryKey();
     uint64_t format = 0;
     std::vector<uint8_t> binary;
     if (binaries && device.programBinaryCache().find(key, &format, &binary) && format <= 0xFFFFFFFFu &&
         binary.size() <= 0x7FFFFFFFu) {
         const GLuint program = glCreateProgram();
+        while (glGetError() != GL_NO_ERROR) {
+        }
         glProgramBinary(program, static_cast<GLenum>(format), binary.data(), static_cast<GLsizei>(binary.size()));
         GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok == GL_TRUE) {
+        if (glGetError() != GL_NO_ERROR) {
+            // A format this driver does not take: this entry only is unusable; link from sources below.
+            glDeleteProgram(program);
+        } else if (glGetProgramiv(program, GL_LINK_STATUS, &ok), ok == GL_TRUE) {
             program_ = program;
             fromBinary_ = true;
         } else {

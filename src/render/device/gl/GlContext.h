@@ -286,6 +286,8 @@ public:
 
     uint32_t glProgram() const { return program_; }
     bool fromBinary() const { return fromBinary_; }
+    // The program binary cache's key of the stage pair.
+    ProgramBinaryCache::Key binaryKey() const;
     // GL thread: builds the program (binary cache first) with the attribute locations of the layouts.
     // False, with the log reported, on failure.
     bool link(GlContext& device, const std::vector<VertexLayout>& layouts);
