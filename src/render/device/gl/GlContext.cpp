@@ -1113,12 +1113,22 @@ bool GlProgram::link(GlContext& device, const std::vector<VertexLayout>& layouts
         }
     }
     glUseProgram(program_);
+    uint32_t units = 0;
     for (int unit = 0; unit < 16; ++unit) {
         const std::string name = "texture" + std::to_string(unit);
         const GLint location = glGetUniformLocation(program_, name.c_str());
-        if (location >= 0) glUniform1i(location, unit);
+        if (location >= 0) {
+            glUniform1i(location, unit);
+            ++units;
+        }
     }
     glUseProgram(0);
+    // OpenGL ES 2 drivers need offer only 8 fragment texture units; the program is kept all the same.
+    const uint32_t unitLimit = device.apiLevel() == 1 ? 8 : 16;
+    if (units > unitLimit) {
+        debugLog(String::format("GL program \"%s\" + \"%s\": %u texture units, more than the %u the device offers",
+                                vertex->name().c_str(), fragment->name().c_str(), units, unitLimit));
+    }
     return true;
 }
 
