@@ -1102,15 +1102,13 @@ bool GlProgram::link(GlContext& device, const std::vector<VertexLayout>& layouts
     } else {
         collectUniformArrays();
     }
+    // Uniform blocks go to the binding point of their slot: by name, or after the stage's reflection (as
+    // the plain arrays do), so that a block named by the shader's author reads the stage's buffer.
     for (GLint i = 0; i < blocks; ++i) {
-        char name[64] = {};
+        char name[128] = {};
         glGetActiveUniformBlockName(program_, static_cast<GLuint>(i), sizeof name, nullptr, name);
-        unsigned index = 0;
-        if (std::sscanf(name, "VertexUniforms%u", &index) == 1 && index < 4) {
-            glUniformBlockBinding(program_, static_cast<GLuint>(i), index);
-        } else if (std::sscanf(name, "FragmentUniforms%u", &index) == 1 && index < 4) {
-            glUniformBlockBinding(program_, static_cast<GLuint>(i), 4 + index);
-        }
+        const int slot = uniformArraySlot(name, vertex, fragment);
+        if (slot >= 0) glUniformBlockBinding(program_, static_cast<GLuint>(i), static_cast<GLuint>(slot));
     }
     glUseProgram(program_);
     uint32_t units = 0;
