@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -872,6 +873,17 @@ bool GlSamplerState::create() {
 GlRenderPipeline::~GlRenderPipeline() { releaseNative(); }
 
 void GlRenderPipeline::releaseNative() {
+    // The program goes with its last pipeline (GlProgram's destructor queues the GL deletion).
+    programName_ = 0;
+    program_.reset();
+}
+
+const std::vector<GlProgram::UniformArray>& GlRenderPipeline::uniformArrays() const {
+    static const std::vector<UniformArray> glPipelineNoArrays;
+    return program_ ? program_->uniformArrays() : glPipelineNoArrays;
+}
+
+GlProgram::~GlProgram() {
     const uint32_t program = program_;
     program_ = 0;
     if (program == 0) return;
@@ -944,7 +956,11 @@ int uniformArraySlot(const std::string& name, const ShaderFunction* vertex, cons
 
 } // namespace
 
-void GlRenderPipeline::collectUniformArrays() {
+ProgramBinaryCache::Key GlProgram::binaryKey() const {
+    return vertex_ && fragment_ ? programKey(*vertex_, *fragment_) : ProgramBinaryCache::Key{};
+}
+
+void GlProgram::collectUniformArrays() {
     uniformArrays_.clear();
     GLint count = 0;
     glGetProgramiv(program_, GL_ACTIVE_UNIFORMS, &count);
@@ -957,7 +973,7 @@ void GlRenderPipeline::collectUniformArrays() {
         if ((type != GL_FLOAT_VEC4 && type != GL_INT_VEC4) || length <= 0 || size <= 0) continue;
         std::string base(name, static_cast<size_t>(std::min<GLsizei>(length, sizeof name - 1)));
         if (base.size() > 3 && base.compare(base.size() - 3, 3, "[0]") == 0) base.resize(base.size() - 3);
-        const int slot = uniformArraySlot(base, desc().vertexFunction.get(), desc().fragmentFunction.get());
+        const int slot = uniformArraySlot(base, vertex_.get(), fragment_.get());
         if (slot < 0) {
             debugLog(String::format("GL program: uniform %s belongs to no uniform buffer slot", base.c_str()));
             continue;
@@ -975,8 +991,7 @@ void GlRenderPipeline::collectUniformArrays() {
     }
 }
 
-void GlRenderPipeline::sendUniformArrays(const std::array<GlBuffer*, 8>& buffers,
-                                         const std::array<uint64_t, 8>& offsets) {
+void GlProgram::sendUniformArrays(const std::array<GlBuffer*, 8>& buffers, const std::array<uint64_t, 8>& offsets) {
     alignas(16) uint8_t staging[kMaxUniformArrayBytes];
     for (UniformArray& array : uniformArrays_) {
         GlBuffer* buffer = buffers[array.slot];
@@ -1000,24 +1015,28 @@ void GlRenderPipeline::sendUniformArrays(const std::array<GlBuffer*, 8>& buffers
     }
 }
 
-bool GlRenderPipeline::link(GlContext& device) {
-    auto vertex = glObjectOf<GlShaderFunction>(desc().vertexFunction);
-    auto fragment = glObjectOf<GlShaderFunction>(desc().fragmentFunction);
-    if (!vertex || !fragment) {
+bool GlProgram::link(GlContext& device, const std::vector<VertexLayout>& layouts) {
+    const GlShaderFunction* vertex = vertex_.get();
+    const GlShaderFunction* fragment = fragment_.get();
+    if (vertex == nullptr || fragment == nullptr) {
         reportError("GL pipeline: a stage is missing or not a GL stage", false);
         return false;
     }
     const bool binaries = device.capabilities().hasProgramBinary;
-    const ProgramBinaryCache::Key key = programKey(*vertex, *fragment);
+    const ProgramBinaryCache::Key key = binaryKey();
     uint64_t format = 0;
     std::vector<uint8_t> binary;
     if (binaries && device.programBinaryCache().find(key, &format, &binary) && format <= 0xFFFFFFFFu &&
         binary.size() <= 0x7FFFFFFFu) {
         const GLuint program = glCreateProgram();
+        while (glGetError() != GL_NO_ERROR) {
+        }
         glProgramBinary(program, static_cast<GLenum>(format), binary.data(), static_cast<GLsizei>(binary.size()));
         GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok == GL_TRUE) {
+        if (glGetError() != GL_NO_ERROR) {
+            // A format this driver does not take: this entry only is unusable; link from sources below.
+            glDeleteProgram(program);
+        } else if (glGetProgramiv(program, GL_LINK_STATUS, &ok), ok == GL_TRUE) {
             program_ = program;
             fromBinary_ = true;
         } else {
@@ -1038,7 +1057,7 @@ bool GlRenderPipeline::link(GlContext& device) {
         glAttachShader(program, vs);
         glAttachShader(program, fs);
         // Attribute locations follow the description's vertex layouts.
-        for (const VertexLayout& layout : desc().vertexLayouts) {
+        for (const VertexLayout& layout : layouts) {
             for (const VertexAttribute& attribute : layout.attributes) {
                 if (!attribute.name.empty()) glBindAttribLocation(program, attribute.location, attribute.name.c_str());
             }
@@ -1083,23 +1102,31 @@ bool GlRenderPipeline::link(GlContext& device) {
     } else {
         collectUniformArrays();
     }
+    // Uniform blocks go to the binding point of their slot: by name, or after the stage's reflection (as
+    // the plain arrays do), so that a block named by the shader's author reads the stage's buffer.
     for (GLint i = 0; i < blocks; ++i) {
-        char name[64] = {};
+        char name[128] = {};
         glGetActiveUniformBlockName(program_, static_cast<GLuint>(i), sizeof name, nullptr, name);
-        unsigned index = 0;
-        if (std::sscanf(name, "VertexUniforms%u", &index) == 1 && index < 4) {
-            glUniformBlockBinding(program_, static_cast<GLuint>(i), index);
-        } else if (std::sscanf(name, "FragmentUniforms%u", &index) == 1 && index < 4) {
-            glUniformBlockBinding(program_, static_cast<GLuint>(i), 4 + index);
-        }
+        const int slot = uniformArraySlot(name, vertex, fragment);
+        if (slot >= 0) glUniformBlockBinding(program_, static_cast<GLuint>(i), static_cast<GLuint>(slot));
     }
     glUseProgram(program_);
+    uint32_t units = 0;
     for (int unit = 0; unit < 16; ++unit) {
         const std::string name = "texture" + std::to_string(unit);
         const GLint location = glGetUniformLocation(program_, name.c_str());
-        if (location >= 0) glUniform1i(location, unit);
+        if (location >= 0) {
+            glUniform1i(location, unit);
+            ++units;
+        }
     }
     glUseProgram(0);
+    // OpenGL ES 2 drivers need offer only 8 fragment texture units; the program is kept all the same.
+    const uint32_t unitLimit = device.apiLevel() == 1 ? 8 : 16;
+    if (units > unitLimit) {
+        debugLog(String::format("GL program \"%s\" + \"%s\": %u texture units, more than the %u the device offers",
+                                vertex->name().c_str(), fragment->name().c_str(), units, unitLimit));
+    }
     return true;
 }
 
@@ -1617,11 +1644,58 @@ std::shared_ptr<RenderPipelineState> GlContext::createRenderPipeline(const Rende
         debugLog("GL: pipeline description without a vertex and a fragment stage");
         return nullptr;
     }
-    auto self = std::static_pointer_cast<GlContext>(shared_from_this());
-    auto pipeline = makeGpuObject<GlRenderPipeline>(*this, "createRenderPipeline", self, desc);
+    std::shared_ptr<GlProgram> program =
+        getCachedGlProgram(glObjectOf<GlShaderFunction>(desc.vertexFunction),
+                           glObjectOf<GlShaderFunction>(desc.fragmentFunction), desc.vertexLayouts);
+    if (!program) return nullptr;
+    return makeGpuObject<GlRenderPipeline>(*this, "createRenderPipeline", desc, std::move(program));
+}
+
+std::shared_ptr<GlProgram> GlContext::getCachedGlProgram(const std::shared_ptr<GlShaderFunction>& vertex,
+                                                         const std::shared_ptr<GlShaderFunction>& fragment,
+                                                         const std::vector<VertexLayout>& layouts) {
+    if (!vertex || !fragment) {
+        reportError("GL pipeline: a stage is missing or not a GL stage", false);
+        return nullptr;
+    }
+    ProgramPairKey key;
+    key.vertex = vertex.get();
+    key.fragment = fragment.get();
+    for (const VertexLayout& layout : layouts) {
+        for (const VertexAttribute& attribute : layout.attributes) {
+            if (!attribute.name.empty()) key.attributes.emplace_back(attribute.name, attribute.location);
+        }
+    }
+    std::sort(key.attributes.begin(), key.attributes.end());
+    key.attributes.erase(std::unique(key.attributes.begin(), key.attributes.end()), key.attributes.end());
+    {
+        std::lock_guard<std::mutex> lock(programMutex_);
+        auto found = programsByShaderPair_.find(key);
+        if (found != programsByShaderPair_.end()) {
+            if (auto live = found->second.lock()) return live;
+        }
+    }
+    // Linked outside the lock: the GL thread may itself be making a pipeline (it runs the link at once).
+    auto program = std::make_shared<GlProgram>(std::static_pointer_cast<GlContext>(shared_from_this()), vertex,
+                                               fragment);
     bool ok = false;
-    runOnGlThread([&] { ok = pipeline->link(*this); });
-    return ok ? pipeline : nullptr;
+    if (!runOnGlThread([&] { ok = program->link(*this, layouts); }) || !ok) return nullptr;
+    std::lock_guard<std::mutex> lock(programMutex_);
+    for (auto it = programsByShaderPair_.begin(); it != programsByShaderPair_.end();) {
+        it = it->second.expired() ? programsByShaderPair_.erase(it) : std::next(it);
+    }
+    std::weak_ptr<GlProgram>& entry = programsByShaderPair_[key];
+    // Another thread may have linked the same pair meanwhile: every pipeline takes the one kept.
+    if (auto kept = entry.lock()) return kept;
+    entry = program;
+    return program;
+}
+
+size_t GlContext::liveProgramCount() {
+    std::lock_guard<std::mutex> lock(programMutex_);
+    size_t count = 0;
+    for (const auto& entry : programsByShaderPair_) count += entry.second.expired() ? 0 : 1;
+    return count;
 }
 
 std::shared_ptr<DepthStencilState> GlContext::createDepthStencilState(const DepthStencilDesc& desc) {

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/Task.h"
@@ -269,24 +271,32 @@ private:
     SourceIdentity sourceIdentity_;
 };
 
-// A linked program and the fixed-function state of its description. Uniform blocks named
-// "VertexUniformsN" bind to point N, "FragmentUniformsN" to point 4 + N; sampler uniforms "textureN" to unit N.
-class GlRenderPipeline final : public RenderPipelineState {
+// A linked program of one vertex / fragment stage pair, shared by every pipeline of that pair (and of the
+// same attribute locations, which are fixed at link time). Uniform blocks named "VertexUniformsN" bind to
+// point N, "FragmentUniformsN" to point 4 + N; sampler uniforms "textureN" to unit N. The GL program is
+// deleted on the GL thread when the last pipeline holding it goes.
+class GlProgram {
 public:
-    GpuBackend backend() const override { return GpuBackend::kGl; }
-    GlRenderPipeline(std::weak_ptr<GlContext> device, const RenderPipelineDesc& desc)
-        : RenderPipelineState(desc), device_(std::move(device)) {}
-    ~GlRenderPipeline() override;
-    void releaseNative() override;
-    uint32_t program() const { return program_; }
+    GlProgram(std::weak_ptr<GlContext> device, std::shared_ptr<GlShaderFunction> vertex,
+              std::shared_ptr<GlShaderFunction> fragment)
+        : device_(std::move(device)), vertex_(std::move(vertex)), fragment_(std::move(fragment)) {}
+    ~GlProgram();
+    GlProgram(const GlProgram&) = delete;
+    GlProgram& operator=(const GlProgram&) = delete;
+
+    uint32_t glProgram() const { return program_; }
     bool fromBinary() const { return fromBinary_; }
-    // GL thread: builds the program (binary cache first). False, with the log reported, on failure.
-    bool link(GlContext& device);
+    // The program binary cache's key of the stage pair.
+    ProgramBinaryCache::Key binaryKey() const;
+    // GL thread: builds the program (binary cache first) with the attribute locations of the layouts.
+    // False, with the log reported, on failure.
+    bool link(GlContext& device, const std::vector<VertexLayout>& layouts);
 
     // Without uniform buffers (OpenGL ES 2) a stage's uniform blocks are plain vec4 / ivec4 arrays: one
     // named "VertexUniformsN" / "FragmentUniformsN", or after a block of the stage's reflection, takes its
     // values from the uniform buffer bound at that stage's slot N (0..3; a reflected binding of 16 + N is
-    // slot N). At most 1,024 bytes per array.
+    // slot N). At most 1,024 bytes per array. What the program holds is kept here, with the program, as
+    // every pipeline sharing it sends into the same GL uniforms.
     struct UniformArray {
         int32_t location = -1;
         uint32_t slot = 0; // 0..3 vertex, 4..7 fragment
@@ -305,9 +315,36 @@ private:
     void collectUniformArrays();
 
     std::weak_ptr<GlContext> device_;
+    std::shared_ptr<GlShaderFunction> vertex_;
+    std::shared_ptr<GlShaderFunction> fragment_;
     uint32_t program_ = 0;
     bool fromBinary_ = false;
     std::vector<UniformArray> uniformArrays_;
+};
+
+// The fixed-function state of a description and the shared program of its stage pair.
+class GlRenderPipeline final : public RenderPipelineState {
+public:
+    GpuBackend backend() const override { return GpuBackend::kGl; }
+    GlRenderPipeline(const RenderPipelineDesc& desc, std::shared_ptr<GlProgram> program)
+        : RenderPipelineState(desc), program_(std::move(program)), programName_(program_ ? program_->glProgram() : 0) {}
+    ~GlRenderPipeline() override;
+    void releaseNative() override;
+    uint32_t program() const { return programName_; }
+    bool fromBinary() const { return program_ && program_->fromBinary(); }
+    const std::shared_ptr<GlProgram>& sharedProgram() const { return program_; }
+
+    using UniformArray = GlProgram::UniformArray;
+    static constexpr uint32_t kMaxUniformArrayBytes = GlProgram::kMaxUniformArrayBytes;
+    const std::vector<UniformArray>& uniformArrays() const;
+    // GL thread, program current: the shared program's uniform arrays (GlProgram::sendUniformArrays).
+    void sendUniformArrays(const std::array<GlBuffer*, 8>& buffers, const std::array<uint64_t, 8>& offsets) {
+        if (program_) program_->sendUniformArrays(buffers, offsets);
+    }
+
+private:
+    std::shared_ptr<GlProgram> program_;
+    uint32_t programName_ = 0; // the program's GL name, read by every draw
 };
 
 class GlDepthStencilState final : public DepthStencilState {
@@ -590,6 +627,13 @@ public:
     // The one vertex array object bound for the device's life (0: none).
     uint32_t vertexArrayObject() const { return vertexArrayObject_; }
     ProgramBinaryCache& programBinaryCache() { return *programCache_; }
+    // The linked program of the stage pair (and attribute locations of the layouts): the live one when a
+    // pipeline holds it, else a new one linked on the GL thread. Null when the pair does not link.
+    std::shared_ptr<GlProgram> getCachedGlProgram(const std::shared_ptr<GlShaderFunction>& vertex,
+                                                  const std::shared_ptr<GlShaderFunction>& fragment,
+                                                  const std::vector<VertexLayout>& layouts);
+    // Stage pairs with a live program (test and statistics use).
+    size_t liveProgramCount();
     // True when a live shader library of this device, or the built-in stages, have the identity (the
     // program binary cache writes only the programs of such stages).
     bool recognizesLibrary(const std::array<uint8_t, 16>& identity);
@@ -627,6 +671,17 @@ private:
     std::set<uint32_t> supportedFormats_;
     std::shared_ptr<ProgramBinaryCache> programCache_;
     std::string programCachePath_;
+    // Programs by stage pair and attribute locations; an entry lives while a pipeline holds its program.
+    struct ProgramPairKey {
+        const GlShaderFunction* vertex = nullptr;
+        const GlShaderFunction* fragment = nullptr;
+        std::vector<std::pair<std::string, uint32_t>> attributes; // name, location; sorted
+        bool operator<(const ProgramPairKey& other) const {
+            return std::tie(vertex, fragment, attributes) < std::tie(other.vertex, other.fragment, other.attributes);
+        }
+    };
+    std::mutex programMutex_;
+    std::map<ProgramPairKey, std::weak_ptr<GlProgram>> programsByShaderPair_;
     GpuObjectPool<GlFramebuffer> viewFramebuffers_{2};
     std::shared_ptr<GlCapabilities> capabilities_;
     std::unique_ptr<DrawState> drawState_;

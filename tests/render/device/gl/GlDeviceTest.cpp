@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "GlTestSupport.h"
@@ -230,6 +231,106 @@ TEST_F(GlDeviceTest, CompileAndLinkFailuresAreReportedWithTheShaderName) {
     }
     RenderPipelineDesc noStages;
     EXPECT_EQ(device_->createRenderPipeline(noStages), nullptr);
+}
+
+// Pipelines share the program of their stage pair while one of them holds it; other stages or other attribute
+// locations (fixed when linking) get a program of their own; the GL program goes with its last pipeline.
+TEST_F(GlDeviceTest, PipelinesShareTheProgramOfTheirStagePairWhileItLives) {
+    QL_REQUIRE_GL(device_);
+    const RenderPipelineDesc base = test::colorPipelineDesc(*device_);
+    RenderPipelineDesc blended = base;
+    blended.colorAttachments[0].destinationRgbBlendFactor = 1;
+    RenderPipelineDesc otherFragment = base;
+    otherFragment.fragmentFunction = device_->createShaderFunction("color_fs", false, test::kColorFragmentShader);
+    RenderPipelineDesc otherLocations = base;
+    std::swap(otherLocations.vertexLayouts[0].attributes[0].location, otherLocations.vertexLayouts[0].attributes[1].location);
+    auto first = std::static_pointer_cast<GlRenderPipeline>(device_->createRenderPipeline(base));
+    ASSERT_NE(first, nullptr);
+    const struct {
+        const char* name;
+        const RenderPipelineDesc* desc;
+        bool shared;
+    } cases[] = {
+        {"same description", &base, true},
+        {"other blending", &blended, true},
+        {"another fragment function of the same text", &otherFragment, false},
+        {"other attribute locations", &otherLocations, false},
+    };
+    std::vector<std::shared_ptr<GlRenderPipeline>> kept;
+    for (const auto& c : cases) {
+        auto pipeline = std::static_pointer_cast<GlRenderPipeline>(device_->createRenderPipeline(*c.desc));
+        ASSERT_NE(pipeline, nullptr) << c.name;
+        EXPECT_EQ(pipeline->sharedProgram() == first->sharedProgram(), c.shared) << c.name;
+        EXPECT_EQ(pipeline->program() == first->program(), c.shared) << c.name;
+        kept.push_back(std::move(pipeline));
+    }
+    EXPECT_EQ(device_->liveProgramCount(), 3u);
+
+    const uint32_t name = first->program();
+    kept.erase(kept.begin(), kept.begin() + 2); // the two sharing pipelines
+    const auto isProgram = [&] {
+        GLboolean is = GL_FALSE;
+        EXPECT_TRUE(device_->runOnGlThread([&] { is = glIsProgram(name); }));
+        return is == GL_TRUE;
+    };
+    EXPECT_TRUE(isProgram()) << "the first pipeline still holds it";
+    first.reset();
+    EXPECT_FALSE(isProgram());
+    EXPECT_EQ(device_->liveProgramCount(), 2u);
+    auto again = std::static_pointer_cast<GlRenderPipeline>(device_->createRenderPipeline(base));
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->program(), 0u);
+    EXPECT_EQ(device_->liveProgramCount(), 3u);
+}
+
+// A uniform block that is neither "VertexUniformsN" nor "FragmentUniformsN" reads the buffer of the slot its
+// stage's reflection gives it (binding 16 + N is slot N), not whatever is bound at point 0.
+TEST_F(GlDeviceTest, AReflectedUniformBlockReadsTheBufferOfItsSlot) {
+    QL_REQUIRE_GL(device_);
+    RenderPipelineDesc desc;
+    desc.vertexFunction = device_->createShaderFunction(
+        "tint_vs", true, "#version 300 es\nin vec2 position;\nvoid main() { gl_Position = vec4(position, 0.0, 1.0); }\n");
+    desc.fragmentFunction = device_->createShaderFunction(
+        "tint_fs", false,
+        "#version 300 es\nprecision mediump float;\nuniform Tint { vec4 tint; };\nout vec4 c;\nvoid main() { c = tint; }\n");
+    UniformBlockInfo block;
+    block.name = "Tint";
+    block.binding = 17; // fragment slot 1
+    block.size = 16;
+    desc.fragmentFunction->setReflection({block}, 0, nullptr, {}, {}, {}, {});
+    VertexLayout layout;
+    layout.stride = 8;
+    layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
+    desc.vertexLayouts.push_back(layout);
+    desc.cullMode = 0;
+    desc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
+    auto pipeline = device_->createRenderPipeline(desc);
+    ASSERT_NE(pipeline, nullptr);
+    const auto bytes = [&](const std::vector<float>& values) {
+        auto buffer = device_->createBuffer(values.size() * sizeof(float), 0, 0);
+        std::memcpy(buffer->map(0, values.size() * sizeof(float), 2), values.data(), values.size() * sizeof(float));
+        buffer->unmap();
+        return buffer;
+    };
+    auto quad = bytes({-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1});
+    auto red = bytes({1, 0, 0, 1});
+    auto blue = bytes({0, 0, 1, 1});
+    auto target = std::static_pointer_cast<GlFramebuffer>(device_->createRenderTarget(4, 4, PixelFormat::kRgba8, 0, 2, 0, 1));
+    ASSERT_NE(target, nullptr);
+    auto commands = device_->mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device_->createPassDescription(RenderPassDesc{}), target);
+    encoder->setPipelineState(pipeline);
+    encoder->setVertexBuffer(quad, 0, 0);
+    encoder->setVertexUniformBuffer(blue, 0, 0);
+    encoder->setFragmentUniformBuffer(blue, 0, 0);
+    encoder->setFragmentUniformBuffer(red, 0, 1);
+    encoder->draw(4, 0, 6, 1);
+    encoder->endEncoding();
+    commands->commit();
+    commands->waitUntilCompleted();
+    std::vector<uint8_t> image(4 * 4 * 4);
+    ASSERT_TRUE(target->readPixels(0, 0, 4, 4, image.data(), image.size(), 16));
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 20, image.begin() + 24), (std::vector<uint8_t>{255, 0, 0, 255}));
 }
 
 // Records one empty pass that appends its name to `order` when it completes.

@@ -115,5 +115,64 @@ TEST(GlLevelOneTest, UniformArraysTakeTheBytesOfTheBuffersAtTheirSlots) {
     device->shutdown();
 }
 
+// Two pipelines of one stage pair (with different blending) share one program, and so what the program holds
+// in its uniform arrays: after the second pipeline sent blue, the first one's red must be sent again.
+TEST(GlLevelOneTest, PipelinesOfOneStagePairShareTheProgramAndWhatItsArraysHold) {
+    auto device = test::makeGlDevice(GraphicsApi::kGles2);
+    QL_REQUIRE_GL(device);
+    RenderPipelineDesc desc;
+    desc.vertexFunction = device->createShaderFunction("array_vs", true, kArrayVertex);
+    desc.fragmentFunction = device->createShaderFunction("array_fs", false, kArrayFragment);
+    VertexLayout layout;
+    layout.stride = 8;
+    layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
+    desc.vertexLayouts.push_back(layout);
+    desc.cullMode = 0;
+    desc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
+    auto first = std::static_pointer_cast<GlRenderPipeline>(device->createRenderPipeline(desc));
+    RenderPipelineDesc blended = desc;
+    blended.colorAttachments[0].destinationRgbBlendFactor = 1; // additive
+    auto second = std::static_pointer_cast<GlRenderPipeline>(device->createRenderPipeline(blended));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->program(), second->program());
+    EXPECT_EQ(first->sharedProgram(), second->sharedProgram());
+    EXPECT_EQ(device->liveProgramCount(), 1u);
+
+    auto target = std::static_pointer_cast<GlFramebuffer>(device->createRenderTarget(8, 8, PixelFormat::kRgba8, 0, 2, 0, 1));
+    ASSERT_NE(target, nullptr);
+    auto quad = floats(*device, {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1});
+    auto left = floats(*device, {0.5f, 1, 0, 0, -0.5f, 0, 0, 0});
+    auto right = floats(*device, {0.5f, 1, 0, 0, 0.5f, 0, 0, 0});
+    auto red = floats(*device, {1, 0, 0, 1});
+    auto blue = floats(*device, {0, 0, 1, 1});
+    RenderPassDesc passDesc;
+    passDesc.colorAttachments[0].loadAction = 2;
+    passDesc.colorAttachments[0].clearValue = 0x000000FFu;
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device->createPassDescription(passDesc), target);
+    encoder->setVertexBuffer(quad, 0, 0);
+    encoder->setPipelineState(first);
+    encoder->setVertexUniformBuffer(left, 0, 1);
+    encoder->setFragmentUniformBuffer(red, 0, 0);
+    encoder->draw(4, 0, 6, 1);
+    encoder->setPipelineState(second);
+    encoder->setVertexUniformBuffer(right, 0, 1);
+    encoder->setFragmentUniformBuffer(blue, 0, 0);
+    encoder->draw(4, 0, 6, 1);
+    encoder->setPipelineState(first); // over the blue half, not blended
+    encoder->setFragmentUniformBuffer(red, 0, 0);
+    encoder->draw(4, 0, 6, 1);
+    encoder->endEncoding();
+    commands->commit();
+    commands->waitUntilCompleted();
+    std::vector<uint8_t> image(8 * 8 * 4);
+    ASSERT_TRUE(target->readPixels(0, 0, 8, 8, image.data(), image.size(), 32));
+    const auto pixel = [&](int x, int y) { return std::vector<uint8_t>(image.begin() + (y * 8 + x) * 4, image.begin() + (y * 8 + x) * 4 + 4); };
+    EXPECT_EQ(pixel(1, 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(6, 4), (std::vector<uint8_t>{255, 0, 0, 255})) << "red is sent again after the other pipeline's blue";
+    device->shutdown();
+}
+
 } // namespace
 } // namespace ql

@@ -235,5 +235,47 @@ TEST(ProgramBinaryCacheTest, ALinkedProgramComesBackFromItsBinary) {
     next->shutdown();
 }
 
+// A stored binary in a format the driver does not take (a GL error) is passed over: the program links from
+// its sources and the other entries are kept; one that loads but does not link clears the whole cache.
+TEST(ProgramBinaryCacheTest, ABinaryTheDriverRefusesIsPassedOverAndOneThatDoesNotLinkClearsTheCache) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    if (!device->capabilities().hasProgramBinary) {
+        device->shutdown();
+        GTEST_SKIP() << "the driver reports no program binary formats";
+    }
+    auto first = std::static_pointer_cast<GlRenderPipeline>(device->createRenderPipeline(test::colorPipelineDesc(*device)));
+    ASSERT_NE(first, nullptr);
+    const ProgramBinaryCache::Key pairKey = first->sharedProgram()->binaryKey();
+    uint64_t format = 0;
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(device->programBinaryCache().find(pairKey, &format, &good));
+    first.reset();
+    device->shutdown();
+
+    const struct {
+        const char* what;
+        uint64_t format;
+        std::vector<uint8_t> binary;
+        size_t entriesAfter; // the other entry, the stale one when kept, the fresh binary
+    } cases[] = {
+        {"unknown format", 0xDEADu, good, 3},
+        {"known format, bytes that do not link", format, std::vector<uint8_t>(good.size(), 0x5A), 1},
+    };
+    for (const auto& c : cases) {
+        auto next = test::makeGlDevice();
+        ASSERT_NE(next, nullptr);
+        next->programBinaryCache().add(key(200), 1, {1});
+        next->programBinaryCache().add(pairKey, c.format, c.binary);
+        auto pipeline = std::static_pointer_cast<GlRenderPipeline>(next->createRenderPipeline(test::colorPipelineDesc(*next)));
+        ASSERT_NE(pipeline, nullptr) << c.what;
+        EXPECT_FALSE(pipeline->fromBinary()) << c.what;
+        EXPECT_NE(pipeline->program(), 0u) << c.what;
+        EXPECT_EQ(next->programBinaryCache().size(), c.entriesAfter) << c.what;
+        pipeline.reset();
+        next->shutdown();
+    }
+}
+
 } // namespace
 } // namespace ql
