@@ -13,7 +13,7 @@ namespace ql {
 namespace {
 
 // Where a profile record keeps what the lists read.
-enum : size_t { kTextGameCenter = 0, kTextThirdPlatform = 1, kTextKakao = 2, kTextLine = 3, kTextExtra = 4 };
+enum : size_t { kTextGameCenter = 0, kTextThirdPlatform = 1, kTextKakao = 2, kTextLine = 3, kTextExtra = 4, kTextPlatform = 5 };
 enum : size_t { kValue1 = 0, kStatus = 1, kValue2 = 2, kValue3 = 3, kValue4 = 4 };
 enum : size_t { kValue5 = 0, kValue6 = 1 };
 
@@ -86,6 +86,7 @@ void FriendEntry::fillFrom(const PlayerInfo& record) {
     copyText(record.texts[kTextKakao], kakaoId);
     copyText(record.texts[kTextLine], lineId);
     copyText(record.texts[kTextExtra], extraText);
+    copyText(record.texts[kTextPlatform], platformId);
     value1 = static_cast<uint32_t>(record.values[kValue1]);
     value4 = static_cast<uint32_t>(record.values[kValue4]);
     if (record.groupId != nullptr) {

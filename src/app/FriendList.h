@@ -69,6 +69,7 @@ public:
     String kakaoId;
     String lineId;
     String extraText;
+    String platformId; // the record's sixth text (the id on the device's social platform)
     uint32_t value1 = 0;
     std::unique_ptr<LongId> groupId;
     String groupName;

@@ -1,5 +1,7 @@
 #include "app/PlatformFriendList.h"
 
+#include "app/FriendList.h"
+
 #include "app/QLIDManager.h"
 #include "core/Log.h"
 #include "home/PlayerInfo.h"
@@ -40,6 +42,7 @@ void PlatformFriendList::releaseHolders() {
 void PlatformFriendList::replaceAll(std::vector<std::unique_ptr<PlayerInfo>>& records) {
     releaseHolders();
     entries_.clear();
+    friendEntries_.clear();
     std::map<std::string, std::unique_ptr<TextureSlot>> kept;
     for (std::unique_ptr<PlayerInfo>& record : records) {
         if (record == nullptr || record->id == nullptr || record->texts[kPlatformIdText] == nullptr ||
@@ -51,6 +54,8 @@ void PlatformFriendList::replaceAll(std::vector<std::unique_ptr<PlayerInfo>>& re
         Entry entry;
         entry.playerId = *record->id;
         entry.platformId = *record->texts[kPlatformIdText];
+        auto friendEntry = std::make_unique<FriendEntry>();
+        friendEntry->fillFrom(*record);
         record.reset();
         for (const SocialFriendRecord& friendRecord : platformFriends_) {
             if (entry.platformId == String(friendRecord.id.c_str())) {
@@ -64,7 +69,9 @@ void PlatformFriendList::replaceAll(std::vector<std::unique_ptr<PlayerInfo>>& re
             auto found = pictures_.find(key);
             kept[key] = found != pictures_.end() ? std::move(found->second) : nullptr;
         }
+        friendEntry->applyPlatformName(entry.name, true);
         entries_.push_back(std::move(entry));
+        friendEntries_.push_back(std::move(friendEntry));
     }
     records.clear();
     pictures_ = std::move(kept);

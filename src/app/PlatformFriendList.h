@@ -16,6 +16,7 @@
 
 namespace ql {
 
+class FriendEntry;
 class PlayerInfo;
 class TextureSlot;
 
@@ -38,6 +39,8 @@ public:
     // and pictured by the platform friend with that id. The records are consumed.
     void replaceAll(std::vector<std::unique_ptr<PlayerInfo>>& records);
     const std::vector<Entry>& entries() const { return entries_; }
+    // The same records as friend entries, in order (the merged player list reads them).
+    const std::vector<std::unique_ptr<FriendEntry>>& friendEntries() const { return friendEntries_; }
     // The picture key of the friend with the player id; empty when none.
     String pictureKeyOf(const LongId& playerId) const;
     // The picture received for the key (a slot with a texture); null while none arrived.
@@ -56,6 +59,7 @@ private:
 
     std::vector<SocialFriendRecord> platformFriends_;
     std::vector<Entry> entries_;
+    std::vector<std::unique_ptr<FriendEntry>> friendEntries_;
     std::map<std::string, std::unique_ptr<TextureSlot>> pictures_;
 };
 

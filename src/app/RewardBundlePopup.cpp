@@ -8,16 +8,23 @@
 #include "home/HomeCommands.h"
 #include "home/HomeSettings.h"
 #include "ui/PopupManager.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
 RewardBundlePopup::RewardBundlePopup(const RewardBundle& bundle, int displayMode)
-    : Popup(kKind), displayMode_(displayMode), bundleId_(bundle.offerId()), entryCount_(bundle.rewards.count()) {
+    : Popup(kKind), content_(bundle), title_(std::make_unique<TextField>()), displayMode_(displayMode),
+      bundleId_(bundle.offerId()), entryCount_(bundle.rewards.count()) {
+    applyPopupTitle(content_, *title_);
+    addChild(title_.get());
     view_ = createRewardItemView(bundle);
     addChild(view_.get());
 }
 
-RewardBundlePopup::~RewardBundlePopup() { removeChild(view_.get()); }
+RewardBundlePopup::~RewardBundlePopup() {
+    removeChild(view_.get());
+    removeChild(title_.get());
+}
 
 bool queueSetStateCommand(int32_t kind, int32_t currentState, int32_t newState, int32_t value, HomeMode* home) {
     if (currentState >= newState) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/PopupContents.h"
 #include "ui/Popup.h"
 
 // The popup that presents a reward bundle (the home's first open bundle, a bundle a link names). With a
@@ -13,6 +14,7 @@ namespace ql {
 class HomeMode;
 class RewardBundle;
 class RewardBundleView;
+class TextField;
 
 class RewardBundlePopup final : public Popup {
 public:
@@ -25,8 +27,12 @@ public:
     int entryCount() const { return entryCount_; }
     // The bundle's reward views (createRewardItemView), shown in the popup.
     RewardBundleView* rewardView() const { return view_.get(); }
+    // The popup's title: the bundle's (BundleContent::setTitle), else the default title.
+    const TextField& title() const { return *title_; }
 
 private:
+    BundleContent content_;
+    std::unique_ptr<TextField> title_;
     std::unique_ptr<RewardBundleView> view_;
     int displayMode_;
     int32_t bundleId_;

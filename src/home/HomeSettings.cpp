@@ -1,5 +1,7 @@
 #include "home/HomeSettings.h"
 
+#include <algorithm>
+
 #include "data/DataTables.h"
 
 #include "core/ByteStream.h"
@@ -378,6 +380,24 @@ void CounterBlock::decode(ByteStream& stream) {
 }
 
 // ---- HomeSettings ----
+
+HomeSettings::HomeSettings(const std::array<int32_t, 7>& headValueAtoG, const GameData* headRowA,
+                           const std::array<int32_t, 4>& midValueAtoD, bool midFlag,
+                           const std::array<int32_t, 4>& midValueEtoH, bool secondFlag,
+                           const std::array<int32_t, 3>& lateValueAtoC,
+                           std::vector<std::unique_ptr<RewardBundle>> bundles,
+                           const std::array<int32_t, 4>& lateValueFtoI, const std::vector<const GameData*>& rows,
+                           std::unique_ptr<String> textA, const GameData* headRowB, std::unique_ptr<String> textB,
+                           int32_t stamp, int32_t headValueH, const GameData* lastRow)
+    : headRowA(headRowA), headRowB(headRowB), midFlag(midFlag), secondFlag(secondFlag), bundles(std::move(bundles)),
+      rows(rows), textA(std::move(textA)), textB(std::move(textB)), stamp(stamp), lastRow(lastRow) {
+    std::copy(headValueAtoG.begin(), headValueAtoG.end(), headValues.begin());
+    headValues[7] = headValueH;
+    std::copy(midValueAtoD.begin(), midValueAtoD.end(), midValues.begin());
+    std::copy(midValueEtoH.begin(), midValueEtoH.end(), midValues.begin() + 4);
+    std::copy(lateValueAtoC.begin(), lateValueAtoC.end(), lateValues.begin());
+    std::copy(lateValueFtoI.begin(), lateValueFtoI.end(), lateValues.begin() + 5);
+}
 
 void HomeSettings::encode(ChecksumSink& stream) const {
     for (int n = 0; n < 7; ++n) {

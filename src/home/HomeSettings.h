@@ -281,6 +281,15 @@ struct CounterBlock {
 class HomeSettings {
 public:
     HomeSettings() = default;
+    // A record from member values in this order; the rows are copied, the bundles and texts taken. The
+    // other lists start empty, late values D and E at 0, and the range record, the optional blocks and the
+    // rewards null (the caller sets the range record before the record is encoded).
+    HomeSettings(const std::array<int32_t, 7>& headValueAtoG, const GameData* headRowA,
+                 const std::array<int32_t, 4>& midValueAtoD, bool midFlag, const std::array<int32_t, 4>& midValueEtoH,
+                 bool secondFlag, const std::array<int32_t, 3>& lateValueAtoC,
+                 std::vector<std::unique_ptr<RewardBundle>> bundles, const std::array<int32_t, 4>& lateValueFtoI,
+                 const std::vector<const GameData*>& rows, std::unique_ptr<String> textA, const GameData* headRowB,
+                 std::unique_ptr<String> textB, int32_t stamp, int32_t headValueH, const GameData* lastRow);
     HomeSettings(const HomeSettings&) = delete;
     HomeSettings& operator=(const HomeSettings&) = delete;
 

@@ -1,6 +1,7 @@
 // A home built on this side, for playing without a server: its settings with the local progress track
 // and a model with the local event list.
 
+#include <array>
 #include <algorithm>
 #include <memory>
 
@@ -72,9 +73,14 @@ std::unique_ptr<SettingsRewardSlot> makeRewardSlot(int32_t c, int32_t rewardType
 }
 
 std::unique_ptr<HomeSettings> buildLocalHomeSettings() {
-    auto settings = std::make_unique<HomeSettings>();
-    settings->headValues[HomeSettings::kScoreTotal] = kLocalScore;
-    settings->headValues[HomeSettings::kBestScoreTotal] = kLocalScore;
+    std::array<int32_t, 7> head{};
+    head[HomeSettings::kScoreTotal] = kLocalScore;
+    head[HomeSettings::kBestScoreTotal] = kLocalScore;
+    auto settings = std::make_unique<HomeSettings>(head, nullptr, std::array<int32_t, 4>{}, false,
+                                                   std::array<int32_t, 4>{}, false, std::array<int32_t, 3>{},
+                                                   std::vector<std::unique_ptr<RewardBundle>>{},
+                                                   std::array<int32_t, 4>{}, std::vector<const GameData*>{}, nullptr,
+                                                   nullptr, nullptr, 0, 0, nullptr);
     settings->rangeRecord = std::make_unique<SettingsRange>();
     auto block = std::make_unique<SettingsSlotBlock>();
     for (const LocalTrackStep& step : kLocalTrack) {

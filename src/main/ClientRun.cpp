@@ -28,6 +28,7 @@
 #include "app/FrameDriver.h"
 #include "app/FriendList.h"
 #include "app/GameCenterFriends.h"
+#include "app/PlayerEntryLists.h"
 #include "app/PurchaseManager.h"
 #include "port/store/Billing.h"
 #include "port/social/GameCenter.h"
@@ -880,6 +881,16 @@ int runClient(const ClientRunOptions& options) {
                 std::printf("[%7.3f] friends: %zu (status 3: %d, status 4: %d), revision %d; %zu friend requests\n",
                             secondsSince(start), friends->entries.size(), friends->status3Count, friends->status4Count,
                             friends->revision, friends->requests != nullptr ? friends->requests->size() : size_t{0});
+                // The merged player list as its panel lists it: every source's players once, the local
+                // player among them.
+                const ql::PlayerEntryList merged = ql::collectAllPlayerEntries();
+                if (const std::unique_ptr<ql::FriendEntry> local = ql::makeLocalPlayerEntry()) {
+                    std::string names;
+                    for (const ql::FriendEntry* entry : ql::mergedListRows(merged, *local)) {
+                        names += (names.empty() ? "" : ", ") + std::string(entry->rowRefs->name.c_str());
+                    }
+                    std::printf("[%7.3f] merged players: %zu (%s)\n", secondsSince(start), merged.size(), names.c_str());
+                }
                 std::fflush(stdout);
             }
             if (const ql::GameCenterFriends* gameCenter = ql::getGameCenterFriends();

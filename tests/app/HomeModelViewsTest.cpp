@@ -17,7 +17,9 @@
 #include "app/GameInstance.h"
 #include "app/HomeScreenHolder.h"
 #include "app/NotificationOpening.h"
+#include "app/PopupContents.h"
 #include "app/RewardBundlePopup.h"
+#include "home/HomeSettings.h"
 #include "app/RewardViews.h"
 #include "core/LocalizedText.h"
 #include "data/DataClasses.h"
@@ -234,6 +236,49 @@ TEST_F(HomeModelViewsTest, ABundlePopupShowsOneRewardViewPerEntry) {
     EXPECT_FLOAT_EQ(view->viewAt(0)->getX(), -view->viewAt(1)->getX()) << "centred in one row";
     bundle.kind = 4;
     EXPECT_EQ(text(createRewardItemView(bundle)->clipName()), RewardBundleView::kClipName);
+}
+
+// The bundle popup's title: a single item of a kind -1 bundle names the item, else the bundle's own title;
+// the default title stands when that resolves empty.
+TEST_F(HomeModelViewsTest, ABundlePopupTakesItsTitleFromTheBundleOrTheDefault) {
+    KeyTexts texts({{"TID_POPUP_DEFAULT_ITEM_TITLE", String("<NAME>'s own")},
+                    {"TID_POPUP_ITEM_TITLE", String("An item")},
+                    {"TID_POPUP_REWARD_TITLE", String("Rewards")}});
+    ITextTable* previous = getTextTable();
+    const int previousLanguage = getCurrentLanguageIndex();
+    setTextTable(&texts);
+    setCurrentLanguageIndex(0);
+    GameData* bow = const_cast<GameData*>(named(29, "bow"));
+    ASSERT_NE(bow, nullptr);
+    ASSERT_FALSE(isOwnersDefaultItem(bow)); // the sample items have no owning character
+    const struct {
+        int32_t kind;
+        int entries;
+        GameData* item;
+        int32_t titleKind;
+        const char* titleText;
+        const char* expected;
+    } cases[] = {
+        {-1, 1, bow, 2, "", "An item"},         // an item that is not its owner's default item
+        {-1, 1, nullptr, 0, "Pack", "Pack"},    // no item row: the bundle's title
+        {14, 1, bow, 0, "Pack", "Pack"},        // not kind -1
+        {-1, 2, bow, 0, "Two", "Two"},          // more than one entry
+        {-1, 2, bow, 2, "", "Rewards"},         // an empty title: the default one
+    };
+    for (const auto& c : cases) {
+        RewardBundle bundle;
+        bundle.kind = c.kind;
+        for (int n = 0; n < c.entries; ++n) {
+            bundle.rewards.add(new RewardEntry(4, 1, c.item, 0));
+        }
+        bundle.title = std::make_unique<LocalizedText>(c.titleKind, String(c.titleText));
+        BundleContent content(bundle);
+        EXPECT_FALSE(content.setTitle(nullptr)) << c.titleText;
+        RewardBundlePopup popup(bundle, 1);
+        EXPECT_EQ(text(popup.title().getText()), c.expected) << c.kind << " " << c.entries << " " << c.titleText;
+    }
+    setTextTable(previous);
+    setCurrentLanguageIndex(previousLanguage);
 }
 
 TEST_F(HomeModelViewsTest, TheCharacterGridIsInRarityOrderFourToARow) {

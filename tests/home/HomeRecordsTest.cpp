@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -125,6 +126,38 @@ TEST(HomeRecordsTest, TheRowArrayCountIsOneByte) {
     ByteStream over(64);
     EXPECT_EQ(test::errorsDuring([&] { settings.encode(over); }), 1);
     EXPECT_EQ(over.getLength(), full.getLength());
+}
+
+TEST(HomeRecordsTest, TheValueConstructorPlacesEachValueWhereTheWireCarriesIt) {
+    std::vector<std::unique_ptr<RewardBundle>> bundles;
+    bundles.push_back(std::make_unique<RewardBundle>());
+    bundles.back()->kind = 9;
+    HomeSettings settings({1, 2, 3, 4, 5, 6, 7}, nullptr, {11, 12, 13, 14}, true, {15, 16, 17, 18}, true,
+                          {21, 22, 23}, std::move(bundles), {26, 27, 28, 29}, {nullptr, nullptr},
+                          std::make_unique<String>("a"), nullptr, nullptr, 0x01020304, 8, nullptr);
+    EXPECT_EQ(settings.rangeRecord, nullptr);
+    EXPECT_EQ(settings.slotBlock, nullptr);
+    EXPECT_EQ(settings.rewards, nullptr);
+    settings.rangeRecord = std::make_unique<SettingsRange>();
+    ByteStream stream(64);
+    settings.encode(stream);
+    stream.rewindForReading();
+    HomeSettings back;
+    back.decode(stream);
+    ASSERT_FALSE(stream.hasFailed());
+    EXPECT_EQ(back.headValues, (std::array<int32_t, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(back.midValues, (std::array<int32_t, 8>{11, 12, 13, 14, 15, 16, 17, 18}));
+    EXPECT_TRUE(back.midFlag);
+    EXPECT_TRUE(back.secondFlag);
+    // Late values D and E start at 0.
+    EXPECT_EQ(back.lateValues, (std::array<int32_t, 9>{21, 22, 23, 0, 0, 26, 27, 28, 29}));
+    ASSERT_EQ(back.bundles.size(), 1u);
+    EXPECT_EQ(back.bundles[0]->kind, 9);
+    EXPECT_EQ(back.rows.size(), 2u);
+    ASSERT_NE(back.textA, nullptr);
+    EXPECT_STREQ(back.textA->c_str(), "a");
+    EXPECT_EQ(back.textB, nullptr);
+    EXPECT_EQ(back.stamp, 0x01020304);
 }
 
 TEST(HomeRecordsTest, EntryKinds) {
