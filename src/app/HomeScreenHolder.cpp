@@ -1,5 +1,6 @@
 #include "app/HomeScreenHolder.h"
 #include "app/HomeSharedQueries.h"
+#include "app/LevelUpPopup.h"
 
 #include "app/HomeTextFields.h"
 #include "app/ModelPopupLinks.h"
@@ -341,6 +342,7 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     }
     runFirstVisitPrompt();
     runOfferCheck();
+    openLevelUpPopup(); // a level the server reported as reached, once
     if (isTeamRoomViewShown()) {
         // The room view announces the members who joined, one a second.
         HomeUiContext::getInstance().updateJoinNotices(dt);

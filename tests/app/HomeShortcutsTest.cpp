@@ -15,6 +15,7 @@
 #include "app/ListUpdateState.h"
 #include "app/LoadingState.h"
 #include "app/HomeSharedQueries.h"
+#include "app/LevelUpPopup.h"
 #include "app/ModeManager.h"
 #include "app/PendingLinkRequests.h"
 #include "app/PlayerTagEntryPopup.h"
@@ -341,6 +342,39 @@ TEST_F(HomeShortcutsTest, TheTagEntryAnswersEachSubmitAndSendsOnlyAValidTagWhile
         popups->update(0.1f);
     }
     PendingLinkRequests::instance().requestsInFlight = 0;
+}
+
+TEST_F(HomeShortcutsTest, ALevelTheServerReportedShowsOnceWithACopyOfThePendingRewards) {
+    EXPECT_FALSE(openLevelUpPopup()); // no home
+    HomeMode& home = enterHome();
+    EXPECT_FALSE(openLevelUpPopup()); // no level reached
+    HomeSettings& settings = *contextOf(home).getLinkedContext();
+    settings.addConfigValue(30, 4);
+    settings.addConfigValue(31, 5);
+    settings.rewards = std::make_unique<RewardEntryList>();
+    settings.rewards->add(new RewardEntry(1, 250, nullptr, 0));
+    settings.rewards->add(new RewardEntry(3, 2, nullptr, 7));
+    ASSERT_TRUE(openLevelUpPopup());
+    PopupManager* popups = PopupManager::findInstance();
+    auto* shown = dynamic_cast<LevelUpPopup*>(popups->findPopupByType(LevelUpPopup::kKind));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->level(), 4);
+    EXPECT_EQ(shown->nextLevel(), 5);
+    ASSERT_EQ(shown->rewards().count(), 2);
+    EXPECT_EQ(shown->rewards().at(1)->value, 2);
+    EXPECT_EQ(shown->rewards().at(1)->extra, 7);
+    ASSERT_EQ(shown->rewardViews().size(), 2u);
+    EXPECT_EQ(shown->rewardViews()[1].reward, shown->rewards().at(1));
+    EXPECT_EQ(shown->rewardViews()[1].slot, 1);
+    // The record and the level are taken: the popup shows once.
+    EXPECT_EQ(settings.rewards, nullptr);
+    EXPECT_EQ(settings.getConfigValue(30, 0), 0);
+    EXPECT_EQ(settings.getConfigValue(31, 0), 5);
+    EXPECT_FALSE(openLevelUpPopup());
+    shown->update(0.25f);
+    EXPECT_FLOAT_EQ(shown->runningTime(), 0.25f);
+    shown->onOutsideTap();
+    EXPECT_TRUE(shown->isClosed());
 }
 
 } // namespace
