@@ -1,10 +1,9 @@
 #include "app/LevelUpPopup.h"
 
-#include "app/HomeMode.h"
-#include "app/HomeShortcuts.h"
+#include "app/HomeScreenActions.h"
+#include "app/HomeSharedQueries.h"
 #include "core/ActionSequence.h"
 #include "core/String.h"
-#include "home/HomeContext.h"
 #include "home/HomeSettings.h"
 #include "ui/MovieClip.h"
 #include "ui/PopupManager.h"
@@ -65,9 +64,7 @@ void LevelUpPopup::update(float dt) {
 }
 
 bool openLevelUpPopup() {
-    const HomeMode* home = runningHomeMode();
-    const HomeContext* context = home != nullptr ? home->context() : nullptr;
-    HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr;
+    HomeSettings* settings = homeContextsReady() ? currentHomeContext() : nullptr;
     PopupManager* popups = PopupManager::findInstance();
     if (settings == nullptr || popups == nullptr) {
         return false;
