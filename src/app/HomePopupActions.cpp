@@ -9,6 +9,7 @@
 #include "app/ConversionPopup.h"
 #include "app/CostTargetActions.h"
 #include "app/FollowUpPopup.h"
+#include "app/PlayerTagEntryPopup.h"
 #include "app/HomeMode.h"
 #include "app/IntroPopup.h"
 #include "app/ProgressTrackViews.h"
@@ -178,6 +179,8 @@ void registerHomeActionPopupKinds() {
     });
     add(RowChoicePopup::kKind, "row_choice",
         [](int) -> std::unique_ptr<Popup> { return std::make_unique<RowChoicePopup>(nullptr, nullptr); });
+    add(PlayerTagEntryPopup::kKind, "player_tag_entry",
+        [](int) -> std::unique_ptr<Popup> { return std::make_unique<PlayerTagEntryPopup>(); });
     registerCostTargetPopupKinds();
 }
 

@@ -1,4 +1,6 @@
 #include "app/HomeScreenHolder.h"
+#include "app/HomeSharedQueries.h"
+#include "app/LevelUpPopup.h"
 
 #include "app/HomeTextFields.h"
 #include "app/ModelPopupLinks.h"
@@ -144,11 +146,10 @@ void HomeScreenHolder::onButtonPressed(Button& button) {
 int32_t HomeScreenHolder::progressStage() const { return home_.player() != nullptr ? 2 : 0; }
 
 const GameData* HomeScreenHolder::chooseThemeRow(int32_t stage, int32_t themeValue) {
-    DataTable* themes = DataTables::getTable(41);
-    if (themes == nullptr) {
+    if (DataTables::getTable(41) == nullptr) {
         return nullptr;
     }
-    const GameData* chosen = themes->findByNameSilent(String(kDefaultThemeRow));
+    const GameData* chosen = findThemeRow(String(kDefaultThemeRow));
     if (stage > 1 && themeValue != 0) {
         const GameData* named = DataTables::getRowByGlobalIdOfTable(themeValue, 41);
         if (named != nullptr) {
@@ -204,9 +205,7 @@ void HomeScreenHolder::enter() {
     // The theme and its music.
     const HomeContext* context = home_.context();
     const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
-    const GameData* fallback = DataTables::getTable(41) != nullptr
-                                   ? DataTables::getTable(41)->findByNameSilent(String(kDefaultThemeRow))
-                                   : nullptr;
+    const GameData* fallback = findThemeRow(String(kDefaultThemeRow));
     themeRow = chooseThemeRow(progressStage(), model != nullptr
                                                    ? model->getIntValue(kThemeModelKey, fallback != nullptr ? fallback->getGlobalId() : 0)
                                                    : 0);
@@ -343,6 +342,7 @@ void HomeScreenHolder::update(float screenDt, float dt) {
     }
     runFirstVisitPrompt();
     runOfferCheck();
+    openLevelUpPopup(); // a level the server reported as reached, once
     if (isTeamRoomViewShown()) {
         // The room view announces the members who joined, one a second.
         HomeUiContext::getInstance().updateJoinNotices(dt);

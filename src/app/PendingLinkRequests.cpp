@@ -211,6 +211,24 @@ void PendingLinkRequests::clearAll() {
     groupInviteHandler = std::move(invites);
 }
 
+bool PendingLinkRequests::sendTagContact(int32_t high, int32_t low) {
+    if (requestsInFlight != 0) {
+        return false;
+    }
+    auto message = makeCatalogueMessage(kContactTagType);
+    if (message == nullptr) {
+        return false;
+    }
+    message->fields().setNumber("idHigh", high);
+    message->fields().setNumber("idLow", low);
+    message->fields().setNumber("source", 1);
+    if (!send(std::move(message))) {
+        return false;
+    }
+    requestsInFlight = 1;
+    return true;
+}
+
 void PendingLinkRequests::processPendingRequests(bool entering, int32_t progressStage) {
     // 1. Every accepted link is told to the server as a client event.
     if (!linkText.isEmpty()) {
@@ -268,17 +286,8 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
             PlayerTagCodec().decodeTag(playerTag, high, low);
             if (high < 0 || low < 0) {
                 floatText("That player tag is not valid.");
-            } else if (requestsInFlight == 0) {
-                auto message = makeCatalogueMessage(kContactTagType);
-                if (message != nullptr) {
-                    message->fields().setNumber("idHigh", high);
-                    message->fields().setNumber("idLow", low);
-                    message->fields().setNumber("source", 1);
-                    if (send(std::move(message))) {
-                        requestsInFlight = 1;
-                        handled.push_back(String::format("tag %d-%d", high, low));
-                    }
-                }
+            } else if (sendTagContact(high, low)) {
+                handled.push_back(String::format("tag %d-%d", high, low));
             }
         }
         playerTag = String();

@@ -78,6 +78,9 @@ struct PendingLinkRequests {
     // Parks what the link asks for; false (nothing parked) for a link of another scheme, an unknown
     // action, a missing parameter or a link longer than kMaxLinkLength.
     bool parkLink(const String& link, bool fromNotification);
+    // Sends the contact request (14358) for a player tag's id halves while no code or tag request is in
+    // flight, and counts it as in flight; false when one is, or when it could not be sent.
+    bool sendTagContact(int32_t high, int32_t low);
     // Carries out the parked requests (screen targets only when not entering). progressStage: the
     // player's stage (above 1: the home's screens are reachable).
     void processPendingRequests(bool entering, int32_t progressStage);

@@ -19,6 +19,8 @@
 #include "app/HomePopupActions.h"
 #include "app/IntroPopup.h"
 #include "app/LogicListener.h"
+#include "app/PendingLinkRequests.h"
+#include "app/PlayerTagEntryPopup.h"
 #include "app/ProgressTrackViews.h"
 #include "app/RowChoicePopup.h"
 #include "app/TargetDetailsPopup.h"
@@ -270,6 +272,54 @@ void tourSmallPopups(ql::HomeMode& home) {
 
 } // namespace
 
+namespace {
+
+const char* tourSubmitName(ql::PlayerTagSubmit result) {
+    switch (result) {
+    case ql::PlayerTagSubmit::kAccountReset: return "account reset";
+    case ql::PlayerTagSubmit::kEmpty: return "empty, text shown";
+    case ql::PlayerTagSubmit::kInvalid: return "invalid, text shown";
+    case ql::PlayerTagSubmit::kSent: return "sent";
+    case ql::PlayerTagSubmit::kNotSent: return "not sent";
+    }
+    return "?";
+}
+
+// The player-tag entry as the player uses it: an empty submit, a valid tag, then the same tag again in a
+// second entry while the first request is in flight.
+void tourTagEntry() {
+    ql::PopupManager* popups = ql::getPopupManager();
+    std::string results;
+    bool closedAfterSend = false;
+    const char* const typed[] = {"", "#py28", "#PY28"};
+    for (int i = 0; i < 3; ++i) {
+        if (i != 1) {
+            auto made = std::make_unique<ql::PlayerTagEntryPopup>();
+            if (!popups->showPopup(std::move(made))) {
+                tourLine("tag entry not opened");
+                return;
+            }
+        }
+        auto* entry = dynamic_cast<ql::PlayerTagEntryPopup*>(popups->findPopupByType(ql::PlayerTagEntryPopup::kKind));
+        if (entry == nullptr || entry->isClosed()) {
+            tourLine("tag entry not open");
+            return;
+        }
+        entry->onInputEvent(ql::PlayerTagEntryPopup::kEditingStartsEvent);
+        entry->typeText(ql::String(typed[i]));
+        entry->onInputEvent(ql::PlayerTagEntryPopup::kSubmitEvent);
+        results += std::string(i == 0 ? "" : "; ") + "\"" + typed[i] + "\" " + tourSubmitName(entry->lastSubmit());
+        closedAfterSend = closedAfterSend || (entry->lastSubmit() == ql::PlayerTagSubmit::kSent && entry->isClosed());
+        if (i == 2) {
+            entry->close();
+        }
+    }
+    tourLine("tag entry: %s; closed after the send: %s; requests in flight %d", results.c_str(),
+             closedAfterSend ? "yes" : "no", ql::PendingLinkRequests::instance().requestsInFlight);
+}
+
+} // namespace
+
 bool runHomePopupTour(double seconds) {
     static int stage = 0;
     static double laterAt = 0.0;
@@ -286,6 +336,7 @@ bool runHomePopupTour(double seconds) {
         tourCostTarget(*home);
         tourLadder(*home);
         tourSmallPopups(*home);
+        tourTagEntry();
         // Only the target popup stays open for the milestone check.
         ql::PopupManager* popups = ql::getPopupManager();
         for (int i = 0; i < popups->getPopupCount(); ++i) {

@@ -17,6 +17,7 @@
 #include "app/HomePopupActions.h"
 #include "app/HomeScreenHolder.h"
 #include "app/IntroPopup.h"
+#include "app/PlayerTagEntryPopup.h"
 #include "app/ProgressTrackViews.h"
 #include "app/RowChoicePopup.h"
 #include "app/TargetDetailsPopup.h"
@@ -682,6 +683,7 @@ TEST(HomePopupKindsTest, EveryKindIsRegisteredOnceWithItsName) {
         {CombinedEntryPopup::kKind, "combined_entry"},
         {ConversionPopup::kKind, "conversion"},
         {RowChoicePopup::kKind, "row_choice"},
+        {PlayerTagEntryPopup::kKind, "player_tag_entry"},
     };
     for (const auto& [kind, name] : kinds) {
         EXPECT_EQ(registry.findKind(String(name)), kind) << name;

@@ -14,7 +14,11 @@
 #include "app/HomeShortcuts.h"
 #include "app/ListUpdateState.h"
 #include "app/LoadingState.h"
+#include "app/HomeSharedQueries.h"
+#include "app/LevelUpPopup.h"
 #include "app/ModeManager.h"
+#include "app/PendingLinkRequests.h"
+#include "app/PlayerTagEntryPopup.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTable.h"
@@ -30,6 +34,7 @@
 #include "port/social/GameCenter.h"
 #include "ui/Button.h"
 #include "ui/EntryPopups.h"
+#include "ui/InputField.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupParts.h"
@@ -272,6 +277,104 @@ TEST_F(HomeShortcutsTest, TheCodePromptsActionOpensTheCodeEntryOverTheHome) {
     EXPECT_EQ(holder->screenFlags[1], 0);
     ASSERT_NE(popups->findPopupByType(entry_popups::kCodeRedeemKind), nullptr);
     EXPECT_EQ(popups->findPopupByType(CodeEntryPromptPopup::kKind), nullptr); // closed with the others
+}
+
+TEST_F(HomeShortcutsTest, TheSharedQueriesAnswerNothingOutsideTheHomeAndReadItsContextInside) {
+    EXPECT_FALSE(homeContextsReady());
+    EXPECT_EQ(currentHomeModelOfContext(), nullptr);
+    HomeMode& home = enterHome();
+    EXPECT_TRUE(homeContextsReady());
+    EXPECT_EQ(currentHomeModelOfContext(), home.context()->getModel());
+    EXPECT_NE(findThemeRow(String(HomeScreenHolder::kDefaultThemeRow)), nullptr);
+    EXPECT_EQ(findThemeRow(String("no_such_theme")), nullptr);
+    EXPECT_EQ(findTable15Row(String("no_such_row")), nullptr);
+    EXPECT_EQ(findTable56Row(String("no_such_row")), nullptr);
+}
+
+// The tag entry's submit: what each typed text leads to, with the home's reset switch (value 6) and a
+// request in flight or not. Without a connection nothing can be sent, so a valid tag is never counted as in
+// flight; the script test against the peer shows the request going out.
+TEST_F(HomeShortcutsTest, TheTagEntryAnswersEachSubmitAndSendsOnlyAValidTagWhileNothingIsInFlight) {
+    struct Case {
+        const char* typed;
+        int32_t resetSwitch;
+        int32_t inFlight;
+        PlayerTagSubmit expected;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"", 0, 0, PlayerTagSubmit::kEmpty, false},
+        {"   ", 0, 0, PlayerTagSubmit::kEmpty, false},
+        {"#ABCDEFGHIJKLMN", 0, 0, PlayerTagSubmit::kInvalid, false},
+        {"#pyx", 0, 0, PlayerTagSubmit::kInvalid, false},
+        {"#py28", 0, 1, PlayerTagSubmit::kNotSent, false},   // lower case is taken upper-cased
+        {"#PY28", 0, 0, PlayerTagSubmit::kNotSent, false},   // no connection: not sent, not in flight
+        {"#resetaccount", 0, 0, PlayerTagSubmit::kInvalid, false}, // the reset code is a tag without the switch
+        {"#resetaccount", 1, 0, PlayerTagSubmit::kAccountReset, false},
+    };
+    PopupManager* popups = PopupManager::findInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        modes.reset();
+        setModeManager(game.modeManager());
+        HomeMode& home = enterHome();
+        if (c.resetSwitch != 0) {
+            contextOf(home).getLinkedContext()->addConfigValue(6, c.resetSwitch);
+        }
+        PendingLinkRequests::instance().requestsInFlight = c.inFlight;
+        auto made = std::make_unique<PlayerTagEntryPopup>();
+        PlayerTagEntryPopup* entry = made.get();
+        ASSERT_TRUE(popups->showPopup(std::move(made)));
+        ASSERT_NE(entry->input(), nullptr);
+        entry->onInputEvent(PlayerTagEntryPopup::kEditingStartsEvent);
+        EXPECT_TRUE(entry->input()->isShown());
+        entry->typeText(String(c.typed));
+        entry->onInputEvent(PlayerTagEntryPopup::kSubmitEvent);
+        EXPECT_EQ(entry->submits(), 1);
+        EXPECT_EQ(entry->lastSubmit(), c.expected);
+        EXPECT_EQ(entry->isClosed(), c.closed);
+        EXPECT_EQ(PendingLinkRequests::instance().requestsInFlight, c.inFlight);
+        EXPECT_EQ(game.isRestartRequested(), c.expected == PlayerTagSubmit::kAccountReset);
+        // A tag that was tried closes the input; an empty or invalid one leaves it open for another try.
+        const bool tried = c.expected == PlayerTagSubmit::kNotSent;
+        EXPECT_EQ(entry->input()->isShown(), !tried);
+        popups->closeAll();
+        popups->update(0.1f);
+    }
+    PendingLinkRequests::instance().requestsInFlight = 0;
+}
+
+TEST_F(HomeShortcutsTest, ALevelTheServerReportedShowsOnceWithACopyOfThePendingRewards) {
+    EXPECT_FALSE(openLevelUpPopup()); // no home
+    HomeMode& home = enterHome();
+    EXPECT_FALSE(openLevelUpPopup()); // no level reached
+    HomeSettings& settings = *contextOf(home).getLinkedContext();
+    settings.addConfigValue(30, 4);
+    settings.addConfigValue(31, 5);
+    settings.rewards = std::make_unique<RewardEntryList>();
+    settings.rewards->add(new RewardEntry(1, 250, nullptr, 0));
+    settings.rewards->add(new RewardEntry(3, 2, nullptr, 7));
+    ASSERT_TRUE(openLevelUpPopup());
+    PopupManager* popups = PopupManager::findInstance();
+    auto* shown = dynamic_cast<LevelUpPopup*>(popups->findPopupByType(LevelUpPopup::kKind));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->level(), 4);
+    EXPECT_EQ(shown->nextLevel(), 5);
+    ASSERT_EQ(shown->rewards().count(), 2);
+    EXPECT_EQ(shown->rewards().at(1)->value, 2);
+    EXPECT_EQ(shown->rewards().at(1)->extra, 7);
+    ASSERT_EQ(shown->rewardViews().size(), 2u);
+    EXPECT_EQ(shown->rewardViews()[1].reward, shown->rewards().at(1));
+    EXPECT_EQ(shown->rewardViews()[1].slot, 1);
+    // The record and the level are taken: the popup shows once.
+    EXPECT_EQ(settings.rewards, nullptr);
+    EXPECT_EQ(settings.getConfigValue(30, 0), 0);
+    EXPECT_EQ(settings.getConfigValue(31, 0), 5);
+    EXPECT_FALSE(openLevelUpPopup());
+    shown->update(0.25f);
+    EXPECT_FLOAT_EQ(shown->runningTime(), 0.25f);
+    shown->onOutsideTap();
+    EXPECT_TRUE(shown->isClosed());
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // the tally pages (12160 -> 22160 with the request's kind and number), the share code (16939 -> 24758);
 // the outcome report (10160), the store status (14166), the player list (14114), the request page
 // (16000), the stage and status requests (12173, 12196, 12234), the group's text lines (14315) and rank
-// changes (14306) are recorded only.
+// changes (14306) and the player-tag contact requests (14358) are recorded only.
 
 #include <string>
 
@@ -23,7 +23,7 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     const int32_t type = message.messageType();
     switch (type) {
     case 10160: case 14166: case 14114: case 16000: case 16939: case 14303: case 12160:
-    case 12173: case 12196: case 12234: case 14315: case 14306:
+    case 12173: case 12196: case 12234: case 14315: case 14306: case 14358:
         break;
     default:
         return false;
@@ -94,6 +94,9 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
         line += " " + std::to_string(member.high) + "-" + std::to_string(member.low) + " rank " + number(fields, "rank");
         break;
     }
+    case 14358:
+        line += " " + number(fields, "idHigh") + "-" + number(fields, "idLow") + " source " + number(fields, "source");
+        break;
     default:
         break;
     }

@@ -1,0 +1,81 @@
+#include "app/HomeSharedQueries.h"
+
+#include "app/GameInstance.h"
+#include "app/HomeMode.h"
+#include "app/ModeManager.h"
+#include "app/PendingLinkRequests.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "files/TextPaths.h"
+#include "home/HomeContext.h"
+#include "home/HomeSettings.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+namespace {
+
+const HomeContext* sharedQueriesContext() {
+    const HomeMode* home = runningHomeMode();
+    return home != nullptr ? home->context() : nullptr;
+}
+
+const GameData* sharedQueriesRow(int table, const String& name) {
+    DataTable* rows = DataTables::getTable(table);
+    return rows != nullptr ? rows->findByNameSilent(name) : nullptr;
+}
+
+void sharedQueriesFloat(const char* text) {
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->showFloatingText(String(text));
+    }
+}
+
+} // namespace
+
+bool homeContextsReady() {
+    const HomeContext* context = sharedQueriesContext();
+    return context != nullptr && context->getLinkedContext() != nullptr;
+}
+
+HomeModel* currentHomeModelOfContext() {
+    const HomeContext* context = sharedQueriesContext();
+    return context != nullptr ? context->getModel() : nullptr;
+}
+
+const GameData* findThemeRow(const String& name) { return sharedQueriesRow(41, name); }
+const GameData* findTable15Row(const String& name) { return sharedQueriesRow(15, name); }
+const GameData* findTable56Row(const String& name) { return sharedQueriesRow(56, name); }
+
+PlayerTagSubmit submitPlayerTag(const String& typed) {
+    String text;
+    text.copyConvertedCase(typed.trim(), 1);
+    HomeMode* home = runningHomeMode();
+    const HomeContext* context = sharedQueriesContext();
+    if (text == String(kAccountResetCode) && context != nullptr && context->getConfigValue(6, 0) == 1) {
+        sharedQueriesFloat(kAccountResetText);
+        if (home != nullptr && home->session() != nullptr) {
+            LoadingState& loading = home->session()->loading();
+            loading.forgetAccount(loading.slotIndex());
+        }
+        if (GameInstance* game = GameInstance::current()) {
+            game->requestRestart();
+        }
+        return PlayerTagSubmit::kAccountReset;
+    }
+    if (text.isEmpty()) {
+        sharedQueriesFloat(kPlayerTagEmptyText);
+        return PlayerTagSubmit::kEmpty;
+    }
+    int32_t high = -1;
+    int32_t low = -1;
+    PlayerTagCodec().decodeTag(text, high, low);
+    if (high < 0 || low < 0) {
+        sharedQueriesFloat(kPlayerTagInvalidText);
+        return PlayerTagSubmit::kInvalid;
+    }
+    return PendingLinkRequests::instance().sendTagContact(high, low) ? PlayerTagSubmit::kSent
+                                                                      : PlayerTagSubmit::kNotSent;
+}
+
+} // namespace ql

@@ -1,0 +1,84 @@
+#include "app/LevelUpPopup.h"
+
+#include "app/HomeScreenActions.h"
+#include "app/HomeSharedQueries.h"
+#include "core/ActionSequence.h"
+#include "core/String.h"
+#include "home/HomeSettings.h"
+#include "ui/MovieClip.h"
+#include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+constexpr int32_t kLevelReachedValue = 30;
+constexpr int32_t kNextLevelValue = 31;
+
+String levelUpExport() {
+    registerPopupParts();
+    return String(popup_parts::kQuestionExport);
+}
+
+} // namespace
+
+LevelUpPopup::LevelUpPopup(int32_t level, const RewardEntryList* rewards, int32_t nextLevel)
+    : Popup(kKind, levelUpExport()), level_(level), nextLevel_(nextLevel) {
+    if (rewards != nullptr) {
+        for (int i = 0; i < rewards->count() && i < kMaxRewards; ++i) {
+            if (const RewardEntry* entry = rewards->at(i)) {
+                rewards_.add(new RewardEntry(*entry));
+            }
+        }
+    }
+    // The entries are in place before the views point into them.
+    views_.reserve(static_cast<size_t>(rewards_.count()));
+    for (int i = 0; i < rewards_.count(); ++i) {
+        views_.emplace_back(rewards_.at(i), 0);
+        views_.back().placeInSlot(i, kRewardSlotSize);
+    }
+    if (MovieClip* clip = getClip()) {
+        if (clip->getNumChildren() > 0) {
+            if (auto* first = dynamic_cast<MovieClip*>(clip->getChildAt(0))) {
+                first->gotoAndStop(0);
+            }
+        }
+        if (DisplayObject* title = clip->getChildByName("title"); title != nullptr && title->isTextField()) {
+            static_cast<TextField*>(title)->setText(String::format("Level %d", level_));
+        }
+    }
+}
+
+LevelUpPopup::~LevelUpPopup() = default;
+
+void LevelUpPopup::setAction(std::unique_ptr<ActionSequence> action) { action_ = std::move(action); }
+
+void LevelUpPopup::update(float dt) {
+    Popup::update(dt);
+    runningTime_ += dt;
+    if (action_ != nullptr && action_->step()) {
+        action_.reset();
+    }
+}
+
+bool openLevelUpPopup() {
+    HomeSettings* settings = homeContextsReady() ? currentHomeContext() : nullptr;
+    PopupManager* popups = PopupManager::findInstance();
+    if (settings == nullptr || popups == nullptr) {
+        return false;
+    }
+    const int32_t level = settings->getConfigValue(kLevelReachedValue, 0);
+    if (level <= 0) {
+        return false;
+    }
+    const bool shown = popups->showPopup(
+        std::make_unique<LevelUpPopup>(level, settings->rewards.get(), settings->getConfigValue(kNextLevelValue, 0)), true,
+        false, false);
+    settings->rewards.reset();
+    settings->removeConfigValue(kLevelReachedValue);
+    return shown;
+}
+
+} // namespace ql
