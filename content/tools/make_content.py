@@ -55,6 +55,12 @@ text("TID_LOADING_HINT", "Tip: abilities charge with every hit.", "Tipp: Fähigk
 text("TID_LOADING_SLOW", "Loading takes a little longer…", "Das Laden dauert etwas länger…", "Le chargement prend un peu plus de temps…")
 text("TID_LOADING_WAITING", "Waiting for the other players…", "Warten auf die anderen Spieler…", "En attente des autres joueurs…")
 text("TID_NOTICE_DEFAULT_NAME", "Player", "Spieler", "Joueur")
+# The titles of the reward and offer popups (a bundle of one item names it; a character's default item names
+# the character).
+text("TID_POPUP_REWARD_TITLE", "Reward", "Belohnung", "Récompense")
+text("TID_POPUP_OFFER_TITLE", "Offer", "Angebot", "Offre")
+text("TID_POPUP_ITEM_TITLE", "New item", "Neuer Gegenstand", "Nouvel objet")
+text("TID_POPUP_DEFAULT_ITEM_TITLE", "<NAME>'s item", "Gegenstand von <NAME>", "Objet de <NAME>")
 text("TID_OS_VERSION_NOTICE", "Please update your system soon: this version will not be supported much longer.",
      "Bitte aktualisiere bald dein System: diese Version wird nicht mehr lange unterstützt.",
      "Mets bientôt ton système à jour : cette version ne sera plus prise en charge longtemps.")
