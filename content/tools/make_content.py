@@ -717,8 +717,9 @@ table(23, [
                      "TextKey": text("TID_ENTRY_KNIGHT", "Knight training", "Rittertraining", "Entraînement du chevalier")}),
     ("archer_volley", {"Character": "archer", "Kind": "Kind030", "Keyword1": "Common", "Target": "volley",
                        "Param": 1, "Amount": 3, "TextKey": text("TID_ENTRY_VOLLEY", "Volley", "Salve", "Salve")}),
+    # The charge links to the knight's base entry: the entry that follows it.
     ("knight_charge", {"Character": "knight", "Kind": "Kind030", "Keyword1": "Rare", "Target": "charge",
-                       "Param": 4, "Int4": 2, "Amount": 1,
+                       "Param": 4, "Int4": 2, "Amount": 1, "LinkedEntry": "knight_base",
                        "TextKey": text("TID_ENTRY_CHARGE", "Charge", "Ansturm", "Charge")}),
     ("mage_base", {"Character": "mage", "Kind": "Base", "Keyword1": "Rare", "Int1": 1, "Int2": 2,
                    "TextKey": text("TID_ENTRY_MAGE", "Mage training", "Magiertraining", "Entraînement du mage")}),

@@ -215,7 +215,9 @@ void RewardClaimPopup::present(const GameData* item, const RewardSlot& slot, int
         if (player == nullptr || !player->hasItem(item)) {
             const auto* entry = item->getTableId() == 23 ? static_cast<const Table23Data*>(item) : nullptr;
             const GameData* base = entry != nullptr ? findBaseTable23Row(entry->getReferencedRow().get()) : nullptr;
-            hint_ = rowDisplayName(base != nullptr ? base : item);
+            // A base entry names the entry that follows it (the one linking to it), when there is one.
+            const GameData* next = base != nullptr && base == item ? findTable23RowByLink(base) : nullptr;
+            hint_ = rowDisplayName(next != nullptr ? next : base != nullptr ? base : item);
         }
     } else {
         text_ = localizedOr(kSlotTextKey, "A reward");

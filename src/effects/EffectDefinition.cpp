@@ -8,53 +8,36 @@
 #include "reflection/FieldWalker.h"
 #include "reflection/JsonRecordReader.h"
 #include "reflection/JsonRecordWriter.h"
+#include "reflection/ObjectVectorFieldHandler.h"
 
 namespace ql {
 
 namespace {
 
 // The module list: a count, then per entry an object holding the kind's type name and its parameters.
-class ModuleListHandler final : public FieldHandler {
-public:
-    void visit(FieldVisitor& visitor, void* object, const FieldDescriptor& field) override {
-        auto* list = static_cast<std::vector<std::shared_ptr<ParticleModule>>*>(fieldAddress(object, field));
-        if (list == nullptr) {
-            return;
-        }
-        const int32_t n = visitor.beginArray(static_cast<int32_t>(list->size()), field.name);
-        if (n < 1) {
-            list->clear();
-            return;
-        }
-        if (n > kMaxModulesPerEmitter) {
-            reportError(String::format("Effect: %d modules in one emitter (at most %d)", n, kMaxModulesPerEmitter).c_str(),
-                        false);
-            list->clear();
-            visitor.endArray();
-            return;
-        }
-        list->resize(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n && !visitor.hasFailed(); ++i) {
-            std::shared_ptr<ParticleModule>& entry = (*list)[static_cast<size_t>(i)];
-            if (!visitor.beginElementObject()) {
-                continue;
+class ModuleListHandler final : public ObjectVectorFieldHandler<std::shared_ptr<ParticleModule>> {
+protected:
+    void visitElement(FieldVisitor& visitor, std::shared_ptr<ParticleModule>& entry) override {
+        const String current(entry ? entry->typeName() : "");
+        const String wanted = visitor.visitString(current, "type", String());
+        if (wanted != current) {
+            entry = createModuleByName(std::string(wanted.c_str()));
+            if (!entry) {
+                debugLog(String::format("Effect: no module kind named '%s'", wanted.c_str()).c_str());
             }
-            const String current(entry ? entry->typeName() : "");
-            const String wanted = visitor.visitString(current, "type", String());
-            if (wanted != current) {
-                entry = createModuleByName(std::string(wanted.c_str()));
-                if (!entry) {
-                    debugLog(String::format("Effect: no module kind named '%s'", wanted.c_str()).c_str());
-                }
-            }
-            if (entry) {
-                FieldWalker(entry->describeType()).walk(entry.get(), visitor);
-            }
-            visitor.endObject();
         }
-        // Entries whose kind was unknown stay out of the list.
-        std::erase_if(*list, [](const std::shared_ptr<ParticleModule>& m) { return !m; });
-        visitor.endArray();
+        if (entry) {
+            FieldWalker(entry->describeType()).walk(entry.get(), visitor);
+        }
+    }
+    int32_t maxCount() const override { return kMaxModulesPerEmitter; }
+    void reportTooMany(int32_t count, const char* /*name*/) const override {
+        reportError(String::format("Effect: %d modules in one emitter (at most %d)", count, kMaxModulesPerEmitter).c_str(),
+                    false);
+    }
+    // Entries whose kind was unknown stay out of the list.
+    void finishList(std::vector<std::shared_ptr<ParticleModule>>& list) override {
+        std::erase_if(list, [](const std::shared_ptr<ParticleModule>& m) { return !m; });
     }
 };
 

@@ -133,8 +133,8 @@ void ValueSlider::setValue(int32_t value) {
     value_ = value == kNone ? kNone : std::clamp(value, minValue_, maxValue_);
     placeThumb();
     updateLabel();
-    if (value_ != before && value_ != kNone && onChange_) {
-        onChange_(value_);
+    if (value_ != before && value_ != kNone) {
+        invokeStoredCallback();
     }
 }
 
@@ -169,9 +169,13 @@ void ValueSlider::moveThumbTo(float x) {
     if (value != value_) {
         value_ = value;
         updateLabel();
-        if (onChange_) {
-            onChange_(value_);
-        }
+        invokeStoredCallback();
+    }
+}
+
+void ValueSlider::invokeStoredCallback() {
+    if (onChange_) {
+        onChange_(value_);
     }
 }
 

@@ -61,6 +61,8 @@ public:
 private:
     void placeThumb();
     void moveThumbTo(float x);
+    // The change hook, when set, with the slider's current value.
+    void invokeStoredCallback();
 
     std::function<void(int32_t)> onChange_;
     String minText_;

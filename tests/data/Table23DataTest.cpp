@@ -163,6 +163,33 @@ TEST_F(Table23DataTest, BaseEntriesAreTheFirstKindZeroEntriesOfTheirCharacters) 
     EXPECT_EQ(findBaseTable23Row(mage), nullptr);
 }
 
+TEST_F(Table23DataTest, TheRowByLinkIsTheFirstEntryLinkingToTheRow) {
+    loadAndResolve({16, 20, 50, 23});
+    std::string text = readFile(entryFixture(23));
+    text.resize(text.find('\n', text.find('\n') + 1) + 1); // header and type lines
+    // Columns: Name, Character, LinkedEntry, Kind, ...
+    text += "base,knight,,Base,,Common\n"
+            "first,knight,base,Kind030,,Common\n"
+            "second,knight,base,Kind030,,Common\n"
+            "self,knight,self,Kind030,,Common\n"
+            "lonely,knight,,Kind030,,Common\n"
+            "dangling,knight,no_such_entry,Kind030,,Common\n";
+    loadText(23, text);
+    DataTables::resolveReferences();
+    struct Case {
+        const char* row;
+        const char* expected; // null: no entry links to it
+    };
+    for (const Case& c : {Case{"base", "first"}, Case{"first", nullptr}, Case{"self", "self"}, Case{"lonely", nullptr}}) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(findTable23RowByLink(entry(c.row)), c.expected != nullptr ? entry(c.expected) : nullptr);
+    }
+    // A null row never matches the entries whose link is empty or unresolved.
+    EXPECT_EQ(findTable23RowByLink(nullptr), nullptr);
+    // A row of another table is linked by no entry.
+    EXPECT_EQ(findTable23RowByLink(DataTables::findInTable(String("knight"), 16, nullptr)), nullptr);
+}
+
 int32_t scaledStandIn(int32_t stepCount, const Table23Data& entry, int32_t valueType) {
     return stepCount * 1000 - entry.getAmount() * valueType - 5;
 }

@@ -156,6 +156,21 @@ Table23Data* findInTable23(const String& name, const GameData* requester) {
     return DataTables::findInTableAs<Table23Data>(name, 23, requester);
 }
 
+Table23Data* findTable23RowByLink(const GameData* row) {
+    const DataTable* table = row != nullptr ? DataTables::getTable(23) : nullptr;
+    if (table == nullptr || table->getRowClassId() != rowClassId<Table23Data>()) {
+        return nullptr;
+    }
+    const int count = table->rowCount();
+    for (int i = 0; i < count; ++i) {
+        auto* entry = static_cast<Table23Data*>(table->rowAt(i));
+        if (entry != nullptr && entry->getLinkedEntry() == row) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
 Table23Data* findBaseTable23Row(const GameData* character) {
     if (character == nullptr) {
         return nullptr;

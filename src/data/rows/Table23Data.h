@@ -128,6 +128,10 @@ Table23Data* findInTable23(const String& name, const GameData* requester);
 // when none (or for a null character). Answered from an index rebuilt after every reference pass.
 Table23Data* findBaseTable23Row(const GameData* character);
 
+// The first entry of table 23, in row order, whose linked entry is `row`; null when none (or for a null row,
+// or when table 23 is not made of Table23Data rows).
+Table23Data* findTable23RowByLink(const GameData* row);
+
 // The first enabled skin entry of table 23, in row order, of `character` that names a skin projectile,
 // explosion or object;
 // null when none.
