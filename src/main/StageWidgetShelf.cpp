@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "ui/BattleModePanel.h"
 #include "ui/Button.h"
 #include "ui/ClipSlot.h"
 #include "ui/ColorTransform.h"
+#include "ui/ConfirmPopup.h"
 #include "ui/CountPopup.h"
 #include "ui/CounterBar.h"
 #include "ui/EventProgressWidget.h"
@@ -19,6 +21,7 @@
 #include "ui/PageSwiper.h"
 #include "ui/Panel.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
 #include "ui/RequestPanel.h"
 #include "ui/ScreenClipOps.h"
 #include "ui/SelectionTabsPopup.h"
@@ -146,6 +149,12 @@ struct StageWidgetShelf::State {
     std::string countBody;
     std::vector<std::pair<int, int>> countCommands;
     bool countClosed = false;
+    // The confirm popup of frame 10 (its description, its button labels, its answer) and the titled one.
+    std::string confirmText;
+    std::string confirmAnswer;
+    std::string titledTitle;
+    int titledActions = 0;
+    bool titledClosed = false;
     // Notice lines over the carousel: one per swipe event, the last highlighted.
     ql::NoticeLines notices;
     float noticeSeconds = -1.0f; // the lifetime a new line got
@@ -458,6 +467,29 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
         s.counterDone = s.counter->update(dt);
         s.counterFlying = s.flyingSource.pendingCount();
     }
+    if (frame == 10) {
+        // A purchase question answered by its first button, then a titled notice closed by its button.
+        auto confirm = std::make_unique<ql::ConfirmPopup>(2, [&s](bool yes) { s.confirmAnswer = yes ? "yes" : "no"; });
+        ql::ConfirmPopup* question = confirm.get();
+        if (popups->showPopup(std::move(confirm)) && question->okButton() != nullptr && question->description() != nullptr) {
+            const ql::TextField* ok = ql::findButtonField(question->okButton(), "ok_label");
+            const ql::TextField* cancel = ql::findButtonField(question->cancelButton(), "cancel_label");
+            s.confirmText = std::string(question->description()->getText().c_str()) + "\" (" +
+                            (ok != nullptr ? ok->getText().c_str() : "") + " / " +
+                            (cancel != nullptr ? cancel->getText().c_str() : "") + ")";
+            question->onButtonPressed(*question->okButton());
+        }
+        auto titled = std::make_unique<ql::TitledPopup>(ql::String("Daily reward"), ql::String("Come back tomorrow."),
+                                                        ql::String("Thanks"), [&s] { ++s.titledActions; });
+        ql::TitledPopup* notice = titled.get();
+        if (popups->showPopup(std::move(titled)) && notice->button() != nullptr) {
+            if (const ql::TextField* title = ql::findPopupField(*notice, "title")) {
+                s.titledTitle = title->getText().c_str();
+            }
+            notice->onButtonPressed(*notice->button());
+            s.titledClosed = notice->isClosing() || notice->isClosed();
+        }
+    }
     if (frame == 11) {
         // A count popup of 12 of 30 whose button takes target 77: shown, pressed, closed.
         auto made = std::make_unique<ql::CountPopup>(ql::CountRecord{77, false, 12, 30}, [&s](int target, int logValue) {
@@ -558,6 +590,13 @@ std::string StageWidgetShelf::summary() const {
                       s.countCommands.empty() ? -1 : s.countCommands.back().first,
                       s.countCommands.empty() ? -1 : s.countCommands.back().second);
         text += count;
+    }
+    if (!s.confirmText.empty()) {
+        text += "; a confirm popup \"" + s.confirmText + " answered " + (s.confirmAnswer.empty() ? "nothing" : s.confirmAnswer);
+    }
+    if (!s.titledTitle.empty()) {
+        text += "; a titled popup \"" + s.titledTitle + "\"" + (s.titledClosed ? " closed by its button" : "") + ", " +
+                std::to_string(s.titledActions) + " action(s)";
     }
     if (s.watchedWithCard >= 0) {
         char followed[160];

@@ -1,6 +1,5 @@
 #include "ui/CountPopup.h"
 
-#include "core/LocalizedText.h"
 #include "ui/Button.h"
 #include "ui/PopupParts.h"
 #include "ui/TextField.h"
@@ -12,13 +11,6 @@ namespace {
 String countPopupExport() {
     registerPopupParts(); // the parts are registered before the popup's clip is made from them
     return String(count_popup::kExport);
-}
-
-// The localised text of a key, or `fallback` when the key has none.
-String countPopupText(const char* key, const char* fallback) {
-    const String* text = getLocalizedText(key);
-    const bool found = text != nullptr && !lastLookupFailed() && !text->isEmpty() && !(*text == String(key));
-    return found ? *text : String(fallback);
 }
 
 } // namespace
@@ -39,16 +31,15 @@ CountPopup::CountPopup(const CountRecord& record, std::function<void(int, int)> 
         mark->setVisible(false);
     }
     button_ = addButtonWithId("ok_btn", count_popup::kButtonId);
-    if (TextField* label = findPopupField(*this, "ok_label")) {
-        label->setText(record_.showOnly ? countPopupText(count_popup::kOkLabelKey, "OK")
-                                        : countPopupText(count_popup::kTakeLabelKey, "Take"));
-    }
+    setPopupButtonLabel(button_, "ok_label",
+                        record_.showOnly ? popupPartsText(count_popup::kOkLabelKey, "OK")
+                                         : popupPartsText(count_popup::kTakeLabelKey, "Take"));
     if (TextField* title = findPopupField(*this, "title")) {
-        title->setText(countPopupText(count_popup::kTitleKey, ""));
+        title->setText(popupPartsText(count_popup::kTitleKey, ""));
     }
     setSize(360.0f, 200.0f);
     if (TextField* body = bodyField()) {
-        body->setText(bodyText(countPopupText(count_popup::kBodyKey, count_popup::kDefaultBody), record_.first,
+        body->setText(bodyText(popupPartsText(count_popup::kBodyKey, count_popup::kDefaultBody), record_.first,
                                record_.second));
         body->restoreFontSize(); // back at its authored size
     }

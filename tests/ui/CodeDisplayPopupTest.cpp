@@ -80,6 +80,7 @@ TEST(QuestionPopupTexts, TitleAndMessageShowInTheContent) {
 #include <vector>
 
 #include "ui/CountPopup.h"
+#include "ui/PopupParts.h"
 
 namespace ql::test {
 namespace {
@@ -111,6 +112,9 @@ TEST(CountPopup, ItsButtonClosesAndQueuesTheTargetUnlessTheRecordIsOnlyShown) {
         EXPECT_STREQ(popup.bodyField()->getText().c_str(), "12 of 30");
         ASSERT_NE(popup.button(), nullptr);
         EXPECT_FALSE(popup.getClip()->findDescendantByName(String(count_popup::kHiddenPart))->isVisible());
+        const TextField* label = findButtonField(popup.button(), "ok_label");
+        ASSERT_NE(label, nullptr);
+        EXPECT_STREQ(label->getText().c_str(), c.showOnly ? "OK" : "Take"); // the label follows the record
         popup.onActionButton(popup.button(), c.pressedId);
         EXPECT_EQ(popup.isClosed() || popup.isClosing(), c.closes) << c.showOnly << " " << c.pressedId;
         ASSERT_EQ(static_cast<int>(commands.size()), c.queued);
