@@ -14,6 +14,7 @@
 #include "ui/CounterBar.h"
 #include "ui/EventProgressWidget.h"
 #include "ui/InputField.h"
+#include "ui/LimitPopup.h"
 #include "ui/ListWidget.h"
 #include "ui/NoticeLines.h"
 #include "ui/OfferCard.h"
@@ -154,6 +155,9 @@ struct StageWidgetShelf::State {
     std::string confirmAnswer;
     std::string titledTitle;
     int titledActions = 0;
+    // The limit popup of frame 9: 2 of 5 held, its main button shows the limit notice.
+    std::string limitNotice;
+    bool limitClosed = false;
     bool titledClosed = false;
     // Notice lines over the carousel: one per swipe event, the last highlighted.
     ql::NoticeLines notices;
@@ -467,6 +471,19 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
         s.counterDone = s.counter->update(dt);
         s.counterFlying = s.flyingSource.pendingCount();
     }
+    if (frame == 9) {
+        auto made = std::make_unique<ql::LimitPopup>(popups, [] { return ql::LimitState{5, 2}; }, nullptr);
+        ql::LimitPopup* limit = made.get();
+        if (popups->showPopup(std::move(made)) && limit->mainButton() != nullptr) {
+            limit->onButtonPressed(*limit->mainButton());
+            limit->onButtonPressed(*limit->mainButton()); // closing: no second notice
+            s.limitClosed = limit->isClosing() || limit->isClosed();
+            if (const auto* notice = static_cast<const ql::TextPopup*>(popups->findPopupByType(ql::limit_popup::kNoticeKind))) {
+                s.limitNotice = notice->getText().c_str();
+            }
+            popups->closePopupOfKind(ql::limit_popup::kNoticeKind);
+        }
+    }
     if (frame == 10) {
         // A purchase question answered by its first button, then a titled notice closed by its button.
         auto confirm = std::make_unique<ql::ConfirmPopup>(2, [&s](bool yes) { s.confirmAnswer = yes ? "yes" : "no"; });
@@ -597,6 +614,9 @@ std::string StageWidgetShelf::summary() const {
     if (!s.titledTitle.empty()) {
         text += "; a titled popup \"" + s.titledTitle + "\"" + (s.titledClosed ? " closed by its button" : "") + ", " +
                 std::to_string(s.titledActions) + " action(s)";
+    }
+    if (!s.limitNotice.empty()) {
+        text += "; a limit popup showing \"" + s.limitNotice + "\"" + (s.limitClosed ? " and closed" : "");
     }
     if (s.watchedWithCard >= 0) {
         char followed[160];

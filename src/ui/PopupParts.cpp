@@ -172,6 +172,9 @@ std::shared_ptr<ClipFile> makeFile() {
     w.addTimelineFrames(82, {{11, "dot"}}, markFrames);
     w.addTimeline(83, {{34, "content"}, {30, "action_btn"}, {82, "mark"}});
     w.addExport("titled_popup", 83);
+    // The limit popup: the question's content, its main (ok) and cancel buttons.
+    w.addTimeline(84, {{34, "content"}, {30, "ok_btn"}, {31, "cancel_btn"}});
+    w.addExport("limit_popup", 84);
     // A notice line: one text.
     w.addTextField(66, String());
     w.addTimeline(80, {{66, "line_text"}});
