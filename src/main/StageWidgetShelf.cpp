@@ -155,6 +155,9 @@ struct StageWidgetShelf::State {
     std::string confirmAnswer;
     std::string titledTitle;
     int titledActions = 0;
+    // The command popup of frame 8: its close button queues its target's command.
+    std::vector<std::pair<int, int>> commandCommands;
+    bool commandClosed = false;
     // The limit popup of frame 9: 2 of 5 held, its main button shows the limit notice.
     std::string limitNotice;
     bool limitClosed = false;
@@ -471,6 +474,15 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
         s.counterDone = s.counter->update(dt);
         s.counterFlying = s.flyingSource.pendingCount();
     }
+    if (frame == 8) {
+        auto made = std::make_unique<ql::CommandPopup>(ql::String("Gift"), ql::String("A gift is waiting."), 41, false,
+                                                       [&s](int target, int logValue) { s.commandCommands.emplace_back(target, logValue); });
+        ql::CommandPopup* command = made.get();
+        if (popups->showPopup(std::move(made)) && command->closeButton() != nullptr) {
+            command->onButtonPressed(*command->closeButton());
+            s.commandClosed = command->isClosing() || command->isClosed();
+        }
+    }
     if (frame == 9) {
         auto made = std::make_unique<ql::LimitPopup>(popups, [] { return ql::LimitState{5, 2}; }, nullptr);
         ql::LimitPopup* limit = made.get();
@@ -614,6 +626,12 @@ std::string StageWidgetShelf::summary() const {
     if (!s.titledTitle.empty()) {
         text += "; a titled popup \"" + s.titledTitle + "\"" + (s.titledClosed ? " closed by its button" : "") + ", " +
                 std::to_string(s.titledActions) + " action(s)";
+    }
+    if (s.commandClosed) {
+        text += "; a command popup closed by its close button, " + std::to_string(s.commandCommands.size()) + " command(s) queued";
+        for (const auto& [target, logValue] : s.commandCommands) {
+            text += " (" + std::to_string(target) + ", " + std::to_string(logValue) + ")";
+        }
     }
     if (!s.limitNotice.empty()) {
         text += "; a limit popup showing \"" + s.limitNotice + "\"" + (s.limitClosed ? " and closed" : "");

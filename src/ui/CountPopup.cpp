@@ -62,4 +62,44 @@ void CountPopup::onActionButton(Button*, int id) {
     }
 }
 
+namespace {
+
+String commandPopupExport() {
+    registerPopupParts();
+    return String(popup_parts::kQuestionExport);
+}
+
+} // namespace
+
+CommandPopup::CommandPopup(const String& title, const String& message, int targetValue, bool showOnly,
+                           std::function<void(int, int)> queue)
+    : Popup(kDefaultKind, commandPopupExport()), targetValue_(targetValue), showOnly_(showOnly), queue_(std::move(queue)) {
+    if (getClip() == nullptr) {
+        return;
+    }
+    centrePopupOfParts(*this);
+    for (const char* unused : {"ok_btn", "cancel_btn", "info_btn"}) {
+        if (DisplayObject* part = getClip()->getChildByName(unused)) {
+            part->setVisible(false); // only the close button answers
+        }
+    }
+    if (TextField* field = findPopupField(*this, "title")) {
+        field->setText(title);
+    }
+    if (TextField* field = findPopupField(*this, "message")) {
+        field->setText(message);
+    }
+    setSize(360.0f, 200.0f);
+}
+
+CommandPopup::~CommandPopup() = default;
+
+void CommandPopup::onCloseButton(Button&) {
+    if (showOnly_ || !queue_ || !isOpenOrIdle()) {
+        return; // a closing popup queues nothing more
+    }
+    queue_(targetValue_, command_popup::kCommandLogValue);
+    ++queued_;
+}
+
 } // namespace ql

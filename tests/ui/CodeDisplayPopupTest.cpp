@@ -134,5 +134,22 @@ TEST(CountPopup, APressOfTheButtonItselfGoesThroughItsId) {
     EXPECT_EQ(queued, 1);
 }
 
+TEST(CommandPopup, ItsCloseButtonQueuesTheTargetOnceUnlessOnlyShown) {
+    for (bool showOnly : {false, true}) {
+        std::vector<std::pair<int, int>> commands;
+        CommandPopup popup(String("Gift"), String("A gift is waiting."), 41, showOnly,
+                           [&](int target, int logValue) { commands.emplace_back(target, logValue); });
+        EXPECT_FALSE(popup.closesOnOutsideTap());
+        ASSERT_NE(popup.closeButton(), nullptr);
+        popup.onButtonPressed(*popup.closeButton());
+        EXPECT_TRUE(popup.isClosing() || popup.isClosed());
+        popup.closeViaCloseButton(); // closing already: nothing more
+        ASSERT_EQ(commands.size(), showOnly ? 0u : 1u);
+        if (!showOnly) {
+            EXPECT_EQ(commands[0], std::make_pair(41, command_popup::kCommandLogValue));
+        }
+    }
+}
+
 } // namespace
 } // namespace ql::test
