@@ -31,6 +31,7 @@
 #include "ui/TextField.h"
 #include "ui/TooltipBubble.h"
 #include "ui/TouchDispatcher.h"
+#include "ui/TwoPagePopup.h"
 
 namespace {
 
@@ -95,6 +96,25 @@ struct ShelfFlyingSource : ql::ICounterSource {
     int arrivedCount() const override { return 0; }
 };
 
+// The model of the shelf's two-page popup: a one-frame transition on page 0, done at once on page 1.
+struct ShelfPagesModel : ql::TwoPageModel {
+    struct OneFrame : ql::TwoPageTransition {
+        bool advance(float) override { return true; }
+        void finish() override {}
+    };
+    int made = 0;
+    int asked = 0; // how often page 1 asked whether the model is done
+    void update(float) override {}
+    std::unique_ptr<ql::TwoPageTransition> makeTransition(ql::MovieClip&) override {
+        ++made;
+        return std::make_unique<OneFrame>();
+    }
+    bool finished() const override {
+        ++const_cast<ShelfPagesModel*>(this)->asked;
+        return true;
+    }
+};
+
 struct StageWidgetShelf::State {
     ql::Sprite* root = nullptr;
     std::unique_ptr<ql::OfferCard> card;
@@ -155,6 +175,10 @@ struct StageWidgetShelf::State {
     std::string confirmAnswer;
     std::string titledTitle;
     int titledActions = 0;
+    // The two-page popup of frame 80 and whether it had closed by frame 86.
+    ShelfPagesModel pages;
+    bool pagesShown = false;
+    bool pagesClosed = false;
     // The command popup of frame 8: its close button queues its target's command.
     std::vector<std::pair<int, int>> commandCommands;
     bool commandClosed = false;
@@ -474,6 +498,13 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
         s.counterDone = s.counter->update(dt);
         s.counterFlying = s.flyingSource.pendingCount();
     }
+    if (frame == 80) {
+        // Late, as it drops the items still flying: the counter bar has counted its three in by now.
+        s.pagesShown = popups->showPopup(std::make_unique<ql::TwoPagePopup>(&s.pages));
+    }
+    if (frame == 86 && s.pagesShown) {
+        s.pagesClosed = popups->findPopupByType(ql::two_page_popup::kKind) == nullptr; // closing or gone
+    }
     if (frame == 8) {
         auto made = std::make_unique<ql::CommandPopup>(ql::String("Gift"), ql::String("A gift is waiting."), 41, false,
                                                        [&s](int target, int logValue) { s.commandCommands.emplace_back(target, logValue); });
@@ -626,6 +657,10 @@ std::string StageWidgetShelf::summary() const {
     if (!s.titledTitle.empty()) {
         text += "; a titled popup \"" + s.titledTitle + "\"" + (s.titledClosed ? " closed by its button" : "") + ", " +
                 std::to_string(s.titledActions) + " action(s)";
+    }
+    if (s.pagesShown) {
+        text += "; a two-page popup with " + std::to_string(s.pages.made) + " transition(s) on page 0, page 1 " +
+                (s.pages.asked > 0 ? "reached" : "not reached") + (s.pagesClosed ? ", closed" : "");
     }
     if (s.commandClosed) {
         text += "; a command popup closed by its close button, " + std::to_string(s.commandCommands.size()) + " command(s) queued";

@@ -175,6 +175,12 @@ std::shared_ptr<ClipFile> makeFile() {
     // The limit popup: the question's content, its main (ok) and cancel buttons.
     w.addTimeline(84, {{34, "content"}, {30, "ok_btn"}, {31, "cancel_btn"}});
     w.addExport("limit_popup", 84);
+    // The two-page popup: the question's content over two pages, each with a page button; page 0 also
+    // has an extra button.
+    w.addTimeline(85, {{30, "page_btn"}, {31, "extra_btn"}});
+    w.addTimeline(86, {{30, "page_btn"}});
+    w.addTimeline(87, {{34, "content"}, {85, "page_0"}, {86, "page_1"}});
+    w.addExport("two_page_popup", 87);
     // A notice line: one text.
     w.addTextField(66, String());
     w.addTimeline(80, {{66, "line_text"}});
