@@ -3,15 +3,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "ui/BattleModePanel.h"
 #include "ui/Button.h"
 #include "ui/ClipSlot.h"
 #include "ui/ColorTransform.h"
+#include "ui/ConfirmPopup.h"
 #include "ui/CountPopup.h"
 #include "ui/CounterBar.h"
 #include "ui/EventProgressWidget.h"
 #include "ui/InputField.h"
+#include "ui/LimitPopup.h"
 #include "ui/ListWidget.h"
 #include "ui/NoticeLines.h"
 #include "ui/OfferCard.h"
@@ -19,6 +22,7 @@
 #include "ui/PageSwiper.h"
 #include "ui/Panel.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
 #include "ui/RequestPanel.h"
 #include "ui/ScreenClipOps.h"
 #include "ui/SelectionTabsPopup.h"
@@ -27,6 +31,7 @@
 #include "ui/TextField.h"
 #include "ui/TooltipBubble.h"
 #include "ui/TouchDispatcher.h"
+#include "ui/TwoPagePopup.h"
 
 namespace {
 
@@ -91,6 +96,25 @@ struct ShelfFlyingSource : ql::ICounterSource {
     int arrivedCount() const override { return 0; }
 };
 
+// The model of the shelf's two-page popup: a one-frame transition on page 0, done at once on page 1.
+struct ShelfPagesModel : ql::TwoPageModel {
+    struct OneFrame : ql::TwoPageTransition {
+        bool advance(float) override { return true; }
+        void finish() override {}
+    };
+    int made = 0;
+    int asked = 0; // how often page 1 asked whether the model is done
+    void update(float) override {}
+    std::unique_ptr<ql::TwoPageTransition> makeTransition(ql::MovieClip&) override {
+        ++made;
+        return std::make_unique<OneFrame>();
+    }
+    bool finished() const override {
+        ++const_cast<ShelfPagesModel*>(this)->asked;
+        return true;
+    }
+};
+
 struct StageWidgetShelf::State {
     ql::Sprite* root = nullptr;
     std::unique_ptr<ql::OfferCard> card;
@@ -146,6 +170,22 @@ struct StageWidgetShelf::State {
     std::string countBody;
     std::vector<std::pair<int, int>> countCommands;
     bool countClosed = false;
+    // The confirm popup of frame 10 (its description, its button labels, its answer) and the titled one.
+    std::string confirmText;
+    std::string confirmAnswer;
+    std::string titledTitle;
+    int titledActions = 0;
+    // The two-page popup of frame 80 and whether it had closed by frame 86.
+    ShelfPagesModel pages;
+    bool pagesShown = false;
+    bool pagesClosed = false;
+    // The command popup of frame 8: its close button queues its target's command.
+    std::vector<std::pair<int, int>> commandCommands;
+    bool commandClosed = false;
+    // The limit popup of frame 9: 2 of 5 held, its main button shows the limit notice.
+    std::string limitNotice;
+    bool limitClosed = false;
+    bool titledClosed = false;
     // Notice lines over the carousel: one per swipe event, the last highlighted.
     ql::NoticeLines notices;
     float noticeSeconds = -1.0f; // the lifetime a new line got
@@ -458,6 +498,58 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
         s.counterDone = s.counter->update(dt);
         s.counterFlying = s.flyingSource.pendingCount();
     }
+    if (frame == 80) {
+        // Late, as it drops the items still flying: the counter bar has counted its three in by now.
+        s.pagesShown = popups->showPopup(std::make_unique<ql::TwoPagePopup>(&s.pages));
+    }
+    if (frame == 86 && s.pagesShown) {
+        s.pagesClosed = popups->findPopupByType(ql::two_page_popup::kKind) == nullptr; // closing or gone
+    }
+    if (frame == 8) {
+        auto made = std::make_unique<ql::CommandPopup>(ql::String("Gift"), ql::String("A gift is waiting."), 41, false,
+                                                       [&s](int target, int logValue) { s.commandCommands.emplace_back(target, logValue); });
+        ql::CommandPopup* command = made.get();
+        if (popups->showPopup(std::move(made)) && command->closeButton() != nullptr) {
+            command->onButtonPressed(*command->closeButton());
+            s.commandClosed = command->isClosing() || command->isClosed();
+        }
+    }
+    if (frame == 9) {
+        auto made = std::make_unique<ql::LimitPopup>(popups, [] { return ql::LimitState{5, 2}; }, nullptr);
+        ql::LimitPopup* limit = made.get();
+        if (popups->showPopup(std::move(made)) && limit->mainButton() != nullptr) {
+            limit->onButtonPressed(*limit->mainButton());
+            limit->onButtonPressed(*limit->mainButton()); // closing: no second notice
+            s.limitClosed = limit->isClosing() || limit->isClosed();
+            if (const auto* notice = static_cast<const ql::TextPopup*>(popups->findPopupByType(ql::limit_popup::kNoticeKind))) {
+                s.limitNotice = notice->getText().c_str();
+            }
+            popups->closePopupOfKind(ql::limit_popup::kNoticeKind);
+        }
+    }
+    if (frame == 10) {
+        // A purchase question answered by its first button, then a titled notice closed by its button.
+        auto confirm = std::make_unique<ql::ConfirmPopup>(2, [&s](bool yes) { s.confirmAnswer = yes ? "yes" : "no"; });
+        ql::ConfirmPopup* question = confirm.get();
+        if (popups->showPopup(std::move(confirm)) && question->okButton() != nullptr && question->description() != nullptr) {
+            const ql::TextField* ok = ql::findButtonField(question->okButton(), "ok_label");
+            const ql::TextField* cancel = ql::findButtonField(question->cancelButton(), "cancel_label");
+            s.confirmText = std::string(question->description()->getText().c_str()) + "\" (" +
+                            (ok != nullptr ? ok->getText().c_str() : "") + " / " +
+                            (cancel != nullptr ? cancel->getText().c_str() : "") + ")";
+            question->onButtonPressed(*question->okButton());
+        }
+        auto titled = std::make_unique<ql::TitledPopup>(ql::String("Daily reward"), ql::String("Come back tomorrow."),
+                                                        ql::String("Thanks"), [&s] { ++s.titledActions; });
+        ql::TitledPopup* notice = titled.get();
+        if (popups->showPopup(std::move(titled)) && notice->button() != nullptr) {
+            if (const ql::TextField* title = ql::findPopupField(*notice, "title")) {
+                s.titledTitle = title->getText().c_str();
+            }
+            notice->onButtonPressed(*notice->button());
+            s.titledClosed = notice->isClosing() || notice->isClosed();
+        }
+    }
     if (frame == 11) {
         // A count popup of 12 of 30 whose button takes target 77: shown, pressed, closed.
         auto made = std::make_unique<ql::CountPopup>(ql::CountRecord{77, false, 12, 30}, [&s](int target, int logValue) {
@@ -558,6 +650,26 @@ std::string StageWidgetShelf::summary() const {
                       s.countCommands.empty() ? -1 : s.countCommands.back().first,
                       s.countCommands.empty() ? -1 : s.countCommands.back().second);
         text += count;
+    }
+    if (!s.confirmText.empty()) {
+        text += "; a confirm popup \"" + s.confirmText + " answered " + (s.confirmAnswer.empty() ? "nothing" : s.confirmAnswer);
+    }
+    if (!s.titledTitle.empty()) {
+        text += "; a titled popup \"" + s.titledTitle + "\"" + (s.titledClosed ? " closed by its button" : "") + ", " +
+                std::to_string(s.titledActions) + " action(s)";
+    }
+    if (s.pagesShown) {
+        text += "; a two-page popup with " + std::to_string(s.pages.made) + " transition(s) on page 0, page 1 " +
+                (s.pages.asked > 0 ? "reached" : "not reached") + (s.pagesClosed ? ", closed" : "");
+    }
+    if (s.commandClosed) {
+        text += "; a command popup closed by its close button, " + std::to_string(s.commandCommands.size()) + " command(s) queued";
+        for (const auto& [target, logValue] : s.commandCommands) {
+            text += " (" + std::to_string(target) + ", " + std::to_string(logValue) + ")";
+        }
+    }
+    if (!s.limitNotice.empty()) {
+        text += "; a limit popup showing \"" + s.limitNotice + "\"" + (s.limitClosed ? " and closed" : "");
     }
     if (s.watchedWithCard >= 0) {
         char followed[160];

@@ -1,6 +1,5 @@
 #include "ui/CountPopup.h"
 
-#include "core/LocalizedText.h"
 #include "ui/Button.h"
 #include "ui/PopupParts.h"
 #include "ui/TextField.h"
@@ -12,13 +11,6 @@ namespace {
 String countPopupExport() {
     registerPopupParts(); // the parts are registered before the popup's clip is made from them
     return String(count_popup::kExport);
-}
-
-// The localised text of a key, or `fallback` when the key has none.
-String countPopupText(const char* key, const char* fallback) {
-    const String* text = getLocalizedText(key);
-    const bool found = text != nullptr && !lastLookupFailed() && !text->isEmpty() && !(*text == String(key));
-    return found ? *text : String(fallback);
 }
 
 } // namespace
@@ -39,16 +31,15 @@ CountPopup::CountPopup(const CountRecord& record, std::function<void(int, int)> 
         mark->setVisible(false);
     }
     button_ = addButtonWithId("ok_btn", count_popup::kButtonId);
-    if (TextField* label = findPopupField(*this, "ok_label")) {
-        label->setText(record_.showOnly ? countPopupText(count_popup::kOkLabelKey, "OK")
-                                        : countPopupText(count_popup::kTakeLabelKey, "Take"));
-    }
+    setPopupButtonLabel(button_, "ok_label",
+                        record_.showOnly ? popupPartsText(count_popup::kOkLabelKey, "OK")
+                                         : popupPartsText(count_popup::kTakeLabelKey, "Take"));
     if (TextField* title = findPopupField(*this, "title")) {
-        title->setText(countPopupText(count_popup::kTitleKey, ""));
+        title->setText(popupPartsText(count_popup::kTitleKey, ""));
     }
     setSize(360.0f, 200.0f);
     if (TextField* body = bodyField()) {
-        body->setText(bodyText(countPopupText(count_popup::kBodyKey, count_popup::kDefaultBody), record_.first,
+        body->setText(bodyText(popupPartsText(count_popup::kBodyKey, count_popup::kDefaultBody), record_.first,
                                record_.second));
         body->restoreFontSize(); // back at its authored size
     }
@@ -69,6 +60,46 @@ void CountPopup::onActionButton(Button*, int id) {
         queue_(record_.targetValue, count_popup::kCommandLogValue);
         ++queued_;
     }
+}
+
+namespace {
+
+String commandPopupExport() {
+    registerPopupParts();
+    return String(popup_parts::kQuestionExport);
+}
+
+} // namespace
+
+CommandPopup::CommandPopup(const String& title, const String& message, int targetValue, bool showOnly,
+                           std::function<void(int, int)> queue)
+    : Popup(kDefaultKind, commandPopupExport()), targetValue_(targetValue), showOnly_(showOnly), queue_(std::move(queue)) {
+    if (getClip() == nullptr) {
+        return;
+    }
+    centrePopupOfParts(*this);
+    for (const char* unused : {"ok_btn", "cancel_btn", "info_btn"}) {
+        if (DisplayObject* part = getClip()->getChildByName(unused)) {
+            part->setVisible(false); // only the close button answers
+        }
+    }
+    if (TextField* field = findPopupField(*this, "title")) {
+        field->setText(title);
+    }
+    if (TextField* field = findPopupField(*this, "message")) {
+        field->setText(message);
+    }
+    setSize(360.0f, 200.0f);
+}
+
+CommandPopup::~CommandPopup() = default;
+
+void CommandPopup::onCloseButton(Button&) {
+    if (showOnly_ || !queue_ || !isOpenOrIdle()) {
+        return; // a closing popup queues nothing more
+    }
+    queue_(targetValue_, command_popup::kCommandLogValue);
+    ++queued_;
 }
 
 } // namespace ql

@@ -56,4 +56,28 @@ private:
     int queued_ = 0;
 };
 
+// The command popup: a question whose close button, unless the popup is only shown, queues the home
+// command that takes its target value (log value 12). The screen below is not shaded.
+namespace command_popup {
+inline constexpr int kCommandLogValue = 12;
+} // namespace command_popup
+
+class CommandPopup : public Popup {
+public:
+    // queue(target value, log value) hands the command on (null: nothing is queued).
+    CommandPopup(const String& title, const String& message, int targetValue, bool showOnly,
+                 std::function<void(int, int)> queue);
+    ~CommandPopup() override;
+
+    void onCloseButton(Button& button) override;
+    bool closesOnOutsideTap() const override { return false; }
+    int queuedCount() const { return queued_; }
+
+private:
+    int targetValue_ = 0;
+    bool showOnly_ = false;
+    std::function<void(int, int)> queue_;
+    int queued_ = 0;
+};
+
 } // namespace ql

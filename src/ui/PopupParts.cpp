@@ -4,7 +4,9 @@
 
 #include "ui/PopupManager.h"
 
+#include "core/LocalizedText.h"
 #include "text/FontManager.h"
+#include "ui/Button.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
 #include "ui/TextField.h"
@@ -153,6 +155,32 @@ std::shared_ptr<ClipFile> makeFile() {
     // The count popup: the question's content, its ok button and a mark the popup hides.
     w.addTimeline(79, {{34, "content"}, {30, "ok_btn"}, {33, "count_mark"}});
     w.addExport("count_popup", 79);
+    // The confirm popup: the question's content and its two buttons, one frame per type.
+    std::vector<ClipFileFrame> confirmFrames(6);
+    for (size_t i = 0; i < confirmFrames.size(); ++i) {
+        confirmFrames[i].placements = {{0}, {1}, {2}};
+        confirmFrames[i].label = String::format("type_%d", static_cast<int>(i) + 1);
+    }
+    w.addTimelineFrames(81, {{34, "content"}, {30, "ok_btn"}, {31, "cancel_btn"}}, confirmFrames);
+    w.addExport("confirm_popup", 81);
+    // The titled popup: the question's content, one game button and a mark with a plain and a marked look.
+    std::vector<ClipFileFrame> markFrames(2);
+    markFrames[0].placements = {{0}};
+    markFrames[0].label = String("plain");
+    markFrames[1].placements = {{0}};
+    markFrames[1].label = String("marked");
+    w.addTimelineFrames(82, {{11, "dot"}}, markFrames);
+    w.addTimeline(83, {{34, "content"}, {30, "action_btn"}, {82, "mark"}});
+    w.addExport("titled_popup", 83);
+    // The limit popup: the question's content, its main (ok) and cancel buttons.
+    w.addTimeline(84, {{34, "content"}, {30, "ok_btn"}, {31, "cancel_btn"}});
+    w.addExport("limit_popup", 84);
+    // The two-page popup: the question's content over two pages, each with a page button; page 0 also
+    // has an extra button.
+    w.addTimeline(85, {{30, "page_btn"}, {31, "extra_btn"}});
+    w.addTimeline(86, {{30, "page_btn"}});
+    w.addTimeline(87, {{34, "content"}, {85, "page_0"}, {86, "page_1"}});
+    w.addExport("two_page_popup", 87);
     // A notice line: one text.
     w.addTextField(66, String());
     w.addTimeline(80, {{66, "line_text"}});
@@ -185,6 +213,27 @@ TextField* findPopupField(const Popup& popup, const char* name) {
     TextField* field = popup.getClip() != nullptr ? findField(*popup.getClip(), name) : nullptr;
     MovieClip* inner = popup.content() != nullptr ? popup.content()->getClip() : nullptr;
     return field != nullptr || inner == nullptr ? field : findField(*inner, name);
+}
+
+TextField* findButtonField(const Button* button, const char* fieldName) {
+    MovieClip* clip = button != nullptr ? button->getOwnerClip() : nullptr;
+    return clip != nullptr ? findField(*clip, fieldName) : nullptr;
+}
+
+void setPopupButtonLabel(Button* button, const char* fieldName, const String& text) {
+    if (button == nullptr) {
+        return;
+    }
+    button->setText(text);
+    if (TextField* field = findButtonField(button, fieldName)) {
+        field->setText(text);
+    }
+}
+
+String popupPartsText(const char* key, const char* fallback) {
+    const String* text = getLocalizedText(key);
+    const bool found = text != nullptr && !lastLookupFailed() && !text->isEmpty() && !(*text == String(key));
+    return found ? *text : String(fallback);
 }
 
 std::shared_ptr<ClipFile> registerPopupParts() {

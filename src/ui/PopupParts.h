@@ -49,6 +49,12 @@ void setUpPopupFields(MovieClip& clip);
 void centrePopupOfParts(Popup& popup);
 // A text field below the popup's clip by name, else below its content's clip; null when neither has one.
 TextField* findPopupField(const Popup& popup, const char* name);
+// A button's label: `text` in the text field `fieldName` of the clip the button shows (also its caption).
+// The field, null when the button's clip has none.
+TextField* findButtonField(const Button* button, const char* fieldName);
+void setPopupButtonLabel(Button* button, const char* fieldName, const String& text);
+// The localised text of a key, or `fallback` when the key has none.
+String popupPartsText(const char* key, const char* fallback);
 
 // A question: a title, a message, "ok" running the answer (after closing), "cancel" only closing, an info
 // button handled by id, and the close button on the content.

@@ -80,6 +80,7 @@ TEST(QuestionPopupTexts, TitleAndMessageShowInTheContent) {
 #include <vector>
 
 #include "ui/CountPopup.h"
+#include "ui/PopupParts.h"
 
 namespace ql::test {
 namespace {
@@ -111,6 +112,9 @@ TEST(CountPopup, ItsButtonClosesAndQueuesTheTargetUnlessTheRecordIsOnlyShown) {
         EXPECT_STREQ(popup.bodyField()->getText().c_str(), "12 of 30");
         ASSERT_NE(popup.button(), nullptr);
         EXPECT_FALSE(popup.getClip()->findDescendantByName(String(count_popup::kHiddenPart))->isVisible());
+        const TextField* label = findButtonField(popup.button(), "ok_label");
+        ASSERT_NE(label, nullptr);
+        EXPECT_STREQ(label->getText().c_str(), c.showOnly ? "OK" : "Take"); // the label follows the record
         popup.onActionButton(popup.button(), c.pressedId);
         EXPECT_EQ(popup.isClosed() || popup.isClosing(), c.closes) << c.showOnly << " " << c.pressedId;
         ASSERT_EQ(static_cast<int>(commands.size()), c.queued);
@@ -128,6 +132,23 @@ TEST(CountPopup, APressOfTheButtonItselfGoesThroughItsId) {
     EXPECT_EQ(queued, 1);
     popup.onButtonPressed(*popup.button()); // closing: a second press does nothing
     EXPECT_EQ(queued, 1);
+}
+
+TEST(CommandPopup, ItsCloseButtonQueuesTheTargetOnceUnlessOnlyShown) {
+    for (bool showOnly : {false, true}) {
+        std::vector<std::pair<int, int>> commands;
+        CommandPopup popup(String("Gift"), String("A gift is waiting."), 41, showOnly,
+                           [&](int target, int logValue) { commands.emplace_back(target, logValue); });
+        EXPECT_FALSE(popup.closesOnOutsideTap());
+        ASSERT_NE(popup.closeButton(), nullptr);
+        popup.onButtonPressed(*popup.closeButton());
+        EXPECT_TRUE(popup.isClosing() || popup.isClosed());
+        popup.closeViaCloseButton(); // closing already: nothing more
+        ASSERT_EQ(commands.size(), showOnly ? 0u : 1u);
+        if (!showOnly) {
+            EXPECT_EQ(commands[0], std::make_pair(41, command_popup::kCommandLogValue));
+        }
+    }
 }
 
 } // namespace

@@ -19,9 +19,9 @@
 namespace ql::test {
 namespace {
 
-class FixtureFontFile {
+class TextFitFontFile {
 public:
-    FixtureFontFile() {
+    TextFitFontFile() {
         path_ = (std::filesystem::temp_directory_path() /
                  ("ql_fit_fixture_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".ttf"))
                     .string();
@@ -33,7 +33,7 @@ public:
         font_.reset(Font::createFromFile(String(path_.c_str()), 20));
         cache_ = GlyphCache::create(256, 256) != nullptr;
     }
-    ~FixtureFontFile() {
+    ~TextFitFontFile() {
         if (cache_) GlyphCache::destroy();
         std::remove(path_.c_str());
     }
@@ -55,7 +55,7 @@ void setUp(TextField& field, Font* font, const char* text, float width, float he
 }
 
 TEST(TextFit, OneLineShrinksToItsInnerWidth) {
-    FixtureFontFile fixture;
+    TextFitFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
     struct Row {
         const char* text;
@@ -92,7 +92,7 @@ TEST(TextFit, OneLineShrinksToItsInnerWidth) {
 }
 
 TEST(TextFit, WrappedTextTakesTheLargestSizeWhoseHeightFits) {
-    FixtureFontFile fixture;
+    TextFitFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
     for (float height : {30.0f, 45.0f, 70.0f, 200.0f}) {
         SCOPED_TRACE(height);
@@ -113,7 +113,7 @@ TEST(TextFit, WrappedTextTakesTheLargestSizeWhoseHeightFits) {
 }
 
 TEST(TextFit, RefitShrinksOnlyAsFarAsTheWidestLineNeeds) {
-    FixtureFontFile fixture;
+    TextFitFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
     TextField field;
     const char* text = "AA\nAAAAAAAAAA\niiiiiiiiiiii"; // 24, 120 and 72 wide
@@ -140,7 +140,7 @@ TEST(TextFit, RefitShrinksOnlyAsFarAsTheWidestLineNeeds) {
 }
 
 TEST(TextFit, TextChangesLayoutOnlyWhenSomethingChanged) {
-    FixtureFontFile fixture;
+    TextFitFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
     TextField field;
     setUp(field, fixture.font(), "AAAAA", 60, 30);
@@ -189,7 +189,7 @@ TEST(TextFit, WithoutAFontNothingMeasuresNorShrinks) {
 }
 
 TEST(TextFit, ClipFieldsAreFittedAndRefitByName) {
-    FixtureFontFile fixture;
+    TextFitFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
     ClipFileWriter w;
     w.addTextField(3, String("Label"));
@@ -233,7 +233,7 @@ namespace ql::test {
 namespace {
 
 TEST(DisplayHelpers, IconAndTextAreCentredTogetherAndContentMeasuresItsTexts) {
-    FixtureFontFile fixture;
+    TextFitFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
     Sprite row;
     TextField price;
@@ -328,7 +328,7 @@ namespace ql::test {
 namespace {
 
 TEST(TextFit, BoxesAndPlacesFollowTheText) {
-    FixtureFontFile fixture;
+    TextFitFontFile fixture;
     ASSERT_NE(fixture.font(), nullptr);
     TextField field;
     setUp(field, fixture.font(), "AAAAA", 100, 20); // 60 wide

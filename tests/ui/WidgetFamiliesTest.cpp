@@ -59,7 +59,7 @@ struct FamiliesScreen {
     }
 };
 
-struct Recorder : ITouchRelayTarget {
+struct WidgetFamiliesRecorder : ITouchRelayTarget {
     std::vector<std::string> calls;
     bool relayTouchBegin(const TouchEvent& e) override { return record("begin", e.touchId), true; }
     bool relayTouchMove(const TouchEvent& e) override { return record("move", e.touchId), true; }
@@ -71,7 +71,7 @@ struct Recorder : ITouchRelayTarget {
 TEST(TouchRelaySprite, PassesEveryTouchStepToItsTarget) {
     auto file = familiesFile();
     FamiliesScreen screen;
-    Recorder target;
+    WidgetFamiliesRecorder target;
     TouchRelaySprite relay(&target);
     EXPECT_EQ(relay.walkMark, TouchRelaySprite::kScalePassMark);
     ClipHolderSprite face(file, String("host"));
