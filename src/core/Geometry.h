@@ -6,7 +6,7 @@
 // ray against box, box union, overflow-safe integer distances, angle wrapping and tolerant float
 // comparison. Nothing here allocates or reports errors; bounds (inclusive or strict), tie-breaks and
 // saturation values are part of each function's contract. The matrix transform of point arrays lives with
-// Matrix4 (scene3d/Matrix4.h).
+// Matrix4 (core/Matrix4.h).
 
 namespace ql {
 

@@ -9,7 +9,7 @@
 #include "effects/EffectInstance.h"
 #include "effects/ParticleQuad.h"
 #include "render/BatchRenderer.h"
-#include "scene3d/Matrix4.h"
+#include "core/Matrix4.h"
 #include "ui/ColorTransform.h"
 
 // Draws particles through the 2D batch renderer: every particle becomes one quad centred on its projected

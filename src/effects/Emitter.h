@@ -7,8 +7,8 @@
 #include "effects/ParticleRandom.h"
 #include "effects/ScalarCurve.h"
 #include "reflection/TypeDescriptor.h"
-#include "scene3d/Matrix4.h"
-#include "scene3d/Vector3.h"
+#include "core/Matrix4.h"
+#include "core/Vector3.h"
 
 // The simulation state of one particle system: settings, live particles, and the timing, random and
 // force state of the run. The emitter advances in fixed steps of 1/60 s (update runs as many whole steps

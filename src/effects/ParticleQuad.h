@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "scene3d/Vector3.h"
+#include "core/Vector3.h"
 
 namespace ql {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "scene3d/Vector3.h"
+#include "core/Vector3.h"
 
 // Counter-based randomness of the particle system: every value is a hash of a seed and a position in a
 // sequence, so an effect replays identically from its seed whatever the frame rate does. Also the 3-D

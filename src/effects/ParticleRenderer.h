@@ -10,7 +10,7 @@
 
 #include "effects/EffectInstance.h"
 #include "effects/ParticleQuad.h"
-#include "scene3d/Matrix4.h"
+#include "core/Matrix4.h"
 #include "ui/ColorTransform.h"
 
 // Particle effects in a 3-D scene, drawn on the render device. Each particle becomes a quad facing the

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "reflection/EasingCurve.h"
-#include "scene3d/Vector3.h"
+#include "core/Vector3.h"
 
 // The eased curves of effect parameters (one float, and a 3-vector): the shared curve core, starting with
 // the form undecided (-1) so that the writer picks the most compact form.

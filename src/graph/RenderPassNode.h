@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "graph/ReflectedObject.h"
-#include "scene3d/Matrix4.h"
+#include "core/Matrix4.h"
 
 namespace ql {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "render/ShaderVariants.h"
-#include "scene3d/Matrix4.h"
+#include "core/Matrix4.h"
 
 // The global 2D batcher. Quads are recorded in pixel coordinates (top-left origin) with a texture, a
 // material and the current clip and mask state; a quad joins an earlier batch of the same key when no

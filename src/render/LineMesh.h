@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene3d/Vector3.h"
+#include "core/Vector3.h"
 
 // Thick 3D line segments as textured, coloured triangles of a given width facing a given direction,
 // appended to a mesh of fixed capacity with 16-bit indices (a triangle list).

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "scene3d/Matrix4.h"
-#include "scene3d/Vector3.h"
+#include "core/Matrix4.h"
+#include "core/Vector3.h"
 
 // The holder of animated 3-D content inside the 2D screens: it owns the model views of a scene, timed and
 // listed effects and a scene node whose transform it recomputes every frame, either from its own

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "render/BatchRenderer.h"
-#include "scene3d/Matrix4.h"
-#include "scene3d/Vector3.h"
+#include "core/Matrix4.h"
+#include "core/Vector3.h"
 #include "ui/DisplayObject.h"
 
 // Display objects that build their own vertex meshes at run time instead of taking quads from a clip file:

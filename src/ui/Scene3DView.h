@@ -3,8 +3,8 @@
 #include <array>
 #include <memory>
 
-#include "scene3d/Matrix4.h"
-#include "scene3d/Vector3.h"
+#include "core/Matrix4.h"
+#include "core/Vector3.h"
 #include "ui/DisplayObject.h"
 
 // A display object that shows 3-D content inside the 2D display list: at its place in the draw order it

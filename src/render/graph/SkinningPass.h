@@ -7,7 +7,7 @@
 #include "render/graph/PassBuilder.h"
 #include "render/graph/RenderGraph.h"
 #include "render/graph/TransientBuffer.h"
-#include "scene3d/ModelInstance.h"
+#include "render/graph/ModelInstance.h"
 
 // Deforms the frame's skinned models on the CPU: joint matrices (joint world x inverse bind) and, where
 // the mesh has normals, normal matrices (their transposed inverse) per model, then one sub-job per mesh

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene3d/Vector3.h"
+#include "core/Vector3.h"
 
 // The 4x4 float matrix of the 3-D scene, stored by columns: column 0 first, each column x, y, z, w, so the
 // element of row r and column c is m[4c + r] and the translation lies in m[12], m[13], m[14]. Column
@@ -44,5 +44,10 @@ struct Matrix4 {
 // Strides are in bytes (multiples of 4), so source and destination may be interleaved vertex arrays.
 void transformPoints2D(const Matrix4& m, int count, int sourceStride, const void* source, int destinationStride,
                        void* destination);
+
+// Inverts in place; false (matrix unchanged) when the determinant is too small against the matrix's size.
+bool invertMatrix4(Matrix4& matrix);
+// Transposes in place.
+void transposeMatrix4(Matrix4& matrix);
 
 } // namespace ql

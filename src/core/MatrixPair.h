@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "scene3d/Matrix4.h"
+#include "core/Matrix4.h"
 
 // A record of two values and two matrices that it owns (each identity when made), with a flag. The camera
 // set-up of the 3-D views keeps one per view.

@@ -1,4 +1,4 @@
-#include "scene3d/MatrixPair.h"
+#include "core/MatrixPair.h"
 
 namespace ql {
 

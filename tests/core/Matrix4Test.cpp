@@ -1,11 +1,11 @@
-#include "scene3d/Matrix4.h"
+#include "core/Matrix4.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "scene3d/MatrixPair.h"
+#include "core/MatrixPair.h"
 
 namespace ql {
 namespace {

@@ -5,19 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene3d/Matrix4.h"
-#include "scene3d/Vector3.h"
+#include "core/Matrix4.h"
+#include "core/Vector3.h"
 
 // A skinned model placed in the 3-D scene as the CPU skinning reads it: node world matrices, skins
 // (joint nodes with their inverse bind matrices) and mesh parts with bind-pose vertices bound to up to
 // four joints of one skin each.
 
 namespace ql {
-
-// Inverts in place; false (matrix unchanged) when the determinant is too small against the matrix's size.
-bool invertMatrix4(Matrix4& matrix);
-// Transposes in place.
-void transposeMatrix4(Matrix4& matrix);
 
 struct Skin {
     std::vector<int> jointNodes;                // node index of each joint
