@@ -214,4 +214,40 @@ void transposeMatrix4(Matrix4& matrix) {
     }
 }
 
+Matrix4 Matrix4::fromRotationScale(const Vector3& translation, const Quaternion& rotation, const Vector3& scale) {
+    Matrix4 r;
+    const float lengthSquared = rotation.lengthSquared();
+    if (lengthSquared > 0.0f) {
+        const float inverse = 1.0f / std::sqrt(lengthSquared);
+        const float x = rotation.x * inverse, y = rotation.y * inverse, z = rotation.z * inverse,
+                    w = rotation.w * inverse;
+        r.m[0] = 1 - 2 * (y * y + z * z);
+        r.m[1] = 2 * (x * y + w * z);
+        r.m[2] = 2 * (x * z - w * y);
+        r.m[4] = 2 * (x * y - w * z);
+        r.m[5] = 1 - 2 * (x * x + z * z);
+        r.m[6] = 2 * (y * z + w * x);
+        r.m[8] = 2 * (x * z + w * y);
+        r.m[9] = 2 * (y * z - w * x);
+        r.m[10] = 1 - 2 * (x * x + y * y);
+    }
+    for (int row = 0; row < 3; ++row) {
+        r.m[row] *= scale.x;
+        r.m[4 + row] *= scale.y;
+        r.m[8 + row] *= scale.z;
+    }
+    r.m[12] = translation.x;
+    r.m[13] = translation.y;
+    r.m[14] = translation.z;
+    return r;
+}
+
+Matrix4 Matrix4::fromTranslation(float x, float y, float z) {
+    Matrix4 r;
+    r.m[12] = x;
+    r.m[13] = y;
+    r.m[14] = z;
+    return r;
+}
+
 } // namespace ql

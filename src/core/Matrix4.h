@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Quaternion.h"
 #include "core/Vector3.h"
 
 // The 4x4 float matrix of the 3-D scene, stored by columns: column 0 first, each column x, y, z, w, so the
@@ -12,6 +13,11 @@ struct Matrix4 {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // identity
 
     static Matrix4 identity() { return Matrix4{}; }
+    // translate(t) x rotate(q) x scale(s). The quaternion is normalised first; a zero quaternion gives no
+    // rotation.
+    static Matrix4 fromRotationScale(const Vector3& translation, const Quaternion& rotation, const Vector3& scale);
+    static Matrix4 fromQuaternion(const Quaternion& rotation) { return fromRotationScale({}, rotation, {1, 1, 1}); }
+    static Matrix4 fromTranslation(float x, float y, float z);
     Matrix4& setIdentity();
 
     float at(int row, int column) const { return m[4 * column + row]; }

@@ -158,3 +158,30 @@ TEST(MatrixPairTest, ConstructionStoresValuesAndTwoIdentityMatrices) {
 
 } // namespace
 } // namespace ql
+
+namespace {
+
+TEST(QuaternionTest, RotationsComposeAndTurnVectorsAsTheirMatricesDo) {
+    const float h = std::sqrt(0.5f);
+    const ql::Quaternion aboutZ{0, 0, h, h}; // a quarter turn about +z
+    const ql::Vector3 turned = aboutZ.rotate({1, 0, 0});
+    EXPECT_NEAR(turned.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(turned.y, 1.0f, 1e-6f);
+    const ql::Quaternion half = ql::Quaternion::multiply(aboutZ, aboutZ);
+    const ql::Vector3 back = half.rotate({1, 0, 0});
+    EXPECT_NEAR(back.x, -1.0f, 1e-6f);
+    const ql::Matrix4 m = ql::Matrix4::fromRotationScale({1, 2, 3}, aboutZ, {2, 2, 2});
+    const ql::Vector3 p = m.transformPoint({1, 0, 0});
+    EXPECT_NEAR(p.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(p.y, 4.0f, 1e-5f);
+    EXPECT_NEAR(p.z, 3.0f, 1e-5f);
+    // A zero quaternion is no rotation; an unnormalised one is normalised first.
+    for (const ql::Quaternion& q : {ql::Quaternion{0, 0, 0, 0}, ql::Quaternion{0, 0, 0, 2}}) {
+        const ql::Matrix4 r = ql::Matrix4::fromQuaternion(q);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(r.m[i], ql::Matrix4::identity().m[i]) << i;
+        }
+    }
+}
+
+} // namespace
