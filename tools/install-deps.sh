@@ -19,8 +19,12 @@ packages=(
   # OpenGL ES on Mesa without a window (EGL), for the GL device and its image tests
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libspirv-cross-c-shared-dev glslang-tools spirv-tools
+  # a window, its input and its sound device (SDL2), and a virtual X server for the window tests
+  libsdl2-dev xvfb xauth
+  # sound decoding: Ogg Vorbis, WAV and FLAC
+  libvorbis-dev libsndfile1-dev
   # reference libraries the benchmarks compare against
-  libprotobuf-dev rapidjson-dev libsimdjson-dev
+  libprotobuf-dev rapidjson-dev libsimdjson-dev libglm-dev
   # content tools (flatc makes the layout documents of content/ui)
   flatbuffers-compiler
 )
