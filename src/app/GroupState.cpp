@@ -1,5 +1,7 @@
 #include "app/GroupState.h"
 
+#include "app/GroupMemberRow.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -52,6 +54,28 @@ int32_t nextMemberRank(int32_t currentRank) {
 
 int32_t TallyListController::peekNextRequestNumber() { return gNextTallyRequest; }
 
+TallyListController::TallyListController() { reset(); }
+
+TallyListController::~TallyListController() {
+    for (auto& entry : pending_) { // every waiting request deleted once, in ascending number order
+        entry.second.reset();
+    }
+    pending_.clear();
+    reset();
+}
+
+void TallyListController::reset() {
+    flag_ = false;
+    pending_.clear();
+    status_ = Status{};
+    text_ = String();
+}
+
+const PendingRequest* TallyListController::findPending(int32_t requestId) const {
+    auto entry = pending_.find(requestId);
+    return entry != pending_.end() ? entry->second.get() : nullptr;
+}
+
 int32_t TallyListController::requestPage(int32_t kind, int32_t value1, int32_t value2, const LongId* source,
                                          ITallyPageReceiver* receiver) {
     auto message = newRequest(kTallyPageType);
@@ -75,13 +99,12 @@ int32_t TallyListController::requestPage(int32_t kind, int32_t value1, int32_t v
     if (receiver == nullptr) {
         reportError("tally list: a page request without a receiver", false);
     } else {
-        auto registered = std::find_if(receivers_.begin(), receivers_.end(),
-                                       [number](const auto& entry) { return entry.first == number; });
-        if (registered != receivers_.end()) {
+        std::unique_ptr<PendingRequest>& entry = pending_[number];
+        if (entry != nullptr) {
             reportError("tally list: the request number is registered already", false);
-            registered->second = receiver;
+            entry->listener = receiver;
         } else {
-            receivers_.emplace_back(number, receiver);
+            entry = std::make_unique<PendingRequest>(PendingRequest{number, receiver});
         }
     }
     send(std::move(message));
@@ -90,28 +113,33 @@ int32_t TallyListController::requestPage(int32_t kind, int32_t value1, int32_t v
 
 bool TallyListController::deliver(const FieldRecord& page) {
     const int64_t number = page.number("requestId");
-    auto entry = std::find_if(receivers_.begin(), receivers_.end(),
-                              [number](const auto& e) { return e.first == number; });
-    if (entry == receivers_.end()) {
+    auto entry = number >= INT32_MIN && number <= INT32_MAX ? pending_.find(static_cast<int32_t>(number))
+                                                            : pending_.end();
+    if (entry == pending_.end()) {
         debugLog(String::format("tally list: no receiver waits for page %lld", static_cast<long long>(number)));
         return false;
     }
-    ITallyPageReceiver* receiver = entry->second;
-    receivers_.erase(entry);
+    ITallyPageReceiver* receiver = entry->second->listener;
+    pending_.erase(entry);
     receiver->onTallyPage(page);
     return true;
 }
 
 void TallyListController::forget(ITallyPageReceiver* receiver) {
-    std::erase_if(receivers_, [receiver](const auto& entry) { return entry.second == receiver; });
+    std::erase_if(pending_, [receiver](const auto& entry) { return entry.second->listener == receiver; });
 }
+
+GroupTextHolder::GroupTextHolder() { text_ = String(); }
+
+GroupTextHolder::~GroupTextHolder() { text_ = String(); }
 
 GroupState& GroupState::getInstance() {
     static GroupState state;
     return state;
 }
 
-GroupState::GroupState() = default;
+GroupState::GroupState()
+    : tallyList_(std::make_unique<TallyListController>()), textHolder_(std::make_unique<GroupTextHolder>()) {}
 
 GroupState::~GroupState() = default;
 
@@ -130,7 +158,7 @@ int GroupState::handleMessage(MessagePtr& message) {
     }
     switch (type) {
     case kTallyPageAnswerType:
-        tallyList_.deliver(catalogue->fields());
+        tallyList_->deliver(catalogue->fields());
         return 1;
     case kTallyStatusType:
     case kGroupStatusType: {
@@ -143,6 +171,7 @@ int GroupState::handleMessage(MessagePtr& message) {
         keptRecommended_ = catalogue->takePayload();
         keptRecommendedAt_ = now();
         shownRecommended_ = std::make_unique<FieldRecord>(*keptRecommended_);
+        requestPending_ = false;
         return 1;
     }
 }
@@ -186,6 +215,7 @@ bool GroupState::requestRecommendedGroups(bool force) {
         return false;
     }
     ++recommendedRequestsSent_;
+    requestPending_ = true;
     return true;
 }
 
@@ -198,7 +228,11 @@ bool GroupState::sendTypedText(const String& typed) {
     if (message != nullptr) {
         message->fields().setText("text", text);
     }
-    return send(std::move(message));
+    if (!send(std::move(message))) {
+        return false;
+    }
+    textHolder_->setText(text);
+    return true;
 }
 
 bool GroupState::sendMemberRankChange(const LongId& member, int32_t currentRank) {
@@ -237,6 +271,15 @@ void GroupState::clearPresence(const LongId& id) {
 const GroupPresence* GroupState::findPresence(const LongId& id) const {
     for (const auto& entry : presences_) {
         if (entry.first == id) {
+            return &entry.second;
+        }
+    }
+    return nullptr;
+}
+
+const GroupPresence* GroupState::getMemberRecord() const {
+    for (const auto& entry : presences_) {
+        if (isOwnPlayerId(entry.first)) {
             return &entry.second;
         }
     }

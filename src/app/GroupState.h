@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -50,10 +51,31 @@ public:
     virtual void onTallyPage(const FieldRecord& page) = 0;
 };
 
-// The tally list controller: each page request (12160) takes the next number of a process-wide counter
-// and registers its receiver under that number; the answer (22160) carries the number back.
+// One waiting page request: its number and the receiver its answer goes to.
+struct PendingRequest {
+    int32_t requestId = 0;
+    ITallyPageReceiver* listener = nullptr;
+};
+
+// The group's request table, which is also the tally list controller: each page request (12160) takes the
+// next number of a process-wide counter and registers its receiver under that number; the answer (22160)
+// carries the number back. Beside the waiting requests the table keeps a flag, a status {kind, two values,
+// valid} and a text, which reset() returns to {false, {0, -1, -1, false}, ""}.
 class TallyListController {
 public:
+    struct Status {
+        int32_t kind = 0;
+        int32_t value1 = -1;
+        int32_t value2 = -1;
+        bool valid = false;
+        bool operator==(const Status&) const = default;
+    };
+
+    TallyListController();
+    virtual ~TallyListController();
+    TallyListController(const TallyListController&) = delete;
+    TallyListController& operator=(const TallyListController&) = delete;
+
     // Sends 12160 with the kind, value1 and value2 when not 0, the next request number and, when a source
     // is given, its id. A null receiver or a number already registered is reported; the request is sent
     // all the same. The request number, or -1 when no message manager could send it.
@@ -64,12 +86,41 @@ public:
     bool deliver(const FieldRecord& page);
     // A receiver going away: its waiting requests are forgotten.
     void forget(ITallyPageReceiver* receiver);
-    size_t waiting() const { return receivers_.size(); }
+    size_t waiting() const { return pending_.size(); }
+    // The waiting request of a number (null when none waits under it).
+    const PendingRequest* findPending(int32_t requestId) const;
     // The number the next request takes (the counter does not move).
     static int32_t peekNextRequestNumber();
 
+    // Clears the flag, forgets every waiting request, sets the status to {0, -1, -1, false} and the text
+    // to the empty text.
+    void reset();
+    bool flag() const { return flag_; }
+    void setFlag(bool flag) { flag_ = flag; }
+    const Status& status() const { return status_; }
+    void setStatus(const Status& status) { status_ = status; }
+    const String& text() const { return text_; }
+    void setText(const String& text) { text_ = text; }
+
 private:
-    std::vector<std::pair<int32_t, ITallyPageReceiver*>> receivers_;
+    bool flag_ = false;
+    // Ascending by request number; the table owns its entries.
+    std::map<int32_t, std::unique_ptr<PendingRequest>> pending_;
+    Status status_;
+    String text_;
+};
+
+// The group's text holder: one text, empty when built and when released (the last line the player sent to
+// the group's stream).
+class GroupTextHolder {
+public:
+    GroupTextHolder();
+    virtual ~GroupTextHolder();
+    const String& text() const { return text_; }
+    void setText(const String& text) { text_ = text; }
+
+private:
+    String text_;
 };
 
 namespace group_requests {
@@ -108,7 +159,12 @@ public:
     // deletes it), 2 when the group state kept it (the pointer is then null).
     int handleMessage(MessagePtr& message);
 
-    TallyListController& tallyList() { return tallyList_; }
+    TallyListController& tallyList() { return *tallyList_; }
+    const TallyListController& tallyList() const { return *tallyList_; }
+    GroupTextHolder& textHolder() { return *textHolder_; }
+    const GroupTextHolder& textHolder() const { return *textHolder_; }
+    // Set while a recommended-groups request (14303) waits for its answer (24304).
+    bool isRequestPending() const { return requestPending_; }
     // The tally status of the last 22161 (null before one, or when it had none).
     const FieldRecord* tallyStatus() const { return tallyStatus_.get(); }
     // The group status of the last 22165 (null before one, or when it had none).
@@ -137,6 +193,10 @@ public:
     bool sendMemberRankChange(const LongId& member, int32_t currentRank);
 
     const GroupRecord* record() const { return record_.get(); }
+    // The id of the player's current group (zero without a group record).
+    LongId getGroupId() const { return record_ != nullptr ? record_->id : LongId(); }
+    // The player's own entry in the member list (null when the player is not listed or no home runs).
+    const GroupPresence* getMemberRecord() const;
     // Replaces the record (null: the player has no group).
     void setRecord(std::unique_ptr<GroupRecord> record) { record_ = std::move(record); }
     // The group's entry value minus the record's reference value (0 without a record; saturating).
@@ -145,6 +205,7 @@ public:
     // The group's presence records and its second id list (members shown as recently seen).
     void setPresence(const LongId& id, const GroupPresence& presence);
     void clearPresence(const LongId& id);
+    // The member entry of the id, with its state code (null when the id is not in the member list).
     const GroupPresence* findPresence(const LongId& id) const;
     void setListed(std::vector<LongId> ids) { listed_ = std::move(ids); }
     bool isListed(const LongId& id) const;
@@ -153,7 +214,9 @@ public:
     int64_t now() const;
 
 private:
-    TallyListController tallyList_;
+    std::unique_ptr<TallyListController> tallyList_;
+    std::unique_ptr<GroupTextHolder> textHolder_;
+    bool requestPending_ = false;
     std::unique_ptr<FieldRecord> tallyStatus_;
     std::unique_ptr<FieldRecord> groupStatus_;
     std::unique_ptr<FieldRecord> keptRecommended_; // the last list the server sent

@@ -74,6 +74,7 @@
 #include "app/HomeScreenActions.h"
 #include "home/TeamRoomState.h"
 #include "core/BuildInfo.h"
+#include "core/LinkParameters.h"
 #include "core/Log.h"
 #include "core/String.h"
 #include "core/Task.h"
@@ -428,6 +429,11 @@ int runClient(const ClientRunOptions& options) {
             std::printf("[%7.3f] crash reports go to %s\n", secondsSince(start), ql::crashReportFolder().c_str());
         }
         game->setLaunchUrl(ql::String(options.link.c_str()));
+        // A link of the program's own scheme carries the number the program is started with.
+        const int32_t startNumber = ql::readLinkNumber(ql::String(link.c_str()));
+        if (startNumber >= 0) {
+            std::printf("[%7.3f] link start parameter %d\n", secondsSince(start), ql::getStartParameter());
+        }
         const bool parked = ql::PendingLinkRequests::instance().parkLink(ql::String(options.link.c_str()), false);
         std::printf("[%7.3f] link %s\n", secondsSince(start), parked ? "parked for the home" : "refused");
     }

@@ -15,6 +15,7 @@
 #include "core/Task.h"
 #include "core/Time.h"
 #include "files/StandardDirectories.h"
+#include "main/FrameJobTrace.h"
 #include "render/BatchRenderer.h"
 #include "render/RenderContextStack.h"
 #include "render/ScreenMetrics.h"
@@ -248,6 +249,11 @@ int runFrames(int frames, double dt, bool openGl, bool metal) {
                     static_cast<unsigned long long>(graph->framesCompleted()),
                     graph->graph().passCount(),
                     graph->graph().workerCount());
+        // The last frame's passes and timing, as the job-trace diagnosis sees them.
+        const std::unique_ptr<ql::FrameJobTrace> trace = ql::traceFrameJobs(graph->graph());
+        std::printf("render graph trace: %zu job(s), %zu span(s) over %d lane(s), %zu-line dot text\n",
+                    trace->jobs.size(), trace->spans.spans().size(), trace->lanes,
+                    static_cast<size_t>(std::count(trace->text.begin(), trace->text.end(), '\n')));
     }
     // The shell's tear-down: the game first, then the device.
     ql::GameInstance::releaseInstance();

@@ -70,6 +70,7 @@
 #include "ui/CapturePopup.h"
 #include "ui/EntryPopups.h"
 #include "app/GroupMemberRow.h"
+#include "app/ScaleToggle.h"
 #include "ui/PopupCallbacks.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupParts.h"
@@ -599,6 +600,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     // The chatting clan mate's row of the member list (offline: a group of one, seen two hours ago).
     ql::GroupState group;
     std::unique_ptr<ql::GroupMemberRow> memberRow;
+    // The member's info toggle, opened over the row: its state clip shows what the member is doing.
+    std::unique_ptr<ql::ScaleToggle> memberToggle;
     bool chatWrapped = false;
     // The settings form beside the board: typed into, then submitted once.
     std::unique_ptr<ql::SettingsForm> settingsForm;
@@ -1053,6 +1056,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             }
             for (int frame = 0; frame < frames; ++frame) {
                 widgetShelf->step(stage, popups, frame, frames, step);
+                if (memberToggle) {
+                    memberToggle->update(step);
+                }
                 boardMap.step();
                 if (faceClip && markerSprite.renderClipTextures(renderer.batches(), step) > 0 && frame == 0) {
                     ql::ShapeItem item;
@@ -1324,6 +1330,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     memberRow->setRecord({ql::LongId(3, 42), ql::String("Mira"), 2 * 3600 + 125});
                     memberRow->setPosition(24.0f, 4.0f);
                     stage.root().addChild(memberRow.get());
+                    memberToggle = std::make_unique<ql::ScaleToggle>(&group);
+                    memberToggle->setPosition(200.0f, 4.0f);
+                    stage.root().addChild(memberToggle.get());
+                    memberToggle->open(memberRow->record()->id);
+                    memberToggle->showMemberState();
                     if (ql::TextField* message = chat->messageField()) {
                         chatWidth = message->getBoxWidth();
                         chatWrapped = message->isMultiline();
@@ -1681,6 +1692,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     if (memberRow) {
         std::printf(", a group member row \"%s: %s, %s\"", memberRow->nameField().getText().c_str(),
                     memberRow->statusField().getText().c_str(), memberRow->lastSeenField().getText().c_str());
+    }
+    if (memberToggle && memberToggle->stateClipHolder() != nullptr &&
+        memberToggle->stateClipHolder()->getClip() != nullptr) {
+        std::printf(", a member toggle at scale %.2f showing state frame %d", static_cast<double>(memberToggle->scale()),
+                    memberToggle->stateClipHolder()->getClip()->getCurrentFrame());
     }
     if (tabPanelTab >= 0) {
         std::printf(", a tab panel showing page %d of 3 (%d tab change(s))", tabPanelTab + 1, tabPanelChanges);

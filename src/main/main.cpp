@@ -5,6 +5,8 @@
 #include "core/BuildInfo.h"
 #include "core/Log.h"
 #include "core/LogVerbosity.h"
+#include "core/NetworkInterfaces.h"
+#include "data/rows/TableDerivedLists.h"
 #include "core/String.h"
 #include "core/Task.h"
 #include "data/DataClasses.h"
@@ -56,7 +58,7 @@ void printUsage() {
     std::printf("usage: client [--server HOST:PORT] [--support] [--local-battle N] [--frames N] [--dt S] [--seconds N] [--content DIR]\n"
                 "       client --offline --frames N [--dt S] [--device null|gl|metal]\n"
                 "       client [--data DIR] [--check-data [DIR]] [--check-map FILE [MODE]] [--home-data FILE]\n"
-                "              [--home-demo N] [--version] [--help]\n"
+                "              [--home-demo N] [--network-interfaces] [--version] [--help]\n"
                 "       client --scan-assets [DIR] [--write-meta]\n"
                 "       client --battle [--mode N] [--map NAME] [--seed S] [--bots K] [--ticks T]\n"
                 "       client --scenario battle [the --battle options]\n"
@@ -130,6 +132,8 @@ void printUsage() {
                 "                  kinds of the --data folder, prints the result code and the repaired text\n"
                 "  --home-data FILE  reads a saved home data body with the loaded data and prints a summary\n"
                 "  --home-demo N   builds the demo home progress, paged forward N times, and prints it\n"
+                "  --network-interfaces  prints the device's network interfaces with their IPv4 and IPv6\n"
+                "                  addresses on one line\n"
                 "  --scan-assets [DIR]  scans the asset meta files of DIR (default: the content folder) into the\n"
                 "                  asset database on the worker pool and prints the counts\n"
                 "  --write-meta    with --scan-assets: first writes a meta file for every asset of DIR that has\n"
@@ -234,6 +238,18 @@ int loadData(const std::string& dataDir, bool explicitlyChosen, const std::strin
     }
     std::printf("  device:     %s\n", ql::isLowCapabilityDevice() ? "below what the game needs" : "capable");
     std::printf("  cached:     %d of %d fixed rows found\n", summary.cachedRowsFound, ql::kCachedRowCount);
+    {
+        // The lists the screens derive from the rows: the arena maps of the rotation and the offered modes.
+        const ql::Array<ql::Table47Data*> maps = ql::collectTable54Items();
+        ql::Array<int32_t> modes;
+        ql::appendSortedTable48Ids(modes);
+        std::printf("  derived:    %d arena map(s) in the rotation, %d offered mode(s) in order", maps.count(),
+                    modes.count());
+        for (int i = 0; i < modes.count(); ++i) {
+            std::printf("%s%d", i == 0 ? ": " : " ", modes[i]);
+        }
+        std::printf("\n");
+    }
     std::printf("  patches:    %d applied\n", summary.patchesApplied);
     std::printf("  loaded in:  %.1f ms with %d worker threads\n", summary.loadMilliseconds, workers);
     const int errors = ql::getErrorCount() - errorsBefore;
@@ -311,6 +327,11 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--version")) {
             std::printf("client %s\n", ql::buildInfo().version);
+            return 0;
+        }
+        if (!std::strcmp(argv[i], "--network-interfaces")) {
+            // Diagnostics: the device's interfaces with their IPv4 and IPv6 addresses, on one line.
+            std::printf("network interfaces: %s\n", ql::networkInterfacesText().c_str());
             return 0;
         }
         if (!std::strcmp(argv[i], "--server") && i + 1 < argc) {

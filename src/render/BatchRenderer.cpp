@@ -10,6 +10,7 @@
 #include "render/StreamingMemoryOwner.h"
 #include "render/ScreenMetrics.h"
 #include "render/StripMeshSink.h"
+#include "render/device/DepthStencilStateCache.h"
 #include "render/device/PipelineCache.h"
 #include "core/MappedBuffer.h"
 #include "render/device/GpuResource.h"
@@ -36,7 +37,8 @@ std::vector<BatchRenderer*>& currentRendererStack();
 
 } // namespace
 
-BatchRenderer::BatchRenderer(std::shared_ptr<ql3dContext> device) : device_(std::move(device)) {
+BatchRenderer::BatchRenderer(std::shared_ptr<ql3dContext> device)
+    : device_(std::move(device)), depthStencil_(std::make_unique<DepthStencilStateCache>(device_)) {
     batches_.resize(64);
     bins_.resize(kBinsPerSide * kBinsPerSide);
     binEntries_.resize(static_cast<size_t>(kBinsPerSide * kBinsPerSide * kEntriesPerBin));
@@ -525,12 +527,8 @@ void BatchRenderer::popMask() {
     }
 }
 
-const std::shared_ptr<DepthStencilState>& BatchRenderer::depthStencilFor(StencilUse use, uint8_t readMask,
-                                                                         bool compareEqual) {
-    const uint32_t key = static_cast<uint32_t>(use) | uint32_t{readMask} << 8 | uint32_t{compareEqual} << 16;
-    for (const auto& entry : depthStencil_) {
-        if (entry.key == key) return entry.state;
-    }
+std::shared_ptr<DepthStencilState> BatchRenderer::depthStencilFor(StencilUse use, uint8_t readMask,
+                                                                  bool compareEqual) {
     DepthStencilDesc desc;
     if (use != StencilUse::kNone) {
         desc.stencilEnabled = true;
@@ -545,8 +543,7 @@ const std::shared_ptr<DepthStencilState>& BatchRenderer::depthStencilFor(Stencil
             }
         }
     }
-    depthStencil_.push_back({key, device_ ? device_->createDepthStencilState(desc) : nullptr});
-    return depthStencil_.back().state;
+    return depthStencil_->getOrCreate(desc);
 }
 
 void BatchRenderer::runCommand(ql3dRenderEncoder& encoder, const Batch& batch) {
@@ -671,7 +668,7 @@ void BatchRenderer::drawBatch(ql3dRenderEncoder& encoder, const Batch& batch, co
         encoder.setFragmentTexture(batch.texture, 0);
         bound.texture = batch.texture.get();
     }
-    const auto& depthStencil = depthStencilFor(batch.stencil, batch.readMask, batch.compareEqual);
+    const std::shared_ptr<DepthStencilState> depthStencil = depthStencilFor(batch.stencil, batch.readMask, batch.compareEqual);
     if (depthStencil && depthStencil.get() != bound.depthStencil) {
         encoder.setDepthStencilState(depthStencil);
         bound.depthStencil = depthStencil.get();

@@ -26,6 +26,7 @@ class GpuBuffer;
 class GpuTexture;
 class RenderPipelineState;
 class DepthStencilState;
+class DepthStencilStateCache;
 class CommandBuffer;
 class UploadBufferPool;
 class StripMeshSink;
@@ -346,7 +347,7 @@ private:
     Batch& batchFor(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& bounds);
     BatchVertex vertexAt(const BatchPoint& p, const BatchPoint& uv, const std::array<float, 4>& rgba,
                          const std::array<uint8_t, 4>& second = {0, 0, 0, 0}) const;
-    const std::shared_ptr<DepthStencilState>& depthStencilFor(StencilUse use, uint8_t readMask, bool compareEqual);
+    std::shared_ptr<DepthStencilState> depthStencilFor(StencilUse use, uint8_t readMask, bool compareEqual);
     void setStencil(StencilUse use, uint8_t reference, uint8_t readMask, bool compareEqual);
 
     std::shared_ptr<ql3dContext> device_;
@@ -409,11 +410,8 @@ private:
     std::shared_ptr<StreamingMemoryOwner> streaming_;
     std::array<int, 4> viewportPixels_{};
     size_t nextBuffer_ = 0;
-    struct DepthStencilEntry {
-        uint32_t key;
-        std::shared_ptr<DepthStencilState> state;
-    };
-    std::vector<DepthStencilEntry> depthStencil_; // never shrinks
+    // One depth-stencil state per distinct description, made once through the device and kept.
+    std::unique_ptr<DepthStencilStateCache> depthStencil_;
     std::array<std::unique_ptr<MaterialProgram>, 128> materialPrograms_{};
     struct ProgramPipeline {
         const ShaderFunction* vertex;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,12 +132,67 @@ TEST_F(AccountGroupRequestsTest, TallyPagesComeBackToTheirReceiversByRequestNumb
     EXPECT_EQ(first.pages.size(), 1u);
 }
 
+TEST_F(AccountGroupRequestsTest, TheRequestTableStartsAndResetsEmptyAndOwnsItsWaitingRequests) {
+    // A fresh group state: no group, no own member entry, an empty text and a table at its rest state.
+    GroupState fresh;
+    EXPECT_TRUE(fresh.getGroupId().isZero());
+    EXPECT_EQ(fresh.getMemberRecord(), nullptr);
+    EXPECT_TRUE(fresh.textHolder().text().isEmpty());
+    EXPECT_FALSE(fresh.isRequestPending());
+    const TallyListController::Status rest{0, -1, -1, false};
+    EXPECT_EQ(fresh.tallyList().status(), rest);
+    EXPECT_FALSE(fresh.tallyList().flag());
+    EXPECT_TRUE(fresh.tallyList().text().isEmpty());
+    EXPECT_EQ(fresh.tallyList().waiting(), 0u);
+    auto record = std::make_unique<GroupRecord>();
+    record->id = LongId(8, 9);
+    fresh.setRecord(std::move(record));
+    EXPECT_EQ(fresh.getGroupId(), LongId(8, 9));
+
+    PageLog log;
+    std::vector<int32_t> numbers;
+    {
+        // Three waiting requests, found in ascending number; the table deletes them when it goes.
+        auto table = std::make_unique<TallyListController>();
+        for (int kind = 1; kind <= 3; ++kind) {
+            numbers.push_back(table->requestPage(kind, 0, 0, nullptr, &log));
+        }
+        EXPECT_EQ(table->waiting(), 3u);
+        for (int32_t number : numbers) {
+            const PendingRequest* pending = table->findPending(number);
+            ASSERT_NE(pending, nullptr);
+            EXPECT_EQ(pending->requestId, number);
+            EXPECT_EQ(pending->listener, &log);
+        }
+        table->setFlag(true);
+        table->setStatus({2, 5, 6, true});
+        table->setText(String("left over"));
+        table->reset();
+        EXPECT_EQ(table->waiting(), 0u);
+        EXPECT_EQ(table->findPending(numbers[0]), nullptr);
+        EXPECT_EQ(table->status(), rest);
+        EXPECT_FALSE(table->flag());
+        EXPECT_TRUE(table->text().isEmpty());
+        table->requestPage(4, 0, 0, nullptr, &log);
+        table->requestPage(5, 0, 0, nullptr, &log);
+    } // two still waiting: deleted with the table
+    // A page for a request that was reset away finds nobody.
+    FieldRecord page;
+    page.setNumber("requestId", numbers[1]);
+    EXPECT_FALSE(group.tallyList().deliver(page));
+    EXPECT_TRUE(log.pages.empty());
+    requests(5);
+}
+
 TEST_F(AccountGroupRequestsTest, RecommendedGroupsAreAskedAgainOnlyWhenForcedOrOlderThanAMinute) {
+    EXPECT_FALSE(group.isRequestPending());
     ASSERT_TRUE(group.requestRecommendedGroups(false));
+    EXPECT_TRUE(group.isRequestPending()) << "the request waits for its answer";
     ASSERT_TRUE(waitUntil([&] {
         deliver();
         return group.shownRecommended() != nullptr;
     }));
+    EXPECT_FALSE(group.isRequestPending()) << "the answer came";
     EXPECT_EQ(group.shownRecommended()->at("entries").records.size(), static_cast<size_t>(kPeerRecommendedGroups));
     EXPECT_EQ(group.shownRecommended()->at("entries").records[1].at("name").text, String("Peer Group 2"));
 
@@ -187,6 +243,8 @@ TEST_F(AccountGroupRequestsTest, GroupRequestsTakeTheirValuesFromTheKeptRecordsA
     for (const auto& line : lines) {
         EXPECT_EQ(group.sendTypedText(String(line.typed)), line.sent) << line.typed;
     }
+    // The text holder keeps the last line sent, without its separators.
+    EXPECT_EQ(group.textHolder().text(), String("ab"));
     const struct {
         int32_t rank;
         int32_t next;

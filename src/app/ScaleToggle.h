@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+
+#include "core/LongId.h"
+#include "ui/ClipHolder.h"
+#include "ui/DisplayObject.h"
+
+// A toggle of two panel parts that the screens open over a player's card: it grows from nothing when
+// opened and shrinks away when hidden (update advances that), and its state clip shows the player's group
+// state: frame 0 online, frame 1 anything else. Main thread only.
+
+namespace ql {
+
+class GroupState;
+
+class ScaleToggle : public Sprite {
+public:
+    // Seconds the toggle takes to grow to full size or shrink away.
+    static constexpr float kScaleSeconds = 0.15f;
+    // The built-in state clip: frame 0 online (state 1), frame 1 any other state.
+    static constexpr const char kStateClipFile[] = "scale_toggle.ql";
+    static constexpr const char kStateClipExport[] = "member_state";
+
+    // Two parts and a holder of the built-in state clip; `group` null: the process's group state.
+    explicit ScaleToggle(const GroupState* group = nullptr);
+    ~ScaleToggle() override;
+
+    // Opens the toggle for the player (a copy of the id is kept while it is open).
+    void open(const LongId& player);
+    // Starts shrinking the toggle away; the shown player is let go.
+    void hide();
+    // Advances the grow and shrink animation by dt seconds; a toggle that has shrunk away is invisible.
+    void update(float dt);
+
+    // Stops the state clip on frame 0 for state 1 and on frame 1 for any other value (-1 included);
+    // nothing on a closed toggle, when both parts are hidden, or without a state-clip holder.
+    void showStateFrame(int value);
+    // The shown player's state in the group's member list (-1 when the player is not listed) passed to
+    // showStateFrame; nothing on a closed toggle or when both parts are hidden.
+    void showMemberState();
+
+    bool isShown() const { return shown_; }
+    const LongId* shownPlayer() const { return shown_ ? &player_ : nullptr; }
+    Sprite& part(int index) const { return index == 0 ? *first_ : *second_; }
+    ClipHolder* stateClipHolder() const { return stateClip_.get(); }
+    // Drops the state-clip holder (a toggle without one shows no state).
+    void removeStateClipHolder();
+    float scale() const { return scale_; }
+
+private:
+    bool anyPartVisible() const { return first_->isVisible() || second_->isVisible(); }
+
+    const GroupState* group_;
+    std::unique_ptr<Sprite> first_;
+    std::unique_ptr<Sprite> second_;
+    std::unique_ptr<ClipHolder> stateClip_;
+    LongId player_;
+    bool shown_ = false;
+    float scale_ = 0.0f;
+};
+
+} // namespace ql
