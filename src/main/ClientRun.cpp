@@ -96,6 +96,7 @@
 #include "net/ServerConnection.h"
 #include "shell/CrashReportBridge.h"
 #include "shell/ApplicationInfo.h"
+#include "app/DeviceReport.h"
 #include "shell/LinuxShell.h"
 #include "shell/Screenshot.h"
 #include "port/window/Window.h"
@@ -401,6 +402,11 @@ int runClient(const ClientRunOptions& options) {
     if (ql::Window* window = shell.window()) {
         std::printf("[%7.3f] window: %dx%d pixels on %s\n", secondsSince(start), shell.viewWidth(), shell.viewHeight(),
                     window->driverName().c_str());
+        const uint64_t points = ql::screenSizeInPoints();
+        std::printf("[%7.3f] device: %ux%u points at scale %.2f%s, up to %.0f frames/s, %s, force touch %s\n",
+                    secondsSince(start), static_cast<unsigned>(points & 0xFFFFFFFFu), static_cast<unsigned>(points >> 32),
+                    ql::rootContentScale(), ql::isRetinaScreen() ? " (retina)" : "", ql::maximumFramesPerSecond(),
+                    ql::isLimitedDevice() ? "limited device" : "full device", ql::hasForceTouch() ? "yes" : "no");
     }
     ql::GameInstance* game = shell.game();
     // The shutdown order: the game, then the loaded files (the clip files hold textures of the device),

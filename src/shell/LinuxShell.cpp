@@ -25,10 +25,32 @@
 #include "app/CodedBreadcrumbs.h"
 #include "shell/CrashReportBridge.h"
 #include "port/input/TextEntryKeys.h"
+#include "port/device/LinuxDeviceInfo.h"
 #include "port/window/Window.h"
 #include "render/device/gl/WindowGlPlatformContext.h"
 
 namespace ql {
+
+namespace {
+
+// The open window's clipboard, for the share target's pasteboard.
+Window* g_shellClipboardWindow = nullptr;
+
+bool shellWindowClipboard(const std::string& text) {
+    return g_shellClipboardWindow != nullptr && g_shellClipboardWindow->setClipboardText(text);
+}
+
+} // namespace
+
+void LinuxShell::tellScreen() {
+    ScreenInfo screen;
+    screen.width = settings_.width;
+    screen.height = settings_.height;
+    screen.scale = window_ ? window_->pixelScale() : settings_.contentScale;
+    screen.refreshRate = window_ ? window_->refreshRate() : 0;
+    screen.forceTouch = false; // a mouse has no pressure; touch screens' pressure is not a force sensor
+    linuxDeviceInfo().setScreen(screen);
+}
 
 LinuxShell::LinuxShell(const Settings& settings) : settings_(settings) {}
 
@@ -83,6 +105,7 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     device_->loadShaderLibraries();
     game_->setContentScale(settings_.contentScale, settings_.contentScale);
     game_->onResize(settings_.width, settings_.height);
+    tellScreen();
     createGlobalNotificationRequester();
     installOpenedNotificationSource();
     reachabilityChanged(game_, 0x2); // loopback is always there
@@ -121,6 +144,8 @@ bool LinuxShell::openWindow(const SurfaceConfig& surface) {
     settings_.width = window_->width() > 0 ? window_->width() : settings_.width;
     settings_.height = window_->height() > 0 ? window_->height() : settings_.height;
     ShellScreen::instance().setScreenSize(settings_.width, settings_.height, window_->pixelScale());
+    g_shellClipboardWindow = window_.get();
+    defaultShareTarget().setClipboardHook(&shellWindowClipboard);
     return true;
 }
 
@@ -314,6 +339,7 @@ void LinuxShell::resizeView(int width, int height) {
     settings_.width = width;
     settings_.height = height;
     ShellScreen::instance().setScreenSize(width, height, window_ ? window_->pixelScale() : settings_.contentScale);
+    tellScreen();
     if (windowGl_) windowGl_->setDrawableSize(width, height);
     if (game_ != nullptr) game_->onResize(width, height);
     if (!driver_) return;
@@ -396,6 +422,10 @@ void LinuxShell::deinitGame() {
     }
     // The window goes after the device: its GL context served the device to the end.
     windowGl_ = nullptr;
+    if (g_shellClipboardWindow == window_.get()) {
+        g_shellClipboardWindow = nullptr;
+        defaultShareTarget().setClipboardHook(nullptr);
+    }
     window_.reset();
     clearMainTaskQueue();
 }

@@ -113,6 +113,8 @@ private:
     void handleWindowEvent(const WindowEvent& event);
     void resizeView(int width, int height);
     void showFrameInWindow();
+    // The screen's facts to the device information (size, scale, refresh rate).
+    void tellScreen();
     bool drawMetalFrame(float dt);
 
     Settings settings_;

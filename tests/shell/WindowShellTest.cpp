@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "XvfbDisplay.h"
+#include "app/DeviceReport.h"
 #include "app/GameInstance.h"
 #include "app/TouchDispatcher.h"
 #include "port/input/TextInput.h"
@@ -122,6 +123,9 @@ TEST_F(WindowShellTest, ATapAndTypedTextThroughTheWindowQueueReachTheGame) {
         ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
         EXPECT_STREQ(input.getText().c_str(), "héll");
         input.setActive(false);
+        // Shared texts land on the window's clipboard (the desktop has no share sheet).
+        shareTextAndUrl(String("join me"), String("https://example.org/j"), String("Copied"), String("Link copied"));
+        EXPECT_EQ(shell.window()->clipboardText(), "join me https://example.org/j");
         shell.game()->touchDispatcher()->removeReceiver(&recorder);
     }
 }
@@ -144,6 +148,7 @@ TEST_F(WindowShellTest, AResizeSizesTheViewAndClosingPausesTheGame) {
         EXPECT_EQ(shell.viewHeight(), 240);
         EXPECT_EQ(ShellScreen::instance().screenWidth(), 400);
         EXPECT_EQ(ShellScreen::instance().screenHeight(), 240);
+        EXPECT_EQ(screenSizeInPoints(), (uint64_t{240} << 32) | 400u);
         ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
         std::vector<uint8_t> pixels;
         int width = 0;
