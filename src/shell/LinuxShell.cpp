@@ -26,6 +26,7 @@
 #include "shell/CrashReportBridge.h"
 #include "port/input/TextEntryKeys.h"
 #include "port/device/LinuxDeviceInfo.h"
+#include "port/device/ScreenRecorder.h"
 #include "port/window/Window.h"
 #include "render/device/gl/WindowGlPlatformContext.h"
 
@@ -108,6 +109,7 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     tellScreen();
     createGlobalNotificationRequester();
     installOpenedNotificationSource();
+    setUpScreenRecorder();
     reachabilityChanged(game_, 0x2); // loopback is always there
     driver_ = std::make_unique<FrameDriver>(device_, game_, config_.get(), settings_.width, settings_.height);
     if (auto gl = glObjectOf<GlContext>(device_)) {
@@ -254,6 +256,9 @@ bool LinuxShell::drawFrame(float dt) {
     }
     const bool drawn = metalView_ ? drawMetalFrame(dt) : driver_->drawFrame(dt);
     frameDrawn_ = frameDrawn_ || drawn;
+    if (drawn) {
+        localScreenRecorder().frameDrawn();
+    }
     if (drawn && window_ && !windowGl_) {
         showFrameInWindow();
     }
@@ -413,6 +418,7 @@ void LinuxShell::deinitGame() {
         glView_.reset();
     }
     destroyGlobalNotificationRequester();
+    tearDownScreenRecorder();
     GameInstance::releaseInstance();
     game_ = nullptr;
     if (device_) {
