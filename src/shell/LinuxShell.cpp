@@ -53,7 +53,14 @@ void LinuxShell::tellScreen() {
     linuxDeviceInfo().setScreen(screen);
 }
 
-LinuxShell::LinuxShell(const Settings& settings) : settings_(settings) {}
+LinuxShell::LinuxShell(const Settings& settings) : settings_(settings) {
+    pointers_.addListener([this](const TrackedPointer& change) {
+        // A pointer going down is recorded as a touch-down, not as a move.
+        if (pointerGoingDown_) return true;
+        recordWindowTouch(change.pointer, static_cast<int>(TouchPhase::kMoved), change.x, change.y, change.pressure);
+        return true;
+    });
+}
 
 LinuxShell::~LinuxShell() { deinitGame(); }
 
@@ -279,23 +286,22 @@ void LinuxShell::handleWindowEvent(const WindowEvent& event) {
     using Kind = WindowEvent::Kind;
     switch (event.kind) {
     case Kind::kPointerDown:
-    case Kind::kPointerMove:
-    case Kind::kPointerUp: {
         if (event.pointer < 0 || event.pointer >= static_cast<int>(pointerTokens_.size())) return;
-        // Window pixels are view pixels: the touch list scales points by the content scale.
-        const float scale = settings_.contentScale > 0.0f ? settings_.contentScale : 1.0f;
-        PlatformTouch touch;
-        touch.touch = &pointerTokens_[static_cast<size_t>(event.pointer)];
-        touch.phase = event.kind == Kind::kPointerDown ? TouchPhase::kBegan
-                      : event.kind == Kind::kPointerUp ? TouchPhase::kEnded
-                                                       : TouchPhase::kMoved;
-        touch.x = event.x / scale;
-        touch.y = event.y / scale;
-        touch.force = event.pressure;
-        touch.maxForce = event.pointer > 0 ? 1.0f : 0.0f;
-        TouchList::instance().recordTouch(touch, scale);
+        pointers_.forget(event.pointer);
+        pointerGoingDown_ = true;
+        pointers_.updatePointer(event.pointer, event.x, event.y, event.pressure);
+        pointerGoingDown_ = false;
+        recordWindowTouch(event.pointer, static_cast<int>(TouchPhase::kBegan), event.x, event.y, event.pressure);
         return;
-    }
+    case Kind::kPointerMove:
+        // The tracker's listener records the move when it is one.
+        pointers_.updatePointer(event.pointer, event.x, event.y, event.pressure);
+        return;
+    case Kind::kPointerUp:
+        if (event.pointer < 0 || event.pointer >= static_cast<int>(pointerTokens_.size())) return;
+        pointers_.forget(event.pointer);
+        recordWindowTouch(event.pointer, static_cast<int>(TouchPhase::kEnded), event.x, event.y, event.pressure);
+        return;
     case Kind::kText:
         typeText(String(event.text.c_str()));
         return;
@@ -336,6 +342,20 @@ void LinuxShell::handleWindowEvent(const WindowEvent& event) {
     case Kind::kFocusGained:
         return;
     }
+}
+
+void LinuxShell::recordWindowTouch(int pointer, int phase, float x, float y, float pressure) {
+    if (pointer < 0 || pointer >= static_cast<int>(pointerTokens_.size())) return;
+    // Window pixels are view pixels: the touch list scales points by the content scale.
+    const float scale = settings_.contentScale > 0.0f ? settings_.contentScale : 1.0f;
+    PlatformTouch touch;
+    touch.touch = &pointerTokens_[static_cast<size_t>(pointer)];
+    touch.phase = static_cast<TouchPhase>(phase);
+    touch.x = x / scale;
+    touch.y = y / scale;
+    touch.force = pressure;
+    touch.maxForce = pointer > 0 ? 1.0f : 0.0f;
+    TouchList::instance().recordTouch(touch, scale);
 }
 
 void LinuxShell::resizeView(int width, int height) {

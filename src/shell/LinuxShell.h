@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/PointerTracker.h"
+
 // The Linux shell of the game: what the platform's application delegate and view controller do elsewhere.
 // setupGame starts the clock, makes the configuration, selects the render device (the null device for the
 // headless client), sizes the view, hands the game instance its session, asks for notifications and
@@ -113,6 +115,7 @@ private:
     void handleWindowEvent(const WindowEvent& event);
     void resizeView(int width, int height);
     void showFrameInWindow();
+    void recordWindowTouch(int pointer, int phase, float x, float y, float pressure);
     // The screen's facts to the device information (size, scale, refresh rate).
     void tellScreen();
     bool drawMetalFrame(float dt);
@@ -136,6 +139,9 @@ private:
     bool frameDrawn_ = false;
     // Identities of the window's pointers in the touch list (the mouse, then each finger).
     std::array<char, 16> pointerTokens_{};
+    // The window's pointers: only a move to a new place (or pressure) becomes a touch move.
+    PointerTracker pointers_{true};
+    bool pointerGoingDown_ = false;
     std::vector<uint8_t> shownPixels_;
     int shownWidth_ = 0;
     int shownHeight_ = 0;
