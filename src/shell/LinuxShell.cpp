@@ -25,7 +25,9 @@
 #include "app/CodedBreadcrumbs.h"
 #include "shell/CrashReportBridge.h"
 #include "port/input/TextEntryKeys.h"
+#include "app/SystemAlerts.h"
 #include "port/device/LinuxDeviceInfo.h"
+#include "shell/ShellNotice.h"
 #include "port/device/ScreenRecorder.h"
 #include "port/window/Window.h"
 #include "render/device/gl/WindowGlPlatformContext.h"
@@ -117,6 +119,7 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     createGlobalNotificationRequester();
     installOpenedNotificationSource();
     setUpScreenRecorder();
+    setNoticeSink(&showShellNotice);
     reachabilityChanged(game_, 0x2); // loopback is always there
     driver_ = std::make_unique<FrameDriver>(device_, game_, config_.get(), settings_.width, settings_.height);
     if (auto gl = glObjectOf<GlContext>(device_)) {
@@ -260,6 +263,20 @@ bool LinuxShell::drawFrame(float dt) {
     }
     if (glView_ && (settings_.keepLastFrame || window_)) {
         glView_->requestReadBack();
+    }
+    NoticeOverlay::instance().advance(dt);
+    if (window_) {
+        // The newest notice up stands in the title.
+        const std::string notice = NoticeOverlay::instance().topText();
+        std::string title = settings_.windowTitle;
+        if (!notice.empty()) {
+            title += " - ";
+            title += notice;
+        }
+        if (title != windowTitleShown_) {
+            window_->setTitle(title);
+            windowTitleShown_ = title;
+        }
     }
     const bool drawn = metalView_ ? drawMetalFrame(dt) : driver_->drawFrame(dt);
     frameDrawn_ = frameDrawn_ || drawn;
@@ -439,6 +456,8 @@ void LinuxShell::deinitGame() {
     }
     destroyGlobalNotificationRequester();
     tearDownScreenRecorder();
+    setNoticeSink(nullptr);
+    NoticeOverlay::instance().clear();
     GameInstance::releaseInstance();
     game_ = nullptr;
     if (device_) {

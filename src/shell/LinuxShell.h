@@ -142,6 +142,7 @@ private:
     // The window's pointers: only a move to a new place (or pressure) becomes a touch move.
     PointerTracker pointers_{true};
     bool pointerGoingDown_ = false;
+    std::string windowTitleShown_;
     std::vector<uint8_t> shownPixels_;
     int shownWidth_ = 0;
     int shownHeight_ = 0;

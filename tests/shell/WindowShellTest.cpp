@@ -10,6 +10,7 @@
 #include "XvfbDisplay.h"
 #include "app/DeviceReport.h"
 #include "app/GameInstance.h"
+#include "app/SystemAlerts.h"
 #include "app/TouchDispatcher.h"
 #include "port/input/TextInput.h"
 #include "port/window/Window.h"
@@ -126,6 +127,12 @@ TEST_F(WindowShellTest, ATapAndTypedTextThroughTheWindowQueueReachTheGame) {
         // Shared texts land on the window's clipboard (the desktop has no share sheet).
         shareTextAndUrl(String("join me"), String("https://example.org/j"), String("Copied"), String("Link copied"));
         EXPECT_EQ(shell.window()->clipboardText(), "join me https://example.org/j");
+        // A notice of the game stands in the window's title while it is up.
+        showNotice(String("Tap to start"));
+        ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+        EXPECT_EQ(shell.window()->title(), "QL - Tap to start");
+        for (int i = 0; i < 4; ++i) shell.drawFrame(1.0f);
+        EXPECT_EQ(shell.window()->title(), "QL");
         shell.game()->touchDispatcher()->removeReceiver(&recorder);
     }
 }

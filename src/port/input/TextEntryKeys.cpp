@@ -14,6 +14,11 @@ KeyInput* shownKeyInput() {
 
 } // namespace
 
+int maxTextLength() {
+    TextInput* input = currentTextInput();
+    return input != nullptr ? input->view().maxLength() : 0;
+}
+
 bool typeText(const String& text) {
     KeyInput* view = shownKeyInput();
     if (view == nullptr || text.isEmpty()) return false;

@@ -24,5 +24,7 @@ bool typeText(const String& text);
 // Empty text ends the composition, committing nothing.
 bool composeText(const String& text);
 bool pressEditingKey(EditingKey key, bool shift);
+// The longest text (UTF-16 units) the current input's keyboard view takes; 0 without a limit or an input.
+int maxTextLength();
 
 } // namespace ql

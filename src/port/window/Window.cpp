@@ -334,6 +334,13 @@ bool Window::pushKey(WindowEvent::Key key, bool shift) {
     return SDL_PushEvent(&event) == 1;
 }
 
+void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(static_cast<SDL_Window*>(window_), title.c_str()); }
+
+std::string Window::title() const {
+    const char* title = SDL_GetWindowTitle(static_cast<SDL_Window*>(window_));
+    return title != nullptr ? title : "";
+}
+
 void Window::setSize(int width, int height) {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return;
     SDL_SetWindowSize(static_cast<SDL_Window*>(window_), width, height);

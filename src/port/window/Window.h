@@ -74,6 +74,8 @@ public:
     // editing key into the queue.
     bool pushText(const std::string& text);
     bool pushKey(WindowEvent::Key key, bool shift);
+    void setTitle(const std::string& title);
+    std::string title() const;
     // Asks for a new size; the resize event follows once the display has done it.
     void setSize(int width, int height);
 

@@ -84,8 +84,11 @@ TEST(TextEntryKeysTest, WithoutAnEntryUpNothingIsTaken) {
     EXPECT_FALSE(composeText(String("x")));
     EXPECT_FALSE(pressEditingKey(EditingKey::kBackspace, false));
     EXPECT_FALSE(pressEditingKey(EditingKey::kEscape, false));
+    entry.setMaxTextLength(12);
+    EXPECT_EQ(maxTextLength(), 0); // not current
     // Current but with its keyboard gone by itself: still nothing.
     entry.setActive(true);
+    EXPECT_EQ(maxTextLength(), 12);
     entry.view().hide();
     EXPECT_FALSE(typeText(String("x")));
     EXPECT_STREQ(entry.getText().c_str(), "abc");
