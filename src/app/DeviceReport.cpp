@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 
 #include <chrono>
+#include <string>
 
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
@@ -95,6 +96,161 @@ void setDeviceQueryProvider(DeviceQueryProvider* provider) { g_provider = provid
 DeviceQueryProvider& deviceQueryProvider() {
     static DesktopDeviceQueries desktop;
     return g_provider != nullptr ? *g_provider : desktop;
+}
+
+String systemVersionString() { return deviceQueryProvider().systemVersion(); }
+
+int compareVersionTexts(const char* a, const char* b) {
+    const char* p = a != nullptr ? a : "";
+    const char* q = b != nullptr ? b : "";
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    while (*p != '\0' && *q != '\0') {
+        if (isDigit(*p) && isDigit(*q)) {
+            // Two numbers: leading zeros aside, the longer is the larger, else the first differing digit.
+            while (*p == '0' && isDigit(p[1])) ++p;
+            while (*q == '0' && isDigit(q[1])) ++q;
+            const char* pEnd = p;
+            const char* qEnd = q;
+            while (isDigit(*pEnd)) ++pEnd;
+            while (isDigit(*qEnd)) ++qEnd;
+            if (pEnd - p != qEnd - q) return pEnd - p < qEnd - q ? -1 : 1;
+            for (; p < pEnd; ++p, ++q) {
+                if (*p != *q) return *p < *q ? -1 : 1;
+            }
+            continue;
+        }
+        if (*p != *q) return static_cast<unsigned char>(*p) < static_cast<unsigned char>(*q) ? -1 : 1;
+        ++p;
+        ++q;
+    }
+    return *p == '\0' ? (*q == '\0' ? 0 : -1) : 1;
+}
+
+bool systemVersionLessThan(const String& version) {
+    return compareVersionTexts(systemVersionString().c_str(), version.c_str()) < 0;
+}
+
+String countryCode() { return String(getDeviceInfo().countryCode().c_str()); }
+
+String carrierName(int kind) {
+    if (kind != kCarrierCellular) {
+        return String();
+    }
+    return String(getDeviceInfo().carrierName().c_str());
+}
+
+float maximumFramesPerSecond() {
+    const int rate = getDeviceInfo().screen().refreshRate;
+    return rate > 0 ? static_cast<float>(rate) : 60.0f;
+}
+
+bool isRetinaScreen() {
+    if (g_state.retinaScreen < 0) {
+        g_state.retinaScreen = getDeviceInfo().screen().scale >= 2.0f ? 1 : 0;
+    }
+    return g_state.retinaScreen != 0;
+}
+
+float rootContentScale() {
+    const float scale = getDeviceInfo().screen().scale;
+    return scale > 0.0f ? scale : 1.0f;
+}
+
+uint64_t screenSizeInPoints() {
+    const ScreenInfo screen = getDeviceInfo().screen();
+    const float scale = rootContentScale();
+    const auto points = [scale](int pixels) {
+        return pixels > 0 ? static_cast<uint32_t>(static_cast<float>(pixels) / scale) : 0u;
+    };
+    return (uint64_t{points(screen.height)} << 32) | points(screen.width);
+}
+
+bool hasForceTouch() {
+    g_state.forceTouch = getDeviceInfo().screen().forceTouch;
+    return g_state.forceTouch;
+}
+
+bool isDeviceModel(int index) {
+    if (index < 0 || index >= 9) {
+        return false;
+    }
+    if (!g_state.modelsRead) {
+        g_state.modelsRead = true;
+        const std::string model = getDeviceInfo().modelIdentifier();
+        for (size_t i = 0; i < g_state.models.size(); ++i) {
+            g_state.models[i] = model == device_report::kDeviceModels[i];
+        }
+    }
+    return g_state.models[static_cast<size_t>(index)];
+}
+
+bool isDeviceFamily(int index) {
+    if (index < 0 || index >= 3) {
+        return false;
+    }
+    if (!g_state.familiesRead) {
+        g_state.familiesRead = true;
+        const std::string model = getDeviceInfo().modelIdentifier();
+        for (size_t i = 0; i < g_state.families.size(); ++i) {
+            g_state.families[i] = model.find(device_report::kDeviceFamilies[i]) != std::string::npos;
+        }
+        g_state.families[1] = g_state.families[1] && isRetinaScreen();
+    }
+    return g_state.families[static_cast<size_t>(index)];
+}
+
+namespace {
+
+void deviceReportDecideClass() {
+    if (g_state.classDecided) {
+        return;
+    }
+    g_state.classDecided = true;
+    if (isDeviceModel(0) || isDeviceModel(1) || isDeviceModel(2)) {
+        g_state.limitedDevice = false;
+        g_state.limitedDeviceGroup = false;
+        return;
+    }
+    g_state.limitedDevice = !isDeviceModel(3);
+    g_state.limitedDeviceGroup = isDeviceModel(3) || isDeviceModel(4) ? false : !isDeviceModel(5);
+}
+
+// Version 8.x: from 8 up to below 9.
+bool deviceReportSharesThroughPasteboard() { return !systemVersionLessThan(String("8")) && systemVersionLessThan(String("9")); }
+
+} // namespace
+
+bool isLimitedDevice() {
+    deviceReportDecideClass();
+    return g_state.limitedDevice;
+}
+
+bool isLimitedDeviceGroup() {
+    deviceReportDecideClass();
+    return g_state.limitedDeviceGroup;
+}
+
+void shareText(const String& text, const String& doneTitle, const String& doneMessage) {
+    IShareTarget& target = shareTarget();
+    if (deviceReportSharesThroughPasteboard()) {
+        target.copyToPasteboard(text.c_str());
+        target.showAlert(doneTitle.c_str(), doneMessage.c_str());
+        return;
+    }
+    target.showShareSheet({text.c_str()});
+}
+
+void shareTextAndUrl(const String& text, const String& url, const String& doneTitle, const String& doneMessage) {
+    IShareTarget& target = shareTarget();
+    if (deviceReportSharesThroughPasteboard()) {
+        std::string joined = text.c_str();
+        joined += device_report::kShareSeparator;
+        joined += url.c_str();
+        target.copyToPasteboard(joined);
+        target.showAlert(doneTitle.c_str(), doneMessage.c_str());
+        return;
+    }
+    target.showShareSheet({text.c_str(), url.c_str()});
 }
 
 DeviceReportState& deviceReportState() { return g_state; }

@@ -114,6 +114,57 @@ void onLoginAccepted(int32_t serverValue, int64_t playerNumber);
 // Per frame while armed.
 void advanceLoginClock(float dt);
 
+// ---- What portable code asks about the device (its screen, carrier, class) and the sharing of texts.
+
+// The system's version text (the provider's) and whether it is below a version, comparing runs of digits
+// as numbers ("8.10" is above "8.9").
+String systemVersionString();
+bool systemVersionLessThan(const String& version);
+// Below 0, 0 or above 0 as a compares to b that way; null texts count as empty.
+int compareVersionTexts(const char* a, const char* b);
+// The region of the user's locale ("BR").
+String countryCode();
+// The cellular carrier's name for kind 512; every other kind answers empty without asking the device.
+constexpr int kCarrierCellular = 512;
+String carrierName(int kind);
+// The screen's refresh rate when the display tells it, else 60.
+float maximumFramesPerSecond();
+// Screen scale of 2 or more (decided once, then kept).
+bool isRetinaScreen();
+// Pixels per point of the game's view.
+float rootContentScale();
+// The screen in points (pixels / rootContentScale, truncated): height in the high 32 bits, width in the
+// low 32 bits.
+uint64_t screenSizeInPoints();
+// Touches report pressure; the answer is also kept in the state's flag.
+bool hasForceTouch();
+
+namespace device_report {
+// The models the model tests compare the device's model identifier with, and the texts the family tests
+// look for in it (the second family also needs a retina screen).
+inline constexpr const char* kDeviceModels[9] = {"iPhone5,1", "iPhone5,2", "iPad2,5",  "iPod5,1", "iPhone5,3",
+                                                 "iPad3,1",   "iPhone6,1", "iPad4,1", "iPod7,1"};
+inline constexpr const char* kDeviceFamilies[3] = {"iPod", "iPad", "iPhone"};
+// Between a shared text and its address.
+inline constexpr const char kShareSeparator[] = " ";
+} // namespace device_report
+// Model test i (0..8): the model identifier equals kDeviceModels[i]; identifier read once, answers kept.
+// False outside 0..8.
+bool isDeviceModel(int index);
+// Family test i (0..2): the model identifier contains kDeviceFamilies[i] (family 1 also needs
+// isRetinaScreen); kept. False outside 0..2.
+bool isDeviceFamily(int index);
+// The device class (decided once for both): models 0, 1, 2 are neither; else limited unless model 3;
+// the limited group leaves out models 3 and 4, and else takes every device but model 5.
+bool isLimitedDevice();
+bool isLimitedDeviceGroup();
+
+// Shares a text (with an address: the text, the separator and the address). On a system of version 8.x
+// the text goes to the pasteboard and an alert shows the two completion texts; on every other version the
+// share sheet offers the text (and the address as a second item).
+void shareText(const String& text, const String& doneTitle, const String& doneMessage);
+void shareTextAndUrl(const String& text, const String& url, const String& doneTitle, const String& doneMessage);
+
 struct DeviceReportState {
     int polls = 0; // readiness-test calls (never reset by the game)
     String deviceModelCache;
@@ -122,6 +173,16 @@ struct DeviceReportState {
     bool loginHookArmed = false;
     bool sampleFlagA = false;
     bool sampleFlagB = false;
+    // The device queries' kept answers.
+    bool forceTouch = false;
+    int8_t retinaScreen = -1; // -1: not decided yet
+    bool modelsRead = false;
+    std::array<bool, 9> models{};
+    bool familiesRead = false;
+    std::array<bool, 3> families{};
+    bool classDecided = false;
+    bool limitedDevice = false;
+    bool limitedDeviceGroup = false;
 };
 DeviceReportState& deviceReportState();
 // Tests: drops the queries and the state.

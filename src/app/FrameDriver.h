@@ -52,6 +52,11 @@ public:
     // The framebuffer the next ticks draw into, for views that hand out one per tick (a Metal view's
     // drawable); without one the driver makes its own render target.
     void setViewFramebuffer(std::shared_ptr<ql3dFramebuffer> framebuffer) { framebuffer_ = std::move(framebuffer); }
+    // The view's new size in pixels: the render target the driver makes itself (when it has none) takes it.
+    void resize(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
 
 private:
     void present(ql3dContext& device);

@@ -522,10 +522,20 @@ void showLoadingStatus(const String& text, int value, const String& text2) {
     reportError("a loading status outside the loading mode", false);
 }
 
+namespace {
+NoticeSink g_systemAlertNoticeSink = nullptr;
+} // namespace
+
+void setNoticeSink(NoticeSink sink) { g_systemAlertNoticeSink = sink; }
+
 void showNotice(const String& text) {
-    // No popup layer runs in this build: the loading screen shows it while it is up.
+    // No popup layer runs in this build: the loading screen shows it while it is up, else the shell's notice.
     if (LoadingMode* loading = currentLoadingMode()) {
         loading->showNotice(text);
+        return;
+    }
+    if (g_systemAlertNoticeSink != nullptr) {
+        g_systemAlertNoticeSink(text);
         return;
     }
     debugLog(("notice: " + text).c_str());

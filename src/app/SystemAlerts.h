@@ -69,6 +69,10 @@ bool requestSystemAlertForCode(int code, int value);
 void showLoadingNotice(const String& text);
 void showLoadingStatus(const String& text, int value, const String& text2);
 void showNotice(const String& text);
+// Where showNotice puts a notice while no loading screen is up (the shell's transient notice); null: the
+// notice is only logged.
+using NoticeSink = void (*)(const String& text);
+void setNoticeSink(NoticeSink sink);
 
 // Clears the parked request and the once-per-run flag (a new game).
 void resetSystemAlertRequests();

@@ -1,4 +1,5 @@
 #include "app/TeamDraftPopup.h"
+#include "port/device/Haptic.h"
 
 #include "ui/RowTextHelpers.h"
 
@@ -738,6 +739,7 @@ void TeamDraftPopup::refresh() {
         if (room->isOwnTurn()) {
             showText(draftText("TID_DRAFT_YOUR_TURN", "Your turn!"));
             ++heavyHaptics_;
+            Haptic(kHapticImpactHeavy).trigger();
             room->setSuggestionTarget(0);
             setFieldText("turn_text", String::format("Turn %d", room->getTurnCounter() + 1));
         } else {
@@ -813,6 +815,7 @@ void TeamDraftPopup::update(float dt) {
             if (turn == nullptr || !turn->locked) {
                 if (draftCountdownHaptic(seconds, room->canPick()) != DraftHaptic::kNone) {
                     ++lightHaptics_;
+                    Haptic(kHapticImpactLight).trigger();
                 }
             }
         }

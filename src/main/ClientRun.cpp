@@ -97,7 +97,10 @@
 #include "net/ServerConnection.h"
 #include "shell/CrashReportBridge.h"
 #include "shell/ApplicationInfo.h"
+#include "app/DeviceReport.h"
 #include "shell/LinuxShell.h"
+#include "shell/Screenshot.h"
+#include "port/window/Window.h"
 #include "shell/ShellScreen.h"
 #include "render/ScreenMetrics.h"
 #include "render/device/ql3dContext.h"
@@ -385,10 +388,26 @@ int runClient(const ClientRunOptions& options) {
     }
     ql::LinuxShell::Settings shellSettings;
     shellSettings.allowedGraphicsApi = options.allowedGraphicsApi;
+    shellSettings.window = options.window;
+    shellSettings.windowTitle = "QL client";
+    shellSettings.keepLastFrame = !options.screenshot.empty();
+    if (options.viewWidth > 0 && options.viewHeight > 0) {
+        shellSettings.width = options.viewWidth;
+        shellSettings.height = options.viewHeight;
+    }
     ql::LinuxShell shell(shellSettings);
     if (!shell.setupGame(std::move(owned))) {
         std::fprintf(stderr, "client: no render device\n");
         return 1;
+    }
+    if (ql::Window* window = shell.window()) {
+        std::printf("[%7.3f] window: %dx%d pixels on %s\n", secondsSince(start), shell.viewWidth(), shell.viewHeight(),
+                    window->driverName().c_str());
+        const uint64_t points = ql::screenSizeInPoints();
+        std::printf("[%7.3f] device: %ux%u points at scale %.2f%s, up to %.0f frames/s, %s, force touch %s\n",
+                    secondsSince(start), static_cast<unsigned>(points & 0xFFFFFFFFu), static_cast<unsigned>(points >> 32),
+                    ql::rootContentScale(), ql::isRetinaScreen() ? " (retina)" : "", ql::maximumFramesPerSecond(),
+                    ql::isLimitedDevice() ? "limited device" : "full device", ql::hasForceTouch() ? "yes" : "no");
     }
     ql::GameInstance* game = shell.game();
     // The shutdown order: the game, then the loaded files (the clip files hold textures of the device),
@@ -524,6 +543,10 @@ int runClient(const ClientRunOptions& options) {
                 break;
             }
             shell.drawFrame(static_cast<float>(frameStep));
+            if (shell.windowClosed()) {
+                std::printf("[%7.3f] window closed: the game paused as in the background\n", secondsSince(start));
+                break;
+            }
             if (!options.uiTest.empty() && !uiTest.started) {
                 uiTest.started = true;
                 std::unique_ptr<ql::UiTest> test =
@@ -1020,6 +1043,18 @@ int runClient(const ClientRunOptions& options) {
                 std::printf("[%7.3f] home entries: %d popup(s) opened, %d acknowledged, %d floating text(s)\n",
                             secondsSince(start), walk.popupsShown, walk.commandsSent, walk.floatingTexts);
             }
+        }
+    }
+    if (!options.screenshot.empty()) {
+        std::vector<uint8_t> pixels;
+        int width = 0;
+        int height = 0;
+        std::string error = "no frame was drawn";
+        if (shell.lastFrame(pixels, width, height) && ql::writePngFile(options.screenshot, pixels, width, height, error)) {
+            std::printf("[%7.3f] screenshot: %s (%dx%d)\n", secondsSince(start), options.screenshot.c_str(), width, height);
+        } else if (status == 0) {
+            failure = "screenshot: " + error;
+            status = 1;
         }
     }
     if (status != 0) {

@@ -36,6 +36,10 @@ struct ClientRunOptions {
     std::string storedTexts;      // stored for the replay before the run: texts joined by ';' (empty: none)
     std::string storedOfferQueue; // stored for the replay before the run: offer ids joined by ';' (empty: none)
     bool groupRequests = false; // once in the home, sends the group and account requests and prints the answers
+    bool window = false;        // a desktop window where a display answers (else off-screen, with a warning)
+    int viewWidth = 0;          // --size: the view's (window's) size in pixels; 0: the shell's default
+    int viewHeight = 0;
+    std::string screenshot;     // the last frame written here as PNG at the end of the run (empty: none)
 };
 
 // "HOST:PORT" or "[V6]:PORT" into host and port; false for anything else.

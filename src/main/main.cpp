@@ -57,6 +57,7 @@ ql::BackgroundWorker mainIdleWorker;
 void printUsage() {
     std::printf("usage: client [--server HOST:PORT] [--support] [--local-battle N] [--frames N] [--dt S] [--seconds N] [--content DIR]\n"
                 "       client --offline --frames N [--dt S] [--device null|gl|metal]\n"
+                "       client --window [--size WxH] [--device gl] [--screenshot FILE] [the game's options]\n"
                 "       client [--data DIR] [--check-data [DIR]] [--check-map FILE [MODE]] [--home-data FILE]\n"
                 "              [--home-demo N] [--network-interfaces] [--version] [--help]\n"
                 "       client --scan-assets [DIR] [--write-meta]\n"
@@ -138,6 +139,14 @@ void printUsage() {
                 "                  asset database on the worker pool and prints the counts\n"
                 "  --write-meta    with --scan-assets: first writes a meta file for every asset of DIR that has\n"
                 "                  none (its kind from its importer; existing files are never replaced)\n"
+                "  --window        runs the game in a desktop window where a display answers (else off-screen,\n"
+                "                  with a warning): the mouse and touches press as touches, keys type into the\n"
+                "                  text entry that is up (Escape is the back key), a resize sizes the view anew,\n"
+                "                  closing the window pauses the game and ends the run; with --device gl the\n"
+                "                  frames are drawn through the window's own OpenGL ES context\n"
+                "  --size WxH      the view's (window's) size in pixels, 1 to 16384 a side (default 1136x640)\n"
+                "  --screenshot FILE  writes the last frame as PNG at the end of the run (the OpenGL ES device's\n"
+                "                  read-back; the null and Metal devices hold no pixels: a black frame)\n"
                 "  --frames N      stops after N frames (frames run on the null render device)\n"
                 "  --dt S          every frame advances the game by S seconds; the game client paces frames at\n"
                 "                  S in real time (default 1/60), --offline runs them as fast as they run\n"
@@ -161,6 +170,37 @@ void printUsage() {
                 "                  guided battle (the attack and the super open step by step), --spectate\n"
                 "                  a watched one (the view follows one player after another)\n"
                 "Errors are printed without backtraces unless QL_ERROR_BACKTRACES=1 is set.\n");
+}
+
+// "WxH" (or "W×H"): two whole pixel counts 1 to 16384; false for anything else.
+bool parseViewSize(const char* text, int& width, int& height) {
+    const auto side = [](const char*& p, int& out) {
+        long value = 0;
+        int digits = 0;
+        while (*p >= '0' && *p <= '9') {
+            if (++digits > 5) return false;
+            value = value * 10 + (*p - '0');
+            ++p;
+        }
+        if (digits == 0 || value < 1 || value > 16384) return false;
+        out = static_cast<int>(value);
+        return true;
+    };
+    const char* p = text;
+    int w = 0;
+    int h = 0;
+    if (!side(p, w)) return false;
+    if (*p == 'x' || *p == 'X') {
+        ++p;
+    } else if (std::strncmp(p, "\xc3\x97", 2) == 0) {
+        p += 2;
+    } else {
+        return false;
+    }
+    if (!side(p, h) || *p != '\0') return false;
+    width = w;
+    height = h;
+    return true;
 }
 
 bool isDirectory(const std::string& path) {
@@ -560,6 +600,25 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--home-data") && i + 1 < argc) {
             homeDataFile = argv[++i];
             dataOption = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--window")) {
+            run.window = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
+            if (!parseViewSize(argv[++i], run.viewWidth, run.viewHeight)) {
+                std::fprintf(stderr, "client: --size takes WxH, each 1 to 16384 pixels\n");
+                return 2;
+            }
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) {
+            run.screenshot = argv[++i];
+            if (run.screenshot.empty()) {
+                std::fprintf(stderr, "client: --screenshot takes a file name\n");
+                return 2;
+            }
             continue;
         }
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {

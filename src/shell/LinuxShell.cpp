@@ -24,10 +24,45 @@
 #include "shell/TouchList.h"
 #include "app/CodedBreadcrumbs.h"
 #include "shell/CrashReportBridge.h"
+#include "port/input/TextEntryKeys.h"
+#include "app/SystemAlerts.h"
+#include "port/device/LinuxDeviceInfo.h"
+#include "shell/ShellNotice.h"
+#include "port/device/ScreenRecorder.h"
+#include "port/window/Window.h"
+#include "render/device/gl/WindowGlPlatformContext.h"
 
 namespace ql {
 
-LinuxShell::LinuxShell(const Settings& settings) : settings_(settings) {}
+namespace {
+
+// The open window's clipboard, for the share target's pasteboard.
+Window* g_shellClipboardWindow = nullptr;
+
+bool shellWindowClipboard(const std::string& text) {
+    return g_shellClipboardWindow != nullptr && g_shellClipboardWindow->setClipboardText(text);
+}
+
+} // namespace
+
+void LinuxShell::tellScreen() {
+    ScreenInfo screen;
+    screen.width = settings_.width;
+    screen.height = settings_.height;
+    screen.scale = window_ ? window_->pixelScale() : settings_.contentScale;
+    screen.refreshRate = window_ ? window_->refreshRate() : 0;
+    screen.forceTouch = false; // a mouse has no pressure; touch screens' pressure is not a force sensor
+    linuxDeviceInfo().setScreen(screen);
+}
+
+LinuxShell::LinuxShell(const Settings& settings) : settings_(settings) {
+    pointers_.addListener([this](const TrackedPointer& change) {
+        // A pointer going down is recorded as a touch-down, not as a move.
+        if (pointerGoingDown_) return true;
+        recordWindowTouch(change.pointer, static_cast<int>(TouchPhase::kMoved), change.x, change.y, change.pressure);
+        return true;
+    });
+}
 
 LinuxShell::~LinuxShell() { deinitGame(); }
 
@@ -51,18 +86,40 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     SurfaceConfig surface;
     game_->defaultSettings(surface);
     surface.allowedGraphicsApi = settings_.allowedGraphicsApi;
-    device_ = selectRenderDevice(surface);
+    if (settings_.window) {
+        openWindow(surface);
+    }
+    if (window_ && (surface.allowedGraphicsApi & (GraphicsApi::kGles3 | GraphicsApi::kGles2)) != 0 &&
+        (surface.allowedGraphicsApi & (GraphicsApi::kNull | GraphicsApi::kMetal)) == 0) {
+        // The OpenGL ES device draws through the window's own context.
+        auto platform = std::make_unique<WindowGlPlatformContext>(surface, *window_);
+        if (platform->hasContext()) {
+            WindowGlPlatformContext* windowGl = platform.get();
+            device_ = createGlContext(surface, std::move(platform));
+            if (device_) {
+                windowGl_ = windowGl;
+                if (!currentDevice()) setCurrentDevice(device_);
+            }
+        }
+    }
+    if (!device_) {
+        device_ = selectRenderDevice(surface);
+    }
     if (!device_) {
         reportError("LinuxShell: no render device", false);
         GameInstance::releaseInstance();
         game_ = nullptr;
+        window_.reset();
         return false;
     }
     device_->loadShaderLibraries();
     game_->setContentScale(settings_.contentScale, settings_.contentScale);
     game_->onResize(settings_.width, settings_.height);
+    tellScreen();
     createGlobalNotificationRequester();
     installOpenedNotificationSource();
+    setUpScreenRecorder();
+    setNoticeSink(&showShellNotice);
     reachabilityChanged(game_, 0x2); // loopback is always there
     driver_ = std::make_unique<FrameDriver>(device_, game_, config_.get(), settings_.width, settings_.height);
     if (auto gl = glObjectOf<GlContext>(device_)) {
@@ -74,6 +131,33 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
         deinitGame();
         return false;
     }
+    return true;
+}
+
+bool LinuxShell::openWindow(const SurfaceConfig& surface) {
+    Window::Options options;
+    options.title = settings_.windowTitle;
+    options.width = settings_.width;
+    options.height = settings_.height;
+    options.hidden = settings_.hiddenWindow;
+    const int api = surface.allowedGraphicsApi;
+    options.openGl = (api & (GraphicsApi::kGles3 | GraphicsApi::kGles2)) != 0 &&
+                     (api & (GraphicsApi::kNull | GraphicsApi::kMetal)) == 0;
+    std::string error;
+    window_ = Window::open(options, error);
+    if (!window_) {
+        std::string message = "window: ";
+        message += error;
+        message += "; drawing off-screen";
+        warningLog(message.c_str());
+        return false;
+    }
+    // The drawable may be larger than asked on a scaled display: the view takes its size.
+    settings_.width = window_->width() > 0 ? window_->width() : settings_.width;
+    settings_.height = window_->height() > 0 ? window_->height() : settings_.height;
+    ShellScreen::instance().setScreenSize(settings_.width, settings_.height, window_->pixelScale());
+    g_shellClipboardWindow = window_.get();
+    defaultShareTarget().setClipboardHook(&shellWindowClipboard);
     return true;
 }
 
@@ -164,16 +248,192 @@ bool LinuxShell::drawFrame(float dt) {
     if (!driver_) {
         return false;
     }
+    pumpWindowEvents();
+    if (windowClosed_) {
+        return false;
+    }
     if (watcher_) {
         watcher_->poll();
     }
     deliverTouches();
     if (glView_ && !driver_->framebuffer()) {
-        // Made once, on the first tick, at the view's size then.
+        // Made on the first tick (and after a resize), at the view's size then.
         driver_->setViewFramebuffer(glView_->framebuffer(static_cast<uint32_t>(settings_.width),
                                                          static_cast<uint32_t>(settings_.height)));
     }
-    return metalView_ ? drawMetalFrame(dt) : driver_->drawFrame(dt);
+    if (glView_ && (settings_.keepLastFrame || window_)) {
+        glView_->requestReadBack();
+    }
+    NoticeOverlay::instance().advance(dt);
+    if (window_) {
+        // The newest notice up stands in the title.
+        const std::string notice = NoticeOverlay::instance().topText();
+        std::string title = settings_.windowTitle;
+        if (!notice.empty()) {
+            title += " - ";
+            title += notice;
+        }
+        if (title != windowTitleShown_) {
+            window_->setTitle(title);
+            windowTitleShown_ = title;
+        }
+    }
+    const bool drawn = metalView_ ? drawMetalFrame(dt) : driver_->drawFrame(dt);
+    frameDrawn_ = frameDrawn_ || drawn;
+    if (drawn) {
+        localScreenRecorder().frameDrawn();
+    }
+    if (drawn && window_ && !windowGl_) {
+        showFrameInWindow();
+    }
+    return drawn;
+}
+
+void LinuxShell::pumpWindowEvents() {
+    if (!window_) {
+        return;
+    }
+    WindowEvent event;
+    while (window_->pollEvent(event)) {
+        handleWindowEvent(event);
+    }
+}
+
+void LinuxShell::handleWindowEvent(const WindowEvent& event) {
+    using Kind = WindowEvent::Kind;
+    switch (event.kind) {
+    case Kind::kPointerDown:
+        if (event.pointer < 0 || event.pointer >= static_cast<int>(pointerTokens_.size())) return;
+        pointers_.forget(event.pointer);
+        pointerGoingDown_ = true;
+        pointers_.updatePointer(event.pointer, event.x, event.y, event.pressure);
+        pointerGoingDown_ = false;
+        recordWindowTouch(event.pointer, static_cast<int>(TouchPhase::kBegan), event.x, event.y, event.pressure);
+        return;
+    case Kind::kPointerMove:
+        // The tracker's listener records the move when it is one.
+        pointers_.updatePointer(event.pointer, event.x, event.y, event.pressure);
+        return;
+    case Kind::kPointerUp:
+        if (event.pointer < 0 || event.pointer >= static_cast<int>(pointerTokens_.size())) return;
+        pointers_.forget(event.pointer);
+        recordWindowTouch(event.pointer, static_cast<int>(TouchPhase::kEnded), event.x, event.y, event.pressure);
+        return;
+    case Kind::kText:
+        typeText(String(event.text.c_str()));
+        return;
+    case Kind::kComposition:
+        composeText(String(event.text.c_str()));
+        return;
+    case Kind::kKeyDown: {
+        using Key = WindowEvent::Key;
+        EditingKey key = EditingKey::kBackspace;
+        switch (event.key) {
+        case Key::kBackspace: key = EditingKey::kBackspace; break;
+        case Key::kReturn: key = EditingKey::kReturn; break;
+        case Key::kLeft: key = EditingKey::kLeft; break;
+        case Key::kRight: key = EditingKey::kRight; break;
+        case Key::kHome: key = EditingKey::kHome; break;
+        case Key::kEnd: key = EditingKey::kEnd; break;
+        case Key::kEscape: key = EditingKey::kEscape; break;
+        case Key::kSelectAll: key = EditingKey::kSelectAll; break;
+        case Key::kOther: return;
+        }
+        if (!pressEditingKey(key, event.shift) && key == EditingKey::kEscape && game_ != nullptr) {
+            // No text entry is up: Escape is the platform's back key.
+            game_->onBackKey();
+        }
+        return;
+    }
+    case Kind::kResized:
+        resizeView(event.width, event.height);
+        return;
+    case Kind::kClose:
+        if (!windowClosed_) {
+            windowClosed_ = true;
+            // As leaving for the background: the game pauses (its sound with it) and draws no more.
+            if (game_ != nullptr) game_->onPause(true);
+        }
+        return;
+    case Kind::kFocusLost:
+    case Kind::kFocusGained:
+        return;
+    }
+}
+
+void LinuxShell::recordWindowTouch(int pointer, int phase, float x, float y, float pressure) {
+    if (pointer < 0 || pointer >= static_cast<int>(pointerTokens_.size())) return;
+    // Window pixels are view pixels: the touch list scales points by the content scale.
+    const float scale = settings_.contentScale > 0.0f ? settings_.contentScale : 1.0f;
+    PlatformTouch touch;
+    touch.touch = &pointerTokens_[static_cast<size_t>(pointer)];
+    touch.phase = static_cast<TouchPhase>(phase);
+    touch.x = x / scale;
+    touch.y = y / scale;
+    touch.force = pressure;
+    touch.maxForce = pointer > 0 ? 1.0f : 0.0f;
+    TouchList::instance().recordTouch(touch, scale);
+}
+
+void LinuxShell::resizeView(int width, int height) {
+    if (width < 1 || height < 1 || width > Window::kMaxSide || height > Window::kMaxSide) return;
+    if (width == settings_.width && height == settings_.height) return;
+    settings_.width = width;
+    settings_.height = height;
+    ShellScreen::instance().setScreenSize(width, height, window_ ? window_->pixelScale() : settings_.contentScale);
+    tellScreen();
+    if (windowGl_) windowGl_->setDrawableSize(width, height);
+    if (game_ != nullptr) game_->onResize(width, height);
+    if (!driver_) return;
+    if (glView_) {
+        driver_->setViewFramebuffer(glView_->framebuffer(static_cast<uint32_t>(width), static_cast<uint32_t>(height)));
+    } else if (!metalView_) {
+        driver_->setViewFramebuffer(nullptr);
+        driver_->resize(width, height);
+    } else {
+        metalView_->resizeDrawable(width, height, settings_.contentScale);
+    }
+}
+
+bool LinuxShell::lastFrame(std::vector<uint8_t>& pixels, int& width, int& height) const {
+    if (!frameDrawn_) return false;
+    if (glView_) {
+        device_->waitUntilIdle();
+        pixels = glView_->lastFrame();
+        const auto framebuffer = driver_ ? driver_->framebuffer() : nullptr;
+        width = framebuffer ? static_cast<int>(framebuffer->width()) : settings_.width;
+        height = framebuffer ? static_cast<int>(framebuffer->height()) : settings_.height;
+        return !pixels.empty() && pixels.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    }
+    width = settings_.width;
+    height = settings_.height;
+    pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    return true;
+}
+
+void LinuxShell::showFrameInWindow() {
+    int width = 0;
+    int height = 0;
+    if (!lastFrame(shownPixels_, width, height)) return;
+    if (window_->showPixels(shownPixels_.data(), width, height)) {
+        shownWidth_ = width;
+        shownHeight_ = height;
+    }
+}
+
+bool LinuxShell::windowFrame(std::vector<uint8_t>& pixels, int& width, int& height) {
+    if (windowGl_) {
+        device_->waitUntilIdle();
+        pixels = windowGl_->windowFrame(width, height);
+        windowGl_->requestWindowReadBack();
+        return !pixels.empty();
+    }
+    if (shownWidth_ == 0) return false;
+    pixels = shownPixels_;
+    width = shownWidth_;
+    height = shownHeight_;
+    return true;
 }
 
 void LinuxShell::deinitGame() {
@@ -195,6 +455,9 @@ void LinuxShell::deinitGame() {
         glView_.reset();
     }
     destroyGlobalNotificationRequester();
+    tearDownScreenRecorder();
+    setNoticeSink(nullptr);
+    NoticeOverlay::instance().clear();
     GameInstance::releaseInstance();
     game_ = nullptr;
     if (device_) {
@@ -202,6 +465,13 @@ void LinuxShell::deinitGame() {
         setCurrentDevice(nullptr);
         device_.reset();
     }
+    // The window goes after the device: its GL context served the device to the end.
+    windowGl_ = nullptr;
+    if (g_shellClipboardWindow == window_.get()) {
+        g_shellClipboardWindow = nullptr;
+        defaultShareTarget().setClipboardHook(nullptr);
+    }
+    window_.reset();
     clearMainTaskQueue();
 }
 

@@ -1,17 +1,35 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "shell/PointerTracker.h"
 
 // The Linux shell of the game: what the platform's application delegate and view controller do elsewhere.
 // setupGame starts the clock, makes the configuration, selects the render device (the null device for the
 // headless client), sizes the view, hands the game instance its session, asks for notifications and
 // reports the network reachable; drawFrame delivers the recorded touches to the game and runs one frame;
 // deinitGame releases the game first, then the device. Main thread only.
+//
+// With Settings::window the game runs in a desktop window where a display answers (else off-screen, as
+// without it, after one warning line): on the OpenGL ES device the frames are shown in the window through
+// its own context; on the null and Metal devices the window shows the frame read-back (the null device
+// holds no pixels: a black frame). Each frame first takes the window's events: pointer presses become
+// touches of the touch list (so they reach the game through the one touch dispatcher), keys and text go to
+// the text entry whose keyboard is up (Escape without one is the game's back key), a resize sizes the view
+// anew, and closing the window pauses the game as leaving for the background does; windowClosed() then
+// tells the caller to end the run.
 
 namespace ql {
 
 class GlView;
+class Window;
+class WindowGlPlatformContext;
+struct SurfaceConfig;
+struct WindowEvent;
 
 class FrameDriver;
 class GameConfig;
@@ -36,6 +54,12 @@ public:
         // frames run through the Metal view over a layer of the stand-in, which also tells ShellScreen the
         // screen size and density class.
         int allowedGraphicsApi = 0x20;
+        // A desktop window (see the class comment); hidden: not mapped on the screen (tests).
+        bool window = false;
+        bool hiddenWindow = false;
+        std::string windowTitle = "QL";
+        // Every frame is kept for lastFrame (a read-back on the OpenGL ES device).
+        bool keepLastFrame = false;
     };
 
     explicit LinuxShell(const Settings& settings);
@@ -70,8 +94,30 @@ public:
     // The Metal view the frames go through (null on other devices).
     MetalView* metalView() const { return metalView_.get(); }
 
+    // The window (null without one, or when no display answered) and whether the user closed it.
+    Window* window() const { return window_.get(); }
+    bool windowClosed() const { return windowClosed_; }
+    // Takes every event of the window's queue (drawFrame does this first).
+    void pumpWindowEvents();
+    // The view's size in pixels (the window's drawable once a resize came).
+    int viewWidth() const { return settings_.width; }
+    int viewHeight() const { return settings_.height; }
+    // The last frame as RGBA, top row first (keepLastFrame): the OpenGL ES view's read-back, else a black
+    // frame of the view's size (the null and Metal stand-ins hold no pixels). False before a frame.
+    bool lastFrame(std::vector<uint8_t>& pixels, int& width, int& height) const;
+    // What the window itself shows (OpenGL ES: its back buffer read before the next swap; else the pixels
+    // last handed to it). Asks for the next read; false while none has come.
+    bool windowFrame(std::vector<uint8_t>& pixels, int& width, int& height);
+
 private:
     bool setUpMetalView();
+    bool openWindow(const SurfaceConfig& surface);
+    void handleWindowEvent(const WindowEvent& event);
+    void resizeView(int width, int height);
+    void showFrameInWindow();
+    void recordWindowTouch(int pointer, int phase, float x, float y, float pressure);
+    // The screen's facts to the device information (size, scale, refresh rate).
+    void tellScreen();
     bool drawMetalFrame(float dt);
 
     Settings settings_;
@@ -86,6 +132,20 @@ private:
     // On the OpenGL ES device: the view the frames draw into (its framebuffer made on the first tick).
     std::unique_ptr<GlView> glView_;
     std::shared_ptr<mtl::SteadyDisplayLink> displayLink_;
+    std::unique_ptr<Window> window_;
+    // The window's GL context when the device draws through it (owned by the device).
+    WindowGlPlatformContext* windowGl_ = nullptr;
+    bool windowClosed_ = false;
+    bool frameDrawn_ = false;
+    // Identities of the window's pointers in the touch list (the mouse, then each finger).
+    std::array<char, 16> pointerTokens_{};
+    // The window's pointers: only a move to a new place (or pressure) becomes a touch move.
+    PointerTracker pointers_{true};
+    bool pointerGoingDown_ = false;
+    std::string windowTitleShown_;
+    std::vector<uint8_t> shownPixels_;
+    int shownWidth_ = 0;
+    int shownHeight_ = 0;
 };
 
 } // namespace ql

@@ -1,4 +1,5 @@
 #include "app/TeamDraftPopup.h"
+#include "port/device/Haptic.h"
 #include "app/TeamMemberCard.h"
 
 #include <gtest/gtest.h>
@@ -430,12 +431,14 @@ TEST_F(TeamDraftPopupTest, ACountdownTicksLightHapticsWhileThePlayerCanChoose) {
     defaultRoom();
     room().onFreePicking(-1, -1, 10, 0);
     TeamDraftPopup popup(2);
+    HapticLog::instance().clear();
     for (int64_t ms = 0; ms <= 10'000; ms += 250) {
         room().update(ms);
         popup.update(0.25f);
     }
-    // 9 and 7 pass silently; 8, 6, 5, 4, 3, 2, 1, 0 tick.
+    // 9 and 7 pass silently; 8, 6, 5, 4, 3, 2, 1, 0 tick, each a light impact of the device.
     EXPECT_EQ(popup.lightHaptics(), 8);
+    EXPECT_EQ(HapticLog::instance().entries(), std::vector<std::string>(8, "impact 0"));
     EXPECT_EQ(std::string(popup.field("countdown")->getText().c_str()), "0");
 }
 

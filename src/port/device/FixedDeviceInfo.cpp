@@ -43,4 +43,35 @@ void FixedDeviceInfo::setPreferredLanguage(const std::string& code) {
     language_ = code;
 }
 
+ScreenInfo FixedDeviceInfo::screen() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return screen_;
+}
+
+std::string FixedDeviceInfo::carrierName() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    ++carrierReads_;
+    return carrier_;
+}
+
+std::string FixedDeviceInfo::countryCode() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return country_;
+}
+
+void FixedDeviceInfo::setScreen(const ScreenInfo& screen) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    screen_ = screen;
+}
+
+void FixedDeviceInfo::setCarrierName(const std::string& name) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    carrier_ = name;
+}
+
+void FixedDeviceInfo::setCountryCode(const std::string& code) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    country_ = code;
+}
+
 } // namespace ql

@@ -15,13 +15,20 @@ public:
     int64_t memoryMiB() override;
     std::string rendererName() override;
     std::string preferredLanguage() override;
+    ScreenInfo screen() override;
+    std::string carrierName() override;
+    std::string countryCode() override;
 
     void setModelIdentifier(const std::string& model);
     void setMemoryMiB(int64_t mib);
     void setRendererName(const std::string& name);
     void setPreferredLanguage(const std::string& code);
-    // Number of modelIdentifier calls so far.
+    void setScreen(const ScreenInfo& screen);
+    void setCarrierName(const std::string& name);
+    void setCountryCode(const std::string& code);
+    // Number of modelIdentifier / carrierName calls so far.
     int modelReads() const { return modelReads_.load(); }
+    int carrierReads() const { return carrierReads_.load(); }
 
 private:
     std::mutex mutex_;
@@ -29,7 +36,11 @@ private:
     int64_t memory_ = 0;
     std::string renderer_;
     std::string language_;
+    ScreenInfo screen_;
+    std::string carrier_;
+    std::string country_;
     std::atomic<int> modelReads_{0};
+    std::atomic<int> carrierReads_{0};
 };
 
 } // namespace ql

@@ -12,10 +12,7 @@ namespace {
 
 std::atomic<IDeviceInfo*> installed{nullptr};
 
-IDeviceInfo& defaultDeviceInfo() {
-    static LinuxDeviceInfo info;
-    return info;
-}
+IShareTarget* installedShareTarget = nullptr;
 
 // At most 64 KiB of a small system file; empty when unreadable.
 std::string readSmallFile(const std::string& path) {
@@ -43,10 +40,46 @@ std::string trimmed(const std::string& text) {
 
 } // namespace
 
+LinuxDeviceInfo& linuxDeviceInfo() {
+    static LinuxDeviceInfo info;
+    return info;
+}
+
 IDeviceInfo& getDeviceInfo() {
     IDeviceInfo* info = installed.load(std::memory_order_acquire);
-    return info != nullptr ? *info : defaultDeviceInfo();
+    return info != nullptr ? *info : linuxDeviceInfo();
 }
+
+void RecordingShareTarget::copyToPasteboard(const std::string& text) {
+    pasteboard = text;
+    if (clipboard_ != nullptr) clipboard_(text);
+}
+
+void RecordingShareTarget::showAlert(const std::string& title, const std::string& message) {
+    alerts.push_back(title + ": " + message);
+}
+
+void RecordingShareTarget::showShareSheet(const std::vector<std::string>& items) {
+    sheetItems = items;
+    ++sheetsShown;
+    if (clipboard_ != nullptr) {
+        std::string joined;
+        for (const std::string& item : items) {
+            if (!joined.empty()) joined += ' ';
+            joined += item;
+        }
+        clipboard_(joined);
+    }
+}
+
+RecordingShareTarget& defaultShareTarget() {
+    static RecordingShareTarget target;
+    return target;
+}
+
+IShareTarget& shareTarget() { return installedShareTarget != nullptr ? *installedShareTarget : defaultShareTarget(); }
+
+void setShareTarget(IShareTarget* target) { installedShareTarget = target; }
 
 void setDeviceInfo(IDeviceInfo* info) {
     installed.store(info, std::memory_order_release);
@@ -103,6 +136,31 @@ std::string LinuxDeviceInfo::preferredLanguage() {
         }
     }
     return std::string();
+}
+
+ScreenInfo LinuxDeviceInfo::screen() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return screen_;
+}
+
+void LinuxDeviceInfo::setScreen(const ScreenInfo& screen) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    screen_ = screen;
+}
+
+std::string LinuxDeviceInfo::countryCode() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
+            return regionOfLocale(value);
+        }
+    }
+    return std::string();
+}
+
+std::string LinuxDeviceInfo::regionOfLocale(const std::string& value) {
+    const std::string code = languageOfLocale(value);
+    const size_t underscore = code.find('_');
+    return underscore == std::string::npos ? std::string() : code.substr(underscore + 1);
 }
 
 int64_t LinuxDeviceInfo::parseMemInfoMiB(const std::string& text) {

@@ -102,7 +102,12 @@ std::string defineNamesText(const ShaderDefineNames& names, uint64_t mask) {
         if (!out.empty()) {
             out += ", ";
         }
-        out += i < names.size() ? names[i] : "#" + std::to_string(i);
+        if (i < names.size()) {
+            out += names[i];
+        } else {
+            out += '#';
+            out += std::to_string(i);
+        }
     }
     return out;
 }

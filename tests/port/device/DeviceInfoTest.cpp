@@ -67,6 +67,11 @@ TEST(DeviceInfoTest, PreferredLanguageComesFromTheLocaleVariables) {
     for (const Case& c : cases) {
         EXPECT_EQ(LinuxDeviceInfo::languageOfLocale(c.value), c.code) << c.value;
     }
+    // The region: what follows the language's underscore.
+    const Case regions[] = {{"pt_BR.UTF-8", "BR"}, {"de_DE@euro", "DE"}, {"C", ""}, {"ja", ""}, {"en_US", "US"}};
+    for (const Case& c : regions) {
+        EXPECT_EQ(LinuxDeviceInfo::regionOfLocale(c.value), c.code) << c.value;
+    }
     const char* saved[4];
     const char* names[4] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
     std::string copies[4];
@@ -81,8 +86,10 @@ TEST(DeviceInfoTest, PreferredLanguageComesFromTheLocaleVariables) {
     EXPECT_EQ(info.preferredLanguage(), "");
     ::setenv("LANG", "fr_FR.UTF-8", 1);
     EXPECT_EQ(info.preferredLanguage(), "fr_FR");
+    EXPECT_EQ(info.countryCode(), "FR");
     ::setenv("LANGUAGE", "es:en", 1);
     EXPECT_EQ(info.preferredLanguage(), "es");
+    EXPECT_EQ(info.countryCode(), "FR"); // the language list names no region
     for (int i = 0; i < 4; ++i) {
         if (saved[i] != nullptr) {
             ::setenv(names[i], copies[i].c_str(), 1);

@@ -122,6 +122,11 @@ bool EglPlatformContext::makeCurrent() {
         EGL_TRUE) {
         return false;
     }
+    readCurrentVersion();
+    return true;
+}
+
+void GlPlatformContext::readCurrentVersion() {
     GLint major = 0;
     GLint minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
@@ -131,7 +136,6 @@ bool EglPlatformContext::makeCurrent() {
     }
     majorVersion_ = major;
     minorVersion_ = minor;
-    return true;
 }
 
 void EglPlatformContext::release() {

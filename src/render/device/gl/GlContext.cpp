@@ -835,11 +835,17 @@ std::vector<uint8_t> GlFramebuffer::lastFrame() const {
 }
 
 void GlFramebuffer::onPresented() {
-    if (!readBackRequested_.exchange(false)) return;
-    std::vector<uint8_t> pixels(static_cast<size_t>(width()) * height() * 4);
-    if (readPixels(0, 0, width(), height(), pixels.data(), pixels.size(), width() * 4)) {
-        std::lock_guard<std::mutex> lock(frameMutex_);
-        lastFrame_.swap(pixels);
+    if (readBackRequested_.exchange(false)) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(width()) * height() * 4);
+        if (readPixels(0, 0, width(), height(), pixels.data(), pixels.size(), width() * 4)) {
+            std::lock_guard<std::mutex> lock(frameMutex_);
+            lastFrame_.swap(pixels);
+        }
+    }
+    auto device = device_.lock();
+    auto* platform = device ? static_cast<GlPlatformContext*>(device->nativeDevice()) : nullptr;
+    if (platform != nullptr && name_ != 0) {
+        platform->presentToWindow(resolveName_ != 0 ? resolveName_ : name_, width(), height());
     }
 }
 

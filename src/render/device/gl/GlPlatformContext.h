@@ -27,6 +27,9 @@ public:
     virtual void* nativeContext() const = 0;
     // The address of a GL entry point outside the core API (extension calls), null when unknown.
     virtual void* procAddress(const char* /*name*/) const { return nullptr; }
+    // GL thread, when a command buffer presenting a view framebuffer (GL name, size in pixels) has
+    // replayed: a context with a window shows it there; off-screen contexts do nothing.
+    virtual void presentToWindow(uint32_t /*framebuffer*/, uint32_t /*width*/, uint32_t /*height*/) {}
 
     // 3 until a context exists; then 2 for OpenGL ES 3, 1 for OpenGL ES 2.
     int apiLevel() const { return apiLevel_; }
@@ -35,6 +38,10 @@ public:
     const SurfaceConfig& surfaceConfig() const { return config_; }
 
 protected:
+    // With the context just made current: reads its major and minor version (the level's default major
+    // when the driver answers none).
+    void readCurrentVersion();
+
     SurfaceConfig config_;
     int apiLevel_ = 3;
     int majorVersion_ = 0;

@@ -1,0 +1,64 @@
+#include "port/input/TextEntryKeys.h"
+
+#include "port/input/TextInput.h"
+
+namespace ql {
+
+namespace {
+
+KeyInput* shownKeyInput() {
+    TextInput* input = currentTextInput();
+    if (input == nullptr || !input->view().isShown()) return nullptr;
+    return &input->view();
+}
+
+} // namespace
+
+int maxTextLength() {
+    TextInput* input = currentTextInput();
+    return input != nullptr ? input->view().maxLength() : 0;
+}
+
+bool typeText(const String& text) {
+    KeyInput* view = shownKeyInput();
+    if (view == nullptr || text.isEmpty()) return false;
+    view->insertText(text);
+    return true;
+}
+
+bool composeText(const String& text) {
+    KeyInput* view = shownKeyInput();
+    if (view == nullptr) return false;
+    if (text.isEmpty()) {
+        if (view->markedLength() > 0) view->setMarkedText(text);
+    } else {
+        view->setMarkedText(text);
+    }
+    return true;
+}
+
+bool pressEditingKey(EditingKey key, bool shift) {
+    KeyInput* view = shownKeyInput();
+    if (view == nullptr) return false;
+    // Whole-text moves go by code points: select clamps to the text's length.
+    constexpr int kPastTheEnd = 1 << 30;
+    switch (key) {
+    case EditingKey::kBackspace: view->deleteBackward(); break;
+    case EditingKey::kReturn: view->insertText(String("\n")); break;
+    case EditingKey::kLeft:
+        if (shift) view->extendSelection(-1);
+        else view->moveCaret(-1);
+        break;
+    case EditingKey::kRight:
+        if (shift) view->extendSelection(1);
+        else view->moveCaret(1);
+        break;
+    case EditingKey::kHome: view->select(0, 0); break;
+    case EditingKey::kEnd: view->select(kPastTheEnd, 0); break;
+    case EditingKey::kEscape: view->keyboardDidHide(); break;
+    case EditingKey::kSelectAll: view->selectAll(); break;
+    }
+    return true;
+}
+
+} // namespace ql

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/String.h"
+
+// A hardware keyboard typing into the text entry whose keyboard is up (currentTextInput): committed text
+// is inserted (a line break submits, as the on-screen keyboard's return key does), text being composed
+// becomes the marked text, and the editing keys act on the keyboard view. Every call answers false, and
+// does nothing, when no input is current or its keyboard is down. Main thread only.
+
+namespace ql {
+
+enum class EditingKey {
+    kBackspace,  // deletes the marked text, the selection or the character before the caret
+    kReturn,     // inserts the submit text
+    kLeft,       // caret one character left (with shift: the selection grows)
+    kRight,
+    kHome,       // caret to the start / end of the text (the selection collapses)
+    kEnd,
+    kEscape,     // the keyboard goes away
+    kSelectAll,
+};
+
+bool typeText(const String& text);
+// Empty text ends the composition, committing nothing.
+bool composeText(const String& text);
+bool pressEditingKey(EditingKey key, bool shift);
+// The longest text (UTF-16 units) the current input's keyboard view takes; 0 without a limit or an input.
+int maxTextLength();
+
+} // namespace ql

@@ -1,0 +1,99 @@
+#include "port/input/TextEntryKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "port/input/TextInput.h"
+
+namespace ql {
+namespace {
+
+// An entry whose caret moves by the asked number of characters within its text.
+class KeysTestEntry : public TextInput {
+public:
+    void onSubmit() override { ++submits; }
+    int cursorMoveQuery(int index, int delta) override {
+        const int moved = index + delta;
+        const int count = view().text().countCharacters();
+        return moved < 0 ? 0 : moved > count ? count : moved;
+    }
+    int submits = 0;
+};
+
+struct KeyStep {
+    enum Kind { kKey, kText, kCompose } kind;
+    EditingKey key = EditingKey::kBackspace;
+    bool shift = false;
+    const char* text = "";
+};
+
+KeyStep keyStep(EditingKey key, bool shift = false) { return KeyStep{KeyStep::kKey, key, shift, ""}; }
+KeyStep typedStep(const char* text) { return KeyStep{KeyStep::kText, EditingKey::kBackspace, false, text}; }
+KeyStep composedStep(const char* text) { return KeyStep{KeyStep::kCompose, EditingKey::kBackspace, false, text}; }
+
+TEST(TextEntryKeysTest, KeysAndTextEditTheEntryWhoseKeyboardIsUp) {
+    const struct {
+        const char* name;
+        std::vector<KeyStep> steps;
+        const char* text;
+        int caret;
+        int submits;
+        bool shown;   // the keyboard view after the steps
+        bool current; // the entry is still the current input
+    } cases[] = {
+        {"backspace", {keyStep(EditingKey::kBackspace)}, "ab", 2, 0, true, true},
+        {"left twice, then text", {keyStep(EditingKey::kLeft), keyStep(EditingKey::kLeft), typedStep("X")}, "aXbc", 2, 0, true, true},
+        {"home", {keyStep(EditingKey::kHome), typedStep("Z")}, "Zabc", 1, 0, true, true},
+        {"home, end", {keyStep(EditingKey::kHome), keyStep(EditingKey::kEnd), typedStep("!")}, "abc!", 4, 0, true, true},
+        {"right at the end stays", {keyStep(EditingKey::kRight), typedStep("d")}, "abcd", 4, 0, true, true},
+        {"shift-left selects, text replaces it",
+         {keyStep(EditingKey::kLeft, true), keyStep(EditingKey::kLeft, true), typedStep("Q")}, "aQ", 2, 0, true, true},
+        {"select all, backspace", {keyStep(EditingKey::kSelectAll), keyStep(EditingKey::kBackspace)}, "", 0, 0, true, true},
+        {"return submits and the keyboard goes down", {keyStep(EditingKey::kReturn)}, "abc", 3, 1, false, true},
+        {"composition, cancelled, then committed",
+         {composedStep("ka"), composedStep(""), typedStep("\xE3\x81\x8B")}, "abc\xE3\x81\x8B", 4, 0, true, true},
+        {"escape puts the keyboard away", {keyStep(EditingKey::kEscape)}, "abc", 3, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeysTestEntry entry;
+        entry.setText("abc");
+        entry.setActive(true);
+        for (const KeyStep& step : c.steps) {
+            const bool taken = step.kind == KeyStep::kKey    ? pressEditingKey(step.key, step.shift)
+                               : step.kind == KeyStep::kText ? typeText(String(step.text))
+                                                             : composeText(String(step.text));
+            EXPECT_TRUE(taken);
+        }
+        EXPECT_STREQ(entry.getText().c_str(), c.text);
+        EXPECT_EQ(entry.view().caret(), c.caret);
+        EXPECT_EQ(entry.submits, c.submits);
+        EXPECT_EQ(entry.view().isShown(), c.shown);
+        EXPECT_EQ(currentTextInput() == &entry, c.current);
+        entry.setActive(false);
+    }
+}
+
+TEST(TextEntryKeysTest, WithoutAnEntryUpNothingIsTaken) {
+    KeysTestEntry entry;
+    entry.setText("abc");
+    ASSERT_EQ(currentTextInput(), nullptr);
+    EXPECT_FALSE(typeText(String("x")));
+    EXPECT_FALSE(composeText(String("x")));
+    EXPECT_FALSE(pressEditingKey(EditingKey::kBackspace, false));
+    EXPECT_FALSE(pressEditingKey(EditingKey::kEscape, false));
+    entry.setMaxTextLength(12);
+    EXPECT_EQ(maxTextLength(), 0); // not current
+    // Current but with its keyboard gone by itself: still nothing.
+    entry.setActive(true);
+    EXPECT_EQ(maxTextLength(), 12);
+    entry.view().hide();
+    EXPECT_FALSE(typeText(String("x")));
+    EXPECT_STREQ(entry.getText().c_str(), "abc");
+    entry.setActive(false);
+}
+
+} // namespace
+} // namespace ql

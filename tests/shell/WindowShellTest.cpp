@@ -1,0 +1,207 @@
+#include "shell/LinuxShell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "XvfbDisplay.h"
+#include "app/DeviceReport.h"
+#include "app/GameInstance.h"
+#include "app/SystemAlerts.h"
+#include "app/TouchDispatcher.h"
+#include "port/input/TextInput.h"
+#include "port/window/Window.h"
+#include "render/DebugOverlays.h"
+#include "render/device/RenderTypes.h"
+#include "shell/Screenshot.h"
+#include "shell/ShellScreen.h"
+#include "shell/TouchList.h"
+
+namespace ql {
+namespace {
+
+// The window tests run on their own virtual X server; they skip where none can start.
+class WindowShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        XvfbDisplay& display = XvfbDisplay::shared();
+        if (!display.running()) GTEST_SKIP() << display.reason();
+        TouchList::instance().clear();
+    }
+
+    static LinuxShell::Settings windowSettings(int api) {
+        LinuxShell::Settings settings;
+        settings.width = 320;
+        settings.height = 180;
+        settings.allowedGraphicsApi = api;
+        settings.window = true;
+        settings.keepLastFrame = true;
+        return settings;
+    }
+};
+
+struct WindowTouchRecorder : ITouchReceiver {
+    std::vector<std::string> calls;
+    static std::string at(const TouchEvent& e) {
+        return std::to_string(static_cast<int>(e.x)) + "," + std::to_string(static_cast<int>(e.y));
+    }
+    void onTouchBeganAt(const TouchEvent& e) override { calls.push_back("began " + at(e)); }
+    void onTouchMovedAt(const TouchEvent& e) override { calls.push_back("moved " + at(e)); }
+    void onTouchEndedAt(const TouchEvent& e) override { calls.push_back("ended " + at(e)); }
+};
+
+// The window's drawable shows, pixel for pixel and the right way up, the frame the OpenGL ES device drew
+// into its off-screen view framebuffer (the statistics overlay in the top-left corner makes it uneven).
+TEST_F(WindowShellTest, TheWindowShowsTheFrameTheDeviceDrewOffScreen) {
+    enableDebugOverlays(test::sourcePath("content/fonts/debug.fnt"));
+    LinuxShell shell(windowSettings(GraphicsApi::kGles3 | GraphicsApi::kGles2));
+    ASSERT_TRUE(shell.setupGame(nullptr));
+    ASSERT_NE(shell.window(), nullptr);
+    ASSERT_EQ(shell.device()->kind(), DeviceKind::kGles3);
+    std::vector<uint8_t> shown;
+    int shownWidth = 0;
+    int shownHeight = 0;
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+    shell.windowFrame(shown, shownWidth, shownHeight); // asks for the next frame's window pixels
+    ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+    ASSERT_TRUE(shell.windowFrame(shown, shownWidth, shownHeight));
+    std::vector<uint8_t> drawn;
+    int drawnWidth = 0;
+    int drawnHeight = 0;
+    ASSERT_TRUE(shell.lastFrame(drawn, drawnWidth, drawnHeight));
+    disableDebugOverlays();
+    EXPECT_EQ(shownWidth, 320);
+    EXPECT_EQ(shownHeight, 180);
+    ASSERT_EQ(drawnWidth, shownWidth);
+    ASSERT_EQ(drawnHeight, shownHeight);
+    ASSERT_EQ(shown.size(), drawn.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < shown.size(); i += 4) {
+        // The window has no alpha of its own: only the colour counts.
+        if (shown[i] != drawn[i] || shown[i + 1] != drawn[i + 1] || shown[i + 2] != drawn[i + 2]) ++differing;
+    }
+    EXPECT_EQ(differing, 0u);
+    // The frame is not one flat colour, and its top rows differ from its bottom rows (no flip goes unseen).
+    const size_t row = static_cast<size_t>(drawnWidth) * 4;
+    const std::vector<uint8_t> top(drawn.begin(), drawn.begin() + static_cast<long>(row * 20));
+    const std::vector<uint8_t> bottom(drawn.end() - static_cast<long>(row * 20), drawn.end());
+    EXPECT_NE(top, bottom);
+    // And the screenshot of it is a PNG of that size.
+    test::TempDir scratch;
+    std::string error;
+    ASSERT_TRUE(writePngFile(scratch.file("window.png"), shown, shownWidth, shownHeight, error)) << error;
+    const std::string png = test::readFile(scratch.file("window.png"));
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(static_cast<uint8_t>(png[18]) * 256 + static_cast<uint8_t>(png[19]), 320);
+    EXPECT_EQ(static_cast<uint8_t>(png[22]) * 256 + static_cast<uint8_t>(png[23]), 180);
+}
+
+// A tap put into the window's event queue reaches the game's touch dispatcher, on either device; so does a
+// typed text reach the entry whose keyboard is up.
+TEST_F(WindowShellTest, ATapAndTypedTextThroughTheWindowQueueReachTheGame) {
+    for (const int api : {int{GraphicsApi::kNull}, GraphicsApi::kGles3 | GraphicsApi::kGles2}) {
+        SCOPED_TRACE(api);
+        LinuxShell shell(windowSettings(api));
+        ASSERT_TRUE(shell.setupGame(nullptr));
+        ASSERT_NE(shell.window(), nullptr);
+        ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f)); // the game starts: its touch dispatcher is there
+        WindowTouchRecorder recorder;
+        shell.game()->touchDispatcher()->addReceiver(&recorder);
+        ASSERT_TRUE(shell.window()->pushTap(40.0f, 30.0f));
+        ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+        EXPECT_EQ(recorder.calls, (std::vector<std::string>{"began 40,30", "ended 40,30"}));
+        EXPECT_EQ(TouchList::instance().getCount(), 0);
+
+        TextInput input;
+        input.setActive(true);
+        ASSERT_TRUE(shell.window()->pushText("hé"));
+        ASSERT_TRUE(shell.window()->pushText("llo"));
+        ASSERT_TRUE(shell.window()->pushKey(WindowEvent::Key::kBackspace, false));
+        ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+        EXPECT_STREQ(input.getText().c_str(), "héll");
+        input.setActive(false);
+        // Shared texts land on the window's clipboard (the desktop has no share sheet).
+        shareTextAndUrl(String("join me"), String("https://example.org/j"), String("Copied"), String("Link copied"));
+        EXPECT_EQ(shell.window()->clipboardText(), "join me https://example.org/j");
+        // A notice of the game stands in the window's title while it is up.
+        showNotice(String("Tap to start"));
+        ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+        EXPECT_EQ(shell.window()->title(), "QL - Tap to start");
+        for (int i = 0; i < 4; ++i) shell.drawFrame(1.0f);
+        EXPECT_EQ(shell.window()->title(), "QL");
+        shell.game()->touchDispatcher()->removeReceiver(&recorder);
+    }
+}
+
+// A new window size becomes the view's, the screen's and the frame's; closing the window pauses the game
+// as the background does and no frame is drawn afterwards.
+TEST_F(WindowShellTest, AResizeSizesTheViewAndClosingPausesTheGame) {
+    for (const int api : {int{GraphicsApi::kNull}, GraphicsApi::kGles3 | GraphicsApi::kGles2}) {
+        SCOPED_TRACE(api);
+        LinuxShell shell(windowSettings(api));
+        ASSERT_TRUE(shell.setupGame(nullptr));
+        ASSERT_NE(shell.window(), nullptr);
+        EXPECT_EQ(ShellScreen::instance().screenWidth(), 320);
+        ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+        shell.window()->setSize(400, 240);
+        for (int i = 0; i < 200 && shell.viewWidth() != 400; ++i) {
+            shell.drawFrame(1.0f / 60.0f);
+        }
+        ASSERT_EQ(shell.viewWidth(), 400);
+        EXPECT_EQ(shell.viewHeight(), 240);
+        EXPECT_EQ(ShellScreen::instance().screenWidth(), 400);
+        EXPECT_EQ(ShellScreen::instance().screenHeight(), 240);
+        EXPECT_EQ(screenSizeInPoints(), (uint64_t{240} << 32) | 400u);
+        ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+        std::vector<uint8_t> pixels;
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(shell.lastFrame(pixels, width, height));
+        EXPECT_EQ(width, 400);
+        EXPECT_EQ(height, 240);
+        EXPECT_EQ(pixels.size(), 400u * 240u * 4u);
+
+        EXPECT_FALSE(shell.game()->isPaused());
+        ASSERT_TRUE(shell.window()->pushClose());
+        EXPECT_FALSE(shell.drawFrame(1.0f / 60.0f));
+        EXPECT_TRUE(shell.windowClosed());
+        EXPECT_TRUE(shell.game()->isPaused());
+        EXPECT_FALSE(shell.drawFrame(1.0f / 60.0f));
+    }
+}
+
+// Without a display the game runs off-screen, as without a window.
+TEST(WindowShellNoDisplayTest, WithoutADisplayTheShellDrawsOffScreen) {
+    const char* saved = std::getenv("DISPLAY");
+    const std::string display = saved != nullptr ? saved : "";
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    {
+        LinuxShell::Settings settings;
+        settings.window = true;
+        settings.keepLastFrame = true;
+        LinuxShell shell(settings);
+        ASSERT_TRUE(shell.setupGame(nullptr));
+        EXPECT_EQ(shell.window(), nullptr);
+        EXPECT_TRUE(shell.drawFrame(1.0f / 60.0f));
+        EXPECT_FALSE(shell.windowClosed());
+        // The null device's frame: black at the view's size.
+        std::vector<uint8_t> pixels;
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(shell.lastFrame(pixels, width, height));
+        EXPECT_EQ(width, 1136);
+        EXPECT_EQ(height, 640);
+        ASSERT_EQ(pixels.size(), 1136u * 640u * 4u);
+        EXPECT_EQ(pixels[0], 0);
+        EXPECT_EQ(pixels[3], 255);
+    }
+    if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+}
+
+} // namespace
+} // namespace ql
