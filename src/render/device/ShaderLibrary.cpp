@@ -357,22 +357,23 @@ std::shared_ptr<ShaderFunction> ShaderLibrary::lookUpOrBuild(const std::string& 
         std::lock_guard<std::recursive_mutex> moduleLock(moduleMutex_);
         const auto found = modules_.find(name);
         if (found != modules_.end()) {
-            image = found->second->image;
-            path = found->second->path;
+            // A hit copies nothing of the module: its image and path are only needed to build.
             key = programKey(effective, defineMaskFor(*found->second->defineNames, defines));
             if (auto hit = lookUp(key)) {
                 return hit;
             }
+            image = found->second->image;
+            path = found->second->path;
         }
     }
     if (auto library = findVariantLibrary(name)) {
         std::lock_guard<std::recursive_mutex> variantLock(variantMutex_);
-        image = library->image();
-        path = library->path();
         key = programKey(effective, defineMaskFor(*library->defineNames(), defines));
         if (auto hit = lookUp(key)) {
             return hit;
         }
+        image = library->image();
+        path = library->path();
     }
     if (image.empty()) {
         return nullptr;
