@@ -43,6 +43,10 @@ std::mutex& missedNamesMutex() {
     static std::mutex mutex;
     return mutex;
 }
+void shaderLibraryNoteMissedName(const std::string& name) {
+    std::lock_guard<std::mutex> lock(missedNamesMutex());
+    missedNames().insert(name);
+}
 
 const ShaderConstantMap& emptyConstants() {
     static const ShaderConstantMap empty;
@@ -253,8 +257,7 @@ std::shared_ptr<SpirvVariantLibrary> ShaderLibrary::findVariantLibrary(const std
     if (found != variants_.end()) {
         return found->second;
     }
-    std::lock_guard<std::mutex> missedLock(missedNamesMutex());
-    missedNames().insert(name);
+    shaderLibraryNoteMissedName(name);
     return nullptr;
 }
 
@@ -366,14 +369,21 @@ std::shared_ptr<ShaderFunction> ShaderLibrary::lookUpOrBuild(const std::string& 
             path = found->second->path;
         }
     }
-    if (auto library = findVariantLibrary(name)) {
+    {
+        // As findVariantLibrary, without copying the library's pointer out and locking again.
         std::lock_guard<std::recursive_mutex> variantLock(variantMutex_);
-        key = programKey(effective, defineMaskFor(*library->defineNames(), defines));
-        if (auto hit = lookUp(key)) {
-            return hit;
+        const auto found = variants_.find(name);
+        if (found != variants_.end() && found->second) {
+            const SpirvVariantLibrary& library = *found->second;
+            key = programKey(effective, defineMaskFor(*library.defineNames(), defines));
+            if (auto hit = lookUp(key)) {
+                return hit;
+            }
+            image = library.image();
+            path = library.path();
+        } else if (found == variants_.end()) {
+            shaderLibraryNoteMissedName(name);
         }
-        image = library->image();
-        path = library->path();
     }
     if (image.empty()) {
         return nullptr;
