@@ -108,8 +108,8 @@ void BM_OneDrawPerQuad(benchmark::State& state) {
         f.encoder->setPipelineState(f.pipeline);
         for (int i = 0; i < kQuads; ++i) {
             const auto& r = f.rects[static_cast<size_t>(i)];
-            const ql::BatchVertex tl{r.left, r.top, 0, 0, 1, 1, 1, 1}, tr{r.right, r.top, 1, 0, 1, 1, 1, 1},
-                br{r.right, r.bottom, 1, 1, 1, 1, 1, 1}, bl{r.left, r.bottom, 0, 1, 1, 1, 1, 1};
+            const ql::BatchVertex tl{r.left, r.top, 0, 0, 1, 1, 1, 1, {}}, tr{r.right, r.top, 1, 0, 1, 1, 1, 1, {}},
+                br{r.right, r.bottom, 1, 1, 1, 1, 1, 1, {}}, bl{r.left, r.bottom, 0, 1, 1, 1, 1, 1, {}};
             const ql::BatchVertex quad[6] = {tl, tr, br, tl, br, bl};
             std::memcpy(out + static_cast<size_t>(i) * sizeof(quad), quad, sizeof(quad));
             f.encoder->setFragmentTexture(f.texture(scene, i), 0);
@@ -194,8 +194,8 @@ void glFrames(benchmark::State& state, bool batched) {
                     const auto& r = rects[static_cast<size_t>(i)];
                     const float x0 = r.left / 512 - 1, x1 = r.right / 512 - 1, y0 = 1 - r.top / 512,
                                 y1 = 1 - r.bottom / 512;
-                    const ql::BatchVertex tl{x0, y0, 0, 0, 1, 1, 1, 1}, tr{x1, y0, 1, 0, 1, 1, 1, 1},
-                        br{x1, y1, 1, 1, 1, 1, 1, 1}, bl{x0, y1, 0, 1, 1, 1, 1, 1};
+                    const ql::BatchVertex tl{x0, y0, 0, 0, 1, 1, 1, 1, {}}, tr{x1, y0, 1, 0, 1, 1, 1, 1, {}},
+                        br{x1, y1, 1, 1, 1, 1, 1, 1, {}}, bl{x0, y1, 0, 1, 1, 1, 1, 1, {}};
                     const ql::BatchVertex quad[6] = {tl, tr, br, tl, br, bl};
                     std::memcpy(out + static_cast<size_t>(i) * sizeof(quad), quad, sizeof(quad));
                     encoder->setFragmentTexture(texture(i), 0);

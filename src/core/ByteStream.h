@@ -200,8 +200,8 @@ public:
     //
     // The RecordWriter gets room for the fixed-width fields once, keeps the position, the running checksum
     // and the boolean bit index in locals while the record is written, and stores them back once at its
-    // end: its writes test no room and store no state. What counts towards maxBytes: a varint 5, an int or
-    // float 4, a long 8, a short 2, a byte 1, a boolean 1 (whether or not it starts a byte). Texts do not
+    // end: its writes test no room and store no state. What counts towards maxBytes: a varint 5, a varlong
+    // 10, an int or float 4, a long 8, a short 2, a byte 1, a boolean 1 (whether or not it starts a byte). Texts do not
     // count: each is checked on its own, and one beyond the room gets room for itself and the fixed-width
     // fields again (the buffer grows). When that room cannot be had (the stream's size limit), or the
     // record does not start at the end of what was written, the record is written through the stream's own
@@ -243,6 +243,13 @@ public:
             position_ += 4;
             bitIndex_ = 0;
         }
+        void writeVarLong(int64_t value) {
+            const uint32_t highBits = static_cast<uint32_t>(static_cast<uint64_t>(value) >> 32);
+            running_ = mixed(mixed(running_, highBits, checksum_mix::kVarLongHigh), static_cast<uint32_t>(value),
+                             checksum_mix::kVarLongLow);
+            position_ += encodeVarLong(at(10), value);
+            bitIndex_ = 0;
+        }
         void writeLong(int64_t value) {
             const uint32_t highBits = static_cast<uint32_t>(static_cast<uint64_t>(value) >> 32);
             const uint32_t lowBits = static_cast<uint32_t>(value);
@@ -279,6 +286,21 @@ public:
                 bitIndex_ = 1;
             }
         }
+        // A boolean of the separate bit state (see writeBooleanSeparate); counts 1 byte like any boolean.
+        void writeBooleanSeparate(bool value) {
+            running_ = mixed(running_, 0, booleanConstant(value));
+            if (separateBit_ != 0) {
+                char8_t* flags = stream_.outAt(separateOffset_);
+                flags[0] = static_cast<uint8_t>(flags[0] | (static_cast<uint32_t>(value) << separateBit_));
+                separateBit_ = (separateBit_ + 1) & 7;
+            } else {
+                at(1)[0] = value ? 1 : 0;
+                separateOffset_ = position_;
+                separateBit_ = 1;
+                ++position_;
+            }
+            bitIndex_ = 0;
+        }
         void writeString(const String& text) { writeText(text, checksum_mix::kString); }
         void writeStringReference(const String* text) { // null as length -1, checked as a text
             if (text != nullptr) {
@@ -297,13 +319,16 @@ public:
         friend class ByteStream;
         RecordWriter(ByteStream& stream, int32_t maxBytes)
             : stream_(stream), budget_(maxBytes), running_(stream.runningChecksum()), position_(stream.position_),
-              bitIndex_(stream.bitIndex_), textEnd_(stream.capacity_ - maxBytes) {}
+              bitIndex_(stream.bitIndex_), textEnd_(stream.capacity_ - maxBytes), separateBit_(stream.separateBitIndex_),
+              separateOffset_(stream.separateByteOffset_) {}
         // Stores the state back into the stream; false (nothing stored) when a text could not get room.
         bool finish() {
             if (stopped_) [[unlikely]] {
                 return false;
             }
             stream_.endWrite(running_, position_, bitIndex_);
+            stream_.separateBitIndex_ = separateBit_;
+            stream_.separateByteOffset_ = separateOffset_;
             return true;
         }
         // Where the next n bytes of fixed-width fields go (always within the room taken at the start).
@@ -361,6 +386,8 @@ public:
         int32_t bitIndex_;
         int32_t textEnd_;      // an inline text ends at most here, keeping the fixed-width room free
         bool stopped_ = false; // a text could not get room: the record is written again by the stream
+        int32_t separateBit_;  // the separate bit state, stored back with the rest
+        int32_t separateOffset_;
     };
 
     // --- reads (each decodes what the write of the same kind produced) ---

@@ -39,8 +39,7 @@ ResourceLoader& ResourceLoader::instance() {
 ResourceLoader::ResourceLoader() : workerCount_(defaultWorkerCount()) {}
 
 ResourceLoader::~ResourceLoader() {
-    std::lock_guard<std::mutex> lock(workerMutex_);
-    stopWorkersLocked();
+    stopWorkers();
 }
 
 int ResourceLoader::defaultWorkerCount() {
@@ -50,13 +49,17 @@ int ResourceLoader::defaultWorkerCount() {
 }
 
 void ResourceLoader::setWorkerCount(int count) {
-    std::lock_guard<std::mutex> lock(workerMutex_);
-    count = std::clamp(count, 0, 64);
-    if (count == workerCount_) {
-        return;
+    StoppingWorkers stopping;
+    {
+        std::lock_guard<std::mutex> lock(workerMutex_);
+        count = std::clamp(count, 0, 64);
+        if (count == workerCount_) {
+            return;
+        }
+        stopping = detachWorkersLocked();
+        workerCount_ = count;
     }
-    stopWorkersLocked();
-    workerCount_ = count;
+    joinWorkers(stopping);
 }
 
 int ResourceLoader::getWorkerCount() const {
@@ -65,8 +68,12 @@ int ResourceLoader::getWorkerCount() const {
 }
 
 void ResourceLoader::stopWorkers() {
-    std::lock_guard<std::mutex> lock(workerMutex_);
-    stopWorkersLocked();
+    StoppingWorkers stopping;
+    {
+        std::lock_guard<std::mutex> lock(workerMutex_);
+        stopping = detachWorkersLocked();
+    }
+    joinWorkers(stopping);
 }
 
 void ResourceLoader::startWorkersLocked() {
@@ -81,17 +88,26 @@ void ResourceLoader::startWorkersLocked() {
     }
 }
 
-void ResourceLoader::stopWorkersLocked() {
-    if (!tasks_) {
+ResourceLoader::StoppingWorkers ResourceLoader::detachWorkersLocked() {
+    StoppingWorkers stopping;
+    stopping.tasks = std::move(tasks_);
+    stopping.workers = std::move(workers_);
+    workers_.clear();
+    return stopping;
+}
+
+void ResourceLoader::joinWorkers(StoppingWorkers& stopping) {
+    if (!stopping.tasks) {
         return;
     }
-    // Pending tasks are still handed out after the stop request, so every queued load finishes.
-    tasks_->requestStop();
-    for (std::thread& worker : workers_) {
+    // Pending tasks are still handed out after the stop request, so every queued load finishes. The lock
+    // is not held here: a task that is running may ask for help (postHelperTask, refused now) or queue.
+    stopping.tasks->requestStop();
+    for (std::thread& worker : stopping.workers) {
         worker.join();
     }
-    workers_.clear();
-    tasks_.reset();
+    stopping.workers.clear();
+    stopping.tasks.reset();
 }
 
 bool ResourceLoader::postHelperTask(std::function<void()> call) {

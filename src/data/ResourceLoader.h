@@ -92,7 +92,14 @@ public:
 private:
     void pushFinished(FinishedLoad load);
     void startWorkersLocked(); // with workerMutex_ held
-    void stopWorkersLocked();
+    // Stopping workers: taken from the loader with workerMutex_ held, then stopped and joined without it,
+    // as their running tasks may call back into the loader.
+    struct StoppingWorkers {
+        std::unique_ptr<TaskQueue> tasks;
+        std::vector<std::thread> workers;
+    };
+    StoppingWorkers detachWorkersLocked();
+    static void joinWorkers(StoppingWorkers& stopping);
 
     // Workers.
     mutable std::mutex workerMutex_;

@@ -1,5 +1,6 @@
 #include "reflection/BasicStreamWriter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -489,7 +490,28 @@ struct PlainSteps {
         }
         return true;
     }
+
+    // The most fixed-width bytes one element writes in a form (a record write's room, see
+    // ByteStream::writeRecord): texts count only their presence bit; the marked form adds its two markers.
+    template <StreamForm Form>
+    int32_t maxFixedBytes() const {
+        int32_t bytes = Form == StreamForm::Marked ? 2 : 0;
+        for (int i = 0; i < count; ++i) {
+            const int32_t presence = Form == StreamForm::Plain || steps[i].typeCode == 6 ? 0 : 1;
+            switch (steps[i].typeCode) {
+            case 1: bytes += presence + 5; break;
+            case 2: bytes += presence + (Form == StreamForm::Marked ? 8 : 10); break;
+            case 3: bytes += presence + 4; break;
+            case 6: bytes += 1; break;
+            default: bytes += presence; break; // a text
+            }
+        }
+        return bytes;
+    }
 };
+
+// How many fixed-width bytes one record write of list elements takes room for at most.
+constexpr int32_t kStreamWriterElementRunBytes = 4096;
 
 } // namespace
 
@@ -497,6 +519,31 @@ template <StreamForm Form, typename Sink>
 inline void writeStepsTo(Sink& sink, const char* base, const PlainSteps& plan) {
     for (int i = 0; i < plan.count; ++i) {
         plainValueTo<Form>(sink, plan.steps[i].typeCode, base + plan.steps[i].offset);
+    }
+}
+
+// Plain list elements (with the marked form's element markers) written as runs of record writes, which
+// keep the stream's position, checksum and bit index in registers from element to element: the same bytes
+// as the elements written one by one.
+template <StreamForm Form>
+void writeElementRunsTo(ByteStream& stream, const char* element, int64_t stride, int32_t count, const PlainSteps& plan) {
+    const int32_t perElement = plan.maxFixedBytes<Form>();
+    const int32_t run = std::max<int32_t>(1, kStreamWriterElementRunBytes / std::max<int32_t>(perElement, 1));
+    for (int32_t first = 0; first < count; first += run) {
+        const int32_t n = std::min(run, count - first);
+        const char* start = element + first * stride;
+        stream.writeRecord(n * perElement, [&](auto& sink) {
+            const char* at = start;
+            for (int32_t i = 0; i < n; ++i, at += stride) {
+                if constexpr (Form == StreamForm::Marked) {
+                    sink.writeByte(stream_markers::kObjectBegin);
+                }
+                writeStepsTo<Form>(sink, at, plan);
+                if constexpr (Form == StreamForm::Marked) {
+                    sink.writeByte(stream_markers::kObjectEnd);
+                }
+            }
+        });
     }
 }
 
@@ -525,6 +572,11 @@ void BasicStreamWriter<Form>::writeField(const char* base, const FieldDescriptor
                 const char* element = static_cast<const char*>(ops.element(container, 0));
                 PlainSteps plan;
                 const bool plain = plan.collect(elementType);
+                if (plain && bytes_ != nullptr) {
+                    writeElementRunsTo<Form>(*bytes_, element, elementType->size, count, plan);
+                    BasicStreamWriter::endArray();
+                    return;
+                }
                 for (int32_t i = 0; i < count; ++i, element += elementType->size) {
                     BasicStreamWriter::beginElementObject();
                     if (!plain) {

@@ -17,7 +17,7 @@ using test::Bytes;
 using test::bytesOf;
 
 // One record's values. Its fields go out as: varints, flags, an int, the texts (each followed by one
-// more flag), a long, a float, a short, a byte, then the trailing flags.
+// more flag), separate flags, a long, varlongs, a float, a short, a byte, then the trailing flags.
 struct RecordCase {
     const char* name;
     int32_t capacity;                        // of the stream the record goes into
@@ -50,7 +50,14 @@ void writeFields(Writer& out, const RecordCase& c, const std::vector<String>& te
         }
         out.writeBoolean(i % 3 == 1);
     }
+    for (size_t i = 0; i < c.flags.size(); ++i) {
+        out.writeBooleanSeparate(c.flags[i] != (i % 2 == 0)); // the separate bit state
+    }
     out.writeLong(c.longValue);
+    out.writeVarLong(c.longValue);
+    for (int32_t v : c.varints) {
+        out.writeVarLong(static_cast<int64_t>(v) * 1'000'003); // widths past the 32-bit ones
+    }
     out.writeFloat(c.floatValue);
     out.writeShort(c.shortValue);
     out.writeByte(c.byteValue);
@@ -60,14 +67,15 @@ void writeFields(Writer& out, const RecordCase& c, const std::vector<String>& te
 }
 
 int32_t fixedBytes(const RecordCase& c) {
-    return static_cast<int32_t>(5 * c.varints.size() + c.flags.size() + 4 + c.texts.size() + 8 + 4 + 2 + 1 +
-                                c.trailingFlags.size());
+    return static_cast<int32_t>(5 * c.varints.size() + c.flags.size() + 4 + c.texts.size() + c.flags.size() + 8 +
+                                10 * (1 + c.varints.size()) + 4 + 2 + 1 + c.trailingFlags.size());
 }
 
-// Something already in the stream before the record: a value and a boolean whose byte the record's first
-// flags continue.
+// Something already in the stream before the record: a value, a separate flag and a boolean whose bytes
+// the record's flags continue.
 void writeLeadIn(ByteStream& stream) {
     stream.writeVarInt(-77);
+    stream.writeBooleanSeparate(false); // a separate flag byte the record's separate flags continue
     stream.writeBoolean(true);
 }
 
@@ -119,6 +127,8 @@ TEST(ByteStreamRecordWriterTest, WritesTheSameBytesChecksumAndFailureAsTheStream
         EXPECT_EQ(bytesOf(record), bytesOf(perCall));
         EXPECT_EQ(record.getChecksum(), perCall.getChecksum());
         EXPECT_EQ(record.getBitIndex(), perCall.getBitIndex());
+        EXPECT_EQ(record.getSeparateBitIndex(), perCall.getSeparateBitIndex());
+        EXPECT_EQ(record.getSeparateByteOffset(), perCall.getSeparateByteOffset());
         EXPECT_EQ(record.hasFailed(), perCall.hasFailed());
         EXPECT_FALSE(record.hasFailed());
     }

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -398,6 +401,50 @@ TEST_F(ResourceRegistryTest, MainThreadKindsLoadOnThePumpingThread) {
     MainThreadEntry::loadedOn = std::thread::id();
     EXPECT_TRUE(loadNowAndWait(dir.file("config.main")));
     EXPECT_EQ(MainThreadEntry::loadedOn, std::this_thread::get_id());
+}
+
+// Stopping the workers while a task of theirs is still queued that asks them for help (as a shared parse
+// does for its next block): the stop lets the task run, refuses the help, and returns.
+TEST_F(ResourceRegistryTest, StoppingWorkersWhoseTaskAsksForHelpReturns) {
+    for (const bool changeCount : {true, false}) {
+        SCOPED_TRACE(changeCount ? "setWorkerCount" : "stopWorkers");
+        ResourceLoader& loader = ResourceLoader::instance();
+        loader.setWorkerCount(1);
+        Gate localGate;
+        gGate = &localGate;
+        ResourceLoadBatch batch;
+        batch.add(dir.file(changeCount ? "held.gate" : "held2.gate")); // starts the worker and holds it
+        batch.start();
+        for (int i = 0; i < 500 && localGate.loads.load() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(localGate.loads.load(), 1);
+        std::atomic<bool> stopping{false};
+        std::promise<bool> helped;
+        ASSERT_TRUE(loader.postHelperTask([&] {
+            while (!stopping.load()) {
+                std::this_thread::yield();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the stop is under way
+            helped.set_value(loader.postHelperTask([] {}));
+        }));
+        std::future<void> stop = std::async(std::launch::async, [&] {
+            stopping.store(true);
+            if (changeCount) {
+                loader.setWorkerCount(0);
+            } else {
+                loader.stopWorkers();
+            }
+        });
+        localGate.release();
+        if (stop.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            std::fprintf(stderr, "stopping the workers did not return\n");
+            std::abort(); // the stop cannot be undone: end the program rather than hang
+        }
+        EXPECT_FALSE(helped.get_future().get());
+        EXPECT_TRUE(batch.startAndWait());
+        gGate = &gate;
+    }
 }
 
 TEST_F(ResourceRegistryTest, CsvPathsListOnlyCsvEntries) {

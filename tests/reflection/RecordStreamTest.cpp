@@ -61,6 +61,8 @@ struct Form {
     // The visitors' own record path (writeFields / readFields) over a described object.
     Bytes (*writeDirect)(const void* object, const TypeDescriptor* type);
     bool (*readDirect)(const Bytes& bytes, void* object, const TypeDescriptor* type);
+    // The same record path into any sink.
+    void (*writeDirectTo)(ChecksumSink* sink, const void* object, const TypeDescriptor* type);
 
     Bytes write(TestRecord& record) const {
         ByteStream stream(16);
@@ -97,6 +99,10 @@ Form makeForm(const char* name) {
             Reader reader(&stream);
             reader.readFields(object, type);
             return !reader.hasFailed();
+        },
+        [](ChecksumSink* sink, const void* object, const TypeDescriptor* type) {
+            Writer writer(sink);
+            writer.writeFields(object, type);
         },
     };
 }
@@ -575,6 +581,96 @@ TEST_P(RecordStreamTest, ReferencesInGrowingListsAreResolvedAtOnce) {
         ASSERT_EQ(back[static_cast<size_t>(i)].ref.target, &objects[static_cast<size_t>(i)]) << i;
         ASSERT_EQ(back[static_cast<size_t>(i)].members.count(), 1);
         ASSERT_EQ(back[static_cast<size_t>(i)].members[0], &objects[static_cast<size_t>(i)]) << i;
+    }
+}
+
+// A list element whose members are all plain values: the direct path writes such lists as runs.
+struct FlatItem {
+    int32_t id = 0;
+    int64_t big = 0;
+    float weight = 0.0f;
+    String name;
+    bool on = false;
+    bool off = false;
+    bool operator==(const FlatItem& other) const = default;
+
+    static const TypeDescriptor* getTypeDescriptor() { return describeType<FlatItem>("RecordTest.FlatItem"); }
+    static void describeFields(FieldListBuilder<FlatItem>& fields) {
+        fields.add("id", &FlatItem::id)
+            .add("big", &FlatItem::big)
+            .add("weight", &FlatItem::weight)
+            .add("name", &FlatItem::name)
+            .add("on", &FlatItem::on)
+            .add("off", &FlatItem::off);
+    }
+};
+
+struct FlatList {
+    int32_t level = 0;
+    bool flag = false;
+    String title;
+    std::vector<FlatItem> items;
+    int32_t after = 0;
+
+    static const TypeDescriptor* getTypeDescriptor() { return describeType<FlatList>("RecordTest.FlatList"); }
+    static void describeFields(FieldListBuilder<FlatList>& fields) {
+        fields.add("level", &FlatList::level)
+            .add("flag", &FlatList::flag)
+            .add("title", &FlatList::title)
+            .add("items", &FlatList::items)
+            .add("after", &FlatList::after);
+    }
+};
+
+TEST_P(RecordStreamTest, ListsOfPlainElementsMatchTheWalkInBytesAndChecksum) {
+    struct Case {
+        const char* name;
+        int count;
+        int textLength; // of every second element's name
+        int32_t capacity;
+    };
+    const Case cases[] = {
+        {"one element", 1, 4, 16},
+        {"more elements than one run of record writes", 700, 6, 64},
+        {"texts past the inline copy grow the stream mid-run", 300, 300, 16},
+    };
+    const TypeDescriptor* type = FlatList::getTypeDescriptor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlatList list;
+        list.level = 9;
+        list.flag = true;
+        list.title = "flat";
+        list.after = -4;
+        for (int i = 0; i < c.count; ++i) {
+            FlatItem item;
+            item.id = i * 37 - 1000;
+            item.big = i % 5 == 0 ? 0 : (int64_t{i} << 33) * (i % 2 == 0 ? 1 : -1);
+            item.weight = i % 4 == 0 ? 0.0f : 0.5f * static_cast<float>(i);
+            item.name = i % 2 == 0 ? String() : String(std::string(static_cast<size_t>(c.textLength), 'a' + i % 26).c_str());
+            item.on = i % 2 == 1;
+            item.off = i % 3 == 0;
+            list.items.push_back(item);
+        }
+        ByteStream direct(c.capacity);
+        GetParam().writeDirectTo(&direct, &list, type);
+        ByteStream walked(c.capacity);
+        const std::unique_ptr<FieldVisitor> writer = GetParam().makeWriter(&walked);
+        FieldWalker(type).walk(&list, *writer);
+        ChecksumSink sink;
+        GetParam().writeDirectTo(&sink, &list, type);
+
+        EXPECT_EQ(bytesOf(direct), bytesOf(walked));
+        EXPECT_EQ(direct.getChecksum(), walked.getChecksum());
+        EXPECT_EQ(sink.getChecksum(), walked.getChecksum());
+        EXPECT_EQ(direct.getBitIndex(), walked.getBitIndex());
+        EXPECT_EQ(direct.getSeparateBitIndex(), walked.getSeparateBitIndex());
+        EXPECT_FALSE(direct.hasFailed());
+
+        FlatList back;
+        ASSERT_TRUE(GetParam().readDirect(bytesOf(direct), &back, type));
+        EXPECT_EQ(back.items, list.items);
+        EXPECT_EQ(back.after, list.after);
     }
 }
 

@@ -43,6 +43,10 @@ std::mutex& missedNamesMutex() {
     static std::mutex mutex;
     return mutex;
 }
+void shaderLibraryNoteMissedName(const std::string& name) {
+    std::lock_guard<std::mutex> lock(missedNamesMutex());
+    missedNames().insert(name);
+}
 
 const ShaderConstantMap& emptyConstants() {
     static const ShaderConstantMap empty;
@@ -253,8 +257,7 @@ std::shared_ptr<SpirvVariantLibrary> ShaderLibrary::findVariantLibrary(const std
     if (found != variants_.end()) {
         return found->second;
     }
-    std::lock_guard<std::mutex> missedLock(missedNamesMutex());
-    missedNames().insert(name);
+    shaderLibraryNoteMissedName(name);
     return nullptr;
 }
 
@@ -357,21 +360,29 @@ std::shared_ptr<ShaderFunction> ShaderLibrary::lookUpOrBuild(const std::string& 
         std::lock_guard<std::recursive_mutex> moduleLock(moduleMutex_);
         const auto found = modules_.find(name);
         if (found != modules_.end()) {
-            image = found->second->image;
-            path = found->second->path;
+            // A hit copies nothing of the module: its image and path are only needed to build.
             key = programKey(effective, defineMaskFor(*found->second->defineNames, defines));
             if (auto hit = lookUp(key)) {
                 return hit;
             }
+            image = found->second->image;
+            path = found->second->path;
         }
     }
-    if (auto library = findVariantLibrary(name)) {
+    {
+        // As findVariantLibrary, without copying the library's pointer out and locking again.
         std::lock_guard<std::recursive_mutex> variantLock(variantMutex_);
-        image = library->image();
-        path = library->path();
-        key = programKey(effective, defineMaskFor(*library->defineNames(), defines));
-        if (auto hit = lookUp(key)) {
-            return hit;
+        const auto found = variants_.find(name);
+        if (found != variants_.end() && found->second) {
+            const SpirvVariantLibrary& library = *found->second;
+            key = programKey(effective, defineMaskFor(*library.defineNames(), defines));
+            if (auto hit = lookUp(key)) {
+                return hit;
+            }
+            image = library.image();
+            path = library.path();
+        } else if (found == variants_.end()) {
+            shaderLibraryNoteMissedName(name);
         }
     }
     if (image.empty()) {

@@ -23,6 +23,18 @@ thread_local WorkerContext tWorker;
 
 std::atomic<bool> gBigBlockNoticeLogged{false};
 
+// The live graphs by block cache number, for the threads' block caches (never destroyed: a thread may end
+// after the statics are gone).
+std::atomic<uint64_t> gNextGraphBlockCacheId{1};
+std::mutex& graphBlockCacheRegistryLock() {
+    static auto* lock = new std::mutex();
+    return *lock;
+}
+std::vector<std::pair<uint64_t, RenderGraph*>>& graphBlockCacheRegistry() {
+    static auto* graphs = new std::vector<std::pair<uint64_t, RenderGraph*>>();
+    return *graphs;
+}
+
 const char* passName(const GraphPass* pass) {
     return pass != nullptr && !pass->name().empty() ? pass->name().c_str() : "(unnamed)";
 }
@@ -220,7 +232,54 @@ void GraphPass::reset() {
 
 // ---- RenderGraph: construction
 
-RenderGraph::RenderGraph(int workerCount, const char* threadName) {
+struct RenderGraph::ThreadBlockCache {
+    uint64_t graphId = 0; // 0: no graph
+    BlockHeader* heads[kCachedUnitCounts] = {};
+    int32_t counts[kCachedUnitCounts] = {};
+    int32_t total = 0;
+
+    ~ThreadBlockCache() { release(); }
+
+    // Gives every block back to its graph's shards, or deletes them when the graph is gone.
+    void release() {
+        if (graphId == 0) {
+            return;
+        }
+        std::lock_guard<std::mutex> lock(graphBlockCacheRegistryLock());
+        RenderGraph* graph = nullptr;
+        for (const auto& entry : graphBlockCacheRegistry()) {
+            if (entry.first == graphId) {
+                graph = entry.second;
+            }
+        }
+        for (int i = 0; i < kCachedUnitCounts; ++i) {
+            while (BlockHeader* block = heads[i]) {
+                heads[i] = block->next.load(std::memory_order_relaxed);
+                if (graph != nullptr) {
+                    graph->pushFree(block, static_cast<uint64_t>(i + 1));
+                } else {
+                    ::operator delete(block);
+                }
+            }
+            counts[i] = 0;
+        }
+        total = 0;
+        graphId = 0;
+    }
+};
+
+RenderGraph::ThreadBlockCache& RenderGraph::threadBlockCache() {
+    thread_local ThreadBlockCache cache;
+    return cache;
+}
+
+
+RenderGraph::RenderGraph(int workerCount, const char* threadName)
+    : blockCacheId_(gNextGraphBlockCacheId.fetch_add(1, std::memory_order_relaxed)) {
+    {
+        std::lock_guard<std::mutex> lock(graphBlockCacheRegistryLock());
+        graphBlockCacheRegistry().emplace_back(blockCacheId_, this);
+    }
     const int count = std::max(1, workerCount);
     for (auto& shard : freeLists_) {
         for (auto& head : shard.heads) {
@@ -267,6 +326,19 @@ RenderGraph::~RenderGraph() {
     }
     while (!services_.empty()) {
         services_.pop_back();
+    }
+    // The workers gave their cached blocks back as they ended; this thread gives back its own, then no
+    // other thread finds the graph any more (one that still caches its blocks deletes them itself).
+    ThreadBlockCache& cache = threadBlockCache();
+    if (cache.graphId == blockCacheId_) {
+        cache.release();
+    }
+    {
+        std::lock_guard<std::mutex> registryLock(graphBlockCacheRegistryLock());
+        auto& graphs = graphBlockCacheRegistry();
+        graphs.erase(std::remove_if(graphs.begin(), graphs.end(),
+                                    [this](const auto& entry) { return entry.first == blockCacheId_; }),
+                     graphs.end());
     }
     for (auto& shard : freeLists_) {
         for (auto& list : shard.heads) {
@@ -742,6 +814,15 @@ void* RenderGraph::allocBlock(size_t size) {
     const size_t units = size == 0 ? 1 : (size + kBlockUnit - 1) / kBlockUnit;
     BlockHeader* block = nullptr;
     if (units <= kCachedUnitCounts) {
+        ThreadBlockCache& cache = threadBlockCache();
+        BlockHeader* cached = cache.heads[units - 1];
+        if (cached != nullptr && cache.graphId == blockCacheId_) [[likely]] {
+            cache.heads[units - 1] = cached->next.load(std::memory_order_relaxed);
+            --cache.counts[units - 1];
+            --cache.total;
+            cached->next.store(nullptr, std::memory_order_relaxed);
+            return reinterpret_cast<char*>(cached) + kBlockHeader;
+        }
         const int own = currentShard();
         for (int i = 0; i < kFreeListShards && block == nullptr; ++i) {
             block = popFree(freeLists_[(own + i) % kFreeListShards].heads[units - 1]);
@@ -779,18 +860,33 @@ void RenderGraph::freeBlock(void* pointer) {
     auto* block = reinterpret_cast<BlockHeader*>(static_cast<char*>(pointer) - kBlockHeader);
     const uint64_t units = block->units;
     if (units <= kCachedUnitCounts) {
-        std::atomic<uint64_t>& list = freeLists_[currentShard()].heads[units - 1];
-        uint64_t head = list.load();
-        uint64_t next;
-        do {
-            block->next.store(headPointer(head));
-            next = reinterpret_cast<uint64_t>(block) | ((head + (uint64_t(1) << 48)) & ~kPointerMask);
-        } while (!list.compare_exchange_weak(head, next));
+        ThreadBlockCache& cache = threadBlockCache();
+        if (cache.graphId != blockCacheId_ && cache.total == 0) {
+            cache.graphId = blockCacheId_; // an empty cache goes to the graph it is offered blocks of
+        }
+        if (cache.graphId == blockCacheId_ && cache.counts[units - 1] < kThreadCachedBlocks) [[likely]] {
+            block->next.store(cache.heads[units - 1], std::memory_order_relaxed);
+            cache.heads[units - 1] = block;
+            ++cache.counts[units - 1];
+            ++cache.total;
+            return;
+        }
+        pushFree(block, units);
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(bigBlockLock_);
     block->next.store(bigBlocks_);
     bigBlocks_ = block;
+}
+
+void RenderGraph::pushFree(BlockHeader* block, uint64_t units) {
+    std::atomic<uint64_t>& list = freeLists_[currentShard()].heads[units - 1];
+    uint64_t head = list.load();
+    uint64_t next;
+    do {
+        block->next.store(headPointer(head));
+        next = reinterpret_cast<uint64_t>(block) | ((head + (uint64_t(1) << 48)) & ~kPointerMask);
+    } while (!list.compare_exchange_weak(head, next));
 }
 
 void RenderGraph::addEvent(const PassTimingEvent& record) {

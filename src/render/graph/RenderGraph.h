@@ -295,7 +295,20 @@ private:
     static_assert(sizeof(FreeListShard) == 64);
     static int currentShard();
     static BlockHeader* popFree(std::atomic<uint64_t>& list);
+    void pushFree(BlockHeader* block, uint64_t units); // onto the calling thread's shard
     FreeListShard freeLists_[kFreeListShards];
+    // Besides the shards, each thread keeps up to kThreadCachedBlocks freed blocks of each unit count for
+    // one graph, in plain lists (no atomic operation on either side): what it frees it takes again first.
+    // (Blocks one thread takes and another frees so cost at most that many more from the heap, once: past
+    // it the freeing thread's blocks go to the shards, where the taking thread finds them.)
+    // The cache belongs to the graph the thread last freed into while the cache was empty; it goes back to
+    // the graph's shards when the thread ends or the graph is destroyed on that thread, and a thread whose
+    // graph is gone deletes the blocks when it ends. Graphs are known to the caches by a number never
+    // reused (blockCacheId_), looked up among the live graphs only when a cache is given back.
+    static constexpr int kThreadCachedBlocks = 32;
+    struct ThreadBlockCache;
+    static ThreadBlockCache& threadBlockCache();
+    const uint64_t blockCacheId_;
     std::recursive_mutex bigBlockLock_;
     BlockHeader* bigBlocks_ = nullptr;
 

@@ -75,19 +75,34 @@ void SkinningPass::execute(SkinningPassData& data, GraphPass& pass) {
     if (out.bytes.size() < total) {
         out.bytes.resize(total);
     }
+    // Every model keeps its own matrices, palettes and jobs for the frame, so that all parts go to the
+    // helpers at once and the pass waits for them once (not once per model).
+    size_t allJoints = 0;
+    size_t allSkins = 0;
+    size_t allParts = 0;
+    for (const ModelInstance* model : instances) {
+        allJoints += model->jointCount();
+        allSkins += model->skins.size();
+        allParts += model->parts.size();
+    }
+    if (data.jointMatrices.size() < allJoints) {
+        data.jointMatrices.resize(allJoints);
+        data.normalMatrices.resize(allJoints);
+    }
+    data.palettes.resize(allSkins);
+    data.partJobs.resize(allParts);
     size_t offset = 0;
+    size_t jointBase = 0;
+    size_t skinBase = 0;
+    size_t partBase = 0;
     for (const ModelInstance* model : instances) {
         const size_t joints = model->jointCount();
-        if (data.jointMatrices.size() < joints) {
-            data.jointMatrices.resize(joints);
-            data.normalMatrices.resize(joints);
-        }
         const bool needNormals = model->needsNormals();
-        data.palettes.resize(model->skins.size());
-        size_t k = 0;
+        SkinPalette* palettes = data.palettes.data() + skinBase;
+        size_t k = jointBase;
         for (size_t s = 0; s < model->skins.size(); ++s) {
             const Skin& skin = model->skins[s];
-            data.palettes[s] = {data.jointMatrices.data() + k, data.normalMatrices.data() + k};
+            palettes[s] = {data.jointMatrices.data() + k, data.normalMatrices.data() + k};
             for (size_t j = 0; j < skin.jointNodes.size(); ++j) {
                 Matrix4 joint = model->nodeWorldMatrix(skin.jointNodes[j]);
                 if (j < skin.inverseBindMatrices.size()) {
@@ -106,31 +121,34 @@ void SkinningPass::execute(SkinningPassData& data, GraphPass& pass) {
             k += skin.jointNodes.size();
         }
         if (paletteStream && joints != 0) {
-            const UploadStream::Written written = paletteStream->write(data.jointMatrices.data(), joints * sizeof(Matrix4));
+            const UploadStream::Written written =
+                paletteStream->write(data.jointMatrices.data() + jointBase, joints * sizeof(Matrix4));
             if (written.buffer) {
                 out.palettes.push_back({model, written.buffer, written.offset, static_cast<uint32_t>(joints)});
             }
         }
-        data.partJobs.resize(model->parts.size());
         for (size_t p = 0; p < model->parts.size(); ++p) {
             const MeshPart& part = model->parts[p];
             const size_t bytes = skinnedPartBytes(part);
             const size_t skin = static_cast<size_t>(part.skinIndex);
-            data.partJobs[p] = {model,
-                                &part,
-                                out.bytes.data() + offset,
-                                data.palettes.data(),
-                                data.palettes.size(),
-                                skin < model->skins.size() ? model->skins[skin].jointNodes.size() : 0};
+            PartSkinJob& job = data.partJobs[partBase + p];
+            job = {model,
+                   &part,
+                   out.bytes.data() + offset,
+                   palettes,
+                   model->skins.size(),
+                   skin < model->skins.size() ? model->skins[skin].jointNodes.size() : 0};
             out.ranges.push_back({model, p, offset, bytes});
             if (bytes != 0) {
-                pass.addSubJob(&SkinningPass::skinPart, &data.partJobs[p]);
+                pass.addSubJob(&SkinningPass::skinPart, &job);
             }
             offset = alignUp(offset + bytes, SkinnedVertexResource::kAlignment);
         }
-        // The model's matrices and jobs are reused by the next model: its parts finish first.
-        pass.runSubJobs(true);
+        jointBase += joints;
+        skinBase += model->skins.size();
+        partBase += model->parts.size();
     }
+    pass.runSubJobs(true);
     out.used = offset;
 }
 

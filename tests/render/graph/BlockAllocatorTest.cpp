@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -119,6 +121,52 @@ TEST(GraphBlockAllocatorTest, BlocksFreedOnOtherThreadsServeThisThreadBeforeTheH
             graph.freeBlock(block);
         }
     }
+}
+
+TEST(GraphBlockAllocatorTest, BlocksAThreadKeepsServeOnlyTheirGraphAndOutliveIt) {
+    // A thread keeps the blocks it frees for their graph: another graph never gets them, and when their
+    // graph is destroyed while the thread goes on, the thread still works with the other graph and deletes
+    // the kept blocks when it ends (the sanitizer build sees any block used after its graph or lost).
+    auto first = std::make_unique<RenderGraph>(1, "alloc-test");
+    RenderGraph second(1, "alloc-test");
+    std::atomic<int> step{0};
+    std::vector<void*> firstBlocks;
+    std::vector<void*> secondBlocks;
+    std::thread user([&] {
+        for (int i = 0; i < 8; ++i) {
+            firstBlocks.push_back(first->allocBlock(64));
+        }
+        for (void* block : firstBlocks) {
+            first->freeBlock(block);
+        }
+        for (int i = 0; i < 8; ++i) {
+            secondBlocks.push_back(second.allocBlock(64));
+        }
+        step.store(1);
+        step.notify_all();
+        step.wait(1); // the first graph is destroyed meanwhile
+        for (void* block : secondBlocks) {
+            std::memset(block, 0x5a, RenderGraph::kBlockUnit);
+            second.freeBlock(block);
+        }
+        for (int i = 0; i < 100; ++i) {
+            void* block = second.allocBlock(64 * (1 + i % 3));
+            std::memset(block, 0xa5, RenderGraph::kBlockUnit * (1 + i % 3));
+            second.freeBlock(block);
+        }
+    });
+    step.wait(0);
+    const std::set<void*> kept(firstBlocks.begin(), firstBlocks.end());
+    for (void* block : secondBlocks) {
+        EXPECT_EQ(kept.count(block), 0u);
+    }
+    first.reset();
+    step.store(2);
+    step.notify_all();
+    user.join();
+    void* again = second.allocBlock(64);
+    EXPECT_EQ(RenderGraph::unitsOf(again), 1u);
+    second.freeBlock(again);
 }
 
 } // namespace

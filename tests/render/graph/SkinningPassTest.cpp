@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "LogCapture.h"
 #include "render/graph/GraphResources.h"
@@ -88,6 +89,58 @@ TEST(SkinningPassTest, TwoJointMeshMatchesHandComputedVertices) {
                 }
             }
             EXPECT_EQ(seenAfter.size(), c.expected.size()); // the reader of the token saw finished data
+        }
+    }
+}
+
+// Many models in one frame, each with its own joint placement, some with a second skin that their parts
+// use, on several workers: every part is deformed by its own model's joints, frame after frame.
+TEST(SkinningPassTest, EachModelsPartsUseThatModelsJoints) {
+    constexpr int kModels = 12;
+    constexpr int kPartsPerModel = 3;
+    std::vector<ModelInstance> models(kModels);
+    for (int i = 0; i < kModels; ++i) {
+        ModelInstance& model = models[static_cast<size_t>(i)];
+        model.nodeWorldMatrices = {Matrix4::identity(), Matrix4::identity()};
+        const bool secondSkin = i % 2 == 1;
+        if (secondSkin) {
+            model.skins.push_back({{0}, {Matrix4::identity()}}); // a skin the parts do not use
+        }
+        model.skins.push_back({{0, 1}, {Matrix4::identity(), Matrix4::identity()}});
+        for (int p = 0; p < kPartsPerModel; ++p) {
+            MeshPart part;
+            part.positions = {{1, 0, 0}, {3, 4, static_cast<float>(p)}};
+            part.joints = {{{1, 0, 0, 0}}, {{0, 0, 0, 0}}};
+            part.weights = {{{1, 0, 0, 0}}, {{1, 0, 0, 0}}};
+            part.skinIndex = secondSkin ? 1 : 0;
+            model.parts.push_back(part);
+        }
+    }
+    RenderGraph graph(4, "graph-test");
+    auto* list = static_cast<ModelListResource*>(graph.addResource(std::make_unique<ModelListResource>()));
+    SkinnedVertexResource* out = nullptr;
+    ASSERT_NE(SkinningPass::add(graph, graph.importResource(list), &out), nullptr);
+    for (const ModelInstance& model : models) {
+        list->instances.push_back(&model);
+    }
+    for (int frame = 1; frame <= 2; ++frame) {
+        SCOPED_TRACE(frame);
+        for (int i = 0; i < kModels; ++i) { // joint 1 of model i sits at (i * frame, 0, 0)
+            models[static_cast<size_t>(i)].nodeWorldMatrices[1] = translation(static_cast<float>(i * frame), 0, 0);
+        }
+        ASSERT_TRUE(graph.runFrame());
+        ASSERT_TRUE(graph.waitForFrame(5s));
+        ASSERT_EQ(out->ranges.size(), static_cast<size_t>(kModels * kPartsPerModel));
+        for (const SkinnedPartRange& range : out->ranges) {
+            const int i = static_cast<int>(range.model - models.data());
+            SCOPED_TRACE(i);
+            const std::vector<float> expected = {1.0f + static_cast<float>(i * frame), 0, 0, 3, 4,
+                                                 static_cast<float>(range.part)};
+            const std::vector<float> got = floatsOf(*out, range);
+            ASSERT_EQ(got.size(), expected.size());
+            for (size_t v = 0; v < got.size(); ++v) {
+                EXPECT_NEAR(got[v], expected[v], 1e-5f) << "value " << v;
+            }
         }
     }
 }
