@@ -126,4 +126,20 @@ void ModelHolder::update(float dt) {
     }
 }
 
+ModelViewport::ModelViewport() : camera(std::make_unique<OrbitCamera>(512.0f, 512.0f, 0.0f, 0.0f)) {}
+
+void ModelViewport::setViewportSize(float width, float height) {
+    if (!(width > 0.0f) || !(height > 0.0f)) {
+        return;
+    }
+    camera->viewportWidth = width;
+    camera->viewportHeight = height;
+    camera->update();
+}
+
+void ModelViewport::update(float dt) {
+    camera->updateGestures(dt);
+    ModelHolder::update(dt);
+}
+
 } // namespace ql
