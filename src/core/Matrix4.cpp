@@ -29,20 +29,6 @@ Matrix4& Matrix4::multiply(const Matrix4& right) {
     return *this;
 }
 
-void Matrix4::multiplyInto(const Matrix4& a, const Matrix4& b, Matrix4& out) {
-    // Column j of the product = sum over k of a's column k times b's element 4j + k.
-    float product[16];
-    for (int column = 0; column < 4; ++column) {
-        const float b0 = b.m[4 * column];
-        const float b1 = b.m[4 * column + 1];
-        const float b2 = b.m[4 * column + 2];
-        const float b3 = b.m[4 * column + 3];
-        for (int row = 0; row < 4; ++row) {
-            product[4 * column + row] = a.m[row] * b0 + a.m[4 + row] * b1 + a.m[8 + row] * b2 + a.m[12 + row] * b3;
-        }
-    }
-    std::memcpy(out.m, product, sizeof(product));
-}
 
 Matrix4& Matrix4::multiplyAffine(const Matrix4& right) {
     float product[16];
@@ -154,15 +140,7 @@ Vector3 Matrix4::eulerAnglesDegrees() const {
     return {a, -std::atan2(-m[2], m[10]) * kDegreesPerRadian, std::atan2(-m[4], m[5]) * kDegreesPerRadian};
 }
 
-Vector3 Matrix4::transformPoint(const Vector3& v) const {
-    return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12], m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
-            m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]};
-}
 
-Vector3 Matrix4::transformDirection(const Vector3& v) const {
-    return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
-            m[2] * v.x + m[6] * v.y + m[10] * v.z};
-}
 
 void transformPoints2D(const Matrix4& m, int count, int sourceStride, const void* source, int destinationStride,
                        void* destination) {
@@ -323,33 +301,6 @@ void transposeMatrix4(Matrix4& matrix) {
     }
 }
 
-Matrix4 Matrix4::fromRotationScale(const Vector3& translation, const Quaternion& rotation, const Vector3& scale) {
-    Matrix4 r;
-    const float lengthSquared = rotation.lengthSquared();
-    if (lengthSquared > 0.0f) {
-        const float inverse = 1.0f / std::sqrt(lengthSquared);
-        const float x = rotation.x * inverse, y = rotation.y * inverse, z = rotation.z * inverse,
-                    w = rotation.w * inverse;
-        r.m[0] = 1 - 2 * (y * y + z * z);
-        r.m[1] = 2 * (x * y + w * z);
-        r.m[2] = 2 * (x * z - w * y);
-        r.m[4] = 2 * (x * y - w * z);
-        r.m[5] = 1 - 2 * (x * x + z * z);
-        r.m[6] = 2 * (y * z + w * x);
-        r.m[8] = 2 * (x * z + w * y);
-        r.m[9] = 2 * (y * z - w * x);
-        r.m[10] = 1 - 2 * (x * x + y * y);
-    }
-    for (int row = 0; row < 3; ++row) {
-        r.m[row] *= scale.x;
-        r.m[4 + row] *= scale.y;
-        r.m[8 + row] *= scale.z;
-    }
-    r.m[12] = translation.x;
-    r.m[13] = translation.y;
-    r.m[14] = translation.z;
-    return r;
-}
 
 Matrix4 Matrix4::fromQuaternionBasis(const Quaternion& q) {
     Matrix4 r;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+#include <cstring>
+
 #include "core/Quaternion.h"
 #include "core/Vector3.h"
 
@@ -117,5 +120,64 @@ void transformPoints2D(const Matrix4& m, int count, int sourceStride, const void
 bool invertMatrix4(Matrix4& matrix);
 // Transposes in place.
 void transposeMatrix4(Matrix4& matrix);
+
+
+// Inline: these run in the per-node and per-vertex loops.
+
+inline void Matrix4::multiplyInto(const Matrix4& a, const Matrix4& b, Matrix4& out) {
+    // Column j of the product = sum over k of a's column k times b's element 4j + k, made in a local and
+    // stored whole, so out may be a or b.
+    Matrix4 r;
+    for (int column = 0; column < 4; ++column) {
+        const float b0 = b.m[4 * column];
+        const float b1 = b.m[4 * column + 1];
+        const float b2 = b.m[4 * column + 2];
+        const float b3 = b.m[4 * column + 3];
+        for (int row = 0; row < 4; ++row) {
+            r.m[4 * column + row] = a.m[row] * b0 + a.m[4 + row] * b1 + a.m[8 + row] * b2 + a.m[12 + row] * b3;
+        }
+    }
+    out = r;
+}
+
+inline Vector3 Matrix4::transformPoint(const Vector3& v) const {
+    return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12], m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
+            m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]};
+}
+
+inline Vector3 Matrix4::transformDirection(const Vector3& v) const {
+    return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
+            m[2] * v.x + m[6] * v.y + m[10] * v.z};
+}
+
+inline Matrix4 Matrix4::fromRotationScale(const Vector3& translation, const Quaternion& rotation, const Vector3& scale) {
+    const float lengthSquared = rotation.lengthSquared();
+    float x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f; // a zero quaternion: no rotation
+    if (lengthSquared > 0.0f) {
+        const float inverse = 1.0f / std::sqrt(lengthSquared);
+        x = rotation.x * inverse;
+        y = rotation.y * inverse;
+        z = rotation.z * inverse;
+        w = rotation.w * inverse;
+    }
+    Matrix4 r;
+    r.m[0] = (1 - 2 * (y * y + z * z)) * scale.x;
+    r.m[1] = 2 * (x * y + w * z) * scale.x;
+    r.m[2] = 2 * (x * z - w * y) * scale.x;
+    r.m[3] = 0.0f;
+    r.m[4] = 2 * (x * y - w * z) * scale.y;
+    r.m[5] = (1 - 2 * (x * x + z * z)) * scale.y;
+    r.m[6] = 2 * (y * z + w * x) * scale.y;
+    r.m[7] = 0.0f;
+    r.m[8] = 2 * (x * z + w * y) * scale.z;
+    r.m[9] = 2 * (y * z - w * x) * scale.z;
+    r.m[10] = (1 - 2 * (x * x + y * y)) * scale.z;
+    r.m[11] = 0.0f;
+    r.m[12] = translation.x;
+    r.m[13] = translation.y;
+    r.m[14] = translation.z;
+    r.m[15] = 1.0f;
+    return r;
+}
 
 } // namespace ql

@@ -60,4 +60,22 @@ struct Quaternion {
     static Quaternion lookRotation(const Vector3& forward, const Vector3& up);
 };
 
+
+// Inline: these run in the per-node and per-vertex loops.
+
+inline Quaternion Quaternion::multiply(const Quaternion& a, const Quaternion& b) {
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+inline Vector3 Quaternion::rotate(const Vector3& v) const {
+    // p = q x (v, 0), written out without the zero scalar's terms; then the vector part of p x conjugate(q).
+    const float px = w * v.x + y * v.z - z * v.y;
+    const float py = w * v.y - x * v.z + z * v.x;
+    const float pz = w * v.z + x * v.y - y * v.x;
+    const float pw = -x * v.x - y * v.y - z * v.z;
+    return {pw * -x + px * w + py * -z - pz * -y, pw * -y - px * -z + py * w + pz * -x,
+            pw * -z + px * -y - py * -x + pz * w};
+}
+
 } // namespace ql
