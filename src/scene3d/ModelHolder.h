@@ -8,6 +8,7 @@
 #include "core/Matrix4.h"
 #include "core/Vector3.h"
 #include "scene3d/OrbitCamera.h"
+#include "scene3d/ShadowFit.h"
 
 // The holder of animated 3-D content inside the 2D screens: it owns the model views of a scene, timed and
 // listed effects and a scene node whose transform it recomputes every frame, either from its own
@@ -148,6 +149,8 @@ public:
 
     // The orbit camera the viewport's models are seen through (turned by touches forwarded to it).
     std::unique_ptr<OrbitCamera> camera;
+    // The light camera of the viewport's shadow, fitted to the camera's view every frame.
+    ViewShadowFit shadow;
 };
 
 } // namespace ql

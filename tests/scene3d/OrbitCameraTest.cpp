@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "scene3d/ModelHolder.h"
 
 namespace ql {
 namespace {
@@ -299,6 +300,27 @@ TEST(OrbitCameraTest, ScrollPanMovesTheTargetAndSettles) {
         camera.applyScrollPan(0.016f);
     }
     EXPECT_EQ(camera.scrollVelocity, (Vector2{}));
+}
+
+TEST(ModelViewportCameraTest, EachFrameStepsTheCameraAndFitsTheShadowToItsView) {
+    ModelViewport viewport;
+    viewport.setViewportSize(400, 300);
+    EXPECT_EQ(viewport.camera->viewportWidth, 400.0f);
+    viewport.camera->moveTo(20, 0, 0, 15, 100);
+    viewport.update(0.1f);
+    EXPECT_GT(viewport.camera->target.x, 0.0f); // the timed move advanced
+    EXPECT_LT(viewport.camera->target.x, 20.0f);
+    // The ground under the view's centre lies inside the fitted light volume.
+    float gx = 0, gy = 0;
+    ASSERT_TRUE(viewport.camera->screenToGround(gx, gy, 200, 150, 0));
+    const Vector3 ndc = viewport.shadow.lightViewProjection.transformPoint({gx, gy, 0});
+    EXPECT_LE(std::fabs(ndc.x), 1.0f);
+    EXPECT_LE(std::fabs(ndc.y), 1.0f);
+    EXPECT_LE(std::fabs(ndc.z), 1.0001f);
+    const Matrix4 vp = viewport.cameraViewProjection();
+    EXPECT_NE(std::memcmp(vp.m, Matrix4{}.m, sizeof(vp.m)), 0);
+    viewport.setViewportSize(0, 10); // ignored
+    EXPECT_EQ(viewport.camera->viewportWidth, 400.0f);
 }
 
 } // namespace
