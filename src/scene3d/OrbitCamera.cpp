@@ -58,6 +58,9 @@ void OrbitCamera::reset() {
     touchCount = 0;
     touchIds = {-1, -1};
     touches = {};
+    for (TrackedTouch& record : touches) {
+        record.state.x = record.state.y = record.state.previousX = record.state.previousY = -1.0f;
+    }
     touchAnchors = {};
     gestureTimer = 0.0f;
     dragging = false;

@@ -24,6 +24,11 @@ TEST(OrbitCameraTest, ConstructionLooksAtTheTargetFromTheDistance) {
     EXPECT_EQ(camera.target, (Vector3{5, -3, 0}));
     EXPECT_EQ(camera.nearDistance, 2.0f);
     EXPECT_EQ(camera.farDistance, 1000.0f);
+    for (const OrbitCamera::TrackedTouch& record : camera.touches) {
+        EXPECT_EQ(record.touchId, -1);
+        EXPECT_EQ(record.state.x, -1.0f); // free slots hold no position
+        EXPECT_EQ(record.previousX, -1.0f);
+    }
     // The target projects to the viewport's centre.
     float px = 0, py = 0;
     ASSERT_TRUE(camera.worldToScreen(px, py, 5, -3, 0));
