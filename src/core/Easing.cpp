@@ -72,17 +72,17 @@ float QuarticEasing::easeInOut(float t, float b, float c, float d) const {
     return -c / 2.0f * (v * v * v * v - 2.0f) + b;
 }
 
-float QuinticEasing::easeIn(float t, float b, float c, float d) const {
+float easeInQuint(float t, float b, float c, float d) {
     const float u = t / d;
     return c * u * u * u * u * u + b;
 }
 
-float QuinticEasing::easeOut(float t, float b, float c, float d) const {
+float easeOutQuint(float t, float b, float c, float d) {
     const float u = t / d - 1.0f;
     return c * (u * u * u * u * u + 1.0f) + b;
 }
 
-float QuinticEasing::easeInOut(float t, float b, float c, float d) const {
+float easeInOutQuint(float t, float b, float c, float d) {
     const float u = t / (d / 2.0f);
     if (u < 1.0f) {
         return c / 2.0f * u * u * u * u * u + b;
@@ -90,6 +90,10 @@ float QuinticEasing::easeInOut(float t, float b, float c, float d) const {
     const float v = u - 2.0f;
     return c / 2.0f * (v * v * v * v * v + 2.0f) + b;
 }
+
+float QuinticEasing::easeIn(float t, float b, float c, float d) const { return easeInQuint(t, b, c, d); }
+float QuinticEasing::easeOut(float t, float b, float c, float d) const { return easeOutQuint(t, b, c, d); }
+float QuinticEasing::easeInOut(float t, float b, float c, float d) const { return easeInOutQuint(t, b, c, d); }
 
 float CubicEasing::easeIn(float t, float b, float c, float d) const {
     const float u = t / d;

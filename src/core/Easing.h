@@ -110,6 +110,12 @@ public:
     float easeInOut(float t, float b, float c, float d) const override;
 };
 
+// The quintic curves as free functions (QuinticEasing's operations call them), and 2u - u^2.
+float easeInQuint(float t, float b, float c, float d);
+float easeOutQuint(float t, float b, float c, float d);
+float easeInOutQuint(float t, float b, float c, float d);
+inline float easeOutQuad01(float u) { return 2.0f * u - u * u; }
+
 // The families in the order of the shared instances (and of the tween runner's easing types).
 enum class EasingKind { Linear, Sine, Quintic, Quartic, Quad, Exponential, Elastic, Cubic, Circular, Bounce, Back };
 inline constexpr int kEasingKindCount = 11;

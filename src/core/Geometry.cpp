@@ -391,3 +391,373 @@ bool Plane3::isOnPositiveSide(const Plane3& plane, const float p[3]) {
 }
 
 } // namespace ql
+
+namespace ql {
+
+float Vector2::length() const { return std::sqrt(x * x + y * y); }
+
+float Vector2::normalize() {
+    if (x == 0.0f && y == 0.0f) {
+        return 0.0f;
+    }
+    const float size = length();
+    x /= size;
+    y /= size;
+    return size;
+}
+
+Box3 Box3::empty() {
+    return {kLargestFloat, kLargestFloat, kLargestFloat, -kLargestFloat, -kLargestFloat, -kLargestFloat};
+}
+
+Box3& Box3::extend(const Vector3& point) {
+    minX = std::fmin(minX, point.x);
+    minY = std::fmin(minY, point.y);
+    minZ = std::fmin(minZ, point.z);
+    maxX = std::fmax(maxX, point.x);
+    maxY = std::fmax(maxY, point.y);
+    maxZ = std::fmax(maxZ, point.z);
+    return *this;
+}
+
+Box3& Box3::transform(const Matrix4& m) {
+    const Box3 source = *this;
+    *this = empty();
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 c = source.corner(i);
+        Vector4 v = m.transformVector4Copy({c.x, c.y, c.z, 1.0f});
+        extend({v.x / v.w, v.y / v.w, v.z / v.w});
+    }
+    return *this;
+}
+
+void Box3::extendByTransformedBox(const Matrix4& m, Box3& out) const {
+    for (int i = 0; i < 8; ++i) {
+        out.extend(m.transformPoint(corner(i)));
+    }
+}
+
+void boundingSphereOfPoints(const Vector3* points, int32_t count, Vector3& center, float& radius) {
+    Box3 box = Box3::fromCorners(points[0], points[0]);
+    for (int32_t i = 1; i < count; ++i) {
+        box.extend(points[i]);
+    }
+    center = (box.minimum() + box.maximum()) * 0.5f;
+    radius = ((box.maximum() - box.minimum()) * 0.5f).length();
+}
+
+Plane3 Plane3::fromPoints(const Vector3& a, const Vector3& b, const Vector3& c, bool reversed) {
+    Vector3 n = reversed ? (a - c).cross(a - b) : (a - b).cross(a - c);
+    n.normalize();
+    return fromNormalAndPoint(n, a);
+}
+
+bool Plane3::normalize() {
+    Vector4 v{nx, ny, nz, d};
+    if (!v.normalizePlane()) {
+        return false;
+    }
+    *this = {v.x, v.y, v.z, v.w};
+    return true;
+}
+
+bool Plane3::intersectRay(const Vector3& o, const Vector3& v, const Plane3& plane, float& t) {
+    const float denominator = plane.normal().dot(v);
+    if (std::fabs(denominator) > 1e-5f) {
+        t = -(plane.d + plane.normal().dot(o)) / denominator;
+        return true;
+    }
+    if (std::fabs(plane.distance(o)) <= 1e-5f) {
+        t = 0.0f;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+float geometryClamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+} // namespace
+
+void closestPointsOnSegments(Vector2 p1, Vector2 q1, Vector2 p2, Vector2 q2, float& s, float& t) {
+    constexpr float eps = 1e-6f;
+    const Vector2 d1 = q1 - p1;
+    const Vector2 d2 = q2 - p2;
+    const Vector2 r = p1 - p2;
+    const float a = d1.dot(d1);
+    const float e = d2.dot(d2);
+    const float f = d2.dot(r);
+    if (a <= eps && e <= eps) {
+        s = t = 0.0f;
+        return;
+    }
+    if (a <= eps) {
+        s = 0.0f;
+        t = geometryClamp01(f / e);
+        return;
+    }
+    const float c = d1.dot(r);
+    if (e <= eps) {
+        t = 0.0f;
+        s = geometryClamp01(-c / a);
+        return;
+    }
+    const float b = d1.dot(d2);
+    const float denom = a * e - b * b;
+    s = denom != 0.0f ? geometryClamp01((b * f - c * e) / denom) : 0.0f;
+    t = (b * s + f) / e;
+    if (t < 0.0f) {
+        t = 0.0f;
+        s = geometryClamp01(-c / a);
+    } else if (t > 1.0f) {
+        t = 1.0f;
+        s = geometryClamp01((b - c) / a);
+    }
+}
+
+bool intersectSegments(Vector2 a0, Vector2 a1, Vector2 b0, Vector2 b1, float& t) {
+    const Vector2 dA = a1 - a0;
+    const Vector2 dB = b1 - b0;
+    const Vector2 r = a0 - b0;
+    const float h = dA.cross(dB);
+    if (std::fabs(h) >= 1e-6f) {
+        const float tA = dB.cross(r) / h;
+        const float tB = dA.cross(r) / h;
+        if (tA >= 0.0f && tA <= 1.0f && tB >= 0.0f && tB <= 1.0f) {
+            t = tA;
+            return true;
+        }
+        return false;
+    }
+    if (dA.cross(r) != 0.0f || dB.cross(r) != 0.0f) {
+        return false;
+    }
+    if (dA.dot(dA) == 0.0f || dB.dot(dB) == 0.0f) {
+        t = 0.0f;
+        return false;
+    }
+    float u0, u1;
+    if (dA.x != 0.0f) {
+        u0 = (b0.x - a0.x) / dA.x;
+        u1 = (b1.x - a0.x) / dA.x;
+    } else {
+        u0 = (b0.y - a0.y) / dA.y;
+        u1 = (b1.y - a0.y) / dA.y;
+    }
+    const float lo = std::fmin(u0, u1);
+    const float hi = std::fmax(u0, u1);
+    if (hi < 0.0f || lo > 1.0f) {
+        return false;
+    }
+    t = std::fmax(lo, 0.0f);
+    return true;
+}
+
+bool intersectRays(Vector2 o1, Vector2 d1, Vector2 o2, Vector2 d2, float& t) {
+    const float denominator = d1.cross(d2);
+    Vector2 w = o2 - o1;
+    if (std::fabs(denominator) > 1e-6f) {
+        const float tt = w.cross(d2) / denominator;
+        const float u = w.cross(d1) / denominator;
+        if (tt >= 0.0f && u >= 0.0f) {
+            t = tt;
+            return true;
+        }
+        return false;
+    }
+    w.normalize();
+    if (std::fabs(w.cross(d2)) <= 1e-6f) {
+        t = 0.0f;
+        return true;
+    }
+    return false;
+}
+
+bool intersectRaySegment(Vector2 o, Vector2 d, Vector2 start, Vector2 end, float& t) {
+    const Vector2 h = (end - start) * 0.5f;
+    const Vector2 mid = start + h;
+    const float halfLength = h.length();
+    Vector2 u = h;
+    u.normalize();
+    Vector2 q = mid - o;
+    const float du = d.cross(u);
+    if (std::fabs(du) > 1e-6f) {
+        const float tt = q.cross(u) / du;
+        if (tt < 0.0f) {
+            return false;
+        }
+        const float s = q.cross(d) / du;
+        if (std::fabs(s) <= halfLength / 2.0f) {
+            t = tt;
+            return true;
+        }
+        return false;
+    }
+    q.normalize();
+    if (std::fabs(q.cross(u)) <= 1e-6f) {
+        t = 0.0f;
+        return true;
+    }
+    return false;
+}
+
+bool pointInPolygon(Vector2 p, const Vector2* points, int32_t count) {
+    bool inside = false;
+    for (int32_t i = 0, j = count - 1; i < count; j = i++) {
+        const Vector2 pi = points[i];
+        const Vector2 pj = points[j];
+        if ((p.y < pj.y) != (p.y < pi.y) && p.x < pi.x + (p.y - pi.y) * (pj.x - pi.x) / (pj.y - pi.y)) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+float closestPointInPolygon(Vector2 p, const Vector2* points, int32_t count, Vector2& out) {
+    if (pointInPolygon(p, points, count)) {
+        out = p;
+        return 0.0f;
+    }
+    return closestPointOnPolygon(p, points, count > 0 ? static_cast<uint32_t>(count) : 0u, out);
+}
+
+bool clipSegmentToPolygon(Vector2 start, Vector2 end, const Vector2* polygon, int32_t count, float& tEnter,
+                          float& tExit, int32_t* enterEdge, int32_t* exitEdge) {
+    tEnter = 0.0f;
+    tExit = 1.0f;
+    const Vector2 direction = end - start;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t previous = i == 0 ? count - 1 : i - 1;
+        const Vector2 c = polygon[previous];
+        const Vector2 e = polygon[i] - c;
+        const float denominator = e.cross(direction);
+        const float numerator = e.cross(start - c);
+        if (std::fabs(denominator) < 1e-6f) {
+            if (numerator < 0.0f) {
+                return false;
+            }
+            continue;
+        }
+        const float t = numerator / -denominator;
+        if (denominator > 0.0f) {
+            if (t > tEnter) {
+                tEnter = t;
+                if (enterEdge != nullptr) {
+                    *enterEdge = previous;
+                }
+            }
+            if (tEnter > tExit) {
+                return false;
+            }
+        } else {
+            if (t < tExit) {
+                tExit = t;
+                if (exitEdge != nullptr) {
+                    *exitEdge = previous;
+                }
+            }
+            if (tExit < tEnter) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+float polylineLength(const Vector2* points, int32_t count) {
+    float total = 0.0f;
+    for (int32_t i = 1; i < count; ++i) {
+        total += (points[i] - points[i - 1]).length();
+    }
+    return total;
+}
+
+Vector2 pointAlongPolyline(const Vector2* points, int32_t count, float distance, Vector2* tangent) {
+    if (count <= 0) {
+        if (tangent != nullptr) {
+            *tangent = {};
+        }
+        return {};
+    }
+    if (count == 1) {
+        if (tangent != nullptr) {
+            *tangent = {};
+        }
+        return points[0];
+    }
+    if (distance <= 0.0f) {
+        if (tangent != nullptr) {
+            *tangent = points[1] - points[0];
+        }
+        return points[0];
+    }
+    float start = 0.0f;
+    for (int32_t i = 0; i + 1 < count; ++i) {
+        const Vector2 segment = points[i + 1] - points[i];
+        const float length = segment.length();
+        if (start <= distance && distance < start + length) {
+            if (tangent != nullptr) {
+                *tangent = segment;
+            }
+            return points[i] + segment * ((distance - start) / length);
+        }
+        start += length;
+    }
+    if (tangent != nullptr) {
+        *tangent = points[count - 1] - points[count - 2];
+    }
+    return points[count - 1];
+}
+
+void boundingCircleOfPoints(const Vector2* points, int32_t count, Vector2& center, float& radius) {
+    int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (int32_t i = 1; i < count; ++i) {
+        if (points[i].x < points[minX].x) minX = i;
+        if (points[i].x > points[maxX].x) maxX = i;
+        if (points[i].y < points[minY].y) minY = i;
+        if (points[i].y > points[maxY].y) maxY = i;
+    }
+    const Vector2 dx = points[maxX] - points[minX];
+    const Vector2 dy = points[maxY] - points[minY];
+    int32_t low = minX, high = maxX;
+    if (dy.dot(dy) > dx.dot(dx)) {
+        low = minY;
+        high = maxY;
+    }
+    center = (points[low] + points[high]) * 0.5f;
+    radius = (points[high] - center).length();
+    for (int32_t i = 0; i < count; ++i) {
+        const Vector2 offset = points[i] - center;
+        const float squared = offset.dot(offset);
+        if (squared > radius * radius) {
+            const float d = std::sqrt(squared);
+            const float grown = (radius + d) * 0.5f;
+            center = center + offset * ((d - grown) / d);
+            radius = grown;
+        }
+    }
+}
+
+float distancePointToRect(const Rect& rect, float x, float y) {
+    const float dx = x - std::fmin(std::fmax(x, rect.left), rect.right);
+    const float dy = y - std::fmin(std::fmax(y, rect.top), rect.bottom);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+void rotationScale2x2(float radians, float sx, float sy, float out[4]) {
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    out[0] = c * sx;
+    out[1] = s * sy;
+    out[2] = -s * sx;
+    out[3] = c * sy;
+}
+
+Vector2 lineIntersection2D(Vector2 a0, Vector2 a1, Vector2 b0, Vector2 b1) {
+    const float s = ((b1.x - b0.x) * (a0.y - b0.y) - (b1.y - b0.y) * (a0.x - b0.x)) /
+                    ((b1.y - b0.y) * (a1.x - a0.x) - (b1.x - b0.x) * (a1.y - a0.y));
+    return a0 + (a1 - a0) * s;
+}
+
+} // namespace ql

@@ -13,6 +13,25 @@ struct Rect {
 
     float getWidth() const { return right - left; }
     float getHeight() const { return bottom - top; }
+
+    // Grows to take in the point (x, y).
+    Rect& extend(float x, float y) {
+        left = x < left ? x : left;
+        right = x > right ? x : right;
+        top = y < top ? y : top;
+        bottom = y > bottom ? y : bottom;
+        return *this;
+    }
+    // Left and top edges inside, right and bottom edges outside.
+    bool contains(float x, float y) const { return left <= x && x < right && top <= y && y < bottom; }
+    bool equals(const Rect& o) const { return left == o.left && top == o.top && right == o.right && bottom == o.bottom; }
+    Rect& unite(const Rect& o) {
+        left = o.left < left ? o.left : left;
+        top = o.top < top ? o.top : top;
+        right = o.right > right ? o.right : right;
+        bottom = o.bottom > bottom ? o.bottom : bottom;
+        return *this;
+    }
 };
 
 static_assert(sizeof(Rect) == 16, "Rect is its four floats");

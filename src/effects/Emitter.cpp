@@ -23,11 +23,9 @@ float transformPointInPlace(const Matrix4& matrix, Vector3& point) {
 }
 
 Vector3 normalizeSmall(const Vector3& v) {
-    const float squared = lengthSquared(v);
-    if (squared <= 9.9999994e-11f) {
-        return v;
-    }
-    return v * (1.0f / std::sqrt(squared));
+    Vector3 unit = v;
+    unit.normalize();
+    return unit;
 }
 
 Vector3 normalizeNonZero(const Vector3& v) {

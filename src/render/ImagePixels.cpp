@@ -116,43 +116,6 @@ void premultiplyRgba8(uint8_t* pixels, uint64_t pixelCount) {
     }
 }
 
-Hsv rgbToHsv(float r, float g, float b) {
-    const float max = std::fmax(r, std::fmax(g, b));
-    const float min = std::fmin(r, std::fmin(g, b));
-    const float chroma = max - min;
-    if (max == 0.0f || chroma < 0.001f) {
-        return {0.0f, 0.0f, max};
-    }
-    Hsv out;
-    out.s = chroma / max;
-    out.v = max;
-    if (r == max) {
-        out.h = (g - b) * 60.0f / chroma;
-        if (out.h < 0.0f) out.h += 360.0f;
-    } else if (g == max) {
-        out.h = (b - r) * 60.0f / chroma + 120.0f;
-    } else {
-        out.h = (r - g) * 60.0f / chroma + 240.0f;
-    }
-    return out;
-}
-
-Rgb hsvToRgb(float h, float s, float v) {
-    if (s == 0.0f) {
-        return {v, v, v};
-    }
-    const float c = h / 60.0f;
-    const float f = c - std::floor(c);
-    const float p = v * (1.0f - s);
-    const float q = v * (1.0f - s * f);
-    const float t = v * (1.0f - s * (1.0f - f));
-    if (c < 1.0f) return {v, t, p};
-    if (c < 2.0f) return {q, v, p};
-    if (c < 3.0f) return {p, v, t};
-    if (c < 4.0f) return {p, q, v};
-    if (c < 5.0f) return {t, p, v};
-    return {v, p, q};
-}
 
 bool adjustHsvUnderMask(uint8_t* pixels, uint32_t width, uint32_t height, int bytesPerPixel, const uint8_t* mask,
                         uint64_t maskLength, int kind, float amount) {

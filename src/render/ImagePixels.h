@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/Color.h"
+
 #include "core/MappedBuffer.h"
 
 // Common image files (PNG, JPEG, BMP, TGA, GIF, PSD, HDR as 8 bits …) decoded to 8-bit pixels, and the
@@ -39,18 +41,6 @@ const char* lastImageDecodeFailure();
 // RGBA8 pixels: c becomes (c x a + 127) / 255 for r, g and b (rounded; full alpha keeps every value).
 void premultiplyRgba8(uint8_t* pixels, uint64_t pixelCount);
 
-struct Hsv {
-    float h = 0; // degrees, 0 to 360
-    float s = 0;
-    float v = 0;
-};
-struct Rgb {
-    float r = 0;
-    float g = 0;
-    float b = 0;
-};
-Hsv rgbToHsv(float r, float g, float b);
-Rgb hsvToRgb(float h, float s, float v);
 
 // Adjustments under a mask: 0 hue shift (degrees), 1 value scale, 2 saturation scale.
 enum class HsvAdjustKind { HueShift = 0, ValueScale = 1, SaturationScale = 2 };

@@ -126,4 +126,28 @@ void ModelHolder::update(float dt) {
     }
 }
 
+ModelViewport::ModelViewport() : camera(std::make_unique<OrbitCamera>(512.0f, 512.0f, 0.0f, 0.0f)) {
+    // The part of the view between the ground and a model's height casts and receives the shadow.
+    shadow.viewCamera = camera.get();
+    shadow.shadowBoundsMin = {-1000.0f, -1000.0f, 0.0f};
+    shadow.shadowBoundsMax = {1000.0f, 1000.0f, 300.0f};
+    shadow.lightDirection = {0.3f, 0.2f, -1.0f};
+    shadow.shadowFitMode = 3;
+}
+
+void ModelViewport::setViewportSize(float width, float height) {
+    if (!(width > 0.0f) || !(height > 0.0f)) {
+        return;
+    }
+    camera->viewportWidth = width;
+    camera->viewportHeight = height;
+    camera->update();
+}
+
+void ModelViewport::update(float dt) {
+    camera->updateGestures(dt);
+    fitShadowToView(shadow);
+    ModelHolder::update(dt);
+}
+
 } // namespace ql

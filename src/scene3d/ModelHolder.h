@@ -7,6 +7,8 @@
 
 #include "core/Matrix4.h"
 #include "core/Vector3.h"
+#include "scene3d/OrbitCamera.h"
+#include "scene3d/ShadowFit.h"
 
 // The holder of animated 3-D content inside the 2D screens: it owns the model views of a scene, timed and
 // listed effects and a scene node whose transform it recomputes every frame, either from its own
@@ -130,12 +132,25 @@ public:
 // views (the first is the viewport's first model), updated with the holder every frame.
 class ModelViewport : public ModelHolder {
 public:
+    ModelViewport();
+    // The viewport's size in pixels: the camera's viewport.
+    void setViewportSize(float width, float height);
+    // One frame: the camera's gestures and timed moves, then the holder.
+    void update(float dt);
+    // The camera's projection x view, for the model views' draw.
+    Matrix4 cameraViewProjection() const { return camera->projection * camera->view; }
+
     // The first model instance, or null.
     ModelView* firstModel() const { return views.empty() ? nullptr : views.front().get(); }
     // Every model instance starts the animation `id` followed by `frame` (negative: none), with its effect
     // and the cross-fade `blend`; a viewport without instances is left unchanged. The number of instances
     // that started it.
     int setAnimation(int id, int frame, float blend);
+
+    // The orbit camera the viewport's models are seen through (turned by touches forwarded to it).
+    std::unique_ptr<OrbitCamera> camera;
+    // The light camera of the viewport's shadow, fitted to the camera's view every frame.
+    ViewShadowFit shadow;
 };
 
 } // namespace ql

@@ -42,6 +42,12 @@ void MapEditScreen::enter() {
     MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
     view_ = std::make_unique<TileMapView>(editor != nullptr ? &editor->map() : nullptr);
     view_->tileFlag = true;
+    if (editor != nullptr) {
+        cameraFocus_ = {static_cast<float>(editor->width()) * TileMapView::kUnitsPerTile * 0.5f,
+                        static_cast<float>(editor->height()) * TileMapView::kUnitsPerTile * 0.5f};
+    }
+    view_->focusObject = &cameraFocus_;
+    view_->updateCamera();
     float width = 0.0f;
     float height = 0.0f;
     PopupManager::usableScreen(width, height);
@@ -75,7 +81,12 @@ void MapEditScreen::leave() {
     setIdleTimerDisabled(false);
 }
 
-void MapEditScreen::update(float screenDt, float) { shownTime += screenDt; }
+void MapEditScreen::update(float screenDt, float) {
+    shownTime += screenDt;
+    if (view_ != nullptr) {
+        view_->updateCamera();
+    }
+}
 
 bool MapEditScreen::select(int i) {
     MapEditLogic* logic = mode_.logic.get();

@@ -53,6 +53,7 @@ public:
 private:
     MapEditMode& mode_;
     std::unique_ptr<TileMapView> view_;
+    Vector2 cameraFocus_; // the map's centre in logic units: what the view's camera looks at
     std::vector<SelectionEntry> selection_;
 };
 

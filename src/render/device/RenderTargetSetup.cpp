@@ -83,19 +83,15 @@ bool setupSceneShadowTarget(SceneShadowTarget& scene, const std::vector<Box3>& m
     if (!device) {
         return false;
     }
-    Box3 bounds;
-    bounds.minimum = {FLT_MAX, FLT_MAX, FLT_MAX};
-    bounds.maximum = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    Box3 bounds = Box3::empty();
     for (const Box3& box : meshBounds) {
-        for (int i = 0; i < 3; ++i) {
-            bounds.minimum[i] = std::min(bounds.minimum[i], box.minimum[i]);
-            bounds.maximum[i] = std::max(bounds.maximum[i], box.maximum[i]);
-        }
+        bounds.extend(box.minimum());
+        bounds.extend(box.maximum());
     }
     scene.shadowBounds = bounds;
     const float factor = shadowScaleFactor(screenWidth, screenHeight, 0.142f);
-    const float extentX = bounds.maximum[0] - bounds.minimum[0];
-    const float extentY = bounds.maximum[1] - bounds.minimum[1];
+    const float extentX = bounds.maxX - bounds.minX;
+    const float extentY = bounds.maxY - bounds.minY;
     scene.shadowSize = limitShadowSize(shadowSizeFromExtent(extentX, extentY, factor),
                                        device->deviceLimit(kLimitTextureSize));
     scene.shadowTexelsPerUnit = extentX > 0.0f ? static_cast<float>(scene.shadowSize.height) / extentX : 0.0f;

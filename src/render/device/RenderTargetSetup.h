@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Geometry.h"
 #include "render/device/GpuResource.h"
 
 // Set-ups that turn a request for a shadow map or an offscreen image into a render target and its pass
@@ -26,11 +27,6 @@ ShadowSize shadowSizeFromExtent(float extentX, float extentY, float factor);
 // Scales the size down (keeping it even) so neither side passes the device's largest texture size; a limit
 // of 0 means the device does not say and the size stays.
 ShadowSize limitShadowSize(ShadowSize size, uint32_t limit);
-
-struct Box3 {
-    std::array<float, 3> minimum{};
-    std::array<float, 3> maximum{};
-};
 
 // A scene's shadow map over the bounds of its visible meshes.
 struct SceneShadowTarget {

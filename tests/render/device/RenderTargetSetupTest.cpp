@@ -39,8 +39,10 @@ TEST(RenderTargetSetupTest, ShadowSizesFollowTheScreenTheExtentAndTheLimit) {
 TEST(RenderTargetSetupTest, ShadowAndOffscreenTargetsAreMadeOnTheCurrentDevice) {
     CurrentNullDevice current;
     SceneShadowTarget scene;
-    ASSERT_TRUE(setupSceneShadowTarget(scene, {Box3{{0, 0, 0}, {100, 50, 1}}, Box3{{-100, -10, 0}, {0, 0, 3}}}, 1920, 1080));
-    EXPECT_EQ(scene.shadowBounds.minimum, (std::array<float, 3>{-100, -10, 0}));
+    ASSERT_TRUE(setupSceneShadowTarget(
+        scene, {Box3::fromCorners({0, 0, 0}, {100, 50, 1}), Box3::fromCorners({-100, -10, 0}, {0, 0, 3})}, 1920, 1080));
+    EXPECT_EQ(scene.shadowBounds.minimum(), (Vector3{-100, -10, 0}));
+    EXPECT_EQ(scene.shadowBounds.maximum(), (Vector3{100, 50, 3}));
     const float factor = 0.142f;
     EXPECT_EQ(scene.shadowSize, shadowSizeFromExtent(200, 60, factor));
     EXPECT_FLOAT_EQ(scene.shadowTexelsPerUnit, static_cast<float>(scene.shadowSize.height) / 200.0f);
