@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "models/ModelImporter.h"
+#include "models/ModelResource.h"
+
+namespace ql {
+namespace {
+
+TEST(ModelResource, DependenciesAreCutAtTheMarkerAndKeptOnce) {
+    ModelResource resource;
+    struct Case {
+        const char* path;
+        bool added;
+    };
+    const Case cases[] = {
+        {"textures/a.png", true}, {"textures/a.png#repeat", false}, {"", false},
+        {kModelNoFileText, false}, {"textures/b.png#clamp", true},  {"#x", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(resource.addDependency(c.path), c.added) << c.path;
+    }
+    EXPECT_EQ(resource.dependencies(), (std::vector<String>{"textures/a.png", "textures/b.png"}));
+}
+
+TEST(ModelResource, NamesFindTheFirstPartAndDirectoriesEndWithTheSeparator) {
+    ModelResource resource;
+    for (const char* name : {"a", "b", "a"}) {
+        auto part = std::make_unique<ModelPart>();
+        part->name = name;
+        resource.addNode(std::move(part));
+    }
+    EXPECT_EQ(resource.findByName("a"), resource.parts()[0].get());
+    EXPECT_EQ(resource.findByName("c"), nullptr);
+    EXPECT_EQ(modelNameHash(""), 0xcbf29ce484222325ull);
+    EXPECT_EQ(modelNameHash("a"), 0xaf63dc4c8601ec8cull);
+    const std::pair<const char*, const char*> paths[] = {
+        {"models/a.qlm", "models/"}, {"a.qlm", ""}, {"x\\y\\z.qlm", "x\\y\\"}, {"m/n\\o.qlm", "m/n\\"}};
+    for (const auto& [path, directory] : paths) {
+        EXPECT_EQ(directoryOfPath(path), directory) << path;
+    }
+}
+
+std::map<std::string, ModelResource*>& linkedModels() {
+    static std::map<std::string, ModelResource*> models;
+    return models;
+}
+
+ModelResource* lookUpTestModel(const String& path) {
+    const auto found = linkedModels().find(std::string(path.view()));
+    return found == linkedModels().end() ? nullptr : found->second;
+}
+
+TEST(ModelResource, MaterialsAreFoundThroughLinksDepthFirstAndCyclesEnd) {
+    ModelResource first, second, nested, resource;
+    auto addMaterial = [](ModelResource& r, const char* name, const char* shader) {
+        auto m = std::make_unique<ModelMaterial>(&r);
+        m->name = name;
+        m->shaderName = shader;
+        r.addMaterial(std::move(m));
+    };
+    addMaterial(second, "wood", "second");
+    addMaterial(nested, "wood", "nested");
+    AnimationRange firstLinks;
+    firstLinks.linkedResourceNames = "nested||loop";
+    first.setAnimationRange(firstLinks);
+    AnimationRange loop;
+    loop.linkedResourceNames = "main";
+    ModelResource loopBack;
+    loopBack.setAnimationRange(loop);
+    AnimationRange links;
+    links.linkedResourceNames = "first|second";
+    resource.setAnimationRange(links);
+    linkedModels() = {{"first", &first}, {"second", &second}, {"nested", &nested}, {"loop", &loopBack}, {"main", &resource}};
+    setModelResourceLookup(&lookUpTestModel);
+
+    ModelMaterial* found = resource.findMaterial("wood");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->shaderName, "nested"); // the first link is searched in full, its own links included
+    EXPECT_EQ(first.linkedCount(), 2);      // empty pieces are not links
+    EXPECT_EQ(resource.findMaterial("stone"), nullptr); // the loop back to the resource ends
+    ModelResource alone;
+    EXPECT_EQ(alone.findMaterial("wood"), nullptr);
+    EXPECT_EQ(alone.linkedCount(), 0);
+    setModelResourceLookup(nullptr);
+}
+
+TEST(ModelResource, ShaderKeysFollowFeaturesAndTextures) {
+    ModelMaterial material;
+    material.shaderName = "model";
+    struct Case {
+        uint32_t flags;
+        const char* texture0;
+        const char* key;
+    };
+    const Case cases[] = {
+        {0, "", "model"},
+        {ModelMaterialFeature::kBaseTexture, "a.png", "model#define BASE\n#define BASE_TEXTURE\n"},
+        {ModelMaterialFeature::kBaseTexture | ModelMaterialFeature::kVertexColour, "", "model#define BASE\n#define BASE_VERTEX_COLOUR\n"},
+        {ModelMaterialFeature::kTint | ModelMaterialFeature::kFog, "", "model#define TINT\n#define FOG\n"},
+    };
+    for (const Case& c : cases) {
+        material.setFlags(c.flags);
+        material.texture(0) = c.texture0;
+        material.updateShaderKey();
+        EXPECT_EQ(material.shaderKey, c.key) << c.flags;
+    }
+    EXPECT_TRUE(material.texture(40).isEmpty());
+    material.setRenderMode(1);
+    EXPECT_TRUE(material.needsSorting());
+    material.sortOverride = 2;
+    EXPECT_FALSE(material.needsSorting());
+}
+
+} // namespace
+} // namespace ql
