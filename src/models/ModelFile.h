@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "assets/WholeFileReaders.h"
 #include "models/ModelFile_generated.h"
 
 // The binary model file: the layout of a glTF binary container whose first chunk holds a FlatBuffers
@@ -25,8 +26,8 @@ namespace ql {
 
 namespace ModelFileLimits {
 constexpr uint64_t kMinimumSize = 20;        // a smaller file is refused
-constexpr uint64_t kMaximumSize = 0x2000000; // 32 MiB; a larger file is refused
-constexpr uint32_t kSignature = 0x32414C46;  // "FLA2"
+constexpr uint64_t kMaximumSize = kMaxModelFileBytes; // 32 MiB; a larger file is refused
+constexpr uint32_t kSignature = kModelFileSignature;   // "FLA2"
 constexpr uint32_t kOldSignature = 0x54414C46; // "FLAT": an older layout, recognised and refused
 constexpr uint32_t kHeaderSize = 20;
 constexpr uint32_t kChunkHeaderSize = 8;
