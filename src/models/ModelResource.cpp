@@ -110,6 +110,7 @@ void ModelResource::reset() {
     partsByName_.clear();
     destroyModelObjectsBackwards(parts_);
     dependencies_.clear();
+    poseNames_.clear();
     linkedResources_.clear();
     linkedCount_ = -1;
     name_ = String();
@@ -150,6 +151,45 @@ bool ModelResource::addDependency(const String& path) {
     }
     dependencies_.push_back(cut);
     return true;
+}
+
+const std::vector<String>& ModelResource::getPoseNames() {
+    if (!poseNames_.empty()) {
+        return poseNames_;
+    }
+    std::set<std::string> names;
+    for (const auto& mesh : meshes_) {
+        for (const auto& bone : mesh->bones) {
+            names.insert(std::string(bone->name.view()));
+        }
+    }
+    for (const auto& part : parts_) {
+        if (part->findComponent(PartComponent::kMesh) != nullptr) {
+            names.insert(std::string(part->name.view()));
+        }
+    }
+    poseNames_.reserve(names.size());
+    const size_t chainLimit = parts_.size();
+    for (const std::string& text : names) {
+        const String name = String::fromBytes(text.data(), static_cast<int>(text.size()), -1);
+        const ModelPart* node = findByName(name);
+        size_t insertAt = poseNames_.size();
+        if (node != nullptr) {
+            for (size_t i = 0; i < poseNames_.size() && insertAt == poseNames_.size(); ++i) {
+                const ModelPart* listed = findByName(poseNames_[i]);
+                size_t steps = 0;
+                for (const ModelPart* up = listed != nullptr ? listed->parent : nullptr; up != nullptr && steps <= chainLimit;
+                     up = up->parent, ++steps) {
+                    if (up == node) {
+                        insertAt = i;
+                        break;
+                    }
+                }
+            }
+        }
+        poseNames_.insert(poseNames_.begin() + static_cast<std::ptrdiff_t>(insertAt), name);
+    }
+    return poseNames_;
 }
 
 void ModelResource::resolveLinks() {

@@ -196,6 +196,11 @@ public:
     const std::vector<String>& dependencies() const { return dependencies_; }
     int32_t linkedCount() const { return linkedCount_; }
 
+    // The names over which a model's per-instance pose is built: the bones of every mesh and the parts with
+    // a rigid mesh, each once, in byte order except that every part comes before its descendants. Built on
+    // the first call (an empty list is built again on every call). Not safe for two first calls at once.
+    const std::vector<String>& getPoseNames();
+
     // Empties the resource (names, arrays, links).
     void reset();
 
@@ -215,6 +220,7 @@ private:
     std::vector<std::unique_ptr<ModelPart>> parts_;
     std::unordered_map<String, ModelPart*, ModelNameHasher> partsByName_;
     std::vector<String> dependencies_;
+    std::vector<String> poseNames_;
     std::vector<ModelResource*> linkedResources_;
     int32_t linkedCount_ = -1;
     int32_t searchDepth_ = 0; // guards against links that lead back to this resource

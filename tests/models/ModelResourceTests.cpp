@@ -115,3 +115,42 @@ TEST(ModelResource, ShaderKeysFollowFeaturesAndTextures) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+ModelPart* addPosePart(ModelResource& resource, const char* name, ModelPart* parent, int32_t componentKind) {
+    auto part = std::make_unique<ModelPart>();
+    part->name = name;
+    part->parent = parent;
+    if (componentKind >= 0) {
+        part->addComponent(std::make_unique<MeshComponent>(componentKind));
+    }
+    ModelPart* raw = part.get();
+    resource.addNode(std::move(part));
+    return raw;
+}
+
+TEST(ModelResource, PoseNamesAreSortedWithEveryPartBeforeItsDescendants) {
+    ModelResource resource;
+    ModelPart* b = addPosePart(resource, "B", nullptr, -1);
+    ModelPart* a = addPosePart(resource, "A", b, -1);
+    addPosePart(resource, "C", a, PartComponent::kMesh);       // a rigid mesh: listed
+    addPosePart(resource, "D", nullptr, PartComponent::kSkinnedMesh); // skinned only: not listed by itself
+    addPosePart(resource, "E", nullptr, PartComponent::kLight);
+    for (const char* bones : {"A", "B"}) {
+        auto mesh = std::make_unique<ModelMesh>();
+        for (const char* name : {bones, "A", "ghost"}) {
+            auto bone = std::make_unique<Bone>();
+            bone->name = name;
+            mesh->bones.push_back(std::move(bone));
+        }
+        resource.addMesh(std::move(mesh));
+    }
+    EXPECT_EQ(resource.getPoseNames(), (std::vector<String>{"B", "A", "C", "ghost"}));
+    ModelResource empty;
+    EXPECT_TRUE(empty.getPoseNames().empty());
+}
+
+} // namespace
+} // namespace ql
