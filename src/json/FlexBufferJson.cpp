@@ -2,6 +2,7 @@
 
 #include <flatbuffers/flexbuffers.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -9,6 +10,19 @@
 #include "core/String.h"
 
 namespace ql {
+
+bool flexKeyLength(const char* key, const uint8_t* begin, size_t size, size_t& length) {
+    const char* const first = reinterpret_cast<const char*>(begin);
+    if (key == nullptr || begin == nullptr || key < first || key >= first + size) {
+        return false;
+    }
+    const void* end = std::memchr(key, 0, static_cast<size_t>(first + size - key));
+    if (end == nullptr) {
+        return false;
+    }
+    length = static_cast<size_t>(static_cast<const char*>(end) - key);
+    return true;
+}
 
 namespace {
 
@@ -79,7 +93,7 @@ void writeFlexJson(flexbuffers::Builder& builder, const JsonNode& node, const ch
     }
 }
 
-JsonNode* readFlexJson(const flexbuffers::Reference& ref, int depth, bool& ok) {
+JsonNode* readFlexJson(const flexbuffers::Reference& ref, int depth, bool& ok, const uint8_t* begin, size_t size) {
     if (depth > kFlexJsonMaxDepth) {
         ok = false;
         return nullptr;
@@ -91,10 +105,16 @@ JsonNode* readFlexJson(const flexbuffers::Reference& ref, int depth, bool& ok) {
         auto* object = new JsonObject();
         const size_t n = keys.size() < values.size() ? keys.size() : values.size();
         for (size_t i = 0; i < n && ok; ++i) {
-            JsonNode* child = readFlexJson(values[i], depth + 1, ok);
+            JsonNode* child = readFlexJson(values[i], depth + 1, ok, begin, size);
+            size_t keyLength = 0;
+            const char* key = keys[i].AsKey();
+            if (!flexKeyLength(key, begin, size, keyLength)) {
+                delete child;
+                ok = false; // a key that runs past the buffer: the verifier does not look for its end
+                break;
+            }
             if (child != nullptr) {
-                const flexbuffers::String k = keys[i].AsString();
-                object->add(JsonKey(String::fromBytes(k.c_str(), static_cast<int>(k.length()), -1)), child);
+                object->add(JsonKey(String::fromBytes(key, static_cast<int>(keyLength), -1)), child);
             }
         }
         return object;
@@ -103,7 +123,7 @@ JsonNode* readFlexJson(const flexbuffers::Reference& ref, int depth, bool& ok) {
         const flexbuffers::Vector vector = ref.AsVector();
         auto* array = new JsonArray(static_cast<int>(vector.size() < 64 ? vector.size() : 64));
         for (size_t i = 0; i < vector.size() && ok; ++i) {
-            JsonNode* child = readFlexJson(vector[i], depth + 1, ok);
+            JsonNode* child = readFlexJson(vector[i], depth + 1, ok, begin, size);
             if (child != nullptr) {
                 array->add(child);
             }
@@ -146,10 +166,10 @@ JsonNode* flexBufferToJson(const uint8_t* data, size_t size) {
         return nullptr;
     }
     bool ok = true;
-    JsonNode* node = readFlexJson(flexbuffers::GetRoot(data, size), 0, ok);
+    JsonNode* node = readFlexJson(flexbuffers::GetRoot(data, size), 0, ok, data, size);
     if (!ok) {
         delete node;
-        reportError("FlexBuffers document nests too deeply", false);
+        reportError("FlexBuffers document nests too deeply or holds an unterminated key", false);
         return nullptr;
     }
     return node;

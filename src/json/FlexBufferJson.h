@@ -20,4 +20,8 @@ std::vector<uint8_t> jsonToFlexBuffer(const JsonNode& node);
 // oversized, damaged or too deeply nested document gives null (reported). The caller owns the tree.
 JsonNode* flexBufferToJson(const uint8_t* data, size_t size);
 
+// Whether a FlexBuffers key (as `Reference::AsKey` gives it) ends inside the buffer [begin, begin + size),
+// and its length. The FlexBuffers verifier checks where a key starts, not that its zero byte is there.
+bool flexKeyLength(const char* key, const uint8_t* begin, size_t size, size_t& length);
+
 } // namespace ql

@@ -1,5 +1,7 @@
 #include "models/AccessorView.h"
 
+#include "json/FlexBufferJson.h"
+
 #include <cstring>
 
 namespace ql {
@@ -94,7 +96,19 @@ flexbuffers::Map attributeMap(const modelfile::Primitive& primitive) {
         return flexbuffers::Map::EmptyMap();
     }
     const flexbuffers::Reference rootRef = flexbuffers::GetRoot(blob->data(), blob->size());
-    return rootRef.IsMap() ? rootRef.AsMap() : flexbuffers::Map::EmptyMap();
+    if (!rootRef.IsMap()) {
+        return flexbuffers::Map::EmptyMap();
+    }
+    // Every key must end inside the blob before anyone compares it.
+    const flexbuffers::Map map = rootRef.AsMap();
+    const flexbuffers::TypedVector keys = map.Keys();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        size_t length = 0;
+        if (!flexKeyLength(keys[i].AsKey(), blob->data(), blob->size(), length)) {
+            return flexbuffers::Map::EmptyMap();
+        }
+    }
+    return map;
 }
 
 PrimitiveViews PrimitiveViews::make(const BinaryChunk& chunk, const modelfile::Gltf& root,
@@ -107,7 +121,8 @@ PrimitiveViews PrimitiveViews::make(const BinaryChunk& chunk, const modelfile::G
     const flexbuffers::Map map = attributeMap(primitive);
     const flexbuffers::TypedVector keys = map.Keys();
     const flexbuffers::Vector values = map.Values();
-    for (size_t i = 0; i < keys.size(); ++i) {
+    const size_t pairs = keys.size() < values.size() ? keys.size() : values.size();
+    for (size_t i = 0; i < pairs; ++i) {
         const char* key = keys[i].AsKey();
         const int64_t index = values[i].AsInt64();
         for (int s = 0; s < 10; ++s) {

@@ -447,3 +447,36 @@ TEST(ModelImporter, GltfDocumentsThatDoNotReadOrHaveNoSceneFail) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// A material description whose last map key has no terminating zero inside the buffer (found by the
+// material description fuzz target): the FlexBuffers verifier accepts it, the reader must not.
+constexpr char kUnterminatedKeyDescription[] =
+    "UUxfZW5naW5lX21hdGVyaWFsAGJsZW5kTW9kZQAGb3BhzEw/mpllYXR1cmVzAAdza2lubmVkAAdjdWxsaW5nAAISChQU3GFtZQAJYm9keV9z"
+    "a2luAHBhcmFtZXRlcnMAY29sb3JUZXh0dXJlAGluZGV4AAEHAQEBAARkaWZmdXNlAAAABAAAAM3MTD+amRk/zdbMPgAQgD8ODg4OAj0kAgEC"
+    "KhskKnNoYWRlcgAIc3RuYWEAZGRyBaWUdWYWBQEFooB3IRYUKBQkFAEPAQEBDyQCJAE=";
+
+TEST(ModelImporter, DescriptionsWithKeysRunningPastTheBufferAreRefused) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(decodeBase64Buffer(kUnterminatedKeyDescription, sizeof(kUnterminatedKeyDescription) - 1, bytes));
+    GltfMaterial material;
+    std::string problem;
+    bool read = true;
+    EXPECT_EQ(test::errorsDuring([&] { read = gltfMaterialFromDescription(bytes.data(), bytes.size(), material, problem); }), 1);
+    EXPECT_FALSE(read);
+    // The same bytes as a primitive's attribute map bind no attribute.
+    test::ModelFixture fixture;
+    fixture.addAccessor(std::vector<float>(9, 0.0f), 5126, 2, 3);
+    fixture.addMesh(bytes, -1, -1);
+    fixture.addNode("a").mesh = 0;
+    ModelResource resource;
+    const ImportResult result = importFixture(fixture, resource);
+    if (result.ok) {
+        EXPECT_TRUE(resource.meshes()[0]->streams.empty());
+    }
+}
+
+} // namespace
+} // namespace ql
