@@ -1,6 +1,8 @@
 #include "models/ModelResource.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -111,6 +113,8 @@ void ModelResource::reset() {
     destroyModelObjectsBackwards(parts_);
     dependencies_.clear();
     poseNames_.clear();
+    skeletonUnified_ = false;
+    skeletonUnifyFailed_ = false;
     linkedResources_.clear();
     linkedCount_ = -1;
     name_ = String();
@@ -150,6 +154,131 @@ bool ModelResource::addDependency(const String& path) {
         }
     }
     dependencies_.push_back(cut);
+    return true;
+}
+
+bool ModelResource::hasParts(const std::vector<String>& boneNames) const {
+    for (const String& boneName : boneNames) {
+        if (findByName(boneName) == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Whether a vertex of the mesh weights joint `joint` (its pairs read from the first while the weight is
+// not 0).
+bool modelMeshUsesJoint(const ModelMesh& mesh, uint32_t joint) {
+    for (size_t v = 0; v < mesh.jointWords.size() && v * 4 + 3 < mesh.weights.size(); ++v) {
+        for (int k = 0; k < 4 && mesh.weights[v * 4 + static_cast<size_t>(k)] != 0; ++k) {
+            if (((mesh.jointWords[v] >> (24 - 8 * k)) & 0xFFu) == joint) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool modelBoneMatricesAgree(const Matrix4& a, const Matrix4& b) {
+    for (int i = 0; i < 16; ++i) {
+        float difference = std::fabs(a.m[i] - b.m[i]);
+        if (std::fabs(a.m[i]) > 1.0f) {
+            difference /= std::fabs(a.m[i]);
+        }
+        if (!(difference <= 0.001f)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool ModelResource::unifySkeletons(const std::vector<String>& requiredBoneNames, bool strict) {
+    if (skeletonUnifyFailed_) {
+        return false;
+    }
+    if (skeletonUnified_) {
+        return true;
+    }
+    std::vector<Bone> merged;
+    auto mergedIndex = [&merged](const String& boneName) -> int {
+        for (size_t i = 0; i < merged.size(); ++i) {
+            if (merged[i].name == boneName) return static_cast<int>(i);
+        }
+        return -1;
+    };
+    bool anyBones = false;
+    const size_t chainLimit = parts_.size();
+    for (const auto& mesh : meshes_) {
+        for (size_t j = 0; j < mesh->bones.size(); ++j) {
+            anyBones = true;
+            const Bone& bone = *mesh->bones[j];
+            const int existing = mergedIndex(bone.name);
+            if (existing >= 0) {
+                if (strict && !modelBoneMatricesAgree(merged[static_cast<size_t>(existing)].inverseBindMatrix, bone.inverseBindMatrix)) {
+                    skeletonUnifyFailed_ = true;
+                    return false;
+                }
+                continue;
+            }
+            const bool required = std::find(requiredBoneNames.begin(), requiredBoneNames.end(), bone.name) != requiredBoneNames.end();
+            if (!required && !modelMeshUsesJoint(*mesh, static_cast<uint32_t>(j))) {
+                continue;
+            }
+            const ModelPart* part = findByName(bone.name);
+            size_t insertAt = merged.size();
+            for (size_t i = 0; part != nullptr && i < merged.size() && insertAt == merged.size(); ++i) {
+                const ModelPart* listed = findByName(merged[i].name);
+                size_t steps = 0;
+                for (const ModelPart* up = listed != nullptr ? listed->parent : nullptr; up != nullptr && steps <= chainLimit;
+                     up = up->parent, ++steps) {
+                    if (up == part) {
+                        insertAt = i;
+                        break;
+                    }
+                }
+            }
+            merged.insert(merged.begin() + static_cast<std::ptrdiff_t>(insertAt), bone);
+        }
+    }
+    if (anyBones) {
+        if (!merged.empty()) {
+            for (const auto& part : parts_) {
+                if (part->findComponent(PartComponent::kMesh) != nullptr && mergedIndex(part->name) < 0) {
+                    Bone rigid;
+                    rigid.name = part->name;
+                    merged.push_back(rigid);
+                }
+            }
+        }
+        for (const auto& mesh : meshes_) {
+            std::vector<uint32_t> table(256, 0);
+            bool changed = false;
+            for (size_t j = 0; j < mesh->bones.size() && j < table.size(); ++j) {
+                const int index = mergedIndex(mesh->bones[j]->name);
+                table[j] = index < 0 ? 0u : static_cast<uint32_t>(index);
+                changed = changed || table[j] != j;
+            }
+            if (changed) {
+                for (uint32_t& word : mesh->jointWords) {
+                    uint32_t renumbered = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        const uint32_t joint = (word >> (24 - 8 * k)) & 0xFFu;
+                        renumbered |= (table[joint] & 0xFFu) << (24 - 8 * k);
+                    }
+                    word = renumbered;
+                }
+            }
+            mesh->bones.clear();
+            for (const Bone& bone : merged) {
+                mesh->bones.push_back(std::make_unique<Bone>(bone));
+            }
+        }
+    }
+    skeletonUnified_ = true;
     return true;
 }
 

@@ -196,6 +196,17 @@ public:
     const std::vector<String>& dependencies() const { return dependencies_; }
     int32_t linkedCount() const { return linkedCount_; }
 
+    // True when every name names a part (true for none).
+    bool hasParts(const std::vector<String>& boneNames) const;
+    // Gives every mesh the same bone list: the bones of all meshes (those in `requiredBoneNames` or used by
+    // a weighted vertex), each once, every part before its descendants, then the rigid-mesh parts as
+    // identity bones; joint words are renumbered into the merged list. In strict mode two bones of one
+    // name must have matching inverse bind matrices (0.001, relative above 1), else the resource is marked
+    // failed. The first result is kept: later calls return it without work.
+    bool unifySkeletons(const std::vector<String>& requiredBoneNames, bool strict);
+    bool skeletonUnified() const { return skeletonUnified_; }
+    bool skeletonUnifyFailed() const { return skeletonUnifyFailed_; }
+
     // The names over which a model's per-instance pose is built: the bones of every mesh and the parts with
     // a rigid mesh, each once, in byte order except that every part comes before its descendants. Built on
     // the first call (an empty list is built again on every call). Not safe for two first calls at once.
@@ -223,6 +234,8 @@ private:
     std::vector<String> poseNames_;
     std::vector<ModelResource*> linkedResources_;
     int32_t linkedCount_ = -1;
+    bool skeletonUnified_ = false;
+    bool skeletonUnifyFailed_ = false;
     int32_t searchDepth_ = 0; // guards against links that lead back to this resource
 };
 

@@ -154,3 +154,77 @@ TEST(ModelResource, PoseNamesAreSortedWithEveryPartBeforeItsDescendants) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// Two skinned meshes over the parts root > arm > hand, and a rigid part.
+struct UnifyFixture {
+    ModelResource resource;
+    UnifyFixture() {
+        ModelPart* root = addPosePart(resource, "root", nullptr, -1);
+        ModelPart* arm = addPosePart(resource, "arm", root, -1);
+        addPosePart(resource, "hand", arm, -1);
+        addPosePart(resource, "sword", nullptr, PartComponent::kMesh);
+    }
+    ModelMesh& addMesh(std::vector<const char*> bones, std::vector<uint32_t> jointWords, float armScale = 1.0f) {
+        auto mesh = std::make_unique<ModelMesh>();
+        for (const char* name : bones) {
+            auto bone = std::make_unique<Bone>();
+            bone->name = name;
+            if (std::string(name) == "arm") bone->inverseBindMatrix.m[0] = armScale;
+            mesh->bones.push_back(std::move(bone));
+        }
+        mesh->jointWords = jointWords;
+        mesh->weights.assign(jointWords.size() * 4, 0);
+        for (size_t v = 0; v < jointWords.size(); ++v) mesh->weights[v * 4] = 65535; // only the first pair counts
+        mesh->skinVertexCount = static_cast<int32_t>(jointWords.size());
+        ModelMesh& raw = *mesh;
+        resource.addMesh(std::move(mesh));
+        return raw;
+    }
+    static std::vector<String> names(const ModelMesh& mesh) {
+        std::vector<String> out;
+        for (const auto& bone : mesh.bones) out.push_back(bone->name);
+        return out;
+    }
+};
+
+TEST(ModelResource, SkeletonsUnifyIntoOneParentFirstListAndJointsAreRenumbered) {
+    UnifyFixture f;
+    ModelMesh& first = f.addMesh({"hand", "arm", "unused"}, {0x00000000u, 0x01000000u});
+    ModelMesh& second = f.addMesh({"root", "arm"}, {0x01000000u, 0x00000000u});
+    EXPECT_TRUE(f.resource.unifySkeletons({}, true));
+    // arm goes before hand (its descendant); root, met in the second mesh, before arm; the bone no vertex
+    // weights is dropped; the rigid part is an identity bone at the end.
+    EXPECT_EQ(UnifyFixture::names(first), (std::vector<String>{"root", "arm", "hand", "sword"}));
+    EXPECT_EQ(UnifyFixture::names(second), UnifyFixture::names(first));
+    // hand 0 -> 2, arm 1 -> 1: every byte of a word goes through the table, unweighted ones too.
+    EXPECT_EQ(first.jointWords, (std::vector<uint32_t>{0x02020202u, 0x01020202u}));
+    EXPECT_EQ(second.jointWords, (std::vector<uint32_t>{0x01000000u, 0x00000000u}));
+    EXPECT_TRUE(f.resource.unifySkeletons({}, true)); // kept
+    EXPECT_TRUE(f.resource.hasParts({"root", "hand"}));
+    EXPECT_FALSE(f.resource.hasParts({"root", "tail"}));
+}
+
+TEST(ModelResource, StrictUnificationComparesInverseBindMatrices) {
+    struct Case {
+        float scale;
+        bool unified;
+    };
+    const Case cases[] = {{1.0005f, true}, {1.002f, false}};
+    for (const Case& c : cases) {
+        UnifyFixture f;
+        f.addMesh({"arm"}, {0});
+        f.addMesh({"arm"}, {0}, c.scale);
+        EXPECT_EQ(f.resource.unifySkeletons({}, true), c.unified) << c.scale;
+        EXPECT_EQ(f.resource.unifySkeletons({}, false), c.unified) << "the first result is final";
+    }
+    UnifyFixture loose;
+    loose.addMesh({"arm"}, {0});
+    loose.addMesh({"arm"}, {0}, 1.5f);
+    EXPECT_TRUE(loose.resource.unifySkeletons({"hand"}, false));
+}
+
+} // namespace
+} // namespace ql
