@@ -157,6 +157,24 @@ bool ModelResource::addDependency(const String& path) {
     return true;
 }
 
+template <typename NameAt>
+size_t ModelResource::beforeFirstDescendant(const ModelPart* part, size_t count, NameAt nameAt) const {
+    if (part == nullptr) {
+        return count;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const ModelPart* listed = findByName(nameAt(i));
+        size_t steps = 0;
+        for (const ModelPart* up = listed != nullptr ? listed->parent : nullptr; up != nullptr && steps <= parts_.size();
+             up = up->parent, ++steps) {
+            if (up == part) {
+                return i;
+            }
+        }
+    }
+    return count;
+}
+
 bool ModelResource::hasParts(const std::vector<String>& boneNames) const {
     for (const String& boneName : boneNames) {
         if (findByName(boneName) == nullptr) {
@@ -211,7 +229,6 @@ bool ModelResource::unifySkeletons(const std::vector<String>& requiredBoneNames,
         return -1;
     };
     bool anyBones = false;
-    const size_t chainLimit = parts_.size();
     for (const auto& mesh : meshes_) {
         for (size_t j = 0; j < mesh->bones.size(); ++j) {
             anyBones = true;
@@ -228,19 +245,8 @@ bool ModelResource::unifySkeletons(const std::vector<String>& requiredBoneNames,
             if (!required && !modelMeshUsesJoint(*mesh, static_cast<uint32_t>(j))) {
                 continue;
             }
-            const ModelPart* part = findByName(bone.name);
-            size_t insertAt = merged.size();
-            for (size_t i = 0; part != nullptr && i < merged.size() && insertAt == merged.size(); ++i) {
-                const ModelPart* listed = findByName(merged[i].name);
-                size_t steps = 0;
-                for (const ModelPart* up = listed != nullptr ? listed->parent : nullptr; up != nullptr && steps <= chainLimit;
-                     up = up->parent, ++steps) {
-                    if (up == part) {
-                        insertAt = i;
-                        break;
-                    }
-                }
-            }
+            const size_t insertAt = beforeFirstDescendant(findByName(bone.name), merged.size(),
+                                                          [&merged](size_t i) -> const String& { return merged[i].name; });
             merged.insert(merged.begin() + static_cast<std::ptrdiff_t>(insertAt), bone);
         }
     }
@@ -298,24 +304,10 @@ const std::vector<String>& ModelResource::getPoseNames() {
         }
     }
     poseNames_.reserve(names.size());
-    const size_t chainLimit = parts_.size();
     for (const std::string& text : names) {
         const String name = String::fromBytes(text.data(), static_cast<int>(text.size()), -1);
-        const ModelPart* node = findByName(name);
-        size_t insertAt = poseNames_.size();
-        if (node != nullptr) {
-            for (size_t i = 0; i < poseNames_.size() && insertAt == poseNames_.size(); ++i) {
-                const ModelPart* listed = findByName(poseNames_[i]);
-                size_t steps = 0;
-                for (const ModelPart* up = listed != nullptr ? listed->parent : nullptr; up != nullptr && steps <= chainLimit;
-                     up = up->parent, ++steps) {
-                    if (up == node) {
-                        insertAt = i;
-                        break;
-                    }
-                }
-            }
-        }
+        const size_t insertAt = beforeFirstDescendant(findByName(name), poseNames_.size(),
+                                                      [this](size_t i) -> const String& { return poseNames_[i]; });
         poseNames_.insert(poseNames_.begin() + static_cast<std::ptrdiff_t>(insertAt), name);
     }
     return poseNames_;

@@ -222,6 +222,10 @@ private:
     template <typename T, typename Local>
     T* findThroughLinks(const String& key, Local local);
     void resolveLinks();
+    // The index of the first of `count` listed names whose part descends from `part` (count when none):
+    // where a name goes so that every part comes before its descendants.
+    template <typename NameAt>
+    size_t beforeFirstDescendant(const ModelPart* part, size_t count, NameAt nameAt) const;
 
     String name_;
     AnimationRange range_;
