@@ -33,7 +33,7 @@ int runCheckData(const std::string& dir) {
     ql::setDataRootPath(ql::String(root.c_str()));
     ql::ResourceLoader::instance().setWorkerCount(ql::ResourceLoader::defaultWorkerCount());
     ql::installModelSummaryReader(); // the item rule reads the model files that table 44 names
-    ql::installModelFileKinds();     // binary model files and glTF files import into model resources
+    ql::installBinaryModelFileKind(); // binary model files import into model resources
     ql::setModelSummaryReader(&ql::readModelFileSummary);
 
     std::printf("Checking the data set in %s\n", root.c_str());

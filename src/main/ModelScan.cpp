@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "datatools/DataCheckerRules.h"
+#include "datatools/ModelSummaryReader.h"
 #include "models/ModelPayload.h"
 
 namespace ql {
@@ -52,6 +53,11 @@ int scanModels(const std::string& folder) {
 
 bool readModelFileSummary(const String& path, std::vector<ModelEntrySummary>& entries) {
     entries.clear();
+    const std::string_view text = path.view();
+    const std::string_view binarySuffix = kModelFileSuffixes[0];
+    if (text.size() < binarySuffix.size() || text.substr(text.size() - binarySuffix.size()) != binarySuffix) {
+        return readModelSummary(path, entries); // glTF files: their mesh names, as the glTF reader gives them
+    }
     const ModelResource* model = loadedModelResource(path);
     if (model == nullptr) {
         return false;

@@ -49,6 +49,13 @@ void installModelFileKinds() {
     setModelResourceLookup(&lookUpLinkedModel);
 }
 
+void installBinaryModelFileKind() {
+    ResourceFactory& factory = ResourceFactory::instance();
+    factory.unregisterKind(kModelFileSuffixes[0]);
+    factory.registerKind(kModelFileSuffixes[0], &makeModelResourceEntry);
+    setModelResourceLookup(&lookUpLinkedModel);
+}
+
 ModelResource* loadedModelResource(const String& path) {
     const std::string text(path.view());
     ResourceRegistry& registry = ResourceRegistry::instance();

@@ -43,6 +43,8 @@ extern const char* const kModelFileSuffixes[3];
 // Registers the model file kind for every suffix (an earlier kind of a suffix is replaced), and the
 // lookup that resolves linked model resources through the registry.
 void installModelFileKinds();
+// Registers the kind for binary model files (".qlm") only, leaving the glTF suffixes to their kind.
+void installBinaryModelFileKind();
 
 // The model resource of a registered, loaded path (loads it now when it is not registered); null when it
 // does not load.
