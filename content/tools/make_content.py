@@ -781,7 +781,9 @@ table(28, [
 # ---- table 29, 44: items and their partner rows ----
 table(44, [
     ("bow", {"Text1": "bow", "Keyword": "Primary", "Projectile1": "arrow", "Table07Row1": "hit_spark",
-             "Table04Row1": "hit", "Int1": 1}),
+             "Table04Row1": "hit", "Int1": 1,
+             # The partner's model files: the skinned character and the prop (content/models/).
+             "Text4": "models/character.qlm", "Text5": "models/prop.qlm"}),
     ("sword", {"Text1": "sword", "Keyword": "Secondary", "Int1": 2}),
 ])
 table(29, [

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "effects/EffectDefinition.h"
+#include "json/FlexBufferJson.h"
 
 // Effect definitions live in a tree of named nodes: a process-wide root folder (EffectRegistry) holds
 // folders addressed by dotted paths; an EffectLibrary registers itself below it and holds one
@@ -157,10 +158,7 @@ private:
 constexpr size_t kMaxEffectLibraryFileSize = 64u << 20;
 constexpr int32_t kMaxEffectDefinitions = 100000;
 
-// FlexBuffers <-> JSON trees: any JSON tree as a FlexBuffers value, and back. The reader verifies the
-// buffer first and limits nesting; damaged input gives null (reported).
-std::vector<uint8_t> jsonToFlexBuffer(const JsonNode& node);
-JsonNode* flexBufferToJson(const uint8_t* data, size_t size);
+// FlexBuffers <-> JSON trees: jsonToFlexBuffer and flexBufferToJson (json/FlexBufferJson.h).
 
 // The compressed form of effect files: one checksummed Zstandard frame that declares its size (at most
 // kMaxEffectLibraryFileSize); anything else is refused (reported).

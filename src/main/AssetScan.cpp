@@ -1,4 +1,5 @@
 #include "main/AssetScan.h"
+#include "main/ModelScan.h"
 
 #include <algorithm>
 #include <chrono>
@@ -423,7 +424,8 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
     registerTextureResourceKinds();
     installTextureLoaderHook();
     const int textureFailures = scanTextures(folder);
-    return result.failures == 0 && textureFailures == 0 && writeFailures == 0 ? 0 : 1;
+    const int modelFailures = scanModels(folder);
+    return result.failures == 0 && textureFailures == 0 && modelFailures == 0 && writeFailures == 0 ? 0 : 1;
 }
 
 } // namespace ql

@@ -12,6 +12,8 @@
 #include "datatools/DataCheckReport.h"
 #include "datatools/DataChecker.h"
 #include "datatools/ModelSummaryReader.h"
+#include "main/ModelScan.h"
+#include "models/ModelPayload.h"
 #include "files/StandardDirectories.h"
 #include "files/VirtualFileSystem.h"
 
@@ -31,6 +33,8 @@ int runCheckData(const std::string& dir) {
     ql::setDataRootPath(ql::String(root.c_str()));
     ql::ResourceLoader::instance().setWorkerCount(ql::ResourceLoader::defaultWorkerCount());
     ql::installModelSummaryReader(); // the item rule reads the model files that table 44 names
+    ql::installBinaryModelFileKind(); // binary model files import into model resources
+    ql::setModelSummaryReader(&ql::readModelFileSummary);
 
     std::printf("Checking the data set in %s\n", root.c_str());
     ql::DataChecker checker;

@@ -90,6 +90,8 @@
 #include "ui/Stage.h"
 #include "ui/StageRenderer.h"
 #include "ui/TabPanelPopup.h"
+#include "models/ModelImporter.h"
+#include "models/ModelMeshDraw.h"
 
 namespace {
 
@@ -159,6 +161,19 @@ std::array<float, 16> markerMatrix(float angle, float x, float y, float width, f
     const float sx = 40.0f / width * 2.0f, sy = 40.0f / height * 2.0f, sz = 0.1f;
     const float tx = x / width * 2.0f - 1.0f, ty = 1.0f - y / height * 2.0f;
     return {c * sx, 0, -s * sz, 0, 0, sy, 0, 0, s * sx, 0, c * sz, 0, tx, ty, 0.5f, 1};
+}
+
+// Column-major: a model whose placed vertices fill `bounds` (min x, y, z, max x, y, z), turned by `angle`
+// about its vertical axis, its largest extent `pixels` across, centred at (x, y) of a width x height target.
+std::array<float, 16> stageModelMatrix(float angle, const float* bounds, float pixels, float x, float y, float width,
+                                       float height) {
+    const float extent = std::max({bounds[3] - bounds[0], bounds[4] - bounds[1], bounds[5] - bounds[2], 1e-6f});
+    const float cx = (bounds[0] + bounds[3]) * 0.5f, cy = (bounds[1] + bounds[4]) * 0.5f, cz = (bounds[2] + bounds[5]) * 0.5f;
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float sx = pixels / extent / width * 2.0f, sy = pixels / extent / height * 2.0f, sz = 0.1f / extent;
+    const float tx = x / width * 2.0f - 1.0f, ty = 1.0f - y / height * 2.0f;
+    return {c * sx, 0, -s * sz, 0, 0, sy, 0, 0, s * sx, 0, c * sz, 0,
+            tx - (c * sx * cx + s * sx * cz), ty - sy * cy, 0.5f - (-s * sz * cx + c * sz * cz), 1};
 }
 
 // The bytes of a content file of at most `cap` bytes (empty when missing or larger).
@@ -541,6 +556,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     long long particlePixels = -1;  // pixels it lit left of the board in the read-back frame
     int atlasIcons = 0;             // objects shown from the object atlas
     int markerTriangles = -1;       // triangles of the 3-D marker in the last frame
+    int modelTriangles = -1;        // triangles of the sample model in the last frame
+    int modelParts = 0;             // parts of the sample model
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
@@ -946,6 +963,29 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 item.material = &markerMaterial;
                 item.params = &markerMatrixParams;
                 markerList.items().push_back(item);
+            }
+            // The sample character beside the marker: the binary model file imported into a model resource, its
+            // parts placed in one mesh, drawn through its material's draw state with its own matrix.
+            ql::ModelResource stageModel;
+            const ql::ImportResult stageModelImport =
+                ql::ModelImporter::importFile(ql::String((contentDir + "/models/character.qlm").c_str()), stageModel);
+            const ql::ModelDrawMesh stageModelMesh =
+                stageModelImport.ok ? ql::buildModelDrawMesh(device, stageModel) : ql::ModelDrawMesh();
+            ql::Material* stageModelMaterial = nullptr;
+            if (stageModelMesh.mesh && !stageModel.materials().empty()) {
+                stageModelMaterial = stageModel.materials()[0]->prepare(device, ql::batchVertexLayout());
+            }
+            ql::ByteDrawParams stageModelParams({});
+            ql::DrawList stageModelList(device);
+            if (stageModelMesh.mesh && stageModelMaterial != nullptr) {
+                ql::DrawItem item;
+                item.mesh = stageModelMesh.mesh.get();
+                item.material = stageModelMaterial;
+                item.params = &stageModelParams;
+                stageModelList.items().push_back(item);
+                modelParts = static_cast<int>(stageModel.parts().size());
+            } else if (!stageModelImport.ok) {
+                std::fprintf(stderr, "stage: %s\n", stageModelImport.message.c_str());
             }
             ql::ShopShelfPopup* shelfPopup = nullptr;
             // The marker also as an icon: drawn once into its cell of an object atlas (and a second cell),
@@ -1395,6 +1435,15 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     markerList.beginPass(markerPass);
                     markerTriangles = markerList.submit(*encoder) > 0 ? static_cast<int>(marker->triangleCount()) : 0;
                 }
+                if (!stageModelList.items().empty()) {
+                    const std::array<float, 16> m = stageModelMatrix(0.05f * static_cast<float>(frame), stageModelMesh.bounds,
+                                                                     80.0f, kWidth - 150.0f, kHeight - 60.0f, kWidth, kHeight);
+                    stageModelParams.setBytes(m.data(), sizeof m);
+                    ql::DrawPassDesc modelPass;
+                    modelPass.cullFaces = false;
+                    stageModelList.beginPass(modelPass);
+                    modelTriangles = stageModelList.submit(*encoder) > 0 ? static_cast<int>(stageModelMesh.triangles) : 0;
+                }
                 encoder->endEncoding();
                 commands->commit();
                 commands->waitUntilCompleted();
@@ -1720,6 +1769,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", a 3-D marker of %d triangles (%d icon(s) from its object atlas, its clip texture drawn %d "
                     "time(s))",
                     markerTriangles, atlasIcons, markerClipRenders);
+    }
+    if (modelTriangles >= 0) {
+        std::printf(", a sample model of %d parts and %d triangles beside it", modelParts, modelTriangles);
     }
     if (captionGlyphs >= 0) {
         std::printf(", a caption of %d bitmap-font glyphs", captionGlyphs);

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/String.h"
+#include "models/AccessorView.h"
+#include "models/ModelResource.h"
+
+// Importing model files into model resources: binary model files (ModelFile.h) and, for any other
+// signature, glTF 2.0 text or binary files (GltfModelImporter.h). A file that breaks its format fails the
+// import with a message naming the path; nothing is read outside the file.
+
+namespace ql {
+
+struct GltfDocument;
+struct GltfMaterial;
+
+struct ImportResult {
+    bool ok = false;
+    String message; // empty on success; names the file on failure
+};
+
+// Supplies ready materials by name (a material library of the caller's).
+class MaterialSource {
+public:
+    virtual ~MaterialSource() = default;
+    virtual std::unique_ptr<ModelMaterial> findMaterial(ModelResource& resource, const String& name) = 0;
+};
+
+// Limits on what a model file may make the importers allocate.
+namespace ModelImportLimits {
+constexpr uint32_t kMaxNodes = 65536;
+constexpr uint32_t kMaxJointsPerSkin = 256; // joint indices are packed into bytes
+constexpr uint64_t kMaxVerticesPerStream = 4u * 1024u * 1024u;
+constexpr uint64_t kMaxKeyframesPerPart = 1u << 20;
+} // namespace ModelImportLimits
+
+class ModelImporter {
+public:
+    // Imports the file at `path` (opened through the virtual file system) into the resource.
+    static ImportResult importFile(const String& path, ModelResource& resource, MaterialSource* materialSource = nullptr);
+    // The same over bytes already in memory (which must start on a 4-byte boundary); `path` names the file
+    // and its folder.
+    static ImportResult importBytes(const uint8_t* bytes, uint64_t size, const String& path, ModelResource& resource,
+                                    MaterialSource* materialSource = nullptr);
+};
+
+// The path up to and including its last '/' or '\\'; "" when it has none.
+String directoryOfPath(const String& path);
+
+// Frames per second from the key times of every sampler: the smallest fractional key step in 1/240 s
+// (starting at 8), 240 / step; 30 without keys.
+int32_t detectFrameRate(const std::vector<std::vector<float>>& samplerKeyTimes);
+
+// ---- shared by both importers ----
+
+// The parts of a model being built, by the file's node index (-1: the node made no part).
+struct NodePartMap {
+    std::vector<int32_t> partOfNode;
+    ModelPart* part(ModelResource& resource, int32_t node) const;
+};
+
+// The rest keyframe of a node from its matrix (decomposed, when present and not the identity) or from its
+// translation, rotation and scale.
+Keyframe restKeyframeOf(const float* matrix, const float* translation, const float* rotation, const float* scale);
+
+// Fills a mesh from a primitive's views: the index group (1-byte indices widened to 2 bytes), the float
+// streams and, when `jointCount` > 0, the skin's packed joints and weights. False with a problem text when
+// an index or a joint is out of range or the views disagree.
+bool fillModelMesh(ModelMesh& mesh, const PrimitiveViews& views, const String& materialName, uint32_t jointCount,
+                   std::string& problem);
+// Appends one bone per joint name with its inverse bind matrix (16 floats each; null or too few: identity).
+void addModelBones(ModelMesh& mesh, const std::vector<String>& jointNames, const AccessorView& inverseBinds);
+
+// One animation channel with its keys converted to floats.
+struct ModelChannelKeys {
+    int32_t node = -1;
+    int32_t path = 0; // 0 translation, 1 rotation, 2 scale, 3 weights
+    std::vector<float> times;
+    std::vector<float> values; // 3 (or 4 for rotation) per key
+};
+// One animation: its channels. Fills the targets' keyframe arrays and widens the resource's frame range.
+void applyModelAnimation(ModelResource& resource, const NodePartMap& parts, const std::vector<Keyframe>& nodeRest,
+                         const std::vector<ModelChannelKeys>& channels, int32_t frameRate, float& firstTime,
+                         float& lastTime, bool& anyKey);
+
+// Key times of an input accessor (one float per key; empty when it is no float scalar accessor), and the
+// values of an output accessor as floats, 3 per key (4 for rotations: floats, or signed shorts / 32767).
+std::vector<float> modelKeyTimes(const AccessorView& view);
+std::vector<float> modelKeyValues(const AccessorView& view, int32_t path, size_t keys);
+
+// Adds the material to the resource after setting its shader key and sort override.
+void addImportedMaterial(ModelResource& resource, std::unique_ptr<ModelMaterial> material);
+// Records each texture path that has a file suffix as a dependency, in the set's order.
+void addModelTextureDependencies(ModelResource& resource, const std::set<std::string>& texturePaths);
+// Sets the animation range {0, rate, first, last} and gives the successful result.
+ImportResult finishModelImport(ModelResource& resource, int32_t frameRate, float firstTime, float lastTime);
+
+// Sets each part's parent from the children lists of the nodes, through the node → part map.
+void linkModelParents(ModelResource& resource, const NodePartMap& parts, const std::vector<std::vector<int32_t>>& children);
+
+// The model material of what a builder made (an EngineMaterial that is no ModelMaterial is copied into one).
+std::unique_ptr<ModelMaterial> asModelMaterial(std::unique_ptr<EngineMaterial> material, ModelResource* resource);
+
+// The importers' default material when the file's material has no description.
+std::unique_ptr<ModelMaterial> makeDefaultModelMaterial(ModelResource& resource, const String& name, const String& texture0);
+
+// The default shader of imported materials.
+inline constexpr const char kDefaultModelShader[] = "model_standard";
+
+// The glTF records of a binary file's material, its textures and images (for the shared material builder).
+bool gltfMaterialFromDescription(const uint8_t* data, size_t size, GltfMaterial& material, std::string& problem);
+
+} // namespace ql

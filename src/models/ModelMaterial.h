@@ -1,0 +1,84 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "core/String.h"
+#include "json/gltf/GltfMaterialBuilder.h"
+
+// The material of a loaded model. It is the engine material that both importers fill (EngineMaterial:
+// kind path, mode, flags, the fixed members and the named parameters) with what the model's draw code
+// needs: the shader and its define text, the render mode, sorting, the texture slots, the pass mask, and
+// the draw state built on first use.
+
+namespace ql {
+
+class Material;
+class ModelResource;
+class ql3dContext;
+struct VertexLayout;
+
+namespace ModelMaterialFeature {
+constexpr uint32_t kTint = 1u << 0;
+constexpr uint32_t kBaseTexture = 1u << 1;
+constexpr uint32_t kNormalMap = 1u << 2;
+constexpr uint32_t kSpecularMap = 1u << 3;
+constexpr uint32_t kEmissiveMap = 1u << 4;
+constexpr uint32_t kReflection = 1u << 5;
+constexpr uint32_t kDetail = 1u << 6;
+constexpr uint32_t kSecondTexture = 1u << 7;
+constexpr uint32_t kSkinned = 1u << 8;
+constexpr uint32_t kShadowReceiver = 1u << 9;
+constexpr uint32_t kFog = 1u << 11;
+constexpr uint32_t kVertexColour = 1u << 13;
+constexpr uint32_t kAlphaTest = 1u << 14;
+} // namespace ModelMaterialFeature
+
+class ModelMaterial : public EngineMaterial {
+public:
+    static constexpr int kTextureSlots = 12; // texture0 .. texture6 and the five extra textures
+
+    explicit ModelMaterial(ModelResource* resource = nullptr);
+    ~ModelMaterial() override;
+
+    String shaderName;
+    String shaderKey;   // shaderName followed by shaderDefines()
+    int32_t sortOverride = 0; // 0 = by render mode, 1 = needs sorting, other = no sorting
+    uint32_t tintColor = 0;   // 0xAARRGGBB
+    uint32_t color0 = 0;      // used instead of texture 0
+    uint32_t color1 = 0;
+    std::array<float, 4> textureParams{1.0f, 1.0f, 0.0f, 0.0f};
+    std::array<float, 4> params{};
+    int32_t passMask = 1;
+    ModelResource* owner = nullptr;
+
+    // Texture slot 0..11 (the base colour is slot 0); slots above 11 give an empty text.
+    String& texture(int slot);
+    const String& texture(int slot) const;
+
+    // The render mode (EngineMaterial::mode's low 3 bits); 4 is opaque.
+    int32_t renderMode() const { return mode & 7; }
+    void setRenderMode(int32_t value) { mode = value; }
+    uint32_t featureFlags() const { return flags; }
+    bool needsSorting() const;
+
+    // The define text of the feature flags and filled texture slots (each define on its own line).
+    String shaderDefines() const;
+    // shaderKey = shaderName + shaderDefines().
+    void updateShaderKey();
+
+    // The draw state, built on the first call for the vertex layout given (the position-matrix pipeline
+    // of the render toolkit); null without a device. Thread-safe.
+    Material* prepare(const std::shared_ptr<ql3dContext>& device, const VertexLayout& layout);
+    bool built() const { return built_; }
+
+private:
+    std::mutex lock_;
+    bool built_ = false;
+    std::unique_ptr<Material> pipelineState_;
+    String extraTextures_[5];
+};
+
+} // namespace ql

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/String.h"
+#include "data/ResourceEntry.h"
+#include "data/ResourceFactory.h"
+#include "models/ModelResource.h"
+
+// Model files as loaded resources: the registry's entry for ".qlm", ".gltf" and ".glb" paths imports the
+// file (ModelImporter::importFile) into the ModelResource of its ModelPayload, on a loading thread.
+
+namespace ql {
+
+namespace ResourcePayloadKind {
+constexpr int kModel = 11; // ModelPayload
+} // namespace ResourcePayloadKind
+
+class ModelPayload final : public ResourcePayload {
+public:
+    ModelPayload() = default;
+    ~ModelPayload() override;
+    int payloadKind() const override { return ResourcePayloadKind::kModel; }
+    // The part names (the item table of a model file).
+    std::vector<String> itemNames() const override;
+
+    ModelResource model;
+    std::shared_ptr<void> extra;
+};
+
+class ModelResourceEntry final : public ResourceEntry {
+public:
+    using ResourceEntry::ResourceEntry;
+
+protected:
+    std::shared_ptr<ResourcePayload> loadPayload(String& failure) override;
+};
+
+// The suffixes of model files.
+extern const char* const kModelFileSuffixes[3];
+// Registers the model file kind for every suffix (an earlier kind of a suffix is replaced), and the
+// lookup that resolves linked model resources through the registry.
+void installModelFileKinds();
+// Registers the kind for binary model files (".qlm") only, leaving the glTF suffixes to their kind.
+void installBinaryModelFileKind();
+
+// The model resource of a registered, loaded path (loads it now when it is not registered); null when it
+// does not load.
+ModelResource* loadedModelResource(const String& path);
+
+} // namespace ql
