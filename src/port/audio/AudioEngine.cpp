@@ -304,6 +304,14 @@ void AudioEngine::setMusicVolume(float volume) {
     }
 }
 
+float AudioEngine::musicVolume() const {
+    float volume = 0.0f;
+    if (state_->musicGroup != nullptr) {
+        state_->musicGroup->getVolume(&volume);
+    }
+    return volume;
+}
+
 void AudioEngine::setMasterVolume(float volume) {
     AudioChannelGroup* master = nullptr;
     if (state_->system != nullptr && state_->system->getMasterChannelGroup(&master) == AudioResult::kOk) {

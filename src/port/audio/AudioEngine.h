@@ -97,6 +97,7 @@ public:
     AudioChannel* getChannel(int handle) const;
     void stopAllSounds();
     void setMusicVolume(float volume);
+    float musicVolume() const;
     // Every group at once: the pause of the game sets it.
     void setMasterVolume(float volume);
     float masterVolume() const;
