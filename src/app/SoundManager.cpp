@@ -1,5 +1,7 @@
 #include "app/SoundManager.h"
 
+#include "app/AudioMixerSuspension.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -155,6 +157,23 @@ AudioEngine* createGameAudioEngine() {
     output.sink = gGameAudioSink != nullptr ? gGameAudioSink : &nullSink;
     output.clock = gGameAudioClock != nullptr ? gGameAudioClock : &SoundManager::instance().frameClock();
     return createAudioEngine(2048, output);
+}
+
+namespace {
+
+// The mixer that the suspension stops and starts: whichever engine runs.
+class SoundManagerEngineMixer final : public IAudioMixer {
+public:
+    bool mixerSuspend() override { return getAudioEngine() != nullptr && getAudioEngine()->suspend(); }
+    bool mixerResume() override { return getAudioEngine() != nullptr && getAudioEngine()->resume(); }
+};
+
+} // namespace
+
+AudioMixerSuspension& gameAudioSuspension() {
+    static SoundManagerEngineMixer mixer;
+    static AudioMixerSuspension suspension(&mixer, nullptr);
+    return suspension;
 }
 
 void destroyGameAudioEngine() {

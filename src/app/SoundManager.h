@@ -57,6 +57,10 @@ void setGameAudioOutput(AudioSink* sink, AudioClock* clock);
 // and destroys it (the sound manager forgets its sounds first).
 AudioEngine* createGameAudioEngine();
 void destroyGameAudioEngine();
+// Stops the engine's mixer while the application is inactive or its audio is interrupted, and starts it
+// again (the shell's resign / become-active and interruption events go here).
+class AudioMixerSuspension;
+AudioMixerSuspension& gameAudioSuspension();
 
 struct SoundBlock {
     int32_t soundId = 0;

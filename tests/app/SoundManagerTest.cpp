@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/AudioMixerSuspension.h"
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -337,6 +339,26 @@ TEST_F(SoundManagerTest, TheMixHoldsWhatPlaysAndTheSoundSwitchStopsIt) {
     }
     EXPECT_GT(early / 24000, 0.1) << "the tone at half volume";
     EXPECT_EQ(late, 0.0) << "switched off after half a second";
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST_F(SoundManagerTest, ResigningActiveSuspendsTheMixerUntilTheGameIsActiveAgain) {
+    AudioMixerSuspension& suspension = gameAudioSuspension();
+    suspension.onResignActive();
+    EXPECT_TRUE(getAudioEngine()->isSuspended());
+    EXPECT_EQ(play("long5"), nullptr) << "nothing starts while suspended";
+    manager().update(0.5f);
+    EXPECT_EQ(sink_->framesWritten(), 0u);
+    suspension.onBecomeActive();
+    EXPECT_FALSE(getAudioEngine()->isSuspended());
+    EXPECT_NE(play("long5"), nullptr);
+    manager().update(0.5f);
+    EXPECT_EQ(sink_->framesWritten(), 24000u) << "the suspended half second is not mixed afterwards";
 }
 
 } // namespace
