@@ -363,3 +363,34 @@ TEST_F(SoundManagerTest, ResigningActiveSuspendsTheMixerUntilTheGameIsActiveAgai
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST_F(SoundManagerTest, FilesPlayDirectlyWithoutAnEntryAboveTheSmallestSpeedAndVolume) {
+    struct Case {
+        float speed, volume;
+        bool plays;
+    };
+    const Case cases[] = {{1.0f, 1.0f, true}, {1.5f, 0.5f, true}, {0.005f, 1.0f, false}, {1.0f, 0.005f, false}};
+    for (const Case& c : cases) {
+        manager().stopAll();
+        manager().playFileAtSpeed(String("sounds/long.wav"), false, c.speed, c.volume);
+        int playing = 0;
+        getAudioEngine()->system()->getChannelsPlaying(&playing);
+        EXPECT_EQ(playing, c.plays ? 1 : 0) << c.speed << " " << c.volume;
+        EXPECT_TRUE(manager().entries().empty()) << "no entry: it counts toward no limit";
+        if (c.plays) {
+            AudioChannel* channel = getAudioEngine()->getChannel(1);
+            float frequency = 0.0f;
+            float volume = 0.0f;
+            channel->getFrequency(&frequency);
+            channel->getVolume(&volume);
+            EXPECT_FLOAT_EQ(frequency, 48000.0f * c.speed);
+            EXPECT_FLOAT_EQ(volume, c.volume);
+        }
+    }
+}
+
+} // namespace
+} // namespace ql

@@ -11,7 +11,7 @@
 namespace ql {
 namespace {
 
-bool decodeText(const std::string& bytes, DecodedAudio& out, std::string& error, int* result) {
+bool audioDecoderTestDecode(const std::string& bytes, DecodedAudio& out, std::string& error, int* result) {
     return decodeAudio(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, error, result);
 }
 
@@ -45,7 +45,7 @@ TEST(AudioDecoder, DecodesEachKindWhole) {
         DecodedAudio out;
         std::string error;
         int result = -1;
-        ASSERT_TRUE(decodeText(c.bytes, out, error, &result)) << c.name << ": " << error;
+        ASSERT_TRUE(audioDecoderTestDecode(c.bytes, out, error, &result)) << c.name << ": " << error;
         EXPECT_EQ(result, AudioResult::kOk);
         EXPECT_EQ(out.sampleRate, c.rate) << c.name;
         EXPECT_EQ(out.channels, c.channels) << c.name;
@@ -54,7 +54,7 @@ TEST(AudioDecoder, DecodesEachKindWhole) {
     }
     DecodedAudio out;
     std::string error;
-    ASSERT_TRUE(decodeText(test::makeWav(stereo, 2, 48000), out, error, nullptr));
+    ASSERT_TRUE(audioDecoderTestDecode(test::makeWav(stereo, 2, 48000), out, error, nullptr));
     EXPECT_NEAR(out.samples[0], 0.25f, 1e-4f);
     EXPECT_NEAR(out.samples[1], -0.25f, 1e-4f);
 }
@@ -96,7 +96,7 @@ TEST(AudioDecoder, RefusesCutShortCorruptAndForeignFiles) {
         out.frames = 99;
         std::string error;
         int result = -1;
-        EXPECT_FALSE(decodeText(c.bytes, out, error, &result)) << c.name;
+        EXPECT_FALSE(audioDecoderTestDecode(c.bytes, out, error, &result)) << c.name;
         EXPECT_EQ(result, c.result) << c.name << ": " << error;
         EXPECT_FALSE(error.empty()) << c.name;
         EXPECT_EQ(out.frames, 0u) << c.name;

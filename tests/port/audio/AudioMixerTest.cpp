@@ -14,7 +14,7 @@ namespace ql {
 namespace {
 
 // An engine over a manual clock writing into a WAV file of a scratch folder, with tone files beside it.
-class MixerFixture : public ::testing::Test {
+class AudioMixerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         output_ = dir_.file("out.wav");
@@ -75,7 +75,7 @@ protected:
     std::unique_ptr<AudioEngine> engine_;
 };
 
-TEST_F(MixerFixture, VolumesMultiplyChannelGroupAndMaster) {
+TEST_F(AudioMixerFixture, VolumesMultiplyChannelGroupAndMaster) {
     const int sound = engine_->createSound(tone("a.wav", 1000, 1.0).c_str());
     const int stream = engine_->createStream(tone("m.wav", 1000, 1.0).c_str());
     ASSERT_EQ(sound, 1);
@@ -115,7 +115,7 @@ TEST_F(MixerFixture, VolumesMultiplyChannelGroupAndMaster) {
     }
 }
 
-TEST_F(MixerFixture, PitchScalesTheBaseFrequencyWithLinearResampling) {
+TEST_F(AudioMixerFixture, PitchScalesTheBaseFrequencyWithLinearResampling) {
     struct Case {
         uint32_t fileRate;
         std::vector<float> pitches; // applied one after another
@@ -141,7 +141,7 @@ TEST_F(MixerFixture, PitchScalesTheBaseFrequencyWithLinearResampling) {
     }
 }
 
-TEST_F(MixerFixture, LoopsRepeatAndOneShotsEnd) {
+TEST_F(AudioMixerFixture, LoopsRepeatAndOneShotsEnd) {
     const int sound = engine_->createSound(tone("short.wav", 1000, 0.1).c_str());
     const int once = engine_->playWithVolume(sound, false, 1.0f);
     const int looped = engine_->playWithVolume(sound, true, 1.0f);
@@ -162,7 +162,7 @@ TEST_F(MixerFixture, LoopsRepeatAndOneShotsEnd) {
     EXPECT_EQ(engine_->getSoundLength(sound), 0.1f);
 }
 
-TEST_F(MixerFixture, LoopCountsPlayThatManyMoreTimes) {
+TEST_F(AudioMixerFixture, LoopCountsPlayThatManyMoreTimes) {
     AudioSystem* system = engine_->system();
     const std::string bytes = test::makeSineWav(1000, 0.1);
     struct Case {
@@ -190,7 +190,7 @@ TEST_F(MixerFixture, LoopCountsPlayThatManyMoreTimes) {
     }
 }
 
-TEST_F(MixerFixture, AFullMixerStealsTheLeastImportantChannelAndKeepsTheMusic) {
+TEST_F(AudioMixerFixture, AFullMixerStealsTheLeastImportantChannelAndKeepsTheMusic) {
     const int stream = engine_->createStream(tone("m.wav", 500, 2.0).c_str());
     const int sound = engine_->createSound(tone("e.wav", 1000, 2.0).c_str());
     engine_->play(stream, true, true, true, true);
@@ -247,7 +247,7 @@ TEST_F(MixerFixture, AFullMixerStealsTheLeastImportantChannelAndKeepsTheMusic) {
     }
 }
 
-TEST_F(MixerFixture, SuspendedEngineMixesNothingAndStartsNothing) {
+TEST_F(AudioMixerFixture, SuspendedEngineMixesNothingAndStartsNothing) {
     const int sound = engine_->createSound(tone("a.wav", 1000, 1.0).c_str());
     const int handle = engine_->playWithVolume(sound, true, 1.0f);
     run(0.1);
@@ -266,7 +266,7 @@ TEST_F(MixerFixture, SuspendedEngineMixesNothingAndStartsNothing) {
     EXPECT_FALSE(engine_->isPlaying(handle)) << "a released sound stops its channels";
 }
 
-TEST_F(MixerFixture, UnknownIdsAndBadFilesGiveNothing) {
+TEST_F(AudioMixerFixture, UnknownIdsAndBadFilesGiveNothing) {
     EXPECT_EQ(engine_->playWithVolume(0, false, 1.0f), 0);
     EXPECT_EQ(engine_->playWithVolume(7, false, 1.0f), 0);
     EXPECT_FALSE(engine_->isPlaying(0));
