@@ -29,19 +29,20 @@ AudioClock* gGameAudioClock = nullptr;
 // it (an engine made later has its own ids).
 class SoundResourcePayload final : public ResourcePayload {
 public:
-    SoundResourcePayload(AudioEngine* engine, int id) : engine_(engine), id_(id) {}
+    SoundResourcePayload(const AudioEngine& engine, int id) : engineSerial_(engine.serial()), id_(id) {}
     ~SoundResourcePayload() override {
-        if (id_ != 0 && engine_ != nullptr && getAudioEngine() == engine_) {
-            engine_->releaseSound(id_);
+        if (id_ != 0 && isOfRunningEngine()) {
+            getAudioEngine()->releaseSound(id_);
         }
     }
     static constexpr int kKind = 7;
     int payloadKind() const override { return kKind; }
     int id() const { return id_; }
-    const AudioEngine* engine() const { return engine_; }
+    // Whether the engine that made it is the one running now.
+    bool isOfRunningEngine() const { return getAudioEngine() != nullptr && getAudioEngine()->serial() == engineSerial_; }
 
 private:
-    AudioEngine* engine_;
+    uint64_t engineSerial_;
     int id_;
 };
 
@@ -69,7 +70,7 @@ protected:
         if (id == 0) {
             debugLog(String::format("sound file does not play: %s", path().c_str()));
         }
-        return std::make_shared<SoundResourcePayload>(engine, id); // id 0 plays nothing
+        return std::make_shared<SoundResourcePayload>(*engine, id); // id 0 plays nothing
     }
 };
 
@@ -101,7 +102,7 @@ int soundManagerLoadedSoundId(const String& path) {
                                   ? dynamic_cast<const SoundResourcePayload*>(entry->payload().get())
                                   : nullptr;
         if (getAudioEngine() != nullptr && entry != nullptr && entry->isLoaded() &&
-            (payload == nullptr || payload->engine() != getAudioEngine()) && !entry->hasFailed()) {
+            (payload == nullptr || !payload->isOfRunningEngine()) && !entry->hasFailed()) {
             ResourceRegistry::instance().remove(file);
             loadResourceFileNow(file);
             id = soundIdForPath(file);
@@ -135,7 +136,7 @@ int soundIdForPath(const std::string& path) {
     }
     entry->waitUntilLoaded();
     const auto* payload = dynamic_cast<const SoundResourcePayload*>(entry->payload().get());
-    if (payload == nullptr || payload->engine() != getAudioEngine()) {
+    if (payload == nullptr || !payload->isOfRunningEngine()) {
         return 0;
     }
     return payload->id();

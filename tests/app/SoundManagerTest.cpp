@@ -394,3 +394,27 @@ TEST_F(SoundManagerTest, FilesPlayDirectlyWithoutAnEntryAboveTheSmallestSpeedAnd
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST_F(SoundManagerTest, SoundsLoadedUnderAnEarlierEngineNeitherPlayNorReleaseTheNewEnginesSounds) {
+    ASSERT_NE(play("tone"), nullptr); // sounds/a.wav is sound 1 of the first engine
+    const uint64_t first = getAudioEngine()->serial();
+    destroyGameAudioEngine();
+    ASSERT_NE(createGameAudioEngine(), nullptr);
+    EXPECT_NE(getAudioEngine()->serial(), first);
+    EXPECT_EQ(soundIdForPath("sounds/a.wav"), 0) << "an id of the engine before";
+    SoundEntry* longer = play("long5"); // sound 1 of this engine
+    ASSERT_NE(longer, nullptr);
+    const int handle = longer->handle;
+    // The stale file is loaded again; dropping its old payload must not release this engine's sound 1.
+    SoundEntry* again = play("tone");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(getAudioEngine()->soundCount(), 2);
+    EXPECT_TRUE(getAudioEngine()->isPlaying(handle));
+    EXPECT_NE(soundIdForPath("sounds/a.wav"), soundIdForPath("sounds/long.wav"));
+}
+
+} // namespace
+} // namespace ql

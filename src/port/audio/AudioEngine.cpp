@@ -11,6 +11,7 @@ namespace ql {
 namespace {
 
 AudioEngine* gAudioEngine = nullptr;
+std::atomic<uint64_t> gAudioEngineSerials{0};
 
 constexpr const char* kAudioEngineMusicGroup = "music";
 constexpr const char* kAudioEngineEffectsGroup = "effects";
@@ -23,6 +24,7 @@ void AudioEngine::log(const std::string& line) {
 }
 
 void AudioEngine::setUp(AudioSystem* system, uint32_t streamBufferSamples, const AudioEngineOutput& output) {
+    serial_ = gAudioEngineSerials.fetch_add(1) + 1;
     state_ = new AudioEngineState();
     state_->system = system;
     if (system == nullptr) {

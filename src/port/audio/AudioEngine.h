@@ -108,6 +108,9 @@ public:
     void releaseSound(int soundId);
     void releaseStream(int streamId);
 
+    // Distinct for every engine of the process (an engine made at a freed one's address included): what
+    // holders of ids compare before using them.
+    uint64_t serial() const { return serial_; }
     bool otherAudioPlaying() const { return otherAudioPlaying_; }
     bool externalSystem() const { return externalSystem_; }
     AudioSystem* system() const { return state_ != nullptr ? state_->system : nullptr; }
@@ -125,6 +128,7 @@ private:
     bool otherAudioPlaying_ = false;
     bool externalSystem_ = false;
     std::string lastLog_;
+    uint64_t serial_ = 0;
 };
 
 // The process-wide engine.
