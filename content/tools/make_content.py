@@ -533,8 +533,9 @@ table(10, [
 # ---- table 12: music ----
 MUSIC = [(name, {"VolumePercent": 100}) for name in cached(59, 64)]
 MUSIC_FILE = "sounds/theme.ogg"  # made by make_sounds.py
-MUSIC += [("theme", {"TrackFiles": [MUSIC_FILE, MUSIC_FILE], "OptionalTrack": [False, False], "VolumePercent": 80,
-                     "Loop": True, "FadeSeconds": 2})]
+# Per-track cells: each track line carries its own volume, loop flag and fade-out.
+MUSIC += [("theme", {"TrackFiles": [MUSIC_FILE, MUSIC_FILE], "OptionalTrack": [False, False], "VolumePercent": [80, 80],
+                     "Loop": [True, True], "FadeSeconds": [2, 2]})]
 table(12, MUSIC)
 
 # ---- table 14, 25, 46, 58, 64, 71, 75: value members ----
