@@ -532,8 +532,10 @@ table(10, [
 
 # ---- table 12: music ----
 MUSIC = [(name, {"VolumePercent": 100}) for name in cached(59, 64)]
-MUSIC += [("theme", {"TrackFiles": [SOUND_FILE, SOUND_FILE], "OptionalTrack": [False, False], "VolumePercent": 80,
-                     "Loop": True, "FadeSeconds": 2})]
+MUSIC_FILE = "sounds/theme.ogg"  # made by make_sounds.py
+# Per-track cells: each track line carries its own volume, loop flag and fade-out.
+MUSIC += [("theme", {"TrackFiles": [MUSIC_FILE, MUSIC_FILE], "OptionalTrack": [False, False], "VolumePercent": [80, 80],
+                     "Loop": [True, True], "FadeSeconds": [2, 2]})]
 table(12, MUSIC)
 
 # ---- table 14, 25, 46, 58, 64, 71, 75: value members ----
@@ -1122,15 +1124,9 @@ def write_clip_file():
 
 
 def write_sound():
-    # A tenth of a second of silence: 8 kHz, 8-bit mono PCM.
-    samples = bytes([128]) * 800
-    header = b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVE"
-    header += b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, 8000, 8000, 1, 8)
-    header += b"data" + struct.pack("<I", len(samples))
-    path = os.path.join(CONTENT, SOUND_FILE)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(header + samples)
+    # The sample sounds are synthesised by make_sounds.py (through libsndfile).
+    import make_sounds
+    make_sounds.main()
 
 
 if __name__ == "__main__":

@@ -26,6 +26,7 @@
 #include "app/GameConfig.h"
 #include "app/GroupedMessageList.h"
 #include "app/SoundManager.h"
+#include "port/audio/AudioEngine.h"
 #include "app/SupportService.h"
 #include "app/RenderTask.h"
 #include "render/ScreenMetrics.h"
@@ -199,6 +200,8 @@ bool GameInstance::start(const ConfigBase* config) {
     registerRowPopupKinds();
     registerRevealPopupKind();
     installClipCueSounds();
+    // The audio engine (once per process) and with it every sound the game plays.
+    createGameAudioEngine();
     if (!popupRequest_) {
         popupRequest_ = [](int kind) { showPopupOfKind(kind); };
     }
@@ -283,6 +286,10 @@ void GameInstance::applyPause(bool paused, bool checkResume, bool /*handleVolume
     }
     paused_ = paused;
     const bool active = session_->isConnectionActive();
+    // While paused the game is silent: the master volume of every sound.
+    if (AudioEngine* audio = getAudioEngine()) {
+        audio->setMasterVolume(paused ? 0.0f : 1.0f);
+    }
     if (paused) {
         pauseTime_ = getTimeTicks();
         graceFrames_ = 0;
@@ -348,6 +355,7 @@ void GameInstance::update(float dt, float /*dt2*/) {
         popups->update(dt);
     }
     updateSystemAlerts();
+    SoundManager::instance().update(dt);
 }
 
 void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql3dFramebuffer>& framebuffer) {

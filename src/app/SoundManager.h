@@ -2,29 +2,103 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
-// The game's sound player as the screens see it: play a sound row (data table 4) with a variant, an
-// instance limit, a volume, a delay and a pitch factor; stop everything. The Linux client has no audio
-// output, so a play is kept in the list of playing sounds (and counted) until stopAll; the list is what a
-// mixer would be asked to play. One process-wide instance. Main thread only.
+#include "core/String.h"
+#include "data/SoundPlayPlanner.h"
+
+// The game's sound player: turns data rows into sound through the audio engine (port/audio/AudioEngine.h).
+//
+// Screens, buttons, popups, clips and the battle view hand it a sound row (data table 4): it picks one of
+// the row's file variants and randomises volume, pitch and delay within the row's ranges (the planner,
+// data/SoundPlayPlanner.h), enforces the row's instance limit and block time, keeps at most kMaxEntries
+// sounds running with priority eviction, and plays the result. Music rows (data table 12) play as streams:
+// the track is picked (the next launch begins with the track after this one, kept in the keychain), a
+// track is replayed its configured number of times, the end of a part fades out, a missing downloadable
+// track falls back to a built-in one or to the row's fallback music row, and the whole music volume
+// follows a fade that others start (ducking while a web page plays, for example).
+//
+// Every play request is also kept in a short list (`playing`, at most kMaxPlaying, cleared by stopAll)
+// with its row and arguments, so that screens' tests and the developer reports can tell what was asked
+// for; a request counts there whether or not an engine played it.
+//
+// One process-wide instance. Main thread only.
 
 namespace ql {
 
 class GameData;
+class Table04Data;
+class Table12Data;
+class AudioEngine;
+class AudioSink;
+class AudioClock;
 
 // Whether the device's idle timer (screen dimming) is held off: set while a battle is shown, allowed again
 // when it leaves. The Linux shell has no idle timer; the flag is what a platform would be told.
 void setIdleTimerDisabled(bool disabled);
 bool isIdleTimerDisabled();
 
-// Sound files (.wav) load through the resource registry as their bytes (what a mixer would decode), so
-// that screens and battles can queue them with their other files. Registered at start-up (again: replaced).
+// Sound files (.wav, .ogg, .flac) load through the resource registry as sounds of the audio engine (a
+// file missing from the file system fails the load); with no engine they load as their bytes. Registered
+// at start-up (again: replaced).
 void registerSoundFileKind();
+// The audio engine's sound id of a loaded sound file; 0 when the path is not registered (reported), not
+// loaded yet, or not a sound of the running engine.
+int soundIdForPath(const std::string& path);
 
+// Where the client's sound goes: the sink (null: the null sink) and the clock that paces the mix (null:
+// the game's frame time, advanced by SoundManager::update). Neither is owned. Set before
+// createGameAudioEngine.
+void setGameAudioOutput(AudioSink* sink, AudioClock* clock);
+// Creates the process's audio engine over the game's file callbacks and that output, unless one exists;
+// and destroys it (the sound manager forgets its sounds first).
+AudioEngine* createGameAudioEngine();
+void destroyGameAudioEngine();
+// Stops the engine's mixer while the application is inactive or its audio is interrupted, and starts it
+// again (the shell's resign / become-active and interruption events go here).
+class AudioMixerSuspension;
+AudioMixerSuspension& gameAudioSuspension();
+
+struct SoundBlock {
+    int32_t soundId = 0;
+    float seconds = 0.0f;
+};
+
+struct SoundEntry {
+    int id = 0;
+    int priority = 0; // a larger number is less important
+    int32_t soundId = 0;
+    float volume = 1.0f;
+    float targetVolume = 1.0f;
+    float rate = 1.0f; // volume and pitch units per second toward their targets
+    float pitch = 1.0f;
+    float targetPitch = 1.0f;
+    float spare = 1.0f;
+    float remaining = 0.0f;
+    float total = 0.0f;
+    int handle = 0;
+    bool loop = false;
+    bool stopWhenSilent = false;
+};
+
+struct DelayedSound {
+    String path;
+    float pitch = 1.0f;
+    float volume = 1.0f;
+    int priority = 0;
+    int maxInstances = 0;
+    int32_t soundId = 0;
+    float delay = 0.0f;
+    float blockSeconds = 0.0f;
+    bool loop = false;
+};
 
 class SoundManager {
 public:
+    // One request as it was asked for.
     struct Playing {
         const GameData* row = nullptr;
         int32_t variant = -1;
@@ -33,29 +107,149 @@ public:
         float delay = 0.0f;
         float pitch = 1.0f;
     };
-    static constexpr size_t kMaxPlaying = 64; // older plays are dropped beyond this
+    static constexpr size_t kMaxPlaying = 64;  // older requests leave the list beyond this
+    static constexpr size_t kMaxEntries = 30;  // running sounds
+    static constexpr float kMusicFadeSeconds = 0.5f;
 
     static SoundManager& instance();
+    SoundManager();
+    ~SoundManager();
+    SoundManager(const SoundManager&) = delete;
+    SoundManager& operator=(const SoundManager&) = delete;
 
-    // A null row plays nothing (false).
+    // ---- effects ----
+    // Plays a sound row (table 4): variant -1 = choose, instanceLimit -1 = the row's. True when the row was
+    // taken (a row with files), whether it starts now, later (its delay) or is refused by a limit; a
+    // null row or one without files is false. The entry started now is playSoundEntry's.
     bool playSound(const GameData* row, int32_t variant, int32_t instanceLimit, float volume, float delay,
                    float pitch);
-    void stopAll() { playing_.clear(); }
-    // The background music: a music row (data table 12) replacing the current one (null: none); a row
-    // already playing is not started again.
+    // The same, giving the entry started now; null when nothing started now (refused, failed, delayed).
+    SoundEntry* playSoundEntry(const Table04Data* row, int32_t variant, int32_t instanceLimit, float volume,
+                               float delay, float pitch);
+    SoundEntry* playSoundAtPitch(const Table04Data* row, float pitch);
+    // Starts one sound now: null when sound is off, refused (limits, blocks, a full table of more
+    // important sounds) or the file does not play.
+    SoundEntry* startSound(const String& path, int priority, int maxInstances, int32_t soundId, bool loop,
+                           float pitch, float volume, float extraSeconds, float blockSeconds);
+    // A file without a row and without an entry (counts toward no limit).
+    void playFileAtSpeed(const String& path, bool loop, float speed, float volume);
+    void stopSound(int entryId);
+    void removeEntry(SoundEntry* entry);
+    // Forgets, without stopping, the entry holding the handle (its channel went to another sound).
+    void forgetChannel(int handle);
+    // Stops every effect and forgets every entry and delayed sound (and the request list); the music and
+    // the blocks stay.
+    void stopAll();
+    void fadeOutAll(float ratePerSecond);
+    bool isAnyPlaying(const std::vector<const Table04Data*>& rows) const;
+    // One frame of an entry; true when it has finished.
+    bool updateEntry(SoundEntry& entry, float dt);
+    void updateQueuedSound(float dt);
+    // Places a row in the queue: it plays once `delay` has run out, ending the previous queued sound.
+    void queueSound(const Table04Data* row, int variant, float delay, bool unblock, bool alternate);
+
+    // ---- music ----
+    // Selects and starts a track of a music row (table 12); a row already playing is not started again.
+    // A null row stops the music (false).
     bool playMusic(const GameData* row);
-    void stopMusic() { music_ = nullptr; }
-    const GameData* currentMusic() const { return music_; }
-    int64_t musicStarts() const { return musicStarts_; }
+    void stopMusic();
+    void updateMusic(bool force, float dt);
+    void startVolumeFade(float from, float to, float duration);
+    void startVolumeFade(float to, float duration) { startVolumeFade(musicFadeVolume_, to, duration); }
+    float musicElapsedSeconds() const;
+    float musicPartLength() const { return partLengthSeconds_; }
+
+    // ---- the player's switches ----
+    void setMusicSwitch(bool on) { musicSwitch_ = on; }
+    void setSoundSwitch(bool on) { soundSwitch_ = on; }
+    bool musicSwitch() const { return musicSwitch_; }
+    bool soundSwitch() const { return soundSwitch_; }
+
+    // One frame: music volume, the queued sound, entries, blocks and escalation timers, delayed sounds,
+    // the sound switch; then the engine mixes what is due (the game's clock moves on by dt).
+    void update(float dt);
+    // Clears music, fade, queue and tables (entries are deleted without engine calls).
+    void reset();
+
+    // The random source of variant and range draws (default: the C library's rand).
+    void setRandom(std::function<int32_t()> random) { random_ = std::move(random); }
+
+    // ---- state ----
     const std::vector<Playing>& playing() const { return playing_; }
     int64_t playCount() const { return plays_; }
+    const GameData* currentMusic() const { return music_; }
+    int64_t musicStarts() const { return musicStarts_; }
+    const String& currentMusicPath() const { return currentMusicPath_; }
+    int musicStreamId() const { return musicStreamId_; }
+    int musicPlayCount() const { return musicPlayCount_; }
+    float musicFadeVolume() const { return musicFadeVolume_; }
+    float partVolume() const { return partVolume_; }
+    bool soundEnabled() const { return soundEnabled_; }
+    const std::vector<SoundEntry*>& entries() const { return entries_; }
+    const std::vector<DelayedSound*>& delayed() const { return delayed_; }
+    const std::vector<SoundBlock>& blocks() const { return blocks_; }
+    void setApplyBlockTimes(bool on) { applyBlockTimes_ = on; }
+    // The stream id of a music file, created on first use; 0 when it does not load.
+    int streamIdForPath(const String& path);
+    // The frame clock that paces the mix when no other clock is set.
+    AudioClock& frameClock();
 
 private:
-    std::vector<Playing> playing_;
-    int64_t plays_ = 0;
+    class PlanSource;
+    void deleteEntries();
+    void playMusicRow(const Table12Data* row, int depth);
+    void record(const GameData* row, int32_t variant, int32_t instanceLimit, float volume, float delay, float pitch);
+
+    // music
+    String currentMusicPath_;
+    int musicStreamId_ = 0;
+    int musicPlayCount_ = 0;
+    float partVolume_ = 0.0f;
+    float partBaseVolume_ = 0.0f;
+    float partFadeOutSeconds_ = 0.0f;
+    float partLengthSeconds_ = 0.0f;
+    double musicStartSeconds_ = 0.0;
+    float musicFadeVolume_ = 1.0f;
+    bool musicEnabled_ = false;
+    float fadeFrom_ = 0.0f;
+    float fadeTo_ = 0.0f;
+    float fadeDuration_ = 0.0f;
+    float fadeElapsed_ = 0.0f;
     const GameData* music_ = nullptr;
     int64_t musicStarts_ = 0;
+    std::map<std::string, int> streams_;
+
+    // effects
+    std::vector<SoundBlock> blocks_;
+    std::vector<SoundEntry*> entries_;
+    std::vector<DelayedSound*> delayed_;
+    SoundPlayPlanner planner_; // the sequence and escalation (VariantStep) tables
+    bool soundEnabled_ = true;
+    int nextEntryId_ = 0;
+    float queueCooldown_ = 0.0f;
+    float queueDelay_ = 0.0f;
+    bool queueUnblock_ = false;
+    const Table04Data* queuedRow_ = nullptr;
+    int queuedVariant_ = -1;
+    int queuedEntryId_ = -1;
+    bool applyBlockTimes_ = true;
+    bool queueAlternate_ = false;
+
+    bool musicSwitch_ = true;
+    bool soundSwitch_ = true;
+    double clockSeconds_ = 0.0;
+    std::function<int32_t()> random_;
+    std::vector<Playing> playing_;
+    int64_t plays_ = 0;
 };
+
+// Music ducking over a counter the caller owns: begin adds one and fades the music to 0 in 0.5 s; end
+// takes one off (not below 0) and, at 0, fades back to 1; reset sets a positive counter to 0 and fades
+// back; fade-in fades back to 1.
+void musicDuckBegin(int& counter);
+void musicDuckEnd(int& counter);
+void musicDuckReset(int& counter);
+void musicFadeIn();
 
 // The sounds and music that clips' frame labels name (ui/ClipSoundCues.h) play through the sound manager:
 // a sound at volume 1, a music row as the background music. Installed at start-up (again: the same).

@@ -53,13 +53,17 @@ int audioFileSeek(void* handle, uint32_t position) {
     return AudioResult::kOk;
 }
 
-bool installAudioFileCallbacks(AudioEngine& engine) {
+AudioFileCallbacks gameAudioFileCallbacks() {
     AudioFileCallbacks callbacks;
     callbacks.open = audioFileOpen;
     callbacks.close = audioFileClose;
     callbacks.read = audioFileRead;
     callbacks.seek = audioFileSeek;
-    return engine.setFileCallbacks(callbacks, kAudioFileBlockAlign);
+    return callbacks;
+}
+
+bool installAudioFileCallbacks(AudioFileHost& engine) {
+    return engine.setFileCallbacks(gameAudioFileCallbacks(), kAudioFileBlockAlign);
 }
 
 } // namespace ql

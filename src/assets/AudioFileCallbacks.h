@@ -21,7 +21,10 @@ int audioFileRead(void* handle, void* buffer, uint32_t sizeBytes, uint32_t* byte
 // Seeks to the position; kInvalidParam for a null handle.
 int audioFileSeek(void* handle, uint32_t position);
 
+// The four callbacks above.
+AudioFileCallbacks gameAudioFileCallbacks();
+
 // Installs the four callbacks into the engine with a block alignment of kAudioFileBlockAlign.
-bool installAudioFileCallbacks(AudioEngine& engine);
+bool installAudioFileCallbacks(AudioFileHost& engine);
 
 } // namespace ql

@@ -31,6 +31,8 @@
 #include "main/StageRun.h"
 #include "render/DebugOverlays.h"
 #include "main/ClientRun.h"
+#include "app/SoundManager.h"
+#include "port/audio/AudioSink.h"
 #include "app/BuiltInUiTests.h"
 #include "files/VirtualFileSystem.h"
 #include "json/ContentManifestReader.h"
@@ -42,6 +44,7 @@
 #include "render/device/ShaderLibrary.h"
 
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -148,6 +151,8 @@ void printUsage() {
                 "  --screenshot FILE  writes the last frame as PNG at the end of the run (the OpenGL ES device's\n"
                 "                  read-back; the null and Metal devices hold no pixels: a black frame)\n"
                 "  --frames N      stops after N frames (frames run on the null render device)\n"
+                "  --audio-out FILE  mixes every sound the game plays into FILE (a 48 kHz stereo WAV file, in\n"
+                "                  game time); without it the sound goes to the null sink\n"
                 "  --dt S          every frame advances the game by S seconds; the game client paces frames at\n"
                 "                  S in real time (default 1/60), --offline runs them as fast as they run\n"
                 "  --device gl     with --offline: runs those frames on the OpenGL ES device without a window\n"
@@ -532,6 +537,17 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--offline")) {
             offline = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--audio-out") && i + 1 < argc) {
+            // Every sound the game plays is mixed into this WAV file (48 kHz stereo, 16-bit), in game time.
+            static std::unique_ptr<ql::WavFileAudioSink> audioOut;
+            audioOut = std::make_unique<ql::WavFileAudioSink>(argv[++i]);
+            if (!audioOut->isOpen()) {
+                std::fprintf(stderr, "client: --audio-out cannot write %s\n", argv[i]);
+                return 2;
+            }
+            ql::setGameAudioOutput(audioOut.get(), nullptr);
             continue;
         }
         if (!std::strcmp(argv[i], "--safe-area") && i + 1 < argc) {

@@ -11,9 +11,11 @@
 #include "app/FrameRate.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
+#include "app/SoundManager.h"
 #include "app/RenderTask.h"
 #include "core/Log.h"
 #include "core/Task.h"
+#include "port/audio/AudioEngine.h"
 #include "render/device/null/NullContext.h"
 #include "ui/PopupManager.h"
 #include "ui/Stage.h"
@@ -327,6 +329,32 @@ TEST(FrameRateTest, PresetsChangeTheRateOnlyWhenSelected) {
               3);
     EXPECT_EQ(rate.current(), 60.0);
     rate.reset();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(GameLoopTest, TheGameMixesItsFramesTimeAndIsSilentWhilePaused) {
+    NullAudioSink sink;
+    destroyGameAudioEngine();
+    setGameAudioOutput(&sink, nullptr);
+    {
+        ModeLog log;
+        Loop loop(log);
+        loop.driver->runFixedStep(30, 1.0f / 60.0f);
+        ASSERT_NE(getAudioEngine(), nullptr) << "the game made the engine at start";
+        EXPECT_EQ(sink.framesWritten(), 24000u) << "half a second of game time mixed";
+        EXPECT_EQ(getAudioEngine()->masterVolume(), 1.0f);
+        loop.game.setPaused(true);
+        EXPECT_EQ(getAudioEngine()->masterVolume(), 0.0f);
+        loop.game.setPaused(false);
+        EXPECT_EQ(getAudioEngine()->masterVolume(), 1.0f);
+    }
+    destroyGameAudioEngine();
+    setGameAudioOutput(nullptr, nullptr);
 }
 
 } // namespace

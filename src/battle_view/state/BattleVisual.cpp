@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "app/SoundManager.h"
+#include "data/DataTables.h"
+#include "data/rows/Table04Data.h"
+
 namespace ql {
 
 namespace {
@@ -73,10 +77,17 @@ void BattleVisualRegistry::update(float dt) {
                    effects_.end());
 }
 
-void BattleVisualRegistry::clearEffects() { effects_.clear(); }
+void BattleVisualRegistry::clearEffects() {
+    stopEffectSounds();
+    effects_.clear();
+}
 
 void BattleVisualRegistry::stopEffectSounds() {
     for (Effect& effect : effects_) {
+        if (effect.soundEntryId >= 0) {
+            SoundManager::instance().stopSound(effect.soundEntryId);
+            effect.soundEntryId = -1;
+        }
         effect.soundPlaying = false;
     }
 }
@@ -86,7 +97,17 @@ void BattleVisualRegistry::startEffect(int32_t x, int32_t y, float seconds, bool
     if (effects_.size() >= kMaxEffects) {
         effects_.erase(effects_.begin());
     }
-    effects_.push_back(Effect{x, y, seconds, withSound});
+    Effect effect{x, y, seconds, withSound};
+    if (withSound) {
+        DataTable* sounds = DataTables::getTable(4);
+        const auto* row = sounds != nullptr ? dynamic_cast<const Table04Data*>(sounds->findByNameSilent(String(kHitSoundRow)))
+                                            : nullptr;
+        if (const SoundEntry* entry = row != nullptr ? SoundManager::instance().playSoundEntry(row, -1, -1, 1.0f, 0.0f, 1.0f)
+                                                     : nullptr) {
+            effect.soundEntryId = entry->id;
+        }
+    }
+    effects_.push_back(effect);
 }
 
 int32_t BattleVisualRegistry::liveVisuals(int32_t kind) const {

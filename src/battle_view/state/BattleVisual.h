@@ -67,6 +67,8 @@ public:
     void stopEffectSounds();
     // An effect started at a point (a hit, a tile change); its sound plays until it ends or is stopped.
     void startEffect(int32_t x, int32_t y, float seconds, bool withSound);
+    // The sound row of a hit's effect ("hit" in table 4; none: silent).
+    static constexpr const char* kHitSoundRow = "hit";
 
     // Live visuals by object kind (0..3).
     int32_t liveVisuals(int32_t kind) const;
@@ -84,7 +86,9 @@ private:
         int32_t y = 0;
         float timeLeft = 0.0f;
         bool soundPlaying = false;
+        int soundEntryId = -1; // the sound manager's entry of its sound, -1 when none started
     };
+
 
     ObjectSet& set_;
     int32_t made_ = 0;
