@@ -1,4 +1,5 @@
 #include "app/GameInstance.h"
+#include "app/LocalNotifications.h"
 
 #include "app/NumberEntryPopup.h"
 #include "app/ListPopup.h"
@@ -79,7 +80,9 @@ GameInstance* g_currentGame = nullptr;
 
 GameInstance* GameInstance::current() { return g_currentGame; }
 
-GameInstance::GameInstance() : session_(std::make_unique<GameSession>()) {}
+GameInstance::GameInstance() : session_(std::make_unique<GameSession>()) {
+    LocalNotificationList::create();
+}
 
 GameInstance::~GameInstance() {
     frameGraph_.reset();
@@ -107,6 +110,7 @@ GameInstance::~GameInstance() {
     }
     playerId_.reset();
     AccountInfo::destroy();
+    LocalNotificationList::destroy();
     destroyDebugOptions();
     resetSupportService();
     deleteGroupedMessageList();
@@ -286,6 +290,10 @@ void GameInstance::applyPause(bool paused, bool checkResume, bool /*handleVolume
     if (paused) {
         pauseTime_ = getTimeTicks();
         graceFrames_ = 0;
+        // The player goes away: the reminders of this moment replace those scheduled before.
+        if (LocalNotificationList* reminders = LocalNotificationList::instance()) {
+            reminders->scheduleAll();
+        }
         return;
     }
     session_->onResume(gameTime_);

@@ -53,6 +53,7 @@
 #include "app/UiTest.h"
 #include "app/GroupedMessageList.h"
 #include "app/HomeMode.h"
+#include "app/LocalNotifications.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeUiContext.h"
 #include "app/ListUpdateState.h"
@@ -1007,6 +1008,14 @@ int runClient(const ClientRunOptions& options) {
                 std::printf("[%7.3f] stored actions: %d text report(s), %d offer command(s) queued, queue %s\n",
                             secondsSince(start), replay.textReports, replay.commandsQueued,
                             replay.queueDone ? "empty" : "left");
+            }
+            // The player leaves: the game goes to the background and leaves its reminders with the system.
+            game->setPaused(true);
+            const std::vector<ql::PendingNotification>& reminders = ql::recordingNotificationCenter().pending();
+            std::printf("[%7.3f] scheduled notifications: %zu\n", secondsSince(start), reminders.size());
+            for (const ql::PendingNotification& reminder : reminders) {
+                std::printf("[%7.3f]   in %lld s: %s\n", secondsSince(start),
+                            static_cast<long long>(reminder.delaySeconds), reminder.body.c_str());
             }
             const auto* holder = home != nullptr ? static_cast<const ql::HomeScreenHolder*>(home->controller()) : nullptr;
             if (holder != nullptr && holder->modelPopups != nullptr) {
