@@ -1111,7 +1111,10 @@ def write_startup_files():
     csvfile.write_table(os.path.join(CONTENT, "data", "startup_settings.csv"),
                         [("Name", S), ("BoolValue", B), ("IntValue", I), ("TextValue", S)],
                         [("LanguageFeature", {"BoolValue": False}), ("StartupScreenSeconds", {"IntValue": 2}),
-                         ("StartupTitle", {"TextValue": "Sample arena"})])
+                         ("StartupTitle", {"TextValue": "Sample arena"}),
+                         # Live tuning: off; the tool on loopback when it is turned on (with --developer).
+                         ("LiveTuning", {"IntValue": 0}), ("LiveTuningHost", {"TextValue": ""}),
+                         ("LiveTuningPort", {"IntValue": 27300})])
 
 
 def write_patch():

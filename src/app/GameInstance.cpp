@@ -1,5 +1,6 @@
 #include "app/GameInstance.h"
 #include "app/LocalNotifications.h"
+#include "data/TweakClient.h"
 
 #include "app/NumberEntryPopup.h"
 #include "app/ListPopup.h"
@@ -60,6 +61,7 @@ namespace ql {
 
 namespace {
 
+constexpr const char* kTweakClientName = "ql-client";
 constexpr const char* kConsentKey = "consentGiven";
 constexpr const char* kConsentValue = "1";
 constexpr const char* kValueAKey = "savedValueA";
@@ -105,6 +107,7 @@ GameInstance::~GameInstance() {
         destroyFriendList();
         destroyPlatformFriendList();
         destroyThirdSourceFriends();
+        shutdownTweakClient();
         DataTables::unloadAll();
         markGameInstanceStarted(false);
     }
@@ -170,6 +173,8 @@ bool GameInstance::start(const ConfigBase* config) {
     setClearColor(0);
     AccountInfo::create();
     createDebugOptions();
+    // Live tuning: the connected client only with the developer options and the LiveTuning setting on.
+    installTweakClientFor(DebugOptions::developerBuild(), readTweakSettings(), String(kTweakClientName));
     // The account bridges; the LINE bridge's configuration comes from settings (none is built in).
     createKakaoBridge();
     createLineBridge(String(), String());
@@ -332,6 +337,9 @@ void GameInstance::update(float dt, float /*dt2*/) {
         restartGame();
     }
     advanceLoginClock(dt);
+    if (TweakClient* tuning = getTweakClient()) {
+        tuning->tick();
+    }
     session_->update(gameTime_, dt);
     if (PurchaseManager* purchases = getPurchaseManager()) {
         purchases->update();
