@@ -491,10 +491,13 @@ int GameInstance::forwardToMode(int value) {
     return mode != nullptr ? mode->extraQueryB(value) : 0;
 }
 
-bool GameInstance::openUrl(const String& url, const String& sourceApplication) {
+bool GameInstance::isOpenableUrl(const String& url) {
     // A link from outside must not be able to open arbitrary schemes (files, other apps' commands).
-    const bool allowed = url.startsWith("https://") || url.startsWith(kOwnScheme);
-    if (!allowed) {
+    return url.startsWith("https://") || url.startsWith(kOwnScheme);
+}
+
+bool GameInstance::openUrl(const String& url, const String& sourceApplication) {
+    if (!isOpenableUrl(url)) {
         reportError(kLinkRefused, false);
         return false;
     }
