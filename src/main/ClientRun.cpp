@@ -901,9 +901,10 @@ int runClient(const ClientRunOptions& options) {
                 for (const auto& entry : gameCenter->entries) {
                     names += (names.empty() ? "" : ", ") + std::string(entry->platformName.c_str());
                 }
-                std::printf("[%7.3f] game center friends: %zu (%s), identity %s\n", secondsSince(start),
-                            gameCenter->entries.size(), names.c_str(),
-                            gameCenter->confirmed ? gameCenter->currentId.c_str() : "not confirmed");
+                std::printf("[%7.3f] game center friends: %zu (%s), identity %s, %zu players loaded\n",
+                            secondsSince(start), gameCenter->entries.size(), names.c_str(),
+                            gameCenter->confirmed ? gameCenter->currentId.c_str() : "not confirmed",
+                            gameCenter->loadedPlayerIds.size());
                 std::fflush(stdout);
             }
             if (ql::PurchaseManager* purchases = ql::getPurchaseManager(); purchases != nullptr && homeAnnounced) {
