@@ -301,6 +301,7 @@ void GameInstance::applyPause(bool paused, bool checkResume, bool /*handleVolume
         }
         return;
     }
+    setApplicationBadgeNumber(0); // the player is back: the reminders' mark goes
     session_->onResume(gameTime_);
     ModeManager* manager = modeManager_.get();
     if (manager != nullptr && manager->isModeKind(ModeKind::kAccountPrompt) && !manager->hasPendingKind()) {

@@ -139,6 +139,12 @@ void cancelAllLocalNotifications() {
     localNotificationCenter().cancelAll();
 }
 
+void setApplicationBadgeNumber(int count) {
+    if (count >= 0) {
+        localNotificationCenter().setBadgeNumber(count);
+    }
+}
+
 std::future<bool> areNotificationsAllowed() {
     auto promise = std::make_shared<std::promise<bool>>();
     std::future<bool> answer = promise->get_future();

@@ -62,6 +62,8 @@ public:
     virtual void requestAuthorizationStatus(std::function<void(int status)> completion) = 0;
     // Seconds since 1970.
     virtual int64_t now() const = 0;
+    // The number on the application's icon (0 clears it).
+    virtual void setBadgeNumber(int count) = 0;
 };
 
 // The Linux stand-in: keeps the pending notifications in schedule order.
@@ -72,8 +74,10 @@ public:
     void cancelAll() override;
     void requestAuthorizationStatus(std::function<void(int status)> completion) override;
     int64_t now() const override;
+    void setBadgeNumber(int count) override { badge_ = count; }
 
     const std::vector<PendingNotification>& pending() const { return pending_; }
+    int badgeNumber() const { return badge_; }
     int cancelAllCount() const { return cancelAllCount_; }
     // A fixed clock (seconds since 1970); 0 returns to the system clock.
     void setClock(int64_t seconds) { clock_ = seconds; }
@@ -85,6 +89,7 @@ private:
     int cancelAllCount_ = 0;
     int64_t clock_ = 0;
     int status_ = 2;
+    int badge_ = 0;
 };
 
 // The center the game uses (not owned; null: the process's recording stand-in).
@@ -117,6 +122,8 @@ std::unique_ptr<LocalNotificationHandle> scheduleNotificationIn(const String& bo
 // Cancels one scheduled notification (a null handle does nothing).
 void cancelLocalNotification(const LocalNotificationHandle* handle);
 void cancelAllLocalNotifications();
+// The icon's number: a negative count is ignored, 0 clears it (the game does so when it comes back).
+void setApplicationBadgeNumber(int count);
 // Whether the user allows notifications (authorised or provisional); the future is fulfilled exactly once.
 std::future<bool> areNotificationsAllowed();
 

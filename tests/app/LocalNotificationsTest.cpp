@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameInstance.h"
 #include "app/LocalNotifications.h"
 #include "data/CsvSection.h"
 #include "data/DataTables.h"
@@ -247,6 +248,39 @@ TEST_F(LocalNotificationsTest, SingleNotificationsAtATimeOrAfterADelayAndTheirCa
     EXPECT_EQ(center_.pending()[0].serial, in->serial());
     in.reset(); // releasing the handle leaves the notification scheduled
     EXPECT_EQ(center_.pending().size(), 1u);
+}
+
+TEST_F(LocalNotificationsTest, GoingToTheBackgroundSchedulesAndComingBackClearsTheBadge) {
+    {
+        GameInstance game;
+        LocalNotificationList* reminders = LocalNotificationList::instance();
+        ASSERT_NE(reminders, nullptr);
+        reminders->setStateSource([](NotificationGameState& state) {
+            state = NotificationGameState();
+            state.timers = {reminderTimer("hi", 900)};
+            return true;
+        });
+        game.setPaused(true);
+        EXPECT_EQ(center_.cancelAllCount(), 1);
+        ASSERT_EQ(center_.pending().size(), 2u);
+        EXPECT_EQ(center_.pending()[0].delaySeconds, 900);
+        EXPECT_EQ(center_.badgeNumber(), 0);
+        center_.setBadgeNumber(1); // a reminder was shown meanwhile
+        game.setPaused(false);
+        EXPECT_EQ(center_.badgeNumber(), 0);
+    }
+    EXPECT_EQ(LocalNotificationList::instance(), nullptr); // gone with the game instance
+}
+
+TEST_F(LocalNotificationsTest, TheBadgeNumberIgnoresNegativeCounts) {
+    struct Case {
+        int count;
+        int badge;
+    };
+    for (const Case& c : {Case{3, 3}, Case{-1, 3}, Case{0, 0}}) {
+        setApplicationBadgeNumber(c.count);
+        EXPECT_EQ(center_.badgeNumber(), c.badge) << c.count;
+    }
 }
 
 TEST_F(LocalNotificationsTest, NotificationsAreAllowedWhenAuthorisedOrProvisional) {
