@@ -13,6 +13,9 @@ struct StoreSetup {
     bool paymentsEnabled = false;
     int32_t nextFailure = 0;
     bool nextCancelled = false;
+    int failingLookups = 0;
+    int32_t lookupFailure = 0;
+    int lookups = 0;
 };
 
 StoreSetup& setup() {
@@ -43,6 +46,12 @@ void StoreDelegate::purchaseFailed(int32_t code) {
     }
 }
 
+void StoreDelegate::productsRequestFailed(const std::string& message, int32_t code) {
+    if (IBillingListener* listener = owner_.getListener()) {
+        listener->onProductsRequestFailed(message, code);
+    }
+}
+
 void StoreDelegate::purchaseCancelled() {
     if (IBillingListener* listener = owner_.getListener()) {
         listener->onPurchaseCancelled();
@@ -60,15 +69,36 @@ bool Billing::canMakePayments() const {
 
 void Billing::requestProducts(const std::vector<std::string>& ids) {
     std::vector<StoreProduct> found;
+    int32_t failure = 0;
     {
         std::lock_guard<std::mutex> lock(setup().mutex);
+        ++setup().lookups;
+        if (setup().failingLookups > 0) {
+            --setup().failingLookups;
+            failure = setup().lookupFailure;
+        }
         for (const StoreProduct& product : setup().offers) {
             if (std::find(ids.begin(), ids.end(), product.id) != ids.end()) {
                 found.push_back(product);
             }
         }
     }
+    if (failure != 0) {
+        delegate_->productsRequestFailed("the store could not be reached", failure);
+        return;
+    }
     delegate_->productsReceived(found);
+}
+
+void Billing::failNextLookups(int count, int32_t code) {
+    std::lock_guard<std::mutex> lock(setup().mutex);
+    setup().failingLookups = count > 0 ? count : 0;
+    setup().lookupFailure = code != 0 ? code : 1;
+}
+
+int Billing::lookupsAsked() {
+    std::lock_guard<std::mutex> lock(setup().mutex);
+    return setup().lookups;
 }
 
 void Billing::purchase(const std::string& productId) {

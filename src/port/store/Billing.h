@@ -36,6 +36,8 @@ public:
     virtual void onPurchased(const StorePurchase& purchase) = 0;
     virtual void onPurchaseFailed(int32_t code) = 0;
     virtual void onPurchaseCancelled() = 0;
+    // The product lookup failed with the store's message and code (nothing arrived).
+    virtual void onProductsRequestFailed(const std::string& /*message*/, int32_t /*code*/) {}
 };
 
 class Billing;
@@ -49,6 +51,7 @@ public:
     void purchaseFinished(const StorePurchase& purchase);
     void purchaseFailed(int32_t code);
     void purchaseCancelled();
+    void productsRequestFailed(const std::string& message, int32_t code);
 
 private:
     Billing& owner_;
@@ -88,6 +91,10 @@ public:
     static void setPaymentsEnabled(bool enabled);
     static void failNextPurchase(int32_t code);
     static void cancelNextPurchase();
+    // The next `count` product lookups fail with the code (the store could not be reached).
+    static void failNextLookups(int count, int32_t code);
+    // Product lookups asked of the store so far (all billing objects).
+    static int lookupsAsked();
 
 private:
     IBillingListener* listener_;
