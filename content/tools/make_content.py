@@ -936,6 +936,13 @@ table(54, [
 # The reminder rows of the local notifications: Int1 delay minutes, Flag1 shown on every build, Flag2
 # combinable, Int2 priority, Int3 closeness window minutes, Int4 per-player spread minutes.
 text("TID_NOTIFICATION_ACTION", "Play", "Spielen", "Jouer")
+# The callback question's title and its four messages.
+text("TID_CALLBACK_TITLE", "Are you sure?", "Bist du sicher?", "Êtes-vous sûr ?")
+text("TID_CALLBACK_MESSAGE_CONFIRM", "Do you want to go on?", "Möchtest du fortfahren?", "Voulez-vous continuer ?")
+text("TID_CALLBACK_MESSAGE_SPEND", "Spend your gems on this?", "Deine Edelsteine dafür ausgeben?",
+     "Dépenser vos gemmes pour cela ?")
+text("TID_CALLBACK_MESSAGE_LEAVE", "Leave this screen?", "Diesen Bildschirm verlassen?", "Quitter cet écran ?")
+text("TID_CALLBACK_MESSAGE_RETRY", "Try again?", "Noch einmal versuchen?", "Réessayer ?")
 table(51, [("list_a", {"Int1": 1, "Texts": ["one", "two"]}), ("list_b", {"Int1": 2, "Texts": ["three"]}),
            ("notify_combined", {"Int2": 1, "Int3": 30,
                                 "Texts": [text("TID_NOTIFY_COMBINED", "{value} rewards are waiting for you!",

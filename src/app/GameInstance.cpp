@@ -1,5 +1,6 @@
 #include "app/GameInstance.h"
 #include "app/LocalNotifications.h"
+#include "app/CallbackPopup.h"
 #include "data/TweakClient.h"
 
 #include "app/NumberEntryPopup.h"
@@ -203,6 +204,7 @@ bool GameInstance::start(const ConfigBase* config) {
     registerStandardPopupKinds();
     registerWebContentPopupKinds();
     registerNumberEntryPopupKind();
+    registerCallbackPopupKind();
     registerHomePopupKinds();
     registerOptionsPanelKind();
     registerRowPopupKinds();
