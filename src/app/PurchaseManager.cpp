@@ -65,6 +65,7 @@ PurchaseManager::~PurchaseManager() = default;
 void PurchaseManager::createBilling() {
     if (billing_ == nullptr) {
         billing_ = std::make_unique<Billing>(this);
+        billing_->setDeferredPurchaseExpiresInSeconds(static_cast<int64_t>(kDeferredPurchaseExpiryHours) * 3600);
     }
 }
 
@@ -114,6 +115,16 @@ bool PurchaseManager::retryLookup() {
     return true;
 }
 
+void PurchaseManager::onPurchaseDeferred(const std::string& productId, bool expired) {
+    debugLog(("store: the payment of " + productId + (expired ? " waited too long" : " waits for approval")).c_str());
+    if (!expired) {
+        ++purchasesDeferred;
+    }
+    if (kDeferredPurchaseBlocks) {
+        purchaseDeferred = !expired;
+    }
+}
+
 void PurchaseManager::onProductsRequestFailed(const std::string& /*message*/, int32_t code) {
     productsFailed = true;
     lastProductsError = code;
@@ -130,7 +141,7 @@ void PurchaseManager::onPurchaseState(const String& text, int32_t value, bool fl
 }
 
 bool PurchaseManager::buy(const String& productId) {
-    if (!canMakePayments() || hasCurrent_) {
+    if (!canMakePayments() || hasCurrent_ || purchaseDeferred) {
         return false;
     }
     const bool offered = std::any_of(products.begin(), products.end(),
@@ -209,6 +220,9 @@ bool PurchaseManager::sendPurchase(const StorePurchase& purchase) {
 void PurchaseManager::update() {
     if (sendPending && hasCurrent_ && sendPurchase(current_)) {
         sendPending = false;
+    }
+    if (billing_ != nullptr) {
+        billing_->updateDeferred(); // a payment that waited too long is given up
     }
 }
 

@@ -78,6 +78,13 @@ public:
     void onPurchaseFailed(int32_t code) override;
     void onPurchaseCancelled() override;
     void onProductsRequestFailed(const std::string& message, int32_t code) override;
+    // A deferred payment blocks new purchases until it expires (deferredPurchaseBlocks); the store gives
+    // it up after deferredPurchaseExpiryHours.
+    void onPurchaseDeferred(const std::string& productId, bool expired) override;
+    static constexpr int32_t kDeferredPurchaseExpiryHours = 24;
+    static constexpr bool kDeferredPurchaseBlocks = true;
+    bool purchaseDeferred = false;
+    int32_t purchasesDeferred = 0;
 
     // The store is asked again for the server's products: after an incomplete answer or a failure, at
     // most maxLookupRetries times in a row; retryLookup starts the count again (false, nothing asked,

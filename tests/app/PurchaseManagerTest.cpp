@@ -101,6 +101,33 @@ TEST_F(PurchaseManagerTest, IncompleteOrFailedLookupsAreAskedAgainAFewTimes) {
     }
 }
 
+TEST_F(PurchaseManagerTest, ADeferredPaymentBlocksPurchasesUntilItExpires) {
+    PurchaseManager purchases;
+    purchases.parseProductList({String("gems_small"), String("gems_large")});
+    ASSERT_NE(purchases.billing(), nullptr);
+    EXPECT_EQ(purchases.billing()->deferredPurchaseExpiresInSeconds(), 24 * 3600);
+    int64_t clock = 1000;
+    purchases.billing()->setClock([&clock] { return clock; });
+    Billing::deferNextPurchase();
+    ASSERT_TRUE(purchases.buy(String("gems_small")));
+    EXPECT_TRUE(purchases.purchaseDeferred);
+    EXPECT_EQ(purchases.purchasesDeferred, 1);
+    EXPECT_EQ(kept(), ""); // nothing paid: nothing kept
+    EXPECT_FALSE(purchases.buy(String("gems_large"))) << "refused while the payment waits";
+    struct Step {
+        int64_t seconds;
+        bool waiting;
+    };
+    for (const Step& step : {Step{24 * 3600 - 1, true}, Step{1, false}}) {
+        clock += step.seconds;
+        purchases.update();
+        EXPECT_EQ(purchases.purchaseDeferred, step.waiting) << clock;
+        EXPECT_EQ(purchases.billing()->deferredPurchases(), step.waiting ? 1u : 0u) << clock;
+    }
+    ASSERT_TRUE(purchases.buy(String("gems_large"))); // given up: the shop is open again
+    EXPECT_EQ(kept(), "local-1;gems_large;local-receipt-1");
+}
+
 TEST_F(PurchaseManagerTest, CancelledFailedAndRefusedPurchases) {
     PurchaseManager purchases;
     purchases.parseProductList({String("gems_small")});
