@@ -937,7 +937,39 @@ table(54, [
 ])
 
 # ---- table 49, 51: entries with texts, and their lists ----
-table(51, [("list_a", {"Int1": 1, "Texts": ["one", "two"]}), ("list_b", {"Int1": 2, "Texts": ["three"]})])
+# The reminder rows of the local notifications: Int1 delay minutes, Flag1 shown on every build, Flag2
+# combinable, Int2 priority, Int3 closeness window minutes, Int4 per-player spread minutes.
+text("TID_NOTIFICATION_ACTION", "Play", "Spielen", "Jouer")
+# The callback question's title and its four messages.
+text("TID_CALLBACK_TITLE", "Are you sure?", "Bist du sicher?", "Êtes-vous sûr ?")
+text("TID_CALLBACK_MESSAGE_CONFIRM", "Do you want to go on?", "Möchtest du fortfahren?", "Voulez-vous continuer ?")
+text("TID_CALLBACK_MESSAGE_SPEND", "Spend your gems on this?", "Deine Edelsteine dafür ausgeben?",
+     "Dépenser vos gemmes pour cela ?")
+text("TID_CALLBACK_MESSAGE_LEAVE", "Leave this screen?", "Diesen Bildschirm verlassen?", "Quitter cet écran ?")
+text("TID_CALLBACK_MESSAGE_RETRY", "Try again?", "Noch einmal versuchen?", "Réessayer ?")
+table(51, [("list_a", {"Int1": 1, "Texts": ["one", "two"]}), ("list_b", {"Int1": 2, "Texts": ["three"]}),
+           ("notify_combined", {"Int2": 1, "Int3": 30,
+                                "Texts": [text("TID_NOTIFY_COMBINED", "{value} rewards are waiting for you!",
+                                               "{value} Belohnungen warten auf dich!",
+                                               "{value} récompenses vous attendent !")]}),
+           ("notify_refill", {"Flag2": True, "Int2": 2, "Int3": 30,
+                              "Texts": [text("TID_NOTIFY_REFILL", "Your energy is full again: <value>.",
+                                             "Deine Energie ist wieder voll: <value>.",
+                                             "Votre énergie est de nouveau pleine : <value>.")]}),
+           ("notify_daily", {"Flag2": True, "Int2": 3, "Int3": 60,
+                             "Texts": [text("TID_NOTIFY_DAILY", "Your daily chest is ready!",
+                                            "Deine Tagestruhe ist bereit!", "Votre coffre du jour est prêt !")]}),
+           ("notify_return", {"Int2": 1, "Int3": 60, "Int4": 45,
+                              "Texts": [text("TID_NOTIFY_RETURN_1", "The arena misses you!",
+                                             "Die Arena vermisst dich!", "L'arène vous attend !"),
+                                        text("TID_NOTIFY_RETURN_2", "Your team is waiting.",
+                                             "Dein Team wartet.", "Votre équipe vous attend."),
+                                        text("TID_NOTIFY_RETURN_3", "New battles are ready.",
+                                             "Neue Kämpfe warten.", "De nouveaux combats sont prêts.")]}),
+           ("notify_welcome", {"Int1": 240, "Flag1": True, "Int3": 30,
+                               "Texts": [text("TID_NOTIFY_WELCOME", "Come back and play a battle!",
+                                              "Komm zurück und spiel einen Kampf!",
+                                              "Revenez jouer un combat !")]})])
 table(49, [
     ("card_a", {"Id": 1, "Text1": MAIN_CLIP, "Text4": export("card_a"), "Text2": "first", "Texts1": ["a", "b"], "Table51Row1": "list_a", "Item": "bow"}),
     ("card_b", {"Id": 2, "Text1": MAIN_CLIP, "Text4": export("card_b"), "Text2": "second", "Texts1": ["c"], "Table51Row1": "list_b"}),
@@ -1090,7 +1122,10 @@ def write_startup_files():
     csvfile.write_table(os.path.join(CONTENT, "data", "startup_settings.csv"),
                         [("Name", S), ("BoolValue", B), ("IntValue", I), ("TextValue", S)],
                         [("LanguageFeature", {"BoolValue": False}), ("StartupScreenSeconds", {"IntValue": 2}),
-                         ("StartupTitle", {"TextValue": "Sample arena"})])
+                         ("StartupTitle", {"TextValue": "Sample arena"}),
+                         # Live tuning: off; the tool on loopback when it is turned on (with --developer).
+                         ("LiveTuning", {"IntValue": 0}), ("LiveTuningHost", {"TextValue": ""}),
+                         ("LiveTuningPort", {"IntValue": 27300})])
 
 
 def write_patch():

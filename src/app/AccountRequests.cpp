@@ -1,4 +1,5 @@
 #include "app/AccountRequests.h"
+#include "app/NativeUi.h"
 
 #include "core/LocalizedText.h"
 #include "net/CatalogueMessage.h"
@@ -62,6 +63,7 @@ bool AccountRequests::pressShareButton() {
         return true;
     }
     pasteboard_ = shareCode_;
+    copyToPasteboard(shareCode_);
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->showFloatingTextCentred(*localize(String(kCodeCopiedKey)));
     }

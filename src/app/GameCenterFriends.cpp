@@ -138,6 +138,20 @@ void GameCenterFriends::onFriendIds(const std::vector<std::string>& ids) {
     friendIdsSent = false;
 }
 
+void GameCenterFriends::onPlayersLoaded(const std::vector<std::pair<std::string, std::string>>& players,
+                                        bool failed) {
+    if (failed) {
+        return;
+    }
+    std::vector<String> ids;
+    ids.reserve(players.size());
+    for (const auto& player : players) {
+        ids.emplace_back(player.first.c_str());
+    }
+    loadedPlayerIds = std::move(ids);
+    onFriendAliases(players);
+}
+
 void GameCenterFriends::onFriendAliases(const std::vector<std::pair<std::string, std::string>>& players) {
     for (const auto& [rawId, rawAlias] : players) {
         const String id(rawId.c_str());

@@ -48,6 +48,9 @@ public:
     void onFriendAliases(const std::vector<std::pair<std::string, std::string>>& players) override;
     void onFriendPhoto(const std::string& id, std::vector<uint8_t> picture) override;
     void onIdle() override {}
+    // With an error nothing is done; otherwise the players' ids become loadedPlayerIds (a new list) and
+    // their aliases are taken.
+    void onPlayersLoaded(const std::vector<std::pair<std::string, std::string>>& players, bool failed) override;
 
     // The server's friend records (list kind 2); consumed.
     void replaceAll(std::vector<std::unique_ptr<PlayerInfo>>& records);
@@ -91,6 +94,7 @@ public:
     int32_t revision = -1;
     std::vector<std::unique_ptr<FriendEntry>> entries;
     std::vector<PlatformFriend> friends; // id and alias
+    std::vector<String> loadedPlayerIds; // the players of the last lookup that loaded
     std::unique_ptr<IdentitySignature> signature;
     int32_t identitiesSent = 0;
 

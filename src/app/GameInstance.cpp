@@ -1,4 +1,7 @@
 #include "app/GameInstance.h"
+#include "app/LocalNotifications.h"
+#include "app/CallbackPopup.h"
+#include "data/TweakClient.h"
 
 #include "app/NumberEntryPopup.h"
 #include "app/ListPopup.h"
@@ -60,6 +63,7 @@ namespace ql {
 
 namespace {
 
+constexpr const char* kTweakClientName = "ql-client";
 constexpr const char* kConsentKey = "consentGiven";
 constexpr const char* kConsentValue = "1";
 constexpr const char* kValueAKey = "savedValueA";
@@ -80,7 +84,9 @@ GameInstance* g_currentGame = nullptr;
 
 GameInstance* GameInstance::current() { return g_currentGame; }
 
-GameInstance::GameInstance() : session_(std::make_unique<GameSession>()) {}
+GameInstance::GameInstance() : session_(std::make_unique<GameSession>()) {
+    LocalNotificationList::create();
+}
 
 GameInstance::~GameInstance() {
     frameGraph_.reset();
@@ -103,11 +109,13 @@ GameInstance::~GameInstance() {
         destroyFriendList();
         destroyPlatformFriendList();
         destroyThirdSourceFriends();
+        shutdownTweakClient();
         DataTables::unloadAll();
         markGameInstanceStarted(false);
     }
     playerId_.reset();
     AccountInfo::destroy();
+    LocalNotificationList::destroy();
     destroyDebugOptions();
     resetSupportService();
     deleteGroupedMessageList();
@@ -167,6 +175,8 @@ bool GameInstance::start(const ConfigBase* config) {
     setClearColor(0);
     AccountInfo::create();
     createDebugOptions();
+    // Live tuning: the connected client only with the developer options and the LiveTuning setting on.
+    installTweakClientFor(DebugOptions::developerBuild(), readTweakSettings(), String(kTweakClientName));
     // The account bridges; the LINE bridge's configuration comes from settings (none is built in).
     createKakaoBridge();
     createLineBridge(String(), String());
@@ -195,6 +205,7 @@ bool GameInstance::start(const ConfigBase* config) {
     registerStandardPopupKinds();
     registerWebContentPopupKinds();
     registerNumberEntryPopupKind();
+    registerCallbackPopupKind();
     registerHomePopupKinds();
     registerOptionsPanelKind();
     registerRowPopupKinds();
@@ -293,8 +304,13 @@ void GameInstance::applyPause(bool paused, bool checkResume, bool /*handleVolume
     if (paused) {
         pauseTime_ = getTimeTicks();
         graceFrames_ = 0;
+        // The player goes away: the reminders of this moment replace those scheduled before.
+        if (LocalNotificationList* reminders = LocalNotificationList::instance()) {
+            reminders->scheduleAll();
+        }
         return;
     }
+    setApplicationBadgeNumber(0); // the player is back: the reminders' mark goes
     session_->onResume(gameTime_);
     ModeManager* manager = modeManager_.get();
     if (manager != nullptr && manager->isModeKind(ModeKind::kAccountPrompt) && !manager->hasPendingKind()) {
@@ -331,6 +347,9 @@ void GameInstance::update(float dt, float /*dt2*/) {
         restartGame();
     }
     advanceLoginClock(dt);
+    if (TweakClient* tuning = getTweakClient()) {
+        tuning->tick();
+    }
     session_->update(gameTime_, dt);
     if (PurchaseManager* purchases = getPurchaseManager()) {
         purchases->update();
@@ -483,10 +502,13 @@ int GameInstance::forwardToMode(int value) {
     return mode != nullptr ? mode->extraQueryB(value) : 0;
 }
 
-bool GameInstance::openUrl(const String& url, const String& sourceApplication) {
+bool GameInstance::isOpenableUrl(const String& url) {
     // A link from outside must not be able to open arbitrary schemes (files, other apps' commands).
-    const bool allowed = url.startsWith("https://") || url.startsWith(kOwnScheme);
-    if (!allowed) {
+    return url.startsWith("https://") || url.startsWith(kOwnScheme);
+}
+
+bool GameInstance::openUrl(const String& url, const String& sourceApplication) {
+    if (!isOpenableUrl(url)) {
         reportError(kLinkRefused, false);
         return false;
     }

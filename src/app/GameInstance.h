@@ -73,6 +73,8 @@ public:
     // Hands a link to the platform's link handler: only https links and the game's own scheme are passed
     // on; anything else is refused (reported) and answers false.
     bool openUrl(const String& url, const String& sourceApplication);
+    // Whether openUrl passes the link on (https or the game's own scheme).
+    static bool isOpenableUrl(const String& url);
     void setLinkHandler(std::function<void(const String& url, const String& source)> handler) {
         linkHandler_ = std::move(handler);
     }

@@ -1,4 +1,5 @@
 #include "app/HomeMode.h"
+#include "app/LocalNotifications.h"
 
 #include "home/HomeClock.h"
 
@@ -28,6 +29,10 @@ namespace ql {
 HomeMode::HomeMode(ClientSession* session) : session_(session) { ticker_.setReady(false); }
 
 HomeMode::~HomeMode() {
+    // The reminders are made again from the home as it is left.
+    if (LocalNotificationList* reminders = LocalNotificationList::instance()) {
+        reminders->rebuild();
+    }
     if (controller_ != nullptr) {
         if (controllerEntered_) {
             controller_->leave();

@@ -65,6 +65,7 @@ PurchaseManager::~PurchaseManager() = default;
 void PurchaseManager::createBilling() {
     if (billing_ == nullptr) {
         billing_ = std::make_unique<Billing>(this);
+        billing_->setDeferredPurchaseExpiresInSeconds(static_cast<int64_t>(kDeferredPurchaseExpiryHours) * 3600);
     }
 }
 
@@ -85,16 +86,52 @@ bool PurchaseManager::canMakePayments() const { return billing_ != nullptr && bi
 void PurchaseManager::parseProductList(const std::vector<String>& ids) {
     requestCount = 0;
     productIds.clear();
-    std::vector<std::string> asked;
     for (const String& id : ids) {
         if (fitsId(id.c_str())) {
             productIds.push_back(id);
-            asked.emplace_back(id.c_str());
         }
     }
+    lookupRetries = 0;
+    registerProducts();
+}
+
+void PurchaseManager::registerProducts() {
     createBilling();
+    std::vector<std::string> asked;
+    asked.reserve(productIds.size());
+    for (const String& id : productIds) {
+        asked.emplace_back(id.c_str());
+    }
     ++requestCount;
     billing_->requestProducts(asked);
+}
+
+bool PurchaseManager::retryLookup() {
+    if (products.size() >= expectedProductCount()) {
+        return false;
+    }
+    lookupRetries = 0;
+    registerProducts();
+    return true;
+}
+
+void PurchaseManager::onPurchaseDeferred(const std::string& productId, bool expired) {
+    debugLog(("store: the payment of " + productId + (expired ? " waited too long" : " waits for approval")).c_str());
+    if (!expired) {
+        ++purchasesDeferred;
+    }
+    if (kDeferredPurchaseBlocks) {
+        purchaseDeferred = !expired;
+    }
+}
+
+void PurchaseManager::onProductsRequestFailed(const std::string& /*message*/, int32_t code) {
+    productsFailed = true;
+    lastProductsError = code;
+    if (lookupRetries < maxLookupRetries) {
+        ++lookupRetries;
+        registerProducts();
+    }
 }
 
 void PurchaseManager::onPurchaseState(const String& text, int32_t value, bool flag) {
@@ -104,7 +141,7 @@ void PurchaseManager::onPurchaseState(const String& text, int32_t value, bool fl
 }
 
 bool PurchaseManager::buy(const String& productId) {
-    if (!canMakePayments() || hasCurrent_) {
+    if (!canMakePayments() || hasCurrent_ || purchaseDeferred) {
         return false;
     }
     const bool offered = std::any_of(products.begin(), products.end(),
@@ -118,11 +155,17 @@ bool PurchaseManager::buy(const String& productId) {
 }
 
 void PurchaseManager::onProducts(const std::vector<StoreProduct>& offered) {
+    productsFailed = false;
+    lastProductsError = 0;
     products.clear();
     for (const StoreProduct& product : offered) {
         if (fitsId(product.id)) {
             products.push_back(product);
         }
+    }
+    if (products.size() < expectedProductCount() && lookupRetries < maxLookupRetries) {
+        ++lookupRetries; // an incomplete answer: asked again
+        registerProducts();
     }
 }
 
@@ -177,6 +220,9 @@ bool PurchaseManager::sendPurchase(const StorePurchase& purchase) {
 void PurchaseManager::update() {
     if (sendPending && hasCurrent_ && sendPurchase(current_)) {
         sendPending = false;
+    }
+    if (billing_ != nullptr) {
+        billing_->updateDeferred(); // a payment that waited too long is given up
     }
 }
 
@@ -251,14 +297,9 @@ void PurchaseManager::reportStoreStatus() {
         status = "payments_disabled";
     } else if (hasCurrent_) {
         status = "busy";
-    } else if (products.size() < productIds.size()) {
-        // Ready, but the store has not answered for every product the server named: asked again.
-        std::vector<std::string> asked;
-        for (const String& id : productIds) {
-            asked.emplace_back(id.c_str());
-        }
-        ++requestCount;
-        billing_->requestProducts(asked);
+    } else {
+        // Ready, but the store may not have answered for every product the server named: asked again.
+        retryLookup();
     }
     sendStoreStatusEvent(String(status), static_cast<int32_t>(products.size()));
     ++storeStatusReports;

@@ -77,6 +77,25 @@ public:
     void onPurchased(const StorePurchase& purchase) override;
     void onPurchaseFailed(int32_t code) override;
     void onPurchaseCancelled() override;
+    void onProductsRequestFailed(const std::string& message, int32_t code) override;
+    // A deferred payment blocks new purchases until it expires (deferredPurchaseBlocks); the store gives
+    // it up after deferredPurchaseExpiryHours.
+    void onPurchaseDeferred(const std::string& productId, bool expired) override;
+    static constexpr int32_t kDeferredPurchaseExpiryHours = 24;
+    static constexpr bool kDeferredPurchaseBlocks = true;
+    bool purchaseDeferred = false;
+    int32_t purchasesDeferred = 0;
+
+    // The store is asked again for the server's products: after an incomplete answer or a failure, at
+    // most maxLookupRetries times in a row; retryLookup starts the count again (false, nothing asked,
+    // when the store already offers every expected product).
+    static constexpr int kMaxProductLookupRetries = 3;
+    bool retryLookup();
+    int32_t lookupRetries = 0;
+    int32_t maxLookupRetries = kMaxProductLookupRetries;
+    bool productsFailed = false;
+    int32_t lastProductsError = 0;
+    size_t expectedProductCount() const { return productIds.size(); }
 
     String storeText;
     int32_t requestCount = 0;
@@ -98,6 +117,7 @@ public:
 
 private:
     bool sendPurchase(const StorePurchase& purchase);
+    void registerProducts();
     void createBilling();
 
     std::unique_ptr<Billing> billing_;

@@ -1,4 +1,5 @@
 #include "app/SystemAlerts.h"
+#include "app/NativeUi.h"
 
 #include <memory>
 #include <string_view>
@@ -13,6 +14,20 @@
 #include "port/keychain/KeychainCache.h"
 
 namespace ql {
+
+namespace {
+
+// Hands a native alert's pressed button to the current game instance.
+class SystemAlertAnswer final : public IAlertListener {
+public:
+    void onAlertButton(int index) override {
+        if (GameInstance* game = GameInstance::current()) {
+            game->onAlertButton(index);
+        }
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -300,7 +315,10 @@ bool GameInstance::showSystemAlert(int kind, int index, const String& message, c
     if (alertPresenter_) {
         alertPresenter_(texts);
     } else {
+        // The platform's own alert; its answer comes back to the game instance that is current then.
         debugLog(("alert: " + texts.title + ": " + texts.message).c_str());
+        static SystemAlertAnswer answer;
+        showAlert(&answer, texts.title, texts.message, texts.button0, texts.button1, String());
     }
     return true;
 }

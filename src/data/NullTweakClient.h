@@ -17,8 +17,10 @@ class GameData;
 // Called when a tunable value changed (or at once, when registered with callNow).
 using TweakCallback = void (*)(void* argument);
 
-// Kinds 0 to 5 of tunable values; row values use kinds 0 to 4.
-enum class TweakValueKind : int { Float = 0, Int = 1, Bool = 2, Text = 3, Colour = 4, Vector = 5 };
+// Kinds 0 to 5 of tunable values, as the tuning tool numbers them; row values use kinds 0 to 4. Colour is
+// an int the tool shows as a colour, Switch a bool it shows as a switch. The variable behind a value is an
+// int32_t, float, bool or String by kind.
+enum class TweakValueKind : int { Int = 0, Float = 1, Bool = 2, Text = 3, Colour = 4, Switch = 5 };
 
 class TweakClient {
 public:

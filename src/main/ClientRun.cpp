@@ -53,6 +53,7 @@
 #include "app/UiTest.h"
 #include "app/GroupedMessageList.h"
 #include "app/HomeMode.h"
+#include "app/LocalNotifications.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeUiContext.h"
 #include "app/ListUpdateState.h"
@@ -929,9 +930,10 @@ int runClient(const ClientRunOptions& options) {
                 for (const auto& entry : gameCenter->entries) {
                     names += (names.empty() ? "" : ", ") + std::string(entry->platformName.c_str());
                 }
-                std::printf("[%7.3f] game center friends: %zu (%s), identity %s\n", secondsSince(start),
-                            gameCenter->entries.size(), names.c_str(),
-                            gameCenter->confirmed ? gameCenter->currentId.c_str() : "not confirmed");
+                std::printf("[%7.3f] game center friends: %zu (%s), identity %s, %zu players loaded\n",
+                            secondsSince(start), gameCenter->entries.size(), names.c_str(),
+                            gameCenter->confirmed ? gameCenter->currentId.c_str() : "not confirmed",
+                            gameCenter->loadedPlayerIds.size());
                 std::fflush(stdout);
             }
             if (ql::PurchaseManager* purchases = ql::getPurchaseManager(); purchases != nullptr && homeAnnounced) {
@@ -1036,6 +1038,14 @@ int runClient(const ClientRunOptions& options) {
                 std::printf("[%7.3f] stored actions: %d text report(s), %d offer command(s) queued, queue %s\n",
                             secondsSince(start), replay.textReports, replay.commandsQueued,
                             replay.queueDone ? "empty" : "left");
+            }
+            // The player leaves: the game goes to the background and leaves its reminders with the system.
+            game->setPaused(true);
+            const std::vector<ql::PendingNotification>& reminders = ql::recordingNotificationCenter().pending();
+            std::printf("[%7.3f] scheduled notifications: %zu\n", secondsSince(start), reminders.size());
+            for (const ql::PendingNotification& reminder : reminders) {
+                std::printf("[%7.3f]   in %lld s: %s\n", secondsSince(start),
+                            static_cast<long long>(reminder.delaySeconds), reminder.body.c_str());
             }
             const auto* holder = home != nullptr ? static_cast<const ql::HomeScreenHolder*>(home->controller()) : nullptr;
             if (holder != nullptr && holder->modelPopups != nullptr) {

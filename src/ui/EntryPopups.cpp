@@ -57,6 +57,7 @@ NameEntryPopup::NameEntryPopup(const String& currentName, std::function<void(con
     input_ = std::make_unique<PanelInputField>(field);
     input_->setMaxTextLength(entry_popups::kMaxNameLength);
     input_->blockEmoji();
+    input_->addStoredCharacters();
     input_->setOnEditingEnded([this](PanelInputField& entry) { onTextEntryEnded(&entry); });
     input_->setText(currentName);
     namePending_ = !currentName.isEmpty();

@@ -55,6 +55,13 @@ bool InputField::isPictograph(int32_t codePoint) {
     return false;
 }
 
+void InputField::addStoredCharacters() {
+    for (int32_t codePoint : kStoredCharacters) {
+        const char text[2] = {static_cast<char>(codePoint), '\0'};
+        appendString(String(text));
+    }
+}
+
 void InputField::appendString(const String& blocked) {
     if (!blocked.isEmpty()) {
         blockedTexts_.push_back(blocked);

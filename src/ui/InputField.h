@@ -28,6 +28,9 @@ public:
     // Texts that must not appear in an entry (an empty text blocks nothing and is not kept).
     void appendString(const String& blocked);
     const std::vector<String>& blockedTexts() const { return blockedTexts_; }
+    // Blocks the seven characters a name may not hold (the text markup's and the server's separators).
+    static constexpr int32_t kStoredCharacters[7] = {'<', '>', '&', '"', '\\', '|', '^'};
+    void addStoredCharacters();
     // Refuses pictographs (emoji and the symbol blocks they come from): a change that adds one is
     // reverted like one that adds a blocked text; deleting is always accepted.
     void blockEmoji() { blockPictographs_ = true; }

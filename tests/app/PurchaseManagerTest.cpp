@@ -44,7 +44,8 @@ TEST_F(PurchaseManagerTest, APurchaseIsKeptUntilTheServerDeliversIt) {
     EXPECT_EQ(purchases.productIds.size(), 3u);
     ASSERT_EQ(purchases.products.size(), 2u);
     EXPECT_EQ(purchases.billing()->getCountryCode(), "JP"); // the last product's price locale
-    EXPECT_EQ(purchases.requestCount, 1);
+    // "gone" is never offered: the incomplete answer is asked again, at most three times.
+    EXPECT_EQ(purchases.requestCount, 1 + PurchaseManager::kMaxProductLookupRetries);
 
     EXPECT_FALSE(purchases.buy(String("gone"))); // named by the server, not offered by the store
     ASSERT_TRUE(purchases.buy(String("gems_small")));
@@ -63,6 +64,68 @@ TEST_F(PurchaseManagerTest, APurchaseIsKeptUntilTheServerDeliversIt) {
     EXPECT_FALSE(purchases.sendPending);
     EXPECT_EQ(purchases.billing()->openTransactions(), 0u);
     EXPECT_EQ(purchases.purchasesCompleted, 2);
+}
+
+TEST_F(PurchaseManagerTest, IncompleteOrFailedLookupsAreAskedAgainAFewTimes) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> named;
+        int failing;
+        int32_t requests;
+        size_t products;
+        bool failed;
+    };
+    const std::vector<Case> cases = {
+        {"complete at once", {"gems_small", "gems_large"}, 0, 1, 2, false},
+        {"one never offered: three more", {"gems_small", "gone"}, 0, 4, 1, false},
+        {"two failures, then the answer", {"gems_small", "gems_large"}, 2, 3, 2, false},
+        {"the store cannot be reached", {"gems_small"}, 10, 4, 0, true},
+    };
+    for (const Case& c : cases) {
+        PurchaseManager purchases;
+        Billing::failNextLookups(c.failing, 7);
+        std::vector<String> ids;
+        for (const char* id : c.named) {
+            ids.emplace_back(id);
+        }
+        purchases.parseProductList(ids);
+        EXPECT_EQ(purchases.requestCount, c.requests) << c.what;
+        EXPECT_EQ(purchases.products.size(), c.products) << c.what;
+        EXPECT_EQ(purchases.productsFailed, c.failed) << c.what;
+        EXPECT_EQ(purchases.lastProductsError, c.failed ? 7 : 0) << c.what;
+        // Opening the shop starts the count again when something is still missing.
+        const int32_t before = purchases.requestCount;
+        EXPECT_EQ(purchases.retryLookup(), c.products < c.named.size()) << c.what;
+        EXPECT_EQ(purchases.requestCount > before, c.products < c.named.size()) << c.what;
+        Billing::failNextLookups(0, 0);
+    }
+}
+
+TEST_F(PurchaseManagerTest, ADeferredPaymentBlocksPurchasesUntilItExpires) {
+    PurchaseManager purchases;
+    purchases.parseProductList({String("gems_small"), String("gems_large")});
+    ASSERT_NE(purchases.billing(), nullptr);
+    EXPECT_EQ(purchases.billing()->deferredPurchaseExpiresInSeconds(), 24 * 3600);
+    int64_t clock = 1000;
+    purchases.billing()->setClock([&clock] { return clock; });
+    Billing::deferNextPurchase();
+    ASSERT_TRUE(purchases.buy(String("gems_small")));
+    EXPECT_TRUE(purchases.purchaseDeferred);
+    EXPECT_EQ(purchases.purchasesDeferred, 1);
+    EXPECT_EQ(kept(), ""); // nothing paid: nothing kept
+    EXPECT_FALSE(purchases.buy(String("gems_large"))) << "refused while the payment waits";
+    struct Step {
+        int64_t seconds;
+        bool waiting;
+    };
+    for (const Step& step : {Step{24 * 3600 - 1, true}, Step{1, false}}) {
+        clock += step.seconds;
+        purchases.update();
+        EXPECT_EQ(purchases.purchaseDeferred, step.waiting) << clock;
+        EXPECT_EQ(purchases.billing()->deferredPurchases(), step.waiting ? 1u : 0u) << clock;
+    }
+    ASSERT_TRUE(purchases.buy(String("gems_large"))); // given up: the shop is open again
+    EXPECT_EQ(kept(), "local-1;gems_large;local-receipt-1");
 }
 
 TEST_F(PurchaseManagerTest, CancelledFailedAndRefusedPurchases) {

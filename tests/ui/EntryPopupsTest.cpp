@@ -89,6 +89,20 @@ TEST_F(EntryPopupsTest, ANameIsEditedFromScratchAndAcceptedOnlyWhenShowable) {
     EXPECT_TRUE(popup->isClosed());
 }
 
+TEST_F(EntryPopupsTest, ANameRefusesTheSevenStoredCharacters) {
+    NameEntryPopup popup(String(), nullptr);
+    ASSERT_NE(popup.input(), nullptr);
+    EXPECT_EQ(popup.input()->blockedTexts().size(), 7u);
+    popup.onButtonPressed(*popup.editButton());
+    popup.input()->view().insertText(String("Ann"));
+    for (const char* typed : {"<", ">", "&", "\"", "\\", "|", "^", "a<b"}) {
+        popup.input()->view().insertText(String(typed));
+        EXPECT_EQ(std::string(popup.input()->text().c_str()), "Ann") << "refused: " << typed;
+    }
+    popup.input()->view().insertText(String("-1"));
+    EXPECT_EQ(std::string(popup.input()->text().c_str()), "Ann-1");
+}
+
 TEST_F(EntryPopupsTest, EndingWithAnEmptyEntryShowsThePromptAgain) {
     NameEntryPopup popup(String(), nullptr);
     ASSERT_NE(popup.input(), nullptr);

@@ -1,6 +1,7 @@
 #include "battle_view/state/BattleMode.h"
 
 #include "app/GameCenterFriends.h"
+#include "app/LocalNotifications.h"
 
 #include <algorithm>
 #include <utility>
@@ -58,6 +59,9 @@ LogicListenerSlot* BattleMode::logicListenerSlot() {
 }
 
 BattleMode::~BattleMode() {
+    if (LocalNotificationList* reminders = LocalNotificationList::instance()) {
+        reminders->rebuild();
+    }
     if (controller != nullptr) {
         if (controllerEntered) {
             controller->leave();

@@ -1,5 +1,7 @@
 #include "port/social/GameCenter.h"
 
+#include "core/Log.h"
+
 namespace ql {
 
 void LocalGameCenter::signIn(const std::string& id, const std::string& alias,
@@ -11,11 +13,42 @@ void LocalGameCenter::signIn(const std::string& id, const std::string& alias,
 }
 
 void LocalGameCenter::authenticateLocalPlayer() {
+    if (!signedIn_ && signInViewEnabled_) {
+        signInPending_ = true; // the sign-in view waits for the player
+        return;
+    }
+    signInPending_ = false;
     authenticated_ = signedIn_;
     if (listener_ != nullptr) {
         listener_->onIdentity(authenticated_, authenticated_ ? id_ : std::string(),
                               authenticated_ ? alias_ : std::string(), nullptr);
     }
+}
+
+void LocalGameCenter::cancelSignInView() {
+    if (!signInPending_) {
+        return;
+    }
+    signInPending_ = false;
+    authenticated_ = false;
+    debugLog(describeGameCenterError(kGameCenterErrorDomain, kGameCenterCancelled, "The sign-in was cancelled").c_str());
+    if (listener_ != nullptr) {
+        listener_->onIdentity(false, std::string(), std::string(), nullptr);
+    }
+}
+
+void LocalGameCenter::showGameCenterView(int state, const std::string& leaderboardId) {
+    view_.state = state;
+    view_.leaderboardId = leaderboardId;
+    ++viewsShown_;
+}
+
+void LocalGameCenter::finishGameCenterView() {
+    view_ = View();
+}
+
+std::string describeGameCenterError(const std::string& domain, int code, const std::string& description) {
+    return "game center: " + domain + " error " + std::to_string(code) + ": " + description;
 }
 
 void LocalGameCenter::requestGameCenterFriends() {
@@ -44,7 +77,7 @@ void LocalGameCenter::requestGameCenterPlayers(const std::vector<std::string>& i
             }
         }
     }
-    listener_->onFriendAliases(found);
+    listener_->onPlayersLoaded(found, false);
     if (pictureSize > 0) {
         for (const auto& each : found) {
             listener_->onFriendPhoto(each.first, {});

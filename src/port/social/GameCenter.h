@@ -40,6 +40,12 @@ public:
     // A player's picture (the listener may drop it).
     virtual void onFriendPhoto(const std::string& id, std::vector<uint8_t> picture) = 0;
     virtual void onIdle() = 0;
+    // The players a lookup loaded as (id, alias); failed: the lookup ended with an error (nothing to use).
+    virtual void onPlayersLoaded(const std::vector<std::pair<std::string, std::string>>& players, bool failed) {
+        if (!failed) {
+            onFriendAliases(players);
+        }
+    }
 };
 
 class LocalGameCenter {
@@ -60,6 +66,27 @@ public:
                             const std::function<void(bool failed)>& completion);
     const std::vector<GameCenterAchievement>& reportedAchievements() const { return reported_; }
 
+    // The Game Center screen: state 0 a leaderboard (with its id, empty for the default one), 1 the
+    // achievements. One screen at a time; finishing it (its delegate's "did finish") dismisses it.
+    struct View {
+        int state = -1; // -1: none shown
+        std::string leaderboardId;
+    };
+    void showGameCenterView(int state, const std::string& leaderboardId);
+    void showLeaderboard(const std::string& leaderboardId) { showGameCenterView(0, leaderboardId); }
+    void showAchievements() { showGameCenterView(1, std::string()); }
+    void finishGameCenterView();
+    const View& shownView() const { return view_; }
+    int viewsShown() const { return viewsShown_; }
+
+    // The sign-in view: without a signed-in player, authentication presents it and waits (pending) until
+    // the player signs in (signIn, then authenticate again) or cancels it. Cancelling reports the identity
+    // as not authenticated and forgets the view; dismissSignInView only forgets it.
+    void setSignInViewEnabled(bool enabled) { signInViewEnabled_ = enabled; }
+    bool isSignInViewPending() const { return signInPending_; }
+    void cancelSignInView();
+    void dismissSignInView() { signInPending_ = false; }
+
     // The player the device's owner signed in with, and its friends as (id, alias).
     void signIn(const std::string& id, const std::string& alias,
                 std::vector<std::pair<std::string, std::string>> friends);
@@ -73,7 +100,17 @@ private:
     std::vector<std::pair<std::string, std::string>> friends_;
     int friendRequests_ = 0;
     std::vector<GameCenterAchievement> reported_;
+    View view_;
+    int viewsShown_ = 0;
+    bool signInViewEnabled_ = false;
+    bool signInPending_ = false;
 };
+
+// An error of the service as the bridge's debug texts write it: domain, code and description.
+std::string describeGameCenterError(const std::string& domain, int code, const std::string& description);
+// The service's error domain and its cancellation code.
+inline constexpr const char kGameCenterErrorDomain[] = "GKErrorDomain";
+inline constexpr int kGameCenterCancelled = 2;
 
 } // namespace ql
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,11 @@ public:
     virtual void onPurchased(const StorePurchase& purchase) = 0;
     virtual void onPurchaseFailed(int32_t code) = 0;
     virtual void onPurchaseCancelled() = 0;
+    // The product lookup failed with the store's message and code (nothing arrived).
+    virtual void onProductsRequestFailed(const std::string& /*message*/, int32_t /*code*/) {}
+    // A payment waits for someone's approval (expired false), or waited longer than the billing allows and
+    // was given up (expired true).
+    virtual void onPurchaseDeferred(const std::string& /*productId*/, bool /*expired*/) {}
 };
 
 class Billing;
@@ -49,6 +55,8 @@ public:
     void purchaseFinished(const StorePurchase& purchase);
     void purchaseFailed(int32_t code);
     void purchaseCancelled();
+    void productsRequestFailed(const std::string& message, int32_t code);
+    void purchaseDeferred(const std::string& productId, bool expired);
 
 private:
     Billing& owner_;
@@ -78,6 +86,14 @@ public:
     bool finishTransaction(const std::string& transactionId);
     // Open transactions are told again (the store's queue check).
     void checkQueue();
+    // Deferred payments are given up after this many seconds (0: never).
+    void setDeferredPurchaseExpiresInSeconds(int64_t seconds) { deferredExpiry_ = seconds; }
+    int64_t deferredPurchaseExpiresInSeconds() const { return deferredExpiry_; }
+    // Gives up the deferred payments that waited too long (told to the listener as expired).
+    void updateDeferred();
+    size_t deferredPurchases() const { return deferred_.size(); }
+    // The clock in seconds (null: the monotonic clock).
+    void setClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
     void setAccountId(const std::string& accountId) { accountId_ = accountId; }
     const std::string& accountId() const { return accountId_; }
     size_t openTransactions() const { return open_.size(); }
@@ -88,6 +104,12 @@ public:
     static void setPaymentsEnabled(bool enabled);
     static void failNextPurchase(int32_t code);
     static void cancelNextPurchase();
+    // The next purchase waits for an approval that does not come (deferred).
+    static void deferNextPurchase();
+    // The next `count` product lookups fail with the code (the store could not be reached).
+    static void failNextLookups(int count, int32_t code);
+    // Product lookups asked of the store so far (all billing objects).
+    static int lookupsAsked();
 
 private:
     IBillingListener* listener_;
@@ -95,6 +117,14 @@ private:
     std::string countryCode_;
     std::string accountId_;
     std::vector<StorePurchase> open_;
+    struct Deferred {
+        std::string productId;
+        int64_t since = 0;
+    };
+    std::vector<Deferred> deferred_;
+    int64_t deferredExpiry_ = 0;
+    std::function<int64_t()> clock_;
+    int64_t now() const;
     uint32_t transactions_ = 0;
 };
 

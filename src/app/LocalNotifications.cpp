@@ -1,0 +1,377 @@
+#include "app/LocalNotifications.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+#include "app/GameInstance.h"
+#include "app/HomeMode.h"
+#include "app/ModeManager.h"
+#include "core/LocalizedText.h"
+#include "core/Log.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/rows/Table51Data.h"
+#include "home/HomeContext.h"
+#include "home/HomeModel.h"
+
+namespace ql {
+
+const char* const kDefaultNotificationSound = "default";
+
+namespace {
+
+// The alert action's localization key (an empty text when it has none).
+constexpr const char* kNotificationActionKey = "TID_NOTIFICATION_ACTION";
+constexpr int32_t kNotificationTableIndex = 51;
+constexpr int32_t kNotificationDailyKey = 47;
+constexpr int32_t kNotificationRefillMaximumId = 10013;
+constexpr int32_t kNotificationDaySeconds = 86400;
+
+ILocalNotificationCenter* gNotificationCenter = nullptr;
+LocalNotificationList* gNotificationList = nullptr;
+
+// Every occurrence of pattern in text replaced (an empty pattern changes nothing).
+String notificationReplaceAll(const String& text, const char* pattern, const String& replacement) {
+    const String needle(pattern);
+    if (needle.length() == 0) {
+        return text;
+    }
+    return text.replace(needle, replacement);
+}
+
+} // namespace
+
+// ---- the system's notification service ----
+
+uint64_t RecordingNotificationCenter::schedule(const PendingNotification& notification) {
+    PendingNotification kept = notification;
+    kept.serial = nextSerial_++;
+    pending_.push_back(kept);
+    return kept.serial;
+}
+
+void RecordingNotificationCenter::cancel(uint64_t serial) {
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                  [serial](const PendingNotification& p) { return p.serial == serial; }),
+                   pending_.end());
+}
+
+void RecordingNotificationCenter::cancelAll() {
+    pending_.clear();
+    ++cancelAllCount_;
+}
+
+void RecordingNotificationCenter::requestAuthorizationStatus(std::function<void(int status)> completion) {
+    if (completion) {
+        completion(status_);
+    }
+}
+
+int64_t RecordingNotificationCenter::now() const {
+    return clock_ != 0 ? clock_ : static_cast<int64_t>(std::time(nullptr));
+}
+
+void setLocalNotificationCenter(ILocalNotificationCenter* center) {
+    gNotificationCenter = center;
+}
+
+RecordingNotificationCenter& recordingNotificationCenter() {
+    static RecordingNotificationCenter standIn;
+    return standIn;
+}
+
+ILocalNotificationCenter& localNotificationCenter() {
+    return gNotificationCenter != nullptr ? *gNotificationCenter : recordingNotificationCenter();
+}
+
+std::unique_ptr<LocalNotificationHandle> scheduleLocalNotification(const LocalNotificationRequest& request) {
+    ILocalNotificationCenter& center = localNotificationCenter();
+    PendingNotification notification;
+    if (request.fireTime != 0) {
+        notification.fireDate = request.fireTime;
+        notification.followsTimeZone = true;
+    } else {
+        notification.fireDate = center.now() + request.delaySeconds;
+        notification.delaySeconds = request.delaySeconds;
+    }
+    notification.body = request.body;
+    if (request.title.length() > 0) {
+        notification.title = request.title;
+    }
+    const String* action = getLocalizedText(kNotificationActionKey);
+    notification.action = lastLookupFailed() || action == nullptr ? String() : *action;
+    notification.sound = request.sound.length() == 0 ? String(kDefaultNotificationSound) : request.sound;
+    notification.badge = 1;
+    notification.userId = request.id;
+    return std::make_unique<LocalNotificationHandle>(center.schedule(notification));
+}
+
+std::unique_ptr<LocalNotificationHandle> scheduleNotificationAt(const String& id, const String& body,
+                                                                int64_t fireTime, const String& sound) {
+    LocalNotificationRequest request{id, body, String(), sound, 0, fireTime};
+    return scheduleLocalNotification(request);
+}
+
+std::unique_ptr<LocalNotificationHandle> scheduleNotificationIn(const String& id, const String& body,
+                                                                int delaySeconds, const String& sound) {
+    LocalNotificationRequest request{id, body, String(), sound, delaySeconds, 0};
+    return scheduleLocalNotification(request);
+}
+
+std::unique_ptr<LocalNotificationHandle> scheduleNotificationAt(const String& body, int64_t fireTime,
+                                                                const String& sound) {
+    return scheduleNotificationAt(String(), body, fireTime, sound);
+}
+
+std::unique_ptr<LocalNotificationHandle> scheduleNotificationIn(const String& body, int delaySeconds,
+                                                                const String& sound) {
+    return scheduleNotificationIn(String(), body, delaySeconds, sound);
+}
+
+void cancelLocalNotification(const LocalNotificationHandle* handle) {
+    if (handle != nullptr) {
+        localNotificationCenter().cancel(handle->serial());
+    }
+}
+
+void cancelAllLocalNotifications() {
+    localNotificationCenter().cancelAll();
+}
+
+void setApplicationBadgeNumber(int count) {
+    if (count >= 0) {
+        localNotificationCenter().setBadgeNumber(count);
+    }
+}
+
+std::future<bool> areNotificationsAllowed() {
+    auto promise = std::make_shared<std::promise<bool>>();
+    std::future<bool> answer = promise->get_future();
+    localNotificationCenter().requestAuthorizationStatus(
+        [promise](int status) { promise->set_value(status == 2 || status == 3); });
+    return answer;
+}
+
+// ---- the reminder list ----
+
+LocalNotificationList* LocalNotificationList::instance() {
+    return gNotificationList;
+}
+
+void LocalNotificationList::create() {
+    if (gNotificationList == nullptr) {
+        gNotificationList = new LocalNotificationList();
+    }
+}
+
+void LocalNotificationList::destroy() {
+    delete gNotificationList;
+    gNotificationList = nullptr;
+}
+
+void LocalNotificationList::add(const Table51Data* row, int32_t seconds, const String& parameter, int textIndex) {
+    if (row == nullptr) {
+        debugLog("local notifications: a reminder without its row is left out");
+        return;
+    }
+    const int64_t fire = static_cast<int64_t>(seconds) + 60LL * row->delayMinutes();
+    const int32_t clamped = static_cast<int32_t>(std::clamp<int64_t>(fire, INT32_MIN, INT32_MAX));
+    LocalNotificationEntry entry;
+    entry.fireTime = static_cast<float>(clamped);
+    entry.fireSeconds = clamped;
+    entry.parameter = parameter;
+    entry.textIndex = textIndex;
+    entry.row = row;
+    entries_.push_back(std::move(entry));
+}
+
+void LocalNotificationList::addWithRandomText(const Table51Data* row, int32_t seconds) {
+    if (row == nullptr) {
+        add(row, seconds, String(), 0);
+        return;
+    }
+    const int r = std::rand();
+    add(row, seconds, String(), row->textCount() > 0 ? r % row->textCount() : r);
+}
+
+void LocalNotificationList::addTestEntries(const NotificationGameState& state) {
+    DataTable* table = DataTables::getTable(kNotificationTableIndex);
+    const int rows = table != nullptr ? table->rowCount() : 0;
+    for (int i = 0; i < rows; ++i) {
+        const auto* row = DataTables::getRowAs<Table51Data>(kNotificationTableIndex, i);
+        if (row == nullptr) {
+            continue;
+        }
+        if (testMode == 2) {
+            String parameter(kTestParameter);
+            if (row->getName() == String(kRefillRow)) {
+                parameter = String::format("%d", state.refillValueText);
+            }
+            for (int j = 0; j < row->textCount(); ++j) {
+                add(row, 0, parameter, j);
+            }
+        } else if (row->showAlways()) {
+            add(row, 0, String(), 0);
+        }
+    }
+}
+
+void LocalNotificationList::addTimers(const NotificationGameState& state) {
+    const int32_t elapsed = state.elapsedSeconds;
+    auto remaining = [elapsed](int64_t seconds) {
+        return std::clamp<int64_t>(seconds - elapsed, INT32_MIN, INT32_MAX);
+    };
+    for (const NotificationTimer& timer : state.timers) {
+        const int64_t left = remaining(timer.seconds);
+        if (left <= 0) {
+            continue;
+        }
+        const Table51Data* row = findInTable51(timer.rowName, nullptr);
+        if (timer.randomText) {
+            addWithRandomText(row, static_cast<int32_t>(left));
+        } else {
+            add(row, static_cast<int32_t>(left), timer.parameter, timer.textIndex);
+        }
+    }
+    const int64_t missing = static_cast<int64_t>(state.refillMaximum) - state.refillCurrent;
+    if (missing > 0) {
+        const int64_t step = state.refillStep > 0 ? state.refillStep : missing; // a step of 0: one step
+        const int64_t steps = (missing + step - 1) / step;
+        const int64_t left = remaining(state.refillNextStepSeconds + (steps - 1) * state.refillStepSeconds);
+        if (left > 0) {
+            add(findInTable51(String(kRefillRow), nullptr), static_cast<int32_t>(left),
+                String::format("%d", state.refillMaximum), 0);
+        }
+    }
+    static constexpr int kReturnDays[] = {0, 1, 2, 4, 6};
+    const Table51Data* returnRow = state.returnTimer > 0 ? findInTable51(String(kReturnRow), nullptr) : nullptr;
+    for (int days : kReturnDays) {
+        const int64_t left = remaining(static_cast<int64_t>(state.returnTimer) + days * kNotificationDaySeconds);
+        if (returnRow != nullptr && left > 0) {
+            addWithRandomText(returnRow, static_cast<int32_t>(left));
+        }
+    }
+    static constexpr int kDailyDays[] = {0, 1, 2, 3, 5, 7};
+    const Table51Data* dailyRow = state.hasDailyTimer ? findInTable51(String(kDailyRow), nullptr) : nullptr;
+    for (int days : kDailyDays) {
+        const int64_t left = remaining(static_cast<int64_t>(state.dailyTimer) + days * kNotificationDaySeconds);
+        if (dailyRow != nullptr && left > 0) {
+            add(dailyRow, static_cast<int32_t>(left), String(), 0);
+        }
+    }
+}
+
+void LocalNotificationList::mergeClose() {
+    const Table51Data* combined = findInTable51(String(kCombinedRow), nullptr);
+    std::vector<LocalNotificationEntry> kept;
+    int combinedCount = 0;
+    for (LocalNotificationEntry& next : entries_) {
+        if (kept.empty()) {
+            kept.push_back(std::move(next));
+            continue;
+        }
+        LocalNotificationEntry& last = kept.back();
+        const int window = std::max({last.row->mergeWindowMinutes(), next.row->mergeWindowMinutes(),
+                                     kMinimumWindowMinutes});
+        const int64_t apart = static_cast<int64_t>(next.fireSeconds) - last.fireSeconds;
+        if ((apart < 0 ? -apart : apart) >= static_cast<int64_t>(window) * 60) {
+            kept.push_back(std::move(next));
+            continue;
+        }
+        if (combined != nullptr && last.row->combinable() && next.row->combinable()) {
+            last.row = combined;
+            last.parameter = String(kCombinedParameter);
+            combinedCount = 2;
+        } else if (combined != nullptr && last.row == combined && next.row->combinable()) {
+            ++combinedCount;
+            last.parameter = String::format(kCountFormat, combinedCount);
+        } else if (next.row->priority() > last.row->priority()) {
+            last = std::move(next);
+        }
+    }
+    entries_ = std::move(kept);
+}
+
+void LocalNotificationList::finish(const NotificationGameState& state) {
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        LocalNotificationEntry& entry = entries_[i];
+        const int32_t spread = entry.row->randomDelayMinutes();
+        if (spread > 0) {
+            // Non-negative whatever the sign of the player's integer, so the spread only delays.
+            const int64_t minutes = ((static_cast<int64_t>(state.playerSpread) % spread) + spread) % spread;
+            const int64_t fire = std::min<int64_t>(entry.fireSeconds + minutes * 60, INT32_MAX);
+            entry.fireSeconds = static_cast<int32_t>(fire);
+            entry.fireTime = static_cast<float>(fire);
+        }
+        const int count = entry.row->textCount();
+        const int index = entry.textIndex >= 0 && entry.textIndex < count ? entry.textIndex : 0;
+        String text;
+        if (count > 0) {
+            text = *localize(entry.row->texts[index]);
+        }
+        text = notificationReplaceAll(text, kFirstPlaceholder, String(kSecondPlaceholder));
+        entry.text = notificationReplaceAll(text, kSecondPlaceholder, entry.parameter);
+        if (testMode != -1) {
+            entry.fireSeconds = 10 + 5 * static_cast<int32_t>(i);
+            entry.fireTime = static_cast<float>(entry.fireSeconds);
+        }
+    }
+}
+
+void LocalNotificationList::build() {
+    NotificationGameState state;
+    const bool known = source_ ? source_(state) : readNotificationGameState(state);
+    if (!known) {
+        return;
+    }
+    baseTime = 0.0f;
+    entries_.clear();
+    addTestEntries(state);
+    if (testMode != 2) {
+        addTimers(state);
+    }
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const LocalNotificationEntry& a, const LocalNotificationEntry& b) {
+                         return a.fireSeconds < b.fireSeconds;
+                     });
+    mergeClose();
+    finish(state);
+}
+
+void LocalNotificationList::scheduleAll() {
+    build();
+    cancelAllLocalNotifications();
+    for (const LocalNotificationEntry& entry : entries_) {
+        const double delay = static_cast<double>(entry.fireTime) - baseTime;
+        if (delay < 1.0) {
+            continue; // already due: dropped, not shown at once
+        }
+        const int seconds = static_cast<int>(std::min(delay, static_cast<double>(INT32_MAX)));
+        scheduleNotificationIn(entry.text, seconds, String()); // the handle is released at once
+    }
+}
+
+bool readNotificationGameState(NotificationGameState& state) {
+    GameInstance* game = GameInstance::current();
+    ModeManager* modes = game != nullptr ? game->modeManager() : nullptr;
+    auto* home = modes != nullptr ? dynamic_cast<HomeMode*>(modes->currentHomeMode()) : nullptr;
+    if (home == nullptr || !home->isReady() || DataTables::getTable9() == nullptr || home->player() == nullptr) {
+        return false;
+    }
+    state.playerSpread = home->playerId().getLow();
+    const HomeContext* context = home->context();
+    const HomeModel* model = context != nullptr ? context->getModel() : nullptr;
+    if (context != nullptr) {
+        state.elapsedSeconds = std::max(0, context->secondsSinceArrival());
+    }
+    if (model != nullptr) {
+        state.refillValueText = model->getValueOrDefault(kNotificationRefillMaximumId);
+        const int32_t daily = model->getIntValue(kNotificationDailyKey, 0);
+        state.hasDailyTimer = daily > 0;
+        state.dailyTimer = daily;
+    }
+    return true;
+}
+
+} // namespace ql
