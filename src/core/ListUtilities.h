@@ -7,10 +7,12 @@
 
 #include "core/Array.h"
 #include "core/Log.h"
+#include "core/String.h"
 
 // Small helpers over the engine's Array and over lists of nodes that link to each other: a depth-first
 // reordering of a node list, a list insertion that reports duplicates, records that tie a value to a
-// target, cloning appends and the release of an array of owned records. None keeps state of its own.
+// target, cloning appends, the release of an array of owned records, the removal of a name from a name
+// list and a slot that owns one object at a time. None keeps state beyond what it is given.
 
 namespace ql {
 
@@ -139,5 +141,37 @@ void deleteAllElements(Array<T*>& array) {
         array[i] = nullptr;
     }
 }
+
+// Removes the first name equal to `name` (byte-wise) from the list; the others keep their order. True when
+// one was removed.
+inline bool removeNameFromList(std::vector<String>& names, const String& name) {
+    for (auto at = names.begin(); at != names.end(); ++at) {
+        if (*at == name) {
+            names.erase(at);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Owns at most one object. replace stores the new object and hands the previous one back to the caller
+// (null when the slot was empty), who decides whether it is kept or dropped.
+template <typename T>
+class OwnedSlot {
+public:
+    OwnedSlot() = default;
+    explicit OwnedSlot(std::unique_ptr<T> object) : object_(std::move(object)) {}
+
+    std::unique_ptr<T> replace(std::unique_ptr<T> object) {
+        std::unique_ptr<T> previous = std::move(object_);
+        object_ = std::move(object);
+        return previous;
+    }
+    T* get() const { return object_.get(); }
+    explicit operator bool() const { return object_ != nullptr; }
+
+private:
+    std::unique_ptr<T> object_;
+};
 
 } // namespace ql

@@ -18,6 +18,7 @@
 #define QL_CSV_LINES_AVX2 0
 #endif
 
+#include "core/ListUtilities.h"
 #include "core/Log.h"
 #include "data/CsvColumn.h"
 #include "data/CsvReporting.h"
@@ -608,9 +609,7 @@ public:
         if (failed_) {
             reportError(String::format(csv_texts::kTooLarge, root_->getFileName().c_str()));
             root_->table_.reset();
-            for (CsvSection* child : root_->children_) {
-                delete child;
-            }
+            deleteAllElements(root_->children_);
             root_->children_.clear();
             root_->failed_ = true;
             root_->state_ = CsvParseState::Finished;
@@ -1297,9 +1296,7 @@ CsvSection::CsvSection(const String& fileName) : root_(this), fileName_(fileName
 CsvSection::CsvSection(const String& name, CsvSection* parent) : root_(parent->root_), parent_(parent), name_(name) {}
 
 CsvSection::~CsvSection() {
-    for (CsvSection* child : children_) {
-        delete child;
-    }
+    deleteAllElements(children_);
 }
 
 void CsvSection::setTable(CsvTable* table) {

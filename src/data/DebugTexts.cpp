@@ -1,6 +1,6 @@
 #include "data/DebugTexts.h"
 
-#include "core/StringBuilder.h"
+#include "core/TextBufferWriter.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 
@@ -8,46 +8,40 @@ namespace ql {
 
 namespace {
 
-void appendIdNameMap(StringBuilder& out, const char* title, const std::map<int32_t, int32_t>* idValues) {
-    out.append(title).appendChar(':');
+void debugTextsAppendIdNameMap(TextBufferWriter& out, const char* title,
+                               const std::map<int32_t, int32_t>* idValues) {
+    out.beginList(title);
     if (idValues == nullptr) {
         return;
     }
-    bool first = true;
     for (const auto& [id, value] : *idValues) {
-        out.append(first ? " " : ", ").append(id).appendChar(' ');
+        out.nextItem().append(id).appendChar(' ');
         const GameData* row = DataTables::findRowByGlobalId(id);
-        out.append(row != nullptr ? row->getName() : String(debug_texts::kMissingRow)).append(" x").append(value);
-        first = false;
+        out.text().append(row != nullptr ? row->getName() : String(debug_texts::kMissingRow)).append(" x").append(value);
     }
 }
 
 } // namespace
 
 String describeCounters(const char* title, std::span<const LabelledInt> fields) {
-    StringBuilder out;
-    out.append(title).appendChar(':');
-    bool first = true;
+    TextBufferWriter out;
+    out.beginList(title);
     for (const LabelledInt& field : fields) {
-        out.append(first ? " " : ", ").append(field.label).appendChar(' ').append(field.value);
-        first = false;
+        out.nextItem().append(field.label).appendChar(' ').append(field.value);
     }
     return out.toString();
 }
 
 String describeIdNameMap(const char* title, const std::map<int32_t, int32_t>& idValues) {
-    StringBuilder out;
-    appendIdNameMap(out, title, &idValues);
+    TextBufferWriter out;
+    debugTextsAppendIdNameMap(out, title, &idValues);
     return out.toString();
 }
 
 String describeIdNameMaps(std::span<const LabelledIdMap> maps) {
-    StringBuilder out;
-    for (size_t i = 0; i < maps.size(); ++i) {
-        if (i > 0) {
-            out.append("; ");
-        }
-        appendIdNameMap(out, maps[i].label, maps[i].idValues);
+    TextBufferWriter out;
+    for (const LabelledIdMap& map : maps) {
+        debugTextsAppendIdNameMap(out, map.label, map.idValues);
     }
     return out.toString();
 }

@@ -1,6 +1,7 @@
 #include "home/HomeEntry.h"
 
 #include "core/ByteStream.h"
+#include "core/ByteStreamCopy.h"
 #include "core/ChecksumSink.h"
 #include "core/Log.h"
 #include "home/HomeWire.h"
@@ -313,12 +314,7 @@ const StringPair* HomeEntry::getTextPair(int index) const {
 }
 
 std::unique_ptr<HomeEntry> HomeEntry::clone() const {
-    ByteStream stream(100);
-    encode(stream);
-    stream.rewindForReading();
-    std::unique_ptr<HomeEntry> copy = createHomeEntry(getType());
-    copy->decode(stream);
-    return copy;
+    return copyViaByteStream(*this, createHomeEntry(getType()));
 }
 
 const HomeEntryObjects* HomeEntry::objectsAt(int i) const {

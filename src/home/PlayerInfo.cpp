@@ -1,6 +1,7 @@
 #include "home/PlayerInfo.h"
 
 #include "core/ByteStream.h"
+#include "core/ByteStreamCopy.h"
 #include "core/ChecksumSink.h"
 #include "core/Log.h"
 #include "home/HomeWire.h"
@@ -257,12 +258,8 @@ void CharacterEntry::read(ByteStream& stream) {
 }
 
 std::unique_ptr<CharacterEntry> CharacterEntry::clone() const {
-    ByteStream stream(500);
-    encode(stream);
-    stream.rewindForReading();
-    auto copy = std::make_unique<CharacterEntry>();
-    copy->read(stream);
-    return copy;
+    return copyViaByteStream(*this, std::make_unique<CharacterEntry>(),
+                             [](CharacterEntry& made, ByteStream& stream) { made.read(stream); });
 }
 
 void CharacterRoster::read(ByteStream& stream) {

@@ -3,6 +3,7 @@
 
 #include "core/BitUtils.h"
 #include "core/ByteStream.h"
+#include "core/ByteStreamCopy.h"
 #include "core/ChecksumSink.h"
 #include "core/Log.h"
 #include "data/GameData.h"
@@ -152,12 +153,7 @@ uint32_t PlayerState::checksum() const {
 }
 
 std::unique_ptr<PlayerState> PlayerState::clone() const {
-    ByteStream stream(256);
-    encode(stream);
-    stream.rewindForReading();
-    auto copy = std::make_unique<PlayerState>();
-    copy->decode(stream);
-    return copy;
+    return copyViaByteStream(*this);
 }
 
 bool PlayerState::checkListIndex(int list) {

@@ -1,6 +1,7 @@
 #include "home/ProfileRecords.h"
 
 #include "core/ByteStream.h"
+#include "core/ByteStreamCopy.h"
 #include "core/ChecksumSink.h"
 #include "home/HomeWire.h"
 
@@ -37,12 +38,7 @@ void ProfileDetails::decode(ByteStream& stream) {
 }
 
 std::unique_ptr<ProfileDetails> ProfileDetails::clone() const {
-    ByteStream stream(10'000);
-    encode(stream);
-    stream.rewindForReading();
-    auto copy = std::make_unique<ProfileDetails>();
-    copy->decode(stream);
-    return copy;
+    return copyViaByteStream(*this);
 }
 
 void GroupSummary::clear() {
@@ -71,13 +67,8 @@ void GroupSummary::decode(ByteStream& stream) {
 }
 
 std::unique_ptr<GroupSummary> GroupSummary::clone() const {
-    ByteStream stream(100);
-    encode(stream);
-    stream.rewindForReading();
-    std::unique_ptr<GroupSummary> copy =
-        kind() == 1 ? std::make_unique<GroupSummaryEx>() : std::make_unique<GroupSummary>();
-    copy->decode(stream);
-    return copy;
+    return copyViaByteStream<GroupSummary>(
+        *this, kind() == 1 ? std::make_unique<GroupSummaryEx>() : std::make_unique<GroupSummary>());
 }
 
 void GroupSummaryEx::clear() {
@@ -121,12 +112,7 @@ void MemberIdentity::decode(ByteStream& stream) {
 }
 
 std::unique_ptr<MemberIdentity> MemberIdentity::clone() const {
-    ByteStream stream(1000);
-    encode(stream);
-    stream.rewindForReading();
-    auto copy = std::make_unique<MemberIdentity>();
-    copy->decode(stream);
-    return copy;
+    return copyViaByteStream(*this);
 }
 
 void GroupMemberStatus::encode(ChecksumSink& stream) const {

@@ -908,9 +908,16 @@ int runClient(const ClientRunOptions& options) {
             if (const ql::FriendList* friends = ql::getFriendList();
                 homeAnnounced && friends != nullptr && friends->revision != friendRevision) {
                 friendRevision = friends->revision;
-                std::printf("[%7.3f] friends: %zu (status 3: %d, status 4: %d), revision %d; %zu friend requests\n",
+                // Entries the server changed one by one since the whole list came count as changed lately.
+                const auto changedLately = std::count_if(friends->entries.begin(), friends->entries.end(),
+                                                         [friends](const auto& entry) {
+                                                             return friends->isRecent(entry->playerId);
+                                                         });
+                std::printf("[%7.3f] friends: %zu (status 3: %d, status 4: %d), revision %d; %zu friend requests, "
+                            "%d changed lately\n",
                             secondsSince(start), friends->entries.size(), friends->status3Count, friends->status4Count,
-                            friends->revision, friends->requests != nullptr ? friends->requests->size() : size_t{0});
+                            friends->revision, friends->requests != nullptr ? friends->requests->size() : size_t{0},
+                            static_cast<int>(changedLately));
                 // The merged player list as its panel lists it: every source's players once, the local
                 // player among them.
                 const ql::PlayerEntryList merged = ql::collectAllPlayerEntries();

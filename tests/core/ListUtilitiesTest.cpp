@@ -167,5 +167,41 @@ TEST(ListUtilities, CloneKeepsClassAndFieldsDeleteClearsSlots) {
     EXPECT_EQ(records[2], nullptr);
 }
 
+TEST(ListUtilities, RemoveNameFromListTakesTheFirstEqualName) {
+    struct Case {
+        std::vector<const char*> names;
+        const char* removed;
+        bool expected;
+        std::vector<const char*> after;
+    };
+    const Case cases[] = {
+        {{"a", "b", "a"}, "a", true, {"b", "a"}}, // only the first of two equal names
+        {{"a", "b", "c"}, "c", true, {"a", "b"}},
+        {{"a", "b"}, "B", false, {"a", "b"}},     // byte-wise: letter case counts
+        {{"a", "b"}, "", false, {"a", "b"}},
+        {{"", "b"}, "", true, {"b"}},             // an empty name is a name like any other
+        {{}, "a", false, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<String> names(c.names.begin(), c.names.end());
+        EXPECT_EQ(removeNameFromList(names, String(c.removed)), c.expected) << c.removed;
+        EXPECT_EQ(names, std::vector<String>(c.after.begin(), c.after.end())) << c.removed;
+    }
+}
+
+TEST(ListUtilities, OwnedSlotHandsBackThePreviousObject) {
+    OwnedSlot<ListTestShape> slot;
+    EXPECT_FALSE(slot);
+    auto first = std::make_unique<ListTestShape>();
+    ListTestShape* firstAddress = first.get();
+    EXPECT_EQ(slot.replace(std::move(first)), nullptr); // nothing was there
+    EXPECT_EQ(slot.get(), firstAddress);
+    std::unique_ptr<ListTestShape> previous = slot.replace(std::make_unique<ListTestCircle>());
+    EXPECT_EQ(previous.get(), firstAddress); // alive, now the caller's
+    EXPECT_NE(dynamic_cast<ListTestCircle*>(slot.get()), nullptr);
+    EXPECT_NE(slot.replace(nullptr), nullptr);
+    EXPECT_FALSE(slot);
+}
+
 } // namespace
 } // namespace ql
