@@ -295,6 +295,8 @@ int runClient(const ClientRunOptions& options) {
     }
     // The data set, the language's texts, the file kinds and the main clip file the loading screen shows from.
     const ql::ClientContent content = ql::loadClientContent(options.contentDir);
+    // Local web pages load only from the bundle's web folder.
+    ql::WebView::setWebFolder(options.contentDir + "/web");
     if (content.files != 0) {
         std::printf("[%7.3f] content: %zu files loaded in %.1f ms\n", 0.0, content.files, content.loadMilliseconds);
     }
