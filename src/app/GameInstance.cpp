@@ -1,4 +1,5 @@
 #include "app/GameInstance.h"
+#include "app/WebPage.h"
 
 #include "app/NumberEntryPopup.h"
 #include "app/ListPopup.h"
@@ -165,6 +166,7 @@ bool GameInstance::start(const ConfigBase* config) {
     }
     setClearColor(0);
     AccountInfo::create();
+    resetWebPage(); // a new in-app page with table 9's option, on every start and restart
     createDebugOptions();
     // The account bridges; the LINE bridge's configuration comes from settings (none is built in).
     createKakaoBridge();

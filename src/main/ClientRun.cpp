@@ -42,6 +42,7 @@
 #include "ui/PopupManager.h"
 #include "ui/SettingsForm.h"
 #include "port/web/WebView.h"
+#include "app/WebPage.h"
 #include "app/WebContentPopup.h"
 #include "app/NumberEntryPopup.h"
 #include "home/HomeContext.h"
@@ -297,6 +298,8 @@ int runClient(const ClientRunOptions& options) {
     const ql::ClientContent content = ql::loadClientContent(options.contentDir);
     // Local web pages load only from the bundle's web folder.
     ql::WebView::setWebFolder(options.contentDir + "/web");
+    ql::WebPage::setScreenSize(static_cast<float>(ql::ShellScreen::instance().screenWidth()),
+                               static_cast<float>(ql::ShellScreen::instance().screenHeight()));
     if (content.files != 0) {
         std::printf("[%7.3f] content: %zu files loaded in %.1f ms\n", 0.0, content.files, content.loadMilliseconds);
     }
@@ -583,6 +586,18 @@ int runClient(const ClientRunOptions& options) {
                     web != nullptr && web->webPanel() != nullptr && web->webPanel()->pump()) {
                     std::printf("[%7.3f] web content popup: page of %zu bytes loaded (kept as text, not run)\n",
                                 secondsSince(start), web->webPanel()->pageText().size());
+                    std::fflush(stdout);
+                }
+            }
+            if (ql::WebPage* page = ql::WebPage::global(); page != nullptr && page->webView() != nullptr) {
+                // The in-app page a link opened: its load completes here; what it asks for is carried out
+                // by the page's commands.
+                ql::WebView& view = *page->webView();
+                const bool wasLoading = view.isLoading();
+                view.advanceTime(1.0 / 60.0);
+                if (view.pump() && wasLoading && !view.isLoading()) {
+                    std::printf("[%7.3f] web page %s: %zu bytes (kept as text, not run)\n", secondsSince(start),
+                                view.url().c_str(), view.pageText().size());
                     std::fflush(stdout);
                 }
             }

@@ -1,0 +1,315 @@
+// The in-app web page: address checks, the page's commands and the script calls the game answers with.
+#include "app/WebPage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GameInstance.h"
+#include "app/SupportService.h"
+#include "app/WebAddressChecks.h"
+#include "app/WebContentPopup.h"
+#include "json/JsonNode.h"
+#include "port/http/HttpTransport.h"
+
+namespace ql {
+namespace {
+
+TEST(WebAddressChecksTest, SameSiteParsesTheAddress) {
+    const struct {
+        const char* url;
+        const char* base;
+        bool same;
+    } cases[] = {
+        {"https://host/", "https://host/", true},
+        {"https://host/page?x=1#top", "https://host", true},
+        {"https://HOST/a", "https://host/", true},              // hosts compare in lower case
+        {"https://news.host/a", "https://host/", true},         // a subdomain
+        {"https://host/", "http://host/", true},                // the base's scheme may differ
+        {"http://host/", "https://host/", false},               // pages are https
+        {"host/page", "https://host/", false},                  // no scheme: never
+        {"https://host.evil/", "https://host/", false},
+        {"https://evilhost/", "https://host/", false},          // no dot before the site
+        {"https://evil/?https://host/", "https://host/", false},
+        {"https://evil/#https://host/", "https://host/", false},
+        {"https://host@evil/", "https://host/", false},         // userinfo names another host
+        {"https://user:pw@host/", "https://host/", false},
+        {"https://host:8443/", "https://host/", false},
+        {"https://host:443/", "https://host/", true},
+        {"https://host:8443/x", "https://host:8443/", true},
+        {"https://host/app", "https://host/app/", true},
+        {"https://host/app/x", "https://host/app", true},
+        {"https://host/apps", "https://host/app", false},       // a path boundary
+        {"https://host/app/../admin", "https://host/app", false},
+        {"https://host/app/%2e%2e/admin", "https://host/app", false},
+        {"https://host\\@evil/", "https://host/", false},
+        {"https://ho st/", "https://ho st/", false},
+        {"https://host%2eevil/", "https://host/", false},
+        {"https://host./", "https://host/", false},
+        {"https://host:99999/", "https://host:99999/", false},
+        {"", "https://host/", false},
+        {"https://host/", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isSameSite(String(c.url), String(c.base)), c.same) << c.url << " against " << c.base;
+    }
+}
+
+TEST(WebAddressChecksTest, SiteListsMatchHostsAndSites) {
+    const std::vector<String> exact = {String("pages.example"), String("CDN.example")};
+    const std::vector<String> prefixes = {String("https://shop.example/game/")};
+    const struct {
+        const char* url;
+        bool allowed;
+        const char* host;
+    } cases[] = {
+        {"https://pages.example/news", true, "pages.example"},
+        {"https://a.b.pages.example/", true, "a.b.pages.example"},
+        {"https://cdn.example/x.png", true, "cdn.example"},   // entries compare in lower case
+        {"https://xpages.example/", false, "xpages.example"}, // ends with the entry, no dot
+        {"https://pages.example.evil/", false, "pages.example.evil"},
+        {"https://shop.example/game/offer", true, "shop.example"},
+        {"https://shop.example/gamer", false, "shop.example"},
+        {"https://shop.example:8080/game/", false, "shop.example"}, // urlHost stops at the port
+        {"http://pages.example/", false, "pages.example"},
+        {"https://pages.example@evil/", false, ""},
+        {"pages.example", false, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(matchesSiteLists(String(c.url), exact, prefixes), c.allowed) << c.url;
+        EXPECT_STREQ(urlHost(String(c.url)).c_str(), c.host) << c.url;
+    }
+}
+
+TEST(WebScriptCallTest, FunctionNamesAreCheckedAndArgumentsStayOneArgument) {
+    const struct {
+        const char* function;
+        std::string argument;
+        std::string script; // empty: refused
+    } cases[] = {
+        {"window.qlPageText", "{\"text\":\"a\"}", "window.qlPageText({\"text\":\"a\"});"},
+        {"f", "", "f();"},
+        {"$_a1.b2", "1", "$_a1.b2(1);"},
+        {"window.x", "\"</script>\"", "window.x(\"<\\/script>\");"},
+        {"window.x", "\"a\xe2\x80\xa8z\"", "window.x(\"a\\u2028z\");"},
+        {"alert(1);f", "", ""},
+        {"window..x", "", ""},
+        {"1f", "", ""},
+        {"f.", "", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::string(buildScriptCall(c.function, c.argument).view()), c.script) << c.function;
+    }
+}
+
+// Answers every page at once with a small body.
+class WebPageTestTransport final : public IHttpTransport {
+public:
+    bool startRequest(HttpRequest, std::shared_ptr<IHttpResponseSink> sink) override {
+        static const char kBody[] = "<html></html>";
+        sink->onResponseStart(200, sizeof kBody - 1);
+        sink->onResponseBytes(reinterpret_cast<const uint8_t*>(kBody), sizeof kBody - 1);
+        HttpTransferResult result;
+        result.httpStatus = 200;
+        sink->onTransferEnd(result);
+        return true;
+    }
+    bool isBusy() const override { return false; }
+    HttpTransferProgress progress() const override { return {}; }
+    void cancel() override {}
+};
+
+class WebPageCallLog final : public WebPageListener {
+public:
+    void onOpen(const String& url) override { calls.push_back(std::string("open ") + url.c_str()); }
+    void onClosed() override { calls.push_back("closed"); }
+    void onLoadFailed() override { calls.push_back("failed"); }
+    void addPageInfo(JsonObject& object) override { object.add("extra", new JsonString("1")); }
+    void onPageCommand() override { calls.push_back("command"); }
+    bool onSupportRequest() override {
+        calls.push_back("support");
+        return takeSupport;
+    }
+    std::vector<std::string> calls;
+    bool takeSupport = false;
+};
+
+// A started game (its opened links recorded), the in-app support service and a page opened on a site.
+struct WebPageFixture {
+    static constexpr const char* kPage = "https://pages.invalid/news/index.html";
+    WebPageFixture() {
+        resetSupportService();
+        setSupportSystemVersionForTesting(String("6.1.0"));
+        game.setLinkHandler([this](const String& url, const String&) { links.push_back(url.c_str()); });
+        game.start(nullptr);
+        selectSupportService(SupportServiceParams{});
+        support = dynamic_cast<InAppSupportService*>(currentSupportService());
+        page.setListener(&log);
+        page.setWebView(std::make_unique<WebView>(true, false, std::make_unique<WebPageTestTransport>()));
+        page.open(String(kPage), 1000, 2000);
+        pump();
+        log.calls.clear();
+    }
+    ~WebPageFixture() {
+        resetSupportService();
+        setSupportSystemVersionForTesting(String());
+    }
+    void pump() {
+        for (int i = 0; i < 20 && page.webView()->isLoading(); ++i) {
+            page.webView()->pump();
+        }
+    }
+    // A navigation the page starts; true when it loaded.
+    bool navigate(const std::string& url) {
+        const bool loaded = page.webView()->followLink(url, WebView::LinkTarget::kMainFrame);
+        pump();
+        return loaded;
+    }
+    GameInstance game;
+    std::vector<std::string> links;
+    InAppSupportService* support = nullptr;
+    WebPageCallLog log;
+    WebPage page;
+};
+
+TEST(WebPageTest, CommandsAreCarriedOutAndCancelled) {
+    const struct {
+        std::string url;
+        bool loads;
+        std::vector<std::string> calls;
+        std::vector<std::string> links;
+        int unreadRequests;
+        std::string lastScriptStart;
+    } cases[] = {
+        {web_page::kCloseCommand, false, {"closed"}, {}, 0, ""},
+        {web_page::kNoticeCommand, false, {"command"}, {}, 0, ""},
+        {web_page::kUnreadRequestCommand, false, {}, {}, 1, ""},
+        {web_page::kUnreadReplyCommand, false, {}, {}, 0, "window.qlUnreadCount(0);"},
+        {web_page::kInfoCommand, false, {}, {}, 0, "window.qlDeviceInfo({\"app\":"},
+        {std::string(web_page::kExternalPrefix) + " https://help.invalid/faq ", false, {}, {"https://help.invalid/faq"}, 0, ""},
+        {std::string(web_page::kExternalPrefix) + "file:///etc/passwd", false, {}, {}, 0, ""}, // refused by openUrl
+        {std::string(web_page::kExternalPrefix) + "qlgame://help", false, {}, {"qlgame://help"}, 0, ""},
+        {std::string(web_page::kCloseCommand) + "x", false, {}, {}, 0, ""}, // an unknown command: still cancelled
+        {"https://pages.invalid/news/other", true, {}, {}, 0, ""},
+        {"", true, {}, {}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        WebPageFixture f;
+        const size_t scriptsBefore = f.page.webView()->evaluatedScripts().size();
+        EXPECT_EQ(f.page.shouldStartLoad(String(c.url.c_str())), c.loads) << c.url;
+        EXPECT_EQ(f.log.calls, c.calls) << c.url;
+        EXPECT_EQ(f.links, c.links) << c.url;
+        EXPECT_EQ(f.support->unreadRequests, c.unreadRequests) << c.url;
+        const auto& scripts = f.page.webView()->evaluatedScripts();
+        if (c.lastScriptStart.empty()) {
+            EXPECT_EQ(scripts.size(), scriptsBefore) << c.url;
+        } else {
+            ASSERT_EQ(scripts.size(), scriptsBefore + 1) << c.url;
+            EXPECT_EQ(scripts.back().rfind(c.lastScriptStart, 0), 0u) << scripts.back();
+        }
+    }
+    // The device information carries the page text and what the owner added, as JSON.
+    WebPageFixture f;
+    f.page.setText(String("say \"hi\"</script>"));
+    EXPECT_EQ(f.page.webView()->evaluatedScripts().back(), "window.qlPageText({\"text\":\"say \\\"hi\\\"<\\/script>\"});");
+    f.page.shouldStartLoad(String(web_page::kInfoCommand));
+    const std::string info = f.page.webView()->evaluatedScripts().back();
+    EXPECT_NE(info.find("\"text\":\"say \\\"hi\\\"<\\/script>\""), std::string::npos) << info;
+    EXPECT_NE(info.find("\"extra\":\"1\"});"), std::string::npos) << info;
+}
+
+TEST(WebPageTest, SupportRequestsSetTheirFieldsAndOpenTheConversation) {
+    const struct {
+        std::string query;
+        bool listenerTakes;
+        std::string message;
+        size_t fields;
+        int shown;
+    } cases[] = {
+        {"", false, "", 0, 1},
+        {"?message=Lost%20my%20items&player=7-42&note=", false, "Lost my items", 1, 1},
+        {"?player=&server=%00x", false, "", 0, 1}, // empty, or decoding to nothing: no field
+        {"?message=hello&topic=billing", true, "hello", 1, 0},
+    };
+    for (const auto& c : cases) {
+        WebPageFixture f;
+        f.log.takeSupport = c.listenerTakes;
+        const int shownBefore = f.support->screensShown;
+        EXPECT_FALSE(f.page.shouldStartLoad(String((web_page::kSupportPrefix + c.query).c_str()))) << c.query;
+        EXPECT_STREQ(f.support->initialMessage.c_str(), c.message.c_str()) << c.query;
+        EXPECT_EQ(f.support->issueFields.size(), c.fields) << c.query;
+        EXPECT_EQ(f.support->screensShown - shownBefore, c.shown) << c.query;
+        EXPECT_EQ(f.log.calls, std::vector<std::string>{"support"}) << c.query;
+    }
+}
+
+TEST(WebPageTest, CommandsOfAnotherSitesPageAreIgnored) {
+    WebPageFixture f;
+    ASSERT_TRUE(f.navigate("https://elsewhere.invalid/ad"));
+    EXPECT_FALSE(f.navigate(web_page::kCloseCommand));
+    EXPECT_FALSE(f.navigate(std::string(web_page::kExternalPrefix) + "https://phish.invalid/"));
+    EXPECT_TRUE(f.log.calls.empty());
+    EXPECT_TRUE(f.links.empty());
+    EXPECT_FALSE(f.page.isClosing());
+    // Back on the game's site, commands work again.
+    ASSERT_TRUE(f.page.back());
+    f.pump();
+    EXPECT_FALSE(f.navigate(web_page::kCloseCommand));
+    EXPECT_EQ(f.log.calls, std::vector<std::string>{"closed"});
+}
+
+TEST(WebPageTest, BackClosesOnceWithoutHistoryAndFailuresClose) {
+    WebPageFixture f;
+    EXPECT_TRUE(f.page.back());
+    EXPECT_TRUE(f.page.isClosing());
+    EXPECT_FALSE(f.page.back());
+    EXPECT_EQ(f.log.calls, std::vector<std::string>{"closed"});
+    f.page.webView()->advanceTime(1.0); // the slide out ends hidden
+    EXPECT_FALSE(f.page.webView()->isVisible());
+    f.log.calls.clear();
+    f.page.pageFailed(String("https://pages.invalid/missing"));
+    EXPECT_EQ(f.log.calls, (std::vector<std::string>{"closed", "failed"}));
+    // Without a view nothing loads, not even the empty address; scripts go nowhere.
+    WebPage bare;
+    EXPECT_FALSE(bare.shouldStartLoad(String()));
+    EXPECT_FALSE(bare.shouldStartLoad(String("https://pages.invalid/")));
+    bare.sendToPage(String("f"), nullptr);
+}
+
+TEST(WebPageTest, ScriptsCarryTheJsonArgumentOrNothing) {
+    WebPageFixture f;
+    const auto& scripts = f.page.webView()->evaluatedScripts();
+    const size_t before = scripts.size();
+    f.page.sendToPage(String("window.answer"), nullptr);
+    EXPECT_EQ(scripts.back(), "window.answer();");
+    JsonObject object;
+    object.add("name", new JsonString("\xc3\xa9t\xc3\xa9"));
+    f.page.sendToPage(String("window.answer"), &object);
+    EXPECT_EQ(scripts.back(), "window.answer({\"name\":\"\xc3\xa9t\xc3\xa9\"});"); // every byte of the text
+    f.page.sendToPage(String("alert(document.cookie)//"), &object);
+    f.page.sendToPage(String(), &object);
+    EXPECT_EQ(scripts.size(), before + 2);
+}
+
+TEST(WebPageTest, ResettingThePageClosesTheOpenOnesSoundPause) {
+    GameWebPageListener& listener = GameWebPageListener::instance();
+    WebPage& first = resetWebPage();
+    EXPECT_EQ(WebPage::global(), &first);
+    EXPECT_EQ(first.listener(), &listener);
+    EXPECT_FALSE(first.optionFlag()); // no table 9 registered
+    listener.onOpen(String("https://pages.invalid/"));
+    listener.onOpen(String("https://pages.invalid/"));
+    EXPECT_TRUE(listener.paused);
+    WebPage& second = resetWebPage();
+    EXPECT_FALSE(listener.paused);
+    EXPECT_EQ(WebPage::global(), &second);
+    listener.onOpen(String("https://pages.invalid/"));
+    listener.onLoadFailed();
+    EXPECT_FALSE(listener.paused);
+}
+
+} // namespace
+} // namespace ql
