@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/String.h"
 
@@ -75,6 +76,33 @@ public:
     int accountRecords = 0;
     String accountData;
 
+    // The device's identifier for the service: 8 characters of kDeviceIdAlphabet, drawn once from the
+    // system's cryptographic random source and kept in the keychain (kDeviceIdEntry); later runs read
+    // the same one. A stored value of another form is replaced. Empty only when no random source answers
+    // (reported; nothing is stored then).
+    static constexpr const char* kDeviceIdEntry = "account.device";
+    static constexpr int kDeviceIdLength = 8;
+    static constexpr const char kDeviceIdAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const String& ensureDeviceId();
+    const String& deviceId() const { return deviceId_; }
+    // A new identifier (empty when no random source answers).
+    static String makeDeviceId();
+    static bool isDeviceIdForm(const String& text);
+
+    // Whether the texts (a settings array) hold the wildcard kAllowAll or the value.
+    static constexpr const char* kAllowAll = "*";
+    static bool listAllows(const std::vector<String>& allowed, const String& value);
+    // The social switch kept in the keychain: set (kSocialFlagEntry holds kSocialFlagValue) or removed.
+    static constexpr const char* kSocialFlagEntry = "account.social";
+    static constexpr const char* kSocialFlagValue = "on";
+    static void storeSocialFlag(bool on);
+    static bool isSocialEnabled();
+    // Compares the environment with the one the device last ran with (kEnvironmentEntry) and records it:
+    // true when a different one was recorded before (the account state then belongs to the other
+    // environment), false on a first run or the same environment.
+    static constexpr const char* kEnvironmentEntry = "account.environment";
+    static bool checkEnvironmentChange(const String& environment);
+
     // Per frame (dt in seconds) and the refresh of the state after start-up.
     virtual void perFrameStep(float /*dt*/) {}
     virtual void refreshState() {}
@@ -85,6 +113,7 @@ protected:
 
 private:
     bool notificationsAllowed_ = false;
+    String deviceId_;
     String language_;
     int windowOpens_ = 0;
     std::map<std::string, std::unique_ptr<TextureSlot>*> imageHolders_;

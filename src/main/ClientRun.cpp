@@ -370,6 +370,9 @@ int runClient(const ClientRunOptions& options) {
                         secondsSince(start), view.c_str());
         });
         ql::setQLIDManager(&accountService);
+        // The device's identifier for the service: made once, then read back on every run.
+        const bool known = !accountService.ensureDeviceId().isEmpty();
+        std::printf("[%7.3f] account device identifier %s\n", secondsSince(start), known ? "ready" : "unavailable");
     }
     struct ScopedAccountService {
         ~ScopedAccountService() { ql::setQLIDManager(nullptr); }

@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/GameInstance.h"
+#include "app/QLIDManager.h"
 #include "app/SupportService.h"
 #include "app/WebAddressChecks.h"
 #include "app/WebContentPopup.h"
 #include "json/JsonNode.h"
 #include "port/http/HttpTransport.h"
+#include "port/keychain/KeychainCache.h"
 
 namespace ql {
 namespace {
@@ -309,6 +312,70 @@ TEST(WebPageTest, ResettingThePageClosesTheOpenOnesSoundPause) {
     listener.onOpen(String("https://pages.invalid/"));
     listener.onLoadFailed();
     EXPECT_FALSE(listener.paused);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(AccountDeviceIdTest, MadeOnceFromTheRandomSourceAndReadBack) {
+    KeychainCache::instance().cachedKeychainRemove(QLIDManager::kDeviceIdEntry);
+    LocalQLIDManager first, second;
+    const String id = first.ensureDeviceId();
+    ASSERT_TRUE(QLIDManager::isDeviceIdForm(id)) << id.c_str();
+    EXPECT_EQ(second.ensureDeviceId(), id); // a later run reads the same one
+    // Fresh identifiers differ (64 of them, 47.6 bits each: a repeat would be a broken source).
+    std::set<std::string> made;
+    for (int i = 0; i < 64; ++i) {
+        const String fresh = QLIDManager::makeDeviceId();
+        EXPECT_TRUE(QLIDManager::isDeviceIdForm(fresh));
+        made.insert(fresh.c_str());
+    }
+    EXPECT_EQ(made.size(), 64u);
+    // A stored value of another form is replaced.
+    const struct {
+        const char* stored;
+        bool kept;
+    } cases[] = {{"abcDEF12", true}, {"abc", false}, {"abcdefghi", false}, {"abc-ef12", false}, {"", false}};
+    for (const auto& c : cases) {
+        KeychainCache::instance().cachedKeychainWrite(QLIDManager::kDeviceIdEntry, c.stored);
+        LocalQLIDManager manager;
+        const String got = manager.ensureDeviceId();
+        EXPECT_EQ(std::string(got.c_str()) == c.stored, c.kept) << c.stored;
+        EXPECT_TRUE(QLIDManager::isDeviceIdForm(got)) << c.stored;
+        EXPECT_EQ(KeychainCache::instance().cachedKeychainRead(QLIDManager::kDeviceIdEntry), got.c_str());
+    }
+    KeychainCache::instance().cachedKeychainRemove(QLIDManager::kDeviceIdEntry);
+}
+
+TEST(AccountDeviceIdTest, SwitchesAndTheRecordedEnvironment) {
+    const struct {
+        std::vector<String> list;
+        const char* value;
+        bool allows;
+    } cases[] = {
+        {{String("a"), String("b")}, "b", true},
+        {{String("*")}, "", true},
+        {{String("a")}, "", false},
+        {{}, "a", false},
+        {{String("ab")}, "a", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QLIDManager::listAllows(c.list, String(c.value)), c.allows) << c.value;
+    }
+    QLIDManager::storeSocialFlag(true);
+    EXPECT_TRUE(QLIDManager::isSocialEnabled());
+    QLIDManager::storeSocialFlag(false);
+    EXPECT_FALSE(QLIDManager::isSocialEnabled());
+
+    KeychainCache::instance().cachedKeychainRemove(QLIDManager::kEnvironmentEntry);
+    EXPECT_FALSE(QLIDManager::checkEnvironmentChange(String("live"))); // a first run
+    EXPECT_FALSE(QLIDManager::checkEnvironmentChange(String("live")));
+    EXPECT_TRUE(QLIDManager::checkEnvironmentChange(String("staging"))); // once
+    EXPECT_FALSE(QLIDManager::checkEnvironmentChange(String("staging")));
+    KeychainCache::instance().cachedKeychainRemove(QLIDManager::kEnvironmentEntry);
 }
 
 } // namespace
