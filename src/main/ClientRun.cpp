@@ -59,6 +59,7 @@
 #include "app/ListUpdateState.h"
 #include "app/ModeManager.h"
 #include "app/PendingLinkRequests.h"
+#include "app/LinkRouter.h"
 #include "app/QLIDManager.h"
 #include "app/SleepAwareClock.h"
 #include "app/DebugOptions.h"
@@ -436,8 +437,12 @@ int runClient(const ClientRunOptions& options) {
             std::printf("[%7.3f] crash reports go to %s\n", secondsSince(start), ql::crashReportFolder().c_str());
         }
         game->setLaunchUrl(ql::String(options.link.c_str()));
-        const bool parked = ql::PendingLinkRequests::instance().parkLink(ql::String(options.link.c_str()), false);
-        std::printf("[%7.3f] link %s\n", secondsSince(start), parked ? "parked for the home" : "refused");
+        // The opened link goes through the game's link chain: game links park requests for the home,
+        // the account SDKs take their own return addresses.
+        const bool taken = ql::routeUrl(ql::String(options.link.c_str()), ql::String(), false);
+        const bool parked = ql::lastRoutedLinkParked();
+        std::printf("[%7.3f] link %s\n", secondsSince(start),
+                    parked ? "parked for the home" : taken ? "taken by an account service" : "refused");
     }
     OnlineBattleStatus battles(*session, *game);
     battles.setServerAddress(host.c_str(), port);

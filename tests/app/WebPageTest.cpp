@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/GameInstance.h"
+#include "app/LinkRouter.h"
+#include "app/PendingLinkRequests.h"
 #include "app/QLIDManager.h"
 #include "app/SupportService.h"
 #include "app/WebAddressChecks.h"
@@ -16,6 +20,7 @@
 #include "json/JsonNode.h"
 #include "port/http/HttpTransport.h"
 #include "port/keychain/KeychainCache.h"
+#include "port/social/SocialSdk.h"
 
 namespace ql {
 namespace {
@@ -376,6 +381,119 @@ TEST(AccountDeviceIdTest, SwitchesAndTheRecordedEnvironment) {
     EXPECT_TRUE(QLIDManager::checkEnvironmentChange(String("staging"))); // once
     EXPECT_FALSE(QLIDManager::checkEnvironmentChange(String("staging")));
     KeychainCache::instance().cachedKeychainRemove(QLIDManager::kEnvironmentEntry);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(LinkRouterTest, PercentDecodingAndParameters) {
+    const struct {
+        const char* text;
+        const char* decoded;
+    } decodes[] = {
+        {"%41", "A"}, {"a%4", "a4"}, {"a%", "a"}, {"a+b", "a+b"}, {"%zz", "%zz"}, {"x%00y", "x"}, {"%e2%82%ac", "\xe2\x82\xac"},
+    };
+    for (const auto& d : decodes) {
+        EXPECT_STREQ(percentDecode(String(d.text)).c_str(), d.decoded) << d.text;
+    }
+    const struct {
+        const char* link;
+        const char* name;
+        const char* value;
+    } parameters[] = {
+        {"qlgame://x?a=1&b=2", "b", "2"},
+        {"qlgame://x?A=1", "a", "1"},
+        {"qlgame://x?xa=1&a=2", "a", "2"}, // a name inside another is not it
+        {"qlgame://x?a=1#b=2", "b", ""},
+        {"qlgame://x#?a=1", "a", ""},
+        {"qlgame://x?a=", "a", ""},
+        {"qlgame://x", "a", ""},
+    };
+    for (const auto& p : parameters) {
+        EXPECT_STREQ(getUrlParameter(String(p.link), String(p.name)).c_str(), p.value) << p.link;
+    }
+    EXPECT_STREQ(addUrlParameter(String("qlgame://x"), String("a"), String("%41")).c_str(), "qlgame://x?a=A");
+    EXPECT_STREQ(addUrlParameter(String("qlgame://x?a=1"), String("b"), String("2")).c_str(), "qlgame://x?a=1&b=2");
+}
+
+TEST(LinkRouterTest, GameLinksParkTheirRequestsInEveryForm) {
+    const struct {
+        std::string link;
+        bool parked;
+        const char* code;
+    } cases[] = {
+        {"qlgame://redeem?code=ABC", true, "ABC"},
+        {"https://play.ql.invalid/link/redeem?code=WEB", true, "WEB"},
+        {"qlgame://./open/redeem?code=MARK", true, "MARK"},
+        {"https://news.invalid/qlgame-link/redeem?code=IN", true, "IN"},
+        {"qlgame:///redeem?code=X&amp;row=r", true, "X"},
+        {"qlgame://home?forward=qlgame%3A%2F%2Fredeem%3Fcode%3DFWD", true, "FWD"},
+        {"qlgame://home#qlgame://redeem?code=FRAG", true, "FRAG"},
+        {"https://play.ql.invalid/linkx/redeem?code=NO", false, ""},
+        {"https://elsewhere.invalid/redeem?code=NO", false, ""},
+        {"qlgame://unknown-action", false, ""},
+        {"", false, ""},
+        {"qlgame://redeem?code=" + std::string(3000, 'a'), false, ""},
+    };
+    for (const auto& c : cases) {
+        PendingLinkRequests::instance().clearAll();
+        EXPECT_FALSE(routeUrl(String(c.link.c_str()), String(), false)) << c.link; // the resolver never takes it
+        EXPECT_EQ(lastRoutedLinkParked(), c.parked) << c.link;
+        EXPECT_STREQ(PendingLinkRequests::instance().redeemCode.c_str(), c.code) << c.link;
+    }
+    // Forward chains deeper than the limit stop.
+    std::string link = "qlgame://redeem?code=DEEP";
+    for (int i = 0; i < deep_link::kMaxDepth + 2; ++i) {
+        std::string encoded;
+        for (const char ch : link) {
+            char buffer[4];
+            std::snprintf(buffer, sizeof buffer, "%%%02X", static_cast<unsigned char>(ch));
+            encoded += std::isalnum(static_cast<unsigned char>(ch)) ? std::string(1, ch) : std::string(buffer);
+        }
+        link = "qlgame://home?forward=" + encoded;
+    }
+    PendingLinkRequests::instance().clearAll();
+    routeUrl(String(link.c_str()), String(), true);
+    EXPECT_FALSE(lastRoutedLinkParked());
+    PendingLinkRequests::instance().clearAll();
+}
+
+TEST(LinkRouterTest, TheStartUpHolderTakesItsActionFirst) {
+    StartupLinkHolder holder;
+    setStartupLinkHolder(&holder);
+    EXPECT_TRUE(routeUrl(String("qlgame://resume#stage-3"), String(), false));
+    EXPECT_STREQ(holder.fragment.c_str(), "stage-3");
+    EXPECT_TRUE(holder.hasFragment);
+    EXPECT_TRUE(routeUrl(String("qlgame://home?action=resume"), String(), false));
+    EXPECT_FALSE(holder.hasFragment);
+    EXPECT_FALSE(routeUrl(String("qlgame://home?action=other"), String(), false));
+    EXPECT_FALSE(routeUrl(String("https://elsewhere.invalid/resume#x"), String(), false));
+    setStartupLinkHolder(nullptr);
+}
+
+TEST(LinkRouterTest, AccountSdksTakeOnlyTheirOwnReturnAddresses) {
+    LocalSocialSdk sdk;
+    sdk.setUrlScheme("kakaoql");
+    const struct {
+        const char* url;
+        bool handled;
+    } cases[] = {
+        {"kakaoql://oauth?code=1", true},
+        {"KAKAOQL://oauth", true},
+        {"kakaoqlx://oauth", false},
+        {"kakaoql:/oauth", false},
+        {"https://kakaoql://", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sdk.openUrl(c.url, ""), c.handled) << c.url;
+    }
+    EXPECT_EQ(sdk.urlsOpened(), 2);
+    LocalSocialSdk none;
+    EXPECT_FALSE(none.openUrl("kakaoql://oauth", "")); // without a scheme nothing is its own
 }
 
 } // namespace

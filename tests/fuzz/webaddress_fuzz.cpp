@@ -1,5 +1,6 @@
-// Web addresses and page commands over arbitrary bytes: the address checks never read outside the text,
-// a page they accept is on the base's host or below it, and a page command never loads.
+// Web addresses, routed links and page commands over arbitrary bytes: the address checks never read
+// outside the text, a page they accept is on the base's host or below it, a routed link parks only
+// within the pending requests' caps, and a page command never loads.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,8 @@
 
 #include "FuzzSupport.h"
 #include "app/WebAddressChecks.h"
+#include "app/LinkRouter.h"
+#include "app/PendingLinkRequests.h"
 #include "app/WebPage.h"
 #include "port/http/HttpTransport.h"
 
@@ -49,6 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ql::matchesSiteLists(u, {b}, {b});
     (void)ql::urlHost(u);
+
+    for (const std::string& link : {url, std::string("qlgame://") + url, std::string("https://play.ql.invalid/link/") + url}) {
+        ql::PendingLinkRequests::instance().clearAll();
+        ql::routeUrl(ql::String(link.c_str()), ql::String(), false);
+        if (ql::lastRoutedLinkParked() && ql::PendingLinkRequests::instance().redeemCode.length() > 512) {
+            std::abort();
+        }
+        (void)ql::percentDecode(ql::String(link.c_str()));
+        (void)ql::getUrlParameter(ql::String(link.c_str()), ql::String(base.c_str()));
+    }
+    ql::PendingLinkRequests::instance().clearAll();
 
     static ql::WebPage* page = [] {
         auto* made = new ql::WebPage(false);
