@@ -6,6 +6,9 @@
 #include <sys/random.h>
 
 #include "core/Log.h"
+#include "core/StringBuilder.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
 #include "data/KeychainFlags.h"
 #include "port/keychain/KeychainCache.h"
 #include "render/ImagePixels.h"
@@ -102,6 +105,34 @@ void QLIDManager::storeSocialFlag(bool on) {
 
 bool QLIDManager::isSocialEnabled() { return readKeychainEntry(String(kSocialFlagEntry)) == kSocialFlagValue; }
 
+void QLIDManager::loadAccounts() {
+    accounts.clear();
+    const std::string stored = KeychainCache::instance().cachedKeychainRead(kAccountsEntry);
+    for (QLIDAccountEntry& entry : accountsFromJsonText(String(stored.c_str()))) {
+        if (!entry.email.isEmpty()) {
+            accounts.push_back(std::move(entry));
+        }
+    }
+}
+
+void QLIDManager::saveAccounts() {
+    const String text = accountsToJsonText(accounts, false);
+    KeychainCache::instance().cachedKeychainWrite(kAccountsEntry, std::string(text.view()));
+}
+
+void QLIDManager::fillMissingQlids() {
+    bool filled = false;
+    for (QLIDAccountEntry& entry : accounts) {
+        if (entry.qlid.isEmpty()) {
+            entry.qlid = tokenClaim(entry.qlidToken, qlid::kQlidClaim);
+            filled = filled || !entry.qlid.isEmpty();
+        }
+    }
+    if (filled) {
+        saveAccounts();
+    }
+}
+
 bool QLIDManager::checkEnvironmentChange(const String& environment) {
     KeychainCache& keychain = KeychainCache::instance();
     const std::string old = keychain.cachedKeychainRead(kEnvironmentEntry);
@@ -162,6 +193,137 @@ void QLIDManager::onImageLoaded(const uint8_t* pixels, uint64_t byteCount, int w
         holder->destroy();
     }
     holder = std::move(slot);
+}
+
+namespace {
+
+int qlidBase64Value(char c) {
+    if (c >= 'A' && c <= 'Z') {
+        return c - 'A';
+    }
+    if (c >= 'a' && c <= 'z') {
+        return c - 'a' + 26;
+    }
+    if (c >= '0' && c <= '9') {
+        return c - '0' + 52;
+    }
+    if (c == '-' || c == '+') {
+        return 62;
+    }
+    if (c == '_' || c == '/') {
+        return 63;
+    }
+    return -1;
+}
+
+std::string qlidBase64Decode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() / 4 * 3 + 3);
+    uint32_t bits = 0;
+    int count = 0;
+    for (const char c : text) {
+        const int v = qlidBase64Value(c);
+        if (v < 0) {
+            break;
+        }
+        bits = (bits << 6) | static_cast<uint32_t>(v);
+        if (++count == 4) {
+            out += static_cast<char>((bits >> 16) & 0xff);
+            out += static_cast<char>((bits >> 8) & 0xff);
+            out += static_cast<char>(bits & 0xff);
+            bits = 0;
+            count = 0;
+        }
+    }
+    if (count == 2) {
+        out += static_cast<char>((bits >> 4) & 0xff);
+    } else if (count == 3) {
+        out += static_cast<char>((bits >> 10) & 0xff);
+        out += static_cast<char>((bits >> 2) & 0xff);
+    }
+    return out;
+}
+
+} // namespace
+
+String tokenClaim(const String& token, const char* claim) {
+    const std::string_view text = token.view();
+    if (claim == nullptr || text.size() > qlid::kMaxTokenBytes) {
+        return String();
+    }
+    const size_t first = text.find(qlid::kTokenSeparator);
+    const size_t last = text.rfind(qlid::kTokenSeparator);
+    if (first == std::string_view::npos || first == 0 || last == 0 || last <= first) {
+        return String();
+    }
+    const size_t start = first + std::string_view(qlid::kTokenSeparator).size();
+    const std::string body = qlidBase64Decode(text.substr(start, last - start));
+    std::unique_ptr<JsonNode> root(parseJsonStrict(body.data(), body.size()));
+    const JsonObject* claims = root ? root->asObject() : nullptr;
+    if (claims == nullptr) {
+        return String();
+    }
+    const JsonString* value = claims->getString(claim);
+    return value != nullptr ? value->text() : String();
+}
+
+String accountsToJsonText(const std::vector<QLIDAccountEntry>& entries, bool withErrors) {
+    JsonObject root;
+    for (const QLIDAccountEntry& entry : entries) {
+        if (entry.email.isEmpty()) {
+            continue;
+        }
+        auto* object = new JsonObject();
+        object->add(qlid::kQlidKey, new JsonString(entry.qlid));
+        object->add(qlid::kEmailKey, new JsonString(entry.email));
+        if (!entry.appAccount.isEmpty()) {
+            object->add(qlid::kAppAccountKey, new JsonString(entry.appAccount));
+        }
+        object->add(qlid::kTokenKey, new JsonString(entry.qlidToken));
+        if (!entry.rememberMe) {
+            object->add(qlid::kNotRememberedKey, new JsonBoolean(true));
+        }
+        if (withErrors && !entry.error.isEmpty()) {
+            object->add(qlid::kErrorKey, new JsonString(entry.error));
+        }
+        root.add(entry.qlid.isEmpty() ? entry.email : entry.qlid, object);
+    }
+    StringBuilder out(128);
+    root.writeTo(out);
+    return out.toString();
+}
+
+std::vector<QLIDAccountEntry> accountsFromJsonText(const String& text) {
+    std::vector<QLIDAccountEntry> entries;
+    const std::string_view bytes = text.view();
+    if (bytes.empty() || bytes.size() > qlid::kMaxAccountsBytes) {
+        return entries;
+    }
+    std::unique_ptr<JsonNode> root(parseJsonStrict(bytes.data(), bytes.size()));
+    const JsonObject* object = root ? root->asObject() : nullptr;
+    if (object == nullptr) {
+        return entries;
+    }
+    for (int i = 0; i < object->size() && entries.size() < qlid::kMaxAccounts; ++i) {
+        JsonNode* child = object->childAt(i);
+        const JsonObject* member = child != nullptr ? child->asObject() : nullptr;
+        if (member == nullptr) {
+            continue;
+        }
+        QLIDAccountEntry entry;
+        auto text = [member](const char* key) {
+            const JsonString* value = member->getString(key);
+            return value != nullptr ? value->text() : String();
+        };
+        entry.qlid = text(qlid::kQlidKey);
+        entry.email = text(qlid::kEmailKey);
+        entry.appAccount = text(qlid::kAppAccountKey);
+        entry.qlidToken = text(qlid::kTokenKey);
+        entry.error = text(qlid::kErrorKey);
+        entry.rememberMe = !member->has(qlid::kNotRememberedKey);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 } // namespace ql

@@ -17,6 +17,47 @@ namespace ql {
 
 class TextureSlot;
 
+namespace qlid {
+// Account tokens: three parts joined by the separator, the middle one the Base64 (URL-safe or standard)
+// of a JSON object of claims; the qlid of an account is its token's kQlidClaim.
+inline constexpr const char kTokenSeparator[] = ".";
+inline constexpr const char kQlidClaim[] = "sub";
+inline constexpr size_t kMaxTokenBytes = 16 * 1024;
+// The stored accounts: at most this many bytes of JSON, this many entries.
+inline constexpr size_t kMaxAccountsBytes = 1 << 20;
+inline constexpr size_t kMaxAccounts = 256;
+// Member keys of an account entry (kept across versions: stored accounts must keep loading).
+inline constexpr const char kQlidKey[] = "qlid";
+inline constexpr const char kEmailKey[] = "email";
+inline constexpr const char kAppAccountKey[] = "app";
+inline constexpr const char kTokenKey[] = "token";
+inline constexpr const char kNotRememberedKey[] = "forget";
+inline constexpr const char kErrorKey[] = "error";
+} // namespace qlid
+
+// The claim of a token: the text between the first and the last separator (both after the start),
+// decoded as Base64 up to its first character outside the alphabet (a short last group gives the bytes
+// it carries), read as a JSON object; the named member when it is a string. The empty text in every
+// other case, and for tokens over kMaxTokenBytes.
+String tokenClaim(const String& token, const char* claim);
+
+// One account the device knows.
+struct QLIDAccountEntry {
+    String qlid;
+    String email;
+    String appAccount;
+    String qlidToken;
+    String error;
+    bool rememberMe = true;
+};
+
+// The accounts as one JSON object: every entry with an e-mail, in order, under its qlid (or its e-mail
+// when it has none); errors only when asked for.
+String accountsToJsonText(const std::vector<QLIDAccountEntry>& entries, bool withErrors);
+// The stored accounts back: members that are objects, their string members taken; anything else is
+// skipped. Nothing for a text over kMaxAccountsBytes or not a JSON object; at most kMaxAccounts entries.
+std::vector<QLIDAccountEntry> accountsFromJsonText(const String& text);
+
 class QLIDManager {
 public:
     virtual ~QLIDManager() = default;
@@ -102,6 +143,16 @@ public:
     // environment), false on a first run or the same environment.
     static constexpr const char* kEnvironmentEntry = "account.environment";
     static bool checkEnvironmentChange(const String& environment);
+
+    // The accounts the device knows, kept in the keychain (kAccountsEntry) as accountsToJsonText.
+    static constexpr const char* kAccountsEntry = "account.accounts";
+    std::vector<QLIDAccountEntry> accounts;
+    // Reads the stored accounts (entries without an e-mail are dropped); an absent or unreadable value
+    // leaves none.
+    void loadAccounts();
+    void saveAccounts();
+    // Gives entries without a qlid their token's qlid claim; saves when one got one.
+    void fillMissingQlids();
 
     // Per frame (dt in seconds) and the refresh of the state after start-up.
     virtual void perFrameStep(float /*dt*/) {}

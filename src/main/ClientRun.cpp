@@ -374,6 +374,9 @@ int runClient(const ClientRunOptions& options) {
         // The device's identifier for the service: made once, then read back on every run.
         const bool known = !accountService.ensureDeviceId().isEmpty();
         std::printf("[%7.3f] account device identifier %s\n", secondsSince(start), known ? "ready" : "unavailable");
+        accountService.loadAccounts();
+        accountService.fillMissingQlids();
+        std::printf("[%7.3f] account service: %zu stored accounts\n", secondsSince(start), accountService.accounts.size());
     }
     struct ScopedAccountService {
         ~ScopedAccountService() { ql::setQLIDManager(nullptr); }

@@ -498,3 +498,128 @@ TEST(LinkRouterTest, AccountSdksTakeOnlyTheirOwnReturnAddresses) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// base64url without padding of the text.
+std::string accountTestBase64(const std::string& text) {
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < text.size(); i += 3) {
+        const uint32_t v = (static_cast<uint8_t>(text[i]) << 16) | (static_cast<uint8_t>(text[i + 1]) << 8) |
+                           static_cast<uint8_t>(text[i + 2]);
+        out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63], kAlphabet[v & 63]};
+    }
+    if (text.size() - i == 1) {
+        const uint32_t v = static_cast<uint8_t>(text[i]) << 16;
+        out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63]};
+    } else if (text.size() - i == 2) {
+        const uint32_t v = (static_cast<uint8_t>(text[i]) << 16) | (static_cast<uint8_t>(text[i + 1]) << 8);
+        out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63]};
+    }
+    return out;
+}
+
+TEST(AccountTokenTest, ClaimsComeFromTheTokensMiddlePart) {
+    const std::string claims = accountTestBase64("{\"sub\":\"QL-1234\",\"n\":5}");
+    const struct {
+        std::string token;
+        const char* claim;
+        const char* value;
+    } cases[] = {
+        {"h." + claims + ".sig", "sub", "QL-1234"},
+        {"h." + claims + "==.sig", "sub", "QL-1234"}, // decoding stops at the padding
+        {"h." + claims + ".sig", "n", ""},             // not a string
+        {"h." + claims + ".sig", "missing", ""},
+        {"h." + claims, "sub", ""},                    // one separator: nothing between
+        {"." + claims + ".sig", "sub", ""},            // a separator at the start
+        {"h.." + claims, "sub", ""},
+        {"h." + accountTestBase64("[\"sub\"]") + ".s", "sub", ""},
+        {"h." + accountTestBase64("{\"sub\":\"a\"") + ".s", "sub", ""}, // broken JSON
+        {"h." + accountTestBase64("{\"sub\":\"\xff\"}") + ".s", "sub", ""}, // not UTF-8
+        {"h.!!!!.s", "sub", ""},
+        {"h." + std::string(qlid::kMaxTokenBytes, 'A') + ".s", "sub", ""},
+        {"", "sub", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(tokenClaim(String(c.token.c_str()), c.claim).c_str(), c.value) << c.token.substr(0, 60);
+    }
+}
+
+TEST(AccountTokenTest, StoredAccountsRoundTripAndSkipWhatIsNotAnEntry) {
+    std::vector<QLIDAccountEntry> entries(3);
+    entries[0].qlid = String("QL-1");
+    entries[0].email = String("a@example.invalid");
+    entries[0].qlidToken = String("t1");
+    entries[0].error = String("expired");
+    entries[1].email = String("b@example.invalid"); // no qlid: keyed by e-mail
+    entries[1].qlidToken = String("t2");
+    entries[1].appAccount = String("app-2");
+    entries[1].rememberMe = false;
+    entries[2].qlid = String("QL-3"); // no e-mail: not stored
+    const String stored = accountsToJsonText(entries, false);
+    EXPECT_STREQ(stored.c_str(),
+                 "{\"QL-1\":{\"qlid\":\"QL-1\",\"email\":\"a@example.invalid\",\"token\":\"t1\"},"
+                 "\"b@example.invalid\":{\"qlid\":\"\",\"email\":\"b@example.invalid\",\"app\":\"app-2\",\"token\":\"t2\","
+                 "\"forget\":true}}");
+    EXPECT_NE(std::string(accountsToJsonText(entries, true).c_str()).find("\"error\":\"expired\""), std::string::npos);
+    const std::vector<QLIDAccountEntry> back = accountsFromJsonText(stored);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_STREQ(back[0].qlid.c_str(), "QL-1");
+    EXPECT_TRUE(back[0].rememberMe);
+    EXPECT_TRUE(back[0].error.isEmpty());
+    EXPECT_STREQ(back[1].appAccount.c_str(), "app-2");
+    EXPECT_FALSE(back[1].rememberMe);
+    const struct {
+        std::string text;
+        size_t entries;
+    } cases[] = {
+        {"{\"x\":1,\"y\":{\"email\":5,\"token\":\"t\"}}", 1}, // a number member is skipped, a number e-mail reads empty
+        {"[]", 0},
+        {"{\"a\":{}", 0},
+        {"", 0},
+        {"{\"a\":{}} trailing", 0},
+        {"{\"a\":{\"email\":\"" + std::string(qlid::kMaxAccountsBytes, 'e') + "\"}}", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(accountsFromJsonText(String(c.text.c_str())).size(), c.entries) << c.text.substr(0, 60);
+    }
+    std::string many = "{";
+    for (size_t i = 0; i < qlid::kMaxAccounts + 10; ++i) {
+        many += (i ? ",\"" : "\"") + std::to_string(i) + "\":{}";
+    }
+    many += "}";
+    EXPECT_EQ(accountsFromJsonText(String(many.c_str())).size(), qlid::kMaxAccounts);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(AccountTokenTest, LoadingFillsMissingQlidsFromTokensAndSaves) {
+    KeychainCache& keychain = KeychainCache::instance();
+    const std::string token = "h." + accountTestBase64("{\"sub\":\"QL-9\"}") + ".s";
+    keychain.cachedKeychainWrite(QLIDManager::kAccountsEntry,
+                                 "{\"x@y\":{\"email\":\"x@y\",\"token\":\"" + token + "\"},\"nomail\":{\"token\":\"t\"}}");
+    LocalQLIDManager manager;
+    manager.loadAccounts();
+    ASSERT_EQ(manager.accounts.size(), 1u); // the entry without an e-mail is dropped
+    EXPECT_TRUE(manager.accounts[0].qlid.isEmpty());
+    manager.fillMissingQlids();
+    EXPECT_STREQ(manager.accounts[0].qlid.c_str(), "QL-9");
+    LocalQLIDManager later;
+    later.loadAccounts();
+    ASSERT_EQ(later.accounts.size(), 1u);
+    EXPECT_STREQ(later.accounts[0].qlid.c_str(), "QL-9"); // saved under its qlid
+    keychain.cachedKeychainWrite(QLIDManager::kAccountsEntry, "not json");
+    later.loadAccounts();
+    EXPECT_TRUE(later.accounts.empty());
+    keychain.cachedKeychainRemove(QLIDManager::kAccountsEntry);
+}
+
+} // namespace
+} // namespace ql
