@@ -133,6 +133,53 @@ void QLIDManager::fillMissingQlids() {
     }
 }
 
+namespace {
+constexpr const char* kQlidRegistrationEmailKey = "email";
+constexpr const char* kQlidRegistrationMarketingKey = "marketing";
+
+std::string qlidJsonText(const JsonNode& node) {
+    StringBuilder out(128);
+    node.writeTo(out);
+    return std::string(out.toString().view());
+}
+} // namespace
+
+void QLIDManager::setTutorialComplete() {
+    KeychainCache::instance().cachedKeychainWrite(kTutorialEntry, qlidJsonText(JsonBoolean(true)));
+}
+
+bool QLIDManager::isTutorialComplete() {
+    const std::string text = KeychainCache::instance().cachedKeychainRead(kTutorialEntry);
+    std::unique_ptr<JsonNode> node(parseJsonStrict(text.data(), text.size()));
+    const JsonBoolean* flag = node ? node->asBoolean() : nullptr;
+    return flag != nullptr && flag->getValue();
+}
+
+void QLIDManager::setPendingRegistration(const String& email, bool acceptMarketing) {
+    JsonObject object;
+    object.add(kQlidRegistrationEmailKey, new JsonString(email));
+    object.add(kQlidRegistrationMarketingKey, new JsonBoolean(acceptMarketing));
+    KeychainCache::instance().cachedKeychainWrite(kPendingRegistrationEntry, qlidJsonText(object));
+}
+
+bool QLIDManager::getPendingRegistration(String& email, bool& acceptMarketing) {
+    const std::string text = KeychainCache::instance().cachedKeychainRead(kPendingRegistrationEntry);
+    if (text.size() > qlid::kMaxTokenBytes) {
+        return false;
+    }
+    std::unique_ptr<JsonNode> node(parseJsonStrict(text.data(), text.size()));
+    const JsonObject* object = node ? node->asObject() : nullptr;
+    const JsonString* address = object != nullptr ? object->getString(kQlidRegistrationEmailKey) : nullptr;
+    if (address == nullptr) {
+        return false;
+    }
+    email = address->text();
+    acceptMarketing = object->getBoolOr(kQlidRegistrationMarketingKey, false);
+    return true;
+}
+
+void QLIDManager::clearPendingRegistration() { KeychainCache::instance().cachedKeychainRemove(kPendingRegistrationEntry); }
+
 bool QLIDManager::checkEnvironmentChange(const String& environment) {
     KeychainCache& keychain = KeychainCache::instance();
     const std::string old = keychain.cachedKeychainRead(kEnvironmentEntry);

@@ -154,6 +154,19 @@ public:
     // Gives entries without a qlid their token's qlid claim; saves when one got one.
     void fillMissingQlids();
 
+    // The account settings kept beside the accounts: the tutorial's end (the JSON text true) and a
+    // registration under way (a JSON object of the e-mail and the marketing choice).
+    static constexpr const char* kTutorialEntry = "account.tutorial";
+    static constexpr const char* kPendingRegistrationEntry = "account.registration";
+    static void setTutorialComplete();
+    // True only when the stored text is the JSON boolean true.
+    static bool isTutorialComplete();
+    static void setPendingRegistration(const String& email, bool acceptMarketing);
+    // The stored registration; false (nothing changed) when there is none or it is not an object with a
+    // string e-mail.
+    static bool getPendingRegistration(String& email, bool& acceptMarketing);
+    static void clearPendingRegistration();
+
     // Per frame (dt in seconds) and the refresh of the state after start-up.
     virtual void perFrameStep(float /*dt*/) {}
     virtual void refreshState() {}

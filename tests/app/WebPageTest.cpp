@@ -623,3 +623,38 @@ TEST(AccountTokenTest, LoadingFillsMissingQlidsFromTokensAndSaves) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(AccountTokenTest, TutorialAndPendingRegistrationSettings) {
+    KeychainCache& keychain = KeychainCache::instance();
+    const struct {
+        const char* stored;
+        bool complete;
+    } tutorial[] = {{"true", true}, {"false", false}, {"\"true\"", false}, {"1", false}, {"true x", false}, {"", false}};
+    for (const auto& t : tutorial) {
+        keychain.cachedKeychainWrite(QLIDManager::kTutorialEntry, t.stored);
+        EXPECT_EQ(QLIDManager::isTutorialComplete(), t.complete) << t.stored;
+    }
+    keychain.cachedKeychainRemove(QLIDManager::kTutorialEntry);
+    QLIDManager::setTutorialComplete();
+    EXPECT_TRUE(QLIDManager::isTutorialComplete());
+    keychain.cachedKeychainRemove(QLIDManager::kTutorialEntry);
+
+    String email;
+    bool marketing = false;
+    QLIDManager::setPendingRegistration(String("new@example.invalid"), true);
+    ASSERT_TRUE(QLIDManager::getPendingRegistration(email, marketing));
+    EXPECT_STREQ(email.c_str(), "new@example.invalid");
+    EXPECT_TRUE(marketing);
+    for (const char* broken : {"{\"email\":5}", "[]", "{", "{\"marketing\":true}"}) {
+        keychain.cachedKeychainWrite(QLIDManager::kPendingRegistrationEntry, broken);
+        EXPECT_FALSE(QLIDManager::getPendingRegistration(email, marketing)) << broken;
+    }
+    QLIDManager::clearPendingRegistration();
+    EXPECT_FALSE(QLIDManager::getPendingRegistration(email, marketing));
+}
+
+} // namespace
+} // namespace ql
