@@ -38,10 +38,19 @@ String webPageQuery(const String& url) {
     return String::fromBytes(query.data(), static_cast<int>(query.size()), -1);
 }
 
+std::vector<String>& webPageAllowedSites() {
+    static std::vector<String> sites = {String(wp::kDefaultSite)};
+    return sites;
+}
+
 float g_webPageScreenWidth = 0.0f;
 float g_webPageScreenHeight = 0.0f;
 
 } // namespace
+
+void WebPage::setAllowedSites(std::vector<String> sites) { webPageAllowedSites() = std::move(sites); }
+
+const std::vector<String>& WebPage::allowedSites() { return webPageAllowedSites(); }
 
 void WebPage::setScreenSize(float width, float height) {
     g_webPageScreenWidth = width;
@@ -176,12 +185,14 @@ void WebPage::addDeviceInfo(JsonObject& object) const {
 }
 
 bool WebPage::commandsAllowed() const {
-    // The page on screen must be the one the game opened (its site), or a page of the bundle.
+    // The page on screen must be a page of the bundle, or of one of the game's sites and of the site the
+    // page was opened on.
     const std::string current = view_->url();
     if (WebView::isLocalAddress(current)) {
         return !WebView::localPagePath(current).empty();
     }
-    return isSameSite(String(current.c_str()), origin_);
+    const String page(current.c_str());
+    return isSameSite(page, origin_) && matchesSiteLists(page, {}, webPageAllowedSites());
 }
 
 bool WebPage::shouldStartLoad(const String& url) {

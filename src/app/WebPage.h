@@ -3,15 +3,17 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/String.h"
 #include "port/web/WebView.h"
 
 // The game's one in-app web page (news, help, event and account pages). A page asks the game for
 // something by navigating to one of the commands below; shouldStartLoad carries the command out and
-// cancels the navigation, any other address loads. Commands are taken only from the page the game
-// opened: while the view shows a page of another site (a link the player followed), a command address is
-// cancelled and nothing is done. The game answers a page by one script call whose argument is compact
+// cancels the navigation, any other address loads. Commands are taken only from the game's own pages: a
+// page of the bundle's web folder, or an https page of one of the game's sites (setAllowedSites) that is
+// also of the site the page was opened on. Any other page (a link the player followed, a page an outside
+// link opened) may load, but its command addresses are cancelled and nothing is done. The game answers a page by one script call whose argument is compact
 // JSON (sendToPage: a checked function name, JSON-escaped values).
 //
 // Its owner hears of it through a WebPageListener; the game's own listener (GameWebPageListener) tells
@@ -50,6 +52,8 @@ inline constexpr const char kSystemKey[] = "system";
 inline constexpr const char kModelKey[] = "model";
 inline constexpr const char kTextKey[] = "text";
 inline constexpr float kHideSeconds = 0.3f;
+// The game's own sites whose pages may send commands (until the game sets its list).
+inline constexpr const char kDefaultSite[] = "https://pages.ql.invalid/";
 inline constexpr int32_t kNoticeType = 10055;
 } // namespace web_page
 
@@ -102,6 +106,9 @@ public:
     // Opens the address on a screen of that size (pixels): the view covers it; the listener hears onOpen.
     // False when the view refused the address (not https, a local file outside the web folder).
     bool open(const String& url, float screenWidth, float screenHeight);
+    // The sites whose pages may send commands (isSameSite bases); process-wide.
+    static void setAllowedSites(std::vector<String> sites);
+    static const std::vector<String>& allowedSites();
     // The screen size pages open on when their opener does not know it (the shell tells it).
     static void setScreenSize(float width, float height);
     static float screenWidth();

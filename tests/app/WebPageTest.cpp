@@ -155,6 +155,7 @@ struct WebPageFixture {
         game.start(nullptr);
         selectSupportService(SupportServiceParams{});
         support = dynamic_cast<InAppSupportService*>(currentSupportService());
+        WebPage::setAllowedSites({String("https://pages.invalid/")});
         page.setListener(&log);
         page.setWebView(std::make_unique<WebView>(true, false, std::make_unique<WebPageTestTransport>()));
         page.open(String(kPage), 1000, 2000);
@@ -162,6 +163,7 @@ struct WebPageFixture {
         log.calls.clear();
     }
     ~WebPageFixture() {
+        WebPage::setAllowedSites({String(web_page::kDefaultSite)});
         resetSupportService();
         setSupportSystemVersionForTesting(String());
     }
@@ -267,6 +269,15 @@ TEST(WebPageTest, CommandsOfAnotherSitesPageAreIgnored) {
     f.pump();
     EXPECT_FALSE(f.navigate(web_page::kCloseCommand));
     EXPECT_EQ(f.log.calls, std::vector<std::string>{"closed"});
+    // A page an outside link opened on another site loads, but it cannot command the game.
+    f.log.calls.clear();
+    const int shownBefore = f.support->screensShown;
+    ASSERT_TRUE(f.page.open(String("https://phish.invalid/start"), 100, 100));
+    f.pump();
+    EXPECT_FALSE(f.navigate(web_page::kCloseCommand));
+    EXPECT_FALSE(f.navigate(std::string(web_page::kSupportPrefix) + "?message=x"));
+    EXPECT_EQ(f.log.calls, std::vector<std::string>{"open https://phish.invalid/start"});
+    EXPECT_EQ(f.support->screensShown, shownBefore);
 }
 
 TEST(WebPageTest, BackClosesOnceWithoutHistoryAndFailuresClose) {
