@@ -2,6 +2,7 @@
 #include "app/LocalNotifications.h"
 #include "app/CallbackPopup.h"
 #include "data/TweakClient.h"
+#include "app/WebPage.h"
 
 #include "app/NumberEntryPopup.h"
 #include "app/ListPopup.h"
@@ -174,6 +175,7 @@ bool GameInstance::start(const ConfigBase* config) {
     }
     setClearColor(0);
     AccountInfo::create();
+    resetWebPage(); // a new in-app page with table 9's option, on every start and restart
     createDebugOptions();
     // Live tuning: the connected client only with the developer options and the LiveTuning setting on.
     installTweakClientFor(DebugOptions::developerBuild(), readTweakSettings(), String(kTweakClientName));

@@ -15,6 +15,7 @@
 #include "app/TouchDispatcher.h"
 #include "core/LongId.h"
 #include "core/String.h"
+#include "port/web/WebView.h"
 #include "render/RenderContextStack.h"
 #include "ui/DisplayObject.h"
 
@@ -55,7 +56,13 @@ public:
     // the mode manager's per-frame work.
     void update(float dt, float dt2) override;
     void render(CommandBuffer& commandBuffer, const std::shared_ptr<ql3dFramebuffer>& framebuffer) override;
-    void onPause(bool paused) override { setPaused(paused); }
+    // Pausing is the application resigning active: presented web views close first.
+    void onPause(bool paused) override {
+        if (paused) {
+            WebView::applicationWillResignActive();
+        }
+        setPaused(paused);
+    }
     void setPaused(bool paused) override { applyPause(paused, true, true); }
     float getFrameInterval() const override;
     bool onBackKey() override;
@@ -119,6 +126,7 @@ public:
     void setContentScale(float x, float y) {
         contentScaleX_ = x;
         contentScaleY_ = y;
+        WebView::setScreenScale(x); // web views are placed in points of the screen
     }
     void setRenderEnabled(bool enabled) { renderEnabled_ = enabled; }
     // The encoder the frame's 2D drawing goes into: render installs a provider of the frame's pass for the

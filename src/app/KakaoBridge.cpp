@@ -96,6 +96,7 @@ void KakaoBridge::start(const String& language, const String& country) {
         return;
     }
     makeSdk();
+    sdk_->setUrlScheme(kakao::kUrlScheme);
 }
 
 void KakaoBridge::login() {

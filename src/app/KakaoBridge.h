@@ -16,6 +16,8 @@ inline constexpr int32_t kFriendsRequestType = 24203;
 inline constexpr int kChoicePopupMode = 100;
 inline constexpr int kInvitePopupKind = 32;
 inline constexpr const char kEnabledCode[] = "ko";
+// The scheme the Kakao log-in returns to the game on.
+inline constexpr const char kUrlScheme[] = "kakaoql";
 inline constexpr const char* const kErrorKeys[5] = {"TID_KAKAO_ERROR_FINAL", "TID_KAKAO_ERROR_7001",
                                                     "TID_KAKAO_ERROR_7002", "TID_KAKAO_ERROR_7101",
                                                     "TID_KAKAO_ERROR"};

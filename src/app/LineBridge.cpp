@@ -52,6 +52,7 @@ void LineBridge::start(const String& language, const String& country) {
     enabled_ = languageCode(language) == line::kEnabledCode || country == "JP";
     if (enabled_) {
         makeSdk();
+        sdk_->setUrlScheme(line::kUrlScheme);
     }
 }
 

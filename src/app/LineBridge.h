@@ -13,6 +13,8 @@ namespace line {
 inline constexpr int32_t kBindType = 14203;
 inline constexpr int kChoicePopupMode = 102;
 inline constexpr const char kEnabledCode[] = "ja";
+// The scheme the LINE log-in returns to the game on.
+inline constexpr const char kUrlScheme[] = "line3rdp.ql";
 } // namespace line
 
 class LineBridge final : public AccountBridge {

@@ -8,6 +8,7 @@
 #include "app/GameInstance.h"
 #include "app/ListUpdateState.h"
 #include "app/QLIDManager.h"
+#include "app/WebPage.h"
 #include "core/Log.h"
 #include "files/TextPaths.h"
 #include "net/CatalogueMessage.h"
@@ -356,6 +357,12 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
         if (pageMode == 1) {
             if (GameInstance* game = GameInstance::current(); game != nullptr && game->openUrl(pageText, String())) {
                 handled.push_back(String("page link"));
+            }
+        } else if (pageMode == 3) {
+            // The game's in-app page: https, or a page of the bundle's web folder.
+            WebPage* page = WebPage::global();
+            if (page != nullptr && page->open(pageText, WebPage::screenWidth(), WebPage::screenHeight())) {
+                handled.push_back(String("web page"));
             }
         } else if (pageMode == 2 || pageMode == 0) {
             if (PopupManager* popups = getPopupManager()) {

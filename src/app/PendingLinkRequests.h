@@ -19,7 +19,8 @@
 //   group?link=L                     a group link (18686)
 //   help                             the help page
 //   account[?view=V]                 the account service's window (on view V)
-//   page?text=T&mode=M[&label=B]     a page: mode 1 a link (opened through the link handler), 2 a notice popup
+//   page?text=T&mode=M[&label=B]     a page: mode 1 a link (opened through the link handler), 2 a notice popup,
+//                                    3 the in-app web page (WebPage) on the address T
 //   banner?text=T                    a banner popup (kind 125), shown when none is open
 //   screen?id=N&name=A&name2=B       a screen of the home (dropped until the player can reach it)
 //   offer?data=D[&text=T]            an offer request (bytes D) for the offer handler

@@ -1,6 +1,16 @@
 #include "app/QLIDManager.h"
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <sys/random.h>
+
 #include "core/Log.h"
+#include "core/StringBuilder.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
+#include "data/KeychainFlags.h"
+#include "port/keychain/KeychainCache.h"
 #include "render/ImagePixels.h"
 #include "render/TextureSlot.h"
 
@@ -8,9 +18,175 @@ namespace ql {
 
 namespace {
 QLIDManager* g_qlidManager = nullptr;
+
+// Reads n random bytes from the kernel's generator; false when it cannot answer.
+bool qlidRandomBytes(unsigned char* out, size_t n) {
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::getrandom(out + got, n - got, 0);
+        if (r < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        got += static_cast<size_t>(r);
+    }
+    return true;
+}
+
 } // namespace
 
 QLIDManager* getQLIDManager() { return g_qlidManager; }
+
+String QLIDManager::makeDeviceId() {
+    constexpr int kAlphabetSize = sizeof kDeviceIdAlphabet - 1;
+    static_assert(kAlphabetSize == 62);
+    // Bytes of 248 and above are dropped, so every character is equally likely (248 = 4 x 62).
+    constexpr int kLimit = 256 - 256 % kAlphabetSize;
+    std::string id;
+    unsigned char bytes[32];
+    for (int round = 0; round < 8 && static_cast<int>(id.size()) < kDeviceIdLength; ++round) {
+        if (!qlidRandomBytes(bytes, sizeof bytes)) {
+            reportError("account service: no random source for the device identifier", false);
+            return String();
+        }
+        for (const unsigned char b : bytes) {
+            if (b < kLimit && static_cast<int>(id.size()) < kDeviceIdLength) {
+                id += kDeviceIdAlphabet[b % kAlphabetSize];
+            }
+        }
+    }
+    return static_cast<int>(id.size()) == kDeviceIdLength ? String(id.c_str()) : String();
+}
+
+bool QLIDManager::isDeviceIdForm(const String& text) {
+    if (text.length() != kDeviceIdLength) {
+        return false;
+    }
+    for (const char c : text.view()) {
+        if (std::strchr(kDeviceIdAlphabet, c) == nullptr || c == '\0') {
+            return false;
+        }
+    }
+    return true;
+}
+
+const String& QLIDManager::ensureDeviceId() {
+    KeychainCache& keychain = KeychainCache::instance();
+    const String stored(keychain.cachedKeychainRead(kDeviceIdEntry).c_str());
+    if (isDeviceIdForm(stored)) {
+        deviceId_ = stored;
+        return deviceId_;
+    }
+    deviceId_ = makeDeviceId();
+    if (!deviceId_.isEmpty()) {
+        keychain.cachedKeychainWrite(kDeviceIdEntry, std::string(deviceId_.view()));
+    }
+    return deviceId_;
+}
+
+bool QLIDManager::listAllows(const std::vector<String>& allowed, const String& value) {
+    for (const String& entry : allowed) {
+        if (entry == kAllowAll || (!value.isEmpty() && entry == value)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void QLIDManager::storeSocialFlag(bool on) {
+    if (on) {
+        writeKeychainEntry(String(kSocialFlagEntry), String(kSocialFlagValue));
+    } else {
+        deleteKeychainEntry(String(kSocialFlagEntry));
+    }
+}
+
+bool QLIDManager::isSocialEnabled() { return readKeychainEntry(String(kSocialFlagEntry)) == kSocialFlagValue; }
+
+void QLIDManager::loadAccounts() {
+    accounts.clear();
+    const std::string stored = KeychainCache::instance().cachedKeychainRead(kAccountsEntry);
+    for (QLIDAccountEntry& entry : accountsFromJsonText(String(stored.c_str()))) {
+        if (!entry.email.isEmpty()) {
+            accounts.push_back(std::move(entry));
+        }
+    }
+}
+
+void QLIDManager::saveAccounts() {
+    const String text = accountsToJsonText(accounts, false);
+    KeychainCache::instance().cachedKeychainWrite(kAccountsEntry, std::string(text.view()));
+}
+
+void QLIDManager::fillMissingQlids() {
+    bool filled = false;
+    for (QLIDAccountEntry& entry : accounts) {
+        if (entry.qlid.isEmpty()) {
+            entry.qlid = tokenClaim(entry.qlidToken, qlid::kQlidClaim);
+            filled = filled || !entry.qlid.isEmpty();
+        }
+    }
+    if (filled) {
+        saveAccounts();
+    }
+}
+
+namespace {
+constexpr const char* kQlidRegistrationEmailKey = "email";
+constexpr const char* kQlidRegistrationMarketingKey = "marketing";
+
+std::string qlidJsonText(const JsonNode& node) {
+    StringBuilder out(128);
+    node.writeTo(out);
+    return std::string(out.toString().view());
+}
+} // namespace
+
+void QLIDManager::setTutorialComplete() {
+    KeychainCache::instance().cachedKeychainWrite(kTutorialEntry, qlidJsonText(JsonBoolean(true)));
+}
+
+bool QLIDManager::isTutorialComplete() {
+    const std::string text = KeychainCache::instance().cachedKeychainRead(kTutorialEntry);
+    std::unique_ptr<JsonNode> node(parseJsonStrict(text.data(), text.size()));
+    const JsonBoolean* flag = node ? node->asBoolean() : nullptr;
+    return flag != nullptr && flag->getValue();
+}
+
+void QLIDManager::setPendingRegistration(const String& email, bool acceptMarketing) {
+    JsonObject object;
+    object.add(kQlidRegistrationEmailKey, new JsonString(email));
+    object.add(kQlidRegistrationMarketingKey, new JsonBoolean(acceptMarketing));
+    KeychainCache::instance().cachedKeychainWrite(kPendingRegistrationEntry, qlidJsonText(object));
+}
+
+bool QLIDManager::getPendingRegistration(String& email, bool& acceptMarketing) {
+    const std::string text = KeychainCache::instance().cachedKeychainRead(kPendingRegistrationEntry);
+    if (text.size() > qlid::kMaxTokenBytes) {
+        return false;
+    }
+    std::unique_ptr<JsonNode> node(parseJsonStrict(text.data(), text.size()));
+    const JsonObject* object = node ? node->asObject() : nullptr;
+    const JsonString* address = object != nullptr ? object->getString(kQlidRegistrationEmailKey) : nullptr;
+    if (address == nullptr) {
+        return false;
+    }
+    email = address->text();
+    acceptMarketing = object->getBoolOr(kQlidRegistrationMarketingKey, false);
+    return true;
+}
+
+void QLIDManager::clearPendingRegistration() { KeychainCache::instance().cachedKeychainRemove(kPendingRegistrationEntry); }
+
+bool QLIDManager::checkEnvironmentChange(const String& environment) {
+    KeychainCache& keychain = KeychainCache::instance();
+    const std::string old = keychain.cachedKeychainRead(kEnvironmentEntry);
+    const bool changed = !old.empty() && old != environment.view();
+    keychain.cachedKeychainWrite(kEnvironmentEntry, std::string(environment.view()));
+    return changed;
+}
 void setQLIDManager(QLIDManager* manager) { g_qlidManager = manager; }
 
 void QLIDManager::setLanguage(const String& code) {
@@ -64,6 +240,137 @@ void QLIDManager::onImageLoaded(const uint8_t* pixels, uint64_t byteCount, int w
         holder->destroy();
     }
     holder = std::move(slot);
+}
+
+namespace {
+
+int qlidBase64Value(char c) {
+    if (c >= 'A' && c <= 'Z') {
+        return c - 'A';
+    }
+    if (c >= 'a' && c <= 'z') {
+        return c - 'a' + 26;
+    }
+    if (c >= '0' && c <= '9') {
+        return c - '0' + 52;
+    }
+    if (c == '-' || c == '+') {
+        return 62;
+    }
+    if (c == '_' || c == '/') {
+        return 63;
+    }
+    return -1;
+}
+
+std::string qlidBase64Decode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() / 4 * 3 + 3);
+    uint32_t bits = 0;
+    int count = 0;
+    for (const char c : text) {
+        const int v = qlidBase64Value(c);
+        if (v < 0) {
+            break;
+        }
+        bits = (bits << 6) | static_cast<uint32_t>(v);
+        if (++count == 4) {
+            out += static_cast<char>((bits >> 16) & 0xff);
+            out += static_cast<char>((bits >> 8) & 0xff);
+            out += static_cast<char>(bits & 0xff);
+            bits = 0;
+            count = 0;
+        }
+    }
+    if (count == 2) {
+        out += static_cast<char>((bits >> 4) & 0xff);
+    } else if (count == 3) {
+        out += static_cast<char>((bits >> 10) & 0xff);
+        out += static_cast<char>((bits >> 2) & 0xff);
+    }
+    return out;
+}
+
+} // namespace
+
+String tokenClaim(const String& token, const char* claim) {
+    const std::string_view text = token.view();
+    if (claim == nullptr || text.size() > qlid::kMaxTokenBytes) {
+        return String();
+    }
+    const size_t first = text.find(qlid::kTokenSeparator);
+    const size_t last = text.rfind(qlid::kTokenSeparator);
+    if (first == std::string_view::npos || first == 0 || last == 0 || last <= first) {
+        return String();
+    }
+    const size_t start = first + std::string_view(qlid::kTokenSeparator).size();
+    const std::string body = qlidBase64Decode(text.substr(start, last - start));
+    std::unique_ptr<JsonNode> root(parseJsonStrict(body.data(), body.size()));
+    const JsonObject* claims = root ? root->asObject() : nullptr;
+    if (claims == nullptr) {
+        return String();
+    }
+    const JsonString* value = claims->getString(claim);
+    return value != nullptr ? value->text() : String();
+}
+
+String accountsToJsonText(const std::vector<QLIDAccountEntry>& entries, bool withErrors) {
+    JsonObject root;
+    for (const QLIDAccountEntry& entry : entries) {
+        if (entry.email.isEmpty()) {
+            continue;
+        }
+        auto* object = new JsonObject();
+        object->add(qlid::kQlidKey, new JsonString(entry.qlid));
+        object->add(qlid::kEmailKey, new JsonString(entry.email));
+        if (!entry.appAccount.isEmpty()) {
+            object->add(qlid::kAppAccountKey, new JsonString(entry.appAccount));
+        }
+        object->add(qlid::kTokenKey, new JsonString(entry.qlidToken));
+        if (!entry.rememberMe) {
+            object->add(qlid::kNotRememberedKey, new JsonBoolean(true));
+        }
+        if (withErrors && !entry.error.isEmpty()) {
+            object->add(qlid::kErrorKey, new JsonString(entry.error));
+        }
+        root.add(entry.qlid.isEmpty() ? entry.email : entry.qlid, object);
+    }
+    StringBuilder out(128);
+    root.writeTo(out);
+    return out.toString();
+}
+
+std::vector<QLIDAccountEntry> accountsFromJsonText(const String& text) {
+    std::vector<QLIDAccountEntry> entries;
+    const std::string_view bytes = text.view();
+    if (bytes.empty() || bytes.size() > qlid::kMaxAccountsBytes) {
+        return entries;
+    }
+    std::unique_ptr<JsonNode> root(parseJsonStrict(bytes.data(), bytes.size()));
+    const JsonObject* object = root ? root->asObject() : nullptr;
+    if (object == nullptr) {
+        return entries;
+    }
+    for (int i = 0; i < object->size() && entries.size() < qlid::kMaxAccounts; ++i) {
+        JsonNode* child = object->childAt(i);
+        const JsonObject* member = child != nullptr ? child->asObject() : nullptr;
+        if (member == nullptr) {
+            continue;
+        }
+        QLIDAccountEntry entry;
+        auto text = [member](const char* key) {
+            const JsonString* value = member->getString(key);
+            return value != nullptr ? value->text() : String();
+        };
+        entry.qlid = text(qlid::kQlidKey);
+        entry.email = text(qlid::kEmailKey);
+        entry.appAccount = text(qlid::kAppAccountKey);
+        entry.qlidToken = text(qlid::kTokenKey);
+        entry.error = text(qlid::kErrorKey);
+        entry.rememberMe = !member->has(qlid::kNotRememberedKey);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 } // namespace ql

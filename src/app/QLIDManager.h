@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/String.h"
 
@@ -15,6 +16,47 @@
 namespace ql {
 
 class TextureSlot;
+
+namespace qlid {
+// Account tokens: three parts joined by the separator, the middle one the Base64 (URL-safe or standard)
+// of a JSON object of claims; the qlid of an account is its token's kQlidClaim.
+inline constexpr const char kTokenSeparator[] = ".";
+inline constexpr const char kQlidClaim[] = "sub";
+inline constexpr size_t kMaxTokenBytes = 16 * 1024;
+// The stored accounts: at most this many bytes of JSON, this many entries.
+inline constexpr size_t kMaxAccountsBytes = 1 << 20;
+inline constexpr size_t kMaxAccounts = 256;
+// Member keys of an account entry (kept across versions: stored accounts must keep loading).
+inline constexpr const char kQlidKey[] = "qlid";
+inline constexpr const char kEmailKey[] = "email";
+inline constexpr const char kAppAccountKey[] = "app";
+inline constexpr const char kTokenKey[] = "token";
+inline constexpr const char kNotRememberedKey[] = "forget";
+inline constexpr const char kErrorKey[] = "error";
+} // namespace qlid
+
+// The claim of a token: the text between the first and the last separator (both after the start),
+// decoded as Base64 up to its first character outside the alphabet (a short last group gives the bytes
+// it carries), read as a JSON object; the named member when it is a string. The empty text in every
+// other case, and for tokens over kMaxTokenBytes.
+String tokenClaim(const String& token, const char* claim);
+
+// One account the device knows.
+struct QLIDAccountEntry {
+    String qlid;
+    String email;
+    String appAccount;
+    String qlidToken;
+    String error;
+    bool rememberMe = true;
+};
+
+// The accounts as one JSON object: every entry with an e-mail, in order, under its qlid (or its e-mail
+// when it has none); errors only when asked for.
+String accountsToJsonText(const std::vector<QLIDAccountEntry>& entries, bool withErrors);
+// The stored accounts back: members that are objects, their string members taken; anything else is
+// skipped. Nothing for a text over kMaxAccountsBytes or not a JSON object; at most kMaxAccounts entries.
+std::vector<QLIDAccountEntry> accountsFromJsonText(const String& text);
 
 class QLIDManager {
 public:
@@ -75,6 +117,56 @@ public:
     int accountRecords = 0;
     String accountData;
 
+    // The device's identifier for the service: 8 characters of kDeviceIdAlphabet, drawn once from the
+    // system's cryptographic random source and kept in the keychain (kDeviceIdEntry); later runs read
+    // the same one. A stored value of another form is replaced. Empty only when no random source answers
+    // (reported; nothing is stored then).
+    static constexpr const char* kDeviceIdEntry = "account.device";
+    static constexpr int kDeviceIdLength = 8;
+    static constexpr const char kDeviceIdAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const String& ensureDeviceId();
+    const String& deviceId() const { return deviceId_; }
+    // A new identifier (empty when no random source answers).
+    static String makeDeviceId();
+    static bool isDeviceIdForm(const String& text);
+
+    // Whether the texts (a settings array) hold the wildcard kAllowAll or the value.
+    static constexpr const char* kAllowAll = "*";
+    static bool listAllows(const std::vector<String>& allowed, const String& value);
+    // The social switch kept in the keychain: set (kSocialFlagEntry holds kSocialFlagValue) or removed.
+    static constexpr const char* kSocialFlagEntry = "account.social";
+    static constexpr const char* kSocialFlagValue = "on";
+    static void storeSocialFlag(bool on);
+    static bool isSocialEnabled();
+    // Compares the environment with the one the device last ran with (kEnvironmentEntry) and records it:
+    // true when a different one was recorded before (the account state then belongs to the other
+    // environment), false on a first run or the same environment.
+    static constexpr const char* kEnvironmentEntry = "account.environment";
+    static bool checkEnvironmentChange(const String& environment);
+
+    // The accounts the device knows, kept in the keychain (kAccountsEntry) as accountsToJsonText.
+    static constexpr const char* kAccountsEntry = "account.accounts";
+    std::vector<QLIDAccountEntry> accounts;
+    // Reads the stored accounts (entries without an e-mail are dropped); an absent or unreadable value
+    // leaves none.
+    void loadAccounts();
+    void saveAccounts();
+    // Gives entries without a qlid their token's qlid claim; saves when one got one.
+    void fillMissingQlids();
+
+    // The account settings kept beside the accounts: the tutorial's end (the JSON text true) and a
+    // registration under way (a JSON object of the e-mail and the marketing choice).
+    static constexpr const char* kTutorialEntry = "account.tutorial";
+    static constexpr const char* kPendingRegistrationEntry = "account.registration";
+    static void setTutorialComplete();
+    // True only when the stored text is the JSON boolean true.
+    static bool isTutorialComplete();
+    static void setPendingRegistration(const String& email, bool acceptMarketing);
+    // The stored registration; false (nothing changed) when there is none or it is not an object with a
+    // string e-mail.
+    static bool getPendingRegistration(String& email, bool& acceptMarketing);
+    static void clearPendingRegistration();
+
     // Per frame (dt in seconds) and the refresh of the state after start-up.
     virtual void perFrameStep(float /*dt*/) {}
     virtual void refreshState() {}
@@ -85,6 +177,7 @@ protected:
 
 private:
     bool notificationsAllowed_ = false;
+    String deviceId_;
     String language_;
     int windowOpens_ = 0;
     std::map<std::string, std::unique_ptr<TextureSlot>*> imageHolders_;

@@ -91,9 +91,53 @@ String jsonQuoted(const String& text) {
     return String(out.c_str());
 }
 
+bool isScriptFunctionName(std::string_view name) {
+    if (name.empty() || name.size() > 128) {
+        return false;
+    }
+    bool partStart = true;
+    for (const char c : name) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+        const bool digit = c >= '0' && c <= '9';
+        if (c == '.') {
+            if (partStart) {
+                return false;
+            }
+            partStart = true;
+        } else if (letter || (digit && !partStart)) {
+            partStart = false;
+        } else {
+            return false;
+        }
+    }
+    return !partStart;
+}
+
+String buildScriptCall(std::string_view function, std::string_view argumentJson) {
+    if (!isScriptFunctionName(function)) {
+        return String();
+    }
+    std::string out(function);
+    out += '(';
+    for (size_t i = 0; i < argumentJson.size(); ++i) {
+        const char c = argumentJson[i];
+        if (c == '<' && i + 1 < argumentJson.size() && argumentJson[i + 1] == '/') {
+            out += "<\\/";
+            ++i;
+        } else if (c == '\xe2' && i + 2 < argumentJson.size() && argumentJson[i + 1] == '\x80' &&
+                   (argumentJson[i + 2] == '\xa8' || argumentJson[i + 2] == '\xa9')) {
+            out += argumentJson[i + 2] == '\xa8' ? "\\u2028" : "\\u2029"; // line breaks to a script
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    out += ");";
+    return String::fromBytes(out.data(), static_cast<int>(out.size()), -1);
+}
+
 String buildScript(const std::vector<StateMember>& members) {
-    std::string out = wc::kStatePrefix;
-    out += '{';
+    std::string out = "{";
     for (size_t i = 0; i < members.size(); ++i) {
         const StateMember& m = members[i];
         if (i > 0) {
@@ -109,8 +153,9 @@ String buildScript(const std::vector<StateMember>& members) {
         }
     }
     out += '}';
-    out += wc::kStateSuffix;
-    return String(out.c_str());
+    std::string_view function(wc::kStatePrefix);
+    function.remove_suffix(1); // the prefix ends with the call's bracket
+    return buildScriptCall(function, out);
 }
 
 String md5OfText(const String& text) {

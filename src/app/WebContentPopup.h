@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/String.h"
@@ -42,6 +43,13 @@ struct StateMember {
 String jsonQuoted(const String& text);
 // prefix + { members } + suffix.
 String buildScript(const std::vector<StateMember>& members);
+// Whether the text is a dotted JavaScript name (window.qlSetState): letters, digits, '_' and '$', no
+// part starting with a digit, at most 128 characters.
+bool isScriptFunctionName(std::string_view name);
+// The one way a script is built for a page: function + "(" + argument + ");", the argument JSON text (or
+// nothing) with "</" written "<\/" and U+2028 / U+2029 escaped, so that it stays one argument. Empty
+// when the function name is not a script function name.
+String buildScriptCall(std::string_view function, std::string_view argumentJson);
 // The hexadecimal MD5 digest of the text's bytes (32 digits).
 String md5OfText(const String& text);
 // The page text the download manager's pages share (refreshWebPopups stores it).

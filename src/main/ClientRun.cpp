@@ -42,6 +42,7 @@
 #include "ui/PopupManager.h"
 #include "ui/SettingsForm.h"
 #include "port/web/WebView.h"
+#include "app/WebPage.h"
 #include "app/WebContentPopup.h"
 #include "app/NumberEntryPopup.h"
 #include "home/HomeContext.h"
@@ -59,6 +60,7 @@
 #include "app/ListUpdateState.h"
 #include "app/ModeManager.h"
 #include "app/PendingLinkRequests.h"
+#include "app/LinkRouter.h"
 #include "app/QLIDManager.h"
 #include "app/SleepAwareClock.h"
 #include "app/DebugOptions.h"
@@ -300,6 +302,10 @@ int runClient(const ClientRunOptions& options) {
     }
     // The data set, the language's texts, the file kinds and the main clip file the loading screen shows from.
     const ql::ClientContent content = ql::loadClientContent(options.contentDir);
+    // Local web pages load only from the bundle's web folder.
+    ql::WebView::setWebFolder(options.contentDir + "/web");
+    ql::WebPage::setScreenSize(static_cast<float>(ql::ShellScreen::instance().screenWidth()),
+                               static_cast<float>(ql::ShellScreen::instance().screenHeight()));
     if (content.files != 0) {
         std::printf("[%7.3f] content: %zu files loaded in %.1f ms\n", 0.0, content.files, content.loadMilliseconds);
     }
@@ -370,6 +376,12 @@ int runClient(const ClientRunOptions& options) {
                         secondsSince(start), view.c_str());
         });
         ql::setQLIDManager(&accountService);
+        // The device's identifier for the service: made once, then read back on every run.
+        const bool known = !accountService.ensureDeviceId().isEmpty();
+        std::printf("[%7.3f] account device identifier %s\n", secondsSince(start), known ? "ready" : "unavailable");
+        accountService.loadAccounts();
+        accountService.fillMissingQlids();
+        std::printf("[%7.3f] account service: %zu stored accounts\n", secondsSince(start), accountService.accounts.size());
     }
     struct ScopedAccountService {
         ~ScopedAccountService() { ql::setQLIDManager(nullptr); }
@@ -454,8 +466,12 @@ int runClient(const ClientRunOptions& options) {
         if (startNumber >= 0) {
             std::printf("[%7.3f] link start parameter %d\n", secondsSince(start), ql::getStartParameter());
         }
-        const bool parked = ql::PendingLinkRequests::instance().parkLink(ql::String(options.link.c_str()), false);
-        std::printf("[%7.3f] link %s\n", secondsSince(start), parked ? "parked for the home" : "refused");
+        // The opened link goes through the game's link chain: game links park requests for the home,
+        // the account SDKs take their own return addresses.
+        const bool taken = ql::routeUrl(ql::String(options.link.c_str()), ql::String(), false);
+        const bool parked = ql::lastRoutedLinkParked();
+        std::printf("[%7.3f] link %s\n", secondsSince(start),
+                    parked ? "parked for the home" : taken ? "taken by an account service" : "refused");
     }
     OnlineBattleStatus battles(*session, *game);
     battles.setServerAddress(host.c_str(), port);
@@ -611,6 +627,18 @@ int runClient(const ClientRunOptions& options) {
                     web != nullptr && web->webPanel() != nullptr && web->webPanel()->pump()) {
                     std::printf("[%7.3f] web content popup: page of %zu bytes loaded (kept as text, not run)\n",
                                 secondsSince(start), web->webPanel()->pageText().size());
+                    std::fflush(stdout);
+                }
+            }
+            if (ql::WebPage* page = ql::WebPage::global(); page != nullptr && page->webView() != nullptr) {
+                // The in-app page a link opened: its load completes here; what it asks for is carried out
+                // by the page's commands.
+                ql::WebView& view = *page->webView();
+                const bool wasLoading = view.isLoading();
+                view.advanceTime(1.0 / 60.0);
+                if (view.pump() && wasLoading && !view.isLoading()) {
+                    std::printf("[%7.3f] web page %s: %zu bytes (kept as text, not run)\n", secondsSince(start),
+                                view.url().c_str(), view.pageText().size());
                     std::fflush(stdout);
                 }
             }

@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include "core/Log.h"
 #include "core/PosixIo.h"
 
 namespace ql {
@@ -180,8 +181,10 @@ private:
 // One request whose answer is kept in memory: the response sink on the transport's thread.
 class HttpClient::MemoryJob final : public IHttpResponseSink {
 public:
-    MemoryJob(std::shared_ptr<SlotState> state, Poster poster, uint64_t maxBytes, ResponseHandler handler)
-        : state_(std::move(state)), poster_(std::move(poster)), maxBytes_(maxBytes), handler_(std::move(handler)) {}
+    MemoryJob(std::shared_ptr<SlotState> state, Poster poster, uint64_t maxBytes, ResponseHandler handler,
+              std::shared_ptr<std::atomic<bool>> cancelled)
+        : state_(std::move(state)), poster_(std::move(poster)), maxBytes_(maxBytes), handler_(std::move(handler)),
+          cancelled_(std::move(cancelled)) {}
 
     bool onResponseStart(int httpStatus, int64_t contentLength) override {
         accepting_ = httpStatus >= 200 && httpStatus <= 299;
@@ -207,6 +210,8 @@ public:
     void onTransferEnd(const HttpTransferResult& result) override {
         Response response;
         response.code = result.httpStatus;
+        response.httpStatus = result.httpStatus;
+        response.cancelled = result.failed && cancelled_ && cancelled_->load();
         if (tooLarge_) {
             response.code = kTransportError;
             response.message = "the body exceeds its size limit of " + std::to_string(maxBytes_) + " bytes";
@@ -241,6 +246,7 @@ private:
     Poster poster_;
     uint64_t maxBytes_;
     ResponseHandler handler_;
+    std::shared_ptr<std::atomic<bool>> cancelled_;
     std::vector<uint8_t> body_;
     bool accepting_ = false;
     bool tooLarge_ = false;
@@ -250,7 +256,73 @@ HttpClient::HttpClient(Poster poster, std::unique_ptr<IHttpTransport> transport)
     : poster_(std::move(poster)), transport_(transport ? std::move(transport) : createHttpTransport()),
       state_(std::make_shared<SlotState>()) {}
 
-HttpClient::~HttpClient() { transport_.reset(); }
+HttpClient::~HttpClient() {
+    if (state_->hasTask) {
+        debugLog("HttpClient: destroyed while a transfer runs; it is cancelled");
+    }
+    if (cancelFlag_) {
+        cancelFlag_->store(true);
+    }
+    alive_.reset();
+    transport_.reset();
+}
+
+void HttpClient::cancel() {
+    if (!state_->hasTask) {
+        return;
+    }
+    if (cancelFlag_) {
+        cancelFlag_->store(true);
+    }
+    transport_->cancel();
+}
+
+bool HttpClient::downloadUnchecked(const std::string& url, const std::string& destination) {
+    return download(url, destination, std::string(), kDownloadLimit);
+}
+
+bool HttpClient::get(const std::string& url, IHttpListener* listener) {
+    HttpRequest request;
+    request.url = url;
+    return startForListener(std::move(request), listener);
+}
+
+bool HttpClient::post(const std::string& url, const uint8_t* bytes, int length, IHttpListener* listener) {
+    if (length < 0 || (bytes == nullptr && length > 0)) {
+        debugLog("HttpClient: a POST body of a negative length or without bytes is refused");
+        return false;
+    }
+    HttpRequest request;
+    request.url = url;
+    request.post = true;
+    request.body.assign(bytes, bytes + length);
+    return startForListener(std::move(request), listener);
+}
+
+bool HttpClient::startForListener(HttpRequest request, IHttpListener* listener) {
+    if (state_->hasTask) {
+        debugLog("HttpClient: a transfer is running; the new request is dropped");
+        return false;
+    }
+    const bool isPost = request.post;
+    std::weak_ptr<int> alive = alive_;
+    return startInMemory(std::move(request), kListenerResponseLimit,
+                         [this, alive, listener, isPost](const Response& response) {
+                             if (listener == nullptr || response.cancelled || alive.expired()) {
+                                 return; // a cancelled request, or a client already gone, calls nothing
+                             }
+                             if (response.status == kDone) {
+                                 if (isPost) {
+                                     listener->postResponseReceived(response.body.data(), response.body.size());
+                                 } else {
+                                     listener->getResponseReceived(response.body.data(), response.body.size());
+                                 }
+                                 listener->requestSucceeded(*this);
+                             } else {
+                                 listener->requestFailed(*this);
+                             }
+                         });
+}
 
 bool HttpClient::download(const std::string& url, const std::string& destination, const std::string& expectedDigest,
                           uint64_t maxBytes) {
@@ -309,7 +381,8 @@ bool HttpClient::startInMemory(HttpRequest request, uint64_t maxResponseBytes, R
     state_->message.clear();
     const bool https = isHttpsUrl(request.url);
     const bool typeOk = isValidContentType(request.contentType);
-    auto job = std::make_shared<MemoryJob>(state_, poster_, maxResponseBytes, handler);
+    cancelFlag_ = std::make_shared<std::atomic<bool>>(false);
+    auto job = std::make_shared<MemoryJob>(state_, poster_, maxResponseBytes, handler, cancelFlag_);
     if (!transport_->startRequest(std::move(request), job)) {
         job.reset();
         Response refused;

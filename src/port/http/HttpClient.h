@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +24,23 @@
 
 namespace ql {
 
+class HttpClient;
+
+// Receives the outcome of a GET or a POST started with a listener, on the owner's thread. Not owned: the
+// caller keeps it alive until the outcome, or destroys the client first (a destroyed or cancelled client
+// calls nothing back). Every operation does nothing by default.
+class IHttpListener {
+public:
+    // The body of a successful POST, then requestSucceeded.
+    virtual void postResponseReceived(const uint8_t* /*bytes*/, size_t /*length*/) {}
+    // The body of a successful GET (length 0 for an empty body), then requestSucceeded.
+    virtual void getResponseReceived(const uint8_t* /*bytes*/, size_t /*length*/) {}
+    virtual void requestSucceeded(HttpClient& /*client*/) {}
+    // A transport error (code 701) or an answer outside 200 to 299 (its status as the code).
+    virtual void requestFailed(HttpClient& /*client*/) {}
+    virtual ~IHttpListener() = default;
+};
+
 class HttpClient {
 public:
     // Slot states.
@@ -33,6 +52,9 @@ public:
     static constexpr int kTransportError = 701; // no complete response (also: a body over its size limit)
     static constexpr int kMoveFailed = 703;     // the file could not be written or moved to its destination
     static constexpr int kDigestMismatch = 704;
+    // Limits of the listener requests and the unchecked download.
+    static constexpr uint64_t kListenerResponseLimit = 8u << 20;
+    static constexpr uint64_t kDownloadLimit = uint64_t{1} << 30;
 
     // Runs a completion on the owner's thread; called from the transport's thread.
     using Poster = std::function<void(std::function<void()>)>;
@@ -53,12 +75,18 @@ public:
     bool download(const std::string& url, const std::string& destination, const std::string& expectedDigest,
                   uint64_t maxBytes);
 
+    // download() without a digest check, the body capped at kDownloadLimit.
+    bool downloadUnchecked(const std::string& url, const std::string& destination);
+
     // The answer of a request kept in memory: status kDone (a 2xx response) or kFailed; code is the HTTP
     // status or one of the result codes above; body is the response body of a 2xx answer (at most the
-    // request's limit; a longer one fails with code 701).
+    // request's limit; a longer one fails with code 701). httpStatus is what the server answered (0 when
+    // no response arrived); cancelled: the request was stopped by cancel() or by destroying the client.
     struct Response {
         int status = kFailed;
         int code = 0;
+        int httpStatus = 0;
+        bool cancelled = false;
         std::vector<uint8_t> body;
         std::string message;
     };
@@ -74,6 +102,18 @@ public:
     // The same as a GET without a body.
     bool get(const std::string& url, uint64_t maxResponseBytes, long timeoutMs, ResponseHandler handler);
 
+    // A GET whose outcome goes to the listener (which may be null): getResponseReceived and
+    // requestSucceeded, or requestFailed. False, with a debug line and no listener call, while the slot
+    // has a task: the running transfer goes on.
+    bool get(const std::string& url, IHttpListener* listener);
+    // A POST of length bytes (application/octet-stream); postResponseReceived and requestSucceeded, or
+    // requestFailed. A negative length, or bytes null with a length, is refused like a busy slot.
+    bool post(const std::string& url, const uint8_t* bytes, int length, IHttpListener* listener);
+
+    // Stops the running request soon: it ends failed (code 701) and calls no listener or handler back
+    // with a body; its Response says cancelled. Nothing when no task runs.
+    void cancel();
+
     // 1 without a task; else 0 before the response, 0.5 while its length is unknown, received / expected.
     float getProgress() const;
     int getStatus() const;
@@ -82,6 +122,8 @@ public:
     const std::string& getMessage() const;
     bool hasTask() const;
     void setIdle();
+    // Status back to 0 (never started), as the download queue does after handling a failed download.
+    void resetStatus() { setIdle(); }
 
     void setStoredHook(StoredHook hook) { storedHook_ = std::move(hook); }
 
@@ -91,11 +133,16 @@ public:
 
 private:
     bool startInMemory(HttpRequest request, uint64_t maxResponseBytes, ResponseHandler handler);
+    bool startForListener(HttpRequest request, IHttpListener* listener);
 
     Poster poster_;
     StoredHook storedHook_;
     std::unique_ptr<IHttpTransport> transport_;
     std::shared_ptr<SlotState> state_;
+    // Set by cancel() and the destructor; a fresh one for each request.
+    std::shared_ptr<std::atomic<bool>> cancelFlag_;
+    // Expires with the client: a completion posted before the client went calls no listener.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // The 40 lower-case hexadecimal digits of a 20-byte SHA-1.

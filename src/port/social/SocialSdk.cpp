@@ -41,4 +41,27 @@ void LocalSocialSdk::logout() {
     }
 }
 
+bool LocalSocialSdk::handlesUrl(const std::string& url) const {
+    if (urlScheme_.empty() || url.size() < urlScheme_.size() + 3 || url.compare(urlScheme_.size(), 3, "://") != 0) {
+        return false;
+    }
+    for (size_t i = 0; i < urlScheme_.size(); ++i) {
+        const char a = url[i], b = urlScheme_[i];
+        const char lower = (a >= 'A' && a <= 'Z') ? static_cast<char>(a - 'A' + 'a') : a;
+        const char lowerB = (b >= 'A' && b <= 'Z') ? static_cast<char>(b - 'A' + 'a') : b;
+        if (lower != lowerB) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LocalSocialSdk::openUrl(const std::string& url, const std::string& /*sourceApplication*/) {
+    if (!handlesUrl(url)) {
+        return false;
+    }
+    ++urlsOpened_;
+    return true;
+}
+
 } // namespace ql

@@ -52,7 +52,19 @@ public:
                 const std::string& token, std::vector<SocialFriendRecord> friends);
     int logins() const { return logins_; }
 
+    // The SDK's own return addresses (the scheme its log-in pages send the player back on), e.g.
+    // "kakaoql"; empty: none.
+    void setUrlScheme(const std::string& scheme) { urlScheme_ = scheme; }
+    // Whether the address is one of the SDK's own (its scheme, in any case, then "://").
+    bool handlesUrl(const std::string& url) const;
+    // Takes one of its own addresses back from the system (the end of a log-in in the platform's
+    // browser); false for any other. The address is not kept: it may carry a one-time code.
+    bool openUrl(const std::string& url, const std::string& sourceApplication);
+    int urlsOpened() const { return urlsOpened_; }
+
 private:
+    std::string urlScheme_;
+    int urlsOpened_ = 0;
     ISocialListener* listener_ = nullptr;
     bool started_ = false;
     bool signedIn_ = false;

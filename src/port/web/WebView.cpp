@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -18,7 +22,59 @@ struct WebView::Pending {
     std::vector<std::function<void()>> tasks;
 };
 
-WebView::WebView(std::unique_ptr<IHttpTransport> transport) : pending_(std::make_shared<Pending>()) {
+namespace {
+
+constexpr const char* kWebViewFilePrefix = "file://";
+constexpr const char* kWebViewHomePrefix = "~/";
+
+float g_webViewScreenScale = 1.0f;
+std::string g_webViewFolder;
+// Every live view, for the resign notice (main thread only).
+std::vector<WebView*> g_webViews;
+
+bool webViewStartsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// The real path of a path, or empty when it does not resolve.
+std::string webViewRealPath(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::string();
+    }
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+// The bytes of a regular file of at most limit bytes; false when it cannot be read or is larger.
+bool webViewReadFile(const std::string& path, size_t limit, std::string& out) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    out.clear();
+    char buffer[8192];
+    size_t n = 0;
+    bool ok = true;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        if (n > limit - out.size()) {
+            ok = false;
+            break;
+        }
+        out.append(buffer, n);
+    }
+    ok = ok && std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
+}
+
+} // namespace
+
+WebView::WebView(std::unique_ptr<IHttpTransport> transport) : WebView(false, false, std::move(transport)) {}
+
+WebView::WebView(bool fullscreen, bool forcePortrait, std::unique_ptr<IHttpTransport> transport)
+    : pending_(std::make_shared<Pending>()), fullscreen_(fullscreen), forcePortrait_(fullscreen && forcePortrait) {
     std::weak_ptr<Pending> weak = pending_;
     client_ = std::make_unique<HttpClient>(
         [weak](std::function<void()> task) {
@@ -28,10 +84,35 @@ WebView::WebView(std::unique_ptr<IHttpTransport> transport) : pending_(std::make
             }
         },
         std::move(transport));
+    g_webViews.push_back(this);
 }
 
 WebView::~WebView() {
+    listener_ = nullptr;
+    g_webViews.erase(std::remove(g_webViews.begin(), g_webViews.end(), this), g_webViews.end());
     client_.reset(); // waits for a running fetch; its posted completion is dropped with pending_
+}
+
+void WebView::setScreenScale(float scale) { g_webViewScreenScale = (scale > 0.0f && std::isfinite(scale)) ? scale : 1.0f; }
+
+float WebView::screenScale() { return g_webViewScreenScale; }
+
+void WebView::setWebFolder(const std::string& folder) { g_webViewFolder = folder; }
+
+const std::string& WebView::webFolder() { return g_webViewFolder; }
+
+void WebView::applicationWillResignActive() {
+    const std::vector<WebView*> views = g_webViews;
+    for (WebView* view : views) {
+        // A listener may destroy other views: only those still alive are dismissed.
+        if (std::find(g_webViews.begin(), g_webViews.end(), view) == g_webViews.end() || !view->presented_) {
+            continue;
+        }
+        view->presented_ = false;
+        if (view->listener_ != nullptr) {
+            view->listener_->closedOnResign();
+        }
+    }
 }
 
 bool WebView::isLoadableUrl(const std::string& url) {
@@ -48,32 +129,176 @@ bool WebView::isLoadableUrl(const std::string& url) {
     return first != '/' && first != '@' && first != ':';
 }
 
+bool WebView::isLocalAddress(const std::string& url) {
+    return (!url.empty() && url[0] == '/') || webViewStartsWith(url, kWebViewHomePrefix) ||
+           webViewStartsWith(url, kWebViewFilePrefix);
+}
+
+std::string WebView::localPagePath(const std::string& url) {
+    if (!isLocalAddress(url) || g_webViewFolder.empty() || url.size() > 4096) {
+        return std::string();
+    }
+    std::string path = url.substr(0, url.find_first_of("?#"));
+    if (webViewStartsWith(path, kWebViewFilePrefix)) {
+        path.erase(0, std::strlen(kWebViewFilePrefix)); // "file:///x" names /x; "file://host/x" is refused
+    } else if (webViewStartsWith(path, kWebViewHomePrefix)) {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || *home == '\0') {
+            return std::string();
+        }
+        path = std::string(home) + path.substr(1);
+    }
+    if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) {
+        return std::string();
+    }
+    const std::string folder = webViewRealPath(g_webViewFolder);
+    const std::string real = webViewRealPath(path);
+    struct stat info {};
+    if (folder.empty() || real.size() <= folder.size() + 1 || real.compare(0, folder.size(), folder) != 0 ||
+        real[folder.size()] != '/' || ::stat(real.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::string();
+    }
+    return real;
+}
+
 bool WebView::loadUrl(const std::string& url) {
-    if (!isLoadableUrl(url)) {
-        reportError("WebView: only https addresses are loaded", false);
+    if (listener_ != nullptr && !listener_->shouldStartLoad(String(url.c_str()))) {
+        return false; // the page's command, or an address the owner sends elsewhere
+    }
+    if (isLocalAddress(url) ? localPagePath(url).empty() : !isLoadableUrl(url)) {
+        reportError("WebView: only https addresses and pages of the web folder are loaded", false);
         return false;
     }
     if (loading_) {
+        // The running load is stopped (it ends in pageFinished); this one starts after it.
+        queuedUrl_ = url;
+        queuedFromHistory_ = pendingBack_;
+        pendingBack_ = false;
+        stopLoading();
+        return true;
+    }
+    begin(url, pendingBack_);
+    pendingBack_ = false;
+    return true;
+}
+
+bool WebView::followLink(const std::string& url, LinkTarget target) {
+    if (target == LinkTarget::kSubFrame) {
         return false;
     }
+    return loadUrl(url); // a new window's link loads here: no second view is made
+}
+
+bool WebView::goBack() {
+    if (!canGoBack()) {
+        return false;
+    }
+    pendingBack_ = true;
+    const bool started = loadUrl(history_[historyIndex_ - 1]);
+    pendingBack_ = false;
+    return started;
+}
+
+void WebView::stopLoading() {
+    if (!loading_ || stopRequested_) {
+        return;
+    }
+    stopRequested_ = true;
+    client_->cancel();
+}
+
+void WebView::begin(const std::string& url, bool fromHistory) {
     loading_ = true;
+    stopRequested_ = false;
+    loadingFromHistory_ = fromHistory;
     url_ = url;
     page_.clear();
-    const bool started = client_->get(url, kMaxPageBytes, kTimeoutMs, [this](const HttpClient::Response& response) {
-        loading_ = false;
-        if (response.status == HttpClient::kDone) {
-            page_.assign(response.body.begin(), response.body.end());
-            ++loadsCompleted_;
-        } else {
-            ++loadsFailed_;
+    if (showProgressBar_) {
+        barVisible_ = true;
+        barProgress_ = 0.0f;
+        barFadeClock_ = -1.0;
+    }
+    if (isLocalAddress(url)) {
+        const std::string path = localPagePath(url);
+        std::string text;
+        const bool read = !path.empty() && webViewReadFile(path, kMaxPageBytes, text);
+        if (!read) {
+            reportError("WebView: the local page cannot be read (or is over its size limit)", false);
         }
+        std::lock_guard<std::mutex> lock(pending_->mutex);
+        pending_->tasks.push_back([this, url, read, text = std::move(text)]() mutable {
+            loading_ = false;
+            complete(url, read ? 200 : 404, std::move(text));
+        });
+        return;
+    }
+    const bool started = client_->get(url, kMaxPageBytes, kTimeoutMs, [this, url](const HttpClient::Response& response) {
+        loading_ = false;
         client_->setIdle();
+        const int status = response.status == HttpClient::kDone ? 200
+                           : response.httpStatus == 0         ? 0
+                                                              : (response.httpStatus >= 200 && response.httpStatus < 300)
+                                                                    ? 599 // the answer broke off or was too long
+                                                                    : response.httpStatus;
+        complete(url, status, std::string(response.body.begin(), response.body.end()));
     });
     if (!started) {
         loading_ = false;
         ++loadsFailed_;
     }
-    return started;
+}
+
+void WebView::complete(const std::string& url, int status, std::string page) {
+    const String address(url.c_str());
+    if (stopRequested_) {
+        // A stopped navigation ends as a cancelled one does.
+        stopRequested_ = false;
+        finishProgressBar(false);
+        if (listener_ != nullptr) {
+            listener_->pageFinished(address);
+        }
+    } else if (status == 200) {
+        page_ = std::move(page);
+        ++loadsCompleted_;
+        if (loadingFromHistory_ && historyIndex_ > 0) {
+            --historyIndex_;
+        } else {
+            if (!history_.empty()) {
+                history_.resize(historyIndex_ + 1);
+            }
+            history_.push_back(url);
+            if (history_.size() > kMaxHistory) {
+                history_.erase(history_.begin());
+            }
+            historyIndex_ = history_.size() - 1;
+        }
+        if (showProgressBar_ && barVisible_) {
+            barAlpha_ = 1.0f;
+            barProgress_ = 1.0f;
+            finishProgressBar(true);
+        }
+        if (listener_ != nullptr) {
+            listener_->pageFinished(address);
+        }
+    } else if (status == 0) {
+        ++loadsFailed_; // no server was reached: nothing is told, the bar is left as it is
+    } else {
+        ++loadsFailed_;
+        finishProgressBar(false);
+        if (listener_ != nullptr) {
+            listener_->pageFailed(address);
+        }
+    }
+    startNext();
+}
+
+void WebView::startNext() {
+    if (loading_ || queuedUrl_.empty()) {
+        return;
+    }
+    const std::string next = std::move(queuedUrl_);
+    queuedUrl_.clear();
+    begin(next, queuedFromHistory_);
 }
 
 bool WebView::pump() {
@@ -85,7 +310,61 @@ bool WebView::pump() {
     for (std::function<void()>& task : tasks) {
         task();
     }
+    if (loading_ && showProgressBar_ && barVisible_ && client_->hasTask()) {
+        const float progress = client_->getProgress();
+        if (progress != barProgress_) {
+            barAlpha_ = 1.0f;
+            barProgress_ = progress;
+        }
+    }
     return !tasks.empty();
+}
+
+void WebView::setShowProgressBar(bool show) {
+    showProgressBar_ = show;
+    if (!show) {
+        finishProgressBar(false);
+    }
+}
+
+void WebView::finishProgressBar(bool animated) {
+    if (animated && showProgressBar_) {
+        barFadeClock_ = 0.0;
+        return;
+    }
+    barVisible_ = false;
+    barProgress_ = 0.0f;
+    barFadeClock_ = -1.0;
+}
+
+void WebView::advanceTime(double seconds) {
+    if (!(seconds > 0.0) || !std::isfinite(seconds)) {
+        return;
+    }
+    if (barFadeClock_ >= 0.0) {
+        barFadeClock_ += seconds;
+        const double t = std::clamp((barFadeClock_ - kProgressFadeDelay) / kProgressFadeSeconds, 0.0, 1.0);
+        const double eased = 1.0 - (1.0 - t) * (1.0 - t);
+        barProgress_ = 1.0f;
+        barAlpha_ = static_cast<float>(1.0 - eased);
+        if (t >= 1.0) {
+            barVisible_ = false;
+            barProgress_ = 0.0f;
+            barFadeClock_ = -1.0;
+        }
+    }
+    if (move_.running) {
+        move_.elapsed += seconds;
+        const double t = move_.duration > 0.0 ? std::min(1.0, move_.elapsed / move_.duration) : 1.0;
+        x_ = static_cast<float>(move_.fromX + (move_.toX - move_.fromX) * t);
+        y_ = static_cast<float>(move_.fromY + (move_.toY - move_.fromY) * t);
+        if (t >= 1.0) {
+            move_.running = false;
+            if (move_.hideWhenDone) {
+                hide();
+            }
+        }
+    }
 }
 
 bool WebView::evaluateJavascript(const std::string& script) {
@@ -106,10 +385,84 @@ void WebView::setFrame(float x, float y, float width, float height) {
     height_ = height > 0.0f ? height : 0.0f;
 }
 
+namespace {
+// Pixels to points: the origin rounded down, the size up.
+float webViewPointsDown(float pixels) { return std::isfinite(pixels) ? std::floor(pixels / g_webViewScreenScale) : 0.0f; }
+float webViewPointsUp(float pixels) { return std::isfinite(pixels) ? std::ceil(pixels / g_webViewScreenScale) : 0.0f; }
+} // namespace
+
 void WebView::show(float x, float y, float width, float height, float alpha) {
-    setFrame(x, y, width, height);
-    alpha_ = std::isnan(alpha) ? 1.0f : std::clamp(alpha, 0.0f, 1.0f);
+    move_.running = false; // a move under way is interrupted and does not hide
+    setFrame(webViewPointsDown(x), webViewPointsDown(y), webViewPointsUp(width), webViewPointsUp(height));
+    if (forcePortrait_) {
+        presented_ = true;
+        alpha_ = 1.0f;
+    } else {
+        alpha_ = std::isnan(alpha) ? 1.0f : std::clamp(alpha, 0.0f, 1.0f);
+        if (!visible_ && !inViewTree_) {
+            inViewTree_ = true;
+            ++timesAdded_;
+        }
+    }
     visible_ = true;
+}
+
+void WebView::animateFrame(bool hideWhenDone, float fromX, float fromY, float toX, float toY, float width, float height,
+                           float duration) {
+    if (forcePortrait_) {
+        if (hideWhenDone) {
+            hide();
+        }
+        return;
+    }
+    setFrame(webViewPointsDown(fromX), webViewPointsDown(fromY), webViewPointsUp(width), webViewPointsUp(height));
+    move_.running = true;
+    move_.hideWhenDone = hideWhenDone;
+    move_.fromX = x_;
+    move_.fromY = y_;
+    move_.toX = webViewPointsDown(toX);
+    move_.toY = webViewPointsDown(toY);
+    move_.duration = std::isfinite(duration) && duration > 0.0f ? duration : 0.0;
+    move_.elapsed = 0.0;
+    if (move_.duration == 0.0) {
+        advanceTime(1.0); // no duration: the move completes at once
+    }
+}
+
+void WebView::hide() {
+    if (forcePortrait_) {
+        presented_ = false;
+    } else {
+        alpha_ = 0.0f;
+    }
+    visible_ = false;
+}
+
+bool WebView::takesTouchAt(float x, float y) const {
+    if (!visible_ || ignoreTouches_) {
+        return false;
+    }
+    if (presented_) {
+        return true;
+    }
+    const float px = x / g_webViewScreenScale, py = y / g_webViewScreenScale;
+    return alpha_ > 0.0f && px >= x_ && py >= y_ && px < x_ + width_ && py < y_ + height_;
+}
+
+bool WebView::swipe(float dx, float dy) {
+    if (!swipeRecognizer_ || !visible_ || !(dx >= kSwipeMinimum) || !(std::fabs(dy) <= dx / 2.0f)) {
+        return false;
+    }
+    if (listener_ != nullptr) {
+        listener_->swipedRight();
+    }
+    return true;
+}
+
+std::shared_future<String> fetchScriptValue() {
+    std::promise<String> promise;
+    promise.set_value(String());
+    return promise.get_future().share();
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -274,6 +275,107 @@ TEST_F(HttpTransportTest, APostThatGetsNoAnswerInTimeFails) {
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 3s);
     EXPECT_EQ(got.status, HttpClient::kFailed);
     EXPECT_EQ(got.code, HttpClient::kTransportError);
+}
+
+// Records the listener calls of one request, in order.
+class RecordingListener final : public IHttpListener {
+public:
+    void postResponseReceived(const uint8_t* bytes, size_t length) override {
+        calls.push_back("post " + std::string(reinterpret_cast<const char*>(bytes), length));
+    }
+    void getResponseReceived(const uint8_t* bytes, size_t length) override {
+        calls.push_back("get " + std::string(reinterpret_cast<const char*>(bytes), length));
+    }
+    void requestSucceeded(HttpClient& client) override {
+        calls.push_back("succeeded " + std::to_string(client.getStatusCode()));
+    }
+    void requestFailed(HttpClient& client) override { calls.push_back("failed " + std::to_string(client.getStatusCode())); }
+    std::vector<std::string> calls;
+};
+
+// Listener requests: the body callback of the method, then the success; or one failure with the code.
+TEST_F(HttpTransportTest, ListenerRequestsReportTheirOutcomeOnce) {
+    server.serveFile("/empty", "");
+    server.serveFile("/page", "config");
+    test::HttpResponseScript notModified;
+    notModified.status = 304;
+    server.setResponse("/cached", notModified);
+    struct Case {
+        const char* what;
+        bool post;
+        std::string url;
+        std::vector<std::string> calls;
+        int status;
+    } cases[] = {
+        {"empty GET body", false, server.url("/empty"), {"get ", "succeeded 200"}, HttpClient::kDone},
+        {"GET body", false, server.url("/page"), {"get config", "succeeded 200"}, HttpClient::kDone},
+        {"POST body", true, server.url("/page"), {"post config", "succeeded 200"}, HttpClient::kDone},
+        {"not modified fails", false, server.url("/cached"), {"failed 304"}, HttpClient::kFailed},
+        {"unknown path", true, server.url("/missing"), {"failed 404"}, HttpClient::kFailed},
+        {"plain http", false, "http://127.0.0.1:" + std::to_string(server.port()) + "/page",
+         {"failed " + std::to_string(HttpClient::kTransportError)}, HttpClient::kFailed},
+    };
+    const uint8_t body[] = {'h', 'i'};
+    for (const Case& c : cases) {
+        Mailbox mailbox;
+        HttpClient client(mailbox.poster());
+        RecordingListener listener, second;
+        ASSERT_TRUE(c.post ? client.post(c.url, body, 2, &listener) : client.get(c.url, &listener)) << c.what;
+        EXPECT_EQ(client.getStatus(), HttpClient::kRunning) << c.what;
+        EXPECT_FALSE(client.get(c.url, &second)) << c.what; // dropped: the first goes on
+        ASSERT_TRUE(mailbox.runOne()) << c.what;
+        EXPECT_EQ(listener.calls, c.calls) << c.what;
+        EXPECT_TRUE(second.calls.empty()) << c.what;
+        EXPECT_EQ(client.getStatus(), c.status) << c.what;
+        client.resetStatus();
+        EXPECT_EQ(client.getStatus(), HttpClient::kIdle) << c.what;
+    }
+    EXPECT_EQ(server.lastRequest("/page").method, "POST");
+    EXPECT_EQ(server.lastRequest("/page").body, "hi");
+    Mailbox mailbox;
+    HttpClient client(mailbox.poster());
+    EXPECT_FALSE(client.post(server.url("/page"), nullptr, 4, nullptr)); // a length without bytes
+    EXPECT_FALSE(client.post(server.url("/page"), body, -1, nullptr));
+    EXPECT_FALSE(client.hasTask());
+}
+
+// A request stopped by cancel() or by destroying its client calls its listener back with nothing.
+TEST_F(HttpTransportTest, ACancelledOrDestroyedRequestCallsNothing) {
+    test::HttpResponseScript stalled;
+    stalled.body = std::string(10000, 'y');
+    stalled.pauseAfterBytes = 100;
+    server.setResponse("/stalled", stalled);
+    for (const bool destroy : {false, true}) {
+        Mailbox mailbox;
+        RecordingListener listener;
+        auto client = std::make_unique<HttpClient>(mailbox.poster());
+        ASSERT_TRUE(client->get(server.url("/stalled"), &listener));
+        std::this_thread::sleep_for(100ms);
+        if (destroy) {
+            client.reset();
+        } else {
+            client->cancel();
+        }
+        ASSERT_TRUE(mailbox.runOne()) << destroy;
+        EXPECT_TRUE(listener.calls.empty()) << destroy;
+        if (!destroy) {
+            EXPECT_EQ(client->getStatus(), HttpClient::kFailed);
+            EXPECT_EQ(client->getStatusCode(), HttpClient::kTransportError);
+            EXPECT_FALSE(client->hasTask()); // the next request may start at once
+        }
+    }
+    server.releasePaused();
+}
+
+TEST_F(HttpTransportTest, AnUncheckedDownloadStoresTheBody) {
+    server.serveFile("/file", "content");
+    Mailbox mailbox;
+    HttpClient client(mailbox.poster());
+    const std::string destination = scratch.file("unchecked.bin");
+    ASSERT_TRUE(client.downloadUnchecked(server.url("/file"), destination));
+    ASSERT_TRUE(mailbox.runOne());
+    EXPECT_EQ(client.getStatus(), HttpClient::kDone);
+    EXPECT_EQ(test::readFile(destination), "content");
 }
 
 TEST(RecordingHttpTransportTest, RecordsStartsAndAnswersWhenTold) {

@@ -11,6 +11,17 @@
 #include <string>
 
 #include "port/http/HttpTransport.h"
+#include "port/http/RecordingHttpTransport.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <vector>
+
+#include "TestSupport.h"
 
 namespace ql {
 namespace {
@@ -150,6 +161,345 @@ TEST(WebViewHost, PlacesTheViewByMarginPercentagesAndAlignment) {
     EXPECT_LT(std::llabs(f.x), int64_t{1} << 62);
     EXPECT_GE(f.width, 0);
     EXPECT_LT(f.width, int64_t{1} << 62);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// Records the listener calls of a view, in order; refuses the addresses it is told to.
+class WebViewCallLog final : public IWebViewListener {
+public:
+    bool shouldStartLoad(const String& url) override {
+        calls.push_back(std::string("start ") + url.c_str());
+        return refused.empty() || std::string(url.c_str()).rfind(refused, 0) != 0;
+    }
+    void swipedRight() override { calls.push_back("swipe"); }
+    void pageFinished(const String& url) override { calls.push_back(std::string("finished ") + url.c_str()); }
+    void pageFailed(const String& url) override { calls.push_back(std::string("failed ") + url.c_str()); }
+    void closedOnResign() override { calls.push_back("closed"); }
+    std::vector<std::string> calls;
+    std::string refused;
+};
+
+// Answers every request at once as the address's last word says: "ok", a status number, "offline" (no
+// response at all) or "broken" (a 200 whose body breaks off).
+class WebViewOutcomeTransport final : public IHttpTransport {
+public:
+    explicit WebViewOutcomeTransport(std::shared_ptr<std::vector<std::string>> asked) : asked_(std::move(asked)) {}
+    bool startRequest(HttpRequest request, std::shared_ptr<IHttpResponseSink> sink) override {
+        asked_->push_back(request.url);
+        const std::string word = request.url.substr(request.url.rfind('/') + 1);
+        HttpTransferResult result;
+        if (word == "offline") {
+            result.failed = true;
+        } else {
+            const int status = word == "ok" || word == "broken" ? 200 : std::atoi(word.c_str());
+            result.httpStatus = status;
+            const std::string body = "page " + word;
+            sink->onResponseStart(status, static_cast<int64_t>(body.size()) + (word == "broken" ? 100 : 0));
+            sink->onResponseBytes(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+            result.failed = word == "broken";
+        }
+        sink->onTransferEnd(result);
+        return true;
+    }
+    bool isBusy() const override { return false; }
+    HttpTransferProgress progress() const override { return {}; }
+    void cancel() override {}
+
+private:
+    std::shared_ptr<std::vector<std::string>> asked_;
+};
+
+void pumpWebView(WebView& view) {
+    for (int i = 0; i < 50 && view.isLoading(); ++i) {
+        view.pump();
+    }
+}
+
+TEST(WebViewListenerTest, EachNavigationEndsAsItsAnswerSays) {
+    const struct {
+        const char* url;
+        std::vector<std::string> calls;
+        bool page;
+    } cases[] = {
+        {"https://p.invalid/ok", {"start https://p.invalid/ok", "finished https://p.invalid/ok"}, true},
+        {"https://p.invalid/404", {"start https://p.invalid/404", "failed https://p.invalid/404"}, false},
+        {"https://p.invalid/599", {"start https://p.invalid/599", "failed https://p.invalid/599"}, false},
+        {"https://p.invalid/304", {"start https://p.invalid/304", "failed https://p.invalid/304"}, false},
+        {"https://p.invalid/broken", {"start https://p.invalid/broken", "failed https://p.invalid/broken"}, false},
+        {"https://p.invalid/offline", {"start https://p.invalid/offline"}, false}, // nothing is told
+    };
+    for (const auto& c : cases) {
+        auto asked = std::make_shared<std::vector<std::string>>();
+        WebView view(std::make_unique<WebViewOutcomeTransport>(asked));
+        WebViewCallLog log;
+        view.setListener(&log);
+        ASSERT_TRUE(view.loadUrl(c.url)) << c.url;
+        pumpWebView(view);
+        EXPECT_EQ(log.calls, c.calls) << c.url;
+        EXPECT_EQ(view.pageText().empty(), !c.page) << c.url;
+    }
+    // A refused navigation is the page's command: nothing is fetched and nothing more is told.
+    auto asked = std::make_shared<std::vector<std::string>>();
+    WebView view(std::make_unique<WebViewOutcomeTransport>(asked));
+    WebViewCallLog log;
+    log.refused = "https://p.invalid/command";
+    view.setListener(&log);
+    EXPECT_FALSE(view.loadUrl("https://p.invalid/command/ok"));
+    view.pump();
+    EXPECT_EQ(log.calls, std::vector<std::string>{"start https://p.invalid/command/ok"});
+    EXPECT_TRUE(asked->empty());
+}
+
+TEST(WebViewListenerTest, AStoppedLoadFinishesAndANewLoadReplacesTheRunningOne) {
+    auto recorded = std::make_shared<RecordingHttpLog>();
+    WebView view(std::make_unique<RecordingHttpTransport>(recorded));
+    WebViewCallLog log;
+    view.setListener(&log);
+    ASSERT_TRUE(view.loadUrl("https://p.invalid/a"));
+    view.stopLoading();
+    pumpWebView(view);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"start https://p.invalid/a", "finished https://p.invalid/a"}));
+    log.calls.clear();
+    ASSERT_TRUE(view.loadUrl("https://p.invalid/b"));
+    ASSERT_TRUE(view.loadUrl("https://p.invalid/c")); // stops b, then fetches c
+    view.pump();
+    ASSERT_EQ(recorded->transports().size(), 1u);
+    recorded->transports()[0]->respond(200, "page c");
+    view.pump();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"start https://p.invalid/b", "start https://p.invalid/c",
+                                                   "finished https://p.invalid/b", "finished https://p.invalid/c"}));
+    EXPECT_EQ(view.pageText(), "page c");
+    EXPECT_EQ(recorded->startedUrls(), (std::vector<std::string>{"https://p.invalid/a", "https://p.invalid/b",
+                                                                  "https://p.invalid/c"}));
+}
+
+TEST(WebViewListenerTest, LinksLoadInTheViewAndHistoryGoesBack) {
+    auto asked = std::make_shared<std::vector<std::string>>();
+    WebView view(std::make_unique<WebViewOutcomeTransport>(asked));
+    WebViewCallLog log;
+    view.setListener(&log);
+    EXPECT_FALSE(view.canGoBack());
+    EXPECT_FALSE(view.goBack());
+    ASSERT_TRUE(view.loadUrl("https://p.invalid/1/ok"));
+    pumpWebView(view);
+    ASSERT_TRUE(view.followLink("https://p.invalid/2/ok", WebView::LinkTarget::kNewWindow)); // same view
+    pumpWebView(view);
+    // A frame inside the page neither loads nor reaches the listener.
+    EXPECT_FALSE(view.followLink("https://p.invalid/command/ok", WebView::LinkTarget::kSubFrame));
+    ASSERT_TRUE(view.followLink("https://p.invalid/3/ok", WebView::LinkTarget::kMainFrame));
+    pumpWebView(view);
+    EXPECT_TRUE(view.canGoBack());
+    ASSERT_TRUE(view.goBack());
+    pumpWebView(view);
+    EXPECT_EQ(view.url(), "https://p.invalid/2/ok");
+    ASSERT_TRUE(view.goBack());
+    pumpWebView(view);
+    EXPECT_EQ(view.url(), "https://p.invalid/1/ok");
+    EXPECT_FALSE(view.canGoBack());
+    // A new page after going back drops the pages ahead.
+    ASSERT_TRUE(view.loadUrl("https://p.invalid/4/ok"));
+    pumpWebView(view);
+    ASSERT_TRUE(view.goBack());
+    pumpWebView(view);
+    EXPECT_EQ(view.url(), "https://p.invalid/1/ok");
+    EXPECT_EQ(asked->size(), 7u); // every page, the ones gone back to too
+    for (const std::string& call : log.calls) {
+        EXPECT_EQ(call.find("command"), std::string::npos) << call;
+        EXPECT_EQ(call.find("failed"), std::string::npos) << call;
+    }
+}
+
+TEST(WebViewPlacementTest, FramesArePointsOfTheScreenScale) {
+    const struct {
+        float scale;
+        std::array<float, 4> pixels, points;
+    } cases[] = {
+        {3.0f, {0, 0, 1125, 2436}, {0, 0, 375, 812}},
+        {2.0f, {1, 1, 1, 1}, {0, 0, 1, 1}},
+        {2.0f, {-3, 5, 7, 0}, {-2, 2, 4, 0}},
+        {-1.0f, {10, 20, 30, 40}, {10, 20, 30, 40}}, // a bad scale counts as 1
+    };
+    for (const auto& c : cases) {
+        WebView::setScreenScale(c.scale);
+        WebView view;
+        EXPECT_FALSE(view.isVisible());
+        EXPECT_FLOAT_EQ(view.alpha(), 0.0f); // made hidden
+        view.show(c.pixels[0], c.pixels[1], c.pixels[2], c.pixels[3], 0.5f);
+        EXPECT_EQ((std::array<float, 4>{view.x(), view.y(), view.width(), view.height()}), c.points) << c.scale;
+        EXPECT_FLOAT_EQ(view.alpha(), 0.5f);
+        view.show(0, 0, 10, 10, 0.75f); // again: a new frame and opacity, not added twice
+        EXPECT_FLOAT_EQ(view.alpha(), 0.75f);
+        EXPECT_EQ(view.timesAddedToViewTree(), 1);
+        view.hide();
+        EXPECT_FALSE(view.isVisible());
+        EXPECT_TRUE(view.isInViewTree()); // hidden views stay in the tree
+        view.show(0, 0, 10, 10, 1.0f);
+        EXPECT_EQ(view.timesAddedToViewTree(), 1);
+    }
+    WebView::setScreenScale(1.0f);
+}
+
+TEST(WebViewPlacementTest, MovesHideWhenDoneUnlessInterrupted) {
+    WebView view;
+    view.show(0, 0, 100, 50, 1.0f);
+    view.animateFrame(true, 0, 0, 200, 100, 100, 50, 1.0f);
+    view.advanceTime(0.5);
+    EXPECT_FLOAT_EQ(view.x(), 100.0f);
+    EXPECT_FLOAT_EQ(view.y(), 50.0f);
+    EXPECT_TRUE(view.isVisible());
+    view.advanceTime(0.6);
+    EXPECT_FLOAT_EQ(view.x(), 200.0f);
+    EXPECT_FALSE(view.isVisible());
+    // Interrupted by a show: the move stops where it was and the view stays.
+    view.animateFrame(true, 0, 0, 200, 0, 100, 50, 1.0f);
+    view.advanceTime(0.25);
+    view.show(10, 10, 100, 50, 1.0f);
+    view.advanceTime(2.0);
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_FLOAT_EQ(view.x(), 10.0f);
+    // A presented view does not move: hideWhenDone hides it at once.
+    WebView presented(true, true);
+    presented.show(0, 0, 100, 100, 0.2f);
+    EXPECT_TRUE(presented.isPresented());
+    EXPECT_FLOAT_EQ(presented.alpha(), 1.0f);
+    presented.animateFrame(true, 0, 0, 50, 50, 100, 100, 1.0f);
+    EXPECT_FALSE(presented.isVisible());
+    EXPECT_FALSE(presented.isPresented());
+    // forcePortrait without fullscreen is not a presented view.
+    WebView inline_(false, true);
+    inline_.show(0, 0, 10, 10, 1.0f);
+    EXPECT_FALSE(inline_.isPresented());
+}
+
+TEST(WebViewPlacementTest, ResigningClosesPresentedViewsOnly) {
+    WebViewCallLog presentedLog, inlineLog, hiddenLog;
+    WebView presented(true, true), inlineView(true, false), hiddenPresented(true, true);
+    presented.setListener(&presentedLog);
+    inlineView.setListener(&inlineLog);
+    hiddenPresented.setListener(&hiddenLog);
+    presented.show(0, 0, 10, 10, 1.0f);
+    inlineView.show(0, 0, 10, 10, 1.0f);
+    hiddenPresented.show(0, 0, 10, 10, 1.0f);
+    hiddenPresented.hide();
+    WebView::applicationWillResignActive();
+    EXPECT_EQ(presentedLog.calls, std::vector<std::string>{"closed"});
+    EXPECT_FALSE(presented.isPresented());
+    EXPECT_TRUE(inlineLog.calls.empty());
+    EXPECT_TRUE(hiddenLog.calls.empty());
+    WebView::applicationWillResignActive(); // once closed, not again
+    EXPECT_EQ(presentedLog.calls.size(), 1u);
+}
+
+TEST(WebViewPlacementTest, TouchesAndSwipes) {
+    WebView view;
+    WebViewCallLog log;
+    view.setListener(&log);
+    view.show(10, 10, 100, 100, 1.0f);
+    EXPECT_TRUE(view.takesTouchAt(50, 50));
+    EXPECT_FALSE(view.takesTouchAt(5, 50));
+    view.setIgnoreTouches(true);
+    EXPECT_FALSE(view.takesTouchAt(50, 50)); // passes to what lies below
+    view.setIgnoreTouches(false);
+    EXPECT_FALSE(view.swipe(200, 0)); // no recogniser yet
+    view.addSwipeRightRecognizer();
+    const struct {
+        float dx, dy;
+        bool right;
+    } swipes[] = {{200, 0, true}, {60, 30, true}, {60, 31, false}, {-200, 0, false}, {40, 0, false}, {NAN, 0, false}};
+    for (const auto& s : swipes) {
+        EXPECT_EQ(view.swipe(s.dx, s.dy), s.right) << s.dx << "," << s.dy;
+    }
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"swipe", "swipe"}));
+}
+
+TEST(WebViewProgressTest, TheBarFollowsALoadOnlyWhenAskedFor) {
+    for (const bool shown : {false, true}) {
+        auto recorded = std::make_shared<RecordingHttpLog>();
+        WebView view(std::make_unique<RecordingHttpTransport>(recorded));
+        view.setShowProgressBar(shown);
+        ASSERT_TRUE(view.loadUrl("https://p.invalid/page"));
+        EXPECT_EQ(view.progressBarVisible(), shown);
+        EXPECT_FLOAT_EQ(view.progressBarValue(), 0.0f);
+        RecordingHttpTransport* transport = recorded->transports()[0];
+        transport->setProgress(25, 100);
+        view.pump();
+        EXPECT_FLOAT_EQ(view.progressBarValue(), shown ? 0.25f : 0.0f);
+        transport->respond(200, "done");
+        view.pump();
+        EXPECT_EQ(view.progressBarVisible(), shown);
+        view.advanceTime(0.5); // the fade waits half a second
+        EXPECT_FLOAT_EQ(view.progressBarAlpha(), 1.0f);
+        view.advanceTime(0.25);
+        EXPECT_LT(view.progressBarAlpha(), shown ? 1.0f : 2.0f);
+        view.advanceTime(0.3);
+        EXPECT_FALSE(view.progressBarVisible());
+        EXPECT_FLOAT_EQ(view.progressBarValue(), 0.0f);
+    }
+    // A failed answer hides the bar at once; a load that reached no server leaves it as it was.
+    auto recorded = std::make_shared<RecordingHttpLog>();
+    WebView view(std::make_unique<RecordingHttpTransport>(recorded));
+    view.setShowProgressBar(true);
+    ASSERT_TRUE(view.loadUrl("https://p.invalid/missing"));
+    recorded->transports()[0]->respond(404, "no");
+    view.pump();
+    EXPECT_FALSE(view.progressBarVisible());
+    ASSERT_TRUE(view.loadUrl("https://p.invalid/offline"));
+    recorded->transports()[0]->fail("no route");
+    view.pump();
+    EXPECT_TRUE(view.progressBarVisible());
+}
+
+TEST(WebViewLocalPageTest, LocalPagesLoadOnlyFromTheWebFolder) {
+    test::TempDir root;
+    ASSERT_EQ(::mkdir(root.file("web").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(root.file("web/help").c_str(), 0700), 0);
+    ASSERT_TRUE(test::writeFile(root.file("web/help/index.html"), "<p>help</p>"));
+    ASSERT_TRUE(test::writeFile(root.file("secret.txt"), "secret"));
+    ASSERT_EQ(::symlink(root.file("secret.txt").c_str(), root.file("web/link.html").c_str()), 0);
+    ASSERT_EQ(::mkdir(root.file("web2").c_str(), 0700), 0);
+    ASSERT_TRUE(test::writeFile(root.file("web2/x.html"), "beside"));
+    WebView::setWebFolder(root.file("web"));
+    const struct {
+        std::string url;
+        std::string page; // empty: refused
+    } cases[] = {
+        {root.file("web/help/index.html"), "<p>help</p>"},
+        {"file://" + root.file("web/help/index.html") + "?tab=1#top", "<p>help</p>"},
+        {root.file("web/help/../help/index.html"), "<p>help</p>"},
+        {root.file("web/../secret.txt"), ""},
+        {root.file("web/link.html"), ""}, // a link out of the folder
+        {root.file("web2/x.html"), ""},   // a folder whose name only begins like it
+        {root.file("web/help"), ""},      // no regular file
+        {root.file("web"), ""},
+        {"file:///etc/passwd", ""},
+        {"file://host" + root.file("web/help/index.html"), ""},
+        {"~/../../etc/passwd", ""},
+    };
+    for (const auto& c : cases) {
+        WebView view;
+        WebViewCallLog log;
+        view.setListener(&log);
+        EXPECT_EQ(view.loadUrl(c.url), !c.page.empty()) << c.url;
+        pumpWebView(view);
+        EXPECT_EQ(view.pageText(), c.page) << c.url;
+        if (!c.page.empty()) {
+            EXPECT_EQ(log.calls.back(), "finished " + c.url) << c.url;
+        }
+    }
+    WebView::setWebFolder("");
+    WebView view;
+    EXPECT_FALSE(view.loadUrl(root.file("web/help/index.html"))); // without a web folder nothing local loads
+}
+
+TEST(WebViewScriptValueTest, TheStartUpValueIsEmptyWithoutAScriptEngine) {
+    const std::shared_future<String> value = fetchScriptValue();
+    ASSERT_EQ(value.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_TRUE(value.get().isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,236 @@
+#include "app/LinkRouter.h"
+
+#include <string>
+#include <string_view>
+
+#include "app/KakaoBridge.h"
+#include "app/LineBridge.h"
+#include "app/PendingLinkRequests.h"
+#include "core/Log.h"
+
+namespace ql {
+
+namespace dl = deep_link;
+
+namespace {
+
+StartupLinkHolder* g_startupLinkHolder = nullptr;
+bool g_lastRoutedParked = false;
+
+bool linkRouterStartsWith(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+String linkRouterString(std::string_view text) { return String::fromBytes(text.data(), static_cast<int>(text.size()), -1); }
+
+int linkRouterHex(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The payload without its leading markers.
+std::string_view linkRouterDropMarkers(std::string_view rest) {
+    if (linkRouterStartsWith(rest, dl::kShortMarker)) {
+        rest.remove_prefix(std::string_view(dl::kShortMarker).size());
+        if (linkRouterStartsWith(rest, dl::kLongMarker)) {
+            rest.remove_prefix(std::string_view(dl::kLongMarker).size());
+        }
+    }
+    return rest;
+}
+
+// The fragment of a link (after the first '#').
+std::string_view linkRouterFragment(std::string_view link) {
+    const size_t hash = link.find('#');
+    return hash == std::string_view::npos ? std::string_view() : link.substr(hash + 1);
+}
+
+void linkRouterResolve(const String& link, bool fromGame, int depth) {
+    if (depth > dl::kMaxDepth || link.length() > dl::kMaxRoutedLength) {
+        return;
+    }
+    const String normalized = normalizeDeepLink(link);
+    const String payload = deepLinkPayload(normalized);
+    if (!payload.isEmpty()) {
+        const String gameLink = String(dl::kOwnBase) + payload;
+        if (PendingLinkRequests::instance().parkLink(gameLink, false)) {
+            g_lastRoutedParked = true;
+        }
+    }
+    if (!isDeepLink(normalized)) {
+        return;
+    }
+    const std::string_view fragment = linkRouterFragment(normalized.view());
+    const String fragmentLink = linkRouterString(fragment);
+    if (!fragment.empty() && isDeepLink(fragmentLink)) {
+        linkRouterResolve(fragmentLink, fromGame, depth + 1);
+        return;
+    }
+    const String forward = getUrlParameter(normalized, String(dl::kForwardParameter));
+    if (!forward.isEmpty()) {
+        linkRouterResolve(percentDecode(forward), fromGame, depth + 1);
+    }
+}
+
+} // namespace
+
+void setStartupLinkHolder(StartupLinkHolder* holder) { g_startupLinkHolder = holder; }
+
+bool isDeepLink(const String& link) {
+    const std::string_view text = link.view();
+    return linkRouterStartsWith(text, dl::kOwnBase) || linkRouterStartsWith(text, dl::kWebBase);
+}
+
+String deepLinkPayload(const String& link) {
+    const std::string_view text = link.view();
+    for (const std::string_view base : {std::string_view(dl::kOwnBase), std::string_view(dl::kWebBase)}) {
+        if (linkRouterStartsWith(text, base)) {
+            return linkRouterString(linkRouterDropMarkers(text.substr(base.size())));
+        }
+    }
+    const size_t inner = text.find(dl::kInnerMarker);
+    if (inner != std::string_view::npos) {
+        return linkRouterString(linkRouterDropMarkers(text.substr(inner + std::string_view(dl::kInnerMarker).size())));
+    }
+    return String();
+}
+
+String normalizeDeepLink(const String& link) {
+    std::string text(link.view());
+    auto replaceAll = [&text](std::string_view from, std::string_view to) {
+        // Every replacement shortens the text, so this ends.
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from)) {
+            text.replace(at, from.size(), to);
+        }
+    };
+    replaceAll("&amp;", "&");
+    replaceAll("qlgame:///", "qlgame://");
+    replaceAll("??", "?");
+    replaceAll("&&", "&");
+    replaceAll("?&", "?");
+    return String::fromBytes(text.data(), static_cast<int>(text.size()), -1);
+}
+
+String getUrlParameter(const String& link, const String& name) {
+    const std::string_view text = link.view();
+    if (name.isEmpty()) {
+        return String();
+    }
+    std::string lower(text), key(name.view());
+    for (char& c : lower) {
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    for (char& c : key) {
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    key += '=';
+    const size_t queryEnd = lower.find('#');
+    const size_t queryStart = lower.find('?');
+    if (queryStart == std::string::npos || queryStart > queryEnd) {
+        return String(); // a '?' inside the fragment starts no query
+    }
+    for (size_t at = lower.find(key, queryStart); at != std::string::npos && at < queryEnd; at = lower.find(key, at + 1)) {
+        const char before = lower[at - 1];
+        if (before != '?' && before != '&') {
+            continue; // "xforward=" is not "forward="
+        }
+        const size_t valueStart = at + key.size();
+        size_t valueEnd = text.find_first_of("&#", valueStart);
+        if (valueEnd == std::string_view::npos) {
+            valueEnd = text.size();
+        }
+        return linkRouterString(text.substr(valueStart, valueEnd - valueStart));
+    }
+    return String();
+}
+
+String percentDecode(const String& text) {
+    const std::string_view in = text.view();
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '%') {
+            out += in[i];
+            continue;
+        }
+        if (i + 2 >= in.size()) {
+            continue; // fewer than two characters after it: the '%' is dropped
+        }
+        const int high = linkRouterHex(in[i + 1]), low = linkRouterHex(in[i + 2]);
+        if (high < 0 || low < 0) {
+            out += in[i]; // not an escape: copied as it is
+            continue;
+        }
+        const char byte = static_cast<char>(high * 16 + low);
+        if (byte == '\0') {
+            break;
+        }
+        out += byte;
+        i += 2;
+    }
+    return String::fromBytes(out.data(), static_cast<int>(out.size()), -1);
+}
+
+String addUrlParameter(const String& link, const String& name, const String& value) {
+    const char* separator = link.view().find('?') != std::string_view::npos ? "&" : "?";
+    return link + String(separator) + name + String("=") + percentDecode(value);
+}
+
+String makeDeepLink(const String& path) { return String(dl::kWebBase) + path; }
+
+bool startupLinkHandler(StartupLinkHolder& holder, const String& link) {
+    if (!isDeepLink(link)) {
+        return false;
+    }
+    String action = getUrlParameter(link, String(dl::kActionParameter));
+    if (action.isEmpty()) {
+        const String payload = deepLinkPayload(link);
+        const std::string_view text = payload.view();
+        action = linkRouterString(text.substr(0, text.find_first_of("?#")));
+    }
+    if (action != dl::kStartupAction) {
+        return false;
+    }
+    holder.fragment = linkRouterString(linkRouterFragment(link.view()));
+    holder.hasFragment = !holder.fragment.isEmpty();
+    return true;
+}
+
+int resolveDeepLink(const String& link, bool fromGame) {
+    linkRouterResolve(link, fromGame, 0);
+    return 0;
+}
+
+bool lastRoutedLinkParked() { return g_lastRoutedParked; }
+
+bool routeUrl(const String& url, const String& sourceApplication, bool fromGame) {
+    g_lastRoutedParked = false;
+    if (url.isEmpty() || url.length() > dl::kMaxRoutedLength) {
+        return false;
+    }
+    if (g_startupLinkHolder != nullptr && startupLinkHandler(*g_startupLinkHolder, url)) {
+        return true;
+    }
+    resolveDeepLink(url, fromGame); // never takes the link: the SDKs may want it too
+    bool handled = false;
+    const std::string text(url.view());
+    if (LineBridge* line = getLineBridge(); line != nullptr && line->isActive() && line->sdk() != nullptr) {
+        handled = line->sdk()->openUrl(text, std::string(sourceApplication.view()));
+    }
+    if (KakaoBridge* kakao = getKakaoBridge(); kakao != nullptr && kakao->sdk() != nullptr && kakao->sdk()->handlesUrl(text)) {
+        handled = kakao->sdk()->openUrl(text, std::string()) || handled;
+    }
+    return handled && !url.startsWith(dl::kUnhandledPrefix);
+}
+
+bool openUrlFromGame(const String& url) { return routeUrl(url, String(), true); }
+
+} // namespace ql

@@ -1,0 +1,286 @@
+#include "app/WebPage.h"
+
+#include <string>
+
+#include "app/DeviceReport.h"
+#include "app/GameInstance.h"
+#include "app/PendingLinkRequests.h"
+#include "app/SupportService.h"
+#include "app/WebAddressChecks.h"
+#include "app/WebContentPopup.h"
+#include "core/BuildInfo.h"
+#include "core/Log.h"
+#include "core/StringBuilder.h"
+#include "data/rows/DataTable09.h"
+#include "json/JsonNode.h"
+#include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
+
+namespace ql {
+
+namespace wp = web_page;
+
+namespace {
+
+std::unique_ptr<WebPage>& webPageHolder() {
+    static std::unique_ptr<WebPage> page;
+    return page;
+}
+
+// The text after "?" of a command address (empty when it has none).
+String webPageQuery(const String& url) {
+    const std::string_view text = url.view();
+    const size_t question = text.find('?');
+    if (question == std::string_view::npos) {
+        return String();
+    }
+    const std::string_view query = text.substr(question + 1, text.find('#', question) - question - 1);
+    return String::fromBytes(query.data(), static_cast<int>(query.size()), -1);
+}
+
+std::vector<String>& webPageAllowedSites() {
+    static std::vector<String> sites = {String(wp::kDefaultSite)};
+    return sites;
+}
+
+float g_webPageScreenWidth = 0.0f;
+float g_webPageScreenHeight = 0.0f;
+
+} // namespace
+
+void WebPage::setAllowedSites(std::vector<String> sites) { webPageAllowedSites() = std::move(sites); }
+
+const std::vector<String>& WebPage::allowedSites() { return webPageAllowedSites(); }
+
+void WebPage::setScreenSize(float width, float height) {
+    g_webPageScreenWidth = width;
+    g_webPageScreenHeight = height;
+}
+
+float WebPage::screenWidth() { return g_webPageScreenWidth; }
+
+float WebPage::screenHeight() { return g_webPageScreenHeight; }
+
+GameWebPageListener& GameWebPageListener::instance() {
+    static GameWebPageListener listener;
+    return listener;
+}
+
+void GameWebPageListener::onOpen(const String& /*url*/) {
+    paused = true;
+    onPageCommand();
+}
+
+void GameWebPageListener::onClosed() { paused = false; }
+
+void GameWebPageListener::onLoadFailed() { paused = false; }
+
+void GameWebPageListener::onPageCommand() {
+    MessageManager* messages = MessageManager::global();
+    if (messages == nullptr) {
+        return;
+    }
+    if (auto notice = makeCatalogueMessage(wp::kNoticeType)) {
+        if (messages->sendMessage(MessagePtr(notice.release()))) {
+            ++noticesSent;
+        }
+    }
+}
+
+WebPage::WebPage(bool optionFlag) : optionFlag_(optionFlag) {}
+
+WebPage::~WebPage() {
+    if (view_) {
+        view_->setListener(nullptr);
+    }
+}
+
+WebPage* WebPage::global() { return webPageHolder().get(); }
+
+WebPage& WebPage::create(bool optionFlag) {
+    webPageHolder().reset();
+    webPageHolder() = std::make_unique<WebPage>(optionFlag);
+    return *webPageHolder();
+}
+
+void WebPage::setWebView(std::unique_ptr<WebView> view) {
+    if (view_) {
+        view_->setListener(nullptr);
+    }
+    view_ = std::move(view);
+    if (view_) {
+        view_->setListener(this);
+    }
+}
+
+bool WebPage::open(const String& url, float screenWidth, float screenHeight) {
+    if (!view_) {
+        setWebView(std::make_unique<WebView>(true, false));
+    }
+    screenWidth_ = screenWidth;
+    screenHeight_ = screenHeight;
+    closing_ = false;
+    origin_ = url;
+    if (!view_->loadUrl(std::string(url.view()))) {
+        return false;
+    }
+    view_->show(0.0f, 0.0f, screenWidth, screenHeight, 1.0f);
+    if (listener_ != nullptr) {
+        listener_->onOpen(url);
+    }
+    return true;
+}
+
+void WebPage::close() {
+    if (view_) {
+        // Slides down off the screen, then hides.
+        view_->animateFrame(true, 0.0f, 0.0f, 0.0f, screenHeight_, screenWidth_, screenHeight_, wp::kHideSeconds);
+    }
+    closing_ = true;
+    if (listener_ != nullptr) {
+        listener_->onClosed();
+    }
+}
+
+bool WebPage::back() {
+    if (view_ && view_->canGoBack()) {
+        view_->goBack();
+        return true;
+    }
+    if (closing_) {
+        return false;
+    }
+    close();
+    return true;
+}
+
+void WebPage::setText(const String& text) {
+    text_ = text;
+    JsonObject object;
+    object.add(wp::kTextKey, new JsonString(text));
+    sendToPage(String(wp::kTextFunction), &object);
+}
+
+void WebPage::sendToPage(const String& function, const JsonNode* value) {
+    if (!view_ || function.isEmpty()) {
+        return;
+    }
+    StringBuilder json(128);
+    if (value != nullptr) {
+        value->writeTo(json);
+    }
+    const String script = buildScriptCall(function.view(), json.toString().view());
+    if (script.isEmpty()) {
+        reportError("WebPage: a script call needs a script function name", false);
+        return;
+    }
+    view_->evaluateJavascript(std::string(script.view()));
+}
+
+void WebPage::addDeviceInfo(JsonObject& object) const {
+    object.add(wp::kAppKey, new JsonString(buildInfo().version));
+    object.add(wp::kSystemKey, new JsonString(deviceQueryProvider().systemVersion()));
+    object.add(wp::kModelKey, new JsonString(cachedDeviceModel()));
+    object.add(wp::kTextKey, new JsonString(text_));
+}
+
+bool WebPage::commandsAllowed() const {
+    // The page on screen must be a page of the bundle, or of one of the game's sites and of the site the
+    // page was opened on.
+    const std::string current = view_->url();
+    if (WebView::isLocalAddress(current)) {
+        return !WebView::localPagePath(current).empty();
+    }
+    const String page(current.c_str());
+    return isSameSite(page, origin_) && matchesSiteLists(page, {}, webPageAllowedSites());
+}
+
+bool WebPage::shouldStartLoad(const String& url) {
+    if (!view_) {
+        return false;
+    }
+    if (url.isEmpty()) {
+        return true;
+    }
+    if (!url.startsWith(wp::kCommandScheme)) {
+        return true;
+    }
+    if (!commandsAllowed()) {
+        debugLog("WebPage: a command from a page of another site is ignored");
+        return false;
+    }
+    if (url.equals(wp::kCloseCommand)) {
+        close();
+    } else if (url.equals(wp::kInfoCommand)) {
+        if (listener_ != nullptr) {
+            JsonObject object;
+            addDeviceInfo(object);
+            listener_->addPageInfo(object);
+            sendToPage(String(wp::kInfoFunction), &object);
+        }
+    } else if (url.equals(wp::kNoticeCommand)) {
+        if (listener_ != nullptr) {
+            listener_->onPageCommand();
+        }
+    } else if (url.equals(wp::kUnreadRequestCommand)) {
+        if (SupportService* support = currentSupportService()) {
+            support->requestUnreadCount();
+        }
+    } else if (url.equals(wp::kUnreadReplyCommand)) {
+        SupportService* support = currentSupportService();
+        view_->evaluateJavascript(String::format(wp::kCountFormat, support != nullptr ? support->getUnreadCount() : 0).c_str());
+    } else if (url.startsWith(wp::kSupportPrefix)) {
+        supportRequest(url);
+    } else if (url.startsWith(wp::kExternalPrefix)) {
+        const String rest = url.substring(String(wp::kExternalPrefix).length()).trim();
+        if (GameInstance* game = GameInstance::current()) {
+            game->openUrl(rest, String()); // https and the game's own links only
+        }
+    }
+    return false;
+}
+
+void WebPage::supportRequest(const String& url) {
+    SupportService* support = currentSupportService();
+    const String query = webPageQuery(url);
+    String value;
+    if (support != nullptr && linkParameter(query, wp::kConversationParameter, value) && !value.isEmpty()) {
+        support->setInitialMessage(value);
+    }
+    for (const char* name : wp::kFieldParameters) {
+        if (support != nullptr && linkParameter(query, name, value) && !value.isEmpty()) {
+            support->addIssueField(String(name), String(wp::kFieldType), value);
+        }
+    }
+    if (listener_ != nullptr && listener_->onSupportRequest()) {
+        return;
+    }
+    if (support != nullptr) {
+        support->showConversation();
+    }
+}
+
+void WebPage::pageFinished(const String& /*url*/) {}
+
+void WebPage::pageFailed(const String& /*url*/) { pageFailed(); }
+
+void WebPage::pageFailed() {
+    close();
+    if (listener_ != nullptr) {
+        listener_->onLoadFailed();
+    }
+}
+
+WebPage& resetWebPage() {
+    GameWebPageListener& listener = GameWebPageListener::instance();
+    if (listener.paused) {
+        listener.onClosed();
+    }
+    webPageHolder().reset();
+    const DataTable09* settings = DataTable09::getRegistered();
+    WebPage& page = WebPage::create(settings != nullptr && settings->webPageOption());
+    page.setListener(&listener);
+    return page;
+}
+
+} // namespace ql
