@@ -30,7 +30,9 @@
 #include "render/BitmapText.h"
 #include "render/FullScreenPasses.h"
 #include "render/DrawList.h"
+#include "render/EffectMaterial.h"
 #include "render/MaterialPipelines.h"
+#include "render/RecordedDrawQueue.h"
 #include "render/Mesh.h"
 #include "render/ModelSprite.h"
 #include "render/ObjectAtlas.h"
@@ -566,6 +568,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int plinthDraws = -1;           // index-range draws of the marker's plinth in the last frame
     int plinthPipelines = 0, plinthMerged = 0;
     long long plinthHits = 0;
+    int plinthEffectVariants = 0, plinthEffectReplays = 0; // the recorded effect plinth
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
@@ -989,6 +992,31 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     plinthList.items().push_back(item);
                 }
             }
+            // A second plinth left of the marker, recorded as an effect draw and replayed each frame: the
+            // effect material's matrix buffer goes through the upload pool.
+            auto plinthEffect = std::make_shared<ql::EffectMaterial>(device, ql::toolkit_programs::kPositionMatrixVertex,
+                                                                     ql::toolkit_programs::kPositionMatrixFragment);
+            plinthEffect->basePipeline().cullMode = 0;
+            {
+                ql::UniformBufferEntry matrixBlock;
+                matrixBlock.vertexIndex = 1;
+                matrixBlock.length = 64;
+                plinthEffect->uniformBuffers().push_back(std::move(matrixBlock));
+            }
+            auto plinthGeometry = std::make_shared<ql::RecordedGeometry>();
+            if (plinth) {
+                plinthGeometry->indexCount = static_cast<int32_t>(plinth->indexCount());
+                plinthGeometry->indexType = plinth->indices32() ? 1 : 0;
+                plinthGeometry->indexBuffer = plinth->indexBuffer();
+                plinthGeometry->streams = {{0, plinth->vertexBuffer(), plinth->vertexBufferOffset()}};
+                ql::VertexLayout named = plinth->baseLayout();
+                for (auto& attribute : named.attributes) attribute.name = ql::attributeName(attribute.location);
+                plinthGeometry->streamDescriptions = {named};
+            }
+            ql::RecordedDrawQueue effectQueue;
+            auto effectUploads = ql::createUploadBufferPool(device, 4096, 4);
+            int effectDraws = 0;
+            effectQueue.setEndHook([&effectDraws](ql::ql3dRenderEncoder&) { ++effectDraws; });
             ql::ShopShelfPopup* shelfPopup = nullptr;
             // The marker also as an icon: drawn once into its cell of an object atlas (and a second cell),
             // the cell shown on the stage below the clip-export texture.
@@ -1448,6 +1476,20 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     plinthPipelines = static_cast<int>(plinthMaterial.cachedPipelineCount());
                     plinthHits = static_cast<long long>(plinthMaterial.cacheHits());
                     plinthMerged = plinth->mergedRange() != nullptr ? static_cast<int>(plinth->mergedRange()->indexCount) : 0;
+                    const std::array<float, 16> m = markerMatrix(-0.05f * static_cast<float>(frame), kWidth - 120.0f,
+                                                                 kHeight - 28.0f, kWidth, kHeight);
+                    ql::UniformBufferEntry& block = plinthEffect->uniformBuffers()[0];
+                    if (block.contents.data() == nullptr) block.contents = ql::MappedBuffer::createAnonymous(sizeof m);
+                    if (block.contents.data() != nullptr) std::memcpy(block.contents.data(), m.data(), sizeof m);
+                    ql::RecordedDraw* draw = effectQueue.takeDraw();
+                    draw->geometry = plinthGeometry;
+                    draw->material = plinthEffect;
+                    draw->featureMask = 0;
+                    effectUploads->pushCommandBuffer(commands);
+                    effectQueue.replay(*encoder, *effectUploads);
+                    effectUploads->popCommandBuffer();
+                    plinthEffectVariants = static_cast<int>(plinthEffect->variantCount());
+                    plinthEffectReplays = effectDraws;
                 }
                 encoder->endEncoding();
                 commands->commit();
@@ -1779,6 +1821,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", its plinth drawn in %d index range(s) (%d indices mergeable into one draw) with %d cached "
                     "material pipeline(s) and %lld cache hit(s)",
                     plinthDraws, plinthMerged, plinthPipelines, plinthHits);
+        std::printf(", a second plinth replayed as a recorded effect draw %d time(s) with %d shader variant(s)",
+                    plinthEffectReplays, plinthEffectVariants);
     }
     if (captionGlyphs >= 0) {
         std::printf(", a caption of %d bitmap-font glyphs", captionGlyphs);

@@ -155,11 +155,17 @@ ProgramMaterial::ProgramMaterial(std::shared_ptr<ql3dContext> device, std::strin
 std::shared_ptr<ShaderFunction> ProgramMaterial::buildStage(const std::string& name,
                                                             const std::vector<std::string>& defines) const {
     if (builder_) return builder_(name, defines);
-    if (device_ == nullptr) return nullptr;
-    if (toolkitProgramSource(name.c_str()) != nullptr || device_->kind() == DeviceKind::kNull)
-        return toolkitProgram(device_, name.c_str());
-    const auto library = device_->shaderLibrary();
-    return library != nullptr ? library->getProgram(name, {}, defines) : nullptr;
+    return buildMaterialStage(device_, name, defines);
+}
+
+std::shared_ptr<ShaderFunction> buildMaterialStage(const std::shared_ptr<ql3dContext>& device, const std::string& name,
+                                                   const std::vector<std::string>& defines,
+                                                   const ShaderConstantMap& constants) {
+    if (device == nullptr) return nullptr;
+    if (toolkitProgramSource(name.c_str()) != nullptr || device->kind() == DeviceKind::kNull)
+        return toolkitProgram(device, name.c_str());
+    const auto library = device->shaderLibrary();
+    return library != nullptr ? library->getProgram(name, constants, defines) : nullptr;
 }
 
 bool ProgramMaterial::build(const std::string& vertexName, const std::string& fragmentName) {

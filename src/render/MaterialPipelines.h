@@ -71,6 +71,12 @@ struct ProgramSet {
     static const std::array<const char*, kPerDrawMembers>& perDrawNames();
 };
 
+// One stage by name: a toolkit program (GL sources, null stages) or the device's program library's, built
+// with those defines and constants.
+std::shared_ptr<ShaderFunction> buildMaterialStage(const std::shared_ptr<ql3dContext>& device, const std::string& name,
+                                                   const std::vector<std::string>& defines,
+                                                   const ShaderConstantMap& constants = {});
+
 // Builds one stage by name with defines (the device's program library by default).
 using MaterialProgramBuilder =
     std::function<std::shared_ptr<ShaderFunction>(const std::string& name, const std::vector<std::string>& defines)>;

@@ -98,6 +98,7 @@ public:
     uint32_t indexCount() const { return indexCount_; }
     bool indices32() const { return indices32_; }
     const std::shared_ptr<GpuBuffer>& indexBuffer() const { return indexBuffer_; }
+    const std::shared_ptr<GpuBuffer>& vertexBuffer() const { return vertices_; }
     const std::shared_ptr<GpuBuffer>& skinningBuffer() const { return skinningBuffer_; }
     uint64_t vertexBufferOffset() const { return vertexOffset_; }
     const std::vector<MeshDrawRange>& drawRanges() const { return ranges_; }
