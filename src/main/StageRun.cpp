@@ -979,6 +979,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             ql::ProgramMaterial plinthMaterial(device, "marker plinth", 4);
             const bool plinthProgrammed =
                 plinthMaterial.build(ql::toolkit_programs::kPositionMatrixVertex, ql::toolkit_programs::kPositionMatrixFragment);
+            {
+                // The position-matrix programs read one vertex block: the matrix at offset 0.
+                ql::MaterialUniformLayouts layouts;
+                layouts.setLayout(0, {{0, -1, -1, -1, -1}, 64}, {{}, 0});
+                plinthMaterial.setPlainUniformLayouts(std::move(layouts));
+            }
             auto plinth = plinthProgrammed ? makePlinthMesh(device, &plinthMaterial) : nullptr;
             ql::ByteDrawParams plinthMatrixParams({});
             ql::DrawList plinthList(device);

@@ -1,6 +1,7 @@
 #include "render/MaterialPipelines.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "core/Log.h"
 #include "render/RenderToolkit.h"
@@ -367,6 +368,21 @@ std::shared_ptr<RenderPipelineState> ProgramMaterial::pipelineStateForVariant(ql
                                                                               const VertexLayout& layout,
                                                                               InstanceLayout& instanceLayout) {
     return pipelineState(encoder, params, layout, pipelineDesc(params), flags_, instanceLayout);
+}
+
+void ProgramMaterial::bindParams(const DrawParams* params, UploadBufferPool& pool, const PipelineParams& pipelineParams,
+                                 ql3dRenderEncoder& encoder) {
+    if (!hasPlainLayouts_) {
+        Material::bindParams(params, pool, pipelineParams, encoder);
+        return;
+    }
+    PlainMaterialValues values;
+    if (params != nullptr && params->bytes().size() == sizeof values.matrix.m)
+        std::memcpy(values.matrix.m, params->bytes().data(), sizeof values.matrix.m);
+    values.colour = colour_;
+    values.emissive = emissive_;
+    const size_t variant = pipelineParams.variant >= 0 ? static_cast<size_t>(pipelineParams.variant) : 0;
+    writePlainMaterialUniforms(encoder, plainLayouts_, nullptr, values, pool, variant);
 }
 
 } // namespace ql

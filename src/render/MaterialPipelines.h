@@ -10,6 +10,7 @@
 
 #include "render/BatchRenderer.h"
 #include "render/DrawList.h"
+#include "render/MaterialUniformBlocks.h"
 #include "render/device/RenderTypes.h"
 #include "render/device/ShaderTypes.h"
 
@@ -112,6 +113,18 @@ public:
     std::shared_ptr<RenderPipelineState> pipelineStateForVariant(ql3dRenderEncoder& encoder, const PipelineParams& params,
                                                                  const VertexLayout& layout, InstanceLayout& instanceLayout);
     void resolveAllUniforms();
+    // With layouts set, the item's parameters (a 64-byte matrix) and the material's colours are written as
+    // plain material blocks at the offsets the layouts give; without, the base class uploads the bytes.
+    void setPlainUniformLayouts(MaterialUniformLayouts layouts) {
+        plainLayouts_ = std::move(layouts);
+        hasPlainLayouts_ = true;
+    }
+    void setColours(std::array<uint8_t, 4> colour, std::array<uint8_t, 3> emissive) {
+        colour_ = colour;
+        emissive_ = emissive;
+    }
+    void bindParams(const DrawParams* params, UploadBufferPool& pool, const PipelineParams& pipelineParams,
+                    ql3dRenderEncoder& encoder) override;
 
     const std::string& name() const { return name_; }
     const ProgramSet& programSet(size_t variant) const { return sets_[variant < 3 ? variant : 0]; }
@@ -156,6 +169,10 @@ private:
     std::vector<std::shared_ptr<RenderPipelineState>> pipelines_;
     std::vector<InstanceLayout> instanceLayouts_;
     uint64_t hits_ = 0, misses_ = 0;
+    MaterialUniformLayouts plainLayouts_;
+    bool hasPlainLayouts_ = false;
+    std::array<uint8_t, 4> colour_{255, 255, 255, 255};
+    std::array<uint8_t, 3> emissive_{0, 0, 0};
 };
 
 } // namespace ql

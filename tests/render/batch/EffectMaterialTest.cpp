@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
 #include "render/EffectMaterial.h"
+#include "render/MaterialUniformBlocks.h"
 #include "render/RecordedDrawQueue.h"
 #include "render/device/GpuResource.h"
 #include "render/device/RenderEncoder.h"
@@ -263,6 +265,105 @@ TEST(RecordedDraws, ReplayBindsInOrderAndSetsASharedDepthStateOnce) {
     queue.replay(encoder, *f.uploads);
     EXPECT_EQ(encoder.calls, (std::vector<std::string>{"depth", "vbuffer 0", "pipeline", "drawIndexed 6 @0", "vbuffer 0",
                                                         "pipeline", "drawIndexed 6 @0"}));
+}
+
+
+// Keeps a copy of every block it is handed and counts the extra writes.
+class CopyingHooks final : public MaterialUniformHooks {
+public:
+    void write(UniformStage stage, uint8_t* block, uint64_t size, bool) override {
+        blocks.push_back({stage, std::vector<uint8_t>(block, block + size)});
+    }
+    void writeExtra(UniformStage, int, uint8_t*, uint64_t) override { ++extras; }
+    std::vector<std::pair<UniformStage, std::vector<uint8_t>>> blocks;
+    int extras = 0;
+};
+
+float floatAt(const std::vector<uint8_t>& block, size_t offset) {
+    float f;
+    std::memcpy(&f, block.data() + offset, 4);
+    return f;
+}
+
+TEST(MaterialUniformBlocks, PlainBlocksFollowTheVariantsLayout) {
+    EffectFixture f;
+    CallEncoder encoder(f.target);
+    f.uploads->pushCommandBuffer(f.device->mainCommandQueue()->commandBuffer());
+    MaterialUniformLayouts layouts;
+    layouts.setLayout(0, {{0, 64, -1, 80, -1}, 96}, {{-1, 0, 16, -1, 32}, 48});
+    layouts.setLayout(2, {{-1, -1, -1, -1, -1}, 0}, {{-1, 0, -1, -1, -1}, 16}); // no vertex block
+    PlainMaterialValues values;
+    values.matrix.m[12] = 7.0f;
+    values.colour = {255, 0, 51, 255};
+    values.emissive = {255, 255, 0};
+    values.intA = 5;
+    values.intB = 9;
+    struct Case {
+        size_t variant;
+        std::vector<std::string> calls;
+        std::vector<uint64_t> sizes;
+        int extras;
+    };
+    const Case cases[] = {
+        {0, {"vuniform 1 @0", "funiform 1 @256"}, {96, 48}, 4},
+        {1, {"vuniform 1 @512", "funiform 1 @768"}, {96, 48}, 0}, // no layout of its own: variant 0's
+        {2, {"funiform 1 @1024"}, {16}, 0},                       // a stage of size 0 writes and binds nothing
+    };
+    for (const Case& c : cases) {
+        CopyingHooks hooks;
+        encoder.calls.clear();
+        ASSERT_TRUE(writePlainMaterialUniforms(encoder, layouts, &hooks, values, *f.uploads, c.variant));
+        ASSERT_EQ(hooks.blocks.size(), c.sizes.size()) << c.variant;
+        for (size_t i = 0; i < c.sizes.size(); ++i) EXPECT_EQ(hooks.blocks[i].second.size(), c.sizes[i]);
+        EXPECT_EQ(hooks.extras, c.extras) << c.variant;
+        ASSERT_EQ(encoder.calls.size(), c.calls.size()) << c.variant;
+        for (size_t i = 0; i < c.calls.size(); ++i) // the offsets depend on the pool's alignment: compare the kind
+            EXPECT_EQ(encoder.calls[i].substr(0, 10), c.calls[i].substr(0, 10)) << c.variant;
+        if (c.variant == 0) {
+            const auto& vertex = hooks.blocks[0].second;
+            EXPECT_EQ(floatAt(vertex, 48), 7.0f); // the matrix's translation
+            int32_t a;
+            std::memcpy(&a, vertex.data() + 80, 4);
+            EXPECT_EQ(a, 5);
+            const auto& fragment = hooks.blocks[1].second;
+            EXPECT_FLOAT_EQ(floatAt(fragment, 8), 0.2f); // 51 / 255
+            EXPECT_EQ(floatAt(fragment, 28), 0.0f);      // the emissive's fourth value
+            int32_t b;
+            std::memcpy(&b, fragment.data() + 32, 4);
+            EXPECT_EQ(b, 9);
+        }
+    }
+}
+
+TEST(MaterialUniformBlocks, LitBlocksWriteAtMostTheLayoutsBones) {
+    EffectFixture f;
+    CallEncoder encoder(f.target);
+    f.uploads->pushCommandBuffer(f.device->mainCommandQueue()->commandBuffer());
+    MaterialUniformLayouts layouts;
+    // model, mvp, normal, palette at 192 for at most 40 bones, vector, bone count, two groups.
+    const int32_t paletteEnd = 192 + 40 * 64;
+    layouts.setLayout(0, {{0, 64, 128, 192, 40, paletteEnd, paletteEnd + 16, paletteEnd + 20, paletteEnd + 32},
+                          static_cast<uint64_t>(paletteEnd + 48 + 64)},
+                      {{}, 0});
+    LitMaterialValues values;
+    values.bones.resize(60);
+    for (size_t b = 0; b < values.bones.size(); ++b) values.bones[b].m[0] = static_cast<float>(b + 1);
+    values.model.m[13] = 2.0f;
+    values.viewProjection.m[0] = 3.0f;
+    values.vector = {1, 2, 3, 4};
+    CopyingHooks hooks;
+    ASSERT_TRUE(writeLitMaterialUniforms(encoder, layouts, &hooks, values, *f.uploads, 0));
+    ASSERT_EQ(hooks.blocks.size(), 1u);
+    const auto& block = hooks.blocks[0].second;
+    EXPECT_EQ(floatAt(block, 192 + 39 * 64), 40.0f); // the 40th bone
+    EXPECT_EQ(floatAt(block, paletteEnd + 0), 1.0f); // the vector follows, not a 41st bone
+    EXPECT_EQ(floatAt(block, paletteEnd + 64), 0.0f);
+    EXPECT_EQ(floatAt(block, 64), 3.0f);      // the model-view-projection's first element
+    EXPECT_EQ(floatAt(block, 64 + 52), 2.0f); // and the model's translation carried through
+    int32_t count;
+    std::memcpy(&count, block.data() + paletteEnd + 16, 4);
+    EXPECT_EQ(count, 60);
+    EXPECT_EQ(encoder.calls, (std::vector<std::string>{"vuniform 0 @0"}));
 }
 
 } // namespace
