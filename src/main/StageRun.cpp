@@ -569,6 +569,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int plinthPipelines = 0, plinthMerged = 0;
     long long plinthHits = 0;
     int plinthEffectVariants = 0, plinthEffectReplays = 0; // the recorded effect plinth
+    float plinthModelWidth = 0.0f;                          // both plinths' bounds as one model
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
@@ -986,6 +987,14 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 plinthMaterial.setPlainUniformLayouts(std::move(layouts));
             }
             auto plinth = plinthProgrammed ? makePlinthMesh(device, &plinthMaterial) : nullptr;
+            // The two plinths as the parts of one model: its bounds from the mesh's bounds attachment.
+            ql::AttachmentHolder plinthModel;
+            if (plinth) {
+                ql::Matrix4 left = ql::Matrix4::fromTranslation(-1.5f, 0, 0);
+                const ql::BoundsAttachment* bounds =
+                    ql::addModelBounds(plinthModel, {{&plinth->attachments(), ql::Matrix4{}}, {&plinth->attachments(), left}});
+                plinthModelWidth = bounds->box.isEmpty() ? 0.0f : bounds->box.maxX - bounds->box.minX;
+            }
             ql::ByteDrawParams plinthMatrixParams({});
             ql::DrawList plinthList(device);
             if (plinth) {
@@ -1827,8 +1836,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", its plinth drawn in %d index range(s) (%d indices mergeable into one draw) with %d cached "
                     "material pipeline(s) and %lld cache hit(s)",
                     plinthDraws, plinthMerged, plinthPipelines, plinthHits);
-        std::printf(", a second plinth replayed as a recorded effect draw %d time(s) with %d shader variant(s)",
-                    plinthEffectReplays, plinthEffectVariants);
+        std::printf(", a second plinth replayed as a recorded effect draw %d time(s) with %d shader variant(s) (both "
+                    "plinths %.1f units across as one model)",
+                    plinthEffectReplays, plinthEffectVariants, static_cast<double>(plinthModelWidth));
     }
     if (captionGlyphs >= 0) {
         std::printf(", a caption of %d bitmap-font glyphs", captionGlyphs);

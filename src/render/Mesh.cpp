@@ -196,6 +196,11 @@ bool Mesh::setVertexStreams(uint32_t vertexCount, const MeshBytes& streamA, cons
         }
     }
     centre_ = {(bounds_.minX + bounds_.maxX) / 2, (bounds_.minY + bounds_.maxY) / 2, (bounds_.minZ + bounds_.maxZ) / 2};
+    if (withBounds) {
+        auto* own = static_cast<BoundsAttachment*>(findKind(attachments_, attachmentKindHash(BoundsAttachment::kKind)));
+        if (own == nullptr || own->kindHash != attachmentKindHash(BoundsAttachment::kKind)) own = addBounds(attachments_);
+        own->box = bounds_;
+    }
     if (haveB && optionalGpuPathEnabled()) prepareGpuSkinning();
     return true;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Geometry.h"
+#include "render/ModelAttachments.h"
 #include "render/device/RenderTypes.h"
 
 // Geometry of a 3-D model on the device: one vertex buffer (buffer index 0) described by its base layout,
@@ -111,6 +112,9 @@ public:
     const Box3& bounds() const { return bounds_; }
     const std::array<float, 3>& boundsCentre() const { return centre_; }
     const std::vector<std::array<float, 4>>& jointSpheres() const { return jointSpheres_; }
+    // The mesh's attachments; setVertexStreams with bounds keeps a bounds attachment among them.
+    AttachmentHolder& attachments() { return attachments_; }
+    const AttachmentHolder& attachments() const { return attachments_; }
     // Draws one index range (triangles, one instance) with the bound geometry; false when there is none.
     bool drawRange(ql3dRenderEncoder& encoder, const MeshDrawRange& range) const;
 
@@ -128,6 +132,7 @@ private:
     Box3 bounds_{3.4028235e38f, 3.4028235e38f, 3.4028235e38f, -3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
     std::array<float, 3> centre_{0, 0, 0};
     std::vector<std::array<float, 4>> jointSpheres_;
+    AttachmentHolder attachments_;
     std::shared_ptr<GpuBuffer> vertices_;
     std::shared_ptr<GpuBuffer> secondStream_;
     VertexLayout baseLayout_;

@@ -7,6 +7,7 @@
 
 #include "render/DrawList.h"
 #include "render/Mesh.h"
+#include "render/ModelAttachments.h"
 #include "render/device/RenderTypes.h"
 #include "render/device/null/NullContext.h"
 
@@ -205,6 +206,64 @@ TEST(GpuMesh, JointSpheresSurroundTheVerticesEachJointWeighs) {
     mesh->computeJointBounds(1);
     ASSERT_EQ(mesh->jointSpheres().size(), 1u);
     EXPECT_FLOAT_EQ(mesh->jointSpheres()[0][3], 2.0f);
+    device->shutdown();
+}
+
+
+TEST(ModelAttachments, KindsAnswerToTheirOwnAndTheirBaseKind) {
+    AttachmentHolder mesh;
+    addBounds(mesh);
+    StreamAttachment* slot1 = addStream(mesh, 7, 1, {});
+    mesh.append(std::make_unique<MarkerAttachment>(&mesh, 1));
+    StreamAttachment* slot2 = addStream(mesh, 7, 2, {});
+    struct Case {
+        const char* kind;
+        const ModelAttachment* expected;
+    };
+    const Case cases[] = {
+        {StreamAttachment::kKind, slot1},
+        {kTaggedDataKind, slot1}, // the shared base kind: the first marker or stream in list order
+        {MarkerAttachment::kKind, mesh.attachments()[2].get()},
+        {BoundsAttachment::kKind, mesh.attachments()[0].get()},
+        {"extent", mesh.attachments()[0].get()},
+        {FlagAttachment::kKind, nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(findKind(mesh, attachmentKindHash(c.kind)), c.expected) << c.kind;
+    EXPECT_EQ(findStream(mesh, 7, 2), slot2); // the slot must match
+    EXPECT_EQ(findStream(mesh, 7, 3), nullptr);
+    EXPECT_EQ(findStream(mesh, 8, 1), nullptr);
+    AttachmentHolder copy;
+    copy.copyFrom(mesh);
+    ASSERT_EQ(copy.attachments().size(), 4u);
+    EXPECT_EQ(copy.attachments()[1]->owner, &copy);
+    EXPECT_EQ(findStream(copy, 7, 2)->slot, 2);
+    AttachmentHolder model;
+    EXPECT_EQ(addFlag(model)->flag, 1u);
+}
+
+TEST(ModelAttachments, ModelBoundsMergeThePlacedMeshBounds) {
+    auto device = createNullContext();
+    auto mesh = Mesh::createEmpty(device);
+    const float corners[2][3] = {{-1, -1, -1}, {1, 1, 1}};
+    auto bytes = std::make_shared<std::vector<uint8_t>>(sizeof corners);
+    std::memcpy(bytes->data(), corners, sizeof corners);
+    VertexLayout layout;
+    layout.add(VertexSemantic::kPosition, 30, 0, -1);
+    ASSERT_TRUE(mesh->setVertexStreams(2, bytes, layout, nullptr, {}, true));
+    ASSERT_TRUE(mesh->setVertexStreams(2, bytes, layout, nullptr, {}, true)); // keeps one bounds attachment
+    EXPECT_EQ(mesh->attachments().attachments().size(), 1u);
+    AttachmentHolder noBounds;
+    AttachmentHolder model;
+    const BoundsAttachment* box = addModelBounds(
+        model, {{&mesh->attachments(), Matrix4::fromTranslation(10, 0, 0)}, {&noBounds, Matrix4{}},
+                {&mesh->attachments(), Matrix4::fromTranslation(0, -5, 0)}});
+    EXPECT_EQ(box->box.minX, -1.0f);
+    EXPECT_EQ(box->box.maxX, 11.0f);
+    EXPECT_EQ(box->box.minY, -6.0f);
+    EXPECT_EQ(box->box.maxZ, 1.0f);
+    // A model of parts without bounds stays empty: minimum above maximum.
+    AttachmentHolder empty;
+    EXPECT_TRUE(addModelBounds(empty, {{&noBounds, Matrix4{}}})->box.isEmpty());
     device->shutdown();
 }
 
