@@ -30,6 +30,9 @@
 #include "render/BitmapText.h"
 #include "render/FullScreenPasses.h"
 #include "render/DrawList.h"
+#include "render/EffectMaterial.h"
+#include "render/MaterialPipelines.h"
+#include "render/RecordedDrawQueue.h"
 #include "render/Mesh.h"
 #include "render/ModelSprite.h"
 #include "render/ObjectAtlas.h"
@@ -152,6 +155,27 @@ std::shared_ptr<ql::Mesh> makeMarkerMesh(const std::shared_ptr<ql::ql3dContext>&
     }
     return ql::Mesh::create(device, vertices.data(), vertices.size() * sizeof(Vertex), ql::batchVertexLayout(),
                             {{0, static_cast<uint32_t>(vertices.size())}});
+}
+
+// The marker's plinth: a flat box (12 triangles) under it, indexed, in two index ranges of one material
+// that the mesh merges into one; drawn through that material's cached pipelines.
+std::shared_ptr<ql::Mesh> makePlinthMesh(const std::shared_ptr<ql::ql3dContext>& device, ql::Material* material) {
+    auto mesh = ql::Mesh::createEmpty(device);
+    if (!mesh) return nullptr;
+    auto positions = std::make_shared<std::vector<uint8_t>>();
+    for (int i = 0; i < 8; ++i) {
+        const float p[3] = {(i & 1) != 0 ? 0.7f : -0.7f, (i & 2) != 0 ? 0.12f : -0.12f, (i & 4) != 0 ? 0.7f : -0.7f};
+        const auto* bytes = reinterpret_cast<const uint8_t*>(p);
+        positions->insert(positions->end(), bytes, bytes + sizeof p);
+    }
+    ql::VertexLayout layout;
+    layout.add(ql::VertexSemantic::kPosition, 30, 0, -1);
+    const uint16_t indices[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                  2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    if (!mesh->setVertexStreams(8, positions, layout, nullptr, {}, true) ||
+        !mesh->setIndices(36, false, indices, {{0, 18, material}, {36, 18, material}}))
+        return nullptr;
+    return mesh;
 }
 
 // Column-major: the marker turned by `angle` about its vertical axis, 40 pixels across its centre at
@@ -558,6 +582,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int markerTriangles = -1;       // triangles of the 3-D marker in the last frame
     int modelTriangles = -1;        // triangles of the sample model in the last frame
     int modelParts = 0;             // parts of the sample model
+    int plinthDraws = -1;           // index-range draws of the marker's plinth in the last frame
+    int plinthPipelines = 0, plinthMerged = 0;
+    long long plinthHits = 0;
+    int plinthEffectVariants = 0, plinthEffectReplays = 0; // the recorded effect plinth
+    float plinthModelWidth = 0.0f;                          // both plinths' bounds as one model
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
@@ -987,6 +1016,62 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             } else if (!stageModelImport.ok) {
                 std::fprintf(stderr, "stage: %s\n", stageModelImport.message.c_str());
             }
+            // The plinth under the marker: a material with programs of its own and an indexed mesh.
+            ql::ProgramMaterial plinthMaterial(device, "marker plinth", 4);
+            const bool plinthProgrammed =
+                plinthMaterial.build(ql::toolkit_programs::kPositionMatrixVertex, ql::toolkit_programs::kPositionMatrixFragment);
+            {
+                // The position-matrix programs read one vertex block: the matrix at offset 0.
+                ql::MaterialUniformLayouts layouts;
+                layouts.setLayout(0, {{0, -1, -1, -1, -1}, 64}, {{}, 0});
+                plinthMaterial.setPlainUniformLayouts(std::move(layouts));
+            }
+            auto plinth = plinthProgrammed ? makePlinthMesh(device, &plinthMaterial) : nullptr;
+            // The two plinths as the parts of one model: its bounds from the mesh's bounds attachment.
+            ql::AttachmentHolder plinthModel;
+            if (plinth) {
+                ql::Matrix4 left = ql::Matrix4::fromTranslation(-1.5f, 0, 0);
+                const ql::BoundsAttachment* bounds =
+                    ql::addModelBounds(plinthModel, {{&plinth->attachments(), ql::Matrix4{}}, {&plinth->attachments(), left}});
+                plinthModelWidth = bounds->box.isEmpty() ? 0.0f : bounds->box.maxX - bounds->box.minX;
+            }
+            ql::ByteDrawParams plinthMatrixParams({});
+            ql::DrawList plinthList(device);
+            if (plinth) {
+                for (int32_t range = 0; range < 2; ++range) {
+                    ql::DrawItem item;
+                    item.mesh = plinth.get();
+                    item.partIndex = range;
+                    item.material = &plinthMaterial;
+                    item.params = &plinthMatrixParams;
+                    plinthList.items().push_back(item);
+                }
+            }
+            // A second plinth left of the marker, recorded as an effect draw and replayed each frame: the
+            // effect material's matrix buffer goes through the upload pool.
+            auto plinthEffect = std::make_shared<ql::EffectMaterial>(device, ql::toolkit_programs::kPositionMatrixVertex,
+                                                                     ql::toolkit_programs::kPositionMatrixFragment);
+            plinthEffect->basePipeline().cullMode = 0;
+            {
+                ql::UniformBufferEntry matrixBlock;
+                matrixBlock.vertexIndex = 1;
+                matrixBlock.length = 64;
+                plinthEffect->uniformBuffers().push_back(std::move(matrixBlock));
+            }
+            auto plinthGeometry = std::make_shared<ql::RecordedGeometry>();
+            if (plinth) {
+                plinthGeometry->indexCount = static_cast<int32_t>(plinth->indexCount());
+                plinthGeometry->indexType = plinth->indices32() ? 1 : 0;
+                plinthGeometry->indexBuffer = plinth->indexBuffer();
+                plinthGeometry->streams = {{0, plinth->vertexBuffer(), plinth->vertexBufferOffset()}};
+                ql::VertexLayout named = plinth->baseLayout();
+                for (auto& attribute : named.attributes) attribute.name = ql::attributeName(attribute.location);
+                plinthGeometry->streamDescriptions = {named};
+            }
+            ql::RecordedDrawQueue effectQueue;
+            auto effectUploads = ql::createUploadBufferPool(device, 4096, 4);
+            int effectDraws = 0;
+            effectQueue.setEndHook([&effectDraws](ql::ql3dRenderEncoder&) { ++effectDraws; });
             ql::ShopShelfPopup* shelfPopup = nullptr;
             // The marker also as an icon: drawn once into its cell of an object atlas (and a second cell),
             // the cell shown on the stage below the clip-export texture.
@@ -1426,14 +1511,40 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 auto commands = device->mainCommandQueue()->commandBuffer();
                 auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
                 lastDraws = renderer.draw(stage, encoder, kWidth, kHeight, step);
+                // The marker and its plinth turn together, each list drawn without face culling.
+                auto submitTurning = [&](ql::DrawList& list, ql::ByteDrawParams& params, float y) {
+                    const std::array<float, 16> m =
+                        markerMatrix(0.05f * static_cast<float>(frame), kWidth - 60.0f, y, kWidth, kHeight);
+                    params.setBytes(m.data(), sizeof m);
+                    ql::DrawPassDesc turningPass;
+                    turningPass.cullFaces = false;
+                    list.beginPass(turningPass);
+                    return list.submit(*encoder);
+                };
                 if (marker) {
-                    const std::array<float, 16> m = markerMatrix(0.05f * static_cast<float>(frame), kWidth - 60.0f,
-                                                                 kHeight - 60.0f, kWidth, kHeight);
-                    markerMatrixParams.setBytes(m.data(), sizeof m);
-                    ql::DrawPassDesc markerPass;
-                    markerPass.cullFaces = false;
-                    markerList.beginPass(markerPass);
-                    markerTriangles = markerList.submit(*encoder) > 0 ? static_cast<int>(marker->triangleCount()) : 0;
+                    markerTriangles = submitTurning(markerList, markerMatrixParams, kHeight - 60.0f) > 0
+                                          ? static_cast<int>(marker->triangleCount())
+                                          : 0;
+                }
+                if (plinth) {
+                    plinthDraws = static_cast<int>(submitTurning(plinthList, plinthMatrixParams, kHeight - 28.0f));
+                    plinthPipelines = static_cast<int>(plinthMaterial.cachedPipelineCount());
+                    plinthHits = static_cast<long long>(plinthMaterial.cacheHits());
+                    plinthMerged = plinth->mergedRange() != nullptr ? static_cast<int>(plinth->mergedRange()->indexCount) : 0;
+                    const std::array<float, 16> m = markerMatrix(-0.05f * static_cast<float>(frame), kWidth - 120.0f,
+                                                                 kHeight - 28.0f, kWidth, kHeight);
+                    ql::UniformBufferEntry& block = plinthEffect->uniformBuffers()[0];
+                    if (block.contents.data() == nullptr) block.contents = ql::MappedBuffer::createAnonymous(sizeof m);
+                    if (block.contents.data() != nullptr) std::memcpy(block.contents.data(), m.data(), sizeof m);
+                    ql::RecordedDraw* draw = effectQueue.takeDraw();
+                    draw->geometry = plinthGeometry;
+                    draw->material = plinthEffect;
+                    draw->featureMask = 0;
+                    effectUploads->pushCommandBuffer(commands);
+                    effectQueue.replay(*encoder, *effectUploads);
+                    effectUploads->popCommandBuffer();
+                    plinthEffectVariants = static_cast<int>(plinthEffect->variantCount());
+                    plinthEffectReplays = effectDraws;
                 }
                 if (!stageModelList.items().empty()) {
                     const std::array<float, 16> m = stageModelMatrix(0.05f * static_cast<float>(frame), stageModelMesh.bounds,
@@ -1772,6 +1883,14 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     }
     if (modelTriangles >= 0) {
         std::printf(", a sample model of %d parts and %d triangles beside it", modelParts, modelTriangles);
+    }
+    if (plinthDraws >= 0) {
+        std::printf(", its plinth drawn in %d index range(s) (%d indices mergeable into one draw) with %d cached "
+                    "material pipeline(s) and %lld cache hit(s)",
+                    plinthDraws, plinthMerged, plinthPipelines, plinthHits);
+        std::printf(", a second plinth replayed as a recorded effect draw %d time(s) with %d shader variant(s) (both "
+                    "plinths %.1f units across as one model)",
+                    plinthEffectReplays, plinthEffectVariants, static_cast<double>(plinthModelWidth));
     }
     if (captionGlyphs >= 0) {
         std::printf(", a caption of %d bitmap-font glyphs", captionGlyphs);

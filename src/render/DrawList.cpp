@@ -321,15 +321,23 @@ uint32_t DrawList::submit(ql3dRenderEncoder& encoder) {
     uint32_t draws = 0;
     resetBoundState();
     for (const DrawItem& item : items_) {
-        if (item.mesh == nullptr || item.partIndex < 0 ||
-            static_cast<size_t>(item.partIndex) >= item.mesh->parts().size())
-            continue;
+        if (item.mesh == nullptr || item.partIndex < 0) continue;
+        const auto index = static_cast<size_t>(item.partIndex);
+        const bool indexed = !item.mesh->drawRanges().empty();
+        if (index >= (indexed ? item.mesh->drawRanges().size() : item.mesh->parts().size())) continue;
         bindItemState(encoder, item, nullptr, 0, 1, 1);
         if (!lastPipeline_) continue;
-        const MeshDrawPart& part = item.mesh->parts()[static_cast<size_t>(item.partIndex)];
-        if (part.vertexCount == 0) continue;
-        encoder.draw(kListTriangles, part.firstVertex, part.vertexCount, 1);
-        ++draws;
+        Material* material = item.material;
+        if (material != nullptr) material->beforeDraw(encoder);
+        bool drawn = false;
+        if (indexed) {
+            drawn = item.mesh->drawRange(encoder, item.mesh->drawRanges()[index]);
+        } else if (const MeshDrawPart& part = item.mesh->parts()[index]; part.vertexCount > 0) {
+            encoder.draw(kListTriangles, part.firstVertex, part.vertexCount, 1);
+            drawn = true;
+        }
+        if (material != nullptr) material->afterDraw(encoder);
+        if (drawn) ++draws;
     }
     releaseInstanceBuffer();
     return draws;

@@ -84,6 +84,13 @@ public:
     virtual void bind(ql3dRenderEncoder& encoder) = 0;
 };
 
+// What one instance carries: a column-major 4x4 matrix, a colour and a second colour (RGB).
+struct InstanceData {
+    std::array<float, 16> matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::array<uint8_t, 4> colour{255, 255, 255, 255};
+    std::array<uint8_t, 3> secondColour{0, 0, 0};
+};
+
 // How an item's material makes its pipeline and binds its resources and parameters.
 class Material {
 public:
@@ -106,6 +113,19 @@ public:
     virtual std::shared_ptr<GpuTexture> texture() const { return nullptr; }
     // Low 25 bits 1: the material never writes depth.
     virtual uint32_t flags() const { return 0; }
+    // Blend mode 4 (the low 3 bits of the flags word) draws opaque.
+    virtual bool isOpaque() const { return (flags() & 7u) == 4u; }
+    // The passes the material is drawn in (bits); meshes merge ranges only of materials that agree on it.
+    virtual uint32_t passMask() const { return 0; }
+    // May change a pipeline descriptor before the pipeline is made from it.
+    virtual void customizePipeline(RenderPipelineDesc& descriptor) { (void)descriptor; }
+    // Per-instance data the material uploads itself (nothing by default).
+    virtual void uploadDrawData(const InstanceData& instance, UploadBufferPool& pool, const PipelineParams& params) {
+        (void)instance; (void)pool; (void)params;
+    }
+    // Called around the draw of an item with this material.
+    virtual void beforeDraw(ql3dRenderEncoder& encoder) { (void)encoder; }
+    virtual void afterDraw(ql3dRenderEncoder& encoder) { (void)encoder; }
 };
 
 // A material over one fixed pipeline description (the render toolkit's): pipelines kept per target
@@ -135,12 +155,6 @@ private:
     std::vector<Entry> pipelines_;
 };
 
-// What one instance carries: a column-major 4x4 matrix, a colour and a second colour (RGB).
-struct InstanceData {
-    std::array<float, 16> matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    std::array<uint8_t, 4> colour{255, 255, 255, 255};
-    std::array<uint8_t, 3> secondColour{0, 0, 0};
-};
 
 // Writes one instance record at `record` (layout.stride bytes): matrix rows 0-2 (row k holds elements k,
 // 4 + k, 8 + k, 12 + k), the colour and the second colour (fourth value 0) as floats; attributes with a

@@ -101,6 +101,58 @@ uint64_t renderTypesFoldLe(uint64_t h, T value) {
 
 } // namespace
 
+VertexFormatInfo vertexFormatInfo(uint32_t format) {
+    switch (format) {
+    case 1: case 4: case 7: case 10: return {2, 2};
+    case 2: case 5: case 8: case 11: return {3, 3};
+    case 3: case 6: case 9: case 12: case 40: case 41: return {4, 4};
+    case 13: case 16: case 19: case 22: case 25: return {4, 2};
+    case 14: case 17: case 20: case 23: case 26: return {6, 3};
+    case 15: case 18: case 21: case 24: case 27: return {8, 4};
+    case 28: case 32: case 36: return {4, 1};
+    case 29: case 33: case 37: return {8, 2};
+    case 30: case 34: case 38: return {12, 3};
+    case 31: case 35: case 39: case 100: return {16, 4};
+    case 101: return {36, 9};
+    case 102: return {64, 16};
+    default: return {0, 0};
+    }
+}
+
+void VertexLayout::add(uint32_t semantic, uint32_t format, uint32_t binding, int64_t offset, uint8_t integerFlag) {
+    const VertexFormatInfo info = vertexFormatInfo(format);
+    VertexAttribute a;
+    a.location = semantic;
+    a.format = format;
+    a.offset = offset < 0 ? stride : static_cast<uint64_t>(offset);
+    a.flag = integerFlag;
+    a.binding = binding;
+    a.components = info.components;
+    attributes.push_back(std::move(a));
+    stride += (info.bytes + 3u) & ~3u;
+}
+
+uint64_t VertexLayout::strideOfBinding(uint32_t binding) const {
+    uint64_t total = 0;
+    for (const VertexAttribute& a : attributes)
+        if (a.binding == binding) total += (vertexFormatInfo(a.format).bytes + 3u) & ~3u;
+    return total;
+}
+
+bool VertexLayout::sameAs(const VertexLayout& other) const {
+    if (attributes.size() != other.attributes.size() || bufferIndex != other.bufferIndex || stride != other.stride ||
+        stepFunction != other.stepFunction || stepRate != other.stepRate)
+        return false;
+    for (size_t i = 0; i < attributes.size(); ++i) {
+        const VertexAttribute& a = attributes[i];
+        const VertexAttribute& b = other.attributes[i];
+        if (a.location != b.location || a.format != b.format || a.offset != b.offset || a.name != b.name ||
+            a.flag != b.flag || a.binding != b.binding || a.components != b.components)
+            return false;
+    }
+    return true;
+}
+
 uint64_t hashVertexLayout(const VertexLayout& layout) {
     uint64_t h = kFnv1a64OffsetBasis;
     for (const VertexAttribute& attribute : layout.attributes) {
@@ -109,6 +161,7 @@ uint64_t hashVertexLayout(const VertexLayout& layout) {
         a = renderTypesFoldLe(a, attribute.offset);
         a = fnv1a64(attribute.name.data(), attribute.name.size(), a);
         a = renderTypesFoldLe(a, attribute.flag);
+        if (attribute.binding != 0) a = renderTypesFoldLe(a, attribute.binding); // older hashes stay as they were
         h = renderTypesFoldLe(h, a);
     }
     h = renderTypesFoldLe(h, layout.bufferIndex);

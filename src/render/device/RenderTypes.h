@@ -115,8 +115,23 @@ struct VertexAttribute {
     uint32_t format = 0;
     uint64_t offset = 0;
     std::string name;
-    uint8_t flag = 0;
+    uint8_t flag = 0;       // 1: delivered as integers (joint indices as 32-bit unsigned values)
+    uint32_t binding = 0;   // 0: the first vertex buffer, 1: the second
+    uint32_t components = 0;
 };
+
+// Byte size and component count of a vertex format code (0, 0 for an unknown code).
+struct VertexFormatInfo {
+    uint32_t bytes = 0;
+    uint32_t components = 0;
+};
+VertexFormatInfo vertexFormatInfo(uint32_t format);
+
+// Vertex semantics (an attribute's location in the layouts a mesh builds).
+namespace VertexSemantic {
+constexpr uint32_t kPosition = 0, kNormal = 1, kUv0 = 2, kUv1 = 3, kColour = 4, kJoints = 5, kWeights = 6,
+                   kTangent = 7;
+} // namespace VertexSemantic
 
 struct VertexLayout {
     std::vector<VertexAttribute> attributes;
@@ -124,6 +139,14 @@ struct VertexLayout {
     uint64_t stride = 0;
     uint32_t stepFunction = 1; // per vertex
     uint32_t stepRate = 1;
+
+    // Appends an attribute at `offset` (the current stride when negative); the stride, a running total over
+    // every binding, grows by the format's size rounded up to 4 bytes.
+    void add(uint32_t semantic, uint32_t format, uint32_t binding, int64_t offset, uint8_t integerFlag = 0);
+    // The sizes of the attributes on that binding, each rounded up to 4 bytes, summed; 0 for none.
+    uint64_t strideOfBinding(uint32_t binding) const;
+    // Same attributes (every field, in order) and the same stride, buffer index and stepping.
+    bool sameAs(const VertexLayout& other) const;
 };
 
 struct UniformMemberDesc {

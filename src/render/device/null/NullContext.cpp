@@ -132,6 +132,10 @@ NullCommandQueue::NullCommandQueue(const std::shared_ptr<NullContext>& device)
     : keptDevice_(device), device_(device), encoders_(std::make_shared<NullEncoderPool>(kFramesKept)) {}
 
 std::shared_ptr<RenderPipelineState> NullContext::createRenderPipeline(const RenderPipelineDesc& desc) {
+    if (pipelineFailures_ > 0) {
+        --pipelineFailures_;
+        return nullptr;
+    }
     return make<NullRenderPipelineState>(desc);
 }
 

@@ -124,7 +124,13 @@ public:
     std::shared_ptr<DepthStencilState> createDepthStencilState(const DepthStencilDesc& desc) override;
     std::shared_ptr<ShaderLibrary> createShaderLibrary() override;
     std::shared_ptr<GpuFence> createFence() override;
-    bool supportsFeature(uint32_t /*code*/) const override { return false; }
+    // No feature unless set with setFeatureSupported (codes 0..63).
+    bool supportsFeature(uint32_t code) const override { return code < 64 && ((features_ >> code) & 1u) != 0; }
+    void setFeatureSupported(uint32_t code, bool supported) {
+        if (code < 64) features_ = supported ? features_ | (uint64_t{1} << code) : features_ & ~(uint64_t{1} << code);
+    }
+    // The next `count` pipeline requests answer null (a device that cannot make them).
+    void failNextPipelines(uint32_t count) { pipelineFailures_ = count; }
     uint32_t deviceLimit(uint32_t /*code*/) const override { return 0; }
     std::string deviceName() const override { return "null"; }
     std::shared_ptr<CaptureScope> createCaptureScope() override;
@@ -144,6 +150,8 @@ private:
 
     NullDeviceRecord record_;
     GpuObjectPool<NullCommandQueue> mainQueues_;
+    uint64_t features_ = 0;
+    uint32_t pipelineFailures_ = 0;
 };
 
 std::shared_ptr<ql3dContext> createNullContext();
