@@ -5,6 +5,7 @@
 #include "app/DeviceReport.h"
 #include "app/GameInstance.h"
 #include "app/PendingLinkRequests.h"
+#include "app/SoundManager.h"
 #include "app/SupportService.h"
 #include "app/WebAddressChecks.h"
 #include "app/WebContentPopup.h"
@@ -69,9 +70,13 @@ GameWebPageListener& GameWebPageListener::instance() {
 void GameWebPageListener::onOpen(const String& /*url*/) {
     paused = true;
     onPageCommand();
+    SoundManager::instance().startVolumeFade(0.0f, wp::kSoundFadeSeconds);
 }
 
-void GameWebPageListener::onClosed() { paused = false; }
+void GameWebPageListener::onClosed() {
+    paused = false;
+    SoundManager::instance().startVolumeFade(1.0f, wp::kSoundFadeSeconds);
+}
 
 void GameWebPageListener::onLoadFailed() { paused = false; }
 
@@ -137,6 +142,10 @@ void WebPage::close() {
         view_->animateFrame(true, 0.0f, 0.0f, 0.0f, screenHeight_, screenWidth_, screenHeight_, wp::kHideSeconds);
     }
     closing_ = true;
+    if (musicDucks_ > 0) {
+        // A page that muted the music for its media gives it back when it goes.
+        musicDuckReset(musicDucks_);
+    }
     if (listener_ != nullptr) {
         listener_->onClosed();
     }
@@ -229,6 +238,10 @@ bool WebPage::shouldStartLoad(const String& url) {
     } else if (url.equals(wp::kUnreadReplyCommand)) {
         SupportService* support = currentSupportService();
         view_->evaluateJavascript(String::format(wp::kCountFormat, support != nullptr ? support->getUnreadCount() : 0).c_str());
+    } else if (url.equals(wp::kMusicMuteCommand)) {
+        musicDuckBegin(musicDucks_);
+    } else if (url.equals(wp::kMusicUnmuteCommand)) {
+        musicDuckEnd(musicDucks_);
     } else if (url.startsWith(wp::kSupportPrefix)) {
         supportRequest(url);
     } else if (url.startsWith(wp::kExternalPrefix)) {

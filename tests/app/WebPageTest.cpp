@@ -13,6 +13,7 @@
 #include "app/GameInstance.h"
 #include "app/LinkRouter.h"
 #include "app/PendingLinkRequests.h"
+#include "app/SoundManager.h"
 #include "app/QLIDManager.h"
 #include "app/SupportService.h"
 #include "app/WebAddressChecks.h"
@@ -311,6 +312,75 @@ TEST(WebPageTest, ScriptsCarryTheJsonArgumentOrNothing) {
     f.page.sendToPage(String("alert(document.cookie)//"), &object);
     f.page.sendToPage(String(), &object);
     EXPECT_EQ(scripts.size(), before + 2);
+}
+
+// The game's music as the page's events move it: half way after 0.35 s of a 0.7 s fade, there after 0.7 s;
+// each fade starts where the music is, so a page reset in the middle of a fade-out fades back from there.
+TEST(WebPageTest, OpeningAndClosingFadeTheGamesSound) {
+    GameWebPageListener& listener = GameWebPageListener::instance();
+    SoundManager& sounds = SoundManager::instance();
+    resetWebPage();
+    sounds.startVolumeFade(1.0f, 1.0f, 0.0f);
+    sounds.update(0.0f);
+    const String url("https://pages.invalid/");
+    const struct {
+        const char* step;
+        bool paused;
+        float halfWay;
+        float after;
+    } cases[] = {
+        {"open", true, 0.5f, 0.0f},   {"open", true, 0.0f, 0.0f},    {"close", false, 0.5f, 1.0f},
+        {"open", true, 0.5f, 0.0f},   {"reset", false, 0.5f, 1.0f},  {"open-half", true, 0.5f, 0.5f},
+        {"reset", false, 0.75f, 1.0f}, {"reset", false, 1.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        const std::string step = c.step;
+        if (step == "open" || step == "open-half") {
+            listener.onOpen(url);
+        } else if (step == "close") {
+            listener.onClosed();
+        } else {
+            resetWebPage();
+        }
+        EXPECT_EQ(listener.paused, c.paused);
+        sounds.update(web_page::kSoundFadeSeconds / 2.0f);
+        EXPECT_NEAR(sounds.musicFadeVolume(), c.halfWay, 1e-5f);
+        if (step != "open-half") {
+            sounds.update(web_page::kSoundFadeSeconds / 2.0f);
+        }
+        EXPECT_NEAR(sounds.musicFadeVolume(), c.after, 1e-5f);
+    }
+}
+
+// The page's music commands duck the music over the page's own counter (0.5 s fades): two mutes need two
+// unmutes, an unmute too many changes nothing, and closing gives back what the page still held.
+TEST(WebPageTest, MusicCommandsDuckTheMusicUntilEveryMuteIsUndone) {
+    WebPageFixture f;
+    SoundManager& sounds = SoundManager::instance();
+    sounds.startVolumeFade(1.0f, 1.0f, 0.0f);
+    sounds.update(0.0f);
+    const struct {
+        const char* command;
+        int ducks;
+        float volume;
+    } cases[] = {
+        {web_page::kMusicMuteCommand, 1, 0.0f},   {web_page::kMusicMuteCommand, 2, 0.0f},
+        {web_page::kMusicUnmuteCommand, 1, 0.0f}, {web_page::kMusicUnmuteCommand, 0, 1.0f},
+        {web_page::kMusicUnmuteCommand, 0, 1.0f}, {web_page::kMusicMuteCommand, 1, 0.0f},
+        {web_page::kCloseCommand, 0, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_FALSE(f.page.shouldStartLoad(String(c.command)));
+        EXPECT_EQ(f.page.musicDucks(), c.ducks);
+        sounds.update(SoundManager::kMusicFadeSeconds);
+        EXPECT_NEAR(sounds.musicFadeVolume(), c.volume, 1e-5f);
+    }
+    // A page of another site cannot mute the game.
+    ASSERT_TRUE(f.navigate("https://elsewhere.invalid/"));
+    f.page.shouldStartLoad(String(web_page::kMusicMuteCommand));
+    EXPECT_EQ(f.page.musicDucks(), 0);
 }
 
 TEST(WebPageTest, ResettingThePageClosesTheOpenOnesSoundPause) {
