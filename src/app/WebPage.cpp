@@ -12,6 +12,11 @@
 #include "core/BuildInfo.h"
 #include "core/Log.h"
 #include "core/StringBuilder.h"
+#include "data/CsvSection.h"
+#include "data/DataTablesTexts.h"
+#include "data/ResourceFactory.h"
+#include "data/ResourceLoadBatch.h"
+#include "data/ResourceRegistry.h"
 #include "data/rows/DataTable09.h"
 #include "json/JsonNode.h"
 #include "net/CatalogueMessage.h"
@@ -42,6 +47,27 @@ String webPageQuery(const String& url) {
 std::vector<String>& webPageAllowedSites() {
     static std::vector<String> sites = {String(wp::kDefaultSite)};
     return sites;
+}
+
+// webPageOption before table 9 is registered: its data file is loaded here and read by a private table
+// that lives only for this; false when the file does not load (the registry reports that).
+bool webPageOptionFromFile() {
+    const char* path = data_texts::kDataFileNames[9];
+    {
+        ResourceLoadBatch batch;
+        batch.addPath(String(path));
+        batch.loadNowAll();
+    }
+    std::shared_ptr<CsvPayload> payload = ResourceRegistry::instance().getCsvPayload(path);
+    CsvTable* csvTable = payload ? payload->section()->getTable() : nullptr;
+    if (csvTable == nullptr) {
+        return false;
+    }
+    auto settings = std::make_unique<DataTable09>(csvTable, 9, payload, String(path));
+    settings->createReferences();
+    const bool option = settings->webPageOption();
+    settings->unloadRows();
+    return option;
 }
 
 float g_webPageScreenWidth = 0.0f;
@@ -291,7 +317,7 @@ WebPage& resetWebPage() {
     }
     webPageHolder().reset();
     const DataTable09* settings = DataTable09::getRegistered();
-    WebPage& page = WebPage::create(settings != nullptr && settings->webPageOption());
+    WebPage& page = WebPage::create(settings != nullptr ? settings->webPageOption() : webPageOptionFromFile());
     page.setListener(&listener);
     return page;
 }

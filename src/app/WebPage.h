@@ -161,8 +161,9 @@ private:
     int musicDucks_ = 0;
 };
 
-// Replaces the global page by a new one with table 9's webPageOption (false before table 9 is
-// registered) and the game's listener; an open page's listener hears onClosed first.
+// Replaces the global page by a new one with table 9's webPageOption and the game's listener; an open
+// page's listener hears onClosed first. Before table 9 is registered the option is read from table 9's
+// data file (false when it does not load).
 WebPage& resetWebPage();
 
 } // namespace ql

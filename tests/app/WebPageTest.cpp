@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -18,6 +19,12 @@
 #include "app/SupportService.h"
 #include "app/WebAddressChecks.h"
 #include "app/WebContentPopup.h"
+#include "TestSupport.h"
+#include "data/DataTables.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/LanguageRowClasses.h"
+#include "files/VirtualFileSystem.h"
 #include "json/JsonNode.h"
 #include "port/http/HttpTransport.h"
 #include "port/keychain/KeychainCache.h"
@@ -381,6 +388,36 @@ TEST(WebPageTest, MusicCommandsDuckTheMusicUntilEveryMuteIsUndone) {
     ASSERT_TRUE(f.navigate("https://elsewhere.invalid/"));
     f.page.shouldStartLoad(String(web_page::kMusicMuteCommand));
     EXPECT_EQ(f.page.musicDucks(), 0);
+}
+
+// Before table 9 is registered the new page's option comes from table 9's data file, read for this alone
+// (nothing enters the registry's tables); without the file it is false.
+TEST(WebPageTest, ThePageOptionComesFromTheDataFileBeforeTableNineIsRegistered) {
+    const std::string settings = test::readFile(test::sourcePath("content/data/table09.csv"));
+    const std::string off = "WebPageOption,FALSE,";
+    ASSERT_NE(settings.find(off), std::string::npos);
+    std::string on = settings;
+    on.replace(on.find(off), off.size(), "WebPageOption,TRUE,");
+    const struct {
+        const char* file; // null: no data file
+        bool option;
+    } cases[] = {{on.c_str(), true}, {settings.c_str(), false}, {nullptr, false}};
+    registerLanguageAndSettingsClasses();
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        ASSERT_EQ(std::system(("mkdir -p '" + dir.file("data") + "'").c_str()), 0);
+        if (c.file != nullptr) {
+            ASSERT_TRUE(test::writeFile(dir.file("data/table09.csv"), c.file));
+        }
+        DataTables::unloadAll();
+        ResourceRegistry::instance().clearAll();
+        VirtualFileSystem::instance()->reset();
+        VirtualFileSystem::instance()->setPrimary(dir.path());
+        EXPECT_EQ(resetWebPage().optionFlag(), c.option) << (c.file != nullptr);
+        EXPECT_EQ(DataTable09::getRegistered(), nullptr);
+        ResourceRegistry::instance().clearAll();
+        VirtualFileSystem::instance()->reset();
+    }
 }
 
 TEST(WebPageTest, ResettingThePageClosesTheOpenOnesSoundPause) {
