@@ -331,6 +331,22 @@ void LinuxShell::pumpWindowEvents() {
     while (window_->pollEvent(event)) {
         handleWindowEvent(event);
     }
+    followWindowFocus();
+}
+
+void LinuxShell::followWindowFocus() {
+    // As the application's resign and become-active: once the game runs its main queue and its audio
+    // engine (a focus change before that is applied then).
+    if (mainTaskQueue() == nullptr || getAudioEngine() == nullptr) {
+        return;
+    }
+    if (!windowFocused_ && !focusSuspended_) {
+        gameAudioSuspension().onResignActive();
+        focusSuspended_ = true;
+    } else if (windowFocused_ && focusSuspended_) {
+        gameAudioSuspension().onBecomeActive();
+        focusSuspended_ = false;
+    }
 }
 
 void LinuxShell::handleWindowEvent(const WindowEvent& event) {
@@ -390,10 +406,8 @@ void LinuxShell::handleWindowEvent(const WindowEvent& event) {
         }
         return;
     case Kind::kFocusLost:
-        gameAudioSuspension().onResignActive();
-        return;
     case Kind::kFocusGained:
-        gameAudioSuspension().onBecomeActive();
+        windowFocused_ = event.kind == Kind::kFocusGained;
         return;
     }
 }
@@ -479,6 +493,13 @@ void LinuxShell::deinitGame() {
     }
     // A UI test still running is abandoned while the main queue is still there to serve it.
     deleteTestRunner();
+    if (focusSuspended_) {
+        // The mixer the window's focus loss stopped runs again for whoever plays next (while the main
+        // queue is still there).
+        gameAudioSuspension().onBecomeActive();
+        focusSuspended_ = false;
+    }
+    windowFocused_ = true;
     watcher_.reset();
     if (metalView_) {
         metalView_->setDelegate(nullptr);

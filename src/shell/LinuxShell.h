@@ -118,6 +118,7 @@ private:
     bool openWindow(const SurfaceConfig& surface);
     void openAudioDevice();
     void closeAudioDevice();
+    void followWindowFocus();
     void handleWindowEvent(const WindowEvent& event);
     void resizeView(int width, int height);
     void showFrameInWindow();
@@ -144,6 +145,10 @@ private:
     // The window's GL context when the device draws through it (owned by the device).
     WindowGlPlatformContext* windowGl_ = nullptr;
     bool windowClosed_ = false;
+    // Whether the window has the keyboard focus (the game's mixer runs only then).
+    bool windowFocused_ = true;
+    // Whether the focus loss suspended the mixer (so that the gain resumes only what the loss stopped).
+    bool focusSuspended_ = false;
     bool frameDrawn_ = false;
     // Identities of the window's pointers in the touch list (the mouse, then each finger).
     std::array<char, 16> pointerTokens_{};

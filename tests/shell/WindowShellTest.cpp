@@ -229,13 +229,22 @@ TEST_F(WindowShellTest, TheGamesSoundPlaysOnTheAudioDeviceWhileTheWindowIsOpen) 
     {
         NullAudioSink chosen;
         setGameAudioOutput(&chosen, nullptr);
-        LinuxShell shell(windowSettings(GraphicsApi::kNull));
+        LinuxShell::Settings settings = windowSettings(GraphicsApi::kNull);
+        settings.hiddenWindow = true; // an unmapped window: the X server sends it no focus of its own
+        LinuxShell shell(settings);
         ASSERT_TRUE(shell.setupGame(nullptr));
         ASSERT_NE(shell.window(), nullptr);
         EXPECT_EQ(gameAudioSink(), &chosen);
+        // A focus loss before the game runs is applied once it does; closing the game undoes it.
+        ASSERT_TRUE(shell.window()->pushFocus(false));
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+        ASSERT_NE(getAudioEngine(), nullptr);
+        EXPECT_TRUE(getAudioEngine()->isSuspended());
+        const uint64_t mixed = chosen.framesWritten();
         ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
-        EXPECT_GT(chosen.framesWritten(), 0u);
+        EXPECT_EQ(chosen.framesWritten(), mixed) << "nothing mixed while the window has no focus";
         shell.deinitGame();
+        EXPECT_FALSE(gameAudioSuspension().isSuspended());
         EXPECT_EQ(gameAudioSink(), &chosen) << "the shell leaves an output it did not open";
         destroyGameAudioEngine();
         setGameAudioOutput(nullptr, nullptr);
