@@ -147,10 +147,34 @@ void setGameAudioOutput(AudioSink* sink, AudioClock* clock) {
     gGameAudioClock = clock;
 }
 
+AudioSink* gameAudioSink() { return gGameAudioSink; }
+
+PlayerSettings& PlayerSettings::instance() {
+    static PlayerSettings settings;
+    return settings;
+}
+
+void PlayerSettings::load() {
+    soundEffects_ = !readKeychainEntry(String(kSoundEffectsEntry)).equals("0");
+    music_ = !readKeychainEntry(String(kMusicEntry)).equals("0");
+}
+
+void PlayerSettings::setSoundEffectsOn(bool on) {
+    soundEffects_ = on;
+    writeKeychainEntry(String(kSoundEffectsEntry), String(on ? "1" : "0"));
+}
+
+void PlayerSettings::setMusicOn(bool on) {
+    music_ = on;
+    writeKeychainEntry(String(kMusicEntry), String(on ? "1" : "0"));
+}
+
 AudioEngine* createGameAudioEngine() {
     if (AudioEngine* engine = getAudioEngine()) {
         return engine;
     }
+    // The sound manager follows the player's switches from the first frame on.
+    PlayerSettings::instance().load();
     static NullAudioSink nullSink;
     AudioEngineOutput output;
     output.files = gameAudioFileCallbacks();
@@ -651,8 +675,8 @@ void SoundManager::stopMusic() {
 void SoundManager::updateMusic(bool force, float dt) {
     dt = std::clamp(dt, 0.0f, 1.0f);
     bool changed = false;
-    if (musicSwitch_ != musicEnabled_) {
-        musicEnabled_ = musicSwitch_;
+    if (musicSwitch() != musicEnabled_) {
+        musicEnabled_ = musicSwitch();
         changed = true;
     }
     AudioEngine* engine = getAudioEngine();
@@ -724,8 +748,8 @@ void SoundManager::update(float dt) {
                    later->volume, 0.0f, later->blockSeconds);
         delete later;
     }
-    if (soundSwitch_ != soundEnabled_) {
-        soundEnabled_ = soundSwitch_;
+    if (soundSwitch() != soundEnabled_) {
+        soundEnabled_ = soundSwitch();
         if (!soundEnabled_) {
             if (AudioEngine* engine = getAudioEngine()) {
                 engine->stopAllSounds();

@@ -53,6 +53,8 @@ int soundIdForPath(const std::string& path);
 // the game's frame time, advanced by SoundManager::update). Neither is owned. Set before
 // createGameAudioEngine.
 void setGameAudioOutput(AudioSink* sink, AudioClock* clock);
+// The sink set there (null: none set, the null sink plays).
+AudioSink* gameAudioSink();
 // Creates the process's audio engine over the game's file callbacks and that output, unless one exists;
 // and destroys it (the sound manager forgets its sounds first).
 AudioEngine* createGameAudioEngine();
@@ -61,6 +63,28 @@ void destroyGameAudioEngine();
 // again (the shell's resign / become-active and interruption events go here).
 class AudioMixerSuspension;
 AudioMixerSuspension& gameAudioSuspension();
+
+// The player's sound settings: the sound-effects switch and the music switch (both on until the player
+// turns one off). They outlive the run in the keychain store (an entry per switch holding "0" or "1"; a
+// missing or other value is on). The sound manager follows them at every frame.
+class PlayerSettings {
+public:
+    static constexpr const char kSoundEffectsEntry[] = "settings_sound_effects";
+    static constexpr const char kMusicEntry[] = "settings_music";
+
+    static PlayerSettings& instance();
+    // Reads both switches from the store (the audio engine's start-up does this).
+    void load();
+    bool soundEffectsOn() const { return soundEffects_; }
+    bool musicOn() const { return music_; }
+    // Changes a switch and stores it.
+    void setSoundEffectsOn(bool on);
+    void setMusicOn(bool on);
+
+private:
+    bool soundEffects_ = true;
+    bool music_ = true;
+};
 
 struct SoundBlock {
     int32_t soundId = 0;
@@ -159,11 +183,11 @@ public:
     float musicElapsedSeconds() const;
     float musicPartLength() const { return partLengthSeconds_; }
 
-    // ---- the player's switches ----
-    void setMusicSwitch(bool on) { musicSwitch_ = on; }
-    void setSoundSwitch(bool on) { soundSwitch_ = on; }
-    bool musicSwitch() const { return musicSwitch_; }
-    bool soundSwitch() const { return soundSwitch_; }
+    // ---- the player's switches (PlayerSettings: set there, stored, followed at the next update) ----
+    void setMusicSwitch(bool on) { PlayerSettings::instance().setMusicOn(on); }
+    void setSoundSwitch(bool on) { PlayerSettings::instance().setSoundEffectsOn(on); }
+    bool musicSwitch() const { return PlayerSettings::instance().musicOn(); }
+    bool soundSwitch() const { return PlayerSettings::instance().soundEffectsOn(); }
 
     // One frame: music volume, the queued sound, entries, blocks and escalation timers, delayed sounds,
     // the sound switch; then the engine mixes what is due (the game's clock moves on by dt).
@@ -235,8 +259,6 @@ private:
     bool applyBlockTimes_ = true;
     bool queueAlternate_ = false;
 
-    bool musicSwitch_ = true;
-    bool soundSwitch_ = true;
     double clockSeconds_ = 0.0;
     std::function<int32_t()> random_;
     std::vector<Playing> playing_;

@@ -5,12 +5,18 @@
 #include "app/DeviceReport.h"
 #include "app/GameInstance.h"
 #include "app/PendingLinkRequests.h"
+#include "app/SoundManager.h"
 #include "app/SupportService.h"
 #include "app/WebAddressChecks.h"
 #include "app/WebContentPopup.h"
 #include "core/BuildInfo.h"
 #include "core/Log.h"
 #include "core/StringBuilder.h"
+#include "data/CsvSection.h"
+#include "data/DataTablesTexts.h"
+#include "data/ResourceFactory.h"
+#include "data/ResourceLoadBatch.h"
+#include "data/ResourceRegistry.h"
 #include "data/rows/DataTable09.h"
 #include "json/JsonNode.h"
 #include "net/CatalogueMessage.h"
@@ -43,6 +49,27 @@ std::vector<String>& webPageAllowedSites() {
     return sites;
 }
 
+// webPageOption before table 9 is registered: its data file is loaded here and read by a private table
+// that lives only for this; false when the file does not load (the registry reports that).
+bool webPageOptionFromFile() {
+    const char* path = data_texts::kDataFileNames[9];
+    {
+        ResourceLoadBatch batch;
+        batch.addPath(String(path));
+        batch.loadNowAll();
+    }
+    std::shared_ptr<CsvPayload> payload = ResourceRegistry::instance().getCsvPayload(path);
+    CsvTable* csvTable = payload ? payload->section()->getTable() : nullptr;
+    if (csvTable == nullptr) {
+        return false;
+    }
+    auto settings = std::make_unique<DataTable09>(csvTable, 9, payload, String(path));
+    settings->createReferences();
+    const bool option = settings->webPageOption();
+    settings->unloadRows();
+    return option;
+}
+
 float g_webPageScreenWidth = 0.0f;
 float g_webPageScreenHeight = 0.0f;
 
@@ -69,9 +96,13 @@ GameWebPageListener& GameWebPageListener::instance() {
 void GameWebPageListener::onOpen(const String& /*url*/) {
     paused = true;
     onPageCommand();
+    SoundManager::instance().startVolumeFade(0.0f, wp::kSoundFadeSeconds);
 }
 
-void GameWebPageListener::onClosed() { paused = false; }
+void GameWebPageListener::onClosed() {
+    paused = false;
+    SoundManager::instance().startVolumeFade(1.0f, wp::kSoundFadeSeconds);
+}
 
 void GameWebPageListener::onLoadFailed() { paused = false; }
 
@@ -137,6 +168,10 @@ void WebPage::close() {
         view_->animateFrame(true, 0.0f, 0.0f, 0.0f, screenHeight_, screenWidth_, screenHeight_, wp::kHideSeconds);
     }
     closing_ = true;
+    if (musicDucks_ > 0) {
+        // A page that muted the music for its media gives it back when it goes.
+        musicDuckReset(musicDucks_);
+    }
     if (listener_ != nullptr) {
         listener_->onClosed();
     }
@@ -229,6 +264,10 @@ bool WebPage::shouldStartLoad(const String& url) {
     } else if (url.equals(wp::kUnreadReplyCommand)) {
         SupportService* support = currentSupportService();
         view_->evaluateJavascript(String::format(wp::kCountFormat, support != nullptr ? support->getUnreadCount() : 0).c_str());
+    } else if (url.equals(wp::kMusicMuteCommand)) {
+        musicDuckBegin(musicDucks_);
+    } else if (url.equals(wp::kMusicUnmuteCommand)) {
+        musicDuckEnd(musicDucks_);
     } else if (url.startsWith(wp::kSupportPrefix)) {
         supportRequest(url);
     } else if (url.startsWith(wp::kExternalPrefix)) {
@@ -278,7 +317,7 @@ WebPage& resetWebPage() {
     }
     webPageHolder().reset();
     const DataTable09* settings = DataTable09::getRegistered();
-    WebPage& page = WebPage::create(settings != nullptr && settings->webPageOption());
+    WebPage& page = WebPage::create(settings != nullptr ? settings->webPageOption() : webPageOptionFromFile());
     page.setListener(&listener);
     return page;
 }

@@ -32,6 +32,10 @@ inline constexpr const char kInfoCommand[] = "qlpage://info";
 inline constexpr const char kNoticeCommand[] = "qlpage://notice";
 inline constexpr const char kUnreadRequestCommand[] = "qlpage://unread/request";
 inline constexpr const char kUnreadReplyCommand[] = "qlpage://unread";
+// The page plays media of its own: the music ducks (each mute once), and comes back when every mute has
+// had its unmute (or the page closes).
+inline constexpr const char kMusicMuteCommand[] = "qlpage://music/mute";
+inline constexpr const char kMusicUnmuteCommand[] = "qlpage://music/unmute";
 // Prefixes: a support request with its query, and an outside link (the rest of the address).
 inline constexpr const char kSupportPrefix[] = "qlpage://support";
 inline constexpr const char kExternalPrefix[] = "qlpage://open/";
@@ -52,6 +56,8 @@ inline constexpr const char kSystemKey[] = "system";
 inline constexpr const char kModelKey[] = "model";
 inline constexpr const char kTextKey[] = "text";
 inline constexpr float kHideSeconds = 0.3f;
+// The game's sound fades out while a page is open and back in once it closes.
+inline constexpr float kSoundFadeSeconds = 0.7f;
 // The game's own sites whose pages may send commands (until the game sets its list).
 inline constexpr const char kDefaultSite[] = "https://pages.ql.invalid/";
 inline constexpr int32_t kNoticeType = 10055;
@@ -73,7 +79,8 @@ public:
 };
 
 // The game's listener of every page resetWebPage makes: paused while a page is open, and the notice
-// (message 10055) to the server when a page opens or asks for it.
+// (message 10055) to the server when a page opens or asks for it. The game's music fades from where it
+// is to silence when a page opens and back to full once it closes (kSoundFadeSeconds each).
 class GameWebPageListener final : public WebPageListener {
 public:
     static GameWebPageListener& instance();
@@ -119,6 +126,8 @@ public:
     bool back();
     bool isClosing() const { return closing_; }
     bool optionFlag() const { return optionFlag_; }
+    // The mutes of the page's music commands not yet undone.
+    int musicDucks() const { return musicDucks_; }
 
     // The page text: kept, and told to the page.
     void setText(const String& text);
@@ -149,10 +158,12 @@ private:
     float screenWidth_ = 0.0f, screenHeight_ = 0.0f;
     bool closing_ = false;
     bool optionFlag_ = false;
+    int musicDucks_ = 0;
 };
 
-// Replaces the global page by a new one with table 9's webPageOption (false before table 9 is
-// registered) and the game's listener; an open page's listener hears onClosed first.
+// Replaces the global page by a new one with table 9's webPageOption and the game's listener; an open
+// page's listener hears onClosed first. Before table 9 is registered the option is read from table 9's
+// data file (false when it does not load).
 WebPage& resetWebPage();
 
 } // namespace ql

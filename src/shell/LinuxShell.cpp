@@ -29,7 +29,11 @@
 #include "port/device/LinuxDeviceInfo.h"
 #include "shell/ShellNotice.h"
 #include "port/device/ScreenRecorder.h"
+#include "port/window/AudioDeviceSink.h"
 #include "port/window/Window.h"
+#include "app/AudioMixerSuspension.h"
+#include "app/SoundManager.h"
+#include "port/audio/AudioEngine.h"
 #include "render/device/gl/WindowGlPlatformContext.h"
 
 namespace ql {
@@ -86,8 +90,8 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
     SurfaceConfig surface;
     game_->defaultSettings(surface);
     surface.allowedGraphicsApi = settings_.allowedGraphicsApi;
-    if (settings_.window) {
-        openWindow(surface);
+    if (settings_.window && openWindow(surface)) {
+        openAudioDevice();
     }
     if (window_ && (surface.allowedGraphicsApi & (GraphicsApi::kGles3 | GraphicsApi::kGles2)) != 0 &&
         (surface.allowedGraphicsApi & (GraphicsApi::kNull | GraphicsApi::kMetal)) == 0) {
@@ -109,6 +113,7 @@ bool LinuxShell::setupGame(std::unique_ptr<GameSession> session) {
         reportError("LinuxShell: no render device", false);
         GameInstance::releaseInstance();
         game_ = nullptr;
+        closeAudioDevice();
         window_.reset();
         return false;
     }
@@ -159,6 +164,35 @@ bool LinuxShell::openWindow(const SurfaceConfig& surface) {
     g_shellClipboardWindow = window_.get();
     defaultShareTarget().setClipboardHook(&shellWindowClipboard);
     return true;
+}
+
+void LinuxShell::openAudioDevice() {
+    if (gameAudioSink() != nullptr || getAudioEngine() != nullptr) {
+        return; // the output given on the command line (--audio-out), or an engine already playing, wins
+    }
+    std::string error;
+    audioDevice_ = AudioDeviceSink::open(error);
+    if (!audioDevice_) {
+        std::string message = "audio: ";
+        message += error;
+        message += "; no sound";
+        warningLog(message.c_str());
+        return;
+    }
+    // The game's frames pace the mix, as without a device.
+    setGameAudioOutput(audioDevice_.get(), nullptr);
+}
+
+void LinuxShell::closeAudioDevice() {
+    if (!audioDevice_) {
+        return;
+    }
+    // The engine writes into the device to its end: it goes first (a later start makes a new one).
+    destroyGameAudioEngine();
+    if (gameAudioSink() == audioDevice_.get()) {
+        setGameAudioOutput(nullptr, nullptr);
+    }
+    audioDevice_.reset();
 }
 
 bool LinuxShell::setUpMetalView() {
@@ -297,6 +331,22 @@ void LinuxShell::pumpWindowEvents() {
     while (window_->pollEvent(event)) {
         handleWindowEvent(event);
     }
+    followWindowFocus();
+}
+
+void LinuxShell::followWindowFocus() {
+    // As the application's resign and become-active: once the game runs its main queue and its audio
+    // engine (a focus change before that is applied then).
+    if (mainTaskQueue() == nullptr || getAudioEngine() == nullptr) {
+        return;
+    }
+    if (!windowFocused_ && !focusSuspended_) {
+        gameAudioSuspension().onResignActive();
+        focusSuspended_ = true;
+    } else if (windowFocused_ && focusSuspended_) {
+        gameAudioSuspension().onBecomeActive();
+        focusSuspended_ = false;
+    }
 }
 
 void LinuxShell::handleWindowEvent(const WindowEvent& event) {
@@ -357,6 +407,7 @@ void LinuxShell::handleWindowEvent(const WindowEvent& event) {
         return;
     case Kind::kFocusLost:
     case Kind::kFocusGained:
+        windowFocused_ = event.kind == Kind::kFocusGained;
         return;
     }
 }
@@ -442,6 +493,13 @@ void LinuxShell::deinitGame() {
     }
     // A UI test still running is abandoned while the main queue is still there to serve it.
     deleteTestRunner();
+    if (focusSuspended_) {
+        // The mixer the window's focus loss stopped runs again for whoever plays next (while the main
+        // queue is still there).
+        gameAudioSuspension().onBecomeActive();
+        focusSuspended_ = false;
+    }
+    windowFocused_ = true;
     watcher_.reset();
     if (metalView_) {
         metalView_->setDelegate(nullptr);
@@ -465,6 +523,7 @@ void LinuxShell::deinitGame() {
         setCurrentDevice(nullptr);
         device_.reset();
     }
+    closeAudioDevice();
     // The window goes after the device: its GL context served the device to the end.
     windowGl_ = nullptr;
     if (g_shellClipboardWindow == window_.get()) {

@@ -21,10 +21,14 @@
 // touches of the touch list (so they reach the game through the one touch dispatcher), keys and text go to
 // the text entry whose keyboard is up (Escape without one is the game's back key), a resize sizes the view
 // anew, and closing the window pauses the game as leaving for the background does; windowClosed() then
-// tells the caller to end the run.
+// tells the caller to end the run. While the window is open the game's sound plays on the desktop's audio
+// device (unless another output, such as a WAV file, was set before; without a device: the null sink,
+// after one warning line), and the window's focus loss and gain stop and restart the mixer as the
+// application's resign and become-active do.
 
 namespace ql {
 
+class AudioDeviceSink;
 class GlView;
 class Window;
 class WindowGlPlatformContext;
@@ -112,6 +116,9 @@ public:
 private:
     bool setUpMetalView();
     bool openWindow(const SurfaceConfig& surface);
+    void openAudioDevice();
+    void closeAudioDevice();
+    void followWindowFocus();
     void handleWindowEvent(const WindowEvent& event);
     void resizeView(int width, int height);
     void showFrameInWindow();
@@ -133,9 +140,15 @@ private:
     std::unique_ptr<GlView> glView_;
     std::shared_ptr<mtl::SteadyDisplayLink> displayLink_;
     std::unique_ptr<Window> window_;
+    // The audio device the game's mixer plays into while the window is open (null: another output).
+    std::unique_ptr<AudioDeviceSink> audioDevice_;
     // The window's GL context when the device draws through it (owned by the device).
     WindowGlPlatformContext* windowGl_ = nullptr;
     bool windowClosed_ = false;
+    // Whether the window has the keyboard focus (the game's mixer runs only then).
+    bool windowFocused_ = true;
+    // Whether the focus loss suspended the mixer (so that the gain resumes only what the loss stopped).
+    bool focusSuspended_ = false;
     bool frameDrawn_ = false;
     // Identities of the window's pointers in the touch list (the mouse, then each finger).
     std::array<char, 16> pointerTokens_{};

@@ -318,6 +318,41 @@ TEST_F(SoundManagerTest, MusicTracksRepeatThenMoveOnAndFallBack) {
     }
 }
 
+// The switches live in the player's settings, kept in the keychain store: a stored "0" is off, anything
+// else (nothing stored, "1", an unexpected text) is on; the engine's start-up reads them and the sound
+// manager follows them at its next frame.
+TEST_F(SoundManagerTest, TheSwitchesComeFromThePlayersStoredSettings) {
+    const struct {
+        const char* storedSound;
+        const char* storedMusic;
+        bool soundOn;
+        bool musicOn;
+    } cases[] = {
+        {"", "", true, true}, {"0", "1", false, true}, {"1", "0", true, false}, {"no", "00", true, true}, {"0", "0", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.storedSound) + "/" + c.storedMusic);
+        destroyGameAudioEngine();
+        writeKeychainEntry(String(PlayerSettings::kSoundEffectsEntry), String(c.storedSound));
+        writeKeychainEntry(String(PlayerSettings::kMusicEntry), String(c.storedMusic));
+        ASSERT_NE(createGameAudioEngine(), nullptr);
+        EXPECT_EQ(PlayerSettings::instance().soundEffectsOn(), c.soundOn);
+        EXPECT_EQ(PlayerSettings::instance().musicOn(), c.musicOn);
+        ASSERT_TRUE(manager().playMusic(music("pair")));
+        manager().update(0.1f);
+        EXPECT_EQ(play("tone") != nullptr, c.soundOn);
+        EXPECT_EQ(getAudioEngine()->musicVolume() > 0.0f, c.musicOn);
+    }
+    // Changing a switch stores it: the next start-up finds it.
+    PlayerSettings::instance().setMusicOn(false);
+    PlayerSettings::instance().setSoundEffectsOn(true);
+    EXPECT_EQ(readKeychainEntry(String(PlayerSettings::kMusicEntry)), String("0"));
+    EXPECT_EQ(readKeychainEntry(String(PlayerSettings::kSoundEffectsEntry)), String("1"));
+    PlayerSettings::instance().setMusicOn(true);
+    PlayerSettings::instance().load();
+    EXPECT_TRUE(PlayerSettings::instance().musicOn());
+}
+
 TEST_F(SoundManagerTest, TheMixHoldsWhatPlaysAndTheSoundSwitchStopsIt) {
     ASSERT_NE(play("long5"), nullptr);
     manager().update(0.5f);

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,10 +14,17 @@
 #include "app/GameInstance.h"
 #include "app/LinkRouter.h"
 #include "app/PendingLinkRequests.h"
+#include "app/SoundManager.h"
 #include "app/QLIDManager.h"
 #include "app/SupportService.h"
 #include "app/WebAddressChecks.h"
 #include "app/WebContentPopup.h"
+#include "TestSupport.h"
+#include "data/DataTables.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/LanguageRowClasses.h"
+#include "files/VirtualFileSystem.h"
 #include "json/JsonNode.h"
 #include "port/http/HttpTransport.h"
 #include "port/keychain/KeychainCache.h"
@@ -311,6 +319,105 @@ TEST(WebPageTest, ScriptsCarryTheJsonArgumentOrNothing) {
     f.page.sendToPage(String("alert(document.cookie)//"), &object);
     f.page.sendToPage(String(), &object);
     EXPECT_EQ(scripts.size(), before + 2);
+}
+
+// The game's music as the page's events move it: half way after 0.35 s of a 0.7 s fade, there after 0.7 s;
+// each fade starts where the music is, so a page reset in the middle of a fade-out fades back from there.
+TEST(WebPageTest, OpeningAndClosingFadeTheGamesSound) {
+    GameWebPageListener& listener = GameWebPageListener::instance();
+    SoundManager& sounds = SoundManager::instance();
+    resetWebPage();
+    sounds.startVolumeFade(1.0f, 1.0f, 0.0f);
+    sounds.update(0.0f);
+    const String url("https://pages.invalid/");
+    const struct {
+        const char* step;
+        bool paused;
+        float halfWay;
+        float after;
+    } cases[] = {
+        {"open", true, 0.5f, 0.0f},   {"open", true, 0.0f, 0.0f},    {"close", false, 0.5f, 1.0f},
+        {"open", true, 0.5f, 0.0f},   {"reset", false, 0.5f, 1.0f},  {"open-half", true, 0.5f, 0.5f},
+        {"reset", false, 0.75f, 1.0f}, {"reset", false, 1.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        const std::string step = c.step;
+        if (step == "open" || step == "open-half") {
+            listener.onOpen(url);
+        } else if (step == "close") {
+            listener.onClosed();
+        } else {
+            resetWebPage();
+        }
+        EXPECT_EQ(listener.paused, c.paused);
+        sounds.update(web_page::kSoundFadeSeconds / 2.0f);
+        EXPECT_NEAR(sounds.musicFadeVolume(), c.halfWay, 1e-5f);
+        if (step != "open-half") {
+            sounds.update(web_page::kSoundFadeSeconds / 2.0f);
+        }
+        EXPECT_NEAR(sounds.musicFadeVolume(), c.after, 1e-5f);
+    }
+}
+
+// The page's music commands duck the music over the page's own counter (0.5 s fades): two mutes need two
+// unmutes, an unmute too many changes nothing, and closing gives back what the page still held.
+TEST(WebPageTest, MusicCommandsDuckTheMusicUntilEveryMuteIsUndone) {
+    WebPageFixture f;
+    SoundManager& sounds = SoundManager::instance();
+    sounds.startVolumeFade(1.0f, 1.0f, 0.0f);
+    sounds.update(0.0f);
+    const struct {
+        const char* command;
+        int ducks;
+        float volume;
+    } cases[] = {
+        {web_page::kMusicMuteCommand, 1, 0.0f},   {web_page::kMusicMuteCommand, 2, 0.0f},
+        {web_page::kMusicUnmuteCommand, 1, 0.0f}, {web_page::kMusicUnmuteCommand, 0, 1.0f},
+        {web_page::kMusicUnmuteCommand, 0, 1.0f}, {web_page::kMusicMuteCommand, 1, 0.0f},
+        {web_page::kCloseCommand, 0, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_FALSE(f.page.shouldStartLoad(String(c.command)));
+        EXPECT_EQ(f.page.musicDucks(), c.ducks);
+        sounds.update(SoundManager::kMusicFadeSeconds);
+        EXPECT_NEAR(sounds.musicFadeVolume(), c.volume, 1e-5f);
+    }
+    // A page of another site cannot mute the game.
+    ASSERT_TRUE(f.navigate("https://elsewhere.invalid/"));
+    f.page.shouldStartLoad(String(web_page::kMusicMuteCommand));
+    EXPECT_EQ(f.page.musicDucks(), 0);
+}
+
+// Before table 9 is registered the new page's option comes from table 9's data file, read for this alone
+// (nothing enters the registry's tables); without the file it is false.
+TEST(WebPageTest, ThePageOptionComesFromTheDataFileBeforeTableNineIsRegistered) {
+    const std::string settings = test::readFile(test::sourcePath("content/data/table09.csv"));
+    const std::string off = "WebPageOption,FALSE,";
+    ASSERT_NE(settings.find(off), std::string::npos);
+    std::string on = settings;
+    on.replace(on.find(off), off.size(), "WebPageOption,TRUE,");
+    const struct {
+        const char* file; // null: no data file
+        bool option;
+    } cases[] = {{on.c_str(), true}, {settings.c_str(), false}, {nullptr, false}};
+    registerLanguageAndSettingsClasses();
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        ASSERT_EQ(std::system(("mkdir -p '" + dir.file("data") + "'").c_str()), 0);
+        if (c.file != nullptr) {
+            ASSERT_TRUE(test::writeFile(dir.file("data/table09.csv"), c.file));
+        }
+        DataTables::unloadAll();
+        ResourceRegistry::instance().clearAll();
+        VirtualFileSystem::instance()->reset();
+        VirtualFileSystem::instance()->setPrimary(dir.path());
+        EXPECT_EQ(resetWebPage().optionFlag(), c.option) << (c.file != nullptr);
+        EXPECT_EQ(DataTable09::getRegistered(), nullptr);
+        ResourceRegistry::instance().clearAll();
+        VirtualFileSystem::instance()->reset();
+    }
 }
 
 TEST(WebPageTest, ResettingThePageClosesTheOpenOnesSoundPause) {

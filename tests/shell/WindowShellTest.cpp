@@ -7,7 +7,13 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "TinyWav.h"
 #include "XvfbDisplay.h"
+#include "app/AudioMixerSuspension.h"
+#include "app/SoundManager.h"
+#include "files/VirtualFileSystem.h"
+#include "port/audio/AudioEngine.h"
+#include "port/window/AudioDeviceSink.h"
 #include "app/DeviceReport.h"
 #include "app/GameInstance.h"
 #include "app/SystemAlerts.h"
@@ -172,6 +178,78 @@ TEST_F(WindowShellTest, AResizeSizesTheViewAndClosingPausesTheGame) {
         EXPECT_TRUE(shell.game()->isPaused());
         EXPECT_FALSE(shell.drawFrame(1.0f / 60.0f));
     }
+}
+
+// While the window is open the game's sound plays on the desktop's audio device (SDL's dummy driver here):
+// the mixer's frames reach it, a tone among them; the window's focus loss stops the mix and its gain
+// starts it again; closing the game gives the device back. An output set before (the client's
+// --audio-out file) wins over the device.
+TEST_F(WindowShellTest, TheGamesSoundPlaysOnTheAudioDeviceWhileTheWindowIsOpen) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("tone.wav"), test::makeSineWav(1000, 1.0, 48000, 0.5f)));
+    {
+        LinuxShell shell(windowSettings(GraphicsApi::kNull));
+        ASSERT_TRUE(shell.setupGame(nullptr));
+        ASSERT_NE(shell.window(), nullptr);
+        auto* device = dynamic_cast<AudioDeviceSink*>(gameAudioSink());
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->driverName(), "dummy");
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+        AudioEngine* engine = getAudioEngine();
+        ASSERT_NE(engine, nullptr);
+        EXPECT_GT(device->framesQueued(), 0u) << "the frames' mix goes to the device";
+        EXPECT_EQ(device->peak(), 0.0f) << "nothing plays yet";
+        VirtualFileSystem::instance()->setPrimary(dir.path());
+        const int tone = engine->createSound("tone.wav");
+        ASSERT_NE(tone, 0);
+        ASSERT_NE(engine->playWithVolume(tone, true, 1.0f), 0);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+        EXPECT_NEAR(device->peak(), 0.5f, 0.05f);
+
+        const struct {
+            bool gained;
+            bool suspended;
+        } focus[] = {{false, true}, {false, true}, {true, false}, {true, false}};
+        for (const auto& f : focus) {
+            SCOPED_TRACE(f.gained);
+            ASSERT_TRUE(shell.window()->pushFocus(f.gained));
+            const uint64_t before = device->framesQueued();
+            shell.drawFrame(1.0f / 60.0f);
+            EXPECT_EQ(engine->isSuspended(), f.suspended);
+            EXPECT_EQ(gameAudioSuspension().isSuspended(), f.suspended);
+            shell.drawFrame(1.0f / 60.0f);
+            EXPECT_EQ(device->framesQueued() > before, !f.suspended) << "a suspended mixer hands out nothing";
+        }
+        shell.deinitGame();
+        EXPECT_EQ(gameAudioSink(), nullptr);
+        EXPECT_EQ(getAudioEngine(), nullptr);
+        VirtualFileSystem::instance()->reset();
+    }
+    {
+        NullAudioSink chosen;
+        setGameAudioOutput(&chosen, nullptr);
+        LinuxShell::Settings settings = windowSettings(GraphicsApi::kNull);
+        settings.hiddenWindow = true; // an unmapped window: the X server sends it no focus of its own
+        LinuxShell shell(settings);
+        ASSERT_TRUE(shell.setupGame(nullptr));
+        ASSERT_NE(shell.window(), nullptr);
+        EXPECT_EQ(gameAudioSink(), &chosen);
+        // A focus loss before the game runs is applied once it does; closing the game undoes it.
+        ASSERT_TRUE(shell.window()->pushFocus(false));
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+        ASSERT_NE(getAudioEngine(), nullptr);
+        EXPECT_TRUE(getAudioEngine()->isSuspended());
+        const uint64_t mixed = chosen.framesWritten();
+        ASSERT_TRUE(shell.drawFrame(1.0f / 60.0f));
+        EXPECT_EQ(chosen.framesWritten(), mixed) << "nothing mixed while the window has no focus";
+        shell.deinitGame();
+        EXPECT_FALSE(gameAudioSuspension().isSuspended());
+        EXPECT_EQ(gameAudioSink(), &chosen) << "the shell leaves an output it did not open";
+        destroyGameAudioEngine();
+        setGameAudioOutput(nullptr, nullptr);
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
 }
 
 // Without a display the game runs off-screen, as without a window.

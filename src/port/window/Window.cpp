@@ -291,6 +291,14 @@ bool Window::pushClose() {
     return SDL_PushEvent(&event) == 1;
 }
 
+bool Window::pushFocus(bool gained) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window_));
+    event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    return SDL_PushEvent(&event) == 1;
+}
+
 bool Window::pushText(const std::string& text) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;

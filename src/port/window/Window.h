@@ -70,6 +70,8 @@ public:
     bool pushTap(float x, float y);
     // Puts the close request into the queue.
     bool pushClose();
+    // Puts the window's loss (false) or gain (true) of the keyboard focus into the queue.
+    bool pushFocus(bool gained);
     // Puts committed text (UTF-8, at most 31 bytes, cut at a character boundary) / one press of an
     // editing key into the queue.
     bool pushText(const std::string& text);
