@@ -298,6 +298,12 @@ public:
     int32_t areaValue = 20;
     int32_t damage = 0;       // the blast's damage (set by its creator)
     int32_t secondValue = 0;
+    // Handed over by the shot that left it: the attacker's charge gain that goes with the damage, the
+    // shot's area flag and area value, and the hits the area has left (a standard explosion has none).
+    int32_t charge = 0;
+    bool areaFlag = false;
+    int32_t areaInt = 0;
+    int32_t remainingHits = 1;
     bool finished = false;
     int32_t sourceKind = 0;
     GameObject* sourceObject = nullptr;

@@ -383,6 +383,10 @@ TEST(ProjectileFinishTest, AFinishLeavesItsExplosionItsCharacterAndHandsItsAreas
         }
         ASSERT_TRUE(explosion && first && second);
         EXPECT_EQ(explosion->damage, 260);
+        // The explosion charges nothing and has no hits left; the areas keep theirs.
+        EXPECT_EQ(explosion->charge, 0);
+        EXPECT_EQ(explosion->remainingHits, 0);
+        EXPECT_EQ(first->remainingHits, 1);
         // 2,000 units over 10 ticks: its last step was 200 units down the map (90 degrees).
         EXPECT_EQ(first->moveSpeed, 200);
         EXPECT_EQ(first->moveDirection, 90);
