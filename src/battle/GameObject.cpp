@@ -621,11 +621,12 @@ int32_t ProjectileObject::collide() {
             }
         }
         GameObjectType3* placed = spawnAreaObjects(finishSpawnRow, x, y, std::max(1, spawnCount),
-                                                   spawnParam1 > 0 ? spawnParam1 : kAreaObjectLimit, owner, team, *b);
+                                                   spawnParam1 > 0 ? spawnParam1 : kAreaObjectLimit, owner, team, *b,
+                                                   damage, charge, manager->findPositiveId(shooterId), shotKind);
         if (placed != nullptr) {
             placed->attachTo(target);
-            placed->attackKind = shotKind;
             placed->spawnTick = b->tick;
+            placed->modifiers = modifiers;
             if (k == 40 && modifiers.attachedDurationTicks > 0) {
                 placed->fuse = modifiers.attachedDurationTicks;
             }
@@ -907,13 +908,15 @@ void ProjectileObject::finish(int32_t reason) {
     if (b != nullptr && spawnRow != nullptr && spawnRow->objectType() == 3) {
         // spawnCount of them (at least one), a player keeping spawnParam1 at most.
         GameObjectType3* placed = spawnAreaObjects(spawnRow, x, y, std::max(1, spawnCount),
-                                                   spawnParam1 > 0 ? spawnParam1 : kAreaObjectLimit, owner, team, *b);
+                                                   spawnParam1 > 0 ? spawnParam1 : kAreaObjectLimit, owner, team, *b,
+                                                   damage, charge, manager != nullptr ? manager->findPositiveId(shooterId) : nullptr,
+                                                   shotKind);
         if (placed != nullptr && modifiers.attachedDurationTicks > 0) {
             placed->fuse = modifiers.attachedDurationTicks;
         }
         if (placed != nullptr) {
-            placed->attackKind = shotKind;
             placed->spawnTick = b->tick;
+            placed->modifiers = modifiers;
         }
     }
     if (b != nullptr && explosionDamage > 0 && b->rowCache != nullptr) {
