@@ -487,6 +487,10 @@ table(6, [
                   "Int37": 30, "Int38": 40, "Int39": 2, "Int48": 7, "Flag23": True}),
     # An ally-seeking shot (AllySeeking): its attack sends the fixed ally shot (`ally_shot`) to the target
     # instead. No shipping character fires it.
+    # A bolt no shipping character fires: it leaves a snare and, after it, an ember burn that takes 40 %
+    # of the shot's damage and charge (Int49).
+    ("snare_bolt", {"Int1": 300, "Text1": "bolt", "Int2": 7, "Int5": 50, "Table17Row1": "snare",
+                    "Table17Row2": "ember_burn", "Int49": 40}),
     ("mend_seeker", {"Int1": 250, "Text1": "ember", "Int2": 6, "Int5": 60, "AllySeeking": True}),
     ("ally_shot", {"Int1": 400, "Text1": "ember", "Int2": 6, "Int5": 60, "Flag5": True}),
 ], extra=[("AllySeeking", B)])
@@ -646,6 +650,10 @@ table(17, [
     # second); the battle finds them by name.
     ("shot_explosion", {"TypeKeyword": "Geyser", "Layer": "Ground", "Int3": 150}),
     ("super_explosion", {"TypeKeyword": "Geyser", "Layer": "Ground", "Int3": 250}),
+    # The snare a `snare_bolt` leaves where it ends: a trap (kind 5) that stays at the height where the
+    # shot ended because its Table17Row `snare_net` has Flag6 (the net alone would do the same).
+    ("snare_net", {"TypeKeyword": "Trap", "Layer": "Ground", "Int2": 2000, "Int3": 100, "Flag6": True}),
+    ("snare", {"TypeKeyword": "Trap", "Layer": "Ground", "Int2": 2000, "Int3": 100, "Table17Row": "snare_net"}),
 ])
 table(18, [
     ("Barrier", {"Text1": "barrier", "Int1": 1, "Keyword": "Ground"}),

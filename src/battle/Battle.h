@@ -354,6 +354,10 @@ public:
     // (a blast strikes at once) with its second value; null when the row makes no area object.
     GameObjectType2* spawnArea(const ObjectRow* row, int32_t x, int32_t y, int32_t owner, int32_t team, int32_t damage,
                                int32_t secondValue = 0);
+    // The two halves of spawnArea, for creators that hand the area more before it starts: the area made
+    // and placed (not yet added), and the area added and started (null, and nothing added, for null).
+    GameObjectType2* makeArea(const ObjectRow* row, int32_t x, int32_t y, int32_t owner, int32_t team, int32_t damage);
+    GameObjectType2* startArea(GameObjectType2* area);
 
     // ---- queries ----
     int32_t getTick() const { return tick; }

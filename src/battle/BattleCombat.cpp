@@ -536,11 +536,11 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
     }
     // The kill: its streak and its score. Modes 3 and 15 score the carried items (a million points each in
     // mode 15), modes 25 and 28 one point, the other modes with respawn one point as well. A death that no
-    // player brought about goes to the first player of another team.
+    // player brought about goes to the first player of another team, which scores only carried items.
     if (playerCharacter && !ended) {
-        const int32_t d = itemMode ? n : gameMode == 25 || gameMode == 28 ? 1 : 0;
         BattlePlayer* credited = source != victim ? source : nullptr;
         const bool byPlayer = credited != nullptr;
+        const int32_t d = itemMode ? n : byPlayer && (gameMode == 25 || gameMode == 28) ? 1 : 0;
         for (int32_t i = 0; i < playerCount && credited == nullptr && sourcePlayer < 0 && victim != nullptr; ++i) {
             BattlePlayer* other = getPlayer(i);
             credited = other != nullptr && other->team != victim->team ? other : nullptr;
@@ -553,7 +553,9 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
         }
         if (credited != nullptr && d >= 1) {
             credited->addScore(gameMode == 15 ? d * 1000000 : d);
-            if (gameMode != 28) {
+            if (gameMode == 28) {
+                credited->lastKillTick = tick;
+            } else {
                 credited->addStat(kStatKillScore, d, 0);
             }
             if (victim != nullptr) {

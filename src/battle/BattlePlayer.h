@@ -229,6 +229,8 @@ public:
     int32_t linkedIndex = -1;
     // The player credited with this player's last death (-1: none).
     int32_t killedBy = -1;
+    // Mode 28: the tick of the player's last scoring kill (-1: none yet).
+    int32_t lastKillTick = -1;
     std::vector<int32_t> killVictims;
     std::vector<int32_t> killCounts;
 

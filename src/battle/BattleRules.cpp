@@ -286,6 +286,17 @@ GameObjectType2* Battle::spawnArea(const ObjectRow* row, int32_t x, int32_t y, i
     if (row == nullptr || row->objectType() != 2) {
         return nullptr;
     }
+    GameObjectType2* area = makeArea(row, x, y, owner, team, damage);
+    if (area != nullptr) {
+        area->secondValue = secondValue;
+    }
+    return startArea(area);
+}
+
+GameObjectType2* Battle::makeArea(const ObjectRow* row, int32_t x, int32_t y, int32_t owner, int32_t team, int32_t damage) {
+    if (row == nullptr || row->objectType() != 2) {
+        return nullptr;
+    }
     auto* area = static_cast<GameObjectType2*>(createGameObject(row));
     if (area == nullptr) {
         return nullptr;
@@ -295,8 +306,11 @@ GameObjectType2* Battle::spawnArea(const ObjectRow* row, int32_t x, int32_t y, i
     area->team = team;
     area->damage = std::max(0, damage);
     area->areaValue = std::max(0, damage);
-    area->secondValue = secondValue;
-    if (!objects.add(area)) {
+    return area;
+}
+
+GameObjectType2* Battle::startArea(GameObjectType2* area) {
+    if (area == nullptr || !objects.add(area)) {
         return nullptr;
     }
     area->onSpawned();

@@ -621,11 +621,12 @@ int32_t ProjectileObject::collide() {
             }
         }
         GameObjectType3* placed = spawnAreaObjects(finishSpawnRow, x, y, std::max(1, spawnCount),
-                                                   spawnParam1 > 0 ? spawnParam1 : kAreaObjectLimit, owner, team, *b);
+                                                   spawnParam1 > 0 ? spawnParam1 : kAreaObjectLimit, owner, team, *b,
+                                                   damage, charge, manager->findPositiveId(shooterId), shotKind);
         if (placed != nullptr) {
             placed->attachTo(target);
-            placed->attackKind = shotKind;
             placed->spawnTick = b->tick;
+            placed->modifiers = modifiers;
             if (k == 40 && modifiers.attachedDurationTicks > 0) {
                 placed->fuse = modifiers.attachedDurationTicks;
             }
@@ -821,44 +822,71 @@ void ProjectileObject::finish(int32_t reason) {
     }
     // A projectile whose row names a finish area leaves it where it ends.
     Battle* b = battle();
-    const int32_t areaDamage = modifiers.areaDamage > 0 ? modifiers.areaDamage : damage;
     // A shot whose lifetime ran out hands its areas the direction and speed of its last step.
     const bool lifetimeOver = b != nullptr && endTick != 0 && b->tick + timeOffset == endTick;
     // Each area left here is the shooter's (with the kind of attack that fired the shot) and carries a copy
-    // of the modifiers, its replacement row free again.
-    const auto handOver = [&](GameObjectType2* area) {
-        if (area != nullptr) {
-            area->sourceObject = manager != nullptr ? manager->findPositiveId(shooterId) : nullptr;
-            area->sourceKind = shotKind;
-            area->extraFlag = true;
-            area->modifiers = modifiers;
-            area->modifiers.areaRowUsed = false;
+    // of the modifiers, its replacement row free again, the shot's area flag and value, and its share of
+    // the damage and of the charge; it starts once it has all of them.
+    const auto leaveArea = [&](const ObjectRow* areaRow, bool secondPass) {
+        GameObjectType2* area = b->makeArea(areaRow, x, y, owner, team, 0);
+        if (area == nullptr) {
+            return;
         }
-        if (area != nullptr && lifetimeOver) {
+        if (areaRow->kind == 5 && areaRow->keepsShotHeight) {
+            area->setPosition(x, y, z);
+        }
+        area->sourceObject = manager != nullptr ? manager->findPositiveId(shooterId) : nullptr;
+        area->sourceKind = shotKind;
+        area->extraFlag = true;
+        area->modifiers = modifiers;
+        area->modifiers.areaRowUsed = false;
+        if (areaFlag) {
+            area->areaFlag = true;
+        }
+        if (areaInt != 0) {
+            area->areaInt = areaInt;
+        }
+        int64_t v = damage;
+        int64_t w = charge;
+        if (secondPass && row != nullptr && row->secondAreaPercent > 0) {
+            w = w * row->secondAreaPercent / 100;
+            v = v * row->secondAreaPercent / 100;
+        }
+        if (modifiers.areaDamage > 0) {
+            // The attack gives its areas a damage of its own, which charges nothing.
+            v = modifiers.areaDamage;
+            w = 0;
+        }
+        if (row != nullptr && row->bonusChargePercent != 0) {
+            w += w * row->bonusChargePercent / 100;
+        }
+        area->damage = area->areaValue = static_cast<int32_t>(std::clamp<int64_t>(v, 0, 10000000));
+        area->charge = static_cast<int32_t>(std::clamp<int64_t>(w, 0, 10000000));
+        if (!b->objects.add(area)) {
+            return;
+        }
+        if (lifetimeOver) {
             const int32_t m = x - previousPosition.x;
             const int32_t o = y - previousPosition.y;
             area->moveDirection = fixedAtan2(m, o);
             area->moveSpeed = static_cast<int32_t>(isqrt64(int64_t{m} * m + int64_t{o} * o));
         }
-        return area;
-    };
-    if (b != nullptr && modifiers.areaRow != nullptr && !modifiers.areaRowUsed) {
-        // The attack's own area takes the place of the row's (once).
-        modifiers.areaRowUsed = true;
-        handOver(b->spawnArea(modifiers.areaRow, x, y, owner, team, areaDamage));
-    } else if (b != nullptr && row != nullptr && row->areaRowId != 0 && b->rowCache != nullptr) {
-        handOver(b->spawnArea(b->rowCache->find(row->areaRowId), x, y, owner, team, areaDamage));
-    }
-    if (b != nullptr && row != nullptr && row->secondAreaRowId != 0 && b->rowCache != nullptr) {
-        // The second area: its share of the damage, unless the attack gives the areas a damage of its own.
-        const int32_t second = modifiers.areaDamage > 0 || row->secondAreaPercent <= 0
-                                   ? areaDamage
-                                   : static_cast<int32_t>(int64_t{areaDamage} * row->secondAreaPercent / 100);
-        if (GameObjectType2* area = handOver(b->spawnArea(b->rowCache->find(row->secondAreaRowId), x, y, owner, team, second))) {
+        if (secondPass) {
             area->secondPointer = secondAreaPointer;
             area->secondParamA = spawnParam2;
             area->secondParamB = spawnParam3;
         }
+        area->onSpawned();
+    };
+    if (b != nullptr && modifiers.areaRow != nullptr && !modifiers.areaRowUsed) {
+        // The attack's own area takes the place of the row's (once).
+        modifiers.areaRowUsed = true;
+        leaveArea(modifiers.areaRow, false);
+    } else if (b != nullptr && row != nullptr && row->areaRowId != 0 && b->rowCache != nullptr) {
+        leaveArea(b->rowCache->find(row->areaRowId), false);
+    }
+    if (b != nullptr && row != nullptr && row->secondAreaRowId != 0 && b->rowCache != nullptr) {
+        leaveArea(b->rowCache->find(row->secondAreaRowId), true);
     }
     if ((ringCharacterRow != nullptr || (row != nullptr && row->ringRowId != 0)) && !ringDisabled) {
         spawnCharacterRing();
@@ -880,13 +908,15 @@ void ProjectileObject::finish(int32_t reason) {
     if (b != nullptr && spawnRow != nullptr && spawnRow->objectType() == 3) {
         // spawnCount of them (at least one), a player keeping spawnParam1 at most.
         GameObjectType3* placed = spawnAreaObjects(spawnRow, x, y, std::max(1, spawnCount),
-                                                   spawnParam1 > 0 ? spawnParam1 : kAreaObjectLimit, owner, team, *b);
+                                                   spawnParam1 > 0 ? spawnParam1 : kAreaObjectLimit, owner, team, *b,
+                                                   damage, charge, manager != nullptr ? manager->findPositiveId(shooterId) : nullptr,
+                                                   shotKind);
         if (placed != nullptr && modifiers.attachedDurationTicks > 0) {
             placed->fuse = modifiers.attachedDurationTicks;
         }
         if (placed != nullptr) {
-            placed->attackKind = shotKind;
             placed->spawnTick = b->tick;
+            placed->modifiers = modifiers;
         }
     }
     if (b != nullptr && explosionDamage > 0 && b->rowCache != nullptr) {
@@ -895,10 +925,13 @@ void ProjectileObject::finish(int32_t reason) {
         if (const CharacterSkin* skin = shotKind != 2 ? b->skinOf(owner) : nullptr; skin != nullptr && skin->explosion != nullptr) {
             blast = skin->explosion; // the player's skin explodes its own way
         }
-        if (GameObjectType2* area = b->spawnArea(blast, x, y, owner, team, explosionDamage)) {
+        if (GameObjectType2* area = b->makeArea(blast, x, y, owner, team, explosionDamage)) {
             area->sourceObject = manager != nullptr ? manager->findPositiveId(shooterId) : nullptr;
             area->sourceKind = 3;
             area->extraFlag = true;
+            area->charge = 0;
+            area->remainingHits = 0;
+            b->startArea(area);
         }
     }
     if (b != nullptr && row != nullptr && row->characterAtAimId != 0 && b->rowCache != nullptr) {
@@ -1255,7 +1288,10 @@ void GameObjectType2::reset() {
     stateFlag = false;
     progress = secondPercent = 0;
     areaValue = 20;
-    damage = secondValue = 0;
+    damage = secondValue = charge = 0;
+    areaFlag = false;
+    areaInt = 0;
+    remainingHits = 1;
     finished = false;
     sourceKind = 0;
     sourceObject = followedObject = nullptr;

@@ -298,6 +298,12 @@ public:
     int32_t areaValue = 20;
     int32_t damage = 0;       // the blast's damage (set by its creator)
     int32_t secondValue = 0;
+    // Handed over by the shot that left it: the attacker's charge gain that goes with the damage, the
+    // shot's area flag and area value, and the hits the area has left (a standard explosion has none).
+    int32_t charge = 0;
+    bool areaFlag = false;
+    int32_t areaInt = 0;
+    int32_t remainingHits = 1;
     bool finished = false;
     int32_t sourceKind = 0;
     GameObject* sourceObject = nullptr;
@@ -377,9 +383,15 @@ public:
     int32_t lifetime = 0;
     int32_t activeTicks = 0;
     int32_t spare = 1;
-    // The kind of attack whose shot left it (0: none) and the tick it was left at.
+    // The kind of attack whose shot left it (0: none) and the tick it was left at; the shot's damage and
+    // charge, the object credited with it (the shooter) and, on the last one a shot leaves, a copy of the
+    // shot's modifiers.
     int32_t attackKind = 0;
     int32_t spawnTick = 0;
+    int32_t damage = 0;
+    int32_t charge = 0;
+    GameObject* sourceObject = nullptr;
+    AttackModifiers modifiers;
 
 private:
     void spawnerStep(int32_t t);
@@ -394,8 +406,10 @@ private:
 // type-3 objects are expired while it has `limit` or more; each new one stands on a free sub-tile away
 // from its row's others of the team (50 tries on the battle's generator, else at (x, y)). Returns the last
 // object made, or null.
+// Each object gets the damage, the charge, the source object and the attack kind handed over.
 GameObjectType3* spawnAreaObjects(const ObjectRow* row, int32_t x, int32_t y, int32_t count, int32_t limit,
-                                  int32_t playerIndex, int32_t team, Battle& battle);
+                                  int32_t playerIndex, int32_t team, Battle& battle, int32_t damage = 0,
+                                  int32_t charge = 0, GameObject* sourceObject = nullptr, int32_t attackKind = 0);
 
 // a mod 360 in 0..359.
 int32_t normalizeAngle(int32_t a);

@@ -70,6 +70,9 @@ GameObjectType3::GameObjectType3(const ObjectRow* newRow) : GameObject(newRow) {
 
 void GameObjectType3::reset() {
     GameObject::reset();
+    attackKind = spawnTick = damage = charge = 0;
+    sourceObject = nullptr;
+    modifiers = AttackModifiers{};
     armed = false;
     flightLeft = flightTotal = 750;
     fuse = 0;
@@ -106,6 +109,9 @@ void GameObjectType3::onObjectRemoved(GameObject* removed, int32_t removedId) {
     if (link == removed) {
         link = nullptr;
     }
+    if (sourceObject == removed) {
+        sourceObject = nullptr;
+    }
     if (announce == removed) {
         announce = nullptr;
     }
@@ -132,7 +138,8 @@ void GameObjectType3::attachTo(GameObject* target) {
 }
 
 GameObjectType3* spawnAreaObjects(const ObjectRow* row, int32_t x, int32_t y, int32_t count, int32_t limit,
-                                  int32_t playerIndex, int32_t team, Battle& battle) {
+                                  int32_t playerIndex, int32_t team, Battle& battle, int32_t damage, int32_t charge,
+                                  GameObject* sourceObject, int32_t attackKind) {
     if (row == nullptr || row->objectType() != 3 || count <= 0) {
         return nullptr;
     }
@@ -183,10 +190,15 @@ GameObjectType3* spawnAreaObjects(const ObjectRow* row, int32_t x, int32_t y, in
         object->setPosition(at.x, at.y, 0);
         object->owner = playerIndex;
         object->team = team;
+        auto* placed = static_cast<GameObjectType3*>(object);
+        placed->attackKind = attackKind;
+        placed->damage = damage;
+        placed->charge = charge;
+        placed->sourceObject = sourceObject;
         if (!battle.objects.add(object)) {
             return last;
         }
-        last = static_cast<GameObjectType3*>(object);
+        last = placed;
     }
     return last;
 }

@@ -260,6 +260,7 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.allyAmount = std::clamp(cell("Int13"), 0, 1000000);
         info.ownClassValue = std::clamp(cell("Int14"), 0, 1000000);
         info.bonusChargePercent = std::clamp(cell("Int15"), -100, 10000);
+        info.secondAreaPercent = std::clamp(cell("Int49"), 0, 1000);
         info.linkValue = std::clamp(cell("Int16"), -1000000, 1000000);
         info.wallBehindShooter = flag("Flag16");
         info.fliesOverWalls = flag("Flag17");
@@ -300,6 +301,8 @@ ObjectRow objectRowFromData(const GameData& row) {
         info.breaksAll = area->getFlag3();
         info.areaRowValue = area->getInt4();
         info.zeroAreaValue = area->getFlag5();
+        const Table17Data* linked = area->getTable17Row();
+        info.keepsShotHeight = area->getFlag6() || (linked != nullptr && linked->getFlag6());
         info.baseValue = std::clamp(area->getInt7(), -1000000, 1000000);
     } else if (row.isTable18Data()) {
         const auto* placed = static_cast<const Table18Data*>(&row);

@@ -348,6 +348,9 @@ struct ObjectRow {
     // at 0 instead of 20.
     int32_t areaRowValue = 0;
     bool zeroAreaValue = false;
+    // Table 17 Flag6 (on the row or on its Table17Row): a trap area (kind 5) left by a shot stays at the
+    // height where the shot ended instead of the ground.
+    bool keepsShotHeight = false;
     // The row's base value: table 17 Int7, table 18 Int2 (the value of a bonus object, the second value of
     // a trap's blast).
     int32_t baseValue = 0;
@@ -364,8 +367,8 @@ struct ObjectRow {
     int32_t dropRowId = 0;
     // Projectiles (Table17Row1) and characters (Table17Row1): the area object made where they end.
     int32_t areaRowId = 0;
-    // Projectiles (Table17Row2): a second area made where they end, after the first, with the damage
-    // scaled by secondAreaPercent when that is above 0 (no sample column carries the share yet).
+    // Projectiles (Table17Row2): a second area made where they end, after the first, with the damage and
+    // the charge scaled by secondAreaPercent (table 6 Int49) when that is above 0.
     int32_t secondAreaRowId = 0;
     int32_t secondAreaPercent = 0;
 

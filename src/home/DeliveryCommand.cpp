@@ -106,12 +106,19 @@ int characterCount() {
     return table != nullptr ? table->rowCount() : 0;
 }
 
-void starterGrant(PlayerState& state) {
+// The starter grant: fixed amounts of five well-known rows, and three more on the home settings' second
+// grant counter (the counter that grant units of type 3 raise and tell the player's listener of).
+void starterGrant(PlayerState& state, HomeSettings* settings) {
     addOf(state, WellKnownRow::kG, 100, 3);
     addOf(state, WellKnownRow::kE, 1000, 3);
     addOf(state, WellKnownRow::kK, 15, 3);
     addOf(state, WellKnownRow::kC, 77, 3);
     addOf(state, WellKnownRow::kH, 500, 3);
+    if (settings != nullptr) {
+        const int32_t before = settings->secondCounter;
+        settings->secondCounter = add(before, 3);
+        state.getListener().onSecondCounterAdded(3, before, settings->secondCounter, 3);
+    }
 }
 
 int table23Count() {
@@ -221,8 +228,10 @@ const GameData* DeliveryCommand::characterOrDefault(const PlayerState& state) {
 }
 
 void DeliveryCommand::grantEverything(HomeLogic& logic, PlayerState& state) {
-    starterGrant(state);
-    starterGrant(state);
+    HomeContext* context = logic.getHomeContext();
+    HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr;
+    starterGrant(state, settings);
+    starterGrant(state, settings);
     state.balance = add(state.balance, 1000);
     state.paidBalance = add(state.paidBalance, 1000);
     if (const GameData* character = characterOrDefault(state); character != nullptr) {
@@ -421,7 +430,7 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
         break;
     case 1: // the starter grant
         if (state != nullptr) {
-            starterGrant(*state);
+            starterGrant(*state, settings);
         }
         break;
     case 19:
@@ -448,7 +457,13 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
         if (state != nullptr && rowA_ != nullptr) {
             const int64_t level = int64_t{state->getLevel(rowA_)} + amount_;
             if (level > 0 && level <= logic.getTierTable().maxLevel()) {
-                state->setLevel(rowA_, static_cast<int32_t>(level));
+                // 127 goes through the level routine (which only raises, and tops up the character's
+                // points to the level's threshold); 128 writes the level as it is.
+                if (deliveryKind_ == 127) {
+                    logic.setCharacterLevel(rowA_, static_cast<int32_t>(level), 3);
+                } else {
+                    state->setLevel(rowA_, static_cast<int32_t>(level));
+                }
             }
         }
         break;

@@ -12,6 +12,7 @@
 #include "data/rows/ProjectileData.h"
 #include "data/RowFactory.h"
 #include "data/rows/Table03Data.h"
+#include "data/rows/Table17Data.h"
 #include "data/rows/Table27Data.h"
 
 // The battle on rows of the data tables: column roles of table 16 and 27 rows, and a snapshot whose object
@@ -86,6 +87,28 @@ TEST_F(BattleDataTest, TheSweepColumnsOfTheSampleProjectilesAndTileKindsAreRead)
     EXPECT_TRUE(pod->groundTargeted && pod->aimed);
     EXPECT_EQ(pod->minSprayDistance, 600);
     EXPECT_FALSE(thorn->aimed);
+    // The snare bolt's second area takes 40 % of the shot; its trap keeps the shot's height through the
+    // row it names, as that row does on its own; a trap without the flag does not.
+    loadText(17, readFile(sourcePath("content/data/table17.csv")), "table17.csv");
+    DataTables::resolveReferences();
+    ObjectRowCache areaRows;
+    const ObjectRow* snareBolt = areaRows.fromData(find<ProjectileData>(6, "snare_bolt"));
+    ASSERT_NE(snareBolt, nullptr);
+    EXPECT_EQ(snareBolt->secondAreaPercent, 40);
+    EXPECT_EQ(areaRows.fromData(find<ProjectileData>(6, "thorn"))->secondAreaPercent, 0);
+    struct AreaCase {
+        const char* name;
+        int32_t kind;
+        bool keepsHeight;
+    };
+    const AreaCase areaCases[] = {{"snare", 5, true}, {"snare_net", 5, true}, {"knight_fall", 31, false}};
+    for (const AreaCase& c : areaCases) {
+        SCOPED_TRACE(c.name);
+        const ObjectRow* area = areaRows.fromData(find<Table17Data>(17, c.name));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->kind, c.kind);
+        EXPECT_EQ(area->keepsShotHeight, c.keepsHeight);
+    }
     // The shipping shots leave no character where they end.
     EXPECT_EQ(rows.fromData(find<ProjectileData>(6, "arrow"))->characterAtAimId, 0);
     const TileKindSet kinds = TileKindSet::fromTables();

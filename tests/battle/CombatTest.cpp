@@ -614,11 +614,17 @@ TEST(CombatTest, ASecondFinishAreaTakesItsShareOfTheDamage) {
     struct Case {
         int32_t percent;
         int32_t overrideDamage; // the attack's own area damage (0: none)
+        int32_t bonusCharge;    // the shot row's bonus charge (percent)
         int32_t first, second;
+        int32_t firstCharge, secondCharge; // of the shot's charge 300
     };
-    const Case cases[] = {{40, 0, 500, 200}, {0, 0, 500, 500}, {40, 77, 77, 77}};
+    const Case cases[] = {{40, 0, 0, 500, 200, 300, 120},
+                          {0, 0, 0, 500, 500, 300, 300},
+                          {40, 77, 0, 77, 77, 0, 0},
+                          {40, 0, 50, 500, 200, 450, 180},
+                          {40, 0, -100, 500, 200, 0, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.percent << " " << c.overrideDamage);
+        SCOPED_TRACE(testing::Message() << c.percent << " " << c.overrideDamage << " " << c.bonusCharge);
         Arena arena(1, 2);
         ObjectRow first = otherRow(17, 5, 31);
         ObjectRow second = otherRow(17, 6, 31);
@@ -627,16 +633,65 @@ TEST(CombatTest, ASecondFinishAreaTakesItsShareOfTheDamage) {
         row.areaRowId = arena.rows.add(first)->globalId;
         row.secondAreaRowId = arena.rows.add(second)->globalId;
         row.secondAreaPercent = c.percent;
+        row.bonusChargePercent = c.bonusCharge;
         arena.place(0, 3000, 1500, false);
         ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.add(row));
+        shot->charge = 300;
         shot->modifiers.areaDamage = c.overrideDamage;
         shot->finish(kFinishArrived);
         const auto& areas = arena.battle->objects.type2Objects();
         ASSERT_EQ(areas.size(), 2u);
         EXPECT_EQ(areas[0]->row->globalId, first.globalId);
         EXPECT_EQ(static_cast<const GameObjectType2*>(areas[0])->damage, c.first);
+        EXPECT_EQ(static_cast<const GameObjectType2*>(areas[0])->charge, c.firstCharge);
         EXPECT_EQ(areas[1]->row->globalId, second.globalId);
         EXPECT_EQ(static_cast<const GameObjectType2*>(areas[1])->damage, c.second);
+        EXPECT_EQ(static_cast<const GameObjectType2*>(areas[1])->charge, c.secondCharge);
+    }
+}
+
+// A finish area takes the shot's area flag and value (a value of 0 keeps the area's own), and a trap that
+// keeps the shot's height stands where the shot ended in the air; every other area lies on the ground.
+TEST(CombatTest, AFinishAreaTakesTheShotsAreaFlagValueAndHeight) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        bool keepsHeight;
+        bool areaFlag;
+        int32_t areaInt;
+        int32_t z;
+        int32_t areaIntAfter;
+    };
+    const Case cases[] = {
+        {"a trap that keeps the height", 5, true, true, 7, 240, 7},
+        {"a trap on the ground", 5, false, false, 0, 0, 0},
+        {"another kind never keeps it", 31, true, true, 0, 0, 0},
+        {"a blast", 0, false, true, 9, 0, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena(1, 2);
+        ObjectRow area = otherRow(17, 5, c.kind);
+        area.durationMs = 1000;
+        area.size = 100;
+        area.keepsShotHeight = c.keepsHeight;
+        ObjectRow row = *arena.rows.find(6000001);
+        row.globalId = 6000017;
+        row.areaRowId = arena.rows.add(area)->globalId;
+        arena.place(0, 3000, 1500, false);
+        ProjectileObject* shot = launchAlongTheLine(arena, arena.rows.add(row));
+        shot->setPosition(shot->x, shot->y, 240);
+        shot->areaFlag = c.areaFlag;
+        shot->areaInt = c.areaInt;
+        shot->finish(kFinishArrived);
+        const auto& areas = arena.battle->objects.type2Objects();
+        ASSERT_EQ(areas.size(), 1u);
+        const auto* left = static_cast<const GameObjectType2*>(areas[0]);
+        EXPECT_EQ(left->z, c.z);
+        EXPECT_EQ(left->areaFlag, c.areaFlag);
+        EXPECT_EQ(left->areaInt, c.areaIntAfter);
+        EXPECT_TRUE(left->extraFlag);
+        EXPECT_EQ(left->remainingHits, 1);
     }
 }
 

@@ -802,6 +802,41 @@ TEST(DamageTest, AnItemCarriersDeathWithoutAnyAttackerScoresForTheFirstEnemyPlay
     }
 }
 
+// Modes 25 and 28 score one point for a player's kill (mode 28 records its tick instead of the kill
+// score); a death no player brought about scores nothing there.
+TEST(DamageTest, AKillInTheOnePointModesScoresOnlyForItsKiller) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        bool byPlayer;
+        int32_t score;
+        int32_t killScore;
+        int32_t lastKillTick;
+    };
+    const Case cases[] = {
+        {"mode 25 by a player", 25, true, 1, 1, -1},
+        {"mode 28 by a player", 28, true, 1, 0, 40},
+        {"mode 25 without an attacker", 25, false, 0, 0, -1},
+        {"mode 28 without an attacker", 28, false, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ObjectRow enemy = characterRow(2, 0, 600, 3000);
+        DamageArena arena(c.mode, characterRow(1, 0, 600, 3000), &enemy);
+        arena.battle->tick = 40;
+        DamageFlags environment;
+        environment.raw = !c.byPlayer;
+        arena.battle->takeDamage(*arena.victim, c.byPlayer ? 0 : -1, 5000, 0, c.byPlayer ? arena.attacker : nullptr, 0, 0,
+                                 nullptr, environment);
+        ASSERT_FALSE(arena.victim->isAlive());
+        EXPECT_EQ(arena.player(0).score, c.score);
+        EXPECT_EQ(arena.player(0).statValue(kStatKillScore, 0), c.killScore);
+        EXPECT_EQ(arena.player(0).lastKillTick, c.lastKillTick);
+        EXPECT_EQ(arena.player(1).statValue(kStatKilledScore, 0), c.score);
+        EXPECT_EQ(arena.player(1).killedBy, 0);
+    }
+}
+
 TEST(DamageTest, ADeathClearsThePlayersLifeStateAndItsLink) {
     struct Case {
         const char* what;

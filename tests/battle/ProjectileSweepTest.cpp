@@ -383,6 +383,10 @@ TEST(ProjectileFinishTest, AFinishLeavesItsExplosionItsCharacterAndHandsItsAreas
         }
         ASSERT_TRUE(explosion && first && second);
         EXPECT_EQ(explosion->damage, 260);
+        // The explosion charges nothing and has no hits left; the areas keep theirs.
+        EXPECT_EQ(explosion->charge, 0);
+        EXPECT_EQ(explosion->remainingHits, 0);
+        EXPECT_EQ(first->remainingHits, 1);
         // 2,000 units over 10 ticks: its last step was 200 units down the map (90 degrees).
         EXPECT_EQ(first->moveSpeed, 200);
         EXPECT_EQ(first->moveDirection, 90);
@@ -428,11 +432,24 @@ TEST(ProjectileFinishTest, ObjectsOfKinds32And40StickToWhatTheShotStoppedOn) {
         const ObjectRow* spawned = arena.rows.add(otherRow(18, 1, c.spawnKind));
         row.finishSpawnRowId = spawned->globalId;
         ProjectileObject* shot = arena.launch(arena.shotRow(row), 3000, 2000, 3000, 4000, 10);
+        shot->charge = 70;
+        shot->shotKind = 2;
+        shot->modifiers.areaDamage = 33;
+        const int32_t shotDamage = shot->damage;
         arena.run(shot, 12);
         ASSERT_NE(shot->finishReason, kFinishFlying);
         int attached = 0;
         for (GameObject* o : arena.battle->objects.type3Objects()) {
-            attached += static_cast<GameObjectType3*>(o)->attachedTo == victim ? 1 : 0;
+            const auto* placed = static_cast<GameObjectType3*>(o);
+            if (placed->attachedTo != victim) {
+                continue;
+            }
+            ++attached;
+            // It carries the shot's damage, charge, attack kind and modifiers.
+            EXPECT_EQ(placed->damage, shotDamage);
+            EXPECT_EQ(placed->charge, 70);
+            EXPECT_EQ(placed->attackKind, 2);
+            EXPECT_EQ(placed->modifiers.areaDamage, 33);
         }
         EXPECT_EQ(attached, c.attached ? 1 : 0);
         // An attached object takes the place of the damage.

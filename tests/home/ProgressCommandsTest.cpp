@@ -693,10 +693,23 @@ TEST_F(ProgressCommandsTest, DeliveriesOfTheWellKnownRows) {
         ASSERT_NE(wellKnownRow(which), nullptr) << "the sample data names every well-known row";
     }
     auto count = [&](WellKnownRow which) { return state_.getCount(wellKnownRow(which)); };
+    struct CounterHeard final : PlayerStateListener {
+        std::vector<std::vector<int32_t>> counters; // amount, before, after, reason
+        void onSecondCounterAdded(int32_t amount, int32_t before, int32_t after, int reason) override {
+            counters.push_back({amount, before, after, reason});
+        }
+    };
+    auto heard = std::make_unique<CounterHeard>();
+    const CounterHeard* counters = heard.get();
+    state_.setListener(std::move(heard));
+    settings().secondCounter = 4;
     runDelivery(logic_, 1, 0);
     EXPECT_EQ(count(WellKnownRow::kG), 100);
     EXPECT_EQ(count(WellKnownRow::kE), 1000);
     EXPECT_EQ(count(WellKnownRow::kC), 77);
+    // The starter grant raises the second grant counter by 3 and tells the player's listener.
+    EXPECT_EQ(settings().secondCounter, 7);
+    EXPECT_EQ(counters->counters, (std::vector<std::vector<int32_t>>{{3, 4, 7, 3}}));
     runDelivery(logic_, 19, 0);
     EXPECT_EQ(count(WellKnownRow::kE), 0);
     runDelivery(logic_, 141, 0);
@@ -781,12 +794,21 @@ TEST_F(ProgressCommandsTest, DeliveriesOverTheTables) {
     EXPECT_EQ(state_.getLevel(archer), 6);
     EXPECT_EQ(state_.getCount(home_fixture::row(23, 2)), 0) << "only base entries";
 
-    runDelivery(logic_, 127, -2, archer);
+    runDelivery(logic_, 127, -2, archer); // the level routine never lowers a level
+    EXPECT_EQ(state_.getLevel(archer), 6);
+    runDelivery(logic_, 128, -2, archer); // written as it is
     EXPECT_EQ(state_.getLevel(archer), 4);
-    runDelivery(logic_, 127, 5, archer); // past the maximum: unchanged
-    EXPECT_EQ(state_.getLevel(archer), 4);
-    runDelivery(logic_, 127, -4, archer); // to 0: unchanged
-    EXPECT_EQ(state_.getLevel(archer), 4);
+    for (const int kind : {127, 128}) {
+        runDelivery(logic_, kind, 5, archer); // past the maximum: unchanged
+        EXPECT_EQ(state_.getLevel(archer), 4);
+        runDelivery(logic_, kind, -4, archer); // to 0: unchanged
+        EXPECT_EQ(state_.getLevel(archer), 4);
+    }
+    // A raise through the level routine tops the character's points up to the level's threshold.
+    state_.setListValue(4, archer, 0, 3);
+    runDelivery(logic_, 127, 1, archer);
+    EXPECT_EQ(state_.getLevel(archer), 5);
+    EXPECT_EQ(state_.getValue4(archer), 40);
 
     const size_t before = settings().rowLists[HomeSettings::kUnlockedRows].size();
     runDelivery(logic_, 114, 2);
