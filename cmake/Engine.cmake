@@ -150,7 +150,7 @@ set(QL_TEST_SHARD_SIZE 25 CACHE STRING "Tests per shard when QL_TEST_SHARDS is o
 
 # The environment of every test process: where the sources are, and the sanitizers' options.
 macro(ql_test_environment out)
-  set(${out} "QL_SOURCE_DIR=${PROJECT_SOURCE_DIR};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ASAN_OPTIONS=detect_leaks=1")
+  set(${out} "QL_SOURCE_DIR=${PROJECT_SOURCE_DIR};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan/suppressions.txt")
 endmacro()
 
 # Registers <name>_tests as shards of about QL_TEST_SHARD_SIZE tests: GoogleTest's own sharding deals the

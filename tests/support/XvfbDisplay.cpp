@@ -11,6 +11,23 @@
 #include <thread>
 #include <unistd.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QL_XVFB_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QL_XVFB_LEAK_CHECKED 1
+#endif
+
+#ifdef QL_XVFB_LEAK_CHECKED
+// The window tests' libraries (SDL2 loads the X11 client, D-Bus and Mesa's drivers at run time) keep
+// allocations of their own until the process ends. Unloaded, their frames in the leak checker's report
+// have no module name and cannot be told from ours; kept loaded to the end, they keep what they hold
+// reachable, and what they leak is matched by module in tests/lsan/suppressions.txt.
+extern "C" int dlclose(void*) { return 0; }
+#endif
+
 namespace ql {
 
 namespace {
