@@ -1,0 +1,250 @@
+// The game's account manager: bind, log-in, forget and log-out through the SDK connection, and the
+// connection's window bookkeeping.
+#include "app/GameQLIDManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/QuillonId.h"
+#include "port/keychain/KeychainCache.h"
+
+namespace ql {
+namespace {
+
+std::string gameQlidTestBase64(const std::string& in) {
+    static const char* const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < in.size(); i += 3) {
+        const unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
+        out += kAlphabet[v >> 18 & 63];
+        out += kAlphabet[v >> 12 & 63];
+        out += kAlphabet[v >> 6 & 63];
+        out += kAlphabet[v & 63];
+    }
+    if (i + 1 == in.size()) {
+        const unsigned v = (unsigned char)in[i] << 16;
+        out += kAlphabet[v >> 18 & 63];
+        out += kAlphabet[v >> 12 & 63];
+    } else if (i + 2 == in.size()) {
+        const unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8;
+        out += kAlphabet[v >> 18 & 63];
+        out += kAlphabet[v >> 12 & 63];
+        out += kAlphabet[v >> 6 & 63];
+    }
+    return out;
+}
+
+// An account token whose qlid claim is the id.
+String gameQlidTestToken(const char* qlid) {
+    return String(("h." + gameQlidTestBase64(std::string("{\"sub\":\"") + qlid + "\"}") + ".sig").c_str());
+}
+
+bool gameQlidCalled(const std::string& call) {
+    for (const std::string& c : QuillonId::calls()) {
+        if (c == call) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every stored value and recorded call starts empty, and ends so.
+class GameQLIDManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset() {
+        KeychainCache::instance().clear();
+        for (const char* name : {QLIDManager::kAccountsEntry, QLIDManager::kCurrentIdEntry, QLIDManager::kCurrentEmailEntry,
+                                 QLIDManager::kBoundMarkerEntry, QLIDManager::kPendingLoginEntry,
+                                 QLIDManager::kPendingRegistrationEntry}) {
+            KeychainCache::instance().cachedKeychainRemove(name);
+        }
+        QuillonId::clearCalls();
+    }
+};
+
+TEST_F(GameQLIDManagerTest, BindNeedsAllThreeValuesAndTellsTheSdkWithoutTheToken) {
+    const String token("game-token");
+    const String qlidToken = gameQlidTestToken("QL-1");
+    const String email("a@example.invalid");
+    const struct {
+        String token, qlidToken, email;
+        bool bound;
+    } cases[] = {
+        {token, qlidToken, email, true},
+        {String(), qlidToken, email, false},
+        {token, String(), email, false},
+        {token, qlidToken, String(), false},
+        {String(), String(), String(), false},
+    };
+    for (const auto& c : cases) {
+        reset();
+        GameQLIDManager manager;
+        manager.bindAccount(c.token, c.qlidToken, c.email, true);
+        EXPECT_EQ(manager.hasCurrentAccount(), c.bound) << c.token.c_str() << "/" << c.email.c_str();
+        EXPECT_EQ(manager.accounts.size(), c.bound ? 1u : 0u);
+        EXPECT_EQ(gameQlidCalled("accountBindingFailed()"), !c.bound);
+        EXPECT_EQ(manager.hasBoundMarker(), c.bound);
+        for (const std::string& call : QuillonId::calls()) {
+            EXPECT_EQ(call.find("sig"), std::string::npos) << call; // no token text in the record
+        }
+    }
+    reset();
+    GameQLIDManager manager;
+    manager.bindAccount(token, qlidToken, email, true);
+    ASSERT_TRUE(manager.hasCurrentAccount());
+    EXPECT_STREQ(manager.currentQlid().c_str(), "QL-1");
+    EXPECT_TRUE(manager.currentQlidToken() == qlidToken);
+    EXPECT_TRUE(gameQlidCalled("accountBoundWithToken(<" + std::to_string(qlidToken.length()) + " chars>)"));
+    EXPECT_EQ(manager.messagesSent, 0); // no game server in this test: nothing queued, nothing claimed
+}
+
+TEST_F(GameQLIDManagerTest, LoadForgetAndTheRememberedLimit) {
+    GameQLIDManager manager;
+    for (int i = 0; i < 52; ++i) {
+        const std::string id = "QL-" + std::to_string(i);
+        const std::string mail = "p" + std::to_string(i) + "@example.invalid";
+        manager.loadAccount(String(mail.c_str()), gameQlidTestToken(id.c_str()), true);
+    }
+    ASSERT_EQ(manager.accounts.size(), 52u);
+    EXPECT_TRUE(manager.accounts[49].rememberMe);  // the 50th
+    EXPECT_FALSE(manager.accounts[50].rememberMe); // the 51st and later are not remembered
+    EXPECT_FALSE(manager.accounts[51].rememberMe);
+    EXPECT_TRUE(gameQlidCalled("closeAllWindows()"));
+    EXPECT_STREQ(manager.currentQlid().c_str(), "QL-51");
+    EXPECT_EQ(manager.friendsVersion, -1);
+
+    // A log-in again with a known e-mail replaces its token; nothing without a token or an e-mail.
+    manager.loadAccount(String("p3@example.invalid"), gameQlidTestToken("QL-3"), true);
+    EXPECT_EQ(manager.accounts.size(), 52u);
+    EXPECT_STREQ(manager.currentQlid().c_str(), "QL-3");
+    manager.loadAccount(String(), gameQlidTestToken("QL-99"), true);
+    manager.loadAccount(String("x@example.invalid"), String(), true);
+    EXPECT_EQ(manager.accounts.size(), 52u);
+
+    // Forgetting removes one entry; the current one leaves no current account.
+    manager.forgetAccount(String("QL-7"), String());
+    EXPECT_EQ(manager.accounts.size(), 51u);
+    EXPECT_TRUE(manager.hasCurrentAccount());
+    manager.forgetAccount(String("QL-3"), String("p3@example.invalid"));
+    EXPECT_EQ(manager.accounts.size(), 50u);
+    EXPECT_FALSE(manager.hasCurrentAccount());
+
+    // What was saved is what a later run reads.
+    GameQLIDManager later;
+    later.loadAccounts();
+    EXPECT_EQ(later.accounts.size(), 50u);
+    EXPECT_EQ(later.findAccount(String("QL-7"), String()), nullptr);
+}
+
+TEST_F(GameQLIDManagerTest, LogOutKeepsRememberedAccountsAndServerErrors) {
+    const struct {
+        bool remember;
+        bool forgetFirst;
+        size_t kept;
+    } logOuts[] = {{true, false, 1}, {false, false, 0}, {true, true, 0}};
+    for (const auto& c : logOuts) {
+        reset();
+        GameQLIDManager manager;
+        manager.setGameAccount(String("game-token"), String("app-7"));
+        manager.bindAccount(String("game-token"), gameQlidTestToken("QL-1"), String("a@example.invalid"), c.remember);
+        manager.setNotificationBadge(true, 4);
+        if (c.forgetFirst) {
+            manager.logOutAndForget();
+        } else {
+            manager.logOut();
+        }
+        EXPECT_FALSE(manager.hasCurrentAccount());
+        ASSERT_EQ(manager.accounts.size(), c.kept);
+        if (c.kept == 1) {
+            EXPECT_STREQ(manager.accounts[0].appAccount.c_str(), "app-7");
+        }
+        EXPECT_EQ(manager.badgeCount, 0);
+        EXPECT_FALSE(manager.badgeImportant);
+        EXPECT_TRUE(gameQlidCalled("setOnline(false)"));
+        EXPECT_TRUE(manager.gameAccountToken().isEmpty());
+        EXPECT_FALSE(manager.loggingOut);
+    }
+
+    const struct {
+        const char* code;
+        size_t kept;
+        bool tokenKept;
+    } errors[] = {{QLIDManager::kTokenExpiredCode, 1, false}, {QLIDManager::kAccountGoneCode, 0, false}, {"other", 1, true}};
+    for (const auto& e : errors) {
+        reset();
+        GameQLIDManager manager;
+        manager.bindAccount(String("t"), gameQlidTestToken("QL-1"), String("a@example.invalid"), true);
+        manager.onServerAccountError(String(e.code));
+        EXPECT_FALSE(manager.hasCurrentAccount()) << e.code;
+        EXPECT_TRUE(manager.hasBoundMarker());
+        ASSERT_EQ(manager.accounts.size(), e.kept) << e.code;
+        if (e.kept == 1) {
+            EXPECT_EQ(manager.accounts[0].qlidToken.isEmpty(), !e.tokenKept) << e.code;
+            EXPECT_EQ(manager.accounts[0].error.isEmpty(), e.tokenKept) << e.code;
+        }
+    }
+}
+
+TEST_F(GameQLIDManagerTest, EnvironmentsKeepTheirOwnAccounts) {
+    GameQLIDManager manager;
+    manager.setEnvironment(String("staging"));
+    EXPECT_STREQ(manager.keyPrefix.c_str(), "STAGING.");
+    EXPECT_FALSE(manager.productionEnabled);
+    manager.bindAccount(String("t"), gameQlidTestToken("QL-1"), String("a@example.invalid"), true);
+    manager.setEnvironment(String(QLIDManager::kProductionEnvironment));
+    EXPECT_TRUE(manager.productionEnabled);
+    EXPECT_TRUE(manager.accounts.empty());
+    EXPECT_FALSE(manager.hasCurrentAccount());
+    manager.setEnvironment(String("staging"));
+    EXPECT_EQ(manager.accounts.size(), 1u);
+    EXPECT_TRUE(manager.hasCurrentAccount());
+    KeychainCache::instance().cachedKeychainRemove("STAGING." + std::string(QLIDManager::kAccountsEntry));
+    KeychainCache::instance().cachedKeychainRemove("STAGING." + std::string(QLIDManager::kCurrentIdEntry));
+    KeychainCache::instance().cachedKeychainRemove("STAGING." + std::string(QLIDManager::kBoundMarkerEntry));
+}
+
+TEST_F(GameQLIDManagerTest, ConnectionWindowsAndFacadeArguments) {
+    GameQLIDManager manager;
+    manager.enabled = true;
+    NQLIDManager& connection = *manager.connection;
+    EXPECT_TRUE(gameQlidCalled("setup()"));
+    EXPECT_EQ(connection.nativeConnection()->delegateManager(), &connection);
+
+    manager.deepLink = String("qlgame://shop");
+    manager.openWindow(String("login"));
+    EXPECT_TRUE(connection.isWindowOpen());
+    EXPECT_STREQ(connection.forcedView.c_str(), "login");
+    EXPECT_TRUE(gameQlidCalled("presentWindow(login, qlgame://shop)"));
+    manager.clearDeeplink();
+    EXPECT_FALSE(manager.deepLinkPending);
+    connection.reopenWindow(); // the consumed deep link goes as the empty text
+    EXPECT_TRUE(gameQlidCalled("presentWindow(login, )"));
+    connection.closeAllWindows();
+    EXPECT_TRUE(connection.isWindowOpen()); // only the dismissal closes it for the game
+    connection.onWindowDismissed();
+    EXPECT_FALSE(connection.isWindowOpen());
+    EXPECT_TRUE(connection.forcedView.isEmpty());
+    QuillonId::clearCalls();
+    connection.reopenWindow();
+    EXPECT_TRUE(QuillonId::calls().empty());
+
+    connection.presentChat(String("room-1"));
+    EXPECT_TRUE(connection.isWindowOpen());
+    EXPECT_TRUE(connection.forcedView.isEmpty());
+    connection.createFriendRequest(String());
+    connection.createFriendRequest(String("QL-2"));
+    EXPECT_TRUE(gameQlidCalled("createFriendRequest(nil)"));
+    EXPECT_TRUE(gameQlidCalled("createFriendRequest(QL-2)"));
+
+    EXPECT_STREQ(connection.versionString().c_str(), QuillonId::kVersion); // no suffix: the SDK's text
+    manager.settingStrings[NQLIDManager::kVersionSuffixKey] = String("ql");
+    EXPECT_STREQ(connection.versionString().c_str(), (std::string(QuillonId::kVersion) + "-ql").c_str());
+}
+
+} // namespace
+} // namespace ql
