@@ -7,11 +7,11 @@ namespace ql {
 
 NativeQLIDConnection::~NativeQLIDConnection() {
     // The SDK may still hold the delegate: it reaches no manager from now on.
-    delegateManager_ = nullptr;
+    delegate_.setNativeManager(nullptr);
 }
 
 void NativeQLIDConnection::setup(NQLIDManager* nqlidManager) {
-    delegateManager_ = nqlidManager;
+    delegate_.setNativeManager(nqlidManager);
     QuillonId::setup();
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/QLIDDelegate.h"
 #include "core/String.h"
 
 // The account manager's connection to the account SDK: one operation per facade call the game makes,
@@ -25,11 +26,13 @@ public:
     // Hands the SDK its delegate: the connection whose manager receives the callbacks.
     void setup(NQLIDManager* nqlidManager);
     // The connection the SDK's callbacks reach (null before setup and after destruction).
-    NQLIDManager* delegateManager() const { return delegateManager_; }
+    NQLIDManager* delegateManager() const { return delegate_.nativeManager(); }
+    // The object the SDK calls.
+    QLIDDelegate& delegate() { return delegate_; }
     static String versionString();
 
 private:
-    NQLIDManager* delegateManager_ = nullptr;
+    QLIDDelegate delegate_;
 };
 
 class NQLIDManager {

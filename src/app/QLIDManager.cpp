@@ -168,11 +168,13 @@ bool QLIDManager::getPendingRegistration(String& email, bool& acceptMarketing) {
     std::unique_ptr<JsonNode> node(parseJsonStrict(text.data(), text.size()));
     const JsonObject* object = node ? node->asObject() : nullptr;
     const JsonString* address = object != nullptr ? object->getString(kQlidRegistrationEmailKey) : nullptr;
-    if (address == nullptr) {
+    // Both members are written together: a value without either is not a registration of ours.
+    const JsonBoolean* marketing = object != nullptr ? object->getBool(kQlidRegistrationMarketingKey) : nullptr;
+    if (address == nullptr || marketing == nullptr) {
         return false;
     }
     email = address->text();
-    acceptMarketing = object->getBoolOr(kQlidRegistrationMarketingKey, false);
+    acceptMarketing = marketing->getValue();
     return true;
 }
 

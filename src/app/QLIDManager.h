@@ -201,7 +201,7 @@ public:
     static bool isTutorialComplete();
     static void setPendingRegistration(const String& email, bool acceptMarketing);
     // The stored registration; false (nothing changed) when there is none or it is not an object with a
-    // string e-mail.
+    // string e-mail and a boolean marketing choice.
     static bool getPendingRegistration(String& email, bool& acceptMarketing);
     static void clearPendingRegistration();
 
@@ -264,6 +264,11 @@ public:
     int badgeCount = 0;
     std::map<std::string, int> chatBadges;
     std::vector<String> purchasesQueue;
+    String playerRegion;
+    bool ingameFriendsEnabled = true;
+    String profileName;
+    String profileAvatar;
+    int supportTier = 1;
 
     // Per frame (dt in seconds) and the refresh of the state after start-up.
     virtual void perFrameStep(float /*dt*/) {}

@@ -212,18 +212,20 @@ ql::String clientAccountToken() {
 // reloads), then the account is forgotten. Tokens are never printed.
 void runAccountFlowStep(ql::GameQLIDManager& accounts, int& step, double t) {
     const ql::String email(kClientAccountEmail);
+    // The SDK reaches the game through the delegate of the manager's connection.
+    ql::QLIDDelegate& sdk = accounts.connection->nativeConnection()->delegate();
     if (step == 0) {
         const int sentBefore = accounts.messagesSent;
-        accounts.bindAccount(ql::String("local-game-token"), clientAccountToken(), email, true);
+        sdk.bindAccountWithToken(ql::String("local-game-token"), clientAccountToken(), email, true);
         std::printf("[%7.3f] account bound: %s, %zu stored accounts, bind %s, SDK told: %s\n", t,
                     accounts.currentQlid().c_str(), accounts.accounts.size(),
                     accounts.messagesSent > sentBefore ? "sent to the game server" : "not sent",
                     ql::QuillonId::calls().empty() ? "none" : ql::QuillonId::calls().back().c_str());
-        accounts.loadAccount(email, clientAccountToken(), true);
+        sdk.loadAccountWithEmail(email, clientAccountToken(), true);
         std::printf("[%7.3f] account logged in: %s, the game reloads\n", t, accounts.currentQlid().c_str());
         step = 1;
     } else if (step == 1) {
-        accounts.forgetAccount(ql::String(kClientAccountQlid), email);
+        sdk.forgetAccount(ql::String(kClientAccountQlid), email);
         std::printf("[%7.3f] account forgotten: %zu stored accounts, %s\n", t, accounts.accounts.size(),
                     accounts.hasCurrentAccount() ? "still current" : "no current account");
         step = 2;

@@ -248,3 +248,78 @@ TEST_F(GameQLIDManagerTest, ConnectionWindowsAndFacadeArguments) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST_F(GameQLIDManagerTest, DelegateReachesTheManagerOnlyThroughItsConnection) {
+    GameQLIDManager manager;
+    manager.enabled = true;
+    QLIDDelegate& sdk = manager.connection->nativeConnection()->delegate();
+    sdk.bindAccountWithToken(String("t"), gameQlidTestToken("QL-1"), String("a@example.invalid"), true);
+    manager.accounts.push_back(QLIDAccountEntry{String("QL-2"), String(), String(), String("t2"), String(), true});
+    const std::vector<IdAccount> listed = sdk.getAccounts();
+    ASSERT_EQ(listed.size(), 1u); // the entry without an e-mail is left out
+    const std::optional<IdAccount> current = sdk.getCurrentAccount();
+    ASSERT_TRUE(current.has_value());
+    EXPECT_STREQ(current->quillonId.c_str(), "QL-1");
+    EXPECT_TRUE(current->email.has_value());
+    EXPECT_TRUE(current->appAccount.isEmpty());
+
+    // An e-mail-less current account goes to the SDK as nil, its empty texts as empty texts.
+    manager.setCurrentAccount(&manager.accounts[1]);
+    const std::optional<IdAccount> noMail = sdk.getCurrentAccount();
+    ASSERT_TRUE(noMail.has_value());
+    EXPECT_FALSE(noMail->email.has_value());
+    EXPECT_TRUE(noMail->error.isEmpty());
+
+    const struct {
+        const char* stored;
+        bool answered;
+    } registrations[] = {{"{\"email\":\"n@example.invalid\",\"marketing\":false}", true},
+                         {"{\"email\":\"n@example.invalid\"}", false}, // no marketing choice
+                         {"{\"marketing\":true}", false},
+                         {"nonsense", false}};
+    for (const auto& r : registrations) {
+        KeychainCache::instance().cachedKeychainWrite(QLIDManager::kPendingRegistrationEntry, r.stored);
+        EXPECT_EQ(sdk.getPendingRegistration().has_value(), r.answered) << r.stored;
+    }
+    sdk.clearPendingRegistration();
+    EXPECT_FALSE(sdk.getPendingRegistration().has_value());
+
+    sdk.windowDidDismiss(); // no window open: nothing
+    manager.openWindow(String("profile"));
+    EXPECT_TRUE(manager.connection->isWindowOpen());
+    sdk.windowDidDismiss();
+    EXPECT_FALSE(manager.connection->isWindowOpen());
+
+    sdk.setNotificationBadge(true, 3);
+    sdk.setChatBadge(5, String("team"));
+    sdk.setProfile(String("Me"), String("avatar:1"), 2);
+    EXPECT_EQ(manager.badgeCount, 3);
+    EXPECT_EQ(manager.chatBadges["team"], 5);
+    EXPECT_EQ(manager.supportTier, 2);
+    sdk.didEnterBackground();
+    EXPECT_TRUE(gameQlidCalled("setOnline(false)"));
+
+    manager.settingStrings[QLIDDelegate::kGameKey] = String("ql");
+    manager.settingStrings[NQLIDManager::kVersionSuffixKey] = String("b");
+    manager.setGameAccount(String("game-token"), String("app"));
+    const IdConfiguration config = sdk.getConfig();
+    EXPECT_STREQ(config.game.c_str(), "ql");
+    EXPECT_STREQ(config.language.c_str(), QLIDDelegate::kDefaultLanguage);
+    EXPECT_STREQ(config.gameAccountToken.c_str(), "game-token");
+
+    sdk.forgetAccount(String("QL-1"), String());
+    EXPECT_EQ(manager.accounts.size(), 1u);
+
+    // A delegate whose connection is gone answers nothing.
+    QLIDDelegate orphan;
+    orphan.bindAccountWithToken(String("t"), gameQlidTestToken("QL-3"), String("c@example.invalid"), true);
+    EXPECT_EQ(manager.accounts.size(), 1u);
+    EXPECT_FALSE(orphan.getCurrentAccount().has_value());
+    EXPECT_TRUE(orphan.getConfig().game.isEmpty());
+}
+
+} // namespace
+} // namespace ql
