@@ -48,6 +48,7 @@ void GameQLIDManager::bindStep(const String& token, const String& qlidToken, con
 }
 
 void GameQLIDManager::resetGameAccount() {
+    friends.clear();
     friendsDirty = false;
     friendsResolved = false;
     gameAccountToken_ = String();
@@ -71,6 +72,40 @@ void GameQLIDManager::logOut() {
     QLIDManager::logOut();
     resetGameAccount();
     loggingOut = false;
+}
+
+void GameQLIDManager::onFriends(const std::vector<QLIDFriend>& list) {
+    friends.clear();
+    if (!enabled || !socialEnabled) {
+        return;
+    }
+    friends = list;
+    friendsDirty = true;
+    sendFriendIds();
+}
+
+void GameQLIDManager::sendFriendIds() {
+    if (!enabled || !hasCurrentAccount() || !friendsDirty) {
+        return;
+    }
+    friendsDirty = false;
+    if (friends.empty()) {
+        friendsResolved = true;
+        ++friendsVersion;
+        return;
+    }
+    MessageManager* messages = MessageManager::global();
+    auto message = messages != nullptr ? makeCatalogueMessage(kFriendIdsType) : nullptr;
+    if (message == nullptr) {
+        return;
+    }
+    message->fields().at("ids").present = true;
+    for (const QLIDFriend& each : friends) {
+        message->fields().append("ids").setText("text", each.qlid);
+    }
+    if (messages->sendMessage(MessagePtr(message.release()))) {
+        ++messagesSent;
+    }
 }
 
 void GameQLIDManager::sendCurrentTokenMessage() {

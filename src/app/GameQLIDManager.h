@@ -27,6 +27,15 @@ public:
     void logOut() override;
     // The account-token message with the current account's token.
     void sendCurrentTokenMessage() override;
+    // The SDK's friend list: kept while the service and its social side are on, then sent to the game
+    // server (the friend-ids message) so that it names the players behind them.
+    void onFriends(const std::vector<QLIDFriend>& list) override;
+    // Sends the friend-ids message when the list changed (enabled, with a current account); an empty list
+    // sends nothing and counts as resolved.
+    void sendFriendIds();
+    // Whether the social side is on (the keychain's social switch); tests and the client may set it.
+    bool socialEnabled = true;
+    static constexpr int kFriendIdsType = 10517;
     static constexpr int kAccountBindType = 10636;
     static constexpr int kAccountTokenType = 11736;
 
@@ -36,6 +45,7 @@ public:
         appAccountText = appAccount;
     }
 
+    std::vector<QLIDFriend> friends;
     int friendsVersion = 0;
     bool bindInProgress = false;
     bool bindFollowUp = false;

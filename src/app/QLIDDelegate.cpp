@@ -119,9 +119,40 @@ void QLIDDelegate::setProfile(const String& name, const String& avatarImage, int
     }
 }
 
-void QLIDDelegate::purchasesReceived(const std::vector<String>& productIds) {
+void QLIDDelegate::purchasesReceived(const std::vector<QLIDShopProduct>& products) {
     if (QLIDManager* m = manager()) {
-        m->onPurchasesReceived(productIds);
+        m->onPurchasesReceived(products);
+    }
+}
+
+void QLIDDelegate::friends(const std::vector<QLIDFriend>& list) {
+    if (QLIDManager* m = manager()) {
+        m->onFriends(list);
+    }
+}
+
+void QLIDDelegate::friendsChanged(const std::vector<QLIDFriend>& list) {
+    if (QLIDManager* m = manager()) {
+        m->onFriendsChanged(list);
+    }
+}
+
+void QLIDDelegate::resetPresences(const std::vector<QLIDFriendPresence>& records) {
+    if (QLIDManager* m = manager()) {
+        m->resetPresences(records);
+    }
+}
+
+void QLIDDelegate::updatePresences(const std::vector<QLIDFriendPresence>& records) {
+    if (QLIDManager* m = manager()) {
+        m->mergePresences(records);
+    }
+}
+
+void QLIDDelegate::setShopItems(const std::vector<QLIDShopProduct>& inventory, const std::vector<QLIDShopDonation>& donations,
+                                const std::vector<QLIDShopClaimInProgress>& claims) {
+    if (QLIDManager* m = manager()) {
+        m->setShopItems(inventory, donations, claims);
     }
 }
 

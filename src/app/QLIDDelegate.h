@@ -13,6 +13,11 @@ namespace ql {
 
 class NQLIDManager;
 class QLIDManager;
+struct QLIDFriend;
+struct QLIDFriendPresence;
+struct QLIDShopProduct;
+struct QLIDShopDonation;
+struct QLIDShopClaimInProgress;
 
 // The SDK's account record.
 struct IdAccount {
@@ -75,7 +80,13 @@ public:
     void setNotificationBadge(bool important, int count);
     void setChatBadge(int count, const String& channel);
     void setProfile(const String& name, const String& avatarImage, int supportTier);
-    void purchasesReceived(const std::vector<String>& productIds);
+    void purchasesReceived(const std::vector<QLIDShopProduct>& products);
+    void friends(const std::vector<QLIDFriend>& list);
+    void friendsChanged(const std::vector<QLIDFriend>& list);
+    void resetPresences(const std::vector<QLIDFriendPresence>& records);
+    void updatePresences(const std::vector<QLIDFriendPresence>& records);
+    void setShopItems(const std::vector<QLIDShopProduct>& inventory, const std::vector<QLIDShopDonation>& donations,
+                      const std::vector<QLIDShopClaimInProgress>& claims);
     // The application went to the background: the service goes offline.
     void didEnterBackground();
 

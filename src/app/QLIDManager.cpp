@@ -614,8 +614,37 @@ void QLIDManager::onServerAccountError(const String& code) {
     }
 }
 
-void QLIDManager::onPurchasesReceived(const std::vector<String>& products) {
+void QLIDManager::onPurchasesReceived(const std::vector<QLIDShopProduct>& products) {
     purchasesQueue.insert(purchasesQueue.end(), products.begin(), products.end());
+}
+
+void QLIDManager::mergePresences(const std::vector<QLIDFriendPresence>& records) {
+    std::map<std::string, std::vector<QLIDFriendPresence>> groups;
+    for (const QLIDFriendPresence& record : records) {
+        const std::string qlid(record.qlid.view());
+        if (!record.systemName.isEmpty() || !record.currentGameData.empty()) {
+            groups[qlid].push_back(record);
+        } else {
+            presences.erase(qlid);
+        }
+    }
+    for (auto& [qlid, group] : groups) {
+        presences[qlid] = std::move(group);
+    }
+    ++presenceVersion;
+}
+
+void QLIDManager::resetPresences(const std::vector<QLIDFriendPresence>& records) {
+    presences.clear();
+    mergePresences(records);
+    ++presenceVersion;
+}
+
+void QLIDManager::setShopItems(const std::vector<QLIDShopProduct>& inventory, const std::vector<QLIDShopDonation>& donations,
+                               const std::vector<QLIDShopClaimInProgress>& claims) {
+    shopInventory = inventory;
+    shopDonations = donations;
+    shopClaims = claims;
 }
 
 String QLIDManager::requiredSetting(const char* key) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +42,37 @@ inline constexpr const char kErrorKey[] = "error";
 // it carries), read as a JSON object; the named member when it is a string. The empty text in every
 // other case, and for tokens over kMaxTokenBytes.
 String tokenClaim(const String& token, const char* claim);
+
+// What the SDK reports about friends and the shop (copied: the SDK's objects may go away after each call).
+struct QLIDFriend {
+    String qlid;
+    String name;
+    String avatarImage;
+};
+struct QLIDFriendPresence {
+    String qlid;
+    String systemName;
+    String localizedStatus;
+    bool currentGameOnline = false;
+    String currentGameAccount;
+    std::map<std::string, String> currentGameData;
+};
+struct QLIDShopProduct {
+    String productId;
+    int quantity = 0;
+};
+struct QLIDShopDonation {
+    String itemId;
+    String productId;
+    String fromQlid;
+    String fromName;
+    String fromAvatarImage;
+};
+struct QLIDShopClaimInProgress {
+    String itemId;
+    String productId;
+    String claimToken;
+};
 
 // One account the device knows.
 struct QLIDAccountEntry {
@@ -101,7 +133,16 @@ public:
     static constexpr const char* kTokenExpiredCode = "token_expired";
     static constexpr const char* kAccountGoneCode = "account_deleted";
     virtual void onServerAccountError(const String& code);
-    virtual void onPurchasesReceived(const std::vector<String>& products);
+    // Appends the products, in order, to the queue of products waiting to be claimed.
+    virtual void onPurchasesReceived(const std::vector<QLIDShopProduct>& products);
+    virtual void onFriends(const std::vector<QLIDFriend>& /*friends*/) {}
+    virtual void onFriendsChanged(const std::vector<QLIDFriend>& list) { onFriends(list); }
+    // Friends' presence: records with a system name or game data replace their friend's records (grouped
+    // by qlid, in order); a record with neither removes the friend's presence. The reset starts empty.
+    void mergePresences(const std::vector<QLIDFriendPresence>& records);
+    void resetPresences(const std::vector<QLIDFriendPresence>& records);
+    void setShopItems(const std::vector<QLIDShopProduct>& inventory, const std::vector<QLIDShopDonation>& donations,
+                      const std::vector<QLIDShopClaimInProgress>& claims);
     virtual void setNotificationBadge(bool important, int count) {
         badgeImportant = important;
         badgeCount = count;
@@ -109,7 +150,6 @@ public:
     virtual void setChatBadge(int count, const String& channel) { chatBadges[std::string(channel.view())] = count; }
     virtual void onWindowOpened() {}
     virtual void onWindowDismissed() {}
-    virtual void onFriends() {}
     virtual void onProfileInfoFailed() {}
     virtual void onClaimShopItemResult() {}
     virtual void onCompleteClaimShopItemResult() {}
@@ -263,7 +303,12 @@ public:
     bool badgeImportant = false;
     int badgeCount = 0;
     std::map<std::string, int> chatBadges;
-    std::vector<String> purchasesQueue;
+    std::deque<QLIDShopProduct> purchasesQueue;
+    int presenceVersion = 0;
+    std::map<std::string, std::vector<QLIDFriendPresence>> presences;
+    std::vector<QLIDShopProduct> shopInventory;
+    std::vector<QLIDShopDonation> shopDonations;
+    std::vector<QLIDShopClaimInProgress> shopClaims;
     String playerRegion;
     bool ingameFriendsEnabled = true;
     String profileName;

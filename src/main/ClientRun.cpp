@@ -221,6 +221,12 @@ void runAccountFlowStep(ql::GameQLIDManager& accounts, int& step, double t) {
                     accounts.currentQlid().c_str(), accounts.accounts.size(),
                     accounts.messagesSent > sentBefore ? "sent to the game server" : "not sent",
                     ql::QuillonId::calls().empty() ? "none" : ql::QuillonId::calls().back().c_str());
+        // The SDK's friend list goes to the game server, which names the players behind it.
+        const int beforeFriends = accounts.messagesSent;
+        sdk.friends({{ql::String("QL-FRIEND-1"), ql::String("Friend One"), ql::String()},
+                     {ql::String("QL-FRIEND-2"), ql::String("Friend Two"), ql::String()}});
+        std::printf("[%7.3f] account friends: %zu, ids %s\n", t, accounts.friends.size(),
+                    accounts.messagesSent > beforeFriends ? "sent to the game server" : "not sent");
         sdk.loadAccountWithEmail(email, clientAccountToken(), true);
         std::printf("[%7.3f] account logged in: %s, the game reloads\n", t, accounts.currentQlid().c_str());
         step = 1;

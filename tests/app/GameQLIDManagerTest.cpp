@@ -323,3 +323,70 @@ TEST_F(GameQLIDManagerTest, DelegateReachesTheManagerOnlyThroughItsConnection) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST_F(GameQLIDManagerTest, FriendsPresenceAndShopState) {
+    GameQLIDManager manager;
+    manager.enabled = true;
+    QLIDDelegate& sdk = manager.connection->nativeConnection()->delegate();
+    const std::vector<QLIDFriend> two = {{String("QL-A"), String("Ann"), String("a")}, {String("QL-B"), String("Bo"), String()}};
+    const struct {
+        bool enabled, social, current;
+        std::vector<QLIDFriend> list;
+        size_t kept;
+        bool dirty, resolved;
+    } friendCases[] = {
+        {true, true, true, two, 2, false, false},   // sent (no game server here: queued nowhere)
+        {true, true, false, two, 2, true, false},   // no current account: waits
+        {true, false, true, two, 0, false, false},  // social side off: dropped
+        {false, true, true, two, 0, false, false},  // service off: dropped
+        {true, true, true, {}, 0, false, true},     // none: resolved without a message
+    };
+    for (const auto& c : friendCases) {
+        reset();
+        GameQLIDManager m;
+        m.enabled = c.enabled;
+        m.socialEnabled = c.social;
+        if (c.current) {
+            m.bindAccount(String("t"), gameQlidTestToken("QL-1"), String("a@example.invalid"), true);
+        }
+        const int version = m.friendsVersion;
+        m.connection->nativeConnection()->delegate().friendsChanged(c.list);
+        EXPECT_EQ(m.friends.size(), c.kept);
+        EXPECT_EQ(m.friendsDirty, c.dirty);
+        EXPECT_EQ(m.friendsResolved, c.resolved);
+        EXPECT_EQ(m.friendsVersion, version + (c.resolved ? 1 : 0));
+    }
+
+    QLIDFriendPresence online{String("QL-A"), String("ios"), String("Playing"), true, String(), {}};
+    QLIDFriendPresence gameOnly{String("QL-B"), String(), String(), false, String(), {{"stage", String("3")}}};
+    QLIDFriendPresence second = online;
+    second.localizedStatus = String("Away");
+    sdk.resetPresences({online, gameOnly, second});
+    ASSERT_EQ(manager.presences.size(), 2u);
+    EXPECT_EQ(manager.presences["QL-A"].size(), 2u); // grouped by qlid, in order
+    EXPECT_EQ(manager.presenceVersion, 2);
+    const QLIDFriendPresence gone{String("QL-A"), String(), String(), false, String(), {}};
+    sdk.updatePresences({gone});
+    EXPECT_EQ(manager.presences.count("QL-A"), 0u); // neither a system name nor game data: removed
+    EXPECT_EQ(manager.presences.count("QL-B"), 1u);
+    EXPECT_EQ(manager.presenceVersion, 3);
+
+    sdk.setShopItems({{String("gems"), 2}}, {{String("d1"), String("gems"), String("QL-A"), String(), String()}},
+                     {{String("c1"), String("gems"), String("claim")}});
+    EXPECT_EQ(manager.shopInventory.size(), 1u);
+    EXPECT_EQ(manager.shopDonations.size(), 1u);
+    EXPECT_EQ(manager.shopClaims.size(), 1u);
+    sdk.setShopItems({}, {}, {});
+    EXPECT_TRUE(manager.shopInventory.empty() && manager.shopDonations.empty() && manager.shopClaims.empty());
+    sdk.purchasesReceived({{String("gems"), 3}, {String("coins"), 1}});
+    ASSERT_EQ(manager.purchasesQueue.size(), 2u);
+    EXPECT_EQ(manager.purchasesQueue.front().quantity, 3);
+    manager.clearCurrentAccount();
+    EXPECT_TRUE(manager.purchasesQueue.empty());
+}
+
+} // namespace
+} // namespace ql
