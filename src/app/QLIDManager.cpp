@@ -107,8 +107,7 @@ bool QLIDManager::isSocialEnabled() { return readKeychainEntry(String(kSocialFla
 
 void QLIDManager::loadAccounts() {
     accounts.clear();
-    const std::string stored = KeychainCache::instance().cachedKeychainRead(kAccountsEntry);
-    for (QLIDAccountEntry& entry : accountsFromJsonText(String(stored.c_str()))) {
+    for (QLIDAccountEntry& entry : accountsFromJsonText(readStored(String(kAccountsEntry)))) {
         if (!entry.email.isEmpty()) {
             accounts.push_back(std::move(entry));
         }
@@ -116,8 +115,7 @@ void QLIDManager::loadAccounts() {
 }
 
 void QLIDManager::saveAccounts() {
-    const String text = accountsToJsonText(accounts, false);
-    KeychainCache::instance().cachedKeychainWrite(kAccountsEntry, std::string(text.view()));
+    writeStored(String(kAccountsEntry), accountsToJsonText(accounts, false));
 }
 
 void QLIDManager::fillMissingQlids() {
@@ -170,11 +168,13 @@ bool QLIDManager::getPendingRegistration(String& email, bool& acceptMarketing) {
     std::unique_ptr<JsonNode> node(parseJsonStrict(text.data(), text.size()));
     const JsonObject* object = node ? node->asObject() : nullptr;
     const JsonString* address = object != nullptr ? object->getString(kQlidRegistrationEmailKey) : nullptr;
-    if (address == nullptr) {
+    // Both members are written together: a value without either is not a registration of ours.
+    const JsonBoolean* marketing = object != nullptr ? object->getBool(kQlidRegistrationMarketingKey) : nullptr;
+    if (address == nullptr || marketing == nullptr) {
         return false;
     }
     email = address->text();
-    acceptMarketing = object->getBoolOr(kQlidRegistrationMarketingKey, false);
+    acceptMarketing = marketing->getValue();
     return true;
 }
 
@@ -211,6 +211,10 @@ void QLIDManager::openWindow(const String& viewName) {
         return;
     }
     ++windowOpens_;
+    if (connection != nullptr) {
+        connection->presentWindow(viewName); // tells onWindowOpened itself
+        return;
+    }
     presentWindow(viewName);
     onWindowOpened();
 }
@@ -371,6 +375,305 @@ std::vector<QLIDAccountEntry> accountsFromJsonText(const String& text) {
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+String QLIDManager::readStored(const String& name) {
+    const std::string key = std::string(keyPrefix.view()) + std::string(name.view());
+    return String(KeychainCache::instance().cachedKeychainRead(key).c_str());
+}
+
+void QLIDManager::writeStored(const String& name, const String& value) {
+    const std::string key = std::string(keyPrefix.view()) + std::string(name.view());
+    KeychainCache::instance().cachedKeychainWrite(key, std::string(value.view()));
+}
+
+void QLIDManager::removeStored(const String& name) {
+    KeychainCache::instance().cachedKeychainRemove(std::string(keyPrefix.view()) + std::string(name.view()));
+}
+
+bool QLIDManager::hasStored(const String& name) {
+    return KeychainCache::instance().cachedKeychainHas(std::string(keyPrefix.view()) + std::string(name.view()));
+}
+
+void QLIDManager::clearPendingValues() {
+    removeStored(String(kPendingLoginEntry));
+    removeStored(String(kPendingRegistrationEntry));
+}
+
+QLIDAccountEntry* QLIDManager::findAccount(const String& qlid, const String& email) {
+    for (QLIDAccountEntry& entry : accounts) {
+        if ((!qlid.isEmpty() && entry.qlid == qlid) || (!email.isEmpty() && entry.email == email)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+QLIDAccountEntry* QLIDManager::findCurrentAccount() {
+    return findAccount(readStored(String(kCurrentIdEntry)), readStored(String(kCurrentEmailEntry)));
+}
+
+String QLIDManager::currentQlid() {
+    const QLIDAccountEntry* entry = findCurrentAccount();
+    return entry != nullptr ? entry->qlid : String();
+}
+
+String QLIDManager::currentQlidToken() {
+    const QLIDAccountEntry* entry = findCurrentAccount();
+    return entry != nullptr ? entry->qlidToken : String();
+}
+
+void QLIDManager::setCurrentAccount(const QLIDAccountEntry* entry) {
+    if (entry == nullptr) {
+        removeStored(String(kCurrentIdEntry));
+        removeStored(String(kCurrentEmailEntry));
+        return;
+    }
+    writeStored(String(kCurrentIdEntry), entry->qlid);
+    removeStored(String(kCurrentEmailEntry));
+    writeStored(String(kBoundMarkerEntry), String(kBoundMarkerValue));
+}
+
+void QLIDManager::clearCurrentAccount() {
+    purchasesQueue.clear();
+    removeStored(String(kCurrentIdEntry));
+    removeStored(String(kCurrentEmailEntry));
+}
+
+bool QLIDManager::takeCurrentAccount(const String& qlidToken, const String& email, bool remember) {
+    const String qlid = tokenClaim(qlidToken, qlid::kQlidClaim);
+    QLIDAccountEntry* entry = findAccount(qlid, email);
+    if (entry == nullptr) {
+        accounts.emplace_back();
+        entry = &accounts.back();
+    }
+    entry->error = String();
+    entry->qlid = qlid;
+    entry->email = email;
+    entry->qlidToken = qlidToken;
+    entry->rememberMe = remember && accounts.size() <= kMaxRememberedAccounts;
+    const bool remembered = entry->rememberMe;
+    setCurrentAccount(entry);
+    saveAccounts();
+    if (connection != nullptr) {
+        connection->accountsChanged();
+    }
+    return remembered;
+}
+
+void QLIDManager::bindAccount(const String& token, const String& qlidToken, const String& email, bool remember) {
+    clearDeeplink();
+    if (token.isEmpty()) {
+        debugLog("account service: bind without a game token");
+    }
+    if (qlidToken.isEmpty()) {
+        debugLog("account service: bind without an account token");
+        if (email.isEmpty()) {
+            debugLog("account service: bind without an e-mail");
+        }
+    } else if (email.isEmpty()) {
+        debugLog("account service: bind with a token but no e-mail");
+    }
+    if (token.isEmpty() || qlidToken.isEmpty() || email.isEmpty()) {
+        bindingFailed();
+        return;
+    }
+    const bool remembered = takeCurrentAccount(qlidToken, email, remember);
+    bindStep(token, qlidToken, email, remembered);
+}
+
+void QLIDManager::loadAccount(const String& email, const String& qlidToken, bool remember) {
+    if (email.isEmpty()) {
+        debugLog("account service: log-in without an e-mail");
+        if (!qlidToken.isEmpty()) {
+            return;
+        }
+    }
+    if (qlidToken.isEmpty()) {
+        debugLog("account service: log-in without an account token");
+        return;
+    }
+    const bool remembered = takeCurrentAccount(qlidToken, email, remember);
+    clearPendingValues();
+    if (connection != nullptr) {
+        connection->closeAllWindows();
+    }
+    loadStep(email, qlidToken, remembered);
+}
+
+void QLIDManager::forgetAccount(const String& qlid, const String& email) {
+    const String currentId = readStored(String(kCurrentIdEntry));
+    const String currentEmail = readStored(String(kCurrentEmailEntry));
+    const bool wasCurrent = !qlid.isEmpty() ? (qlid == currentId || (!email.isEmpty() && email == currentEmail))
+                                            : (!email.isEmpty() && email == currentEmail);
+    for (auto it = accounts.begin(); it != accounts.end(); ++it) {
+        if ((!qlid.isEmpty() && it->qlid == qlid) || (!email.isEmpty() && it->email == email)) {
+            accounts.erase(it);
+            saveAccounts();
+            break;
+        }
+    }
+    if (wasCurrent) {
+        clearCurrentAccount();
+    }
+    if (connection != nullptr) {
+        connection->accountsChanged();
+    }
+    onAccountForgotten(email);
+}
+
+void QLIDManager::setOnline(bool on) {
+    online = on;
+    if (connection != nullptr) {
+        connection->setOnline(on);
+    }
+}
+
+void QLIDManager::closeWindows(bool keepPending) {
+    if (!keepPending) {
+        clearPendingValues();
+    }
+    if (connection != nullptr) {
+        connection->closeAllWindows();
+    }
+}
+
+void QLIDManager::logOut() {
+    if (QLIDAccountEntry* entry = findCurrentAccount()) {
+        if (entry->rememberMe) {
+            entry->appAccount = appAccount();
+            saveAccounts();
+        } else {
+            const String qlid = entry->qlid;
+            const String email = entry->email;
+            forgetAccount(qlid, email);
+        }
+    }
+    clearCurrentAccount();
+    if (connection != nullptr) {
+        connection->accountsChanged();
+    }
+    badgeImportant = false;
+    badgeCount = 0;
+    setOnline(false);
+    closeWindows(false);
+}
+
+void QLIDManager::logOutAndForget() {
+    if (QLIDAccountEntry* entry = findCurrentAccount()) {
+        entry->rememberMe = false;
+    }
+    logOut();
+}
+
+void QLIDManager::accountBound(const String& qlidToken) {
+    if (!hasCurrentAccount()) {
+        bindingFailed();
+        return;
+    }
+    if (connection != nullptr) {
+        connection->accountBoundWithToken(qlidToken);
+    }
+}
+
+void QLIDManager::bindingFailed() {
+    forgetAccount(readStored(String(kCurrentIdEntry)), readStored(String(kCurrentEmailEntry)));
+    if (connection != nullptr) {
+        connection->accountBindingFailed();
+    }
+}
+
+void QLIDManager::accountAlreadyBound() {
+    if (connection != nullptr) {
+        connection->accountAlreadyBound();
+    }
+}
+
+void QLIDManager::onAccountsChanged() {
+    if (connection != nullptr) {
+        connection->accountsReloaded();
+    }
+}
+
+void QLIDManager::onServerAccountError(const String& code) {
+    if (QLIDAccountEntry* entry = findCurrentAccount()) {
+        if (code == kTokenExpiredCode) {
+            entry->qlidToken = String();
+            entry->error = code;
+            saveAccounts();
+        } else if (code == kAccountGoneCode) {
+            const String qlid = entry->qlid;
+            const String email = entry->email;
+            forgetAccount(qlid, email);
+        }
+    }
+    writeStored(String(kBoundMarkerEntry), String(kBoundMarkerValue));
+    clearCurrentAccount();
+    if (connection != nullptr) {
+        connection->accountsChanged();
+    }
+}
+
+void QLIDManager::onPurchasesReceived(const std::vector<QLIDShopProduct>& products) {
+    purchasesQueue.insert(purchasesQueue.end(), products.begin(), products.end());
+}
+
+void QLIDManager::mergePresences(const std::vector<QLIDFriendPresence>& records) {
+    std::map<std::string, std::vector<QLIDFriendPresence>> groups;
+    for (const QLIDFriendPresence& record : records) {
+        const std::string qlid(record.qlid.view());
+        if (!record.systemName.isEmpty() || !record.currentGameData.empty()) {
+            groups[qlid].push_back(record);
+        } else {
+            presences.erase(qlid);
+        }
+    }
+    for (auto& [qlid, group] : groups) {
+        presences[qlid] = std::move(group);
+    }
+    ++presenceVersion;
+}
+
+void QLIDManager::resetPresences(const std::vector<QLIDFriendPresence>& records) {
+    presences.clear();
+    mergePresences(records);
+    ++presenceVersion;
+}
+
+void QLIDManager::setShopItems(const std::vector<QLIDShopProduct>& inventory, const std::vector<QLIDShopDonation>& donations,
+                               const std::vector<QLIDShopClaimInProgress>& claims) {
+    shopInventory = inventory;
+    shopDonations = donations;
+    shopClaims = claims;
+}
+
+String QLIDManager::requiredSetting(const char* key) {
+    const auto it = settingStrings.find(key);
+    if (it == settingStrings.end()) {
+        reportError(String::format("account service: the setting %s is missing", key));
+        return String();
+    }
+    return it->second;
+}
+
+void QLIDManager::setEnvironment(const String& name) {
+    if (name.isEmpty()) {
+        reportError("account service: no environment named", true);
+    }
+    if (name == environment) {
+        return;
+    }
+    environment = name;
+    std::string upper(name.view());
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    keyPrefix = String::format("%s.", upper.c_str());
+    productionEnabled = name == kProductionEnvironment;
+    loadAccounts();
+    fillMissingQlids();
 }
 
 } // namespace ql

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/String.h"
+#include "app/NQLIDManager.h"
 
 // The manager of the account service: the account SDK's delegate forwards its callbacks to these
 // operations and asks its questions through them. This base gives the defaults; the game's concrete
@@ -41,6 +43,37 @@ inline constexpr const char kErrorKey[] = "error";
 // other case, and for tokens over kMaxTokenBytes.
 String tokenClaim(const String& token, const char* claim);
 
+// What the SDK reports about friends and the shop (copied: the SDK's objects may go away after each call).
+struct QLIDFriend {
+    String qlid;
+    String name;
+    String avatarImage;
+};
+struct QLIDFriendPresence {
+    String qlid;
+    String systemName;
+    String localizedStatus;
+    bool currentGameOnline = false;
+    String currentGameAccount;
+    std::map<std::string, String> currentGameData;
+};
+struct QLIDShopProduct {
+    String productId;
+    int quantity = 0;
+};
+struct QLIDShopDonation {
+    String itemId;
+    String productId;
+    String fromQlid;
+    String fromName;
+    String fromAvatarImage;
+};
+struct QLIDShopClaimInProgress {
+    String itemId;
+    String productId;
+    String claimToken;
+};
+
 // One account the device knows.
 struct QLIDAccountEntry {
     String qlid;
@@ -67,11 +100,56 @@ public:
     // Asked before opening the account window and before changing the online state.
     virtual bool isReady() { return true; }
     virtual bool isPersonalisedOffersEnabled() { return false; }
-    virtual void bindStep() {}
-    virtual void loadStep() {}
+    virtual bool isWindowAllowed() { return true; }
+    virtual String gameAccountNickname() { return String(); }
+    virtual bool isHomeStageBelowTwo() { return false; }
+    virtual bool isSfxEnabled() { return false; }
+    // The game's app-account text kept with a remembered account at log-out.
+    virtual String appAccount() { return String(); }
+    virtual bool isYoungPlayer() { return false; }
+    virtual bool isSelfHelpPortalAvailable() { return false; }
+    virtual void openSelfHelpPortal() {}
+    // What the game adds once the SDK bound a new account / logged a player in (the base: nothing).
+    virtual void bindStep(const String& /*token*/, const String& /*qlidToken*/, const String& /*email*/,
+                          bool /*remember*/) {}
+    virtual void loadStep(const String& /*email*/, const String& /*qlidToken*/, bool /*remember*/) {}
+    virtual void onAccountForgotten(const String& /*email*/) {}
+    // Keeps (remembered) or forgets the current account, then leaves it: no current account, badges
+    // cleared, offline, pending values removed, windows closed.
+    virtual void logOut();
+    virtual void sendCurrentTokenMessage() {}
+    virtual void playSound(const String& /*name*/) {}
+    // The game server accepted the bind: the SDK is told (with a current account) or the bind failed.
+    virtual void accountBound(const String& qlidToken);
+    // Forgets the account stored as current, then tells the SDK.
+    virtual void bindingFailed();
+    virtual void accountAlreadyBound();
+    virtual void onAccountsChanged();
+    // Keeps no memory of the current account after log-out.
+    virtual void logOutAndForget();
+    // A server error about the account: kTokenExpiredCode empties the current entry's token and records
+    // the error, kAccountGoneCode forgets the entry; either way the device is marked as bound and has
+    // no current account afterwards.
+    static constexpr const char* kTokenExpiredCode = "token_expired";
+    static constexpr const char* kAccountGoneCode = "account_deleted";
+    virtual void onServerAccountError(const String& code);
+    // Appends the products, in order, to the queue of products waiting to be claimed.
+    virtual void onPurchasesReceived(const std::vector<QLIDShopProduct>& products);
+    virtual void onFriends(const std::vector<QLIDFriend>& /*friends*/) {}
+    virtual void onFriendsChanged(const std::vector<QLIDFriend>& list) { onFriends(list); }
+    // Friends' presence: records with a system name or game data replace their friend's records (grouped
+    // by qlid, in order); a record with neither removes the friend's presence. The reset starts empty.
+    void mergePresences(const std::vector<QLIDFriendPresence>& records);
+    void resetPresences(const std::vector<QLIDFriendPresence>& records);
+    void setShopItems(const std::vector<QLIDShopProduct>& inventory, const std::vector<QLIDShopDonation>& donations,
+                      const std::vector<QLIDShopClaimInProgress>& claims);
+    virtual void setNotificationBadge(bool important, int count) {
+        badgeImportant = important;
+        badgeCount = count;
+    }
+    virtual void setChatBadge(int count, const String& channel) { chatBadges[std::string(channel.view())] = count; }
     virtual void onWindowOpened() {}
     virtual void onWindowDismissed() {}
-    virtual void onFriends() {}
     virtual void onProfileInfoFailed() {}
     virtual void onClaimShopItemResult() {}
     virtual void onCompleteClaimShopItemResult() {}
@@ -163,9 +241,79 @@ public:
     static bool isTutorialComplete();
     static void setPendingRegistration(const String& email, bool acceptMarketing);
     // The stored registration; false (nothing changed) when there is none or it is not an object with a
-    // string e-mail.
+    // string e-mail and a boolean marketing choice.
     static bool getPendingRegistration(String& email, bool& acceptMarketing);
     static void clearPendingRegistration();
+
+    // The SDK reported a newly bound account: it becomes the current one (remembered while the list
+    // holds at most kMaxRememberedAccounts), is saved and the game's bindStep runs. Any empty argument
+    // fails the bind.
+    static constexpr size_t kMaxRememberedAccounts = 50;
+    void bindAccount(const String& token, const String& qlidToken, const String& email, bool remember);
+    // The SDK logged a player in: as a bind, then pending values removed, windows closed and the game's
+    // loadStep. Nothing without a token or without an e-mail.
+    void loadAccount(const String& email, const String& qlidToken, bool remember);
+    // Removes the first entry with the qlid or the e-mail (only one); clears the current account when it
+    // was that one.
+    void forgetAccount(const String& qlid, const String& email);
+    // The first entry whose qlid equals a non-empty qlid or whose e-mail equals a non-empty e-mail.
+    QLIDAccountEntry* findAccount(const String& qlid, const String& email);
+    QLIDAccountEntry* findCurrentAccount();
+    bool hasCurrentAccount() { return findCurrentAccount() != nullptr; }
+    String currentQlid();
+    String currentQlidToken();
+    // Null removes the current account; an entry becomes current by its qlid and marks the device bound.
+    void setCurrentAccount(const QLIDAccountEntry* entry);
+    void clearCurrentAccount();
+    // Values kept in the keychain under keyPrefix + name (the empty text when absent).
+    String readStored(const String& name);
+    void writeStored(const String& name, const String& value);
+    void removeStored(const String& name);
+    bool hasStored(const String& name);
+    bool hasBoundMarker() { return hasStored(String(kBoundMarkerEntry)); }
+    void clearPendingValues();
+    static constexpr const char* kCurrentIdEntry = "account.current";
+    static constexpr const char* kCurrentEmailEntry = "account.current_email";
+    static constexpr const char* kBoundMarkerEntry = "account.bound";
+    static constexpr const char* kBoundMarkerValue = "1";
+    static constexpr const char* kPendingLoginEntry = "account.login";
+    // Closes the SDK's windows; the pending values go too unless kept.
+    void closeWindows(bool keepPending);
+    void clearDeeplink() {
+        deepLink = String();
+        deepLinkPending = !deepLink.isEmpty();
+    }
+    // Switches the service environment: the stored values move under its prefix ("PROD." for
+    // "production") and the accounts of that environment are read.
+    static constexpr const char* kProductionEnvironment = "production";
+    void setEnvironment(const String& name);
+    // A string setting of the service; a required one that is missing is reported and reads empty.
+    String requiredSetting(const char* key);
+    std::map<std::string, String> settingStrings;
+    void setOnline(bool on);
+
+    // The connection to the SDK (null: windows go to presentWindow, nothing reaches an SDK).
+    std::unique_ptr<NQLIDManager> connection;
+    String environment;
+    String keyPrefix;
+    bool productionEnabled = false;
+    bool online = false;
+    String deepLink;
+    bool deepLinkPending = false;
+    bool badgeImportant = false;
+    int badgeCount = 0;
+    std::map<std::string, int> chatBadges;
+    std::deque<QLIDShopProduct> purchasesQueue;
+    int presenceVersion = 0;
+    std::map<std::string, std::vector<QLIDFriendPresence>> presences;
+    std::vector<QLIDShopProduct> shopInventory;
+    std::vector<QLIDShopDonation> shopDonations;
+    std::vector<QLIDShopClaimInProgress> shopClaims;
+    String playerRegion;
+    bool ingameFriendsEnabled = true;
+    String profileName;
+    String profileAvatar;
+    int supportTier = 1;
 
     // Per frame (dt in seconds) and the refresh of the state after start-up.
     virtual void perFrameStep(float /*dt*/) {}
@@ -176,6 +324,10 @@ protected:
     virtual void presentWindow(const String& /*viewName*/) {}
 
 private:
+    // The entry for a bound or logged-in account (the known one by qlid or e-mail, or a new one) gets the
+    // new token and no error, becomes current and is saved; whether it is remembered (not beyond
+    // kMaxRememberedAccounts entries).
+    bool takeCurrentAccount(const String& qlidToken, const String& email, bool remember);
     bool notificationsAllowed_ = false;
     String deviceId_;
     String language_;

@@ -61,7 +61,10 @@
 #include "app/ModeManager.h"
 #include "app/PendingLinkRequests.h"
 #include "app/LinkRouter.h"
+#include "app/GameQLIDManager.h"
 #include "app/QLIDManager.h"
+#include "app/QuillonId.h"
+#include "core/TextCodecs.h"
 #include "app/SleepAwareClock.h"
 #include "app/DebugOptions.h"
 #include "app/FrontScreenMode.h"
@@ -190,6 +193,49 @@ void editMap(ql::MapEditMode& mode, double t) {
                 "(%d refused), %zu bytes of map text\n",
                 t, mode.logic->value, screen->selection().size(), editor->width(), editor->height(),
                 screen->placements, screen->refusals, text.size());
+    std::fflush(stdout);
+}
+
+// The account the SDK stand-in logs in with: an account token whose claims name kClientAccountQlid.
+constexpr const char* kClientAccountQlid = "QL-LOCAL-1";
+constexpr const char* kClientAccountEmail = "player@example.invalid";
+
+ql::String clientAccountToken() {
+    const std::string claims = std::string("{\"sub\":\"") + kClientAccountQlid + "\"}";
+    std::string body(static_cast<size_t>(ql::base64EncodedSize(static_cast<int>(claims.size()))), '\0');
+    ql::encodeBase64(body.data(), reinterpret_cast<const uint8_t*>(claims.data()), static_cast<int>(claims.size()));
+    body.resize(std::strlen(body.c_str()));
+    return ql::String(("local." + body + ".unsigned").c_str());
+}
+
+// One step of the account flow each time the home is entered: first the bind, then the log-in (the game
+// reloads), then the account is forgotten. Tokens are never printed.
+void runAccountFlowStep(ql::GameQLIDManager& accounts, int& step, double t) {
+    const ql::String email(kClientAccountEmail);
+    // The SDK reaches the game through the delegate of the manager's connection.
+    ql::QLIDDelegate& sdk = accounts.connection->nativeConnection()->delegate();
+    if (step == 0) {
+        const int sentBefore = accounts.messagesSent;
+        sdk.bindAccountWithToken(ql::String("local-game-token"), clientAccountToken(), email, true);
+        std::printf("[%7.3f] account bound: %s, %zu stored accounts, bind %s, SDK told: %s\n", t,
+                    accounts.currentQlid().c_str(), accounts.accounts.size(),
+                    accounts.messagesSent > sentBefore ? "sent to the game server" : "not sent",
+                    ql::QuillonId::calls().empty() ? "none" : ql::QuillonId::calls().back().c_str());
+        // The SDK's friend list goes to the game server, which names the players behind it.
+        const int beforeFriends = accounts.messagesSent;
+        sdk.friends({{ql::String("QL-FRIEND-1"), ql::String("Friend One"), ql::String()},
+                     {ql::String("QL-FRIEND-2"), ql::String("Friend Two"), ql::String()}});
+        std::printf("[%7.3f] account friends: %zu, ids %s\n", t, accounts.friends.size(),
+                    accounts.messagesSent > beforeFriends ? "sent to the game server" : "not sent");
+        sdk.loadAccountWithEmail(email, clientAccountToken(), true);
+        std::printf("[%7.3f] account logged in: %s, the game reloads\n", t, accounts.currentQlid().c_str());
+        step = 1;
+    } else if (step == 1) {
+        sdk.forgetAccount(ql::String(kClientAccountQlid), email);
+        std::printf("[%7.3f] account forgotten: %zu stored accounts, %s\n", t, accounts.accounts.size(),
+                    accounts.hasCurrentAccount() ? "still current" : "no current account");
+        step = 2;
+    }
     std::fflush(stdout);
 }
 
@@ -366,12 +412,13 @@ int runClient(const ClientRunOptions& options) {
 
     ql::DebugOptions::setDeveloperBuild(options.developer || ql::DebugOptions::kDeveloperSwitch);
     ql::setRequiredNoticeVersion(options.noticeVersion);
-    // The account service: only a local stand-in here; with --account-prompt it asks for its prompt.
-    ql::LocalQLIDManager accountService;
+    // The account service: the game's manager over the SDK facade (a recording stand-in in this client);
+    // with --account-prompt it asks for its prompt.
+    ql::GameQLIDManager accountService;
     if (!options.accountPrompt.empty() || options.uiTest == "account-prompt") {
         accountService.enabled = true;
         accountService.promptFlag = true;
-        accountService.setWindowListener([start](const ql::String& view) {
+        ql::QuillonId::setWindowListener([start](const ql::String& view) {
             std::printf("[%7.3f] account window asked for (view '%s'): no account service in this client\n",
                         secondsSince(start), view.c_str());
         });
@@ -384,8 +431,15 @@ int runClient(const ClientRunOptions& options) {
         std::printf("[%7.3f] account service: %zu stored accounts\n", secondsSince(start), accountService.accounts.size());
     }
     struct ScopedAccountService {
-        ~ScopedAccountService() { ql::setQLIDManager(nullptr); }
+        ~ScopedAccountService() {
+            ql::setQLIDManager(nullptr);
+            ql::QuillonId::setWindowListener(nullptr);
+        }
     } accountServiceScope;
+    // With --account-prompt login the SDK stand-in reports, once the home is up, the account the player
+    // logged in with: it is bound (the bind goes to the game server), logged in (the game reloads) and,
+    // once the home is back, forgotten.
+    int accountFlowStep = 0;
 
     // A UI test that ran earlier in the process leaves the sign-in off.
     if (!options.gameCenterId.empty() && !ql::skipGameCenterAuth()) {
@@ -683,6 +737,9 @@ int runClient(const ClientRunOptions& options) {
             auto* home = modes != nullptr ? static_cast<ql::HomeMode*>(modes->currentHomeMode()) : nullptr;
             if (home != nullptr && home->isReady() && !homeAnnounced) {
                 homeAnnounced = true;
+                if (options.accountPrompt == "login" && ql::getQLIDManager() == &accountService) {
+                    runAccountFlowStep(accountService, accountFlowStep, secondsSince(start));
+                }
                 ql::addCodedBreadcrumb(7);
                 ql::setNoticePlayerId(&home->playerId());
                 // The notices are fetched (again) for the player now known; the player's number is kept.

@@ -34,7 +34,7 @@ TEST(QLIDManagerTest, DefaultsAreReadyWithoutOffersAndIgnoreNotifications) {
     EXPECT_TRUE(manager.isReady());
     EXPECT_FALSE(manager.isPersonalisedOffersEnabled());
     manager.onWindowOpened();
-    manager.onFriends();
+    manager.onFriends({});
     manager.onClaimShopItemResult();
     EXPECT_EQ(manager.gameAccountToken(), "token");
 }

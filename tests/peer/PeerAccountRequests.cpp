@@ -2,7 +2,8 @@
 // the tally pages (12160 -> 22160 with the request's kind and number), the share code (16939 -> 24758);
 // the outcome report (10160), the store status (14166), the player list (14114), the request page
 // (16000), the stage and status requests (12173, 12196, 12234), the group's text lines (14315) and rank
-// changes (14306) and the player-tag contact requests (14358) are recorded only.
+// changes (14306), the player-tag contact requests (14358), the account bind (10636) and the account token
+// (11736, both by the sizes of their tokens) and the account friends' qlids (10517) are recorded only.
 
 #include <string>
 
@@ -23,7 +24,7 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     const int32_t type = message.messageType();
     switch (type) {
     case 10160: case 14166: case 14114: case 16000: case 16939: case 14303: case 12160:
-    case 12173: case 12196: case 12234: case 14315: case 14306: case 14358:
+    case 12173: case 12196: case 12234: case 14315: case 14306: case 14358: case 10636: case 11736: case 10517:
         break;
     default:
         return false;
@@ -94,6 +95,19 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
         line += " " + std::to_string(member.high) + "-" + std::to_string(member.low) + " rank " + number(fields, "rank");
         break;
     }
+    case 10636: // the account bind: only the tokens' sizes are recorded, never their texts
+        line += " tokens " + std::to_string(fields.at("data1").bytes.size()) + "+" +
+                std::to_string(fields.at("data2").bytes.size()) + " bytes";
+        break;
+    case 10517: // the account service's friends, by their qlids
+        line += " ids";
+        for (const FieldRecord& item : fields.at("ids").records) {
+            line += " " + text(item, "text");
+        }
+        break;
+    case 11736:
+        line += " token " + std::to_string(fields.at("data").bytes.size()) + " bytes";
+        break;
     case 14358:
         line += " " + number(fields, "idHigh") + "-" + number(fields, "idLow") + " source " + number(fields, "source");
         break;

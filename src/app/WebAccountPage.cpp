@@ -1,0 +1,247 @@
+#include "app/WebAccountPage.h"
+
+#include <string_view>
+
+#include "app/LinkRouter.h"
+#include "app/QLIDManager.h"
+#include "app/WebContentPopup.h"
+#include "core/Log.h"
+#include "port/web/WebView.h"
+
+namespace ql {
+
+namespace {
+
+// Command and parameter names the account pages use.
+constexpr const char* kAccountPageCallback = "callback";
+
+String accountPageParam(const WebAccountPage::CommandParts& parts, const char* name) {
+    // The reader takes name=value pairs after a '?': the query is handed to it in that form.
+    return percentDecode(getUrlParameter(String(("?" + std::string(parts.query.view())).c_str()), String(name)));
+}
+
+bool accountPageFlag(const WebAccountPage::CommandParts& parts, const char* name) {
+    const String value = accountPageParam(parts, name);
+    return !(value.equalsIgnoreCase("false") || value == "0" || value.equalsIgnoreCase("no"));
+}
+
+// One account as the page sees it: never its token (the configuration carries the current token alone).
+std::string accountPageEntry(const QLIDAccountEntry& entry, bool withError) {
+    std::string out = "{\"qlid\":" + std::string(jsonQuoted(entry.qlid).view()) +
+                      ",\"email\":" + std::string(jsonQuoted(entry.email).view());
+    if (!entry.appAccount.isEmpty()) {
+        out += ",\"app\":" + std::string(jsonQuoted(entry.appAccount).view());
+    }
+    if (!entry.rememberMe) {
+        out += ",\"forget\":true";
+    }
+    if (withError && !entry.error.isEmpty()) {
+        out += ",\"error\":" + std::string(jsonQuoted(entry.error).view());
+    }
+    return out + "}";
+}
+
+} // namespace
+
+WebAccountPage::CommandParts WebAccountPage::splitCommandUrl(const String& url) {
+    const std::string_view text = url.view();
+    CommandParts parts;
+    const size_t a = text.find(kCommandSeparator);
+    if (a == std::string_view::npos) {
+        parts.prefix = url;
+        return parts;
+    }
+    parts.prefix = String(std::string(text.substr(0, a)).c_str());
+    const size_t start = a + std::string_view(kCommandSeparator).size();
+    const size_t end = text.find_first_of("?#", start);
+    parts.command = String(std::string(text.substr(start, end == std::string_view::npos ? text.npos : end - start)).c_str());
+    if (end == std::string_view::npos) {
+        return parts;
+    }
+    if (text[end] == kQuerySeparator) {
+        const size_t hash = text.find(kFragmentSeparator, end + 1);
+        parts.query = String(std::string(text.substr(end + 1, hash == text.npos ? text.npos : hash - end - 1)).c_str());
+        if (hash != text.npos) {
+            parts.fragment = String(std::string(text.substr(hash + 1)).c_str());
+        }
+    } else {
+        parts.fragment = String(std::string(text.substr(end + 1)).c_str()); // a fragment first: no query
+    }
+    return parts;
+}
+
+bool WebAccountPage::shouldStartLoad(const String& url, bool mainFrame) {
+    const std::string prefix = std::string(kBridgePrefix) + kCommandSeparator;
+    if (!url.startsWith(prefix.c_str())) {
+        return true;
+    }
+    if (mainFrame) {
+        handleCommand(url);
+    } else {
+        debugLog("account page: a command from a frame was ignored");
+    }
+    return false;
+}
+
+bool WebAccountPage::isPageKey(const String& key) {
+    if (key.isEmpty() || key.view().size() > kMaxKeyBytes) {
+        return false;
+    }
+    for (const char c : key.view()) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '_' || c == '-';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void WebAccountPage::callJavascript(const String& function, const String& json) {
+    if (function.isEmpty()) {
+        return;
+    }
+    const String script = buildScriptCall(function.view(), json.view());
+    if (script.isEmpty()) {
+        debugLog("account page: a callback that is not a script name was not called");
+        return;
+    }
+    scripts_.emplace_back(script.view());
+    if (view_ != nullptr) {
+        view_->evaluateJavascript(std::string(script.view()));
+    }
+}
+
+void WebAccountPage::callWithString(const String& function, const String& value) { callJavascript(function, jsonQuoted(value)); }
+
+void WebAccountPage::callWithBool(const String& function, bool value) {
+    callJavascript(function, String(value ? "true" : "false"));
+}
+
+String WebAccountPage::configurationJson() {
+    std::string out = "{\"version\":1";
+    if (manager_ != nullptr) {
+        QLIDManager& m = *manager_;
+        out += ",\"game\":" + std::string(jsonQuoted(m.requiredSetting("game")).view());
+        out += ",\"platform\":\"ios\",\"embedded\":false,\"web\":true";
+        out += ",\"deviceModelName\":" + std::string(jsonQuoted(deviceModelName).view());
+        out += ",\"deviceMemoryMB\":" + std::to_string(deviceMemoryMB);
+        out += ",\"environment\":" + std::string(jsonQuoted(m.environment).view());
+        const auto lang = m.settingStrings.find("language");
+        out += ",\"language\":" + std::string(jsonQuoted(lang != m.settingStrings.end() ? lang->second : String("en")).view());
+        out += std::string(",\"homeStageBelowTwo\":") + (m.isHomeStageBelowTwo() ? "true" : "false");
+        out += ",\"gameAccountToken\":" + std::string(jsonQuoted(m.gameAccountToken()).view());
+        out += ",\"qlidToken\":" + std::string(jsonQuoted(m.currentQlidToken()).view());
+        out += ",\"deviceId\":" + std::string(jsonQuoted(m.deviceId()).view());
+        out += ",\"ready\":true";
+        const auto deepLinks = m.settingStrings.find("deepLinks");
+        if (deepLinks != m.settingStrings.end() && deepLinks->second == "true") {
+            out += ",\"deepLink\":" + std::string(jsonQuoted(m.deepLink).view());
+        }
+        std::string byEmail = "{";
+        std::string list = "[";
+        for (const QLIDAccountEntry& entry : m.accounts) {
+            if (entry.email.isEmpty()) {
+                continue;
+            }
+            const std::string one = accountPageEntry(entry, true);
+            byEmail += (byEmail.size() > 1 ? "," : "") + std::string(jsonQuoted(entry.email).view()) + ":" + one;
+            list += (list.size() > 1 ? "," : "") + one;
+        }
+        out += ",\"accounts\":" + byEmail + "},\"accountList\":" + list + "]";
+        if (const QLIDAccountEntry* current = m.findCurrentAccount()) {
+            out += ",\"currentEmail\":" + std::string(jsonQuoted(current->email).view());
+            out += ",\"currentAccount\":" + accountPageEntry(*current, true);
+        }
+    }
+    if (!pendingValue.isEmpty()) {
+        out += ",\"pending\":" + std::string(jsonQuoted(pendingValue).view());
+        pendingValue = String();
+    }
+    return String((out + "}").c_str());
+}
+
+void WebAccountPage::answerBind(bool bound) {
+    callWithBool(callbackName, bound);
+    callbackName = String();
+}
+
+void WebAccountPage::answerReload() {
+    callJavascript(reloadCallbackName, String());
+    reloadCallbackName = String();
+}
+
+void WebAccountPage::handleCommand(const String& url) {
+    const CommandParts parts = splitCommandUrl(url);
+    const String callback = accountPageParam(parts, kAccountPageCallback);
+    const String& c = parts.command;
+    if (manager_ == nullptr) {
+        return;
+    }
+    QLIDManager& m = *manager_;
+    const auto key = [&] {
+        const String k = accountPageParam(parts, "key");
+        return isPageKey(k) ? String((std::string(kPageStorePrefix) + std::string(k.view())).c_str()) : String();
+    };
+    if (c.equalsIgnoreCase("config")) {
+        callJavascript(callback, configurationJson());
+    } else if (c.equalsIgnoreCase("bind")) {
+        callbackName = callback;
+        m.bindAccount(accountPageParam(parts, "token"), accountPageParam(parts, "qlidToken"),
+                      accountPageParam(parts, "email"), accountPageFlag(parts, "remember"));
+    } else if (c.equalsIgnoreCase("ack")) {
+        callJavascript(callback, String());
+    } else if (c.equalsIgnoreCase("load")) {
+        m.loadAccount(accountPageParam(parts, "email"), accountPageParam(parts, "qlidToken"),
+                      accountPageFlag(parts, "remember"));
+        callJavascript(callback, String());
+    } else if (c.equalsIgnoreCase("forget")) {
+        m.forgetAccount(accountPageParam(parts, "qlid"), accountPageParam(parts, "email"));
+        callJavascript(callback, String());
+    } else if (c.equalsIgnoreCase("logout")) {
+        m.logOut();
+        callJavascript(callback, String());
+    } else if (c.equalsIgnoreCase("sendToken")) {
+        reloadCallbackName = callback;
+        m.sendCurrentTokenMessage();
+    } else if (c.equalsIgnoreCase("close")) {
+        m.closeWindows(true);
+    } else if (c.equalsIgnoreCase("store") || c.equalsIgnoreCase("has") || c.equalsIgnoreCase("read") ||
+               c.equalsIgnoreCase("remove")) {
+        const String name = key();
+        if (name.isEmpty()) {
+            debugLog("account page: a stored-value command without a valid key");
+            callJavascript(callback, String());
+        } else if (c.equalsIgnoreCase("store")) {
+            const String value = accountPageParam(parts, "value");
+            if (value.view().size() <= kMaxValueBytes) {
+                m.writeStored(name, value);
+            }
+            callJavascript(callback, String());
+        } else if (c.equalsIgnoreCase("has")) {
+            callWithBool(callback, m.hasStored(name));
+        } else if (c.equalsIgnoreCase("read")) {
+            callWithString(callback, m.readStored(name));
+        } else {
+            m.removeStored(name);
+            callJavascript(callback, String());
+        }
+    } else if (c.equalsIgnoreCase("backOn")) {
+        backEnabled = true;
+        callJavascript(callback, String());
+    } else if (c.equalsIgnoreCase("backOff")) {
+        backEnabled = false;
+        callJavascript(callback, String());
+    } else if (c.equalsIgnoreCase("sound")) {
+        const String name = accountPageParam(parts, "name");
+        if (!name.isEmpty()) {
+            m.playSound(name);
+        }
+        callJavascript(callback, String());
+    } else {
+        ++unknownCommands;
+        debugLog(String::format("account page: unknown command %s", std::string(c.view().substr(0, 64)).c_str()));
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,392 @@
+// The game's account manager: bind, log-in, forget and log-out through the SDK connection, and the
+// connection's window bookkeeping.
+#include "app/GameQLIDManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/QuillonId.h"
+#include "port/keychain/KeychainCache.h"
+
+namespace ql {
+namespace {
+
+std::string gameQlidTestBase64(const std::string& in) {
+    static const char* const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < in.size(); i += 3) {
+        const unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
+        out += kAlphabet[v >> 18 & 63];
+        out += kAlphabet[v >> 12 & 63];
+        out += kAlphabet[v >> 6 & 63];
+        out += kAlphabet[v & 63];
+    }
+    if (i + 1 == in.size()) {
+        const unsigned v = (unsigned char)in[i] << 16;
+        out += kAlphabet[v >> 18 & 63];
+        out += kAlphabet[v >> 12 & 63];
+    } else if (i + 2 == in.size()) {
+        const unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8;
+        out += kAlphabet[v >> 18 & 63];
+        out += kAlphabet[v >> 12 & 63];
+        out += kAlphabet[v >> 6 & 63];
+    }
+    return out;
+}
+
+// An account token whose qlid claim is the id.
+String gameQlidTestToken(const char* qlid) {
+    return String(("h." + gameQlidTestBase64(std::string("{\"sub\":\"") + qlid + "\"}") + ".sig").c_str());
+}
+
+bool gameQlidCalled(const std::string& call) {
+    for (const std::string& c : QuillonId::calls()) {
+        if (c == call) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every stored value and recorded call starts empty, and ends so.
+class GameQLIDManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset() {
+        KeychainCache::instance().clear();
+        for (const char* name : {QLIDManager::kAccountsEntry, QLIDManager::kCurrentIdEntry, QLIDManager::kCurrentEmailEntry,
+                                 QLIDManager::kBoundMarkerEntry, QLIDManager::kPendingLoginEntry,
+                                 QLIDManager::kPendingRegistrationEntry}) {
+            KeychainCache::instance().cachedKeychainRemove(name);
+        }
+        QuillonId::clearCalls();
+    }
+};
+
+TEST_F(GameQLIDManagerTest, BindNeedsAllThreeValuesAndTellsTheSdkWithoutTheToken) {
+    const String token("game-token");
+    const String qlidToken = gameQlidTestToken("QL-1");
+    const String email("a@example.invalid");
+    const struct {
+        String token, qlidToken, email;
+        bool bound;
+    } cases[] = {
+        {token, qlidToken, email, true},
+        {String(), qlidToken, email, false},
+        {token, String(), email, false},
+        {token, qlidToken, String(), false},
+        {String(), String(), String(), false},
+    };
+    for (const auto& c : cases) {
+        reset();
+        GameQLIDManager manager;
+        manager.bindAccount(c.token, c.qlidToken, c.email, true);
+        EXPECT_EQ(manager.hasCurrentAccount(), c.bound) << c.token.c_str() << "/" << c.email.c_str();
+        EXPECT_EQ(manager.accounts.size(), c.bound ? 1u : 0u);
+        EXPECT_EQ(gameQlidCalled("accountBindingFailed()"), !c.bound);
+        EXPECT_EQ(manager.hasBoundMarker(), c.bound);
+        for (const std::string& call : QuillonId::calls()) {
+            EXPECT_EQ(call.find("sig"), std::string::npos) << call; // no token text in the record
+        }
+    }
+    reset();
+    GameQLIDManager manager;
+    manager.bindAccount(token, qlidToken, email, true);
+    ASSERT_TRUE(manager.hasCurrentAccount());
+    EXPECT_STREQ(manager.currentQlid().c_str(), "QL-1");
+    EXPECT_TRUE(manager.currentQlidToken() == qlidToken);
+    EXPECT_TRUE(gameQlidCalled("accountBoundWithToken(<" + std::to_string(qlidToken.length()) + " chars>)"));
+    EXPECT_EQ(manager.messagesSent, 0); // no game server in this test: nothing queued, nothing claimed
+}
+
+TEST_F(GameQLIDManagerTest, LoadForgetAndTheRememberedLimit) {
+    GameQLIDManager manager;
+    for (int i = 0; i < 52; ++i) {
+        const std::string id = "QL-" + std::to_string(i);
+        const std::string mail = "p" + std::to_string(i) + "@example.invalid";
+        manager.loadAccount(String(mail.c_str()), gameQlidTestToken(id.c_str()), true);
+    }
+    ASSERT_EQ(manager.accounts.size(), 52u);
+    EXPECT_TRUE(manager.accounts[49].rememberMe);  // the 50th
+    EXPECT_FALSE(manager.accounts[50].rememberMe); // the 51st and later are not remembered
+    EXPECT_FALSE(manager.accounts[51].rememberMe);
+    EXPECT_TRUE(gameQlidCalled("closeAllWindows()"));
+    EXPECT_STREQ(manager.currentQlid().c_str(), "QL-51");
+    EXPECT_EQ(manager.friendsVersion, -1);
+
+    // A log-in again with a known e-mail replaces its token; nothing without a token or an e-mail.
+    manager.loadAccount(String("p3@example.invalid"), gameQlidTestToken("QL-3"), true);
+    EXPECT_EQ(manager.accounts.size(), 52u);
+    EXPECT_STREQ(manager.currentQlid().c_str(), "QL-3");
+    manager.loadAccount(String(), gameQlidTestToken("QL-99"), true);
+    manager.loadAccount(String("x@example.invalid"), String(), true);
+    EXPECT_EQ(manager.accounts.size(), 52u);
+
+    // Forgetting removes one entry; the current one leaves no current account.
+    manager.forgetAccount(String("QL-7"), String());
+    EXPECT_EQ(manager.accounts.size(), 51u);
+    EXPECT_TRUE(manager.hasCurrentAccount());
+    manager.forgetAccount(String("QL-3"), String("p3@example.invalid"));
+    EXPECT_EQ(manager.accounts.size(), 50u);
+    EXPECT_FALSE(manager.hasCurrentAccount());
+
+    // What was saved is what a later run reads.
+    GameQLIDManager later;
+    later.loadAccounts();
+    EXPECT_EQ(later.accounts.size(), 50u);
+    EXPECT_EQ(later.findAccount(String("QL-7"), String()), nullptr);
+}
+
+TEST_F(GameQLIDManagerTest, LogOutKeepsRememberedAccountsAndServerErrors) {
+    const struct {
+        bool remember;
+        bool forgetFirst;
+        size_t kept;
+    } logOuts[] = {{true, false, 1}, {false, false, 0}, {true, true, 0}};
+    for (const auto& c : logOuts) {
+        reset();
+        GameQLIDManager manager;
+        manager.setGameAccount(String("game-token"), String("app-7"));
+        manager.bindAccount(String("game-token"), gameQlidTestToken("QL-1"), String("a@example.invalid"), c.remember);
+        manager.setNotificationBadge(true, 4);
+        if (c.forgetFirst) {
+            manager.logOutAndForget();
+        } else {
+            manager.logOut();
+        }
+        EXPECT_FALSE(manager.hasCurrentAccount());
+        ASSERT_EQ(manager.accounts.size(), c.kept);
+        if (c.kept == 1) {
+            EXPECT_STREQ(manager.accounts[0].appAccount.c_str(), "app-7");
+        }
+        EXPECT_EQ(manager.badgeCount, 0);
+        EXPECT_FALSE(manager.badgeImportant);
+        EXPECT_TRUE(gameQlidCalled("setOnline(false)"));
+        EXPECT_TRUE(manager.gameAccountToken().isEmpty());
+        EXPECT_FALSE(manager.loggingOut);
+    }
+
+    const struct {
+        const char* code;
+        size_t kept;
+        bool tokenKept;
+    } errors[] = {{QLIDManager::kTokenExpiredCode, 1, false}, {QLIDManager::kAccountGoneCode, 0, false}, {"other", 1, true}};
+    for (const auto& e : errors) {
+        reset();
+        GameQLIDManager manager;
+        manager.bindAccount(String("t"), gameQlidTestToken("QL-1"), String("a@example.invalid"), true);
+        manager.onServerAccountError(String(e.code));
+        EXPECT_FALSE(manager.hasCurrentAccount()) << e.code;
+        EXPECT_TRUE(manager.hasBoundMarker());
+        ASSERT_EQ(manager.accounts.size(), e.kept) << e.code;
+        if (e.kept == 1) {
+            EXPECT_EQ(manager.accounts[0].qlidToken.isEmpty(), !e.tokenKept) << e.code;
+            EXPECT_EQ(manager.accounts[0].error.isEmpty(), e.tokenKept) << e.code;
+        }
+    }
+}
+
+TEST_F(GameQLIDManagerTest, EnvironmentsKeepTheirOwnAccounts) {
+    GameQLIDManager manager;
+    manager.setEnvironment(String("staging"));
+    EXPECT_STREQ(manager.keyPrefix.c_str(), "STAGING.");
+    EXPECT_FALSE(manager.productionEnabled);
+    manager.bindAccount(String("t"), gameQlidTestToken("QL-1"), String("a@example.invalid"), true);
+    manager.setEnvironment(String(QLIDManager::kProductionEnvironment));
+    EXPECT_TRUE(manager.productionEnabled);
+    EXPECT_TRUE(manager.accounts.empty());
+    EXPECT_FALSE(manager.hasCurrentAccount());
+    manager.setEnvironment(String("staging"));
+    EXPECT_EQ(manager.accounts.size(), 1u);
+    EXPECT_TRUE(manager.hasCurrentAccount());
+    KeychainCache::instance().cachedKeychainRemove("STAGING." + std::string(QLIDManager::kAccountsEntry));
+    KeychainCache::instance().cachedKeychainRemove("STAGING." + std::string(QLIDManager::kCurrentIdEntry));
+    KeychainCache::instance().cachedKeychainRemove("STAGING." + std::string(QLIDManager::kBoundMarkerEntry));
+}
+
+TEST_F(GameQLIDManagerTest, ConnectionWindowsAndFacadeArguments) {
+    GameQLIDManager manager;
+    manager.enabled = true;
+    NQLIDManager& connection = *manager.connection;
+    EXPECT_TRUE(gameQlidCalled("setup()"));
+    EXPECT_EQ(connection.nativeConnection()->delegateManager(), &connection);
+
+    manager.deepLink = String("qlgame://shop");
+    manager.openWindow(String("login"));
+    EXPECT_TRUE(connection.isWindowOpen());
+    EXPECT_STREQ(connection.forcedView.c_str(), "login");
+    EXPECT_TRUE(gameQlidCalled("presentWindow(login, qlgame://shop)"));
+    manager.clearDeeplink();
+    EXPECT_FALSE(manager.deepLinkPending);
+    connection.reopenWindow(); // the consumed deep link goes as the empty text
+    EXPECT_TRUE(gameQlidCalled("presentWindow(login, )"));
+    connection.closeAllWindows();
+    EXPECT_TRUE(connection.isWindowOpen()); // only the dismissal closes it for the game
+    connection.onWindowDismissed();
+    EXPECT_FALSE(connection.isWindowOpen());
+    EXPECT_TRUE(connection.forcedView.isEmpty());
+    QuillonId::clearCalls();
+    connection.reopenWindow();
+    EXPECT_TRUE(QuillonId::calls().empty());
+
+    connection.presentChat(String("room-1"));
+    EXPECT_TRUE(connection.isWindowOpen());
+    EXPECT_TRUE(connection.forcedView.isEmpty());
+    connection.createFriendRequest(String());
+    connection.createFriendRequest(String("QL-2"));
+    EXPECT_TRUE(gameQlidCalled("createFriendRequest(nil)"));
+    EXPECT_TRUE(gameQlidCalled("createFriendRequest(QL-2)"));
+
+    EXPECT_STREQ(connection.versionString().c_str(), QuillonId::kVersion); // no suffix: the SDK's text
+    manager.settingStrings[NQLIDManager::kVersionSuffixKey] = String("ql");
+    EXPECT_STREQ(connection.versionString().c_str(), (std::string(QuillonId::kVersion) + "-ql").c_str());
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST_F(GameQLIDManagerTest, DelegateReachesTheManagerOnlyThroughItsConnection) {
+    GameQLIDManager manager;
+    manager.enabled = true;
+    QLIDDelegate& sdk = manager.connection->nativeConnection()->delegate();
+    sdk.bindAccountWithToken(String("t"), gameQlidTestToken("QL-1"), String("a@example.invalid"), true);
+    manager.accounts.push_back(QLIDAccountEntry{String("QL-2"), String(), String(), String("t2"), String(), true});
+    const std::vector<IdAccount> listed = sdk.getAccounts();
+    ASSERT_EQ(listed.size(), 1u); // the entry without an e-mail is left out
+    const std::optional<IdAccount> current = sdk.getCurrentAccount();
+    ASSERT_TRUE(current.has_value());
+    EXPECT_STREQ(current->quillonId.c_str(), "QL-1");
+    EXPECT_TRUE(current->email.has_value());
+    EXPECT_TRUE(current->appAccount.isEmpty());
+
+    // An e-mail-less current account goes to the SDK as nil, its empty texts as empty texts.
+    manager.setCurrentAccount(&manager.accounts[1]);
+    const std::optional<IdAccount> noMail = sdk.getCurrentAccount();
+    ASSERT_TRUE(noMail.has_value());
+    EXPECT_FALSE(noMail->email.has_value());
+    EXPECT_TRUE(noMail->error.isEmpty());
+
+    const struct {
+        const char* stored;
+        bool answered;
+    } registrations[] = {{"{\"email\":\"n@example.invalid\",\"marketing\":false}", true},
+                         {"{\"email\":\"n@example.invalid\"}", false}, // no marketing choice
+                         {"{\"marketing\":true}", false},
+                         {"nonsense", false}};
+    for (const auto& r : registrations) {
+        KeychainCache::instance().cachedKeychainWrite(QLIDManager::kPendingRegistrationEntry, r.stored);
+        EXPECT_EQ(sdk.getPendingRegistration().has_value(), r.answered) << r.stored;
+    }
+    sdk.clearPendingRegistration();
+    EXPECT_FALSE(sdk.getPendingRegistration().has_value());
+
+    sdk.windowDidDismiss(); // no window open: nothing
+    manager.openWindow(String("profile"));
+    EXPECT_TRUE(manager.connection->isWindowOpen());
+    sdk.windowDidDismiss();
+    EXPECT_FALSE(manager.connection->isWindowOpen());
+
+    sdk.setNotificationBadge(true, 3);
+    sdk.setChatBadge(5, String("team"));
+    sdk.setProfile(String("Me"), String("avatar:1"), 2);
+    EXPECT_EQ(manager.badgeCount, 3);
+    EXPECT_EQ(manager.chatBadges["team"], 5);
+    EXPECT_EQ(manager.supportTier, 2);
+    sdk.didEnterBackground();
+    EXPECT_TRUE(gameQlidCalled("setOnline(false)"));
+
+    manager.settingStrings[QLIDDelegate::kGameKey] = String("ql");
+    manager.settingStrings[NQLIDManager::kVersionSuffixKey] = String("b");
+    manager.setGameAccount(String("game-token"), String("app"));
+    const IdConfiguration config = sdk.getConfig();
+    EXPECT_STREQ(config.game.c_str(), "ql");
+    EXPECT_STREQ(config.language.c_str(), QLIDDelegate::kDefaultLanguage);
+    EXPECT_STREQ(config.gameAccountToken.c_str(), "game-token");
+
+    sdk.forgetAccount(String("QL-1"), String());
+    EXPECT_EQ(manager.accounts.size(), 1u);
+
+    // A delegate whose connection is gone answers nothing.
+    QLIDDelegate orphan;
+    orphan.bindAccountWithToken(String("t"), gameQlidTestToken("QL-3"), String("c@example.invalid"), true);
+    EXPECT_EQ(manager.accounts.size(), 1u);
+    EXPECT_FALSE(orphan.getCurrentAccount().has_value());
+    EXPECT_TRUE(orphan.getConfig().game.isEmpty());
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST_F(GameQLIDManagerTest, FriendsPresenceAndShopState) {
+    GameQLIDManager manager;
+    manager.enabled = true;
+    QLIDDelegate& sdk = manager.connection->nativeConnection()->delegate();
+    const std::vector<QLIDFriend> two = {{String("QL-A"), String("Ann"), String("a")}, {String("QL-B"), String("Bo"), String()}};
+    const struct {
+        bool enabled, social, current;
+        std::vector<QLIDFriend> list;
+        size_t kept;
+        bool dirty, resolved;
+    } friendCases[] = {
+        {true, true, true, two, 2, false, false},   // sent (no game server here: queued nowhere)
+        {true, true, false, two, 2, true, false},   // no current account: waits
+        {true, false, true, two, 0, false, false},  // social side off: dropped
+        {false, true, true, two, 0, false, false},  // service off: dropped
+        {true, true, true, {}, 0, false, true},     // none: resolved without a message
+    };
+    for (const auto& c : friendCases) {
+        reset();
+        GameQLIDManager m;
+        m.enabled = c.enabled;
+        m.socialEnabled = c.social;
+        if (c.current) {
+            m.bindAccount(String("t"), gameQlidTestToken("QL-1"), String("a@example.invalid"), true);
+        }
+        const int version = m.friendsVersion;
+        m.connection->nativeConnection()->delegate().friendsChanged(c.list);
+        EXPECT_EQ(m.friends.size(), c.kept);
+        EXPECT_EQ(m.friendsDirty, c.dirty);
+        EXPECT_EQ(m.friendsResolved, c.resolved);
+        EXPECT_EQ(m.friendsVersion, version + (c.resolved ? 1 : 0));
+    }
+
+    QLIDFriendPresence online{String("QL-A"), String("ios"), String("Playing"), true, String(), {}};
+    QLIDFriendPresence gameOnly{String("QL-B"), String(), String(), false, String(), {{"stage", String("3")}}};
+    QLIDFriendPresence second = online;
+    second.localizedStatus = String("Away");
+    sdk.resetPresences({online, gameOnly, second});
+    ASSERT_EQ(manager.presences.size(), 2u);
+    EXPECT_EQ(manager.presences["QL-A"].size(), 2u); // grouped by qlid, in order
+    EXPECT_EQ(manager.presenceVersion, 2);
+    const QLIDFriendPresence gone{String("QL-A"), String(), String(), false, String(), {}};
+    sdk.updatePresences({gone});
+    EXPECT_EQ(manager.presences.count("QL-A"), 0u); // neither a system name nor game data: removed
+    EXPECT_EQ(manager.presences.count("QL-B"), 1u);
+    EXPECT_EQ(manager.presenceVersion, 3);
+
+    sdk.setShopItems({{String("gems"), 2}}, {{String("d1"), String("gems"), String("QL-A"), String(), String()}},
+                     {{String("c1"), String("gems"), String("claim")}});
+    EXPECT_EQ(manager.shopInventory.size(), 1u);
+    EXPECT_EQ(manager.shopDonations.size(), 1u);
+    EXPECT_EQ(manager.shopClaims.size(), 1u);
+    sdk.setShopItems({}, {}, {});
+    EXPECT_TRUE(manager.shopInventory.empty() && manager.shopDonations.empty() && manager.shopClaims.empty());
+    sdk.purchasesReceived({{String("gems"), 3}, {String("coins"), 1}});
+    ASSERT_EQ(manager.purchasesQueue.size(), 2u);
+    EXPECT_EQ(manager.purchasesQueue.front().quantity, 3);
+    manager.clearCurrentAccount();
+    EXPECT_TRUE(manager.purchasesQueue.empty());
+}
+
+} // namespace
+} // namespace ql
