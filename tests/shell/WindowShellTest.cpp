@@ -36,6 +36,9 @@ protected:
         XvfbDisplay& display = XvfbDisplay::shared();
         if (!display.running()) GTEST_SKIP() << display.reason();
         TouchList::instance().clear();
+        // The game's audio engine and output are process-wide: a test starts without those of the one before.
+        destroyGameAudioEngine();
+        setGameAudioOutput(nullptr, nullptr);
     }
 
     static LinuxShell::Settings windowSettings(int api) {

@@ -59,10 +59,17 @@ struct EffectFixture {
     std::shared_ptr<ql3dFramebuffer> target =
         device->createRenderTarget(8, 8, PixelFormat::kRgba8, PixelFormat::kNone, 2, 0, 1);
     std::shared_ptr<UploadBufferPool> uploads = createUploadBufferPool(device, 4096, 1);
+    bool commandBufferOpen = false;
     EffectFixture() { ShaderFeatureRegistry::instance().clear(); }
     ~EffectFixture() {
+        // The pool holds the command buffer it brackets until it is popped, as a frame ends it.
+        if (commandBufferOpen) uploads->popCommandBuffer();
         ShaderFeatureRegistry::instance().clear();
         device->shutdown();
+    }
+    void openCommandBuffer() {
+        uploads->pushCommandBuffer(device->mainCommandQueue()->commandBuffer());
+        commandBufferOpen = true;
     }
     std::shared_ptr<EffectMaterial> material(std::vector<std::string> strings = {"base"}, ShaderConstantMap defines = {}) {
         return std::make_shared<EffectMaterial>(device, "position_matrix_vert", "position_matrix_frag",
@@ -162,7 +169,7 @@ TEST(EffectBinding, UniformBuffersLandAtTheirIndicesAndEmptyTexturesGetTheDefaul
     ASSERT_NE(fragment, nullptr);
     fragment->setReflection({}, 0, nullptr, {}, {},
                             {{"a", 0, 0, 1, true}, {"b", 1, 0, 1, true}, {"c", 3, 0, 1, true}}, {});
-    f.uploads->pushCommandBuffer(f.device->mainCommandQueue()->commandBuffer());
+    f.openCommandBuffer();
     material->bind(encoder, {}, 0, *f.uploads);
     EXPECT_TRUE(material->used());
     EXPECT_EQ(encoder.calls, (std::vector<std::string>{"pipeline", "vuniform 18 @0", "ftexture 1", "ftexture 0 default",
@@ -221,7 +228,9 @@ TEST(RecordedDraws, NodesComeFromThePoolAndBindingsListNewestFirst) {
     EXPECT_TRUE(again == first || again == second);
     EXPECT_EQ(again->buffers, nullptr);
     EXPECT_EQ(again->previous, nullptr);
-    EXPECT_EQ(queue.takeBufferBinding()->offset, 0u);
+    RecordedBufferBinding* spare = queue.takeBufferBinding(); // the caller owns a binding it takes
+    EXPECT_EQ(spare->offset, 0u);
+    delete spare;
     EXPECT_EQ(queue.allocations(), 6u);
     // An empty chain still runs both hooks.
     queue.unlinkRange(again, nullptr);
@@ -261,7 +270,7 @@ TEST(RecordedDraws, ReplayBindsInOrderAndSetsASharedDepthStateOnce) {
     EXPECT_EQ(queue.head()->next, last);
     EXPECT_EQ(last->previous, queue.head());
     CallEncoder encoder(f.target);
-    f.uploads->pushCommandBuffer(f.device->mainCommandQueue()->commandBuffer());
+    f.openCommandBuffer();
     queue.replay(encoder, *f.uploads);
     EXPECT_EQ(encoder.calls, (std::vector<std::string>{"depth", "vbuffer 0", "pipeline", "drawIndexed 6 @0", "vbuffer 0",
                                                         "pipeline", "drawIndexed 6 @0"}));
@@ -288,7 +297,7 @@ float floatAt(const std::vector<uint8_t>& block, size_t offset) {
 TEST(MaterialUniformBlocks, PlainBlocksFollowTheVariantsLayout) {
     EffectFixture f;
     CallEncoder encoder(f.target);
-    f.uploads->pushCommandBuffer(f.device->mainCommandQueue()->commandBuffer());
+    f.openCommandBuffer();
     MaterialUniformLayouts layouts;
     layouts.setLayout(0, {{0, 64, -1, 80, -1}, 96}, {{-1, 0, 16, -1, 32}, 48});
     layouts.setLayout(2, {{-1, -1, -1, -1, -1}, 0}, {{-1, 0, -1, -1, -1}, 16}); // no vertex block
@@ -338,7 +347,7 @@ TEST(MaterialUniformBlocks, PlainBlocksFollowTheVariantsLayout) {
 TEST(MaterialUniformBlocks, LitBlocksWriteAtMostTheLayoutsBones) {
     EffectFixture f;
     CallEncoder encoder(f.target);
-    f.uploads->pushCommandBuffer(f.device->mainCommandQueue()->commandBuffer());
+    f.openCommandBuffer();
     MaterialUniformLayouts layouts;
     // model, mvp, normal, palette at 192 for at most 40 bones, vector, bone count, two groups.
     const int32_t paletteEnd = 192 + 40 * 64;
