@@ -429,6 +429,13 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             purchases->parseProductList(ids);
         }
         return true;
+    case PurchaseManager::kOfferPurchaseType:
+        // The screen asks to buy a home offer: flag 0 proceeds.
+        if (PurchaseManager* purchases = getPurchaseManager()) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            purchases->purchaseOffer(fields.number("flag") == 0, static_cast<int32_t>(fields.number("entry")));
+        }
+        return true;
     case PurchaseManager::kStateType:
         if (PurchaseManager* purchases = getPurchaseManager()) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();

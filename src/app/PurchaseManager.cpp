@@ -1,8 +1,17 @@
 #include "app/PurchaseManager.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/ClientEventSenders.h"
+#include "app/HomeMode.h"
+#include "app/StoredActions.h"
+#include "data/DataTables.h"
+#include "data/KeychainFlags.h"
+#include "data/rows/Table02Data.h"
+#include "home/HomeCommands.h"
+#include "home/HomeSettings.h"
+#include "ui/PopupManager.h"
 #include "app/LoadingState.h"
 #include "core/Log.h"
 #include "net/CatalogueMessage.h"
@@ -138,6 +147,8 @@ void PurchaseManager::onPurchaseState(const String& text, int32_t value, bool fl
     stateText = text;
     stateValue = value;
     stateFlag = flag;
+    // The state names the refused transaction, the refusal's code and whether the store should let go.
+    onPurchaseRejected(text, value, flag);
 }
 
 bool PurchaseManager::buy(const String& productId) {
@@ -188,12 +199,201 @@ void PurchaseManager::onPurchaseFailed(int32_t code) {
     ++purchasesFailed;
     addOutcome(buying_);
     sendFailureEvent(code);
+    currentProductId = String();
+    reportOfferResult(kResultFailed);
 }
 
 void PurchaseManager::onPurchaseCancelled() {
     ++purchasesCancelled;
     addOutcome(buying_);
     sendCancelEvent();
+    currentProductId = String();
+    reportOfferResult(kResultCancelled);
+}
+
+uint64_t PurchaseManager::nowMs() const {
+    if (clock) {
+        return clock();
+    }
+    using namespace std::chrono;
+    // Offset by one so that the first millisecond of the clock is not taken for "no window".
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count()) + 1;
+}
+
+bool PurchaseManager::insideWindow(uint64_t now) const {
+    return windowStart != 0 && now >= windowStart &&
+           now - windowStart < static_cast<uint64_t>(std::max(spendingWindowMinutes, 0)) * 60000u;
+}
+
+int32_t PurchaseManager::purchaseValueOf(const String& productId) const {
+    if (purchaseValueLookup) {
+        return purchaseValueLookup(productId);
+    }
+    DataTable* table = DataTables::getTable(2);
+    const auto* row = table != nullptr ? dynamic_cast<const Table02Data*>(table->findByNameSilent(productId)) : nullptr;
+    return row != nullptr ? row->getPurchaseValue() : 0;
+}
+
+void PurchaseManager::countCompleted(const String& productId) {
+    const uint64_t now = nowMs();
+    const int32_t value = purchaseValueOf(productId);
+    if (insideWindow(now)) {
+        // Saturating: a hostile table cannot wrap the sum below the limit.
+        const int64_t sum = static_cast<int64_t>(runningSum) + value;
+        runningSum = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+    } else {
+        windowStart = now;
+        runningSum = value;
+    }
+}
+
+void PurchaseManager::forgetCurrent() {
+    hasCurrent_ = false;
+    sendPending = false;
+    current_ = StorePurchase();
+    currentProductId = String();
+}
+
+bool PurchaseManager::isPurchaseBusy() const {
+    return sendPending || hasCurrent_ || purchaseDeferred || spendingWarningShown ||
+           (billing_ != nullptr && (billing_->openTransactions() > 0 || billing_->deferredPurchases() > 0));
+}
+
+bool PurchaseManager::hasProduct(const String& productId) const {
+    return std::any_of(products.begin(), products.end(), [&](const StoreProduct& p) { return p.id == productId.c_str(); });
+}
+
+bool PurchaseManager::canPurchase(const String& productId, String* refusal) const {
+    const char* text = nullptr;
+    if (billing_ == nullptr) {
+        text = kStoreUnavailableText;
+    } else if (!billing_->canMakePayments()) {
+        text = kPaymentsDisabledText;
+    } else if (isPurchaseBusy()) {
+        text = kPurchaseBusyText;
+    }
+    if (refusal != nullptr) {
+        *refusal = text != nullptr ? String(text) : String();
+    }
+    if (text != nullptr) {
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->showFloatingTextCentred(String(text));
+        }
+        return false;
+    }
+    return hasProduct(productId);
+}
+
+bool PurchaseManager::canPurchaseQuietly(const String& productId) const {
+    return hasProduct(productId) && canMakePayments() && !isPurchaseBusy();
+}
+
+void PurchaseManager::purchaseOffer(bool proceed, int32_t offerId) {
+    if (!proceed) {
+        return;
+    }
+    HomeMode* home = homeLookup ? homeLookup() : nullptr;
+    HomeSettings* progress = home != nullptr ? home->logic().getProgress() : nullptr;
+    const RewardBundle* offer = progress != nullptr ? progress->findOffer(offerId) : nullptr;
+    const GameData* row = offer != nullptr && offer->offerType() == kStoreOfferType ? offer->getSourceRow() : nullptr;
+    if (row != nullptr && canPurchase(row->getName()) && startPurchase(row->getName(), offerId)) {
+        return;
+    }
+    // Not a store offer, or not buyable now: the home hears at once that nothing started.
+    currentOfferId = offerId;
+    reportOfferResult(kResultNotStarted);
+}
+
+bool PurchaseManager::startPurchase(const String& productId, int32_t offerId) {
+    if (spendingLimitEnabled && !limitOverride && insideWindow(nowMs()) &&
+        static_cast<int64_t>(runningSum) + purchaseValueOf(productId) >= spendingLimit) {
+        // The warning holds the purchase until the player answers it (confirmSpending).
+        spendingWarningShown = true;
+        currentProductId = productId;
+        currentOfferId = offerId;
+        debugLog(String::format("store: %d spent within %d minutes; %s waits for the spending warning", runningSum,
+                                spendingWindowMinutes, productId.c_str()));
+        return false;
+    }
+    currentOfferId = offerId;
+    if (!buy(productId)) {
+        return false;
+    }
+    currentProductId = productId;
+    return true;
+}
+
+void PurchaseManager::confirmSpending(bool confirmed) {
+    if (!spendingWarningShown) {
+        return;
+    }
+    spendingWarningShown = false;
+    if (confirmed && !currentProductId.isEmpty()) {
+        windowStart = 0;
+        runningSum = 0;
+        limitOverride = true;
+        if (buy(currentProductId)) {
+            return;
+        }
+    }
+    currentProductId = String();
+    reportOfferResult(confirmed ? kResultNotStarted : kResultCancelled);
+}
+
+void PurchaseManager::onPurchaseRejected(const String& transactionId, int32_t code, bool finish) {
+    ++purchasesRejected;
+    debugLog(String::format("store: the server refused transaction %s (code %d)%s", transactionId.c_str(), code,
+                            finish ? "" : "; kept open to be sent again"));
+    reportOfferResult(kResultRejected);
+    if (!finish) {
+        return;
+    }
+    letGoOf(transactionId);
+}
+
+void PurchaseManager::letGoOf(const String& transactionId) {
+    if (billing_ != nullptr) {
+        billing_->finishTransaction(transactionId.c_str());
+    }
+    std::string kept;
+    StorePurchase keptPurchase;
+    if (getKeychain().read(kPendingKey, kept) && parsePurchaseRecord(kept, keptPurchase) &&
+        keptPurchase.transactionId == transactionId.c_str()) {
+        getKeychain().remove(kPendingKey);
+    }
+    if (hasCurrent_ && current_.transactionId == transactionId.c_str()) {
+        forgetCurrent();
+    }
+}
+
+void PurchaseManager::reportOfferResult(int32_t code) {
+    if (currentOfferId == 0) {
+        return;
+    }
+    const int32_t offerId = currentOfferId;
+    currentOfferId = 0;
+    lastOfferResult = code;
+    HomeMode* home = homeLookup ? homeLookup() : nullptr;
+    if (home != nullptr) {
+        auto command = std::make_unique<ClearOfferBuyableCommand>();
+        command->setInt(0, code);
+        command->setInt(1, offerId);
+        if (home->addCommand(std::move(command))) {
+            ++offerResultsQueued;
+            return;
+        }
+    }
+    // Kept, newest first, for the next home: the replay sends it as a late result (kResultCancelled).
+    const String name(stored_actions::kOfferQueueEntry);
+    String list = String::format("%d", offerId);
+    if (keychainEntryExists(name)) {
+        const String kept = readKeychainEntry(name);
+        if (!kept.isEmpty()) {
+            list = list + String(";") + kept;
+        }
+    }
+    writeKeychainEntry(name, list);
+    offerResultsDelivered = false;
 }
 
 bool PurchaseManager::sendPurchase(const StorePurchase& purchase) {
@@ -321,20 +521,8 @@ void PurchaseManager::onPurchaseCompleted(const String& productId, const String&
     ++purchasesCompleted;
     lastCompletedProduct = productId;
     lastCompletedTransaction = transactionId;
-    if (billing_ != nullptr) {
-        billing_->finishTransaction(transactionId.c_str());
-    }
-    std::string kept;
-    StorePurchase keptPurchase;
-    if (getKeychain().read(kPendingKey, kept) && parsePurchaseRecord(kept, keptPurchase) &&
-        keptPurchase.transactionId == transactionId.c_str()) {
-        getKeychain().remove(kPendingKey);
-    }
-    if (hasCurrent_ && current_.transactionId == transactionId.c_str()) {
-        hasCurrent_ = false;
-        sendPending = false;
-        current_ = StorePurchase();
-    }
+    countCompleted(productId);
+    letGoOf(transactionId);
 }
 
 void PurchaseManager::finishCurrentTransaction(bool success) {
