@@ -7,6 +7,8 @@
 #include "app/HomeMode.h"
 #include "app/StoredActions.h"
 #include "data/DataTables.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "data/KeychainFlags.h"
 #include "data/rows/Table02Data.h"
 #include "home/HomeCommands.h"
@@ -71,8 +73,28 @@ PurchaseManager::PurchaseManager() = default;
 
 PurchaseManager::~PurchaseManager() = default;
 
+void PurchaseManager::readSettings() {
+    DataTable09* settings = DataTable09::getRegistered();
+    if (settings == nullptr) {
+        return; // no settings table: the defaults of the declaration stay
+    }
+    const auto flag = [settings](const char* name, bool missing) {
+        const Table03Data* row = settings->findSetting(String(name), false);
+        return row != nullptr ? row->boolValue : missing;
+    };
+    const auto number = [settings](const char* name, int32_t missing) {
+        const Table03Data* row = settings->findSetting(String(name), false);
+        return row != nullptr ? row->intValue : missing;
+    };
+    spendingLimitEnabled = flag(kSpendingLimitEnabledSetting, spendingLimitEnabled);
+    spendingLimit = number(kSpendingLimitSetting, spendingLimit);
+    spendingWindowMinutes = std::max(0, number(kSpendingWindowMinutesSetting, spendingWindowMinutes));
+    maxLookupRetries = std::clamp(number(kMaxProductLookupRetriesSetting, maxLookupRetries), 0, 100);
+}
+
 void PurchaseManager::createBilling() {
     if (billing_ == nullptr) {
+        readSettings();
         billing_ = std::make_unique<Billing>(this);
         billing_->setDeferredPurchaseExpiresInSeconds(static_cast<int64_t>(kDeferredPurchaseExpiryHours) * 3600);
     }

@@ -126,6 +126,11 @@ public:
     // table-2 purchaseValue to runningSum; a purchase that would bring the sum to spendingLimit shows the
     // spending warning instead of starting (when spendingLimitEnabled and not limitOverride).
     static constexpr int32_t kDefaultSpendingWindowMinutes = 60;
+    // Rows of the settings table (table 9) read when the store is made; a missing row keeps the default.
+    static constexpr const char kSpendingLimitEnabledSetting[] = "SpendingLimitEnabled"; // BoolValue
+    static constexpr const char kSpendingLimitSetting[] = "SpendingLimit";               // IntValue
+    static constexpr const char kSpendingWindowMinutesSetting[] = "SpendingWindowMinutes"; // IntValue
+    static constexpr const char kMaxProductLookupRetriesSetting[] = "MaxProductLookupRetries"; // IntValue
     bool spendingLimitEnabled = false;
     int32_t spendingLimit = 0;
     int32_t spendingWindowMinutes = kDefaultSpendingWindowMinutes;
@@ -193,6 +198,7 @@ private:
     void letGoOf(const String& transactionId);
     void registerProducts();
     void createBilling();
+    void readSettings();
 
     std::unique_ptr<Billing> billing_;
     StorePurchase current_;

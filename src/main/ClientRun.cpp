@@ -520,6 +520,7 @@ int runClient(const ClientRunOptions& options) {
         int32_t friendRevision = 0;
         bool bought = false;
         int32_t purchasesDelivered = 0;
+        int32_t purchasesRefused = 0;
         int32_t gameCenterRevision = -1;
         bool teamPicked = false;
         bool homePopupsShown = false;
@@ -974,17 +975,33 @@ int runClient(const ClientRunOptions& options) {
             if (ql::PurchaseManager* purchases = ql::getPurchaseManager(); purchases != nullptr && homeAnnounced) {
                 if (!options.buyProduct.empty() && !bought && !purchases->products.empty()) {
                     bought = true;
-                    const bool started = purchases->buy(ql::String(options.buyProduct.c_str()));
+                    const ql::String product(options.buyProduct.c_str());
+                    ql::String refusal;
+                    const bool allowed = purchases->canPurchase(product, &refusal);
+                    const bool started = allowed && purchases->startPurchase(product, 0);
                     std::printf("[%7.3f] shop: %zu products in the store (prices of %s); buying %s: %s\n",
                                 secondsSince(start), purchases->products.size(),
                                 purchases->billing() != nullptr ? purchases->billing()->getCountryCode().c_str() : "-",
-                                options.buyProduct.c_str(), started ? "paid in the store" : "not offered");
+                                options.buyProduct.c_str(),
+                                started                              ? "paid in the store"
+                                : purchases->spendingWarningShown    ? "held by the spending warning"
+                                : !refusal.isEmpty()                 ? refusal.c_str()
+                                                                     : "not offered");
+                    std::fflush(stdout);
+                }
+                if (purchases->purchasesRejected != purchasesRefused) {
+                    purchasesRefused = purchases->purchasesRejected;
+                    std::printf("[%7.3f] shop: transaction %s refused by the server (code %d), %s\n",
+                                secondsSince(start), purchases->stateText.c_str(), purchases->stateValue,
+                                purchases->isPurchaseBusy() ? "still open" : "let go");
                     std::fflush(stdout);
                 }
                 if (purchases->purchasesCompleted != purchasesDelivered) {
                     purchasesDelivered = purchases->purchasesCompleted;
-                    std::printf("[%7.3f] shop: %s delivered by the server (transaction %s)\n", secondsSince(start),
-                                purchases->lastCompletedProduct.c_str(), purchases->lastCompletedTransaction.c_str());
+                    std::printf("[%7.3f] shop: %s delivered by the server (transaction %s), %d spent within %d minutes\n",
+                                secondsSince(start), purchases->lastCompletedProduct.c_str(),
+                                purchases->lastCompletedTransaction.c_str(), purchases->runningSum,
+                                purchases->spendingWindowMinutes);
                     std::fflush(stdout);
                 }
             }

@@ -175,6 +175,19 @@ TEST_F(PurchaseOfferTest, TheChecksBeforeAPurchaseNameTheirReason) {
     EXPECT_EQ(refusal, String(PurchaseManager::kStoreUnavailableText));
 }
 
+TEST_F(PurchaseOfferTest, TheGuardsSettingsComeFromTheSettingsTable) {
+    // The sample's rows; a manager made without the table keeps the defaults.
+    EXPECT_TRUE(purchases->spendingLimitEnabled);
+    EXPECT_EQ(purchases->spendingLimit, 3000);
+    EXPECT_EQ(purchases->spendingWindowMinutes, 60);
+    EXPECT_EQ(purchases->maxLookupRetries, 3);
+    DataTables::unloadAll();
+    PurchaseManager plain;
+    plain.parseProductList({String("offer_gems")});
+    EXPECT_FALSE(plain.spendingLimitEnabled);
+    EXPECT_EQ(plain.spendingWindowMinutes, PurchaseManager::kDefaultSpendingWindowMinutes);
+}
+
 TEST_F(PurchaseOfferTest, TheRunningSumComesFromTheProductRowsPurchaseValue) {
     // offer_gems is worth 99 in table 2; a product without a row counts 0.
     uint64_t now = 1000;
