@@ -700,6 +700,9 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
                                                  ? String::format("%d-%d", accepted.playerId->getHigh(),
                                                                   accepted.playerId->getLow())
                                                  : String());
+        if (accepted.playerId != nullptr && purchases->billing() != nullptr) {
+            purchases->billing()->setApplicationUsername(accepted.playerId->getHigh(), accepted.playerId->getLow());
+        }
     }
     if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
         gameCenter->onServerId(textOrEmpty(accepted.text3));

@@ -427,8 +427,10 @@ bool PurchaseManager::sendPurchase(const StorePurchase& purchase) {
     FieldRecord& fields = message->fields();
     fields.setText("transaction", String(purchase.transactionId.c_str()));
     fields.setText("productId", String(purchase.productId.c_str()));
-    fields.setText("storeText1", storeText);
-    fields.setText("storeText2", billing_ != nullptr ? String(billing_->getCountryCode().c_str()) : String());
+    // The price as the store's last answer gave it: empty when the purchase came before any answer.
+    const BillingProduct product = billing_ != nullptr ? billing_->getProduct(purchase.productId) : BillingProduct();
+    fields.setText("storeText1", String(product.currencyCode.c_str()));
+    fields.setText("storeText2", String(product.priceValue.c_str()));
     FieldValue& receipt = fields.at("receipt");
     receipt.bytes.assign(purchase.receipt.begin(), purchase.receipt.end());
     receipt.present = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Log.h"
+#include "core/Md5.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
 
@@ -179,6 +180,96 @@ TEST(PurchaseRecord, Parsing) {
             EXPECT_EQ(read.productId, "p");
         }
     }
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(BillingProductTest, RecordsOfTheLastAnswerOnlyAndEmptyForAnyOtherId) {
+    const struct {
+        StoreProduct product;
+        BillingProduct expected;
+    } cases[] = {
+        {{"gems", "4.99 USD", "US", "Gems", "$"}, {"gems", "4.99 USD", "4.99 USD", "Gems", "USD", "$", "4.99", ""}},
+        {{"gold", "119 JPY", "JP", "", ""}, {"gold", "119 JPY", "119 JPY", "", "JPY", "JPY", "119", ""}},
+        {{"odd", "12", "", "", ""}, {"odd", "12", "12", "", "", "", "12", ""}},
+    };
+    for (const auto& c : cases) {
+        const BillingProduct got = makeBillingProduct(c.product);
+        const auto fields = [](const BillingProduct& p) {
+            return std::vector<std::string>{p.productId,    p.priceWithCurrencyCode, p.localizedPrice, p.title,
+                                            p.currencyCode, p.currencySymbol,        p.priceValue,     p.reserved};
+        };
+        EXPECT_EQ(fields(got), fields(c.expected)) << c.product.id;
+    }
+
+    Billing::clearOffers();
+    Billing::offer({"gems", "4.99 USD", "US"});
+    Billing::offer({"gold", "119 JPY", "JP"});
+    Billing billing(nullptr);
+    EXPECT_EQ(billing.getProduct("gems").productId, "") << "before any answer";
+    billing.requestProducts({"gems", "gold"});
+    EXPECT_EQ(billing.getProduct("gold").priceValue, "119");
+    billing.requestProducts({"gems"}); // a new answer replaces the last one
+    EXPECT_EQ(billing.getProduct("gems").currencyCode, "USD");
+    EXPECT_EQ(billing.getProduct("gold").productId, "");
+    Billing::clearOffers();
+}
+
+TEST(BillingTest, TheApplicationUsernameIsTheDigestOfTheSignedAccountId) {
+    const struct {
+        int32_t high;
+        int32_t low;
+        const char* text;
+    } cases[] = {
+        {0, 42, "42"},
+        {1, 0, "4294967296"},
+        {0, -1, "4294967295"}, // the low word is unsigned
+        {-1, 5, "-4294967291"},
+    };
+    for (const auto& c : cases) {
+        Billing billing(nullptr);
+        billing.setApplicationUsername(c.high, c.low);
+        EXPECT_EQ(billing.applicationUsername(), md5Hex(c.text)) << c.text;
+        EXPECT_EQ(billing.applicationUsername().size(), 32u);
+    }
+    Billing billing(nullptr);
+    billing.setApplicationUsername(0, 42);
+    EXPECT_EQ(billing.applicationUsername(), "a1d0c6e83f027327d8461063f4ac58a6"); // MD5 of "42"
+}
+
+struct ReceiptLog final : IBillingListener {
+    void onProducts(const std::vector<StoreProduct>&) override {}
+    void onPurchased(const StorePurchase&) override {}
+    void onPurchaseFailed(int32_t) override {}
+    void onPurchaseCancelled() override {}
+    void onReceipt(const std::vector<uint8_t>& receipt) override { receipts.emplace_back(receipt.begin(), receipt.end()); }
+    std::vector<std::string> receipts;
+};
+
+TEST(BillingTest, AReceiptOnTheDeviceIsHandedOverAtOnceOtherwiseTheStoreIsAsked) {
+    Billing::clearOffers();
+    Billing::offer({"gems", "4.99 USD", "US"});
+    Billing::setPaymentsEnabled(true);
+    ReceiptLog log;
+    Billing billing(&log);
+    billing.requestReceipt();
+    EXPECT_TRUE(log.receipts.empty());
+    EXPECT_EQ(billing.receiptRefreshes(), 1);
+    EXPECT_FALSE(billing.hasQueuedTransactions());
+    billing.requestProducts({"gems"});
+    billing.purchase("gems");
+    EXPECT_TRUE(billing.hasQueuedTransactions()) << "paid, not finished";
+    billing.requestReceipt();
+    EXPECT_EQ(log.receipts, std::vector<std::string>{"local-receipt-1"});
+    EXPECT_EQ(billing.receiptRefreshes(), 1);
+    ASSERT_TRUE(billing.finishTransaction("local-1"));
+    EXPECT_FALSE(billing.hasQueuedTransactions());
+    Billing::setPaymentsEnabled(false);
+    Billing::clearOffers();
 }
 
 } // namespace

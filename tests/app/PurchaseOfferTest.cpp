@@ -160,6 +160,17 @@ TEST_F(PurchaseOfferTest, ARefusalWithoutFinishLeavesTheTransactionOpenToBeSentA
     EXPECT_EQ(refusal, String());
 }
 
+TEST_F(PurchaseOfferTest, APurchaseCarriesThePriceOfTheLastAnswerOrNoneBeforeIt) {
+    ASSERT_TRUE(purchases->startPurchase(String("offer_gems"), 0));
+    const BillingProduct product = purchases->billing()->getProduct("offer_gems");
+    EXPECT_EQ(product.currencyCode, "USD");
+    EXPECT_EQ(product.priceValue, "0.99");
+    // A manager whose store has not answered yet sends the purchase without a price.
+    PurchaseManager early;
+    early.parseProductList({});
+    EXPECT_EQ(early.billing()->getProduct("offer_gems").currencyCode, "");
+}
+
 TEST_F(PurchaseOfferTest, TheChecksBeforeAPurchaseNameTheirReason) {
     String refusal;
     EXPECT_FALSE(purchases->canPurchase(String("offer_gold"), &refusal)) << "not offered by the store";

@@ -759,7 +759,8 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         if (decoded) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
             stats_.purchases.push_back(std::string(fields.at("productId").text.c_str()) + " " +
-                                       fields.at("transaction").text.c_str() + " " + fields.at("storeText2").text.c_str() +
+                                       fields.at("transaction").text.c_str() + " " + fields.at("storeText1").text.c_str() +
+                                       " " + fields.at("storeText2").text.c_str() +
                                        " " + std::to_string(fields.at("receipt").bytes.size()));
             if (fields.at("productId").text == String(kPeerRefusedProduct)) {
                 if (auto refused = makeCatalogueMessage(kPurchaseRefusedType)) {

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <mutex>
 
+#include "core/Log.h"
+#include "core/Md5.h"
+
 namespace ql {
 
 namespace {
@@ -27,7 +30,28 @@ StoreSetup& setup() {
 
 } // namespace
 
+BillingProduct makeBillingProduct(const StoreProduct& product) {
+    BillingProduct record;
+    record.productId = product.id;
+    record.localizedPrice = product.price;
+    record.title = product.title;
+    const size_t space = product.price.rfind(' ');
+    record.priceValue = space == std::string::npos ? product.price : product.price.substr(0, space);
+    record.currencyCode = space == std::string::npos ? std::string() : product.price.substr(space + 1);
+    record.currencySymbol = product.currencySymbol.empty() ? record.currencyCode : product.currencySymbol;
+    record.priceWithCurrencyCode =
+        record.currencyCode.empty() ? record.priceValue : record.priceValue + " " + record.currencyCode;
+    return record;
+}
+
+void StoreDelegate::receiptAvailable(const std::vector<uint8_t>& receipt) {
+    if (IBillingListener* listener = owner_.getListener()) {
+        listener->onReceipt(receipt);
+    }
+}
+
 void StoreDelegate::productsReceived(const std::vector<StoreProduct>& products) {
+    owner_.answer_ = products; // every answer replaces the last one
     for (const StoreProduct& product : products) {
         owner_.setCountryCode(product.countryCode);
     }
@@ -146,6 +170,7 @@ void Billing::purchase(const std::string& productId) {
     done.transactionId = "local-" + std::to_string(++transactions_);
     done.receipt = "local-receipt-" + std::to_string(transactions_);
     open_.push_back(done);
+    receipt_ = done.receipt;
     delegate_->purchaseFinished(done);
 }
 
@@ -196,6 +221,27 @@ void Billing::checkQueue() {
     for (const StorePurchase& purchase : open) {
         delegate_->purchaseFinished(purchase);
     }
+}
+
+BillingProduct Billing::getProduct(const std::string& productId) const {
+    const auto it =
+        std::find_if(answer_.begin(), answer_.end(), [&](const StoreProduct& p) { return p.id == productId; });
+    return it != answer_.end() ? makeBillingProduct(*it) : BillingProduct();
+}
+
+void Billing::setApplicationUsername(int32_t high, int32_t low) {
+    const int64_t id = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32 |
+                                            static_cast<uint32_t>(low));
+    applicationUsername_ = md5Hex(std::to_string(id));
+}
+
+void Billing::requestReceipt() {
+    if (!receipt_.empty()) {
+        delegate_->receiptAvailable(std::vector<uint8_t>(receipt_.begin(), receipt_.end()));
+        return;
+    }
+    ++receiptRefreshes_;
+    debugLog("store: no receipt on the device, and the store has none to refresh it with");
 }
 
 void Billing::offer(const StoreProduct& product) {
