@@ -17,6 +17,7 @@
 #include "app/LoadingState.h"
 #include "core/Log.h"
 #include "net/CatalogueMessage.h"
+#include "net/ClientEvent.h"
 #include "net/MessageManager.h"
 #include "port/keychain/Keychain.h"
 
@@ -28,6 +29,18 @@ std::unique_ptr<PurchaseManager>& purchaseHolder() {
     static std::unique_ptr<PurchaseManager> instance;
     return instance;
 }
+
+} // namespace
+
+namespace purchase_manager_detail {
+// The table-2 row of a store product, or null (no table, no such row).
+const Table02Data* productRow(const String& productId) {
+    DataTable* table = DataTables::getTable(2);
+    return table != nullptr ? dynamic_cast<const Table02Data*>(table->findByNameSilent(productId)) : nullptr;
+}
+} // namespace purchase_manager_detail
+
+namespace {
 
 bool fitsId(const std::string& text) {
     return !text.empty() && text.size() <= PurchaseManager::kMaxIdBytes && text.find(';') == std::string::npos;
@@ -97,6 +110,9 @@ void PurchaseManager::createBilling() {
         readSettings();
         billing_ = std::make_unique<Billing>(this);
         billing_->setDeferredPurchaseExpiresInSeconds(static_cast<int64_t>(kDeferredPurchaseExpiryHours) * 3600);
+        if (!billing_->canMakePayments()) {
+            sendPurchaseEvent("payments_disabled", String(), String(), 0, 0, -1);
+        }
     }
 }
 
@@ -148,6 +164,7 @@ bool PurchaseManager::retryLookup() {
 
 void PurchaseManager::onPurchaseDeferred(const std::string& productId, bool expired) {
     debugLog(("store: the payment of " + productId + (expired ? " waited too long" : " waits for approval")).c_str());
+    sendPurchaseEvent(expired ? "deferred_expired" : "deferred_pending", String(productId.c_str()), String(), 0, 0, -1);
     if (!expired) {
         ++purchasesDeferred;
     }
@@ -159,6 +176,7 @@ void PurchaseManager::onPurchaseDeferred(const std::string& productId, bool expi
 void PurchaseManager::onProductsRequestFailed(const std::string& /*message*/, int32_t code) {
     productsFailed = true;
     lastProductsError = code;
+    sendPurchaseEvent("lookup_failed", String(), String(), code, 0, -1);
     if (lookupRetries < maxLookupRetries) {
         ++lookupRetries;
         registerProducts();
@@ -173,13 +191,12 @@ void PurchaseManager::onPurchaseState(const String& text, int32_t value, bool fl
     onPurchaseRejected(text, value, flag);
 }
 
+bool PurchaseManager::canBuyNow(const String& productId) const {
+    return canMakePayments() && !hasCurrent_ && !purchaseDeferred && hasProduct(productId);
+}
+
 bool PurchaseManager::buy(const String& productId) {
-    if (!canMakePayments() || hasCurrent_ || purchaseDeferred) {
-        return false;
-    }
-    const bool offered = std::any_of(products.begin(), products.end(),
-                                     [&](const StoreProduct& p) { return p.id == productId.c_str(); });
-    if (!offered) {
+    if (!canBuyNow(productId)) {
         return false;
     }
     buying_ = productId.c_str();
@@ -196,8 +213,12 @@ void PurchaseManager::onProducts(const std::vector<StoreProduct>& offered) {
             products.push_back(product);
         }
     }
-    if (products.size() < expectedProductCount() && lookupRetries < maxLookupRetries) {
+    const bool incomplete = products.size() < expectedProductCount() && lookupRetries < maxLookupRetries;
+    if (incomplete) {
         ++lookupRetries; // an incomplete answer: asked again
+    }
+    sendPurchaseEvent("products_received", String(), String(), 0, static_cast<int32_t>(products.size()), -1);
+    if (incomplete) {
         registerProducts();
     }
 }
@@ -219,6 +240,7 @@ void PurchaseManager::onPurchased(const StorePurchase& purchase) {
 
 void PurchaseManager::onPurchaseFailed(int32_t code) {
     ++purchasesFailed;
+    sendPurchaseEvent("purchase_failed", String(buying_.c_str()), String(), code, 0, -1);
     addOutcome(buying_);
     sendFailureEvent(code);
     currentProductId = String();
@@ -227,6 +249,7 @@ void PurchaseManager::onPurchaseFailed(int32_t code) {
 
 void PurchaseManager::onPurchaseCancelled() {
     ++purchasesCancelled;
+    sendPurchaseEvent("purchase_cancelled", String(buying_.c_str()), String(), 0, 0, -1);
     addOutcome(buying_);
     sendCancelEvent();
     currentProductId = String();
@@ -251,8 +274,7 @@ int32_t PurchaseManager::purchaseValueOf(const String& productId) const {
     if (purchaseValueLookup) {
         return purchaseValueLookup(productId);
     }
-    DataTable* table = DataTables::getTable(2);
-    const auto* row = table != nullptr ? dynamic_cast<const Table02Data*>(table->findByNameSilent(productId)) : nullptr;
+    const Table02Data* row = purchase_manager_detail::productRow(productId);
     return row != nullptr ? row->getPurchaseValue() : 0;
 }
 
@@ -318,8 +340,11 @@ void PurchaseManager::purchaseOffer(bool proceed, int32_t offerId) {
     HomeSettings* progress = home != nullptr ? home->logic().getProgress() : nullptr;
     const RewardBundle* offer = progress != nullptr ? progress->findOffer(offerId) : nullptr;
     const GameData* row = offer != nullptr && offer->offerType() == kStoreOfferType ? offer->getSourceRow() : nullptr;
-    if (row != nullptr && canPurchase(row->getName()) && startPurchase(row->getName(), offerId)) {
-        return;
+    if (row != nullptr && canPurchase(row->getName())) {
+        sendPurchaseEvent("purchase_requested", row->getName(), String(), 0, 0, offerId);
+        if (startPurchase(row->getName(), offerId)) {
+            return;
+        }
     }
     // Not a store offer, or not buyable now: the home hears at once that nothing started.
     currentOfferId = offerId;
@@ -337,12 +362,51 @@ bool PurchaseManager::startPurchase(const String& productId, int32_t offerId) {
                                 spendingWindowMinutes, productId.c_str()));
         return false;
     }
-    currentOfferId = offerId;
-    if (!buy(productId)) {
+    if (!canBuyNow(productId)) {
         return false;
     }
+    // Noted before the store is asked: its answer (cancelled, failed, paid) may come during the call.
+    currentOfferId = offerId;
     currentProductId = productId;
-    return true;
+    sendPurchaseEvent("purchase_started", productId, String(), 0, 0, offerId > 0 ? offerId : -1);
+    return buy(productId);
+}
+
+bool PurchaseManager::purchaseProductRow(const String& productId) {
+    if (!canPurchase(productId)) {
+        return false;
+    }
+    sendPurchaseEvent("purchase_requested", productId, String(), 0, 0, -1);
+    return startPurchase(productId, 0);
+}
+
+void PurchaseManager::sendPurchaseEvent(const char* action, const String& productId, const String& transactionId,
+                                        int32_t a, int32_t b, int32_t c) {
+    if (recentActions.size() >= kRecentActionCount) {
+        recentActions.erase(recentActions.begin());
+    }
+    recentActions.emplace_back(action);
+    const Table02Data* row = nullptr;
+    if (!productId.isEmpty()) {
+        row = purchase_manager_detail::productRow(productId);
+        if (row == nullptr) {
+            debugLog(String::format("store: no product row named %s for the purchase event", productId.c_str()));
+        }
+    }
+    auto event = std::make_unique<ClientEvent>(String(kPurchaseEventName));
+    event->setParam(String("category"), String("store"));
+    event->setParam(String("action"), String(action));
+    event->setParam(String("product"), productId);
+    event->setInt(String("value"), row != nullptr ? row->getPurchaseValue() : 0);
+    event->setInt(String("amount"), row != nullptr ? row->getAmount() : 0);
+    event->setParam(String("transaction"), transactionId);
+    event->setInt(String("a"), a);
+    event->setParam(String("country"), billing_ != nullptr ? String(billing_->getCountryCode().c_str()) : String());
+    event->setInt(String("b"), b);
+    if (c > 0) {
+        event->setInt(String("c"), c);
+    }
+    ClientEvent::send(event);
 }
 
 void PurchaseManager::confirmSpending(bool confirmed) {
@@ -364,6 +428,7 @@ void PurchaseManager::confirmSpending(bool confirmed) {
 
 void PurchaseManager::onPurchaseRejected(const String& transactionId, int32_t code, bool finish) {
     ++purchasesRejected;
+    sendPurchaseEvent("purchase_rejected", String(), transactionId, code, 0, -1);
     debugLog(String::format("store: the server refused transaction %s (code %d)%s", transactionId.c_str(), code,
                             finish ? "" : "; kept open to be sent again"));
     reportOfferResult(kResultRejected);
@@ -437,6 +502,8 @@ bool PurchaseManager::sendPurchase(const StorePurchase& purchase) {
     if (!messages->sendMessage(MessagePtr(message.release()))) {
         return false;
     }
+    sendPurchaseEvent("purchase_sent", String(purchase.productId.c_str()), String(purchase.transactionId.c_str()), 0,
+                      0, -1);
     ++purchasesSent;
     return true;
 }
@@ -543,6 +610,7 @@ void PurchaseManager::noteShopOpen(bool open) {
 
 void PurchaseManager::onPurchaseCompleted(const String& productId, const String& transactionId) {
     ++purchasesCompleted;
+    sendPurchaseEvent("purchase_completed", productId, transactionId, 0, 0, -1);
     lastCompletedProduct = productId;
     lastCompletedTransaction = transactionId;
     countCompleted(productId);

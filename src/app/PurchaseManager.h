@@ -121,6 +121,21 @@ public:
     int32_t lastOfferResult = -1;
     int32_t purchasesRejected = 0;
 
+    // The shop screens' purchase of a product row (no offer): the checks, the event "purchase_requested",
+    // then startPurchase. False when it did not start.
+    bool purchaseProductRow(const String& productId);
+
+    // ---- purchase events ----
+    // The analytics event of a purchase step (ClientEvent kPurchaseEventName, message 10110): the action,
+    // the product, its table-2 purchaseValue and amount (0 without a row), the transaction, a, the store's
+    // country, b, and c only when it is above 0. The actions sent are kept, the newest last (at most
+    // kRecentActionCount), for the client's report.
+    static constexpr const char kPurchaseEventName[] = "purchase";
+    static constexpr size_t kRecentActionCount = 16;
+    void sendPurchaseEvent(const char* action, const String& productId, const String& transactionId, int32_t a,
+                           int32_t b, int32_t c);
+    std::vector<std::string> recentActions;
+
     // ---- the spending guard ----
     // Purchases completed within spendingWindowMinutes of the one that opened the window add their
     // table-2 purchaseValue to runningSum; a purchase that would bring the sum to spendingLimit shows the
@@ -199,6 +214,8 @@ private:
     void registerProducts();
     void createBilling();
     void readSettings();
+    // Payments possible, no purchase in hand or deferred, and the store offers the product.
+    bool canBuyNow(const String& productId) const;
 
     std::unique_ptr<Billing> billing_;
     StorePurchase current_;

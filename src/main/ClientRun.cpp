@@ -118,6 +118,15 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The purchase steps the manager reported as events so far, oldest first.
+void printPurchaseActions(double at, const ql::PurchaseManager& purchases) {
+    std::string actions;
+    for (const std::string& action : purchases.recentActions) {
+        actions += (actions.empty() ? "" : ", ") + action;
+    }
+    std::printf("[%7.3f] shop events: %s\n", at, actions.c_str());
+}
+
 } // namespace
 
 bool parseServerAddress(const std::string& text, std::string& host, int& port) {
@@ -978,7 +987,7 @@ int runClient(const ClientRunOptions& options) {
                     const ql::String product(options.buyProduct.c_str());
                     ql::String refusal;
                     const bool allowed = purchases->canPurchase(product, &refusal);
-                    const bool started = allowed && purchases->startPurchase(product, 0);
+                    const bool started = allowed && purchases->purchaseProductRow(product);
                     std::printf("[%7.3f] shop: %zu products in the store (prices of %s); buying %s: %s\n",
                                 secondsSince(start), purchases->products.size(),
                                 purchases->billing() != nullptr ? purchases->billing()->getCountryCode().c_str() : "-",
@@ -994,6 +1003,7 @@ int runClient(const ClientRunOptions& options) {
                     std::printf("[%7.3f] shop: transaction %s refused by the server (code %d), %s\n",
                                 secondsSince(start), purchases->stateText.c_str(), purchases->stateValue,
                                 purchases->isPurchaseBusy() ? "still open" : "let go");
+                    printPurchaseActions(secondsSince(start), *purchases);
                     std::fflush(stdout);
                 }
                 if (purchases->purchasesCompleted != purchasesDelivered) {
@@ -1002,6 +1012,7 @@ int runClient(const ClientRunOptions& options) {
                                 secondsSince(start), purchases->lastCompletedProduct.c_str(),
                                 purchases->lastCompletedTransaction.c_str(), purchases->runningSum,
                                 purchases->spendingWindowMinutes);
+                    printPurchaseActions(secondsSince(start), *purchases);
                     std::fflush(stdout);
                 }
             }

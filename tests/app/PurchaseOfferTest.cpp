@@ -90,14 +90,19 @@ TEST_F(PurchaseOfferTest, EveryWayAnOfferPurchaseEndsReachesTheHome) {
         int32_t offerId;
         End end;
         Results expected;
+        std::vector<std::string> events; // after the lookup's
     } cases[] = {
-        {"cancelled at the store", true, kStoreOffer, End::kCancel, {{0, kStoreOffer}}},
-        {"failed at the store", true, kStoreOffer, End::kFail, {{2, kStoreOffer}}},
-        {"refused by the server", true, kStoreOffer, End::kServerRefuses, {{3, kStoreOffer}}},
-        {"delivered: the home's own delivery answers", true, kStoreOffer, End::kServerDelivers, {}},
-        {"not a store offer", true, kGameOffer, End::kNone, {{1, kGameOffer}}},
-        {"no such offer", true, 77, End::kNone, {{1, 77}}},
-        {"the screen did not proceed", false, kStoreOffer, End::kNone, {}},
+        {"cancelled at the store", true, kStoreOffer, End::kCancel, {{0, kStoreOffer}},
+         {"purchase_requested", "purchase_started", "purchase_cancelled"}},
+        {"failed at the store", true, kStoreOffer, End::kFail, {{2, kStoreOffer}},
+         {"purchase_requested", "purchase_started", "purchase_failed"}},
+        {"refused by the server", true, kStoreOffer, End::kServerRefuses, {{3, kStoreOffer}},
+         {"purchase_requested", "purchase_started", "purchase_rejected"}},
+        {"delivered: the home's own delivery answers", true, kStoreOffer, End::kServerDelivers, {},
+         {"purchase_requested", "purchase_started", "purchase_completed"}},
+        {"not a store offer", true, kGameOffer, End::kNone, {{1, kGameOffer}}, {}},
+        {"no such offer", true, 77, End::kNone, {{1, 77}}, {}},
+        {"the screen did not proceed", false, kStoreOffer, End::kNone, {}, {}},
     };
     for (const auto& c : cases) {
         fresh();
@@ -113,6 +118,9 @@ TEST_F(PurchaseOfferTest, EveryWayAnOfferPurchaseEndsReachesTheHome) {
             purchases->onPurchaseCompleted(String("offer_gems"), String("local-1"));
         }
         EXPECT_EQ(results(), c.expected) << c.what;
+        std::vector<std::string> events{"products_received"};
+        events.insert(events.end(), c.events.begin(), c.events.end());
+        EXPECT_EQ(purchases->recentActions, events) << c.what;
         EXPECT_FALSE(purchases->isPurchaseBusy()) << c.what;
         EXPECT_EQ(keptPurchase(), "") << c.what;
         EXPECT_FALSE(keychainEntryExists(String(stored_actions::kOfferQueueEntry))) << c.what;
