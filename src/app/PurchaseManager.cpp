@@ -103,6 +103,8 @@ void PurchaseManager::readSettings() {
     spendingLimit = number(kSpendingLimitSetting, spendingLimit);
     spendingWindowMinutes = std::max(0, number(kSpendingWindowMinutesSetting, spendingWindowMinutes));
     maxLookupRetries = std::clamp(number(kMaxProductLookupRetriesSetting, maxLookupRetries), 0, 100);
+    resendOnStoreStatus = flag(kResendOnStoreStatusSetting, resendOnStoreStatus);
+    recordNotices = flag(kRecordPurchaseNoticesSetting, recordNotices);
 }
 
 void PurchaseManager::createBilling() {
@@ -372,6 +374,34 @@ bool PurchaseManager::startPurchase(const String& productId, int32_t offerId) {
     return buy(productId);
 }
 
+void PurchaseManager::onPurchaseNotice(const std::string& productId, int32_t value) {
+    sendPurchaseEvent("purchase_notice", String(productId.c_str()), String(), value, 0, -1);
+    if (recordNotices && value != 0) {
+        addOutcome(productId);
+    }
+}
+
+bool PurchaseManager::resendPurchase() {
+    if (sendPending || !hasCurrent_ || current_.transactionId.empty()) {
+        return false;
+    }
+    sendPending = true;
+    update();
+    return true;
+}
+
+String PurchaseManager::getCountryCode() const {
+    return billing_ != nullptr ? String(billing_->getCountryCode().c_str()) : String();
+}
+
+bool PurchaseManager::isStoreCountry(const String& code) const {
+    return getCountryCode().equalsIgnoreCase(code);
+}
+
+BillingProduct PurchaseManager::getProductEntry(const String& productId) const {
+    return billing_ != nullptr ? billing_->getProduct(productId.c_str()) : BillingProduct();
+}
+
 bool PurchaseManager::purchaseProductRow(const String& productId) {
     if (!canPurchase(productId)) {
         return false;
@@ -588,6 +618,9 @@ void PurchaseManager::reportStoreStatus() {
         status = "payments_disabled";
     } else if (hasCurrent_) {
         status = "busy";
+        if (resendOnStoreStatus) {
+            resendPurchase(); // a purchase the server has not answered goes again
+        }
     } else {
         // Ready, but the store may not have answered for every product the server named: asked again.
         retryLookup();

@@ -125,6 +125,20 @@ public:
     // then startPurchase. False when it did not start.
     bool purchaseProductRow(const String& productId);
 
+    // The store's notice about a purchase: its event, and with recordNotices a value other than 0 adds the
+    // product to the outcome list.
+    void onPurchaseNotice(const std::string& productId, int32_t value) override;
+    bool recordNotices = true;
+    // The purchase in hand was sent and is not pending: sent again (the store status may ask for it when
+    // resendOnStoreStatus is set). False when there is nothing to send again.
+    bool resendPurchase();
+    bool resendOnStoreStatus = false;
+    // The store's country (empty without a store), and whether it is the given one ignoring ASCII case.
+    String getCountryCode() const;
+    bool isStoreCountry(const String& code) const;
+    // A copy of the store's record of a product (all fields empty when unknown or without a store).
+    BillingProduct getProductEntry(const String& productId) const;
+
     // ---- purchase events ----
     // The analytics event of a purchase step (ClientEvent kPurchaseEventName, message 10110): the action,
     // the product, its table-2 purchaseValue and amount (0 without a row), the transaction, a, the store's
@@ -146,6 +160,8 @@ public:
     static constexpr const char kSpendingLimitSetting[] = "SpendingLimit";               // IntValue
     static constexpr const char kSpendingWindowMinutesSetting[] = "SpendingWindowMinutes"; // IntValue
     static constexpr const char kMaxProductLookupRetriesSetting[] = "MaxProductLookupRetries"; // IntValue
+    static constexpr const char kResendOnStoreStatusSetting[] = "ResendPurchaseOnStoreStatus"; // BoolValue
+    static constexpr const char kRecordPurchaseNoticesSetting[] = "RecordPurchaseNotices";     // BoolValue
     bool spendingLimitEnabled = false;
     int32_t spendingLimit = 0;
     int32_t spendingWindowMinutes = kDefaultSpendingWindowMinutes;

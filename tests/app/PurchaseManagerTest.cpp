@@ -162,6 +162,60 @@ TEST_F(PurchaseManagerTest, AKeptPurchaseIsResumedOnceLoggedIn) {
     EXPECT_EQ(kept(), ""); // unreadable: dropped
 }
 
+TEST_F(PurchaseManagerTest, StoreNoticesAreRecordedAsOutcomesWhenAsked) {
+    const struct {
+        bool record;
+        int32_t value;
+        const char* outcomes; // kept afterwards, "" for none
+    } cases[] = {
+        {true, 3, "gems_small"},
+        {true, 0, ""},
+        {false, 3, ""},
+    };
+    for (const auto& c : cases) {
+        keychain.remove(PurchaseManager::kOutcomesKey);
+        PurchaseManager purchases;
+        purchases.recordNotices = c.record;
+        purchases.parseProductList({String("gems_small")});
+        purchases.outcomesReported = true;
+        Billing::noticeNextPurchase(c.value);
+        ASSERT_TRUE(purchases.buy(String("gems_small")));
+        std::string kept;
+        keychain.read(PurchaseManager::kOutcomesKey, kept);
+        EXPECT_EQ(kept, c.outcomes) << c.record << " " << c.value;
+        EXPECT_EQ(purchases.outcomesReported, std::string(c.outcomes).empty()) << "armed by a recorded notice";
+        EXPECT_EQ(purchases.recentActions.back(), "purchase_notice");
+    }
+}
+
+TEST_F(PurchaseManagerTest, ASentPurchaseIsSentAgainOnlyWhileItIsInHandAndNotPending) {
+    PurchaseManager purchases;
+    EXPECT_FALSE(purchases.resendPurchase()) << "nothing in hand";
+    purchases.parseProductList({String("gems_small")});
+    ASSERT_TRUE(purchases.buy(String("gems_small")));
+    EXPECT_FALSE(purchases.resendPurchase()) << "still pending: the next frame sends it";
+    purchases.sendPending = false; // as after a send the server did not answer
+    EXPECT_TRUE(purchases.resendPurchase());
+    EXPECT_TRUE(purchases.sendPending) << "no connection here: pending until it goes";
+    purchases.onPurchaseCompleted(String("gems_small"), String("local-1"));
+    EXPECT_FALSE(purchases.resendPurchase());
+}
+
+TEST_F(PurchaseManagerTest, TheStoreCountryComparesIgnoringCase) {
+    PurchaseManager purchases;
+    EXPECT_EQ(purchases.getCountryCode(), String());
+    EXPECT_EQ(purchases.getProductEntry(String("gems_small")).productId, "");
+    purchases.parseProductList({String("gems_large")});
+    const struct {
+        const char* code;
+        bool same;
+    } cases[] = {{"JP", true}, {"jp", true}, {"US", false}, {"", false}, {"JPN", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(purchases.isStoreCountry(String(c.code)), c.same) << c.code;
+    }
+    EXPECT_EQ(purchases.getProductEntry(String("gems_large")).priceValue, "119");
+}
+
 TEST(PurchaseRecord, Parsing) {
     const std::string longId(PurchaseManager::kMaxIdBytes + 1, 'x');
     const struct {

@@ -200,10 +200,13 @@ TEST_F(PurchaseOfferTest, TheGuardsSettingsComeFromTheSettingsTable) {
     EXPECT_EQ(purchases->spendingLimit, 3000);
     EXPECT_EQ(purchases->spendingWindowMinutes, 60);
     EXPECT_EQ(purchases->maxLookupRetries, 3);
+    EXPECT_TRUE(purchases->resendOnStoreStatus);
+    EXPECT_TRUE(purchases->recordNotices);
     DataTables::unloadAll();
     PurchaseManager plain;
     plain.parseProductList({String("offer_gems")});
     EXPECT_FALSE(plain.spendingLimitEnabled);
+    EXPECT_FALSE(plain.resendOnStoreStatus);
     EXPECT_EQ(plain.spendingWindowMinutes, PurchaseManager::kDefaultSpendingWindowMinutes);
 }
 

@@ -18,6 +18,8 @@ struct StoreSetup {
     int32_t nextFailure = 0;
     bool nextCancelled = false;
     bool nextDeferred = false;
+    bool nextNoticed = false;
+    int32_t nextNotice = 0;
     int failingLookups = 0;
     int32_t lookupFailure = 0;
     int lookups = 0;
@@ -42,6 +44,12 @@ BillingProduct makeBillingProduct(const StoreProduct& product) {
     record.priceWithCurrencyCode =
         record.currencyCode.empty() ? record.priceValue : record.priceValue + " " + record.currencyCode;
     return record;
+}
+
+void StoreDelegate::purchaseNotice(const std::string& productId, int32_t value) {
+    if (IBillingListener* listener = owner_.getListener()) {
+        listener->onPurchaseNotice(productId, value);
+    }
 }
 
 void StoreDelegate::receiptAvailable(const std::vector<uint8_t>& receipt) {
@@ -138,6 +146,8 @@ void Billing::purchase(const std::string& productId) {
     bool cancelled = false;
     bool deferred = false;
     bool offered = false;
+    bool noticed = false;
+    int32_t notice = 0;
     {
         std::lock_guard<std::mutex> lock(setup().mutex);
         failure = setup().nextFailure;
@@ -146,6 +156,11 @@ void Billing::purchase(const std::string& productId) {
         setup().nextFailure = 0;
         setup().nextCancelled = false;
         setup().nextDeferred = false;
+        noticed = setup().nextNoticed && !cancelled && !deferred && failure == 0;
+        notice = setup().nextNotice;
+        if (noticed) {
+            setup().nextNoticed = false;
+        }
         offered = std::any_of(setup().offers.begin(), setup().offers.end(),
                               [&](const StoreProduct& p) { return p.id == productId; });
     }
@@ -172,6 +187,9 @@ void Billing::purchase(const std::string& productId) {
     open_.push_back(done);
     receipt_ = done.receipt;
     delegate_->purchaseFinished(done);
+    if (noticed) {
+        delegate_->purchaseNotice(productId, notice);
+    }
 }
 
 bool Billing::finishTransaction(const std::string& transactionId) {
@@ -255,6 +273,7 @@ void Billing::clearOffers() {
     setup().nextFailure = 0;
     setup().nextCancelled = false;
     setup().nextDeferred = false;
+    setup().nextNoticed = false;
     setup().failingLookups = 0;
 }
 
@@ -266,6 +285,12 @@ void Billing::setPaymentsEnabled(bool enabled) {
 void Billing::failNextPurchase(int32_t code) {
     std::lock_guard<std::mutex> lock(setup().mutex);
     setup().nextFailure = code;
+}
+
+void Billing::noticeNextPurchase(int32_t value) {
+    std::lock_guard<std::mutex> lock(setup().mutex);
+    setup().nextNoticed = true;
+    setup().nextNotice = value;
 }
 
 void Billing::cancelNextPurchase() {

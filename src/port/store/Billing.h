@@ -60,6 +60,9 @@ public:
     // A payment waits for someone's approval (expired false), or waited longer than the billing allows and
     // was given up (expired true).
     virtual void onPurchaseDeferred(const std::string& /*productId*/, bool /*expired*/) {}
+    // A notice the store gives about a product's purchase (value 0: nothing to record). The stand-in gives
+    // one only when told to (noticeNextPurchase).
+    virtual void onPurchaseNotice(const std::string& /*productId*/, int32_t /*value*/) {}
     // A receipt with data is available (requestReceipt).
     virtual void onReceipt(const std::vector<uint8_t>& /*receipt*/) {}
 };
@@ -78,6 +81,7 @@ public:
     void productsRequestFailed(const std::string& message, int32_t code);
     void purchaseDeferred(const std::string& productId, bool expired);
     void receiptAvailable(const std::vector<uint8_t>& receipt);
+    void purchaseNotice(const std::string& productId, int32_t value);
 
 private:
     Billing& owner_;
@@ -139,6 +143,8 @@ public:
     static void setPaymentsEnabled(bool enabled);
     static void failNextPurchase(int32_t code);
     static void cancelNextPurchase();
+    // The next paid purchase comes with the store's notice of this value.
+    static void noticeNextPurchase(int32_t value);
     // The next purchase waits for an approval that does not come (deferred).
     static void deferNextPurchase();
     // The next `count` product lookups fail with the code (the store could not be reached).
