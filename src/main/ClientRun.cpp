@@ -404,8 +404,8 @@ int runClient(const ClientRunOptions& options) {
     }
     if (!options.buyProduct.empty()) {
         // The device's store stand-in: two products priced in the US, payments allowed.
-        ql::Billing::offer({"gems_small", "0.99 USD", "US"});
-        ql::Billing::offer({"gems_large", "9.99 USD", "US"});
+        ql::Billing::offer({"gems_small", "0.99 USD", "US", "Small gems", "$"});
+        ql::Billing::offer({"gems_large", "9.99 USD", "US", "Large gems", "$"});
         ql::Billing::setPaymentsEnabled(true);
     }
     ql::LinuxShell::Settings shellSettings;

@@ -15,8 +15,8 @@ protected:
     PurchaseManagerTest() {
         setKeychain(&keychain);
         Billing::clearOffers();
-        Billing::offer({"gems_small", "0.99 USD", "US"});
-        Billing::offer({"gems_large", "119 JPY", "JP"});
+        Billing::offer({"gems_small", "0.99 USD", "US", "", ""});
+        Billing::offer({"gems_large", "119 JPY", "JP", "", ""});
         Billing::setPaymentsEnabled(true);
     }
     ~PurchaseManagerTest() override {
@@ -261,8 +261,8 @@ TEST(BillingProductTest, RecordsOfTheLastAnswerOnlyAndEmptyForAnyOtherId) {
     }
 
     Billing::clearOffers();
-    Billing::offer({"gems", "4.99 USD", "US"});
-    Billing::offer({"gold", "119 JPY", "JP"});
+    Billing::offer({"gems", "4.99 USD", "US", "", ""});
+    Billing::offer({"gold", "119 JPY", "JP", "", ""});
     Billing billing(nullptr);
     EXPECT_EQ(billing.getProduct("gems").productId, "") << "before any answer";
     billing.requestProducts({"gems", "gold"});
@@ -306,7 +306,7 @@ struct ReceiptLog final : IBillingListener {
 
 TEST(BillingTest, AReceiptOnTheDeviceIsHandedOverAtOnceOtherwiseTheStoreIsAsked) {
     Billing::clearOffers();
-    Billing::offer({"gems", "4.99 USD", "US"});
+    Billing::offer({"gems", "4.99 USD", "US", "", ""});
     Billing::setPaymentsEnabled(true);
     ReceiptLog log;
     Billing billing(&log);

@@ -37,7 +37,7 @@ protected:
         registerAllDataClasses();
         ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
         Billing::clearOffers();
-        Billing::offer({"offer_gems", "0.99 USD", "US"});
+        Billing::offer({"offer_gems", "0.99 USD", "US", "", ""});
         Billing::setPaymentsEnabled(true);
         fresh();
     }
@@ -230,7 +230,7 @@ protected:
         setKeychain(&keychain);
         Billing::clearOffers();
         for (const char* id : {"p60", "p30", "p20"}) {
-            Billing::offer({id, "1 USD", "US"});
+            Billing::offer({id, "1 USD", "US", "", ""});
         }
         Billing::setPaymentsEnabled(true);
         purchases.clock = [this] { return minute * 60'000 + 1; };
