@@ -429,6 +429,13 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             purchases->parseProductList(ids);
         }
         return true;
+    case PurchaseManager::kOfferPurchaseType:
+        // The screen asks to buy a home offer: flag 0 proceeds.
+        if (PurchaseManager* purchases = getPurchaseManager()) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            purchases->purchaseOffer(fields.number("flag") == 0, static_cast<int32_t>(fields.number("entry")));
+        }
+        return true;
     case PurchaseManager::kStateType:
         if (PurchaseManager* purchases = getPurchaseManager()) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
@@ -693,6 +700,9 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
                                                  ? String::format("%d-%d", accepted.playerId->getHigh(),
                                                                   accepted.playerId->getLow())
                                                  : String());
+        if (accepted.playerId != nullptr && purchases->billing() != nullptr) {
+            purchases->billing()->setApplicationUsername(accepted.playerId->getHigh(), accepted.playerId->getLow());
+        }
     }
     if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
         gameCenter->onServerId(textOrEmpty(accepted.text3));

@@ -92,6 +92,9 @@ GameInstance::GameInstance() : session_(std::make_unique<GameSession>()) {
 GameInstance::~GameInstance() {
     frameGraph_.reset();
     setLinkOpener(nullptr); // it calls this instance
+    if (PurchaseManager* purchases = getPurchaseManager()) {
+        purchases->homeLookup = nullptr; // it calls this instance
+    }
     if (g_currentGame == this) {
         g_currentGame = nullptr;
     }
@@ -190,7 +193,10 @@ bool GameInstance::start(const ConfigBase* config) {
         createThirdSourceFriends();
     }
     platformGameCenter().authenticateLocalPlayer();
-    createPurchaseManager();
+    // Purchase results go to the current home mode (cleared again by the destructor).
+    createPurchaseManager().homeLookup = [this]() -> HomeMode* {
+        return modeManager_ ? dynamic_cast<HomeMode*>(modeManager_->currentHomeMode()) : nullptr;
+    };
     createPendingIdState();
     createPendingChangeRequest();
     touchDispatcher_ = std::make_unique<TouchDispatcher>();
@@ -354,6 +360,11 @@ void GameInstance::update(float dt, float /*dt2*/) {
     }
     session_->update(gameTime_, dt);
     if (PurchaseManager* purchases = getPurchaseManager()) {
+        if (!purchases->offerResultsDelivered) {
+            // Offer results were kept for a home: the stored queue's replay delivers them.
+            storedActions_.queueDone = false;
+            purchases->offerResultsDelivered = true;
+        }
         purchases->update();
         purchases->resumeStoredRecords(session_->loadingStateValue() == LoadingState::kLoggedIn);
         purchases->flushSavedOutcomes(session_->loadingStateValue());

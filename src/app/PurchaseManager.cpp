@@ -1,11 +1,23 @@
 #include "app/PurchaseManager.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/ClientEventSenders.h"
+#include "app/HomeMode.h"
+#include "app/StoredActions.h"
+#include "data/DataTables.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
+#include "data/KeychainFlags.h"
+#include "data/rows/Table02Data.h"
+#include "home/HomeCommands.h"
+#include "home/HomeSettings.h"
+#include "ui/PopupManager.h"
 #include "app/LoadingState.h"
 #include "core/Log.h"
 #include "net/CatalogueMessage.h"
+#include "net/ClientEvent.h"
 #include "net/MessageManager.h"
 #include "port/keychain/Keychain.h"
 
@@ -17,6 +29,18 @@ std::unique_ptr<PurchaseManager>& purchaseHolder() {
     static std::unique_ptr<PurchaseManager> instance;
     return instance;
 }
+
+} // namespace
+
+namespace purchase_manager_detail {
+// The table-2 row of a store product, or null (no table, no such row).
+const Table02Data* productRow(const String& productId) {
+    DataTable* table = DataTables::getTable(2);
+    return table != nullptr ? dynamic_cast<const Table02Data*>(table->findByNameSilent(productId)) : nullptr;
+}
+} // namespace purchase_manager_detail
+
+namespace {
 
 bool fitsId(const std::string& text) {
     return !text.empty() && text.size() <= PurchaseManager::kMaxIdBytes && text.find(';') == std::string::npos;
@@ -62,10 +86,35 @@ PurchaseManager::PurchaseManager() = default;
 
 PurchaseManager::~PurchaseManager() = default;
 
+void PurchaseManager::readSettings() {
+    DataTable09* settings = DataTable09::getRegistered();
+    if (settings == nullptr) {
+        return; // no settings table: the defaults of the declaration stay
+    }
+    const auto flag = [settings](const char* name, bool missing) {
+        const Table03Data* row = settings->findSetting(String(name), false);
+        return row != nullptr ? row->boolValue : missing;
+    };
+    const auto number = [settings](const char* name, int32_t missing) {
+        const Table03Data* row = settings->findSetting(String(name), false);
+        return row != nullptr ? row->intValue : missing;
+    };
+    spendingLimitEnabled = flag(kSpendingLimitEnabledSetting, spendingLimitEnabled);
+    spendingLimit = number(kSpendingLimitSetting, spendingLimit);
+    spendingWindowMinutes = std::max(0, number(kSpendingWindowMinutesSetting, spendingWindowMinutes));
+    maxLookupRetries = std::clamp(number(kMaxProductLookupRetriesSetting, maxLookupRetries), 0, 100);
+    resendOnStoreStatus = flag(kResendOnStoreStatusSetting, resendOnStoreStatus);
+    recordNotices = flag(kRecordPurchaseNoticesSetting, recordNotices);
+}
+
 void PurchaseManager::createBilling() {
     if (billing_ == nullptr) {
+        readSettings();
         billing_ = std::make_unique<Billing>(this);
         billing_->setDeferredPurchaseExpiresInSeconds(static_cast<int64_t>(kDeferredPurchaseExpiryHours) * 3600);
+        if (!billing_->canMakePayments()) {
+            sendPurchaseEvent("payments_disabled", String(), String(), 0, 0, -1);
+        }
     }
 }
 
@@ -117,6 +166,7 @@ bool PurchaseManager::retryLookup() {
 
 void PurchaseManager::onPurchaseDeferred(const std::string& productId, bool expired) {
     debugLog(("store: the payment of " + productId + (expired ? " waited too long" : " waits for approval")).c_str());
+    sendPurchaseEvent(expired ? "deferred_expired" : "deferred_pending", String(productId.c_str()), String(), 0, 0, -1);
     if (!expired) {
         ++purchasesDeferred;
     }
@@ -128,6 +178,7 @@ void PurchaseManager::onPurchaseDeferred(const std::string& productId, bool expi
 void PurchaseManager::onProductsRequestFailed(const std::string& /*message*/, int32_t code) {
     productsFailed = true;
     lastProductsError = code;
+    sendPurchaseEvent("lookup_failed", String(), String(), code, 0, -1);
     if (lookupRetries < maxLookupRetries) {
         ++lookupRetries;
         registerProducts();
@@ -138,15 +189,16 @@ void PurchaseManager::onPurchaseState(const String& text, int32_t value, bool fl
     stateText = text;
     stateValue = value;
     stateFlag = flag;
+    // The state names the refused transaction, the refusal's code and whether the store should let go.
+    onPurchaseRejected(text, value, flag);
+}
+
+bool PurchaseManager::canBuyNow(const String& productId) const {
+    return canMakePayments() && !hasCurrent_ && !purchaseDeferred && hasProduct(productId);
 }
 
 bool PurchaseManager::buy(const String& productId) {
-    if (!canMakePayments() || hasCurrent_ || purchaseDeferred) {
-        return false;
-    }
-    const bool offered = std::any_of(products.begin(), products.end(),
-                                     [&](const StoreProduct& p) { return p.id == productId.c_str(); });
-    if (!offered) {
+    if (!canBuyNow(productId)) {
         return false;
     }
     buying_ = productId.c_str();
@@ -163,8 +215,12 @@ void PurchaseManager::onProducts(const std::vector<StoreProduct>& offered) {
             products.push_back(product);
         }
     }
-    if (products.size() < expectedProductCount() && lookupRetries < maxLookupRetries) {
+    const bool incomplete = products.size() < expectedProductCount() && lookupRetries < maxLookupRetries;
+    if (incomplete) {
         ++lookupRetries; // an incomplete answer: asked again
+    }
+    sendPurchaseEvent("products_received", String(), String(), 0, static_cast<int32_t>(products.size()), -1);
+    if (incomplete) {
         registerProducts();
     }
 }
@@ -186,14 +242,275 @@ void PurchaseManager::onPurchased(const StorePurchase& purchase) {
 
 void PurchaseManager::onPurchaseFailed(int32_t code) {
     ++purchasesFailed;
+    sendPurchaseEvent("purchase_failed", String(buying_.c_str()), String(), code, 0, -1);
     addOutcome(buying_);
     sendFailureEvent(code);
+    currentProductId = String();
+    reportOfferResult(kResultFailed);
 }
 
 void PurchaseManager::onPurchaseCancelled() {
     ++purchasesCancelled;
+    sendPurchaseEvent("purchase_cancelled", String(buying_.c_str()), String(), 0, 0, -1);
     addOutcome(buying_);
     sendCancelEvent();
+    currentProductId = String();
+    reportOfferResult(kResultCancelled);
+}
+
+uint64_t PurchaseManager::nowMs() const {
+    if (clock) {
+        return clock();
+    }
+    using namespace std::chrono;
+    // Offset by one so that the first millisecond of the clock is not taken for "no window".
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count()) + 1;
+}
+
+bool PurchaseManager::insideWindow(uint64_t now) const {
+    return windowStart != 0 && now >= windowStart &&
+           now - windowStart < static_cast<uint64_t>(std::max(spendingWindowMinutes, 0)) * 60000u;
+}
+
+int32_t PurchaseManager::purchaseValueOf(const String& productId) const {
+    if (purchaseValueLookup) {
+        return purchaseValueLookup(productId);
+    }
+    const Table02Data* row = purchase_manager_detail::productRow(productId);
+    return row != nullptr ? row->getPurchaseValue() : 0;
+}
+
+void PurchaseManager::countCompleted(const String& productId) {
+    const uint64_t now = nowMs();
+    const int32_t value = purchaseValueOf(productId);
+    if (insideWindow(now)) {
+        // Saturating: a hostile table cannot wrap the sum below the limit.
+        const int64_t sum = static_cast<int64_t>(runningSum) + value;
+        runningSum = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+    } else {
+        windowStart = now;
+        runningSum = value;
+    }
+}
+
+void PurchaseManager::forgetCurrent() {
+    hasCurrent_ = false;
+    sendPending = false;
+    current_ = StorePurchase();
+    currentProductId = String();
+}
+
+bool PurchaseManager::isPurchaseBusy() const {
+    return sendPending || hasCurrent_ || purchaseDeferred || spendingWarningShown ||
+           (billing_ != nullptr && (billing_->openTransactions() > 0 || billing_->deferredPurchases() > 0));
+}
+
+bool PurchaseManager::hasProduct(const String& productId) const {
+    return std::any_of(products.begin(), products.end(), [&](const StoreProduct& p) { return p.id == productId.c_str(); });
+}
+
+bool PurchaseManager::canPurchase(const String& productId, String* refusal) const {
+    const char* text = nullptr;
+    if (billing_ == nullptr) {
+        text = kStoreUnavailableText;
+    } else if (!billing_->canMakePayments()) {
+        text = kPaymentsDisabledText;
+    } else if (isPurchaseBusy()) {
+        text = kPurchaseBusyText;
+    }
+    if (refusal != nullptr) {
+        *refusal = text != nullptr ? String(text) : String();
+    }
+    if (text != nullptr) {
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->showFloatingTextCentred(String(text));
+        }
+        return false;
+    }
+    return hasProduct(productId);
+}
+
+bool PurchaseManager::canPurchaseQuietly(const String& productId) const {
+    return hasProduct(productId) && canMakePayments() && !isPurchaseBusy();
+}
+
+void PurchaseManager::purchaseOffer(bool proceed, int32_t offerId) {
+    if (!proceed) {
+        return;
+    }
+    HomeMode* home = homeLookup ? homeLookup() : nullptr;
+    HomeSettings* progress = home != nullptr ? home->logic().getProgress() : nullptr;
+    const RewardBundle* offer = progress != nullptr ? progress->findOffer(offerId) : nullptr;
+    const GameData* row = offer != nullptr && offer->offerType() == kStoreOfferType ? offer->getSourceRow() : nullptr;
+    if (row != nullptr && canPurchase(row->getName())) {
+        sendPurchaseEvent("purchase_requested", row->getName(), String(), 0, 0, offerId);
+        if (startPurchase(row->getName(), offerId)) {
+            return;
+        }
+    }
+    // Not a store offer, or not buyable now: the home hears at once that nothing started.
+    currentOfferId = offerId;
+    reportOfferResult(kResultNotStarted);
+}
+
+bool PurchaseManager::startPurchase(const String& productId, int32_t offerId) {
+    if (spendingLimitEnabled && !limitOverride && insideWindow(nowMs()) &&
+        static_cast<int64_t>(runningSum) + purchaseValueOf(productId) >= spendingLimit) {
+        // The warning holds the purchase until the player answers it (confirmSpending).
+        spendingWarningShown = true;
+        currentProductId = productId;
+        currentOfferId = offerId;
+        debugLog(String::format("store: %d spent within %d minutes; %s waits for the spending warning", runningSum,
+                                spendingWindowMinutes, productId.c_str()));
+        return false;
+    }
+    if (!canBuyNow(productId)) {
+        return false;
+    }
+    // Noted before the store is asked: its answer (cancelled, failed, paid) may come during the call.
+    currentOfferId = offerId;
+    currentProductId = productId;
+    sendPurchaseEvent("purchase_started", productId, String(), 0, 0, offerId > 0 ? offerId : -1);
+    return buy(productId);
+}
+
+void PurchaseManager::onPurchaseNotice(const std::string& productId, int32_t value) {
+    sendPurchaseEvent("purchase_notice", String(productId.c_str()), String(), value, 0, -1);
+    if (recordNotices && value != 0) {
+        addOutcome(productId);
+    }
+}
+
+bool PurchaseManager::resendPurchase() {
+    if (sendPending || !hasCurrent_ || current_.transactionId.empty()) {
+        return false;
+    }
+    sendPending = true;
+    update();
+    return true;
+}
+
+String PurchaseManager::getCountryCode() const {
+    return billing_ != nullptr ? String(billing_->getCountryCode().c_str()) : String();
+}
+
+bool PurchaseManager::isStoreCountry(const String& code) const {
+    return getCountryCode().equalsIgnoreCase(code);
+}
+
+BillingProduct PurchaseManager::getProductEntry(const String& productId) const {
+    return billing_ != nullptr ? billing_->getProduct(productId.c_str()) : BillingProduct();
+}
+
+bool PurchaseManager::purchaseProductRow(const String& productId) {
+    if (!canPurchase(productId)) {
+        return false;
+    }
+    sendPurchaseEvent("purchase_requested", productId, String(), 0, 0, -1);
+    return startPurchase(productId, 0);
+}
+
+void PurchaseManager::sendPurchaseEvent(const char* action, const String& productId, const String& transactionId,
+                                        int32_t a, int32_t b, int32_t c) {
+    if (recentActions.size() >= kRecentActionCount) {
+        recentActions.erase(recentActions.begin());
+    }
+    recentActions.emplace_back(action);
+    const Table02Data* row = nullptr;
+    if (!productId.isEmpty()) {
+        row = purchase_manager_detail::productRow(productId);
+        if (row == nullptr) {
+            debugLog(String::format("store: no product row named %s for the purchase event", productId.c_str()));
+        }
+    }
+    auto event = std::make_unique<ClientEvent>(String(kPurchaseEventName));
+    event->setParam(String("category"), String("store"));
+    event->setParam(String("action"), String(action));
+    event->setParam(String("product"), productId);
+    event->setInt(String("value"), row != nullptr ? row->getPurchaseValue() : 0);
+    event->setInt(String("amount"), row != nullptr ? row->getAmount() : 0);
+    event->setParam(String("transaction"), transactionId);
+    event->setInt(String("a"), a);
+    event->setParam(String("country"), billing_ != nullptr ? String(billing_->getCountryCode().c_str()) : String());
+    event->setInt(String("b"), b);
+    if (c > 0) {
+        event->setInt(String("c"), c);
+    }
+    ClientEvent::send(event);
+}
+
+void PurchaseManager::confirmSpending(bool confirmed) {
+    if (!spendingWarningShown) {
+        return;
+    }
+    spendingWarningShown = false;
+    if (confirmed && !currentProductId.isEmpty()) {
+        windowStart = 0;
+        runningSum = 0;
+        limitOverride = true;
+        if (buy(currentProductId)) {
+            return;
+        }
+    }
+    currentProductId = String();
+    reportOfferResult(confirmed ? kResultNotStarted : kResultCancelled);
+}
+
+void PurchaseManager::onPurchaseRejected(const String& transactionId, int32_t code, bool finish) {
+    ++purchasesRejected;
+    sendPurchaseEvent("purchase_rejected", String(), transactionId, code, 0, -1);
+    debugLog(String::format("store: the server refused transaction %s (code %d)%s", transactionId.c_str(), code,
+                            finish ? "" : "; kept open to be sent again"));
+    reportOfferResult(kResultRejected);
+    if (!finish) {
+        return;
+    }
+    letGoOf(transactionId);
+}
+
+void PurchaseManager::letGoOf(const String& transactionId) {
+    if (billing_ != nullptr) {
+        billing_->finishTransaction(transactionId.c_str());
+    }
+    std::string kept;
+    StorePurchase keptPurchase;
+    if (getKeychain().read(kPendingKey, kept) && parsePurchaseRecord(kept, keptPurchase) &&
+        keptPurchase.transactionId == transactionId.c_str()) {
+        getKeychain().remove(kPendingKey);
+    }
+    if (hasCurrent_ && current_.transactionId == transactionId.c_str()) {
+        forgetCurrent();
+    }
+}
+
+void PurchaseManager::reportOfferResult(int32_t code) {
+    if (currentOfferId == 0) {
+        return;
+    }
+    const int32_t offerId = currentOfferId;
+    currentOfferId = 0;
+    lastOfferResult = code;
+    HomeMode* home = homeLookup ? homeLookup() : nullptr;
+    if (home != nullptr) {
+        auto command = std::make_unique<ClearOfferBuyableCommand>();
+        command->setInt(0, code);
+        command->setInt(1, offerId);
+        if (home->addCommand(std::move(command))) {
+            ++offerResultsQueued;
+            return;
+        }
+    }
+    // Kept, newest first, for the next home: the replay sends it as a late result (kResultCancelled).
+    const String name(stored_actions::kOfferQueueEntry);
+    String list = String::format("%d", offerId);
+    if (keychainEntryExists(name)) {
+        const String kept = readKeychainEntry(name);
+        if (!kept.isEmpty()) {
+            list = list + String(";") + kept;
+        }
+    }
+    writeKeychainEntry(name, list);
+    offerResultsDelivered = false;
 }
 
 bool PurchaseManager::sendPurchase(const StorePurchase& purchase) {
@@ -205,14 +522,18 @@ bool PurchaseManager::sendPurchase(const StorePurchase& purchase) {
     FieldRecord& fields = message->fields();
     fields.setText("transaction", String(purchase.transactionId.c_str()));
     fields.setText("productId", String(purchase.productId.c_str()));
-    fields.setText("storeText1", storeText);
-    fields.setText("storeText2", billing_ != nullptr ? String(billing_->getCountryCode().c_str()) : String());
+    // The price as the store's last answer gave it: empty when the purchase came before any answer.
+    const BillingProduct product = billing_ != nullptr ? billing_->getProduct(purchase.productId) : BillingProduct();
+    fields.setText("storeText1", String(product.currencyCode.c_str()));
+    fields.setText("storeText2", String(product.priceValue.c_str()));
     FieldValue& receipt = fields.at("receipt");
     receipt.bytes.assign(purchase.receipt.begin(), purchase.receipt.end());
     receipt.present = true;
     if (!messages->sendMessage(MessagePtr(message.release()))) {
         return false;
     }
+    sendPurchaseEvent("purchase_sent", String(purchase.productId.c_str()), String(purchase.transactionId.c_str()), 0,
+                      0, -1);
     ++purchasesSent;
     return true;
 }
@@ -297,6 +618,9 @@ void PurchaseManager::reportStoreStatus() {
         status = "payments_disabled";
     } else if (hasCurrent_) {
         status = "busy";
+        if (resendOnStoreStatus) {
+            resendPurchase(); // a purchase the server has not answered goes again
+        }
     } else {
         // Ready, but the store may not have answered for every product the server named: asked again.
         retryLookup();
@@ -319,22 +643,11 @@ void PurchaseManager::noteShopOpen(bool open) {
 
 void PurchaseManager::onPurchaseCompleted(const String& productId, const String& transactionId) {
     ++purchasesCompleted;
+    sendPurchaseEvent("purchase_completed", productId, transactionId, 0, 0, -1);
     lastCompletedProduct = productId;
     lastCompletedTransaction = transactionId;
-    if (billing_ != nullptr) {
-        billing_->finishTransaction(transactionId.c_str());
-    }
-    std::string kept;
-    StorePurchase keptPurchase;
-    if (getKeychain().read(kPendingKey, kept) && parsePurchaseRecord(kept, keptPurchase) &&
-        keptPurchase.transactionId == transactionId.c_str()) {
-        getKeychain().remove(kPendingKey);
-    }
-    if (hasCurrent_ && current_.transactionId == transactionId.c_str()) {
-        hasCurrent_ = false;
-        sendPending = false;
-        current_ = StorePurchase();
-    }
+    countCompleted(productId);
+    letGoOf(transactionId);
 }
 
 void PurchaseManager::finishCurrentTransaction(bool success) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,11 +21,14 @@
 
 namespace ql {
 
+class HomeMode;
+
 class PurchaseManager final : public IBillingListener {
 public:
     static constexpr int32_t kPurchaseType = 10150;
     static constexpr int32_t kProductListType = 20523;
     static constexpr int32_t kStateType = 20121;
+    static constexpr int32_t kOfferPurchaseType = 28363;
     // The keychain entry of the purchase waiting for its delivery: "transaction;product;receipt".
     static constexpr const char kPendingKey[] = "ql.purchase.pending";
     // The keychain entry of the products whose purchase was cancelled or failed and that the server has
@@ -72,6 +76,106 @@ public:
 
     Billing* billing() const { return billing_.get(); }
 
+    // ---- home offers and the checks before a payment ----
+    // Result codes of the purchase-result command (531, ClearOfferBuyableCommand) sent to the home for the
+    // offer being bought: every result delivered late from the keychain is kCancelled.
+    static constexpr int32_t kResultCancelled = 0;
+    static constexpr int32_t kResultNotStarted = 1;
+    static constexpr int32_t kResultFailed = 2;
+    static constexpr int32_t kResultRejected = 3;
+    // The home offers sold for money have this type; their source row names the store product.
+    static constexpr int32_t kStoreOfferType = 4;
+    // Texts of the refusals canPurchase shows at the screen centre.
+    static constexpr const char kStoreUnavailableText[] = "The store is not available.";
+    static constexpr const char kPaymentsDisabledText[] = "Purchases are disabled on this device.";
+    static constexpr const char kPurchaseBusyText[] = "A purchase is already in progress.";
+
+    // A purchase is waiting to reach the server, or the store still holds an open or deferred payment.
+    bool isPurchaseBusy() const;
+    bool hasProduct(const String& productId) const;
+    // The checks before a purchase; a refusal (except an unknown product) shows its text when a popup
+    // manager exists. `refusal` receives the text (empty when none) for callers that print it.
+    bool canPurchase(const String& productId, String* refusal = nullptr) const;
+    bool canPurchaseQuietly(const String& productId) const;
+    // The screen asks to buy a home offer (28363; proceed false stops at once). An offer that is not a
+    // store offer, or cannot be bought now, gets the result kResultNotStarted.
+    void purchaseOffer(bool proceed, int32_t offerId);
+    // Starts a payment for the product on behalf of the offer (0: none): false when the spending warning
+    // is shown instead or the store cannot take it.
+    bool startPurchase(const String& productId, int32_t offerId);
+    // The answer of the spending warning: confirmed starts the held payment, opens a new window and stops
+    // the warning for the life of the manager; refused gives up the purchase (kResultCancelled).
+    void confirmSpending(bool confirmed);
+    // The server refused the purchase (20121): kResultRejected for its offer; finish ends the store's
+    // transaction and forgets the purchase, otherwise it stays open and is sent again.
+    void onPurchaseRejected(const String& transactionId, int32_t code, bool finish);
+    // The result of the offer in hand goes to the home as a purchase-result command; without a home
+    // (or when it refuses) the offer id is kept in the offer-result list of the keychain instead.
+    void reportOfferResult(int32_t code);
+    // Where the results go: the current home mode (null: none). Set by the game instance.
+    std::function<HomeMode*()> homeLookup;
+    int32_t currentOfferId = 0;
+    // False while offer results wait in the keychain: the per-frame replay delivers them to the home.
+    bool offerResultsDelivered = true;
+    int32_t offerResultsQueued = 0;
+    int32_t lastOfferResult = -1;
+    int32_t purchasesRejected = 0;
+
+    // The shop screens' purchase of a product row (no offer): the checks, the event "purchase_requested",
+    // then startPurchase. False when it did not start.
+    bool purchaseProductRow(const String& productId);
+
+    // The store's notice about a purchase: its event, and with recordNotices a value other than 0 adds the
+    // product to the outcome list.
+    void onPurchaseNotice(const std::string& productId, int32_t value) override;
+    bool recordNotices = true;
+    // The purchase in hand was sent and is not pending: sent again (the store status may ask for it when
+    // resendOnStoreStatus is set). False when there is nothing to send again.
+    bool resendPurchase();
+    bool resendOnStoreStatus = false;
+    // The store's country (empty without a store), and whether it is the given one ignoring ASCII case.
+    String getCountryCode() const;
+    bool isStoreCountry(const String& code) const;
+    // A copy of the store's record of a product (all fields empty when unknown or without a store).
+    BillingProduct getProductEntry(const String& productId) const;
+
+    // ---- purchase events ----
+    // The analytics event of a purchase step (ClientEvent kPurchaseEventName, message 10110): the action,
+    // the product, its table-2 purchaseValue and amount (0 without a row), the transaction, a, the store's
+    // country, b, and c only when it is above 0. The actions sent are kept, the newest last (at most
+    // kRecentActionCount), for the client's report.
+    static constexpr const char kPurchaseEventName[] = "purchase";
+    static constexpr size_t kRecentActionCount = 16;
+    void sendPurchaseEvent(const char* action, const String& productId, const String& transactionId, int32_t a,
+                           int32_t b, int32_t c);
+    std::vector<std::string> recentActions;
+
+    // ---- the spending guard ----
+    // Purchases completed within spendingWindowMinutes of the one that opened the window add their
+    // table-2 purchaseValue to runningSum; a purchase that would bring the sum to spendingLimit shows the
+    // spending warning instead of starting (when spendingLimitEnabled and not limitOverride).
+    static constexpr int32_t kDefaultSpendingWindowMinutes = 60;
+    // Rows of the settings table (table 9) read when the store is made; a missing row keeps the default.
+    static constexpr const char kSpendingLimitEnabledSetting[] = "SpendingLimitEnabled"; // BoolValue
+    static constexpr const char kSpendingLimitSetting[] = "SpendingLimit";               // IntValue
+    static constexpr const char kSpendingWindowMinutesSetting[] = "SpendingWindowMinutes"; // IntValue
+    static constexpr const char kMaxProductLookupRetriesSetting[] = "MaxProductLookupRetries"; // IntValue
+    static constexpr const char kResendOnStoreStatusSetting[] = "ResendPurchaseOnStoreStatus"; // BoolValue
+    static constexpr const char kRecordPurchaseNoticesSetting[] = "RecordPurchaseNotices";     // BoolValue
+    bool spendingLimitEnabled = false;
+    int32_t spendingLimit = 0;
+    int32_t spendingWindowMinutes = kDefaultSpendingWindowMinutes;
+    int32_t runningSum = 0;
+    uint64_t windowStart = 0; // milliseconds of the clock; 0 = no window
+    bool limitOverride = false;
+    bool spendingWarningShown = false; // waiting for confirmSpending
+    String currentProductId;           // the product held by the warning (or of the purchase in hand)
+    // The clock in milliseconds (null: the monotonic clock, never 0).
+    std::function<uint64_t()> clock;
+    // The purchase value of a product (null: its table-2 row's purchaseValue, 0 without a row).
+    std::function<int32_t(const String&)> purchaseValueLookup;
+    int32_t purchaseValueOf(const String& productId) const;
+
     // IBillingListener
     void onProducts(const std::vector<StoreProduct>& products) override;
     void onPurchased(const StorePurchase& purchase) override;
@@ -117,8 +221,17 @@ public:
 
 private:
     bool sendPurchase(const StorePurchase& purchase);
+    uint64_t nowMs() const;
+    bool insideWindow(uint64_t now) const;
+    void countCompleted(const String& productId);
+    void forgetCurrent();
+    // The store's transaction is finished, its kept record deleted and the purchase in hand forgotten.
+    void letGoOf(const String& transactionId);
     void registerProducts();
     void createBilling();
+    void readSettings();
+    // Payments possible, no purchase in hand or deferred, and the store offers the product.
+    bool canBuyNow(const String& productId) const;
 
     std::unique_ptr<Billing> billing_;
     StorePurchase current_;

@@ -121,6 +121,15 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The purchase steps the manager reported as events so far, oldest first.
+void printPurchaseActions(double at, const ql::PurchaseManager& purchases) {
+    std::string actions;
+    for (const std::string& action : purchases.recentActions) {
+        actions += (actions.empty() ? "" : ", ") + action;
+    }
+    std::printf("[%7.3f] shop events: %s\n", at, actions.c_str());
+}
+
 } // namespace
 
 bool parseServerAddress(const std::string& text, std::string& host, int& port) {
@@ -449,8 +458,8 @@ int runClient(const ClientRunOptions& options) {
     }
     if (!options.buyProduct.empty()) {
         // The device's store stand-in: two products priced in the US, payments allowed.
-        ql::Billing::offer({"gems_small", "0.99 USD", "US"});
-        ql::Billing::offer({"gems_large", "9.99 USD", "US"});
+        ql::Billing::offer({"gems_small", "0.99 USD", "US", "Small gems", "$"});
+        ql::Billing::offer({"gems_large", "9.99 USD", "US", "Large gems", "$"});
         ql::Billing::setPaymentsEnabled(true);
     }
     ql::LinuxShell::Settings shellSettings;
@@ -574,6 +583,7 @@ int runClient(const ClientRunOptions& options) {
         int32_t friendRevision = 0;
         bool bought = false;
         int32_t purchasesDelivered = 0;
+        int32_t purchasesRefused = 0;
         int32_t gameCenterRevision = -1;
         bool teamPicked = false;
         bool homePopupsShown = false;
@@ -1031,17 +1041,35 @@ int runClient(const ClientRunOptions& options) {
             if (ql::PurchaseManager* purchases = ql::getPurchaseManager(); purchases != nullptr && homeAnnounced) {
                 if (!options.buyProduct.empty() && !bought && !purchases->products.empty()) {
                     bought = true;
-                    const bool started = purchases->buy(ql::String(options.buyProduct.c_str()));
+                    const ql::String product(options.buyProduct.c_str());
+                    ql::String refusal;
+                    const bool allowed = purchases->canPurchase(product, &refusal);
+                    const bool started = allowed && purchases->purchaseProductRow(product);
                     std::printf("[%7.3f] shop: %zu products in the store (prices of %s); buying %s: %s\n",
                                 secondsSince(start), purchases->products.size(),
                                 purchases->billing() != nullptr ? purchases->billing()->getCountryCode().c_str() : "-",
-                                options.buyProduct.c_str(), started ? "paid in the store" : "not offered");
+                                options.buyProduct.c_str(),
+                                started                              ? "paid in the store"
+                                : purchases->spendingWarningShown    ? "held by the spending warning"
+                                : !refusal.isEmpty()                 ? refusal.c_str()
+                                                                     : "not offered");
+                    std::fflush(stdout);
+                }
+                if (purchases->purchasesRejected != purchasesRefused) {
+                    purchasesRefused = purchases->purchasesRejected;
+                    std::printf("[%7.3f] shop: transaction %s refused by the server (code %d), %s\n",
+                                secondsSince(start), purchases->stateText.c_str(), purchases->stateValue,
+                                purchases->isPurchaseBusy() ? "still open" : "let go");
+                    printPurchaseActions(secondsSince(start), *purchases);
                     std::fflush(stdout);
                 }
                 if (purchases->purchasesCompleted != purchasesDelivered) {
                     purchasesDelivered = purchases->purchasesCompleted;
-                    std::printf("[%7.3f] shop: %s delivered by the server (transaction %s)\n", secondsSince(start),
-                                purchases->lastCompletedProduct.c_str(), purchases->lastCompletedTransaction.c_str());
+                    std::printf("[%7.3f] shop: %s delivered by the server (transaction %s), %d spent within %d minutes\n",
+                                secondsSince(start), purchases->lastCompletedProduct.c_str(),
+                                purchases->lastCompletedTransaction.c_str(), purchases->runningSum,
+                                purchases->spendingWindowMinutes);
+                    printPurchaseActions(secondsSince(start), *purchases);
                     std::fflush(stdout);
                 }
             }

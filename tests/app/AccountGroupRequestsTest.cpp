@@ -284,7 +284,7 @@ TEST_F(AccountGroupRequestsTest, AccountRequestsKeepTheirOnceRulesAndTheShareCod
 
 TEST_F(AccountGroupRequestsTest, StoreOutcomesAreReportedOnceLoggedInAndTheStoreStatusWhenTheShopOpens) {
     Billing::clearOffers();
-    Billing::offer({"gems_small", "0.99 USD", "US"});
+    Billing::offer({"gems_small", "0.99 USD", "US", "", ""});
     Billing::setPaymentsEnabled(true);
     PurchaseManager purchases;
     purchases.onLoginAccepted(String("store"), String("7-1"));

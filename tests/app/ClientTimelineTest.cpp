@@ -724,9 +724,19 @@ TEST_F(ClientTimelineTest, AMessageThatDoesNotOpenIsReportedAsAnEventToo) {
     const int port = peer.start();
     ASSERT_GT(port, 0);
     Timeline t(port);
-    ASSERT_TRUE(t.runUntil([&] { return !peer.stats().clientEvents.empty(); }, 400));
+    // The store's own events (its payments are disabled here) go beside it and are left out.
+    const auto others = [&] {
+        std::vector<std::string> events;
+        for (const std::string& event : peer.stats().clientEvents) {
+            if (event.rfind("purchase ", 0) != 0) {
+                events.push_back(event);
+            }
+        }
+        return events;
+    };
+    ASSERT_TRUE(t.runUntil([&] { return !others().empty(); }, 400));
     EXPECT_EQ(peer.stats().openFailureReports, std::vector<int32_t>{Message20108::kType});
-    EXPECT_EQ(peer.stats().clientEvents, std::vector<std::string>{"message_unopened {\"type\":\"20108\"}"});
+    EXPECT_EQ(others(), std::vector<std::string>{"message_unopened {\"type\":\"20108\"}"});
     EXPECT_FALSE(t.session->hasFailed()); // the session goes on
 }
 

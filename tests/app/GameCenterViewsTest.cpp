@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,66 @@ TEST(GameCenterViews, LoadedPlayersAreHandedOverUnlessTheLookupFailed) {
     service.authenticateLocalPlayer();
     service.requestGameCenterPlayers({"G:3", "G:404"}, 0);
     EXPECT_EQ(friends.loadedPlayerIds, (std::vector<String>{String("G:3")}));
+}
+
+// Records what the service hands over about players' pictures.
+struct PhotoLog final : IGameCenterListener {
+    void onIdentity(bool, const std::string&, const std::string&, const GameCenterSignature*) override {}
+    void onFriendIds(const std::vector<std::string>&) override {}
+    void onFriendAliases(const std::vector<std::pair<std::string, std::string>>& players) override {
+        loaded += static_cast<int>(players.size());
+    }
+    void onFriendPhoto(const std::string& id, std::vector<uint8_t> picture) override {
+        photos.push_back(id + ":" + std::string(picture.begin(), picture.end()));
+    }
+    void onPhotoFailed(const std::string& id) override { failed.push_back(id); }
+    void onIdle() override {}
+    int loaded = 0;
+    std::vector<std::string> photos;
+    std::vector<std::string> failed;
+};
+
+TEST(GameCenterViews, PicturesGoToTheListenerOrToOneFileAndAMissingOneFails) {
+    const std::string file = ::testing::TempDir() + "/game_center_picture.png";
+    const struct {
+        int size;
+        bool toFile;
+        int expectedSize;
+        std::vector<std::string> photos;
+        std::vector<std::string> failed;
+        std::string written;
+    } cases[] = {
+        {0, false, 0, {}, {}, ""},
+        {1, false, 1, {"G:2:two"}, {"G:3"}, ""},
+        {2, false, 2, {"G:2:two"}, {"G:3"}, ""},
+        {5, false, 2, {"G:2:two"}, {"G:3"}, ""},
+        {2, true, 2, {}, {"G:3"}, "four"}, // both pictures go to the one file: the last one stays
+    };
+    for (const auto& c : cases) {
+        std::remove(file.c_str());
+        LocalGameCenter service;
+        PhotoLog log;
+        service.setListener(&log);
+        service.requestGameCenterPlayers({"G:2"}, 1);
+        EXPECT_EQ(log.loaded, 0) << "nothing before the player is authenticated";
+        service.signIn("G:1", "Me", {{"G:2", "Two"}, {"G:3", "Three"}, {"G:4", "Four"}});
+        service.authenticateLocalPlayer();
+        service.setPlayerPhoto("G:2", {'t', 'w', 'o'});
+        service.setPlayerPhoto("G:4", {'f', 'o', 'u', 'r'});
+        const std::vector<std::string> ids = c.toFile ? std::vector<std::string>{"G:2", "G:3", "G:4"}
+                                                      : std::vector<std::string>{"G:2", "G:3"};
+        service.requestGameCenterPlayers(ids, c.size, c.toFile ? file : std::string());
+        EXPECT_EQ(log.loaded, static_cast<int>(ids.size())) << c.size;
+        EXPECT_EQ(service.lastPhotoSize(), c.expectedSize) << c.size;
+        EXPECT_EQ(log.photos, c.photos) << c.size;
+        EXPECT_EQ(log.failed, c.failed) << c.size;
+        std::ifstream in(file, std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(written, c.written) << c.size;
+        std::ifstream part(file + ".part");
+        EXPECT_FALSE(part.good()) << "no partial file is left";
+    }
+    std::remove(file.c_str());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Log.h"
+#include "core/Md5.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
 
@@ -14,8 +15,8 @@ protected:
     PurchaseManagerTest() {
         setKeychain(&keychain);
         Billing::clearOffers();
-        Billing::offer({"gems_small", "0.99 USD", "US"});
-        Billing::offer({"gems_large", "119 JPY", "JP"});
+        Billing::offer({"gems_small", "0.99 USD", "US", "", ""});
+        Billing::offer({"gems_large", "119 JPY", "JP", "", ""});
         Billing::setPaymentsEnabled(true);
     }
     ~PurchaseManagerTest() override {
@@ -161,6 +162,60 @@ TEST_F(PurchaseManagerTest, AKeptPurchaseIsResumedOnceLoggedIn) {
     EXPECT_EQ(kept(), ""); // unreadable: dropped
 }
 
+TEST_F(PurchaseManagerTest, StoreNoticesAreRecordedAsOutcomesWhenAsked) {
+    const struct {
+        bool record;
+        int32_t value;
+        const char* outcomes; // kept afterwards, "" for none
+    } cases[] = {
+        {true, 3, "gems_small"},
+        {true, 0, ""},
+        {false, 3, ""},
+    };
+    for (const auto& c : cases) {
+        keychain.remove(PurchaseManager::kOutcomesKey);
+        PurchaseManager purchases;
+        purchases.recordNotices = c.record;
+        purchases.parseProductList({String("gems_small")});
+        purchases.outcomesReported = true;
+        Billing::noticeNextPurchase(c.value);
+        ASSERT_TRUE(purchases.buy(String("gems_small")));
+        std::string kept;
+        keychain.read(PurchaseManager::kOutcomesKey, kept);
+        EXPECT_EQ(kept, c.outcomes) << c.record << " " << c.value;
+        EXPECT_EQ(purchases.outcomesReported, std::string(c.outcomes).empty()) << "armed by a recorded notice";
+        EXPECT_EQ(purchases.recentActions.back(), "purchase_notice");
+    }
+}
+
+TEST_F(PurchaseManagerTest, ASentPurchaseIsSentAgainOnlyWhileItIsInHandAndNotPending) {
+    PurchaseManager purchases;
+    EXPECT_FALSE(purchases.resendPurchase()) << "nothing in hand";
+    purchases.parseProductList({String("gems_small")});
+    ASSERT_TRUE(purchases.buy(String("gems_small")));
+    EXPECT_FALSE(purchases.resendPurchase()) << "still pending: the next frame sends it";
+    purchases.sendPending = false; // as after a send the server did not answer
+    EXPECT_TRUE(purchases.resendPurchase());
+    EXPECT_TRUE(purchases.sendPending) << "no connection here: pending until it goes";
+    purchases.onPurchaseCompleted(String("gems_small"), String("local-1"));
+    EXPECT_FALSE(purchases.resendPurchase());
+}
+
+TEST_F(PurchaseManagerTest, TheStoreCountryComparesIgnoringCase) {
+    PurchaseManager purchases;
+    EXPECT_EQ(purchases.getCountryCode(), String());
+    EXPECT_EQ(purchases.getProductEntry(String("gems_small")).productId, "");
+    purchases.parseProductList({String("gems_large")});
+    const struct {
+        const char* code;
+        bool same;
+    } cases[] = {{"JP", true}, {"jp", true}, {"US", false}, {"", false}, {"JPN", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(purchases.isStoreCountry(String(c.code)), c.same) << c.code;
+    }
+    EXPECT_EQ(purchases.getProductEntry(String("gems_large")).priceValue, "119");
+}
+
 TEST(PurchaseRecord, Parsing) {
     const std::string longId(PurchaseManager::kMaxIdBytes + 1, 'x');
     const struct {
@@ -179,6 +234,96 @@ TEST(PurchaseRecord, Parsing) {
             EXPECT_EQ(read.productId, "p");
         }
     }
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(BillingProductTest, RecordsOfTheLastAnswerOnlyAndEmptyForAnyOtherId) {
+    const struct {
+        StoreProduct product;
+        BillingProduct expected;
+    } cases[] = {
+        {{"gems", "4.99 USD", "US", "Gems", "$"}, {"gems", "4.99 USD", "4.99 USD", "Gems", "USD", "$", "4.99", ""}},
+        {{"gold", "119 JPY", "JP", "", ""}, {"gold", "119 JPY", "119 JPY", "", "JPY", "JPY", "119", ""}},
+        {{"odd", "12", "", "", ""}, {"odd", "12", "12", "", "", "", "12", ""}},
+    };
+    for (const auto& c : cases) {
+        const BillingProduct got = makeBillingProduct(c.product);
+        const auto fields = [](const BillingProduct& p) {
+            return std::vector<std::string>{p.productId,    p.priceWithCurrencyCode, p.localizedPrice, p.title,
+                                            p.currencyCode, p.currencySymbol,        p.priceValue,     p.reserved};
+        };
+        EXPECT_EQ(fields(got), fields(c.expected)) << c.product.id;
+    }
+
+    Billing::clearOffers();
+    Billing::offer({"gems", "4.99 USD", "US", "", ""});
+    Billing::offer({"gold", "119 JPY", "JP", "", ""});
+    Billing billing(nullptr);
+    EXPECT_EQ(billing.getProduct("gems").productId, "") << "before any answer";
+    billing.requestProducts({"gems", "gold"});
+    EXPECT_EQ(billing.getProduct("gold").priceValue, "119");
+    billing.requestProducts({"gems"}); // a new answer replaces the last one
+    EXPECT_EQ(billing.getProduct("gems").currencyCode, "USD");
+    EXPECT_EQ(billing.getProduct("gold").productId, "");
+    Billing::clearOffers();
+}
+
+TEST(BillingTest, TheApplicationUsernameIsTheDigestOfTheSignedAccountId) {
+    const struct {
+        int32_t high;
+        int32_t low;
+        const char* text;
+    } cases[] = {
+        {0, 42, "42"},
+        {1, 0, "4294967296"},
+        {0, -1, "4294967295"}, // the low word is unsigned
+        {-1, 5, "-4294967291"},
+    };
+    for (const auto& c : cases) {
+        Billing billing(nullptr);
+        billing.setApplicationUsername(c.high, c.low);
+        EXPECT_EQ(billing.applicationUsername(), md5Hex(c.text)) << c.text;
+        EXPECT_EQ(billing.applicationUsername().size(), 32u);
+    }
+    Billing billing(nullptr);
+    billing.setApplicationUsername(0, 42);
+    EXPECT_EQ(billing.applicationUsername(), "a1d0c6e83f027327d8461063f4ac58a6"); // MD5 of "42"
+}
+
+struct ReceiptLog final : IBillingListener {
+    void onProducts(const std::vector<StoreProduct>&) override {}
+    void onPurchased(const StorePurchase&) override {}
+    void onPurchaseFailed(int32_t) override {}
+    void onPurchaseCancelled() override {}
+    void onReceipt(const std::vector<uint8_t>& receipt) override { receipts.emplace_back(receipt.begin(), receipt.end()); }
+    std::vector<std::string> receipts;
+};
+
+TEST(BillingTest, AReceiptOnTheDeviceIsHandedOverAtOnceOtherwiseTheStoreIsAsked) {
+    Billing::clearOffers();
+    Billing::offer({"gems", "4.99 USD", "US", "", ""});
+    Billing::setPaymentsEnabled(true);
+    ReceiptLog log;
+    Billing billing(&log);
+    billing.requestReceipt();
+    EXPECT_TRUE(log.receipts.empty());
+    EXPECT_EQ(billing.receiptRefreshes(), 1);
+    EXPECT_FALSE(billing.hasQueuedTransactions());
+    billing.requestProducts({"gems"});
+    billing.purchase("gems");
+    EXPECT_TRUE(billing.hasQueuedTransactions()) << "paid, not finished";
+    billing.requestReceipt();
+    EXPECT_EQ(log.receipts, std::vector<std::string>{"local-receipt-1"});
+    EXPECT_EQ(billing.receiptRefreshes(), 1);
+    ASSERT_TRUE(billing.finishTransaction("local-1"));
+    EXPECT_FALSE(billing.hasQueuedTransactions());
+    Billing::setPaymentsEnabled(false);
+    Billing::clearOffers();
 }
 
 } // namespace

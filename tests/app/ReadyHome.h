@@ -5,10 +5,13 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/ClientSession.h"
 #include "app/HomeMode.h"
 #include "app/LoadingState.h"
+#include "home/FieldCommand.h"
 #include "home/HomeContext.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
@@ -75,5 +78,17 @@ struct ReadyHome {
     ClientSession session;
     std::unique_ptr<HomeMode> mode;
 };
+
+// The (first, second) int fields of the commands of a type pending on the home's logic, in order.
+inline std::vector<std::pair<int32_t, int32_t>> pendingCommandInts(const HomeMode& mode, int32_t type) {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (const std::unique_ptr<Command>& command : mode.logic().getCommandManager().getPending()) {
+        const auto* fields = dynamic_cast<const FieldCommand*>(command.get());
+        if (fields != nullptr && command->getType() == type) {
+            out.emplace_back(fields->getInt(0), fields->getInt(1));
+        }
+    }
+    return out;
+}
 
 } // namespace ql::test

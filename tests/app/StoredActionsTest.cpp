@@ -72,16 +72,7 @@ protected:
         deleteKeychainEntry(String(stored_actions::kOfferQueueEntry));
     }
     // The offer ids of the offer-clearing commands queued on the home, with their first field.
-    std::vector<std::pair<int32_t, int32_t>> queuedOffers() const {
-        std::vector<std::pair<int32_t, int32_t>> out;
-        for (const std::unique_ptr<Command>& command : home->mode->logic().getCommandManager().getPending()) {
-            const auto* fields = dynamic_cast<const FieldCommand*>(command.get());
-            if (fields != nullptr && command->getType() == 531) {
-                out.emplace_back(fields->getInt(0), fields->getInt(1));
-            }
-        }
-        return out;
-    }
+    std::vector<std::pair<int32_t, int32_t>> queuedOffers() const { return test::pendingCommandInts(*home->mode, 531); }
 
     GameInstance game;
     std::unique_ptr<test::ReadyHome> home;

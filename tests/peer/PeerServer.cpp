@@ -759,9 +759,17 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         if (decoded) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
             stats_.purchases.push_back(std::string(fields.at("productId").text.c_str()) + " " +
-                                       fields.at("transaction").text.c_str() + " " + fields.at("storeText2").text.c_str() +
+                                       fields.at("transaction").text.c_str() + " " + fields.at("storeText1").text.c_str() +
+                                       " " + fields.at("storeText2").text.c_str() +
                                        " " + std::to_string(fields.at("receipt").bytes.size()));
-            if (auto delivered = makeCatalogueMessage(kPurchaseDeliveredType)) {
+            if (fields.at("productId").text == String(kPeerRefusedProduct)) {
+                if (auto refused = makeCatalogueMessage(kPurchaseRefusedType)) {
+                    refused->fields().setText("text", fields.at("transaction").text);
+                    refused->fields().setNumber("value1", kPeerRefusalCode);
+                    refused->fields().setNumber("value2", 1);
+                    outbox_.push_back(MessagePtr(refused.release()));
+                }
+            } else if (auto delivered = makeCatalogueMessage(kPurchaseDeliveredType)) {
                 delivered->fields().setText("textA", fields.at("productId").text);
                 delivered->fields().setText("textB", fields.at("transaction").text);
                 outbox_.push_back(MessagePtr(delivered.release()));

@@ -179,10 +179,15 @@ MessagePtr makePeerFriendUpdate();
 // One friend request (20199, kind 1) from player 7-30.
 constexpr int32_t kPeerFriendRequestsType = 20199;
 MessagePtr makePeerFriendRequests();
-// The shop (home scenario): the products on sale (20523); a purchase (10150) is delivered at once (20151).
+// The shop (home scenario): the products on sale (20523); a purchase (10150) is delivered at once (20151),
+// except one of kPeerRefusedProduct, which is refused (20121: its transaction, kPeerRefusalCode, and 1:
+// the store may let it go).
 constexpr int32_t kPeerProductListType = 20523;
 constexpr int32_t kPurchaseType = 10150;
 constexpr int32_t kPurchaseDeliveredType = 20151;
+constexpr int32_t kPurchaseRefusedType = 20121;
+constexpr const char kPeerRefusedProduct[] = "gems_small";
+constexpr int32_t kPeerRefusalCode = 7;
 constexpr const char* kPeerProducts[] = {"gems_small", "gems_large"};
 
 // The team room (team-room scenario): the player (the home data's 1111-2222) and a teammate on side 0,

@@ -1,8 +1,35 @@
 #include "port/social/GameCenter.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
 #include "core/Log.h"
 
 namespace ql {
+
+namespace {
+
+// Writes the bytes to a file beside the target, then renames it over the target: a reader never sees half
+// a picture.
+bool gameCenterWriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out.good()) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 void LocalGameCenter::signIn(const std::string& id, const std::string& alias,
                              std::vector<std::pair<std::string, std::string>> friends) {
@@ -64,7 +91,8 @@ void LocalGameCenter::requestGameCenterFriends() {
     listener_->onFriendIds(ids);
 }
 
-void LocalGameCenter::requestGameCenterPlayers(const std::vector<std::string>& ids, int pictureSize) {
+void LocalGameCenter::requestGameCenterPlayers(const std::vector<std::string>& ids, int pictureSize,
+                                               const std::string& photoPath) {
     if (!authenticated_ || listener_ == nullptr) {
         return;
     }
@@ -78,11 +106,31 @@ void LocalGameCenter::requestGameCenterPlayers(const std::vector<std::string>& i
         }
     }
     listener_->onPlayersLoaded(found, false);
-    if (pictureSize > 0) {
-        for (const auto& each : found) {
-            listener_->onFriendPhoto(each.first, {});
+    if (pictureSize == 0) {
+        return;
+    }
+    lastPhotoSize_ = pictureSize == 1 ? 1 : 2;
+    for (const auto& each : found) {
+        const auto photo = std::find_if(photos_.begin(), photos_.end(),
+                                        [&](const auto& p) { return p.first == each.first && !p.second.empty(); });
+        if (photo == photos_.end()) {
+            listener_->onPhotoFailed(each.first);
+        } else if (photoPath.empty()) {
+            listener_->onFriendPhoto(each.first, photo->second);
+        } else if (!gameCenterWriteAtomically(photoPath, photo->second)) {
+            warningLog(("game center: the picture of " + each.first + " could not be written").c_str());
         }
     }
+}
+
+void LocalGameCenter::setPlayerPhoto(const std::string& id, std::vector<uint8_t> picture) {
+    for (auto& each : photos_) {
+        if (each.first == id) {
+            each.second = std::move(picture);
+            return;
+        }
+    }
+    photos_.emplace_back(id, std::move(picture));
 }
 
 } // namespace ql

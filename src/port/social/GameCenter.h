@@ -39,6 +39,8 @@ public:
     virtual void onFriendAliases(const std::vector<std::pair<std::string, std::string>>& players) = 0;
     // A player's picture (the listener may drop it).
     virtual void onFriendPhoto(const std::string& id, std::vector<uint8_t> picture) = 0;
+    // A player's picture could not be loaded (the player has none, or it failed).
+    virtual void onPhotoFailed(const std::string& /*id*/) {}
     virtual void onIdle() = 0;
     // The players a lookup loaded as (id, alias); failed: the lookup ended with an error (nothing to use).
     virtual void onPlayersLoaded(const std::vector<std::pair<std::string, std::string>>& players, bool failed) {
@@ -56,8 +58,16 @@ public:
     bool isAuthenticated() const { return authenticated_; }
     // onFriendIds with the local player's friends (nothing when not authenticated).
     void requestGameCenterFriends();
-    // onFriendAliases for the ids this service knows (pictures only when pictureSize > 0).
-    void requestGameCenterPlayers(const std::vector<std::string>& ids, int pictureSize);
+    // onPlayersLoaded for the ids this service knows; then, with a pictureSize other than 0 (1 the small
+    // picture, any other the normal one), each player's picture: to the listener (onFriendPhoto), or, when
+    // photoPath is given (a path of the game's own, never one from outside), written to that file instead
+    // (replaced atomically; every picture of the request goes to the same file). A player without a
+    // picture gives onPhotoFailed. Nothing when the local player is not authenticated.
+    void requestGameCenterPlayers(const std::vector<std::string>& ids, int pictureSize,
+                                  const std::string& photoPath = std::string());
+    // The picture of a player (the device's owner sets them; tests do it directly): encoded image bytes.
+    void setPlayerPhoto(const std::string& id, std::vector<uint8_t> picture);
+    int lastPhotoSize() const { return lastPhotoSize_; } // 1 small, 2 normal, 0 none asked
 
     // Reports the achievements' progress for the local player; the completion is told whether it failed
     // (not authenticated, or an achievement without an identifier or outside 0 to 100: nothing is kept then).
@@ -104,6 +114,8 @@ private:
     int viewsShown_ = 0;
     bool signInViewEnabled_ = false;
     bool signInPending_ = false;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> photos_;
+    int lastPhotoSize_ = 0;
 };
 
 // An error of the service as the bridge's debug texts write it: domain, code and description.

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <mutex>
 
+#include "core/Log.h"
+#include "core/Md5.h"
+
 namespace ql {
 
 namespace {
@@ -15,6 +18,8 @@ struct StoreSetup {
     int32_t nextFailure = 0;
     bool nextCancelled = false;
     bool nextDeferred = false;
+    bool nextNoticed = false;
+    int32_t nextNotice = 0;
     int failingLookups = 0;
     int32_t lookupFailure = 0;
     int lookups = 0;
@@ -27,7 +32,34 @@ StoreSetup& setup() {
 
 } // namespace
 
+BillingProduct makeBillingProduct(const StoreProduct& product) {
+    BillingProduct record;
+    record.productId = product.id;
+    record.localizedPrice = product.price;
+    record.title = product.title;
+    const size_t space = product.price.rfind(' ');
+    record.priceValue = space == std::string::npos ? product.price : product.price.substr(0, space);
+    record.currencyCode = space == std::string::npos ? std::string() : product.price.substr(space + 1);
+    record.currencySymbol = product.currencySymbol.empty() ? record.currencyCode : product.currencySymbol;
+    record.priceWithCurrencyCode =
+        record.currencyCode.empty() ? record.priceValue : record.priceValue + " " + record.currencyCode;
+    return record;
+}
+
+void StoreDelegate::purchaseNotice(const std::string& productId, int32_t value) {
+    if (IBillingListener* listener = owner_.getListener()) {
+        listener->onPurchaseNotice(productId, value);
+    }
+}
+
+void StoreDelegate::receiptAvailable(const std::vector<uint8_t>& receipt) {
+    if (IBillingListener* listener = owner_.getListener()) {
+        listener->onReceipt(receipt);
+    }
+}
+
 void StoreDelegate::productsReceived(const std::vector<StoreProduct>& products) {
+    owner_.answer_ = products; // every answer replaces the last one
     for (const StoreProduct& product : products) {
         owner_.setCountryCode(product.countryCode);
     }
@@ -114,6 +146,8 @@ void Billing::purchase(const std::string& productId) {
     bool cancelled = false;
     bool deferred = false;
     bool offered = false;
+    bool noticed = false;
+    int32_t notice = 0;
     {
         std::lock_guard<std::mutex> lock(setup().mutex);
         failure = setup().nextFailure;
@@ -122,6 +156,11 @@ void Billing::purchase(const std::string& productId) {
         setup().nextFailure = 0;
         setup().nextCancelled = false;
         setup().nextDeferred = false;
+        noticed = setup().nextNoticed && !cancelled && !deferred && failure == 0;
+        notice = setup().nextNotice;
+        if (noticed) {
+            setup().nextNoticed = false;
+        }
         offered = std::any_of(setup().offers.begin(), setup().offers.end(),
                               [&](const StoreProduct& p) { return p.id == productId; });
     }
@@ -146,7 +185,11 @@ void Billing::purchase(const std::string& productId) {
     done.transactionId = "local-" + std::to_string(++transactions_);
     done.receipt = "local-receipt-" + std::to_string(transactions_);
     open_.push_back(done);
+    receipt_ = done.receipt;
     delegate_->purchaseFinished(done);
+    if (noticed) {
+        delegate_->purchaseNotice(productId, notice);
+    }
 }
 
 bool Billing::finishTransaction(const std::string& transactionId) {
@@ -198,6 +241,27 @@ void Billing::checkQueue() {
     }
 }
 
+BillingProduct Billing::getProduct(const std::string& productId) const {
+    const auto it =
+        std::find_if(answer_.begin(), answer_.end(), [&](const StoreProduct& p) { return p.id == productId; });
+    return it != answer_.end() ? makeBillingProduct(*it) : BillingProduct();
+}
+
+void Billing::setApplicationUsername(int32_t high, int32_t low) {
+    const int64_t id = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32 |
+                                            static_cast<uint32_t>(low));
+    applicationUsername_ = md5Hex(std::to_string(id));
+}
+
+void Billing::requestReceipt() {
+    if (!receipt_.empty()) {
+        delegate_->receiptAvailable(std::vector<uint8_t>(receipt_.begin(), receipt_.end()));
+        return;
+    }
+    ++receiptRefreshes_;
+    debugLog("store: no receipt on the device, and the store has none to refresh it with");
+}
+
 void Billing::offer(const StoreProduct& product) {
     std::lock_guard<std::mutex> lock(setup().mutex);
     setup().offers.push_back(product);
@@ -209,6 +273,7 @@ void Billing::clearOffers() {
     setup().nextFailure = 0;
     setup().nextCancelled = false;
     setup().nextDeferred = false;
+    setup().nextNoticed = false;
     setup().failingLookups = 0;
 }
 
@@ -220,6 +285,12 @@ void Billing::setPaymentsEnabled(bool enabled) {
 void Billing::failNextPurchase(int32_t code) {
     std::lock_guard<std::mutex> lock(setup().mutex);
     setup().nextFailure = code;
+}
+
+void Billing::noticeNextPurchase(int32_t value) {
+    std::lock_guard<std::mutex> lock(setup().mutex);
+    setup().nextNoticed = true;
+    setup().nextNotice = value;
 }
 
 void Billing::cancelNextPurchase() {

@@ -20,9 +20,27 @@ namespace ql {
 
 struct StoreProduct {
     std::string id;
-    std::string price;       // as the store shows it
+    std::string price;       // as the store shows it: "<value> <currency code>" in the stand-in
     std::string countryCode; // of the price locale
+    std::string title;       // localized; empty when the store gives none
+    std::string currencySymbol;
 };
+
+// A product of the last lookup answer as the game reads it; every field empty for a product the answer did
+// not hold.
+struct BillingProduct {
+    std::string productId;
+    std::string priceWithCurrencyCode; // the price with the ISO currency code
+    std::string localizedPrice;        // the price as the store shows it
+    std::string title;
+    std::string currencyCode;
+    std::string currencySymbol;
+    std::string priceValue; // a plain number (4.99): no symbol, no grouping
+    std::string reserved;   // always empty here
+};
+// The record of a store product: the stand-in's price "<value> <code>" gives the price value and the
+// currency code (the symbol, when the store gives none, is the code).
+BillingProduct makeBillingProduct(const StoreProduct& product);
 
 struct StorePurchase {
     std::string productId;
@@ -42,6 +60,11 @@ public:
     // A payment waits for someone's approval (expired false), or waited longer than the billing allows and
     // was given up (expired true).
     virtual void onPurchaseDeferred(const std::string& /*productId*/, bool /*expired*/) {}
+    // A notice the store gives about a product's purchase (value 0: nothing to record). The stand-in gives
+    // one only when told to (noticeNextPurchase).
+    virtual void onPurchaseNotice(const std::string& /*productId*/, int32_t /*value*/) {}
+    // A receipt with data is available (requestReceipt).
+    virtual void onReceipt(const std::vector<uint8_t>& /*receipt*/) {}
 };
 
 class Billing;
@@ -57,6 +80,8 @@ public:
     void purchaseCancelled();
     void productsRequestFailed(const std::string& message, int32_t code);
     void purchaseDeferred(const std::string& productId, bool expired);
+    void receiptAvailable(const std::vector<uint8_t>& receipt);
+    void purchaseNotice(const std::string& productId, int32_t value);
 
 private:
     Billing& owner_;
@@ -86,6 +111,20 @@ public:
     bool finishTransaction(const std::string& transactionId);
     // Open transactions are told again (the store's queue check).
     void checkQueue();
+    // The record of a product of the last lookup answer (all fields empty for any other id).
+    BillingProduct getProduct(const std::string& productId) const;
+    // The stand-in answers lookups at once: none is ever running.
+    bool isLookupRunning() const { return false; }
+    // The store still holds a transaction: an open (paid, not finished) or a deferred payment.
+    bool hasQueuedTransactions() const { return !open_.empty() || !deferred_.empty(); }
+    // The name the store sees with every payment: the MD5 digest (32 hexadecimal characters) of the
+    // account id high × 2^32 + low (low unsigned) as signed decimal text, so the store never sees the id.
+    void setApplicationUsername(int32_t high, int32_t low);
+    const std::string& applicationUsername() const { return applicationUsername_; }
+    // The receipt: when the device holds one (the receipt of the last purchase), onReceipt at once; else the
+    // store is asked to refresh it (the stand-in's store has none to give: only a log line).
+    void requestReceipt();
+    int receiptRefreshes() const { return receiptRefreshes_; }
     // Deferred payments are given up after this many seconds (0: never).
     void setDeferredPurchaseExpiresInSeconds(int64_t seconds) { deferredExpiry_ = seconds; }
     int64_t deferredPurchaseExpiresInSeconds() const { return deferredExpiry_; }
@@ -104,6 +143,8 @@ public:
     static void setPaymentsEnabled(bool enabled);
     static void failNextPurchase(int32_t code);
     static void cancelNextPurchase();
+    // The next paid purchase comes with the store's notice of this value.
+    static void noticeNextPurchase(int32_t value);
     // The next purchase waits for an approval that does not come (deferred).
     static void deferNextPurchase();
     // The next `count` product lookups fail with the code (the store could not be reached).
@@ -112,10 +153,15 @@ public:
     static int lookupsAsked();
 
 private:
+    friend class StoreDelegate; // keeps the last answer
     IBillingListener* listener_;
     std::unique_ptr<StoreDelegate> delegate_;
     std::string countryCode_;
     std::string accountId_;
+    std::string applicationUsername_;
+    std::vector<StoreProduct> answer_; // the last lookup answer
+    std::string receipt_;              // the device's receipt: the last purchase's
+    int receiptRefreshes_ = 0;
     std::vector<StorePurchase> open_;
     struct Deferred {
         std::string productId;
