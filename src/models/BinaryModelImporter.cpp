@@ -134,6 +134,10 @@ void binaryModelTextureRecords(const modelfile::Gltf& root, GltfDocument& docume
 
 } // namespace
 
+bool checkModelFileIndices(const modelfile::Gltf& root, std::string& problem) {
+    return checkBinaryModelIndices(root, problem);
+}
+
 ImportResult ModelImporter::importFile(const String& path, ModelResource& resource, MaterialSource* materialSource) {
     StreamPtr stream = openStream(path, 0);
     if (!Stream::isOpen(stream)) {

@@ -241,8 +241,28 @@ std::shared_ptr<RuntimeModel> RuntimeModel::clone() const {
 // ---- building the animation from a binary model file ----
 
 std::shared_ptr<ModelAnimation> buildModelAnimation(const RuntimeModel& model, const modelfile::Gltf& root,
-                                                    const BinaryChunk& chunk, float frameRate) {
+                                                    const BinaryChunk& chunk, float frameRate,
+                                                    const std::vector<int32_t>& modelNodeOfFileNode) {
     const size_t nodeCount = model.nodes.size();
+    // Which file node each model node came from, and the model node of a channel's target.
+    std::vector<int32_t> fileNodeOf(nodeCount);
+    for (size_t i = 0; i < nodeCount; ++i) {
+        fileNodeOf[i] = modelNodeOfFileNode.empty() ? static_cast<int32_t>(i) : -1;
+    }
+    for (size_t f = 0; f < modelNodeOfFileNode.size(); ++f) {
+        const int32_t m = modelNodeOfFileNode[f];
+        if (m >= 0 && static_cast<size_t>(m) < nodeCount) {
+            fileNodeOf[static_cast<size_t>(m)] = static_cast<int32_t>(f);
+        }
+    }
+    auto modelNodeOf = [&](int32_t fileNode) -> int32_t {
+        if (modelNodeOfFileNode.empty()) {
+            return fileNode;
+        }
+        return fileNode >= 0 && static_cast<size_t>(fileNode) < modelNodeOfFileNode.size()
+                   ? modelNodeOfFileNode[static_cast<size_t>(fileNode)]
+                   : -1;
+    };
     std::vector<uint64_t> nodeHashes(nodeCount, 0);
     std::vector<std::vector<AnimationKeyframe>> tracks(nodeCount);
     float start = 3.4028235e38f;
@@ -270,7 +290,7 @@ std::shared_ptr<ModelAnimation> buildModelAnimation(const RuntimeModel& model, c
                         static_cast<uint32_t>(channel->sampler()) >= samplers->size()) {
                         continue;
                     }
-                    data.node = target->node();
+                    data.node = modelNodeOf(target->node());
                     data.path = target->path();
                     const modelfile::AnimationSampler* sampler = samplers->Get(static_cast<uint32_t>(channel->sampler()));
                     data.times = modelKeyTimes(AccessorView::make(chunk, root, sampler->input()));
@@ -300,8 +320,9 @@ std::shared_ptr<ModelAnimation> buildModelAnimation(const RuntimeModel& model, c
                     continue;
                 }
                 AnimationKeyframe rest;
-                if (fileNodes != nullptr && i < fileNodes->size()) {
-                    const modelfile::Node* fileNode = fileNodes->Get(static_cast<uint32_t>(i));
+                const int32_t fileIndex = fileNodeOf[i];
+                if (fileNodes != nullptr && fileIndex >= 0 && static_cast<uint32_t>(fileIndex) < fileNodes->size()) {
+                    const modelfile::Node* fileNode = fileNodes->Get(static_cast<uint32_t>(fileIndex));
                     const auto* t = fileNode->translation();
                     const auto* r = fileNode->rotation();
                     const auto* s = fileNode->scale();

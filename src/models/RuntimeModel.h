@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Matrix4.h"
@@ -206,8 +207,26 @@ private:
 // The animation of a binary model file: the union of every animation's key times, one full keyframe per
 // animated node at each of them (rest values where a property has no key there; no interpolation). Each
 // animation starts the tracks afresh, so the last one's keyframes remain while start and end cover all.
-// Channels naming no model node, no sampler or unreadable accessors change nothing.
+// Channels naming no model node, no sampler or unreadable accessors change nothing. `modelNodeOfFileNode`
+// maps the file's node indices to model nodes (-1: the file node made none); empty means one model node
+// per file node in file order.
 std::shared_ptr<ModelAnimation> buildModelAnimation(const RuntimeModel& model, const modelfile::Gltf& root,
-                                                    const BinaryChunk& chunk, float frameRate);
+                                                    const BinaryChunk& chunk, float frameRate,
+                                                    const std::vector<int32_t>& modelNodeOfFileNode = {});
+
+// Makes the drawable of a mesh node (the GPU mesh upload): given the model, the new node, the file's node
+// table and what the upload reads; returns the mesh entry's skin index it used, or leaves the node without
+// a mesh. Null: mesh nodes are plain nodes until a device uploads their meshes.
+using RuntimeMeshUpload = void (*)(RuntimeModel& model, RuntimeNode& node, const modelfile::Gltf& root,
+                                   const modelfile::Node& table, const BinaryChunk& chunk);
+
+// The run-time model of a binary model file: skins (a skin without inverse bind matrices keeps identity
+// placeholders, so later skin indices do not move), one node per file node except orthographic camera
+// nodes, perspective cameras, each node's rest transform (its matrix decomposed unless it is the identity,
+// else its translation, rotation and scale), parents through the file's children lists and the merged
+// animation; parents and animation targets follow the file node → model node map. Null with a problem
+// text when the bytes are no valid binary model file.
+std::shared_ptr<RuntimeModel> buildRuntimeModel(const uint8_t* bytes, uint64_t size, const String& path,
+                                                std::string& problem, RuntimeMeshUpload meshUpload = nullptr);
 
 } // namespace ql

@@ -326,5 +326,67 @@ TEST(ModelCameraProjection, FollowsThePerspectiveAndNeedsNearBelowFar) {
     }
 }
 
+TEST(RuntimeModelBuild, TheSampleCharacterSkipsItsOrthographicCameraWithoutShiftingParentsOrTracks) {
+    const std::vector<uint8_t> bytes = test::readSampleBytes("content/models/character.qlm");
+    std::string problem;
+    auto model = buildRuntimeModel(bytes.data(), bytes.size(), "models/character.qlm", problem);
+    ASSERT_NE(model, nullptr) << problem;
+    ASSERT_EQ(model->nodes.size(), 3u);
+    const char* names[] = {"body", "root", "upper"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(model->node(i)->name, String(names[i]));
+    }
+    EXPECT_TRUE(model->cameras.empty());
+    EXPECT_EQ(model->transforms[2].parent, 1);
+    EXPECT_EQ(model->transforms[1].parent, -1);
+    EXPECT_FLOAT_EQ(model->transforms[2].translation.y, 1.0f);
+    ASSERT_EQ(model->skins.size(), 1u);
+    EXPECT_EQ(model->skins[0]->joints, (std::vector<int32_t>{2, 3}));
+    ASSERT_EQ(model->skins[0]->inverseBindMatrices.size(), 2u);
+    ASSERT_NE(model->animation, nullptr);
+    EXPECT_FLOAT_EQ(model->animation->frameRate, 30.0f);
+    EXPECT_FLOAT_EQ(model->animation->start, 0.0f);
+    EXPECT_FLOAT_EQ(model->animation->end, 30.0f);
+    EXPECT_TRUE(model->animation->tracks[1].empty());
+    ASSERT_GE(model->animation->tracks[2].size(), 2u);
+    EXPECT_FLOAT_EQ(model->animation->tracks[2][0].translation.y, 1.0f); // the rest of file node 3
+
+    // The clip player on a clone moves "upper" between its keys.
+    auto copy = model->clone();
+    copy->addComponent(std::make_unique<ModelClipPlayer>(*copy, model));
+    copy->updateComponents(7.5f);
+    const Quaternion& turned = copy->transforms[2].rotation;
+    const Quaternion& first = model->animation->tracks[2][0].rotation;
+    EXPECT_GT(std::fabs(turned.dot(first) - 1.0f), 1e-6f);
+
+    const uint8_t garbage[64] = {};
+    EXPECT_EQ(buildRuntimeModel(garbage, sizeof garbage, "models/bad.qlm", problem), nullptr);
+    EXPECT_NE(problem, "");
+}
+
+TEST(RuntimeModelBuild, SkinsWithoutInverseBindsKeepIdentityPlaceholders) {
+    ModelFixture f;
+    f.addNode("a");
+    f.addNode("b");
+    auto noBinds = std::make_unique<modelfile::SkinT>();
+    noBinds->joints = {0, 1};
+    f.root.skins.push_back(std::move(noBinds));
+    auto withBinds = std::make_unique<modelfile::SkinT>();
+    withBinds->joints = {1};
+    std::vector<float> bind(16, 0.0f);
+    bind[0] = bind[5] = bind[10] = bind[15] = 2.0f;
+    withBinds->inverseBindMatrices = f.addAccessor(bind, 5126, 6, 1);
+    f.root.skins.push_back(std::move(withBinds));
+    const std::vector<uint8_t> bytes = f.bytes();
+    std::string problem;
+    auto model = buildRuntimeModel(bytes.data(), bytes.size(), "models/skins.qlm", problem);
+    ASSERT_NE(model, nullptr) << problem;
+    ASSERT_EQ(model->skins.size(), 2u);
+    ASSERT_EQ(model->skins[0]->inverseBindMatrices.size(), 2u);
+    EXPECT_FLOAT_EQ(model->skins[0]->inverseBindMatrices[1].m[0], 1.0f);
+    EXPECT_FLOAT_EQ(model->skins[1]->inverseBindMatrices[0].m[0], 2.0f);
+    EXPECT_EQ(model->animation, nullptr);
+}
+
 } // namespace
 } // namespace ql
