@@ -92,6 +92,8 @@
 #include "ui/TabPanelPopup.h"
 #include "models/ModelImporter.h"
 #include "models/ModelMeshDraw.h"
+#include "models/ModelClipPlayer.h"
+#include "models/RuntimeModel.h"
 
 namespace {
 
@@ -558,6 +560,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int markerTriangles = -1;       // triangles of the 3-D marker in the last frame
     int modelTriangles = -1;        // triangles of the sample model in the last frame
     int modelParts = 0;             // parts of the sample model
+    int stageClipNodes = 0;         // nodes of the sample model that its clip player moves
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
@@ -986,6 +989,25 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 modelParts = static_cast<int>(stageModel.parts().size());
             } else if (!stageModelImport.ok) {
                 std::fprintf(stderr, "stage: %s\n", stageModelImport.message.c_str());
+            }
+            // The same file as a run-time model whose clip player plays its animation every frame; the turn
+            // of its animated node sways the drawn model.
+            std::shared_ptr<ql::RuntimeModel> stageRuntimeModel;
+            if (stageModelImport.ok) {
+                const std::string modelPath = contentDir + "/models/character.qlm";
+                const std::vector<uint8_t> modelBytes = readContentFile(modelPath, ql::ModelFileLimits::kMaximumSize);
+                std::string problem;
+                stageRuntimeModel = modelBytes.empty() ? nullptr
+                                                       : ql::buildRuntimeModel(modelBytes.data(), modelBytes.size(),
+                                                                               ql::String(modelPath.c_str()), problem);
+                if (stageRuntimeModel && stageRuntimeModel->animation) {
+                    stageRuntimeModel->addComponent(std::make_unique<ql::ModelClipPlayer>(*stageRuntimeModel, stageRuntimeModel));
+                    for (const auto& track : stageRuntimeModel->animation->tracks) {
+                        stageClipNodes += track.size() >= 2 ? 1 : 0;
+                    }
+                } else if (!problem.empty()) {
+                    std::fprintf(stderr, "stage: run-time model: %s\n", problem.c_str());
+                }
             }
             ql::ShopShelfPopup* shelfPopup = nullptr;
             // The marker also as an icon: drawn once into its cell of an object atlas (and a second cell),
@@ -1435,8 +1457,18 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     markerList.beginPass(markerPass);
                     markerTriangles = markerList.submit(*encoder) > 0 ? static_cast<int>(marker->triangleCount()) : 0;
                 }
+                float stageSway = 0.0f;
+                if (stageRuntimeModel && stageRuntimeModel->animation) {
+                    stageRuntimeModel->updateComponents(step * stageRuntimeModel->animation->frameRate);
+                    for (size_t n = 0; n < stageRuntimeModel->nodes.size(); ++n) {
+                        if (n < stageRuntimeModel->animation->tracks.size() && stageRuntimeModel->animation->tracks[n].size() >= 2) {
+                            stageSway = ql::Quaternion::angleBetween(ql::Quaternion::identity(), stageRuntimeModel->transforms[n].rotation);
+                            break;
+                        }
+                    }
+                }
                 if (!stageModelList.items().empty()) {
-                    const std::array<float, 16> m = stageModelMatrix(0.05f * static_cast<float>(frame), stageModelMesh.bounds,
+                    const std::array<float, 16> m = stageModelMatrix(0.05f * static_cast<float>(frame) + stageSway, stageModelMesh.bounds,
                                                                      80.0f, kWidth - 150.0f, kHeight - 60.0f, kWidth, kHeight);
                     stageModelParams.setBytes(m.data(), sizeof m);
                     ql::DrawPassDesc modelPass;
@@ -1772,6 +1804,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     }
     if (modelTriangles >= 0) {
         std::printf(", a sample model of %d parts and %d triangles beside it", modelParts, modelTriangles);
+        if (stageClipNodes > 0) {
+            std::printf(" (its clip swinging %d node%s)", stageClipNodes, stageClipNodes == 1 ? "" : "s");
+        }
     }
     if (captionGlyphs >= 0) {
         std::printf(", a caption of %d bitmap-font glyphs", captionGlyphs);

@@ -1,6 +1,8 @@
 #include "models/SceneFileReader.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 #include <memory>
 #include <string>
 
@@ -31,6 +33,15 @@ constexpr uint32_t kSceneTagLight = sceneFileTag("LIGH");
 
 // Rotation components of keyframes are stored as signed shorts over 32512.
 constexpr float kSceneRotationScale = 1.0f / 32512.0f;
+
+// The pieces joined into one message text.
+std::string sceneFileText(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (const std::string_view piece : pieces) {
+        text.append(piece.data(), piece.size());
+    }
+    return text;
+}
 
 } // namespace
 
@@ -116,7 +127,7 @@ bool SceneFileReader::fits(uint64_t count, uint64_t bytesEach) {
     }
     const uint64_t left = chunkLeft_ > 0 ? static_cast<uint64_t>(chunkLeft_) : 0;
     if (bytesEach != 0 && count > left / bytesEach) {
-        fail("a count of " + std::to_string(count) + " does not fit in its chunk");
+        fail(sceneFileText({"a count of ", std::to_string(count), " does not fit in its chunk"}));
         return false;
     }
     return true;
@@ -134,7 +145,7 @@ bool SceneFileReader::readHeaderWord(uint32_t& out) {
 
 bool SceneFileReader::beginChunk(uint32_t length) {
     if (length > size_ - position_) {
-        fail("a chunk of " + std::to_string(length) + " bytes is longer than the rest of the file");
+        fail(sceneFileText({"a chunk of ", std::to_string(length), " bytes is longer than the rest of the file"}));
         return false;
     }
     chunkLeft_ = length;
@@ -218,7 +229,7 @@ void readSceneMesh(SceneFileReader& reader, ModelMesh& mesh) {
         const uint32_t vertexCount = reader.readU32();
         const uint64_t values = static_cast<uint64_t>(vertexCount) * static_cast<uint64_t>(stream->componentCount);
         if (vertexCount > ModelImportLimits::kMaxVerticesPerStream || !reader.fits(values, 2)) {
-            reader.fail("a vertex stream of " + std::to_string(vertexCount) + " vertices does not fit in its chunk");
+            reader.fail(sceneFileText({"a vertex stream of ", std::to_string(vertexCount), " vertices does not fit in its chunk"}));
             return;
         }
         stream->vertexCount = static_cast<int32_t>(vertexCount);
@@ -262,8 +273,8 @@ void readSceneMesh(SceneFileReader& reader, ModelMesh& mesh) {
         if (group->bytesPerIndex > 4) {
             // The group keeps no index data; the rest of the mesh cannot be found, so the mesh ends here and
             // the chunk's length takes the reading to the next chunk.
-            const std::string text = "model file '" + std::string(reader.fileName().view()) + "': index width " +
-                                     std::to_string(group->bytesPerIndex) + " is not supported";
+            const std::string text = sceneFileText({"model file '", reader.fileName().view(), "': index width ",
+                                                    std::to_string(group->bytesPerIndex), " is not supported"});
             reportError(text.c_str(), false);
             group->triangleCount = static_cast<int32_t>(triangles);
             mesh.indexGroups.push_back(std::move(group));
@@ -363,7 +374,7 @@ std::unique_ptr<ModelPart> readScenePart(SceneFileReader& reader, ModelResource&
             part->addComponent(std::move(component));
         } else {
             // The entry's remaining fields cannot be found without knowing the component's layout.
-            reader.fail("part '" + std::string(part->name.view()) + "' has a component of unknown kind");
+            reader.fail(sceneFileText({"part '", part->name.view(), "' has a component of unknown kind"}));
             return nullptr;
         }
     }
@@ -404,7 +415,7 @@ std::unique_ptr<ModelPart> readScenePart(SceneFileReader& reader, ModelResource&
 }
 
 void sceneFileReportStop(const SceneFileReader& reader) {
-    const std::string text = "model file '" + std::string(reader.fileName().view()) + "': " + reader.problem();
+    const std::string text = sceneFileText({"model file '", reader.fileName().view(), "': ", reader.problem()});
     reportError(text.c_str(), false);
 }
 
@@ -449,7 +460,7 @@ bool readSceneFile(ModelResource& resource, SceneFileReader& reader) {
             resource.setAnimationRange(range);
             resource.addDependency(range.linkedResourceNames);
             if (version != 1 && version != 2) {
-                reader.fail("version " + std::to_string(version) + " is not supported");
+                reader.fail(sceneFileText({"version ", std::to_string(version), " is not supported"}));
                 break;
             }
         } else if (tag == kSceneTagMaterial) {
