@@ -1460,6 +1460,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 float stageSway = 0.0f;
                 if (stageRuntimeModel && stageRuntimeModel->animation) {
                     stageRuntimeModel->updateComponents(step * stageRuntimeModel->animation->frameRate);
+                    stageRuntimeModel->updateTransforms();
                     for (size_t n = 0; n < stageRuntimeModel->nodes.size(); ++n) {
                         if (n < stageRuntimeModel->animation->tracks.size() && stageRuntimeModel->animation->tracks[n].size() >= 2) {
                             stageSway = ql::Quaternion::angleBetween(ql::Quaternion::identity(), stageRuntimeModel->transforms[n].rotation);

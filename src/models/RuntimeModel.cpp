@@ -59,6 +59,28 @@ void RuntimeNode::setPose(const NodePose& pose) {
     record.setScale(pose.scale);
 }
 
+// ---- transforms and cameras ----
+
+void NodeTransform::update(const NodeTransform* parentTransform) {
+    local = Matrix4::fromRotationScale(translation, rotation, scale);
+    if (parentTransform != nullptr) {
+        world = parentTransform->world;
+        world.multiplyAffine(local);
+    } else {
+        world = local;
+    }
+}
+
+void RuntimeCamera::update() {
+    if (dirty) {
+        projection = Matrix4::perspective(fovY, aspect, nearPlane, farPlane);
+        dirty = false;
+    }
+    RuntimeNode* onNode = model != nullptr && node >= 0 ? model->node(static_cast<size_t>(node)) : nullptr;
+    view = onNode != nullptr ? onNode->transform().world : Matrix4::identity();
+    invertMatrix4(view);
+}
+
 // ---- mesh instances ----
 
 std::shared_ptr<MeshInstance> MeshInstance::create(std::shared_ptr<const MeshGeometry> geometry) {
@@ -173,8 +195,77 @@ void RuntimeModel::updateComponents(float dt) {
 }
 
 void RuntimeModel::setParent(NodeTransform& child, const NodeTransform& parentTransform) {
-    child.parent = static_cast<int32_t>(&parentTransform - transforms.data());
+    // Only records of this model's array can be parents.
+    const auto* begin = transforms.data();
+    if (&parentTransform < begin || &parentTransform >= begin + transforms.size()) {
+        return;
+    }
+    child.parent = static_cast<int32_t>(&parentTransform - begin);
     transformsOrdered = false;
+}
+
+void RuntimeModel::orderTransforms() {
+    const size_t count = transforms.size();
+    std::vector<uint8_t> visited(count, 0);
+    std::vector<int32_t> newIndex(count, -1);
+    std::vector<NodeTransform> ordered;
+    ordered.reserve(count);
+    std::vector<size_t> chain;
+    for (size_t i = 0; i < count; ++i) {
+        // Walks up to the first placed (or missing) ancestor, then places the chain from the top down; a
+        // parent loop ends where the walk meets a record it already marked.
+        size_t at = i;
+        while (at < count && visited[at] == 0) {
+            visited[at] = 1;
+            chain.push_back(at);
+            const int32_t parent = transforms[at].parent;
+            at = parent >= 0 && static_cast<size_t>(parent) < count ? static_cast<size_t>(parent) : count;
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            newIndex[*it] = static_cast<int32_t>(ordered.size());
+            ordered.push_back(transforms[*it]);
+        }
+        chain.clear();
+    }
+    for (NodeTransform& record : ordered) {
+        if (record.parent >= 0 && static_cast<size_t>(record.parent) < count) {
+            record.parent = newIndex[static_cast<size_t>(record.parent)];
+        } else {
+            record.parent = -1;
+        }
+    }
+    for (const auto& each : nodes) {
+        if (each->transformIndex >= 0 && static_cast<size_t>(each->transformIndex) < count) {
+            each->transformIndex = newIndex[static_cast<size_t>(each->transformIndex)];
+        }
+    }
+    transforms = std::move(ordered);
+    transformsOrdered = true;
+}
+
+void RuntimeModel::updateTransforms() {
+    if (!transformsOrdered) {
+        orderTransforms();
+    }
+    for (NodeTransform& record : transforms) {
+        // After ordering a parent sits before its child; a parent at or after its child (a loop) is not used.
+        const bool hasParent = record.parent >= 0 && &transforms[static_cast<size_t>(record.parent)] < &record;
+        record.update(hasParent ? &transforms[static_cast<size_t>(record.parent)] : nullptr);
+    }
+    for (const auto& camera : cameras) {
+        camera->update();
+    }
+}
+
+void RuntimeModel::updateTransformsAndMark() {
+    updateTransforms();
+    transformsUpdated = true;
+}
+
+void RuntimeModel::resizeTransforms(size_t n) {
+    NodeTransform initial;
+    initial.model = this;
+    transforms.resize(n, initial);
 }
 
 RuntimeNode* RuntimeModel::findNode(const String& nodeName) const {

@@ -61,6 +61,8 @@ struct NodeTransform {
     void setTranslation(const Vector3& v) { translation = v; }
     void setRotation(const Quaternion& q) { rotation = q; }
     void setScale(const Vector3& v) { scale = v; }
+    // local = translate x rotate x scale; world = parent's world x local (local without a parent).
+    void update(const NodeTransform* parentTransform);
 };
 
 // A pose as the animation mixer and the clip player hand it over.
@@ -119,6 +121,8 @@ struct RuntimeCamera {
     void setFovY(float value) { fovY = value; dirty = true; }
     void setNear(float value) { nearPlane = value; dirty = true; }
     void setFar(float value) { farPlane = value; dirty = true; }
+    // While dirty: the projection (then clean). Always: the view, the inverse of its node's world matrix.
+    void update();
 };
 
 struct RuntimeSkin {
@@ -177,6 +181,16 @@ public:
 
     void setParent(NodeTransform& child, const NodeTransform& parentTransform);
     void setAnimation(std::shared_ptr<ModelAnimation> value) { animation = std::move(value); }
+
+    // Puts the transform records in parent-before-child order (otherwise keeping their order) and renumbers
+    // the parents and the nodes' transform indices; sets transformsOrdered.
+    void orderTransforms();
+    // Orders the records when needed, updates every record's matrices in array order, then every camera.
+    void updateTransforms();
+    // updateTransforms, then transformsUpdated = true (what the loader runs after building).
+    void updateTransformsAndMark();
+    // Drops the tail, or appends records with the initial values.
+    void resizeTransforms(size_t n);
 
     // Null outside the arrays.
     RuntimeNode* node(size_t i) const { return i < nodes.size() ? nodes[i].get() : nullptr; }

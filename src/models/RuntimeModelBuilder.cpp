@@ -107,6 +107,7 @@ std::shared_ptr<RuntimeModel> buildRuntimeModel(const uint8_t* bytes, uint64_t s
         const float frameRate = static_cast<float>(detectFrameRate(samplerTimes));
         model->setAnimation(buildModelAnimation(*model, root, file.chunk, frameRate, modelNodeOf));
     }
+    model->updateTransformsAndMark();
     return model;
 }
 

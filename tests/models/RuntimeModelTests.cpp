@@ -388,5 +388,62 @@ TEST(RuntimeModelBuild, SkinsWithoutInverseBindsKeepIdentityPlaceholders) {
     EXPECT_EQ(model->animation, nullptr);
 }
 
+TEST(RuntimeModelTransforms, OrderingPutsParentsFirstAndWorldMatricesFollowTheChain) {
+    auto model = RuntimeModel::create();
+    // Created child first: hand (0) under arm (1) under root (2); a loose node (3).
+    RuntimeNode* hand = model->addNode("hand");
+    RuntimeNode* arm = model->addNode("arm");
+    RuntimeNode* root = model->addNode("root");
+    RuntimeNode* loose = model->addNode("loose");
+    model->setParent(hand->transform(), arm->transform());
+    model->setParent(arm->transform(), root->transform());
+    root->transform().setTranslation({10, 0, 0});
+    arm->transform().setTranslation({0, 2, 0});
+    arm->transform().setRotation({0, 0, std::sqrt(0.5f), std::sqrt(0.5f)}); // 90 degrees about z
+    hand->transform().setTranslation({1, 0, 0});
+    loose->transform().setScale({3, 3, 3});
+    RuntimeCamera* camera = model->addCamera(*hand);
+
+    model->updateTransformsAndMark();
+    EXPECT_TRUE(model->transformsOrdered);
+    EXPECT_TRUE(model->transformsUpdated);
+    // Records now: root, arm, hand, loose; each node still finds its own record.
+    const char* order[] = {"root", "arm", "hand", "loose"};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(model->node(static_cast<size_t>(model->transforms[i].node))->name, String(order[i])) << i;
+    }
+    const int32_t expectedParents[] = {-1, 0, 1, -1};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(model->transforms[i].parent, expectedParents[i]) << i;
+    }
+    for (const auto& node : model->nodes) {
+        EXPECT_EQ(node->transform().node, node->index);
+    }
+    // hand's world position: root (10, 0) + arm (0, 2) + the arm's turn of (1, 0) = (10, 3).
+    const Matrix4& handWorld = hand->transform().world;
+    EXPECT_NEAR(handWorld.m[12], 10.0f, 1e-5f);
+    EXPECT_NEAR(handWorld.m[13], 3.0f, 1e-5f);
+    EXPECT_NEAR(loose->transform().world.m[0], 3.0f, 1e-6f);
+    // The camera sits on the hand: its view takes the hand's position back to the origin.
+    EXPECT_FALSE(camera->dirty);
+    const Matrix4 product = camera->view * handWorld;
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_NEAR(product.m[k], Matrix4::identity().m[k], 1e-5f) << k;
+    }
+    const Matrix4 expectedProjection = Matrix4::perspective(45.0f, 1.0f, 1.0f, 1000.0f);
+    EXPECT_FLOAT_EQ(camera->projection.m[0], expectedProjection.m[0]);
+
+    // A parent loop neither hangs nor reads outside the records.
+    model->setParent(root->transform(), hand->transform());
+    model->updateTransforms();
+    EXPECT_EQ(model->transforms.size(), 4u);
+
+    model->resizeTransforms(6);
+    EXPECT_EQ(model->transforms[5].parent, -1);
+    EXPECT_FLOAT_EQ(model->transforms[5].scale.y, 1.0f);
+    model->resizeTransforms(4);
+    EXPECT_EQ(model->transforms.size(), 4u);
+}
+
 } // namespace
 } // namespace ql
