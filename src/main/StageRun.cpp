@@ -997,12 +997,14 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 const std::string modelPath = contentDir + "/models/character.qlm";
                 const std::vector<uint8_t> modelBytes = readContentFile(modelPath, ql::ModelFileLimits::kMaximumSize);
                 std::string problem;
-                stageRuntimeModel = modelBytes.empty() ? nullptr
-                                                       : ql::buildRuntimeModel(modelBytes.data(), modelBytes.size(),
-                                                                               ql::String(modelPath.c_str()), problem);
-                if (stageRuntimeModel && stageRuntimeModel->animation) {
-                    stageRuntimeModel->addComponent(std::make_unique<ql::ModelClipPlayer>(*stageRuntimeModel, stageRuntimeModel));
-                    for (const auto& track : stageRuntimeModel->animation->tracks) {
+                const std::shared_ptr<ql::RuntimeModel> built =
+                    modelBytes.empty() ? nullptr
+                                       : ql::buildRuntimeModel(modelBytes.data(), modelBytes.size(), ql::String(modelPath.c_str()), problem);
+                if (built && built->animation) {
+                    // The instance shown is a clone whose player plays the loaded model's animation.
+                    stageRuntimeModel = built->clone();
+                    stageRuntimeModel->addComponent(std::make_unique<ql::ModelClipPlayer>(*stageRuntimeModel, built));
+                    for (const auto& track : built->animation->tracks) {
                         stageClipNodes += track.size() >= 2 ? 1 : 0;
                     }
                 } else if (!problem.empty()) {
@@ -1458,11 +1460,13 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     markerTriangles = markerList.submit(*encoder) > 0 ? static_cast<int>(marker->triangleCount()) : 0;
                 }
                 float stageSway = 0.0f;
-                if (stageRuntimeModel && stageRuntimeModel->animation) {
-                    stageRuntimeModel->updateComponents(step * stageRuntimeModel->animation->frameRate);
+                const ql::ModelAnimation* stageClip =
+                    stageRuntimeModel && stageRuntimeModel->sourceModel() ? stageRuntimeModel->sourceModel()->animation.get() : nullptr;
+                if (stageClip != nullptr) {
+                    stageRuntimeModel->updateComponents(step * stageClip->frameRate);
                     stageRuntimeModel->updateTransforms();
                     for (size_t n = 0; n < stageRuntimeModel->nodes.size(); ++n) {
-                        if (n < stageRuntimeModel->animation->tracks.size() && stageRuntimeModel->animation->tracks[n].size() >= 2) {
+                        if (n < stageClip->tracks.size() && stageClip->tracks[n].size() >= 2) {
                             stageSway = ql::Quaternion::angleBetween(ql::Quaternion::identity(), stageRuntimeModel->transforms[n].rotation);
                             break;
                         }

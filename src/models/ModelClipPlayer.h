@@ -30,6 +30,8 @@ Quaternion nlerpQuaternion(const Quaternion& q0, const Quaternion& q1, float t);
 // the model); the matrices follow at the next transform update.
 void setNodeTransform(RuntimeModel& model, size_t nodeIndex, const SampledTransform& transform);
 
+// The player holds its source: a model plays its own animation through a clone of itself (the clone
+// owns the player), since a model holding a player of itself would never be freed.
 class ModelClipPlayer final : public ModelComponent {
 public:
     ModelClipPlayer(RuntimeModel& model, std::shared_ptr<RuntimeModel> source, void* context = nullptr);

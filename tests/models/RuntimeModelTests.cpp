@@ -82,7 +82,8 @@ TEST(RuntimeModel, CloneOwnsNodesTransformsCamerasAndMaterialsButSharesSkinsAndG
     instance->materials[1]->texture(8) = "textures/extra.png";
     model->addMeshEntry(*child, instance, 0);
     model->setAnimation(ModelAnimation::create({}, {}, 0.0f, 1.0f, 30.0f));
-    model->addComponent(std::make_unique<ModelClipPlayer>(*model, model));
+    auto clipSource = RuntimeModel::create("models/clip.qlm");
+    model->addComponent(std::make_unique<ModelClipPlayer>(*model, clipSource));
 
     auto copy = model->clone();
     EXPECT_EQ(copy->name, model->name);
