@@ -307,6 +307,34 @@ void readSceneMesh(SceneFileReader& reader, ModelMesh& mesh) {
     }
 }
 
+// A mesh whose indices name vertices it lacks, or whose joints name bones it lacks, cannot be drawn.
+void checkSceneMesh(SceneFileReader& reader, const ModelMesh& mesh) {
+    const VertexStream* positions = mesh.findStream("POSITION");
+    const uint32_t vertices = positions != nullptr ? static_cast<uint32_t>(positions->vertexCount) : 0;
+    for (const auto& group : mesh.indexGroups) {
+        const size_t width = static_cast<size_t>(group->bytesPerIndex);
+        const size_t count = width > 0 && width <= 4 ? group->data.size() / width : 0;
+        if (group->triangleCount > 0 && vertices == 0) {
+            reader.fail(sceneFileText({"mesh '", mesh.name.view(), "' has triangles but no vertices"}));
+            return;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            if (group->indexAt(i) >= vertices) {
+                reader.fail(sceneFileText({"mesh '", mesh.name.view(), "' has an index past its vertices"}));
+                return;
+            }
+        }
+    }
+    for (const uint32_t word : mesh.jointWords) {
+        for (int k = 0; k < 4; ++k) {
+            if (((word >> (24 - 8 * k)) & 0xFFu) >= mesh.bones.size()) {
+                reader.fail(sceneFileText({"mesh '", mesh.name.view(), "' has a joint past its bones"}));
+                return;
+            }
+        }
+    }
+}
+
 void readSceneCamera(SceneFileReader& reader, ModelCamera& camera) {
     camera.name = reader.readString();
     camera.reserved = reader.readF32();
@@ -472,6 +500,9 @@ bool readSceneFile(ModelResource& resource, SceneFileReader& reader) {
         } else if (tag == kSceneTagGeometry) {
             std::unique_ptr<ModelMesh> mesh = makeModelMesh(&resource);
             readSceneMesh(reader, *mesh);
+            if (!reader.failed()) {
+                checkSceneMesh(reader, *mesh);
+            }
             if (!reader.failed()) {
                 resource.addMesh(std::move(mesh));
             }

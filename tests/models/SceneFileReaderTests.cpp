@@ -248,6 +248,15 @@ TEST(SceneFileReader, BrokenFilesStopWithAProblemAndKeepWhatWasRead) {
         cases.push_back(std::move(c));
     }
     {
+        // Three vertices, a triangle naming vertex 3.
+        SceneBytes mesh = meshWithGroup(3, 1, 0);
+        mesh.bytes.resize(mesh.bytes.size() - 6); // the group's triangle count, widths
+        mesh.u32(1).u8(1).u8(1).u8(0).u8(1).u8(3);
+        Case c{"index past the vertices", withCamera(), "index past its vertices", 1, 0};
+        c.file.chunk("GEOM", mesh).chunk("WEND", SceneBytes());
+        cases.push_back(std::move(c));
+    }
+    {
         SceneBytes camera;
         camera.text("cut").f32(1);
         Case c{"record past its chunk", withCamera(), "past the end of its chunk", 1, 0};
