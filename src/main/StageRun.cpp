@@ -95,6 +95,8 @@
 #include "ui/TabPanelPopup.h"
 #include "models/ModelImporter.h"
 #include "models/ModelMeshDraw.h"
+#include "models/ModelClipPlayer.h"
+#include "models/RuntimeModel.h"
 
 namespace {
 
@@ -587,6 +589,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     long long plinthHits = 0;
     int plinthEffectVariants = 0, plinthEffectReplays = 0; // the recorded effect plinth
     float plinthModelWidth = 0.0f;                          // both plinths' bounds as one model
+    int stageClipNodes = 0;         // nodes of the sample model that its clip player moves
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
@@ -1072,6 +1075,27 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             auto effectUploads = ql::createUploadBufferPool(device, 4096, 4);
             int effectDraws = 0;
             effectQueue.setEndHook([&effectDraws](ql::ql3dRenderEncoder&) { ++effectDraws; });
+            // The same file as a run-time model whose clip player plays its animation every frame; the turn
+            // of its animated node sways the drawn model.
+            std::shared_ptr<ql::RuntimeModel> stageRuntimeModel;
+            if (stageModelImport.ok) {
+                const std::string modelPath = contentDir + "/models/character.qlm";
+                const std::vector<uint8_t> modelBytes = readContentFile(modelPath, ql::ModelFileLimits::kMaximumSize);
+                std::string problem;
+                const std::shared_ptr<ql::RuntimeModel> built =
+                    modelBytes.empty() ? nullptr
+                                       : ql::buildRuntimeModel(modelBytes.data(), modelBytes.size(), ql::String(modelPath.c_str()), problem);
+                if (built && built->animation) {
+                    // The instance shown is a clone whose player plays the loaded model's animation.
+                    stageRuntimeModel = built->clone();
+                    stageRuntimeModel->addComponent(std::make_unique<ql::ModelClipPlayer>(*stageRuntimeModel, built));
+                    for (const auto& track : built->animation->tracks) {
+                        stageClipNodes += track.size() >= 2 ? 1 : 0;
+                    }
+                } else if (!problem.empty()) {
+                    std::fprintf(stderr, "stage: run-time model: %s\n", problem.c_str());
+                }
+            }
             ql::ShopShelfPopup* shelfPopup = nullptr;
             // The marker also as an icon: drawn once into its cell of an object atlas (and a second cell),
             // the cell shown on the stage below the clip-export texture.
@@ -1546,8 +1570,21 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     plinthEffectVariants = static_cast<int>(plinthEffect->variantCount());
                     plinthEffectReplays = effectDraws;
                 }
+                float stageSway = 0.0f;
+                const ql::ModelAnimation* stageClip =
+                    stageRuntimeModel && stageRuntimeModel->sourceModel() ? stageRuntimeModel->sourceModel()->animation.get() : nullptr;
+                if (stageClip != nullptr) {
+                    stageRuntimeModel->updateComponents(step * stageClip->frameRate);
+                    stageRuntimeModel->updateTransforms();
+                    for (size_t n = 0; n < stageRuntimeModel->nodes.size(); ++n) {
+                        if (n < stageClip->tracks.size() && stageClip->tracks[n].size() >= 2) {
+                            stageSway = ql::Quaternion::angleBetween(ql::Quaternion::identity(), stageRuntimeModel->transforms[n].rotation);
+                            break;
+                        }
+                    }
+                }
                 if (!stageModelList.items().empty()) {
-                    const std::array<float, 16> m = stageModelMatrix(0.05f * static_cast<float>(frame), stageModelMesh.bounds,
+                    const std::array<float, 16> m = stageModelMatrix(0.05f * static_cast<float>(frame) + stageSway, stageModelMesh.bounds,
                                                                      80.0f, kWidth - 150.0f, kHeight - 60.0f, kWidth, kHeight);
                     stageModelParams.setBytes(m.data(), sizeof m);
                     ql::DrawPassDesc modelPass;
@@ -1883,6 +1920,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     }
     if (modelTriangles >= 0) {
         std::printf(", a sample model of %d parts and %d triangles beside it", modelParts, modelTriangles);
+        if (stageClipNodes > 0) {
+            std::printf(" (its clip swinging %d node%s)", stageClipNodes, stageClipNodes == 1 ? "" : "s");
+        }
     }
     if (plinthDraws >= 0) {
         std::printf(", its plinth drawn in %d index range(s) (%d indices mergeable into one draw) with %d cached "

@@ -7,6 +7,7 @@
 #include "models/GltfModelImporter.h"
 #include "models/ModelImporter.h"
 #include "models/ModelObjectFactory.h"
+#include "models/SceneFileReader.h"
 #include "stream/OpenStream.h"
 #include "stream/Stream.h"
 
@@ -133,6 +134,10 @@ void binaryModelTextureRecords(const modelfile::Gltf& root, GltfDocument& docume
 
 } // namespace
 
+bool checkModelFileIndices(const modelfile::Gltf& root, std::string& problem) {
+    return checkBinaryModelIndices(root, problem);
+}
+
 ImportResult ModelImporter::importFile(const String& path, ModelResource& resource, MaterialSource* materialSource) {
     StreamPtr stream = openStream(path, 0);
     if (!Stream::isOpen(stream)) {
@@ -159,6 +164,19 @@ ImportResult ModelImporter::importFile(const String& path, ModelResource& resour
 
 ImportResult ModelImporter::importBytes(const uint8_t* bytes, uint64_t size, const String& path, ModelResource& resource,
                                         MaterialSource* materialSource) {
+    if (isSceneFile(bytes, size)) {
+        if (size > ModelFileLimits::kMaximumSize) {
+            return binaryModelFailure(path, "the file is too large");
+        }
+        SceneFileReader reader(path, bytes, static_cast<size_t>(size));
+        readSceneFile(resource, reader);
+        if (reader.failed()) {
+            return binaryModelFailure(path, reader.problem());
+        }
+        ImportResult result;
+        result.ok = true;
+        return result;
+    }
     switch (classifyModelFile(bytes, size)) {
     case ModelFileKind::kTooSmall: return binaryModelFailure(path, "the file is too small");
     case ModelFileKind::kTooLarge: return binaryModelFailure(path, "the file is too large");

@@ -49,6 +49,10 @@ public:
                                     MaterialSource* materialSource = nullptr);
 };
 
+// Every index a reader of a binary model file follows (nodes, meshes, cameras, skins and their joints,
+// children, materials, animation samplers and targets), checked before anything is made.
+bool checkModelFileIndices(const modelfile::Gltf& root, std::string& problem);
+
 // The path up to and including its last '/' or '\\'; "" when it has none.
 String directoryOfPath(const String& path);
 

@@ -15,7 +15,7 @@ ModelResource* lookUpLinkedModel(const String& path) { return loadedModelResourc
 
 } // namespace
 
-const char* const kModelFileSuffixes[3] = {".qlm", ".gltf", ".glb"};
+const char* const kModelFileSuffixes[4] = {".qlm", ".gltf", ".glb", ".ql3d"};
 
 ModelPayload::~ModelPayload() {
     extra.reset();

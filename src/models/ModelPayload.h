@@ -39,7 +39,7 @@ protected:
 };
 
 // The suffixes of model files.
-extern const char* const kModelFileSuffixes[3];
+extern const char* const kModelFileSuffixes[4];
 // Registers the model file kind for every suffix (an earlier kind of a suffix is replaced), and the
 // lookup that resolves linked model resources through the registry.
 void installModelFileKinds();

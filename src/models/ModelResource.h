@@ -35,6 +35,10 @@ struct ModelCamera {
     float aspectRatio = 0.0f;
     float nearPlane = 1.0f;
     float farPlane = 1000.0f;
+
+    // The camera's perspective for a viewport of that aspect (the camera's own aspect ratio is not used);
+    // the identity when the camera's values make no projection (near >= far, for instance).
+    Matrix4 projection(float aspect) const { return Matrix4::perspective(fovDegrees, aspect, nearPlane, farPlane); }
 };
 
 // One vertex attribute of a mesh.
