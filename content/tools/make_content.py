@@ -424,6 +424,15 @@ def setting_rows():
     rows.append(("NoticeLineSeconds", {"IntValue": 4}))
     # How many seconds an id marked in a recent-id list (friends, pending ids) counts as recent.
     rows.append(("RecentIdLimitSeconds", {"IntValue": 30}))
+    # Purchases: the spending guard (on, at most 3000 in a window of 60 minutes), how often a product lookup
+    # is asked of the store again, a purchase the server has not answered sent again on the store's status,
+    # and the store's notices recorded as outcomes.
+    rows.append(("SpendingLimitEnabled", {"BoolValue": True}))
+    rows.append(("SpendingLimit", {"IntValue": 3000}))
+    rows.append(("SpendingWindowMinutes", {"IntValue": 60}))
+    rows.append(("MaxProductLookupRetries", {"IntValue": 3}))
+    rows.append(("ResendPurchaseOnStoreStatus", {"BoolValue": True}))
+    rows.append(("RecordPurchaseNotices", {"BoolValue": True}))
     return rows
 
 
