@@ -7,6 +7,7 @@
 #include "app/LineBridge.h"
 #include "app/PendingLinkRequests.h"
 #include "core/Log.h"
+#include "core/Utf8.h"
 
 namespace ql {
 
@@ -22,19 +23,6 @@ bool linkRouterStartsWith(std::string_view text, std::string_view prefix) {
 }
 
 String linkRouterString(std::string_view text) { return String::fromBytes(text.data(), static_cast<int>(text.size()), -1); }
-
-int linkRouterHex(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // The payload without its leading markers.
 std::string_view linkRouterDropMarkers(std::string_view rest) {
@@ -164,7 +152,7 @@ String percentDecode(const String& text) {
         if (i + 2 >= in.size()) {
             continue; // fewer than two characters after it: the '%' is dropped
         }
-        const int high = linkRouterHex(in[i + 1]), low = linkRouterHex(in[i + 2]);
+        const int high = parseHexDigit(static_cast<unsigned char>(in[i + 1])), low = parseHexDigit(static_cast<unsigned char>(in[i + 2]));
         if (high < 0 || low < 0) {
             out += in[i]; // not an escape: copied as it is
             continue;

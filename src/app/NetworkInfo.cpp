@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/Utf8.h"
 #include "port/keychain/KeychainCache.h"
 
 namespace ql {
@@ -88,12 +89,7 @@ uint32_t globalFlagBits() { return gFlagBits; }
 
 namespace {
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+int hexDigit(char c) { return parseHexDigit(static_cast<unsigned char>(c)); }
 
 // Decodes text into at most capacity bytes; false when the text holds more than fits.
 bool decodeHexInto(const std::string& text, uint8_t* out, size_t capacity) {

@@ -10,6 +10,7 @@
 #include "app/QLIDManager.h"
 #include "app/WebPage.h"
 #include "core/Log.h"
+#include "core/Utf8.h"
 #include "files/TextPaths.h"
 #include "net/CatalogueMessage.h"
 #include "net/ClientEvent.h"
@@ -26,12 +27,7 @@ constexpr int32_t kContactTagType = 14358;
 constexpr int32_t kGroupLinkType = 18686;
 constexpr int32_t kMaxValueLength = 512;
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+int hexValue(char c) { return parseHexDigit(static_cast<unsigned char>(c)); }
 
 // Percent-decoding; '+' is a space. A broken escape is kept as it stands; a decoded zero byte ends it.
 std::string decodeComponent(const std::string& text) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/String.h"
+#include "core/Utf8.h"
 #include "reflection/FieldVisitor.h"
 
 namespace ql {
@@ -18,18 +19,7 @@ constexpr uint32_t kPrime32 = 16777619u;
 constexpr uint64_t kOffset64 = 0xCBF29CE484222325ull;
 constexpr uint64_t kPrime64 = 0x100000001B3ull;
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
+int hexValue(char c) { return parseHexDigit(static_cast<unsigned char>(c)); }
 
 bool isSeparatorPosition(size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
 

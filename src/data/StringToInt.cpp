@@ -2,24 +2,14 @@
 
 #include "core/Log.h"
 #include "core/TextConstants.h"
+#include "core/Utf8.h"
 #include "data/StringToIntTexts.h"
 
 namespace ql {
 
 namespace {
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
+int hexDigitValue(char c) { return parseHexDigit(static_cast<unsigned char>(c)); }
 
 } // namespace
 
