@@ -58,13 +58,13 @@ ImageAdjustment parseImageAdjustment(const String& piece) {
 ImageSpec splitImageSpec(const String& name) {
     // The same split as a resource name's options; each option is one adjustment.
     NameOptions split = splitNameOptions(name);
-    ImageSpec spec;
-    spec.head = std::move(split.base);
-    spec.adjustments.reserve(split.options.size());
+    ImageSpec named;
+    named.head = std::move(split.base);
+    named.adjustments.reserve(split.options.size());
     for (const String& option : split.options) {
-        spec.adjustments.push_back(parseImageAdjustment(option));
+        named.adjustments.push_back(parseImageAdjustment(option));
     }
-    return spec;
+    return named;
 }
 
 DecodedImage loadImageByName(const String& name, int desiredChannels) {
@@ -130,9 +130,9 @@ int applyImageAdjustments(DecodedImage& image, const std::vector<ImageAdjustment
 }
 
 DecodedImage loadAdjustedImage(const String& name, int* applied) {
-    const ImageSpec spec = splitImageSpec(name);
-    DecodedImage image = loadImageByName(spec.head, 4);
-    const int count = applyImageAdjustments(image, spec.adjustments);
+    const ImageSpec named = splitImageSpec(name);
+    DecodedImage image = loadImageByName(named.head, 4);
+    const int count = applyImageAdjustments(image, named.adjustments);
     if (applied != nullptr) *applied = count;
     return image;
 }

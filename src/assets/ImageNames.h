@@ -50,7 +50,7 @@ bool probeImage(Stream& stream);
 // (unknown kinds are skipped).
 int applyImageAdjustments(DecodedImage& image, const std::vector<ImageAdjustment>& adjustments);
 
-// loadImageByName of the spec's head, then its adjustments.
+// loadImageByName of the name's head, then its adjustments.
 DecodedImage loadAdjustedImage(const String& name, int* applied = nullptr);
 
 } // namespace ql

@@ -9,7 +9,7 @@ namespace ql {
 
 int runAdjustedImage(const std::string& contentDir) {
     const std::string name = contentDir + "/textures/hero.png#hue:120#saturation:0.5";
-    const ImageSpec spec = splitImageSpec(String(name.c_str()));
+    const ImageSpec named = splitImageSpec(String(name.c_str()));
     int applied = 0;
     const DecodedImage image = loadAdjustedImage(String(name.c_str()), &applied);
     if (image.pixels.length() == 0) {
@@ -19,10 +19,10 @@ int runAdjustedImage(const std::string& contentDir) {
     const uint64_t centre = (static_cast<uint64_t>(image.height / 2) * image.width + image.width / 2) * 4;
     const uint8_t* p = image.pixels.data() + centre;
     std::printf("adjusted image hero.png: %ux%u, %d of %zu adjustment(s) applied (%s %.1f, %s %.1f), centre rgba %u %u %u %u\n",
-                image.width, image.height, applied, spec.adjustments.size(), spec.adjustments[0].name.c_str(),
-                spec.adjustments[0].amount, spec.adjustments[1].name.c_str(), spec.adjustments[1].amount, p[0], p[1],
+                image.width, image.height, applied, named.adjustments.size(), named.adjustments[0].name.c_str(),
+                named.adjustments[0].amount, named.adjustments[1].name.c_str(), named.adjustments[1].amount, p[0], p[1],
                 p[2], p[3]);
-    return applied == static_cast<int>(spec.adjustments.size()) ? 0 : 1;
+    return applied == static_cast<int>(named.adjustments.size()) ? 0 : 1;
 }
 
 } // namespace ql

@@ -48,13 +48,13 @@ TEST(ImageNames, SplitImageSpecKeepsTheHeadAndTheAdjustmentsInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const ImageSpec spec = splitImageSpec(String(c.text));
-        EXPECT_EQ(std::string(spec.head.view()), c.head);
-        ASSERT_EQ(spec.adjustments.size(), c.adjustments.size());
+        const ImageSpec named = splitImageSpec(String(c.text));
+        EXPECT_EQ(std::string(named.head.view()), c.head);
+        ASSERT_EQ(named.adjustments.size(), c.adjustments.size());
         for (size_t i = 0; i < c.adjustments.size(); ++i) {
-            EXPECT_EQ(std::string(spec.adjustments[i].name.view()), c.adjustments[i].name);
-            EXPECT_FLOAT_EQ(spec.adjustments[i].amount, c.adjustments[i].amount);
-            EXPECT_EQ(spec.adjustments[i].kind, c.adjustments[i].kind);
+            EXPECT_EQ(std::string(named.adjustments[i].name.view()), c.adjustments[i].name);
+            EXPECT_FLOAT_EQ(named.adjustments[i].amount, c.adjustments[i].amount);
+            EXPECT_EQ(named.adjustments[i].kind, c.adjustments[i].kind);
         }
     }
 }

@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     name.erase(std::find(name.begin(), name.end(), '\0'), name.end());
     const std::string file = newline == std::string::npos ? std::string() : input.substr(newline + 1);
 
-    const ql::ImageSpec spec = ql::splitImageSpec(ql::String(name.c_str()));
+    const ql::ImageSpec named = ql::splitImageSpec(ql::String(name.c_str()));
     const size_t separators = static_cast<size_t>(std::count(name.begin(), name.end(), '#'));
-    if (spec.adjustments.size() != separators || spec.head.length() > static_cast<int>(name.size())) __builtin_trap();
+    if (named.adjustments.size() != separators || named.head.length() > static_cast<int>(name.size())) __builtin_trap();
 
     const std::string path = gFolder + "/image" + suffix;
     if (FILE* out = std::fopen(path.c_str(), "wb")) {
