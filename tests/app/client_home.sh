@@ -11,6 +11,8 @@ peer=$1 client=$2 content=$3
 shift 3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# $QL_FRESH_DATA=1: the client keeps its documents and stored values in a folder of this run alone.
+if [ "${QL_FRESH_DATA:-0}" = 1 ]; then export XDG_DATA_HOME="$out/data"; mkdir -p "$XDG_DATA_HOME"; fi
 "$peer" --port 0 --scenario ${QL_PEER_SCENARIO:-home} --seconds $(scaled 8) --data "$content" ${QL_PEER_ARGS:-} >"$out/peer" 2>&1 &
 peer_pid=$!
 for _ in $(seq 100); do
