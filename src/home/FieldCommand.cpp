@@ -3,8 +3,8 @@
 #include "core/ByteStream.h"
 #include "core/ChecksumSink.h"
 #include "core/Log.h"
-#include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/JsonDataRows.h"
 #include "home/CommandTexts.h"
 #include "home/HomeWire.h"
 #include "json/JsonNode.h"
@@ -253,9 +253,8 @@ void FieldCommand::fromJson(const JsonObject& payload) {
             }
             break;
         case FieldKind::kRow:
-            if (const JsonNumber* number = payload.getNumber(field.name); number != nullptr) {
-                const int32_t id = number->getInt();
-                value.row = id != 0 ? DataTables::getRowByGlobalId(id) : nullptr;
+            if (payload.getNumber(field.name) != nullptr) {
+                value.row = getDataRow(payload, field.name);
                 if (value.row != nullptr && field.limit > 0 && value.row->getTableId() != field.limit) {
                     value.row = nullptr;
                 }

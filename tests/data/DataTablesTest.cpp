@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <string>
@@ -13,6 +14,8 @@
 #include "core/ByteStream.h"
 #include "data/DataTables.h"
 #include "data/GlobalId.h"
+#include "data/JsonDataRows.h"
+#include "json/JsonParser.h"
 
 namespace ql::test {
 namespace {
@@ -597,6 +600,31 @@ TEST_F(DataTablesTest, CachedRowsAndDerivedRows) {
     EXPECT_EQ(DataTables::getCachedRow3(), nullptr);
     DataTables::unloadAll();
     EXPECT_EQ(DataTables::getHighestRankedRow(), nullptr);
+}
+
+TEST_F(DataTablesTest, AJsonMemberNamesARowByItsGlobalIdAndNoneIsLeftOut) {
+    makeTable(16, kItems);
+    GameData* shield = DataTables::getRow(16, 1);
+    ASSERT_NE(shield, nullptr);
+    std::unique_ptr<JsonObject> document(parseJsonObject(
+        String(R"({"row":16000001,"zero":0,"text":"16000001","past":16000003,"otherTable":31000000,"list":[1]})")));
+    ASSERT_NE(document, nullptr);
+    struct Case {
+        const char* key;
+        const GameData* row;
+    };
+    const Case cases[] = {{"row", shield},        {"zero", nullptr},       {"absent", nullptr},
+                          {"text", nullptr},       {"past", nullptr},       {"otherTable", nullptr},
+                          {"list", nullptr}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(getDataRow(*document, c.key), c.row) << c.key;
+    }
+
+    JsonObject written;
+    addDataRowId(written, "row", shield);
+    addDataRowId(written, "none", nullptr);
+    EXPECT_EQ(JsonNode::toText(&written), String(R"({"row":16000001})"));
+    EXPECT_EQ(getDataRow(written, "row"), shield);
 }
 
 } // namespace
