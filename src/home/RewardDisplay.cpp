@@ -8,6 +8,7 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/RewardEntry.h"
+#include "data/rows/Table28Data.h"
 #include "data/rows/Table45Data.h"
 #include "home/RewardLists.h"
 
@@ -21,6 +22,9 @@ constexpr const char kChoiceOfClassKey[] = "TID_REWARD_CHOICE_OF_CLASS";
 constexpr const char kChoicesOfClassKey[] = "TID_REWARD_CHOICES_OF_CLASS";
 constexpr const char kClassPlaceholder[] = "<CLASS>";
 constexpr const char kClassNameKeyFormat[] = "TID_CLASS_%d";
+// The fixed text of a type-25 reward whose table-28 row is flagged (Flag1); unflagged ones take the type's
+// table-45 text like any other type.
+constexpr const char kFlaggedOrderRewardKey[] = "TID_REWARD_ORDER_FLAGGED";
 
 String localizedKeyOf(const GameData* row) {
     return row != nullptr && !row->getTextKey().isEmpty() ? String(*localize(row->getTextKey())) : String();
@@ -74,6 +78,13 @@ String rewardDisplayName(const RewardEntry& entry) {
         const String& form = *getLocalizedText(entry.type == 23 ? kChoiceOfClassKey : kChoicesOfClassKey);
         return form.replace(String(kClassPlaceholder), className);
     }
+    case 25:
+        if (const Table28Data* row =
+                rewardType25Row(entry) != nullptr ? DataTables::getRowAs<Table28Data>(28, entry.extra) : nullptr;
+            row != nullptr && row->getFlag1()) {
+            return String(*getLocalizedText(kFlaggedOrderRewardKey));
+        }
+        return localizedKeyOf(table45RowForType(entry.type));
     default:
         return localizedKeyOf(table45RowForType(entry.type));
     }

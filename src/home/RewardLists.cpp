@@ -58,6 +58,10 @@ const GameData* rewardTable68Row(const RewardEntry& entry) {
     return entry.type == 35 ? rowOfTable(68, entry.extra) : nullptr;
 }
 
+const GameData* rewardType25Row(const RewardEntry& entry) {
+    return entry.type == 25 ? rowOfTable(28, entry.extra) : nullptr;
+}
+
 int32_t rewardTypeWeight(int32_t type) {
     switch (type) {
     case 2:
@@ -403,7 +407,7 @@ int rewardCanGrantWith(const RewardEntry& entry, const HomeLogic& logic, const R
     case 24:
         return progress != nullptr && progress->ownsItem(rewardItemRow(entry)) ? 0 : 1;
     case 25: {
-        const auto* row = static_cast<const Table28Data*>(rowOfTable(28, entry.extra));
+        const auto* row = static_cast<const Table28Data*>(rewardType25Row(entry));
         if (row == nullptr) {
             return 0;
         }
@@ -574,7 +578,7 @@ bool rewardEvaluate(const RewardEntry& entry, const HomeLogic& logic, const Rewa
     case 24:
         return progress == nullptr || !progress->ownsItem(rewardItemRow(entry));
     case 25: {
-        const auto* row = static_cast<const Table28Data*>(rowOfTable(28, entry.extra));
+        const auto* row = static_cast<const Table28Data*>(rewardType25Row(entry));
         if (row == nullptr) {
             return false;
         }
@@ -628,7 +632,7 @@ const GameData* coverageRow(const RewardEntry& entry, bool& known) {
     known = true;
     switch (entry.type) {
     case 19: return rowOfTable(52, entry.extra);
-    case 25: return rowOfTable(28, entry.extra);
+    case 25: return rewardType25Row(entry);
     case 35: return rowOfTable(68, entry.extra);
     default: known = false; return nullptr;
     }

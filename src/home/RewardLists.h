@@ -31,6 +31,8 @@ const GameData* rewardItemRow(const RewardEntry& entry);
 const GameData* rewardType5Row(const RewardEntry& entry);
 const GameData* rewardTable53Row(const RewardEntry& entry);
 const GameData* rewardTable68Row(const RewardEntry& entry);
+// The table-28 row of an entry of type 25, by its index; null for another type or an index outside the table.
+const GameData* rewardType25Row(const RewardEntry& entry);
 // Whether the entry names the table-52 row: type 19 by its index, type 20 when the row is in its table-53
 // row's group (Table53Data::group); false for other types.
 bool rewardRefersTo(const RewardEntry& entry, const GameData* row);

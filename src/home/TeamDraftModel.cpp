@@ -155,6 +155,7 @@ DraftCardPress pressDraftCard(TeamRoomState& room, const GameData* character, in
         if (teammate != nullptr && !takenByAnyone(room, character) && holdsId(*teammate, character->getGlobalId())) {
             room.suggestCharacter(target, character);
             room.setSuggestionTarget(0);
+            room.tellSuggestionSent(target, character);
             press.text = DraftCardPress::kSuggestionSent;
         }
         press.refreshOtherCards = true;

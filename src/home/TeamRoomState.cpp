@@ -457,6 +457,12 @@ void TeamRoomState::suggestCharacter(int64_t id, const GameData* character) {
     }
 }
 
+void TeamRoomState::tellSuggestionSent(int64_t id, const GameData* character) {
+    if (listener_ != nullptr) {
+        listener_->onSuggestionSent(id, character);
+    }
+}
+
 void TeamRoomState::setSuggestionTarget(int64_t id) {
     suggestionTarget_ = id;
     if (listener_ != nullptr) {

@@ -111,6 +111,9 @@ public:
     virtual void onRoomClosed() {}
     // A teammate withdrew the swap request he had sent to the player.
     virtual void onSwapRequestWithdrawn(int64_t /*playerId*/) {}
+    // The player's suggestion of a character went to a teammate (told by the draft card press once the
+    // suggestion is sent and the teammate deselected).
+    virtual void onSuggestionSent(int64_t /*targetPlayerId*/, const GameData* /*character*/) {}
 };
 
 // The client's record of the team room before a team battle: two sides of three seats, the picking phase
@@ -218,6 +221,8 @@ public:
     void answerSwapRequest(bool accept, int64_t id);
     void withdrawSwapRequest(int64_t id);
     void suggestCharacter(int64_t id, const GameData* character);
+    // Tells the listener that a suggestion went to a teammate (the draft popup's card press).
+    void tellSuggestionSent(int64_t id, const GameData* character);
     // Previews a character for the player's own member (a tentative selection): only in phases 1 and 2
     // with an own member; refused (kLockedIn) once the member is locked. The own member takes the character
     // with its equipment, unlocked.

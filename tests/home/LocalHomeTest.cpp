@@ -235,7 +235,8 @@ TEST_F(LocalHomeTest, RewardDisplayNames) {
     ASSERT_NE(archer, nullptr);
     KeyTexts texts({{"TID_ARCHER", String("Archer")},
                     {"TID_REWARD_CHOICE_OF_CLASS", String("Any <CLASS> choice")},
-                    {"TID_CLASS_2", String("Epic")}});
+                    {"TID_CLASS_2", String("Epic")},
+                    {"TID_REWARD_ORDER_FLAGGED", String("A flagged order")}});
     ITextTable* previous = getTextTable();
     const int previousLanguage = getCurrentLanguageIndex();
     setTextTable(&texts);
@@ -251,6 +252,8 @@ TEST_F(LocalHomeTest, RewardDisplayNames) {
         {RewardEntry(23, 1, nullptr, 2), "Any Epic choice"},
         {RewardEntry(3, 1, nullptr, 0), ""},      // no row
         {RewardEntry(999, 1, nullptr, 0), ""},    // no table-45 row for the type
+        {RewardEntry(25, 1, nullptr, 0), "A flagged order"}, // order_archer has Flag1
+        {RewardEntry(25, 1, nullptr, 99), ""},   // no table-28 row: the type's own (absent) table-45 text
     };
     for (const Case& c : cases) {
         EXPECT_EQ(rewardDisplayName(c.entry), String(c.name)) << c.entry.type;

@@ -149,6 +149,38 @@ TEST_F(TeamDraftModelTest, PressingCards) {
     EXPECT_EQ(room_.getSuggestionTarget(), 0);
 }
 
+// What the room's listener hears of a suggestion made from the cards, in order.
+struct DraftSuggestionLog final : TeamRoomListener {
+    void onSuggestionTargetChanged(int64_t id) override { log.push_back("target " + std::to_string(id)); }
+    void onSuggestionSent(int64_t id, const GameData* character) override {
+        log.push_back("sent " + std::to_string(id) + " " + std::to_string(character->getGlobalId()));
+    }
+    std::vector<std::string> log;
+};
+
+TEST_F(TeamDraftModelTest, ASentSuggestionIsToldOnceTheTeammateIsDeselected) {
+    room_.onTurn(member(4, 1, 0), -1, -1, 20, 0);
+    TeamRoomMember teammate = member(2, 0, 1);
+    teammate.suggestible = {knight_->getGlobalId()};
+    room_.onMemberChanged(teammate);
+    DraftSuggestionLog heard;
+    room_.setListener(&heard);
+    const int64_t id = TeamRoomState::packId(LongId(0, 2));
+    room_.setSuggestionTarget(id);
+    heard.log.clear();
+    // Refused: the teammate does not hold the tower; nothing is sent or told.
+    pressDraftCard(room_, tower_, DraftCardState::kUnusable, false);
+    EXPECT_TRUE(heard.log.empty());
+    pressDraftCard(room_, knight_, DraftCardState::kTeammateOwns, false);
+    EXPECT_EQ(heard.log, (std::vector<std::string>{"target 0", "sent " + std::to_string(id) + " " +
+                                                                     std::to_string(knight_->getGlobalId())}));
+    // With nobody selected a press is no suggestion.
+    heard.log.clear();
+    pressDraftCard(room_, knight_, DraftCardState::kTeammateOwns, false);
+    EXPECT_TRUE(heard.log.empty());
+    room_.setListener(nullptr);
+}
+
 TEST_F(TeamDraftModelTest, CountdownHaptics) {
     std::vector<int32_t> light;
     for (int32_t s = 10; s >= 0; --s) {
