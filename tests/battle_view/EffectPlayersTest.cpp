@@ -19,6 +19,8 @@
 #include "data/ResourceRegistry.h"
 #include "data/rows/ProjectileData.h"
 #include "data/rows/Table07Data.h"
+#include "effects/EffectDefinition.h"
+#include "effects/EffectInstance.h"
 #include "files/VirtualFileSystem.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -165,6 +167,31 @@ TEST_F(EffectPlayersTest, ChildrenThatCannotPlayGiveNoPlayer) {
     }
     EffectGroup none(nullptr, 0, nullptr, false, nullptr, 0, false, 0, 0, 0, 0u);
     EXPECT_TRUE(none.update(16)) << "a group without a row has nothing to play";
+}
+
+TEST_F(EffectPlayersTest, AParticleChildPlaysAnInstanceOfTheNamedDefinition) {
+    EffectDefinition puff;
+    puff.emitterSettings.startDelay = 1.0f; // still waiting to emit: not finished after one update
+    std::vector<std::string> asked;
+    EffectGroup::setParticleSource([&](const String& name) -> std::unique_ptr<EffectInstance> {
+        asked.emplace_back(name.c_str());
+        return name == "puff" ? puff.createInstance() : nullptr;
+    });
+    EffectGroup smoke(row("smoke"), 0, nullptr, false, nullptr, 0, false, 1.0f, 2.0f, 0.5f, 0u);
+    smoke.setScale(2.0f);
+    smoke.update(16);
+    EffectGroup::setParticleSource(nullptr);
+    EXPECT_EQ(asked, std::vector<std::string>{"puff"});
+    auto* player = dynamic_cast<ParticleEffectPlayer*>(smoke.entryPlayer(0));
+    ASSERT_NE(player, nullptr);
+    EXPECT_FLOAT_EQ(player->instance().emitter.transform.m[12], 1.0f) << "placed at the group's position";
+    EXPECT_FLOAT_EQ(player->instance().emitter.transform.m[13], 2.0f);
+    smoke.setScale2(1.5f);
+    EXPECT_FLOAT_EQ(player->instance().listener.drawFactor, 3.0f) << "the child's scale 1 x 2, times 1.5";
+    smoke.setLooping(true);
+    EXPECT_TRUE(player->instance().emitter.looping);
+    smoke.stop();
+    EXPECT_FLOAT_EQ(player->instance().emitter.stopTime, 0.001f) << "stopping ends the emission";
 }
 
 TEST_F(EffectPlayersTest, AFollowingGroupPlacesItsChildrenAtTheAnchorUntilTheAnchorIsForgotten) {

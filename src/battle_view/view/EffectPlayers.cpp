@@ -7,7 +7,9 @@
 #include "core/Log.h"
 #include "data/rows/Table04Data.h"
 #include "data/rows/Table07Data.h"
+#include "effects/EffectDefinition.h"
 #include "effects/EffectInstance.h"
+#include "effects/EffectLibrary.h"
 #include "ui/ClipFile.h"
 #include "ui/ColorTransform.h"
 #include "ui/MovieClip.h"
@@ -26,6 +28,7 @@ constexpr float kEffectDepthStep = 0.01f;
 constexpr int32_t kEffectSeekStep = 33;
 
 bool gEffectAlternatives = false;
+int32_t gParticlePlayersMade = 0;
 bool gEffectViewMirrored = false;
 EffectGroup::ParticleSource& effectParticleSource() {
     static EffectGroup::ParticleSource source;
@@ -275,11 +278,14 @@ void SpriteEffect::applyScale() { Sprite::setScale(scale_ * scale2_); }
 ParticleEffectPlayer::ParticleEffectPlayer(std::unique_ptr<EffectInstance> instance, int32_t direction, int32_t layer,
                                            uint8_t kind)
     : instance_(std::move(instance)), direction_(direction), layer_(layer), kind_(kind) {
+    ++gParticlePlayersMade;
     instance_->rotateDegrees(direction_);
     instance_->setDrawFactor(1.0f);
 }
 
 ParticleEffectPlayer::~ParticleEffectPlayer() = default;
+
+int32_t ParticleEffectPlayer::playersMade() { return gParticlePlayersMade; }
 
 void ParticleEffectPlayer::stop() { instance_->emitter.stopTime = 0.001f; }
 
@@ -627,6 +633,13 @@ void EffectGroup::fastForward(int32_t ms, bool withSounds) {
     }
     playSounds_ = playedSounds;
     skipContextHint_ = false;
+}
+
+EffectGroup::ParticleSource particleSourceOf(const EffectLibrary& library) {
+    return [&library](const String& name) -> std::unique_ptr<EffectInstance> {
+        const EffectDefinition* definition = library.find(std::string(name.c_str()));
+        return definition != nullptr ? definition->createInstance() : nullptr;
+    };
 }
 
 // ---- EffectList ----

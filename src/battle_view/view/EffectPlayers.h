@@ -26,6 +26,7 @@
 namespace ql {
 
 class EffectInstance;
+class EffectLibrary;
 class MovieClip;
 class Table07Data;
 
@@ -208,6 +209,8 @@ public:
     int32_t playerKind() const override { return kParticle; }
 
     EffectInstance& instance() const { return *instance_; }
+    // Particle players made by this process (the battle run reports it).
+    static int32_t playersMade();
 
 private:
     std::unique_ptr<EffectInstance> instance_;
@@ -320,6 +323,10 @@ private:
     uint32_t flags_;
     EffectContext* context_;
 };
+
+// A particle source over the definitions of an effect library (which must outlive its use); a name it does
+// not hold gives null.
+EffectGroup::ParticleSource particleSourceOf(const EffectLibrary& library);
 
 // The running effect groups of one holder.
 class EffectList {
