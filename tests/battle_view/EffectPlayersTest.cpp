@@ -339,7 +339,18 @@ TEST(BattleHitEffects, AHitPlaysItsProjectileRowsEffectUntilTheHitRunsOut) {
             visuals.update(0.1f);
         }
         EXPECT_EQ(visuals.playedEffects().count(), 0) << "stopped with the hit and then finished";
-        visuals.objectRemoved(shot, 3);
+        // More hits than the registry keeps: the dropped hits' effects are stopped, so none runs forever.
+        for (int i = 0; i < 300; ++i) {
+            visuals.objectRemoved(shot, 3 + i);
+        }
+        EXPECT_EQ(visuals.runningEffects(), 256);
+        visuals.update(0.0f);
+        EXPECT_EQ(visuals.playedEffects().count(), 256) << "the 44 dropped hits' effects were stopped and have ended";
+        for (int i = 0; i < 9; ++i) {
+            visuals.update(0.1f);
+        }
+        EXPECT_EQ(visuals.playedEffects().count(), 0);
+        visuals.objectRemoved(shot, 400);
         visuals.clearEffects();
         EXPECT_EQ(visuals.playedEffects().count(), 0);
     }

@@ -114,6 +114,10 @@ void BattleVisualRegistry::stopEffectSounds() {
 void BattleVisualRegistry::startEffect(int32_t x, int32_t y, float seconds, bool withSound) {
     constexpr size_t kMaxEffects = 256;
     if (effects_.size() >= kMaxEffects) {
+        // The oldest hit goes; its effect row is stopped so that a looping part of it cannot run forever.
+        if (EffectGroup* group = playedEffects_.find(effects_.front().groupId)) {
+            group->stop();
+        }
         effects_.erase(effects_.begin());
     }
     Effect effect{x, y, seconds, withSound};
