@@ -251,6 +251,7 @@ TEST_F(EffectPlayersTest, ASpriteEffectFadesOutOnItsLastFrameAfterItsDuration) {
     SpriteEffect sprite(0, 0, file->instantiateExport("run"), 400, 200, 90, 0);
     ASSERT_EQ(sprite.getNumChildren(), 1);
     EXPECT_NEAR(sprite.clip()->getMatrix().b, 1.0f, 1e-6f) << "turned to the direction";
+    EXPECT_EQ(sprite.clip()->playbackMode, 1) << "its clip steps by time";
     struct Step {
         int32_t dt;
         int frame;

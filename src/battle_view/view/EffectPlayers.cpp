@@ -160,6 +160,8 @@ SpriteEffect::SpriteEffect(int32_t layer, uint8_t kind, std::unique_ptr<MovieCli
       directionOffset_(directionOffset), layer_(layer), kind_(kind) {
     if (clip_ != nullptr) {
         clip_->resetToFirstFrame();
+        // The clip and its descendants step by elapsed time, not one frame per draw.
+        clip_->setFlagRecursive(1);
         applyRotation();
         addChild(clip_.get());
         if (duration_ == -1) {
