@@ -508,8 +508,9 @@ table(6, [
 # ---- table 7: effects ----
 EFFECTS = [(name, {"Duration": 250}) for name in cached(3, 32) + cached(36, 37) + cached(90, 111)]
 EFFECTS += [
-    ("hit_spark", {"Duration": 300, "Height": 150, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
-                   "ChildLayer": ["Over"], "ChildStartTime": [0], "ChildScale": [100]}),
+    ("hit_spark", {"Duration": 300, "Height": 150, "ChildKind": ["Effect", "Particle"], "ChildEffect": ["glow", ""],
+                   "ChildParticle": ["", "coin_sparkle"], "ChildLayer": ["Over", "Over"], "ChildStartTime": [0, 0],
+                   "ChildScale": [100, 50]}),
     ("glow", {"Duration": 500, "Looping": True}),
     ("spawn_glow", {"Duration": 800, "ChildKind": ["Effect", "Effect"], "ChildEffect": ["glow", "hit_spark"],
                     "ChildLayer": ["Ground", "Over"], "ChildStartTime": [0, 200], "ChildSound": ["click", ""]}),

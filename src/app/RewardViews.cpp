@@ -8,12 +8,14 @@
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "data/GameData.h"
+#include "data/rows/Table45Data.h"
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table23Data.h"
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
 #include "home/PlayerState.h"
 #include "home/RewardLists.h"
+#include "ui/ClipFile.h"
 #include "ui/DisplayObject.h"
 #include "ui/MovieClip.h"
 #include "ui/TextField.h"
@@ -147,6 +149,16 @@ RewardSlotView::RewardSlotView(std::unique_ptr<CounterItem> item, int32_t mode)
     const int32_t amount = slot != nullptr && slot->kindAmount != nullptr ? slot->kindAmount->amount
                            : reward != nullptr                            ? reward->value
                                                                           : 0;
+    // The reward's clip of the reward views' display context (3), when table 45 lists its type.
+    RewardClip rewardClip;
+    if (reward != nullptr && findTable45RowById(rewardClipTypeId(*reward)) != nullptr &&
+        isClipFileRegistered(String(kRewardClipFile)) && rewardCreateClip(*reward, 3, rewardClip)) {
+        clip_ = createClipFromExport(nullptr, 0, rewardClip.exportName, -1);
+        if (clip_ != nullptr) {
+            clip_->setPosition(kSize * 0.5f, kSize * 0.5f);
+            addChild(clip_.get());
+        }
+    }
     name_ = makeField(*this, rewardDisplayName(reward), 8.0f);
     amount_ = makeField(*this, String::format("x%d", amount), kSize - 32.0f);
 }
@@ -279,6 +291,27 @@ SlotRewardPopup::SlotRewardPopup(const RewardSlot& slot, int32_t entryId, int32_
     setHomeMode(home);
     const RewardEntry* reward = slot.getReward();
     present(reward != nullptr && reward->type == 26 ? reward->row : nullptr, slot, 3, true);
+}
+
+std::unique_ptr<MovieClip> createClipFromExport(MovieClip* parent, int32_t placeholder, const String& exportName,
+                                                int32_t frame) {
+    std::unique_ptr<MovieClip> clip = createExportedClip(String(kRewardClipFile), exportName);
+    if (clip == nullptr) {
+        return nullptr;
+    }
+    if (parent != nullptr) {
+        const String name = String::format(kRewardPlaceholderFormat, placeholder);
+        if (DisplayObject* slot = parent->getChildByName(name.c_str()); slot != nullptr && slot->getParent() == parent) {
+            clip->setPosition(slot->getX(), slot->getY());
+            slot->setVisible(false);
+            parent->addChildAt(clip.get(), parent->getChildIndex(slot));
+        }
+    }
+    if (MovieClip* frames = clip->findMovieClip(kRewardFrameClipName);
+        frames != nullptr && frame >= 0 && frame < frames->getFrameCount()) {
+        frames->gotoAndStop(frame);
+    }
+    return clip;
 }
 
 } // namespace ql

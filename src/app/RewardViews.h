@@ -48,11 +48,14 @@ public:
     int32_t mode() const { return mode_; }
     const String& nameText() const;
     const String& amountText() const;
+    // The reward's clip, or null.
+    const MovieClip* rewardClip() const { return clip_.get(); }
 
 private:
     std::unique_ptr<CounterItem> item_;
     int32_t mode_;
     std::unique_ptr<Shape> back_;
+    std::unique_ptr<MovieClip> clip_; // the reward's clip (table 45), when it has one
     std::unique_ptr<TextField> name_;
     std::unique_ptr<TextField> amount_;
 };
@@ -152,5 +155,16 @@ class SlotRewardPopup final : public RewardClaimPopup {
 public:
     SlotRewardPopup(const RewardSlot& slot, int32_t entryId, int32_t second, HomeMode* home = nullptr);
 };
+
+// Reward clips: the clip of an export of the reward clip file. With a parent, the clip takes the place of
+// the parent's placeholder child of that number (its position and its index; the placeholder is hidden);
+// the caller keeps the clip, the parent lists it as a child. When the clip has the frame sub-clip and
+// 0 <= frame < its frame count, that sub-clip shows the frame. Null when the file is not loaded or has no
+// such export.
+inline constexpr const char kRewardClipFile[] = "ui/main.qc";
+inline constexpr const char kRewardPlaceholderFormat[] = "reward_slot_%d";
+inline constexpr const char kRewardFrameClipName[] = "frame";
+std::unique_ptr<MovieClip> createClipFromExport(MovieClip* parent, int32_t placeholder, const String& exportName,
+                                                int32_t frame);
 
 } // namespace ql

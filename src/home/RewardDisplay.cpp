@@ -90,9 +90,13 @@ String rewardDisplayName(const RewardEntry& entry) {
     }
 }
 
+int32_t rewardClipTypeId(const RewardEntry& entry) {
+    return entry.type == 24 ? 4 : entry.type == 37 && entry.value == 2 ? 36 : entry.type;
+}
+
 bool rewardCreateClip(const RewardEntry& entry, int context, RewardClip& out) {
     out = RewardClip{};
-    out.typeId = entry.type == 24 ? 4 : entry.type == 37 && entry.value == 2 ? 36 : entry.type;
+    out.typeId = rewardClipTypeId(entry);
     const bool special = isSpecialTable53Reward(entry);
     out.row = findTable45RowById(out.typeId);
     if (out.row != nullptr) {

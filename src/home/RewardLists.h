@@ -188,6 +188,8 @@ struct RewardClip {
 // False, reported with the context and the type id, when table 45 has no row for the type or the row no
 // export for the context; out then holds what was found.
 bool rewardCreateClip(const RewardEntry& entry, int context, RewardClip& out);
+// The table-45 row id of an entry's clip: types 4 and 24 share row 4, type 37 of value 2 has row 36.
+int32_t rewardClipTypeId(const RewardEntry& entry);
 
 // (home/SelectionQueries.cpp) An entry of type 4 in the list names the item (a null item: false).
 bool listHasItem(const RewardEntryList& list, const GameData* item);

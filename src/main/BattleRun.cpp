@@ -15,6 +15,7 @@
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/view/BattleViewLayers.h"
+#include "battle_view/view/EffectPlayers.h"
 #include "core/Log.h"
 #include "core/String.h"
 #include "data/DataClasses.h"
@@ -24,6 +25,7 @@
 #include "data/LanguageSelection.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
+#include "effects/EffectLibrary.h"
 #include "files/VirtualFileSystem.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
@@ -315,6 +317,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("visuals: %d made, %d dropped, %d shown (%d characters), %d tile changes\n", visuals.visualsMade(),
                     visuals.visualsDropped(), visuals.liveVisuals(), visuals.liveVisuals(ql::ClientBattleObject::kCharacter),
                     visuals.tileChanges());
+        std::printf("effects: %d effect rows played, %d running, %d particle players\n",
+                    visuals.playedEffects().groupsStarted(), visuals.playedEffects().count(),
+                    ql::ParticleEffectPlayer::playersMade());
     }
     if (view.guided && battleMode->controller != nullptr && battleMode->controller->battleGuide != nullptr) {
         const ql::BattleGuide& guide = *battleMode->controller->battleGuide;
@@ -382,7 +387,12 @@ int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options,
     }
     if (inApp) {
         ql::initLanguage(); // the HUD's ability descriptions are shown in the chosen language
+        // The particle children of the played effect rows come from the shipped effect library.
+        ql::EffectLibrary particleEffects(false, dataDir + "/effects/library", "battle.effects");
+        particleEffects.load();
+        ql::EffectGroup::setParticleSource(ql::particleSourceOf(particleEffects));
         const int status = playInBattleMode(options, view);
+        ql::EffectGroup::setParticleSource(nullptr);
         ql::DataTables::unloadAll();
         ql::ResourceRegistry::instance().shutdown();
         return status;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/RewardViews.h"
+#include "data/ResourceRegistry.h"
 #include "core/ByteStream.h"
 #include "home/HomeCommands.h"
 #include "home/CharacterChoices.h"
@@ -25,6 +27,7 @@
 #include "home/RewardLists.h"
 #include "home/WellKnownRows.h"
 #include "data/rows/Table45Data.h"
+#include "ui/ClipFile.h"
 
 namespace {
 
@@ -209,6 +212,10 @@ void printHomeStatusSummary(const ql::HomeLogic& logic) {
         }
     }
     // Offers: reward entries that stand in an offer and the reward clips their views load.
+    ql::registerClipFileKind();
+    if (!ql::ResourceRegistry::instance().hasFile(ql::kRewardClipFile)) {
+        ql::loadResourceFileNow(ql::kRewardClipFile);
+    }
     int entries = 0;
     int standing = 0;
     int clips = 0;
@@ -219,8 +226,11 @@ void printHomeStatusSummary(const ql::HomeLogic& logic) {
             standing += ql::rewardCheckItemReward(*entry, logic.getHomeContext(), false) ? 1 : 0;
             // Only types table 45 lists have a clip to load (the others are reported when a view asks).
             ql::RewardClip clip;
-            const int32_t typeId = entry->type == 24 ? 4 : entry->type == 37 && entry->value == 2 ? 36 : entry->type;
-            clips += ql::findTable45RowById(typeId) != nullptr && ql::rewardCreateClip(*entry, 3, clip) ? 1 : 0;
+            clips += ql::findTable45RowById(ql::rewardClipTypeId(*entry)) != nullptr &&
+                             ql::rewardCreateClip(*entry, 3, clip) &&
+                             ql::createClipFromExport(nullptr, 0, clip.exportName, -1) != nullptr
+                         ? 1
+                         : 0;
         }
     }
     const int32_t newest = settings->getNewestTrackNumber();

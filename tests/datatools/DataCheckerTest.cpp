@@ -71,10 +71,10 @@ TEST_F(DataCheckerCollectionTest, WithheldTranslationFindingsCanBeWithdrawnBefor
     const CsvRow* rowA = DataTables::getRow(13, 0)->getCsvRow();
     const CsvRow* rowB = DataTables::getRow(13, 1)->getCsvRow();
     DataChecker checker;
-    checker.deferMissingText(rowA, PendingTextCheck{String("TID_A1"), String("TextKey"), String("f.csv"), 0});
-    checker.deferMissingText(rowB, PendingTextCheck{String("TID_B"), String("TextKey"), String("f.csv"), 1});
-    checker.deferMissingText(rowA, PendingTextCheck{String("TID_A2"), String("TextKey"), String("f.csv"), 0});
-    checker.deferMissingText(nullptr, PendingTextCheck{String("TID_NOW"), String("Text"), String("g.csv"), 5});
+    checker.deferMissingText(rowA, PendingTextCheck{String("TID_A1"), String("TextKey"), String("f.csv"), 0, String()});
+    checker.deferMissingText(rowB, PendingTextCheck{String("TID_B"), String("TextKey"), String("f.csv"), 1, String()});
+    checker.deferMissingText(rowA, PendingTextCheck{String("TID_A2"), String("TextKey"), String("f.csv"), 0, String()});
+    checker.deferMissingText(nullptr, PendingTextCheck{String("TID_NOW"), String("Text"), String("g.csv"), 5, String()});
 
     // Without a row the finding is reported at once; with one it waits.
     ASSERT_EQ(messagesOf(checker, check_category::kTextKeys).size(), 1u);

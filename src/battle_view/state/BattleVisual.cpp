@@ -4,6 +4,7 @@
 
 #include "app/SoundManager.h"
 #include "data/DataTables.h"
+#include "data/rows/ProjectileData.h"
 #include "data/rows/Table04Data.h"
 
 namespace ql {
@@ -11,6 +12,8 @@ namespace ql {
 namespace {
 
 constexpr float kHitEffectSeconds = 0.6f;
+// Logic units per display unit of the effect list (a tile is 300 logic units and 48 display units).
+constexpr float kVisualLogicPerDisplayUnit = 300.0f * EffectList::kDisplayScale;
 
 } // namespace
 
@@ -47,6 +50,13 @@ void BattleVisualRegistry::objectRemoved(ClientBattleObject& object, int32_t) {
                                : nullptr;
         shot != nullptr && shot->state != 0) {
         startEffect(object.x, object.y, kHitEffectSeconds, true);
+        const auto* row = dynamic_cast<const ProjectileData*>(object.getData());
+        if (EffectGroup* group = row != nullptr ? playedEffects_.add(row->getTable07Row1().get(),
+                                                                      static_cast<float>(object.x) / kVisualLogicPerDisplayUnit,
+                                                                      static_cast<float>(object.y) / kVisualLogicPerDisplayUnit)
+                                                : nullptr) {
+            effects_.back().groupId = group->value();
+        }
     }
     if (object.getVisual() != BattleVisual::placeholder() && object.getVisual() != nullptr) {
         ++dropped_;
@@ -72,7 +82,12 @@ void BattleVisualRegistry::update(float dt) {
     }
     for (Effect& effect : effects_) {
         effect.timeLeft -= dt;
+        // A hit's effect row runs out with the hit (a looping part of it stops then).
+        if (EffectGroup* group = effect.timeLeft <= 0.0f ? playedEffects_.find(effect.groupId) : nullptr) {
+            group->stop();
+        }
     }
+    playedEffects_.update(static_cast<int32_t>(dt * 1000.0f));
     effects_.erase(std::remove_if(effects_.begin(), effects_.end(), [](const Effect& e) { return e.timeLeft <= 0.0f; }),
                    effects_.end());
 }
@@ -80,6 +95,7 @@ void BattleVisualRegistry::update(float dt) {
 void BattleVisualRegistry::clearEffects() {
     stopEffectSounds();
     effects_.clear();
+    playedEffects_.clear();
 }
 
 void BattleVisualRegistry::stopEffectSounds() {
@@ -90,11 +106,18 @@ void BattleVisualRegistry::stopEffectSounds() {
         }
         effect.soundPlaying = false;
     }
+    for (int32_t i = 0; i < playedEffects_.count(); ++i) {
+        playedEffects_.at(i)->stopSounds();
+    }
 }
 
 void BattleVisualRegistry::startEffect(int32_t x, int32_t y, float seconds, bool withSound) {
     constexpr size_t kMaxEffects = 256;
     if (effects_.size() >= kMaxEffects) {
+        // The oldest hit goes; its effect row is stopped so that a looping part of it cannot run forever.
+        if (EffectGroup* group = playedEffects_.find(effects_.front().groupId)) {
+            group->stop();
+        }
         effects_.erase(effects_.begin());
     }
     Effect effect{x, y, seconds, withSound};

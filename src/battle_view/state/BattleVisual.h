@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/EffectPlayers.h"
 
 // The visuals of the shown battle objects, without drawing: each object of the shown set gets one visual
 // when it appears and loses it when it goes; the registry is the shown set's listener and keeps the
@@ -79,6 +80,8 @@ public:
     int32_t runningEffects() const { return static_cast<int32_t>(effects_.size()); }
     int32_t effectSoundsPlaying() const;
     ObjectSet& objectSet() const { return set_; }
+    // The effect rows played: a shot that hits plays its projectile row's first effect where it stopped.
+    const EffectList& playedEffects() const { return playedEffects_; }
 
 private:
     struct Effect {
@@ -87,6 +90,7 @@ private:
         float timeLeft = 0.0f;
         bool soundPlaying = false;
         int soundEntryId = -1; // the sound manager's entry of its sound, -1 when none started
+        int32_t groupId = -1;  // the played effect row's group in playedEffects_, -1 when none
     };
 
 
@@ -95,6 +99,7 @@ private:
     int32_t dropped_ = 0;
     int32_t tileChanges_ = 0;
     std::vector<Effect> effects_;
+    EffectList playedEffects_;
 };
 
 } // namespace ql

@@ -1,0 +1,701 @@
+#include "battle_view/view/EffectPlayers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/SoundManager.h"
+#include "core/Log.h"
+#include "data/rows/Table04Data.h"
+#include "data/rows/Table07Data.h"
+#include "effects/EffectDefinition.h"
+#include "effects/EffectInstance.h"
+#include "effects/EffectLibrary.h"
+#include "ui/ClipFile.h"
+#include "ui/ColorTransform.h"
+#include "ui/MovieClip.h"
+#include "ui/TextField.h"
+
+namespace ql {
+
+namespace {
+
+// Logic units per tile and the height factor of anchor points.
+constexpr float kEffectUnitsPerTile = 300.0f;
+constexpr float kEffectPointHeightFactor = 0.6f;
+// Depth step that keeps a following child just in front of (or, mirrored, behind) its anchor.
+constexpr float kEffectDepthStep = 0.01f;
+// Longest step of a fast-forward.
+constexpr int32_t kEffectSeekStep = 33;
+
+bool gEffectAlternatives = false;
+int32_t gParticlePlayersMade = 0;
+bool gEffectViewMirrored = false;
+EffectGroup::ParticleSource& effectParticleSource() {
+    static EffectGroup::ParticleSource source;
+    return source;
+}
+
+// The clip's length in milliseconds (seconds per frame x frame count).
+int32_t effectClipLength(const MovieClip& clip) {
+    return static_cast<int32_t>(clip.getSecondsPerFrame() * static_cast<float>(clip.getFrameCount()) * 1000.0f);
+}
+
+// Turns the clip to the angle in degrees, keeping its position (the clip's own scale is 1).
+void rotateEffectClip(MovieClip& clip, int32_t degrees) {
+    const double radians = static_cast<double>(degrees) * 3.14159265358979323846 / 180.0;
+    Matrix2x3 m = clip.getMatrix();
+    m.a = static_cast<float>(std::cos(radians));
+    m.b = static_cast<float>(std::sin(radians));
+    m.c = -m.b;
+    m.d = m.a;
+    clip.setMatrix(m);
+}
+
+} // namespace
+
+bool EffectAnchor::resolveEffectPoint(const String&, float&, float&, float&, float&) const { return false; }
+
+// ---- ClipEffect ----
+
+ClipEffect::ClipEffect(EffectAnchor* owner, std::unique_ptr<MovieClip> clip, bool looping, int32_t duration,
+                       const String& fileName, const String& exportName)
+    : owner_(owner), clip_(std::move(clip)), duration_(duration), looping_(looping) {
+    if (clip_ != nullptr) {
+        clip_->resetToFirstFrame();
+        if (duration_ == -1) {
+            duration_ = effectClipLength(*clip_);
+        }
+    }
+    const int frames = clip_ != nullptr ? clip_->getFrameCount() : 0;
+    if (!looping_ && frames <= 1) {
+        debugLog(String::format("clip effect \"%s\" / \"%s\" has %d frame(s): nothing to step", fileName.c_str(),
+                                exportName.c_str(), frames));
+    }
+}
+
+std::unique_ptr<ClipEffect> ClipEffect::create(EffectAnchor* owner, const String& fileName, const String& exportName,
+                                               bool looping, int32_t duration) {
+    std::unique_ptr<MovieClip> clip = createExportedClip(fileName, exportName);
+    if (clip == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<ClipEffect>(owner, std::move(clip), looping, duration, fileName, exportName);
+}
+
+ClipEffect::~ClipEffect() { restoreOwnerColours(); }
+
+void ClipEffect::restoreOwnerColours() {
+    if (owner_ == nullptr) {
+        return;
+    }
+    MovieClip* targets[2] = {owner_->effectMainClip(), owner_->effectSecondClip()};
+    for (int t = 0; t < 2; ++t) {
+        if (tinted_[t] && targets[t] != nullptr) {
+            targets[t]->setColorTransform(baseColours_[t]);
+        }
+        tinted_[t] = false;
+    }
+}
+
+void ClipEffect::stop() {
+    looping_ = false;
+    finished_ = true;
+    elapsed_ = duration_;
+}
+
+bool ClipEffect::update(int32_t dt) {
+    if (owner_ == nullptr) {
+        finished_ = true;
+        return true;
+    }
+    if (looping_) {
+        if (duration_ == -1) {
+            elapsed_ = 0;
+        } else if (duration_ != 0) {
+            elapsed_ %= duration_;
+        }
+    } else if (elapsed_ >= duration_) {
+        finished_ = true;
+        return true;
+    }
+    if (clip_ != nullptr) {
+        const int frames = clip_->getFrameCount();
+        const int frame = duration_ > 0 ? static_cast<int>(int64_t{elapsed_} * frames / duration_) : 0;
+        clip_->gotoAndStop(frame);
+        if (clip_->getNumChildren() > 0) {
+            // The tint is laid over the colours the owner's clips had when the effect first tinted them, so
+            // that frames do not compound it; the effect's end gives those colours back.
+            const ColorTransform& tint = clip_->getChildAt(0)->getColorTransform();
+            MovieClip* targets[2] = {owner_->effectMainClip(), owner_->effectSecondClip()};
+            for (int t = 0; t < 2; ++t) {
+                if (targets[t] == nullptr) {
+                    continue;
+                }
+                if (!tinted_[t]) {
+                    tinted_[t] = true;
+                    baseColours_[t] = targets[t]->getColorTransform();
+                }
+                ColorTransform combined;
+                uint32_t flags = 0;
+                ColorTransform::concat(combined, tint, baseColours_[t], flags);
+                targets[t]->setColorTransform(combined);
+            }
+        }
+    }
+    elapsed_ += dt;
+    return false;
+}
+
+void ClipEffect::forget(const EffectAnchor* object) {
+    if (object == owner_) {
+        owner_ = nullptr;
+    }
+}
+
+// ---- SpriteEffect ----
+
+SpriteEffect::SpriteEffect(int32_t layer, uint8_t kind, std::unique_ptr<MovieClip> clip, int32_t duration,
+                           int32_t fadeTime, int32_t direction, int32_t directionOffset)
+    : clip_(std::move(clip)), duration_(duration), fadeTime_(fadeTime), direction_(direction),
+      directionOffset_(directionOffset), layer_(layer), kind_(kind) {
+    if (clip_ != nullptr) {
+        clip_->resetToFirstFrame();
+        // The clip and its descendants step by elapsed time, not one frame per draw.
+        clip_->setFlagRecursive(1);
+        applyRotation();
+        addChild(clip_.get());
+        if (duration_ == -1) {
+            duration_ = effectClipLength(*clip_);
+        }
+        clip_->gotoAndStop(0);
+    }
+}
+
+std::unique_ptr<SpriteEffect> SpriteEffect::create(int32_t layer, uint8_t kind, const String& fileName,
+                                                   const String& exportName, int32_t duration, int32_t fadeTime,
+                                                   int32_t direction, int32_t directionOffset) {
+    std::unique_ptr<MovieClip> clip = createExportedClip(fileName, exportName);
+    if (clip == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<SpriteEffect>(layer, kind, std::move(clip), duration, fadeTime, direction,
+                                          directionOffset);
+}
+
+SpriteEffect::~SpriteEffect() {
+    if (clip_ != nullptr) {
+        removeChild(clip_.get());
+    }
+}
+
+bool SpriteEffect::update(int32_t dt) {
+    if (duration_ != -1) {
+        if (looping_) {
+            if (duration_ != 0) {
+                elapsed_ %= duration_;
+            }
+        } else if (elapsed_ >= duration_ + fadeTime_) {
+            finished_ = true;
+            return true;
+        }
+    }
+    const int frames = clip_ != nullptr ? clip_->getFrameCount() : 0;
+    alpha_ = 1.0f;
+    if (frames >= 2) {
+        if (elapsed_ < duration_) {
+            currentFrame_ = duration_ > 0 ? static_cast<int32_t>(int64_t{elapsed_} * frames / duration_) : 0;
+        } else {
+            currentFrame_ = frames - 1;
+            alpha_ = fadeTime_ > 0 ? static_cast<float>(duration_ + fadeTime_ - elapsed_) / static_cast<float>(fadeTime_)
+                                   : 0.0f;
+        }
+        clip_->gotoAndStop(currentFrame_);
+    }
+    if (speed_ != 0) {
+        if (followTarget_ != nullptr) {
+            const float k = kEffectUnitsPerTile / static_cast<float>(speed_);
+            velocity_ = {(followTarget_->effectX() - position_.x) * k, -(followTarget_->effectDepth() - position_.y) * k,
+                         (followTarget_->effectHeight() - position_.z) * k};
+            moving_ = true;
+        } else if (looping_) {
+            if (clip_ != nullptr) {
+                removeChild(clip_.get());
+            }
+            finished_ = true;
+        }
+    }
+    elapsed_ += dt;
+    setAlpha(std::clamp(alpha_, 0.0f, 1.0f));
+    return finished_;
+}
+
+void SpriteEffect::setPosition(float x, float y, float z) { position_ = {x, y, z}; }
+
+void SpriteEffect::setDirection(int32_t direction) {
+    direction_ = direction;
+    applyRotation();
+}
+
+void SpriteEffect::forget(const EffectAnchor* object) {
+    if (object == followTarget_) {
+        followTarget_ = nullptr;
+    }
+}
+
+void SpriteEffect::attach(EffectScene& scene, float time) {
+    if (getParent() == nullptr) {
+        return;
+    }
+    const Vector3 where{position_.x * scene.viewFactorX, position_.y * scene.viewFactorY, position_.z * scene.scale};
+    Vector3 orientation;
+    if (moving_) {
+        orientation = velocity_.cross(kind_ != 0 ? Vector3{0.0f, 0.0f, 1.0f} : scene.cameraAxis);
+        orientation.normalize();
+    } else {
+        orientation = scene.defaultOrientations[kind_ != 0 ? 1 : 0];
+    }
+    scene.placeBillboard(*this, where, orientation, layer_, time);
+}
+
+void SpriteEffect::setScale(float s) {
+    scale_ = s;
+    applyScale();
+}
+
+void SpriteEffect::setScale2(float s) {
+    scale2_ = s;
+    applyScale();
+}
+
+void SpriteEffect::applyRotation() {
+    if (clip_ != nullptr) {
+        rotateEffectClip(*clip_, direction_ + directionOffset_);
+    }
+}
+
+void SpriteEffect::applyScale() { Sprite::setScale(scale_ * scale2_); }
+
+// ---- ParticleEffectPlayer ----
+
+ParticleEffectPlayer::ParticleEffectPlayer(std::unique_ptr<EffectInstance> instance, int32_t direction, int32_t layer,
+                                           uint8_t kind)
+    : instance_(std::move(instance)), direction_(direction), layer_(layer), kind_(kind) {
+    ++gParticlePlayersMade;
+    instance_->rotateDegrees(direction_);
+    instance_->setDrawFactor(1.0f);
+}
+
+ParticleEffectPlayer::~ParticleEffectPlayer() = default;
+
+int32_t ParticleEffectPlayer::playersMade() { return gParticlePlayersMade; }
+
+void ParticleEffectPlayer::stop() { instance_->emitter.stopTime = 0.001f; }
+
+bool ParticleEffectPlayer::update(int32_t dt) {
+    instance_->update(static_cast<float>(dt) * 0.001f);
+    return instance_->isFinished();
+}
+
+bool ParticleEffectPlayer::isFinished() const { return instance_->isFinished(); }
+
+void ParticleEffectPlayer::setPosition(float x, float y, float z) { instance_->setPosition(x, y, z); }
+
+void ParticleEffectPlayer::setDirection(int32_t direction) {
+    instance_->rotateDegrees(direction - direction_);
+    direction_ = direction;
+}
+
+void ParticleEffectPlayer::setLooping(bool looping) { instance_->emitter.looping = looping; }
+
+void ParticleEffectPlayer::attach(EffectScene& scene, float time) { scene.attachParticles(*instance_, layer_, time); }
+
+void ParticleEffectPlayer::setScale(float s) {
+    scale_ = s;
+    instance_->setDrawFactor(scale2_ * s);
+}
+
+void ParticleEffectPlayer::setScale2(float s) {
+    scale2_ = s;
+    instance_->setDrawFactor(scale_ * s);
+}
+
+// ---- EffectGroup ----
+
+void EffectGroup::setAlternativeEffects(bool on) { gEffectAlternatives = on; }
+void EffectGroup::setViewMirrored(bool mirrored) { gEffectViewMirrored = mirrored; }
+bool EffectGroup::isViewMirrored() { return gEffectViewMirrored; }
+void EffectGroup::setParticleSource(ParticleSource source) { effectParticleSource() = std::move(source); }
+
+EffectGroup::EffectGroup(const Table07Data* row, int32_t value, EffectAnchor* anchor, bool follow,
+                         EffectContext* context, int32_t direction, bool preferAlternative, float x, float y, float z,
+                         uint32_t flags)
+    : row_(row != nullptr && gEffectAlternatives ? row->getAlternativeEffect() : row), anchor_(anchor), x_(x), y_(y),
+      z_(z), direction_(direction), preferAlternative_(preferAlternative), value_(value), flags_(flags),
+      context_(context) {
+    if (row_ == nullptr) {
+        row_ = row;
+    }
+    durationHint_ = row_ == nullptr ? 0 : (flags & kUseAlternativeDuration) != 0 ? row_->getDurationAlt() : row_->getDuration();
+    pendingDurationHint_ = durationHint_ > 0;
+    looping_ = row_ != nullptr && row_->isLooping();
+    follow_ = anchor != nullptr && (follow || (row_ != nullptr && row_->isFollow()));
+    turnWithAnchor_ = anchor != nullptr && row_ != nullptr && row_->isTurnWithAnchor();
+    const int count = row_ != nullptr ? row_->getChildCount() : 0;
+    entries_.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        entries_[static_cast<size_t>(i)].startTime = row_->getChildStartTime(i);
+    }
+}
+
+EffectGroup::~EffectGroup() {
+    for (Entry& entry : entries_) {
+        entry.player.reset();
+        if (entry.soundHandle != -1) {
+            SoundManager::instance().stopSound(entry.soundHandle);
+        }
+    }
+}
+
+void EffectGroup::stop() {
+    for (Entry& entry : entries_) {
+        if (entry.player != nullptr) {
+            entry.player->stop();
+        }
+        entry.started = true;
+    }
+    setLooping(false);
+}
+
+std::unique_ptr<EffectPlayer> EffectGroup::createPlayer(int i) {
+    switch (row_->getChildKind(i)) {
+    case kClip:
+        if (anchor_ == nullptr) {
+            return nullptr;
+        }
+        return ClipEffect::create(anchor_, row_->getChildFile(i), row_->getChildExport(i), looping_, spriteDuration_);
+    case kSprite: {
+        const String& file = row_->getChildFile(i);
+        const String& exportName = row_->getChildExport(i);
+        if (file.isEmpty() || exportName.isEmpty()) {
+            return nullptr;
+        }
+        const int32_t offset = mirrorAware_ && gEffectViewMirrored ? 180 : 0;
+        std::unique_ptr<SpriteEffect> sprite =
+            SpriteEffect::create(row_->getChildLayer(i), row_->getChildOrientation(i) ? 1 : 0, file, exportName,
+                                 spriteDuration_, spriteFadeTime_, direction_, offset);
+        if (sprite == nullptr) {
+            return nullptr;
+        }
+        sprite->setScale(row_->getChildScale(i) * scale_);
+        sprite->setScale2(scale2_);
+        if (!text_.isEmpty() && sprite->clip() != nullptr) {
+            const String& subName = row_->getChildSubClip(i);
+            MovieClip* holder = subName.isEmpty() ? sprite->clip() : sprite->clip()->findDescendantClip(subName);
+            if (TextField* field = holder != nullptr ? holder->findTextField(row_->getChildTextField(i).c_str()) : nullptr) {
+                field->setText(text_);
+                if (context_ != nullptr) {
+                    field->setScale(context_->textScale);
+                }
+            }
+        }
+        if (target_ != nullptr) {
+            sprite->setFollowTarget(target_);
+        }
+        sprite->setSpeed(row_->getChildSpeed(i));
+        return sprite;
+    }
+    case kParticle: {
+        const String& name = row_->getChildParticle(i);
+        std::unique_ptr<EffectInstance> instance = effectParticleSource() ? effectParticleSource()(name) : nullptr;
+        if (instance == nullptr) {
+            debugLog(String::format("effect \"%s\": no particle effect \"%s\"", row_->getName().c_str(), name.c_str()));
+            return nullptr;
+        }
+        auto player = std::make_unique<ParticleEffectPlayer>(std::move(instance), direction_, row_->getChildLayer(i),
+                                                             row_->getChildOrientation(i) ? 1 : 0);
+        player->setScale(row_->getChildScale(i) * scale_);
+        player->setScale2(scale2_);
+        return player;
+    }
+    case kGroup: {
+        const Table07Data* nestedRow = row_->getChildEffect(i);
+        if (nestedRow == nullptr) {
+            return nullptr;
+        }
+        auto nested = std::make_unique<EffectGroup>(nestedRow, kNestedValue, anchor_, follow_, context_, direction_,
+                                                    preferAlternative_, x_, y_, z_, flags_);
+        nested->setScale(scale_);
+        if (!playSounds_) {
+            nested->muteSounds();
+        }
+        return nested;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void EffectGroup::placeAtAnchor(EffectPlayer& player) const {
+    // The depth step keeps the child just in front of its anchor (behind it in the mirrored view).
+    player.setPosition(anchor_->effectX(),
+                       anchor_->effectDepth() + (gEffectViewMirrored ? -kEffectDepthStep : kEffectDepthStep),
+                       flat_ ? 0.0f : anchor_->effectHeight() + static_cast<float>(row_->getHeight()) / kEffectUnitsPerTile);
+}
+
+void EffectGroup::placeWhereFollowing(EffectPlayer& player) const {
+    const String& point = row_->getAnchorPoint();
+    if (!point.isEmpty()) {
+        float px = 0.0f;
+        float py = 0.0f;
+        float h = 0.0f;
+        float s = 1.0f;
+        if (!anchor_->resolveEffectPoint(point, px, py, h, s)) {
+            return;
+        }
+        player.setPosition(px / kEffectUnitsPerTile, py / -kEffectUnitsPerTile,
+                           flat_ ? 0.0f : h / kEffectUnitsPerTile / kEffectPointHeightFactor);
+        player.setScale2(s);
+        return;
+    }
+    placeAtAnchor(player);
+}
+
+void EffectGroup::place(EffectPlayer& player) const {
+    if (follow_ && anchor_ != nullptr) {
+        placeWhereFollowing(player);
+        if (turnWithAnchor_) {
+            player.setDirection(anchor_->effectDirection());
+        }
+    }
+}
+
+bool EffectGroup::update(int32_t dt) {
+    if (pendingDurationHint_) {
+        pendingDurationHint_ = false;
+        if (!skipContextHint_ && context_ != nullptr) {
+            context_->duration = std::max(context_->duration, static_cast<float>(durationHint_) / 1000.0f);
+        }
+    }
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        Entry& entry = entries_[i];
+        if (entry.startTime > elapsed_) {
+            continue;
+        }
+        if (!entry.started) {
+            entry.started = true;
+            entry.player = createPlayer(static_cast<int>(i));
+            if (entry.player != nullptr && !follow_) {
+                entry.player->setPosition(x_, y_, z_);
+            }
+            const Table04Data* sound = playSounds_ ? row_->getChildSound(static_cast<int>(i)) : nullptr;
+            if (sound != nullptr) {
+                const SoundEntry* playing = SoundManager::instance().playSoundEntry(sound, -1, -1, 1.0f, 0.0f, 1.0f);
+                if (playing != nullptr && sound->isLooping()) {
+                    entry.soundHandle = playing->id;
+                }
+            }
+        }
+        if (entry.player != nullptr) {
+            place(*entry.player);
+            if (entry.player->update(dt)) {
+                entry.player.reset();
+            }
+        }
+    }
+    elapsed_ += dt;
+    return isFinished();
+}
+
+bool EffectGroup::isFinished() const {
+    if (looping_) {
+        return false;
+    }
+    return std::all_of(entries_.begin(), entries_.end(), [](const Entry& entry) {
+        return entry.started && (entry.player == nullptr || entry.player->isFinished());
+    });
+}
+
+void EffectGroup::setPosition(float x, float y, float z) {
+    x_ = x;
+    y_ = y;
+    z_ = z;
+    for (Entry& entry : entries_) {
+        if (entry.player == nullptr) {
+            continue;
+        }
+        if (follow_ && anchor_ != nullptr) {
+            placeAtAnchor(*entry.player);
+        } else {
+            entry.player->setPosition(x, y, z);
+        }
+    }
+}
+
+void EffectGroup::setDirection(int32_t direction) {
+    direction_ = direction;
+    for (Entry& entry : entries_) {
+        if (entry.player != nullptr) {
+            entry.player->setDirection(direction);
+        }
+    }
+}
+
+void EffectGroup::setLooping(bool looping) {
+    looping_ = looping;
+    for (Entry& entry : entries_) {
+        if (entry.player != nullptr) {
+            entry.player->setLooping(looping);
+        }
+    }
+}
+
+void EffectGroup::forget(const EffectAnchor* object) {
+    if (object != nullptr && object == anchor_) {
+        anchor_ = nullptr;
+        if (follow_) {
+            if (looping_) {
+                stop();
+            }
+            follow_ = false;
+        }
+    }
+    if (object != nullptr && object == target_) {
+        target_ = nullptr;
+    }
+    for (Entry& entry : entries_) {
+        if (entry.player != nullptr) {
+            entry.player->forget(object);
+        }
+    }
+}
+
+void EffectGroup::attach(EffectScene& scene, float time) {
+    for (Entry& entry : entries_) {
+        if (entry.player != nullptr) {
+            entry.player->attach(scene, time);
+        }
+    }
+}
+
+void EffectGroup::setScale(float s) {
+    scale_ = s;
+    for (Entry& entry : entries_) {
+        if (entry.player != nullptr) {
+            entry.player->setScale(s);
+        }
+    }
+}
+
+void EffectGroup::setScale2(float s) {
+    scale2_ = s;
+    for (Entry& entry : entries_) {
+        if (entry.player != nullptr) {
+            entry.player->setScale2(s);
+        }
+    }
+}
+
+void EffectGroup::stopSounds() {
+    for (const Entry& entry : entries_) {
+        if (entry.soundHandle != -1) {
+            SoundManager::instance().stopSound(entry.soundHandle);
+        }
+    }
+}
+
+void EffectGroup::muteSounds() {
+    playSounds_ = false;
+    for (Entry& entry : entries_) {
+        if (entry.player != nullptr && entry.player->playerKind() == kGroup) {
+            static_cast<EffectGroup*>(entry.player.get())->muteSounds();
+        }
+    }
+}
+
+void EffectGroup::fastForward(int32_t ms, bool withSounds) {
+    if (ms < seekThreshold_) {
+        return;
+    }
+    const bool playedSounds = playSounds_;
+    skipContextHint_ = true;
+    if (!withSounds) {
+        playSounds_ = false;
+    }
+    for (int32_t left = ms; left > 0;) {
+        const int32_t step = std::min(left, kEffectSeekStep);
+        update(step);
+        left -= step;
+    }
+    for (Entry& entry : entries_) {
+        if (entry.player != nullptr && entry.player->playerKind() == kSprite) {
+            if (MovieClip* clip = static_cast<SpriteEffect*>(entry.player.get())->clip()) {
+                clip->gotoTime(static_cast<float>(ms) / 1000.0f);
+            }
+        }
+    }
+    playSounds_ = playedSounds;
+    skipContextHint_ = false;
+}
+
+EffectGroup::ParticleSource particleSourceOf(const EffectLibrary& library) {
+    return [&library](const String& name) -> std::unique_ptr<EffectInstance> {
+        const EffectDefinition* definition = library.find(std::string(name.c_str()));
+        return definition != nullptr ? definition->createInstance() : nullptr;
+    };
+}
+
+// ---- EffectList ----
+
+EffectGroup* EffectList::add(const Table07Data* row, float x, float y) {
+    if (row == nullptr) {
+        return nullptr;
+    }
+    groups_.push_back(std::make_unique<EffectGroup>(row, nextId_++, nullptr, false, nullptr, 0, false, x * kDisplayScale,
+                                                    y * kDisplayScale, 0.0f, 0u));
+    return groups_.back().get();
+}
+
+EffectGroup* EffectList::addAt(const Table07Data* row, const DisplayObject& object) {
+    float x = 0.0f;
+    float y = 0.0f;
+    object.localToGlobal(0.0f, 0.0f, x, y);
+    return add(row, x, y);
+}
+
+void EffectList::remove(int32_t id) {
+    const auto it = std::find_if(groups_.begin(), groups_.end(), [id](const auto& g) { return g->value() == id; });
+    if (it != groups_.end()) {
+        groups_.erase(it);
+    }
+}
+
+EffectGroup* EffectList::find(int32_t id) const {
+    const auto it = std::find_if(groups_.begin(), groups_.end(), [id](const auto& g) { return g->value() == id; });
+    return it != groups_.end() ? it->get() : nullptr;
+}
+
+void EffectList::removeGroup(const EffectGroup* group) {
+    const auto it = std::find_if(groups_.begin(), groups_.end(), [group](const auto& g) { return g.get() == group; });
+    if (it != groups_.end()) {
+        groups_.erase(it);
+    }
+}
+
+void EffectList::update(int32_t dt) {
+    for (size_t i = 0; i < groups_.size();) {
+        if (groups_[i]->update(dt)) {
+            groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+void EffectList::clear() {
+    for (const auto& group : groups_) {
+        group->stopSounds();
+    }
+    groups_.clear();
+}
+
+} // namespace ql

@@ -1,0 +1,365 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/String.h"
+#include "core/Vector3.h"
+#include "ui/ColorTransform.h"
+#include "ui/DisplayObject.h"
+
+// The players of the effect rows (table 7, Table07Data).
+//
+// An EffectGroup plays one row: it starts the row's children at their start times, each through a player
+// of its own kind, places and turns them while it follows its anchor, and plays their sounds. The child
+// players are a ClipEffect (steps an exported clip and tints the anchor's clips with it), a SpriteEffect
+// (a sprite showing an exported clip, fading out after its duration and flying toward a target), a
+// ParticleEffectPlayer (a particle effect instance made from a named definition) and a nested EffectGroup.
+// An EffectList is the list of running groups of one holder, with ids counting up from 0.
+//
+// Players are updated once a frame with the elapsed milliseconds until update returns true, then deleted
+// by their owner. stop lets a looping effect run out; forget must be called when an object a player
+// observes goes away. Main thread only.
+
+namespace ql {
+
+class EffectInstance;
+class EffectLibrary;
+class MovieClip;
+class Table07Data;
+
+// An object effects follow (positions in tiles, heights in tiles, directions in degrees). Its depth is
+// its position across the view (its y), which also orders it among the others.
+class EffectAnchor {
+public:
+    virtual ~EffectAnchor() = default;
+    virtual float effectX() const = 0;
+    virtual float effectDepth() const = 0;
+    virtual float effectHeight() const { return 0.0f; }
+    virtual int32_t effectDirection() const { return 0; }
+    // A named point of the anchor in logic units (px, py), its height h and scale s; false when the
+    // anchor has no such point (nothing is placed then).
+    virtual bool resolveEffectPoint(const String& name, float& px, float& py, float& h, float& s) const;
+    // The clips a clip effect tints (null when none).
+    virtual MovieClip* effectMainClip() const { return nullptr; }
+    virtual MovieClip* effectSecondClip() const { return nullptr; }
+};
+
+// The caller's context of a group: it learns the effect's duration and scales the sprites' texts.
+class EffectContext {
+public:
+    virtual ~EffectContext() = default;
+    float duration = 0.0f; // seconds; a group raises it to its duration hint
+    float textScale = 1.0f;
+};
+
+// The 3-D scene sprite and particle players are attached to.
+class EffectScene {
+public:
+    virtual ~EffectScene() = default;
+    float viewFactorX = 1.0f;
+    float viewFactorY = 1.0f;
+    float scale = 1.0f;
+    Vector3 cameraAxis{0.0f, 0.0f, 1.0f};
+    Vector3 defaultOrientations[2] = {{0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}};
+    // Places the sprite as a billboard at the position, turned to the orientation, on the layer.
+    virtual void placeBillboard(Sprite& sprite, const Vector3& position, const Vector3& orientation, int32_t layer,
+                                float time) = 0;
+    virtual void attachParticles(EffectInstance&, int32_t /*layer*/, float /*time*/) {}
+};
+
+// The interface every effect player shares.
+class EffectPlayer {
+public:
+    enum Kind : int32_t { kClip = 0, kSprite = 1, kParticle = 2, kGroup = 3 };
+
+    virtual ~EffectPlayer() = default;
+    virtual void stop() = 0;
+    // Advances by dt milliseconds; true when the player has finished.
+    virtual bool update(int32_t dt) = 0;
+    virtual bool isFinished() const = 0;
+    virtual void setPosition(float x, float y, float z) = 0;
+    virtual void setDirection(int32_t direction) = 0;
+    virtual void setLooping(bool looping) = 0;
+    // The object is going away: every reference to it is dropped.
+    virtual void forget(const EffectAnchor* object) = 0;
+    virtual void attach(EffectScene& scene, float time) = 0;
+    virtual void setScale(float s) = 0;
+    virtual void setScale2(float s) = 0;
+    virtual int32_t playerKind() const = 0;
+};
+
+// Steps an exported clip (never shown) over its duration and tints the anchor's clips with its first child
+// (over their colours before the effect; they get those back when the player is deleted).
+class ClipEffect final : public EffectPlayer {
+public:
+    // A duration of -1 is the clip's own length. A non-looping clip of one frame or none is reported
+    // (named by the texts); the player still finishes after its duration.
+    ClipEffect(EffectAnchor* owner, std::unique_ptr<MovieClip> clip, bool looping, int32_t duration,
+               const String& fileName = String(), const String& exportName = String());
+    // The clip from a loaded clip file; null when the file or the export is missing.
+    static std::unique_ptr<ClipEffect> create(EffectAnchor* owner, const String& fileName, const String& exportName,
+                                              bool looping, int32_t duration);
+    ~ClipEffect() override;
+
+    void stop() override;
+    bool update(int32_t dt) override;
+    bool isFinished() const override { return finished_; }
+    void setPosition(float, float, float) override {}
+    void setDirection(int32_t) override {}
+    void setLooping(bool looping) override { looping_ = looping; }
+    void forget(const EffectAnchor* object) override;
+    void attach(EffectScene&, float) override {}
+    void setScale(float) override {}
+    void setScale2(float) override {}
+    int32_t playerKind() const override { return kClip; }
+
+    MovieClip* clip() const { return clip_.get(); }
+    int32_t duration() const { return duration_; }
+    int32_t elapsed() const { return elapsed_; }
+
+private:
+    void restoreOwnerColours();
+
+    EffectAnchor* owner_;
+    std::unique_ptr<MovieClip> clip_;
+    ColorTransform baseColours_[2];
+    bool tinted_[2] = {false, false};
+    int32_t elapsed_ = 0;
+    int32_t duration_;
+    bool looping_;
+    bool finished_ = false;
+};
+
+// A sprite showing an exported clip: frames over its duration, then a fade on the last frame.
+class SpriteEffect final : public Sprite, public EffectPlayer {
+public:
+    // A duration of -1 is the clip's own length; the clip is rotated to direction + directionOffset.
+    SpriteEffect(int32_t layer, uint8_t kind, std::unique_ptr<MovieClip> clip, int32_t duration, int32_t fadeTime,
+                 int32_t direction, int32_t directionOffset);
+    static std::unique_ptr<SpriteEffect> create(int32_t layer, uint8_t kind, const String& fileName,
+                                                const String& exportName, int32_t duration, int32_t fadeTime,
+                                                int32_t direction, int32_t directionOffset);
+    ~SpriteEffect() override;
+
+    void stop() override { looping_ = false; }
+    bool update(int32_t dt) override;
+    bool isFinished() const override { return finished_; }
+    void setPosition(float x, float y, float z) override;
+    void setDirection(int32_t direction) override;
+    void setLooping(bool looping) override { looping_ = looping; }
+    void forget(const EffectAnchor* object) override;
+    void attach(EffectScene& scene, float time) override;
+    void setScale(float s) override;
+    void setScale2(float s) override;
+    int32_t playerKind() const override { return kSprite; }
+
+    void setFollowTarget(EffectAnchor* target) { followTarget_ = target; }
+    void setSpeed(int32_t speed) { speed_ = speed; }
+    MovieClip* clip() const { return clip_.get(); }
+    int32_t duration() const { return duration_; }
+    int32_t currentFrame() const { return currentFrame_; }
+    bool isMoving() const { return moving_; }
+    const Vector3& velocity() const { return velocity_; }
+    const Vector3& position() const { return position_; }
+
+private:
+    void applyRotation();
+    void applyScale();
+
+    std::unique_ptr<MovieClip> clip_;
+    int32_t duration_;
+    int32_t fadeTime_;
+    int32_t elapsed_ = 0;
+    int32_t currentFrame_ = 0;
+    int32_t direction_;
+    int32_t directionOffset_;
+    int32_t layer_;
+    uint8_t kind_;
+    int32_t speed_ = 0;
+    float scale_ = 1.0f;
+    float scale2_ = 1.0f;
+    float alpha_ = 1.0f;
+    Vector3 position_;
+    Vector3 velocity_;
+    EffectAnchor* followTarget_ = nullptr;
+    bool looping_ = false;
+    bool finished_ = false;
+    bool moving_ = false;
+};
+
+// A particle effect instance played as a child of a group.
+class ParticleEffectPlayer final : public EffectPlayer {
+public:
+    ParticleEffectPlayer(std::unique_ptr<EffectInstance> instance, int32_t direction, int32_t layer, uint8_t kind);
+    ~ParticleEffectPlayer() override;
+
+    void stop() override;
+    bool update(int32_t dt) override;
+    bool isFinished() const override;
+    void setPosition(float x, float y, float z) override;
+    void setDirection(int32_t direction) override;
+    void setLooping(bool looping) override;
+    void forget(const EffectAnchor*) override {}
+    void attach(EffectScene& scene, float time) override;
+    void setScale(float s) override;
+    void setScale2(float s) override;
+    int32_t playerKind() const override { return kParticle; }
+
+    EffectInstance& instance() const { return *instance_; }
+    // Particle players made by this process (the battle run reports it).
+    static int32_t playersMade();
+
+private:
+    std::unique_ptr<EffectInstance> instance_;
+    int32_t direction_;
+    int32_t layer_;
+    float scale_ = 1.0f;
+    float scale2_ = 1.0f;
+    uint8_t kind_;
+};
+
+// Plays one effect row.
+class EffectGroup final : public EffectPlayer {
+public:
+    // The id of nested groups (they belong to no list).
+    static constexpr int32_t kNestedValue = 2147483647;
+    // Flag bit 0: the row's alternative duration is the duration hint.
+    static constexpr uint32_t kUseAlternativeDuration = 1u;
+
+    EffectGroup(const Table07Data* row, int32_t value, EffectAnchor* anchor, bool follow, EffectContext* context,
+                int32_t direction, bool preferAlternative, float x, float y, float z, uint32_t flags);
+    ~EffectGroup() override;
+
+    void stop() override;
+    bool update(int32_t dt) override;
+    bool isFinished() const override;
+    void setPosition(float x, float y, float z) override;
+    void setDirection(int32_t direction) override;
+    void setLooping(bool looping) override;
+    void forget(const EffectAnchor* object) override;
+    void attach(EffectScene& scene, float time) override;
+    void setScale(float s) override;
+    void setScale2(float s) override;
+    int32_t playerKind() const override { return kGroup; }
+
+    // Stops the looping sounds the group started; the entries keep their handles.
+    void stopSounds();
+    // No more sounds from this group or its nested groups.
+    void muteSounds();
+    // Runs the group ms ahead in steps of at most 33 ms (sounds only with withSounds), then shows every
+    // sprite child at that time. Nothing below the seek threshold.
+    void fastForward(int32_t ms, bool withSounds);
+
+    void setText(const String& text) { text_ = text; }
+    void setTarget(EffectAnchor* target) { target_ = target; }
+    void setFlat(bool flat) { flat_ = flat; }
+    void setMirrorAware(bool aware) { mirrorAware_ = aware; }
+    void setSpriteTimes(int32_t duration, int32_t fadeTime) { spriteDuration_ = duration; spriteFadeTime_ = fadeTime; }
+    void setSeekThreshold(int32_t ms) { seekThreshold_ = ms; }
+
+    int32_t value() const { return value_; }
+    const Table07Data* row() const { return row_; }
+    int32_t elapsed() const { return elapsed_; }
+    bool isLooping() const { return looping_; }
+    bool isFollowing() const { return follow_; }
+    bool playsSounds() const { return playSounds_; }
+    int32_t durationHint() const { return durationHint_; }
+    int32_t entryCount() const { return static_cast<int32_t>(entries_.size()); }
+    bool isEntryStarted(int32_t i) const { return entries_[static_cast<size_t>(i)].started; }
+    EffectPlayer* entryPlayer(int32_t i) const { return entries_[static_cast<size_t>(i)].player.get(); }
+    int32_t entrySoundHandle(int32_t i) const { return entries_[static_cast<size_t>(i)].soundHandle; }
+
+    // The game's switch that plays every row's alternative effect instead.
+    static void setAlternativeEffects(bool on);
+    // Whether the battle view is shown mirrored (sprites of mirror-aware groups turn by 180 degrees).
+    static void setViewMirrored(bool mirrored);
+    static bool isViewMirrored();
+    // Makes the particle instances of particle children from their definition names (null: missing).
+    using ParticleSource = std::function<std::unique_ptr<EffectInstance>(const String& name)>;
+    static void setParticleSource(ParticleSource source);
+
+private:
+    struct Entry {
+        int32_t startTime = 0;
+        std::unique_ptr<EffectPlayer> player;
+        bool started = false;
+        int32_t soundHandle = -1;
+    };
+
+    std::unique_ptr<EffectPlayer> createPlayer(int i);
+    void place(EffectPlayer& player) const;
+    void placeWhereFollowing(EffectPlayer& player) const;
+    void placeAtAnchor(EffectPlayer& player) const;
+
+    String text_;
+    bool pendingDurationHint_;
+    int32_t durationHint_;
+    int32_t elapsed_ = 0;
+    const Table07Data* row_;
+    EffectAnchor* anchor_;
+    EffectAnchor* target_ = nullptr;
+    std::vector<Entry> entries_;
+    float x_;
+    float y_;
+    float z_;
+    float scale_ = 1.0f;
+    float scale2_ = 1.0f;
+    int32_t direction_;
+    bool looping_;
+    bool follow_;
+    bool turnWithAnchor_;
+    bool playSounds_ = true;
+    bool mirrorAware_ = true;
+    bool flat_ = false;
+    bool preferAlternative_;
+    bool skipContextHint_ = false;
+    int32_t value_;
+    int32_t seekThreshold_ = 0;
+    int32_t spriteDuration_ = -1;
+    int32_t spriteFadeTime_ = 0;
+    uint32_t flags_;
+    EffectContext* context_;
+};
+
+// A particle source over the definitions of an effect library (which must outlive its use); a name it does
+// not hold gives null.
+EffectGroup::ParticleSource particleSourceOf(const EffectLibrary& library);
+
+// The running effect groups of one holder.
+class EffectList {
+public:
+    // The factor from display units to effect units, set once at start-up.
+    static constexpr float kDisplayScale = 1.0f / 48.0f;
+
+    EffectList() = default;
+    EffectList(const EffectList&) = delete;
+    EffectList& operator=(const EffectList&) = delete;
+
+    // A group for the row at (x, y) in display units, without an anchor, with the next id; null for a
+    // null row.
+    EffectGroup* add(const Table07Data* row, float x, float y);
+    // The same at the object's stage position.
+    EffectGroup* addAt(const Table07Data* row, const DisplayObject& object);
+    // Deletes the first group of that id (the others keep their order); nothing when none has it.
+    void remove(int32_t id);
+    void removeGroup(const EffectGroup* group);
+    // The group of that id, or null.
+    EffectGroup* find(int32_t id) const;
+    // Advances every group by dt milliseconds; finished groups are deleted.
+    void update(int32_t dt);
+    // Stops every group's sounds and deletes every group.
+    void clear();
+
+    int32_t count() const { return static_cast<int32_t>(groups_.size()); }
+    EffectGroup* at(int32_t i) const { return groups_[static_cast<size_t>(i)].get(); }
+    int32_t groupsStarted() const { return nextId_; }
+
+private:
+    std::vector<std::unique_ptr<EffectGroup>> groups_;
+    int32_t nextId_ = 0;
+};
+
+} // namespace ql

@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TestSupport.h"
+#include "app/SoundManager.h"
+#include "battle_view/state/BattleVisual.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/EffectPlayers.h"
+#include "data/CsvSection.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/ResourceFactory.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/ProjectileData.h"
+#include "data/rows/Table07Data.h"
+#include "effects/EffectDefinition.h"
+#include "effects/EffectInstance.h"
+#include "files/VirtualFileSystem.h"
+#include "ui/ClipFile.h"
+#include "ui/ClipFileWriter.h"
+#include "ui/MovieClip.h"
+
+// The effect players: a group starts its row's children at their start times and finishes when they have;
+// the clip and sprite players step their clips over their durations; the effect list hands out ids; a
+// battle hit plays its projectile row's effect.
+
+namespace ql::test {
+namespace {
+
+// Table 7 of these tests: "pair" starts two nested effects at 0 and 500 ms; "loop" loops over one nested
+// effect and one not yet started at 10 s; "odd" has a child of an unknown kind; "smoke" a particle child;
+// "follow" follows its anchor over a looping nested effect; "empty" has no child that plays.
+struct EffectTestLine {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> cells;
+};
+const EffectTestLine kEffectPlayersLines[] = {
+    {"pair", {{"ChildKind", "Effect"}, {"ChildStartTime", "0"}, {"ChildEffect", "empty"}, {"Duration", "300"},
+              {"DurationAlt", "700"}}},
+    {"", {{"ChildKind", "Effect"}, {"ChildStartTime", "500"}, {"ChildEffect", "empty"}}},
+    {"loop", {{"ChildKind", "Effect"}, {"ChildStartTime", "0"}, {"ChildEffect", "empty"}, {"Looping", "TRUE"}}},
+    {"", {{"ChildKind", "Effect"}, {"ChildStartTime", "10000"}, {"ChildEffect", "empty"}}},
+    {"odd", {{"ChildKind", "Bogus"}}},
+    {"smoke", {{"ChildKind", "Particle"}, {"ChildParticle", "puff"}}},
+    {"follow", {{"ChildKind", "Effect"}, {"ChildEffect", "looping"}, {"Follow", "TRUE"}, {"Height", "150"}}},
+    {"looping", {{"ChildKind", "Bogus"}, {"Looping", "TRUE"}}},
+    {"empty", {{"ChildKind", "Bogus"}}},
+};
+
+std::string effectPlayersTable7() {
+    const std::vector<std::string> columns = {"Name", "ChildSpeed", "Height", "ChildFile", "ChildExport", "Looping", "ChildLayer", "ChildOrientation", "ChildSound", "Follow", "TurnWithAnchor", "AnchorPoint", "ChildScale", "ChildStartTime", "DurationAlt", "Duration", "Int1", "Int2", "ChildKind", "ChildParticle", "Int3", "Int4", "ChildTextField", "ChildSubClip", "ChildEffect", "VariantEffect", "AlternativeEffect"};
+    std::string text = "Name,ChildSpeed,Height,ChildFile,ChildExport,Looping,ChildLayer,ChildOrientation,ChildSound,Follow,TurnWithAnchor,AnchorPoint,ChildScale,ChildStartTime,DurationAlt,Duration,Int1,Int2,ChildKind,ChildParticle,Int3,Int4,ChildTextField,ChildSubClip,ChildEffect,VariantEffect,AlternativeEffect\nString,Int,Int,String,String,Boolean,String,Boolean,String,Boolean,Boolean,String,Int,Int,Int,Int,Int,Int,String,String,Int,Int,String,String,String,String,String\n";
+    for (const EffectTestLine& line : kEffectPlayersLines) {
+        std::string out = line.name;
+        for (size_t c = 1; c < columns.size(); ++c) {
+            out += ",";
+            for (const auto& [column, value] : line.cells) {
+                out += column == columns[c] ? value : std::string();
+            }
+        }
+        text += out + "\n";
+    }
+    return text;
+}
+
+class EffectPlayersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DataTables::unloadAll();
+        registerAllDataClasses();
+        const std::string text = effectPlayersTable7();
+        auto payload = std::make_shared<CsvPayload>(
+            std::make_unique<CsvSection>(text.data(), static_cast<int>(text.size()), String("effects.csv")));
+        DataTables::createTable(payload->section(), 7, payload);
+        DataTables::resolveReferences();
+    }
+    void TearDown() override { DataTables::unloadAll(); }
+    static const Table07Data* row(const char* name) { return findInTable7(String(name), nullptr); }
+};
+
+// A clip file with one export "run" of `frames` frames at 10 frames per second, whose first child carries
+// a half-red tint.
+std::shared_ptr<ClipFile> effectClipFile(int frames) {
+    ClipFileWriter w;
+    w.addShape(1, {{0, 0, 10, 10, 255, 255, 255, 255}});
+    ColorTransform tint;
+    tint.multiplyRed = 128;
+    const uint16_t tintIndex = w.addColorTransform(tint);
+    std::vector<ClipFileFrame> shown(static_cast<size_t>(frames));
+    for (ClipFileFrame& frame : shown) {
+        frame = {{{0, 0xFFFF, tintIndex}}, String()};
+    }
+    w.addTimelineFrames(10, {{1, "dot"}}, shown, 10);
+    w.addExport("run", 10);
+    const auto bytes = w.write();
+    return ClipFile::fromBytes(bytes.data(), bytes.size(), String("fx.qc"));
+}
+
+struct TestAnchor : EffectAnchor {
+    float x = 2.0f;
+    float depth = 3.0f;
+    float height = 0.5f;
+    std::unique_ptr<MovieClip> mainClip = MovieClip::createEmpty();
+    float effectX() const override { return x; }
+    float effectDepth() const override { return depth; }
+    float effectHeight() const override { return height; }
+    MovieClip* effectMainClip() const override { return mainClip.get(); }
+};
+
+TEST_F(EffectPlayersTest, AGroupStartsEachChildAtItsStartTimeAndFinishesWhenTheyHave) {
+    EffectGroup pair(row("pair"), 0, nullptr, false, nullptr, 0, false, 0, 0, 0, 0u);
+    ASSERT_EQ(pair.entryCount(), 2);
+    EXPECT_EQ(pair.durationHint(), 300);
+    struct Step {
+        int32_t dt;
+        bool secondStarted;
+        bool finished;
+    };
+    // elapsed before each step: 0, 250, 480, 500
+    const Step steps[] = {{250, false, false}, {230, false, false}, {20, false, false}, {10, true, true}};
+    for (const Step& s : steps) {
+        const int32_t before = pair.elapsed();
+        EXPECT_EQ(pair.update(s.dt), s.finished) << before;
+        EXPECT_TRUE(pair.isEntryStarted(0));
+        EXPECT_EQ(pair.isEntryStarted(1), s.secondStarted) << before;
+    }
+    // Flag bit 0 takes the alternative duration as the hint; the context learns it on the first update.
+    EffectContext context;
+    context.duration = 0.5f;
+    EffectGroup alt(row("pair"), 0, nullptr, false, &context, 0, false, 0, 0, 0, EffectGroup::kUseAlternativeDuration);
+    EXPECT_EQ(alt.durationHint(), 700);
+    alt.update(10);
+    EXPECT_FLOAT_EQ(context.duration, 0.7f);
+    context.duration = 2.0f;
+    EffectGroup larger(row("pair"), 0, nullptr, false, &context, 0, false, 0, 0, 0, 0u);
+    larger.update(10);
+    EXPECT_FLOAT_EQ(context.duration, 2.0f) << "a larger duration stays";
+}
+
+TEST_F(EffectPlayersTest, ALoopingGroupRunsUntilStoppedAndThenStartsNothingMore) {
+    EffectGroup loop(row("loop"), 0, nullptr, false, nullptr, 0, false, 0, 0, 0, 0u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(loop.update(100));
+    }
+    EXPECT_TRUE(loop.isEntryStarted(0));
+    EXPECT_FALSE(loop.isEntryStarted(1));
+    loop.stop();
+    EXPECT_FALSE(loop.isLooping());
+    EXPECT_TRUE(loop.isEntryStarted(1)) << "marked started so that it never starts";
+    EXPECT_EQ(loop.entryPlayer(1), nullptr);
+    EXPECT_TRUE(loop.update(20000));
+}
+
+TEST_F(EffectPlayersTest, ChildrenThatCannotPlayGiveNoPlayer) {
+    EffectGroup::setParticleSource(nullptr);
+    for (const char* name : {"odd", "smoke"}) {
+        EffectGroup group(row(name), 0, nullptr, false, nullptr, 0, false, 0, 0, 0, 0u);
+        EXPECT_TRUE(group.update(16)) << name;
+        EXPECT_TRUE(group.isEntryStarted(0)) << name;
+        EXPECT_EQ(group.entryPlayer(0), nullptr) << name;
+    }
+    EffectGroup none(nullptr, 0, nullptr, false, nullptr, 0, false, 0, 0, 0, 0u);
+    EXPECT_TRUE(none.update(16)) << "a group without a row has nothing to play";
+}
+
+TEST_F(EffectPlayersTest, AParticleChildPlaysAnInstanceOfTheNamedDefinition) {
+    EffectDefinition puff;
+    puff.emitterSettings.startDelay = 1.0f; // still waiting to emit: not finished after one update
+    std::vector<std::string> asked;
+    EffectGroup::setParticleSource([&](const String& name) -> std::unique_ptr<EffectInstance> {
+        asked.emplace_back(name.c_str());
+        return name == "puff" ? puff.createInstance() : nullptr;
+    });
+    EffectGroup smoke(row("smoke"), 0, nullptr, false, nullptr, 0, false, 1.0f, 2.0f, 0.5f, 0u);
+    smoke.setScale(2.0f);
+    smoke.update(16);
+    EffectGroup::setParticleSource(nullptr);
+    EXPECT_EQ(asked, std::vector<std::string>{"puff"});
+    auto* player = dynamic_cast<ParticleEffectPlayer*>(smoke.entryPlayer(0));
+    ASSERT_NE(player, nullptr);
+    EXPECT_FLOAT_EQ(player->instance().emitter.transform.m[12], 1.0f) << "placed at the group's position";
+    EXPECT_FLOAT_EQ(player->instance().emitter.transform.m[13], 2.0f);
+    smoke.setScale2(1.5f);
+    EXPECT_FLOAT_EQ(player->instance().listener.drawFactor, 3.0f) << "the child's scale 1 x 2, times 1.5";
+    smoke.setLooping(true);
+    EXPECT_TRUE(player->instance().emitter.looping);
+    smoke.stop();
+    EXPECT_FLOAT_EQ(player->instance().emitter.stopTime, 0.001f) << "stopping ends the emission";
+}
+
+TEST_F(EffectPlayersTest, AFollowingGroupPlacesItsChildrenAtTheAnchorUntilTheAnchorIsForgotten) {
+    TestAnchor anchor;
+    EffectGroup follow(row("follow"), 0, &anchor, false, nullptr, 0, false, 9, 9, 9, 0u);
+    EXPECT_TRUE(follow.isFollowing()) << "the row's follow flag";
+    follow.setLooping(true);
+    EXPECT_FALSE(follow.update(16));
+    auto* nested = dynamic_cast<EffectGroup*>(follow.entryPlayer(0));
+    ASSERT_NE(nested, nullptr);
+    EXPECT_TRUE(nested->isFollowing()) << "a nested group follows the same anchor";
+
+    follow.forget(&anchor);
+    EXPECT_FALSE(follow.isFollowing());
+    EXPECT_FALSE(follow.isLooping()) << "a following looping group stops when its anchor goes";
+    EXPECT_FALSE(nested->isFollowing());
+    EffectGroup still(row("follow"), 0, nullptr, true, nullptr, 0, false, 0, 0, 0, 0u);
+    EXPECT_FALSE(still.isFollowing()) << "nothing to follow without an anchor";
+}
+
+TEST_F(EffectPlayersTest, AClipEffectStepsItsClipAndTintsTheAnchorsClip) {
+    auto file = effectClipFile(10);
+    TestAnchor anchor;
+    auto clipOwned = std::make_unique<ClipEffect>(&anchor, file->instantiateExport("run"), false, 1000);
+    ClipEffect& clip = *clipOwned;
+    struct Step {
+        int32_t elapsedBefore;
+        int32_t dt;
+        int frame;
+        bool finished;
+    };
+    const Step steps[] = {{0, 500, 0, false}, {500, 400, 5, false}, {900, 100, 9, false}, {1000, 16, -1, true}};
+    for (const Step& s : steps) {
+        ASSERT_EQ(clip.elapsed(), s.elapsedBefore);
+        EXPECT_EQ(clip.update(s.dt), s.finished) << s.elapsedBefore;
+        if (s.frame >= 0) {
+            EXPECT_EQ(clip.clip()->getCurrentFrame(), s.frame) << s.elapsedBefore;
+        }
+    }
+    EXPECT_EQ(anchor.mainClip->getColorTransform().multiplyRed, 128) << "the tint does not compound over frames";
+    clipOwned.reset();
+    EXPECT_EQ(anchor.mainClip->getColorTransform().multiplyRed, 255) << "the anchor's colours come back";
+
+    // -1 is the clip's own length: 10 frames at 10 per second.
+    ClipEffect own(&anchor, file->instantiateExport("run"), true, -1);
+    EXPECT_EQ(own.duration(), 1000);
+    EXPECT_FALSE(own.update(1500)) << "a looping clip runs on";
+    own.forget(&anchor);
+    EXPECT_TRUE(own.update(16)) << "without its owner the clip is done";
+    ClipEffect stopped(&anchor, file->instantiateExport("run"), true, 1000);
+    stopped.stop();
+    EXPECT_TRUE(stopped.isFinished());
+}
+
+TEST_F(EffectPlayersTest, ASpriteEffectFadesOutOnItsLastFrameAfterItsDuration) {
+    auto file = effectClipFile(10);
+    SpriteEffect sprite(0, 0, file->instantiateExport("run"), 400, 200, 90, 0);
+    ASSERT_EQ(sprite.getNumChildren(), 1);
+    EXPECT_NEAR(sprite.clip()->getMatrix().b, 1.0f, 1e-6f) << "turned to the direction";
+    EXPECT_EQ(sprite.clip()->playbackMode, 1) << "its clip steps by time";
+    struct Step {
+        int32_t dt;
+        int frame;
+        float alpha;
+        bool finished;
+    };
+    // elapsed before each step: 0, 200, 500, 600
+    const Step steps[] = {{200, 0, 1.0f, false}, {300, 5, 1.0f, false}, {100, 9, 0.5f, false}, {16, 9, 0.5f, true}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(sprite.update(s.dt), s.finished);
+        EXPECT_EQ(sprite.currentFrame(), s.frame);
+        EXPECT_NEAR(sprite.getAlpha(), s.alpha, 0.01f);
+    }
+    // Scales multiply; a target and a speed give a velocity toward the target.
+    SpriteEffect flying(0, 1, file->instantiateExport("run"), -1, 0, 0, 180);
+    EXPECT_EQ(flying.duration(), 1000);
+    flying.setScale(2.0f);
+    flying.setScale2(1.5f);
+    EXPECT_FLOAT_EQ(flying.getScaleX(), 3.0f);
+    TestAnchor target;
+    flying.setPosition(1.0f, 1.0f, 0.0f);
+    flying.setFollowTarget(&target);
+    flying.setSpeed(600);
+    flying.update(16);
+    EXPECT_TRUE(flying.isMoving());
+    EXPECT_FLOAT_EQ(flying.velocity().x, 0.5f);  // (2 - 1) x 300 / 600
+    EXPECT_FLOAT_EQ(flying.velocity().y, -1.0f); // -(3 - 1) x 300 / 600
+    flying.forget(&target);
+    flying.setLooping(true);
+    EXPECT_TRUE(flying.update(16)) << "a looping flying sprite without a target ends";
+}
+
+TEST_F(EffectPlayersTest, TheListHandsOutIdsAndRemovesByIdOrGroupKeepingTheOrder) {
+    EffectList list;
+    EXPECT_EQ(list.add(nullptr, 0, 0), nullptr);
+    EffectGroup* first = list.add(row("loop"), 48.0f, 96.0f);
+    EffectGroup* second = list.add(row("loop"), 0, 0);
+    EffectGroup* third = list.add(row("loop"), 0, 0);
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(first->value(), 0);
+    EXPECT_EQ(third->value(), 2);
+    EXPECT_EQ(list.find(1), second);
+    list.remove(1);
+    list.remove(7); // no such id: nothing
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.at(0), first);
+    EXPECT_EQ(list.at(1), third);
+    list.removeGroup(first);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.at(0), third);
+    EXPECT_EQ(list.add(row("pair"), 0, 0)->value(), 3) << "ids only grow";
+    list.update(1000);
+    EXPECT_EQ(list.count(), 2) << "the pair's second child starts on the next update";
+    list.update(16);
+    EXPECT_EQ(list.count(), 1) << "the finished pair was dropped, the looping group runs on";
+}
+
+// A shot that hits plays its projectile row's first effect ("arrow" plays "hit_spark" over the looping
+// "glow"), which the registry stops when the hit runs out.
+TEST(BattleHitEffects, AHitPlaysItsProjectileRowsEffectUntilTheHitRunsOut) {
+    DataTables::unloadAll();
+    registerAllDataClasses();
+    registerSoundFileKind();
+    VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
+    ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
+    const auto* arrow = DataTables::findInTableAs<ProjectileData>(String("arrow"), 6, nullptr);
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_NE(arrow->getTable07Row1().get(), nullptr);
+    {
+        ObjectSet set;
+        BattleVisualRegistry visuals(set);
+        ClientProjectileObject flying(arrow);
+        visuals.objectRemoved(flying, 1);
+        EXPECT_EQ(visuals.playedEffects().count(), 0) << "a shot still flying hit nothing";
+        ClientProjectileObject shot(arrow);
+        shot.state = 1;
+        shot.x = 600;
+        shot.y = 300;
+        visuals.objectRemoved(shot, 2);
+        ASSERT_EQ(visuals.playedEffects().count(), 1);
+        const EffectGroup* group = visuals.playedEffects().at(0);
+        EXPECT_EQ(group->row()->getName(), "hit_spark");
+        visuals.update(0.1f);
+        EXPECT_EQ(visuals.playedEffects().count(), 1) << "the looping glow keeps it running";
+        for (int i = 0; i < 8; ++i) {
+            visuals.update(0.1f);
+        }
+        EXPECT_EQ(visuals.playedEffects().count(), 0) << "stopped with the hit and then finished";
+        // More hits than the registry keeps: the dropped hits' effects are stopped, so none runs forever.
+        for (int i = 0; i < 300; ++i) {
+            visuals.objectRemoved(shot, 3 + i);
+        }
+        EXPECT_EQ(visuals.runningEffects(), 256);
+        visuals.update(0.0f);
+        EXPECT_EQ(visuals.playedEffects().count(), 256) << "the 44 dropped hits' effects were stopped and have ended";
+        for (int i = 0; i < 9; ++i) {
+            visuals.update(0.1f);
+        }
+        EXPECT_EQ(visuals.playedEffects().count(), 0);
+        visuals.objectRemoved(shot, 400);
+        visuals.clearEffects();
+        EXPECT_EQ(visuals.playedEffects().count(), 0);
+    }
+    SoundManager::instance().stopAll();
+    ResourceRegistry::instance().clearAll();
+    DataTables::unloadAll();
+}
+
+} // namespace
+} // namespace ql::test
