@@ -1178,7 +1178,11 @@ def write_clip_file():
 
 
 def write_sound():
-    # The sample sounds are synthesised by make_sounds.py (through libsndfile).
+    # The sample sounds are synthesised by make_sounds.py (through libsndfile). Its Ogg files carry a
+    # random stream serial, so they are made only into the checkout's own folders, never into another
+    # folder (the generated-set check would see a difference, and the checkout's files would change).
+    if os.path.normpath(CONTENT) != os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")):
+        return
     import make_sounds
     make_sounds.main()
 
