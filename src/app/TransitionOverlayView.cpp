@@ -6,11 +6,56 @@
 #include "app/SoundManager.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "data/KeychainFlags.h"
+#include "data/ResourceRegistry.h"
+#include "files/VirtualFileSystem.h"
+#include "stream/PackReader.h"
 #include "ui/ColorTransform.h"
 #include "ui/LoadingScreen.h"
 #include "ui/Stage.h"
 
 namespace ql {
+
+String getLoadingScreenFile() {
+    const String stored = readKeychainEntry(String(kLoadingScreenFileKey));
+    // The stored name becomes a path: only a plain name inside the content folders is taken.
+    if (!stored.isEmpty() && stored.endsWith(kLoadingScreenFileSuffix) && isSafeRelativeName(stored.view()) &&
+        fileExists(stored.c_str())) {
+        return stored;
+    }
+    return String(loading_screen::kClipFile);
+}
+
+String loadLoadingScreenFile() {
+    const String file = getLoadingScreenFile();
+    const std::string path(file.view());
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    if (registry.hasFile(path) || loadResourceFileNow(path)) {
+        return file;
+    }
+    // A failed load stays registered as failed: dropped, so that the next screen tries it again.
+    if (registry.hasFile(path)) {
+        unloadResource(path);
+    }
+    const std::string fallback(loading_screen::kClipFile);
+    if (path != fallback && !registry.hasFile(fallback)) {
+        loadResourceFileNow(fallback);
+    }
+    return String(loading_screen::kClipFile);
+}
+
+std::unique_ptr<LoadingScreen> createStoredLoadingScreen(String* shownFile) {
+    String file = loadLoadingScreenFile();
+    std::unique_ptr<LoadingScreen> screen = LoadingScreen::create(file.c_str());
+    if (screen == nullptr && file != loading_screen::kClipFile) {
+        file = String(loading_screen::kClipFile); // the stored file lacks the screen's export
+        screen = LoadingScreen::create();
+    }
+    if (shownFile != nullptr) {
+        *shownFile = file;
+    }
+    return screen;
+}
 
 std::unique_ptr<ITransitionOverlayView> LoadingScreenOverlayView::create() {
     GameInstance* game = GameInstance::current();
@@ -18,7 +63,7 @@ std::unique_ptr<ITransitionOverlayView> LoadingScreenOverlayView::create() {
     if (stage == nullptr) {
         return nullptr;
     }
-    std::unique_ptr<LoadingScreen> screen = LoadingScreen::create();
+    std::unique_ptr<LoadingScreen> screen = createStoredLoadingScreen();
     if (screen == nullptr) {
         return nullptr;
     }
