@@ -42,6 +42,7 @@
 #include "port/device/DeviceInfo.h"
 
 #include "app/AccountInfo.h"
+#include "app/AppGlobals.h"
 #include "app/GameCenterFriends.h"
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
@@ -277,14 +278,28 @@ void HomeScreenHolder::enter() {
     PendingLinkRequests& links = PendingLinkRequests::instance();
     links.requestsInFlight = 0; // a new home: no code or tag request is waiting any more
     links.processPendingRequests(true, progressStage());
-    // The account bridges start with the home, for the device's language.
-    const String language(getDeviceInfo().preferredLanguage().c_str());
-    if (KakaoBridge* kakao = getKakaoBridge()) {
-        kakao->start(language, String());
+    // The account bridges start with the home, for the device's language, unless the home's configuration
+    // value 15 keeps the messaging features off.
+    if (homeContextsReady() && !isHomeConfigValue15Set()) {
+        const String language(getDeviceInfo().preferredLanguage().c_str());
+        if (KakaoBridge* kakao = getKakaoBridge()) {
+            kakao->start(language, String());
+        }
+        if (LineBridge* line = getLineBridge()) {
+            line->start(language, String());
+        }
     }
-    if (LineBridge* line = getLineBridge()) {
-        line->start(language, String());
+    if (isInRollout(kKeychainRolloutKey)) {
+        ensureKeychainDefault(String(kRolloutKeychainName), String(kRolloutKeychainValue));
     }
+    // The reward list changed: the reward check runs again at the next update.
+    list24.removeOwner(this);
+    list24.add(this, [this] {
+        refreshHomeScreen(0);
+        rewardCheckRequested = true;
+    });
+    list20.removeOwner(this);
+    list20.add(this, [this] { ++list20Calls; });
 }
 
 bool HomeScreenHolder::isInRollout(int32_t value, const LongId& player) {
@@ -316,6 +331,8 @@ bool HomeScreenHolder::runFirstVisitPrompt() {
 
 void HomeScreenHolder::leave() {
     list19.fire(4); // the home is leaving: the popups that follow the model close
+    list24.removeOwner(this);
+    list20.removeOwner(this);
     PopupManager::setHomeRefresher(nullptr);
     releaseLanding(this);
     if (PopupManager* popups = PopupManager::findInstance()) {
