@@ -230,9 +230,8 @@ void HomeScreenHolder::enter() {
             backgroundClip = createExportedClip(theme->getText1(), theme->getText2());
         }
     }
-    if (theme != nullptr) {
-        SoundManager::instance().playMusic(theme->music.row());
-    }
+    // The theme's music; the default music without a theme row.
+    SoundManager::instance().playMusic(theme != nullptr ? theme->music.row() : getDefaultMusicRow());
     setHomeEntered(true);
     createLazyPanelB();
     numberEntryRequested = false;

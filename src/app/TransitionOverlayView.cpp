@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "app/GameInstance.h"
+#include "app/HomeSharedQueries.h"
 #include "app/SoundManager.h"
-#include "data/DataTable.h"
-#include "data/DataTables.h"
 #include "data/KeychainFlags.h"
 #include "data/ResourceRegistry.h"
 #include "files/VirtualFileSystem.h"
@@ -114,8 +113,8 @@ void LoadingScreenOverlayView::applyColour() {
 }
 
 void LoadingScreenOverlayView::playLoadingMusic() {
-    if (DataTable* music = DataTables::getTable(12)) {
-        SoundManager::instance().playMusic(music->findByNameSilent(String(kMusicRow)));
+    if (const GameData* music = getDefaultMusicRow()) {
+        SoundManager::instance().playMusic(music);
     }
 }
 

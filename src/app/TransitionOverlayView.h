@@ -7,8 +7,9 @@
 // The transition overlay's view on the display tree: the loading screen of the main clip file
 // (ui/LoadingScreen.h) put over the stage of the running game instance while the overlay lives. Its bar
 // is shown in kBarFrames steps, the percentage or hint goes into the screen's status text, the tint and
-// the fade into the screen's colour transform, and the loading music is the music row kMusicRow of data
-// table 12. The screen comes from loadLoadingScreenFile's file. The sample clip file has no intro export: an intro ends as soon as it starts. Main thread only.
+// the fade into the screen's colour transform, and the loading music is the default music row
+// (getDefaultMusicRow, app/HomeSharedQueries.h). The screen comes from loadLoadingScreenFile's file. The
+// sample clip file has no intro export: an intro ends as soon as it starts. Main thread only.
 
 namespace ql {
 
@@ -33,7 +34,6 @@ std::unique_ptr<LoadingScreen> createStoredLoadingScreen(String* shownFile = nul
 class LoadingScreenOverlayView final : public ITransitionOverlayView {
 public:
     static constexpr int kBarFrames = 101; // one frame a percent
-    static constexpr const char kMusicRow[] = "theme";
 
     // The view on the current game instance's stage; null when there is no stage or the clip file is not
     // loaded (the overlay then only keeps its state).
