@@ -231,7 +231,8 @@ void HomeScreenHolder::enter() {
         }
     }
     // The theme's music; the default music without a theme row.
-    SoundManager::instance().playMusic(theme != nullptr ? theme->music.row() : getDefaultMusicRow());
+    homeMusicRow = theme != nullptr ? theme->music.row() : getDefaultMusicRow();
+    SoundManager::instance().playMusic(homeMusicRow);
     setHomeEntered(true);
     createLazyPanelB();
     numberEntryRequested = false;
@@ -301,6 +302,16 @@ void HomeScreenHolder::enter() {
     list20.add(this, [this] { ++list20Calls; });
 }
 
+bool HomeScreenHolder::restartMusicWhenFinished(const GameData* row) {
+    SoundManager& sound = SoundManager::instance();
+    const float length = sound.musicPartLength();
+    if (row == nullptr || sound.currentMusic() != row || !(length > 0.0f) || sound.musicElapsedSeconds() < length) {
+        return false;
+    }
+    sound.stopMusic();
+    return sound.playMusic(row);
+}
+
 bool HomeScreenHolder::isInRollout(int32_t value, const LongId& player) {
     if (value < 1) {
         return false;
@@ -342,6 +353,7 @@ void HomeScreenHolder::leave() {
     teamRoomView = TeamRoomView();
     destroyLazyPanelB();
     SoundManager::instance().stopMusic();
+    homeMusicRow = nullptr;
     pendingObject.reset();
     backgroundClip.reset();
     tileView.reset();
@@ -355,6 +367,9 @@ void HomeScreenHolder::leave() {
 void HomeScreenHolder::update(float screenDt, float dt) {
     if (home_.player() == nullptr) {
         return;
+    }
+    if (musicRestart) {
+        restartMusicWhenFinished(homeMusicRow);
     }
     runFirstVisitPrompt();
     runOfferCheck();

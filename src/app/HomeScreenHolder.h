@@ -78,6 +78,12 @@ public:
     std::array<uint8_t, 3> screenFlags{};
     // The top popup hides the home (a full-screen popup), as of the last update.
     bool popupHides = false;
+    // The music row enter started; while musicRestart is set it starts again once its track has played
+    // its full length (a track that does not loop would leave the home silent).
+    const GameData* homeMusicRow = nullptr;
+    // Stops and starts row again (its next part) when row is the music playing and its track has played
+    // its full length (a track without a length never counts as finished); true when it restarted.
+    static bool restartMusicWhenFinished(const GameData* row);
     // The reward check runs at the next update (set at construction and by the list-24 handler, which the
     // holder subscribes to while it is entered, with list 20, and which also refreshes the home screen).
     bool rewardCheckRequested = true;
