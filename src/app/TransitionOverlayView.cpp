@@ -12,6 +12,7 @@
 #include "ui/ColorTransform.h"
 #include "ui/LoadingScreen.h"
 #include "ui/Stage.h"
+#include "ui/TextField.h"
 
 namespace ql {
 
@@ -74,7 +75,11 @@ void LoadingScreenOverlayView::install() {
     TransitionOverlay::setViewFactory([] { return create(); });
 }
 
-LoadingScreenOverlayView::LoadingScreenOverlayView(std::unique_ptr<LoadingScreen> screen) : screen_(std::move(screen)) {}
+LoadingScreenOverlayView::LoadingScreenOverlayView(std::unique_ptr<LoadingScreen> screen) : screen_(std::move(screen)) {
+    if (const TextField* status = screen_->clip().findTextField(loading_screen::kStatusField)) {
+        defaultFontSize_ = status->getFontSize();
+    }
+}
 
 LoadingScreenOverlayView::~LoadingScreenOverlayView() {
     if (screen_ != nullptr) {
@@ -92,6 +97,13 @@ void LoadingScreenOverlayView::showText(const String& text, int fontSize) {
     }
     text_ = text;
     fontSize_ = fontSize;
+    // Hints come in their own size; the percentage in the field's own.
+    if (TextField* status = screen_->clip().findTextField(loading_screen::kStatusField)) {
+        const int size = fontSize > 0 ? fontSize : defaultFontSize_;
+        if (size > 0 && status->getFontSize() != size) {
+            status->setFontSize(size);
+        }
+    }
     screen_->setStatusText(text);
 }
 

@@ -56,6 +56,7 @@ public:
 
     LoadingScreen& screen() const { return *screen_; }
     const String& text() const { return text_; }
+    // The size asked for with the text (0: the field's own).
     int fontSize() const { return fontSize_; }
 
 private:
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<LoadingScreen> screen_;
     String text_;
     int fontSize_ = 0;
+    int defaultFontSize_ = 0; // the status field's own size
     float tint_ = 1.0f;
     float alpha_ = 1.0f;
 };

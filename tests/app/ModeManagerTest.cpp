@@ -17,6 +17,9 @@
 #include "ui/ClipFile.h"
 #include "ui/LoadingScreen.h"
 #include "ui/Stage.h"
+#include "ui/TextField.h"
+#include "text/Font.h"
+#include "text/GlyphCache.h"
 
 namespace ql {
 namespace {
@@ -216,6 +219,35 @@ TEST(TransitionOverlayTest, TheClientsViewShowsTheLoadingScreenOnTheStageWhileTh
     }
     TransitionOverlay::setViewFactory(nullptr);
     ModeManager::setModeFactory(ModeKind::kLoading, nullptr);
+}
+
+TEST(TransitionOverlayTest, TheClientsViewShowsHintsInTheirSizeAndThePercentageInTheFieldsOwn) {
+    registerClipFileKind();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile(loading_screen::kClipFile) ||
+                loadResourceFileNow(loading_screen::kClipFile));
+    // The running client's screen has the first loaded font; here a system font of 14 points.
+    std::unique_ptr<Font> font(Font::createFromFile(String("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 14));
+    ASSERT_NE(font, nullptr);
+    const bool ownCache = GlyphCache::get() == nullptr && GlyphCache::create(256, 256) != nullptr;
+    {
+        std::unique_ptr<LoadingScreen> screen = LoadingScreen::create();
+        ASSERT_NE(screen, nullptr);
+        screen->setFont(font.get());
+        const TextField* status = screen->clip().findTextField(loading_screen::kStatusField);
+        ASSERT_NE(status, nullptr);
+        ASSERT_EQ(status->getFontSize(), 14);
+        LoadingScreenOverlayView view(std::move(screen));
+        view.showText(String("Loading takes longer than usual"), 42);
+        EXPECT_EQ(status->getFontSize(), 42);
+        EXPECT_STREQ(status->getText().c_str(), "Loading takes longer than usual");
+        view.showText(String("40%"), 0);
+        EXPECT_EQ(status->getFontSize(), 14) << "the percentage in the field's own size";
+        EXPECT_STREQ(status->getText().c_str(), "40%");
+    }
+    if (ownCache) {
+        GlyphCache::destroy();
+    }
 }
 
 TEST(TransitionOverlayTest, AStoredLoadingScreenFileIsTakenOnlyWhenItIsAPlainExistingClipFile) {
