@@ -280,7 +280,8 @@ void HomeScreenHolder::enter() {
     links.processPendingRequests(true, progressStage());
     // The account bridges start with the home, for the device's language, unless the home's configuration
     // value 15 keeps the messaging features off.
-    if (homeContextsReady() && !isHomeConfigValue15Set()) {
+    const HomeContext* ownContext = home_.context();
+    if (ownContext != nullptr && ownContext->getLinkedContext() != nullptr && ownContext->getConfigValue(15, 0) == 0) {
         const String language(getDeviceInfo().preferredLanguage().c_str());
         if (KakaoBridge* kakao = getKakaoBridge()) {
             kakao->start(language, String());

@@ -18,6 +18,7 @@
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShakeView.h"
 #include "app/ItemNameMap.h"
+#include "app/KakaoBridge.h"
 #include "app/NotificationOpening.h"
 #include "app/SoundManager.h"
 #include "core/Tween.h"
@@ -465,6 +466,23 @@ TEST_F(HomeScreenHolderViewsTest, APlayerInTheKeychainRolloutGetsTheItemOnceAndA
         EXPECT_STREQ(readKeychainEntry(name).c_str(), c.expected) << c.rollout;
     }
     deleteKeychainEntry(name);
+}
+
+TEST_F(HomeScreenHolderViewsTest, TheMessagingBridgesStartWithTheHomeOnlyWhileConfigurationValue15IsOff) {
+    for (const int32_t value15 : {0, 1, 3}) {
+        KakaoBridge& kakao = createKakaoBridge();
+        kakao.forceEnable = true; // enabled whatever the device's language
+        {
+            ReadyHome home([value15](HomeSettings& settings, HomeModel&) {
+                if (value15 != 0) {
+                    settings.addConfigValue(15, value15);
+                }
+            });
+            ASSERT_NE(home.mode->controller(), nullptr);
+            EXPECT_EQ(kakao.sdk() != nullptr, value15 == 0) << value15;
+        }
+        destroyKakaoBridge();
+    }
 }
 
 } // namespace
