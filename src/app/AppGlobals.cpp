@@ -42,4 +42,11 @@ bool takeFirstTimeMarker() {
     return true;
 }
 
+bool ensureKeychainDefault(const String& name, const String& value) {
+    if (!readKeychainEntry(name).isEmpty()) {
+        return false; // an entry holding a value is kept
+    }
+    return writeKeychainEntry(name, value);
+}
+
 } // namespace ql

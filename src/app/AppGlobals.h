@@ -21,4 +21,7 @@ bool setKeychainMarker(KeychainMarker marker);
 // True exactly once while the item exists: sets the first-time marker when it is not set.
 bool takeFirstTimeMarker();
 
+// Stores value under name when the keychain holds nothing under it; true when it stored it now.
+bool ensureKeychainDefault(const String& name, const String& value);
+
 } // namespace ql

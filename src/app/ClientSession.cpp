@@ -401,6 +401,12 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         if (MessageManager* messages = manager()) {
             messages->pendingRewards = static_cast<CatalogueMessage&>(*message).takePayload();
         }
+        // The home's subscribers of the reward list (the home screen's reward check) hear of the new one.
+        if (ModeManager* modes = getModeManager()) {
+            if (auto* home = static_cast<HomeMode*>(modes->currentHomeMode())) {
+                home->getListener().list24.fire();
+            }
+        }
         return true;
     case kFriendUpdateType:
         if (FriendList* list = getFriendList()) {

@@ -42,6 +42,7 @@
 #include "port/device/DeviceInfo.h"
 
 #include "app/AccountInfo.h"
+#include "app/AppGlobals.h"
 #include "app/GameCenterFriends.h"
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
@@ -229,9 +230,9 @@ void HomeScreenHolder::enter() {
             backgroundClip = createExportedClip(theme->getText1(), theme->getText2());
         }
     }
-    if (theme != nullptr) {
-        SoundManager::instance().playMusic(theme->music.row());
-    }
+    // The theme's music; the default music without a theme row.
+    homeMusicRow = theme != nullptr ? theme->music.row() : getDefaultMusicRow();
+    SoundManager::instance().playMusic(homeMusicRow);
     setHomeEntered(true);
     createLazyPanelB();
     numberEntryRequested = false;
@@ -277,14 +278,39 @@ void HomeScreenHolder::enter() {
     PendingLinkRequests& links = PendingLinkRequests::instance();
     links.requestsInFlight = 0; // a new home: no code or tag request is waiting any more
     links.processPendingRequests(true, progressStage());
-    // The account bridges start with the home, for the device's language.
-    const String language(getDeviceInfo().preferredLanguage().c_str());
-    if (KakaoBridge* kakao = getKakaoBridge()) {
-        kakao->start(language, String());
+    // The account bridges start with the home, for the device's language, unless the home's configuration
+    // value 15 keeps the messaging features off.
+    const HomeContext* ownContext = home_.context();
+    if (ownContext != nullptr && ownContext->getLinkedContext() != nullptr && ownContext->getConfigValue(15, 0) == 0) {
+        const String language(getDeviceInfo().preferredLanguage().c_str());
+        if (KakaoBridge* kakao = getKakaoBridge()) {
+            kakao->start(language, String());
+        }
+        if (LineBridge* line = getLineBridge()) {
+            line->start(language, String());
+        }
     }
-    if (LineBridge* line = getLineBridge()) {
-        line->start(language, String());
+    if (isInRollout(kKeychainRolloutKey)) {
+        ensureKeychainDefault(String(kRolloutKeychainName), String(kRolloutKeychainValue));
     }
+    // The reward list changed: the reward check runs again at the next update.
+    list24.removeOwner(this);
+    list24.add(this, [this] {
+        refreshHomeScreen(0);
+        rewardCheckRequested = true;
+    });
+    list20.removeOwner(this);
+    list20.add(this, [this] { ++list20Calls; });
+}
+
+bool HomeScreenHolder::restartMusicWhenFinished(const GameData* row) {
+    SoundManager& sound = SoundManager::instance();
+    const float length = sound.musicPartLength();
+    if (row == nullptr || sound.currentMusic() != row || !(length > 0.0f) || sound.musicElapsedSeconds() < length) {
+        return false;
+    }
+    sound.stopMusic();
+    return sound.playMusic(row);
 }
 
 bool HomeScreenHolder::isInRollout(int32_t value, const LongId& player) {
@@ -316,6 +342,8 @@ bool HomeScreenHolder::runFirstVisitPrompt() {
 
 void HomeScreenHolder::leave() {
     list19.fire(4); // the home is leaving: the popups that follow the model close
+    list24.removeOwner(this);
+    list20.removeOwner(this);
     PopupManager::setHomeRefresher(nullptr);
     releaseLanding(this);
     if (PopupManager* popups = PopupManager::findInstance()) {
@@ -326,6 +354,7 @@ void HomeScreenHolder::leave() {
     teamRoomView = TeamRoomView();
     destroyLazyPanelB();
     SoundManager::instance().stopMusic();
+    homeMusicRow = nullptr;
     pendingObject.reset();
     backgroundClip.reset();
     tileView.reset();
@@ -339,6 +368,9 @@ void HomeScreenHolder::leave() {
 void HomeScreenHolder::update(float screenDt, float dt) {
     if (home_.player() == nullptr) {
         return;
+    }
+    if (musicRestart) {
+        restartMusicWhenFinished(homeMusicRow);
     }
     runFirstVisitPrompt();
     runOfferCheck();

@@ -78,9 +78,17 @@ public:
     std::array<uint8_t, 3> screenFlags{};
     // The top popup hides the home (a full-screen popup), as of the last update.
     bool popupHides = false;
-    // The reward check runs at the next update (set at construction and by the list-24 handler).
+    // The music row enter started; while musicRestart is set it starts again once its track has played
+    // its full length (a track that does not loop would leave the home silent).
+    const GameData* homeMusicRow = nullptr;
+    // Stops and starts row again (its next part) when row is the music playing and its track has played
+    // its full length (a track without a length never counts as finished); true when it restarted.
+    static bool restartMusicWhenFinished(const GameData* row);
+    // The reward check runs at the next update (set at construction and by the list-24 handler, which the
+    // holder subscribes to while it is entered, with list 20, and which also refreshes the home screen).
     bool rewardCheckRequested = true;
     int32_t rewardChecks = 0;
+    int32_t list20Calls = 0;
     // This holder's one automatic popup has been opened.
     bool rewardShown = false;
     // 0 idle, 1 a popup asked for a request, 2 the platform step took it; the automatic check sets 2 back.
@@ -179,6 +187,11 @@ public:
     // is open, the number-entry popup opens (once per enter; text entry for players in the rollout of
     // kTextEntryRolloutKey, the keypad otherwise). True when it opened.
     static constexpr int32_t kTextEntryRolloutKey = 62;
+    // A player in the rollout for kKeychainRolloutKey gets the keychain item kRolloutKeychainName (holding
+    // kRolloutKeychainValue) at the home's enter, unless it holds a value already.
+    static constexpr int32_t kKeychainRolloutKey = 92;
+    static constexpr const char kRolloutKeychainName[] = "home.rollout";
+    static constexpr const char kRolloutKeychainValue[] = "1";
     bool runFirstVisitPrompt();
     bool numberEntryRequested = false;
 

@@ -46,6 +46,7 @@ HomeModel* currentHomeModelOfContext() {
 const GameData* findThemeRow(const String& name) { return sharedQueriesRow(41, name); }
 const GameData* findTable15Row(const String& name) { return sharedQueriesRow(15, name); }
 const GameData* findTable56Row(const String& name) { return sharedQueriesRow(56, name); }
+const GameData* getDefaultMusicRow() { return sharedQueriesRow(12, String(kDefaultMusicRow)); }
 
 PlayerTagSubmit submitPlayerTag(const String& typed) {
     String text;

@@ -21,6 +21,9 @@ HomeModel* currentHomeModelOfContext();
 const GameData* findThemeRow(const String& name);
 const GameData* findTable15Row(const String& name);
 const GameData* findTable56Row(const String& name);
+// The default music row: row kDefaultMusicRow of the music table (12); null without the table or the row.
+inline constexpr const char kDefaultMusicRow[] = "theme";
+const GameData* getDefaultMusicRow();
 
 // Customer support is available in this client; the developer options are off.
 inline bool isSupportEnabled() { return true; }

@@ -7,6 +7,7 @@
 #include "app/GameInstance.h"
 #include "app/ModeManager.h"
 #include "app/SystemAlerts.h"
+#include "app/TransitionOverlayView.h"
 #include "core/Log.h"
 #include "core/Time.h"
 #include "data/DataTables.h"
@@ -67,11 +68,13 @@ String takeLoadingFirstNotice() {
 void LoadingMode::enter() {
     if (screen_ == nullptr) {
         Stage* stage = GameInstance::getInstance()->getStage();
-        screen_ = stage != nullptr ? LoadingScreen::create() : nullptr;
+        // The base clip file: the stored loading screen's when there is one, else the main clip file.
+        String file;
+        screen_ = stage != nullptr ? createStoredLoadingScreen(&file) : nullptr;
         if (screen_ != nullptr) {
             screen_->attach(*stage);
             debugLog(String::format("Loading: the loading screen shows %s of %s", loading_screen::kExport,
-                                    loading_screen::kClipFile));
+                                    file.c_str()));
         }
     }
     phase_ = 1;

@@ -3,14 +3,59 @@
 #include <algorithm>
 
 #include "app/GameInstance.h"
+#include "app/HomeSharedQueries.h"
 #include "app/SoundManager.h"
-#include "data/DataTable.h"
-#include "data/DataTables.h"
+#include "data/KeychainFlags.h"
+#include "data/ResourceRegistry.h"
+#include "files/VirtualFileSystem.h"
+#include "stream/PackReader.h"
 #include "ui/ColorTransform.h"
 #include "ui/LoadingScreen.h"
 #include "ui/Stage.h"
+#include "ui/TextField.h"
 
 namespace ql {
+
+String getLoadingScreenFile() {
+    const String stored = readKeychainEntry(String(kLoadingScreenFileKey));
+    // The stored name becomes a path: only a plain name inside the content folders is taken.
+    if (!stored.isEmpty() && stored.endsWith(kLoadingScreenFileSuffix) && isSafeRelativeName(stored.view()) &&
+        fileExists(stored.c_str())) {
+        return stored;
+    }
+    return String(loading_screen::kClipFile);
+}
+
+String loadLoadingScreenFile() {
+    const String file = getLoadingScreenFile();
+    const std::string path(file.view());
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    if (registry.hasFile(path) || loadResourceFileNow(path)) {
+        return file;
+    }
+    // A failed load stays registered as failed: dropped, so that the next screen tries it again.
+    if (registry.hasFile(path)) {
+        unloadResource(path);
+    }
+    const std::string fallback(loading_screen::kClipFile);
+    if (path != fallback && !registry.hasFile(fallback)) {
+        loadResourceFileNow(fallback);
+    }
+    return String(loading_screen::kClipFile);
+}
+
+std::unique_ptr<LoadingScreen> createStoredLoadingScreen(String* shownFile) {
+    String file = loadLoadingScreenFile();
+    std::unique_ptr<LoadingScreen> screen = LoadingScreen::create(file.c_str());
+    if (screen == nullptr && file != loading_screen::kClipFile) {
+        file = String(loading_screen::kClipFile); // the stored file lacks the screen's export
+        screen = LoadingScreen::create();
+    }
+    if (shownFile != nullptr) {
+        *shownFile = file;
+    }
+    return screen;
+}
 
 std::unique_ptr<ITransitionOverlayView> LoadingScreenOverlayView::create() {
     GameInstance* game = GameInstance::current();
@@ -18,7 +63,7 @@ std::unique_ptr<ITransitionOverlayView> LoadingScreenOverlayView::create() {
     if (stage == nullptr) {
         return nullptr;
     }
-    std::unique_ptr<LoadingScreen> screen = LoadingScreen::create();
+    std::unique_ptr<LoadingScreen> screen = createStoredLoadingScreen();
     if (screen == nullptr) {
         return nullptr;
     }
@@ -30,7 +75,11 @@ void LoadingScreenOverlayView::install() {
     TransitionOverlay::setViewFactory([] { return create(); });
 }
 
-LoadingScreenOverlayView::LoadingScreenOverlayView(std::unique_ptr<LoadingScreen> screen) : screen_(std::move(screen)) {}
+LoadingScreenOverlayView::LoadingScreenOverlayView(std::unique_ptr<LoadingScreen> screen) : screen_(std::move(screen)) {
+    if (const TextField* status = screen_->clip().findTextField(loading_screen::kStatusField)) {
+        defaultFontSize_ = status->getFontSize();
+    }
+}
 
 LoadingScreenOverlayView::~LoadingScreenOverlayView() {
     if (screen_ != nullptr) {
@@ -48,6 +97,13 @@ void LoadingScreenOverlayView::showText(const String& text, int fontSize) {
     }
     text_ = text;
     fontSize_ = fontSize;
+    // Hints come in their own size; the percentage in the field's own.
+    if (TextField* status = screen_->clip().findTextField(loading_screen::kStatusField)) {
+        const int size = fontSize > 0 ? fontSize : defaultFontSize_;
+        if (size > 0 && status->getFontSize() != size) {
+            status->setFontSize(size);
+        }
+    }
     screen_->setStatusText(text);
 }
 
@@ -69,8 +125,8 @@ void LoadingScreenOverlayView::applyColour() {
 }
 
 void LoadingScreenOverlayView::playLoadingMusic() {
-    if (DataTable* music = DataTables::getTable(12)) {
-        SoundManager::instance().playMusic(music->findByNameSilent(String(kMusicRow)));
+    if (const GameData* music = getDefaultMusicRow()) {
+        SoundManager::instance().playMusic(music);
     }
 }
 

@@ -17,7 +17,9 @@ constexpr const char* kAccountPageCallback = "callback";
 
 String accountPageParam(const WebAccountPage::CommandParts& parts, const char* name) {
     // The reader takes name=value pairs after a '?': the query is handed to it in that form.
-    return percentDecode(getUrlParameter(String(("?" + std::string(parts.query.view())).c_str()), String(name)));
+    std::string query("?");
+    query += parts.query.view();
+    return percentDecode(getUrlParameter(String(query.c_str()), String(name)));
 }
 
 bool accountPageFlag(const WebAccountPage::CommandParts& parts, const char* name) {
@@ -145,7 +147,10 @@ String WebAccountPage::configurationJson() {
                 continue;
             }
             const std::string one = accountPageEntry(entry, true);
-            byEmail += (byEmail.size() > 1 ? "," : "") + std::string(jsonQuoted(entry.email).view()) + ":" + one;
+            byEmail += byEmail.size() > 1 ? "," : "";
+            byEmail += jsonQuoted(entry.email).view();
+            byEmail += ":";
+            byEmail += one;
             list += (list.size() > 1 ? "," : "") + one;
         }
         out += ",\"accounts\":" + byEmail + "},\"accountList\":" + list + "]";

@@ -906,6 +906,22 @@ TEST_F(ClientTimelineTest, TheServersRewardListWaitsForItsPopupAndTheNewestWins)
     EXPECT_EQ(popup->rewardCount(), 3);
 }
 
+TEST_F(ClientTimelineTest, TheServersRewardListRunsTheHomesRewardCheckAgain) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome() && t.home()->controller() != nullptr; }, 400));
+    HomeScreenHolder* holder = t.home()->controller();
+    ASSERT_TRUE(t.runUntil([&] { return !holder->rewardCheckRequested; }, 50));
+    const int32_t checks = holder->rewardChecks;
+    auto message = makeCatalogueMessage(RewardListPopup::kRewardListType);
+    message->fields().record("record").append("listA");
+    peer.sendToClient(MessagePtr(message.release()));
+    ASSERT_TRUE(t.runUntil([&] { return holder->rewardChecks > checks; }, 200));
+    EXPECT_EQ(holder->rewardChecks, checks + 1);
+}
+
 TEST_F(ClientTimelineTest, TheHomeScreenKeepsTheNewestValueListOfTheServer) {
     PeerServer peer(PeerScenario::kHome, 20.0);
     const int port = peer.start();

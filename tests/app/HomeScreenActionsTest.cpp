@@ -220,7 +220,9 @@ TEST(HomeSettingsFormHooksTest, LocksAndCostFollowTheHome) {
     SettingsForm::Hooks dear = makeHomeSettingsFormHooks(home.mode.get(), 1 << 30);
     EXPECT_FALSE(dear.hasResource(false));
     // Without a connection the send writes a line and nothing else.
-    cheap.send(SettingsFormMessage{settings_form::kCreateMessageType});
+    SettingsFormMessage create;
+    create.type = settings_form::kCreateMessageType;
+    cheap.send(create);
     SettingsForm::Hooks away = makeHomeSettingsFormHooks(nullptr, 0);
     EXPECT_FALSE(away.isHomeValueSet(105));
     EXPECT_FALSE(away.hasResource(false));

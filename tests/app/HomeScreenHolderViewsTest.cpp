@@ -18,6 +18,7 @@
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShakeView.h"
 #include "app/ItemNameMap.h"
+#include "app/KakaoBridge.h"
 #include "app/NotificationOpening.h"
 #include "app/SoundManager.h"
 #include "core/Tween.h"
@@ -26,8 +27,11 @@
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
+#include "data/KeychainFlags.h"
 #include "data/ResourceRegistry.h"
 #include "files/VirtualFileSystem.h"
+#include "home/HomeModel.h"
+#include "home/HomeSettings.h"
 #include "ui/ClipFile.h"
 #include "ui/DrawContext.h"
 #include "ui/MovieClip.h"
@@ -405,6 +409,80 @@ TEST_F(HomeScreenHolderViewsTest, TheItemNameMapFollowsTheHomesListsAndEvents) {
         popups->update(0.016f);
     }
     itemNameMap().clear();
+}
+
+TEST_F(HomeScreenHolderViewsTest, ANewRewardListRunsTheRewardCheckAgainOnlyWhileTheHolderIsEntered) {
+    ReadyHome home(nullptr);
+    HomeScreenHolder* holder = home.mode->controller();
+    ASSERT_NE(holder, nullptr);
+    holder->update(0.016f, 0.016f); // the first update runs the check asked for at construction
+    EXPECT_FALSE(holder->rewardCheckRequested);
+    const int32_t checks = holder->rewardChecks;
+    const int32_t refreshes = holder->screenRefreshes;
+    home.mode->getListener().list24.fire(); // what the home logic's listener tells its subscribers
+    EXPECT_TRUE(holder->rewardCheckRequested);
+    EXPECT_EQ(holder->screenRefreshes, refreshes + 1);
+    holder->update(0.016f, 0.016f);
+    EXPECT_EQ(holder->rewardChecks, checks + 1);
+    home.mode->getListener().list20.fire();
+    EXPECT_EQ(holder->list20Calls, 1);
+
+    holder->leave();
+    holder->list24.fire();
+    holder->list20.fire();
+    EXPECT_FALSE(holder->rewardCheckRequested) << "a holder that left has dropped its subscriptions";
+    EXPECT_EQ(holder->list20Calls, 1);
+    holder->enter(); // the mode leaves it again
+    holder->enter(); // entering twice subscribes once
+    holder->list24.fire();
+    EXPECT_EQ(holder->screenRefreshes, refreshes + 2);
+}
+
+TEST_F(HomeScreenHolderViewsTest, APlayerInTheKeychainRolloutGetsTheItemOnceAndAStoredValueIsKept) {
+    const String name(HomeScreenHolder::kRolloutKeychainName);
+    // The test player's id has the low half 100000: every player is in a rollout of 1, only every third
+    // in one of 3 (100000 is not a multiple of 33333).
+    const struct {
+        int32_t rollout; // 0: the model has no value
+        const char* stored;
+        const char* expected; // "" : no item
+    } cases[] = {
+        {0, nullptr, ""},
+        {1, nullptr, HomeScreenHolder::kRolloutKeychainValue},
+        {3, nullptr, ""},
+        {1, "7", "7"},
+    };
+    for (const auto& c : cases) {
+        deleteKeychainEntry(name);
+        if (c.stored != nullptr) {
+            writeKeychainEntry(name, String(c.stored));
+        }
+        ReadyHome home([&c](HomeSettings&, HomeModel& model) {
+            if (c.rollout != 0) {
+                model.addConfigValue(HomeScreenHolder::kKeychainRolloutKey, c.rollout);
+            }
+        });
+        ASSERT_NE(home.mode->controller(), nullptr);
+        EXPECT_STREQ(readKeychainEntry(name).c_str(), c.expected) << c.rollout;
+    }
+    deleteKeychainEntry(name);
+}
+
+TEST_F(HomeScreenHolderViewsTest, TheMessagingBridgesStartWithTheHomeOnlyWhileConfigurationValue15IsOff) {
+    for (const int32_t value15 : {0, 1, 3}) {
+        KakaoBridge& kakao = createKakaoBridge();
+        kakao.forceEnable = true; // enabled whatever the device's language
+        {
+            ReadyHome home([value15](HomeSettings& settings, HomeModel&) {
+                if (value15 != 0) {
+                    settings.addConfigValue(15, value15);
+                }
+            });
+            ASSERT_NE(home.mode->controller(), nullptr);
+            EXPECT_EQ(kakao.sdk() != nullptr, value15 == 0) << value15;
+        }
+        destroyKakaoBridge();
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "AppTestModes.h"
 #include "LogCapture.h"
 #include "app/TouchDispatcher.h"
@@ -9,11 +11,15 @@
 #include "TestSupport.h"
 #include "app/GameInstance.h"
 #include "app/TransitionOverlayView.h"
+#include "data/KeychainFlags.h"
 #include "data/ResourceRegistry.h"
 #include "files/VirtualFileSystem.h"
 #include "ui/ClipFile.h"
 #include "ui/LoadingScreen.h"
 #include "ui/Stage.h"
+#include "ui/TextField.h"
+#include "text/Font.h"
+#include "text/GlyphCache.h"
 
 namespace ql {
 namespace {
@@ -213,6 +219,86 @@ TEST(TransitionOverlayTest, TheClientsViewShowsTheLoadingScreenOnTheStageWhileTh
     }
     TransitionOverlay::setViewFactory(nullptr);
     ModeManager::setModeFactory(ModeKind::kLoading, nullptr);
+}
+
+TEST(TransitionOverlayTest, TheClientsViewShowsHintsInTheirSizeAndThePercentageInTheFieldsOwn) {
+    registerClipFileKind();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    ASSERT_TRUE(ResourceRegistry::instance().hasFile(loading_screen::kClipFile) ||
+                loadResourceFileNow(loading_screen::kClipFile));
+    // The running client's screen has the first loaded font; here a system font of 14 points.
+    std::unique_ptr<Font> font(Font::createFromFile(String("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 14));
+    ASSERT_NE(font, nullptr);
+    const bool ownCache = GlyphCache::get() == nullptr && GlyphCache::create(256, 256) != nullptr;
+    {
+        std::unique_ptr<LoadingScreen> screen = LoadingScreen::create();
+        ASSERT_NE(screen, nullptr);
+        screen->setFont(font.get());
+        const TextField* status = screen->clip().findTextField(loading_screen::kStatusField);
+        ASSERT_NE(status, nullptr);
+        ASSERT_EQ(status->getFontSize(), 14);
+        LoadingScreenOverlayView view(std::move(screen));
+        view.showText(String("Loading takes longer than usual"), 42);
+        EXPECT_EQ(status->getFontSize(), 42);
+        EXPECT_STREQ(status->getText().c_str(), "Loading takes longer than usual");
+        view.showText(String("40%"), 0);
+        EXPECT_EQ(status->getFontSize(), 14) << "the percentage in the field's own size";
+        EXPECT_STREQ(status->getText().c_str(), "40%");
+    }
+    if (ownCache) {
+        GlyphCache::destroy();
+    }
+}
+
+TEST(TransitionOverlayTest, AStoredLoadingScreenFileIsTakenOnlyWhenItIsAPlainExistingClipFile) {
+    registerClipFileKind();
+    test::TempDir root;
+    const std::string content = root.file("content");
+    std::filesystem::create_directories(content + "/ui");
+    const std::string mainClip = test::readFile(test::sourcePath("content/ui/main.qc"));
+    ASSERT_FALSE(mainClip.empty());
+    ASSERT_TRUE(test::writeFile(content + "/ui/main.qc", mainClip));
+    ASSERT_TRUE(test::writeFile(content + "/ui/alt.qc", mainClip));
+    ASSERT_TRUE(test::writeFile(content + "/ui/alt.json", "{}"));
+    ASSERT_TRUE(test::writeFile(content + "/ui/broken.qc", "not a clip file"));
+    ASSERT_TRUE(test::writeFile(root.file("outside.qc"), mainClip));
+    VirtualFileSystem::instance()->setPrimary(content);
+    const String key(kLoadingScreenFileKey);
+    const struct {
+        const char* stored;
+        const char* expected;
+    } cases[] = {
+        {nullptr, loading_screen::kClipFile},
+        {"ui/alt.qc", "ui/alt.qc"},
+        {"ui/alt.json", loading_screen::kClipFile},   // another suffix
+        {"ui/missing.qc", loading_screen::kClipFile}, // no such file
+        {"../outside.qc", loading_screen::kClipFile}, // outside the content folder
+        {"ui/../../outside.qc", loading_screen::kClipFile},
+        {"res:/ui/alt.qc", loading_screen::kClipFile},
+    };
+    for (const auto& c : cases) {
+        deleteKeychainEntry(key);
+        if (c.stored != nullptr) {
+            writeKeychainEntry(key, String(c.stored));
+        }
+        EXPECT_STREQ(getLoadingScreenFile().c_str(), c.expected) << (c.stored != nullptr ? c.stored : "(none)");
+    }
+    // Also when an absolute path names the file.
+    writeKeychainEntry(key, String((content + "/ui/alt.qc").c_str()));
+    EXPECT_STREQ(getLoadingScreenFile().c_str(), loading_screen::kClipFile);
+
+    // The stored screen is shown from its own file; a stored file that does not load leaves the main
+    // clip file's screen and is not kept as loaded.
+    writeKeychainEntry(key, String("ui/alt.qc"));
+    String shown;
+    EXPECT_NE(createStoredLoadingScreen(&shown), nullptr);
+    EXPECT_STREQ(shown.c_str(), "ui/alt.qc");
+    writeKeychainEntry(key, String("ui/broken.qc"));
+    EXPECT_NE(createStoredLoadingScreen(&shown), nullptr);
+    EXPECT_STREQ(shown.c_str(), loading_screen::kClipFile);
+    EXPECT_FALSE(ResourceRegistry::instance().hasFile("ui/broken.qc"));
+    deleteKeychainEntry(key);
+    unloadResource("ui/alt.qc");
 }
 
 TEST(TransitionOverlayTest, TheFirstStartPlaysTheIntroWhileEverythingWaits) {

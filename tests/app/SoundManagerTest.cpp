@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AudioMixerSuspension.h"
+#include "app/HomeScreenHolder.h"
 
 #include <cstdlib>
 #include <memory>
@@ -449,6 +450,27 @@ TEST_F(SoundManagerTest, SoundsLoadedUnderAnEarlierEngineNeitherPlayNorReleaseTh
     EXPECT_EQ(getAudioEngine()->soundCount(), 2);
     EXPECT_TRUE(getAudioEngine()->isPlaying(handle));
     EXPECT_NE(soundIdForPath("sounds/a.wav"), soundIdForPath("sounds/long.wav"));
+}
+
+// The home's music after its track has played its full length: the home starts its row again (the row's
+// next part), and leaves other music and stopped music alone.
+TEST_F(SoundManagerTest, TheHomeStartsItsMusicAgainOnceTheTrackHasPlayedItsLength) {
+    ASSERT_TRUE(manager().playMusic(music("pair"))); // 2 s, no loop
+    manager().update(1.5f);
+    EXPECT_FALSE(HomeScreenHolder::restartMusicWhenFinished(music("pair"))) << "1.5 s of a 2 s track";
+    const int64_t starts = manager().musicStarts();
+    const int plays = manager().musicPlayCount();
+    manager().update(0.6f);
+    EXPECT_FALSE(HomeScreenHolder::restartMusicWhenFinished(music("backup"))) << "not the music playing";
+    EXPECT_FALSE(HomeScreenHolder::restartMusicWhenFinished(nullptr));
+    ASSERT_TRUE(HomeScreenHolder::restartMusicWhenFinished(music("pair")));
+    EXPECT_GT(manager().musicStarts(), starts);
+    EXPECT_EQ(manager().musicPlayCount(), plays + 1) << "the track's second play";
+    EXPECT_EQ(manager().currentMusic(), music("pair"));
+    EXPECT_FALSE(HomeScreenHolder::restartMusicWhenFinished(music("pair"))) << "the new part has just begun";
+    manager().update(2.1f);
+    manager().stopMusic();
+    EXPECT_FALSE(HomeScreenHolder::restartMusicWhenFinished(music("pair"))) << "stopped music stays stopped";
 }
 
 } // namespace
