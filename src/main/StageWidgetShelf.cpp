@@ -13,9 +13,11 @@
 #include "ui/CountPopup.h"
 #include "ui/CounterBar.h"
 #include "ui/EventProgressWidget.h"
+#include "ui/GroupCard.h"
 #include "ui/InputField.h"
 #include "ui/LimitPopup.h"
 #include "ui/ListWidget.h"
+#include "ui/ModePopup.h"
 #include "ui/NoticeLines.h"
 #include "ui/OfferCard.h"
 #include "ui/OffscreenImage.h"
@@ -25,6 +27,7 @@
 #include "ui/PopupParts.h"
 #include "ui/RequestPanel.h"
 #include "ui/ScreenClipOps.h"
+#include "ui/SectionListPopup.h"
 #include "ui/SelectionTabsPopup.h"
 #include "ui/SourcePanel.h"
 #include "ui/Stage.h"
@@ -115,6 +118,13 @@ struct ShelfPagesModel : ql::TwoPageModel {
     }
 };
 
+// The player the shelf's group card asks: its own state 6, and the entry's join state 2 (it may ask).
+struct ShelfGroupPlayer : ql::IGroupCardPlayer {
+    int joinState(const ql::GroupEntry&) const override { return 2; }
+    int ownState() const override { return 6; }
+    bool recordAsksNumber() const override { return false; }
+};
+
 struct StageWidgetShelf::State {
     ql::Sprite* root = nullptr;
     std::unique_ptr<ql::OfferCard> card;
@@ -195,6 +205,20 @@ struct StageWidgetShelf::State {
     std::unique_ptr<ql::CounterBar> counter;
     int counterFlying = -1;
     bool counterDone = false;
+    // Frame 10: a static popup, still open a frame later; frame 11: a mode popup naming a value, the
+    // map-edit popup sending its map, a section list confirmed.
+    ql::StaticPopup* staticPopup = nullptr;
+    bool staticStillOpen = false;
+    std::string modeMessage;
+    std::vector<int> mapEditMessages;
+    bool mapEditSent = false;
+    // A group card of a type-1 group of 4 members out of 10, with a badge row.
+    ShelfGroupPlayer groupPlayer;
+    ql::GroupEntry groupEntry;
+    std::unique_ptr<ql::GroupCard> groupCard;
+    int sectionCount = 0;
+    int sectionApplied = 0;
+    bool sectionClosed = false;
 };
 
 StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<State>()) {
@@ -219,6 +243,18 @@ StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<S
                                        shelfOffer(3, false), 1, 1);
     s.copyCard->setPosition(kCardX + 130.0f, kCardY);
     root.addChild(s.copyCard.get());
+    // A group card beside them.
+    s.groupEntry.type = 1;
+    s.groupEntry.memberCount = 4;
+    s.groupEntry.memberLimit = 10;
+    s.groupEntry.badgeRowId = 3;
+    s.groupEntry.badgeKind = 18;
+    s.groupEntry.badgeText = ql::String("Weekly");
+    s.groupCard = std::make_unique<ql::GroupCard>(nullptr, &s.groupPlayer);
+    s.groupCard->setEntry(&s.groupEntry);
+    s.groupCard->refresh();
+    s.groupCard->setPosition(kCardX + 330.0f, kCardY - 200.0f);
+    root.addChild(s.groupCard.get());
     // The event's progress beside them: three entries, the player's own second.
     ql::EventData data;
     data.arrivedAt = 0.0;
@@ -564,6 +600,53 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
             s.countClosed = count->isClosing() || count->isClosed();
         }
     }
+    if (frame == 10) {
+        auto made = std::make_unique<ql::StaticPopup>(ql::String("Maintenance"), ql::String("Back soon."));
+        s.staticPopup = made.get();
+        if (!popups->showPopup(std::move(made))) {
+            s.staticPopup = nullptr;
+        }
+    }
+    if (frame == 11) {
+        if (s.staticPopup != nullptr) {
+            s.staticStillOpen = popups->findPopupByType(ql::static_popup::kKind) == s.staticPopup && s.staticPopup->isOpenOrIdle();
+            popups->closePopupOfKind(ql::static_popup::kKind);
+            s.staticPopup = nullptr;
+        }
+        auto mode = std::make_unique<ql::ModePopup>();
+        ql::ModePopup* shown = mode.get();
+        if (popups->showPopup(std::move(mode))) {
+            shown->showValue(250);
+            if (const ql::TextField* message = shown->messageField()) {
+                s.modeMessage = message->getText().c_str();
+            }
+        }
+        ql::MapEditSubmission submission;
+        submission.hasMap = [] { return true; };
+        submission.isSent = [&s] { return s.mapEditSent; };
+        submission.markSent = [&s] { s.mapEditSent = true; };
+        submission.enterState = [](int) {};
+        submission.send = [&s](int type) { s.mapEditMessages.push_back(type); };
+        auto mapEdit = std::make_unique<ql::MapEditPopup>(std::move(submission));
+        ql::MapEditPopup* edit = mapEdit.get();
+        if (popups->showPopup(std::move(mapEdit)) && edit->mainButton() != nullptr) {
+            edit->onButtonPressed(*edit->mainButton());
+            edit->onButtonPressed(*edit->mainButton()); // sent: nothing more goes out
+            if (edit->closeButton() != nullptr) {
+                edit->onButtonPressed(*edit->closeButton());
+            }
+        }
+        ql::SectionListSource source;
+        source.mapEditCurrent = [] { return false; };
+        source.applySelection = [&s] { ++s.sectionApplied; };
+        auto sections = std::make_unique<ql::SectionListPopup>(std::move(source));
+        ql::SectionListPopup* list = sections.get();
+        if (popups->showPopup(std::move(sections)) && list->confirmButton() != nullptr) {
+            s.sectionCount = static_cast<int>(list->sections().size());
+            list->onButtonPressed(*list->confirmButton());
+            s.sectionClosed = !list->isOpenOrIdle();
+        }
+    }
     if (frame == 6 && s.overlay != nullptr) {
         s.overlayRemoved = ql::removeFromRendererOverlay(*popups, s.overlay);
         s.overlay = nullptr;
@@ -670,6 +753,27 @@ std::string StageWidgetShelf::summary() const {
     }
     if (!s.limitNotice.empty()) {
         text += "; a limit popup showing \"" + s.limitNotice + "\"" + (s.limitClosed ? " and closed" : "");
+    }
+    if (s.groupCard != nullptr && s.groupCard->getOwnerClip() != nullptr) {
+        const ql::MovieClip* face = s.groupCard->getOwnerClip();
+        text += "; a group card \"" + std::string(s.groupCard->statusText().c_str()) + "\" (" +
+                (s.groupCard->actionButton() != nullptr && s.groupCard->actionButton()->isEnabled() ? "on" : "off") +
+                "), members \"" + s.groupCard->countText().c_str() + "\", look " +
+                face->getFrameLabel(face->getCurrentFrame()).c_str() + (s.groupCard->badgeClip() != nullptr ? ", a badge" : "");
+    }
+    if (s.staticStillOpen) {
+        text += "; a static popup still open a frame later";
+    }
+    if (!s.modeMessage.empty()) {
+        text += "; a mode popup \"" + s.modeMessage + "\"";
+    }
+    if (!s.mapEditMessages.empty()) {
+        text += "; a map-edit popup sent " + std::to_string(s.mapEditMessages.size()) + " message(s) of type " +
+                std::to_string(s.mapEditMessages.front());
+    }
+    if (s.sectionCount > 0) {
+        text += "; a section list of " + std::to_string(s.sectionCount) + " sections confirmed " +
+                std::to_string(s.sectionApplied) + " time(s)" + (s.sectionClosed ? ", closed" : "");
     }
     if (s.watchedWithCard >= 0) {
         char followed[160];

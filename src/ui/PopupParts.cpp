@@ -185,6 +185,22 @@ std::shared_ptr<ClipFile> makeFile() {
     w.addTextField(66, String());
     w.addTimeline(80, {{66, "line_text"}});
     w.addExport("notice_line", 80);
+    // The mode, map-edit and static popups: the question's content; the first two with their buttons.
+    w.addTimeline(88, {{34, "content"}, {30, "ok_btn"}});
+    w.addExport("mode_popup", 88);
+    w.addTimeline(89, {{34, "content"}, {30, "ok_btn"}, {31, "cancel_btn"}});
+    w.addExport("map_edit_popup", 89);
+    w.addTimeline(90, {{34, "content"}});
+    w.addExport("static_popup", 90);
+    // The section list popup: the content, a confirm button and the place of its scrolled sections; a
+    // section is a bar with a title.
+    w.addTextField(67, String(), {-170, -64, 170, 44});
+    w.addShape(91, {{0, 0, 300, 36, 214, 224, 240, 255}});
+    w.addTextField(68, String(), {8, 4, 292, 32});
+    w.addTimeline(92, {{91, "section_bg"}, {68, "section_title"}});
+    w.addExport("section_part", 92);
+    w.addTimeline(93, {{34, "content"}, {30, "ok_btn"}, {67, "sections_area"}});
+    w.addExport("section_list_popup", 93);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(Popup::kPopupClipFile)));
 }
