@@ -31,6 +31,8 @@
 #include "ui/SelectionTabsPopup.h"
 #include "ui/SourcePanel.h"
 #include "ui/Stage.h"
+#include "ui/StoryPopup.h"
+#include "ui/TabbedPanel.h"
 #include "ui/TextField.h"
 #include "ui/TooltipBubble.h"
 #include "ui/TouchDispatcher.h"
@@ -125,6 +127,13 @@ struct ShelfGroupPlayer : ql::IGroupCardPlayer {
     bool recordAsksNumber() const override { return false; }
 };
 
+// The listener of the shelf's tabbed panel: the tabs whose buttons were pressed.
+struct ShelfTabs : ql::ITabbedPanelListener {
+    std::vector<int> pressed;
+    void onTabButton(int index, bool) override { pressed.push_back(index); }
+    void onExtraButton() override {}
+};
+
 struct StageWidgetShelf::State {
     ql::Sprite* root = nullptr;
     std::unique_ptr<ql::OfferCard> card;
@@ -216,6 +225,15 @@ struct StageWidgetShelf::State {
     ShelfGroupPlayer groupPlayer;
     ql::GroupEntry groupEntry;
     std::unique_ptr<ql::GroupCard> groupCard;
+    // Frame 12: the confirm-command and close-command popups; 13: the tabbed panel; 14 on: a story of
+    // three pages, touched at frame 16 (too early) and 46.
+    std::vector<std::pair<int, int>> commandPairs;
+    int homeRefreshes = 0;
+    ShelfTabs tabs;
+    int tabShown = -1;
+    ql::StoryPopup* story = nullptr;
+    int storyEarlyPage = -1;
+    int storyPage = -1;
     int sectionCount = 0;
     int sectionApplied = 0;
     bool sectionClosed = false;
@@ -647,6 +665,43 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
             s.sectionClosed = !list->isOpenOrIdle();
         }
     }
+    if (frame == 12) {
+        auto confirm = std::make_unique<ql::ConfirmCommandPopup>(
+            ql::String("Claim"), ql::String("Claim the reward?"), 5, false,
+            [&s](int target, int logValue) { s.commandPairs.emplace_back(target, logValue); }, [&s] { ++s.homeRefreshes; });
+        ql::ConfirmCommandPopup* question = confirm.get();
+        if (popups->showPopup(std::move(confirm), false, true) && question->okButton() != nullptr) {
+            question->onButtonPressed(*question->okButton());
+        }
+        auto closing = std::make_unique<ql::CloseCommandPopup>(
+            ql::String("Gift"), ql::String("A gift is waiting."), 9, false,
+            [&s](int target, int logValue) { s.commandPairs.emplace_back(target, logValue); });
+        ql::CloseCommandPopup* gift = closing.get();
+        if (popups->showPopup(std::move(closing), false, true)) {
+            gift->closeFromOutside();
+        }
+    }
+    if (frame == 13) {
+        auto made = std::make_unique<ql::TabbedPanel>(&s.tabs);
+        ql::TabbedPanel* panel = made.get();
+        if (popups->showPopup(std::move(made), false, true) && panel->tabButton(3) != nullptr) {
+            panel->onButtonPressed(*panel->tabButton(3));
+            s.tabShown = panel->tabClip(3) != nullptr && panel->tabClip(3)->isVisible() ? panel->selectedTab() : -1;
+            panel->close();
+        }
+    }
+    if (frame == 14) {
+        auto made = std::make_unique<ql::StoryPopup>(
+            std::vector<ql::String>{ql::String("Long ago"), ql::String("A hero came"), ql::String("The end")});
+        s.story = made.get();
+        if (!popups->showPopup(std::move(made), false, true)) {
+            s.story = nullptr;
+        }
+    }
+    if ((frame == 16 || frame == 46) && s.story != nullptr && popups->findPopupByType(s.story->getPopupKind()) != nullptr) {
+        s.story->onTouchEnd(shelfTouch(7, 0.0f, 0.0f));
+        (frame == 16 ? s.storyEarlyPage : s.storyPage) = s.story->page();
+    }
     if (frame == 6 && s.overlay != nullptr) {
         s.overlayRemoved = ql::removeFromRendererOverlay(*popups, s.overlay);
         s.overlay = nullptr;
@@ -760,6 +815,21 @@ std::string StageWidgetShelf::summary() const {
                 (s.groupCard->actionButton() != nullptr && s.groupCard->actionButton()->isEnabled() ? "on" : "off") +
                 "), members \"" + s.groupCard->countText().c_str() + "\", look " +
                 face->getFrameLabel(face->getCurrentFrame()).c_str() + (s.groupCard->badgeClip() != nullptr ? ", a badge" : "");
+    }
+    if (!s.commandPairs.empty()) {
+        text += "; command popups queued";
+        for (const auto& [target, logValue] : s.commandPairs) {
+            text += " (" + std::to_string(target) + ", " + std::to_string(logValue) + ")";
+        }
+        text += ", the home refreshed " + std::to_string(s.homeRefreshes) + " time(s)";
+    }
+    if (s.tabShown >= 0) {
+        text += "; a tabbed panel showing tab " + std::to_string(s.tabShown) + " after " + std::to_string(s.tabs.pressed.size()) +
+                " press(es)";
+    }
+    if (s.storyPage >= 0) {
+        text += "; a story popup on page " + std::to_string(s.storyPage + 1) + " (page " + std::to_string(s.storyEarlyPage + 1) +
+                " after an early touch)";
     }
     if (s.staticStillOpen) {
         text += "; a static popup still open a frame later";

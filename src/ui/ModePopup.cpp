@@ -18,15 +18,6 @@ String modePopupExport(const char* exportName) {
     return String(exportName);
 }
 
-void modePopupSetTexts(Popup& popup, const String& title, const String& message) {
-    if (TextField* field = findPopupField(popup, "title")) {
-        field->setText(title);
-    }
-    if (TextField* field = findPopupField(popup, "message")) {
-        field->setText(message);
-    }
-}
-
 } // namespace
 
 ModePopup::ModePopup() : Popup(kDefaultKind, modePopupExport(mode_popup::kExport)) {
@@ -59,15 +50,15 @@ TextField* ModePopup::messageField() const {
 void ModePopup::applyMode(int mode) {
     switch (mode) {
     case mode_popup::kFinishedMode:
-        modePopupSetTexts(*this, popupPartsText("popup.mode.finished.title", "Done"),
+        setPopupTexts(*this, popupPartsText("popup.mode.finished.title", "Done"),
                           popupPartsText("popup.mode.finished", "All set."));
         break;
     case mode_popup::kWaitingMode:
-        modePopupSetTexts(*this, popupPartsText("popup.mode.waiting.title", "Please wait"),
+        setPopupTexts(*this, popupPartsText("popup.mode.waiting.title", "Please wait"),
                           popupPartsText("popup.mode.waiting", "Waiting for the server."));
         break;
     case mode_popup::kValueMode:
-        modePopupSetTexts(*this, popupPartsText("popup.mode.value.title", "Result"),
+        setPopupTexts(*this, popupPartsText("popup.mode.value.title", "Result"),
                           popupPartsText("popup.mode.value", "You got %1.")
                               .replace(String("%1"), String::format("%d", value_)));
         break;
@@ -111,7 +102,7 @@ MapEditPopup::MapEditPopup(MapEditSubmission submission)
     centrePopupOfParts(*this);
     main_ = addButtonWithId(map_edit_popup::kMainButton, 0);
     addButtonWithId("cancel_btn", 0);
-    modePopupSetTexts(*this, popupPartsText("popup.map_edit.title", "Your arena"),
+    setPopupTexts(*this, popupPartsText("popup.map_edit.title", "Your arena"),
                       popupPartsText("popup.map_edit.send", "Send the arena for review?"));
     setSize(360.0f, 200.0f);
 }
@@ -148,7 +139,7 @@ StaticPopup::StaticPopup(const String& title, const String& message)
         return;
     }
     centrePopupOfParts(*this);
-    modePopupSetTexts(*this, title, message);
+    setPopupTexts(*this, title, message);
     setSize(360.0f, 200.0f);
 }
 
@@ -160,7 +151,7 @@ IdlePopup::IdlePopup(int kind, const String& title, const String& message)
         return;
     }
     centrePopupOfParts(*this);
-    modePopupSetTexts(*this, title, message);
+    setPopupTexts(*this, title, message);
     setSize(360.0f, 200.0f);
 }
 

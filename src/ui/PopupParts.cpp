@@ -201,6 +201,25 @@ std::shared_ptr<ClipFile> makeFile() {
     w.addExport("section_part", 92);
     w.addTimeline(93, {{34, "content"}, {30, "ok_btn"}, {67, "sections_area"}});
     w.addExport("section_list_popup", 93);
+    // The story popup: the question's content and a text that drops in on each page turn.
+    w.addTextField(69, String(), {-150, -60, 150, -20});
+    {
+        std::vector<ClipFileFrame> frames(3);
+        for (auto& f : frames) f.placements = {{0}, {1}};
+        frames[1].label = String("turn");
+        frames[2].label = String("turn_end");
+        w.addTimelineFrames(94, {{34, "content"}, {69, "story_text"}}, frames);
+    }
+    w.addExport("story_popup", 94);
+    // The tabbed panel: the question's content; its content clip holds five tabs, each a backing and a
+    // tab button, the first also a second button.
+    w.addTimeline(95, {{34, "content"}});
+    w.addExport("tabbed_panel", 95);
+    w.addShape(96, {{-170, -40, 170, 40, 236, 230, 214, 255}});
+    w.addTimeline(97, {{96, "tab_bg"}, {30, "tab_btn"}, {31, "extra_btn"}});
+    w.addTimeline(98, {{96, "tab_bg"}, {30, "tab_btn"}});
+    w.addTimeline(99, {{97, "tab_0"}, {98, "tab_1"}, {98, "tab_2"}, {98, "tab_3"}, {98, "tab_4"}});
+    w.addExport("tab_content", 99);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(Popup::kPopupClipFile)));
 }
@@ -243,6 +262,27 @@ void setPopupButtonLabel(Button* button, const char* fieldName, const String& te
     button->setText(text);
     if (TextField* field = findButtonField(button, fieldName)) {
         field->setText(text);
+    }
+}
+
+void setPopupTexts(const Popup& popup, const String& title, const String& message) {
+    if (TextField* field = findPopupField(popup, "title")) {
+        field->setText(title);
+    }
+    if (TextField* field = findPopupField(popup, "message")) {
+        field->setText(message);
+    }
+}
+
+void hideUnusedQuestionButtons(Popup& popup, bool keepButtons) {
+    MovieClip* clip = popup.getClip();
+    if (clip == nullptr) {
+        return;
+    }
+    for (const char* unused : {"ok_btn", "cancel_btn", "info_btn"}) {
+        if (DisplayObject* part = clip->getChildByName(unused); part != nullptr && (!keepButtons || unused[0] == 'i')) {
+            part->setVisible(false);
+        }
     }
 }
 

@@ -53,6 +53,11 @@ TextField* findPopupField(const Popup& popup, const char* name);
 // The field, null when the button's clip has none.
 TextField* findButtonField(const Button* button, const char* fieldName);
 void setPopupButtonLabel(Button* button, const char* fieldName, const String& text);
+// The popup's "title" and "message" fields (each when present) take the two texts.
+void setPopupTexts(const Popup& popup, const String& title, const String& message);
+// Hides the question parts a popup does not answer through: "info_btn", and "ok_btn" and "cancel_btn"
+// unless `keepButtons`.
+void hideUnusedQuestionButtons(Popup& popup, bool keepButtons);
 // The localised text of a key, or `fallback` when the key has none.
 String popupPartsText(const char* key, const char* fallback);
 
