@@ -11,6 +11,7 @@
 #include "ui/ColorTransform.h"
 #include "ui/ConfirmPopup.h"
 #include "ui/CountPopup.h"
+#include "port/web/WebView.h"
 #include "ui/CounterBar.h"
 #include "ui/EventProgressWidget.h"
 #include "ui/GroupCard.h"
@@ -37,6 +38,7 @@
 #include "ui/TooltipBubble.h"
 #include "ui/TouchDispatcher.h"
 #include "ui/TwoPagePopup.h"
+#include "ui/WebViewPanel.h"
 
 namespace {
 
@@ -132,6 +134,22 @@ struct ShelfTabs : ql::ITabbedPanelListener {
     std::vector<int> pressed;
     void onTabButton(int index, bool) override { pressed.push_back(index); }
     void onExtraButton() override {}
+};
+
+// The shelf's web view (it loads nothing here) as the web view panel moves it, counting its shows and hides.
+struct ShelfWebView : ql::IWebViewHandle {
+    ql::WebView view{false, false};
+    int shows = 0;
+    int hides = 0;
+    void show(float x, float y, float width, float height) override {
+        view.show(x, y, width, height, 1.0f);
+        ++shows;
+    }
+    void hide() override {
+        view.hide();
+        ++hides;
+    }
+    bool canGoBack() const override { return view.canGoBack(); }
 };
 
 struct StageWidgetShelf::State {
@@ -234,6 +252,10 @@ struct StageWidgetShelf::State {
     ql::StoryPopup* story = nullptr;
     int storyEarlyPage = -1;
     int storyPage = -1;
+    // A web view panel: busy on frames 2 and 3, so its view hides and comes back 0.2 s later.
+    ShelfWebView webView;
+    ql::Sprite webFurther;
+    std::unique_ptr<ql::WebViewPanel> webPanel;
     int sectionCount = 0;
     int sectionApplied = 0;
     bool sectionClosed = false;
@@ -261,6 +283,13 @@ StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<S
                                        shelfOffer(3, false), 1, 1);
     s.copyCard->setPosition(kCardX + 130.0f, kCardY);
     root.addChild(s.copyCard.get());
+    // The web view panel, over the top-left corner.
+    s.webPanel = std::make_unique<ql::WebViewPanel>(&s.webView, &s.webFurther, nullptr, nullptr);
+    s.webPanel->controller().x = 40.0f;
+    s.webPanel->controller().y = 60.0f;
+    s.webPanel->controller().width = 300.0f;
+    s.webPanel->controller().height = 200.0f;
+    root.addChild(s.webPanel.get());
     // A group card beside them.
     s.groupEntry.type = 1;
     s.groupEntry.memberCount = 4;
@@ -665,6 +694,9 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
             s.sectionClosed = !list->isOpenOrIdle();
         }
     }
+    if (s.webPanel != nullptr && (frame == 2 || frame == 4)) {
+        s.webPanel->controller().busy = frame == 2;
+    }
     if (frame == 12) {
         auto confirm = std::make_unique<ql::ConfirmCommandPopup>(
             ql::String("Claim"), ql::String("Claim the reward?"), 5, false,
@@ -815,6 +847,10 @@ std::string StageWidgetShelf::summary() const {
                 (s.groupCard->actionButton() != nullptr && s.groupCard->actionButton()->isEnabled() ? "on" : "off") +
                 "), members \"" + s.groupCard->countText().c_str() + "\", look " +
                 face->getFrameLabel(face->getCurrentFrame()).c_str() + (s.groupCard->badgeClip() != nullptr ? ", a badge" : "");
+    }
+    if (s.webPanel != nullptr && s.webView.shows > 0) {
+        text += "; a web view panel that showed its view " + std::to_string(s.webView.shows) + " time(s) and hid it " +
+                std::to_string(s.webView.hides) + " time(s), " + (s.webPanel->controller().shown ? "shown" : "hidden");
     }
     if (!s.commandPairs.empty()) {
         text += "; command popups queued";
