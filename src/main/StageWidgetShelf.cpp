@@ -28,6 +28,7 @@
 #include "ui/PopupParts.h"
 #include "ui/RequestPanel.h"
 #include "ui/ScreenClipOps.h"
+#include "ui/ScreenWidgets.h"
 #include "ui/SectionListPopup.h"
 #include "ui/SelectionTabsPopup.h"
 #include "ui/SourcePanel.h"
@@ -37,6 +38,7 @@
 #include "ui/TextField.h"
 #include "ui/TooltipBubble.h"
 #include "ui/TouchDispatcher.h"
+#include "ui/TransientPopup.h"
 #include "ui/TwoPagePopup.h"
 #include "ui/WebViewPanel.h"
 
@@ -256,6 +258,11 @@ struct StageWidgetShelf::State {
     ShelfWebView webView;
     ql::Sprite webFurther;
     std::unique_ptr<ql::WebViewPanel> webPanel;
+    // An announcement over the screen and, at frame 3, a countdown bubble left of the group card.
+    std::unique_ptr<ql::MovieClip> announcement;
+    int announcementSounds = 0;
+    std::string countdownText;
+    bool countdownLeftOfCard = false;
     int sectionCount = 0;
     int sectionApplied = 0;
     bool sectionClosed = false;
@@ -290,6 +297,12 @@ StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<S
     s.webPanel->controller().width = 300.0f;
     s.webPanel->controller().height = 200.0f;
     root.addChild(s.webPanel.get());
+    // The announcement of the popup parts' file.
+    ql::registerPopupParts();
+    s.announcement = ql::showAnnouncement(ql::String(ql::Popup::kPopupClipFile), [&s](const ql::String&) { ++s.announcementSounds; });
+    if (s.announcement != nullptr) {
+        root.addChild(s.announcement.get());
+    }
     // A group card beside them.
     s.groupEntry.type = 1;
     s.groupEntry.memberCount = 4;
@@ -694,6 +707,23 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
             s.sectionClosed = !list->isOpenOrIdle();
         }
     }
+    if (frame == 3 && s.groupCard != nullptr) {
+        auto bubble = std::make_unique<ql::TransientPopup>(2, 41);
+        ql::MovieClip* countdown = ql::showCountdownBubble(*bubble, 30, 12);
+        auto arrow = std::make_unique<ql::Shape>();
+        ql::ShapeItem tip;
+        tip.rect = {-6, -6, 6, 6};
+        tip.rgba = {0.9f, 0.8f, 0.3f, 1.0f};
+        arrow->setItems({tip});
+        ql::DisplayObject* shownArrow = bubble->addListItem(std::move(arrow));
+        if (countdown != nullptr && shownArrow != nullptr && bubble->layoutArrow(*shownArrow, *s.groupCard, 3, 4.0f)) {
+            if (const ql::TextField* field = countdown->findTextField(ql::countdown_bubble::kField)) {
+                s.countdownText = field->getText().c_str();
+            }
+            s.countdownLeftOfCard = bubble->getStageBounds().right <= s.groupCard->getStageBounds().left;
+            popups->showTransientPopup(std::move(bubble));
+        }
+    }
     if (s.webPanel != nullptr && (frame == 2 || frame == 4)) {
         s.webPanel->controller().busy = frame == 2;
     }
@@ -847,6 +877,13 @@ std::string StageWidgetShelf::summary() const {
                 (s.groupCard->actionButton() != nullptr && s.groupCard->actionButton()->isEnabled() ? "on" : "off") +
                 "), members \"" + s.groupCard->countText().c_str() + "\", look " +
                 face->getFrameLabel(face->getCurrentFrame()).c_str() + (s.groupCard->badgeClip() != nullptr ? ", a badge" : "");
+    }
+    if (s.announcement != nullptr) {
+        text += "; an announcement of " + std::to_string(s.announcement->getFrameCount()) + " frames with " +
+                std::to_string(s.announcementSounds) + " sound(s)";
+    }
+    if (!s.countdownText.empty()) {
+        text += "; a countdown bubble \"" + s.countdownText + "\"" + (s.countdownLeftOfCard ? " left of the group card" : "");
     }
     if (s.webPanel != nullptr && s.webView.shows > 0) {
         text += "; a web view panel that showed its view " + std::to_string(s.webView.shows) + " time(s) and hid it " +

@@ -220,6 +220,18 @@ std::shared_ptr<ClipFile> makeFile() {
     w.addTimeline(98, {{96, "tab_bg"}, {30, "tab_btn"}});
     w.addTimeline(99, {{97, "tab_0"}, {98, "tab_1"}, {98, "tab_2"}, {98, "tab_3"}, {98, "tab_4"}});
     w.addExport("tab_content", 99);
+    // A countdown line for bubbles, and an announcement of four frames with a top and a bottom text.
+    w.addTextField(100, String(), {-60, 0, 60, 24});
+    w.addTimeline(101, {{100, "countdown_text"}});
+    w.addExport("countdown_bubble", 101);
+    w.addTextField(102, String("top"), {0, 0, 400, 40});
+    w.addTextField(103, String("bottom"), {0, 0, 400, 40});
+    {
+        std::vector<ClipFileFrame> frames(4);
+        for (auto& f : frames) f.placements = {{0}, {1}};
+        w.addTimelineFrames(104, {{102, "top_text"}, {103, "bottom_text"}}, frames);
+    }
+    w.addExport("announcement", 104);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(Popup::kPopupClipFile)));
 }
