@@ -21,6 +21,7 @@
 #include "ui/ModePopup.h"
 #include "ui/NoticeLines.h"
 #include "ui/OfferCard.h"
+#include "ui/OwnedWidgets.h"
 #include "ui/OffscreenImage.h"
 #include "ui/PageSwiper.h"
 #include "ui/Panel.h"
@@ -244,7 +245,8 @@ struct StageWidgetShelf::State {
     // A group card of a type-1 group of 4 members out of 10, with a badge row.
     ShelfGroupPlayer groupPlayer;
     ql::GroupEntry groupEntry;
-    std::unique_ptr<ql::GroupCard> groupCard;
+    ql::GroupCard* groupCard = nullptr;
+    std::unique_ptr<ql::OwnedListWidget> groupList; // owns the card
     // Frame 12: the confirm-command and close-command popups; 13: the tabbed panel; 14 on: a story of
     // three pages, touched at frame 16 (too early) and 46.
     std::vector<std::pair<int, int>> commandPairs;
@@ -310,11 +312,12 @@ StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<S
     s.groupEntry.badgeRowId = 3;
     s.groupEntry.badgeKind = 18;
     s.groupEntry.badgeText = ql::String("Weekly");
-    s.groupCard = std::make_unique<ql::GroupCard>(nullptr, &s.groupPlayer);
+    s.groupList = std::make_unique<ql::OwnedListWidget>();
+    s.groupCard = static_cast<ql::GroupCard*>(s.groupList->addOwned(std::make_unique<ql::GroupCard>(nullptr, &s.groupPlayer)));
     s.groupCard->setEntry(&s.groupEntry);
     s.groupCard->refresh();
-    s.groupCard->setPosition(kCardX + 330.0f, kCardY - 200.0f);
-    root.addChild(s.groupCard.get());
+    s.groupList->setPosition(kCardX + 330.0f, kCardY - 200.0f);
+    root.addChild(s.groupList.get());
     // The event's progress beside them: three entries, the player's own second.
     ql::EventData data;
     data.arrivedAt = 0.0;
