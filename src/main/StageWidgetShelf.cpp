@@ -28,6 +28,7 @@
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 #include "ui/RequestPanel.h"
+#include "ui/RowInfoSection.h"
 #include "ui/ScreenClipOps.h"
 #include "ui/ScreenWidgets.h"
 #include "ui/SectionListPopup.h"
@@ -36,6 +37,7 @@
 #include "ui/Stage.h"
 #include "ui/StoryPopup.h"
 #include "ui/TabbedPanel.h"
+#include "ui/TextEntryPopup.h"
 #include "ui/TextField.h"
 #include "ui/TooltipBubble.h"
 #include "ui/TouchDispatcher.h"
@@ -265,6 +267,12 @@ struct StageWidgetShelf::State {
     int announcementSounds = 0;
     std::string countdownText;
     bool countdownLeftOfCard = false;
+    // A row info section and a marker row under the group card.
+    std::unique_ptr<ql::RowInfoSection> rowInfo;
+    std::unique_ptr<ql::CentredMarkerRow> markerRow;
+    // Frame 15: a text-entry popup sent an empty text, then a report.
+    std::vector<std::string> entryNotices;
+    std::vector<std::string> entrySent;
     int sectionCount = 0;
     int sectionApplied = 0;
     bool sectionClosed = false;
@@ -299,6 +307,16 @@ StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<S
     s.webPanel->controller().width = 300.0f;
     s.webPanel->controller().height = 200.0f;
     root.addChild(s.webPanel.get());
+    // A data row's section and a marker row, below the card.
+    s.rowInfo = std::make_unique<ql::RowInfoSection>(ql::String("Arena of Ash"),
+                                                     std::vector<ql::String>{ql::String("Ash wastes"), ql::String("Night sky")}, root);
+    if (s.rowInfo->clip() != nullptr) {
+        s.rowInfo->clip()->setPosition(kCardX + 330.0f, kCardY - 40.0f);
+        s.rowInfo->clip()->setScale(0.5f);
+    }
+    s.markerRow = std::make_unique<ql::CentredMarkerRow>(ql::String("Bravo"), ql::String("12"));
+    s.markerRow->setPosition(kCardX + 250.0f, kCardY + 40.0f);
+    root.addChild(s.markerRow.get());
     // The announcement of the popup parts' file.
     ql::registerPopupParts();
     s.announcement = ql::showAnnouncement(ql::String(ql::Popup::kPopupClipFile), [&s](const ql::String&) { ++s.announcementSounds; });
@@ -755,6 +773,19 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
             panel->close();
         }
     }
+    if (frame == 15) {
+        ql::TextEntryHooks hooks;
+        hooks.send = [&s](const ql::String& text) { s.entrySent.emplace_back(text.c_str()); };
+        hooks.showFloatingText = [&s](const ql::String& text) { s.entryNotices.emplace_back(text.c_str()); };
+        auto made = std::make_unique<ql::TextEntryPopup>(ql::String("Report a problem"), ql::String("Send"), std::move(hooks));
+        ql::TextEntryPopup* entry = made.get();
+        if (popups->showPopup(std::move(made), false, true) && entry->entry() != nullptr && entry->sendButton() != nullptr) {
+            entry->onButtonPressed(*entry->sendButton());
+            entry->entry()->setText(ql::String("Lag at the gate"));
+            entry->onButtonPressed(*entry->sendButton());
+            entry->close();
+        }
+    }
     if (frame == 14) {
         auto made = std::make_unique<ql::StoryPopup>(
             std::vector<ql::String>{ql::String("Long ago"), ql::String("A hero came"), ql::String("The end")});
@@ -880,6 +911,18 @@ std::string StageWidgetShelf::summary() const {
                 (s.groupCard->actionButton() != nullptr && s.groupCard->actionButton()->isEnabled() ? "on" : "off") +
                 "), members \"" + s.groupCard->countText().c_str() + "\", look " +
                 face->getFrameLabel(face->getCurrentFrame()).c_str() + (s.groupCard->badgeClip() != nullptr ? ", a badge" : "");
+    }
+    if (!s.entrySent.empty()) {
+        text += "; a text-entry popup that refused an empty text (\"" + (s.entryNotices.empty() ? std::string() : s.entryNotices[0]) +
+                "\") and sent \"" + s.entrySent[0] + "\"";
+    }
+    if (s.rowInfo != nullptr && s.rowInfo->clip() != nullptr) {
+        text += "; a row section \"" + std::string(s.rowInfo->lineText().c_str()) + "\" over " +
+                std::to_string(s.rowInfo->entryCount()) + " entries";
+    }
+    if (s.markerRow != nullptr && s.markerRow->marker() != nullptr) {
+        text += "; a marker row with its marker " + std::string(s.markerRow->marker()->isVisible() ? "shown" : "hidden") +
+                " under its first text";
     }
     if (s.announcement != nullptr) {
         text += "; an announcement of " + std::to_string(s.announcement->getFrameCount()) + " frames with " +

@@ -232,6 +232,19 @@ std::shared_ptr<ClipFile> makeFile() {
         w.addTimelineFrames(104, {{102, "top_text"}, {103, "bottom_text"}}, frames);
     }
     w.addExport("announcement", 104);
+    // The row info section: a title, a line, a footer and the place of its scrolled entries; a marker row
+    // of two texts with a marker under them.
+    w.addTextField(105, String(), {-170, -100, 170, -76});
+    w.addTextField(106, String(), {-170, -72, 170, -48});
+    w.addTextField(107, String(), {-170, 80, 170, 100});
+    w.addTextField(108, String(), {-150, -44, 150, 76});
+    w.addTimeline(109, {{1, "bg"}, {105, "info_title"}, {106, "info_line"}, {107, "info_footer"}, {108, "info_area"}});
+    w.addExport("row_info_section", 109);
+    w.addTextField(110, String(), {0, 0, 160, 24});
+    w.addTextField(111, String(), {170, 0, 300, 24});
+    w.addShape(112, {{-4, 26, 4, 34, 230, 180, 60, 255}});
+    w.addTimeline(113, {{112, "row_marker"}, {110, "row_name"}, {111, "row_value"}});
+    w.addExport("marker_row", 113);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(Popup::kPopupClipFile)));
 }
