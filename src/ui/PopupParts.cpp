@@ -251,6 +251,15 @@ std::shared_ptr<ClipFile> makeFile() {
 
 } // namespace
 
+std::unique_ptr<MovieClip> instantiatePopupPart(const char* exportName) {
+    registerPopupParts();
+    std::unique_ptr<MovieClip> clip = instantiatePanelPart(String(Popup::kPopupClipFile), String(exportName));
+    if (clip != nullptr) {
+        setUpFields(*clip);
+    }
+    return clip;
+}
+
 void setUpPopupFields(MovieClip& clip) {
     setUpFields(clip);
 }

@@ -42,6 +42,8 @@ inline constexpr int kNotesKind = 62;
 
 // Made and registered once per process (again: the same file).
 std::shared_ptr<ClipFile> registerPopupParts();
+// A new clip of one of the parts' exports with its fields set up (null when the export is missing).
+std::unique_ptr<MovieClip> instantiatePopupPart(const char* exportName);
 // The fonts, boxes and colours of the parts' text fields below `clip`.
 void setUpPopupFields(MovieClip& clip);
 // A popup made of the shared parts: its clip centred across the usable width, the fields of its clip and

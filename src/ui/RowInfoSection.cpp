@@ -11,21 +11,8 @@
 
 namespace ql {
 
-namespace {
-
-std::unique_ptr<MovieClip> rowInfoPart(const char* exportName) {
-    registerPopupParts();
-    std::unique_ptr<MovieClip> clip = instantiatePanelPart(String(Popup::kPopupClipFile), String(exportName));
-    if (clip != nullptr) {
-        setUpPopupFields(*clip);
-    }
-    return clip;
-}
-
-} // namespace
-
 RowInfoSection::RowInfoSection(const String& rowTextKey, const std::vector<String>& entries, Sprite& parent)
-    : parent_(&parent), clip_(rowInfoPart(row_info_section::kExport)) {
+    : parent_(&parent), clip_(instantiatePopupPart(row_info_section::kExport)) {
     if (clip_ == nullptr) {
         return;
     }
@@ -49,7 +36,7 @@ RowInfoSection::RowInfoSection(const String& rowTextKey, const std::vector<Strin
     // The entries, one under the other.
     float y = 0.0f;
     for (const String& entry : entries) {
-        std::unique_ptr<MovieClip> line = rowInfoPart(row_info_section::kEntryExport);
+        std::unique_ptr<MovieClip> line = instantiatePopupPart(row_info_section::kEntryExport);
         if (line == nullptr) {
             break;
         }
@@ -79,7 +66,7 @@ String RowInfoSection::lineText() const {
 }
 
 CentredMarkerRow::CentredMarkerRow(const String& first, const String& second) {
-    setClip(rowInfoPart(centred_marker_row::kExport));
+    setClip(instantiatePopupPart(centred_marker_row::kExport));
     MovieClip* clip = getClip();
     if (clip == nullptr) {
         return;
