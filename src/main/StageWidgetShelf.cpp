@@ -11,27 +11,39 @@
 #include "ui/ColorTransform.h"
 #include "ui/ConfirmPopup.h"
 #include "ui/CountPopup.h"
+#include "port/web/WebView.h"
 #include "ui/CounterBar.h"
 #include "ui/EventProgressWidget.h"
+#include "ui/GroupCard.h"
 #include "ui/InputField.h"
 #include "ui/LimitPopup.h"
 #include "ui/ListWidget.h"
+#include "ui/ModePopup.h"
 #include "ui/NoticeLines.h"
 #include "ui/OfferCard.h"
+#include "ui/OwnedWidgets.h"
 #include "ui/OffscreenImage.h"
 #include "ui/PageSwiper.h"
 #include "ui/Panel.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupParts.h"
 #include "ui/RequestPanel.h"
+#include "ui/RowInfoSection.h"
 #include "ui/ScreenClipOps.h"
+#include "ui/ScreenWidgets.h"
+#include "ui/SectionListPopup.h"
 #include "ui/SelectionTabsPopup.h"
 #include "ui/SourcePanel.h"
 #include "ui/Stage.h"
+#include "ui/StoryPopup.h"
+#include "ui/TabbedPanel.h"
+#include "ui/TextEntryPopup.h"
 #include "ui/TextField.h"
 #include "ui/TooltipBubble.h"
 #include "ui/TouchDispatcher.h"
+#include "ui/TransientPopup.h"
 #include "ui/TwoPagePopup.h"
+#include "ui/WebViewPanel.h"
 
 namespace {
 
@@ -115,6 +127,36 @@ struct ShelfPagesModel : ql::TwoPageModel {
     }
 };
 
+// The player the shelf's group card asks: its own state 6, and the entry's join state 2 (it may ask).
+struct ShelfGroupPlayer : ql::IGroupCardPlayer {
+    int joinState(const ql::GroupEntry&) const override { return 2; }
+    int ownState() const override { return 6; }
+    bool recordAsksNumber() const override { return false; }
+};
+
+// The listener of the shelf's tabbed panel: the tabs whose buttons were pressed.
+struct ShelfTabs : ql::ITabbedPanelListener {
+    std::vector<int> pressed;
+    void onTabButton(int index, bool) override { pressed.push_back(index); }
+    void onExtraButton() override {}
+};
+
+// The shelf's web view (it loads nothing here) as the web view panel moves it, counting its shows and hides.
+struct ShelfWebView : ql::IWebViewHandle {
+    ql::WebView view{false, false};
+    int shows = 0;
+    int hides = 0;
+    void show(float x, float y, float width, float height) override {
+        view.show(x, y, width, height, 1.0f);
+        ++shows;
+    }
+    void hide() override {
+        view.hide();
+        ++hides;
+    }
+    bool canGoBack() const override { return view.canGoBack(); }
+};
+
 struct StageWidgetShelf::State {
     ql::Sprite* root = nullptr;
     std::unique_ptr<ql::OfferCard> card;
@@ -195,6 +237,45 @@ struct StageWidgetShelf::State {
     std::unique_ptr<ql::CounterBar> counter;
     int counterFlying = -1;
     bool counterDone = false;
+    // Frame 10: a static popup, still open a frame later; frame 11: a mode popup naming a value, the
+    // map-edit popup sending its map, a section list confirmed.
+    ql::StaticPopup* staticPopup = nullptr;
+    bool staticStillOpen = false;
+    std::string modeMessage;
+    std::vector<int> mapEditMessages;
+    bool mapEditSent = false;
+    // A group card of a type-1 group of 4 members out of 10, with a badge row.
+    ShelfGroupPlayer groupPlayer;
+    ql::GroupEntry groupEntry;
+    ql::GroupCard* groupCard = nullptr;
+    std::unique_ptr<ql::OwnedListWidget> groupList; // owns the card
+    // Frame 12: the confirm-command and close-command popups; 13: the tabbed panel; 14 on: a story of
+    // three pages, touched at frame 16 (too early) and 46.
+    std::vector<std::pair<int, int>> commandPairs;
+    int homeRefreshes = 0;
+    ShelfTabs tabs;
+    int tabShown = -1;
+    ql::StoryPopup* story = nullptr;
+    int storyEarlyPage = -1;
+    int storyPage = -1;
+    // A web view panel: busy on frames 2 and 3, so its view hides and comes back 0.2 s later.
+    ShelfWebView webView;
+    ql::Sprite webFurther;
+    std::unique_ptr<ql::WebViewPanel> webPanel;
+    // An announcement over the screen and, at frame 3, a countdown bubble left of the group card.
+    std::unique_ptr<ql::MovieClip> announcement;
+    int announcementSounds = 0;
+    std::string countdownText;
+    bool countdownLeftOfCard = false;
+    // A row info section and a marker row under the group card.
+    std::unique_ptr<ql::RowInfoSection> rowInfo;
+    std::unique_ptr<ql::CentredMarkerRow> markerRow;
+    // Frame 15: a text-entry popup sent an empty text, then a report.
+    std::vector<std::string> entryNotices;
+    std::vector<std::string> entrySent;
+    int sectionCount = 0;
+    int sectionApplied = 0;
+    bool sectionClosed = false;
 };
 
 StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<State>()) {
@@ -219,6 +300,42 @@ StageWidgetShelf::StageWidgetShelf(ql::Sprite& root) : state_(std::make_unique<S
                                        shelfOffer(3, false), 1, 1);
     s.copyCard->setPosition(kCardX + 130.0f, kCardY);
     root.addChild(s.copyCard.get());
+    // The web view panel, over the top-left corner.
+    s.webPanel = std::make_unique<ql::WebViewPanel>(&s.webView, &s.webFurther, nullptr, nullptr);
+    s.webPanel->controller().x = 40.0f;
+    s.webPanel->controller().y = 60.0f;
+    s.webPanel->controller().width = 300.0f;
+    s.webPanel->controller().height = 200.0f;
+    root.addChild(s.webPanel.get());
+    // A data row's section and a marker row, below the card.
+    s.rowInfo = std::make_unique<ql::RowInfoSection>(ql::String("Arena of Ash"),
+                                                     std::vector<ql::String>{ql::String("Ash wastes"), ql::String("Night sky")}, root);
+    if (s.rowInfo->clip() != nullptr) {
+        s.rowInfo->clip()->setPosition(kCardX + 330.0f, kCardY - 40.0f);
+        s.rowInfo->clip()->setScale(0.5f);
+    }
+    s.markerRow = std::make_unique<ql::CentredMarkerRow>(ql::String("Bravo"), ql::String("12"));
+    s.markerRow->setPosition(kCardX + 250.0f, kCardY + 40.0f);
+    root.addChild(s.markerRow.get());
+    // The announcement of the popup parts' file.
+    ql::registerPopupParts();
+    s.announcement = ql::showAnnouncement(ql::String(ql::Popup::kPopupClipFile), [&s](const ql::String&) { ++s.announcementSounds; });
+    if (s.announcement != nullptr) {
+        root.addChild(s.announcement.get());
+    }
+    // A group card beside them.
+    s.groupEntry.type = 1;
+    s.groupEntry.memberCount = 4;
+    s.groupEntry.memberLimit = 10;
+    s.groupEntry.badgeRowId = 3;
+    s.groupEntry.badgeKind = 18;
+    s.groupEntry.badgeText = ql::String("Weekly");
+    s.groupList = std::make_unique<ql::OwnedListWidget>();
+    s.groupCard = static_cast<ql::GroupCard*>(s.groupList->addOwned(std::make_unique<ql::GroupCard>(nullptr, &s.groupPlayer)));
+    s.groupCard->setEntry(&s.groupEntry);
+    s.groupCard->refresh();
+    s.groupList->setPosition(kCardX + 330.0f, kCardY - 200.0f);
+    root.addChild(s.groupList.get());
     // The event's progress beside them: three entries, the player's own second.
     ql::EventData data;
     data.arrivedAt = 0.0;
@@ -564,6 +681,123 @@ void StageWidgetShelf::step(ql::Stage& stage, ql::PopupManager* popups, int fram
             s.countClosed = count->isClosing() || count->isClosed();
         }
     }
+    if (frame == 10) {
+        auto made = std::make_unique<ql::StaticPopup>(ql::String("Maintenance"), ql::String("Back soon."));
+        s.staticPopup = made.get();
+        if (!popups->showPopup(std::move(made))) {
+            s.staticPopup = nullptr;
+        }
+    }
+    if (frame == 11) {
+        if (s.staticPopup != nullptr) {
+            s.staticStillOpen = popups->findPopupByType(ql::static_popup::kKind) == s.staticPopup && s.staticPopup->isOpenOrIdle();
+            popups->closePopupOfKind(ql::static_popup::kKind);
+            s.staticPopup = nullptr;
+        }
+        auto mode = std::make_unique<ql::ModePopup>();
+        ql::ModePopup* shown = mode.get();
+        if (popups->showPopup(std::move(mode))) {
+            shown->showValue(250);
+            if (const ql::TextField* message = shown->messageField()) {
+                s.modeMessage = message->getText().c_str();
+            }
+        }
+        ql::MapEditSubmission submission;
+        submission.hasMap = [] { return true; };
+        submission.isSent = [&s] { return s.mapEditSent; };
+        submission.markSent = [&s] { s.mapEditSent = true; };
+        submission.enterState = [](int) {};
+        submission.send = [&s](int type) { s.mapEditMessages.push_back(type); };
+        auto mapEdit = std::make_unique<ql::MapEditPopup>(std::move(submission));
+        ql::MapEditPopup* edit = mapEdit.get();
+        if (popups->showPopup(std::move(mapEdit)) && edit->mainButton() != nullptr) {
+            edit->onButtonPressed(*edit->mainButton());
+            edit->onButtonPressed(*edit->mainButton()); // sent: nothing more goes out
+            if (edit->closeButton() != nullptr) {
+                edit->onButtonPressed(*edit->closeButton());
+            }
+        }
+        ql::SectionListSource source;
+        source.mapEditCurrent = [] { return false; };
+        source.applySelection = [&s] { ++s.sectionApplied; };
+        auto sections = std::make_unique<ql::SectionListPopup>(std::move(source));
+        ql::SectionListPopup* list = sections.get();
+        if (popups->showPopup(std::move(sections)) && list->confirmButton() != nullptr) {
+            s.sectionCount = static_cast<int>(list->sections().size());
+            list->onButtonPressed(*list->confirmButton());
+            s.sectionClosed = !list->isOpenOrIdle();
+        }
+    }
+    if (frame == 3 && s.groupCard != nullptr) {
+        auto bubble = std::make_unique<ql::TransientPopup>(2, 41);
+        ql::MovieClip* countdown = ql::showCountdownBubble(*bubble, 30, 12);
+        auto arrow = std::make_unique<ql::Shape>();
+        ql::ShapeItem tip;
+        tip.rect = {-6, -6, 6, 6};
+        tip.rgba = {0.9f, 0.8f, 0.3f, 1.0f};
+        arrow->setItems({tip});
+        ql::DisplayObject* shownArrow = bubble->addListItem(std::move(arrow));
+        if (countdown != nullptr && shownArrow != nullptr && bubble->layoutArrow(*shownArrow, *s.groupCard, 3, 4.0f)) {
+            if (const ql::TextField* field = countdown->findTextField(ql::countdown_bubble::kField)) {
+                s.countdownText = field->getText().c_str();
+            }
+            s.countdownLeftOfCard = bubble->getStageBounds().right <= s.groupCard->getStageBounds().left;
+            popups->showTransientPopup(std::move(bubble));
+        }
+    }
+    if (s.webPanel != nullptr && (frame == 2 || frame == 4)) {
+        s.webPanel->controller().busy = frame == 2;
+    }
+    if (frame == 12) {
+        auto confirm = std::make_unique<ql::ConfirmCommandPopup>(
+            ql::String("Claim"), ql::String("Claim the reward?"), 5, false,
+            [&s](int target, int logValue) { s.commandPairs.emplace_back(target, logValue); }, [&s] { ++s.homeRefreshes; });
+        ql::ConfirmCommandPopup* question = confirm.get();
+        if (popups->showPopup(std::move(confirm), false, true) && question->okButton() != nullptr) {
+            question->onButtonPressed(*question->okButton());
+        }
+        auto closing = std::make_unique<ql::CloseCommandPopup>(
+            ql::String("Gift"), ql::String("A gift is waiting."), 9, false,
+            [&s](int target, int logValue) { s.commandPairs.emplace_back(target, logValue); });
+        ql::CloseCommandPopup* gift = closing.get();
+        if (popups->showPopup(std::move(closing), false, true)) {
+            gift->closeFromOutside();
+        }
+    }
+    if (frame == 13) {
+        auto made = std::make_unique<ql::TabbedPanel>(&s.tabs);
+        ql::TabbedPanel* panel = made.get();
+        if (popups->showPopup(std::move(made), false, true) && panel->tabButton(3) != nullptr) {
+            panel->onButtonPressed(*panel->tabButton(3));
+            s.tabShown = panel->tabClip(3) != nullptr && panel->tabClip(3)->isVisible() ? panel->selectedTab() : -1;
+            panel->close();
+        }
+    }
+    if (frame == 15) {
+        ql::TextEntryHooks hooks;
+        hooks.send = [&s](const ql::String& text) { s.entrySent.emplace_back(text.c_str()); };
+        hooks.showFloatingText = [&s](const ql::String& text) { s.entryNotices.emplace_back(text.c_str()); };
+        auto made = std::make_unique<ql::TextEntryPopup>(ql::String("Report a problem"), ql::String("Send"), std::move(hooks));
+        ql::TextEntryPopup* entry = made.get();
+        if (popups->showPopup(std::move(made), false, true) && entry->entry() != nullptr && entry->sendButton() != nullptr) {
+            entry->onButtonPressed(*entry->sendButton());
+            entry->entry()->setText(ql::String("Lag at the gate"));
+            entry->onButtonPressed(*entry->sendButton());
+            entry->close();
+        }
+    }
+    if (frame == 14) {
+        auto made = std::make_unique<ql::StoryPopup>(
+            std::vector<ql::String>{ql::String("Long ago"), ql::String("A hero came"), ql::String("The end")});
+        s.story = made.get();
+        if (!popups->showPopup(std::move(made), false, true)) {
+            s.story = nullptr;
+        }
+    }
+    if ((frame == 16 || frame == 46) && s.story != nullptr && popups->findPopupByType(s.story->getPopupKind()) != nullptr) {
+        s.story->onTouchEnd(shelfTouch(7, 0.0f, 0.0f));
+        (frame == 16 ? s.storyEarlyPage : s.storyPage) = s.story->page();
+    }
     if (frame == 6 && s.overlay != nullptr) {
         s.overlayRemoved = ql::removeFromRendererOverlay(*popups, s.overlay);
         s.overlay = nullptr;
@@ -670,6 +904,65 @@ std::string StageWidgetShelf::summary() const {
     }
     if (!s.limitNotice.empty()) {
         text += "; a limit popup showing \"" + s.limitNotice + "\"" + (s.limitClosed ? " and closed" : "");
+    }
+    if (s.groupCard != nullptr && s.groupCard->getOwnerClip() != nullptr) {
+        const ql::MovieClip* face = s.groupCard->getOwnerClip();
+        text += "; a group card \"" + std::string(s.groupCard->statusText().c_str()) + "\" (" +
+                (s.groupCard->actionButton() != nullptr && s.groupCard->actionButton()->isEnabled() ? "on" : "off") +
+                "), members \"" + s.groupCard->countText().c_str() + "\", look " +
+                face->getFrameLabel(face->getCurrentFrame()).c_str() + (s.groupCard->badgeClip() != nullptr ? ", a badge" : "");
+    }
+    if (!s.entrySent.empty()) {
+        text += "; a text-entry popup that refused an empty text (\"" + (s.entryNotices.empty() ? std::string() : s.entryNotices[0]) +
+                "\") and sent \"" + s.entrySent[0] + "\"";
+    }
+    if (s.rowInfo != nullptr && s.rowInfo->clip() != nullptr) {
+        text += "; a row section \"" + std::string(s.rowInfo->lineText().c_str()) + "\" over " +
+                std::to_string(s.rowInfo->entryCount()) + " entries";
+    }
+    if (s.markerRow != nullptr && s.markerRow->marker() != nullptr) {
+        text += "; a marker row with its marker " + std::string(s.markerRow->marker()->isVisible() ? "shown" : "hidden") +
+                " under its first text";
+    }
+    if (s.announcement != nullptr) {
+        text += "; an announcement of " + std::to_string(s.announcement->getFrameCount()) + " frames with " +
+                std::to_string(s.announcementSounds) + " sound(s)";
+    }
+    if (!s.countdownText.empty()) {
+        text += "; a countdown bubble \"" + s.countdownText + "\"" + (s.countdownLeftOfCard ? " left of the group card" : "");
+    }
+    if (s.webPanel != nullptr && s.webView.shows > 0) {
+        text += "; a web view panel that showed its view " + std::to_string(s.webView.shows) + " time(s) and hid it " +
+                std::to_string(s.webView.hides) + " time(s), " + (s.webPanel->controller().shown ? "shown" : "hidden");
+    }
+    if (!s.commandPairs.empty()) {
+        text += "; command popups queued";
+        for (const auto& [target, logValue] : s.commandPairs) {
+            text += " (" + std::to_string(target) + ", " + std::to_string(logValue) + ")";
+        }
+        text += ", the home refreshed " + std::to_string(s.homeRefreshes) + " time(s)";
+    }
+    if (s.tabShown >= 0) {
+        text += "; a tabbed panel showing tab " + std::to_string(s.tabShown) + " after " + std::to_string(s.tabs.pressed.size()) +
+                " press(es)";
+    }
+    if (s.storyPage >= 0) {
+        text += "; a story popup on page " + std::to_string(s.storyPage + 1) + " (page " + std::to_string(s.storyEarlyPage + 1) +
+                " after an early touch)";
+    }
+    if (s.staticStillOpen) {
+        text += "; a static popup still open a frame later";
+    }
+    if (!s.modeMessage.empty()) {
+        text += "; a mode popup \"" + s.modeMessage + "\"";
+    }
+    if (!s.mapEditMessages.empty()) {
+        text += "; a map-edit popup sent " + std::to_string(s.mapEditMessages.size()) + " message(s) of type " +
+                std::to_string(s.mapEditMessages.front());
+    }
+    if (s.sectionCount > 0) {
+        text += "; a section list of " + std::to_string(s.sectionCount) + " sections confirmed " +
+                std::to_string(s.sectionApplied) + " time(s)" + (s.sectionClosed ? ", closed" : "");
     }
     if (s.watchedWithCard >= 0) {
         char followed[160];

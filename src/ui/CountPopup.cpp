@@ -73,33 +73,68 @@ String commandPopupExport() {
 
 CommandPopup::CommandPopup(const String& title, const String& message, int targetValue, bool showOnly,
                            std::function<void(int, int)> queue)
-    : Popup(kDefaultKind, commandPopupExport()), targetValue_(targetValue), showOnly_(showOnly), queue_(std::move(queue)) {
+    : CommandPopup(title, message, targetValue, showOnly, std::move(queue), command_popup::kCommandLogValue, false) {}
+
+CommandPopup::CommandPopup(const String& title, const String& message, int targetValue, bool showOnly,
+                           std::function<void(int, int)> queue, int logValue, bool buttons)
+    : Popup(kDefaultKind, commandPopupExport()), targetValue_(targetValue), showOnly_(showOnly), queue_(std::move(queue)),
+      logValue_(logValue) {
     if (getClip() == nullptr) {
         return;
     }
     centrePopupOfParts(*this);
-    for (const char* unused : {"ok_btn", "cancel_btn", "info_btn"}) {
-        if (DisplayObject* part = getClip()->getChildByName(unused)) {
-            part->setVisible(false); // only the close button answers
-        }
-    }
-    if (TextField* field = findPopupField(*this, "title")) {
-        field->setText(title);
-    }
-    if (TextField* field = findPopupField(*this, "message")) {
-        field->setText(message);
-    }
+    hideUnusedQuestionButtons(*this, buttons); // only the close button (and, with buttons, ok and cancel) answers
+    setPopupTexts(*this, title, message);
     setSize(360.0f, 200.0f);
 }
 
 CommandPopup::~CommandPopup() = default;
 
 void CommandPopup::onCloseButton(Button&) {
+    queueCommand();
+}
+
+void CommandPopup::queueCommand() {
     if (showOnly_ || !queue_ || !isOpenOrIdle()) {
         return; // a closing popup queues nothing more
     }
-    queue_(targetValue_, command_popup::kCommandLogValue);
+    queue_(targetValue_, logValue_);
     ++queued_;
+}
+
+ConfirmCommandPopup::ConfirmCommandPopup(const String& title, const String& message, int targetValue, bool showOnly,
+                                         std::function<void(int, int)> queue, std::function<void()> refreshHome)
+    : CommandPopup(title, message, targetValue, showOnly, std::move(queue), command_popup::kConfirmLogValue, true),
+      refreshHome_(std::move(refreshHome)) {
+    if (getClip() == nullptr) {
+        return;
+    }
+    ok_ = addButtonWithId("ok_btn", 1);
+    addButtonWithId("cancel_btn", 2);
+}
+
+ConfirmCommandPopup::~ConfirmCommandPopup() = default;
+
+void ConfirmCommandPopup::onActionButton(Button*, int) {
+    if (!isOpenOrIdle()) {
+        return; // a closing popup acts once
+    }
+    queueCommand();
+    close();
+    if (refreshHome_) {
+        refreshHome_();
+    }
+}
+
+CloseCommandPopup::CloseCommandPopup(const String& title, const String& message, int targetValue, bool showOnly,
+                                     std::function<void(int, int)> queue)
+    : CommandPopup(title, message, targetValue, showOnly, std::move(queue), command_popup::kCloseLogValue, false) {}
+
+CloseCommandPopup::~CloseCommandPopup() = default;
+
+void CloseCommandPopup::close() {
+    queueCommand(); // once: a closing popup queues nothing more
+    CommandPopup::close();
 }
 
 } // namespace ql

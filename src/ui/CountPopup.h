@@ -60,6 +60,8 @@ private:
 // command that takes its target value (log value 12). The screen below is not shaded.
 namespace command_popup {
 inline constexpr int kCommandLogValue = 12;
+inline constexpr int kConfirmLogValue = 14; // the confirm-command popup, any of its buttons
+inline constexpr int kCloseLogValue = 18;   // the close-command popup, however it closes
 } // namespace command_popup
 
 class CommandPopup : public Popup {
@@ -73,11 +75,46 @@ public:
     bool closesOnOutsideTap() const override { return false; }
     int queuedCount() const { return queued_; }
 
+protected:
+    // The same popup whose command carries `logValue`; `buttons` keeps its ok and cancel buttons shown.
+    CommandPopup(const String& title, const String& message, int targetValue, bool showOnly,
+                 std::function<void(int, int)> queue, int logValue, bool buttons);
+    // Queues the command once while the popup is open (not when only shown).
+    void queueCommand();
+
 private:
     int targetValue_ = 0;
     bool showOnly_ = false;
     std::function<void(int, int)> queue_;
+    int logValue_ = command_popup::kCommandLogValue;
     int queued_ = 0;
+};
+
+// The confirm-command popup: its ok (id 1) and cancel (id 2) buttons both close it and, unless it is only
+// shown, queue its target's command (log value 14); then the home is asked to refresh.
+class ConfirmCommandPopup : public CommandPopup {
+public:
+    ConfirmCommandPopup(const String& title, const String& message, int targetValue, bool showOnly,
+                        std::function<void(int, int)> queue, std::function<void()> refreshHome);
+    ~ConfirmCommandPopup() override;
+    void onActionButton(Button* button, int id) override;
+    void onCloseButton(Button&) override {}
+    Button* okButton() const { return ok_; }
+
+private:
+    std::function<void()> refreshHome_;
+    Button* ok_ = nullptr;
+};
+
+// The close-command popup: however it closes (its close button, the back key, an outside request), unless
+// it is only shown, it queues its target's command (log value 18) once.
+class CloseCommandPopup : public CommandPopup {
+public:
+    CloseCommandPopup(const String& title, const String& message, int targetValue, bool showOnly,
+                      std::function<void(int, int)> queue);
+    ~CloseCommandPopup() override;
+    void onCloseButton(Button&) override {}
+    void close() override;
 };
 
 } // namespace ql

@@ -9,6 +9,7 @@
 #include "ui/ClipSlot.h"
 #include "ui/MovieClip.h"
 #include "ui/Panel.h"
+#include "ui/ScreenTextHelpers.h"
 #include "ui/ScreenWidgetHelpers.h"
 #include "ui/TextField.h"
 
@@ -91,14 +92,7 @@ int offerValueAt(const std::vector<int>& list, int index) {
 }
 
 void offerFieldText(MovieClip* clip, const char* name, const String& text) {
-    TextField* field = clip != nullptr ? clip->findTextField(name) : nullptr;
-    if (field == nullptr) {
-        return;
-    }
-    if (field->getFont() == nullptr) {
-        field->setFont(FontManager::firstFont());
-    }
-    field->setText(text);
+    setClipFieldText(clip, name, text);
 }
 
 // The named child's text field of the named part.

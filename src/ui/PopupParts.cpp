@@ -185,11 +185,80 @@ std::shared_ptr<ClipFile> makeFile() {
     w.addTextField(66, String());
     w.addTimeline(80, {{66, "line_text"}});
     w.addExport("notice_line", 80);
+    // The mode, map-edit and static popups: the question's content; the first two with their buttons.
+    w.addTimeline(88, {{34, "content"}, {30, "ok_btn"}});
+    w.addExport("mode_popup", 88);
+    w.addTimeline(89, {{34, "content"}, {30, "ok_btn"}, {31, "cancel_btn"}});
+    w.addExport("map_edit_popup", 89);
+    w.addTimeline(90, {{34, "content"}});
+    w.addExport("static_popup", 90);
+    // The section list popup: the content, a confirm button and the place of its scrolled sections; a
+    // section is a bar with a title.
+    w.addTextField(67, String(), {-170, -64, 170, 44});
+    w.addShape(91, {{0, 0, 300, 36, 214, 224, 240, 255}});
+    w.addTextField(68, String(), {8, 4, 292, 32});
+    w.addTimeline(92, {{91, "section_bg"}, {68, "section_title"}});
+    w.addExport("section_part", 92);
+    w.addTimeline(93, {{34, "content"}, {30, "ok_btn"}, {67, "sections_area"}});
+    w.addExport("section_list_popup", 93);
+    // The story popup: the question's content and a text that drops in on each page turn.
+    w.addTextField(69, String(), {-150, -60, 150, -20});
+    {
+        std::vector<ClipFileFrame> frames(3);
+        for (auto& f : frames) f.placements = {{0}, {1}};
+        frames[1].label = String("turn");
+        frames[2].label = String("turn_end");
+        w.addTimelineFrames(94, {{34, "content"}, {69, "story_text"}}, frames);
+    }
+    w.addExport("story_popup", 94);
+    // The tabbed panel: the question's content; its content clip holds five tabs, each a backing and a
+    // tab button, the first also a second button.
+    w.addTimeline(95, {{34, "content"}});
+    w.addExport("tabbed_panel", 95);
+    w.addShape(96, {{-170, -40, 170, 40, 236, 230, 214, 255}});
+    w.addTimeline(97, {{96, "tab_bg"}, {30, "tab_btn"}, {31, "extra_btn"}});
+    w.addTimeline(98, {{96, "tab_bg"}, {30, "tab_btn"}});
+    w.addTimeline(99, {{97, "tab_0"}, {98, "tab_1"}, {98, "tab_2"}, {98, "tab_3"}, {98, "tab_4"}});
+    w.addExport("tab_content", 99);
+    // A countdown line for bubbles, and an announcement of four frames with a top and a bottom text.
+    w.addTextField(100, String(), {-60, 0, 60, 24});
+    w.addTimeline(101, {{100, "countdown_text"}});
+    w.addExport("countdown_bubble", 101);
+    w.addTextField(102, String("top"), {0, 0, 400, 40});
+    w.addTextField(103, String("bottom"), {0, 0, 400, 40});
+    {
+        std::vector<ClipFileFrame> frames(4);
+        for (auto& f : frames) f.placements = {{0}, {1}};
+        w.addTimelineFrames(104, {{102, "top_text"}, {103, "bottom_text"}}, frames);
+    }
+    w.addExport("announcement", 104);
+    // The row info section: a title, a line, a footer and the place of its scrolled entries; a marker row
+    // of two texts with a marker under them.
+    w.addTextField(105, String(), {-170, -100, 170, -76});
+    w.addTextField(106, String(), {-170, -72, 170, -48});
+    w.addTextField(107, String(), {-170, 80, 170, 100});
+    w.addTextField(108, String(), {-150, -44, 150, 76});
+    w.addTimeline(109, {{1, "bg"}, {105, "info_title"}, {106, "info_line"}, {107, "info_footer"}, {108, "info_area"}});
+    w.addExport("row_info_section", 109);
+    w.addTextField(110, String(), {0, 0, 160, 24});
+    w.addTextField(111, String(), {170, 0, 300, 24});
+    w.addShape(112, {{-4, 26, 4, 34, 230, 180, 60, 255}});
+    w.addTimeline(113, {{112, "row_marker"}, {110, "row_name"}, {111, "row_value"}});
+    w.addExport("marker_row", 113);
     const std::vector<uint8_t> bytes = w.write();
     return std::shared_ptr<ClipFile>(ClipFile::fromBytes(bytes.data(), bytes.size(), String(Popup::kPopupClipFile)));
 }
 
 } // namespace
+
+std::unique_ptr<MovieClip> instantiatePopupPart(const char* exportName) {
+    registerPopupParts();
+    std::unique_ptr<MovieClip> clip = instantiatePanelPart(String(Popup::kPopupClipFile), String(exportName));
+    if (clip != nullptr) {
+        setUpFields(*clip);
+    }
+    return clip;
+}
 
 void setUpPopupFields(MovieClip& clip) {
     setUpFields(clip);
@@ -227,6 +296,27 @@ void setPopupButtonLabel(Button* button, const char* fieldName, const String& te
     button->setText(text);
     if (TextField* field = findButtonField(button, fieldName)) {
         field->setText(text);
+    }
+}
+
+void setPopupTexts(const Popup& popup, const String& title, const String& message) {
+    if (TextField* field = findPopupField(popup, "title")) {
+        field->setText(title);
+    }
+    if (TextField* field = findPopupField(popup, "message")) {
+        field->setText(message);
+    }
+}
+
+void hideUnusedQuestionButtons(Popup& popup, bool keepButtons) {
+    MovieClip* clip = popup.getClip();
+    if (clip == nullptr) {
+        return;
+    }
+    for (const char* unused : {"ok_btn", "cancel_btn", "info_btn"}) {
+        if (DisplayObject* part = clip->getChildByName(unused); part != nullptr && (!keepButtons || unused[0] == 'i')) {
+            part->setVisible(false);
+        }
     }
 }
 

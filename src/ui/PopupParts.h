@@ -42,6 +42,8 @@ inline constexpr int kNotesKind = 62;
 
 // Made and registered once per process (again: the same file).
 std::shared_ptr<ClipFile> registerPopupParts();
+// A new clip of one of the parts' exports with its fields set up (null when the export is missing).
+std::unique_ptr<MovieClip> instantiatePopupPart(const char* exportName);
 // The fonts, boxes and colours of the parts' text fields below `clip`.
 void setUpPopupFields(MovieClip& clip);
 // A popup made of the shared parts: its clip centred across the usable width, the fields of its clip and
@@ -53,6 +55,11 @@ TextField* findPopupField(const Popup& popup, const char* name);
 // The field, null when the button's clip has none.
 TextField* findButtonField(const Button* button, const char* fieldName);
 void setPopupButtonLabel(Button* button, const char* fieldName, const String& text);
+// The popup's "title" and "message" fields (each when present) take the two texts.
+void setPopupTexts(const Popup& popup, const String& title, const String& message);
+// Hides the question parts a popup does not answer through: "info_btn", and "ok_btn" and "cancel_btn"
+// unless `keepButtons`.
+void hideUnusedQuestionButtons(Popup& popup, bool keepButtons);
 // The localised text of a key, or `fallback` when the key has none.
 String popupPartsText(const char* key, const char* fallback);
 

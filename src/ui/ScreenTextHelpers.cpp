@@ -6,7 +6,9 @@
 
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "text/FontManager.h"
 #include "ui/ClipWidget.h"
+#include "ui/MovieClip.h"
 #include "ui/TextField.h"
 
 namespace ql {
@@ -160,6 +162,18 @@ bool setTextWithoutToken(ClipWidget& widget, bool show, const String& key) {
     field->setMarkup(true);
     field->setText((text != nullptr ? *text : key).replace(String(screen_text::kStripToken), String()));
     return true;
+}
+
+TextField* setClipFieldText(MovieClip* clip, const char* name, const String& text) {
+    TextField* field = clip != nullptr ? clip->findTextField(name) : nullptr;
+    if (field == nullptr) {
+        return nullptr;
+    }
+    if (field->getFont() == nullptr) {
+        field->setFont(FontManager::firstFont());
+    }
+    field->setText(text);
+    return field;
 }
 
 } // namespace ql

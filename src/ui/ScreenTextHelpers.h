@@ -11,6 +11,7 @@ namespace ql {
 
 class ClipWidget;
 class MovieClip;
+class TextField;
 
 namespace screen_text {
 inline constexpr const char kScheme[] = "data://"; // 7 characters
@@ -53,6 +54,9 @@ bool setNamedInstanceVisible(MovieClip& clip, const String& name, bool visible);
 // The widget's named text field (any case) takes the markup flag and the text; it is laid out again
 // (refreshLayout(false, true, true)) when `fitIfTaller` is set and the text is taller than the box, or
 // when `fitIfTaller` is clear and `relayout` set. A missing field is noted in the debug log; false then.
+// The clip's named text field gets `text`, with the font manager's first font when it has none. The
+// field, or null when the clip (or the field) is missing.
+TextField* setClipFieldText(MovieClip* clip, const char* name, const String& text);
 bool setFieldText(ClipWidget& widget, const char* name, const String& text, bool fitIfTaller, bool relayout,
                   bool markup);
 // With `show`: the strip field of the widget's strip clip gets markup on and the localized key with every

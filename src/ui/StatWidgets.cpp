@@ -25,20 +25,12 @@ const String& emptyText() {
     return empty;
 }
 
-std::unique_ptr<MovieClip> partClip(const char* exportName) {
-    registerPopupParts();
-    std::unique_ptr<MovieClip> clip = instantiatePanelPart(String(Popup::kPopupClipFile), String(exportName));
-    if (clip != nullptr) {
-        setUpPopupFields(*clip);
-    }
-    return clip;
-}
 
 } // namespace
 
 StatLabel::StatLabel(const String& name, const String& value) {
     setExportName(String(kExport));
-    setClip(partClip(kExport));
+    setClip(instantiatePopupPart(kExport));
     setTwoTexts(name, value);
 }
 
@@ -83,7 +75,7 @@ std::unique_ptr<StatLabel> StatLabel::fromValue(const String& name, const String
 
 ValueSlider::ValueSlider(int mode) : mode_(mode) {
     setExportName(String(kExport));
-    setClip(partClip(kExport));
+    setClip(instantiatePopupPart(kExport));
     MovieClip* clip = getClip();
     if (clip == nullptr) {
         return;

@@ -40,6 +40,62 @@ DisplayObject* TransientPopup::addListItem(std::unique_ptr<DisplayObject> item, 
     return items_.back().get();
 }
 
+bool TransientPopup::layoutArrow(DisplayObject& arrow, DisplayObject& anchor, int side, float margin) {
+    if (side < 0 || side > 3) {
+        return false;
+    }
+    // The bubble's own extent (without its arrow), relative to its position.
+    const bool arrowShown = arrow.isVisible();
+    arrow.setVisible(false);
+    const QuadRect outer = getBounds();
+    arrow.setVisible(arrowShown);
+    const QuadRect box{outer.left - getX(), outer.top - getY(), outer.right - getX(), outer.bottom - getY()};
+    const QuadRect target = anchor.getStageBounds();
+    const float gap = 2.0f * margin;
+    const float midX = (target.left + target.right) * 0.5f - (box.left + box.right) * 0.5f;
+    const float midY = (target.top + target.bottom) * 0.5f - (box.top + box.bottom) * 0.5f;
+    // Angle (quarter turns) and the arrow's place on the bubble's edge.
+    static constexpr float kQuarterSin[4] = {0.0f, -1.0f, 0.0f, 1.0f};
+    static constexpr float kQuarterCos[4] = {1.0f, 0.0f, -1.0f, 0.0f};
+    float x = 0.0f, y = 0.0f, arrowX = 0.0f, arrowY = 0.0f;
+    switch (side) {
+    case 0:
+        x = midX;
+        y = target.top - gap - box.bottom;
+        arrowX = (box.left + box.right) * 0.5f;
+        arrowY = box.bottom - 1.0f;
+        break;
+    case 1:
+        x = target.right + gap - box.left;
+        y = midY;
+        arrowX = box.left;
+        arrowY = (box.top + box.bottom) * 0.5f;
+        break;
+    case 2:
+        x = midX;
+        y = target.bottom + gap - box.top;
+        arrowX = (box.left + box.right) * 0.5f;
+        arrowY = box.top;
+        break;
+    default:
+        x = target.left - gap - box.right;
+        y = midY;
+        arrowX = box.right;
+        arrowY = (box.top + box.bottom) * 0.5f;
+        break;
+    }
+    const float sine = kQuarterSin[side];
+    const float cosine = kQuarterCos[side];
+    arrow.setMatrix({cosine, sine, -sine, cosine, arrowX, arrowY});
+    // Kept on screen.
+    float width = 0, height = 0;
+    PopupManager::usableScreen(width, height);
+    x = std::clamp(x, -box.left, std::max(-box.left, width - box.right));
+    y = std::clamp(y, -box.top, std::max(-box.top, height - box.bottom));
+    setPosition(x, y);
+    return true;
+}
+
 void TransientPopup::update(float dt) {
     if (closing_) {
         fade_ = std::max(0.0f, fade_ - kFadePerSecond * dt);

@@ -32,6 +32,12 @@ public:
     // Negative once the bubble should go.
     float remainingTime() const { return remaining_; }
     virtual void update(float dt);
+    // Places the bubble beside `anchor` on `side` with `arrow` (one of the bubble's parts) at the edge that
+    // faces the anchor: 0 above (the arrow 1 unit up, at the bottom edge), 1 right of it (the arrow turned
+    // -90 degrees, at the left edge), 2 below (turned 180, at the top), 3 left of it (turned 90, at the right
+    // edge); the gap is twice `margin`, and the bubble is then kept inside the usable screen. The bubble
+    // stands in a layer at the stage's origin. False (nothing moved) for another side.
+    bool layoutArrow(DisplayObject& arrow, DisplayObject& anchor, int side, float margin);
     // Parts shown in the bubble, owned by it, stacked downwards.
     DisplayObject* addListItem(std::unique_ptr<DisplayObject> item, float gap = 0.0f);
 
