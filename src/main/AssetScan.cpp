@@ -247,6 +247,15 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
     // Records' asset references resolve through the database while it lives.
     AssetDatabaseResolver resolver(database);
     setAssetPathResolver(&resolver);
+    // The device the shader programs load into (when none is current) shuts down last, after the nodes of
+    // the source and of the load queue, which hold its programs and textures, have gone.
+    std::shared_ptr<ql3dContext> shaderDevice;
+    struct ShaderDeviceShutdown {
+        std::shared_ptr<ql3dContext>& device;
+        ~ShaderDeviceShutdown() {
+            if (device != nullptr) device->shutdown();
+        }
+    } shaderDeviceShutdown{shaderDevice};
     const std::shared_ptr<AssetSource> source = AssetSource::create(database, folder);
     const auto start = std::chrono::steady_clock::now();
     const AssetScanResult& result = source->ensureScanned(*WorkerPool::getInstance());
@@ -276,7 +285,6 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
                 queue.followedReferences().count());
     std::printf("assets: %d resource file(s) named by the loaded records\n", namedFiles.getPathCount());
     // Shader programs load into the current device's library (a null device when none is current).
-    std::shared_ptr<ql3dContext> shaderDevice;
     if (currentDevice() == nullptr) {
         shaderDevice = createNullContext();
         setCurrentDevice(shaderDevice);
@@ -448,7 +456,6 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
     AssetDatabase::destroyInstance(); // the programs the assets hold go before their device
     if (shaderDevice != nullptr) {
         setCurrentDevice(nullptr);
-        shaderDevice->shutdown();
     }
     registerTextureResourceKinds();
     installTextureLoaderHook();
