@@ -21,6 +21,7 @@
 #include "assets/ParticleAssets.h"
 #include "assets/PropertySetAsset.h"
 #include "assets/ShaderProgramAsset.h"
+#include "assets/ShaderPairEntry.h"
 #include "assets/TableCollectionAsset.h"
 #include "assets/TextureFileAsset.h"
 #include "assets/TextureLink.h"
@@ -246,6 +247,15 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
     // Records' asset references resolve through the database while it lives.
     AssetDatabaseResolver resolver(database);
     setAssetPathResolver(&resolver);
+    // The device the shader programs load into (when none is current) shuts down last, after the nodes of
+    // the source and of the load queue, which hold its programs and textures, have gone.
+    std::shared_ptr<ql3dContext> shaderDevice;
+    struct ShaderDeviceShutdown {
+        std::shared_ptr<ql3dContext>& device;
+        ~ShaderDeviceShutdown() {
+            if (device != nullptr) device->shutdown();
+        }
+    } shaderDeviceShutdown{shaderDevice};
     const std::shared_ptr<AssetSource> source = AssetSource::create(database, folder);
     const auto start = std::chrono::steady_clock::now();
     const AssetScanResult& result = source->ensureScanned(*WorkerPool::getInstance());
@@ -275,7 +285,6 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
                 queue.followedReferences().count());
     std::printf("assets: %d resource file(s) named by the loaded records\n", namedFiles.getPathCount());
     // Shader programs load into the current device's library (a null device when none is current).
-    std::shared_ptr<ql3dContext> shaderDevice;
     if (currentDevice() == nullptr) {
         shaderDevice = createNullContext();
         setCurrentDevice(shaderDevice);
@@ -397,6 +406,34 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
         }
         std::printf("assets: built-in programs: 2 registered, %d built\n", built);
     }
+    // The same programs as shader pairs of the resource registry: one pair per vertex / fragment couple of
+    // the loaded programs, alpha-tested (the define list names the libraries' ALPHA_TEST variant).
+    if (programs > 0) {
+        registerShaderPairKind();
+        std::set<std::string> bases;
+        for (const auto& node : database.root()->allOfKind(assetkinds::shaderProgram())) {
+            auto* program = dynamic_cast<ShaderProgramAsset*>(node->object().get());
+            const std::string name = program != nullptr ? program->programName() : std::string();
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, kShaderVertexSuffix) == 0) {
+                bases.insert(name.substr(0, name.size() - 5));
+            }
+        }
+        int pairs = 0;
+        int fellBack = 0;
+        for (const std::string& base : bases) {
+            const std::string path = "shaders/" + base + kShaderPairSuffix + "?ALPHA_TEST";
+            ResourceLoadBatch batch;
+            batch.add(path);
+            batch.loadNowAll();
+            if (const auto pair = loadedShaderPair(path); pair != nullptr && pair->vertex && pair->fragment) {
+                ++pairs;
+                fellBack += pair->fellBack ? 1 : 0;
+            }
+            ResourceRegistry::instance().remove(path);
+        }
+        std::printf("assets: %d shader pair(s) of %zu built through the registry, %d on the fallback pair\n", pairs,
+                    bases.size(), fellBack);
+    }
     // Graph documents are read into graphs as they load.
     int graphs = 0;
     size_t graphNodes = 0;
@@ -419,7 +456,6 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
     AssetDatabase::destroyInstance(); // the programs the assets hold go before their device
     if (shaderDevice != nullptr) {
         setCurrentDevice(nullptr);
-        shaderDevice->shutdown();
     }
     registerTextureResourceKinds();
     installTextureLoaderHook();

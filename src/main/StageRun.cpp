@@ -39,6 +39,7 @@
 #include "render/RenderToolkit.h"
 #include "render/StageFit.h"
 #include "render/device/RenderEncoder.h"
+#include "render/device/RenderTargetSetup.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
 #include "port/input/KeyInput.h"
@@ -590,6 +591,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int plinthEffectVariants = 0, plinthEffectReplays = 0; // the recorded effect plinth
     float plinthModelWidth = 0.0f;                          // both plinths' bounds as one model
     int stageClipNodes = 0;         // nodes of the sample model that its clip player moves
+    int shadowRegions = -1;         // region passes drawn into the sample model's shadow map
+    int shadowCasterDraws = 0;      // draws of the model into those regions
+    uint32_t shadowWidth = 0, shadowHeight = 0;
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
@@ -1018,6 +1022,23 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 modelParts = static_cast<int>(stageModel.parts().size());
             } else if (!stageModelImport.ok) {
                 std::fprintf(stderr, "stage: %s\n", stageModelImport.message.c_str());
+            }
+            // The sample model's shadow map, sized by its bounds as drawn (80 units a model unit); each
+            // frame one half of it is drawn in a region pass of its own, the model as its caster.
+            ql::SceneShadowTarget stageShadow;
+            std::unique_ptr<ql::ShadowRegionPass> stageShadowPass;
+            if (stageModelMesh.mesh) {
+                const float* b = stageModelMesh.bounds;
+                const ql::Box3 drawn = ql::Box3::fromCorners({b[0] * 80.0f, b[1] * 80.0f, b[2] * 80.0f},
+                                                             {b[3] * 80.0f, b[4] * 80.0f, b[5] * 80.0f});
+                if (ql::setupSceneShadowTarget(stageShadow, {drawn}, kWidth, kHeight)) {
+                    stageShadowPass = std::make_unique<ql::ShadowRegionPass>(
+                        device, stageShadow.shadowTarget, stageShadow.shadowClearPass, stageShadow.shadowLoadPass,
+                        stageShadow.shadowSize.width, stageShadow.shadowSize.height);
+                    shadowWidth = stageShadow.shadowSize.width;
+                    shadowHeight = stageShadow.shadowSize.height;
+                    shadowRegions = 0;
+                }
             }
             // The plinth under the marker: a material with programs of its own and an indexed mesh.
             ql::ProgramMaterial plinthMaterial(device, "marker plinth", 4);
@@ -1591,6 +1612,17 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     modelPass.cullFaces = false;
                     stageModelList.beginPass(modelPass);
                     modelTriangles = stageModelList.submit(*encoder) > 0 ? static_cast<int>(stageModelMesh.triangles) : 0;
+                    if (stageShadowPass) {
+                        const uint32_t half = std::max(1u, shadowWidth / 2);
+                        const ql::ShadowRegionPass::Region region{frame % 2 == 0 ? 0u : shadowWidth - half, 0, half,
+                                                                  shadowHeight};
+                        if (const auto shadowEncoder = stageShadowPass->begin(region)) {
+                            ++shadowRegions;
+                            stageModelList.beginPass(modelPass);
+                            shadowCasterDraws += static_cast<int>(stageModelList.submit(*shadowEncoder));
+                            stageShadowPass->end();
+                        }
+                    }
                 }
                 encoder->endEncoding();
                 commands->commit();
@@ -1922,6 +1954,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", a sample model of %d parts and %d triangles beside it", modelParts, modelTriangles);
         if (stageClipNodes > 0) {
             std::printf(" (its clip swinging %d node%s)", stageClipNodes, stageClipNodes == 1 ? "" : "s");
+        }
+        if (shadowRegions >= 0) {
+            std::printf(", its shadow map of %u x %u drawn in %d region pass(es) with %d caster draw(s)", shadowWidth,
+                        shadowHeight, shadowRegions, shadowCasterDraws);
         }
     }
     if (plinthDraws >= 0) {

@@ -124,6 +124,7 @@ BatchRenderer::Batch& BatchRenderer::batchFor(const std::shared_ptr<GpuTexture>&
         }
     }
     if (target == nullptr) {
+        if (scissorPending_) recordScissor(true, recordedScissor_);
         target = &newBatch();
         target->texture = texture;
         target->material = material;
@@ -426,13 +427,28 @@ void BatchRenderer::setClipRect(bool enabled, const QuadRect& rect) {
     clipEnabled_ = enabled;
     if (static_cast<int>(clamped.right - clamped.left) == 0 || static_cast<int>(clamped.bottom - clamped.top) == 0) {
         cull_ = {30000, 30000, 30000, 30000}; // nothing is visible through an empty clip
+        return;                                // and nothing drawn needs a scissor for it
     }
+    // A clip that reaches every edge of the viewport needs no scissor; a command is recorded only when the
+    // scissor changes (on or off, or its rectangle while on), so clips set again do not stop merging.
+    const bool scissor = enabled && (clamped.left > whole.left || clamped.top > whole.top ||
+                                     clamped.right < whole.right || clamped.bottom < whole.bottom);
+    if (scissor == scissorRecorded_ && (!scissor || clamped == recordedScissor_)) {
+        return;
+    }
+    recordScissor(scissor, clamped);
+}
+
+void BatchRenderer::recordScissor(bool enabled, const QuadRect& rect) {
     runOpen_ = false; // a command ends a run of quads
     Batch& batch = newBatch();
     batch.command = true;
     batch.scissorEnabled = enabled;
-    batch.scissor = clamped;
+    batch.scissor = rect;
     mergeFloor_ = batchCount_;
+    scissorRecorded_ = enabled;
+    scissorPending_ = false;
+    recordedScissor_ = rect;
 }
 
 void BatchRenderer::setStencil(StencilUse use, uint8_t reference, uint8_t readMask, bool compareEqual) {
@@ -697,6 +713,7 @@ void BatchRenderer::beginFrame(int width, int height, std::shared_ptr<CommandBuf
     projection_ = orthographicProjection(0, static_cast<float>(width_), static_cast<float>(height_), 0, -1, 1);
     clip_ = cull_ = {0, 0, static_cast<float>(width_), static_cast<float>(height_)};
     clipEnabled_ = false;
+    scissorRecorded_ = scissorPending_ = false; // a frame's pass starts without a scissor
     if (commandBuffer && device_) {
         if (!pools_[0]) {
             pools_[0] = createUploadBufferPool(device_, kVertexBlockBytes, 1);
@@ -903,6 +920,11 @@ uint32_t BatchRenderer::flush() {
             flushThroughRing(encoder);
         }
     }
+    resetBatches();
+    return stats_.drawCalls;
+}
+
+void BatchRenderer::resetBatches() {
     for (size_t i = 0; i < batchCount_; ++i) {
         batches_[i].texture.reset();
         batches_[i].vertices.clear();
@@ -910,7 +932,8 @@ uint32_t BatchRenderer::flush() {
     batchCount_ = 0;
     mergeFloor_ = 0;
     std::fill(bins_.begin(), bins_.end(), Bin{});
-    return stats_.drawCalls;
+    // The scissor in force goes before the next drawing: it may be drawn into another pass.
+    scissorPending_ = scissorRecorded_;
 }
 
 void BatchRenderer::beginFrameWithOffset(int width, int height, float left, float right, float top, float bottom,
@@ -922,13 +945,7 @@ void BatchRenderer::beginFrameWithOffset(int width, int height, float left, floa
 uint32_t BatchRenderer::renderFrame(float frameArgument) {
     if (!frameBegun_) debugLog("BatchRenderer: a frame is rendered that was not begun");
     // Whatever was recorded before is dropped: the frame is the root's drawing alone.
-    for (size_t i = 0; i < batchCount_; ++i) {
-        batches_[i].texture.reset();
-        batches_[i].vertices.clear();
-    }
-    batchCount_ = 0;
-    mergeFloor_ = 0;
-    std::fill(bins_.begin(), bins_.end(), Bin{});
+    resetBatches();
     maskModes_.clear();
     maxMaskDepth_ = 0;
     stencilCounter_ = 0;

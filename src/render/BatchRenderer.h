@@ -90,6 +90,7 @@ struct QuadRect {
     bool overlaps(const QuadRect& o) const {
         return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
     }
+    bool operator==(const QuadRect& o) const = default;
 };
 
 struct BatchPoint {
@@ -264,7 +265,9 @@ public:
                        const std::array<float, 4>& rgba);
     // Scissor in pixels (top-left origin); disabled restores the whole target. The rectangle is clamped to
     // the target; shapes wholly outside it (touching edges included) are dropped while no projection is
-    // pushed, and everything is dropped while it is empty.
+    // pushed, and everything is dropped while it is empty. A scissor command is recorded only when the
+    // scissor changes (a clip reaching every edge needs none; an empty clip records nothing); the one in
+    // force is recorded again before the first drawing after a flush.
     void setClipRect(bool enabled, const QuadRect& rect = {});
     // The clip of a rectangle in stage units (scale and insets applied), cut to the current clip. True
     // when what remains is not empty. Callers keep `clip()` and restore it with setClipRect.
@@ -336,6 +339,10 @@ private:
     };
     BinRange binsOf(const QuadRect& rect) const;
     bool culled(const QuadRect& bounds) const;
+    // Appends a scissor command (ending merging across it) and remembers the state it sets.
+    void recordScissor(bool enabled, const QuadRect& rect);
+    // Drops the recorded batches (after a flush, or before a frame's drawing).
+    void resetBatches();
     void sinkQuad(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& bounds,
                   const std::array<BatchPoint, 4>& corners, const std::array<float, 4>& rgba, const QuadRect& uv);
     void sinkTriangles(const std::shared_ptr<GpuTexture>& texture, uint32_t material, const QuadRect& bounds,
@@ -360,6 +367,9 @@ private:
     QuadRect clip_{0, 0, 1, 1};
     QuadRect cull_{0, 0, 1, 1};
     bool clipEnabled_ = false;
+    bool scissorRecorded_ = false; // the scissor state the last recorded scissor command set
+    bool scissorPending_ = false;  // that scissor is recorded again before the next drawing (after a reset)
+    QuadRect recordedScissor_{};
     std::shared_ptr<GpuTexture> builtinTexture_;
     struct CustomMaterial {
         std::vector<uint8_t> vertexUniforms;

@@ -185,4 +185,62 @@ void releaseFullScreenPassResources(ql3dContext& device) {
     shared().byDevice.erase(&device);
 }
 
+ShadowRegionPass::ShadowRegionPass(std::shared_ptr<ql3dContext> device, std::shared_ptr<ql3dFramebuffer> target,
+                                   std::shared_ptr<PassDescription> clearingPass,
+                                   std::shared_ptr<PassDescription> loadingPass, uint32_t width, uint32_t height)
+    : device_(std::move(device)), target_(std::move(target)), clearingPass_(std::move(clearingPass)),
+      loadingPass_(std::move(loadingPass)), width_(width), height_(height) {}
+
+ShadowRegionPass::~ShadowRegionPass() { end(); }
+
+std::shared_ptr<ql3dRenderEncoder> ShadowRegionPass::begin(const Region& region) {
+    if (encoder_ != nullptr || device_ == nullptr || target_ == nullptr || loadingPass_ == nullptr ||
+        region.width == 0 || region.height == 0 || region.x > width_ || region.width > width_ - region.x ||
+        region.y > height_ || region.height > height_ - region.y) {
+        return nullptr;
+    }
+    auto newCommands = [this]() -> std::shared_ptr<CommandBuffer> {
+        const std::shared_ptr<CommandQueue> queue = device_->uploadCommandQueue();
+        return queue != nullptr ? queue->commandBuffer() : nullptr;
+    };
+    if (!cleared_ && clearingPass_ != nullptr) {
+        const std::shared_ptr<CommandBuffer> clearing = newCommands();
+        const auto encoder = clearing != nullptr ? clearing->renderEncoder(clearingPass_, target_) : nullptr;
+        if (encoder == nullptr) {
+            return nullptr;
+        }
+        encoder->endEncoding();
+        clearing->commit();
+        cleared_ = true;
+    }
+    commands_ = newCommands();
+    encoder_ = commands_ != nullptr ? commands_->renderEncoder(loadingPass_, target_) : nullptr;
+    if (encoder_ == nullptr) {
+        commands_.reset();
+        return nullptr;
+    }
+    const auto x = static_cast<float>(region.x);
+    const auto y = static_cast<float>(height_ - (region.y + region.height));
+    const auto w = static_cast<float>(region.width);
+    const auto h = static_cast<float>(region.height);
+    encoder_->setViewport(x, y, w, h, 0.0f, 1.0f);
+    const bool whole = region.x == 0 && region.y == 0 && region.width == width_ && region.height == height_;
+    if (!whole) {
+        encoder_->setScissorRect(x, y, w, h);
+    }
+    fillFullScreen(encoder_, FillFlags::kWriteDepth, 0, 0, 1.0f);
+    encoder_->setDepthBias(8.0f, 2.0f, 0.0f);
+    return encoder_;
+}
+
+void ShadowRegionPass::end() {
+    if (encoder_ == nullptr) {
+        return;
+    }
+    encoder_->endEncoding();
+    commands_->commit();
+    encoder_.reset();
+    commands_.reset();
+}
+
 } // namespace ql

@@ -142,7 +142,7 @@ bool setupModeShadowTarget(ModeShadowTarget& scene, float screenWidth, float scr
     return true;
 }
 
-bool setupOffscreenTarget(OffscreenTarget& object) {
+bool setupOffscreenTarget(ObjectOffscreenTarget& object) {
     const std::shared_ptr<ql3dContext> device = currentDevice();
     if (!device) {
         return false;

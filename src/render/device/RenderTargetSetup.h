@@ -54,12 +54,12 @@ struct ModeShadowTarget {
 bool setupModeShadowTarget(ModeShadowTarget& scene, float screenWidth, float screenHeight);
 
 // A display object's own colour + depth image.
-struct OffscreenTarget {
+struct ObjectOffscreenTarget {
     uint32_t width = 0;
     uint32_t height = 0;
     std::shared_ptr<ql3dFramebuffer> offscreenTarget;
     std::shared_ptr<PassDescription> offscreenPass;
 };
-bool setupOffscreenTarget(OffscreenTarget& object);
+bool setupOffscreenTarget(ObjectOffscreenTarget& object);
 
 } // namespace ql

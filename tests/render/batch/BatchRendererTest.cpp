@@ -118,6 +118,70 @@ TEST(BatchRenderer, CommandsAndMasksStopMerging) {
     EXPECT_EQ(renderer.batchCount(), 6u);
 }
 
+// Scissor commands are recorded only when the scissor changes, so quads around a clip set again still
+// merge: each case sets up a clip, draws a quad, makes the second clip call and draws a quad of the same
+// key; the batch count tells whether a command came between them.
+TEST(BatchRenderer, OnlyAChangedScissorIsRecorded) {
+    const QuadRect whole{0, 0, 64, 64};
+    const QuadRect inner{0, 0, 60, 32};
+    const struct {
+        const char* name;
+        bool firstEnabled;
+        QuadRect first;
+        bool secondEnabled;
+        QuadRect second;
+        size_t batches; // after the second quad
+    } cases[] = {
+        {"same clip again", true, inner, true, inner, 2},             // command, one merged batch
+        {"another clip", true, inner, true, {0, 0, 50, 32}, 4},       // command, batch, command, batch
+        {"off while off", false, whole, false, whole, 1},             // nothing recorded at all
+        {"whole viewport while off", false, whole, true, whole, 1},   // the whole viewport needs no scissor
+        {"whole viewport while on", true, inner, true, whole, 4},     // turning it off is a command
+        {"off while on", true, inner, false, whole, 4},
+        {"empty clip", true, inner, true, {10, 10, 10, 20}, 2},       // records nothing, culls the quad
+    };
+    for (const auto& c : cases) {
+        BatchRenderer renderer(createNullContext());
+        renderer.beginFrame(64, 64);
+        renderer.setClipRect(c.firstEnabled, c.first);
+        renderer.addQuad(nullptr, 0, kLeft, kRed);
+        renderer.setClipRect(c.secondEnabled, c.second);
+        renderer.addQuad(nullptr, 0, {12, 0, 22, 10}, kRed);
+        EXPECT_EQ(renderer.batchCount(), c.batches) << c.name;
+        renderer.endFrame();
+    }
+}
+
+// A flush hands the scissor in force on: the first drawing after it begins with it again, so it is clipped
+// in whichever pass it is drawn; a new frame starts without one.
+TEST(BatchRenderer, TheScissorInForceIsRecordedAgainAfterAFlush) {
+    auto device = createNullContext();
+    BatchRenderer renderer(device);
+    renderer.setPipelineResolver([](uint32_t, bool) { return nullptr; });
+    renderer.beginFrame(64, 64);
+    renderer.setClipRect(true, {0, 0, 60, 32});
+    renderer.addQuad(nullptr, 0, kLeft, kRed);
+    renderer.flush();
+    EXPECT_EQ(renderer.batchCount(), 0u);
+    renderer.setClipRect(true, {0, 0, 60, 32});
+    EXPECT_EQ(renderer.batchCount(), 0u) << "the same clip records nothing";
+    renderer.addQuad(nullptr, 0, kLeft, kRed);
+    EXPECT_EQ(renderer.batchCount(), 2u) << "the scissor command again, then the quad";
+    renderer.setClipRect(false);
+    renderer.flush();
+    renderer.addQuad(nullptr, 0, kLeft, kRed);
+    EXPECT_EQ(renderer.batchCount(), 1u) << "no scissor in force";
+    renderer.setClipRect(true, {0, 0, 60, 32});
+    renderer.flush();
+    renderer.endFrame();
+    renderer.beginFrame(64, 64);
+    renderer.addQuad(nullptr, 0, kLeft, kRed);
+    EXPECT_EQ(renderer.batchCount(), 1u) << "a new frame draws without the last frame's scissor";
+    renderer.setClipRect(true, {0, 0, 60, 32});
+    EXPECT_EQ(renderer.batchCount(), 2u) << "and records it when it is set";
+    renderer.endFrame();
+}
+
 TEST(BatchRenderer, FlushWithoutARenderContextDiscardsTheBatches) {
     auto device = createNullContext();
     BatchRenderer renderer(device);

@@ -201,3 +201,91 @@ TEST(MeshTest, VerticesAndPartsMustFit) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// Shadow regions on the OpenGL ES device: the first region's pass clears the whole map once; each region
+// then fills only its own rectangle (y counted up from the bottom edge), so an earlier region keeps what
+// it got and the rest of the map keeps the clear.
+TEST_F(FullScreenPassTest, ShadowRegionsFillOnlyTheirRectangleAfterOneClear) {
+    QL_REQUIRE_GL(device_);
+    auto target = device_->createRenderTarget(kSide, kSide, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+    RenderPassDesc clearing;
+    clearing.colorAttachments[0].loadAction = 2;
+    clearing.colorAttachments[0].storeAction = 1;
+    clearing.colorAttachments[0].clearValue = 0x00FF00FFu; // green
+    clearing.depthAttachment.loadAction = 2;
+    clearing.depthAttachment.storeAction = 1;
+    RenderPassDesc loading = clearing;
+    loading.colorAttachments[0].loadAction = 1;
+    loading.depthAttachment.loadAction = 1;
+    ShadowRegionPass pass(device_, target, device_->createPassDescription(clearing),
+                          device_->createPassDescription(loading), kSide, kSide);
+    EXPECT_FALSE(pass.cleared());
+    ASSERT_NE(pass.begin({0, 0, 8, 4}), nullptr); // bottom-left
+    EXPECT_TRUE(pass.cleared());
+    pass.end();
+    ASSERT_NE(pass.begin({8, 12, 8, 4}), nullptr); // top-right
+    pass.end();
+    test::RgbaImage image{kSide, kSide, std::vector<uint8_t>(kSide * kSide * 4)};
+    ASSERT_TRUE(static_cast<GlFramebuffer*>(target.get())
+                    ->readPixels(0, 0, kSide, kSide, image.pixels.data(), image.pixels.size(), kSide * 4));
+    const std::array<int, 4> filled{0, 0, 0, 0};
+    const std::array<int, 4> green{0, 255, 0, 255};
+    EXPECT_EQ(at(image, 2, 14), filled) << "the first region, at the bottom, was not cleared again";
+    EXPECT_EQ(at(image, 7, 12), filled);
+    EXPECT_EQ(at(image, 12, 1), filled) << "the second region, at the top right";
+    EXPECT_EQ(at(image, 2, 1), green);
+    EXPECT_EQ(at(image, 12, 14), green);
+    EXPECT_EQ(at(image, 8, 8), green);
+}
+
+// The same on the null device: the encoder's viewport and scissor, the whole map without a scissor, and
+// regions that cannot be drawn.
+TEST(ShadowRegionPass, ViewportScissorAndRefusedRegions) {
+    auto device = createNullContext();
+    setCurrentDevice(device);
+    {
+        auto target = device->createRenderTarget(64, 32, 0, PixelFormat::kDepth16, 2, 1, 1);
+        RenderPassDesc clearing;
+        clearing.depthAttachment.loadAction = 2;
+        RenderPassDesc loading;
+        loading.depthAttachment.loadAction = 1;
+        ShadowRegionPass pass(device, target, device->createPassDescription(clearing),
+                              device->createPassDescription(loading), 64, 32);
+        // Empty, past the right or top edge, starting outside, and a width that wraps around.
+        const ShadowRegionPass::Region refused[] = {{0, 0, 0, 8},  {0, 0, 8, 0},  {60, 0, 8, 8},
+                                                    {0, 30, 8, 8}, {65, 0, 1, 1}, {1, 0, 4294967295u, 1}};
+        for (const auto& region : refused) {
+            EXPECT_EQ(pass.begin(region), nullptr) << region.x << "," << region.y << " " << region.width;
+        }
+        EXPECT_FALSE(pass.cleared()) << "nothing opened for a refused region";
+
+        auto encoder = pass.begin({16, 4, 32, 8});
+        ASSERT_NE(encoder, nullptr);
+        EXPECT_EQ(pass.begin({0, 0, 64, 32}), nullptr) << "one region at a time";
+        float viewport[6]{};
+        float scissor[4]{};
+        encoder->getViewport(viewport);
+        encoder->getScissorRect(scissor);
+        EXPECT_EQ((std::array<float, 6>{viewport[0], viewport[1], viewport[2], viewport[3], viewport[4], viewport[5]}),
+                  (std::array<float, 6>{16, 20, 32, 8, 0, 1}));
+        EXPECT_EQ((std::array<float, 4>{scissor[0], scissor[1], scissor[2], scissor[3]}),
+                  (std::array<float, 4>{16, 20, 32, 8}));
+        pass.end();
+        pass.end(); // nothing open: nothing happens
+
+        encoder = pass.begin({0, 0, 64, 32});
+        ASSERT_NE(encoder, nullptr);
+        encoder->getScissorRect(scissor);
+        EXPECT_EQ((std::array<float, 4>{scissor[0], scissor[1], scissor[2], scissor[3]}), (std::array<float, 4>{0, 0, 0, 0}))
+            << "the whole map draws without a scissor";
+        pass.end();
+    } // the map and its passes go before the device
+    setCurrentDevice(nullptr);
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql

@@ -68,7 +68,7 @@ TEST(RenderTargetSetupTest, ShadowAndOffscreenTargetsAreMadeOnTheCurrentDevice) 
         EXPECT_EQ(mode.shadowTarget->width(), c.expected.width);
     }
 
-    OffscreenTarget offscreen{300, 200, nullptr, nullptr};
+    ObjectOffscreenTarget offscreen{300, 200, nullptr, nullptr};
     ASSERT_TRUE(setupOffscreenTarget(offscreen));
     auto first = offscreen.offscreenTarget;
     EXPECT_EQ(first->colorFormat(), 42u);

@@ -402,6 +402,11 @@ void GlCommandBuffer::waitUntilCompleted() {
         reportError("GL: waitUntilCompleted on the GL thread would wait for itself", false);
         return;
     }
+    if (!committed_) {
+        // Nothing will ever complete a buffer that is not committed: the wait would never end.
+        reportError("GL: waitUntilCompleted on a command buffer that was never committed", false);
+        return;
+    }
     // The signal is put back: every later wait (from any thread) returns at once too.
     completion_.wait();
     completion_.post();

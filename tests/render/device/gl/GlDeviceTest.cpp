@@ -802,3 +802,27 @@ TEST(GlReplayTest, FollowingDrawsOverTheNextVerticesBecomeOneDraw) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// Waiting for a command buffer that was never committed is reported and returns: nothing would ever
+// complete it. A committed one is waited for as before.
+TEST(GlCommandBufferWait, AnUncommittedBufferIsReportedInsteadOfWaitedForForever) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    resetLogCounters();
+    auto uncommitted = device->mainCommandQueue()->commandBuffer();
+    uncommitted->waitUntilCompleted();
+    EXPECT_EQ(getErrorCount(), 1);
+    auto committed = device->mainCommandQueue()->commandBuffer();
+    committed->commit();
+    committed->waitUntilCompleted();
+    EXPECT_EQ(getErrorCount(), 1);
+    uncommitted.reset();
+    committed.reset();
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql
