@@ -31,6 +31,8 @@
 #include "render/FullScreenPasses.h"
 #include "render/DrawList.h"
 #include "render/EffectMaterial.h"
+#include "render/MaterialParameterSetter.h"
+#include "core/Hash.h"
 #include "render/MaterialPipelines.h"
 #include "render/RecordedDrawQueue.h"
 #include "render/Mesh.h"
@@ -95,6 +97,8 @@
 #include "ui/TabPanelPopup.h"
 #include "models/ModelImporter.h"
 #include "models/ModelMeshDraw.h"
+#include "models/ModelMaterial.h"
+#include "models/ModelMaterialBinding.h"
 #include "models/ModelClipPlayer.h"
 #include "models/RuntimeModel.h"
 
@@ -588,6 +592,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int plinthPipelines = 0, plinthMerged = 0;
     long long plinthHits = 0;
     int plinthEffectVariants = 0, plinthEffectReplays = 0; // the recorded effect plinth
+    std::string modelMaterialName; // the sample model's material bound through its parameters
+    int modelTextureMask = -1, modelTexturesLoaded = 0;
     float plinthModelWidth = 0.0f;                          // both plinths' bounds as one model
     int stageClipNodes = 0;         // nodes of the sample model that its clip player moves
     int markerClipRenders = -1;     // drawings of the marker's clip texture
@@ -1004,8 +1010,22 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             const ql::ModelDrawMesh stageModelMesh =
                 stageModelImport.ok ? ql::buildModelDrawMesh(device, stageModel) : ql::ModelDrawMesh();
             ql::Material* stageModelMaterial = nullptr;
+            // Its material through the model-material binding: its colours, switches and loaded textures
+            // written into the model programs' blocks at each draw (the fixed draw state when that fails).
+            ql::ModelMaterialBinding stageModelBinding(device, "sample model");
             if (stageModelMesh.mesh && !stageModel.materials().empty()) {
-                stageModelMaterial = stageModel.materials()[0]->prepare(device, ql::batchVertexLayout());
+                ql::ModelMaterial& material = *stageModel.materials()[0];
+                std::string problems;
+                modelTexturesLoaded = ql::loadModelMaterialTextures(material, device, contentDir, problems);
+                if (!problems.empty()) std::fprintf(stderr, "stage: %s", problems.c_str());
+                stageModelBinding.setStagePixelSize(static_cast<float>(kWidth), static_cast<float>(kHeight));
+                if (stageModelBinding.build(ql::kModelMaterialProgram, material)) {
+                    stageModelMaterial = &stageModelBinding;
+                    modelMaterialName = std::string(material.name.view());
+                    modelTextureMask = static_cast<int>(stageModelBinding.textureMask());
+                } else {
+                    stageModelMaterial = material.prepare(device, ql::batchVertexLayout());
+                }
             }
             ql::ByteDrawParams stageModelParams({});
             ql::DrawList stageModelList(device);
@@ -1055,12 +1075,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             auto plinthEffect = std::make_shared<ql::EffectMaterial>(device, ql::toolkit_programs::kPositionMatrixVertex,
                                                                      ql::toolkit_programs::kPositionMatrixFragment);
             plinthEffect->basePipeline().cullMode = 0;
-            {
-                ql::UniformBufferEntry matrixBlock;
-                matrixBlock.vertexIndex = 1;
-                matrixBlock.length = 64;
-                plinthEffect->uniformBuffers().push_back(std::move(matrixBlock));
-            }
+            // Its matrix is a named parameter (four float4 columns of vertex block 1), written each frame
+            // through the parameter writer into an instance that a setter configured.
+            plinthEffect->addUniformParameter("matrix", 31, 4, 0, 0);
+            plinthEffect->uniformBuffers()[0].vertexIndex = 1;
+            ql::MaterialParameterSetter plinthSetter(plinthEffect);
+            plinthSetter.setName("effect plinth");
+            plinthSetter.setBlend(0, 0, 0, 1, 1, 0, 0);
+            const std::shared_ptr<ql::EffectMaterial> plinthEffectInstance = plinthSetter.material();
+            uint64_t plinthMatrixHash = 0;
+            ql::fnv1a64OfCString(&plinthMatrixHash, "matrix");
             auto plinthGeometry = std::make_shared<ql::RecordedGeometry>();
             if (plinth) {
                 plinthGeometry->indexCount = static_cast<int32_t>(plinth->indexCount());
@@ -1557,17 +1581,15 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     plinthMerged = plinth->mergedRange() != nullptr ? static_cast<int>(plinth->mergedRange()->indexCount) : 0;
                     const std::array<float, 16> m = markerMatrix(-0.05f * static_cast<float>(frame), kWidth - 120.0f,
                                                                  kHeight - 28.0f, kWidth, kHeight);
-                    ql::UniformBufferEntry& block = plinthEffect->uniformBuffers()[0];
-                    if (block.contents.data() == nullptr) block.contents = ql::MappedBuffer::createAnonymous(sizeof m);
-                    if (block.contents.data() != nullptr) std::memcpy(block.contents.data(), m.data(), sizeof m);
+                    ql::writeUniformElements(*plinthEffectInstance, plinthMatrixHash, 31, 0, 4, m.data());
                     ql::RecordedDraw* draw = effectQueue.takeDraw();
                     draw->geometry = plinthGeometry;
-                    draw->material = plinthEffect;
+                    draw->material = plinthEffectInstance;
                     draw->featureMask = 0;
                     effectUploads->pushCommandBuffer(commands);
                     effectQueue.replay(*encoder, *effectUploads);
                     effectUploads->popCommandBuffer();
-                    plinthEffectVariants = static_cast<int>(plinthEffect->variantCount());
+                    plinthEffectVariants = static_cast<int>(plinthEffectInstance->variantCount());
                     plinthEffectReplays = effectDraws;
                 }
                 float stageSway = 0.0f;
@@ -1922,6 +1944,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", a sample model of %d parts and %d triangles beside it", modelParts, modelTriangles);
         if (stageClipNodes > 0) {
             std::printf(" (its clip swinging %d node%s)", stageClipNodes, stageClipNodes == 1 ? "" : "s");
+        }
+        if (modelTextureMask >= 0) {
+            std::printf(", its material '%s' bound through its parameters (texture mask 0x%x, %d texture(s) loaded)",
+                        modelMaterialName.c_str(), static_cast<unsigned>(modelTextureMask), modelTexturesLoaded);
         }
     }
     if (plinthDraws >= 0) {
