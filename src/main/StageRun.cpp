@@ -99,6 +99,7 @@
 #include "models/ModelMeshDraw.h"
 #include "models/ModelMaterial.h"
 #include "models/ModelMaterialBinding.h"
+#include "models/RuntimeMeshUpload.h"
 #include "models/ModelClipPlayer.h"
 #include "models/RuntimeModel.h"
 
@@ -594,6 +595,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int plinthEffectVariants = 0, plinthEffectReplays = 0; // the recorded effect plinth
     std::string modelMaterialName; // the sample model's material bound through its parameters
     int modelTextureMask = -1, modelTexturesLoaded = 0;
+    int stageGpuPrimitives = 0; // the run-time model's primitives uploaded as device meshes
     float plinthModelWidth = 0.0f;                          // both plinths' bounds as one model
     int stageClipNodes = 0;         // nodes of the sample model that its clip player moves
     int markerClipRenders = -1;     // drawings of the marker's clip texture
@@ -1106,9 +1108,20 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 const std::string modelPath = contentDir + "/models/character.qlm";
                 const std::vector<uint8_t> modelBytes = readContentFile(modelPath, ql::ModelFileLimits::kMaximumSize);
                 std::string problem;
+                // Its mesh nodes are uploaded on the stage's device (the upload takes the current device).
+                const std::shared_ptr<ql::ql3dContext> previousDevice = ql::currentDevice();
+                ql::setCurrentDevice(device);
                 const std::shared_ptr<ql::RuntimeModel> built =
                     modelBytes.empty() ? nullptr
-                                       : ql::buildRuntimeModel(modelBytes.data(), modelBytes.size(), ql::String(modelPath.c_str()), problem);
+                                       : ql::buildRuntimeModel(modelBytes.data(), modelBytes.size(), ql::String(modelPath.c_str()), problem,
+                                                               ql::uploadRuntimeMesh);
+                ql::setCurrentDevice(previousDevice);
+                if (built) {
+                    for (const auto& entry : built->meshes) {
+                        for (const ql::MeshPrimitiveRecord& record : *entry->instance->geometry)
+                            stageGpuPrimitives += record.deviceMesh ? 1 : 0;
+                    }
+                }
                 if (built && built->animation) {
                     // The instance shown is a clone whose player plays the loaded model's animation.
                     stageRuntimeModel = built->clone();
@@ -1943,7 +1956,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     if (modelTriangles >= 0) {
         std::printf(", a sample model of %d parts and %d triangles beside it", modelParts, modelTriangles);
         if (stageClipNodes > 0) {
-            std::printf(" (its clip swinging %d node%s)", stageClipNodes, stageClipNodes == 1 ? "" : "s");
+            std::printf(" (its clip swinging %d node%s, %d GPU mesh primitive(s) uploaded from its nodes)", stageClipNodes,
+                        stageClipNodes == 1 ? "" : "s", stageGpuPrimitives);
         }
         if (modelTextureMask >= 0) {
             std::printf(", its material '%s' bound through its parameters (texture mask 0x%x, %d texture(s) loaded)",
