@@ -100,6 +100,7 @@
 #include "models/ModelMaterial.h"
 #include "models/ModelMaterialBinding.h"
 #include "models/RuntimeMeshUpload.h"
+#include "models/ModelLinks.h"
 #include "models/ModelClipPlayer.h"
 #include "models/RuntimeModel.h"
 
@@ -596,6 +597,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     std::string modelMaterialName; // the sample model's material bound through its parameters
     int modelTextureMask = -1, modelTexturesLoaded = 0;
     int stageGpuPrimitives = 0; // the run-time model's primitives uploaded as device meshes
+    int stageModelLinks = 0;    // links between the stage's run-time models
     float plinthModelWidth = 0.0f;                          // both plinths' bounds as one model
     int stageClipNodes = 0;         // nodes of the sample model that its clip player moves
     int markerClipRenders = -1;     // drawings of the marker's clip texture
@@ -1104,6 +1106,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             // The same file as a run-time model whose clip player plays its animation every frame; the turn
             // of its animated node sways the drawn model.
             std::shared_ptr<ql::RuntimeModel> stageRuntimeModel;
+            ql::ModelLinkSet stageLinks; // the run-time models linked by node names
             if (stageModelImport.ok) {
                 const std::string modelPath = contentDir + "/models/character.qlm";
                 const std::vector<uint8_t> modelBytes = readContentFile(modelPath, ql::ModelFileLimits::kMaximumSize);
@@ -1115,7 +1118,21 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     modelBytes.empty() ? nullptr
                                        : ql::buildRuntimeModel(modelBytes.data(), modelBytes.size(), ql::String(modelPath.c_str()), problem,
                                                                ql::uploadRuntimeMesh);
+                // The sample prop as a second run-time model, held at the character's "upper" node.
+                const std::vector<uint8_t> propBytes =
+                    built ? readContentFile(contentDir + "/models/prop.qlm", ql::ModelFileLimits::kMaximumSize) : std::vector<uint8_t>();
+                std::string propProblem;
+                const std::shared_ptr<ql::RuntimeModel> prop =
+                    propBytes.empty() ? nullptr
+                                      : ql::buildRuntimeModel(propBytes.data(), propBytes.size(), ql::String("models/prop.qlm"),
+                                                              propProblem, ql::uploadRuntimeMesh);
                 ql::setCurrentDevice(previousDevice);
+                ql::ModelLinkEntry* holder = built ? stageLinks.addModel(built) : nullptr;
+                ql::ModelLinkEntry* held = prop ? stageLinks.addModel(prop) : nullptr;
+                if (holder != nullptr && held != nullptr && prop->node(0) != nullptr) {
+                    holder->link(held, "upper", prop->node(0)->name.c_str());
+                }
+                stageModelLinks = static_cast<int>(stageLinks.linkCount());
                 if (built) {
                     for (const auto& entry : built->meshes) {
                         for (const ql::MeshPrimitiveRecord& record : *entry->instance->geometry)
@@ -1956,8 +1973,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     if (modelTriangles >= 0) {
         std::printf(", a sample model of %d parts and %d triangles beside it", modelParts, modelTriangles);
         if (stageClipNodes > 0) {
-            std::printf(" (its clip swinging %d node%s, %d GPU mesh primitive(s) uploaded from its nodes)", stageClipNodes,
-                        stageClipNodes == 1 ? "" : "s", stageGpuPrimitives);
+            std::printf(" (its clip swinging %d node%s, %d GPU mesh primitive(s) uploaded from its nodes, %d model link(s) to "
+                        "the prop)",
+                        stageClipNodes, stageClipNodes == 1 ? "" : "s", stageGpuPrimitives, stageModelLinks);
         }
         if (modelTextureMask >= 0) {
             std::printf(", its material '%s' bound through its parameters (texture mask 0x%x, %d texture(s) loaded)",
