@@ -87,6 +87,7 @@ public:
     // The draw state, built on the first call for the vertex layout given (the position-matrix pipeline
     // of the render toolkit); null without a device. Thread-safe.
     Material* prepare(const std::shared_ptr<ql3dContext>& device, const VertexLayout& layout);
+    using MaterialUniformHooks::prepare; // the uniform hook of the same name stays callable
     bool built() const { return built_; }
 
 private:
