@@ -598,6 +598,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int modelTextureMask = -1, modelTexturesLoaded = 0;
     int stageGpuPrimitives = 0; // the run-time model's primitives uploaded as device meshes
     int stageModelLinks = 0;    // links between the stage's run-time models
+    float stageModelHeight = 0; // the run-time model's height from its merged mesh bounds
     float plinthModelWidth = 0.0f;                          // both plinths' bounds as one model
     int stageClipNodes = 0;         // nodes of the sample model that its clip player moves
     int markerClipRenders = -1;     // drawings of the marker's clip texture
@@ -1111,22 +1112,24 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 const std::string modelPath = contentDir + "/models/character.qlm";
                 const std::vector<uint8_t> modelBytes = readContentFile(modelPath, ql::ModelFileLimits::kMaximumSize);
                 std::string problem;
-                // Its mesh nodes are uploaded on the stage's device (the upload takes the current device).
-                const std::shared_ptr<ql::ql3dContext> previousDevice = ql::currentDevice();
-                ql::setCurrentDevice(device);
+                // Its mesh nodes are uploaded on the stage's device and its bounds merged from theirs.
                 const std::shared_ptr<ql::RuntimeModel> built =
                     modelBytes.empty() ? nullptr
-                                       : ql::buildRuntimeModel(modelBytes.data(), modelBytes.size(), ql::String(modelPath.c_str()), problem,
-                                                               ql::uploadRuntimeMesh);
+                                       : ql::buildUploadedRuntimeModel(device, modelBytes.data(), modelBytes.size(),
+                                                                       ql::String(modelPath.c_str()), problem);
+                const auto* builtBounds =
+                    built ? static_cast<const ql::ModelBoundsComponent*>(built->findComponent(ql::ModelBoundsComponent::kindHash()))
+                          : nullptr;
+                if (builtBounds != nullptr && builtBounds->bounds != nullptr && !builtBounds->bounds->box.isEmpty())
+                    stageModelHeight = builtBounds->bounds->box.maxY - builtBounds->bounds->box.minY;
                 // The sample prop as a second run-time model, held at the character's "upper" node.
                 const std::vector<uint8_t> propBytes =
                     built ? readContentFile(contentDir + "/models/prop.qlm", ql::ModelFileLimits::kMaximumSize) : std::vector<uint8_t>();
                 std::string propProblem;
                 const std::shared_ptr<ql::RuntimeModel> prop =
                     propBytes.empty() ? nullptr
-                                      : ql::buildRuntimeModel(propBytes.data(), propBytes.size(), ql::String("models/prop.qlm"),
-                                                              propProblem, ql::uploadRuntimeMesh);
-                ql::setCurrentDevice(previousDevice);
+                                      : ql::buildUploadedRuntimeModel(device, propBytes.data(), propBytes.size(),
+                                                                      ql::String("models/prop.qlm"), propProblem);
                 ql::ModelLinkEntry* holder = built ? stageLinks.addModel(built) : nullptr;
                 ql::ModelLinkEntry* held = prop ? stageLinks.addModel(prop) : nullptr;
                 if (holder != nullptr && held != nullptr && prop->node(0) != nullptr) {
@@ -1973,9 +1976,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     if (modelTriangles >= 0) {
         std::printf(", a sample model of %d parts and %d triangles beside it", modelParts, modelTriangles);
         if (stageClipNodes > 0) {
-            std::printf(" (its clip swinging %d node%s, %d GPU mesh primitive(s) uploaded from its nodes, %d model link(s) to "
-                        "the prop)",
-                        stageClipNodes, stageClipNodes == 1 ? "" : "s", stageGpuPrimitives, stageModelLinks);
+            std::printf(" (its clip swinging %d node%s, %d GPU mesh primitive(s) uploaded from its nodes, %.2f units tall, %d "
+                        "model link(s) to the prop)",
+                        stageClipNodes, stageClipNodes == 1 ? "" : "s", stageGpuPrimitives, static_cast<double>(stageModelHeight),
+                        stageModelLinks);
         }
         if (modelTextureMask >= 0) {
             std::printf(", its material '%s' bound through its parameters (texture mask 0x%x, %d texture(s) loaded)",

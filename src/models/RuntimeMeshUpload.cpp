@@ -76,6 +76,56 @@ const uint64_t& uploadStreamKind() {
 
 } // namespace
 
+namespace {
+const uint64_t& uploadModelBoundsKind() {
+    static const uint64_t hash = modelNameHash("ModelBounds");
+    return hash;
+}
+} // namespace
+
+uint64_t ModelBoundsComponent::kindHash() { return uploadModelBoundsKind(); }
+bool ModelBoundsComponent::isKind(uint64_t hash) const { return hash == kindHash() || ModelComponent::isKind(hash); }
+std::unique_ptr<ModelComponent> ModelBoundsComponent::clone(RuntimeModel&) const {
+    auto copy = std::make_unique<ModelBoundsComponent>();
+    copy->holder.copyFrom(holder);
+    const uint64_t boundsKind = attachmentKindHash(BoundsAttachment::kKind);
+    copy->bounds = static_cast<const BoundsAttachment*>(findKind(copy->holder, boundsKind));
+    return copy;
+}
+
+void addPart(std::vector<AttachmentPart>& parts, const Mesh& mesh, const Matrix4& matrix) {
+    parts.push_back({&mesh.attachments(), matrix});
+}
+
+const BoundsAttachment* addRuntimeModelBounds(RuntimeModel& model) {
+    std::vector<AttachmentPart> parts;
+    for (const auto& entry : model.meshes) {
+        const RuntimeNode* node = model.node(static_cast<size_t>(entry->node));
+        if (node == nullptr || !entry->instance || !entry->instance->geometry) continue;
+        const Matrix4 world = node->transformIndex >= 0 && static_cast<size_t>(node->transformIndex) < model.transforms.size()
+                                  ? model.transforms[static_cast<size_t>(node->transformIndex)].world
+                                  : Matrix4::identity();
+        for (const MeshPrimitiveRecord& record : *entry->instance->geometry) {
+            if (record.deviceMesh) addPart(parts, *std::static_pointer_cast<Mesh>(record.deviceMesh), world);
+        }
+    }
+    auto component = std::make_unique<ModelBoundsComponent>();
+    component->bounds = addModelBounds(component->holder, parts);
+    const BoundsAttachment* bounds = component->bounds;
+    model.addComponent(std::move(component));
+    return bounds;
+}
+
+std::shared_ptr<RuntimeModel> buildUploadedRuntimeModel(const std::shared_ptr<ql3dContext>& device, const uint8_t* bytes,
+                                                        uint64_t size, const String& path, std::string& problem) {
+    const std::shared_ptr<ql3dContext> previous = currentDevice();
+    setCurrentDevice(device);
+    std::shared_ptr<RuntimeModel> model = buildRuntimeModel(bytes, size, path, problem, uploadRuntimeMesh);
+    setCurrentDevice(previous);
+    if (model) addRuntimeModelBounds(*model);
+    return model;
+}
+
 uint64_t NodeBoundsComponent::kindHash() { return uploadBoundsKind(); }
 bool NodeBoundsComponent::isKind(uint64_t hash) const { return hash == kindHash() || ModelComponent::isKind(hash); }
 std::unique_ptr<ModelComponent> NodeBoundsComponent::clone(RuntimeModel&) const {

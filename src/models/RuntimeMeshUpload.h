@@ -7,6 +7,7 @@
 
 #include "core/Geometry.h"
 #include "models/RuntimeModel.h"
+#include "render/ModelAttachments.h"
 #include "render/device/RenderTypes.h"
 
 // The GPU geometry of a run-time model's mesh nodes: every primitive of the node's mesh becomes a device
@@ -79,6 +80,26 @@ PrimitiveUpload uploadModelPrimitive(const std::shared_ptr<ql3dContext>& device,
 // node's skin index; bounds and skinning streams go to the node's attachments. False with a problem text
 // when a primitive's data is unusable (the node then has no mesh entry).
 bool buildNodeMesh(const MeshBuildContext& context, std::string& problem);
+
+// The model-level bounds of a run-time model: the union of its device meshes' bounds attachments, each
+// placed by its node's world matrix (empty, min above max, for a model without meshes).
+class ModelBoundsComponent : public ModelComponent {
+public:
+    bool isKind(uint64_t kindHash) const override;
+    std::unique_ptr<ModelComponent> clone(RuntimeModel& target) const override;
+    static uint64_t kindHash();
+    AttachmentHolder holder;
+    const BoundsAttachment* bounds = nullptr;
+};
+
+// A part of the model for the bounds walk: the mesh's attachments placed by the matrix, appended to `parts`.
+void addPart(std::vector<AttachmentPart>& parts, const Mesh& mesh, const Matrix4& matrix);
+// Adds the model's bounds component (after its transforms are updated) and gives its bounds.
+const BoundsAttachment* addRuntimeModelBounds(RuntimeModel& model);
+// The model reader for drawn models: buildRuntimeModel with the mesh nodes uploaded on `device`, then the
+// model's bounds; the current device is restored afterwards.
+std::shared_ptr<RuntimeModel> buildUploadedRuntimeModel(const std::shared_ptr<ql3dContext>& device, const uint8_t* bytes,
+                                                        uint64_t size, const String& path, std::string& problem);
 
 // The builder's upload seam (RuntimeMeshUpload) on the current device; problems are debug-logged.
 void uploadRuntimeMesh(RuntimeModel& model, RuntimeNode& node, const modelfile::Gltf& root, const modelfile::Node& table,

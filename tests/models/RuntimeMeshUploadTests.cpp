@@ -184,3 +184,44 @@ TEST(RuntimeMeshUpload, TheSampleCharactersMeshNodesAreUploadedAndAModelWithoutA
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(RuntimeMeshUpload, TheModelsBoundsMergeItsMeshesPlacedByTheirNodes) {
+    auto device = createNullContext();
+    ModelFixture f;
+    const int32_t mesh = f.addTriangleMesh(); // (0,0,0) (1,0,0) (0,1,0)
+    auto& moved = f.addNode("moved");
+    moved.mesh = mesh;
+    moved.translation = {10, 0, 0};
+    auto& scaled = f.addNode("scaled");
+    scaled.mesh = mesh;
+    scaled.scale = {1, 4, 1};
+    const std::vector<uint8_t> bytes = f.bytes();
+    std::string problem;
+    auto model = buildUploadedRuntimeModel(device, bytes.data(), bytes.size(), "models/two.qlm", problem);
+    ASSERT_NE(model, nullptr) << problem;
+    EXPECT_EQ(currentDevice(), nullptr) << "the current device is restored";
+    EXPECT_EQ(model->meshes.size(), 2u);
+    const auto* component = static_cast<const ModelBoundsComponent*>(model->findComponent(ModelBoundsComponent::kindHash()));
+    ASSERT_NE(component, nullptr);
+    ASSERT_NE(component->bounds, nullptr);
+    const Box3& box = component->bounds->box;
+    EXPECT_FLOAT_EQ(box.minX, 0.0f);
+    EXPECT_FLOAT_EQ(box.maxX, 11.0f);
+    EXPECT_FLOAT_EQ(box.maxY, 4.0f);
+    // A model without meshes gets an empty box.
+    ModelFixture none;
+    none.addNode("alone");
+    const std::vector<uint8_t> plain = none.bytes();
+    auto empty = buildUploadedRuntimeModel(device, plain.data(), plain.size(), "models/none.qlm", problem);
+    ASSERT_NE(empty, nullptr) << problem;
+    const auto* emptyBounds = static_cast<const ModelBoundsComponent*>(empty->findComponent(ModelBoundsComponent::kindHash()));
+    ASSERT_NE(emptyBounds, nullptr);
+    EXPECT_TRUE(emptyBounds->bounds->box.isEmpty());
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql
