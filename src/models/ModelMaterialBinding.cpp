@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "core/String.h"
+#include "json/gltf/GltfTexts.h"
 #include "models/ModelMaterial.h"
 #include "render/ImagePixels.h"
 #include "render/RenderContextStack.h"
@@ -88,6 +89,9 @@ std::shared_ptr<ShaderFunction> modelBindingStage(const std::shared_ptr<ql3dCont
     return stage;
 }
 
+// A texture slot that names a file (the reserved no-texture text names none).
+bool bindingSlotNamesTexture(const String& path) { return !path.isEmpty() && path.view() != gltf_texts::kNoTextureUri; }
+
 } // namespace
 
 std::string modelProgramVariantPath(const std::string& path, int variant) {
@@ -165,7 +169,7 @@ int loadModelMaterialTextures(ModelMaterial& material, const std::shared_ptr<ql3
     for (int i = 0; i < ModelMaterial::kTextureSlots; ++i) {
         ModelTextureHolder& holder = material.textureHolders[static_cast<size_t>(i)];
         const String& path = material.texture(i);
-        if (holder.texture || path.isEmpty()) continue;
+        if (holder.texture || !bindingSlotNamesTexture(path)) continue;
         std::string problem;
         holder.texture = loadMaterialTexture(device, rootDirectory, std::string(path.view()), problem);
         if (holder.texture) {
@@ -183,7 +187,8 @@ uint32_t modelTextureMask(const ModelMaterial& material) {
     const uint32_t flags = material.featureFlags();
     uint32_t mask = 0;
     for (int i = 0; i < ModelMaterial::kTextureSlots; ++i) {
-        const bool present = material.textureHolders[static_cast<size_t>(i)].texture != nullptr || !material.texture(i).isEmpty();
+        const bool present =
+            material.textureHolders[static_cast<size_t>(i)].texture != nullptr || bindingSlotNamesTexture(material.texture(i));
         if ((flags & kHolderFlags[i]) != 0 && present) mask |= 1u << i;
     }
     if ((flags & 0x400) != 0) mask |= 1u << 12;

@@ -115,12 +115,19 @@ TEST(ModelMaterialBinding, TextureMaskFollowsFlagsAndFilledHolders) {
         {"one flag for the three detail holders", 0x40, {6, 8}, (1u << 6) | (1u << 8)},
         {"holders 9, 10, 11", 0x4000 | 0x10000 | 0x1000, {9, 10, 11}, (1u << 9) | (1u << 10) | (1u << 11)},
         {"the extra switch needs no holder", 0x400, {}, 1u << 12},
+        {"the no-texture text fills no holder", 0x2, {-1}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ModelMaterial material;
         material.setFlags(c.flags);
-        for (int h : c.holders) material.texture(h) = String("textures/t.png");
+        for (int h : c.holders) {
+            if (h < 0) {
+                material.texture(0) = String("-");
+            } else {
+                material.texture(h) = String("textures/t.png");
+            }
+        }
         EXPECT_EQ(modelTextureMask(material), c.mask);
     }
 }
@@ -272,8 +279,11 @@ TEST(ModelMaterialTextures, PathsOutsideTheContentFolderAndDamagedFilesAreRefuse
     material.name = String("crate");
     material.texture(0) = String("textures/good.png");
     material.texture(1) = String("../secret.png");
+    material.texture(2) = String("-"); // the no-texture text: no holder, no problem
     std::string problems;
     EXPECT_EQ(loadModelMaterialTextures(material, f.device, root.path(), problems), 1);
+    EXPECT_EQ(material.textureHolders[2].texture, nullptr);
+    EXPECT_EQ(problems.find("'-'"), std::string::npos) << problems;
     EXPECT_NE(material.textureHolders[0].texture, nullptr);
     EXPECT_EQ(material.textureHolders[1].texture, nullptr);
     EXPECT_NE(problems.find("material 'crate': texture path '../secret.png'"), std::string::npos) << problems;
