@@ -31,6 +31,8 @@
 #include "render/FullScreenPasses.h"
 #include "render/DrawList.h"
 #include "render/EffectMaterial.h"
+#include "render/MaterialParameterSetter.h"
+#include "core/Hash.h"
 #include "render/MaterialPipelines.h"
 #include "render/RecordedDrawQueue.h"
 #include "render/Mesh.h"
@@ -96,6 +98,10 @@
 #include "ui/TabPanelPopup.h"
 #include "models/ModelImporter.h"
 #include "models/ModelMeshDraw.h"
+#include "models/ModelMaterial.h"
+#include "models/ModelMaterialBinding.h"
+#include "models/RuntimeMeshUpload.h"
+#include "models/ModelLinks.h"
 #include "models/ModelClipPlayer.h"
 #include "models/RuntimeModel.h"
 
@@ -589,6 +595,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int plinthPipelines = 0, plinthMerged = 0;
     long long plinthHits = 0;
     int plinthEffectVariants = 0, plinthEffectReplays = 0; // the recorded effect plinth
+    std::string modelMaterialName; // the sample model's material bound through its parameters
+    int modelTextureMask = -1, modelTexturesLoaded = 0;
+    int stageGpuPrimitives = 0; // the run-time model's primitives uploaded as device meshes
+    int stageModelLinks = 0;    // links between the stage's run-time models
+    float stageModelHeight = 0; // the run-time model's height from its merged mesh bounds
     float plinthModelWidth = 0.0f;                          // both plinths' bounds as one model
     int stageClipNodes = 0;         // nodes of the sample model that its clip player moves
     int shadowRegions = -1;         // region passes drawn into the sample model's shadow map
@@ -1008,8 +1019,22 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             const ql::ModelDrawMesh stageModelMesh =
                 stageModelImport.ok ? ql::buildModelDrawMesh(device, stageModel) : ql::ModelDrawMesh();
             ql::Material* stageModelMaterial = nullptr;
+            // Its material through the model-material binding: its colours, switches and loaded textures
+            // written into the model programs' blocks at each draw (the fixed draw state when that fails).
+            ql::ModelMaterialBinding stageModelBinding(device, "sample model");
             if (stageModelMesh.mesh && !stageModel.materials().empty()) {
-                stageModelMaterial = stageModel.materials()[0]->prepare(device, ql::batchVertexLayout());
+                ql::ModelMaterial& material = *stageModel.materials()[0];
+                std::string problems;
+                modelTexturesLoaded = ql::loadModelMaterialTextures(material, device, contentDir, problems);
+                if (!problems.empty()) std::fprintf(stderr, "stage: %s", problems.c_str());
+                stageModelBinding.setStagePixelSize(static_cast<float>(kWidth), static_cast<float>(kHeight));
+                if (stageModelBinding.build(ql::kModelMaterialProgram, material)) {
+                    stageModelMaterial = &stageModelBinding;
+                    modelMaterialName = std::string(material.name.view());
+                    modelTextureMask = static_cast<int>(stageModelBinding.textureMask());
+                } else {
+                    stageModelMaterial = material.prepare(device, ql::batchVertexLayout());
+                }
             }
             ql::ByteDrawParams stageModelParams({});
             ql::DrawList stageModelList(device);
@@ -1076,12 +1101,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             auto plinthEffect = std::make_shared<ql::EffectMaterial>(device, ql::toolkit_programs::kPositionMatrixVertex,
                                                                      ql::toolkit_programs::kPositionMatrixFragment);
             plinthEffect->basePipeline().cullMode = 0;
-            {
-                ql::UniformBufferEntry matrixBlock;
-                matrixBlock.vertexIndex = 1;
-                matrixBlock.length = 64;
-                plinthEffect->uniformBuffers().push_back(std::move(matrixBlock));
-            }
+            // Its matrix is a named parameter (four float4 columns of vertex block 1), written each frame
+            // through the parameter writer into an instance that a setter configured.
+            plinthEffect->addUniformParameter("matrix", 31, 4, 0, 0);
+            plinthEffect->uniformBuffers()[0].vertexIndex = 1;
+            ql::MaterialParameterSetter plinthSetter(plinthEffect);
+            plinthSetter.setName("effect plinth");
+            plinthSetter.setBlend(0, 0, 0, 1, 1, 0, 0);
+            const std::shared_ptr<ql::EffectMaterial> plinthEffectInstance = plinthSetter.material();
+            uint64_t plinthMatrixHash = 0;
+            ql::fnv1a64OfCString(&plinthMatrixHash, "matrix");
             auto plinthGeometry = std::make_shared<ql::RecordedGeometry>();
             if (plinth) {
                 plinthGeometry->indexCount = static_cast<int32_t>(plinth->indexCount());
@@ -1099,13 +1128,41 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             // The same file as a run-time model whose clip player plays its animation every frame; the turn
             // of its animated node sways the drawn model.
             std::shared_ptr<ql::RuntimeModel> stageRuntimeModel;
+            ql::ModelLinkSet stageLinks; // the run-time models linked by node names
             if (stageModelImport.ok) {
                 const std::string modelPath = contentDir + "/models/character.qlm";
                 const std::vector<uint8_t> modelBytes = readContentFile(modelPath, ql::ModelFileLimits::kMaximumSize);
                 std::string problem;
+                // Its mesh nodes are uploaded on the stage's device and its bounds merged from theirs.
                 const std::shared_ptr<ql::RuntimeModel> built =
                     modelBytes.empty() ? nullptr
-                                       : ql::buildRuntimeModel(modelBytes.data(), modelBytes.size(), ql::String(modelPath.c_str()), problem);
+                                       : ql::buildUploadedRuntimeModel(device, modelBytes.data(), modelBytes.size(),
+                                                                       ql::String(modelPath.c_str()), problem);
+                const auto* builtBounds =
+                    built ? static_cast<const ql::ModelBoundsComponent*>(built->findComponent(ql::ModelBoundsComponent::kindHash()))
+                          : nullptr;
+                if (builtBounds != nullptr && builtBounds->bounds != nullptr && !builtBounds->bounds->box.isEmpty())
+                    stageModelHeight = builtBounds->bounds->box.maxY - builtBounds->bounds->box.minY;
+                // The sample prop as a second run-time model, held at the character's "upper" node.
+                const std::vector<uint8_t> propBytes =
+                    built ? readContentFile(contentDir + "/models/prop.qlm", ql::ModelFileLimits::kMaximumSize) : std::vector<uint8_t>();
+                std::string propProblem;
+                const std::shared_ptr<ql::RuntimeModel> prop =
+                    propBytes.empty() ? nullptr
+                                      : ql::buildUploadedRuntimeModel(device, propBytes.data(), propBytes.size(),
+                                                                      ql::String("models/prop.qlm"), propProblem);
+                ql::ModelLinkEntry* holder = built ? stageLinks.addModel(built) : nullptr;
+                ql::ModelLinkEntry* held = prop ? stageLinks.addModel(prop) : nullptr;
+                if (holder != nullptr && held != nullptr && prop->node(0) != nullptr) {
+                    holder->link(held, "upper", prop->node(0)->name.c_str());
+                }
+                stageModelLinks = static_cast<int>(stageLinks.linkCount());
+                if (built) {
+                    for (const auto& entry : built->meshes) {
+                        for (const ql::MeshPrimitiveRecord& record : *entry->instance->geometry)
+                            stageGpuPrimitives += record.deviceMesh ? 1 : 0;
+                    }
+                }
                 if (built && built->animation) {
                     // The instance shown is a clone whose player plays the loaded model's animation.
                     stageRuntimeModel = built->clone();
@@ -1578,17 +1635,15 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     plinthMerged = plinth->mergedRange() != nullptr ? static_cast<int>(plinth->mergedRange()->indexCount) : 0;
                     const std::array<float, 16> m = markerMatrix(-0.05f * static_cast<float>(frame), kWidth - 120.0f,
                                                                  kHeight - 28.0f, kWidth, kHeight);
-                    ql::UniformBufferEntry& block = plinthEffect->uniformBuffers()[0];
-                    if (block.contents.data() == nullptr) block.contents = ql::MappedBuffer::createAnonymous(sizeof m);
-                    if (block.contents.data() != nullptr) std::memcpy(block.contents.data(), m.data(), sizeof m);
+                    ql::writeUniformElements(*plinthEffectInstance, plinthMatrixHash, 31, 0, 4, m.data());
                     ql::RecordedDraw* draw = effectQueue.takeDraw();
                     draw->geometry = plinthGeometry;
-                    draw->material = plinthEffect;
+                    draw->material = plinthEffectInstance;
                     draw->featureMask = 0;
                     effectUploads->pushCommandBuffer(commands);
                     effectQueue.replay(*encoder, *effectUploads);
                     effectUploads->popCommandBuffer();
-                    plinthEffectVariants = static_cast<int>(plinthEffect->variantCount());
+                    plinthEffectVariants = static_cast<int>(plinthEffectInstance->variantCount());
                     plinthEffectReplays = effectDraws;
                 }
                 float stageSway = 0.0f;
@@ -1953,7 +2008,14 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     if (modelTriangles >= 0) {
         std::printf(", a sample model of %d parts and %d triangles beside it", modelParts, modelTriangles);
         if (stageClipNodes > 0) {
-            std::printf(" (its clip swinging %d node%s)", stageClipNodes, stageClipNodes == 1 ? "" : "s");
+            std::printf(" (its clip swinging %d node%s, %d GPU mesh primitive(s) uploaded from its nodes, %.2f units tall, %d "
+                        "model link(s) to the prop)",
+                        stageClipNodes, stageClipNodes == 1 ? "" : "s", stageGpuPrimitives, static_cast<double>(stageModelHeight),
+                        stageModelLinks);
+        }
+        if (modelTextureMask >= 0) {
+            std::printf(", its material '%s' bound through its parameters (texture mask 0x%x, %d texture(s) loaded)",
+                        modelMaterialName.c_str(), static_cast<unsigned>(modelTextureMask), modelTexturesLoaded);
         }
         if (shadowRegions >= 0) {
             std::printf(", its shadow map of %u x %u drawn in %d region pass(es) with %d caster draw(s)", shadowWidth,

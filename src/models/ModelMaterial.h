@@ -7,6 +7,7 @@
 
 #include "core/String.h"
 #include "json/gltf/GltfMaterialBuilder.h"
+#include "render/MaterialUniformBlocks.h"
 
 // The material of a loaded model. It is the engine material that both importers fill (EngineMaterial:
 // kind path, mode, flags, the fixed members and the named parameters) with what the model's draw code
@@ -15,6 +16,7 @@
 
 namespace ql {
 
+class GpuTexture;
 class Material;
 class ModelResource;
 class ql3dContext;
@@ -36,7 +38,14 @@ constexpr uint32_t kVertexColour = 1u << 13;
 constexpr uint32_t kAlphaTest = 1u << 14;
 } // namespace ModelMaterialFeature
 
-class ModelMaterial : public EngineMaterial {
+// A loaded texture of one of the material's slots; `flipped` when its rows must be read the other way up.
+struct ModelTextureHolder {
+    std::shared_ptr<GpuTexture> texture;
+    bool flipped = false;
+};
+
+// The material is also the hook that may add its own values to its uniform blocks (nothing by default).
+class ModelMaterial : public EngineMaterial, public MaterialUniformHooks {
 public:
     static constexpr int kTextureSlots = 12; // texture0 .. texture6 and the five extra textures
 
@@ -52,7 +61,10 @@ public:
     std::array<float, 4> textureParams{1.0f, 1.0f, 0.0f, 0.0f};
     std::array<float, 4> params{};
     int32_t passMask = 1;
+    uint32_t options = 0; // bit 2: draw with the program's second variant
     ModelResource* owner = nullptr;
+    // The loaded textures of the slots (empty until loadModelMaterialTextures or the caller fills them).
+    std::array<ModelTextureHolder, kTextureSlots> textureHolders;
 
     // Texture slot 0..11 (the base colour is slot 0); slots above 11 give an empty text.
     String& texture(int slot);
@@ -64,6 +76,9 @@ public:
     uint32_t featureFlags() const { return flags; }
     bool needsSorting() const;
 
+    // The value the parameter binding writes as the material's float.
+    virtual float evaluate() const { return scalar1; }
+
     // The define text of the feature flags and filled texture slots (each define on its own line).
     String shaderDefines() const;
     // shaderKey = shaderName + shaderDefines().
@@ -72,6 +87,7 @@ public:
     // The draw state, built on the first call for the vertex layout given (the position-matrix pipeline
     // of the render toolkit); null without a device. Thread-safe.
     Material* prepare(const std::shared_ptr<ql3dContext>& device, const VertexLayout& layout);
+    using MaterialUniformHooks::prepare; // the uniform hook of the same name stays callable
     bool built() const { return built_; }
 
 private:

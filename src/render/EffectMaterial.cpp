@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/Hash.h"
 #include "core/Log.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/GpuResource.h"
@@ -98,13 +99,96 @@ size_t EffectMaterial::instanceCount() {
 
 void EffectMaterial::setTexture(uint32_t slot, std::shared_ptr<GpuTexture> texture, std::shared_ptr<SamplerState> sampler) {
     if (slot >= 64) return;
+    growBindings(slot);
+    textureMask_ = texture ? textureMask_ | (uint64_t{1} << slot) : textureMask_ & ~(uint64_t{1} << slot);
+    textures_[slot] = std::move(texture);
+    samplers_[slot] = std::move(sampler);
+}
+
+void EffectMaterial::dropVariants() {
+    ShaderVariant* node = head_.exchange(nullptr, std::memory_order_acq_rel);
+    while (node != nullptr) {
+        ShaderVariant* next = node->next;
+        delete node;
+        node = next;
+    }
+}
+
+void EffectMaterial::setShader(const std::string& name, std::vector<std::string> sourceStrings, ShaderConstantMap defines) {
+    vertexProgram_ = name + "_vert";
+    fragmentProgram_ = name + "_frag";
+    sourceStrings_ = std::move(sourceStrings);
+    defines_ = std::move(defines);
+    dropVariants();
+}
+
+void EffectMaterial::addUniformParameter(const char* name, int32_t type, int32_t elementCount, int32_t buffer,
+                                         int32_t offset) {
+    if (name == nullptr || buffer < 0 || offset < 0) return;
+    EffectParameter p;
+    fnv1a64OfCString(&p.nameHash, name);
+    p.kind = EffectParameter::kUniform;
+    p.type = type;
+    p.elementCount = elementCount;
+    p.buffer = buffer;
+    p.offset = offset;
+    if (uniformBuffers_.size() <= static_cast<size_t>(buffer)) uniformBuffers_.resize(static_cast<size_t>(buffer) + 1);
+    const uint64_t end = static_cast<uint64_t>(offset) +
+                         uint64_t{vertexFormatInfo(static_cast<uint32_t>(type)).bytes} *
+                             static_cast<uint64_t>(elementCount <= 0 ? 1 : elementCount);
+    UniformBufferEntry& entry = uniformBuffers_[static_cast<size_t>(buffer)];
+    if (end > entry.length && end <= UINT32_MAX && entry.contents.data() == nullptr) entry.length = static_cast<uint32_t>(end);
+    parameters_.push_back(p);
+}
+
+void EffectMaterial::addBindingParameter(const char* name, int32_t slot) {
+    if (name == nullptr || slot < 0) return;
+    EffectParameter p;
+    fnv1a64OfCString(&p.nameHash, name);
+    p.kind = EffectParameter::kBinding;
+    p.offset = slot;
+    parameters_.push_back(p);
+}
+
+const EffectParameter* EffectMaterial::findParameter(uint64_t nameHash) const {
+    for (const EffectParameter& p : parameters_)
+        if (p.nameHash == nameHash) return &p;
+    return nullptr;
+}
+
+bool EffectMaterial::sampler(uint64_t nameHash, std::shared_ptr<SamplerState>& out) const {
+    const EffectParameter* p = findParameter(nameHash);
+    if (p == nullptr || p->kind != EffectParameter::kBinding) return false;
+    const auto slot = static_cast<size_t>(p->offset);
+    out = slot < samplers_.size() ? samplers_[slot] : nullptr;
+    return true;
+}
+
+void EffectMaterial::growBindings(uint32_t slot) {
     if (textures_.size() <= slot) {
         textures_.resize(slot + 1);
         samplers_.resize(slot + 1);
     }
-    textureMask_ = texture ? textureMask_ | (uint64_t{1} << slot) : textureMask_ & ~(uint64_t{1} << slot);
+}
+
+bool EffectMaterial::setBindingTexture(uint32_t slot, std::shared_ptr<GpuTexture> texture) {
+    if (slot >= 64) return false;
+    growBindings(slot);
     textures_[slot] = std::move(texture);
+    textureMask_ |= uint64_t{1} << slot;
+    return true;
+}
+
+bool EffectMaterial::setBindingSampler(uint32_t slot, std::shared_ptr<SamplerState> sampler) {
+    if (slot >= 64) return false;
+    growBindings(slot);
     samplers_[slot] = std::move(sampler);
+    return true;
+}
+
+const std::shared_ptr<GpuTexture>& EffectMaterial::bindingTexture(uint32_t slot) const {
+    static const std::shared_ptr<GpuTexture> none;
+    return slot < textures_.size() ? textures_[slot] : none;
 }
 
 ShaderVariant* EffectMaterial::variant(uint64_t requestedMask) {
@@ -177,6 +261,8 @@ bool EffectMaterial::isBlended(uint64_t requestedMask) {
 
 void EffectMaterial::cloneFrom(const std::shared_ptr<EffectMaterial>& source, const std::shared_ptr<EffectMaterial>& self) {
     if (!source || source.get() == this) return;
+    name_ = source->name_;
+    parameters_ = source->parameters_;
     sourceStrings_ = source->sourceStrings_;
     defines_ = source->defines_;
     vertexProgram_ = source->vertexProgram_;
@@ -198,12 +284,8 @@ void EffectMaterial::cloneFrom(const std::shared_ptr<EffectMaterial>& source, co
         *link = copy;
         link = &copy->next;
     }
-    ShaderVariant* old = head_.exchange(first, std::memory_order_acq_rel);
-    while (old != nullptr) {
-        ShaderVariant* next = old->next;
-        delete old;
-        old = next;
-    }
+    dropVariants();
+    head_.store(first, std::memory_order_release);
     basePipeline_ = source->basePipeline_;
     uniformBuffers_.clear();
     for (const UniformBufferEntry& entry : source->uniformBuffers_) {
@@ -293,6 +375,38 @@ void EffectMaterial::bind(ql3dRenderEncoder& encoder, const std::vector<VertexLa
         if (t.binding < 0 || t.binding >= 64 || ((boundVertex >> t.binding) & 1u) != 0) continue;
         encoder.setVertexTexture(defaultTexture_, static_cast<uint32_t>(t.binding));
     }
+}
+
+std::shared_ptr<EffectMaterial> createMaterialInstance(const std::shared_ptr<EffectMaterial>& source) {
+    if (!source) return nullptr;
+    auto instance = std::make_shared<EffectMaterial>(source->device(), source->vertexProgram(), source->fragmentProgram());
+    instance->cloneFrom(source, instance);
+    return instance;
+}
+
+bool writeUniformElements(EffectMaterial& material, uint64_t nameHash, int32_t type, uint32_t first, uint32_t count,
+                          const void* source) {
+    const EffectParameter* p = material.findParameter(nameHash);
+    if (p == nullptr || p->kind != EffectParameter::kUniform || p->type != type) return false;
+    const uint32_t n = p->elementCount <= 0 ? 1u : static_cast<uint32_t>(p->elementCount);
+    if (first >= n) return false;
+    count = std::min(n - first, count);
+    if (count == 0) return true;
+    auto& buffers = material.uniformBuffers();
+    if (p->buffer < 0 || static_cast<size_t>(p->buffer) >= buffers.size() || p->offset < 0 || source == nullptr) return false;
+    UniformBufferEntry& entry = buffers[static_cast<size_t>(p->buffer)];
+    const uint64_t size = vertexFormatInfo(static_cast<uint32_t>(type)).bytes;
+    const uint64_t at = static_cast<uint64_t>(p->offset) + uint64_t{first} * size;
+    if (size == 0 || at + uint64_t{count} * size > entry.length) return false;
+    if (entry.contents.data() == nullptr) {
+        entry.contents = MappedBuffer::createAnonymous(entry.length);
+        if (entry.contents.data() == nullptr) return false;
+        std::memset(entry.contents.data(), 0, entry.length);
+    }
+    if (at + uint64_t{count} * size > entry.contents.length()) return false;
+    std::memcpy(static_cast<uint8_t*>(entry.contents.data()) + at, source, static_cast<size_t>(count * size));
+    entry.dirty = true;
+    return true;
 }
 
 } // namespace ql

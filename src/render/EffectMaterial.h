@@ -85,6 +85,19 @@ struct UniformBufferEntry {
     std::shared_ptr<GpuBuffer> gpuBuffer; // GPU-backed entries are made again only when dirty
 };
 
+// A parameter the material's programs declare, addressed by the hash of its name (fnv1a64 of the text).
+// Kind 1: a uniform value of `type` (vertex-format code: 28-31 float1-4, 32 int) in uniform buffer
+// `buffer` at byte `offset`; kind 0: a texture or sampler binding whose slot is `offset`.
+struct EffectParameter {
+    static constexpr int32_t kBinding = 0, kUniform = 1;
+    uint64_t nameHash = 0;
+    int32_t kind = kUniform;
+    int32_t type = 0;
+    int32_t elementCount = 0; // 0 counts as 1
+    int32_t buffer = 0;
+    int32_t offset = 0;
+};
+
 // A texture input {vertex index, fragment index (-1: the stage does not sample it), slot}.
 struct EffectTextureInput {
     int32_t vertexIndex = -1;
@@ -111,6 +124,31 @@ public:
     void bind(ql3dRenderEncoder& encoder, const std::vector<VertexLayout>& vertexStreams, uint64_t featureMask,
               UploadBufferPool& uploads);
 
+    // Chooses the programs by base name: name + "_vert" and name + "_frag", built with those source strings
+    // and defines; the variants made so far are dropped.
+    void setShader(const std::string& name, std::vector<std::string> sourceStrings, ShaderConstantMap defines);
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& name() const { return name_; }
+    const std::string& vertexProgram() const { return vertexProgram_; }
+    const std::string& fragmentProgram() const { return fragmentProgram_; }
+    const std::shared_ptr<ql3dContext>& device() const { return device_; }
+
+    void addParameter(const EffectParameter& parameter) { parameters_.push_back(parameter); }
+    // A uniform of that name: adds the parameter and, when needed, grows the buffer to hold it.
+    void addUniformParameter(const char* name, int32_t type, int32_t elementCount, int32_t buffer, int32_t offset);
+    // A texture or sampler binding of that name at `slot`.
+    void addBindingParameter(const char* name, int32_t slot);
+    const std::vector<EffectParameter>& parameters() const { return parameters_; }
+    // The first parameter with that name hash, in list order; null when there is none.
+    const EffectParameter* findParameter(uint64_t nameHash) const;
+    // The sampler of the binding parameter with that hash; false when there is no such binding.
+    bool sampler(uint64_t nameHash, std::shared_ptr<SamplerState>& out) const;
+    // The texture or sampler at a binding slot (0..63); the texture also marks the slot bound.
+    bool setBindingTexture(uint32_t slot, std::shared_ptr<GpuTexture> texture);
+    bool setBindingSampler(uint32_t slot, std::shared_ptr<SamplerState> sampler);
+    const std::shared_ptr<GpuTexture>& bindingTexture(uint32_t slot) const;
+    uint64_t textureMask() const { return textureMask_; }
+
     void setBaseMask(uint64_t mask) { baseMask_ = mask; }
     uint64_t baseMask() const { return baseMask_; }
     RenderPipelineDesc& basePipeline() { return basePipeline_; }
@@ -123,7 +161,12 @@ public:
     bool used() const { return used_; }
 
 private:
+    void dropVariants();
+    void growBindings(uint32_t slot);
+
     std::shared_ptr<ql3dContext> device_;
+    std::string name_;
+    std::vector<EffectParameter> parameters_;
     std::string vertexProgram_, fragmentProgram_;
     std::vector<std::string> sourceStrings_;
     ShaderConstantMap defines_;
@@ -141,5 +184,15 @@ private:
     std::weak_ptr<EffectMaterial> source_;
     bool used_ = false;
 };
+
+// A new instance of `source` (sharing its programs and variants), registered with it.
+std::shared_ptr<EffectMaterial> createMaterialInstance(const std::shared_ptr<EffectMaterial>& source);
+
+// The one writer of uniform values: `count` elements of `type` from `source`, from element `first` on, into
+// the CPU copy of the parameter's buffer (made zero-filled on first write), marking the buffer dirty.
+// False when no parameter has the hash, it is no uniform of that type, `first` is past its elements, or
+// its bytes would lie outside its buffer; true without writing when nothing is left to write.
+bool writeUniformElements(EffectMaterial& material, uint64_t nameHash, int32_t type, uint32_t first, uint32_t count,
+                          const void* source);
 
 } // namespace ql

@@ -47,6 +47,10 @@ constexpr std::array<std::pair<uint32_t, int>, 9> kMaterialOptionalMembers = {
     {ProgramMaterial::kFeatureFogRange, -1},
     {ProgramMaterial::kFeatureShadowMatrix, -1},
     {ProgramMaterial::kFeatureJoints, -1}};
+constexpr std::array<const char*, ProgramSet::kModelMaterialMembers> kMaterialModelNames = {
+    "colour1", "colour2", "colour3", "vector1", "colour4", "colour5", "int1", "int3", "int4", "int2", "vector2",
+    "stagePixelSize", "materialFloat", "flipRow0", "flipRow1", "flipRow2", "flipRow3", "flipRow4", "flipRow5",
+    "flipRow6", "flipRow7", "flipRow8", "flipRow9", "flipRow10", "flipRow11"};
 constexpr std::array<const char*, ProgramSet::kLightMembers> kMaterialLightNames = {
     "lightPositions", "lightColours", "lightCount", "ambientColour", "exposure"};
 constexpr std::array<const char*, ProgramSet::kFrameMembers> kMaterialFrameNames = {
@@ -104,11 +108,16 @@ void ProgramSet::reset() {
     for (auto& stage : perDraw) stage.fill(-1);
     for (auto& stage : lights) stage.fill(-1);
     for (auto& stage : frame) stage.fill(-1);
+    for (auto& stage : modelMaterial) stage.fill(-1);
+    modelMaterialSize = {0, 0};
     shadowCascadeBytes = -1;
     elementCounts = {1, 1};
 }
 
 const std::array<const char*, ProgramSet::kPerDrawMembers>& ProgramSet::perDrawNames() { return kMaterialPerDrawNames; }
+const std::array<const char*, ProgramSet::kModelMaterialMembers>& ProgramSet::modelMaterialNames() {
+    return kMaterialModelNames;
+}
 
 void ProgramSet::resolveUniforms(const ProgramMaterial& material) {
     const std::shared_ptr<ProgramPair> pair = programs;
@@ -130,6 +139,10 @@ void ProgramSet::resolveUniforms(const ProgramMaterial& material) {
                         continue;
                     perDraw[s][14 + i] = findUniformMember(block, kMaterialPerDrawNames[14 + i]);
                 }
+            } else if (block.binding == MaterialBlock::kModelMaterial) {
+                modelMaterialSize[s] = block.size;
+                for (size_t i = 0; i < kModelMaterialMembers; ++i)
+                    modelMaterial[s][i] = findUniformMember(block, kMaterialModelNames[i]);
             } else if (block.binding == MaterialBlock::kLights) {
                 lightBuffer[s] = block.binding;
                 for (size_t i = 0; i < kLightMembers; ++i) lights[s][i] = findUniformMember(block, kMaterialLightNames[i]);
@@ -187,6 +200,21 @@ bool ProgramMaterial::build(const std::string& vertexName, const std::string& fr
     pipelines_.clear();
     instanceLayouts_.clear();
     return complete;
+}
+
+void ProgramMaterial::setProgramSets(const std::array<ProgramSet, 3>& sets) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sets_ = sets;
+    defines_ = {};
+    for (size_t v = 0; v < 3; ++v) {
+        if (sets_[v].programs && sets_[v].programs->vertex && sets_[v].programs->vertex->defineNames())
+            defines_[v] = definesOf(sets_[v].programs->vertex.get());
+    }
+    built_ = true;
+    rebuildDescriptions();
+    keys_.clear();
+    pipelines_.clear();
+    instanceLayouts_.clear();
 }
 
 void ProgramMaterial::rebuildDescriptions() {

@@ -39,6 +39,7 @@ namespace MaterialBlock {
 constexpr int32_t kFrame = 16;   // viewport, time and, with shadows, the shadow settings
 constexpr int32_t kLights = 17;  // lights
 constexpr int32_t kPerDraw = 18; // matrices, colours and the optional effect members
+constexpr int32_t kModelMaterial = 2; // a model material's colours, vectors, switches and texture flip rows
 } // namespace MaterialBlock
 
 // The process-wide switch for instanced material pipelines (off until the application turns it on).
@@ -64,12 +65,20 @@ struct ProgramSet {
     std::array<std::array<int32_t, kFrameMembers>, 2> frame{};
     int32_t shadowCascadeBytes = -1;
     std::array<int32_t, 2> elementCounts{1, 1};
+    // The model-material block (binding 2) per stage: member offsets in the order of modelMaterialNames,
+    // and the block's size (0: the stage has no such block).
+    static constexpr size_t kModelMaterialMembers = 25;
+    std::array<std::array<int32_t, kModelMaterialMembers>, 2> modelMaterial{};
+    std::array<uint64_t, 2> modelMaterialSize{0, 0};
 
     ProgramSet() { reset(); }
     void reset();
     void resolveUniforms(const ProgramMaterial& material);
     // The names of the per-draw block's members, in the order of `perDraw`.
     static const std::array<const char*, kPerDrawMembers>& perDrawNames();
+    // colour1, colour2, colour3, vector1, colour4, colour5, int1, int3, int4, int2, vector2, stagePixelSize,
+    // materialFloat, flipRow0 .. flipRow11.
+    static const std::array<const char*, kModelMaterialMembers>& modelMaterialNames();
 };
 
 // One stage by name: a toolkit program (GL sources, null stages) or the device's program library's, built
@@ -133,6 +142,8 @@ public:
     uint64_t cacheMisses() const { return misses_; }
 
 protected:
+    // Takes three program sets made elsewhere (resolved against this material), as build does.
+    void setProgramSets(const std::array<ProgramSet, 3>& sets);
     // Programs used when a pipeline cannot be made with the material's own.
     static constexpr const char* kFallbackVertex = "position_matrix_vert";
     static constexpr const char* kFallbackFragment = "position_matrix_frag";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "render/OffscreenTarget.h"
 #include "render/RenderContextStack.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/UploadBufferPool.h"
@@ -127,6 +128,46 @@ bool writeLitMaterialUniforms(ql3dRenderEncoder& target, const MaterialUniformLa
         });
     }
     if (values.texture) encoder->setFragmentTexture(values.texture, kLitMaterialTextureIndex);
+    return true;
+}
+
+std::array<float, 4> unpackMaterialColour(uint32_t packed) {
+    const auto channel = [packed](int shift) { return static_cast<float>((packed >> shift) & 0xFFu) / 255.0f; };
+    return {channel(16), channel(8), channel(0), channel(24)};
+}
+
+bool writeModelMaterialUniforms(ql3dRenderEncoder& encoder, const MaterialUniformLayouts& layouts,
+                                MaterialUniformHooks* hooks, const ModelMaterialValues& values, UploadBufferPool& pool,
+                                size_t variant) {
+    const MaterialUniformLayouts::Record& record = layouts.layout(variant);
+    for (UniformStage stage : {UniformStage::kVertex, UniformStage::kFragment}) {
+        const MaterialStageLayout& layout = stage == UniformStage::kVertex ? record.vertex : record.fragment;
+        uniformWriteStage(encoder, layout, stage, hooks, false, variant, pool, kModelMaterialBlockIndex,
+                          [&](uint8_t* block, uint64_t size) {
+            const auto colour = [&](size_t which, size_t index) {
+                const std::array<float, 4> c = unpackMaterialColour(values.colours[index]);
+                uniformPut(block, size, layout.offsets, which, c.data(), 16);
+            };
+            colour(kModelColour1, 0);
+            colour(kModelColour2, 1);
+            uint32_t written = 0;
+            for (size_t h = 0; h < 12; ++h) {
+                const size_t which = kModelFlipRow0 + h;
+                if (which < layout.offsets.size())
+                    writeFlipRow(values.rowsTopFirst, values.flipped[h], block, static_cast<uint32_t>(size), &written,
+                                 layout.offsets[which]);
+            }
+            colour(kModelColour3, 2);
+            uniformPut(block, size, layout.offsets, kModelVector1, values.vector1.data(), 16);
+            colour(kModelColour4, 3);
+            colour(kModelColour5, 4);
+            uniformPut(block, size, layout.offsets, kModelInt1, &values.int1, 4);
+            uniformPut(block, size, layout.offsets, kModelInt2, &values.int2, 4);
+            uniformPut(block, size, layout.offsets, kModelVector2, values.vector2.data(), 16);
+            uniformPut(block, size, layout.offsets, kModelStagePixelSize, values.stagePixelSize.data(), 8);
+            uniformPut(block, size, layout.offsets, kModelFloat, &values.materialFloat, 4);
+        });
+    }
     return true;
 }
 

@@ -64,6 +64,26 @@ struct LitMaterialValues {
     std::shared_ptr<GpuTexture> texture;
 };
 
+// Offsets of a model-material layout, in order (the flip rows of texture holders 0..11 last).
+enum ModelMaterialUniform : size_t {
+    kModelColour1, kModelColour2, kModelColour3, kModelVector1, kModelColour4, kModelColour5, kModelInt1,
+    kModelInt3, kModelInt4, kModelInt2, kModelVector2, kModelStagePixelSize, kModelFloat, kModelFlipRow0,
+    kModelUniformCount = kModelFlipRow0 + 12
+};
+
+struct ModelMaterialValues {
+    // Packed colours 1..5: byte 0 blue, 1 green, 2 red, 3 alpha (0xAARRGGBB), written as red, green, blue,
+    // alpha floats of byte / 255.
+    std::array<uint32_t, 5> colours{};
+    std::array<float, 4> vector1{0, 0, 0, 0}, vector2{0, 0, 0, 0};
+    int32_t int1 = 0, int2 = 0;
+    std::array<float, 2> stagePixelSize{0, 0};
+    float materialFloat = 0;
+    std::array<bool, 12> flipped{}; // texture holder i's rows need flipping
+    int rowsTopFirst = 0;           // 1 when the device stores texture rows top first
+};
+std::array<float, 4> unpackMaterialColour(uint32_t packed);
+
 enum class UniformStage { kVertex, kFragment };
 
 // What a material adds to its blocks.
@@ -93,6 +113,11 @@ bool writePlainMaterialUniforms(ql3dRenderEncoder& encoder, const MaterialUnifor
 bool writeLitMaterialUniforms(ql3dRenderEncoder& encoder, const MaterialUniformLayouts& layouts,
                               MaterialUniformHooks* hooks, const LitMaterialValues& values, UploadBufferPool& pool,
                               size_t variant);
+// Model-material blocks, bound at uniform index 2 of each stage that declares one.
+bool writeModelMaterialUniforms(ql3dRenderEncoder& encoder, const MaterialUniformLayouts& layouts,
+                                MaterialUniformHooks* hooks, const ModelMaterialValues& values, UploadBufferPool& pool,
+                                size_t variant);
+constexpr uint32_t kModelMaterialBlockIndex = 2;
 // The texture index the lit materials sample their texture at.
 constexpr uint32_t kLitMaterialTextureIndex = 12;
 // The texture index a plain material's texture is bound at.

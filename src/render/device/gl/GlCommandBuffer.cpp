@@ -54,6 +54,7 @@ bool vertexFormat(uint32_t code, GLint* size, GLenum* type, GLboolean* normalize
     switch (code) {
     case 3: *size = 4; *type = GL_UNSIGNED_BYTE; *normalized = GL_FALSE; return true;
     case 9: *size = 4; *type = GL_UNSIGNED_BYTE; *normalized = GL_TRUE; return true;
+    case 19: *size = 2; *type = GL_UNSIGNED_SHORT; *normalized = GL_TRUE; return true; // batch texture coordinates
     case 28: case 29: case 30: case 31:
         *size = static_cast<GLint>(code - 27);
         *type = GL_FLOAT;

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "render/MaterialPipelines.h"
+
+// Binds a loaded model's material to shader programs: three program sets (the material's program, a second
+// variant when the material's options ask for it, an instanced variant when the device and the process
+// allow instancing), and at each draw the material's colours, vectors, switches and texture flip rows
+// written into one uniform block per stage at the offsets the programs declare (binding 2), and the
+// material's textures — or the default texture for a holder without one — bound at fragment indices 0..11.
+
+namespace ql {
+
+class GpuTexture;
+class ModelMaterial;
+class UploadBufferPool;
+class ql3dRenderEncoder;
+
+// The program pair at a program path; null when there is none.
+using ModelProgramLookup = std::function<std::shared_ptr<ProgramPair>(const std::string& path)>;
+
+// The built-in model program and its two variants (the second stream and instancing), on GL from the
+// models' own GLSL, on the null device as named stages, both with the reflection of their blocks.
+constexpr const char* kModelMaterialProgram = "model_material";
+std::shared_ptr<ProgramPair> builtinModelProgram(const std::shared_ptr<ql3dContext>& device, const std::string& path);
+// The path of variant 1 (332) or 2 (331) of a program path.
+std::string modelProgramVariantPath(const std::string& path, int variant);
+
+// Texture mask bits from the material's feature flags and filled texture holders (bit 12: flag 0x400).
+uint32_t modelTextureMask(const ModelMaterial& material);
+
+// The texture of a material's texture path below `rootDirectory` (the options after '#' dropped): an RGBA
+// texture of the decoded image. Null with a problem text for a path that is absolute, climbs with "..",
+// holds a backslash or a scheme, a missing or oversized file, or bytes that are no image.
+std::shared_ptr<GpuTexture> loadMaterialTexture(const std::shared_ptr<ql3dContext>& device,
+                                                const std::string& rootDirectory, const std::string& path,
+                                                std::string& problem);
+// Fills the holders of the material's filled texture slots that have no texture yet; the count loaded.
+// Each slot that fails adds a line to `problems` and keeps an empty holder (drawn with the default texture).
+int loadModelMaterialTextures(ModelMaterial& material, const std::shared_ptr<ql3dContext>& device,
+                              const std::string& rootDirectory, std::string& problems);
+
+class ModelMaterialBinding : public ProgramMaterial {
+public:
+    // The material's option bit that asks for variant 1.
+    static constexpr uint32_t kSecondVariantOption = 1u << 2;
+
+    explicit ModelMaterialBinding(std::shared_ptr<ql3dContext> device, std::string name = "model material");
+    ~ModelMaterialBinding() override;
+
+    // Fills the three program sets from `programPath` (variant 0) and its variant paths, resolves their
+    // uniforms and computes the texture mask. False when variant 0 has no program.
+    virtual bool build(const std::string& programPath, ModelMaterial& material);
+    // Writes and binds the material's blocks and textures for that variant, on the current render context.
+    virtual bool bind(const ModelMaterial& material, UploadBufferPool& pool, size_t variant);
+    bool bind(ql3dRenderEncoder& encoder, const ModelMaterial& material, UploadBufferPool& pool, size_t variant);
+    virtual const ProgramSet& firstProgramSet() const { return ProgramMaterial::programSet(0); }
+    // Variant `index` when it has programs, else variant 0.
+    virtual const ProgramSet& programSet(size_t index) const;
+
+    uint32_t textureMask() const { return textureMask_; }
+    void setProgramLookup(ModelProgramLookup lookup) { lookup_ = std::move(lookup); }
+    // What a holder without a texture binds (nothing when null).
+    void setDefaultTexture(std::shared_ptr<GpuTexture> texture) { defaultTexture_ = std::move(texture); }
+    // The stage size in pixels (the batch renderer's stage size times its scale, truncated).
+    void setStagePixelSize(float width, float height) { stagePixelSize_ = {width, height}; }
+    const ModelMaterial* material() const { return material_; }
+
+    // A draw item's matrix goes to vertex block 1, then the bound material's blocks and textures.
+    void bindParams(const DrawParams* params, UploadBufferPool& pool, const PipelineParams& pipelineParams,
+                    ql3dRenderEncoder& encoder) override;
+
+private:
+    std::shared_ptr<ql3dContext> device_;
+    ModelProgramLookup lookup_;
+    uint32_t textureMask_ = 0;
+    std::shared_ptr<GpuTexture> defaultTexture_;
+    std::array<float, 2> stagePixelSize_{0, 0};
+    ModelMaterial* material_ = nullptr;
+};
+
+} // namespace ql

@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "GlTestSupport.h"
+#include "PngImage.h"
+#include "TestSupport.h"
+#include "TinyPng.h"
+#include "models/ModelMaterial.h"
+#include "models/ModelMaterialBinding.h"
+#include "render/DrawList.h"
+#include "render/ImagePixels.h"
+#include "render/Mesh.h"
+#include "render/RenderToolkit.h"
+#include "render/TextureSlot.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/GpuResource.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/UploadBufferPool.h"
+#include "render/device/null/NullContext.h"
+
+namespace ql {
+namespace {
+
+// Keeps every uniform block bound (with its bytes as they are when bound) and every fragment texture.
+class BlockEncoder : public ql3dRenderEncoder {
+public:
+    explicit BlockEncoder(std::shared_ptr<ql3dFramebuffer> target) : ql3dRenderEncoder(nullptr, nullptr, std::move(target)) {}
+    struct Block {
+        bool vertex;
+        uint32_t index;
+        std::vector<uint8_t> bytes;
+    };
+    void waitForFence(const std::shared_ptr<GpuFence>&) override {}
+    void updateFence(const std::shared_ptr<GpuFence>&) override {}
+    void setPipelineState(const std::shared_ptr<RenderPipelineState>&) override {}
+    void setDepthStencilState(const std::shared_ptr<DepthStencilState>&) override {}
+    void setVertexBuffer(const std::shared_ptr<GpuBuffer>&, uint64_t, uint32_t) override {}
+    void setVertexUniformBuffer(const std::shared_ptr<GpuBuffer>& b, uint64_t o, uint32_t i) override { keep(true, b, o, i); }
+    void setFragmentUniformBuffer(const std::shared_ptr<GpuBuffer>& b, uint64_t o, uint32_t i) override { keep(false, b, o, i); }
+    void setVertexTexture(const std::shared_ptr<GpuTexture>&, uint32_t) override {}
+    void setFragmentTexture(const std::shared_ptr<GpuTexture>& t, uint32_t i) override { textures.emplace_back(i, t); }
+    void setFragmentSamplerState(const std::shared_ptr<SamplerState>&, uint32_t) override {}
+    void setStencilReference(uint32_t, uint32_t) override {}
+    void setDepthBias(float, float, float) override {}
+    void draw(uint32_t, uint32_t, uint32_t, uint32_t) override {}
+    void drawIndexed(uint32_t, uint32_t, uint32_t, const std::shared_ptr<GpuBuffer>&, uint64_t, uint32_t) override {}
+    void setBlendColor(float, float, float, float) override {}
+
+    void keep(bool vertex, const std::shared_ptr<GpuBuffer>& buffer, uint64_t, uint32_t index) {
+        if (buffer) blocks.push_back({vertex, index, {}});
+    }
+    const Block* block(bool vertex, uint32_t index) const {
+        for (const Block& b : blocks)
+            if (b.vertex == vertex && b.index == index) return &b;
+        return nullptr;
+    }
+    std::vector<Block> blocks;
+    std::vector<std::pair<uint32_t, std::shared_ptr<GpuTexture>>> textures;
+};
+
+// A material that keeps a copy of each block it is offered (after the binding's writes) and counts the
+// extra writes of variant 0.
+class CopyingMaterial : public ModelMaterial {
+public:
+    void write(UniformStage stage, uint8_t* block, uint64_t size, bool) override {
+        (stage == UniformStage::kVertex ? vertex : fragment).assign(block, block + size);
+    }
+    void writeExtra(UniformStage, int, uint8_t*, uint64_t) override { ++extras; }
+    std::vector<uint8_t> vertex, fragment;
+    int extras = 0;
+};
+
+std::vector<float> floatsAt(const std::vector<uint8_t>& bytes, size_t offset, size_t count) {
+    std::vector<float> out(count);
+    if (offset + 4 * count <= bytes.size()) std::memcpy(out.data(), bytes.data() + offset, 4 * count);
+    return out;
+}
+
+struct BindingFixture {
+    std::shared_ptr<NullContext> device = std::static_pointer_cast<NullContext>(createNullContext());
+    std::shared_ptr<ql3dFramebuffer> target =
+        device->createRenderTarget(8, 8, PixelFormat::kRgba8, PixelFormat::kNone, 2, 0, 1);
+    std::shared_ptr<UploadBufferPool> uploads = createUploadBufferPool(device, 4096, 1);
+    BlockEncoder encoder{target};
+    BindingFixture() { uploads->pushCommandBuffer(device->mainCommandQueue()->commandBuffer()); }
+    ~BindingFixture() {
+        uploads->popCommandBuffer();
+        setMaterialInstancingEnabled(false);
+        device->shutdown();
+    }
+    std::shared_ptr<GpuTexture> texture() {
+        TextureDesc desc;
+        desc.width = desc.height = 2;
+        return device->createTextureWithData(desc, MappedBuffer::createAnonymous(16), 8);
+    }
+};
+
+TEST(ModelMaterialBinding, TextureMaskFollowsFlagsAndFilledHolders) {
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        std::vector<int> holders;
+        uint32_t mask;
+    };
+    const std::vector<Case> cases = {
+        {"base texture", 0x2, {0}, 0x1},
+        {"flag without its holder", 0x2 | 0x80, {0}, 0x1},
+        {"holder without its flag", 0x2, {0, 1}, 0x1},
+        {"second texture is holder 1 by flag 0x80", 0x80, {1}, 0x2},
+        {"one flag for the three detail holders", 0x40, {6, 8}, (1u << 6) | (1u << 8)},
+        {"holders 9, 10, 11", 0x4000 | 0x10000 | 0x1000, {9, 10, 11}, (1u << 9) | (1u << 10) | (1u << 11)},
+        {"the extra switch needs no holder", 0x400, {}, 1u << 12},
+        {"the no-texture text fills no holder", 0x2, {-1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelMaterial material;
+        material.setFlags(c.flags);
+        for (int h : c.holders) {
+            if (h < 0) {
+                material.texture(0) = String("-");
+            } else {
+                material.texture(h) = String("textures/t.png");
+            }
+        }
+        EXPECT_EQ(modelTextureMask(material), c.mask);
+    }
+}
+
+TEST(ModelMaterialBinding, VariantsAreBuiltOnlyWhenAskedForAndFallBackToTheFirst) {
+    struct Case {
+        const char* what;
+        uint32_t options;
+        bool instancing;
+        std::vector<std::string> asked;
+    };
+    const std::vector<Case> cases = {
+        {"plain", 0, false, {"model_material"}},
+        {"second variant", ModelMaterialBinding::kSecondVariantOption, false, {"model_material", "model_material_second332"}},
+        {"instanced", 0, true, {"model_material", "model_material_instanced331"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BindingFixture f;
+        f.device->setFeatureSupported(kInstancingCapability, true);
+        setMaterialInstancingEnabled(c.instancing);
+        std::vector<std::string> asked;
+        ModelMaterialBinding binding(f.device);
+        binding.setProgramLookup([&](const std::string& path) {
+            asked.push_back(path);
+            return builtinModelProgram(f.device, path);
+        });
+        ModelMaterial material;
+        material.options = c.options;
+        ASSERT_TRUE(binding.build(kModelMaterialProgram, material));
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(binding.firstProgramSet().programs, binding.programSet(0).programs);
+        for (size_t v = 1; v < 3; ++v) {
+            const bool has = c.asked.size() > 1 && (v == 1) == (c.options != 0);
+            EXPECT_EQ(binding.programSet(v).programs != binding.programSet(0).programs, has) << v;
+        }
+        EXPECT_EQ(binding.programSet(7).programs, binding.programSet(0).programs);
+    }
+    BindingFixture f;
+    ModelMaterialBinding binding(f.device);
+    ModelMaterial material;
+    EXPECT_FALSE(binding.build("no_such_program", material));
+}
+
+TEST(ModelMaterialBinding, WritesColoursVectorsSwitchesAndFlipRowsAtTheDeclaredOffsets) {
+    BindingFixture f;
+    ModelMaterialBinding binding(f.device);
+    CopyingMaterial material;
+    material.setFlags(0x2);
+    material.colour1 = 0x80FF0000u; // bytes 0..3: 0, 0, 255, 128
+    material.colour3 = 0xFF00FF00u;
+    material.textureParams = {2, 3, 0.5f, 0.25f};
+    material.texture(0) = String("textures/t.png");
+    material.textureHolders[0].flipped = true;
+    ASSERT_TRUE(binding.build(kModelMaterialProgram, material));
+    EXPECT_EQ(binding.textureMask(), 1u);
+    ASSERT_TRUE(binding.bind(f.encoder, material, *f.uploads, 0));
+    EXPECT_NE(f.encoder.block(true, kModelMaterialBlockIndex), nullptr);
+    EXPECT_NE(f.encoder.block(false, kModelMaterialBlockIndex), nullptr);
+    EXPECT_EQ(material.extras, 4) << "two extra writes of each stage for variant 0";
+    const std::vector<uint8_t>& vertex = material.vertex;
+    const std::vector<uint8_t>& fragment = material.fragment;
+    ASSERT_EQ(vertex.size(), 32u);
+    ASSERT_EQ(fragment.size(), 48u);
+    EXPECT_EQ(floatsAt(vertex, 0, 4), (std::vector<float>{2, 3, 0.5f, 0.25f}));
+    EXPECT_EQ(floatsAt(vertex, 16, 4), (std::vector<float>{1, -1, 0, 1})) << "rows stored bottom first";
+    const std::vector<float> colour = floatsAt(fragment, 0, 4);
+    EXPECT_FLOAT_EQ(colour[0], 1.0f);
+    EXPECT_FLOAT_EQ(colour[1], 0.0f);
+    EXPECT_FLOAT_EQ(colour[2], 0.0f);
+    EXPECT_NEAR(colour[3], 0.50196f, 1e-5);
+    EXPECT_EQ(floatsAt(fragment, 16, 4), (std::vector<float>{0, 1, 0, 1}));
+    int32_t ints[2] = {};
+    std::memcpy(ints, fragment.data() + 32, 8);
+    EXPECT_EQ(ints[0], 0x2) << "int 1: the feature flags";
+    EXPECT_EQ(ints[1], 0x1) << "int 2: the texture mask";
+    // Holder 0 has a path but no loaded texture: the default texture takes its index.
+    EXPECT_TRUE(f.encoder.textures.empty());
+    auto fallback = f.texture();
+    binding.setDefaultTexture(fallback);
+    ASSERT_TRUE(binding.bind(f.encoder, material, *f.uploads, 0));
+    ASSERT_EQ(f.encoder.textures.size(), 1u);
+    EXPECT_EQ(f.encoder.textures[0].first, 0u);
+    EXPECT_EQ(f.encoder.textures[0].second, fallback);
+    auto own = f.texture();
+    material.textureHolders[0].texture = own;
+    f.encoder.textures.clear();
+    ASSERT_TRUE(binding.bind(f.encoder, material, *f.uploads, 0));
+    ASSERT_EQ(f.encoder.textures.size(), 1u);
+    EXPECT_EQ(f.encoder.textures[0].second, own);
+}
+
+TEST(ModelMaterialBinding, StagesWithoutABlockBindNothing) {
+    BindingFixture f;
+    ModelMaterialBinding binding(f.device);
+    // A program whose fragment stage declares no model-material block.
+    binding.setProgramLookup([&](const std::string& path) {
+        auto pair = builtinModelProgram(f.device, path);
+        if (pair) pair->fragment->setReflection({}, 0, nullptr, {}, {}, {}, {});
+        return pair;
+    });
+    ModelMaterial material;
+    ASSERT_TRUE(binding.build(kModelMaterialProgram, material));
+    ASSERT_TRUE(binding.bind(f.encoder, material, *f.uploads, 2)); // variant 2 has no program: variant 0's layouts
+    EXPECT_NE(f.encoder.block(true, kModelMaterialBlockIndex), nullptr);
+    EXPECT_EQ(f.encoder.block(false, kModelMaterialBlockIndex), nullptr);
+    EXPECT_EQ(f.encoder.blocks.size(), 1u);
+}
+
+TEST(ModelMaterialTextures, PathsOutsideTheContentFolderAndDamagedFilesAreRefused) {
+    BindingFixture f;
+    test::TempDir root;
+    ASSERT_EQ(::mkdir(root.file("textures").c_str(), 0755), 0);
+    const std::vector<uint8_t> png = test::makePng(2, 2, 4, std::vector<uint8_t>(16, 200));
+    ASSERT_TRUE(test::writeFile(root.file("textures/good.png"), std::string(png.begin(), png.end())));
+    ASSERT_TRUE(test::writeFile(root.file("textures/bad.png"), "\x89PNG not really"));
+    ASSERT_TRUE(test::writeFile(root.file("textures/empty.png"), ""));
+    struct Case {
+        const char* path;
+        bool loads;
+        const char* problem; // a part of the problem text
+    };
+    const std::vector<Case> cases = {
+        {"textures/good.png", true, ""},
+        {"textures/good.png#wrap=repeat", true, ""},
+        {"../textures/good.png", false, "not a plain path"},
+        {"textures/../textures/good.png", false, "not a plain path"},
+        {"/etc/passwd", false, "not a plain path"},
+        {"textures\\good.png", false, "not a plain path"},
+        {"file:textures/good.png", false, "not a plain path"},
+        {"textures//good.png", false, "not a plain path"},
+        {"", false, "not a plain path"},
+        {"textures/missing.png", false, "cannot be opened"},
+        {"textures/bad.png", false, "is no image"},
+        {"textures/empty.png", false, "empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string problem;
+        const auto texture = loadMaterialTexture(f.device, root.path(), c.path, problem);
+        EXPECT_EQ(texture != nullptr, c.loads);
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        if (texture) {
+            EXPECT_EQ(texture->desc().width, 2u);
+        }
+    }
+    // A material keeps what loads; the slot that fails is named and stays empty.
+    ModelMaterial material;
+    material.name = String("crate");
+    material.texture(0) = String("textures/good.png");
+    material.texture(1) = String("../secret.png");
+    material.texture(2) = String("-"); // the no-texture text: no holder, no problem
+    std::string problems;
+    EXPECT_EQ(loadModelMaterialTextures(material, f.device, root.path(), problems), 1);
+    EXPECT_EQ(material.textureHolders[2].texture, nullptr);
+    EXPECT_EQ(problems.find("'-'"), std::string::npos) << problems;
+    EXPECT_NE(material.textureHolders[0].texture, nullptr);
+    EXPECT_EQ(material.textureHolders[1].texture, nullptr);
+    EXPECT_NE(problems.find("material 'crate': texture path '../secret.png'"), std::string::npos) << problems;
+}
+
+// A square of batch vertices drawn through a model material on the GL device: the left half samples a
+// red texel, the right half a blue one, each times the material's colour (red and blue at half, green full).
+TEST(ModelMaterialBindingImage, TheMaterialsColourAndTextureReachThePixels) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 16;
+    ModelMaterialBinding binding(device);
+    ModelMaterial material;
+    material.setFlags(0x2);
+    material.colour1 = 0xFF80FF80u; // red 0.5, green 1, blue 0.5
+    // Two red texels, then two blue: the square's u runs from the first texel's centre to the last's, so
+    // the probes below read between two texels of one colour whatever the filter.
+    MappedBuffer pixels = MappedBuffer::createAnonymous(16);
+    const uint8_t red[4] = {255, 0, 0, 255}, blue[4] = {0, 0, 255, 255};
+    for (int i = 0; i < 4; ++i) std::memcpy(pixels.data() + 4 * i, i < 2 ? red : blue, 4);
+    material.textureHolders[0].texture =
+        makeTextureWithPixels(device, pixels, 4, 1, 16, PixelFormat::kRgba8, 2, 0, 1, 1, 1, 1);
+    ASSERT_NE(material.textureHolders[0].texture, nullptr);
+    ASSERT_TRUE(binding.build(kModelMaterialProgram, material));
+
+    // Batch vertices: position, texture coordinates (unsigned normalised shorts), white colours.
+    struct Vertex {
+        float x, y, z;
+        uint16_t u, v;
+        uint8_t colour[4], second[4];
+    };
+    const Vertex square[4] = {{-1, -1, 0, 0x2000, 0, {255, 255, 255, 255}, {}},
+                              {1, -1, 0, 0xE000, 0, {255, 255, 255, 255}, {}},
+                              {-1, 1, 0, 0x2000, 0xFFFF, {255, 255, 255, 255}, {}},
+                              {1, 1, 0, 0xE000, 0xFFFF, {255, 255, 255, 255}, {}}};
+    auto bytes = std::make_shared<std::vector<uint8_t>>(sizeof square);
+    std::memcpy(bytes->data(), square, sizeof square);
+    auto mesh = Mesh::createEmpty(device);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_TRUE(mesh->setVertexStreams(4, bytes, batchVertexLayout(), nullptr, {}, true));
+    const uint32_t indices[6] = {0, 1, 3, 0, 3, 2};
+    ASSERT_TRUE(mesh->setIndices(6, true, indices, {{0, 6, &binding}}));
+
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::vector<uint8_t> matrix(sizeof identity);
+    std::memcpy(matrix.data(), identity, sizeof identity);
+    ByteDrawParams params(matrix);
+    DrawList list(device);
+    DrawItem item;
+    item.mesh = mesh.get();
+    item.material = &binding;
+    item.params = &params;
+    list.items().push_back(item);
+    auto target = device->createRenderTarget(kSide, kSide, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+    RenderPassDesc pass;
+    pass.colorAttachments[0].loadAction = 2;
+    pass.colorAttachments[0].storeAction = 1;
+    pass.colorAttachments[0].clearValue = 0x000000FFu;
+    pass.depthAttachment.loadAction = 2;
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
+    DrawPassDesc noCull;
+    noCull.cullFaces = false;
+    list.beginPass(noCull);
+    list.depthStencilKey().depthTest = false;
+    EXPECT_EQ(list.submit(*encoder), 1u);
+    encoder->endEncoding();
+    commands->commit();
+    commands->waitUntilCompleted();
+    test::RgbaImage image{kSide, kSide, std::vector<uint8_t>(kSide * kSide * 4)};
+    ASSERT_TRUE(static_cast<GlFramebuffer*>(target.get())
+                    ->readPixels(0, 0, kSide, kSide, image.pixels.data(), image.pixels.size(), kSide * 4));
+    test::expectPixel(image, 3, 8, {128, 0, 0, 255});   // red texel x colour
+    test::expectPixel(image, 12, 8, {0, 0, 128, 255});  // blue texel x colour
+    material.textureHolders[0].texture.reset();
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql
