@@ -96,6 +96,9 @@
 #include "models/ModelImporter.h"
 #include "models/ModelMeshDraw.h"
 #include "models/ModelClipPlayer.h"
+#include "models/AnimationMixer.h"
+#include "render/graph/FrameGraph.h"
+#include "scene3d/ModelHolder.h"
 #include "models/RuntimeModel.h"
 
 namespace {
@@ -590,6 +593,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int plinthEffectVariants = 0, plinthEffectReplays = 0; // the recorded effect plinth
     float plinthModelWidth = 0.0f;                          // both plinths' bounds as one model
     int stageClipNodes = 0;         // nodes of the sample model that its clip player moves
+    size_t stageSkinnedParts = 0, stageSkinnedVertices = 0; // the mixer-posed character's last skinning
+    int stageCrossFades = 0;        // cross-fades between the character's two animations
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
@@ -1078,6 +1083,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             // The same file as a run-time model whose clip player plays its animation every frame; the turn
             // of its animated node sways the drawn model.
             std::shared_ptr<ql::RuntimeModel> stageRuntimeModel;
+            ql::FrameGraph stageSkinGraph(2);
+            ql::ModelView stageCharacter;
             if (stageModelImport.ok) {
                 const std::string modelPath = contentDir + "/models/character.qlm";
                 const std::vector<uint8_t> modelBytes = readContentFile(modelPath, ql::ModelFileLimits::kMaximumSize);
@@ -1094,6 +1101,18 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     }
                 } else if (!problem.empty()) {
                     std::fprintf(stderr, "stage: run-time model: %s\n", problem.c_str());
+                }
+                if (built && built->animation) {
+                    // A second instance posed by an animation mixer: the clip's two halves as animations 0
+                    // and 1, cross-faded in turn, its skinned parts deformed by the render graph's pass.
+                    stageCharacter.setAnimatedModel(built->clone(), &stageModel);
+                    if (ql::AnimationMixer* mixer = stageCharacter.mixer()) {
+                        const float middle = (built->animation->start + built->animation->end) * 0.5f;
+                        mixer->addLayer(built, 0, built->animation->start, middle);
+                        mixer->addLayer(built, 1, middle, built->animation->end);
+                        stageCharacter.setAnimation(0, -1, false, 0.0f);
+                        stageCharacter.skinningGraph = &stageSkinGraph;
+                    }
                 }
             }
             ql::ShopShelfPopup* shelfPopup = nullptr;
@@ -1583,6 +1602,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         }
                     }
                 }
+                if (stageCharacter.mixer() != nullptr) {
+                    // Every 20 frames the other animation cross-fades in over a quarter second.
+                    if (frame > 0 && frame % 20 == 0) {
+                        const int next = stageCharacter.animation == 0 ? 1 : 0;
+                        stageCrossFades += stageCharacter.setAnimation(next, -1, false, 0.25f) ? 1 : 0;
+                    }
+                    stageCharacter.update(step);
+                    stageSkinnedParts = stageCharacter.skinnedParts;
+                    stageSkinnedVertices = stageCharacter.skinnedVertices;
+                }
                 if (!stageModelList.items().empty()) {
                     const std::array<float, 16> m = stageModelMatrix(0.05f * static_cast<float>(frame) + stageSway, stageModelMesh.bounds,
                                                                      80.0f, kWidth - 150.0f, kHeight - 60.0f, kWidth, kHeight);
@@ -1922,6 +1951,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", a sample model of %d parts and %d triangles beside it", modelParts, modelTriangles);
         if (stageClipNodes > 0) {
             std::printf(" (its clip swinging %d node%s)", stageClipNodes, stageClipNodes == 1 ? "" : "s");
+        }
+        if (stageSkinnedParts > 0) {
+            std::printf(", its mixer-posed twin skinned in %zu part(s) of %zu vertices by the render graph after %d "
+                        "cross-fade(s)",
+                        stageSkinnedParts, stageSkinnedVertices, stageCrossFades);
         }
     }
     if (plinthDraws >= 0) {
