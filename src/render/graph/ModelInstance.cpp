@@ -76,6 +76,7 @@ void skinVertices(const SkinVertexSource& source, const Matrix4* jointMatrices, 
         Vector3 normal{0, 0, 0};
         Vector3 tangent{0, 0, 0};
         float total = 0.0f;
+        float listed = 0.0f; // the weights of the list, skipped joints included
         if (jointMatrices != nullptr && (packed || plain)) {
             for (int k = 0; k < 4; ++k) {
                 float w;
@@ -87,10 +88,11 @@ void skinVertices(const SkinVertexSource& source, const Matrix4* jointMatrices, 
                     w = source.weights[i][size_t(k)];
                     joint = source.joints[i][size_t(k)];
                 }
-                if (w == 0.0f) {
+                if (w == 0.0f || !std::isfinite(w)) {
                     break;
                 }
-                if (joint >= jointCount || !std::isfinite(w)) {
+                listed += w;
+                if (joint >= jointCount) {
                     continue;
                 }
                 position += jointMatrices[joint].transformPoint(bindPosition) * w;
@@ -108,6 +110,10 @@ void skinVertices(const SkinVertexSource& source, const Matrix4* jointMatrices, 
             normal = bindNormal;
             tangent = bindTangent;
         } else {
+            if (total != listed) {
+                // A skipped joint's share goes to the others, so the vertex is not pulled to the origin.
+                position *= listed / total;
+            }
             normal = modelInstanceNormalised(normal, bindNormal);
             tangent = modelInstanceNormalised(tangent, bindTangent);
         }

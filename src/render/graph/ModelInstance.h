@@ -66,8 +66,8 @@ struct SkinBounds {
 };
 
 // The CPU skinning kernel: per vertex up to four influences in order, the first zero weight ending the
-// list; joints at or past `jointCount` are skipped (a palette shorter than the mesh's joints never reads
-// past its end). Position = sum of weight x (joint matrix x point); normal and tangent through the normal
+// list; joints at or past `jointCount` are skipped, their share going to the other influences (a palette
+// shorter than the mesh's joints is never read past its end). Position = sum of weight x (joint matrix x point); normal and tangent through the normal
 // matrices (null: the joint matrices), renormalised, the tangent's w copied. A vertex whose used weights
 // sum to 0 keeps its bind pose. Pure arithmetic over the given memory; any thread.
 void skinVertices(const SkinVertexSource& source, const Matrix4* jointMatrices, const Matrix4* normalMatrices,
