@@ -118,6 +118,7 @@ void AnimationLayer::bind() {
         binding.nameHash = hash;
         binding.sourceNode = source->findNodeByHash(hash);
         if (binding.sourceNode != nullptr) {
+            binding.track = source->animation != nullptr ? source->animation->findTrack(binding.sourceNode->nameHash) : -1;
             binding.sourceParent = source->parentNode(*binding.sourceNode);
             if (binding.sourceParent != nullptr) {
                 sourceParentIndex[j] = binding.sourceParent->index;
@@ -375,16 +376,18 @@ TransformTRS AnimationLayer::sampleBinding(size_t node) const {
     }
     TransformTRS pose;
     SampledTransform sampled;
-    if (source->animation != nullptr && binding.sourceNode != nullptr &&
-        sampleModelAnimation(*source->animation, binding.sourceNode->name, sampled, currentFrame)) {
+    if (source->animation != nullptr && binding.track >= 0 &&
+        static_cast<size_t>(binding.track) < source->animation->tracks.size() &&
+        sampleModelTrack(source->animation->tracks[size_t(binding.track)], sampled, currentFrame)) {
         pose.translation = sampled.translation;
         pose.rotation = sampled.rotation;
         pose.scale = sampled.scale;
         return pose;
     }
     if (binding.sourceNode != nullptr) {
-        const RuntimeNode* named = source->findNodeByHash(modelNameHash(binding.sourceNode->name.view()));
-        if (named != nullptr && named->transformIndex >= 0 && static_cast<size_t>(named->transformIndex) < source->transforms.size()) {
+        // The bound node is the source's first node of that name: its current transform.
+        const RuntimeNode* named = binding.sourceNode;
+        if (named->model == source.get() && named->transformIndex >= 0 && static_cast<size_t>(named->transformIndex) < source->transforms.size()) {
             const NodeTransform& record = named->transform();
             pose.translation = record.translation;
             pose.rotation = record.rotation;

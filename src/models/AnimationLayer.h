@@ -27,6 +27,7 @@ struct LayerBinding {
     const RuntimeNode* sourceNode = nullptr;
     const RuntimeNode* sourceParent = nullptr;
     uint64_t nameHash = 0;
+    int32_t track = -1; // the source animation's track of the source node (-1: none)
     bool bound() const { return part != nullptr || sourceNode != nullptr; }
 };
 

@@ -64,10 +64,22 @@ void mixerAccumulate(TransformTRS& into, bool& started, const TransformTRS& pose
 }
 } // namespace
 
+bool AnimationMixer::activeWeightsUniform() const {
+    for (int j = 0; j < activeCount; ++j) {
+        if (!activeLayers[j]->mask.empty() || !activeLayers[j]->nodeFlags.empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 template <typename PoseOf>
-TransformTRS AnimationMixer::blendNode(size_t node, const AnimationLayer* base, PoseOf poseOf) const {
+TransformTRS AnimationMixer::blendNode(size_t node, const AnimationLayer* base, PoseOf poseOf,
+                                       const NodeBlendWeights* shared) const {
     const NodeBlendWeights weights =
-        blendWeightsForNode(const_cast<const AnimationLayer* const*>(activeLayers.data()), activeCount, node, base != nullptr);
+        shared != nullptr ? *shared
+                          : blendWeightsForNode(const_cast<const AnimationLayer* const*>(activeLayers.data()), activeCount,
+                                                node, base != nullptr);
     TransformTRS pose;
     bool started = false;
     for (int j = 0; j < activeCount; ++j) {
@@ -174,9 +186,15 @@ void AnimationMixer::applyToSkeleton(Skeleton* skeleton) {
         }
         return;
     }
+    NodeBlendWeights uniform;
+    const NodeBlendWeights* shared = nullptr;
+    if (activeWeightsUniform()) {
+        uniform = blendWeightsForNode(activeLayers.data(), activeCount, 0, base != nullptr);
+        shared = &uniform;
+    }
     for (size_t i = 0; i < skeleton->nodes.size(); ++i) {
         skeleton->updateNode(skeleton->nodes[i],
-                             blendNode(i, base, [i](const AnimationLayer& layer) { return layer.skeletonPose(i); }));
+                             blendNode(i, base, [i](const AnimationLayer& layer) { return layer.skeletonPose(i); }, shared));
     }
 }
 
@@ -193,12 +211,18 @@ void AnimationMixer::applyToModel(RuntimeModel& target) {
         debugLog((std::string("animation mixer: the source of model ") + target.name.c_str() + " is gone").c_str());
         return;
     }
+    NodeBlendWeights uniform;
+    const NodeBlendWeights* shared = nullptr;
+    if (activeCount > 1 && activeWeightsUniform()) {
+        uniform = blendWeightsForNode(activeLayers.data(), activeCount, 0, false);
+        shared = &uniform;
+    }
     for (size_t i = 0; i < target.nodes.size(); ++i) {
         const TransformTRS pose =
             activeCount == 1 ? activeLayers[0]->modelPose(i, sourceModel.get())
                              : blendNode(i, nullptr, [i, &sourceModel](const AnimationLayer& layer) {
                                    return layer.modelPose(i, sourceModel.get());
-                               });
+                               }, shared);
         RuntimeNode& node = *target.nodes[i];
         if (node.transformIndex >= 0 && static_cast<size_t>(node.transformIndex) < target.transforms.size()) {
             node.setPose({pose.translation, pose.rotation, pose.scale});

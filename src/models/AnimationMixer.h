@@ -69,8 +69,11 @@ public:
 
 private:
     // One node's blend of the active layers (with an optional base layer); `poseOf(layer)` gives a pose.
+    // `shared` (null: computed for the node) are weights that hold for every node.
     template <typename PoseOf>
-    TransformTRS blendNode(size_t node, const AnimationLayer* base, PoseOf poseOf) const;
+    TransformTRS blendNode(size_t node, const AnimationLayer* base, PoseOf poseOf, const NodeBlendWeights* shared) const;
+    // Whether no active layer has per-node masks or flags (so one set of weights serves every node).
+    bool activeWeightsUniform() const;
 };
 
 // The mixer of a run-time model as one of its components: every update advances it and applies it.

@@ -49,14 +49,71 @@ size_t skinnedPartBytes(const MeshPart& part) {
     return part.positions.size() * floats * sizeof(float);
 }
 
-void skinVertices(const SkinVertexSource& source, const Matrix4* jointMatrices, const Matrix4* normalMatrices,
-                  size_t jointCount, const SkinVertexTarget& target, SkinBounds* bounds) {
-    if (source.positions == nullptr || target.data == nullptr) {
-        return;
+namespace {
+// One vertex's influences read in order: false past the list (the first zero weight ends it).
+struct PackedInfluences {
+    const uint32_t* words;
+    const uint16_t* weights;
+    bool at(size_t vertex, int k, size_t& joint, float& w) const {
+        w = static_cast<float>(weights[4 * vertex + size_t(k)]) * (1.0f / 65536.0f);
+        joint = (words[vertex] >> (24 - 8 * k)) & 0xFFu;
+        return w != 0.0f;
     }
-    const Matrix4* turns = normalMatrices != nullptr ? normalMatrices : jointMatrices;
-    const bool packed = source.jointWords != nullptr && source.weights16 != nullptr;
-    const bool plain = source.joints != nullptr && source.weights != nullptr;
+};
+struct PlainInfluences {
+    const std::array<uint16_t, 4>* joints;
+    const std::array<float, 4>* weights;
+    bool at(size_t vertex, int k, size_t& joint, float& w) const {
+        w = weights[vertex][size_t(k)];
+        joint = joints[vertex][size_t(k)];
+        return w != 0.0f && std::isfinite(w);
+    }
+};
+
+// The blend of the vertex's joint matrices (twelve floats: the three rows of the affine part) and, when
+// `turns` is given, of its normal matrices (nine floats); the listed and the used weight totals.
+template <typename Influences>
+void modelInstanceBlend(const Influences& influences, size_t vertex, const Matrix4* joints, const Matrix4* turns,
+                        size_t jointCount, float (&m)[12], float (&n)[9], float& listed, float& used) {
+    for (float& v : m) v = 0.0f;
+    for (float& v : n) v = 0.0f;
+    listed = used = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+        size_t joint;
+        float w;
+        if (!influences.at(vertex, k, joint, w)) {
+            break;
+        }
+        listed += w;
+        if (joint >= jointCount) {
+            continue;
+        }
+        used += w;
+        const float* j = joints[joint].m;
+        for (int c = 0; c < 4; ++c) {
+            m[c] += w * j[4 * c];
+            m[4 + c] += w * j[4 * c + 1];
+            m[8 + c] += w * j[4 * c + 2];
+        }
+        if (turns != nullptr) {
+            const float* t = turns[joint].m;
+            for (int c = 0; c < 3; ++c) {
+                n[c] += w * t[4 * c];
+                n[3 + c] += w * t[4 * c + 1];
+                n[6 + c] += w * t[4 * c + 2];
+            }
+        }
+    }
+}
+
+template <typename Influences>
+void modelInstanceSkin(const SkinVertexSource& source, const Influences* influences, const Matrix4* joints,
+                       const Matrix4* normalMatrices, size_t jointCount, const SkinVertexTarget& target,
+                       SkinBounds* bounds) {
+    const bool turnsNeeded = source.normals != nullptr || source.tangents != nullptr;
+    const Matrix4* turns = turnsNeeded ? (normalMatrices != nullptr ? normalMatrices : joints) : nullptr;
+    Vector3 lo = bounds != nullptr ? bounds->min : Vector3{};
+    Vector3 hi = bounds != nullptr ? bounds->max : Vector3{};
     for (size_t i = 0; i < source.vertexCount; ++i) {
         const float* sp = source.positions + i * source.positionStride;
         const Vector3 bindPosition{sp[0], sp[1], sp[2]};
@@ -72,50 +129,30 @@ void skinVertices(const SkinVertexSource& source, const Matrix4* jointMatrices, 
             bindTangent = {st[0], st[1], st[2]};
             handedness = st[3];
         }
-        Vector3 position{0, 0, 0};
-        Vector3 normal{0, 0, 0};
-        Vector3 tangent{0, 0, 0};
-        float total = 0.0f;
-        float listed = 0.0f; // the weights of the list, skipped joints included
-        if (jointMatrices != nullptr && (packed || plain)) {
-            for (int k = 0; k < 4; ++k) {
-                float w;
-                size_t joint;
-                if (packed) {
-                    w = static_cast<float>(source.weights16[4 * i + size_t(k)]) / 65536.0f;
-                    joint = (source.jointWords[i] >> (24 - 8 * k)) & 0xFFu;
-                } else {
-                    w = source.weights[i][size_t(k)];
-                    joint = source.joints[i][size_t(k)];
-                }
-                if (w == 0.0f || !std::isfinite(w)) {
-                    break;
-                }
-                listed += w;
-                if (joint >= jointCount) {
-                    continue;
-                }
-                position += jointMatrices[joint].transformPoint(bindPosition) * w;
-                if (source.normals != nullptr) {
-                    normal += turns[joint].transformDirection(bindNormal) * w;
-                }
-                if (source.tangents != nullptr) {
-                    tangent += turns[joint].transformDirection(bindTangent) * w;
-                }
-                total += w;
-            }
+        float m[12] = {};
+        float n[9] = {};
+        float listed = 0.0f;
+        float used = 0.0f;
+        if (influences != nullptr && joints != nullptr) {
+            modelInstanceBlend(*influences, i, joints, turns, jointCount, m, n, listed, used);
         }
-        if (total == 0.0f) {
-            position = bindPosition;
-            normal = bindNormal;
-            tangent = bindTangent;
-        } else {
-            if (total != listed) {
-                // A skipped joint's share goes to the others, so the vertex is not pulled to the origin.
-                position *= listed / total;
-            }
-            normal = modelInstanceNormalised(normal, bindNormal);
-            tangent = modelInstanceNormalised(tangent, bindTangent);
+        Vector3 position = bindPosition;
+        Vector3 normal = bindNormal;
+        Vector3 tangent = bindTangent;
+        if (used != 0.0f) {
+            // A skipped joint's share goes to the others, so the vertex is not pulled to the origin.
+            const float share = used != listed ? listed / used : 1.0f;
+            const auto apply = [&m](const Vector3& v) {
+                return Vector3{m[0] * v.x + m[1] * v.y + m[2] * v.z + m[3], m[4] * v.x + m[5] * v.y + m[6] * v.z + m[7],
+                               m[8] * v.x + m[9] * v.y + m[10] * v.z + m[11]};
+            };
+            const auto turn = [&n](const Vector3& v) {
+                return Vector3{n[0] * v.x + n[1] * v.y + n[2] * v.z, n[3] * v.x + n[4] * v.y + n[5] * v.z,
+                               n[6] * v.x + n[7] * v.y + n[8] * v.z};
+            };
+            position = apply(bindPosition) * share;
+            if (source.normals != nullptr) normal = modelInstanceNormalised(turn(bindNormal), bindNormal);
+            if (source.tangents != nullptr) tangent = modelInstanceNormalised(turn(bindTangent), bindTangent);
         }
         float* out = target.data + i * target.stride;
         if (target.positionOffset >= 0) {
@@ -125,10 +162,10 @@ void skinVertices(const SkinVertexSource& source, const Matrix4* jointMatrices, 
             p[2] = position.z;
         }
         if (target.normalOffset >= 0 && source.normals != nullptr) {
-            float* n = out + target.normalOffset;
-            n[0] = normal.x;
-            n[1] = normal.y;
-            n[2] = normal.z;
+            float* q = out + target.normalOffset;
+            q[0] = normal.x;
+            q[1] = normal.y;
+            q[2] = normal.z;
         }
         if (target.tangentOffset >= 0 && source.tangents != nullptr) {
             float* t = out + target.tangentOffset;
@@ -138,11 +175,30 @@ void skinVertices(const SkinVertexSource& source, const Matrix4* jointMatrices, 
             t[3] = handedness;
         }
         if (bounds != nullptr) {
-            bounds->min = {std::min(bounds->min.x, position.x), std::min(bounds->min.y, position.y),
-                           std::min(bounds->min.z, position.z)};
-            bounds->max = {std::max(bounds->max.x, position.x), std::max(bounds->max.y, position.y),
-                           std::max(bounds->max.z, position.z)};
+            lo = {std::min(lo.x, position.x), std::min(lo.y, position.y), std::min(lo.z, position.z)};
+            hi = {std::max(hi.x, position.x), std::max(hi.y, position.y), std::max(hi.z, position.z)};
         }
+    }
+    if (bounds != nullptr) {
+        bounds->min = lo;
+        bounds->max = hi;
+    }
+}
+} // namespace
+
+void skinVertices(const SkinVertexSource& source, const Matrix4* jointMatrices, const Matrix4* normalMatrices,
+                  size_t jointCount, const SkinVertexTarget& target, SkinBounds* bounds) {
+    if (source.positions == nullptr || target.data == nullptr) {
+        return;
+    }
+    if (source.jointWords != nullptr && source.weights16 != nullptr) {
+        const PackedInfluences packed{source.jointWords, source.weights16};
+        modelInstanceSkin(source, &packed, jointMatrices, normalMatrices, jointCount, target, bounds);
+    } else if (source.joints != nullptr && source.weights != nullptr) {
+        const PlainInfluences plain{source.joints, source.weights};
+        modelInstanceSkin(source, &plain, jointMatrices, normalMatrices, jointCount, target, bounds);
+    } else {
+        modelInstanceSkin<PlainInfluences>(source, nullptr, jointMatrices, normalMatrices, jointCount, target, bounds);
     }
 }
 
