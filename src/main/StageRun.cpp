@@ -595,6 +595,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int stageClipNodes = 0;         // nodes of the sample model that its clip player moves
     size_t stageSkinnedParts = 0, stageSkinnedVertices = 0; // the mixer-posed character's last skinning
     int stageCrossFades = 0;        // cross-fades between the character's two animations
+    size_t stagePaletteSlots = 0;   // joint palette slots the character wrote in the last frame
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
@@ -1112,6 +1113,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         mixer->addLayer(built, 1, middle, built->animation->end);
                         stageCharacter.setAnimation(0, -1, false, 0.0f);
                         stageCharacter.skinningGraph = &stageSkinGraph;
+                        // Where the device reads float textures, the joints also fill the GPU palette.
+                        if (ql::setGpuSkinningEnabled(true, device.get())) stageCharacter.paletteDevice = device.get();
                     }
                 }
             }
@@ -1611,6 +1614,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     stageCharacter.update(step);
                     stageSkinnedParts = stageCharacter.skinnedParts;
                     stageSkinnedVertices = stageCharacter.skinnedVertices;
+                    stagePaletteSlots = stageCharacter.paletteSlots;
                 }
                 if (!stageModelList.items().empty()) {
                     const std::array<float, 16> m = stageModelMatrix(0.05f * static_cast<float>(frame) + stageSway, stageModelMesh.bounds,
@@ -1788,6 +1792,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         ql::FontManager::destroy();
     }
     ql::EffectRegistry::shutdown();
+    ql::setGpuSkinningEnabled(false, nullptr); // the joint palettes' textures go before their device
     // The clips given back to the pool keep their files, and the files their textures of the device.
     ql::ClipInstancePool::clear();
     ql::releaseGlyphAtlasTexture(); // the atlas slot lets go of the device before it shuts down
@@ -1956,6 +1961,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             std::printf(", its mixer-posed twin skinned in %zu part(s) of %zu vertices by the render graph after %d "
                         "cross-fade(s)",
                         stageSkinnedParts, stageSkinnedVertices, stageCrossFades);
+            if (stagePaletteSlots > 0) {
+                std::printf(" and %zu joint palette slot(s) for the GPU", stagePaletteSlots);
+            }
         }
     }
     if (plinthDraws >= 0) {

@@ -526,6 +526,29 @@ int ModelView::chooseClipBinding() const {
     return -1;
 }
 
+void ModelView::writeJointPalette() {
+    paletteSlots = 0;
+    paletteTokens_.resize(skinning_.skins.size(), ~uint64_t(0));
+    SkinningPool& pool = SkinningPool::instance();
+    for (size_t s = 0; s < skinning_.skins.size(); ++s) {
+        const Skin& skin = skinning_.skins[s];
+        paletteJoints_.resize(skin.jointNodes.size());
+        for (size_t j = 0; j < skin.jointNodes.size(); ++j) {
+            paletteJoints_[j] = skinning_.nodeWorldMatrix(skin.jointNodes[j]);
+            if (j < skin.inverseBindMatrices.size()) paletteJoints_[j].multiply(skin.inverseBindMatrices[j]);
+        }
+        PaletteAllocation where;
+        const PaletteResult result = pool.allocate(paletteJoints_.data(), nullptr, paletteJoints_.size(), paletteTokens_[s],
+                                                   static_cast<uint64_t>(updates), where);
+        if (result == PaletteResult::kTooLarge) {
+            ++paletteRefusals; // the CPU pass deforms it
+        } else if (result == PaletteResult::kWritten) {
+            paletteSlots += paletteJoints_.size();
+        }
+    }
+    pool.uploadCurrent(*paletteDevice);
+}
+
 void ModelView::updateAnimatedModel(float dt) {
     // The previous frame's skinning finishes before the pose changes again.
     if (skinningPending_ && skinningGraph != nullptr) {
@@ -553,6 +576,10 @@ void ModelView::updateAnimatedModel(float dt) {
         }
     }
     model_->updateTransforms();
+    if (paletteDevice != nullptr && gpuSkinningEnabled() && !skinning_.parts.empty()) {
+        updateSkinningView(skinning_, *model_);
+        writeJointPalette();
+    }
     if (skinningGraph != nullptr && !skinning_.parts.empty()) {
         updateSkinningView(skinning_, *model_);
         std::vector<const ModelInstance*>& listed = skinningGraph->models();

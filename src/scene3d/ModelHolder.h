@@ -11,6 +11,7 @@
 #include "core/Vector3.h"
 #include "models/AnimationMixer.h"
 #include "render/graph/FrameGraph.h"
+#include "render/graph/JointPalette.h"
 #include "render/graph/ModelInstance.h"
 #include "scene3d/OrbitCamera.h"
 #include "scene3d/ShadowFit.h"
@@ -189,6 +190,11 @@ public:
     // Parts and vertices the last collected skinning deformed.
     size_t skinnedParts = 0;
     size_t skinnedVertices = 0;
+    // With the GPU path enabled for this device (not owned), each frame's joint matrices also go to the
+    // process's joint palette; a skin too large for a palette is left to the CPU pass.
+    ql3dContext* paletteDevice = nullptr;
+    size_t paletteSlots = 0;     // slots written last frame
+    size_t paletteRefusals = 0;  // skins refused as too large, all frames
     // The spinner: a node of this name turns 30 degrees about y each whole second, settling with a wobble.
     String spinnerNodeName;
     float spinTime = 0.0f;
@@ -205,8 +211,11 @@ private:
     void updateAnimatedModel(float dt);
     std::shared_ptr<RuntimeModel> model_;
     ModelAnimator* animator_ = nullptr;
+    void writeJointPalette();
     ModelInstance skinning_;
     bool skinningPending_ = false;
+    std::vector<uint64_t> paletteTokens_;
+    std::vector<Matrix4> paletteJoints_;
 };
 
 // Turns every model of a viewport about z to a target angle over a duration, eased out cubically.

@@ -131,6 +131,12 @@ void JointPalette::releaseIfIdle() {
     }
 }
 
+void JointPalette::releaseTexture() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    texture_.reset();
+    dirty_ = used_ != 0;
+}
+
 int32_t JointPalette::inFlight() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return inFlight_;
@@ -190,6 +196,13 @@ void SkinningPool::releaseIdle() {
     }
 }
 
+void SkinningPool::releaseTextures() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& palette : palettes_) {
+        palette->releaseTexture();
+    }
+}
+
 size_t SkinningPool::paletteCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return palettes_.size();
@@ -205,6 +218,8 @@ bool setGpuSkinningEnabled(bool enabled, const ql3dContext* device) {
     gJointPaletteGpuEnabled = value;
     if (value) {
         SkinningPool::instance();
+    } else if (!enabled) {
+        SkinningPool::instance().releaseTextures();
     }
     return value;
 }

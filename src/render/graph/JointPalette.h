@@ -56,6 +56,8 @@ public:
     bool bind(ql3dContext& device, ql3dRenderEncoder& encoder, CommandBuffer& commandBuffer);
     // With no frame in flight: forgets the command buffers that used it.
     void releaseIfIdle();
+    // Drops the device texture (before its device shuts down); the next upload makes a new one.
+    void releaseTexture();
 
     int32_t inFlight() const;
     int32_t usedSlots() const;
@@ -86,6 +88,8 @@ public:
                            uint64_t frame, PaletteAllocation& out);
     bool uploadCurrent(ql3dContext& device);
     void releaseIdle();
+    // Every palette's device texture dropped.
+    void releaseTextures();
     size_t paletteCount() const;
     std::shared_ptr<JointPalette> current() const;
 
@@ -96,7 +100,8 @@ private:
     size_t current_ = 0;
 };
 
-// The GPU path is taken only where the device reads RGBA32F textures: true asks the device, false clears.
+// The GPU path is taken only where the device reads RGBA32F textures: true asks the device, false clears
+// the flag and drops the palettes' textures (call it before the device shuts down).
 bool setGpuSkinningEnabled(bool enabled, const ql3dContext* device);
 bool gpuSkinningEnabled();
 

@@ -5,7 +5,9 @@
 
 #include <GLES3/gl3.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "LogCapture.h"
@@ -130,6 +132,10 @@ TEST(GpuSkinning, PaletteShaderMatchesTheCpuKernelThroughAFloatTarget) {
     EXPECT_EQ(palette->allocate(joints.data(), nullptr, 2, busy), PaletteResult::kRefused); // frame on the GPU
     commands->commit();
     commands->waitUntilCompleted();
+    // The completion handlers may run on the device's thread just after the wait: bounded poll.
+    for (int i = 0; i < 200 && palette->inFlight() != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_EQ(palette->inFlight(), 0);
 
     std::vector<float> gpu(4 * 4, -7.0f);
