@@ -185,6 +185,150 @@ void SceneNode::setPosition(float x, float y, float z) {
     afterChange();
 }
 
+void SceneNode::setWorldPosition(float x, float y, float z) {
+    if (parent == nullptr) {
+        setPosition(x, flipWorldY ? -y : y, z);
+        return;
+    }
+    Matrix4 world = worldMatrix;
+    world.m[12] = x;
+    world.m[13] = y;
+    world.m[14] = z;
+    Matrix4 inverse = parent->worldMatrix;
+    inverse.invertAffine();
+    const Matrix4 local = inverse * world;
+    setPosition(local.m[12], flipWorldY ? -local.m[13] : local.m[13], local.m[14]);
+}
+
+void SceneNode::setWorldScale(float x, float y, float z) {
+    if (parent == nullptr) {
+        setScale(x, y, z);
+        return;
+    }
+    Matrix4 world = worldMatrix;
+    const Vector3 lengths = world.columnLengths();
+    const float factors[3] = {lengths.x > 0 ? x / lengths.x : 0.0f, lengths.y > 0 ? y / lengths.y : 0.0f,
+                              lengths.z > 0 ? z / lengths.z : 0.0f};
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) world.m[4 * c + r] *= factors[c];
+    }
+    Matrix4 inverse = parent->worldMatrix;
+    inverse.invertAffine();
+    const Vector3 local = (inverse * world).columnLengths();
+    setScale(local.x, local.y, local.z);
+}
+
+void SceneNode::setRotationFromQuaternion(const Quaternion& q) {
+    constexpr float kDegrees = 57.295776f;
+    const float x = std::atan2(2.0f * (q.w * q.x + q.y * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+    const float sinY = 2.0f * (q.w * q.y - q.x * q.z);
+    const float y = std::fabs(sinY) >= 1.0f ? std::copysign(1.5707964f, sinY) : std::asin(sinY);
+    const float z = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
+    setRotation({x * kDegrees, y * kDegrees, z * kDegrees});
+}
+
+void SceneNode::setTransform(const Vector3& newPosition, const Vector3& newScale, const Vector3& rotationDegrees) {
+    const Vector3 d = newPosition - position;
+    const auto differs = [](const Vector3& a, const Vector3& b) {
+        return std::fabs(a.x - b.x) > 1e-4f || std::fabs(a.y - b.y) > 1e-4f || std::fabs(a.z - b.z) > 1e-4f;
+    };
+    if (!(d.x * d.x + d.y * d.y + d.z * d.z > 9.999999e-9f) && !differs(newScale, scale) &&
+        !differs(rotationDegrees, {rotationX, rotationY, rotationZ})) {
+        return;
+    }
+    position = newPosition;
+    scale = newScale;
+    rotationX = rotationDegrees.x;
+    rotationY = rotationDegrees.y;
+    rotationZ = rotationDegrees.z;
+    afterChange();
+}
+
+namespace {
+// The rotation of a matrix (columns divided by their lengths, a zero length taken as 1) and its lengths.
+Matrix4 sceneNodeRotationOf(const Matrix4& m, Vector3& lengths) {
+    lengths = m.columnLengths();
+    Matrix4 r = m;
+    const float l[3] = {lengths.x > 0 ? lengths.x : 1.0f, lengths.y > 0 ? lengths.y : 1.0f, lengths.z > 0 ? lengths.z : 1.0f};
+    for (int c = 0; c < 3; ++c) {
+        for (int row = 0; row < 3; ++row) r.m[4 * c + row] /= l[c];
+    }
+    return r;
+}
+constexpr float kSceneNodeDegrees = 57.295776f;
+} // namespace
+
+void SceneNode::setLocalFromMatrix(const Matrix4& m) {
+    Vector3 lengths;
+    const Matrix4 r = sceneNodeRotationOf(m, lengths);
+    position = {m.m[12], flipWorldY ? -m.m[13] : m.m[13], m.m[14]};
+    const float multiplier = scaleMultiplier != 0.0f ? scaleMultiplier : 1.0f;
+    scale = lengths * (1.0f / multiplier);
+    rotationX = r.m[6] >= 0.9999f ? 90.0f : r.m[6] <= -0.9999f ? -90.0f : std::asin(r.m[6]) * kSceneNodeDegrees;
+    rotationY = std::atan2(r.m[2], r.m[10]) * kSceneNodeDegrees;
+    rotationZ = std::atan2(-r.m[4], r.m[5]) * kSceneNodeDegrees;
+}
+
+float SceneNode::getWorldAverageScale() const {
+    const Vector3 l = worldMatrix.columnLengths();
+    return (l.x + l.y + l.z) / 3.0f;
+}
+
+Vector3 SceneNode::getWorldEulerAngles() const {
+    Vector3 lengths;
+    const Matrix4 r = sceneNodeRotationOf(worldMatrix, lengths);
+    if (std::fabs(r.m[6]) >= 0.9999f) {
+        return {r.m[6] > 0 ? 90.0f : -90.0f, 0.0f, std::atan2(r.m[1], r.m[0]) * kSceneNodeDegrees};
+    }
+    return {std::asin(r.m[6]) * kSceneNodeDegrees, std::atan2(r.m[2], r.m[10]) * kSceneNodeDegrees,
+            std::atan2(-r.m[4], r.m[5]) * kSceneNodeDegrees};
+}
+
+void SceneNode::setInteractive(bool interactive) {
+    flags = static_cast<uint8_t>(interactive ? (flags | kInteractive) : (flags & ~kInteractive));
+}
+
+void SceneNode::setAttachedFlag(bool attached) {
+    flags = static_cast<uint8_t>(attached ? (flags | kAttached) : (flags & ~kAttached));
+    if (!attached) {
+        if (cullIndex >= 0) cullIndex = -2;
+        scene = nullptr;
+    }
+}
+
+void SceneNode::setRenderMatrix(const Matrix4& m) {
+    renderMatrix = m;
+    transform = m;
+    inverseTransform = m;
+    inverseTransform.invertAffine();
+}
+
+void SceneNode::updateTransformEffect(TransformEffect& effect, float dt) {
+    if (effect.kind == 0) {
+        return;
+    }
+    if (effect.elapsed > effect.duration) {
+        updateTransform(false);
+        effect.kind = 0;
+        return;
+    }
+    updateTransform(false);
+    const float t = effect.duration > 0.0f ? effect.elapsed / effect.duration : 1.0f;
+    constexpr float kPi = 3.14159f;
+    Matrix4 e;
+    switch (effect.kind) {
+    case 3: e.m[8] = (1.0f - std::cos(2.0f * kPi * t)) * 0.05f; break;
+    case 2: e.m[14] = (std::sin(0.5f * kPi * t) - 1.0f) * 300.0f; break;
+    case 1:
+        e.m[8] = 0.05f * (1.0f - t) * std::sin(2.0f * kPi * t);
+        e.m[9] = 0.05f * (1.0f - t) * std::sin(4.0f * kPi * t);
+        break;
+    default: break;
+    }
+    setRenderMatrix(e * renderMatrix);
+    effect.elapsed += dt;
+}
+
 void SceneNode::setScale(float x, float y, float z) {
     if (!(std::fabs(x - scale.x) > 1e-4f || std::fabs(y - scale.y) > 1e-4f || std::fabs(z - scale.z) > 1e-4f)) {
         return;

@@ -78,6 +78,23 @@ public:
     virtual void onRemovedFromScene();
 
     virtual void setPosition(float x, float y, float z);
+    // A world point (through the inverse of the parent's world matrix), then as setPosition.
+    virtual void setWorldPosition(float x, float y, float z);
+    // World scale factors brought into the parent's frame, then as setScale.
+    void setWorldScale(float x, float y, float z);
+    // Euler angles in degrees of the quaternion (x about x, y about y, z about z), then setRotation.
+    void setRotationFromQuaternion(const Quaternion& q);
+    // Position, scale and rotation (degrees) in one change.
+    void setTransform(const Vector3& newPosition, const Vector3& newScale, const Vector3& rotationDegrees);
+    // Stores the placement a matrix decomposes into (no change rule).
+    void setLocalFromMatrix(const Matrix4& m);
+    float getWorldAverageScale() const;
+    // The world rotation as (rotationX, rotationY, rotationZ) degrees.
+    Vector3 getWorldEulerAngles() const;
+    void setInteractive(bool interactive);
+    // Clearing it (the scene going away) turns a culling slot back into -2 and forgets the scene.
+    void setAttachedFlag(bool attached);
+    void setRenderMatrix(const Matrix4& m);
     void setScale(float x, float y, float z);
     void setUniformScale(float s);
     void setRotationX(float degrees);
@@ -132,6 +149,15 @@ public:
     uint8_t flags = kDirty | kVisible | kDrawn;
     // The box of what the node draws, in its own space (empty: nothing to cull by).
     Box3 localBounds = Box3::empty();
+
+    // A short placement effect on the render matrix: 1 wobble, 2 rise, 3 lean (0: none).
+    struct TransformEffect {
+        int32_t kind = 0;
+        float duration = 0.0f;
+        float elapsed = 0.0f;
+    };
+    // Plays one step of the effect; past its duration the node is placed as usual and the kind becomes 0.
+    void updateTransformEffect(TransformEffect& effect, float dt);
 
 private:
     // The pivot offset h (y negated under flipWorldY) and offsetZ.

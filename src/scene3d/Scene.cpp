@@ -21,6 +21,10 @@ void sceneRemoveLast(std::vector<SceneNode*>& list, SceneNode* node) {
 }
 } // namespace
 
+Matrix4 partWorldMatrix(const SceneNode& node, const ModelPart& part, float time, float rangeStart, float rangeEnd) {
+    return node.renderMatrix * matrixOfTransform(partTransform(part, nullptr, time, rangeStart, rangeEnd));
+}
+
 Box3 transformBox(const Box3& box, const Matrix4& m) {
     if (box.isEmpty()) {
         return box;

@@ -7,6 +7,7 @@
 
 #include "core/Geometry.h"
 #include "core/Matrix4.h"
+#include "models/PartKeyframes.h"
 #include "scene3d/ModelHolder.h"
 
 // The container scene nodes attach to: every attached node, the roots, the nodes of each layer, the
@@ -74,6 +75,10 @@ public:
 private:
     bool checkInitialised(const char* operation) const;
 };
+
+// The world matrix of a part of the model shown at `node`: the node's render matrix x the part's transform
+// up to the model root at the view's node-animation time and range.
+Matrix4 partWorldMatrix(const SceneNode& node, const ModelPart& part, float time, float rangeStart, float rangeEnd);
 
 // The world-space box of a box under a matrix (the eight corners' bounds); empty stays empty.
 Box3 transformBox(const Box3& box, const Matrix4& m);

@@ -249,3 +249,81 @@ TEST(ModelView, TheSampleCharacterIsPosedByTheMixerAndSkinnedByTheGraph) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(SceneNode, WorldSettersDecompositionAndEffects) {
+    // A quarter turn about z as a quaternion, then decomposed back from the node's own matrix.
+    SceneNode node;
+    node.setRotationFromQuaternion({0.0f, 0.0f, std::sin(0.7853982f), std::cos(0.7853982f)});
+    EXPECT_NEAR(node.rotationZ, 90.0f, 1e-3f);
+    node.setTransform({1, 2, 3}, {2, 2, 2}, {0, 0, 30});
+    SceneNode copy;
+    copy.setLocalFromMatrix(node.worldMatrix);
+    EXPECT_NEAR(copy.position.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(copy.scale.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(copy.rotationZ, 30.0f, 1e-3f);
+    EXPECT_NEAR(node.getWorldAverageScale(), 2.0f, 1e-5f);
+    // Mirrored world: position y 1 is world y -1, and the matrix decomposes back to y 1.
+    flipWorldY = true;
+    SceneNode mirrored;
+    mirrored.setPosition(0, 1, 0);
+    EXPECT_NEAR(mirrored.worldMatrix.m[13], -1.0f, 1e-6f);
+    SceneNode back;
+    back.setLocalFromMatrix(mirrored.worldMatrix);
+    EXPECT_NEAR(back.position.y, 1.0f, 1e-6f);
+    flipWorldY = false;
+    // A world position under a moved parent becomes the local offset.
+    SceneNode parent;
+    parent.setPosition(10, 0, 0);
+    SceneNode child;
+    parent.addChild(&child);
+    child.setWorldPosition(12, 1, 0);
+    EXPECT_NEAR(child.position.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(child.worldMatrix.m[12], 12.0f, 1e-5f);
+    child.setWorldScale(3, 3, 3);
+    EXPECT_NEAR(child.getWorldScale().x, 3.0f, 1e-5f);
+
+    // The rise effect starts 300 units down and is back at its duration; then it ends.
+    SceneNode risen;
+    SceneNode::TransformEffect rise{2, 1.0f, 0.0f};
+    risen.updateTransformEffect(rise, 1.0f);
+    EXPECT_NEAR(risen.renderMatrix.m[14], -300.0f, 1e-3f);
+    risen.updateTransformEffect(rise, 0.5f);
+    EXPECT_NEAR(risen.renderMatrix.m[14], 0.0f, 1e-3f);
+    risen.updateTransformEffect(rise, 0.5f);
+    EXPECT_EQ(rise.kind, 0);
+    SceneNode::TransformEffect none;
+    risen.updateTransformEffect(none, 1.0f);
+    EXPECT_EQ(none.elapsed, 0.0f);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(Scene, PartWorldMatrixComposesTheRenderMatrixAndThePartChain) {
+    ModelPart root;
+    Keyframe k0;
+    Keyframe k1;
+    k1.time = 10.0f;
+    k1.translation[0] = 10.0f;
+    root.keyframes = {k0, k1};
+    ModelPart hand;
+    hand.parent = &root;
+    Keyframe rest;
+    rest.translation[1] = 1.0f;
+    hand.keyframes = {rest};
+    SceneNode node;
+    node.setPosition(0, 0, 5);
+    const Matrix4 m = partWorldMatrix(node, hand, 5.0f, 0.0f, 10.0f);
+    EXPECT_NEAR(m.m[12], 5.0f, 1e-5f);
+    EXPECT_NEAR(m.m[13], 1.0f, 1e-5f);
+    EXPECT_NEAR(m.m[14], 5.0f, 1e-5f);
+}
+
+} // namespace
+} // namespace ql
