@@ -180,6 +180,18 @@ void Scene::updateTransforms() {
     }
 }
 
+bool Scene::containsPoint(const Vector3& p) const {
+    return camera != nullptr && camera->containsPoint(p);
+}
+
+bool Scene::containsPointWithMargin(const Vector3& p, float margin) const {
+    return camera != nullptr && camera->containsPointWithMargin(p, margin);
+}
+
+bool Scene::intersectsBox(const Vector3& min, const Vector3& max) const {
+    return camera != nullptr && camera->intersectsBox(min, max);
+}
+
 bool Scene::boxPassesFrustum(const Box3& worldBox, const std::array<Plane3, 6>& planes) {
     Box3 box = worldBox;
     if (flipWorldY) {

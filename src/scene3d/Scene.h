@@ -56,6 +56,10 @@ public:
     // lists, per layer in order. `draw` (optional) is handed each node; the count of nodes collected.
     size_t collectVisibleNodes(const Matrix4& viewProjection, std::vector<SceneNode*>& out, bool frustumCull = true,
                                const std::function<void(SceneNode&, SceneLayer&)>& draw = nullptr);
+    // The camera's culling forms (false without a camera).
+    bool containsPoint(const Vector3& p) const;
+    bool containsPointWithMargin(const Vector3& p, float margin) const;
+    bool intersectsBox(const Vector3& min, const Vector3& max) const;
     // Whether the world box passes the pass planes.
     static bool boxPassesFrustum(const Box3& worldBox, const std::array<Plane3, 6>& planes);
 
@@ -69,6 +73,7 @@ public:
     std::vector<std::unique_ptr<SceneLayer>> layers;
     Matrix4 viewMatrix;
     Matrix4 projectionMatrix;
+    class Camera* camera = nullptr; // the scene's camera, not owned
     bool initialised = false;
     bool treeTraversal = false;
 

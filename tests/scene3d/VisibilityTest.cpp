@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scene3d/Camera.h"
+#include "scene3d/Scene.h"
 #include "scene3d/Visibility.h"
 
 namespace ql {
@@ -72,6 +73,12 @@ TEST(Visibility, FrustumCornersRejectBoxesThePlanesAdmit) {
     EXPECT_TRUE(camera.containsPointWithMargin({0, 0, -0.9f}, 0.2f));
     EXPECT_TRUE(camera.intersectsBox({-1, -1, -11}, {1, 1, -9}));
     EXPECT_FALSE(camera.intersectsBox({-1, -1, 9}, {1, 1, 11}));
+    Scene scene;
+    EXPECT_FALSE(scene.containsPoint({0, 0, -10})); // no camera
+    scene.camera = &camera;
+    EXPECT_TRUE(scene.containsPoint({0, 0, -10}));
+    EXPECT_TRUE(scene.containsPointWithMargin({0, 0, -0.9f}, 0.2f));
+    EXPECT_FALSE(scene.intersectsBox({-1, -1, 9}, {1, 1, 11}));
     flipWorldY = true; // a box above the axis is mirrored below it, still in view
     EXPECT_TRUE(camera.intersectsBox({-1, 2, -11}, {1, 3, -9}));
     flipWorldY = false;
