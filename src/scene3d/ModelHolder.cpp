@@ -622,6 +622,30 @@ bool ModelTurnTween::update(float dt) {
     return !(elapsed < duration);
 }
 
+bool ViewAnimation::advance(float dt) {
+    if (playing) {
+        time += rate * dt;
+        if (time > rangeEnd) {
+            if (!looping) {
+                time = rangeEnd;
+            } else if (time > rangeEnd + 1.0f) {
+                const float length = rangeEnd + 1.0f - rangeStart;
+                time = length > 0.0f && std::isfinite(time)
+                           ? time - length * std::ceil((time - (rangeEnd + 1.0f)) / length)
+                           : rangeStart;
+            }
+        }
+    }
+    if (player == nullptr || pose == nullptr) {
+        return false;
+    }
+    player->update(playing ? dt : 0.0f);
+    for (size_t i = 0; i < pose->nodes.size(); ++i) {
+        pose->updateNode(pose->nodes[i], player->skeletonPose(i));
+    }
+    return true;
+}
+
 float ModelView::spinnerDegrees(float seconds) {
     const float whole = std::floor(seconds);
     const float f = seconds - whole;

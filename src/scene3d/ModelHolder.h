@@ -169,6 +169,23 @@ private:
 };
 
 
+// A model view's own node animation: a play time over a frame range, and optionally one animation layer
+// (the player) blended alone into the view's pose each frame.
+struct ViewAnimation {
+    bool playing = true;
+    bool looping = true;
+    float time = 0.0f;
+    float rate = 1.0f;
+    float rangeStart = 0.0f;
+    float rangeEnd = 0.0f;
+    AnimationLayer* player = nullptr; // not owned
+    Skeleton* pose = nullptr;         // not owned
+    // time += rate x dt while playing; past the end a looping view wraps by the range plus one frame once the
+    // time exceeds rangeEnd + 1, a one-shot stops at rangeEnd. Then the player (updated with dt while playing,
+    // else 0) poses the skeleton alone. True when the player posed it.
+    bool advance(float dt);
+};
+
 // A 2D clip bound to an animation id: the dominant animation's clip is shown (`frame` 0 or more: stopped on it).
 struct AnimationClipBinding {
     int32_t animationId = -1;

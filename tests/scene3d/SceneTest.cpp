@@ -327,3 +327,60 @@ TEST(Scene, PartWorldMatrixComposesTheRenderMatrixAndThePartChain) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(ViewAnimation, RangeWrapAndThePlayerPosingTheSkeleton) {
+    struct Case {
+        const char* what;
+        bool looping;
+        float start, dt;
+        float expected;
+    };
+    const Case cases[] = {
+        {"within the extra frame a looping view keeps its time", true, 10.0f, 0.5f, 10.5f},
+        {"past it the view wraps", true, 10.0f, 1.5f, 0.5f},
+        {"a long pause wraps at once", true, 10.0f, 111.5f, 0.5f},
+        {"a one-shot stops exactly at the end", false, 9.0f, 5.0f, 10.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewAnimation view;
+        view.looping = c.looping;
+        view.rangeEnd = 10.0f;
+        view.time = c.start;
+        EXPECT_FALSE(view.advance(c.dt));
+        EXPECT_NEAR(view.time, c.expected, 1e-4f);
+    }
+    // The player alone poses the skeleton from the resource's part keyframes.
+    ModelResource resource;
+    auto part = std::make_unique<ModelPart>();
+    part->name = String("arm");
+    Keyframe k0;
+    Keyframe k1;
+    k1.time = 10.0f;
+    k1.translation[0] = 10.0f;
+    part->keyframes = {k0, k1};
+    resource.addNode(std::move(part));
+    AnimationRange range;
+    range.framesPerSecond = 10;
+    range.endFrame = 10.0f;
+    resource.setAnimationRange(range);
+    Skeleton pose;
+    pose.build({resource.parts()[0].get()}, {String("arm")});
+    AnimationLayer player(&pose, &resource, 0, 0.0f, -1.0f);
+    EXPECT_EQ(player.endFrame, 10.0f); // the resource's end
+    ViewAnimation view;
+    view.rangeEnd = 10.0f;
+    view.player = &player;
+    view.pose = &pose;
+    EXPECT_TRUE(view.advance(0.5f)); // 5 frames at 10 a second
+    EXPECT_NEAR(pose.nodes[0].worldMatrix.m[12], 5.0f, 1e-4f);
+    view.playing = false;
+    view.advance(0.5f);
+    EXPECT_NEAR(pose.nodes[0].worldMatrix.m[12], 5.0f, 1e-4f);
+}
+
+} // namespace
+} // namespace ql
