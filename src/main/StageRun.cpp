@@ -99,6 +99,7 @@
 #include "models/AnimationMixer.h"
 #include "render/graph/FrameGraph.h"
 #include "scene3d/ModelHolder.h"
+#include "scene3d/Scene.h"
 #include "models/RuntimeModel.h"
 
 namespace {
@@ -596,6 +597,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     size_t stageSkinnedParts = 0, stageSkinnedVertices = 0; // the mixer-posed character's last skinning
     int stageCrossFades = 0;        // cross-fades between the character's two animations
     size_t stagePaletteSlots = 0;   // joint palette slots the character wrote in the last frame
+    size_t stageSceneVisible = 0, stageSceneCulled = 0; // the character's scene node seen, then culled
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
@@ -1085,6 +1087,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             // of its animated node sways the drawn model.
             std::shared_ptr<ql::RuntimeModel> stageRuntimeModel;
             ql::FrameGraph stageSkinGraph(2);
+            ql::Scene stageScene;
             ql::ModelView stageCharacter;
             if (stageModelImport.ok) {
                 const std::string modelPath = contentDir + "/models/character.qlm";
@@ -1115,6 +1118,17 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         stageCharacter.skinningGraph = &stageSkinGraph;
                         // Where the device reads float textures, the joints also fill the GPU palette.
                         if (ql::setGpuSkinningEnabled(true, device.get())) stageCharacter.paletteDevice = device.get();
+                        // Its node in a scene: advanced by the scene's model update and culled by its
+                        // bind-pose box.
+                        ql::SceneNode& node = stageCharacter.node;
+                        node.scene = &stageScene;
+                        node.view = &stageCharacter;
+                        node.localBounds = ql::Box3::empty();
+                        for (const ql::MeshPart& part : stageCharacter.skinningView().parts) {
+                            for (const ql::Vector3& p : part.positions) node.localBounds.extend(p);
+                        }
+                        node.cullIndex = -2;
+                        node.onAddedToScene();
                     }
                 }
             }
@@ -1611,7 +1625,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         const int next = stageCharacter.animation == 0 ? 1 : 0;
                         stageCrossFades += stageCharacter.setAnimation(next, -1, false, 0.25f) ? 1 : 0;
                     }
-                    stageCharacter.update(step);
+                    stageScene.updateModels(step);
+                    stageScene.updateTransforms();
+                    // A camera 6 units in front of the character, then one turned away from it.
+                    const ql::Matrix4 projection = ql::Matrix4::perspective(50.0f, 1.0f, 0.5f, 50.0f);
+                    std::vector<ql::SceneNode*> seen;
+                    stageScene.collectVisibleNodes(projection * ql::Matrix4::lookAt({0, -6, 1}, {0, 0, 1}, {0, 0, 1}), seen);
+                    stageSceneVisible = seen.size();
+                    seen.clear();
+                    stageScene.collectVisibleNodes(projection * ql::Matrix4::lookAt({0, -6, 1}, {0, -12, 1}, {0, 0, 1}), seen);
+                    stageSceneCulled = stageScene.culledNodes.size() - seen.size();
                     stageSkinnedParts = stageCharacter.skinnedParts;
                     stageSkinnedVertices = stageCharacter.skinnedVertices;
                     stagePaletteSlots = stageCharacter.paletteSlots;
@@ -1964,6 +1987,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             if (stagePaletteSlots > 0) {
                 std::printf(" and %zu joint palette slot(s) for the GPU", stagePaletteSlots);
             }
+            std::printf(", its scene node seen by %zu camera and culled by %zu", stageSceneVisible, stageSceneCulled);
         }
     }
     if (plinthDraws >= 0) {
