@@ -560,7 +560,8 @@ void SceneNode::onAddedToScene() {
     if (isAttached() || scene == nullptr) {
         return;
     }
-    if (view != nullptr && view->mixer() != nullptr) {
+    updatable_ = view != nullptr && view->mixer() != nullptr;
+    if (updatable_) {
         scene->addUpdatable(this);
     }
     if (parent == nullptr) {
@@ -583,8 +584,10 @@ void SceneNode::onRemovedFromScene() {
     if (!isAttached() || scene == nullptr) {
         return;
     }
-    if (view != nullptr && view->mixer() != nullptr) {
+    // As it entered: the view may be on its way out and no longer able to say.
+    if (updatable_) {
         scene->removeUpdatable(this);
+        updatable_ = false;
     }
     if (parent == nullptr) {
         scene->removeRoot(this);
@@ -762,6 +765,13 @@ void ModelView::updateAnimatedModel(float dt) {
 }
 
 ModelView::~ModelView() {
+    // The node leaves its scene while the view it names is still whole.
+    if (node.isAttached()) {
+        node.onRemovedFromScene();
+    }
+    if (node.view == this) {
+        node.view = nullptr;
+    }
     if (skinningPending_ && skinningGraph != nullptr) {
         skinningGraph->endFrame();
         std::vector<const ModelInstance*>& listed = skinningGraph->models();

@@ -164,6 +164,7 @@ private:
     Vector3 pivotOffset() const;
     void afterChange();
     void detachFromParent(bool keepWorld);
+    bool updatable_ = false; // entered the scene's updatable list on attaching
     float scalar_ = 0.0f;
     bool valid_ = true;
 };

@@ -384,3 +384,35 @@ TEST(ViewAnimation, RangeWrapAndThePlayerPosingTheSkeleton) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(Scene, AnAnimatedViewLeavesTheSceneWhenItGoes) {
+    const std::string text = test::readFile(test::sourcePath("content/models/character.qlm"));
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    std::string problem;
+    const std::shared_ptr<RuntimeModel> built =
+        buildRuntimeModel(bytes.data(), bytes.size(), String("models/character.qlm"), problem);
+    ASSERT_NE(built, nullptr) << problem;
+    Scene scene;
+    {
+        auto view = std::make_unique<ModelView>();
+        view->setAnimatedModel(built->clone(), nullptr);
+        view->mixer()->addLayer(built, 0, 0.0f, 10.0f);
+        view->setAnimation(0, -1, false, 0.0f);
+        view->node.scene = &scene;
+        view->node.view = view.get();
+        view->node.onAddedToScene();
+        ASSERT_EQ(scene.updatableNodes.size(), 1u);
+        scene.updateModels(0.1f);
+        EXPECT_EQ(view->updates, 1);
+    }
+    // Its node left every list before the view's model and animator were gone.
+    EXPECT_TRUE(scene.updatableNodes.empty());
+    EXPECT_TRUE(scene.nodes.empty());
+    EXPECT_TRUE(scene.rootNodes.empty());
+}
+
+} // namespace
+} // namespace ql
