@@ -103,6 +103,10 @@
 #include "models/RuntimeMeshUpload.h"
 #include "models/ModelLinks.h"
 #include "models/ModelClipPlayer.h"
+#include "models/AnimationMixer.h"
+#include "render/graph/FrameGraph.h"
+#include "scene3d/ModelHolder.h"
+#include "scene3d/Scene.h"
 #include "models/RuntimeModel.h"
 
 namespace {
@@ -605,6 +609,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int shadowRegions = -1;         // region passes drawn into the sample model's shadow map
     int shadowCasterDraws = 0;      // draws of the model into those regions
     uint32_t shadowWidth = 0, shadowHeight = 0;
+    size_t stageSkinnedParts = 0, stageSkinnedVertices = 0; // the mixer-posed character's last skinning
+    int stageCrossFades = 0;        // cross-fades between the character's two animations
+    size_t stagePaletteSlots = 0;   // joint palette slots the character wrote in the last frame
+    size_t stageSceneVisible = 0, stageSceneCulled = 0; // the character's scene node seen, then culled
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
@@ -1129,6 +1137,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             // of its animated node sways the drawn model.
             std::shared_ptr<ql::RuntimeModel> stageRuntimeModel;
             ql::ModelLinkSet stageLinks; // the run-time models linked by node names
+            ql::FrameGraph stageSkinGraph(2);
+            ql::Scene stageScene;
+            ql::ModelView stageCharacter;
             if (stageModelImport.ok) {
                 const std::string modelPath = contentDir + "/models/character.qlm";
                 const std::vector<uint8_t> modelBytes = readContentFile(modelPath, ql::ModelFileLimits::kMaximumSize);
@@ -1172,6 +1183,31 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     }
                 } else if (!problem.empty()) {
                     std::fprintf(stderr, "stage: run-time model: %s\n", problem.c_str());
+                }
+                if (built && built->animation) {
+                    // A second instance posed by an animation mixer: the clip's two halves as animations 0
+                    // and 1, cross-faded in turn, its skinned parts deformed by the render graph's pass.
+                    stageCharacter.setAnimatedModel(built->clone(), &stageModel);
+                    if (ql::AnimationMixer* mixer = stageCharacter.mixer()) {
+                        const float middle = (built->animation->start + built->animation->end) * 0.5f;
+                        mixer->addLayer(built, 0, built->animation->start, middle);
+                        mixer->addLayer(built, 1, middle, built->animation->end);
+                        stageCharacter.setAnimation(0, -1, false, 0.0f);
+                        stageCharacter.skinningGraph = &stageSkinGraph;
+                        // Where the device reads float textures, the joints also fill the GPU palette.
+                        if (ql::setGpuSkinningEnabled(true, device.get())) stageCharacter.paletteDevice = device.get();
+                        // Its node in a scene: advanced by the scene's model update and culled by its
+                        // bind-pose box.
+                        ql::SceneNode& node = stageCharacter.node;
+                        node.scene = &stageScene;
+                        node.view = &stageCharacter;
+                        node.localBounds = ql::Box3::empty();
+                        for (const ql::MeshPart& part : stageCharacter.skinningView().parts) {
+                            for (const ql::Vector3& p : part.positions) node.localBounds.extend(p);
+                        }
+                        node.cullIndex = -2;
+                        node.onAddedToScene();
+                    }
                 }
             }
             ql::ShopShelfPopup* shelfPopup = nullptr;
@@ -1659,6 +1695,26 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         }
                     }
                 }
+                if (stageCharacter.mixer() != nullptr) {
+                    // Every 20 frames the other animation cross-fades in over a quarter second.
+                    if (frame > 0 && frame % 20 == 0) {
+                        const int next = stageCharacter.animation == 0 ? 1 : 0;
+                        stageCrossFades += stageCharacter.setAnimation(next, -1, false, 0.25f) ? 1 : 0;
+                    }
+                    stageScene.updateModels(step);
+                    stageScene.updateTransforms();
+                    // A camera 6 units in front of the character, then one turned away from it.
+                    const ql::Matrix4 projection = ql::Matrix4::perspective(50.0f, 1.0f, 0.5f, 50.0f);
+                    std::vector<ql::SceneNode*> seen;
+                    stageScene.collectVisibleNodes(projection * ql::Matrix4::lookAt({0, -6, 1}, {0, 0, 1}, {0, 0, 1}), seen);
+                    stageSceneVisible = seen.size();
+                    seen.clear();
+                    stageScene.collectVisibleNodes(projection * ql::Matrix4::lookAt({0, -6, 1}, {0, -12, 1}, {0, 0, 1}), seen);
+                    stageSceneCulled = stageScene.culledNodes.size() - seen.size();
+                    stageSkinnedParts = stageCharacter.skinnedParts;
+                    stageSkinnedVertices = stageCharacter.skinnedVertices;
+                    stagePaletteSlots = stageCharacter.paletteSlots;
+                }
                 if (!stageModelList.items().empty()) {
                     const std::array<float, 16> m = stageModelMatrix(0.05f * static_cast<float>(frame) + stageSway, stageModelMesh.bounds,
                                                                      80.0f, kWidth - 150.0f, kHeight - 60.0f, kWidth, kHeight);
@@ -1846,6 +1902,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         ql::FontManager::destroy();
     }
     ql::EffectRegistry::shutdown();
+    ql::setGpuSkinningEnabled(false, nullptr); // the joint palettes' textures go before their device
     // The clips given back to the pool keep their files, and the files their textures of the device.
     ql::ClipInstancePool::clear();
     ql::releaseGlyphAtlasTexture(); // the atlas slot lets go of the device before it shuts down
@@ -2020,6 +2077,15 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         if (shadowRegions >= 0) {
             std::printf(", its shadow map of %u x %u drawn in %d region pass(es) with %d caster draw(s)", shadowWidth,
                         shadowHeight, shadowRegions, shadowCasterDraws);
+        }
+        if (stageSkinnedParts > 0) {
+            std::printf(", its mixer-posed twin skinned in %zu part(s) of %zu vertices by the render graph after %d "
+                        "cross-fade(s)",
+                        stageSkinnedParts, stageSkinnedVertices, stageCrossFades);
+            if (stagePaletteSlots > 0) {
+                std::printf(" and %zu joint palette slot(s) for the GPU", stagePaletteSlots);
+            }
+            std::printf(", its scene node seen by %zu camera and culled by %zu", stageSceneVisible, stageSceneCulled);
         }
     }
     if (plinthDraws >= 0) {

@@ -11,7 +11,10 @@ bool sampleModelAnimation(const ModelAnimation& animation, const String& nodeNam
     if (trackIndex < 0 || static_cast<size_t>(trackIndex) >= animation.tracks.size()) {
         return false;
     }
-    const std::vector<AnimationKeyframe>& keys = animation.tracks[static_cast<size_t>(trackIndex)];
+    return sampleModelTrack(animation.tracks[static_cast<size_t>(trackIndex)], out, time);
+}
+
+bool sampleModelTrack(const std::vector<AnimationKeyframe>& keys, SampledTransform& out, float time) {
     if (keys.size() < 2) {
         return false;
     }

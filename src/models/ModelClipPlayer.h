@@ -20,6 +20,8 @@ struct SampledTransform {
 // later times wrap over the track's span. False when no track has the name, the track has fewer than two
 // keys or no segment holds the time (a zero span).
 bool sampleModelAnimation(const ModelAnimation& animation, const String& nodeName, SampledTransform& out, float time);
+// The same for a track already found.
+bool sampleModelTrack(const std::vector<AnimationKeyframe>& keys, SampledTransform& out, float time);
 
 // Spherical interpolation (t <= 0: q0, t >= 1: q1; nearly parallel: linear); not normalised.
 Quaternion slerpQuaternion(const Quaternion& q0, const Quaternion& q1, float t);

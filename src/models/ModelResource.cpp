@@ -105,10 +105,45 @@ void destroyModelObjectsBackwards(std::vector<std::unique_ptr<T>>& objects) {
 }
 } // namespace
 
+const std::vector<SkeletonBindingEntry>& SkeletonBindingCache::bind(const ModelResource& resource,
+                                                                   const std::vector<String>& jointNames) {
+    std::string key;
+    for (const String& name : jointNames) {
+        key.append(name.view());
+        key.push_back('#');
+    }
+    auto [slot, made] = entries_.try_emplace(std::move(key));
+    if (!made) {
+        return slot->second;
+    }
+    std::vector<SkeletonBindingEntry>& entries = slot->second;
+    entries.resize(jointNames.size());
+    for (size_t i = 0; i < jointNames.size(); ++i) {
+        entries[i].part = resource.findByName(jointNames[i]);
+    }
+    for (SkeletonBindingEntry& entry : entries) {
+        if (entry.part == nullptr) {
+            continue;
+        }
+        int guard = 0;
+        for (const ModelPart* ancestor = entry.part->parent; ancestor != nullptr && guard < 65536;
+             ancestor = ancestor->parent, ++guard) {
+            const bool isJoint = std::any_of(entries.begin(), entries.end(),
+                                             [ancestor](const SkeletonBindingEntry& e) { return e.part == ancestor; });
+            if (isJoint) {
+                entry.boundAncestor = ancestor;
+                break;
+            }
+        }
+    }
+    return entries;
+}
+
 void ModelResource::reset() {
     destroyModelObjectsBackwards(meshes_);
     destroyModelObjectsBackwards(materials_);
     destroyModelObjectsBackwards(cameras_);
+    skeletonBindings_.clear();
     partsByName_.clear();
     destroyModelObjectsBackwards(parts_);
     dependencies_.clear();

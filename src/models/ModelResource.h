@@ -144,6 +144,26 @@ public:
     const PartComponent* findComponent(int32_t kind) const;
 };
 
+// One joint of a binding: the part of the joint's name and the nearest ancestor part that is itself one of
+// the joints (null when none).
+struct SkeletonBindingEntry {
+    const ModelPart* part = nullptr;
+    const ModelPart* boundAncestor = nullptr;
+};
+
+// The bindings of joint-name lists to a resource's parts, made once per list (the names joined with '#')
+// and shared by every layer and view that poses the same skeleton. Main thread.
+class SkeletonBindingCache {
+public:
+    // The entries of `jointNames` (one per name), made on the first request for that list.
+    const std::vector<SkeletonBindingEntry>& bind(const ModelResource& resource, const std::vector<String>& jointNames);
+    size_t entryCount() const { return entries_.size(); }
+    void clear() { entries_.clear(); }
+
+private:
+    std::unordered_map<std::string, std::vector<SkeletonBindingEntry>> entries_;
+};
+
 // The animation range a resource is given after import.
 struct AnimationRange {
     int32_t firstFrame = 0;
@@ -218,6 +238,8 @@ public:
 
     // Empties the resource (names, arrays, links).
     void reset();
+    // The resource's joint-list bindings (emptied with the resource).
+    SkeletonBindingCache& skeletonBindings() const { return skeletonBindings_; }
 
     // How many resources exist in the process (the process-wide set).
     static size_t liveCount();
@@ -238,6 +260,7 @@ private:
     std::vector<std::unique_ptr<ModelMesh>> meshes_;
     std::vector<std::unique_ptr<ModelPart>> parts_;
     std::unordered_map<String, ModelPart*, ModelNameHasher> partsByName_;
+    mutable SkeletonBindingCache skeletonBindings_;
     std::vector<String> dependencies_;
     std::vector<String> poseNames_;
     std::vector<ModelResource*> linkedResources_;

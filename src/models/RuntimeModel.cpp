@@ -268,6 +268,35 @@ void RuntimeModel::resizeTransforms(size_t n) {
     transforms.resize(n, initial);
 }
 
+RuntimeNode* RuntimeModel::findNodeByHash(uint64_t hash) const {
+    for (const auto& candidate : nodes) {
+        if (candidate->nameHash == hash) {
+            return candidate.get();
+        }
+    }
+    return nullptr;
+}
+
+RuntimeNode* RuntimeModel::parentNode(const RuntimeNode& child) const {
+    if (child.model != this || child.transformIndex < 0 || static_cast<size_t>(child.transformIndex) >= transforms.size()) {
+        return nullptr;
+    }
+    const int32_t parent = transforms[size_t(child.transformIndex)].parent;
+    if (parent < 0 || static_cast<size_t>(parent) >= transforms.size()) {
+        return nullptr;
+    }
+    return node(static_cast<size_t>(std::max<int32_t>(transforms[size_t(parent)].node, -1)));
+}
+
+bool RuntimeModel::hasAllNodesOf(const RuntimeModel& other) const {
+    for (const auto& candidate : other.nodes) {
+        if (findNodeByHash(candidate->nameHash) == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
 RuntimeNode* RuntimeModel::findNode(const String& nodeName) const {
     for (const auto& candidate : nodes) {
         if (candidate->name == nodeName) {

@@ -197,9 +197,17 @@ public:
     RuntimeSkin* skin(size_t i) const { return i < skins.size() ? skins[i].get() : nullptr; }
     // The first node of that name (null when none).
     RuntimeNode* findNode(const String& nodeName) const;
+    // The first node whose name hashes to `hash` (null when none).
+    RuntimeNode* findNodeByHash(uint64_t hash) const;
+    // The node of the parent record of `node`'s transform record (null for a root or a node of another model).
+    RuntimeNode* parentNode(const RuntimeNode& node) const;
+    // True when every node of `other` has a node of the same name hash here (true when it has none).
+    bool hasAllNodesOf(const RuntimeModel& other) const;
 
     std::shared_ptr<RuntimeModel> clone() const;
     std::shared_ptr<RuntimeModel> sourceModel() const { return source.lock(); }
+    // The shared pointer the model lives in (empty while it is being destroyed).
+    std::shared_ptr<RuntimeModel> self() const { return self_.lock(); }
 
     String name;
     bool transformsOrdered = false;

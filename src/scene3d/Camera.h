@@ -47,6 +47,11 @@ public:
     Vector3 eye() const { return {inverseView.m[12], inverseView.m[13], inverseView.m[14]}; }
     // Whether the point lies inside all six frustum planes.
     bool frustumContains(const Vector3& p) const;
+    // The culling forms (the point or box mirrored in y first under flipWorldY): inside all six planes, or
+    // within `margin` of them; a box inside the planes and overlapping the corners' box.
+    bool containsPoint(const Vector3& p) const;
+    bool containsPointWithMargin(const Vector3& p, float margin) const;
+    bool intersectsBox(const Vector3& min, const Vector3& max) const;
 
     Matrix4 projection;
     Matrix4 inverseProjection;

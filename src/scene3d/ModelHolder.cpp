@@ -1,6 +1,13 @@
 #include "scene3d/ModelHolder.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "core/Easing.h"
+#include "core/Log.h"
+#include "scene3d/Camera.h"
+#include "scene3d/Scene.h"
+#include "scene3d/SkinningView.h"
 
 namespace ql {
 
@@ -29,9 +36,755 @@ void SceneNode::setScalarAndInvalidate(float value) {
     valid_ = false;
 }
 
+SceneNode::~SceneNode() {
+    // Children and parent refer to each other: neither may keep a pointer to a destroyed node.
+    if (isAttached()) {
+        onRemovedFromScene();
+    }
+    for (SceneNode* child : children) {
+        child->parent = nullptr;
+        child->boneIndex = -1;
+    }
+    if (parent != nullptr) {
+        auto& siblings = parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+}
+
+void SceneNode::invalidate() {
+    valid_ = false;
+    // Iterative over the subtree; a node met twice (a loop) is not walked again.
+    std::vector<SceneNode*> stack{this};
+    size_t visits = 0;
+    while (!stack.empty() && visits++ < 1000000) {
+        SceneNode* node = stack.back();
+        stack.pop_back();
+        node->flags |= kDirty;
+        for (SceneNode* child : node->children) {
+            if (!child->isDirty()) {
+                stack.push_back(child);
+            }
+        }
+    }
+}
+
+void SceneNode::reset() {
+    worldMatrix = renderMatrix = Matrix4::identity();
+    position = {};
+    scale = {1.0f, 1.0f, 1.0f};
+    scaleMultiplier = 1.0f;
+    offsetZ = rotationZ = rotationX = rotationY = 0.0f;
+    cullIndex = -1;
+    boneIndex = -1;
+    pivotCellsX = pivotCellsY = 0;
+    layer = 0;
+    flags = static_cast<uint8_t>((flags & 0x80) | kDirty | kVisible | kDrawn);
+}
+
+Vector3 SceneNode::pivotOffset() const {
+    const float hy = pivotCellsY * 0.5f;
+    return {pivotCellsX * 0.5f, flipWorldY ? -hy : hy, offsetZ};
+}
+
+void SceneNode::computeWorldTransform() {
+    Matrix4 r;
+    if (std::fabs(rotationZ) > 1e-4f) r.multiply(Matrix4::rotationDegrees({0, 0, 1}, rotationZ));
+    if (std::fabs(rotationX) > 1e-4f) r.multiply(Matrix4::rotationDegrees({1, 0, 0}, rotationX));
+    if (std::fabs(rotationY) > 1e-4f) r.multiply(Matrix4::rotationDegrees({0, -1, 0}, rotationY));
+    const Vector3 p{position.x, flipWorldY ? -position.y : position.y, position.z};
+    const Vector3 s = scale * scaleMultiplier;
+    const auto scaleColumns = [&s](Matrix4& m) {
+        for (int row = 0; row < 3; ++row) {
+            m.m[row] *= s.x;
+            m.m[4 + row] *= s.y;
+            m.m[8 + row] *= s.z;
+        }
+    };
+    const auto addTranslation = [](Matrix4& m, const Vector3& t) {
+        m.m[12] += t.x;
+        m.m[13] += t.y;
+        m.m[14] += t.z;
+    };
+    if (parent == nullptr) {
+        worldMatrix = r;
+        scaleColumns(worldMatrix);
+        addTranslation(worldMatrix, p);
+    } else if (boneIndex != -1) {
+        Matrix4 bone;
+        if (parent->pose != nullptr && boneIndex >= 0 && static_cast<size_t>(boneIndex) < parent->pose->nodes.size()) {
+            bone = parent->pose->nodes[size_t(boneIndex)].worldMatrix;
+        }
+        if ((flags & kKeepBoneScale) == 0) {
+            for (int c = 0; c < 3; ++c) {
+                float* col = bone.m + 4 * c;
+                const float length = std::sqrt(col[0] * col[0] + col[1] * col[1] + col[2] * col[2]);
+                if (length > 0.0f) {
+                    col[0] /= length;
+                    col[1] /= length;
+                    col[2] /= length;
+                }
+            }
+        }
+        Matrix4 local = r;
+        addTranslation(local, p);
+        worldMatrix = parent->renderMatrix * bone * local;
+        scaleColumns(worldMatrix);
+    } else {
+        const Vector3 h = pivotOffset();
+        const Vector3 d{parent->renderMatrix.m[12] - parent->worldMatrix.m[12],
+                        parent->renderMatrix.m[13] - parent->worldMatrix.m[13],
+                        parent->renderMatrix.m[14] - parent->worldMatrix.m[14]};
+        Matrix4 local = r;
+        addTranslation(local, p + h - d);
+        worldMatrix = parent->renderMatrix * local;
+        scaleColumns(worldMatrix);
+        addTranslation(worldMatrix, -h);
+    }
+    flags &= static_cast<uint8_t>(~kDirty);
+}
+
+void SceneNode::updateTransform(bool force) {
+    const bool wasDirty = isDirty();
+    computeWorldTransform();
+    renderMatrix = worldMatrix;
+    if (parent == nullptr || boneIndex == -1) {
+        const Vector3 h = pivotOffset();
+        renderMatrix.m[12] += h.x;
+        renderMatrix.m[13] += h.y;
+    }
+    renderMatrix.m[14] += offsetZ;
+    transform = renderMatrix;
+    inverseTransform = renderMatrix;
+    inverseTransform.invertAffine();
+    if (wasDirty || force) {
+        // A child that is its own ancestor would recurse for ever: the walk is bounded by the depth.
+        static thread_local int depth = 0;
+        if (depth > 4096) {
+            return;
+        }
+        ++depth;
+        for (SceneNode* child : children) {
+            child->updateTransform(true);
+        }
+        --depth;
+    }
+}
+
+void SceneNode::afterChange() {
+    invalidate();
+    updateTransform(true);
+}
+
+void SceneNode::setPosition(float x, float y, float z) {
+    const Vector3 next{x, y, z};
+    const Vector3 d = next - position;
+    if (!(d.x * d.x + d.y * d.y + d.z * d.z > 9.999999e-9f)) {
+        return;
+    }
+    position = next;
+    afterChange();
+}
+
+void SceneNode::setWorldPosition(float x, float y, float z) {
+    if (parent == nullptr) {
+        setPosition(x, flipWorldY ? -y : y, z);
+        return;
+    }
+    Matrix4 world = worldMatrix;
+    world.m[12] = x;
+    world.m[13] = y;
+    world.m[14] = z;
+    Matrix4 inverse = parent->worldMatrix;
+    inverse.invertAffine();
+    const Matrix4 local = inverse * world;
+    setPosition(local.m[12], flipWorldY ? -local.m[13] : local.m[13], local.m[14]);
+}
+
+void SceneNode::setWorldScale(float x, float y, float z) {
+    if (parent == nullptr) {
+        setScale(x, y, z);
+        return;
+    }
+    Matrix4 world = worldMatrix;
+    const Vector3 lengths = world.columnLengths();
+    const float factors[3] = {lengths.x > 0 ? x / lengths.x : 0.0f, lengths.y > 0 ? y / lengths.y : 0.0f,
+                              lengths.z > 0 ? z / lengths.z : 0.0f};
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) world.m[4 * c + r] *= factors[c];
+    }
+    Matrix4 inverse = parent->worldMatrix;
+    inverse.invertAffine();
+    const Vector3 local = (inverse * world).columnLengths();
+    setScale(local.x, local.y, local.z);
+}
+
+void SceneNode::setRotationFromQuaternion(const Quaternion& q) {
+    constexpr float kDegrees = 57.295776f;
+    const float x = std::atan2(2.0f * (q.w * q.x + q.y * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+    const float sinY = 2.0f * (q.w * q.y - q.x * q.z);
+    const float y = std::fabs(sinY) >= 1.0f ? std::copysign(1.5707964f, sinY) : std::asin(sinY);
+    const float z = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
+    setRotation({x * kDegrees, y * kDegrees, z * kDegrees});
+}
+
+void SceneNode::setTransform(const Vector3& newPosition, const Vector3& newScale, const Vector3& rotationDegrees) {
+    const Vector3 d = newPosition - position;
+    const auto differs = [](const Vector3& a, const Vector3& b) {
+        return std::fabs(a.x - b.x) > 1e-4f || std::fabs(a.y - b.y) > 1e-4f || std::fabs(a.z - b.z) > 1e-4f;
+    };
+    if (!(d.x * d.x + d.y * d.y + d.z * d.z > 9.999999e-9f) && !differs(newScale, scale) &&
+        !differs(rotationDegrees, {rotationX, rotationY, rotationZ})) {
+        return;
+    }
+    position = newPosition;
+    scale = newScale;
+    rotationX = rotationDegrees.x;
+    rotationY = rotationDegrees.y;
+    rotationZ = rotationDegrees.z;
+    afterChange();
+}
+
+namespace {
+// The rotation of a matrix (columns divided by their lengths, a zero length taken as 1) and its lengths.
+Matrix4 sceneNodeRotationOf(const Matrix4& m, Vector3& lengths) {
+    lengths = m.columnLengths();
+    Matrix4 r = m;
+    const float l[3] = {lengths.x > 0 ? lengths.x : 1.0f, lengths.y > 0 ? lengths.y : 1.0f, lengths.z > 0 ? lengths.z : 1.0f};
+    for (int c = 0; c < 3; ++c) {
+        for (int row = 0; row < 3; ++row) r.m[4 * c + row] /= l[c];
+    }
+    return r;
+}
+constexpr float kSceneNodeDegrees = 57.295776f;
+} // namespace
+
+void SceneNode::setLocalFromMatrix(const Matrix4& m) {
+    Vector3 lengths;
+    const Matrix4 r = sceneNodeRotationOf(m, lengths);
+    position = {m.m[12], flipWorldY ? -m.m[13] : m.m[13], m.m[14]};
+    const float multiplier = scaleMultiplier != 0.0f ? scaleMultiplier : 1.0f;
+    scale = lengths * (1.0f / multiplier);
+    rotationX = r.m[6] >= 0.9999f ? 90.0f : r.m[6] <= -0.9999f ? -90.0f : std::asin(r.m[6]) * kSceneNodeDegrees;
+    rotationY = std::atan2(r.m[2], r.m[10]) * kSceneNodeDegrees;
+    rotationZ = std::atan2(-r.m[4], r.m[5]) * kSceneNodeDegrees;
+}
+
+float SceneNode::getWorldAverageScale() const {
+    const Vector3 l = worldMatrix.columnLengths();
+    return (l.x + l.y + l.z) / 3.0f;
+}
+
+Vector3 SceneNode::getWorldEulerAngles() const {
+    Vector3 lengths;
+    const Matrix4 r = sceneNodeRotationOf(worldMatrix, lengths);
+    if (std::fabs(r.m[6]) >= 0.9999f) {
+        return {r.m[6] > 0 ? 90.0f : -90.0f, 0.0f, std::atan2(r.m[1], r.m[0]) * kSceneNodeDegrees};
+    }
+    return {std::asin(r.m[6]) * kSceneNodeDegrees, std::atan2(r.m[2], r.m[10]) * kSceneNodeDegrees,
+            std::atan2(-r.m[4], r.m[5]) * kSceneNodeDegrees};
+}
+
+void SceneNode::setInteractive(bool interactive) {
+    flags = static_cast<uint8_t>(interactive ? (flags | kInteractive) : (flags & ~kInteractive));
+}
+
+void SceneNode::setAttachedFlag(bool attached) {
+    flags = static_cast<uint8_t>(attached ? (flags | kAttached) : (flags & ~kAttached));
+    if (!attached) {
+        if (cullIndex >= 0) cullIndex = -2;
+        scene = nullptr;
+    }
+}
+
+void SceneNode::setRenderMatrix(const Matrix4& m) {
+    renderMatrix = m;
+    transform = m;
+    inverseTransform = m;
+    inverseTransform.invertAffine();
+}
+
+void SceneNode::updateTransformEffect(TransformEffect& effect, float dt) {
+    if (effect.kind == 0) {
+        return;
+    }
+    if (effect.elapsed > effect.duration) {
+        updateTransform(false);
+        effect.kind = 0;
+        return;
+    }
+    updateTransform(false);
+    const float t = effect.duration > 0.0f ? effect.elapsed / effect.duration : 1.0f;
+    constexpr float kPi = 3.14159f;
+    Matrix4 e;
+    switch (effect.kind) {
+    case 3: e.m[8] = (1.0f - std::cos(2.0f * kPi * t)) * 0.05f; break;
+    case 2: e.m[14] = (std::sin(0.5f * kPi * t) - 1.0f) * 300.0f; break;
+    case 1:
+        e.m[8] = 0.05f * (1.0f - t) * std::sin(2.0f * kPi * t);
+        e.m[9] = 0.05f * (1.0f - t) * std::sin(4.0f * kPi * t);
+        break;
+    default: break;
+    }
+    setRenderMatrix(e * renderMatrix);
+    effect.elapsed += dt;
+}
+
+void SceneNode::setScale(float x, float y, float z) {
+    if (!(std::fabs(x - scale.x) > 1e-4f || std::fabs(y - scale.y) > 1e-4f || std::fabs(z - scale.z) > 1e-4f)) {
+        return;
+    }
+    scale = {x, y, z};
+    afterChange();
+}
+
+void SceneNode::setUniformScale(float s) {
+    setScale(s, s, s);
+}
+
+void SceneNode::setRotationX(float degrees) {
+    if (std::fabs(degrees - rotationX) > 1e-4f) {
+        rotationX = degrees;
+        afterChange();
+    }
+}
+
+void SceneNode::setRotationY(float degrees) {
+    if (std::fabs(degrees - rotationY) > 1e-4f) {
+        rotationY = degrees;
+        afterChange();
+    }
+}
+
+void SceneNode::setRotationZ(float degrees) {
+    if (std::fabs(degrees - rotationZ) > 1e-4f) {
+        rotationZ = degrees;
+        afterChange();
+    }
+}
+
+void SceneNode::setRotation(const Vector3& degrees) {
+    bool changed = false;
+    const auto take = [&changed](float& stored, float value) {
+        if (std::fabs(value - stored) > 1e-4f) {
+            stored = value;
+            changed = true;
+        }
+    };
+    take(rotationX, degrees.x);
+    take(rotationY, degrees.y);
+    take(rotationZ, degrees.z);
+    if (changed) {
+        afterChange();
+    }
+}
+
+void SceneNode::setPivotCells(int x, int y) {
+    if (x < 0 || x >= 256) reportError("scene node: pivot cells x must be below 256", true);
+    if (y < 0 || y >= 256) reportError("scene node: pivot cells y must be below 256", true);
+    const auto cx = static_cast<uint8_t>(x & 0xFF);
+    const auto cy = static_cast<uint8_t>(y & 0xFF);
+    if (cx != pivotCellsX || cy != pivotCellsY) {
+        pivotCellsX = cx;
+        pivotCellsY = cy;
+        afterChange();
+    }
+}
+
+void SceneNode::setOffsetZ(float z) {
+    if (std::fabs(z - offsetZ) > 1e-4f) {
+        offsetZ = z;
+        afterChange();
+    }
+}
+
+void SceneNode::setScaleMultiplier(float m) {
+    if (std::fabs(m - scaleMultiplier) > 1e-4f) {
+        scaleMultiplier = m;
+        afterChange();
+    }
+}
+
+void SceneNode::setVisible(bool visible) {
+    flags = static_cast<uint8_t>(visible ? (flags | kVisible) : (flags & ~kVisible));
+    if (view != nullptr) {
+        view->active = visible;
+    }
+}
+
+void SceneNode::setDrawnRecursive(bool drawn) {
+    flags = static_cast<uint8_t>(drawn ? (flags | kDrawn) : (flags & ~kDrawn));
+    for (SceneNode* child : children) {
+        if (child != this) child->setDrawnRecursive(drawn);
+    }
+}
+
+void SceneNode::setLayer(int layerId) {
+    if (layerId < -128 || layerId > 126) {
+        reportError("scene node: a layer lies in -128..126", true);
+        return;
+    }
+    if (layerId == layer) {
+        return;
+    }
+    if (isAttached() && scene != nullptr) {
+        scene->moveNodeToLayer(this, layerId);
+    }
+    layer = static_cast<int8_t>(layerId);
+}
+
+void SceneNode::attachToBoneIndex(int index, bool keepScale) {
+    if (parent == nullptr) {
+        reportError("scene node: only a child can hang on a bone", true);
+        return;
+    }
+    if (index < -32768 || index > 32767) {
+        reportError("scene node: a bone index must fit 16 bits", true);
+        return;
+    }
+    const bool wasOnBone = boneIndex != -1;
+    boneIndex = static_cast<int16_t>(index);
+    flags = static_cast<uint8_t>(keepScale ? (flags | kKeepBoneScale) : (flags & ~kKeepBoneScale));
+    if (isAttached() && scene != nullptr && wasOnBone != (boneIndex != -1)) {
+        if (boneIndex != -1) scene->addBoneAttached(this); else scene->removeBoneAttached(this);
+    }
+    afterChange();
+}
+
+bool SceneNode::attachToBoneByName(const String& name, bool keepScale) {
+    if (parent == nullptr) {
+        reportError("scene node: only a child can hang on a bone", true);
+        return false;
+    }
+    int32_t index = -1;
+    if (parent->pose == nullptr || parent->pose->findNode(name, &index) == nullptr) {
+        attachToBoneIndex(-1, keepScale);
+        return false;
+    }
+    attachToBoneIndex(index, keepScale);
+    return true;
+}
+
+void SceneNode::detachFromParent(bool keepWorld) {
+    if (parent == nullptr) {
+        return;
+    }
+    if (isAttached() && boneIndex != -1 && scene != nullptr) {
+        scene->removeBoneAttached(this);
+    }
+    const Matrix4 world = worldMatrix;
+    auto& siblings = parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent = nullptr;
+    boneIndex = -1;
+    if (keepWorld) {
+        const Vector3 lengths = world.columnLengths();
+        scale = lengths;
+        position = {world.m[12], flipWorldY ? -world.m[13] : world.m[13], world.m[14]};
+    }
+    afterChange();
+}
+
+void SceneNode::setParent(SceneNode* newParent, bool keepWorld) {
+    if (newParent == parent) {
+        return;
+    }
+    // A node under itself would make a loop of the tree.
+    for (SceneNode* up = newParent; up != nullptr; up = up->parent) {
+        if (up == this) {
+            reportError("scene node: a node cannot become its own descendant", true);
+            return;
+        }
+    }
+    if (newParent == nullptr) {
+        if (isAttached() && scene != nullptr) {
+            scene->addRoot(this);
+        }
+        detachFromParent(keepWorld);
+        return;
+    }
+    const Matrix4 world = worldMatrix;
+    if (parent != nullptr) {
+        auto& siblings = parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        if (isAttached() && boneIndex != -1 && scene != nullptr) scene->removeBoneAttached(this);
+    } else if (isAttached() && scene != nullptr) {
+        scene->removeRoot(this);
+    }
+    parent = newParent;
+    boneIndex = -1;
+    flags &= static_cast<uint8_t>(~kKeepBoneScale);
+    if (std::find(newParent->children.begin(), newParent->children.end(), this) == newParent->children.end()) {
+        newParent->children.push_back(this);
+    }
+    if (keepWorld) {
+        // The local placement that reproduces the world matrix under the new parent (translation and
+        // column lengths; rotations are kept).
+        Matrix4 inverse = newParent->renderMatrix;
+        inverse.invertAffine();
+        const Matrix4 local = inverse * world;
+        const Vector3 d{newParent->renderMatrix.m[12] - newParent->worldMatrix.m[12],
+                        newParent->renderMatrix.m[13] - newParent->worldMatrix.m[13],
+                        newParent->renderMatrix.m[14] - newParent->worldMatrix.m[14]};
+        position = {local.m[12] + d.x, flipWorldY ? -(local.m[13] + d.y) : local.m[13] + d.y, local.m[14] + d.z};
+    }
+    if (newParent->isAttached()) {
+        onAddedToScene();
+    }
+    afterChange();
+}
+
+void SceneNode::addChild(SceneNode* child, bool keepWorld) {
+    if (child == nullptr || child == this) {
+        return;
+    }
+    child->setParent(this, keepWorld);
+    if (isAttached()) {
+        child->onAddedToScene();
+    }
+}
+
+void SceneNode::removeFromParent(bool keepWorld) {
+    onRemovedFromScene();
+    setParent(nullptr, keepWorld);
+}
+
+void SceneNode::removeAllChildren() {
+    const std::vector<SceneNode*> copy = children;
+    for (SceneNode* child : copy) {
+        child->onRemovedFromScene();
+        child->setParent(nullptr, false);
+    }
+}
+
+void SceneNode::onAddedToScene() {
+    if (isAttached() || scene == nullptr) {
+        return;
+    }
+    updatable_ = view != nullptr && view->mixer() != nullptr;
+    if (updatable_) {
+        scene->addUpdatable(this);
+    }
+    if (parent == nullptr) {
+        scene->addRoot(this);
+    } else if (boneIndex != -1) {
+        scene->addBoneAttached(this);
+    }
+    flags |= kAttached;
+    if (cullIndex == -2) {
+        scene->addCulled(this);
+    }
+    scene->addNode(this);
+    for (SceneNode* child : children) {
+        if (child->scene == nullptr) child->scene = scene;
+        child->onAddedToScene();
+    }
+}
+
+void SceneNode::onRemovedFromScene() {
+    if (!isAttached() || scene == nullptr) {
+        return;
+    }
+    // As it entered: the view may be on its way out and no longer able to say.
+    if (updatable_) {
+        scene->removeUpdatable(this);
+        updatable_ = false;
+    }
+    if (parent == nullptr) {
+        scene->removeRoot(this);
+    } else if (boneIndex != -1) {
+        scene->removeBoneAttached(this);
+    }
+    if (cullIndex >= 0) {
+        scene->removeCulled(this);
+    }
+    flags &= static_cast<uint8_t>(~kAttached);
+    scene->removeNode(this);
+    for (SceneNode* child : children) {
+        child->onRemovedFromScene();
+    }
+}
+
+void SceneNode::updateModels(float dt) {
+    if (view != nullptr) {
+        view->update(dt);
+    }
+}
+
+ModelTurnTween::ModelTurnTween(ModelViewport& turned, float target, float seconds)
+    : viewport(&turned), targetDegrees(target),
+      startDegrees(turned.firstModel() != nullptr ? turned.firstModel()->node.rotationZ : 0.0f), duration(seconds) {}
+
+bool ModelTurnTween::update(float dt) {
+    elapsed = std::min(elapsed + dt, duration);
+    const float e = duration > 0.0f ? CubicEasing().easeOut(elapsed, 0.0f, 1.0f, duration) : 1.0f;
+    for (const std::unique_ptr<ModelView>& view : viewport->views) {
+        if (view != nullptr) {
+            view->node.setRotationZ(startDegrees + e * (targetDegrees - startDegrees));
+        }
+    }
+    return !(elapsed < duration);
+}
+
+bool ViewAnimation::advance(float dt) {
+    if (playing) {
+        time += rate * dt;
+        if (time > rangeEnd) {
+            if (!looping) {
+                time = rangeEnd;
+            } else if (time > rangeEnd + 1.0f) {
+                const float length = rangeEnd + 1.0f - rangeStart;
+                time = length > 0.0f && std::isfinite(time)
+                           ? time - length * std::ceil((time - (rangeEnd + 1.0f)) / length)
+                           : rangeStart;
+            }
+        }
+    }
+    if (player == nullptr || pose == nullptr) {
+        return false;
+    }
+    player->update(playing ? dt : 0.0f);
+    for (size_t i = 0; i < pose->nodes.size(); ++i) {
+        pose->updateNode(pose->nodes[i], player->skeletonPose(i));
+    }
+    return true;
+}
+
+float ModelView::spinnerDegrees(float seconds) {
+    const float whole = std::floor(seconds);
+    const float f = seconds - whole;
+    const float settle = (1.0f - f) * (1.0f - f) * (1.0f - f) * (1.0f - f);
+    return whole * 30.0f + settle * std::cos(100.0f * f) * 10.0f;
+}
+
+void ModelView::setAnimatedModel(std::shared_ptr<RuntimeModel> posed, const ModelResource* skinningGeometry) {
+    model_ = std::move(posed);
+    animator_ = nullptr;
+    skinning_ = ModelInstance();
+    if (model_ == nullptr) {
+        return;
+    }
+    auto animator = ModelAnimator::create(*model_);
+    animator_ = animator.get();
+    model_->addComponent(std::move(animator));
+    if (skinningGeometry != nullptr) {
+        model_->updateTransforms();
+        skinning_ = buildSkinningView(*model_, *skinningGeometry);
+    }
+}
+
+int ModelView::chooseClipBinding() const {
+    const AnimationMixer* m = mixer();
+    if (m == nullptr) {
+        return -1;
+    }
+    int best = -1;
+    float bestWeight = 0.0f;
+    for (size_t i = 0; i < clipBindings.size(); ++i) {
+        const AnimationLayer* layer = m->findLayer(clipBindings[i].animationId);
+        if (layer != nullptr && layer->weight > bestWeight) {
+            best = static_cast<int>(i);
+            bestWeight = layer->weight;
+        }
+    }
+    if (best >= 0) {
+        return best;
+    }
+    for (size_t i = 0; i < clipBindings.size(); ++i) {
+        if (clipBindings[i].animationId == m->currentAnimationId) {
+            return clipBindings[i].clip >= 0 ? static_cast<int>(i) : -1;
+        }
+    }
+    return -1;
+}
+
+void ModelView::writeJointPalette() {
+    paletteSlots = 0;
+    paletteTokens_.resize(skinning_.skins.size(), ~uint64_t(0));
+    SkinningPool& pool = SkinningPool::instance();
+    for (size_t s = 0; s < skinning_.skins.size(); ++s) {
+        const Skin& skin = skinning_.skins[s];
+        paletteJoints_.resize(skin.jointNodes.size());
+        for (size_t j = 0; j < skin.jointNodes.size(); ++j) {
+            paletteJoints_[j] = skinning_.nodeWorldMatrix(skin.jointNodes[j]);
+            if (j < skin.inverseBindMatrices.size()) paletteJoints_[j].multiply(skin.inverseBindMatrices[j]);
+        }
+        PaletteAllocation where;
+        const PaletteResult result = pool.allocate(paletteJoints_.data(), nullptr, paletteJoints_.size(), paletteTokens_[s],
+                                                   static_cast<uint64_t>(updates), where);
+        if (result == PaletteResult::kTooLarge) {
+            ++paletteRefusals; // the CPU pass deforms it
+        } else if (result == PaletteResult::kWritten) {
+            paletteSlots += paletteJoints_.size();
+        }
+    }
+    pool.uploadCurrent(*paletteDevice);
+}
+
+void ModelView::updateAnimatedModel(float dt) {
+    // The previous frame's skinning finishes before the pose changes again.
+    if (skinningPending_ && skinningGraph != nullptr) {
+        skinningGraph->endFrame();
+        skinningPending_ = false;
+        const SkinnedVertexResource& done = skinningGraph->skinnedVertices();
+        skinnedParts = 0;
+        skinnedVertices = 0;
+        for (const SkinnedPartRange& range : done.ranges) {
+            if (range.model == &skinning_ && range.bytes != 0) {
+                ++skinnedParts;
+                skinnedVertices += range.part < skinning_.parts.size() ? skinning_.parts[range.part].positions.size() : 0;
+            }
+        }
+    }
+    animator_->update(dt);
+    if (!spinnerNodeName.isEmpty()) {
+        spinTime += dt;
+        if (RuntimeNode* spinner = model_->findNode(spinnerNodeName);
+            spinner != nullptr && spinner->transformIndex >= 0 && static_cast<size_t>(spinner->transformIndex) < model_->transforms.size()) {
+            NodeTransform& record = spinner->transform();
+            const float radians = spinnerDegrees(spinTime) * 3.14159265f / 180.0f;
+            const Quaternion turn{0.0f, std::sin(radians / 2.0f), 0.0f, std::cos(radians / 2.0f)};
+            record.setRotation(Quaternion::multiply(record.rotation, turn));
+        }
+    }
+    model_->updateTransforms();
+    if (paletteDevice != nullptr && gpuSkinningEnabled() && !skinning_.parts.empty()) {
+        updateSkinningView(skinning_, *model_);
+        writeJointPalette();
+    }
+    if (skinningGraph != nullptr && !skinning_.parts.empty()) {
+        updateSkinningView(skinning_, *model_);
+        std::vector<const ModelInstance*>& listed = skinningGraph->models();
+        listed.assign(1, &skinning_);
+        skinningPending_ = skinningGraph->beginFrame();
+    }
+    const int chosen = chooseClipBinding();
+    if (chosen >= 0 && clipBindings[size_t(chosen)].clip != currentClip) {
+        currentClip = clipBindings[size_t(chosen)].clip;
+        ++clipChanges;
+    }
+}
+
+ModelView::~ModelView() {
+    // The node leaves its scene while the view it names is still whole.
+    if (node.isAttached()) {
+        node.onRemovedFromScene();
+    }
+    if (node.view == this) {
+        node.view = nullptr;
+    }
+    if (skinningPending_ && skinningGraph != nullptr) {
+        skinningGraph->endFrame();
+        std::vector<const ModelInstance*>& listed = skinningGraph->models();
+        listed.erase(std::remove(listed.begin(), listed.end(), &skinning_), listed.end());
+    }
+}
+
 void ModelView::update(float dt) {
     clock.advance(dt);
     ++updates;
+    if (animator_ != nullptr && model_ != nullptr) {
+        updateAnimatedModel(dt);
+    }
     if (nextAnimation >= 0 && !clock.loops && clock.length > 0.0f && clock.time >= clock.length) {
         animation = nextAnimation;
         nextAnimation = -1;
@@ -47,6 +800,12 @@ bool ModelView::setAnimation(int id, int next, bool withEffect, float fade) {
     animation = id;
     nextAnimation = next < 0 ? -1 : next;
     fadeTime = std::isfinite(fade) ? fade : -1.0f;
+    if (AnimationMixer* m = mixer(); m != nullptr && m->findLayer(id) != nullptr) {
+        m->crossFadeTo(id, fadeTime);
+        m->currentAnimationId = id;
+        m->queuedAnimationId = nextAnimation;
+        m->queuedFadeTime = fadeTime;
+    }
     clock.time = 0.0f;
     clock.loops = false;
     if (withEffect) {

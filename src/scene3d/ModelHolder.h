@@ -5,8 +5,14 @@
 #include <memory>
 #include <vector>
 
+#include "core/Geometry.h"
 #include "core/Matrix4.h"
+#include "core/String.h"
 #include "core/Vector3.h"
+#include "models/AnimationMixer.h"
+#include "render/graph/FrameGraph.h"
+#include "render/graph/JointPalette.h"
+#include "render/graph/ModelInstance.h"
 #include "scene3d/OrbitCamera.h"
 #include "scene3d/ShadowFit.h"
 
@@ -28,10 +34,29 @@ struct AnimationClock {
     void advance(float dt);
 };
 
+class Scene;
+
 // A node of the scene with its transform, the inverse the picking and lighting read, and a scalar the
 // node's material reads (for example a reveal's glow); a change marks the node for rebuilding.
+// Its local placement (position, scale, rotations about z, x, then -y, in degrees, and a pivot offset in
+// half units) gives its world matrix under its parent; the render matrix adds the pivot offset and is what
+// draws the node and parents its children. Setters that find a change (1e-4 a component; 9.999999e-9 for
+// the squared distance of a position) mark the subtree dirty and recompute it at once.
 class SceneNode {
 public:
+    static constexpr uint8_t kDirty = 0x01;
+    static constexpr uint8_t kInteractive = 0x04;
+    static constexpr uint8_t kVisible = 0x08;
+    static constexpr uint8_t kDrawn = 0x10;
+    static constexpr uint8_t kAttached = 0x20;
+    static constexpr uint8_t kKeepBoneScale = 0x40;
+
+    SceneNode() = default;
+    explicit SceneNode(Scene* owner) : scene(owner) {}
+    SceneNode(const SceneNode&) = delete;
+    SceneNode& operator=(const SceneNode&) = delete;
+    virtual ~SceneNode();
+
     Matrix4 transform;
     Matrix4 inverseTransform;
     float getScalar() const { return scalar_; }
@@ -39,14 +64,140 @@ public:
     void setScalarAndInvalidate(float value);
     bool isValid() const { return valid_; }
     void validate() { valid_ = true; }
-    void invalidate() { valid_ = false; }
+    // Marks the node's derived state invalid and its subtree's world matrices dirty.
+    void invalidate();
+
+    // Back to the identity placement (flag 7 kept).
+    void reset();
+    // Tree: a child is not owned; `keepWorld` keeps its world placement.
+    void setParent(SceneNode* newParent, bool keepWorld = false);
+    void addChild(SceneNode* child, bool keepWorld = false);
+    void removeFromParent(bool keepWorld = false);
+    void removeAllChildren();
+    virtual void onAddedToScene();
+    virtual void onRemovedFromScene();
+
+    virtual void setPosition(float x, float y, float z);
+    // A world point (through the inverse of the parent's world matrix), then as setPosition.
+    virtual void setWorldPosition(float x, float y, float z);
+    // World scale factors brought into the parent's frame, then as setScale.
+    void setWorldScale(float x, float y, float z);
+    // Euler angles in degrees of the quaternion (x about x, y about y, z about z), then setRotation.
+    void setRotationFromQuaternion(const Quaternion& q);
+    // Position, scale and rotation (degrees) in one change.
+    void setTransform(const Vector3& newPosition, const Vector3& newScale, const Vector3& rotationDegrees);
+    // Stores the placement a matrix decomposes into (no change rule).
+    void setLocalFromMatrix(const Matrix4& m);
+    float getWorldAverageScale() const;
+    // The world rotation as (rotationX, rotationY, rotationZ) degrees.
+    Vector3 getWorldEulerAngles() const;
+    void setInteractive(bool interactive);
+    // Clearing it (the scene going away) turns a culling slot back into -2 and forgets the scene.
+    void setAttachedFlag(bool attached);
+    void setRenderMatrix(const Matrix4& m);
+    void setScale(float x, float y, float z);
+    void setUniformScale(float s);
+    void setRotationX(float degrees);
+    void setRotationY(float degrees);
+    void setRotationZ(float degrees);
+    void setRotation(const Vector3& degrees);
+    // Both below 256 (else reported, the low 8 bits kept).
+    void setPivotCells(int x, int y);
+    void setOffsetZ(float z);
+    void setScaleMultiplier(float m);
+    virtual void setVisible(bool visible);
+    void setDrawnRecursive(bool drawn);
+    // -128..126 (else reported and unchanged); an attached node moves to the new layer's lists.
+    void setLayer(int layerId);
+    // Hangs the node on skeleton node `index` of its parent's pose (the parent must be given one).
+    void attachToBoneIndex(int index, bool keepScale);
+    bool attachToBoneByName(const String& name, bool keepScale);
+    // The pose whose node matrices children attached to bones follow (not owned).
+    Skeleton* pose = nullptr;
+    // The model view drawn at the node (not owned: its holder keeps it); an animated one makes the node
+    // one of the scene's updatable nodes.
+    class ModelView* view = nullptr;
+    // Advances the node's model view.
+    void updateModels(float dt);
+
+    // Recomputes the world and render matrices; the children follow when the node was dirty or `force`.
+    void updateTransform(bool force);
+    virtual void computeWorldTransform();
+    Vector3 getWorldScale() const { return worldMatrix.columnLengths(); }
+    bool isVisible() const { return (flags & kVisible) != 0; }
+    bool isDirty() const { return (flags & kDirty) != 0; }
+    bool isAttached() const { return (flags & kAttached) != 0; }
+
+    Scene* scene = nullptr;
+    SceneNode* parent = nullptr;
+    std::vector<SceneNode*> children;
+    Matrix4 worldMatrix;
+    Matrix4 renderMatrix;
+    Vector3 position;
+    Vector3 scale{1.0f, 1.0f, 1.0f};
+    float scaleMultiplier = 1.0f;
+    float offsetZ = 0.0f;
+    float rotationZ = 0.0f;
+    float rotationX = 0.0f;
+    float rotationY = 0.0f;
+    // -1: takes no part in culling; -2: enters the scene's culling index when attached; 0 or more: its slot.
+    int32_t cullIndex = -1;
+    int16_t boneIndex = -1;
+    uint8_t pivotCellsX = 0;
+    uint8_t pivotCellsY = 0;
+    int8_t layer = 0;
+    uint8_t flags = kDirty | kVisible | kDrawn;
+    // The box of what the node draws, in its own space (empty: nothing to cull by).
+    Box3 localBounds = Box3::empty();
+
+    // A short placement effect on the render matrix: 1 wobble, 2 rise, 3 lean (0: none).
+    struct TransformEffect {
+        int32_t kind = 0;
+        float duration = 0.0f;
+        float elapsed = 0.0f;
+    };
+    // Plays one step of the effect; past its duration the node is placed as usual and the kind becomes 0.
+    void updateTransformEffect(TransformEffect& effect, float dt);
 
 private:
+    // The pivot offset h (y negated under flipWorldY) and offsetZ.
+    Vector3 pivotOffset() const;
+    void afterChange();
+    void detachFromParent(bool keepWorld);
+    bool updatable_ = false; // entered the scene's updatable list on attaching
     float scalar_ = 0.0f;
     bool valid_ = true;
 };
 
+
+// A model view's own node animation: a play time over a frame range, and optionally one animation layer
+// (the player) blended alone into the view's pose each frame.
+struct ViewAnimation {
+    bool playing = true;
+    bool looping = true;
+    float time = 0.0f;
+    float rate = 1.0f;
+    float rangeStart = 0.0f;
+    float rangeEnd = 0.0f;
+    AnimationLayer* player = nullptr; // not owned
+    Skeleton* pose = nullptr;         // not owned
+    // time += rate x dt while playing; past the end a looping view wraps by the range plus one frame once the
+    // time exceeds rangeEnd + 1, a one-shot stops at rangeEnd. Then the player (updated with dt while playing,
+    // else 0) poses the skeleton alone. True when the player posed it.
+    bool advance(float dt);
+};
+
+// A 2D clip bound to an animation id: the dominant animation's clip is shown (`frame` 0 or more: stopped on it).
+struct AnimationClipBinding {
+    int32_t animationId = -1;
+    int32_t clip = -1;
+    int32_t frame = -1;
+};
+
 // One model of a scene as the screens see it: its clock, the animation it plays and whether it is updated.
+// With an animated model (a clone of a loaded run-time model carrying a ModelAnimator), each update also
+// collects the previous frame's skinning, advances and applies the mixer, turns the spinner node, hands the
+// posed skinning view to the render graph's skinning pass and picks the clip of the dominant animation.
 class ModelView {
 public:
     bool active = true;
@@ -59,13 +210,70 @@ public:
     int nextAnimation = -1;
     float fadeTime = -1.0f;
     int effectStarts = 0;
-    virtual ~ModelView() = default;
+    ModelView() = default;
+    ModelView(const ModelView&) = delete;
+    ModelView& operator=(const ModelView&) = delete;
+    // Waits for a skinning still running on the view's parts.
+    virtual ~ModelView();
     // Advances the clock; an animation that does not loop and has run to its end (a known length, above 0)
     // hands over to the one arranged to follow, which then loops.
     virtual void update(float dt);
     // Starts `id` from its beginning, once (a negative id changes nothing and answers false); `next` (negative:
-    // none) follows it; `withEffect` also starts the effect bound to it.
+    // none) follows it; `withEffect` also starts the effect bound to it. With a mixer the animation
+    // cross-fades in over `fade` seconds (negative: the layers' own) and `next` is queued after it.
     bool setAnimation(int id, int next, bool withEffect, float fade);
+
+    // Gives the view its animated model: the model is posed by a new ModelAnimator on it, and
+    // `skinningGeometry` (the loaded resource of the same file) gives the skinned parts' vertices.
+    void setAnimatedModel(std::shared_ptr<RuntimeModel> posed, const ModelResource* skinningGeometry);
+    AnimationMixer* mixer() const { return animator_ != nullptr ? animator_->mixer.get() : nullptr; }
+    const std::shared_ptr<RuntimeModel>& animatedModel() const { return model_; }
+    const ModelInstance& skinningView() const { return skinning_; }
+    // The graph whose skinning pass deforms the view's parts each frame (not owned; null: no skinning).
+    FrameGraph* skinningGraph = nullptr;
+    // Parts and vertices the last collected skinning deformed.
+    size_t skinnedParts = 0;
+    size_t skinnedVertices = 0;
+    // With the GPU path enabled for this device (not owned), each frame's joint matrices also go to the
+    // process's joint palette; a skin too large for a palette is left to the CPU pass.
+    ql3dContext* paletteDevice = nullptr;
+    size_t paletteSlots = 0;     // slots written last frame
+    size_t paletteRefusals = 0;  // skins refused as too large, all frames
+    // The spinner: a node of this name turns 30 degrees about y each whole second, settling with a wobble.
+    String spinnerNodeName;
+    float spinTime = 0.0f;
+    std::vector<AnimationClipBinding> clipBindings;
+    int32_t currentClip = -1;
+    int32_t clipChanges = 0;
+    // The spinner's angle in degrees after `seconds`.
+    static float spinnerDegrees(float seconds);
+    // The binding whose animation weighs most (above 0; the first of equals), else the first of the mixer's
+    // current animation; -1 when none.
+    int chooseClipBinding() const;
+
+private:
+    void updateAnimatedModel(float dt);
+    std::shared_ptr<RuntimeModel> model_;
+    ModelAnimator* animator_ = nullptr;
+    void writeJointPalette();
+    ModelInstance skinning_;
+    bool skinningPending_ = false;
+    std::vector<uint64_t> paletteTokens_;
+    std::vector<Matrix4> paletteJoints_;
+};
+
+// Turns every model of a viewport about z to a target angle over a duration, eased out cubically.
+class ModelTurnTween {
+public:
+    ModelTurnTween(class ModelViewport& viewport, float targetDegrees, float duration);
+    virtual ~ModelTurnTween() = default;
+    // True once the duration has passed.
+    virtual bool update(float dt);
+    ModelViewport* viewport;
+    float targetDegrees;
+    float startDegrees;
+    float duration;
+    float elapsed = 0.0f;
 };
 
 // An animated model with bone matrices (model space), to which a holder can be attached.

@@ -34,7 +34,7 @@ ResourceNode* SkinningPass::add(RenderGraph& graph, ResourceNode* models, Skinne
 
 void SkinningPass::skinPart(void* argument) {
     const auto* job = static_cast<const PartSkinJob*>(argument);
-    skinMeshPart(*job->part, job->palettes, job->paletteCount, job->jointsInSkin, job->destination);
+    skinMeshPart(*job->part, job->palettes, job->paletteCount, job->jointsInSkin, job->destination, job->bounds);
 }
 
 namespace {
@@ -91,6 +91,7 @@ void SkinningPass::execute(SkinningPassData& data, GraphPass& pass) {
     }
     data.palettes.resize(allSkins);
     data.partJobs.resize(allParts);
+    out.ranges.reserve(allParts); // the jobs keep pointers to the ranges' bounds
     size_t offset = 0;
     size_t jointBase = 0;
     size_t skinBase = 0;
@@ -138,7 +139,8 @@ void SkinningPass::execute(SkinningPassData& data, GraphPass& pass) {
                    palettes,
                    model->skins.size(),
                    skin < model->skins.size() ? model->skins[skin].jointNodes.size() : 0};
-            out.ranges.push_back({model, p, offset, bytes});
+            out.ranges.push_back({model, p, offset, bytes, SkinBounds{}});
+            job.bounds = &out.ranges.back().bounds;
             if (bytes != 0) {
                 pass.addSubJob(&SkinningPass::skinPart, &job);
             }

@@ -29,6 +29,7 @@ struct SkinnedPartRange {
     size_t part = 0;
     size_t offset = 0;
     size_t bytes = 0;
+    SkinBounds bounds; // of the deformed positions
 };
 
 // Where one model's joint matrices (the bone palette, 64 bytes a joint) lie in the frame's GPU buffers.
@@ -60,6 +61,7 @@ struct PartSkinJob {
     const SkinPalette* palettes = nullptr;
     size_t paletteCount = 0;
     size_t jointsInSkin = 0;
+    SkinBounds* bounds = nullptr;
 };
 
 struct SkinningPassData {
