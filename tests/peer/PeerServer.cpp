@@ -659,6 +659,25 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
             outbox_.push_back(MessagePtr(list.release()));
         }
         break;
+    case kRankingRequestType:
+        if (decoded) {
+            const int32_t kind = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("kind"));
+            stats_.rankingRequests.push_back(kind);
+            if (MessagePtr list = makePeerRankingList(kind)) {
+                outbox_.push_back(std::move(list));
+            }
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
+    case kPlayerViewRequestType:
+        if (decoded) {
+            const LongId& id = static_cast<CatalogueMessage&>(*message).fields().at("playerId").id;
+            stats_.playerViews.push_back(std::to_string(id.high) + "-" + std::to_string(id.low));
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
     case kWatchEntryRequestType:
         if (decoded) {
             // The first entry cannot be joined; the others name a player; no entry (-1) names a code.

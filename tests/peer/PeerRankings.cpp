@@ -1,0 +1,38 @@
+// The ranking list the local peer answers a ranking request (14403) with.
+#include "PeerServer.h"
+
+#include "home/ProfileRecords.h"
+#include "net/CatalogueMessage.h"
+#include "net/EmbeddedHomeRecord.h"
+
+namespace ql {
+
+MessagePtr makePeerRankingList(int32_t kind) {
+    auto message = makeCatalogueMessage(kPeerRankingListType);
+    if (message == nullptr) {
+        return nullptr;
+    }
+    FieldRecord& fields = message->fields();
+    fields.setNumber("listKind", kind);
+    fields.at("entries").present = true;
+    for (size_t i = 0; i < std::size(kPeerRankingNames); ++i) {
+        if (PairedIdentityRecord* entry = pairedIdentity(fields.append("entries"))) {
+            entry->id = std::make_unique<LongId>(5, static_cast<int32_t>(i + 1));
+            entry->first = kPeerRankingScores[i];
+            if (kind == 2) {
+                entry->valueRow = std::make_unique<TextValueRow>();
+                entry->valueRow->text = std::make_unique<String>(kPeerRankingNames[i]);
+                entry->valueRow->value = 10 + static_cast<int32_t>(i);
+            } else {
+                entry->named = std::make_unique<NamedText>();
+                entry->named->text = std::make_unique<String>(kPeerRankingNames[i]);
+            }
+        }
+    }
+    fields.setNumber("count", static_cast<int64_t>(std::size(kPeerRankingNames)));
+    fields.setNumber("ownScore", kPeerRankingOwnScore);
+    fields.setNumber("ownRank", kPeerRankingOwnRank);
+    return MessagePtr(message.release());
+}
+
+} // namespace ql
