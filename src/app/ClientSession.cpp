@@ -53,6 +53,7 @@
 #include "net/EmbeddedHomeRecord.h"
 #include "home/PlayerInfo.h"
 #include "app/HomeUiContext.h"
+#include "app/ProfileListState.h"
 #include "app/RankingPanel.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
@@ -311,6 +312,14 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     if (GroupState::getInstance().handleMessage(message) != 0 ||
         AccountRequests::instance().handleMessage(message) != 0) {
         return true; // the group state's records, pages and lists; the account's answers
+    }
+    if (ProfileListState::handles(type)) {
+        // Other players' profiles: read only while the list exists, else deleted unread.
+        auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
+        if (ProfileListState* profiles = getProfileListState(); profiles != nullptr && catalogue != nullptr) {
+            profiles->handleMessage(type, catalogue->fields());
+        }
+        return true;
     }
     ++dispatched_;
     switch (type) {

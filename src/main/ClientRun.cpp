@@ -25,6 +25,7 @@
 #include "app/AccountInfo.h"
 #include "app/AccountPromptMode.h"
 #include "app/ClientSession.h"
+#include "app/ProfileListState.h"
 #include "app/RankingPanel.h"
 #include "app/FrameDriver.h"
 #include "app/FriendList.h"
@@ -98,6 +99,7 @@
 #include "files/TextPaths.h"
 #include "files/VirtualFileSystem.h"
 #include "home/PlayerState.h"
+#include "home/ProfileRecords.h"
 #include "json/ContentManifestReader.h"
 #include "net/CommandMessages.h"
 #include "net/MessageManager.h"
@@ -582,6 +584,7 @@ int runClient(const ClientRunOptions& options) {
         int32_t watchJoins = 0;
         int32_t watchRetries = 0;
         int32_t rankingRevision = ql::rankingPanel().revision();
+        int32_t profileRevision = 0;
         int32_t friendRevision = 0;
         bool bought = false;
         int32_t purchasesDelivered = 0;
@@ -1029,6 +1032,20 @@ int runClient(const ClientRunOptions& options) {
                     }
                     std::printf("[%7.3f] merged players: %zu (%s)\n", secondsSince(start), merged.size(), names.c_str());
                 }
+                std::fflush(stdout);
+            }
+            if (ql::ProfileListState* profiles = ql::getProfileListState();
+                profiles != nullptr && profiles->revision() + profiles->listUpdates() != profileRevision) {
+                profileRevision = profiles->revision() + profiles->listUpdates();
+                std::string names;
+                for (const auto& profile : profiles->profiles()) {
+                    names += std::string(names.empty() ? "" : ", ") +
+                             (profile->head.name != nullptr ? profile->head.name->c_str() : "?") + " state " +
+                             std::to_string(profile->values[0]);
+                }
+                std::printf("[%7.3f] profile list: %zu (%s), last text: %s\n", secondsSince(start),
+                            profiles->profiles().size(), names.c_str(),
+                            profiles->lastText().isEmpty() ? "none" : profiles->lastText().c_str());
                 std::fflush(stdout);
             }
             if (const ql::RankingPanel& ranking = ql::rankingPanel(); ranking.revision() != rankingRevision) {

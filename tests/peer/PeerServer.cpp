@@ -450,6 +450,9 @@ void PeerServer::afterLogin(Client& client) {
             if (MessagePtr requests = makePeerFriendRequests()) {
                 sendSealed(client, *requests);
             }
+            for (const MessagePtr& profiles : makePeerProfileMessages()) {
+                sendSealed(client, *profiles);
+            }
             if (auto products = makeCatalogueMessage(kPeerProductListType)) {
                 for (const char* product : kPeerProducts) {
                     products->fields().append("texts").setText("text", String(product));

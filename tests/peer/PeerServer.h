@@ -188,6 +188,10 @@ constexpr int32_t kPeerRankingScores[] = {3500000, 2000000, 1234567};
 constexpr int32_t kPeerRankingOwnScore = 42;
 constexpr int32_t kPeerRankingOwnRank = 17;
 MessagePtr makePeerRankingList(int32_t kind);
+// Profiles (home scenario): the list (22102) of these players (ids 6-1, 6-2, state 1), the first one's
+// state and values (22107: state 5, value2 12), and a notice about the second without a text (22125).
+constexpr const char* kPeerProfileNames[] = {"Eve", "Finn"};
+std::vector<MessagePtr> makePeerProfileMessages();
 MessagePtr makePeerFriendUpdate();
 // One friend request (20199, kind 1) from player 7-30.
 constexpr int32_t kPeerFriendRequestsType = 20199;
