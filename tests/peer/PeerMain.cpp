@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
         std::printf("device report: %s\n", report.c_str());
     }
     std::printf("map editors opened: %d\n", stats.mapEditorsOpened);
+    std::printf("quiet friend reports: %d\n", stats.quietFriendReports);
     std::printf("ranking requests: %zu", stats.rankingRequests.size());
     for (const int32_t kind : stats.rankingRequests) {
         std::printf(" kind %d", kind);

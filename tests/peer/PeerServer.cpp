@@ -662,6 +662,9 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
             outbox_.push_back(MessagePtr(list.release()));
         }
         break;
+    case kQuietFriendReportType:
+        stats_.quietFriendReports++;
+        break;
     case kRankingRequestType:
         if (decoded) {
             const int32_t kind = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("kind"));
