@@ -34,7 +34,7 @@ struct ScopedNoticeVersion {
 };
 
 // A one-language text table in memory.
-class Texts : public ITextTable {
+class FrontScreenTexts : public ITextTable {
 public:
     std::map<std::string, String> texts;
     int getLoadedCount() const override { return 1; }
@@ -50,7 +50,7 @@ TEST(FrontScreenModeTest, TheLinkTextIsTheUiLinkFieldAndItsPartsOpenTheirChecked
     MemoryKeychain keychain;
     setKeychain(&keychain);
     ITextTable* savedTexts = getTextTable();
-    Texts texts;
+    FrontScreenTexts texts;
     texts.texts["TID_URL_TERMS"] = String("https://example.invalid/terms");
     texts.texts["TID_URL_PRIVACY"] = String("https://example.invalid/privacy");
     texts.texts["TID_URL_RULES"] = String("file:///etc/passwd"); // refused: not https

@@ -104,7 +104,7 @@ TEST(ListUpdateStateTest, AJoinableAnswerJoinsOnceAndALinkStartsAWatchOnlyWithIt
 }
 
 // A one-language text table in memory.
-class Texts : public ITextTable {
+class ListUpdateTexts : public ITextTable {
 public:
     std::map<std::string, String> texts;
     int getLoadedCount() const override { return 1; }
@@ -130,7 +130,7 @@ std::vector<std::string> listFloatingTexts() {
 
 TEST(ListUpdateStateTest, TheWatchsFloatingTextsAreInThePlayersLanguage) {
     ITextTable* saved = getTextTable();
-    Texts texts;
+    ListUpdateTexts texts;
     texts.texts[ListUpdateState::kGaveUpTextKey] = String("Kein Eintrag frei.");
     texts.texts[ListUpdateState::kJoiningTextKey] = String("Beitritt läuft.");
     setTextTable(&texts);

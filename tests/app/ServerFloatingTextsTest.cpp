@@ -10,7 +10,7 @@ namespace ql {
 namespace {
 
 // A one-language text table in memory.
-class Texts : public ITextTable {
+class FloatingTestTexts : public ITextTable {
 public:
     std::map<std::string, String> texts;
     int getLoadedCount() const override { return 1; }
@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override { setTextTable(saved_); }
 
-    Texts texts_;
+    FloatingTestTexts texts_;
     ITextTable* saved_ = nullptr;
 };
 
