@@ -241,10 +241,16 @@ int GroupState::handleMessage(MessagePtr& message) {
         FieldRecord& fields = catalogue->fields();
         if (const FieldRecord* event = optional(fields, "event")) {
             events_.push_back(*event);
+            eventsAddedAt_.push_back(now());
             ++eventsAdded_;
         } else {
             const LongId id = fields.at("playerId").id;
-            std::erase_if(events_, [&id](const FieldRecord& held) { return held.at("playerId").id == id; });
+            for (size_t i = events_.size(); i-- > 0;) {
+                if (events_[i].at("playerId").id == id) {
+                    events_.erase(events_.begin() + static_cast<std::ptrdiff_t>(i));
+                    eventsAddedAt_.erase(eventsAddedAt_.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+            }
             ++eventsRemoved_;
         }
         ++viewRevision_;

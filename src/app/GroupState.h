@@ -226,6 +226,8 @@ public:
     const std::vector<FieldRecord>& memberStatuses() const { return statuses_; }
     // The event records (GroupEventRecord fields) of 24555, and how many were added and removed.
     const std::vector<FieldRecord>& events() const { return events_; }
+    // When each event record was added (seconds of now()), parallel to events().
+    const std::vector<int64_t>& eventsAddedAt() const { return eventsAddedAt_; }
     int32_t eventsAdded() const { return eventsAdded_; }
     int32_t eventsRemoved() const { return eventsRemoved_; }
     // Grows with every change of the own group, roster, statuses or events (the group views refresh).
@@ -261,6 +263,7 @@ private:
     std::vector<FieldRecord> roster_;
     std::vector<FieldRecord> statuses_;
     std::vector<FieldRecord> events_;
+    std::vector<int64_t> eventsAddedAt_;
     int32_t eventsAdded_ = 0;
     int32_t eventsRemoved_ = 0;
     int32_t viewRevision_ = 0;

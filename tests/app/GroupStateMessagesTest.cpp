@@ -134,7 +134,9 @@ TEST(GroupStateMessagesTest, OwnGroupStatusesAndEvents) {
         f.setId("playerId", LongId(3, 7));
         f.record("event").setId("playerId", LongId(3, 7));
     });
+    ASSERT_EQ(state.eventsAddedAt(), (std::vector<int64_t>{500}));
     deliver(state, 24555, [](FieldRecord& f) { f.setId("playerId", LongId(3, 7)); });
+    EXPECT_TRUE(state.eventsAddedAt().empty());
     EXPECT_TRUE(state.events().empty());
     EXPECT_EQ(state.eventsAdded(), 1);
     EXPECT_EQ(state.eventsRemoved(), 1);
