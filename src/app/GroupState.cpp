@@ -153,7 +153,8 @@ int GroupState::handleMessage(MessagePtr& message) {
     if (type != kTallyPageAnswerType && type != kTallyStatusType && type != kGroupStatusType &&
         type != kRecommendedListType && type != kSearchedListType && type != kGroupProfileType &&
         type != kMemberJoinedType && type != kMemberLeftType && type != kMemberStatusesType &&
-        type != kMemberStatusRemovedType && type != kOwnGroupType && type != kGroupEventType) {
+        type != kMemberStatusRemovedType && type != kOwnGroupType && type != kGroupEventType &&
+        type != kStreamListType && type != kStreamEntryType && type != kStreamEntryRemovedType) {
         return 0;
     }
     auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
@@ -256,6 +257,41 @@ int GroupState::handleMessage(MessagePtr& message) {
         ++viewRevision_;
         return 1;
     }
+    case kStreamListType:
+    case kStreamEntryType: {
+        FieldRecord& fields = catalogue->fields();
+        std::vector<FieldRecord> incoming;
+        if (type == kStreamListType) {
+            incoming = std::move(fields.at("entries").records);
+        } else {
+            incoming.push_back(fields.record("entry"));
+        }
+        for (FieldRecord& entry : incoming) {
+            const int32_t kind = entry.polyType();
+            if (streamMode_ == 1 && (kind == 2 || kind == 8)) {
+                continue; // dropped while the list shows its first mode
+            }
+            stream_.push_back(std::move(entry));
+            streamRemoved_.push_back(false);
+        }
+        ++viewRevision_;
+        return 1;
+    }
+    case kStreamEntryRemovedType: {
+        const LongId id = catalogue->fields().at("entryId").id;
+        bool found = false;
+        for (size_t i = 0; i < stream_.size(); ++i) {
+            if (stream_[i].record("base").at("firstId").id == id) {
+                streamRemoved_[i] = true;
+                found = true;
+            }
+        }
+        if (!found) {
+            debugLog(String::format("group stream: no entry %d-%d to remove", id.high, id.low));
+        }
+        ++viewRevision_;
+        return 1;
+    }
     default: // the recommended groups: shown, and kept with the time of the answer
         keptRecommended_ = catalogue->takePayload();
         keptRecommendedAt_ = now();
@@ -263,6 +299,10 @@ int GroupState::handleMessage(MessagePtr& message) {
         requestPending_ = false;
         return 1;
     }
+}
+
+int32_t GroupState::streamEntryCount() const {
+    return static_cast<int32_t>(std::count(streamRemoved_.begin(), streamRemoved_.end(), false));
 }
 
 int32_t GroupState::tallyStageId() const {

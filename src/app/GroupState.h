@@ -141,6 +141,9 @@ inline constexpr int32_t kMemberStatusesType = 24364;
 inline constexpr int32_t kMemberStatusRemovedType = 24365;
 inline constexpr int32_t kOwnGroupType = 24399;
 inline constexpr int32_t kGroupEventType = 24555;
+inline constexpr int32_t kStreamListType = 24311;
+inline constexpr int32_t kStreamEntryType = 24312;
+inline constexpr int32_t kStreamEntryRemovedType = 24318;
 inline constexpr int32_t kGroupTextType = 14315;
 inline constexpr int32_t kMemberRankType = 14306;
 // The recommended groups are asked for again once the kept list is this old.
@@ -230,6 +233,12 @@ public:
     const std::vector<int64_t>& eventsAddedAt() const { return eventsAddedAt_; }
     int32_t eventsAdded() const { return eventsAdded_; }
     int32_t eventsRemoved() const { return eventsRemoved_; }
+    // The group stream as the home screen's stream list holds it: 24311 and 24312 add entries (dropping
+    // types 2 and 8 while the list is in its mode 1), 24318 marks one removed (by its first id).
+    const std::vector<FieldRecord>& streamEntries() const { return stream_; }
+    bool isStreamEntryRemoved(size_t i) const { return i < streamRemoved_.size() && streamRemoved_[i]; }
+    int32_t streamEntryCount() const; // the entries not marked removed
+    void setStreamListMode(int32_t mode) { streamMode_ = mode; }
     // Grows with every change of the own group, roster, statuses or events (the group views refresh).
     int32_t viewRevision() const { return viewRevision_; }
 
@@ -264,6 +273,9 @@ private:
     std::vector<FieldRecord> statuses_;
     std::vector<FieldRecord> events_;
     std::vector<int64_t> eventsAddedAt_;
+    std::vector<FieldRecord> stream_;
+    std::vector<bool> streamRemoved_;
+    int32_t streamMode_ = 0;
     int32_t eventsAdded_ = 0;
     int32_t eventsRemoved_ = 0;
     int32_t viewRevision_ = 0;

@@ -8,6 +8,7 @@
 #include "app/GroupState.h"
 #include "home/ProfileRecords.h"
 #include "net/CatalogueMessage.h"
+#include "net/CatalogueRecords.h"
 #include "net/EmbeddedHomeRecord.h"
 
 namespace ql {
@@ -146,6 +147,34 @@ TEST(GroupStateMessagesTest, OwnGroupStatusesAndEvents) {
         f.at("entries").present = true;
     });
     EXPECT_TRUE(state.searchFoundNone());
+}
+
+TEST(GroupStateMessagesTest, StreamEntriesAddedFilteredAndMarkedRemoved) {
+    GroupState state;
+    const auto entry = [](FieldRecord& list, int32_t kind, int32_t low) {
+        list.append("entries", kind).record("base").setId("firstId", LongId(2, low));
+    };
+    deliver(state, 24311, [&](FieldRecord& f) {
+        f.at("entries").present = true;
+        entry(f, 2, 1);
+        entry(f, 3, 2);
+    });
+    state.setStreamListMode(1);
+    deliver(state, 24311, [&](FieldRecord& f) {
+        f.at("entries").present = true;
+        entry(f, 8, 3); // dropped in mode 1
+        entry(f, 4, 4);
+    });
+    deliver(state, 24312, [](FieldRecord& f) {
+        f.at("entry").records = {FieldRecord(records::kStreamEntry6, 6)};
+        f.at("entry").records.front().record("base").setId("firstId", LongId(2, 5));
+    });
+    ASSERT_EQ(state.streamEntries().size(), 4u);
+    EXPECT_EQ(state.streamEntries()[2].polyType(), 4);
+    deliver(state, 24318, [](FieldRecord& f) { f.setId("entryId", LongId(2, 2)); });
+    deliver(state, 24318, [](FieldRecord& f) { f.setId("entryId", LongId(2, 99)); }); // logged only
+    EXPECT_TRUE(state.isStreamEntryRemoved(1));
+    EXPECT_EQ(state.streamEntryCount(), 3);
 }
 
 } // namespace
