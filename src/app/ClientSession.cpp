@@ -53,6 +53,8 @@
 #include "net/EmbeddedHomeRecord.h"
 #include "home/PlayerInfo.h"
 #include "app/HomeUiContext.h"
+#include "app/ProfileListState.h"
+#include "app/RankingPanel.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
 
@@ -74,6 +76,7 @@ constexpr int32_t kServerErrorTextType = 24108;  // an error code shown as a flo
 constexpr int32_t kServerResultTextType = 24177; // a result and an amount shown as a floating text
 constexpr int32_t kStartsBlockedType = 20161;    // the server refuses game starts from now on
 constexpr int32_t kHomeValueListType = 23457;    // a value, a text and five-value records for the home screen
+constexpr int32_t kRankingListType = 24403;      // a ranking list for the ranking panel
 constexpr const char* kUnopenedEventName = "message_unopened"; // the event of a message that did not open
 constexpr int kScreenRequestAlert = 26; // the screen the log-in answer asks for, with its value
 
@@ -309,6 +312,14 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     if (GroupState::getInstance().handleMessage(message) != 0 ||
         AccountRequests::instance().handleMessage(message) != 0) {
         return true; // the group state's records, pages and lists; the account's answers
+    }
+    if (ProfileListState::handles(type)) {
+        // Other players' profiles: read only while the list exists, else deleted unread.
+        auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
+        if (ProfileListState* profiles = getProfileListState(); profiles != nullptr && catalogue != nullptr) {
+            profiles->handleMessage(type, catalogue->fields());
+        }
+        return true;
     }
     ++dispatched_;
     switch (type) {
@@ -604,6 +615,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     }
     case kHomeValueListType:
         return keepHomeValueList(message);
+    case kRankingListType:
+        rankingPanel().build(static_cast<CatalogueMessage&>(*message).fields(), localRankingContext());
+        return true;
     case Message49003::kType:
         if (MessageManager* m = manager()) {
             m->onEventList(static_cast<Message49003&>(*message));

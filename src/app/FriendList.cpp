@@ -7,6 +7,8 @@
 #include "files/DownloadQueue.h"
 #include "files/StandardDirectories.h"
 #include "home/PlayerInfo.h"
+#include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
 
 namespace ql {
 
@@ -16,6 +18,8 @@ namespace {
 enum : size_t { kTextGameCenter = 0, kTextThirdPlatform = 1, kTextKakao = 2, kTextLine = 3, kTextExtra = 4, kTextPlatform = 5 };
 enum : size_t { kValue1 = 0, kStatus = 1, kValue2 = 2, kValue3 = 3, kValue4 = 4 };
 enum : size_t { kValue5 = 0, kValue6 = 1 };
+// The report that the friend list changed quietly (service 26, no fields).
+constexpr int32_t kQuietUpdateReportType = 10504;
 
 const String& emptyText() {
     static const String empty;
@@ -285,6 +289,21 @@ void FriendList::update() {
     downloads->poll();
     avatars.update();
     avatars.endFrame();
+    sendQuietUpdateReport();
+}
+
+bool FriendList::sendQuietUpdateReport() {
+    if (!quietUpdate || entries.empty()) {
+        return false;
+    }
+    MessageManager* messages = MessageManager::global();
+    auto report = messages != nullptr ? makeCatalogueMessage(kQuietUpdateReportType) : nullptr;
+    if (report == nullptr || !messages->sendMessage(MessagePtr(report.release()))) {
+        return false;
+    }
+    quietUpdate = false;
+    ++quietReportsSent;
+    return true;
 }
 
 const FriendEntry* FriendList::find(const LongId& id) const {

@@ -140,8 +140,11 @@ public:
     void updateOne(bool flag, const PlayerInfo& record);
     // The friend requests, replacing the previous ones.
     void setRequests(std::unique_ptr<std::vector<FriendRequest>> list);
-    // Per frame: the picture downloads, then the picture cache.
+    // Per frame: the picture downloads, then the picture cache, then the quiet-update report.
     void update();
+    // The quiet-update report (10504): once a friend changed without a notice (quietUpdate) and the list
+    // holds entries, the report goes out and the flag clears. False when nothing was sent.
+    bool sendQuietUpdateReport();
 
     // The picture address and the platform name of the friend with the id; empty when none.
     const String& imageUrlOf(const LongId& id) const;
@@ -164,6 +167,7 @@ public:
     std::unique_ptr<DownloadQueue> downloads;
     std::vector<std::unique_ptr<FriendEntry>> entries;
     bool quietUpdate = false;
+    int32_t quietReportsSent = 0;
     int32_t status3Count = 0;
     int32_t status4Count = 0;
     int32_t revision = 0;

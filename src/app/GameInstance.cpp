@@ -17,6 +17,7 @@
 #include "app/AccountInfo.h"
 #include "app/DebugOptions.h"
 #include "app/FriendList.h"
+#include "app/ProfileListState.h"
 #include "app/GameCenterFriends.h"
 #include "app/KakaoBridge.h"
 #include "app/PendingChangeRequest.h"
@@ -187,6 +188,7 @@ bool GameInstance::start(const ConfigBase* config) {
     createLineBridge(String(), String());
     // The friend lists; the platform's player service is asked for the local player at once.
     createFriendList();
+    createProfileListState();
     createPlatformFriendList();
     createGameCenterFriends(&platformGameCenter());
     if (DebugOptions::developerBuild()) {

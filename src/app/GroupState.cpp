@@ -6,7 +6,9 @@
 #include <chrono>
 
 #include "core/Log.h"
+#include "home/ProfileRecords.h"
 #include "net/CatalogueMessage.h"
+#include "net/EmbeddedHomeRecord.h"
 #include "net/MessageManager.h"
 
 namespace ql {
@@ -149,7 +151,10 @@ int GroupState::handleMessage(MessagePtr& message) {
     }
     const int32_t type = message->messageType();
     if (type != kTallyPageAnswerType && type != kTallyStatusType && type != kGroupStatusType &&
-        type != kRecommendedListType) {
+        type != kRecommendedListType && type != kSearchedListType && type != kGroupProfileType &&
+        type != kMemberJoinedType && type != kMemberLeftType && type != kMemberStatusesType &&
+        type != kMemberStatusRemovedType && type != kOwnGroupType && type != kGroupEventType &&
+        type != kStreamListType && type != kStreamEntryType && type != kStreamEntryRemovedType) {
         return 0;
     }
     auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
@@ -167,6 +172,126 @@ int GroupState::handleMessage(MessagePtr& message) {
         kept = status != nullptr ? std::make_unique<FieldRecord>(*status) : nullptr;
         return 1;
     }
+    case kSearchedListType:
+        searched_ = catalogue->takePayload();
+        searchFoundNone_ = searched_->at("entries").records.empty();
+        return 1;
+    case kOwnGroupType:
+        ownGroup_ = catalogue->takePayload();
+        ownGroupValue_ = static_cast<int32_t>(ownGroup_->number("value"));
+        ownGroupAt_ = now();
+        ++viewRevision_;
+        return 1;
+    case kGroupProfileType: {
+        // The own group's profile gives the roster; other groups' profiles are for their popup.
+        FieldRecord& profile = catalogue->fields().record("profile");
+        if (!getGroupId().isZero() && profile.record("entry").at("id").id == getGroupId()) {
+            roster_ = profile.at("members").records;
+            ++viewRevision_;
+        }
+        return 1;
+    }
+    case kMemberJoinedType:
+    case kMemberLeftType: {
+        FieldRecord& fields = catalogue->fields();
+        if (getGroupId().isZero() || !(fields.at("groupId").id == getGroupId())) {
+            return 1;
+        }
+        const LongId member =
+            type == kMemberJoinedType ? fields.record("member").at("memberId").id : fields.at("memberId").id;
+        std::erase_if(roster_, [&member](const FieldRecord& held) { return held.at("memberId").id == member; });
+        if (type == kMemberJoinedType) {
+            roster_.push_back(fields.record("member"));
+        }
+        ++viewRevision_;
+        return 1;
+    }
+    case kMemberStatusesType: {
+        FieldRecord& fields = catalogue->fields();
+        if (fields.number("reset") != 0) {
+            statuses_.clear();
+        }
+        for (FieldRecord& holder : fields.at("statuses").records) {
+            const GroupMemberStatus* incoming = groupMemberStatus(holder);
+            if (incoming == nullptr) {
+                continue;
+            }
+            const auto found = std::find_if(statuses_.begin(), statuses_.end(), [incoming](FieldRecord& held) {
+                const GroupMemberStatus* status = groupMemberStatus(held);
+                return status != nullptr && status->id == incoming->id;
+            });
+            if (found != statuses_.end()) {
+                *found = holder;
+            } else {
+                statuses_.push_back(holder);
+            }
+        }
+        ++viewRevision_;
+        return 1;
+    }
+    case kMemberStatusRemovedType: {
+        const LongId id = catalogue->fields().at("playerId").id;
+        std::erase_if(statuses_, [&id](FieldRecord& held) {
+            const GroupMemberStatus* status = groupMemberStatus(held);
+            return status != nullptr && status->id == id;
+        });
+        ++viewRevision_;
+        return 1;
+    }
+    case kGroupEventType: {
+        FieldRecord& fields = catalogue->fields();
+        if (const FieldRecord* event = optional(fields, "event")) {
+            events_.push_back(*event);
+            eventsAddedAt_.push_back(now());
+            ++eventsAdded_;
+        } else {
+            const LongId id = fields.at("playerId").id;
+            for (size_t i = events_.size(); i-- > 0;) {
+                if (events_[i].at("playerId").id == id) {
+                    events_.erase(events_.begin() + static_cast<std::ptrdiff_t>(i));
+                    eventsAddedAt_.erase(eventsAddedAt_.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+            }
+            ++eventsRemoved_;
+        }
+        ++viewRevision_;
+        return 1;
+    }
+    case kStreamListType:
+    case kStreamEntryType: {
+        FieldRecord& fields = catalogue->fields();
+        std::vector<FieldRecord> incoming;
+        if (type == kStreamListType) {
+            incoming = std::move(fields.at("entries").records);
+        } else {
+            incoming.push_back(fields.record("entry"));
+        }
+        for (FieldRecord& entry : incoming) {
+            const int32_t kind = entry.polyType();
+            if (streamMode_ == 1 && (kind == 2 || kind == 8)) {
+                continue; // dropped while the list shows its first mode
+            }
+            stream_.push_back(std::move(entry));
+            streamRemoved_.push_back(false);
+        }
+        ++viewRevision_;
+        return 1;
+    }
+    case kStreamEntryRemovedType: {
+        const LongId id = catalogue->fields().at("entryId").id;
+        bool found = false;
+        for (size_t i = 0; i < stream_.size(); ++i) {
+            if (stream_[i].record("base").at("firstId").id == id) {
+                streamRemoved_[i] = true;
+                found = true;
+            }
+        }
+        if (!found) {
+            debugLog(String::format("group stream: no entry %d-%d to remove", id.high, id.low));
+        }
+        ++viewRevision_;
+        return 1;
+    }
     default: // the recommended groups: shown, and kept with the time of the answer
         keptRecommended_ = catalogue->takePayload();
         keptRecommendedAt_ = now();
@@ -174,6 +299,10 @@ int GroupState::handleMessage(MessagePtr& message) {
         requestPending_ = false;
         return 1;
     }
+}
+
+int32_t GroupState::streamEntryCount() const {
+    return static_cast<int32_t>(std::count(streamRemoved_.begin(), streamRemoved_.end(), false));
 }
 
 int32_t GroupState::tallyStageId() const {

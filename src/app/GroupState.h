@@ -133,6 +133,17 @@ inline constexpr int32_t kStatusRequestType = 12196;
 inline constexpr int32_t kStatusFollowUpType = 12234;
 inline constexpr int32_t kRecommendedRequestType = 14303;
 inline constexpr int32_t kRecommendedListType = 24304;
+inline constexpr int32_t kSearchedListType = 24310;
+inline constexpr int32_t kGroupProfileType = 24313;
+inline constexpr int32_t kMemberJoinedType = 24308;
+inline constexpr int32_t kMemberLeftType = 24309;
+inline constexpr int32_t kMemberStatusesType = 24364;
+inline constexpr int32_t kMemberStatusRemovedType = 24365;
+inline constexpr int32_t kOwnGroupType = 24399;
+inline constexpr int32_t kGroupEventType = 24555;
+inline constexpr int32_t kStreamListType = 24311;
+inline constexpr int32_t kStreamEntryType = 24312;
+inline constexpr int32_t kStreamEntryRemovedType = 24318;
 inline constexpr int32_t kGroupTextType = 14315;
 inline constexpr int32_t kMemberRankType = 14306;
 // The recommended groups are asked for again once the kept list is this old.
@@ -202,6 +213,35 @@ public:
     // The group's entry value minus the record's reference value (0 without a record; saturating).
     int32_t getOwnGroupEntryDelta() const;
 
+    // The player's own group as the server last sent it (24399's fields; null before one), its value and
+    // when it came.
+    const FieldRecord* ownGroup() const { return ownGroup_.get(); }
+    int32_t ownGroupValue() const { return ownGroupValue_; }
+    int64_t ownGroupAt() const { return ownGroupAt_; }
+    // The searched groups (24310's fields; null before one) and whether the last search found none.
+    const FieldRecord* searchedGroups() const { return searched_.get(); }
+    bool searchFoundNone() const { return searchFoundNone_; }
+    // The roster of the player's group (GroupMemberRecord fields): 24313 of the own group sets it, 24308
+    // adds or replaces a member, 24309 removes one.
+    const std::vector<FieldRecord>& roster() const { return roster_; }
+    // The members' statuses (GroupMemberStatus holders): 24364 upserts (after emptying when reset), 24365
+    // removes by id.
+    const std::vector<FieldRecord>& memberStatuses() const { return statuses_; }
+    // The event records (GroupEventRecord fields) of 24555, and how many were added and removed.
+    const std::vector<FieldRecord>& events() const { return events_; }
+    // When each event record was added (seconds of now()), parallel to events().
+    const std::vector<int64_t>& eventsAddedAt() const { return eventsAddedAt_; }
+    int32_t eventsAdded() const { return eventsAdded_; }
+    int32_t eventsRemoved() const { return eventsRemoved_; }
+    // The group stream as the home screen's stream list holds it: 24311 and 24312 add entries (dropping
+    // types 2 and 8 while the list is in its mode 1), 24318 marks one removed (by its first id).
+    const std::vector<FieldRecord>& streamEntries() const { return stream_; }
+    bool isStreamEntryRemoved(size_t i) const { return i < streamRemoved_.size() && streamRemoved_[i]; }
+    int32_t streamEntryCount() const; // the entries not marked removed
+    void setStreamListMode(int32_t mode) { streamMode_ = mode; }
+    // Grows with every change of the own group, roster, statuses or events (the group views refresh).
+    int32_t viewRevision() const { return viewRevision_; }
+
     // The group's presence records and its second id list (members shown as recently seen).
     void setPresence(const LongId& id, const GroupPresence& presence);
     void clearPresence(const LongId& id);
@@ -224,6 +264,21 @@ private:
     std::unique_ptr<FieldRecord> shownRecommended_;
     int recommendedRequestsSent_ = 0;
     std::unique_ptr<GroupRecord> record_;
+    std::unique_ptr<FieldRecord> ownGroup_;
+    int32_t ownGroupValue_ = 0;
+    int64_t ownGroupAt_ = 0;
+    std::unique_ptr<FieldRecord> searched_;
+    bool searchFoundNone_ = false;
+    std::vector<FieldRecord> roster_;
+    std::vector<FieldRecord> statuses_;
+    std::vector<FieldRecord> events_;
+    std::vector<int64_t> eventsAddedAt_;
+    std::vector<FieldRecord> stream_;
+    std::vector<bool> streamRemoved_;
+    int32_t streamMode_ = 0;
+    int32_t eventsAdded_ = 0;
+    int32_t eventsRemoved_ = 0;
+    int32_t viewRevision_ = 0;
     std::vector<std::pair<LongId, GroupPresence>> presences_;
     std::vector<LongId> listed_;
     std::function<int64_t()> clock_;

@@ -6,6 +6,7 @@
 #include "app/GameInstance.h"
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
+#include "app/ServerFloatingTexts.h"
 #include "core/LocalizedText.h"
 #include "core/Log.h"
 #include "net/CatalogueMessage.h"
@@ -27,9 +28,7 @@ void floatText(const char* key, const char* english, uint32_t argb) {
     if (popups == nullptr) {
         return;
     }
-    const String* text = getLocalizedText(key);
-    const bool missing = lastLookupFailed() || text == nullptr || text->isEmpty() || *text == String(key);
-    popups->showFloatingText(missing ? String(english) : String(*text), argb);
+    popups->showFloatingText(localizedOrEnglish(key, english), argb);
 }
 
 } // namespace

@@ -19,6 +19,11 @@ const String* serverTextOf(const String& key) {
 
 } // namespace
 
+String localizedOrEnglish(const char* key, const char* english) {
+    const String* text = serverTextOf(String(key));
+    return text != nullptr ? String(*text) : String(english);
+}
+
 String serverErrorFloatingText(int32_t code) {
     const String key = code == 13   ? String(server_texts::kErrorKeyA)
                        : code == 17 ? String(server_texts::kErrorKeyB)

@@ -19,6 +19,9 @@ inline constexpr const char* kAmountKeyPattern = "TID_SERVER_AMOUNT_%d";
 inline constexpr const char* kAmountPlaceholder = "<AMOUNT>"; // in a result text, replaced by the amount text
 } // namespace server_texts
 
+// The text of key in the player's language; english when the loaded texts lack the key.
+String localizedOrEnglish(const char* key, const char* english);
+
 String serverErrorFloatingText(int32_t code);
 String serverResultFloatingText(int32_t result, int32_t amount);
 

@@ -25,6 +25,8 @@
 #include "app/AccountInfo.h"
 #include "app/AccountPromptMode.h"
 #include "app/ClientSession.h"
+#include "app/ProfileListState.h"
+#include "app/RankingPanel.h"
 #include "app/FrameDriver.h"
 #include "app/FriendList.h"
 #include "app/GameCenterFriends.h"
@@ -97,6 +99,7 @@
 #include "files/TextPaths.h"
 #include "files/VirtualFileSystem.h"
 #include "home/PlayerState.h"
+#include "home/ProfileRecords.h"
 #include "json/ContentManifestReader.h"
 #include "net/CommandMessages.h"
 #include "net/MessageManager.h"
@@ -580,6 +583,8 @@ int runClient(const ClientRunOptions& options) {
         bool pressedItemsFlying = false; // the press actions' items are still on their way
         int32_t watchJoins = 0;
         int32_t watchRetries = 0;
+        int32_t rankingRevision = ql::rankingPanel().revision();
+        int32_t profileRevision = 0;
         int32_t friendRevision = 0;
         bool bought = false;
         int32_t purchasesDelivered = 0;
@@ -775,6 +780,10 @@ int runClient(const ClientRunOptions& options) {
                 if (options.watchMode >= 0) {
                     ql::ListUpdateState::instance().startWatch(options.watchMode);
                     std::printf("[%7.3f] list watch started (mode %d)\n", secondsSince(start), options.watchMode);
+                }
+                if (options.rankingKind >= 0) {
+                    std::printf("[%7.3f] ranking list of kind %d asked for: %s\n", secondsSince(start),
+                                options.rankingKind, ql::requestRankingList(options.rankingKind) ? "sent" : "not sent");
                 }
                 if (options.openSupport) {
                     reportSupport(secondsSince(start), ql::openSupport(false));
@@ -1022,6 +1031,36 @@ int runClient(const ClientRunOptions& options) {
                         names += (names.empty() ? "" : ", ") + std::string(entry->rowRefs->name.c_str());
                     }
                     std::printf("[%7.3f] merged players: %zu (%s)\n", secondsSince(start), merged.size(), names.c_str());
+                }
+                std::fflush(stdout);
+            }
+            if (ql::ProfileListState* profiles = ql::getProfileListState();
+                profiles != nullptr && profiles->revision() + profiles->listUpdates() != profileRevision) {
+                profileRevision = profiles->revision() + profiles->listUpdates();
+                std::string names;
+                for (const auto& profile : profiles->profiles()) {
+                    names += std::string(names.empty() ? "" : ", ") +
+                             (profile->head.name != nullptr ? profile->head.name->c_str() : "?") + " state " +
+                             std::to_string(profile->values[0]);
+                }
+                std::printf("[%7.3f] profile list: %zu (%s), last text: %s\n", secondsSince(start),
+                            profiles->profiles().size(), names.c_str(),
+                            profiles->lastText().isEmpty() ? "none" : profiles->lastText().c_str());
+                std::fflush(stdout);
+            }
+            if (const ql::RankingPanel& ranking = ql::rankingPanel(); ranking.revision() != rankingRevision) {
+                rankingRevision = ranking.revision();
+                std::string rows;
+                for (const ql::RankingRow& row : ranking.rows()) {
+                    rows += std::string(rows.empty() ? "" : "; ") + (row.extra ? "own " : "") + row.rankText.c_str() +
+                            " " + row.nameText.c_str() + " " + row.scoreText.c_str() + " frame " +
+                            std::to_string(row.backgroundFrame) + " at " + std::to_string(static_cast<int>(row.y));
+                }
+                std::printf("[%7.3f] ranking panel: kind %d, %zu rows (%s)\n", secondsSince(start), ranking.listKind(),
+                            ranking.rows().size(), rows.c_str());
+                if (!ranking.rows().empty()) {
+                    std::printf("[%7.3f] ranking row 1 pressed: %s\n", secondsSince(start),
+                                ql::rankingPanel().press(0) ? "player view asked for" : "nothing sent");
                 }
                 std::fflush(stdout);
             }

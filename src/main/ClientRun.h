@@ -20,6 +20,8 @@ struct ClientRunOptions {
     unsigned localBattleSeed = 1;
     std::string link;         // a game link (qlgame://...) opened at start; carried out in the home
     int watchMode = -1;        // >= 0: once in the home, starts a list-update watch of this mode
+    int rankingKind = -1;      // >= 0: once in the home, asks for the ranking list of this kind, prints its
+                               // panel and presses its first row
     std::string accountPrompt; // "skip" or "login": the game starts with the account prompt, pressed so
     std::string uiTest;        // a built-in UI test run on the client (it presses the buttons; the run ends with it)
     std::string buyProduct;   // bought in the store stand-in once the shop's products are known (empty: none)

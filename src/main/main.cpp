@@ -88,6 +88,8 @@ void printUsage() {
                 "                  https://play.ql.invalid/link/ACTION; mode 3 opens the in-app web page on T\n"
                 "  --watch M       once in the home, starts a list-update watch of mode M (0 to 3): the\n"
                 "                  server's list is asked for until an entry can be joined\n"
+                "  --ranking K     once in the home, asks for the ranking list of kind K (0 to 5), prints its\n"
+                "                  panel's rows and presses the first (the player view is asked for)\n"
                 "  --buy PRODUCT   once the shop's products are known, buys PRODUCT in the device's store\n"
                 "                  stand-in (it offers gems_small and gems_large, priced in the US)\n"
                 "  --request-id N  once in the home, asks the server for the data of id N (asked twice: one\n"
@@ -427,6 +429,16 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.watchMode = static_cast<int>(mode);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--ranking") && i + 1 < argc) {
+            char* end = nullptr;
+            const long kind = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || kind < 0 || kind > 5) {
+                std::fprintf(stderr, "client: --ranking takes a list kind from 0 to 5\n");
+                return 2;
+            }
+            run.rankingKind = static_cast<int>(kind);
             continue;
         }
         if (!std::strcmp(argv[i], "--developer")) {

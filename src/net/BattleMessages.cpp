@@ -166,23 +166,21 @@ void Message20101Fragment::clear() {
     Message::clear();
 }
 
-std::vector<MessagePtr> splitMessage(const MessageSplitter& splitter, MessagePtr message) {
+std::vector<MessagePtr> splitEncodedBody(const MessageSplitter& splitter, int32_t messageType, const char* bytes,
+                                         int32_t length) {
     std::vector<MessagePtr> pieces;
-    if (message == nullptr || splitter.chunkSize < 1) {
+    if (splitter.chunkSize < 1 || length < 0 || (bytes == nullptr && length > 0)) {
         return pieces;
     }
-    message->encode();
-    const int32_t length = message->stream().getLength();
     const int32_t n = splitter.chunkSize;
     const int64_t count = length / n + (length % n != 0 ? 1 : 0);
     if (count > 127) {
         return pieces;
     }
-    const char* bytes = message->stream().getData();
     for (int32_t i = 1; i <= count; ++i) {
         auto piece = makeMessage<Message20101Fragment>();
         piece->chunkGroup = splitter.groupId;
-        piece->wrappedType = message->messageType();
+        piece->wrappedType = messageType;
         piece->chunkIndex = i;
         piece->chunkCount = static_cast<int32_t>(count);
         const int32_t from = (i - 1) * n;
@@ -191,6 +189,15 @@ std::vector<MessagePtr> splitMessage(const MessageSplitter& splitter, MessagePtr
         pieces.push_back(std::move(piece));
     }
     return pieces;
+}
+
+std::vector<MessagePtr> splitMessage(const MessageSplitter& splitter, MessagePtr message) {
+    if (message == nullptr || splitter.chunkSize < 1) {
+        return {};
+    }
+    message->encode();
+    return splitEncodedBody(splitter, message->messageType(), message->stream().getData(),
+                            message->stream().getLength());
 }
 
 } // namespace ql

@@ -99,5 +99,8 @@ struct MessageSplitter {
 // Cuts the encoded body of message into fragments of splitter.chunkSize bytes, in order. More than 127
 // pieces (or a chunk size below 1) give none. The message is cleared and deleted in every case.
 std::vector<MessagePtr> splitMessage(const MessageSplitter& splitter, MessagePtr message);
+// The same cut of an already encoded body of length bytes of a message of messageType.
+std::vector<MessagePtr> splitEncodedBody(const MessageSplitter& splitter, int32_t messageType, const char* bytes,
+                                         int32_t length);
 
 } // namespace ql

@@ -40,6 +40,7 @@ constexpr Field fGroupProfile[] = {record("entry", kGroupEntry), text("descripti
                                    list("members", kGroupMemberRecord)};
 constexpr FieldShape kGroupProfile{"GroupProfile", fGroupProfile};
 constexpr Field f24313[] = {record("profile", kGroupProfile)};
+constexpr Field f24301[] = {boolean("flag"), record("profile", kGroupProfile)};
 constexpr Field f24308[] = {id("groupId"), record("member", kGroupMemberRecord)};
 
 // Requests.
@@ -108,6 +109,7 @@ constexpr MessageShape kShapes[] = {
     {24310, 11, {"Message24310", f24310}},
     {24399, 11, {"Message24399", f24399}},
     {24313, 11, {"Message24313", f24313}},
+    {24301, 11, {"Message24301", f24301}},
     {24308, 11, {"Message24308", f24308}},
     {24309, 11, {"Message24309", f24309}},
     {24364, 11, {"Message24364", f24364}},

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -221,12 +222,7 @@ bool UdpSocket::open(const String& address, int32_t port, const uint8_t* token, 
                          static_cast<socklen_t>(name.length()));
         }
     }
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    local.sin_port = 0;
-    if (descriptor_ < 0 || ::bind(descriptor_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
-        ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL, 0) | O_NONBLOCK) != 0) {
+    if (!bindNonBlocking(descriptor_)) {
         close();
     }
     if (cipherSettings != nullptr) {
@@ -236,27 +232,69 @@ bool UdpSocket::open(const String& address, int32_t port, const uint8_t* token, 
     return isOpen();
 }
 
-bool UdpSocket::setPeer(const String& address, int32_t port) {
+bool parseIpv4Peer(const String& address, int32_t port, uint32_t& addressOut, uint16_t& portOut) {
     uint32_t parsed = 0;
     if (port <= 0 || port > 65535 || !parseIpv4(address, parsed)) {
         return false;
     }
-    peerAddress_ = parsed;
-    peerPort_ = htons(static_cast<uint16_t>(port));
+    addressOut = parsed;
+    portOut = htons(static_cast<uint16_t>(port));
     return true;
 }
 
-int32_t UdpSocket::localPort() const {
-    if (descriptor_ < 0) {
+bool bindNonBlocking(int descriptor) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = 0;
+    return descriptor >= 0 && ::bind(descriptor, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
+           ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL, 0) | O_NONBLOCK) == 0;
+}
+
+bool sendDatagramTo(int descriptor, uint32_t address, uint16_t port, const uint8_t* bytes, int32_t length) {
+    if (descriptor < 0 || length < 0) {
+        return false;
+    }
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_addr.s_addr = address;
+    peer.sin_port = port;
+    const ssize_t sent = ::sendto(descriptor, bytes, static_cast<size_t>(length), MSG_NOSIGNAL,
+                                  reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+    return sent == length;
+}
+
+int32_t receiveDatagramFrom(int descriptor, uint8_t* buffer, int32_t capacity, uint32_t& fromAddress,
+                            uint16_t& fromPort) {
+    sockaddr_in from{};
+    socklen_t fromSize = sizeof from;
+    const ssize_t got = ::recvfrom(descriptor, buffer, static_cast<size_t>(capacity), MSG_TRUNC,
+                                   reinterpret_cast<sockaddr*>(&from), &fromSize);
+    if (got < 0) {
+        return -1;
+    }
+    fromAddress = from.sin_addr.s_addr;
+    fromPort = from.sin_port;
+    return got > INT32_MAX ? INT32_MAX : static_cast<int32_t>(got);
+}
+
+int32_t boundPortOf(int descriptor) {
+    if (descriptor < 0) {
         return 0;
     }
     sockaddr_in local{};
     socklen_t size = sizeof local;
-    if (::getsockname(descriptor_, reinterpret_cast<sockaddr*>(&local), &size) != 0) {
+    if (::getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &size) != 0) {
         return 0;
     }
     return ntohs(local.sin_port);
 }
+
+bool UdpSocket::setPeer(const String& address, int32_t port) {
+    return parseIpv4Peer(address, port, peerAddress_, peerPort_);
+}
+
+int32_t UdpSocket::localPort() const { return boundPortOf(descriptor_); }
 
 bool UdpSocket::send(const uint8_t* payload, int32_t length) {
     const int32_t overhead = sendCipher_ != nullptr ? DatagramCipher::kOverhead : 0;
@@ -274,13 +312,7 @@ bool UdpSocket::send(const uint8_t* payload, int32_t length) {
     } else if (length > 0) {
         std::memcpy(datagram + kTokenBytes, payload, static_cast<size_t>(length));
     }
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    peer.sin_addr.s_addr = peerAddress_;
-    peer.sin_port = peerPort_;
-    const ssize_t sent = ::sendto(descriptor_, datagram, static_cast<size_t>(total), MSG_NOSIGNAL,
-                                  reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
-    return sent == total;
+    return sendDatagramTo(descriptor_, peerAddress_, peerPort_, datagram, total);
 }
 
 bool UdpSocket::sendMessage(MessagePtr message) {
@@ -302,19 +334,17 @@ int UdpSocket::poll(IMessageReceiver* listener, float frameTime) {
     uint8_t plain[kMaxDatagramBytes];
     const int32_t overhead = receiveCipher_ != nullptr ? DatagramCipher::kOverhead : 0;
     for (int i = 0; i < kMaxDatagramsPerPoll; ++i) {
-        sockaddr_in from{};
-        socklen_t fromSize = sizeof from;
-        const ssize_t got = ::recvfrom(descriptor_, datagram, sizeof datagram, MSG_TRUNC,
-                                       reinterpret_cast<sockaddr*>(&from), &fromSize);
-        if (got < 0) {
+        uint32_t fromAddress = 0;
+        uint16_t fromPort = 0;
+        const int32_t n = receiveDatagramFrom(descriptor_, datagram, sizeof datagram, fromAddress, fromPort);
+        if (n < 0) {
             break; // EAGAIN: nothing more now (or an error the next poll meets again)
         }
-        const auto n = static_cast<int32_t>(got);
         if (n > kMaxDatagramBytes) {
             debugLog(String::format("datagram of %d bytes dropped", n));
             continue;
         }
-        if (from.sin_addr.s_addr != peerAddress_ || from.sin_port != peerPort_) {
+        if (fromAddress != peerAddress_ || fromPort != peerPort_) {
             continue; // not from the battle server
         }
         if (n < kTokenBytes) {

@@ -131,5 +131,17 @@ private:
 
 // A dotted IPv4 text to its address in network byte order; false for anything else.
 bool parseIpv4(const String& text, uint32_t& out);
+// A dotted IPv4 text and a port 1..65535 to both in network byte order; false (outputs untouched) otherwise.
+bool parseIpv4Peer(const String& address, int32_t port, uint32_t& addressOut, uint16_t& portOut);
+// Binds a datagram descriptor to any local address and port and makes it non-blocking.
+bool bindNonBlocking(int descriptor);
+// One datagram to address:port (network byte order); true when it went out whole.
+bool sendDatagramTo(int descriptor, uint32_t address, uint16_t port, const uint8_t* bytes, int32_t length);
+// Reads one datagram into capacity bytes of buffer: its full length (larger than capacity when cut), or -1
+// when none is waiting; the sender's address and port in network byte order.
+int32_t receiveDatagramFrom(int descriptor, uint8_t* buffer, int32_t capacity, uint32_t& fromAddress,
+                            uint16_t& fromPort);
+// The local port a socket descriptor is bound to; 0 when closed or unknown.
+int32_t boundPortOf(int descriptor);
 
 } // namespace ql

@@ -59,7 +59,11 @@ Pool& pool() {
 
 } // namespace
 
-std::unique_ptr<MovieClip> ClipInstancePool::borrow(const std::shared_ptr<ClipFile>& file, const String& exportName) {
+std::unique_ptr<MovieClip> ClipInstancePool::borrow(const std::shared_ptr<ClipFile>& file, const String& exportName,
+                                                    bool* created) {
+    if (created != nullptr) {
+        *created = true;
+    }
     if (file == nullptr) {
         return nullptr;
     }
@@ -71,6 +75,14 @@ std::unique_ptr<MovieClip> ClipInstancePool::borrow(const std::shared_ptr<ClipFi
         --p.total;
         clip->resetShownToFirstFrame();
         clip->play();
+        // A kept clip comes back where a new one would start: the owner before may have moved, tinted or
+        // hidden it.
+        clip->setMatrix(Matrix2x3::identity());
+        clip->setColorTransform(ColorTransform{});
+        clip->setVisible(true);
+        if (created != nullptr) {
+            *created = false;
+        }
         return clip;
     }
     return file->instantiateExport(exportName);

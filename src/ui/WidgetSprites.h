@@ -47,7 +47,10 @@ public:
     static constexpr int kPerExport = 8;
     static constexpr int kTotal = 64;
 
-    static std::unique_ptr<MovieClip> borrow(const std::shared_ptr<ClipFile>& file, const String& exportName);
+    // A kept clip is rewound, at the identity transform, with a neutral colour transform and visible (created
+    // false); else a new instance of the export (created true; null when the file lacks it).
+    static std::unique_ptr<MovieClip> borrow(const std::shared_ptr<ClipFile>& file, const String& exportName,
+                                             bool* created = nullptr);
     // Gives the clip back to the pool of its file and export (null: nothing).
     static void releaseToClipFile(const std::shared_ptr<ClipFile>& file, std::unique_ptr<MovieClip> clip);
     static int keptCount();

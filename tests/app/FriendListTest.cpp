@@ -47,6 +47,18 @@ std::unique_ptr<PlayerInfo> record(int32_t low, int32_t status, const char* game
 
 std::vector<std::unique_ptr<PlayerInfo>> records(std::vector<std::unique_ptr<PlayerInfo>> list) { return list; }
 
+TEST(FriendList, TheQuietUpdateReportWaitsForEntriesAndAMessageManager) {
+    FriendList list;
+    list.updateOne(false, *record(10, 3));
+    ASSERT_TRUE(list.quietUpdate);
+    // No message manager: nothing goes out and the flag stays for a later frame.
+    EXPECT_FALSE(list.sendQuietUpdateReport());
+    EXPECT_TRUE(list.quietUpdate);
+    EXPECT_EQ(list.quietReportsSent, 0);
+    list.entries.clear();
+    EXPECT_FALSE(list.sendQuietUpdateReport()); // an empty list reports nothing
+}
+
 TEST(FriendList, StatusCountsRevisionsAndTheWatchedFriend) {
     FriendList list;
     list.watchedId = std::make_unique<LongId>(1, 10);

@@ -1,5 +1,6 @@
 // The datagram reader: the input as a message record (both factories), then as a sealed payload opened by
-// a fixed datagram cipher. Nothing reads outside the input; a random payload never opens.
+// a fixed datagram cipher, then as a sequenced channel payload (delivered to a channel without a listener).
+// Nothing reads outside the input; a random payload never opens.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "net/MessageFactory.h"
+#include "net/SequencedChannel.h"
 #include "net/UdpSocket.h"
 
 namespace {
@@ -16,6 +18,11 @@ void check(bool condition) {
         std::abort();
     }
 }
+
+struct NetDatagramFuzzSink final : ql::SequencedDatagramSink {
+    bool sendPayload(const uint8_t*, int32_t length) override { return length <= ql::kSequencedPayloadBytes; }
+    bool sendFixedSize() override { return true; }
+};
 
 } // namespace
 
@@ -44,5 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t out[4096];
     const int opened = cipher.decrypt(data, out, length);
     check(opened != 0 || (size >= 8 && size <= 8 + DatagramCipher::kMaxPlainBytes));
+
+    const MessageFactory all;
+    SequencedPayload payload;
+    if (readSequencedPayload(data, length, all, payload)) {
+        check(length <= kSequencedPayloadBytes);
+        NetDatagramFuzzSink sink;
+        SequencedChannel channel(sink, all, false);
+        channel.process(std::move(payload), 0.0f, nullptr);
+    }
     return 0;
 }

@@ -65,7 +65,7 @@ MessagePtr makePeerFriendUpdate() {
     if (message == nullptr) {
         return nullptr;
     }
-    message->fields().setNumber("silent", 1);
+    message->fields().setNumber("silent", 0); // not silent: the client reports the change (10504)
     if (PlayerInfo* info = playerProfile(message->fields().record("info"))) {
         fillPlayer(*info, 20, 4, std::string()); // the first friend goes from 3 to 4
     }

@@ -136,6 +136,17 @@ int main(int argc, char** argv) {
         std::printf("device report: %s\n", report.c_str());
     }
     std::printf("map editors opened: %d\n", stats.mapEditorsOpened);
+    std::printf("quiet friend reports: %d\n", stats.quietFriendReports);
+    std::printf("ranking requests: %zu", stats.rankingRequests.size());
+    for (const int32_t kind : stats.rankingRequests) {
+        std::printf(" kind %d", kind);
+    }
+    std::printf("\n");
+    std::printf("player views: %zu", stats.playerViews.size());
+    for (const std::string& id : stats.playerViews) {
+        std::printf(" %s", id.c_str());
+    }
+    std::printf("\n");
     for (const std::string& id : stats.identities) {
         std::printf("game center identity: %s\n", id.c_str());
     }

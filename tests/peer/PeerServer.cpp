@@ -450,6 +450,9 @@ void PeerServer::afterLogin(Client& client) {
             if (MessagePtr requests = makePeerFriendRequests()) {
                 sendSealed(client, *requests);
             }
+            for (const MessagePtr& profiles : makePeerProfileMessages()) {
+                sendSealed(client, *profiles);
+            }
             if (auto products = makeCatalogueMessage(kPeerProductListType)) {
                 for (const char* product : kPeerProducts) {
                     products->fields().append("texts").setText("text", String(product));
@@ -657,6 +660,28 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
                 list->fields().append("entries").setNumber("id", id);
             }
             outbox_.push_back(MessagePtr(list.release()));
+        }
+        break;
+    case kQuietFriendReportType:
+        stats_.quietFriendReports++;
+        break;
+    case kRankingRequestType:
+        if (decoded) {
+            const int32_t kind = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("kind"));
+            stats_.rankingRequests.push_back(kind);
+            if (MessagePtr list = makePeerRankingList(kind)) {
+                outbox_.push_back(std::move(list));
+            }
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
+    case kPlayerViewRequestType:
+        if (decoded) {
+            const LongId& id = static_cast<CatalogueMessage&>(*message).fields().at("playerId").id;
+            stats_.playerViews.push_back(std::to_string(id.high) + "-" + std::to_string(id.low));
+        } else {
+            stats_.otherMessages++;
         }
         break;
     case kWatchEntryRequestType:

@@ -101,6 +101,9 @@ struct PeerStats {
     std::vector<std::string> networkReports; // 10177 at battle starts: "host network port"
     std::vector<int32_t> watchRequests;      // entry ids of the watch's entry requests (14701)
     std::vector<std::string> listRequests;   // the watch's list requests (14700): "position P refresh R"
+    std::vector<int32_t> rankingRequests;    // 14403: the kind of each ranking request
+    int quietFriendReports = 0;              // 10504 after the friend update
+    std::vector<std::string> playerViews;    // 14302: "high-low" of each player asked for
     std::vector<std::string> joins;          // "player N" (14104) or "code TEXT" (14116)
     std::vector<std::string> advertisingIds; // 10111
     std::vector<std::string> deviceReports;  // 30000: "model | user agent | language | attribution flag"
@@ -166,7 +169,7 @@ constexpr int32_t kMapEditOpenedType = 12107;
 constexpr int32_t kPeerMapEditValue = 47000000; // the first map row (table 47)
 constexpr int32_t kLeftDeviceBattleType = 14109;
 // Friends (home scenario): the game's friend list (20105 kind 0, statuses below) and one change (20106:
-// the first friend to status 4); the Game Center friend ids (10512) are answered by their records
+// the first friend to status 4, not silent); the Game Center friend ids (10512) are answered by their records
 // (20105 kind 2) and an identity (14212) by its confirmation (26085).
 constexpr int32_t kPeerFriendListType = 20105;
 constexpr int32_t kPeerFriendUpdateType = 20106;
@@ -175,6 +178,22 @@ constexpr int32_t kIdentityType = 14212;
 constexpr int32_t kIdentityConfirmType = 26085;
 constexpr int32_t kPeerFriendStatuses[] = {3, 4, 3};
 MessagePtr makePeerFriendList(int32_t kind, const std::vector<std::string>& gameCenterIds);
+// Rankings: a ranking request (14403) is answered by a list (24403) of the request's kind with these
+// entries (ids 5-1, 5-2, 5-3), the local player outside it with its own score and rank; pressing a row
+// asks for that player's view (14302, recorded).
+constexpr int32_t kRankingRequestType = 14403;
+constexpr int32_t kQuietFriendReportType = 10504;
+constexpr int32_t kPeerRankingListType = 24403;
+constexpr int32_t kPlayerViewRequestType = 14302;
+constexpr const char* kPeerRankingNames[] = {"Ana", "Bo", "Cy"};
+constexpr int32_t kPeerRankingScores[] = {3500000, 2000000, 1234567};
+constexpr int32_t kPeerRankingOwnScore = 42;
+constexpr int32_t kPeerRankingOwnRank = 17;
+MessagePtr makePeerRankingList(int32_t kind);
+// Profiles (home scenario): the list (22102) of these players (ids 6-1, 6-2, state 1), the first one's
+// state and values (22107: state 5, value2 12), and a notice about the second without a text (22125).
+constexpr const char* kPeerProfileNames[] = {"Eve", "Finn"};
+std::vector<MessagePtr> makePeerProfileMessages();
 MessagePtr makePeerFriendUpdate();
 // One friend request (20199, kind 1) from player 7-30.
 constexpr int32_t kPeerFriendRequestsType = 20199;

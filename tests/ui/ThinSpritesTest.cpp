@@ -305,6 +305,43 @@ TEST(ClipRenderSource, MeasuresOnceAndGivesTheClipBackToItsPool) {
     ClipInstancePool::clear();
 }
 
+TEST(ClipInstancePool, AKeptClipComesBackResetAndInReverseOrder) {
+    std::shared_ptr<ClipFile> file = spritesFile();
+    ClipInstancePool::clear();
+    bool created = false;
+    std::unique_ptr<MovieClip> first = ClipInstancePool::borrow(file, String("box"), &created);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(created);
+    std::unique_ptr<MovieClip> second = ClipInstancePool::borrow(file, String("box"));
+    MovieClip* firstClip = first.get();
+    MovieClip* secondClip = second.get();
+    Sprite parent;
+    first->setPosition(30.0f, 40.0f);
+    first->colorTransform().setAlpha(0.5f);
+    first->setVisible(false);
+    drawFor(*first, 0.1f);
+    parent.addChild(first.get());
+    ClipInstancePool::releaseToClipFile(file, std::move(first));
+    ClipInstancePool::releaseToClipFile(file, std::move(second));
+    EXPECT_EQ(ClipInstancePool::keptCount(file.get(), String("box")), 2);
+    EXPECT_EQ(ClipInstancePool::keptCount(file.get(), String("Box")), 0); // names are compared exactly
+
+    std::unique_ptr<MovieClip> again = ClipInstancePool::borrow(file, String("box"), &created);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(again.get(), secondClip); // the last one given back comes first
+    again = ClipInstancePool::borrow(file, String("box"), &created);
+    ASSERT_EQ(again.get(), firstClip);
+    EXPECT_EQ(again->getParent(), nullptr);
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_FLOAT_EQ(again->getMatrix().tx, 0.0f);
+    EXPECT_FLOAT_EQ(again->getMatrix().ty, 0.0f);
+    EXPECT_EQ(again->getColorTransform().multiplyAlpha, 255);
+    EXPECT_EQ(again->getCurrentFrame(), 0);
+    EXPECT_EQ(ClipInstancePool::borrow(file, String("missing"), &created), nullptr);
+    EXPECT_TRUE(created);
+    ClipInstancePool::clear();
+}
+
 TEST(Holders, KindDataAndTextsAreKeptAndReleased) {
     int deleted = 0;
     struct Data : HeldData {

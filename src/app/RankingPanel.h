@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/LongId.h"
+#include "core/String.h"
+
+// The ranking list panel: a ranking list message (24403: list kind, entries of id, score, optional name,
+// optional group details, the local player's score and rank) turned into rows stacked top to bottom in a
+// scrolling area, the local player's (or, in group lists of kind 2, the local group's) row marked, and one
+// more row for it placed at the panel's marker below the list.
+//
+// A row keeps what its clip's children show: the rank, the score, the name or group details, and the
+// background frame (0 for the local player's row, else 1 and 2 alternating from the first row). Pressing a
+// player row opens the player view, which sends 14302 with the row's id.
+//
+// Main thread only. The client keeps one panel (rankingPanel()), rebuilt by each 24403.
+
+namespace ql {
+
+class FieldRecord;
+class GameData;
+
+// What the panel needs of the local player and the player model.
+struct RankingContext {
+    LongId playerId;
+    String playerName;
+    LongId groupId;          // zero without a group
+    String groupName;        // empty when unknown
+    int32_t groupMembers = 0;
+    int32_t groupValue = 0;  // the local group's own value (a group score below 1 is replaced by it)
+    // The player model's value for a data row (the panel's row, or null for the model's default value).
+    std::function<int32_t(const GameData* row)> modelValue;
+    bool ownRowVisible = true; // outside group lists, the player state's flag for the extra row
+};
+
+struct RankingRow {
+    LongId id;
+    int32_t listKind = 0;
+    bool group = false;
+    bool own = false;          // the local player's (group's) entry
+    bool extra = false;        // the row at the marker
+    bool visible = true;
+    int32_t index = 0;         // 0-based place in the list (rank - 1)
+    int32_t backgroundFrame = 1;
+    int64_t score = 0;
+    String rankText;
+    String scoreText;
+    bool dedicatedScore = false; // kinds 4 and 5 show the score in a child of its own
+    String nameText;
+    String detailText;         // groups: the member count out of the maximum
+    String label;              // groups: the label beside the details
+    const GameData* badgeRow = nullptr; // the badge widget's row (player name icon, group badge)
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+class RankingPanel {
+public:
+    static constexpr float kFirstRowTop = 5.0f;
+    static constexpr float kRowHeight = 48.5f;  // the row clip's height (rounded up for the spacing)
+    static constexpr float kRowWidth = 420.0f;
+    static constexpr float kWidth = 460.0f;
+    static constexpr float kMarkerY = 520.0f;   // the marker child for the local player's extra row
+    static constexpr int32_t kGroupListKind = 2;
+    static constexpr int32_t kMaxGroupMembers = 100;
+    static constexpr int32_t kScaledScoreKind = 3;
+    static constexpr int32_t kScoreScale = 100'000;
+
+    // Rebuilds the rows from a 24403's fields.
+    void build(FieldRecord& message, const RankingContext& context);
+    void clear();
+
+    const std::vector<RankingRow>& rows() const { return rows_; }
+    // The row at the marker (null before a build).
+    const RankingRow* ownRow() const;
+    float contentHeight() const { return contentHeight_; }
+    // 0 for a list with a title (the title stays in view), else the own row's place scrolled into view.
+    float scrollPosition() const { return scrollPosition_; }
+    int32_t listKind() const { return listKind_; }
+    const String& title() const { return title_; }
+    int32_t revision() const { return revision_; }
+
+    // Presses row i: a player row opens the player view of its id (14302); false for a group row, a row
+    // without an id or when nothing could be sent.
+    bool press(size_t i);
+
+private:
+    RankingRow makeRow(FieldRecord& entry, int32_t index, bool own, const RankingContext& context) const;
+
+    std::vector<RankingRow> rows_;
+    const GameData* dataRow_ = nullptr;
+    int32_t listKind_ = 0;
+    String title_;
+    float contentHeight_ = 0.0f;
+    float scrollPosition_ = 0.0f;
+    int32_t revision_ = 0;
+};
+
+RankingPanel& rankingPanel();
+// The context of the running home (its player, group and model); empty values without one.
+RankingContext localRankingContext();
+// Asks for a ranking list (14403: not the alternate list, the kind, no row, the value); false when it
+// could not be sent. The answer (24403) rebuilds rankingPanel().
+bool requestRankingList(int32_t kind, int32_t value = 0);
+// Opens the player view of id: sends 14302 with it; false when it could not be sent.
+bool openPlayerView(const LongId& id);
+
+} // namespace ql

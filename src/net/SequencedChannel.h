@@ -1,0 +1,238 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/String.h"
+#include "net/Message.h"
+#include "net/MessageFactory.h"
+#include "net/UdpSocket.h"
+
+// The sequenced message channel over UDP, beside the one-message-per-datagram battle socket.
+//
+// Datagram: the 10-byte token, then a payload of at most 1,440 bytes:
+//   varint acknowledgement count k, k bytes (sequence numbers received),
+//   varint message count c, c records of (sequence byte, varint type, varint body length, body bytes).
+// An empty payload reports nothing. Outgoing messages are numbered 1, 2, ... 255, 0, 1, ...; every message
+// not yet acknowledged travels again in every flush (each 0.2 s, and at once when acknowledgements are
+// due), and received messages are delivered in sequence order. Bodies over 1,400 bytes travel as 20101
+// fragments and are joined again on receipt. In the unsequenced mode nothing is numbered, resent or
+// acknowledged: each message is delivered as it arrives.
+//
+// Bodies are enciphered once, when queued, and deciphered once, when delivered in order, so both ends'
+// cipher states meet the same bytes in the same order. The sequenced mode's cipher is a keystream
+// (XChaCha20, the key and nonce derived from the key and nonce texts by BLAKE2b; each direction has its
+// own nonce text, so the two directions never share keystream); the unsequenced mode seals each body with
+// the datagram cipher of the battle socket.
+//
+// Received datagrams count only when they come from the peer's address and port and carry the token
+// (others are logged and dropped, so a stranger cannot close the channel); a datagram from the peer whose
+// payload does not parse closes the socket.
+//
+// Main thread only; the descriptor is non-blocking.
+
+namespace ql {
+
+class IMessageReceiver;
+
+// A keystream cipher that keeps its position across messages: encrypt and decrypt are the same exclusive-or
+// and add no bytes.
+class StreamCipher {
+public:
+    // Keyed by the bytes of both texts (neither may be empty).
+    StreamCipher(const String& keyText, const String& nonceText);
+    virtual ~StreamCipher();
+    StreamCipher(const StreamCipher&) = delete;
+    StreamCipher& operator=(const StreamCipher&) = delete;
+
+    // in and out may be the same buffer. 0 on success.
+    virtual int decrypt(const uint8_t* in, uint8_t* out, int32_t length);
+    virtual int encrypt(const uint8_t* in, uint8_t* out, int32_t length);
+    virtual int overhead() const { return 0; }
+
+private:
+    int apply(const uint8_t* in, uint8_t* out, int32_t length);
+
+    uint8_t key_[32];
+    uint8_t nonce_[24];
+    uint8_t block_[64];
+    uint64_t blockCounter_ = 0;
+    int32_t blockUsed_ = 64;
+};
+
+// The texts of the sequenced mode's ciphers: one key text, and a nonce text per direction (the peer's send
+// nonce is our receive nonce).
+struct SequencedKeys {
+    String keyText;
+    String sendNonceText;
+    String receiveNonceText;
+};
+
+// One parsed payload: the acknowledged sequence numbers and the embedded messages, each with its still
+// enciphered body (not yet decoded).
+struct SequencedPayload {
+    struct Record {
+        uint8_t sequence = 0;
+        MessagePtr message;
+    };
+    std::vector<uint8_t> acknowledgements;
+    std::vector<Record> records;
+};
+
+constexpr int32_t kSequencedTokenBytes = 10;
+constexpr int32_t kSequencedDatagramBytes = 1450;
+constexpr int32_t kSequencedPayloadBytes = kSequencedDatagramBytes - kSequencedTokenBytes;
+
+// Reads a payload; false (out then empty) for one over 1,440 bytes, counts out of range, a record that runs
+// past the end, bytes left over, or a message type the factory does not know (logged). An empty payload
+// is valid and empty.
+bool readSequencedPayload(const uint8_t* bytes, int32_t length, const MessageFactory& factory,
+                          SequencedPayload& out);
+
+// Where the channel's datagrams go (the socket; tests record them).
+class SequencedDatagramSink {
+public:
+    virtual ~SequencedDatagramSink() = default;
+    // Sends the token and length payload bytes.
+    virtual bool sendPayload(const uint8_t* payload, int32_t length) = 0;
+    // Sends the fixed-size datagram: the token and 1,440 zero bytes.
+    virtual bool sendFixedSize() = 0;
+};
+
+// Joins the 20101 fragments of one group into the message they carry.
+class ChunkReassembler {
+public:
+    static constexpr int64_t kMaxJoinedBytes = 1 << 20;
+
+    // Takes a decoded fragment; returns the decoded inner message once every piece of its group is here,
+    // else null (also for a repeated piece, an inner type the factory does not know, or an inner body that
+    // does not decode: logged).
+    MessagePtr add(MessagePtr fragment, const MessageFactory& factory);
+    int32_t storedCount() const { return static_cast<int32_t>(pieces_.size()); }
+    void clear();
+
+private:
+    int32_t groupId_ = -1;
+    int32_t innerType_ = 0;
+    int32_t count_ = 0;
+    int64_t totalLength_ = 0;
+    std::vector<MessagePtr> pieces_;
+};
+
+class SequencedChannel {
+public:
+    static constexpr int32_t kMaxBodyBytes = 1400; // larger bodies travel as fragments
+    static constexpr int32_t kMaxDatagramsPerFlush = 11;
+    static constexpr float kFlushInterval = 0.2f;
+
+    SequencedChannel(SequencedDatagramSink& sink, const MessageFactory& factory, bool unsequenced);
+    ~SequencedChannel();
+    SequencedChannel(const SequencedChannel&) = delete;
+    SequencedChannel& operator=(const SequencedChannel&) = delete;
+
+    void setStreamCiphers(const SequencedKeys& keys);
+    // 80 bytes: key, receive nonce, send nonce (the battle socket's layout).
+    void setDatagramCiphers(const uint8_t* cipherSettings);
+
+    // Encodes (unless the message already has a body), splits bodies over 1,400 bytes, enciphers, numbers
+    // and queues, then flushes.
+    void sendMessage(MessagePtr message, float time);
+    void flush();
+    // One accepted datagram's payload: acknowledgements, then the messages through the receive window;
+    // delivered messages go to listener (deleted without one).
+    void process(SequencedPayload payload, float time, IMessageReceiver* listener);
+    // Frame time passes; flushes when the interval has passed.
+    void advance(float frameTime);
+
+    int32_t unacknowledgedCount() const { return static_cast<int32_t>(unackedSequences_.size()); }
+    int32_t heldCount() const { return static_cast<int32_t>(heldSequences_.size()); }
+    uint8_t expectedSequence() const { return expected_; }
+    uint8_t nextSequence() const { return nextSequence_; }
+    float roundTrip() const { return roundTrip_; }
+    bool hasReceived() const { return receivedAnything_; }
+    const std::vector<uint8_t>& pendingAcknowledgements() const { return pendingAcks_; }
+
+private:
+    void queue(MessagePtr message, float time);
+    void acceptIntoWindow(uint8_t sequence, MessagePtr message);
+    void deliver(MessagePtr message, IMessageReceiver* listener);
+
+    SequencedDatagramSink& sink_;
+    const MessageFactory& factory_;
+    bool unsequenced_;
+    bool ackProcessingDisabled_;
+
+    std::vector<uint8_t> heldSequences_;
+    std::vector<MessagePtr> heldMessages_;
+    uint8_t expected_ = 1;
+
+    std::vector<uint8_t> unackedSequences_;
+    std::vector<MessagePtr> unackedMessages_;
+    std::vector<float> unackedTimes_;
+    uint8_t nextSequence_ = 1;
+    float roundTrip_ = 10000.0f;
+
+    ChunkReassembler reassembler_;
+    std::vector<uint8_t> pendingAcks_;
+    std::vector<MessagePtr> deliveryList_;
+    int32_t nextGroupId_ = 0;
+
+    float sinceFlush_ = 0.0f;
+    float flushInterval_ = kFlushInterval;
+
+    std::unique_ptr<StreamCipher> streamSend_;
+    std::unique_ptr<StreamCipher> streamReceive_;
+    std::unique_ptr<DatagramCipher> datagramSend_;
+    std::unique_ptr<DatagramCipher> datagramReceive_;
+
+    bool receivedAnything_ = false;
+};
+
+class SequencedUdpSocket final : public SequencedDatagramSink {
+public:
+    static constexpr int32_t kMaxDatagramsPerPoll = 10;
+
+    SequencedUdpSocket();
+    ~SequencedUdpSocket() override;
+    SequencedUdpSocket(const SequencedUdpSocket&) = delete;
+    SequencedUdpSocket& operator=(const SequencedUdpSocket&) = delete;
+
+    // Opens towards address:port (dotted IPv4). token (10 bytes) and factory are required (a missing one
+    // is reported). Sequenced mode needs keys; unsequenced mode seals bodies when cipherSettings (80 bytes)
+    // is given.
+    bool open(const String& address, int32_t port, const uint8_t* token, std::unique_ptr<MessageFactory> factory,
+              bool unsequenced, const SequencedKeys* keys, const uint8_t* cipherSettings = nullptr);
+    void close();
+    bool isOpen() const { return descriptor_ >= 0; }
+    // Re-targets the open socket; false for an address text that is not a dotted IPv4 address.
+    bool setPeer(const String& address, int32_t port);
+
+    // Reads up to 10 datagrams, hands accepted ones to the channel, then lets frameTime pass on it.
+    void poll(IMessageReceiver* listener, float frameTime, float time);
+
+    SequencedChannel* channel() { return channel_.get(); }
+    float idleTime() const { return idleTime_; }
+    int32_t localPort() const;
+    bool isUnsequenced() const { return unsequenced_; }
+    bool hasCiphers() const { return ciphers_; }
+
+    bool sendPayload(const uint8_t* payload, int32_t length) override;
+    bool sendFixedSize() override;
+
+private:
+    bool sendDatagram(const uint8_t* datagram, int32_t length);
+
+    int descriptor_ = -1;
+    uint16_t peerPort_ = 0;    // network byte order
+    uint32_t peerAddress_ = 0; // network byte order
+    uint8_t datagram_[kSequencedDatagramBytes] = {};
+    uint8_t token_[kSequencedTokenBytes] = {};
+    std::unique_ptr<MessageFactory> factory_;
+    bool unsequenced_ = false;
+    bool ciphers_ = false;
+    std::unique_ptr<SequencedChannel> channel_;
+    float idleTime_ = 0.0f;
+};
+
+} // namespace ql

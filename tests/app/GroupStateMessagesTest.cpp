@@ -1,0 +1,181 @@
+// The group state's records from the server: the own group, the roster of the player's group, the
+// members' statuses and the event records, each kept in the order the messages come.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/GroupState.h"
+#include "home/ProfileRecords.h"
+#include "net/CatalogueMessage.h"
+#include "net/CatalogueRecords.h"
+#include "net/EmbeddedHomeRecord.h"
+
+namespace ql {
+namespace {
+
+int deliver(GroupState& state, int32_t type, const std::function<void(FieldRecord&)>& fill) {
+    auto built = makeCatalogueMessage(type);
+    fill(built->fields());
+    built->encode();
+    auto received = makeCatalogueMessage(type);
+    received->setBody(built->stream().getData(), built->stream().getLength());
+    EXPECT_TRUE(received->decode()) << type;
+    MessagePtr message(received.release());
+    return state.handleMessage(message);
+}
+
+std::string roster(const GroupState& state) {
+    std::string text;
+    for (const FieldRecord& member : state.roster()) {
+        text += (text.empty() ? "" : " ") + std::to_string(member.at("memberId").id.low) + ":" +
+                std::to_string(member.number("value1"));
+    }
+    return text;
+}
+
+void addMember(FieldRecord& member, int32_t low, int32_t value1) {
+    member.setId("memberId", LongId(3, low));
+    member.setNumber("value1", value1);
+}
+
+TEST(GroupStateMessagesTest, RosterOfTheOwnGroupOnly) {
+    GroupState state;
+    auto own = std::make_unique<GroupRecord>();
+    own->id = LongId(8, 1);
+    state.setRecord(std::move(own));
+    // Another group's profile leaves the roster alone; the own group's sets it.
+    deliver(state, 24313, [](FieldRecord& f) {
+        f.record("profile").record("entry").setId("id", LongId(8, 2));
+        f.record("profile").at("members").present = true;
+        addMember(f.record("profile").append("members"), 9, 9);
+    });
+    EXPECT_EQ(roster(state), "");
+    EXPECT_EQ(deliver(state, 24313,
+                      [](FieldRecord& f) {
+                          FieldRecord& profile = f.record("profile");
+                          profile.record("entry").setId("id", LongId(8, 1));
+                          profile.at("members").present = true;
+                          addMember(profile.append("members"), 1, 10);
+                          addMember(profile.append("members"), 2, 20);
+                      }),
+              1);
+    EXPECT_EQ(roster(state), "1:10 2:20");
+
+    struct Step {
+        const char* what;
+        int32_t type;
+        int32_t groupLow, memberLow, value1;
+        std::string roster;
+    };
+    const Step steps[] = {
+        {"a member joins", 24308, 1, 3, 30, "1:10 2:20 3:30"},
+        {"a member already there is replaced at the end", 24308, 1, 1, 11, "2:20 3:30 1:11"},
+        {"another group's join changes nothing", 24308, 2, 4, 40, "2:20 3:30 1:11"},
+        {"a member leaves", 24309, 1, 2, 0, "3:30 1:11"},
+        {"another group's leave changes nothing", 24309, 2, 3, 0, "3:30 1:11"},
+    };
+    for (const Step& step : steps) {
+        deliver(state, step.type, [&step](FieldRecord& f) {
+            f.setId("groupId", LongId(8, step.groupLow));
+            if (step.type == 24308) {
+                addMember(f.record("member"), step.memberLow, step.value1);
+            } else {
+                f.setId("memberId", LongId(3, step.memberLow));
+            }
+        });
+        EXPECT_EQ(roster(state), step.roster) << step.what;
+    }
+}
+
+TEST(GroupStateMessagesTest, OwnGroupStatusesAndEvents) {
+    GroupState state;
+    state.setClock([] { return int64_t{500}; });
+    const int32_t before = state.viewRevision();
+    deliver(state, 24399, [](FieldRecord& f) { f.setNumber("value", 42); });
+    ASSERT_NE(state.ownGroup(), nullptr);
+    EXPECT_EQ(state.ownGroupValue(), 42);
+    EXPECT_EQ(state.ownGroupAt(), 500);
+    EXPECT_GT(state.viewRevision(), before);
+
+    const auto status = [](FieldRecord& list, int32_t low, int32_t a) {
+        GroupMemberStatus* made = groupMemberStatus(list.append("statuses"));
+        made->id = LongId(3, low);
+        made->a = a;
+    };
+    const auto statuses = [&state] {
+        std::string text;
+        for (const FieldRecord& held : state.memberStatuses()) {
+            const GroupMemberStatus* s = groupMemberStatus(const_cast<FieldRecord&>(held));
+            text += (text.empty() ? "" : " ") + std::to_string(s->id.low) + ":" + std::to_string(s->a);
+        }
+        return text;
+    };
+    deliver(state, 24364, [&](FieldRecord& f) {
+        f.at("statuses").present = true;
+        status(f, 1, 1);
+        status(f, 2, 2);
+    });
+    deliver(state, 24364, [&](FieldRecord& f) {
+        f.at("statuses").present = true;
+        status(f, 2, 5);
+        status(f, 3, 3);
+    });
+    EXPECT_EQ(statuses(), "1:1 2:5 3:3");
+    deliver(state, 24365, [](FieldRecord& f) { f.setId("playerId", LongId(3, 1)); });
+    EXPECT_EQ(statuses(), "2:5 3:3");
+    deliver(state, 24364, [&](FieldRecord& f) {
+        f.setNumber("reset", 1);
+        f.at("statuses").present = true;
+        status(f, 4, 4);
+    });
+    EXPECT_EQ(statuses(), "4:4");
+
+    deliver(state, 24555, [](FieldRecord& f) {
+        f.setId("playerId", LongId(3, 7));
+        f.record("event").setId("playerId", LongId(3, 7));
+    });
+    ASSERT_EQ(state.eventsAddedAt(), (std::vector<int64_t>{500}));
+    deliver(state, 24555, [](FieldRecord& f) { f.setId("playerId", LongId(3, 7)); });
+    EXPECT_TRUE(state.eventsAddedAt().empty());
+    EXPECT_TRUE(state.events().empty());
+    EXPECT_EQ(state.eventsAdded(), 1);
+    EXPECT_EQ(state.eventsRemoved(), 1);
+
+    deliver(state, 24310, [](FieldRecord& f) {
+        f.setText("query", String("none such"));
+        f.at("entries").present = true;
+    });
+    EXPECT_TRUE(state.searchFoundNone());
+}
+
+TEST(GroupStateMessagesTest, StreamEntriesAddedFilteredAndMarkedRemoved) {
+    GroupState state;
+    const auto entry = [](FieldRecord& list, int32_t kind, int32_t low) {
+        list.append("entries", kind).record("base").setId("firstId", LongId(2, low));
+    };
+    deliver(state, 24311, [&](FieldRecord& f) {
+        f.at("entries").present = true;
+        entry(f, 2, 1);
+        entry(f, 3, 2);
+    });
+    state.setStreamListMode(1);
+    deliver(state, 24311, [&](FieldRecord& f) {
+        f.at("entries").present = true;
+        entry(f, 8, 3); // dropped in mode 1
+        entry(f, 4, 4);
+    });
+    deliver(state, 24312, [](FieldRecord& f) {
+        f.at("entry").records = {FieldRecord(records::kStreamEntry6, 6)};
+        f.at("entry").records.front().record("base").setId("firstId", LongId(2, 5));
+    });
+    ASSERT_EQ(state.streamEntries().size(), 4u);
+    EXPECT_EQ(state.streamEntries()[2].polyType(), 4);
+    deliver(state, 24318, [](FieldRecord& f) { f.setId("entryId", LongId(2, 2)); });
+    deliver(state, 24318, [](FieldRecord& f) { f.setId("entryId", LongId(2, 99)); }); // logged only
+    EXPECT_TRUE(state.isStreamEntryRemoved(1));
+    EXPECT_EQ(state.streamEntryCount(), 3);
+}
+
+} // namespace
+} // namespace ql
