@@ -1,5 +1,8 @@
 #include "app/WebQLIDManager.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/QLIDManager.h"
 #include "app/WebAccountPage.h"
 #include "core/Log.h"
@@ -100,7 +103,12 @@ String WebQLIDManager::parkedAddress() {
     if (WebView::webFolder().empty()) {
         return String();
     }
-    return String((WebView::webFolder() + "/" + kParkedPage).c_str());
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(WebView::webFolder(), error);
+    if (error) {
+        return String();
+    }
+    return String((folder / kParkedPage).string().c_str());
 }
 
 WebAccountWindow& WebQLIDManager::ensureWindow() {
