@@ -848,6 +848,7 @@ int runClient(const ClientRunOptions& options) {
                 if (options.accountPrompt == "login" && ql::getQLIDManager() == &accountService) {
                     runAccountFlowStep(accountService, accountFlowStep, secondsSince(start));
                 }
+                accountService.currentPlayerId = home->playerId(); // the player's avatar is the service's own
                 ql::addCodedBreadcrumb(7);
                 ql::setNoticePlayerId(&home->playerId());
                 // The notices are fetched (again) for the player now known; the player's number is kept.
