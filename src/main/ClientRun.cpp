@@ -45,6 +45,7 @@
 #include "app/WebPage.h"
 #include "app/WebAccountPage.h"
 #include "app/WebQLIDManager.h"
+#include "app/HttpEventSender.h"
 #include "port/http/HttpTransport.h"
 #include "app/WebContentPopup.h"
 #include "app/NumberEntryPopup.h"
@@ -323,6 +324,29 @@ void runWebAccountStep(ql::GameQLIDManager& accounts, ql::WebQLIDManager& web, i
     }
 }
 
+// The event page once its service answered: the home's trigger opens it; once it shows, the headless
+// player taps its report link and then its close link.
+void runEventPageStep(ql::HttpEventSender& events, int& step, double t) {
+    if (step == 1 && !events.triggerName.isEmpty()) {
+        std::printf("[%7.3f] event page: configured for trigger '%s'\n", t, events.triggerName.c_str());
+        events.onTrigger(ql::String("home"));
+        step = 2;
+    } else if (step == 2 && events.webView() != nullptr && !events.webView()->isLoading() && events.webView()->isVisible()) {
+        ql::WebView& view = *events.webView();
+        std::printf("[%7.3f] event page: %zu bytes shown at %.0f,%.0f size %.0f x %.0f, %zu script calls\n", t,
+                    view.pageText().size(), view.x(), view.y(), view.width(), view.height(), view.evaluatedScripts().size());
+        view.followLink("qlevent://report/seen", ql::WebView::LinkTarget::kMainFrame);
+        view.followLink(ql::event_page::kCloseCommand, ql::WebView::LinkTarget::kMainFrame);
+        std::printf("[%7.3f] event page: %d reports, page %s\n", t, events.reportsSent,
+                    events.webView() == nullptr ? "closed" : "still open");
+        step = 3;
+    } else if (step == 2 && events.webView() == nullptr && events.shown) {
+        std::printf("[%7.3f] event page: the page failed\n", t);
+        step = 3;
+    }
+    std::fflush(stdout);
+}
+
 // The headless player at the title or notice screen, once its cover is gone: the main button first
 // (refused: a hint), then the accept toggle, the notice's details, and the main button again.
 void pressFrontScreen(ql::FrontScreenMode& screen, bool title, double t) {
@@ -522,6 +546,16 @@ int runClient(const ClientRunOptions& options) {
         std::printf("[%7.3f] account service: %zu stored accounts\n", secondsSince(start), accountService.accounts.size());
     }
     // With --account-web the service runs as web pages: the web connection replaces the SDK's.
+    // The event page's service (--event-service): asked once the home is up.
+    ql::HttpEventSender* events = nullptr;
+    int eventStep = 0;
+    if (!options.eventService.empty()) {
+        events = &ql::createHttpEventSender();
+        events->setServiceAddresses(ql::String(options.eventService.c_str()), ql::String(options.eventService.c_str()));
+    }
+    struct ScopedEventSender {
+        ~ScopedEventSender() { ql::destroyHttpEventSender(); }
+    } eventSenderScope;
     ql::WebQLIDManager* webAccounts = nullptr;
     int webAccountStep = 0;
     if (!options.accountWeb.empty()) {
@@ -800,6 +834,13 @@ int runClient(const ClientRunOptions& options) {
                     std::fflush(stdout);
                 }
             }
+            if (events != nullptr) {
+                // The screen in pixels (the view's size until the shell has measured one).
+                const int eventWidth = ql::ShellScreen::instance().screenWidth() > 0 ? ql::ShellScreen::instance().screenWidth() : shellSettings.width;
+                const int eventHeight = ql::ShellScreen::instance().screenHeight() > 0 ? ql::ShellScreen::instance().screenHeight() : shellSettings.height;
+                events->update(1.0f / 60.0f, eventWidth, eventHeight);
+                runEventPageStep(*events, eventStep, secondsSince(start));
+            }
             if (webAccounts != nullptr) {
                 webAccounts->update(1.0f / 60.0f);
                 runWebAccountStep(accountService, *webAccounts, webAccountStep, secondsSince(start));
@@ -849,6 +890,11 @@ int runClient(const ClientRunOptions& options) {
                     runAccountFlowStep(accountService, accountFlowStep, secondsSince(start));
                 }
                 accountService.currentPlayerId = home->playerId(); // the player's avatar is the service's own
+                if (events != nullptr && eventStep == 0) {
+                    const bool asked = events->requestEvent(false, home->playerId(), ql::String("home"), ql::String("client"));
+                    std::printf("[%7.3f] event page: configuration %s\n", secondsSince(start), asked ? "asked for" : "not asked for");
+                    eventStep = 1;
+                }
                 ql::addCodedBreadcrumb(7);
                 ql::setNoticePlayerId(&home->playerId());
                 // The notices are fetched (again) for the player now known; the player's number is kept.

@@ -127,6 +127,8 @@ void printUsage() {
                 "  --account-web URL  the account service runs as web pages from this https address: the\n"
                 "                  account prompt's log-in opens them and the client follows the pages'\n"
                 "                  links (configuration, stored values, bind, outside links, close)\n"
+                "  --event-service URL  the event page's service (https): asked once the home is up; its page\n"
+                "                  opens on its trigger, and the client follows the page's report and close links\n"
                 "  --test-ca FILE  trusts only the certificate in FILE (PEM) for https (a test server's)\n"
                 "  --ui-test NAME  runs a built-in UI test on the client: it presses the client's buttons by\n"
                 "                  synthetic touches, writes its checks to\n"
@@ -525,6 +527,14 @@ int main(int argc, char** argv) {
             run.accountWeb = argv[++i];
             if (!ql::WebView::isLoadableUrl(run.accountWeb)) {
                 std::fprintf(stderr, "client: --account-web takes an https address\n");
+                return 2;
+            }
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--event-service") && i + 1 < argc) {
+            run.eventService = argv[++i];
+            if (!ql::WebView::isLoadableUrl(run.eventService)) {
+                std::fprintf(stderr, "client: --event-service takes an https address\n");
                 return 2;
             }
             continue;

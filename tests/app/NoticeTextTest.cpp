@@ -13,15 +13,15 @@ namespace ql {
 namespace {
 
 // A one-language text table of a few keys, installed for the test's lifetime.
-class Texts : public ITextTable {
+class NoticeTextTestTexts : public ITextTable {
 public:
-    Texts() : saved_(getTextTable()) {
+    NoticeTextTestTexts() : saved_(getTextTable()) {
         texts[kNoticeDefaultNameKey] = String("Someone");
         texts["TID_SERVER_NOTICE_5"] = String("<NAME> left the battle (<NUMBER>)");
         setTextTable(this);
         setCurrentLanguageIndex(0);
     }
-    ~Texts() override { setTextTable(saved_); }
+    ~NoticeTextTestTexts() override { setTextTable(saved_); }
     int getLoadedCount() const override { return 1; }
     int findLanguageIndex(const String&) const override { return 0; }
     Lookup find(std::string_view key, int) override {
@@ -36,7 +36,7 @@ private:
 };
 
 TEST(NoticeTextTest, TheTemplateOfTheCodeTakesTheFirstNameOrTheDefault) {
-    Texts texts;
+    NoticeTextTestTexts texts;
     struct Case {
         int32_t code;
         std::vector<String> names;

@@ -25,7 +25,8 @@ port=$(awk '/^port /{print $2}' "$out/peer")
 pages=()
 page_url=$(awk '/^pages /{print $2}' "$out/peer")
 page_ca=$(awk '/^pages-ca /{print $2}' "$out/peer")
-if [ -n "$page_url" ]; then pages=(--account-web "$page_url" --test-ca "$page_ca"); fi
+event_url=$(awk '/^events /{print $2}' "$out/peer")
+if [ -n "$page_url" ]; then pages=(--account-web "$page_url" --test-ca "$page_ca" --event-service "$event_url"); fi
 "$client" --server "127.0.0.1:$port" --content "$content" --seconds $(scaled ${QL_CLIENT_SECONDS:-3}) "${pages[@]}" "$@" >"$out/client" 2>&1
 status=$?
 cat "$out/client"

@@ -124,7 +124,17 @@ int main(int argc, char** argv) {
                               "<a href=\"qlaccount://bind?callback=onBind\">log in</a> "
                               "<a href=\"/account/next\">more</a> <a href=\"qlaccount://close\">close</a></body></html>");
         pageServer->serveFile("/account/next", "<!DOCTYPE html><html><body><p>More about accounts.</p></body></html>");
-        std::printf("pages %s\npages-ca %s\n", pageServer->url("/account/").c_str(), pageServer->caFile().c_str());
+        // The event page's service: its configuration, its reports and its page.
+        pageServer->serveFile("/event/config",
+                              "{\"report1\":\"spring\",\"report2\":\"home\",\"report3\":\"1\",\"page\":\"" +
+                                  pageServer->url("/event/page") +
+                                  "\",\"script\":\"welcome\",\"external\":\"https://shop.invalid/\",\"trigger\":\"home\","
+                                  "\"placement\":{\"width\":80,\"height\":50,\"margin\":10,\"align\":\"bottom\"}}");
+        pageServer->serveFile("/event/config/report", "{}");
+        pageServer->serveFile("/event/page", "<!DOCTYPE html><html><body><p>Spring event</p>"
+                                             "<a href=\"qlevent://report/seen\">seen</a></body></html>");
+        std::printf("pages %s\npages-ca %s\nevents %s\n", pageServer->url("/account/").c_str(), pageServer->caFile().c_str(),
+                    pageServer->url("/event/config").c_str());
     }
     std::printf("port %d\nudp-port %d\n", bound, peer.udpPort());
     std::fflush(stdout);
@@ -222,5 +232,10 @@ int main(int argc, char** argv) {
         std::printf(" [%s]", request.c_str());
     }
     std::printf("\n");
+    if (pageServer != nullptr) {
+        const ql::test::ReceivedHttpRequest last = pageServer->lastRequest("/event/config/report");
+        std::printf("page requests: account %d, event reports %d (last %s %s)\n", pageServer->requestCount("/account/"),
+                    pageServer->requestCount("/event/config/report"), last.method.c_str(), last.contentType.c_str());
+    }
     return 0;
 }
