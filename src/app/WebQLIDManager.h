@@ -19,12 +19,11 @@ class WebQLIDManager;
 // The window around the account page. Each frame it decides whether the page is on screen: shown 0.2 s
 // after a load ended without failure, hidden again when the page failed or a new load has run for more
 // than 2 s; while the page is neither shown nor failed the loading indicator is up, while it failed the
-// failure view. The open and close animations take kAnimationSeconds.
+// failure view.
 class WebAccountWindow {
 public:
     static constexpr float kShowDelay = 0.2f;
     static constexpr float kHideAfterLoading = 2.0f;
-    static constexpr float kAnimationSeconds = 0.3f;
 
     WebAccountWindow(WebQLIDManager* owner, int x, int y, int width, int height,
                      std::unique_ptr<IHttpTransport> transport = nullptr);
