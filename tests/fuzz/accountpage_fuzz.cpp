@@ -13,17 +13,6 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ql::fuzz::quietLogging();
-    const ql::String command = ql::webCommandFromAddress(ql::String(("qlweb://" + input).c_str()));
-    if (command.view().size() > input.size()) {
-        std::abort();
-    }
-    ql::WebPageOwner owner;
-    owner.waiting = true;
-    ql::handleWebCommand(owner, command);
-    ql::handleWebCommand(owner, ql::String(input.c_str()));
-    if (owner.musicDucks < 0 || owner.musicDucks > 2 || owner.pageMode < 0 || owner.pageMode > 2) {
-        std::abort();
-    }
     return 0;
 }
 
