@@ -116,6 +116,14 @@ void QLIDDelegate::setProfile(const String& name, const String& avatarImage, int
         m->profileName = name;
         m->profileAvatar = avatarImage;
         m->supportTier = supportTier;
+        m->requestAvatar(avatarImage); // the player's own picture is fetched at once
+    }
+}
+
+void QLIDDelegate::avatarImageData(const uint8_t* pixels, uint64_t byteCount, int width, int height,
+                                   const String& avatar) {
+    if (QLIDManager* m = manager()) {
+        m->onImageLoaded(pixels, byteCount, width, height, avatar);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <optional>
 #include <vector>
 
@@ -80,6 +82,8 @@ public:
     void setNotificationBadge(bool important, int count);
     void setChatBadge(int count, const String& channel);
     void setProfile(const String& name, const String& avatarImage, int supportTier);
+    // The picture of an avatar text the game asked for (RGBA8, width x height x 4 bytes).
+    void avatarImageData(const uint8_t* pixels, uint64_t byteCount, int width, int height, const String& avatar);
     void purchasesReceived(const std::vector<QLIDShopProduct>& products);
     void friends(const std::vector<QLIDFriend>& list);
     void friendsChanged(const std::vector<QLIDFriend>& list);

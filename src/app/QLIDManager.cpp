@@ -199,6 +199,84 @@ void QLIDManager::setLanguage(const String& code) {
     }
 }
 
+QLIDManager::~QLIDManager() {
+    for (const auto& [key, holder] : avatarRequests_) {
+        const auto it = imageHolders_.find(key);
+        if (it != imageHolders_.end() && it->second == holder.get()) {
+            imageHolders_.erase(it);
+        }
+    }
+}
+
+void QLIDManager::requestAvatar(const String& avatar) {
+    const std::string key(avatar.view());
+    if (key.empty() || avatarRequests_.count(key) != 0) {
+        return;
+    }
+    auto holder = std::make_unique<std::unique_ptr<TextureSlot>>();
+    setImageHolder(avatar, holder.get());
+    avatarRequests_.emplace(key, std::move(holder));
+    if (connection != nullptr) {
+        connection->requestImageDataForAvatarString(avatar);
+    }
+}
+
+String QLIDManager::avatarForPlayer(const LongId& playerId) {
+    String avatar;
+    if (playerId == currentPlayerId) {
+        avatar = profileAvatar;
+    } else if (const PlatformFriendList::Entry* entry = findFriendEntry(playerId)) {
+        avatar = entry->pictureKey;
+    }
+    if (!avatar.isEmpty()) {
+        requestAvatar(avatar);
+    }
+    return avatar;
+}
+
+const TextureSlot* QLIDManager::findAvatarImage(const String& avatar) const {
+    const auto it = avatarRequests_.find(std::string(avatar.view()));
+    return it != avatarRequests_.end() ? it->second->get() : nullptr;
+}
+
+void QLIDManager::handleNotificationPayload(std::unique_ptr<String> payload) {
+    if (payload == nullptr) {
+        reportError("account service: a notification without a payload", false);
+        return;
+    }
+    if (enabled && isReady() && connection != nullptr) {
+        connection->handleNotification(*payload);
+        ++notificationsHandled;
+    }
+}
+
+const PlatformFriendList::Entry* QLIDManager::findFriendEntry(const LongId& playerId) const {
+    if (const PlatformFriendList* list = getPlatformFriendList()) {
+        for (const PlatformFriendList::Entry& entry : list->entries()) {
+            if (entry.playerId == playerId) {
+                return &entry;
+            }
+        }
+    }
+    return nullptr;
+}
+
+String QLIDManager::firstLinkedFriend() const {
+    for (const auto& [qlid, records] : presences) {
+        for (const QLIDFriendPresence& record : records) {
+            if (record.currentGameOnline) {
+                return String(qlid.c_str());
+            }
+        }
+    }
+    return String();
+}
+
+void QLIDManager::setEnvironmentSetting(const String& name) {
+    const String value = name == "prod" ? String(kProductionEnvironment) : name == "stage" ? String("staging") : name;
+    settingStrings[kEnvironmentSettingKey] = value;
+}
+
 void QLIDManager::openWindow(const String& viewName) {
     if (!viewName.isEmpty()) {
         pendingViewText = String();

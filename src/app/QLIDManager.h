@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/LongId.h"
 #include "core/String.h"
 #include "app/NQLIDManager.h"
+#include "app/PlatformFriendList.h"
 
 // The manager of the account service: the account SDK's delegate forwards its callbacks to these
 // operations and asks its questions through them. This base gives the defaults; the game's concrete
@@ -93,7 +95,7 @@ std::vector<QLIDAccountEntry> accountsFromJsonText(const String& text);
 
 class QLIDManager {
 public:
-    virtual ~QLIDManager() = default;
+    virtual ~QLIDManager();
 
     // Asked when the SDK is configured; no default.
     virtual String gameAccountToken() = 0;
@@ -315,6 +317,38 @@ public:
     String profileAvatar;
     int supportTier = 1;
 
+    // Avatars: a text names a picture the service delivers (onImageLoaded with the text as key). The first
+    // request of a text makes its holder and asks the connection; later ones only look it up.
+    void requestAvatar(const String& avatar);
+    // The avatar text of the player: the manager's own (profileAvatar) for currentPlayerId, else the one
+    // of the platform friend with that id; requested when not empty. Empty when none is known.
+    String avatarForPlayer(const LongId& playerId);
+    // The picture of a requested avatar (a slot, with a texture once it arrived); null when never asked for.
+    const TextureSlot* findAvatarImage(const String& avatar) const;
+    bool hasAvatarRequest(const String& avatar) const { return avatarRequests_.count(std::string(avatar.view())) != 0; }
+    // A notification's payload for the service (taken over): handed on while the service is in use and
+    // ready; a missing one is reported.
+    void handleNotificationPayload(std::unique_ptr<String> payload);
+    int notificationsHandled = 0;
+    bool isServiceAvailable() { return enabled && isReady(); }
+    bool isWindowOpen() { return connection != nullptr && connection->isWindowOpen(); }
+    // The platform friend entry with the player id; null when none.
+    const PlatformFriendList::Entry* findFriendEntry(const LongId& playerId) const;
+    // More than one known account while the account switch is offered.
+    bool severalAccountsEnabled = false;
+    bool hasSeveralAccounts() const { return severalAccountsEnabled && accounts.size() > 1; }
+    // The service's own name for a player without a chosen one.
+    static constexpr const char* kSpecialName = "QLID Player";
+    static bool isSpecialName(const String& text) { return text == kSpecialName; }
+    // The first friend (by qlid, in order) whose presence says the friend is in this game now; empty when none.
+    String firstLinkedFriend() const;
+    // The environment setting: "prod" and "stage" name "production" and "staging", anything else as is;
+    // kept in the settings under kEnvironmentSettingKey.
+    static constexpr const char* kEnvironmentSettingKey = "environment";
+    void setEnvironmentSetting(const String& name);
+    // The player the game is logged in as (the home sets it).
+    LongId currentPlayerId;
+
     // Per frame (dt in seconds) and the refresh of the state after start-up.
     virtual void perFrameStep(float /*dt*/) {}
     virtual void refreshState() {}
@@ -333,6 +367,7 @@ private:
     String language_;
     int windowOpens_ = 0;
     std::map<std::string, std::unique_ptr<TextureSlot>*> imageHolders_;
+    std::map<std::string, std::unique_ptr<std::unique_ptr<TextureSlot>>> avatarRequests_;
 };
 
 // A manager without an SDK (the headless client and tests): no game token; a window request is handed to

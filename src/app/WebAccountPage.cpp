@@ -1,11 +1,17 @@
 #include "app/WebAccountPage.h"
 
+#include <cctype>
+#include <fstream>
 #include <string_view>
 
+#include "app/GameInstance.h"
 #include "app/LinkRouter.h"
 #include "app/QLIDManager.h"
+#include "app/WebAddressChecks.h"
 #include "app/WebContentPopup.h"
+#include "app/WebQLIDManager.h"
 #include "core/Log.h"
+#include "port/http/HttpTransport.h"
 #include "port/web/WebView.h"
 
 namespace ql {
@@ -43,7 +49,172 @@ std::string accountPageEntry(const QLIDAccountEntry& entry, bool withError) {
     return out + "}";
 }
 
+// The process's device figures: measured once (main thread only, no lock).
+int gAccountPageMemoryMB = -1;
+String gAccountPageModelName;
+int gAccountPageMeasurements = 0;
+
+void accountPageMeasureDevice() {
+    if (gAccountPageMemoryMB != -1) {
+        return;
+    }
+    ++gAccountPageMeasurements;
+    // Free, active and inactive memory, as the kernel counts them (kB).
+    long long kib = 0;
+    bool any = false;
+    std::ifstream meminfo("/proc/meminfo");
+    std::string name;
+    long long value = 0;
+    std::string unit;
+    while (meminfo >> name >> value >> unit) {
+        if (name == "MemFree:" || name == "Active:" || name == "Inactive:") {
+            kib += value;
+            any = true;
+        }
+    }
+    gAccountPageMemoryMB = any && kib > 0 ? static_cast<int>(kib / 1024) : 0;
+    std::string model;
+    std::ifstream product("/sys/devices/virtual/dmi/id/product_name");
+    std::getline(product, model);
+    if (model.size() > 255) {
+        model.resize(255);
+    }
+    std::string clean;
+    for (const char c : model) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) {
+            clean += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    gAccountPageModelName = String((clean.empty() ? std::string("linux") : clean).c_str());
+}
+
 } // namespace
+
+WebAccountPage::WebAccountPage(WebQLIDManager* owner, int x, int y, int width, int height,
+                               std::unique_ptr<IHttpTransport> transport)
+    : manager_(owner != nullptr ? owner->manager : nullptr), view_(nullptr) {
+    reset();
+    owner_ = owner;
+    frameX = x;
+    frameY = y;
+    frameWidth = width;
+    frameHeight = height;
+    ownView_ = std::make_unique<WebView>(false, false, std::move(transport));
+    view_ = ownView_.get();
+    view_->setListener(this);
+    // Placed, but not visible until the window shows it.
+    view_->show(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height), 1.0f);
+    view_->hide();
+    takeDeviceValues();
+}
+
+WebAccountPage::~WebAccountPage() {
+    if (view_ != nullptr && view_->listener() == this) {
+        view_->setListener(nullptr);
+    }
+    ownView_.reset();
+    view_ = nullptr;
+}
+
+void WebAccountPage::takeDeviceValues() {
+    accountPageMeasureDevice();
+    deviceMemoryMB = gAccountPageMemoryMB;
+    deviceModelName = gAccountPageModelName;
+}
+
+int WebAccountPage::processMemoryMB() {
+    accountPageMeasureDevice();
+    return gAccountPageMemoryMB;
+}
+
+const String& WebAccountPage::processModelName() {
+    accountPageMeasureDevice();
+    return gAccountPageModelName;
+}
+
+int WebAccountPage::deviceMeasurements() { return gAccountPageMeasurements; }
+
+void WebAccountPage::reset() {
+    ownView_.reset();
+    view_ = nullptr;
+    failed = false;
+    loading = true;
+    loadingTime = 0.0f;
+    shown = false;
+    backEnabled = false;
+    frameX = frameY = frameWidth = frameHeight = 0;
+    callbackName = String();
+    reloadCallbackName = String();
+    pendingValue = String();
+}
+
+void WebAccountPage::load(const String& address, const String& value) {
+    pendingValue = value;
+    if (!loading) {
+        failed = false;
+        loading = true;
+        loadingTime = 0.0f;
+        backEnabled = false;
+    }
+    if (view_ != nullptr && !address.isEmpty() && !view_->loadUrl(std::string(address.view()))) {
+        debugLog("account page: the address was not loaded");
+    }
+}
+
+bool WebAccountPage::isAccountSite(const String& url) const {
+    if (manager_ == nullptr) {
+        return false;
+    }
+    std::vector<String> hosts;
+    const auto account = manager_->settingStrings.find(kAccountUrlKey);
+    if (account != manager_->settingStrings.end()) {
+        const String host = urlHost(account->second);
+        if (!host.isEmpty()) {
+            hosts.push_back(host);
+        }
+    }
+    const auto listed = manager_->settingStrings.find(kAllowedHostsKey);
+    if (listed != manager_->settingStrings.end()) {
+        const std::string_view text = listed->second.view();
+        size_t start = 0;
+        while (start <= text.size()) {
+            const size_t comma = text.find(',', start);
+            const std::string_view one = text.substr(start, comma == text.npos ? text.npos : comma - start);
+            if (!one.empty()) {
+                hosts.emplace_back(std::string(one).c_str());
+            }
+            if (comma == text.npos) {
+                break;
+            }
+            start = comma + 1;
+        }
+    }
+    return !hosts.empty() && matchesSiteLists(url, hosts, {});
+}
+
+bool WebAccountPage::shouldStartLoad(const String& url) {
+    if (!shouldStartLoad(url, true)) {
+        return false; // a bridge command
+    }
+    if (WebView::isLocalAddress(std::string(url.view())) || isAccountSite(url)) {
+        return true;
+    }
+    if (GameInstance* game = GameInstance::current()) {
+        game->openUrl(url, String()); // https and the game's own links only
+    }
+    return false;
+}
+
+void WebAccountPage::pageFinished(const String& /*url*/) {
+    if (loading) {
+        loading = false;
+    }
+}
+
+void WebAccountPage::pageFailed(const String& url) {
+    failed = true;
+    pageFinished(url);
+}
 
 WebAccountPage::CommandParts WebAccountPage::splitCommandUrl(const String& url) {
     const std::string_view text = url.view();
@@ -114,7 +285,23 @@ void WebAccountPage::callJavascript(const String& function, const String& json) 
     }
 }
 
+void WebAccountPage::callJavascript(const String& function, const String& json, const String& error) {
+    if (error.isEmpty()) {
+        callJavascript(function, json);
+        return;
+    }
+    callJavascript(function, String(("null," + std::string(jsonQuoted(error).view())).c_str()));
+}
+
 void WebAccountPage::callWithString(const String& function, const String& value) { callJavascript(function, jsonQuoted(value)); }
+
+void WebAccountPage::callWithInt(const String& function, int value) {
+    callJavascript(function, String(std::to_string(value).c_str()));
+}
+
+void WebAccountPage::callWithText(const String& function, const String& error) {
+    callJavascript(function, String(), error.isEmpty() ? String(kDefaultError) : error);
+}
 
 void WebAccountPage::callWithBool(const String& function, bool value) {
     callJavascript(function, String(value ? "true" : "false"));

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/String.h"
+#include "port/web/WebView.h"
 
 // The account pages' side of the game when the account service runs as web pages: the page navigates to
 // addresses of the bridge form (kBridgePrefix + "://" + command [? query] [# fragment]) and the game answers
@@ -13,9 +15,10 @@
 namespace ql {
 
 class QLIDManager;
-class WebView;
+class WebQLIDManager;
+class IHttpTransport;
 
-class WebAccountPage {
+class WebAccountPage final : public IWebViewListener {
 public:
     static constexpr const char* kBridgePrefix = "qlaccount";
     static constexpr const char* kCommandSeparator = "://";
@@ -37,10 +40,42 @@ public:
     static CommandParts splitCommandUrl(const String& url);
 
     // The view may be null: the scripts are then only recorded.
-    WebAccountPage(QLIDManager* manager, WebView* view) : manager_(manager), view_(view) {}
+    WebAccountPage(QLIDManager* manager, WebView* view) : manager_(manager), view_(view) { takeDeviceValues(); }
+    // The page of the web connection: its own web view (inside the game's drawing), placed at the
+    // rectangle (pixels) and hidden until the window shows it. transport: null for libcurl's.
+    WebAccountPage(WebQLIDManager* owner, int x, int y, int width, int height,
+                   std::unique_ptr<IHttpTransport> transport = nullptr);
+    ~WebAccountPage() override;
+    WebAccountPage(const WebAccountPage&) = delete;
+    WebAccountPage& operator=(const WebAccountPage&) = delete;
 
     // False for a bridge address (handled here when it comes from the main frame); true otherwise.
     bool shouldStartLoad(const String& url, bool mainFrame);
+
+    // Loads the address; the value goes to the page once, with its next configuration. A load while one
+    // runs keeps the running one's timers.
+    void load(const String& address, const String& value);
+    // Every field to its first value (no view, texts empty, loading, the other flags off, numbers 0).
+    void reset();
+    WebView* webView() const { return view_; }
+    WebQLIDManager* owner() const { return owner_; }
+
+    // IWebViewListener (the view offers main-frame navigations only): bridge addresses are commands and
+    // are cancelled; pages of the account address's site or of the hosts the settings list
+    // (kAllowedHostsKey, comma-separated) load; anything else goes to the system's link handler
+    // (GameInstance::openUrl: https and the game's own links only) and is cancelled.
+    static constexpr const char* kAccountUrlKey = "accountUrl";
+    static constexpr const char* kAllowedHostsKey = "accountHosts";
+    bool shouldStartLoad(const String& url) override;
+    void pageFinished(const String& url) override;
+    void pageFailed(const String& url) override;
+    bool isAccountSite(const String& url) const;
+
+    bool failed = false;
+    bool loading = true;
+    float loadingTime = 0.0f;
+    bool shown = false;
+    int frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0;
     void handleCommand(const String& url);
     // The configuration the page asks for first (a JSON object text). Only the current account carries a
     // token; pendingValue goes once.
@@ -51,9 +86,16 @@ public:
     void answerReload();
 
     // Script calls to the page's functions: the function name must be a script name, values go JSON-quoted.
+    // A result is the call's one argument (none for an empty json); an error is its second, after null:
+    // fn(null,"error").
     void callJavascript(const String& function, const String& json);
+    void callJavascript(const String& function, const String& json, const String& error);
     void callWithString(const String& function, const String& value);
     void callWithBool(const String& function, bool value);
+    void callWithInt(const String& function, int value);
+    // An error call: the text, or kDefaultError when it is empty.
+    static constexpr const char* kDefaultError = "error";
+    void callWithText(const String& function, const String& error);
     const std::vector<std::string>& scripts() const { return scripts_; }
 
     bool backEnabled = false;
@@ -62,14 +104,22 @@ public:
     String pendingValue;
     // Commands that matched none of the known ones (their names only).
     int unknownCommands = 0;
-    // The device figures the configuration carries.
-    String deviceModelName = String("headless");
+    // The device figures the configuration carries: the process's, measured once by the first page.
+    String deviceModelName;
     int deviceMemoryMB = 0;
+    // The process's figures (memory: free, active and inactive memory in MiB, 0 when unreadable; the
+    // model: the machine's product name in lower case, at most 255 bytes, "linux" when unknown).
+    static int processMemoryMB();
+    static const String& processModelName();
+    static int deviceMeasurements();
 
 private:
+    void takeDeviceValues();
     // A key of the page's own values: letters, digits, '.', '_' and '-', at most kMaxKeyBytes.
     static bool isPageKey(const String& key);
     QLIDManager* manager_;
+    WebQLIDManager* owner_ = nullptr;
+    std::unique_ptr<WebView> ownView_;
     WebView* view_;
     std::vector<std::string> scripts_;
 };

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "app/GameInstance.h"
+#include "app/SoundManager.h"
+#include "app/WebAddressChecks.h"
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
 #include "core/Log.h"
@@ -265,9 +267,57 @@ void registerWebContentPopupKinds() {
 }
 
 WebContentPopup::WebContentPopup(int kind, std::vector<int32_t> tabKinds)
-    : Popup(kind), tabEntries(std::move(tabKinds)), webView_(std::make_unique<WebView>()) {}
+    : Popup(kind), tabEntries(std::move(tabKinds)), webView_(std::make_unique<WebView>()) {
+    webView_->setListener(&commands_);
+    pageOwner.view = webView_.get();
+}
 
-WebContentPopup::~WebContentPopup() = default;
+WebContentPopup::~WebContentPopup() {
+    if (webView_ != nullptr) {
+        webView_->setListener(nullptr);
+    }
+    if (pageOwner.musicDucks > 0) {
+        musicDuckReset(pageOwner.musicDucks); // a page that muted the music gives it back
+    }
+}
+
+bool WebContentPopup::commandsAllowed() const {
+    if (webView_ == nullptr) {
+        return false;
+    }
+    const std::string& page = webView_->url();
+    if (WebView::isLocalAddress(page)) {
+        return !WebView::localPagePath(page).empty();
+    }
+    const DownloadManager* downloads = DownloadManager::global();
+    if (downloads == nullptr) {
+        return false;
+    }
+    std::vector<String> sites;
+    for (int index = 0; index < 3; ++index) {
+        const String base = downloads->getBaseUrlPrefix(index);
+        if (!base.isEmpty()) {
+            sites.push_back(base);
+        }
+    }
+    return matchesSiteLists(String(page.c_str()), {}, sites);
+}
+
+bool WebContentPopup::Commands::shouldStartLoad(const String& url) {
+    if (!url.startsWith(web_command::kCommandPrefix)) {
+        return true;
+    }
+    if (popup_.commandsAllowed()) {
+        const String command = webCommandFromAddress(url);
+        if (!command.isEmpty()) {
+            handleWebCommand(popup_.pageOwner, command);
+            return false;
+        }
+    }
+    ++popup_.ignoredCommands;
+    debugLog("web content: a command from a page that is not the game's was ignored");
+    return false;
+}
 
 int32_t WebContentPopup::tabKind(int index) const {
     if (index < 0 || index >= tabCount()) {

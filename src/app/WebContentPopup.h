@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/WebPageCommands.h"
 #include "core/String.h"
+#include "port/web/WebView.h"
 #include "ui/Popup.h"
 
 // Game content shown as web pages in popups. The tabbed web-content popup (kind 29) shows the notice
@@ -116,8 +118,26 @@ public:
     int32_t pendingKind = 0;
     bool openPendingFirst = false;
     bool shownOnce = false;
+    // What the page's commands act on (WebPageCommands.h). Commands count only from the game's own pages:
+    // a page of the bundle's web folder or of the download manager's sites; any other page's command
+    // addresses are cancelled and nothing is done.
+    WebPageOwner pageOwner;
+    int ignoredCommands = 0;
+    bool commandsAllowed() const;
 
 private:
+    // The view's listener: command addresses are carried out (from game pages) and cancelled.
+    class Commands final : public IWebViewListener {
+    public:
+        explicit Commands(WebContentPopup& popup) : popup_(popup) {}
+        bool shouldStartLoad(const String& url) override;
+        void pageFinished(const String&) override {}
+        void pageFailed(const String&) override {}
+
+    private:
+        WebContentPopup& popup_;
+    };
+    Commands commands_{*this};
     void load(const String& address);
 
     std::unique_ptr<WebView> webView_;

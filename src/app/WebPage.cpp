@@ -156,10 +156,24 @@ bool WebPage::open(const String& url, float screenWidth, float screenHeight) {
         return false;
     }
     view_->show(0.0f, 0.0f, screenWidth, screenHeight, 1.0f);
+    if (slideInEnabled_) {
+        // Every opening after the process's first slides up from below the screen.
+        view_->animateFrame(false, 0.0f, screenHeight, 0.0f, 0.0f, screenWidth, screenHeight, wp::kSlideInSeconds);
+    } else {
+        slideInEnabled_ = true;
+    }
     if (listener_ != nullptr) {
         listener_->onOpen(url);
     }
     return true;
+}
+
+bool WebPage::slideInEnabled_ = false;
+
+void WebPage::closedOnResign() {
+    if (listener_ != nullptr) {
+        listener_->onClosed();
+    }
 }
 
 void WebPage::close() {

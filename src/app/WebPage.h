@@ -56,6 +56,7 @@ inline constexpr const char kSystemKey[] = "system";
 inline constexpr const char kModelKey[] = "model";
 inline constexpr const char kTextKey[] = "text";
 inline constexpr float kHideSeconds = 0.3f;
+inline constexpr float kSlideInSeconds = 0.3f;
 // The game's sound fades out while a page is open and back in once it closes.
 inline constexpr float kSoundFadeSeconds = 0.7f;
 // The game's own sites whose pages may send commands (until the game sets its list).
@@ -146,6 +147,11 @@ public:
     void pageFailed(const String& url) override;
     // The view's load failed: the page closes and the owner hears onLoadFailed.
     void pageFailed();
+    // The presented view went away with the application's resignation: the owner hears onClosed.
+    void closedOnResign() override;
+    // The process's first opening shows the page at once, every later one slides it up (kSlideInSeconds).
+    static bool slideInEnabled() { return slideInEnabled_; }
+    static void setSlideInEnabled(bool enabled) { slideInEnabled_ = enabled; }
 
 private:
     bool commandsAllowed() const;
@@ -159,6 +165,7 @@ private:
     bool closing_ = false;
     bool optionFlag_ = false;
     int musicDucks_ = 0;
+    static bool slideInEnabled_;
 };
 
 // Replaces the global page by a new one with table 9's webPageOption and the game's listener; an open

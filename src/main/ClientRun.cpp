@@ -45,6 +45,10 @@
 #include "ui/SettingsForm.h"
 #include "port/web/WebView.h"
 #include "app/WebPage.h"
+#include "app/WebAccountPage.h"
+#include "app/WebQLIDManager.h"
+#include "app/HttpEventSender.h"
+#include "port/http/HttpTransport.h"
 #include "app/WebContentPopup.h"
 #include "app/NumberEntryPopup.h"
 #include "home/HomeContext.h"
@@ -251,6 +255,101 @@ void runAccountFlowStep(ql::GameQLIDManager& accounts, int& step, double t) {
     std::fflush(stdout);
 }
 
+// The headless player on the account pages (--account-web), once the window shows the page: it follows
+// the page's links in order, as taps would, and each reply is printed by its function and size (a reply
+// may carry the current account's token, which is never printed). The bind goes to the game server; the
+// server's acceptance answers the page's bind callback.
+void runWebAccountStep(ql::GameQLIDManager& accounts, ql::WebQLIDManager& web, int& step, double t) {
+    ql::WebAccountWindow* window = web.window();
+    if (window == nullptr || step >= 2) {
+        return;
+    }
+    ql::WebAccountPage& page = window->page();
+    ql::WebView* view = page.webView();
+    if (step == 0) {
+        if (!page.shown || view == nullptr) {
+            if (page.failed) {
+                std::printf("[%7.3f] account pages: the page failed to load\n", t);
+                step = 2;
+            }
+            return;
+        }
+        std::printf("[%7.3f] account pages: %s shown, %zu bytes (kept as text, not run)\n", t, view->url().c_str(),
+                    view->pageText().size());
+        const std::string site = view->url();
+        const std::string host = site.substr(0, site.find('/', std::string("https://").size()));
+        const std::string token(clientAccountToken().view());
+        const struct {
+            std::string link;
+            ql::WebView::LinkTarget target;
+            const char* what;
+        } taps[] = {
+            {"qlaccount://config?callback=onConfig", ql::WebView::LinkTarget::kMainFrame, "configuration"},
+            {"qlaccount://store?key=seen&value=news%201&callback=onStored", ql::WebView::LinkTarget::kMainFrame, "store"},
+            {"qlaccount://read?key=seen&callback=onRead", ql::WebView::LinkTarget::kMainFrame, "read"},
+            {"qlaccount://read?key=..%2Faccount.accounts&callback=onRead", ql::WebView::LinkTarget::kMainFrame,
+             "read of a key outside the page's values"},
+            {"qlaccount://bind?token=local-game-token&qlidToken=" + token + "&email=" + kClientAccountEmail +
+                 "&remember=true&callback=onBind",
+             ql::WebView::LinkTarget::kMainFrame, "bind"},
+            {"qlaccount://logout?callback=onLogout", ql::WebView::LinkTarget::kSubFrame, "log-out from a frame"},
+            {host + "/account/next", ql::WebView::LinkTarget::kMainFrame, "the account site's next page"},
+            {"https://127.0.0.1.evil.invalid/account/", ql::WebView::LinkTarget::kMainFrame, "a look-alike host"},
+            {"https://evil.invalid/?" + host + "/account/", ql::WebView::LinkTarget::kMainFrame, "a host with the site in its query"},
+            {"qlaccount://close", ql::WebView::LinkTarget::kMainFrame, "close"},
+        };
+        for (const auto& tap : taps) {
+            const size_t before = page.scripts().size();
+            const bool loaded = view->followLink(tap.link, tap.target);
+            for (int i = 0; i < 200 && view->isLoading(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                view->pump();
+            }
+            std::string replies;
+            for (size_t i = before; i < page.scripts().size(); ++i) {
+                const std::string& script = page.scripts()[i];
+                replies += (replies.empty() ? "" : ", ") + script.substr(0, script.find('(')) + " (" +
+                           std::to_string(script.size()) + " bytes)";
+            }
+            std::printf("[%7.3f] account pages: %s: %s, reply %s\n", t, tap.what,
+                        loaded ? "loaded" : "not loaded", replies.empty() ? "none" : replies.c_str());
+        }
+        std::printf("[%7.3f] account pages: %s, current account %s, %zu stored accounts, %d binds sent\n", t,
+                    web.isWindowOpen() ? "window open" : "window closed",
+                    accounts.hasCurrentAccount() ? accounts.currentQlid().c_str() : "none", accounts.accounts.size(),
+                    accounts.messagesSent);
+        std::fflush(stdout);
+        step = 1;
+    } else if (step == 1 && !page.loading) {
+        std::printf("[%7.3f] account pages: parked on %s\n", t, view != nullptr ? view->url().c_str() : "nothing");
+        std::fflush(stdout);
+        step = 2;
+    }
+}
+
+// The event page once its service answered: the home's trigger opens it; once it shows, the headless
+// player taps its report link and then its close link.
+void runEventPageStep(ql::HttpEventSender& events, int& step, double t) {
+    if (step == 1 && !events.triggerName.isEmpty()) {
+        std::printf("[%7.3f] event page: configured for trigger '%s'\n", t, events.triggerName.c_str());
+        events.onTrigger(ql::String("home"));
+        step = 2;
+    } else if (step == 2 && events.webView() != nullptr && !events.webView()->isLoading() && events.webView()->isVisible()) {
+        ql::WebView& view = *events.webView();
+        std::printf("[%7.3f] event page: %zu bytes shown at %.0f,%.0f size %.0f x %.0f, %zu script calls\n", t,
+                    view.pageText().size(), view.x(), view.y(), view.width(), view.height(), view.evaluatedScripts().size());
+        view.followLink("qlevent://report/seen", ql::WebView::LinkTarget::kMainFrame);
+        view.followLink(ql::event_page::kCloseCommand, ql::WebView::LinkTarget::kMainFrame);
+        std::printf("[%7.3f] event page: %d reports, page %s\n", t, events.reportsSent,
+                    events.webView() == nullptr ? "closed" : "still open");
+        step = 3;
+    } else if (step == 2 && events.webView() == nullptr && events.shown) {
+        std::printf("[%7.3f] event page: the page failed\n", t);
+        step = 3;
+    }
+    std::fflush(stdout);
+}
+
 // The headless player at the title or notice screen, once its cover is gone: the main button first
 // (refused: a hint), then the accept toggle, the notice's details, and the main button again.
 void pressFrontScreen(ql::FrontScreenMode& screen, bool title, double t) {
@@ -362,6 +461,13 @@ int runClient(const ClientRunOptions& options) {
     const ql::ClientContent content = ql::loadClientContent(options.contentDir);
     // Local web pages load only from the bundle's web folder.
     ql::WebView::setWebFolder(options.contentDir + "/web");
+    if (!options.testCa.empty()) {
+        // A test server's certificate: the only one https transfers trust in this run.
+        ql::HttpTransportSettings transport = ql::getHttpTransportSettings();
+        transport.caFile = options.testCa;
+        ql::setHttpTransportSettings(transport);
+        std::printf("[%7.3f] https: trusting only the test certificate\n", 0.0);
+    }
     ql::WebPage::setScreenSize(static_cast<float>(ql::ShellScreen::instance().screenWidth()),
                                static_cast<float>(ql::ShellScreen::instance().screenHeight()));
     if (content.files != 0) {
@@ -427,7 +533,7 @@ int runClient(const ClientRunOptions& options) {
     // The account service: the game's manager over the SDK facade (a recording stand-in in this client);
     // with --account-prompt it asks for its prompt.
     ql::GameQLIDManager accountService;
-    if (!options.accountPrompt.empty() || options.uiTest == "account-prompt") {
+    if (!options.accountPrompt.empty() || options.uiTest == "account-prompt" || !options.accountWeb.empty()) {
         accountService.enabled = true;
         accountService.promptFlag = true;
         ql::QuillonId::setWindowListener([start](const ql::String& view) {
@@ -441,6 +547,28 @@ int runClient(const ClientRunOptions& options) {
         accountService.loadAccounts();
         accountService.fillMissingQlids();
         std::printf("[%7.3f] account service: %zu stored accounts\n", secondsSince(start), accountService.accounts.size());
+    }
+    // With --account-web the service runs as web pages: the web connection replaces the SDK's.
+    // The event page's service (--event-service): asked once the home is up.
+    ql::HttpEventSender* events = nullptr;
+    int eventStep = 0;
+    if (!options.eventService.empty()) {
+        events = &ql::createHttpEventSender();
+        events->setServiceAddresses(ql::String(options.eventService.c_str()), ql::String(options.eventService.c_str()));
+    }
+    struct ScopedEventSender {
+        ~ScopedEventSender() { ql::destroyHttpEventSender(); }
+    } eventSenderScope;
+    ql::WebQLIDManager* webAccounts = nullptr;
+    int webAccountStep = 0;
+    if (!options.accountWeb.empty()) {
+        accountService.settingStrings[ql::WebAccountPage::kAccountUrlKey] = ql::String(options.accountWeb.c_str());
+        accountService.settingStrings["game"] = ql::String("ql");
+        auto web = std::make_unique<ql::WebQLIDManager>(&accountService);
+        web->setFrame(0, 0, ql::ShellScreen::instance().screenWidth(), ql::ShellScreen::instance().screenHeight());
+        webAccounts = web.get();
+        accountService.connection = std::move(web);
+        std::printf("[%7.3f] account service: web pages at %s\n", secondsSince(start), options.accountWeb.c_str());
     }
     struct ScopedAccountService {
         ~ScopedAccountService() {
@@ -711,6 +839,17 @@ int runClient(const ClientRunOptions& options) {
                     std::fflush(stdout);
                 }
             }
+            if (events != nullptr) {
+                // The screen in pixels (the view's size until the shell has measured one).
+                const int eventWidth = ql::ShellScreen::instance().screenWidth() > 0 ? ql::ShellScreen::instance().screenWidth() : shellSettings.width;
+                const int eventHeight = ql::ShellScreen::instance().screenHeight() > 0 ? ql::ShellScreen::instance().screenHeight() : shellSettings.height;
+                events->update(1.0f / 60.0f, eventWidth, eventHeight);
+                runEventPageStep(*events, eventStep, secondsSince(start));
+            }
+            if (webAccounts != nullptr) {
+                webAccounts->update(1.0f / 60.0f);
+                runWebAccountStep(accountService, *webAccounts, webAccountStep, secondsSince(start));
+            }
             battles.update(secondsSince(start));
             if (session->hasFailed() || !alertLine.empty()) {
                 failure = !session->hasFailed() ? "alert: " + alertLine
@@ -737,7 +876,7 @@ int runClient(const ClientRunOptions& options) {
                             secondsSince(start), prompt->language().c_str(),
                             prompt->fromClipFile() ? "clip" : "plain", prompt->loginButtonCaption().c_str(),
                             prompt->skipButtonCaption().c_str());
-                if (options.accountPrompt == "login") {
+                if (options.accountPrompt == "login" || webAccounts != nullptr) {
                     prompt->onButton(prompt->loginButton());
                 }
                 prompt->onButton(prompt->skipButton());
@@ -754,6 +893,12 @@ int runClient(const ClientRunOptions& options) {
                 homeAnnounced = true;
                 if (options.accountPrompt == "login" && ql::getQLIDManager() == &accountService) {
                     runAccountFlowStep(accountService, accountFlowStep, secondsSince(start));
+                }
+                accountService.currentPlayerId = home->playerId(); // the player's avatar is the service's own
+                if (events != nullptr && eventStep == 0) {
+                    const bool asked = events->requestEvent(false, home->playerId(), ql::String("home"), ql::String("client"));
+                    std::printf("[%7.3f] event page: configuration %s\n", secondsSince(start), asked ? "asked for" : "not asked for");
+                    eventStep = 1;
                 }
                 ql::addCodedBreadcrumb(7);
                 ql::setNoticePlayerId(&home->playerId());

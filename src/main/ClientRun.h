@@ -23,6 +23,9 @@ struct ClientRunOptions {
     int rankingKind = -1;      // >= 0: once in the home, asks for the ranking list of this kind, prints its
                                // panel and presses its first row
     std::string accountPrompt; // "skip" or "login": the game starts with the account prompt, pressed so
+    std::string accountWeb;    // https address of the account pages: the account service runs as web pages
+    std::string eventService;  // https address of the event page's service (empty: no event page)
+    std::string testCa;        // PEM file of a test server's certificate, trusted besides nothing else (tests)
     std::string uiTest;        // a built-in UI test run on the client (it presses the buttons; the run ends with it)
     std::string buyProduct;   // bought in the store stand-in once the shop's products are known (empty: none)
     std::string gameCenterId; // the device's game-player service signed in as this player (empty: none)

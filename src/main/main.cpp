@@ -31,6 +31,7 @@
 #include "main/StageRun.h"
 #include "render/DebugOverlays.h"
 #include "main/ClientRun.h"
+#include "port/web/WebView.h"
 #include "app/SoundManager.h"
 #include "port/audio/AudioSink.h"
 #include "app/BuiltInUiTests.h"
@@ -125,6 +126,12 @@ void printUsage() {
                 "  --account-prompt skip|login  starts with the account prompt (the account service asks the\n"
                 "                  player to log in first); the client presses its log-in button (the window\n"
                 "                  has no account service here) and then goes on without an account\n"
+                "  --account-web URL  the account service runs as web pages from this https address: the\n"
+                "                  account prompt's log-in opens them and the client follows the pages'\n"
+                "                  links (configuration, stored values, bind, outside links, close)\n"
+                "  --event-service URL  the event page's service (https): asked once the home is up; its page\n"
+                "                  opens on its trigger, and the client follows the page's report and close links\n"
+                "  --test-ca FILE  trusts only the certificate in FILE (PEM) for https (a test server's)\n"
                 "  --ui-test NAME  runs a built-in UI test on the client: it presses the client's buttons by\n"
                 "                  synthetic touches, writes its checks to\n"
                 "                  $XDG_DATA_HOME/ql-client/documents/ui-tests/NAME.log and prints its result\n"
@@ -526,6 +533,26 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "\n");
                 return 2;
             }
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--account-web") && i + 1 < argc) {
+            run.accountWeb = argv[++i];
+            if (!ql::WebView::isLoadableUrl(run.accountWeb)) {
+                std::fprintf(stderr, "client: --account-web takes an https address\n");
+                return 2;
+            }
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--event-service") && i + 1 < argc) {
+            run.eventService = argv[++i];
+            if (!ql::WebView::isLoadableUrl(run.eventService)) {
+                std::fprintf(stderr, "client: --event-service takes an https address\n");
+                return 2;
+            }
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--test-ca") && i + 1 < argc) {
+            run.testCa = argv[++i];
             continue;
         }
         if (!std::strcmp(argv[i], "--account-prompt") && i + 1 < argc) {

@@ -774,5 +774,32 @@ TEST(AccountTokenTest, TutorialAndPendingRegistrationSettings) {
     EXPECT_FALSE(QLIDManager::getPendingRegistration(email, marketing));
 }
 
+TEST(WebPageTest, TheFirstOpeningShowsAtOnceLaterOnesSlideUpAndResigningTellsTheOwner) {
+    WebPage::setSlideInEnabled(false);
+    WebPageCallLog log;
+    WebPage page;
+    page.setListener(&log);
+    page.setWebView(std::make_unique<WebView>(false, false, std::make_unique<WebPageTestTransport>()));
+    ASSERT_TRUE(page.open(String("https://pages.invalid/a"), 300, 600));
+    WebView& view = *page.webView();
+    EXPECT_FLOAT_EQ(view.y(), 0.0f); // at once
+    EXPECT_TRUE(WebPage::slideInEnabled());
+    ASSERT_TRUE(page.open(String("https://pages.invalid/b"), 300, 600));
+    EXPECT_FLOAT_EQ(view.y(), 600.0f); // from below the screen
+    view.advanceTime(web_page::kSlideInSeconds / 2);
+    EXPECT_GT(view.y(), 0.0f);
+    EXPECT_LT(view.y(), 600.0f);
+    view.advanceTime(web_page::kSlideInSeconds);
+    EXPECT_FLOAT_EQ(view.y(), 0.0f);
+    EXPECT_TRUE(view.isVisible());
+
+    log.calls.clear();
+    page.closedOnResign();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"closed"}));
+    page.setListener(nullptr);
+    page.closedOnResign(); // no listener: nothing
+    EXPECT_EQ(log.calls.size(), 1u);
+}
+
 } // namespace
 } // namespace ql

@@ -21,7 +21,13 @@ for _ in $(seq 100); do
 done
 port=$(awk '/^port /{print $2}' "$out/peer")
 [ -n "$port" ] || { echo "no peer port"; cat "$out/peer"; exit 1; }
-"$client" --server "127.0.0.1:$port" --content "$content" --seconds $(scaled ${QL_CLIENT_SECONDS:-3}) "$@" >"$out/client" 2>&1
+# A peer started with --pages serves the account pages: the client opens them, trusting only its certificate.
+pages=()
+page_url=$(awk '/^pages /{print $2}' "$out/peer")
+page_ca=$(awk '/^pages-ca /{print $2}' "$out/peer")
+event_url=$(awk '/^events /{print $2}' "$out/peer")
+if [ -n "$page_url" ]; then pages=(--account-web "$page_url" --test-ca "$page_ca" --event-service "$event_url"); fi
+"$client" --server "127.0.0.1:$port" --content "$content" --seconds $(scaled ${QL_CLIENT_SECONDS:-3}) "${pages[@]}" "$@" >"$out/client" 2>&1
 status=$?
 cat "$out/client"
 # The client is done: the peer reads what is left of its connection and reports, without waiting out its time.

@@ -1,5 +1,6 @@
 // Account page commands over arbitrary addresses: splitting never reads outside the address, every bridge
-// address is cancelled, and every reply is one call of a script-name function.
+// address is cancelled, and every reply is one call of a script-name function. The download pages'
+// commands over the same bytes: the command stays inside the address, the music ducks never go negative.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "FuzzSupport.h"
 #include "app/GameQLIDManager.h"
 #include "app/WebAccountPage.h"
+#include "app/WebPageCommands.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ql::fuzz::quietLogging();
@@ -33,6 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (script.size() < 3 || script.compare(script.size() - 2, 2, ");") != 0) {
             std::abort();
         }
+    }
+    const ql::String command = ql::webCommandFromAddress(ql::String(("qlweb://" + input).c_str()));
+    if (command.view().size() > input.size()) {
+        std::abort();
+    }
+    ql::WebPageOwner owner;
+    owner.waiting = true;
+    ql::handleWebCommand(owner, command);
+    ql::handleWebCommand(owner, ql::String(input.c_str()));
+    if (owner.musicDucks < 0 || owner.musicDucks > 2 || owner.pageMode < 0 || owner.pageMode > 2) {
+        std::abort();
     }
     return 0;
 }

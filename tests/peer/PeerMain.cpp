@@ -5,6 +5,8 @@
 // The battle scenario (--scenario battle, with --data) starts a battle a second after log-in and runs it
 // for the client over the datagram link, at 20 ticks a second, its first player steered by the client.
 // With --data, the home data it sends is built from the rows of the data set in DIR.
+// With --pages, it also serves the account pages over HTTPS on 127.0.0.1 (a certificate made at start)
+// and prints "pages URL" and "pages-ca FILE" (the certificate a client must be told to trust) first.
 // Prints "port P" and "udp-port U" on standard output, then serves 127.0.0.1 until N seconds have passed,
 // or, after a SIGUSR1 (the scripts send it once their client has exited), until the client's connection
 // is seen closed (at most two seconds more): what the client sent is read before the peer reports.
@@ -13,9 +15,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "LoopbackHttpsServer.h"
 #include "PeerServer.h"
 #include "battle/Battle.h"
 #include "core/String.h"
@@ -40,6 +44,7 @@ int main(int argc, char** argv) {
     int probeCount = 0;
     std::string dataDir;
     std::string refusal;
+    bool pages = false;
     ql::LocalBattleOptions battle;
     battle.humanPlayer = 0;
     battle.maxTicks = 600;
@@ -66,10 +71,12 @@ int main(int argc, char** argv) {
             battle.maxTicks = std::atoi(argv[++i]);
         } else if (argument == "--refusal" && hasValue) {
             refusal = argv[++i];
+        } else if (argument == "--pages") {
+            pages = true;
         } else if (argument == "--probe-target" && hasValue) {
             probeCount = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams] [--probe-target N] [--data DIR] [--refusal NAME]\n");
+            std::fprintf(stderr, "usage: ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams] [--probe-target N] [--data DIR] [--refusal NAME] [--pages]\n");
             return 2;
         }
     }
@@ -102,6 +109,32 @@ int main(int argc, char** argv) {
     if (bound < 0) {
         std::fprintf(stderr, "ql-peer: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
+    }
+    // The account pages: links a player can follow (the game carries out the bridge ones).
+    std::unique_ptr<ql::test::LoopbackHttpsServer> pageServer;
+    if (pages) {
+        pageServer = std::make_unique<ql::test::LoopbackHttpsServer>();
+        if (!pageServer->isRunning()) {
+            std::fprintf(stderr, "ql-peer: the page server did not start: %s\n", pageServer->error().c_str());
+            return 1;
+        }
+        pageServer->serveFile("/account/",
+                              "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Account</title></head><body>"
+                              "<h1>Your account</h1><a href=\"qlaccount://config?callback=onConfig\">settings</a> "
+                              "<a href=\"qlaccount://bind?callback=onBind\">log in</a> "
+                              "<a href=\"/account/next\">more</a> <a href=\"qlaccount://close\">close</a></body></html>");
+        pageServer->serveFile("/account/next", "<!DOCTYPE html><html><body><p>More about accounts.</p></body></html>");
+        // The event page's service: its configuration, its reports and its page.
+        pageServer->serveFile("/event/config",
+                              "{\"report1\":\"spring\",\"report2\":\"home\",\"report3\":\"1\",\"page\":\"" +
+                                  pageServer->url("/event/page") +
+                                  "\",\"script\":\"welcome\",\"external\":\"https://shop.invalid/\",\"trigger\":\"home\","
+                                  "\"placement\":{\"width\":80,\"height\":50,\"margin\":10,\"align\":\"bottom\"}}");
+        pageServer->serveFile("/event/config/report", "{}");
+        pageServer->serveFile("/event/page", "<!DOCTYPE html><html><body><p>Spring event</p>"
+                                             "<a href=\"qlevent://report/seen\">seen</a></body></html>");
+        std::printf("pages %s\npages-ca %s\nevents %s\n", pageServer->url("/account/").c_str(), pageServer->caFile().c_str(),
+                    pageServer->url("/event/config").c_str());
     }
     std::printf("port %d\nudp-port %d\n", bound, peer.udpPort());
     std::fflush(stdout);
@@ -210,5 +243,10 @@ int main(int argc, char** argv) {
         std::printf(" [%s]", request.c_str());
     }
     std::printf("\n");
+    if (pageServer != nullptr) {
+        const ql::test::ReceivedHttpRequest last = pageServer->lastRequest("/event/config/report");
+        std::printf("page requests: account %d, event reports %d (last %s %s)\n", pageServer->requestCount("/account/"),
+                    pageServer->requestCount("/event/config/report"), last.method.c_str(), last.contentType.c_str());
+    }
     return 0;
 }

@@ -290,6 +290,9 @@ void LoopbackHttpsServer::serve(int fd) {
             ++requestCounts_[path];
             lastRequests_[path] = received;
             auto it = responses_.find(path);
+            if (it == responses_.end() && path.find('?') != std::string::npos) {
+                it = responses_.find(path.substr(0, path.find('?'))); // a query the script did not name
+            }
             if (it != responses_.end()) {
                 response = it->second;
             }

@@ -41,7 +41,7 @@ struct ReceivedHttpRequest {
 // at start: a P-256 key and a self-signed X.509 certificate for the IP address 127.0.0.1, written as PEM
 // to a scratch folder (caFile) for clients to trust. Each connection is served by a thread of its own and
 // closed after one response; every socket wait is bounded, so the destructor returns within seconds.
-// Unknown paths answer 404.
+// Unknown paths answer 404; a path with a query not given a response of its own answers as the path without it.
 class LoopbackHttpsServer {
 public:
     LoopbackHttpsServer();

@@ -1,0 +1,278 @@
+#include "app/HttpEventSender.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/GameInstance.h"
+#include "app/WebAddressChecks.h"
+#include "app/WebContentPopup.h"
+#include "core/Log.h"
+#include "json/JsonNode.h"
+#include "json/JsonParser.h"
+
+namespace ql {
+
+namespace {
+
+std::unique_ptr<HttpEventSender>& httpEventSenderHolder() {
+    static std::unique_ptr<HttpEventSender> sender;
+    return sender;
+}
+
+int64_t httpEventSenderNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string httpEventSenderQuoted(const String& text) { return std::string(jsonQuoted(text).view()); }
+
+} // namespace
+
+HttpEventSender* httpEventSender() { return httpEventSenderHolder().get(); }
+
+HttpEventSender& createHttpEventSender(std::unique_ptr<IHttpTransport> transport,
+                                       std::unique_ptr<IHttpTransport> reportTransport) {
+    httpEventSenderHolder().reset();
+    httpEventSenderHolder() = std::make_unique<HttpEventSender>(std::move(transport), std::move(reportTransport));
+    return *httpEventSenderHolder();
+}
+
+void destroyHttpEventSender() { httpEventSenderHolder().reset(); }
+
+HttpEventSender::HttpEventSender(std::unique_ptr<IHttpTransport> transport,
+                                 std::unique_ptr<IHttpTransport> reportTransport)
+    : posted_(std::make_shared<Posted>()) {
+    clock = httpEventSenderNow;
+    std::weak_ptr<Posted> weak = posted_;
+    HttpClient::Poster poster = [weak](std::function<void()> task) {
+        if (auto posted = weak.lock()) {
+            std::lock_guard<std::mutex> lock(posted->mutex);
+            posted->tasks.push_back(std::move(task));
+        }
+    };
+    // The reports have a slot of their own, so that a running configuration request never drops one.
+    http_ = std::make_unique<HttpClient>(poster, std::move(transport));
+    reports_ = std::make_unique<HttpClient>(poster, std::move(reportTransport));
+}
+
+HttpEventSender::~HttpEventSender() {
+    deleteView();
+    http_.reset(); // cancels a running request; its completion calls nothing back
+    reports_.reset();
+    widthPercent = heightPercent = margin = 0;
+}
+
+void HttpEventSender::setServiceAddresses(const String& first, const String& second) {
+    addresses_[0] = first;
+    addresses_[1] = second;
+}
+
+String HttpEventSender::serviceAddress() const { return addresses_[secondAddress ? 1 : 0]; }
+
+bool HttpEventSender::requestEvent(bool second, const LongId& player, const String& name, const String& parameter) {
+    secondAddress = second;
+    playerId = player;
+    requestName = name;
+    pageParameter = parameter;
+    const String base = serviceAddress();
+    if (base.isEmpty()) {
+        return false;
+    }
+    const int64_t id = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(player.getHigh())) << 32 |
+                                            static_cast<uint32_t>(player.getLow()));
+    const String address = String::format(event_page::kConfigFormat, base.c_str(), name.c_str(),
+                                          static_cast<long long>(id), static_cast<long long>(clock()));
+    return http_->get(std::string(address.view()), event_page::kMaxAnswerBytes, 0, [this](const HttpClient::Response& r) {
+        if (r.status == HttpClient::kDone) {
+            getResponseReceived(r.body.data(), r.body.size());
+        }
+    });
+}
+
+void HttpEventSender::getResponseReceived(const uint8_t* bytes, size_t length) {
+    if (bytes == nullptr || length == 0 || length > event_page::kMaxAnswerBytes) {
+        return;
+    }
+    const String text = String::fromBytes(reinterpret_cast<const char*>(bytes), static_cast<int>(length), -1);
+    std::unique_ptr<JsonObject> answer(parseJsonObject(text));
+    if (answer == nullptr) {
+        debugLog("event page: the configuration is not a JSON object");
+        return;
+    }
+    const JsonObject& o = *answer;
+    reportTexts[0] = o.getStringOr(event_page::kReport1Key, String());
+    reportTexts[1] = o.getStringOr(event_page::kReport2Key, String());
+    reportTexts[2] = o.getStringOr(event_page::kReport3Key, String());
+    pageAddress = o.getStringOr(event_page::kPageKey, String());
+    scriptArgument = o.getStringOr(event_page::kScriptKey, String());
+    externalAddress = o.getStringOr(event_page::kExternalKey, String());
+    triggerName = o.getStringOr(event_page::kTriggerKey, String());
+    if (const JsonObject* placement = o.getObject(event_page::kPlacementKey)) {
+        widthPercent = placement->getInt(event_page::kWidthKey, 0);
+        heightPercent = placement->getInt(event_page::kHeightKey, 0);
+        margin = placement->getInt(event_page::kMarginKey, 0);
+        alignment = placement->getStringOr(event_page::kAlignKey, String(event_page::kDefaultAlign));
+    }
+    shown = false;
+}
+
+void HttpEventSender::onTrigger(const String& name) {
+    if (httpEventSender() != this && httpEventSender() != nullptr) {
+        return;
+    }
+    if (!name.isEmpty() && name == triggerName && !shown) {
+        shown = true;
+        openPage();
+    }
+}
+
+void HttpEventSender::ensureView() {
+    if (view_ == nullptr) {
+        view_ = std::make_unique<WebView>(false, false, viewTransports_ ? viewTransports_() : nullptr);
+        view_->setShowProgressBar(false);
+        view_->setListener(this);
+    }
+}
+
+void HttpEventSender::deleteView() {
+    if (view_ != nullptr) {
+        view_->setListener(nullptr);
+        view_.reset();
+    }
+}
+
+void HttpEventSender::place() {
+    if (view_ == nullptr || screenWidth_ <= 0 || screenHeight_ <= 0) {
+        placePending_ = view_ != nullptr;
+        return;
+    }
+    WebViewHost host;
+    host.view = view_.get();
+    host.alignment = std::string(alignment.view());
+    host.margin = margin;
+    host.widthPercent = widthPercent;
+    host.heightPercent = heightPercent;
+    host.placeWebView(screenWidth_, screenHeight_, WebViewInsets{});
+    placePending_ = false;
+}
+
+void HttpEventSender::openPage() {
+    const String address = String::format(event_page::kPageFormat, pageAddress.c_str(),
+                                          static_cast<long long>(clock()), pageParameter.c_str());
+    ensureView();
+    place();
+    view_->hide(); // visible only through the placement that follows the load
+    if (!view_->loadUrl(std::string(address.view()))) {
+        debugLog("event page: the page address was not loaded");
+    }
+}
+
+bool HttpEventSender::commandsAllowed() const {
+    return view_ != nullptr && !pageAddress.isEmpty() && isSameSite(String(view_->url().c_str()), pageAddress);
+}
+
+void HttpEventSender::report(const String& eventName) {
+    const String base = serviceAddress();
+    if (base.isEmpty()) {
+        return;
+    }
+    const String player = String::format(event_page::kPlayerFormat, playerId.getHigh(), playerId.getLow());
+    std::string body = "{\"r1\":" + httpEventSenderQuoted(reportTexts[0]) + ",\"r2\":" +
+                       httpEventSenderQuoted(reportTexts[1]) + ",\"r3\":" + httpEventSenderQuoted(reportTexts[2]) +
+                       ",\"request\":" + httpEventSenderQuoted(requestName) + ",\"player\":" +
+                       httpEventSenderQuoted(player) + ",\"trigger\":" + httpEventSenderQuoted(triggerName) +
+                       ",\"event\":" + httpEventSenderQuoted(eventName) + ",\"param\":" +
+                       httpEventSenderQuoted(pageParameter) + "}";
+    reportBodies.push_back(body);
+    if (reportBodies.size() > 16) {
+        reportBodies.erase(reportBodies.begin());
+    }
+    // Reports go one at a time (the slot takes one request): the others wait, the oldest dropped past the cap.
+    reportQueue_.emplace_back(std::string(base.view()) + event_page::kReportPath, body);
+    if (reportQueue_.size() > event_page::kMaxQueuedReports) {
+        reportQueue_.pop_front();
+    }
+    ++reportsSent;
+    flushReports();
+}
+
+void HttpEventSender::flushReports() {
+    if (reportQueue_.empty() || reports_->hasTask()) {
+        return;
+    }
+    const auto [address, body] = reportQueue_.front();
+    reportQueue_.pop_front();
+    reports_->post(address, std::vector<uint8_t>(body.begin(), body.end()), "application/json", 4096, 0, nullptr);
+}
+
+bool HttpEventSender::shouldStartLoad(const String& url) {
+    using namespace event_page;
+    if (view_ == nullptr) {
+        return false;
+    }
+    if (url.isEmpty()) {
+        return true;
+    }
+    if (!url.startsWith("qlevent:")) {
+        return true; // the view loads https pages only
+    }
+    if (!commandsAllowed()) {
+        debugLog("event page: a command from a page that is not the event page was ignored");
+        return false;
+    }
+    if (url == kCloseCommand) {
+        report(String(kCloseEvent));
+        deleteView();
+    } else if (url == kOpenCommand) {
+        report(String(kOpenEvent));
+        if (GameInstance* game = GameInstance::current()) {
+            game->openUrl(externalAddress, String()); // https and the game's own links only
+        }
+        deleteView();
+    } else if (url == kShowCommand) {
+        place();
+        report(String(kShowEvent));
+    } else if (url == kTouchesOffCommand || url == kTouchesOnCommand) {
+        view_->setIgnoreTouches(url == kTouchesOffCommand);
+    } else if (url.startsWith(kEventPrefix)) {
+        const std::string_view name = url.view().substr(std::string_view(kEventPrefix).size());
+        if (!name.empty() && name.size() <= kMaxEventBytes) {
+            report(String(std::string(name).c_str()));
+        }
+    }
+    return false;
+}
+
+void HttpEventSender::pageFinished(const String& url) {
+    if (view_ != nullptr && !pageAddress.isEmpty() && url.startsWith(pageAddress.c_str()) && isSameSite(url, pageAddress)) {
+        const String script = buildScriptCall(event_page::kScriptFunction, jsonQuoted(scriptArgument).view());
+        if (!script.isEmpty()) {
+            view_->evaluateJavascript(std::string(script.view()));
+        }
+        place();
+    }
+}
+
+void HttpEventSender::pageFailed(const String& /*url*/) { deleteView(); }
+
+void HttpEventSender::update(float dt, int screenWidth, int screenHeight) {
+    screenWidth_ = screenWidth;
+    screenHeight_ = screenHeight;
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard<std::mutex> lock(posted_->mutex);
+        tasks.swap(posted_->tasks);
+    }
+    for (auto& task : tasks) {
+        task();
+    }
+    flushReports();
+    if (view_ != nullptr) {
+        view_->advanceTime(dt);
+        view_->pump();
+    }
+    if (placePending_) {
+        place();
+    }
+}
+
+} // namespace ql

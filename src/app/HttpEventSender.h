@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/LongId.h"
+#include "core/String.h"
+#include "port/http/HttpClient.h"
+#include "port/web/WebView.h"
+
+// The event page: a web service (HTTP GET) configures a page that opens inside a rectangle of the screen
+// when a named trigger fires; the page's events go back to the service (HTTP POST of a JSON object) and
+// the game calls one script function of the page once it loaded. The configuration answer is outside
+// input: it is parsed as one JSON object (anything else leaves the texts as they were), the page loads only
+// over https, the page's commands count only while the view shows a page of the configured page address's
+// site, and the outside address is opened through the game's link handler (https only). One process-wide
+// instance (httpEventSender). Main thread only: HTTP completions run in update().
+
+namespace ql {
+
+namespace event_page {
+// The request for the configuration: the service address, the request name, the player and the time.
+inline constexpr const char kConfigFormat[] = "%s?request=%s&player=%lld&time=%lld";
+// The page's address: the page address, the time and the page parameter.
+inline constexpr const char kPageFormat[] = "%s?time=%lld&param=%s";
+inline constexpr const char kReportPath[] = "/report";
+// Members of the configuration answer.
+inline constexpr const char kReport1Key[] = "report1";
+inline constexpr const char kReport2Key[] = "report2";
+inline constexpr const char kReport3Key[] = "report3";
+inline constexpr const char kPageKey[] = "page";
+inline constexpr const char kScriptKey[] = "script";
+inline constexpr const char kExternalKey[] = "external";
+inline constexpr const char kTriggerKey[] = "trigger";
+inline constexpr const char kPlacementKey[] = "placement";
+inline constexpr const char kWidthKey[] = "width";
+inline constexpr const char kHeightKey[] = "height";
+inline constexpr const char kMarginKey[] = "margin";
+inline constexpr const char kAlignKey[] = "align";
+inline constexpr const char kDefaultAlign[] = "bottom";
+// The script the loaded page gets: kScriptFunction(scriptArgument as a JSON string).
+inline constexpr const char kScriptFunction[] = "window.qlEventPage";
+// The page's commands (whole addresses) and the event prefix (17 characters, the event name after it).
+inline constexpr const char kCloseCommand[] = "qlevent://close";
+inline constexpr const char kOpenCommand[] = "qlevent://open";
+inline constexpr const char kShowCommand[] = "qlevent://show";
+inline constexpr const char kTouchesOffCommand[] = "qlevent://notouch";
+inline constexpr const char kTouchesOnCommand[] = "qlevent://touches";
+inline constexpr const char kEventPrefix[] = "qlevent://report/";
+// The events of the commands.
+inline constexpr const char kCloseEvent[] = "close";
+inline constexpr const char kOpenEvent[] = "open";
+inline constexpr const char kShowEvent[] = "show";
+// Members of a report.
+inline constexpr const char kPlayerFormat[] = "%d-%d";
+inline constexpr size_t kMaxAnswerBytes = 64 * 1024;
+inline constexpr size_t kMaxEventBytes = 256;
+inline constexpr size_t kMaxQueuedReports = 16;
+} // namespace event_page
+
+class HttpEventSender final : public IWebViewListener {
+public:
+    // transport, reportTransport: the configuration's and the reports' (null: libcurl's); the page's view
+    // makes its own.
+    explicit HttpEventSender(std::unique_ptr<IHttpTransport> transport = nullptr,
+                             std::unique_ptr<IHttpTransport> reportTransport = nullptr);
+    ~HttpEventSender() override;
+    HttpEventSender(const HttpEventSender&) = delete;
+    HttpEventSender& operator=(const HttpEventSender&) = delete;
+
+    // The two service addresses (https); the configuration and the reports go to the one the event
+    // request chooses.
+    void setServiceAddresses(const String& first, const String& second);
+    // The configuration request of the application core.
+    bool requestEvent(bool secondAddress, const LongId& player, const String& requestName, const String& pageParameter);
+    // The configuration answer (a JSON object): see the header comment; shown becomes false.
+    void getResponseReceived(const uint8_t* bytes, size_t length);
+    // Opens the page once per configuration when the name is the configured trigger.
+    void onTrigger(const String& name);
+    void openPage();
+    void ensureView();
+    void deleteView();
+    // Sends the event to the service.
+    void report(const String& eventName);
+    // Runs HTTP completions, the page's load and its placement; w, h: the screen in pixels.
+    void update(float dt, int screenWidth, int screenHeight);
+
+    // IWebViewListener
+    bool shouldStartLoad(const String& url) override;
+    void pageFinished(const String& url) override;
+    void pageFailed(const String& url) override;
+
+    WebView* webView() const { return view_.get(); }
+    // The view's transport for tests (null: libcurl's).
+    void setViewTransportFactory(std::function<std::unique_ptr<IHttpTransport>()> factory) {
+        viewTransports_ = std::move(factory);
+    }
+    bool secondAddress = true;
+    String requestName;
+    String pageParameter;
+    LongId playerId;
+    String reportTexts[3];
+    String pageAddress;
+    String scriptArgument;
+    String externalAddress;
+    String triggerName;
+    String alignment;
+    int widthPercent = 0;
+    int heightPercent = 0;
+    int margin = 0;
+    bool shown = false;
+    int reportsSent = 0;
+    std::vector<std::string> reportBodies; // the last reports' JSON texts (tests and the client's report)
+    // The current time in seconds since 1970 (tests fix it).
+    std::function<int64_t()> clock;
+
+private:
+    String serviceAddress() const;
+    void place();
+    bool commandsAllowed() const;
+    void flushReports();
+    std::deque<std::pair<std::string, std::string>> reportQueue_; // address, body
+    struct Posted {
+        std::mutex mutex;
+        std::vector<std::function<void()>> tasks;
+    };
+    std::shared_ptr<Posted> posted_;
+    std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<HttpClient> reports_;
+    std::unique_ptr<WebView> view_;
+    std::function<std::unique_ptr<IHttpTransport>()> viewTransports_;
+    String addresses_[2];
+    bool placePending_ = false;
+    int screenWidth_ = 0, screenHeight_ = 0;
+};
+
+// The process-wide instance (null until made).
+HttpEventSender* httpEventSender();
+HttpEventSender& createHttpEventSender(std::unique_ptr<IHttpTransport> transport = nullptr,
+                                       std::unique_ptr<IHttpTransport> reportTransport = nullptr);
+void destroyHttpEventSender();
+
+} // namespace ql

@@ -1,0 +1,197 @@
+// The event page: the service's configuration answer, the trigger that opens the page once per answer,
+// the page's commands and the reports they send.
+#include "app/HttpEventSender.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GameInstance.h"
+#include "port/http/HttpTransport.h"
+
+namespace ql {
+namespace {
+
+// Answers at once: the body given for the first matching address part, else 404; records what it got.
+struct EventTestLog {
+    std::vector<std::string> urls;
+    std::vector<std::string> posts;
+    std::vector<std::pair<std::string, std::string>> bodies;
+};
+class EventTestTransport final : public IHttpTransport {
+public:
+    explicit EventTestTransport(std::shared_ptr<EventTestLog> log) : log_(std::move(log)) {}
+    bool startRequest(HttpRequest request, std::shared_ptr<IHttpResponseSink> sink) override {
+        log_->urls.push_back(request.url);
+        if (request.post) {
+            log_->posts.emplace_back(request.body.begin(), request.body.end());
+        }
+        std::string body;
+        int status = 404;
+        for (const auto& [part, text] : log_->bodies) {
+            if (request.url.find(part) != std::string::npos) {
+                body = text;
+                status = 200;
+                break;
+            }
+        }
+        sink->onResponseStart(status, static_cast<int64_t>(body.size()));
+        sink->onResponseBytes(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+        HttpTransferResult result;
+        result.httpStatus = status;
+        sink->onTransferEnd(result);
+        return true;
+    }
+    bool isBusy() const override { return false; }
+    HttpTransferProgress progress() const override { return {}; }
+    void cancel() override {}
+
+private:
+    std::shared_ptr<EventTestLog> log_;
+};
+
+constexpr const char* kEventConfig =
+    "{\"report1\":\"a\",\"report2\":\"b\",\"report3\":\"c\",\"page\":\"https://events.invalid/page\","
+    "\"script\":\"go \\\"now\\\"\",\"external\":\"https://shop.invalid/\",\"trigger\":\"home\","
+    "\"placement\":{\"width\":50,\"height\":40,\"margin\":8}}";
+
+struct EventSenderFixture {
+    EventSenderFixture() {
+        log->bodies = {{"/config", kEventConfig}, {"/page", "<html>event</html>"}, {"/report", "{}"}};
+        sender = &createHttpEventSender(std::make_unique<EventTestTransport>(log), std::make_unique<EventTestTransport>(log));
+        sender->clock = [] { return int64_t{1700000000}; };
+        sender->setViewTransportFactory([this] { return std::make_unique<EventTestTransport>(log); });
+        sender->setServiceAddresses(String("https://events.invalid/first"), String("https://events.invalid/config"));
+        game.setLinkHandler([this](const String& url, const String&) { links.push_back(url.c_str()); });
+        game.start(nullptr);
+    }
+    ~EventSenderFixture() { destroyHttpEventSender(); }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            sender->update(0.05f, 1000, 2000);
+        }
+    }
+    std::shared_ptr<EventTestLog> log = std::make_shared<EventTestLog>();
+    HttpEventSender* sender = nullptr;
+    GameInstance game;
+    std::vector<std::string> links;
+};
+
+TEST(HttpEventSenderTest, TheConfigurationFillsThePageOnlyFromAJsonObject) {
+    EventSenderFixture f;
+    ASSERT_TRUE(f.sender->requestEvent(true, LongId(2, 5), String("spring"), String("p1")));
+    f.frames(3);
+    ASSERT_FALSE(f.log->urls.empty());
+    EXPECT_EQ(f.log->urls[0], "https://events.invalid/config?request=spring&player=8589934597&time=1700000000");
+    EXPECT_STREQ(f.sender->pageAddress.c_str(), "https://events.invalid/page");
+    EXPECT_STREQ(f.sender->scriptArgument.c_str(), "go \"now\"");
+    EXPECT_STREQ(f.sender->triggerName.c_str(), "home");
+    EXPECT_EQ(f.sender->widthPercent, 50);
+    EXPECT_EQ(f.sender->margin, 8);
+    EXPECT_STREQ(f.sender->alignment.c_str(), event_page::kDefaultAlign); // no alignment given
+
+    const char* unchanged[] = {"", "[1,2]", "{\"page\":", "not json", "\"text\""};
+    for (const char* answer : unchanged) {
+        f.sender->getResponseReceived(reinterpret_cast<const uint8_t*>(answer), std::string(answer).size());
+        EXPECT_STREQ(f.sender->pageAddress.c_str(), "https://events.invalid/page") << answer;
+    }
+    f.sender->getResponseReceived(nullptr, 10);
+    const std::string sparse = "{\"trigger\":\"shop\",\"page\":7}";
+    f.sender->getResponseReceived(reinterpret_cast<const uint8_t*>(sparse.data()), sparse.size());
+    EXPECT_STREQ(f.sender->triggerName.c_str(), "shop");
+    EXPECT_TRUE(f.sender->pageAddress.isEmpty()); // not a string: the empty text
+    EXPECT_EQ(f.sender->widthPercent, 50);        // no placement: kept
+}
+
+TEST(HttpEventSenderTest, TheTriggerOpensThePageOncePerConfiguration) {
+    EventSenderFixture f;
+    f.sender->requestEvent(true, LongId(2, 5), String("spring"), String("p1"));
+    f.frames(2);
+    f.sender->onTrigger(String("shop"));
+    EXPECT_EQ(f.sender->webView(), nullptr);
+    f.sender->onTrigger(String("home"));
+    ASSERT_NE(f.sender->webView(), nullptr);
+    EXPECT_TRUE(f.sender->shown);
+    f.frames(2);
+    WebView& view = *f.sender->webView();
+    EXPECT_EQ(view.url(), "https://events.invalid/page?time=1700000000&param=p1");
+    // Loaded: the script call and the placement (50% x 40% of what the 8-pixel margins leave, at the bottom).
+    ASSERT_FALSE(view.evaluatedScripts().empty());
+    EXPECT_EQ(view.evaluatedScripts().back(), "window.qlEventPage(\"go \\\"now\\\"\");");
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_FLOAT_EQ(view.width(), 492.0f);
+    const size_t loads = f.log->urls.size();
+    f.sender->onTrigger(String("home")); // once per configuration
+    f.frames(2);
+    EXPECT_EQ(f.log->urls.size(), loads);
+    f.sender->requestEvent(true, LongId(2, 5), String("spring"), String("p1"));
+    f.frames(2);
+    EXPECT_FALSE(f.sender->shown);
+}
+
+TEST(HttpEventSenderTest, ThePagesCommandsReportTheirEventsAndOnlyFromTheEventPage) {
+    EventSenderFixture f;
+    f.sender->requestEvent(true, LongId(2, 5), String("spring"), String("p1"));
+    f.frames(2);
+    f.sender->onTrigger(String("home"));
+    f.frames(2);
+    WebView* view = f.sender->webView();
+    ASSERT_NE(view, nullptr);
+    const struct {
+        const char* url;
+        bool loads;
+        const char* event; // the reported event ("" none)
+    } cases[] = {
+        {"qlevent://notouch", false, ""},
+        {"qlevent://show", false, "show"},
+        {"qlevent://report/level_up", false, "level_up"},
+        {"qlevent://report/", false, ""},
+        {"qlevent://unknown", false, ""},
+        {"https://events.invalid/page/more", true, ""},
+    };
+    for (const auto& c : cases) {
+        const int before = f.sender->reportsSent;
+        EXPECT_EQ(f.sender->shouldStartLoad(String(c.url)), c.loads) << c.url;
+        if (*c.event == '\0') {
+            EXPECT_EQ(f.sender->reportsSent, before) << c.url;
+        } else {
+            ASSERT_EQ(f.sender->reportsSent, before + 1) << c.url;
+            EXPECT_NE(f.sender->reportBodies.back().find(std::string("\"event\":\"") + c.event + "\""), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(view->ignoresTouches());
+    f.frames(2);
+    ASSERT_FALSE(f.log->posts.empty());
+    EXPECT_EQ(f.log->posts.back(),
+              "{\"r1\":\"a\",\"r2\":\"b\",\"r3\":\"c\",\"request\":\"spring\",\"player\":\"2-5\",\"trigger\":\"home\","
+              "\"event\":\"level_up\",\"param\":\"p1\"}");
+    EXPECT_EQ(f.log->urls.back(), "https://events.invalid/config/report");
+
+    // The outside address goes to the game's link handler and the page goes away.
+    EXPECT_FALSE(f.sender->shouldStartLoad(String(event_page::kOpenCommand)));
+    EXPECT_EQ(f.links, (std::vector<std::string>{"https://shop.invalid/"}));
+    EXPECT_EQ(f.sender->webView(), nullptr);
+    EXPECT_FALSE(f.sender->shouldStartLoad(String(event_page::kCloseCommand))); // no view: refused
+}
+
+TEST(HttpEventSenderTest, APageOfAnotherSiteCannotCommandAndAFailedPageGoes) {
+    EventSenderFixture f;
+    f.log->bodies.insert(f.log->bodies.begin(), {"evil", "<html></html>"});
+    f.sender->requestEvent(true, LongId(2, 5), String("spring"), String("p1"));
+    f.frames(2);
+    f.sender->onTrigger(String("home"));
+    f.frames(2);
+    ASSERT_TRUE(f.sender->webView()->followLink("https://evil.invalid/?https://events.invalid/page",
+                                                WebView::LinkTarget::kMainFrame));
+    f.frames(2);
+    const int before = f.sender->reportsSent;
+    EXPECT_FALSE(f.sender->shouldStartLoad(String("qlevent://show")));
+    EXPECT_EQ(f.sender->reportsSent, before);
+    f.sender->pageFailed(String("https://evil.invalid/"));
+    EXPECT_EQ(f.sender->webView(), nullptr);
+}
+
+} // namespace
+} // namespace ql

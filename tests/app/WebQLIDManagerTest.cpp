@@ -1,0 +1,233 @@
+// The account service as web pages: the connection's window and page, the navigations the page may make,
+// the answers the page's callbacks get and the device figures it carries.
+#include "app/WebQLIDManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "app/GameInstance.h"
+#include "app/QLIDManager.h"
+#include "app/WebAccountPage.h"
+#include "port/http/HttpTransport.h"
+#include "port/keychain/KeychainCache.h"
+#include "port/web/WebView.h"
+
+namespace ql {
+namespace {
+
+// Answers every https page at once: 500 for addresses holding "fail", else a small page.
+class WebConnectionTestTransport final : public IHttpTransport {
+public:
+    bool startRequest(HttpRequest request, std::shared_ptr<IHttpResponseSink> sink) override {
+        static const char kBody[] = "<html>account</html>";
+        const int status = request.url.find("fail") != std::string::npos ? 500 : 200;
+        sink->onResponseStart(status, sizeof kBody - 1);
+        sink->onResponseBytes(reinterpret_cast<const uint8_t*>(kBody), sizeof kBody - 1);
+        HttpTransferResult result;
+        result.httpStatus = status;
+        sink->onTransferEnd(result);
+        return true;
+    }
+    bool isBusy() const override { return false; }
+    HttpTransferProgress progress() const override { return {}; }
+    void cancel() override {}
+};
+
+class WebConnectionTestManager final : public QLIDManager {
+public:
+    String gameAccountToken() override { return String("game-token"); }
+    void onWindowOpened() override { ++opened; }
+    void onWindowDismissed() override { ++dismissed; }
+    int opened = 0;
+    int dismissed = 0;
+};
+
+struct WebConnectionFixture {
+    WebConnectionFixture() {
+        KeychainCache::instance().clear();
+        WebView::setWebFolder(test::sourcePath("content/web"));
+        game.setLinkHandler([this](const String& url, const String&) { links.push_back(url.c_str()); });
+        game.start(nullptr);
+        manager.enabled = true;
+        manager.settingStrings[WebAccountPage::kAccountUrlKey] = String("https://accounts.example/app/");
+        manager.settingStrings[WebAccountPage::kAllowedHostsKey] = String("login.example,cdn.example");
+        auto web = std::make_unique<WebQLIDManager>(&manager);
+        web->setFrame(10, 20, 300, 400);
+        web->setTransportFactory([] { return std::make_unique<WebConnectionTestTransport>(); });
+        connection = web.get();
+        manager.connection = std::move(web);
+    }
+    ~WebConnectionFixture() {
+        manager.connection.reset();
+        WebView::setWebFolder(std::string());
+        KeychainCache::instance().clear();
+    }
+    void frames(int count, float dt = 0.05f) {
+        for (int i = 0; i < count; ++i) {
+            connection->update(dt);
+        }
+    }
+    WebAccountPage& page() { return connection->window()->page(); }
+    std::string lastScript() { return page().scripts().empty() ? std::string() : page().scripts().back(); }
+
+    GameInstance game;
+    std::vector<std::string> links;
+    WebConnectionTestManager manager;
+    WebQLIDManager* connection = nullptr;
+};
+
+TEST(WebQLIDManagerTest, TheWindowShowsThePageOnceLoadedAndParksItWhenClosed) {
+    WebConnectionFixture f;
+    f.connection->closeAllWindows();
+    EXPECT_EQ(f.manager.dismissed, 0); // no window yet: nothing to close
+    EXPECT_EQ(f.connection->window(), nullptr);
+
+    f.manager.openWindow(String("settings"));
+    ASSERT_NE(f.connection->window(), nullptr);
+    EXPECT_EQ(f.manager.opened, 1);
+    EXPECT_TRUE(f.connection->isWindowOpen());
+    WebAccountPage& page = f.page();
+    EXPECT_STREQ(page.pendingValue.c_str(), "settings");
+    EXPECT_EQ(page.webView()->url(), "https://accounts.example/app/");
+    EXPECT_TRUE(f.connection->window()->loadingIndicatorShown());
+
+    f.frames(2); // the load ends in the first frame; the page shows 0.2 s later
+    EXPECT_FALSE(page.loading);
+    EXPECT_FALSE(page.shown);
+    f.frames(4);
+    EXPECT_TRUE(page.shown);
+    EXPECT_TRUE(page.webView()->isVisible());
+    EXPECT_FLOAT_EQ(page.webView()->x(), 10.0f);
+    EXPECT_FLOAT_EQ(page.webView()->height(), 400.0f);
+    EXPECT_FALSE(f.connection->window()->loadingIndicatorShown());
+
+    f.manager.closeWindows(true);
+    EXPECT_EQ(f.manager.dismissed, 1);
+    EXPECT_FALSE(f.connection->isWindowOpen());
+    EXPECT_FALSE(page.webView()->isVisible());
+    f.frames(1);
+    EXPECT_EQ(page.webView()->url(), WebQLIDManager::parkedAddress().c_str());
+    EXPECT_FALSE(WebView::localPagePath(page.webView()->url()).empty());
+    EXPECT_TRUE(page.pendingValue.isEmpty());
+}
+
+TEST(WebQLIDManagerTest, AFailedPageShowsTheFailureViewAndTheNextLoadStartsAfresh) {
+    WebConnectionFixture f;
+    f.manager.settingStrings[WebAccountPage::kAccountUrlKey] = String("https://accounts.example/fail");
+    f.connection->presentWindow(String());
+    f.frames(10);
+    WebAccountPage& page = f.page();
+    EXPECT_TRUE(page.failed);
+    EXPECT_FALSE(page.loading);
+    EXPECT_FALSE(page.shown);
+    EXPECT_TRUE(f.connection->window()->failureViewShown());
+
+    f.manager.settingStrings[WebAccountPage::kAccountUrlKey] = String("https://accounts.example/app/");
+    f.connection->presentWindow(String());
+    EXPECT_FALSE(page.failed);
+    f.frames(10);
+    EXPECT_TRUE(page.shown);
+    EXPECT_FALSE(f.connection->window()->failureViewShown());
+}
+
+TEST(WebQLIDManagerTest, NavigationsLoadOnlyTheAccountSitesAndSendTheRestToTheSystem) {
+    WebConnectionFixture f;
+    f.connection->preload();
+    EXPECT_FALSE(f.connection->isWindowOpen()); // preloading shows nothing
+    WebAccountPage& page = f.page();
+    const struct {
+        const char* url;
+        bool loads;
+        const char* opened; // what reached the system's link handler ("" none)
+    } cases[] = {
+        {"https://accounts.example/app/next", true, ""},
+        {"https://www.accounts.example/x", true, ""}, // a subdomain of the account host
+        {"https://login.example/", true, ""},         // a listed host
+        {"https://cdn.login.example/", true, ""},
+        {"https://accounts.example.evil/", false, "https://accounts.example.evil/"},
+        {"https://evil.example/?https://accounts.example/", false, "https://evil.example/?https://accounts.example/"},
+        {"https://accounts.example@evil.example/", false, "https://accounts.example@evil.example/"}, // userinfo: no site
+        {"http://accounts.example/app/", false, ""},           // not https: neither loaded nor opened
+        {"javascript:alert(1)", false, ""},
+        {"qlaccount://backOn?callback=done", false, ""},       // a command: carried out, cancelled
+    };
+    for (const auto& c : cases) {
+        f.links.clear();
+        EXPECT_EQ(page.shouldStartLoad(String(c.url)), c.loads) << c.url;
+        if (std::string(c.opened).empty()) {
+            EXPECT_TRUE(f.links.empty()) << c.url;
+        } else {
+            ASSERT_EQ(f.links.size(), 1u) << c.url;
+            EXPECT_EQ(f.links[0], c.opened);
+        }
+    }
+    EXPECT_TRUE(page.backEnabled);
+    ASSERT_EQ(page.scripts().size(), 1u);
+    EXPECT_EQ(page.scripts()[0], "done();");
+}
+
+TEST(WebQLIDManagerTest, TheConnectionAnswersThePagesCallbacks) {
+    WebConnectionFixture f;
+    // Before any window: nothing to answer.
+    f.connection->accountBoundWithToken(String("t"));
+    f.connection->accountsReloaded();
+    EXPECT_EQ(f.connection->window(), nullptr);
+
+    f.connection->preload();
+    WebAccountPage& page = f.page();
+    f.connection->accountsReloaded(); // the page has not asked for the token yet
+    EXPECT_TRUE(page.scripts().empty());
+    page.callJavascript(String(), String("1"));
+    page.callWithText(String(), String("e"));
+    EXPECT_TRUE(page.scripts().empty()); // no function: nothing evaluated
+
+    page.callbackName = String("onBind");
+    page.reloadCallbackName = String("onReload");
+    const struct {
+        void (*call)(WebQLIDManager&);
+        const char* script;
+    } cases[] = {
+        {[](WebQLIDManager& c) { c.accountBoundWithToken(String("secret.token.value")); }, "onBind(\"bound\");"},
+        {[](WebQLIDManager& c) { c.accountBindingFailed(); }, "onBind(null,\"bind_failed\");"},
+        {[](WebQLIDManager& c) { c.accountAlreadyBound(); }, "onBind(null,\"already_bound\");"},
+        {[](WebQLIDManager& c) { c.accountsReloaded(); }, "onReload(null,\"reloaded\");"},
+    };
+    for (const auto& c : cases) {
+        c.call(*f.connection);
+        EXPECT_EQ(f.lastScript(), c.script);
+        EXPECT_EQ(page.webView()->evaluatedScripts().back(), c.script);
+    }
+    page.callWithInt(String("count"), -3);
+    EXPECT_EQ(f.lastScript(), "count(-3);");
+    page.callWithText(String("oops"), String());
+    EXPECT_EQ(f.lastScript(), "oops(null,\"error\");");
+    page.callWithText(String("oops"), String("</script>"));
+    EXPECT_EQ(f.lastScript(), "oops(null,\"<\\/script>\");");
+    for (const std::string& script : page.scripts()) {
+        EXPECT_EQ(script.find("secret"), std::string::npos); // the token never goes back to the page
+    }
+}
+
+TEST(WebQLIDManagerTest, TheDeviceFiguresAreMeasuredOncePerProcess) {
+    WebConnectionFixture f;
+    f.connection->preload();
+    const int measured = WebAccountPage::deviceMeasurements();
+    EXPECT_EQ(measured, 1);
+    WebConnectionTestManager other;
+    WebQLIDManager second(&other);
+    second.setTransportFactory([] { return std::make_unique<WebConnectionTestTransport>(); });
+    second.preload();
+    EXPECT_EQ(WebAccountPage::deviceMeasurements(), measured);
+    EXPECT_EQ(second.window()->page().deviceMemoryMB, f.page().deviceMemoryMB);
+    EXPECT_GT(f.page().deviceMemoryMB, 0); // Linux always has /proc/meminfo
+    EXPECT_FALSE(f.page().deviceModelName.isEmpty());
+    const std::string config = f.page().configurationJson().c_str();
+    EXPECT_NE(config.find("\"deviceMemoryMB\":" + std::to_string(f.page().deviceMemoryMB)), std::string::npos);
+}
+
+} // namespace
+} // namespace ql
