@@ -32,6 +32,7 @@
 #include "app/PurchaseManager.h"
 #include "port/store/Billing.h"
 #include "port/social/GameCenter.h"
+#include "files/GroupFolder.h"
 #include "files/StandardDirectories.h"
 #include "ui/WidgetSprites.h"
 #include "ui/ClipFile.h"
@@ -372,6 +373,9 @@ int runClient(const ClientRunOptions& options) {
     // servers.
     ql::installContentManifestReader();
     ql::ResourceReloader::create();
+    // The group content folders (the models and effects the game fetches for itself) live in the caches
+    // folder: made now, so that their files are found under their key and the content search folder.
+    ql::createGroupFolders();
 
     ql::ConnectionSettings settings;
     settings.host = ql::String(host.c_str());
@@ -1200,6 +1204,7 @@ int runClient(const ClientRunOptions& options) {
     ql::setTeamRoomLog(nullptr);
     ql::closeCrashReporter();
     ql::DownloadManager::destroy();
+    ql::destroyGroupFolders();
     ql::ResourceReloader::destroyInstance();
     ql::setNoticePlayerId(nullptr);
     shell.deinitGame();
