@@ -18,7 +18,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -33,6 +35,7 @@
 #include "port/store/Billing.h"
 #include "port/social/GameCenter.h"
 #include "files/GroupFolder.h"
+#include "files/RunStateFile.h"
 #include "files/StandardDirectories.h"
 #include "ui/WidgetSprites.h"
 #include "ui/ClipFile.h"
@@ -339,6 +342,28 @@ int runClient(const ClientRunOptions& options) {
         return 2;
     }
     std::printf("[%7.3f] client %s starting\n", 0.0, ql::buildInfo().version);
+    // The run state file: the previous run's copy tells how that run went (a run that stopped without its
+    // closing write is still marked open); this run's events replace it as they come.
+    if (const ql::String statePath = ql::RunStateFile::openStateFile(); !statePath.isEmpty()) {
+        if (const std::optional<ql::RunStateSummary> previous = ql::RunStateFile::readStateFile(statePath)) {
+            std::printf("[%7.3f] previous run: %d events, %.64s\n", 0.0, previous->eventCount,
+                        previous->lastEventText.c_str());
+        }
+    }
+    ql::RunStateFile runState(ql::String("client"));
+    runState.setBaseTime(static_cast<int64_t>(std::time(nullptr)));
+    runState.setSharedDetail(ql::String(ql::buildInfo().version));
+    runState.setCategoryName(1, ql::String("client"));
+    const auto addRunEvent = [&](const char* name, int32_t code) {
+        ql::RunEvent event;
+        event.name = ql::String(name);
+        event.category = 1;
+        event.code = code;
+        event.elapsedMilliseconds = static_cast<float>(secondsSince(start) * 1000.0);
+        runState.addEvent(event);
+        runState.write();
+    };
+    addRunEvent("start", 0);
     if (!options.crashDir.empty() && !ql::startCrashReporter(ql::String(options.crashDir.c_str()), ql::String("headless"))) {
         std::fprintf(stderr, "client: --crash-dir %s cannot take reports\n", options.crashDir.c_str());
         return 2;
@@ -368,6 +393,7 @@ int runClient(const ClientRunOptions& options) {
     if (!content.loaded) {
         return 1;
     }
+    addRunEvent("content", static_cast<int32_t>(content.files));
     ql::addCodedBreadcrumb(2);
     // The content updater exists from start-up; the session runs it when the log-in answer names content
     // servers.
@@ -1201,6 +1227,9 @@ int runClient(const ClientRunOptions& options) {
     } else {
         ql::addCodedBreadcrumb(15);
     }
+    runState.setOpen(false);
+    runState.setSharedValue(status);
+    addRunEvent("end", status);
     ql::setTeamRoomLog(nullptr);
     ql::closeCrashReporter();
     ql::DownloadManager::destroy();
