@@ -10,11 +10,13 @@
 #include "app/OptionFlagCommands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/AccountInfo.h"
+#include "core/MtRandom.h"
 #include "app/DebugOptions.h"
 #include "app/FriendList.h"
 #include "app/ProfileListState.h"
@@ -88,6 +90,10 @@ GameInstance* GameInstance::current() { return g_currentGame; }
 
 GameInstance::GameInstance() : session_(std::make_unique<GameSession>()) {
     LocalNotificationList::create();
+    // The cosmetic randomness (shakes, idle delays) starts from a new seed in every run; the battle
+    // simulation has its own seeded generator and is not touched by this.
+    const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+    globalRandom().seed(static_cast<int32_t>(static_cast<uint64_t>(now) ^ (static_cast<uint64_t>(now) >> 32)));
 }
 
 GameInstance::~GameInstance() {

@@ -18,7 +18,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -34,6 +36,8 @@
 #include "app/PurchaseManager.h"
 #include "port/store/Billing.h"
 #include "port/social/GameCenter.h"
+#include "files/GroupFolder.h"
+#include "files/RunStateFile.h"
 #include "files/StandardDirectories.h"
 #include "ui/WidgetSprites.h"
 #include "ui/ClipFile.h"
@@ -440,6 +444,28 @@ int runClient(const ClientRunOptions& options) {
         return 2;
     }
     std::printf("[%7.3f] client %s starting\n", 0.0, ql::buildInfo().version);
+    // The run state file: the previous run's copy tells how that run went (a run that stopped without its
+    // closing write is still marked open); this run's events replace it as they come.
+    if (const ql::String statePath = ql::RunStateFile::openStateFile(); !statePath.isEmpty()) {
+        if (const std::optional<ql::RunStateSummary> previous = ql::RunStateFile::readStateFile(statePath)) {
+            std::printf("[%7.3f] previous run: %d events, %.64s\n", 0.0, previous->eventCount,
+                        previous->lastEventText.c_str());
+        }
+    }
+    ql::RunStateFile runState(ql::String("client"));
+    runState.setBaseTime(static_cast<int64_t>(std::time(nullptr)));
+    runState.setSharedDetail(ql::String(ql::buildInfo().version));
+    runState.setCategoryName(1, ql::String("client"));
+    const auto addRunEvent = [&](const char* name, int32_t code) {
+        ql::RunEvent event;
+        event.name = ql::String(name);
+        event.category = 1;
+        event.code = code;
+        event.elapsedMilliseconds = static_cast<float>(secondsSince(start) * 1000.0);
+        runState.addEvent(event);
+        runState.write();
+    };
+    addRunEvent("start", 0);
     if (!options.crashDir.empty() && !ql::startCrashReporter(ql::String(options.crashDir.c_str()), ql::String("headless"))) {
         std::fprintf(stderr, "client: --crash-dir %s cannot take reports\n", options.crashDir.c_str());
         return 2;
@@ -476,11 +502,15 @@ int runClient(const ClientRunOptions& options) {
     if (!content.loaded) {
         return 1;
     }
+    addRunEvent("content", static_cast<int32_t>(content.files));
     ql::addCodedBreadcrumb(2);
     // The content updater exists from start-up; the session runs it when the log-in answer names content
     // servers.
     ql::installContentManifestReader();
     ql::ResourceReloader::create();
+    // The group content folders (the models and effects the game fetches for itself) live in the caches
+    // folder: made now, so that their files are found under their key and the content search folder.
+    ql::createGroupFolders();
 
     ql::ConnectionSettings settings;
     settings.host = ql::String(host.c_str());
@@ -1381,9 +1411,13 @@ int runClient(const ClientRunOptions& options) {
     } else {
         ql::addCodedBreadcrumb(15);
     }
+    runState.setOpen(false);
+    runState.setSharedValue(status);
+    addRunEvent("end", status);
     ql::setTeamRoomLog(nullptr);
     ql::closeCrashReporter();
     ql::DownloadManager::destroy();
+    ql::destroyGroupFolders();
     ql::ResourceReloader::destroyInstance();
     ql::setNoticePlayerId(nullptr);
     shell.deinitGame();

@@ -1,6 +1,7 @@
 // The headless game client: loads the bundled content, connects to the game server, logs in and runs the
 // home. With a data option it loads, checks or reads game data instead and stops.
 #include "assets/DeviceTextureDecoder.h"
+#include "assets/MemoryBlobRegistry.h"
 #include "stream/SignedStream.h"
 #include "core/BuildInfo.h"
 #include "core/Log.h"
@@ -57,6 +58,9 @@ namespace {
 // The idle helper thread the client keeps for its whole run: started before main, stopped and joined by
 // its destructor when the process exits.
 ql::BackgroundWorker mainIdleWorker;
+
+// The named memory blobs handed to loaders stay until the process exits; then the owned ones are freed once.
+const bool mainBlobReleaseRegistered = std::atexit([] { ql::MemoryBlobRegistry::releaseAll(); }) == 0;
 
 void printUsage() {
     std::printf("usage: client [--server HOST:PORT] [--support] [--local-battle N] [--frames N] [--dt S] [--seconds N] [--content DIR]\n"

@@ -14,6 +14,7 @@
 #include "app/SoundManager.h"
 #include "app/RenderTask.h"
 #include "core/Log.h"
+#include "core/MtRandom.h"
 #include "core/Task.h"
 #include "port/audio/AudioEngine.h"
 #include "render/device/null/NullContext.h"
@@ -355,6 +356,24 @@ TEST(GameLoopTest, TheGameMixesItsFramesTimeAndIsSilentWhilePaused) {
     }
     destroyGameAudioEngine();
     setGameAudioOutput(nullptr, nullptr);
+}
+
+TEST(GameLoopTest, BuildingTheGameReseedsTheSharedGeneratorAndKeepsItsRegenerationCount) {
+    MtRandom& random = globalRandom();
+    random.next(); // a draw regenerates the state and moves the index off 0
+    ASSERT_NE(random.index, 0);
+    const int32_t regenerations = random.regenerationCount;
+    {
+        GameInstance game;
+        // Reseeded: the next draw regenerates from the new words, which follow the seeding rule.
+        EXPECT_EQ(random.index, 0);
+        EXPECT_EQ(random.regenerationCount, regenerations);
+        MtRandom expected;
+        expected.seed(random.state[0]);
+        for (int i = 0; i < MtRandom::kStateWords; ++i) {
+            ASSERT_EQ(random.state[i], expected.state[i]) << i;
+        }
+    }
 }
 
 } // namespace
