@@ -19,6 +19,15 @@ inline constexpr const char* kAmountKeyPattern = "TID_SERVER_AMOUNT_%d";
 inline constexpr const char* kAmountPlaceholder = "<AMOUNT>"; // in a result text, replaced by the amount text
 } // namespace server_texts
 
+// The short answers whose code (or flag) picks a floating text: 20112 (reasons 1, 2, 4, 5, 7, 8, else
+// the default), 20501 (codes 1-4, else the default; shown at the home-screen anchor), 22109 and 24116
+// (codes 0, 1, else the default) and 24117 (success or not). Keys are TID_SERVER_ANSWER_<type>_<case>.
+bool isCodedAnswerType(int32_t type);
+// The field of the answer that holds its code.
+const char* codedAnswerField(int32_t type);
+// The answer's text for the code: the key's text, else a plain line naming the type and the code.
+String codedAnswerFloatingText(int32_t type, int32_t code);
+
 String serverErrorFloatingText(int32_t code);
 String serverResultFloatingText(int32_t result, int32_t amount);
 

@@ -292,6 +292,27 @@ TEST(SystemAlerts, AServerResultCodeMessageRaisesItsAlertOnceLoggedIn) {
     EXPECT_FALSE(session.hasFailed()); // the alert's button decides what happens
 }
 
+TEST(SystemAlerts, AnAccountStateAnswerRaisesTheAlertOfItsCode) {
+    const struct {
+        int32_t code;
+        int alert; // 0: none, only a log line
+    } cases[] = {{2, 19}, {1, 14}, {0, 0}, {3, 0}};
+    for (const auto& c : cases) {
+        AlertGame g;
+        ClientSession session(ConnectionSettings{}, ClientVersion{});
+        session.loading().state = LoadingState::kLoggedIn;
+        auto message = makeCatalogueMessage(25892);
+        message->fields().setNumber("value", c.code);
+        session.onMessage(MessagePtr(message.release()));
+        if (c.alert == 0) {
+            EXPECT_TRUE(g.shown.empty()) << c.code;
+        } else {
+            ASSERT_EQ(g.shown.size(), 1u) << c.code;
+            EXPECT_EQ(g.shown[0].kind, c.alert);
+        }
+    }
+}
+
 TEST(SystemAlerts, ServerFaultsAndNoticesChooseTheirAlert) {
     struct Case {
         int32_t type;
