@@ -72,6 +72,7 @@ constexpr int32_t kMessageListType = 23458;  // the message list, full or increm
 constexpr int32_t kMessageStateType = 23459; // an entry's state changed
 constexpr int32_t kServerErrorTextType = 24108;  // an error code shown as a floating text
 constexpr int32_t kServerResultTextType = 24177; // a result and an amount shown as a floating text
+constexpr int32_t kAccountNoticeTextType = 20117; // an account notice whose code picks a floating text
 constexpr int32_t kFriendAnswerTextType = 20501;  // a friend answer's code shown at the home-screen anchor
 constexpr int32_t kAccountStateAlertType = 25892; // an account state code raising its alert
 constexpr int32_t kStartsBlockedType = 20161;    // the server refuses game starts from now on
@@ -308,8 +309,14 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     if (isCodedAnswerType(type) && findCatalogueShape(type) != nullptr) {
         // A short answer whose code picks a floating text (the friend answer's at the home-screen anchor).
         const auto& fields = static_cast<CatalogueMessage&>(*message).fields();
-        const String text =
-            codedAnswerFloatingText(type, static_cast<int32_t>(fields.number(codedAnswerField(type))));
+        const int32_t code = static_cast<int32_t>(fields.number(codedAnswerField(type)));
+        const String text = codedAnswerFloatingText(type, code);
+        if (type == kAccountNoticeTextType && code == 1) {
+            debugLog("account notice: code 1");
+        }
+        if (text.isEmpty()) {
+            return true; // a code that shows nothing
+        }
         if (type == kFriendAnswerTextType) {
             float x = 0.0f;
             float y = 0.0f;

@@ -44,6 +44,7 @@ protected:
         texts_.texts["TID_SERVER_ANSWER_24117_0"] = String("Failed");
         texts_.texts["TID_SERVER_ANSWER_24117_1"] = String("Done");
         texts_.texts["TID_SERVER_ANSWER_20501_2"] = String("Friend answer two");
+        texts_.texts["TID_SERVER_ANSWER_20117_3"] = String("Notice three");
         setTextTable(&texts_);
         setCurrentLanguageIndex(0);
     }
@@ -102,6 +103,11 @@ TEST_F(ServerFloatingTextsTest, CodedAnswersPickTheKeyOfTheirCodeOrTheDefault) {
         {20501, 2, "Friend answer two"},
         {22109, 1, "Server answer 22109: 1"},
         {24999, 1, "Server answer 24999: 1"}, // not a coded answer
+        {20117, 3, "Notice three"},
+        {20117, 7, "Notice three"}, // 7 shows 3's text
+        {20117, 6, "Server answer 20117: 6"},
+        {20117, 4, ""}, // codes without a text of their own show nothing
+        {20117, 0, ""},
     };
     for (const auto& c : cases) {
         EXPECT_STREQ(codedAnswerFloatingText(c.type, c.code).c_str(), c.want) << c.type << "/" << c.code;
