@@ -46,6 +46,7 @@
 #include "app/LoadingState.h"
 #include "app/HomeUiContext.h"
 #include "app/HomeScreenActions.h"
+#include "app/HomeShortcuts.h"
 #include "app/RevealPopup.h"
 #include "core/Task.h"
 #include "core/Time.h"
@@ -547,6 +548,9 @@ bool GameInstance::onBackKey() {
     }
     Mode* mode = manager->getCurrentMode();
     if (manager->isModeKind(ModeKind::kHome) && mode != nullptr && mode->isReady()) {
+        if (isPlayerProgressBelowTwo()) {
+            return true; // the home's first steps: no quit question yet
+        }
         if (!manager->hasPendingKind() && popupRequest_) {
             popupRequest_(31);
         }
