@@ -74,6 +74,9 @@ constexpr int32_t kMessageListType = 23458;  // the message list, full or increm
 constexpr int32_t kMessageStateType = 23459; // an entry's state changed
 constexpr int32_t kServerErrorTextType = 24108;  // an error code shown as a floating text
 constexpr int32_t kServerResultTextType = 24177; // a result and an amount shown as a floating text
+constexpr int32_t kAccountNoticeTextType = 20117; // an account notice whose code picks a floating text
+constexpr int32_t kFriendAnswerTextType = 20501;  // a friend answer's code shown at the home-screen anchor
+constexpr int32_t kAccountStateAlertType = 25892; // an account state code raising its alert
 constexpr int32_t kStartsBlockedType = 20161;    // the server refuses game starts from now on
 constexpr int32_t kHomeValueListType = 23457;    // a value, a text and five-value records for the home screen
 constexpr int32_t kRankingListType = 24403;      // a ranking list for the ranking panel
@@ -306,6 +309,27 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         ++gated_;
         return true;
     }
+    if (isCodedAnswerType(type) && findCatalogueShape(type) != nullptr) {
+        // A short answer whose code picks a floating text (the friend answer's at the home-screen anchor).
+        const auto& fields = static_cast<CatalogueMessage&>(*message).fields();
+        const int32_t code = static_cast<int32_t>(fields.number(codedAnswerField(type)));
+        const String text = codedAnswerFloatingText(type, code);
+        if (type == kAccountNoticeTextType && code == 1) {
+            debugLog("account notice: code 1");
+        }
+        if (text.isEmpty()) {
+            return true; // a code that shows nothing
+        }
+        if (type == kFriendAnswerTextType) {
+            float x = 0.0f;
+            float y = 0.0f;
+            floatingTextAnchor(x, y);
+            getPopupManager()->showFloatingTextAt(x, y, text);
+        } else {
+            getPopupManager()->showFloatingText(text);
+        }
+        return true;
+    }
     if (ListUpdateState::instance().handleMessage(*message) != 0) {
         return true; // the list-update watch's own messages
     }
@@ -394,6 +418,17 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         const String text = serverErrorFloatingText(code);
         debugLog(String::format("server error text %d: %s", code, text.c_str()).c_str());
         getPopupManager()->showFloatingText(text);
+        return true;
+    }
+    case kAccountStateAlertType: {
+        // Code 2 and code 1 raise their alerts; any other code is only logged.
+        const int32_t code = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("value"));
+        GameInstance* game = GameInstance::current();
+        if ((code == 1 || code == 2) && game != nullptr) {
+            game->showSystemAlert(code == 2 ? 19 : 14, 0, String(), String(), String());
+        } else {
+            debugLog(String::format("account state answer: code %d", code).c_str());
+        }
         return true;
     }
     case kServerResultTextType: {

@@ -49,6 +49,7 @@
 #include "app/LoadingState.h"
 #include "app/HomeUiContext.h"
 #include "app/HomeScreenActions.h"
+#include "app/HomeShortcuts.h"
 #include "app/RevealPopup.h"
 #include "core/Task.h"
 #include "core/Time.h"
@@ -502,13 +503,62 @@ void GameInstance::reduceSafeAreaInsets() {
     insetsReduced_ = true;
 }
 
+namespace {
+
+// The popup kinds that the back key reaches wherever they sit in the stack.
+constexpr int kBackKeyFirstPopupKind = 0;
+constexpr int kBackKeySecondPopupKind = 92;
+
+// A popup takes the back key when it has a back button or a visible close button.
+bool backKeyTakenBy(const Popup& popup) {
+    const Button* close = popup.closeButton();
+    return popup.backButton() != nullptr || (close != nullptr && close->isVisible());
+}
+
+// The back key on a popup: its back button, else its visible close button.
+void pressBackKeyOn(Popup& popup) {
+    if (Button* back = popup.backButton()) {
+        popup.onButtonPressed(*back);
+    } else if (Button* close = popup.closeButton(); close != nullptr && close->isVisible()) {
+        popup.onButtonPressed(*close);
+    } else {
+        debugLog("back key: the popup has neither a back nor a visible close button");
+    }
+}
+
+// The popup the back key goes to: an open popup of the two first kinds, else the top popup when it
+// takes the key; null when none.
+Popup* backKeyPopup() {
+    const PopupManager* popups = PopupManager::findInstance();
+    if (popups == nullptr) {
+        return nullptr;
+    }
+    for (const int kind : {kBackKeyFirstPopupKind, kBackKeySecondPopupKind}) {
+        if (Popup* popup = popups->findPopupByType(kind)) {
+            return popup;
+        }
+    }
+    Popup* top = popups->getTopPopup();
+    return top != nullptr && !top->isClosing() && !top->isFinished() && backKeyTakenBy(*top) ? top : nullptr;
+}
+
+} // namespace
+
 bool GameInstance::onBackKey() {
+    // An open popup takes the key before the modes see it (the quit question is not asked over it).
+    if (Popup* popup = backKeyPopup()) {
+        pressBackKeyOn(*popup);
+        return true;
+    }
     ModeManager* manager = modeManager_.get();
     if (manager == nullptr) {
         return true;
     }
     Mode* mode = manager->getCurrentMode();
     if (manager->isModeKind(ModeKind::kHome) && mode != nullptr && mode->isReady()) {
+        if (isPlayerProgressBelowTwo()) {
+            return true; // the home's first steps: no quit question yet
+        }
         if (!manager->hasPendingKind() && popupRequest_) {
             popupRequest_(31);
         }

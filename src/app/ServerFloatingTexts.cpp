@@ -1,5 +1,7 @@
 #include "app/ServerFloatingTexts.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "core/LocalizedText.h"
@@ -17,11 +19,67 @@ const String* serverTextOf(const String& key) {
     return text;
 }
 
+// One coded answer: its type, its code field and the codes that have a key of their own (the rest
+// show the DEFAULT key).
+struct CodedAnswerRow {
+    int32_t type;
+    const char* field;
+    std::initializer_list<int32_t> ownCodes;
+    bool otherCodesShown = true; // false: a code without a key of its own shows nothing
+    int32_t sharedCode = -1;     // a code that shows the key of sharedWith
+    int32_t sharedWith = -1;
+};
+
+const CodedAnswerRow kCodedAnswerRows[] = {
+    {20112, "reason", {1, 2, 4, 5, 7, 8}},
+    {20117, "kind", {1, 2, 3, 6}, false, 7, 3},
+    {20501, "code", {1, 2, 3, 4}},
+    {22109, "result", {0, 1}},
+    {24116, "result", {0, 1}},
+    {24117, "success", {0, 1}},
+};
+
+const CodedAnswerRow* codedAnswerRow(int32_t type) {
+    for (const CodedAnswerRow& row : kCodedAnswerRows) {
+        if (row.type == type) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 String localizedOrEnglish(const char* key, const char* english) {
     const String* text = serverTextOf(String(key));
     return text != nullptr ? String(*text) : String(english);
+}
+
+bool isCodedAnswerType(int32_t type) { return codedAnswerRow(type) != nullptr; }
+
+const char* codedAnswerField(int32_t type) {
+    const CodedAnswerRow* row = codedAnswerRow(type);
+    return row != nullptr ? row->field : "";
+}
+
+String codedAnswerFloatingText(int32_t type, int32_t code) {
+    const CodedAnswerRow* row = codedAnswerRow(type);
+    if (row == nullptr) {
+        return String::format("Server answer %d: %d", type, code);
+    }
+    if (code == row->sharedCode) {
+        code = row->sharedWith;
+    }
+    const bool own = std::find(row->ownCodes.begin(), row->ownCodes.end(), code) != row->ownCodes.end();
+    if (!own && !row->otherCodesShown) {
+        return String();
+    }
+    const String key = own ? String::format("TID_SERVER_ANSWER_%d_%d", type, code)
+                           : String::format("TID_SERVER_ANSWER_%d_DEFAULT", type);
+    if (const String* text = serverTextOf(key)) {
+        return *text;
+    }
+    return String::format("Server answer %d: %d", type, code);
 }
 
 String serverErrorFloatingText(int32_t code) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/AccountInfo.h"
 #include "app/GameInstance.h"
 #include "app/LoadingMode.h"
 #include "app/ModeManager.h"
@@ -273,8 +274,19 @@ bool GameInstance::showSystemAlert(int kind, int index, const String& message, c
     if (kind == a.kind && index == a.index && !a.deferred && a.kind != 0) {
         return false; // already on screen
     }
-    // No customer-support service runs in this build, so kinds 9 and 16 never wait for it.
-    if (kind != 10 && kind != 26 && kind != 40) {
+    if (kind == 9 || kind == 16) {
+        // The support alerts wait while the support conversation is on screen.
+        const AccountInfo* info = AccountInfo::get();
+        if (info != nullptr && info->isSupportShowing()) {
+            a.deferred = true;
+            a.kind = kind;
+            a.index = index;
+            a.message = message;
+            a.text2 = text2;
+            return false;
+        }
+        a.restarts = true;
+    } else if (kind != 10 && kind != 26 && kind != 40) {
         a.restarts = true;
     }
     ModeManager* modes = getModeManager();
@@ -323,6 +335,26 @@ bool GameInstance::showSystemAlert(int kind, int index, const String& message, c
     return true;
 }
 
+namespace {
+
+// The support topic of the locked-account alerts.
+constexpr const char* kSystemAlertLockedTopic = "account_locked";
+
+// Opens customer support on a topic for an alert's button: started, told who asks and the topic, then
+// the conversation. Only once the data tables are loaded and the account exists; false otherwise.
+bool systemAlertOpensSupport(const String& topic) {
+    AccountInfo* info = AccountInfo::get();
+    if (info == nullptr || !DataTables::isReady()) {
+        return false;
+    }
+    info->startSupport();
+    info->sendSupportAttributes(topic);
+    info->openSupportConversation();
+    return true;
+}
+
+} // namespace
+
 void GameInstance::onAlertButton(int button) {
     SystemAlertState& a = alerts_;
     if (a.kind == 0) {
@@ -331,6 +363,7 @@ void GameInstance::onAlertButton(int button) {
     const int kind = a.kind;
     const int index = a.index;
     const bool restarts = a.restarts;
+    const String text2 = a.text2;
     a.clearCurrent();
     if (ModeManager* modes = getModeManager()) {
         modes->setShownAlertKind(-1);
@@ -357,11 +390,32 @@ void GameInstance::onAlertButton(int button) {
         }
         requestRestart();
         return;
-    case 12:
+    case 9:
+        if (text2.length() > 0 && systemAlertOpensSupport(String())) {
+            // The alert comes back once the conversation closes.
+            a.kind = 9;
+            a.deferred = true;
+        } else {
+            requestRestart();
+        }
+        return;
     case 16:
+        if (systemAlertOpensSupport(String(kSystemAlertLockedTopic))) {
+            a.kind = 16;
+            a.deferred = true;
+            a.message = a.savedMessage;
+        }
+        return;
+    case 42:
+        if (button == 0) {
+            if (AccountInfo* info = AccountInfo::get()) {
+                info->openSupportConversation();
+            }
+        }
+        return;
+    case 12:
     case 20:
     case 40:
-    case 42:
         return;
     case 26:
         if (restarts) {
@@ -371,6 +425,8 @@ void GameInstance::onAlertButton(int button) {
     case 27:
         if (index < 1) {
             requestRestart();
+        } else {
+            systemAlertOpensSupport(String(kSystemAlertLockedTopic));
         }
         return;
     case 32:

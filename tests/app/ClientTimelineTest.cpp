@@ -21,6 +21,9 @@
 #include "app/FrameDriver.h"
 #include "app/GameConfig.h"
 #include "app/AccountInfo.h"
+#include "ui/Popup.h"
+#include "ui/Button.h"
+#include "app/HomeShortcuts.h"
 #include "app/GameCenterFriends.h"
 #include "app/GameInstance.h"
 #include "app/HomeScreenHolder.h"
@@ -208,6 +211,30 @@ TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
     EXPECT_GE(t.game.sampleCount(), HomeFrameSteps::kCommandFrame);
     EXPECT_TRUE(t.game.reportSamples());
     EXPECT_EQ(t.game.sampleCount(), 0);
+}
+
+// In the ready home the back key asks the quit question (once the player is past the first steps),
+// but a popup in front takes the key instead.
+TEST_F(ClientTimelineTest, TheBackKeyInTheHomeClosesThePopupInFrontBeforeAskingToQuit) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    std::vector<int> asked;
+    t.game.setPopupRequest([&](int kind) { asked.push_back(kind); });
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+    ASSERT_FALSE(isPlayerProgressBelowTwo()); // the peer's player is past the home's first steps
+    PopupManager* popups = getPopupManager();
+    auto popup = std::make_unique<Popup>(40);
+    popup->addCloseButton(std::make_unique<Button>());
+    Popup* shown = popup.get();
+    ASSERT_TRUE(popups->showPopup(std::move(popup)));
+    EXPECT_TRUE(t.game.onBackKey());
+    EXPECT_TRUE(shown->isClosed() || shown->isClosing());
+    EXPECT_TRUE(asked.empty());
+    t.runUntil([] { return false; }, 10);
+    EXPECT_TRUE(t.game.onBackKey());
+    EXPECT_EQ(asked, std::vector<int>{31}); // no popup in front: the quit question
 }
 
 TEST_F(ClientTimelineTest, TheHomeWaitsWhileTheStoreUpdateAlertIsUp) {

@@ -2,9 +2,14 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "app/ServerFloatingTexts.h"
+#include "app/ClientSession.h"
+#include "app/LoadingState.h"
 #include "core/LocalizedText.h"
+#include "net/CatalogueMessage.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 namespace {
@@ -32,6 +37,14 @@ protected:
         texts_.texts["TID_SERVER_RESULT_2"] = String("You won <AMOUNT>!");
         texts_.texts["TID_SERVER_RESULT_3"] = String("Done");
         texts_.texts["TID_SERVER_AMOUNT_40"] = String("forty coins");
+        texts_.texts["TID_SERVER_ANSWER_20112_4"] = String("Refused: reason four");
+        texts_.texts["TID_SERVER_ANSWER_20112_DEFAULT"] = String("Refused");
+        texts_.texts["TID_SERVER_ANSWER_24116_1"] = String("Not now");
+        texts_.texts["TID_SERVER_ANSWER_24116_DEFAULT"] = String("Something went wrong");
+        texts_.texts["TID_SERVER_ANSWER_24117_0"] = String("Failed");
+        texts_.texts["TID_SERVER_ANSWER_24117_1"] = String("Done");
+        texts_.texts["TID_SERVER_ANSWER_20501_2"] = String("Friend answer two");
+        texts_.texts["TID_SERVER_ANSWER_20117_3"] = String("Notice three");
         setTextTable(&texts_);
         setCurrentLanguageIndex(0);
     }
@@ -70,6 +83,70 @@ TEST_F(ServerFloatingTextsTest, ResultsPutTheAmountTextInThePlaceholder) {
     for (const auto& c : cases) {
         EXPECT_STREQ(serverResultFloatingText(c.result, c.amount).c_str(), c.want) << c.result << "/" << c.amount;
     }
+}
+
+TEST_F(ServerFloatingTextsTest, CodedAnswersPickTheKeyOfTheirCodeOrTheDefault) {
+    const struct {
+        int32_t type;
+        int32_t code;
+        const char* want;
+    } cases[] = {
+        {20112, 4, "Refused: reason four"},
+        {20112, 3, "Refused"}, // 3 and 6 have no key of their own
+        {20112, 6, "Refused"},
+        {20112, 0, "Refused"},
+        {24116, 1, "Not now"},
+        {24116, 7, "Something went wrong"},
+        {24116, 0, "Server answer 24116: 0"}, // a key the texts lack: a plain line
+        {24117, 0, "Failed"},
+        {24117, 1, "Done"},
+        {20501, 2, "Friend answer two"},
+        {22109, 1, "Server answer 22109: 1"},
+        {24999, 1, "Server answer 24999: 1"}, // not a coded answer
+        {20117, 3, "Notice three"},
+        {20117, 7, "Notice three"}, // 7 shows 3's text
+        {20117, 6, "Server answer 20117: 6"},
+        {20117, 4, ""}, // codes without a text of their own show nothing
+        {20117, 0, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(codedAnswerFloatingText(c.type, c.code).c_str(), c.want) << c.type << "/" << c.code;
+    }
+    EXPECT_TRUE(isCodedAnswerType(24117));
+    EXPECT_FALSE(isCodedAnswerType(24108)); // the error code answer has its own text
+}
+
+// Whether a floating text of the popup manager shows the text.
+bool floatingTextShown(const PopupManager& popups, const char* text) {
+    for (int i = 0; i < PopupManager::kFloatingSlots; ++i) {
+        const FloatingTextSlot& slot = popups.floatingSlot(i);
+        if (slot.clip != nullptr && slot.clip->getText().view() == std::string_view(text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The session shows a coded answer once logged in; before that the loading gate drops it.
+TEST_F(ServerFloatingTextsTest, TheSessionShowsACodedAnswerAsAFloatingText) {
+    PopupManager* popups = getPopupManager();
+    ASSERT_NE(popups, nullptr);
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    auto answer = [](int32_t type, const char* field, int32_t code) {
+        auto message = makeCatalogueMessage(type);
+        message->fields().setNumber(field, code);
+        return MessagePtr(message.release());
+    };
+    session.onMessage(answer(24116, "result", 1));
+    EXPECT_FALSE(floatingTextShown(*popups, "Not now"));
+    session.loading().state = LoadingState::kLoggedIn;
+    session.onMessage(answer(24116, "result", 1));
+    EXPECT_TRUE(floatingTextShown(*popups, "Not now"));
+    session.onMessage(answer(24117, "success", 1));
+    EXPECT_TRUE(floatingTextShown(*popups, "Done"));
+    session.onMessage(answer(20501, "code", 2));
+    EXPECT_TRUE(floatingTextShown(*popups, "Friend answer two"));
+    PopupManager::destroyInstance();
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/AccountInfo.h"
 #include "app/ClientSession.h"
+#include "app/SupportService.h"
 #include "app/GameInstance.h"
 #include "app/LoadingState.h"
 #include "LogCapture.h"
@@ -17,6 +19,7 @@
 #include "port/keychain/KeychainCache.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "net/SessionMessages.h"
+#include "ui/PopupManager.h"
 
 namespace ql {
 namespace {
@@ -143,11 +146,107 @@ TEST(SystemAlerts, ButtonsRestartOnlyForTheKindsThatSaySo) {
         ASSERT_TRUE(g.game.showSystemAlert(c.kind, c.index, String(), String(), String())) << c.kind;
         g.game.onAlertButton(c.button);
         EXPECT_EQ(g.game.isRestartRequested(), c.restarts) << c.kind << "/" << c.index << " button " << c.button;
-        EXPECT_FALSE(g.game.hasSystemAlert());
+        // The locked-account alert goes back to waiting behind customer support; the others are gone.
+        EXPECT_EQ(g.game.hasSystemAlert(), c.kind == 16) << c.kind;
     }
     // Declining the link prompt is remembered.
     EXPECT_EQ(keychainReadString("link_prompt_declined"), "1");
     setKeychain(nullptr);
+}
+
+// The started game's account, given a support key so that customer support can start.
+AccountInfo* giveSupportAccount() {
+    AccountInfo* info = AccountInfo::get();
+    if (info != nullptr) {
+        const String texts[4] = {String("user-token"), String("linux"), String("in-app"), String("key")};
+        info->takeAccount(LongId(7, 42), texts);
+    }
+    return info;
+}
+
+// The support alerts' buttons open customer support (with an account that has a support key) and the
+// alert waits behind the conversation, coming back once it is closed.
+TEST(SystemAlerts, SupportAlertsOpenSupportAndWaitWhileItShows) {
+    struct Case {
+        int kind;
+        int index;
+        const char* text2;
+        int button;
+        bool opens;        // the conversation is on screen after the button
+        const char* topic; // the topic handed to support ("" = none)
+        bool waits;        // the alert is deferred behind support
+        bool restarts;
+    };
+    const Case cases[] = {
+        {9, 0, "ticket", 0, true, "", true, false},
+        {9, 0, "", 0, false, "", false, true}, // no support text: the plain restart
+        {16, 0, "", 0, true, "account_locked", true, false},
+        {27, 600, "", 0, true, "account_locked", false, false},
+        {27, 0, "", 0, false, "", false, true},
+        {42, 0, "", 0, true, "", false, false},
+        {42, 0, "", 1, false, "", false, false},
+    };
+    for (const Case& c : cases) {
+        resetSupportService();
+        AlertGame g;
+        AccountInfo* info = giveSupportAccount();
+        ASSERT_NE(info, nullptr);
+        if (c.kind == 42) {
+            info->startSupport(); // the conversation button needs a started support
+        }
+        ASSERT_TRUE(g.game.showSystemAlert(c.kind, c.index, String(), String(c.text2), String())) << c.kind;
+        g.game.onAlertButton(c.button);
+        EXPECT_EQ(info->isSupportShowing(), c.opens) << c.kind << "/" << c.text2;
+        EXPECT_EQ(g.game.isAlertDeferred(), c.waits) << c.kind;
+        EXPECT_EQ(g.game.isRestartRequested(), c.restarts) << c.kind;
+        auto* inApp = static_cast<InAppSupportService*>(currentSupportService());
+        if (c.topic[0] != '\0' && inApp != nullptr && !inApp->isLinkFallback()) {
+            ASSERT_FALSE(inApp->issueFields.empty()) << c.kind;
+            EXPECT_STREQ(inApp->issueFields.back().value.c_str(), c.topic) << c.kind;
+        }
+        if (c.waits) {
+            // Held while the conversation shows, shown again once it closes.
+            const size_t shownBefore = g.shown.size();
+            g.game.updateSystemAlerts();
+            EXPECT_EQ(g.shown.size(), shownBefore) << c.kind;
+            EXPECT_TRUE(g.game.isAlertDeferred());
+            PopupManager::findInstance()->closeAll();
+            PopupManager::findInstance()->update(1.0f);
+            inApp->update();
+            ASSERT_FALSE(info->isSupportShowing());
+            g.game.updateSystemAlerts();
+            EXPECT_EQ(g.shown.size(), shownBefore + 1) << c.kind;
+            EXPECT_FALSE(g.game.isAlertDeferred());
+            EXPECT_EQ(g.game.systemAlert().kind, c.kind);
+        }
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->closeAll();
+            popups->update(1.0f);
+        }
+    }
+    resetSupportService();
+}
+
+// A support alert asked for while the conversation is on screen waits for it, then comes up.
+TEST(SystemAlerts, ASupportAlertAskedForDuringTheConversationWaitsForIt) {
+    resetSupportService();
+    AlertGame g;
+    AccountInfo* info = giveSupportAccount();
+    ASSERT_NE(info, nullptr);
+    info->startSupport();
+    info->openSupportConversation();
+    ASSERT_TRUE(info->isSupportShowing());
+    EXPECT_FALSE(g.game.showSystemAlert(16, 0, String("locked until further notice"), String(), String()));
+    EXPECT_TRUE(g.game.isAlertDeferred());
+    EXPECT_TRUE(g.shown.empty());
+    PopupManager::findInstance()->closeAll();
+    PopupManager::findInstance()->update(1.0f);
+    static_cast<InAppSupportService*>(currentSupportService())->update();
+    g.game.updateSystemAlerts();
+    ASSERT_EQ(g.shown.size(), 1u);
+    EXPECT_STREQ(g.shown[0].message.c_str(), "locked until further notice");
+    EXPECT_EQ(g.game.systemAlert().kind, 16);
+    resetSupportService();
 }
 
 TEST(SystemAlerts, TheLinkPromptShowsItsTwoButtons) {
@@ -191,6 +290,27 @@ TEST(SystemAlerts, AServerResultCodeMessageRaisesItsAlertOnceLoggedIn) {
     ASSERT_EQ(g.shown.size(), 1u);
     EXPECT_EQ(g.shown[0].kind, 30);
     EXPECT_FALSE(session.hasFailed()); // the alert's button decides what happens
+}
+
+TEST(SystemAlerts, AnAccountStateAnswerRaisesTheAlertOfItsCode) {
+    const struct {
+        int32_t code;
+        int alert; // 0: none, only a log line
+    } cases[] = {{2, 19}, {1, 14}, {0, 0}, {3, 0}};
+    for (const auto& c : cases) {
+        AlertGame g;
+        ClientSession session(ConnectionSettings{}, ClientVersion{});
+        session.loading().state = LoadingState::kLoggedIn;
+        auto message = makeCatalogueMessage(25892);
+        message->fields().setNumber("value", c.code);
+        session.onMessage(MessagePtr(message.release()));
+        if (c.alert == 0) {
+            EXPECT_TRUE(g.shown.empty()) << c.code;
+        } else {
+            ASSERT_EQ(g.shown.size(), 1u) << c.code;
+            EXPECT_EQ(g.shown[0].kind, c.alert);
+        }
+    }
 }
 
 TEST(SystemAlerts, ServerFaultsAndNoticesChooseTheirAlert) {
