@@ -18,6 +18,7 @@
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/DataTable09.h"
+#include "files/VirtualFileSystem.h"
 #include "json/JsonNode.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
@@ -50,9 +51,14 @@ std::vector<String>& webPageAllowedSites() {
 }
 
 // webPageOption before table 9 is registered: its data file is loaded here and read by a private table
-// that lives only for this; false when the file does not load (the registry reports that).
+// that lives only for this; false when the file does not load (the registry reports that). A run that has
+// no data set at all (the offline frame loop) has no such file: the option is off without a report.
 bool webPageOptionFromFile() {
     const char* path = data_texts::kDataFileNames[9];
+    VirtualFileSystem* files = VirtualFileSystem::instance();
+    if (files == nullptr || !files->exists(path)) {
+        return false;
+    }
     {
         ResourceLoadBatch batch;
         batch.addPath(String(path));
