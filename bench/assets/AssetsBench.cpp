@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <lzma.h>
+#include <openssl/evp.h>
 #include <openssl/md5.h>
 #include <openssl/sha.h>
 #include <unistd.h>
@@ -253,7 +254,7 @@ void BM_Md5TextOpenSslReference(benchmark::State& state) {
     const std::string& input = digestInput();
     for (auto _ : state) {
         unsigned char digest[MD5_DIGEST_LENGTH];
-        MD5(reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest);
+        EVP_Digest(input.data(), input.size(), digest, nullptr, EVP_md5(), nullptr);
         benchmark::DoNotOptimize(hexOf(digest, sizeof digest));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kDigestBytes));

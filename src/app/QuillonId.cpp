@@ -40,7 +40,12 @@ void quillonRecord(const char* method, std::initializer_list<std::string> args) 
 
 std::string quillonText(const String& s) { return std::string(s.view()); }
 // A secret argument: only whether it is there and its length.
-std::string quillonSecret(const String& s) { return "<" + std::to_string(s.length()) + " chars>"; }
+std::string quillonSecret(const String& s) {
+    std::string out = "<";
+    out += std::to_string(s.length());
+    out += " chars>";
+    return out;
+}
 std::string quillonFlag(bool b) { return b ? "true" : "false"; }
 
 void quillonWindow(const String& view) {

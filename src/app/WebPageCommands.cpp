@@ -68,7 +68,10 @@ void webCommandSendItems(WebPageOwner& owner) {
     if (QLIDManager* accounts = getQLIDManager()) {
         bool first = true;
         for (const QLIDShopProduct& item : accounts->shopInventory) {
-            script += (first ? "" : web_command::kItemsSeparator) + std::string(jsonQuoted(item.productId).view());
+            if (!first) {
+                script += web_command::kItemsSeparator;
+            }
+            script += jsonQuoted(item.productId).view();
             first = false;
         }
     }

@@ -228,7 +228,7 @@ public:
     void setContentPath(const String& path);
     // Queues the resource files of the content (nothing for none).
     virtual void queueContentResources(ResourceLoadQueue& batch);
-    std::vector<std::pair<String, String>> properties;
+    std::vector<std::pair<String, String>> properties{};
     LayoutContentRef content;
 
 protected:
@@ -266,9 +266,9 @@ struct LayoutDocumentElement {
     std::vector<float> margins; // 1 to 4 values
     uint8_t contentKind = 0;    // 2: the content is named by contentPath
     bool hasContentPath = false;
-    String contentPath;
+    String contentPath{};
     bool hasProperties = false;
-    std::vector<std::pair<String, String>> properties;
+    std::vector<std::pair<String, String>> properties{};
 };
 
 struct LayoutDocumentConstraint {

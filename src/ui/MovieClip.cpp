@@ -564,10 +564,10 @@ bool MovieClip::setChildNumber(const char* name, long long value, bool grouped) 
     std::string digits = std::to_string(value < 0 ? -(value + 1) + 1ULL : static_cast<unsigned long long>(value));
     if (grouped) {
         for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
-            digits.insert(static_cast<size_t>(i), ",");
+            digits.insert(static_cast<size_t>(i), 1, ',');
         }
     }
-    field->setText(String((value < 0 ? "-" + digits : digits).c_str()));
+    field->setText(String((value < 0 ? std::string("-") + digits : digits).c_str()));
     return true;
 }
 

@@ -109,7 +109,9 @@ TEST(AssetDatabaseResolverTest, ReferencesAgainstNodes) {
     for (const FieldCase& c : fields) {
         const AssetIdRef ref = assetRefFromPathField(db, c.text);
         EXPECT_EQ(!ref.isNull(), c.found) << c.text;
-        if (c.found) EXPECT_EQ(ref.name, "folder/tex") << c.text;
+        if (c.found) {
+            EXPECT_EQ(ref.name, "folder/tex") << c.text;
+        }
     }
 }
 

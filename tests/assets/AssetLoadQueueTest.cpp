@@ -16,7 +16,7 @@ namespace {
 struct NodeRow {
     std::string name;
     bool derived = false;
-    std::vector<std::string> refs;
+    std::vector<std::string> refs{};
     bool queued = true;    // handed to the queue (otherwise reached only by reference)
     bool loaded = false;   // holds an object before the queue runs
     bool hasMeta = true;

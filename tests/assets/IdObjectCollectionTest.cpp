@@ -38,7 +38,7 @@ private:
 };
 
 TEST(IdObjectCollectionTest, CreatesFindsAndDestroysItsObjects) {
-    ObjectFactory::getInstance().registerType(kItemType, "IdCollectionItem", [] -> PolymorphicObject* { return new Item; });
+    ObjectFactory::getInstance().registerType(kItemType, "IdCollectionItem", []() -> PolymorphicObject* { return new Item; });
     ItemCollection items(kItemType, "items");
     EXPECT_EQ(items.name(), String("items"));
     EXPECT_EQ(items.suffixedName(), String("itemsCollection"));

@@ -57,7 +57,7 @@ std::string pathOf(const std::shared_ptr<AssetNode>& node) {
 }
 
 // Scans the folder on the worker pool, mounts it as "content" and loads what it queued; the number of errors reported.
-int scanAndLoad(AssetDatabase& db, AssetSource& source) {
+int scanAndLoad(AssetDatabase& /*db: the source scans into it*/, AssetSource& source) {
     return errorsDuring([&] {
         WorkerPool pool(2, "asset-tables");
         source.scan(&pool);

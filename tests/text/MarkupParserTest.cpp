@@ -13,8 +13,8 @@ namespace {
 struct Parsed {
     RichTextDocument document;
     bool error = false;
-    std::vector<std::string> diagnostics;
-    std::vector<std::string> objectIds;
+    std::vector<std::string> diagnostics{};
+    std::vector<std::string> objectIds{};
 };
 
 Parsed parse(const std::string& text) {
@@ -95,7 +95,9 @@ TEST_F(MarkupParserTest, ErrorsAreReportedAndTheParseGoesOn) {
         EXPECT_EQ(p.document.text(), c.result) << c.text;
         ASSERT_EQ(static_cast<int>(p.diagnostics.size()), c.diagnostics) << c.text;
         EXPECT_EQ(p.error, c.diagnostics > 0);
-        if (c.diagnostics > 0) EXPECT_NE(p.diagnostics[0].find(c.message), std::string::npos) << p.diagnostics[0];
+        if (c.diagnostics > 0) {
+            EXPECT_NE(p.diagnostics[0].find(c.message), std::string::npos) << p.diagnostics[0];
+        }
     }
     // Nothing was pushed by the bad colour: the text keeps the default style.
     EXPECT_EQ(parse("<c12>ab").document.styleIdAt(0), 10);
