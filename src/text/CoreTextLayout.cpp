@@ -90,6 +90,8 @@ float CoreTextLayout::lineOffset(const TextLine& line) const {
     return horizontal == TextLayoutFlags::kAlignRight ? room : horizontal == TextLayoutFlags::kAlignCentre ? room / 2 : 0.0f;
 }
 
+float CoreTextLayout::lineStep() const { return std::ceil(lineHeight_ + extra_); }
+
 const TextLine* CoreTextLayout::currentLine() const {
     const int i = std::max(0, line_);
     return i < static_cast<int>(layout_.lines.size()) ? &layout_.lines[static_cast<size_t>(i)] : nullptr;
@@ -103,7 +105,7 @@ bool CoreTextLayout::nextGlyph(GlyphQuad& quad) {
         if (line_ + 1 >= lines) return false;
         ++line_;
         ++lineCount;
-        lineY += lineHeight_ + extra_;
+        lineY += lineStep();
         glyph_ = 0;
     }
     if (line_ >= lines) return false;
@@ -151,8 +153,8 @@ bool CoreTextLayout::hasColourGlyphs() {
 }
 
 float CoreTextLayout::textHeight() {
-    const size_t lines = layout_.lines.size();
-    return lines == 0 ? 0.0f : static_cast<float>(lines) * lineHeight_ + static_cast<float>(lines - 1) * extra_;
+    // Every line takes its whole-pixel step, the extra spacing included (the last line too).
+    return static_cast<float>(layout_.lines.size()) * lineStep();
 }
 
 float CoreTextLayout::lineWidth() {
@@ -160,7 +162,7 @@ float CoreTextLayout::lineWidth() {
     return line ? line->width : 0.0f;
 }
 
-float CoreTextLayout::lineHeight() { return lineHeight_; }
+float CoreTextLayout::lineHeight() { return lineHeight_ + extra_; }
 float CoreTextLayout::lineAscent() { return ascent_; }
 
 int CoreTextLayout::lineFirstCharacter() {

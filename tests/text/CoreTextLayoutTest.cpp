@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -41,14 +42,17 @@ TEST(CoreTextLayout, WalksGlyphsLineByLineInsideTheBox) {
     ASSERT_NE(font, nullptr);
     GlyphCache::create(512, 512);
     std::unique_ptr<ITextLayout> layout(font->createLayout(String("ab\ncd"), 0, false, 0, 200, 100, 1.0f, 3));
+    // The line height holds the extra spacing; each line steps down by it rounded up to a whole pixel.
     const float lh = layout->lineHeight();
-    EXPECT_FLOAT_EQ(layout->textHeight(), 2 * lh + 3);
+    std::unique_ptr<ITextLayout> plain(font->createLayout(String("ab\ncd"), 0, false, 0, 200, 100, 1.0f, 0));
+    EXPECT_FLOAT_EQ(lh, plain->lineHeight() + 3);
+    EXPECT_FLOAT_EQ(layout->textHeight(), 2 * std::ceil(lh));
     Walk w = walk(*layout);
     EXPECT_EQ(w.indices, (std::vector<int>{0, 1, 3, 4}));
     EXPECT_EQ(w.lines, (std::vector<int>{0, 0, 1, 1}));
     EXPECT_FLOAT_EQ(w.xs[0], 0);
     EXPECT_FLOAT_EQ(w.xs[2], 0);
-    EXPECT_FLOAT_EQ(w.ys[2], lh + 3);
+    EXPECT_FLOAT_EQ(w.ys[2], std::ceil(lh));
     EXPECT_EQ(w.lit, 4);
     layout->rewind();
     EXPECT_EQ(walk(*layout).indices, w.indices);
@@ -76,7 +80,7 @@ TEST(CoreTextLayout, WalksGlyphsLineByLineInsideTheBox) {
             EXPECT_NEAR(left + (c.flags & TextLayoutFlags::kAlignCentre ? width / 2 : width), c.firstX, 0.01f) << c.text;
         }
         if (c.top >= 0) EXPECT_FLOAT_EQ(cw.ys[0], c.top);
-        else EXPECT_FLOAT_EQ(cw.ys[0], 100 - l->lineHeight());
+        else EXPECT_FLOAT_EQ(cw.ys[0], 100 - std::ceil(l->lineHeight()));
     }
     GlyphCache::destroy();
 }
@@ -97,7 +101,7 @@ TEST(CoreTextLayout, OutlinesFollowTheLines) {
     ASSERT_EQ(path.subpaths().size(), 2u);
     const float lh = layout->lineHeight();
     const float firstY = path.subpaths()[0].segments[0].y, secondY = path.subpaths()[1].segments[0].y;
-    EXPECT_NEAR(secondY - firstY, lh, 0.01f);
+    EXPECT_NEAR(secondY - firstY, std::ceil(lh), 0.01f);
     EXPECT_LE(firstY, layout->lineAscent() + 0.01f);
 }
 
