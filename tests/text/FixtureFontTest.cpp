@@ -81,7 +81,9 @@ TEST_F(FixtureFontTest, KerningLigaturesAndMarksPlaceGlyphsExactly) {
     for (const Case& c : cases) {
         TextLayout l = typesetter.layout(c.text, face_, 100);
         EXPECT_EQ(glyphs(l), c.glyphs) << c.text;
-        if (c.text[1] != '\xCC') EXPECT_EQ(xs(l), c.xs) << c.text;
+        if (c.text[1] != '\xCC') {
+            EXPECT_EQ(xs(l), c.xs) << c.text;
+        }
         EXPECT_FLOAT_EQ(xs(l).back(), c.xs.back()) << c.text; // a mark's own x is the fallback placement's
         ASSERT_EQ(l.lines.size(), 1u);
         EXPECT_FLOAT_EQ(l.lines[0].width, c.width) << c.text;

@@ -21,7 +21,7 @@ Parsed parse(const std::string& text) {
     TextStyle base;
     base.colour = 0xFF000000u;
     base.size = 12;
-    Parsed p{RichTextDocument(TextStyleTable(base))};
+    Parsed p{RichTextDocument(TextStyleTable(base)), false, {}, {}};
     MarkupParser parser(text, p.document, [&](std::string_view id) {
         p.objectIds.emplace_back(id);
         return InlineObject{InlineObjectMetrics{static_cast<float>(id.size()) * 10, 8, 2}, 7};
@@ -95,7 +95,9 @@ TEST_F(MarkupParserTest, ErrorsAreReportedAndTheParseGoesOn) {
         EXPECT_EQ(p.document.text(), c.result) << c.text;
         ASSERT_EQ(static_cast<int>(p.diagnostics.size()), c.diagnostics) << c.text;
         EXPECT_EQ(p.error, c.diagnostics > 0);
-        if (c.diagnostics > 0) EXPECT_NE(p.diagnostics[0].find(c.message), std::string::npos) << p.diagnostics[0];
+        if (c.diagnostics > 0) {
+            EXPECT_NE(p.diagnostics[0].find(c.message), std::string::npos) << p.diagnostics[0];
+        }
     }
     // Nothing was pushed by the bad colour: the text keeps the default style.
     EXPECT_EQ(parse("<c12>ab").document.styleIdAt(0), 10);
