@@ -129,6 +129,10 @@ bool CoreTextLayout::nextGlyph(GlyphQuad& quad) {
             style.fullCell = font_.getEffectVariant() != 0;
             cache->getGlyph(*font, g.glyph, quad, style);
             colourGlyph = font->hasColourGlyphs();
+            // The glyph's own offset from the line's baseline (a stacked mark sits above the one below it).
+            const int dy = static_cast<int>(g.y - line.baseline);
+            quad.y0 = static_cast<int16_t>(quad.y0 + dy);
+            quad.y1 = static_cast<int16_t>(quad.y1 + dy);
         }
     }
     // A colour tag's colour overrides the field's.
@@ -184,7 +188,7 @@ void CoreTextLayout::forEachGlyphOutline(VectorPath& path) {
         const TextLine& line = layout_.lines[static_cast<size_t>(line_)];
         const LaidGlyph& g = layout_.glyphs[static_cast<size_t>(line.firstGlyph + glyph_ - 1)];
         if (PlatformFont* font = getTextFontLibrary().font(g.face, size_)) {
-            applyGlyphPath(*font, g.glyph, path, glyphX, lineY + ascent_);
+            applyGlyphPath(*font, g.glyph, path, glyphX, lineY + ascent_ + (g.y - line.baseline));
         }
     }
     rewind();

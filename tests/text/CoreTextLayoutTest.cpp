@@ -140,3 +140,41 @@ TEST(CoreTextLayout, MarkupTintsTaggedGlyphsAndObjectsTakeRoom) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(CoreTextLayout, AMarkIsMovedByItsOffsetFromTheBaseline) {
+    if (!std::ifstream(kSans).good()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    std::unique_ptr<Font> font(Font::createFromFile(String(kSans), 40));
+    ASSERT_NE(font, nullptr);
+    GlyphCache::create(512, 512);
+    // Beh with a fatha: the font positions the mark off the baseline (the glyphs run right to left).
+    std::unique_ptr<ITextLayout> layout(font->createLayout(String("\xD8\xA8\xD9\x8E"), 0, false, 0, 300, 100, 1.0f, 0));
+    const TextLayout& laid = static_cast<CoreTextLayout*>(layout.get())->layout();
+    ASSERT_EQ(laid.glyphs.size(), 2u);
+    size_t mark = 0;
+    for (size_t i = 0; i < laid.glyphs.size(); ++i) {
+        if (laid.glyphs[i].cluster == 1) mark = i;
+    }
+    const float offset = laid.glyphs[mark].y - laid.lines[0].baseline;
+    ASSERT_GE(std::fabs(offset), 1.0f) << "the font places the mark on the baseline";
+    std::vector<GlyphQuad> quads;
+    GlyphQuad quad;
+    while (layout->nextGlyph(quad)) quads.push_back(quad);
+    ASSERT_EQ(quads.size(), 2u);
+    // The mark alone, where nothing moves it.
+    std::unique_ptr<ITextLayout> alone(font->createLayout(String("\xD9\x8E"), 0, false, 0, 300, 100, 1.0f, 0));
+    const TextLayout& aloneLaid = static_cast<CoreTextLayout*>(alone.get())->layout();
+    ASSERT_EQ(aloneLaid.glyphs.size(), 1u);
+    ASSERT_EQ(aloneLaid.glyphs[0].glyph, laid.glyphs[mark].glyph);
+    const float aloneOffset = aloneLaid.glyphs[0].y - aloneLaid.lines[0].baseline;
+    GlyphQuad own;
+    ASSERT_TRUE(alone->nextGlyph(own));
+    EXPECT_EQ(quads[mark].y0 - own.y0, static_cast<int>(offset) - static_cast<int>(aloneOffset));
+    EXPECT_EQ(quads[mark].y1 - quads[mark].y0, own.y1 - own.y0);
+    GlyphCache::destroy();
+}
+
+} // namespace
+} // namespace ql
