@@ -130,7 +130,8 @@ bool CoreTextLayout::nextGlyph(GlyphQuad& quad) {
             cache->getGlyph(*font, g.glyph, quad, style);
             colourGlyph = font->hasColourGlyphs();
             // The glyph's own offset from the line's baseline (a stacked mark sits above the one below it).
-            const int dy = static_cast<int>(g.y - line.baseline);
+            const float offset = g.y - line.baseline;
+            const int dy = std::isfinite(offset) ? static_cast<int>(std::clamp(offset, -4096.0f, 4096.0f)) : 0;
             quad.y0 = static_cast<int16_t>(quad.y0 + dy);
             quad.y1 = static_cast<int16_t>(quad.y1 + dy);
         }
