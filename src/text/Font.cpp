@@ -163,7 +163,13 @@ Font* Font::createFromFile(const String& path, float size) {
     if (!face) {
         return nullptr;
     }
-    return new Font(face, face->familyName, 0, size);
+    // Font files name their style ("Roboto-Bold.ttf", "Roboto-BoldItalic.ttf").
+    const std::string_view bytes = path.view();
+    const int style = (bytes.find("Bold") != std::string_view::npos ? 1 : 0) |
+                      (bytes.find("Italic") != std::string_view::npos ? 2 : 0);
+    auto* font = new Font(face, face->familyName, style, size);
+    font->cascade_ = FontFallbackList::instance().faces();
+    return font;
 }
 
 const String& Font::getFamilyName() const {

@@ -90,7 +90,8 @@ public:
     // A font of the name, style and size with the current fallback list as its cascade; null when the
     // source knows no such font.
     static Font* createByName(const String& name, int style, float size);
-    // A font from a file; null when the file gives none.
+    // A font from a file; null when the file gives none. Bold (style bit 0) when the path holds "Bold",
+    // italic (bit 1) when it holds "Italic"; the current fallback list is its cascade.
     static Font* createFromFile(const String& path, float size);
 
     // 1 for every font of this class.
