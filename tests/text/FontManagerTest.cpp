@@ -210,6 +210,17 @@ TEST_F(FontManagerTest, FontsFromFilesTakeTheirStyleFromTheFileNameAndCarryTheFa
         ASSERT_EQ(font->getCascade().size(), 1u) << c.file;
         EXPECT_EQ(font->getCascade()[0]->familyName, "Headline");
     }
+    std::unique_ptr<Font> alone(Font::createFromFile(String(dir.file(cases[0].file).c_str()), 16.0f, false,
+                                                     Font::kFontFileNoCascade));
+    ASSERT_NE(alone, nullptr);
+    EXPECT_TRUE(alone->getCascade().empty());
+    // A file that is not there: null, reported only when asked.
+    const String missing(dir.file("Missing-Bold.ttf").c_str());
+    const int before = getErrorCount();
+    EXPECT_EQ(Font::createFromFile(missing, 16.0f), nullptr);
+    EXPECT_EQ(getErrorCount(), before);
+    EXPECT_EQ(Font::createFromFile(missing, 16.0f, true), nullptr);
+    EXPECT_EQ(getErrorCount(), before + 1);
     setup.clearFallbackFonts();
 }
 
