@@ -90,6 +90,8 @@ float CoreTextLayout::lineOffset(const TextLine& line) const {
     return horizontal == TextLayoutFlags::kAlignRight ? room : horizontal == TextLayoutFlags::kAlignCentre ? room / 2 : 0.0f;
 }
 
+float CoreTextLayout::lineStep() const { return std::ceil(lineHeight_ + extra_); }
+
 const TextLine* CoreTextLayout::currentLine() const {
     const int i = std::max(0, line_);
     return i < static_cast<int>(layout_.lines.size()) ? &layout_.lines[static_cast<size_t>(i)] : nullptr;
@@ -103,7 +105,7 @@ bool CoreTextLayout::nextGlyph(GlyphQuad& quad) {
         if (line_ + 1 >= lines) return false;
         ++line_;
         ++lineCount;
-        lineY += lineHeight_ + extra_;
+        lineY += lineStep();
         glyph_ = 0;
     }
     if (line_ >= lines) return false;
@@ -127,6 +129,11 @@ bool CoreTextLayout::nextGlyph(GlyphQuad& quad) {
             style.fullCell = font_.getEffectVariant() != 0;
             cache->getGlyph(*font, g.glyph, quad, style);
             colourGlyph = font->hasColourGlyphs();
+            // The glyph's own offset from the line's baseline (a stacked mark sits above the one below it).
+            const float offset = g.y - line.baseline;
+            const int dy = std::isfinite(offset) ? static_cast<int>(std::clamp(offset, -4096.0f, 4096.0f)) : 0;
+            quad.y0 = static_cast<int16_t>(quad.y0 + dy);
+            quad.y1 = static_cast<int16_t>(quad.y1 + dy);
         }
     }
     // A colour tag's colour overrides the field's.
@@ -151,8 +158,8 @@ bool CoreTextLayout::hasColourGlyphs() {
 }
 
 float CoreTextLayout::textHeight() {
-    const size_t lines = layout_.lines.size();
-    return lines == 0 ? 0.0f : static_cast<float>(lines) * lineHeight_ + static_cast<float>(lines - 1) * extra_;
+    // Every line takes its whole-pixel step, the extra spacing included (the last line too).
+    return static_cast<float>(layout_.lines.size()) * lineStep();
 }
 
 float CoreTextLayout::lineWidth() {
@@ -160,7 +167,7 @@ float CoreTextLayout::lineWidth() {
     return line ? line->width : 0.0f;
 }
 
-float CoreTextLayout::lineHeight() { return lineHeight_; }
+float CoreTextLayout::lineHeight() { return lineHeight_ + extra_; }
 float CoreTextLayout::lineAscent() { return ascent_; }
 
 int CoreTextLayout::lineFirstCharacter() {
@@ -182,7 +189,7 @@ void CoreTextLayout::forEachGlyphOutline(VectorPath& path) {
         const TextLine& line = layout_.lines[static_cast<size_t>(line_)];
         const LaidGlyph& g = layout_.glyphs[static_cast<size_t>(line.firstGlyph + glyph_ - 1)];
         if (PlatformFont* font = getTextFontLibrary().font(g.face, size_)) {
-            applyGlyphPath(*font, g.glyph, path, glyphX, lineY + ascent_);
+            applyGlyphPath(*font, g.glyph, path, glyphX, lineY + ascent_ + (g.y - line.baseline));
         }
     }
     rewind();

@@ -43,6 +43,8 @@ public:
 
 private:
     float lineOffset(const TextLine& line) const;
+    // The distance from one line's top to the next: the line height with the extra spacing, rounded up.
+    float lineStep() const;
     const TextLine* currentLine() const;
 
     Font& font_;

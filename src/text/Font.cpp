@@ -158,12 +158,23 @@ Font* Font::createByName(const String& name, int style, float size) {
     return font;
 }
 
-Font* Font::createFromFile(const String& path, float size) {
+Font* Font::createFromFile(const String& path, float size, bool reportFailure, int options) {
     FontFaceRef face = getFontSource().loadFile(path);
     if (!face) {
+        if (reportFailure) {
+            reportError(String::format("Font file \"%s\" cannot be opened", path.c_str()));
+        }
         return nullptr;
     }
-    return new Font(face, face->familyName, 0, size);
+    // Font files name their style ("Roboto-Bold.ttf", "Roboto-BoldItalic.ttf").
+    const std::string_view bytes = path.view();
+    const int style = (bytes.find("Bold") != std::string_view::npos ? 1 : 0) |
+                      (bytes.find("Italic") != std::string_view::npos ? 2 : 0);
+    auto* font = new Font(face, face->familyName, style, size);
+    if ((options & kFontFileNoCascade) == 0) {
+        font->cascade_ = FontFallbackList::instance().faces();
+    }
+    return font;
 }
 
 const String& Font::getFamilyName() const {

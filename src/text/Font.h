@@ -90,8 +90,11 @@ public:
     // A font of the name, style and size with the current fallback list as its cascade; null when the
     // source knows no such font.
     static Font* createByName(const String& name, int style, float size);
-    // A font from a file; null when the file gives none.
-    static Font* createFromFile(const String& path, float size);
+    // A font from a file; null when the file gives none (reported with its path when reportFailure is
+    // on). Bold (style bit 0) when the path holds "Bold", italic (bit 1) when it holds "Italic"; the
+    // current fallback list is its cascade unless options bit 0 (kFontFileNoCascade) is set.
+    static constexpr int kFontFileNoCascade = 1;
+    static Font* createFromFile(const String& path, float size, bool reportFailure = false, int options = 0);
 
     // 1 for every font of this class.
     virtual int getKind() const { return 1; }

@@ -41,7 +41,8 @@ bool StartupFontSetup::loadFontFile(const String& path) {
     if (manager == nullptr) {
         return false;
     }
-    Font* font = Font::createFromFile(path, kFileFontSize);
+    // The language font file that the settings name: a missing one is worth an error report.
+    Font* font = Font::createFromFile(path, kFileFontSize, true);
     if (font == nullptr) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -41,14 +42,17 @@ TEST(CoreTextLayout, WalksGlyphsLineByLineInsideTheBox) {
     ASSERT_NE(font, nullptr);
     GlyphCache::create(512, 512);
     std::unique_ptr<ITextLayout> layout(font->createLayout(String("ab\ncd"), 0, false, 0, 200, 100, 1.0f, 3));
+    // The line height holds the extra spacing; each line steps down by it rounded up to a whole pixel.
     const float lh = layout->lineHeight();
-    EXPECT_FLOAT_EQ(layout->textHeight(), 2 * lh + 3);
+    std::unique_ptr<ITextLayout> plain(font->createLayout(String("ab\ncd"), 0, false, 0, 200, 100, 1.0f, 0));
+    EXPECT_FLOAT_EQ(lh, plain->lineHeight() + 3);
+    EXPECT_FLOAT_EQ(layout->textHeight(), 2 * std::ceil(lh));
     Walk w = walk(*layout);
     EXPECT_EQ(w.indices, (std::vector<int>{0, 1, 3, 4}));
     EXPECT_EQ(w.lines, (std::vector<int>{0, 0, 1, 1}));
     EXPECT_FLOAT_EQ(w.xs[0], 0);
     EXPECT_FLOAT_EQ(w.xs[2], 0);
-    EXPECT_FLOAT_EQ(w.ys[2], lh + 3);
+    EXPECT_FLOAT_EQ(w.ys[2], std::ceil(lh));
     EXPECT_EQ(w.lit, 4);
     layout->rewind();
     EXPECT_EQ(walk(*layout).indices, w.indices);
@@ -76,7 +80,7 @@ TEST(CoreTextLayout, WalksGlyphsLineByLineInsideTheBox) {
             EXPECT_NEAR(left + (c.flags & TextLayoutFlags::kAlignCentre ? width / 2 : width), c.firstX, 0.01f) << c.text;
         }
         if (c.top >= 0) EXPECT_FLOAT_EQ(cw.ys[0], c.top);
-        else EXPECT_FLOAT_EQ(cw.ys[0], 100 - l->lineHeight());
+        else EXPECT_FLOAT_EQ(cw.ys[0], 100 - std::ceil(l->lineHeight()));
     }
     GlyphCache::destroy();
 }
@@ -97,7 +101,7 @@ TEST(CoreTextLayout, OutlinesFollowTheLines) {
     ASSERT_EQ(path.subpaths().size(), 2u);
     const float lh = layout->lineHeight();
     const float firstY = path.subpaths()[0].segments[0].y, secondY = path.subpaths()[1].segments[0].y;
-    EXPECT_NEAR(secondY - firstY, lh, 0.01f);
+    EXPECT_NEAR(secondY - firstY, std::ceil(lh), 0.01f);
     EXPECT_LE(firstY, layout->lineAscent() + 0.01f);
 }
 
@@ -132,6 +136,44 @@ TEST(CoreTextLayout, MarkupTintsTaggedGlyphsAndObjectsTakeRoom) {
     EXPECT_EQ(tinted, (std::vector<int>{0, 1, 0, 0}));
     EXPECT_EQ(lit, (std::vector<int>{1, 1, 0, 1})); // the object has room, not pixels
     EXPECT_NEAR(xs[3] - xs[2], 20, 0.01f);          // a square of the font size
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(CoreTextLayout, AMarkIsMovedByItsOffsetFromTheBaseline) {
+    if (!std::ifstream(kSans).good()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    std::unique_ptr<Font> font(Font::createFromFile(String(kSans), 40));
+    ASSERT_NE(font, nullptr);
+    GlyphCache::create(512, 512);
+    // Beh with a fatha: the font positions the mark off the baseline (the glyphs run right to left).
+    std::unique_ptr<ITextLayout> layout(font->createLayout(String("\xD8\xA8\xD9\x8E"), 0, false, 0, 300, 100, 1.0f, 0));
+    const TextLayout& laid = static_cast<CoreTextLayout*>(layout.get())->layout();
+    ASSERT_EQ(laid.glyphs.size(), 2u);
+    size_t mark = 0;
+    for (size_t i = 0; i < laid.glyphs.size(); ++i) {
+        if (laid.glyphs[i].cluster == 1) mark = i;
+    }
+    const float offset = laid.glyphs[mark].y - laid.lines[0].baseline;
+    ASSERT_GE(std::fabs(offset), 1.0f) << "the font places the mark on the baseline";
+    std::vector<GlyphQuad> quads;
+    GlyphQuad quad;
+    while (layout->nextGlyph(quad)) quads.push_back(quad);
+    ASSERT_EQ(quads.size(), 2u);
+    // The mark alone, where nothing moves it.
+    std::unique_ptr<ITextLayout> alone(font->createLayout(String("\xD9\x8E"), 0, false, 0, 300, 100, 1.0f, 0));
+    const TextLayout& aloneLaid = static_cast<CoreTextLayout*>(alone.get())->layout();
+    ASSERT_EQ(aloneLaid.glyphs.size(), 1u);
+    ASSERT_EQ(aloneLaid.glyphs[0].glyph, laid.glyphs[mark].glyph);
+    const float aloneOffset = aloneLaid.glyphs[0].y - aloneLaid.lines[0].baseline;
+    GlyphQuad own;
+    ASSERT_TRUE(alone->nextGlyph(own));
+    EXPECT_EQ(quads[mark].y0 - own.y0, static_cast<int>(offset) - static_cast<int>(aloneOffset));
+    EXPECT_EQ(quads[mark].y1 - quads[mark].y0, own.y1 - own.y0);
+    GlyphCache::destroy();
 }
 
 } // namespace

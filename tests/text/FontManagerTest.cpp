@@ -190,6 +190,40 @@ TEST_F(FontManagerTest, FontsMadeByNameCarryTheFallbackList) {
     EXPECT_EQ(setup.getFallbackFontCount(), 0);
 }
 
+// A font file's name says its style; every font from a file carries the fallback list as well.
+TEST_F(FontManagerTest, FontsFromFilesTakeTheirStyleFromTheFileNameAndCarryTheFallbackList) {
+    test::TempDir dir;
+    StartupFontSetup setup;
+    ASSERT_TRUE(setup.addFallbackFontName(String("Headline"), 12.0f));
+    struct Case {
+        const char* file;
+        int style; // bit 0 bold, bit 1 italic
+    } cases[] = {
+        {"Roboto-Regular.ttf", 0}, {"Roboto-Bold.ttf", 1}, {"Roboto-Italic.ttf", 2},
+        {"Roboto-BoldItalic.ttf", 3}, {"Roboto-bold.ttf", 0}, // the words are matched as written
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(test::writeFile(dir.file(c.file), "font bytes"));
+        std::unique_ptr<Font> font(Font::createFromFile(String(dir.file(c.file).c_str()), 16.0f));
+        ASSERT_NE(font, nullptr) << c.file;
+        EXPECT_EQ(font->getStyle(), c.style) << c.file;
+        ASSERT_EQ(font->getCascade().size(), 1u) << c.file;
+        EXPECT_EQ(font->getCascade()[0]->familyName, "Headline");
+    }
+    std::unique_ptr<Font> alone(Font::createFromFile(String(dir.file(cases[0].file).c_str()), 16.0f, false,
+                                                     Font::kFontFileNoCascade));
+    ASSERT_NE(alone, nullptr);
+    EXPECT_TRUE(alone->getCascade().empty());
+    // A file that is not there: null, reported only when asked.
+    const String missing(dir.file("Missing-Bold.ttf").c_str());
+    const int before = getErrorCount();
+    EXPECT_EQ(Font::createFromFile(missing, 16.0f), nullptr);
+    EXPECT_EQ(getErrorCount(), before);
+    EXPECT_EQ(Font::createFromFile(missing, 16.0f, true), nullptr);
+    EXPECT_EQ(getErrorCount(), before + 1);
+    setup.clearFallbackFonts();
+}
+
 TEST_F(FontManagerTest, StartupSetupLoadsFontFilesUnderTheFileFontName) {
     test::TempDir dir;
     ASSERT_TRUE(test::writeFile(dir.file("Noto Sans.ttf"), "font bytes"));

@@ -21,7 +21,7 @@ Parsed parse(const std::string& text) {
     TextStyle base;
     base.colour = 0xFF000000u;
     base.size = 12;
-    Parsed p{RichTextDocument(TextStyleTable(base))};
+    Parsed p{RichTextDocument(TextStyleTable(base)), false, {}, {}};
     MarkupParser parser(text, p.document, [&](std::string_view id) {
         p.objectIds.emplace_back(id);
         return InlineObject{InlineObjectMetrics{static_cast<float>(id.size()) * 10, 8, 2}, 7};

@@ -230,7 +230,7 @@ TEST(TextFieldSpacing, LineSpacingAndLayoutOptionRelayoutTheText) {
     field.setText(String("AA\nAA\nAA"));
     const float plain = field.measureTextHeight();
     field.setLineSpacing(10);
-    EXPECT_NEAR(field.measureTextHeight(), plain + 20.0f, 1.0f); // two gaps between three lines
+    EXPECT_NEAR(field.measureTextHeight(), plain + 30.0f, 1.0f); // each of the three lines takes the spacing
     field.prepareGlyphs();
     EXPECT_FALSE(field.isLayoutDirty());
     field.setLayoutOption(1);
