@@ -1,5 +1,6 @@
 #include <GLES3/gl3.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -209,10 +210,19 @@ bool GlContext::DrawState::apply() {
     if ((dirty & kUniformDirty) != 0) applyUniforms();
     for (uint32_t units = dirtyUnits; units != 0; units &= units - 1) {
         const auto unit = static_cast<uint32_t>(__builtin_ctz(units));
-        const uint32_t name = textures[unit] != nullptr ? textures[unit]->name() : 0;
+        GlTexture* texture = textures[unit] != nullptr ? textures[unit] : vertexTextures[unit];
+        if (textures[unit] != nullptr && vertexTextures[unit] != nullptr && textures[unit] != vertexTextures[unit]) {
+            static std::atomic<bool> glDrawStateConflictLogged{false};
+            if (!glDrawStateConflictLogged.exchange(true)) {
+                debugLog(String::format("GL draw: texture slot %u holds a vertex and a fragment texture; the "
+                                        "fragment texture is used",
+                                        unit));
+            }
+        }
+        const uint32_t name = texture != nullptr ? texture->name() : 0;
         if (name != boundTextures[unit]) {
             QL_GL(glActiveTexture(GL_TEXTURE0 + unit));
-            QL_GL(glBindTexture(textures[unit] != nullptr ? textures[unit]->target() : GL_TEXTURE_2D, name));
+            QL_GL(glBindTexture(texture != nullptr ? texture->target() : GL_TEXTURE_2D, name));
             boundTextures[unit] = name;
         }
         const uint32_t sampler = samplers[unit] != nullptr ? samplers[unit]->name() : 0;
@@ -538,7 +548,7 @@ void GlCommandBuffer::replay(GlContext& device) {
                 break;
             }
             case kGlTexture:
-                state.textures[k.u[0] & 15] = static_cast<GlTexture*>(k.object);
+                (k.u[1] != 0 ? state.vertexTextures : state.textures)[k.u[0] & 15] = static_cast<GlTexture*>(k.object);
                 state.dirtyUnits |= 1u << (k.u[0] & 15);
                 break;
             case kGlSampler:
@@ -760,7 +770,13 @@ void GlRenderEncoder::setFragmentUniformBuffer(const std::shared_ptr<GpuBuffer>&
 }
 
 void GlRenderEncoder::setVertexTexture(const std::shared_ptr<GpuTexture>& texture, uint32_t index) {
-    setFragmentTexture(texture, index);
+    // GL has one set of texture units for both stages: the replay gives a unit to the fragment texture
+    // of its slot when there is one, else to the vertex texture.
+    track(texture);
+    GlPacket& k = buffer().append(kGlTexture);
+    k.object = glObjectOf<GlTexture>(texture.get());
+    k.u[0] = index;
+    k.u[1] = 1;
 }
 
 void GlRenderEncoder::setFragmentTexture(const std::shared_ptr<GpuTexture>& texture, uint32_t index) {

@@ -19,7 +19,8 @@ struct GlContext::DrawState {
     std::array<uint64_t, 4> vertexOffsets{};
     std::array<GlBuffer*, 8> uniformBuffers{};
     std::array<uint64_t, 8> uniformOffsets{};
-    std::array<GlTexture*, 16> textures{};
+    std::array<GlTexture*, 16> textures{};       // fragment stage
+    std::array<GlTexture*, 16> vertexTextures{}; // used by a unit only when its fragment slot is empty
     std::array<GlSamplerState*, 16> samplers{};
     uint32_t stencilFront = 0;
     uint32_t stencilBack = 0;

@@ -70,14 +70,18 @@ TEST(GlDepthAttachmentTest, DetachAndAttachMoveTheDepthTextureInAndOut) {
         device->runOnGlThread([&] { detached = attachedOf(*target, *depth, levelOne); });
         EXPECT_EQ(detached.depth, 0);
         EXPECT_EQ(detached.stencil, 0); // nothing of a packed texture stays attached while it is sampled
-        if (!levelOne) EXPECT_EQ(detached.compareMode, GL_NONE);
+        if (!levelOne) {
+            EXPECT_EQ(detached.compareMode, GL_NONE);
+        }
 
         target->attachDepthTexture();
         device->waitUntilIdle();
         device->runOnGlThread([&] { reattached = attachedOf(*target, *depth, levelOne); });
         EXPECT_EQ(reattached.depth, depthName);
         EXPECT_EQ(reattached.stencil, stencilName);
-        if (!levelOne) EXPECT_EQ(reattached.compareMode, GL_COMPARE_REF_TO_TEXTURE);
+        if (!levelOne) {
+            EXPECT_EQ(reattached.compareMode, GL_COMPARE_REF_TO_TEXTURE);
+        }
         device->shutdown();
     }
 }

@@ -795,7 +795,9 @@ TEST(GlReplayTest, FollowingDrawsOverTheNextVerticesBecomeOneDraw) {
         uint64_t calls = 0;
         const auto image = frame(c.draws, &calls);
         EXPECT_EQ(calls, oneDraw + c.extraCalls) << c.draws.size() << " draws";
-        if (c.samePixels) EXPECT_EQ(image, whole) << c.draws.size() << " draws";
+        if (c.samePixels) {
+            EXPECT_EQ(image, whole) << c.draws.size() << " draws";
+        }
     }
     device->shutdown();
 }

@@ -47,10 +47,6 @@ test::RgbaImage drawFrame(GlContext& device, uint32_t clearColor,
     return image;
 }
 
-const uint8_t* pixel(const test::RgbaImage& image, uint32_t x, uint32_t y) {
-    return &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
-}
-
 using test::expectPixel;
 
 void compareWithReference(const std::string& name, const test::RgbaImage& image) {

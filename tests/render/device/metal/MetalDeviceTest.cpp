@@ -208,7 +208,9 @@ TEST_F(MetalFixture, RenderTargetsPlaceDepthAndStencilByFormat) {
         auto framebuffer = device->createRenderTarget(8, 8, 80, c.format, 2, 0, 1);
         EXPECT_EQ(framebuffer->desc().depthTexture != nullptr, c.depth) << c.format;
         EXPECT_EQ(framebuffer->desc().stencilTexture != nullptr, c.stencil) << c.format;
-        if (c.depth && c.stencil) EXPECT_EQ(framebuffer->desc().depthTexture, framebuffer->desc().stencilTexture);
+        if (c.depth && c.stencil) {
+            EXPECT_EQ(framebuffer->desc().depthTexture, framebuffer->desc().stencilTexture);
+        }
     }
     // Memoryless depth only when the device has it; mip chains by flag 0x2.
     auto memoryless = device->createRenderTarget(64, 16, 80, 252, 2, 0x6, 1);
