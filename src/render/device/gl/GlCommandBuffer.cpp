@@ -172,20 +172,23 @@ bool GlContext::DrawState::apply() {
         // The vertex layouts belong to the pipeline: rebind every stream.
         boundVertexBuffers.fill(nullptr);
     }
-    if ((dirty & kDepthStencilDirty) != 0 &&
+    // A pipeline made without a depth (stencil) format does no depth (stencil) testing, whatever the state
+    // bound and whatever the framebuffer holds.
+    const uint32_t attachments = (p.depthFormat != 0 ? 1u : 0u) | (p.stencilFormat != 0 ? 2u : 0u);
+    if ((dirty & (kDepthStencilDirty | kPipelineDirty)) != 0 &&
         (!depthStencilApplied || depthStencil != appliedDepthStencil || stencilFront != appliedStencilFront ||
-         stencilBack != appliedStencilBack)) {
+         stencilBack != appliedStencilBack || attachments != appliedDepthStencilAttachments)) {
         // No state bound: no depth test, no depth writes, no stencil test.
         static const DepthStencilDesc kNoDepthStencil;
         const DepthStencilDesc& d = depthStencil != nullptr ? depthStencil->desc() : kNoDepthStencil;
-        if (d.depthCompare == 7 && !d.depthWriteEnabled) {
+        if ((attachments & 1u) == 0 || (d.depthCompare == 7 && !d.depthWriteEnabled)) {
             QL_GL(glDisable(GL_DEPTH_TEST));
         } else {
             QL_GL(glEnable(GL_DEPTH_TEST));
             QL_GL(glDepthFunc(lookup(kCompare, d.depthCompare)));
         }
         QL_GL(glDepthMask(d.depthWriteEnabled ? GL_TRUE : GL_FALSE));
-        if (d.stencilEnabled) {
+        if (d.stencilEnabled && (attachments & 2u) != 0) {
             QL_GL(glEnable(GL_STENCIL_TEST));
             const StencilFace* faces[2] = {&d.front, &d.back};
             const GLenum glFaces[2] = {GL_FRONT, GL_BACK};
@@ -205,6 +208,7 @@ bool GlContext::DrawState::apply() {
         depthStencilApplied = true;
         appliedStencilFront = stencilFront;
         appliedStencilBack = stencilBack;
+        appliedDepthStencilAttachments = attachments;
     }
     if ((dirty & kVertexDirty) != 0) applyVertexStreams(p);
     if ((dirty & kUniformDirty) != 0) applyUniforms();

@@ -45,6 +45,7 @@ struct GlContext::DrawState {
     bool depthStencilApplied = false; // appliedDepthStencil is meaningful (it may be null: none bound)
     uint32_t appliedStencilFront = 0xFFFFFFFFu;
     uint32_t appliedStencilBack = 0xFFFFFFFFu;
+    uint32_t appliedDepthStencilAttachments = 0; // bit 0 the pipeline has a depth format, bit 1 a stencil one
     std::array<GlBuffer*, 4> boundVertexBuffers{};
     std::array<uint64_t, 4> boundVertexOffsets{};
     std::array<GlBuffer*, 8> boundUniforms{};
