@@ -50,20 +50,43 @@ GLenum lookup(const GLenum (&table)[N], uint32_t index) {
     return index < N ? table[index] : 0;
 }
 
-// Components, GL type and normalisation of a vertex format code; false for codes not drawn here.
-bool vertexFormat(uint32_t code, GLint* size, GLenum* type, GLboolean* normalized) {
-    switch (code) {
-    case 3: *size = 4; *type = GL_UNSIGNED_BYTE; *normalized = GL_FALSE; return true;
-    case 9: *size = 4; *type = GL_UNSIGNED_BYTE; *normalized = GL_TRUE; return true;
-    case 19: *size = 2; *type = GL_UNSIGNED_SHORT; *normalized = GL_TRUE; return true; // batch texture coordinates
-    case 28: case 29: case 30: case 31:
-        *size = static_cast<GLint>(code - 27);
-        *type = GL_FLOAT;
+// Components, GL type and normalisation of a vertex format code; false for codes not drawn here. Codes
+// 1 to 24 are 8- and 16-bit integers (unsigned and signed, 2 to 4 components, the normalised ones 7 to 12
+// and 19 to 24), 25 to 27 half floats, 28 to 31 floats, 32 to 39 32-bit integers (signed then unsigned),
+// 40 and 41 packed 10-10-10-2 normalised (OpenGL ES 3 only).
+bool vertexFormat(uint32_t code, bool es2, GLint* size, GLenum* type, GLboolean* normalized) {
+    if (code >= 1 && code <= 24) {
+        static const GLenum kGlSmallIntegerTypes[8] = {GL_UNSIGNED_BYTE, GL_BYTE, GL_UNSIGNED_BYTE, GL_BYTE,
+                                                       GL_UNSIGNED_SHORT, GL_SHORT, GL_UNSIGNED_SHORT, GL_SHORT};
+        const uint32_t group = (code - 1) / 3;
+        *size = static_cast<GLint>((code - 1) % 3 + 2);
+        *type = kGlSmallIntegerTypes[group];
+        *normalized = (group == 2 || group == 3 || group == 6 || group == 7) ? GL_TRUE : GL_FALSE;
+        return true;
+    }
+    if (code >= 25 && code <= 27) {
+        *size = static_cast<GLint>(code - 23);
+        *type = es2 ? 0x8D61 /* GL_HALF_FLOAT_OES */ : GL_HALF_FLOAT;
         *normalized = GL_FALSE;
         return true;
-    default: return false;
     }
+    if (code >= 28 && code <= 39) {
+        *size = static_cast<GLint>((code - 28) % 4 + 1);
+        *type = code <= 31 ? GL_FLOAT : code <= 35 ? GL_INT : GL_UNSIGNED_INT;
+        *normalized = GL_FALSE;
+        return !es2 || code <= 31;
+    }
+    if ((code == 40 || code == 41) && !es2) {
+        *size = 4;
+        *type = code == 40 ? GL_INT_2_10_10_10_REV : GL_UNSIGNED_INT_2_10_10_10_REV;
+        *normalized = GL_TRUE;
+        return true;
+    }
+    return false;
 }
+
+// Integer formats reach an attribute marked integer as integers (not converted to floats).
+bool glVertexFormatIsInteger(uint32_t code) { return (code >= 1 && code <= 24) || (code >= 32 && code <= 39); }
 
 } // namespace
 
@@ -247,7 +270,11 @@ void GlContext::DrawState::applyVertexStreams(const RenderPipelineDesc& p) {
         GlBuffer* buffer = vertexBuffers[index];
         if (buffer == nullptr) continue;
         for (const VertexAttribute& a : layout.attributes) {
-            if (a.location < 16) wanted |= 1u << a.location;
+            // An attribute of a format not drawn here stays disabled (the shader reads its default).
+            GLint size = 0;
+            GLenum type = 0;
+            GLboolean normalized = GL_FALSE;
+            if (a.location < 16 && vertexFormat(a.format, es2, &size, &type, &normalized)) wanted |= 1u << a.location;
         }
         if (boundVertexBuffers[index] == buffer && boundVertexOffsets[index] == vertexOffsets[index]) continue;
         glCallCount().fetch_add(1, std::memory_order_relaxed);
@@ -256,9 +283,14 @@ void GlContext::DrawState::applyVertexStreams(const RenderPipelineDesc& p) {
             GLint size = 0;
             GLenum type = 0;
             GLboolean normalized = GL_FALSE;
-            if (a.location >= 16 || !vertexFormat(a.format, &size, &type, &normalized)) continue;
-            QL_GL(glVertexAttribPointer(a.location, size, type, normalized, static_cast<GLsizei>(layout.stride),
-                                        reinterpret_cast<const void*>(static_cast<uintptr_t>(vertexOffsets[index] + a.offset))));
+            if (a.location >= 16 || !vertexFormat(a.format, es2, &size, &type, &normalized)) continue;
+            const auto* pointer = reinterpret_cast<const void*>(static_cast<uintptr_t>(vertexOffsets[index] + a.offset));
+            if (a.flag == 1 && !es2 && glVertexFormatIsInteger(a.format)) {
+                QL_GL(glVertexAttribIPointer(a.location, size, type, static_cast<GLsizei>(layout.stride), pointer));
+            } else {
+                QL_GL(glVertexAttribPointer(a.location, size, type, normalized, static_cast<GLsizei>(layout.stride),
+                                            pointer));
+            }
             if (!es2) QL_GL(glVertexAttribDivisor(a.location, layout.stepFunction == 2 ? layout.stepRate : 0));
         }
         boundVertexBuffers[index] = buffer;
