@@ -1,5 +1,6 @@
 #include <GLES3/gl3.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -49,20 +50,43 @@ GLenum lookup(const GLenum (&table)[N], uint32_t index) {
     return index < N ? table[index] : 0;
 }
 
-// Components, GL type and normalisation of a vertex format code; false for codes not drawn here.
-bool vertexFormat(uint32_t code, GLint* size, GLenum* type, GLboolean* normalized) {
-    switch (code) {
-    case 3: *size = 4; *type = GL_UNSIGNED_BYTE; *normalized = GL_FALSE; return true;
-    case 9: *size = 4; *type = GL_UNSIGNED_BYTE; *normalized = GL_TRUE; return true;
-    case 19: *size = 2; *type = GL_UNSIGNED_SHORT; *normalized = GL_TRUE; return true; // batch texture coordinates
-    case 28: case 29: case 30: case 31:
-        *size = static_cast<GLint>(code - 27);
-        *type = GL_FLOAT;
+// Components, GL type and normalisation of a vertex format code; false for codes not drawn here. Codes
+// 1 to 24 are 8- and 16-bit integers (unsigned and signed, 2 to 4 components, the normalised ones 7 to 12
+// and 19 to 24), 25 to 27 half floats, 28 to 31 floats, 32 to 39 32-bit integers (signed then unsigned),
+// 40 and 41 packed 10-10-10-2 normalised (OpenGL ES 3 only).
+bool vertexFormat(uint32_t code, bool es2, GLint* size, GLenum* type, GLboolean* normalized) {
+    if (code >= 1 && code <= 24) {
+        static const GLenum kGlSmallIntegerTypes[8] = {GL_UNSIGNED_BYTE, GL_BYTE, GL_UNSIGNED_BYTE, GL_BYTE,
+                                                       GL_UNSIGNED_SHORT, GL_SHORT, GL_UNSIGNED_SHORT, GL_SHORT};
+        const uint32_t group = (code - 1) / 3;
+        *size = static_cast<GLint>((code - 1) % 3 + 2);
+        *type = kGlSmallIntegerTypes[group];
+        *normalized = (group == 2 || group == 3 || group == 6 || group == 7) ? GL_TRUE : GL_FALSE;
+        return true;
+    }
+    if (code >= 25 && code <= 27) {
+        *size = static_cast<GLint>(code - 23);
+        *type = es2 ? 0x8D61 /* GL_HALF_FLOAT_OES */ : GL_HALF_FLOAT;
         *normalized = GL_FALSE;
         return true;
-    default: return false;
     }
+    if (code >= 28 && code <= 39) {
+        *size = static_cast<GLint>((code - 28) % 4 + 1);
+        *type = code <= 31 ? GL_FLOAT : code <= 35 ? GL_INT : GL_UNSIGNED_INT;
+        *normalized = GL_FALSE;
+        return !es2 || code <= 31;
+    }
+    if ((code == 40 || code == 41) && !es2) {
+        *size = 4;
+        *type = code == 40 ? GL_INT_2_10_10_10_REV : GL_UNSIGNED_INT_2_10_10_10_REV;
+        *normalized = GL_TRUE;
+        return true;
+    }
+    return false;
 }
+
+// Integer formats reach an attribute marked integer as integers (not converted to floats).
+bool glVertexFormatIsInteger(uint32_t code) { return (code >= 1 && code <= 24) || (code >= 32 && code <= 39); }
 
 } // namespace
 
@@ -171,20 +195,23 @@ bool GlContext::DrawState::apply() {
         // The vertex layouts belong to the pipeline: rebind every stream.
         boundVertexBuffers.fill(nullptr);
     }
-    if ((dirty & kDepthStencilDirty) != 0 &&
+    // A pipeline made without a depth (stencil) format does no depth (stencil) testing, whatever the state
+    // bound and whatever the framebuffer holds.
+    const uint32_t attachments = (p.depthFormat != 0 ? 1u : 0u) | (p.stencilFormat != 0 ? 2u : 0u);
+    if ((dirty & (kDepthStencilDirty | kPipelineDirty)) != 0 &&
         (!depthStencilApplied || depthStencil != appliedDepthStencil || stencilFront != appliedStencilFront ||
-         stencilBack != appliedStencilBack)) {
+         stencilBack != appliedStencilBack || attachments != appliedDepthStencilAttachments)) {
         // No state bound: no depth test, no depth writes, no stencil test.
         static const DepthStencilDesc kNoDepthStencil;
         const DepthStencilDesc& d = depthStencil != nullptr ? depthStencil->desc() : kNoDepthStencil;
-        if (d.depthCompare == 7 && !d.depthWriteEnabled) {
+        if ((attachments & 1u) == 0 || (d.depthCompare == 7 && !d.depthWriteEnabled)) {
             QL_GL(glDisable(GL_DEPTH_TEST));
         } else {
             QL_GL(glEnable(GL_DEPTH_TEST));
             QL_GL(glDepthFunc(lookup(kCompare, d.depthCompare)));
         }
         QL_GL(glDepthMask(d.depthWriteEnabled ? GL_TRUE : GL_FALSE));
-        if (d.stencilEnabled) {
+        if (d.stencilEnabled && (attachments & 2u) != 0) {
             QL_GL(glEnable(GL_STENCIL_TEST));
             const StencilFace* faces[2] = {&d.front, &d.back};
             const GLenum glFaces[2] = {GL_FRONT, GL_BACK};
@@ -204,15 +231,25 @@ bool GlContext::DrawState::apply() {
         depthStencilApplied = true;
         appliedStencilFront = stencilFront;
         appliedStencilBack = stencilBack;
+        appliedDepthStencilAttachments = attachments;
     }
     if ((dirty & kVertexDirty) != 0) applyVertexStreams(p);
     if ((dirty & kUniformDirty) != 0) applyUniforms();
     for (uint32_t units = dirtyUnits; units != 0; units &= units - 1) {
         const auto unit = static_cast<uint32_t>(__builtin_ctz(units));
-        const uint32_t name = textures[unit] != nullptr ? textures[unit]->name() : 0;
+        GlTexture* texture = textures[unit] != nullptr ? textures[unit] : vertexTextures[unit];
+        if (textures[unit] != nullptr && vertexTextures[unit] != nullptr && textures[unit] != vertexTextures[unit]) {
+            static std::atomic<bool> glDrawStateConflictLogged{false};
+            if (!glDrawStateConflictLogged.exchange(true)) {
+                debugLog(String::format("GL draw: texture slot %u holds a vertex and a fragment texture; the "
+                                        "fragment texture is used",
+                                        unit));
+            }
+        }
+        const uint32_t name = texture != nullptr ? texture->name() : 0;
         if (name != boundTextures[unit]) {
             QL_GL(glActiveTexture(GL_TEXTURE0 + unit));
-            QL_GL(glBindTexture(textures[unit] != nullptr ? textures[unit]->target() : GL_TEXTURE_2D, name));
+            QL_GL(glBindTexture(texture != nullptr ? texture->target() : GL_TEXTURE_2D, name));
             boundTextures[unit] = name;
         }
         const uint32_t sampler = samplers[unit] != nullptr ? samplers[unit]->name() : 0;
@@ -233,7 +270,11 @@ void GlContext::DrawState::applyVertexStreams(const RenderPipelineDesc& p) {
         GlBuffer* buffer = vertexBuffers[index];
         if (buffer == nullptr) continue;
         for (const VertexAttribute& a : layout.attributes) {
-            if (a.location < 16) wanted |= 1u << a.location;
+            // An attribute of a format not drawn here stays disabled (the shader reads its default).
+            GLint size = 0;
+            GLenum type = 0;
+            GLboolean normalized = GL_FALSE;
+            if (a.location < 16 && vertexFormat(a.format, es2, &size, &type, &normalized)) wanted |= 1u << a.location;
         }
         if (boundVertexBuffers[index] == buffer && boundVertexOffsets[index] == vertexOffsets[index]) continue;
         glCallCount().fetch_add(1, std::memory_order_relaxed);
@@ -242,9 +283,14 @@ void GlContext::DrawState::applyVertexStreams(const RenderPipelineDesc& p) {
             GLint size = 0;
             GLenum type = 0;
             GLboolean normalized = GL_FALSE;
-            if (a.location >= 16 || !vertexFormat(a.format, &size, &type, &normalized)) continue;
-            QL_GL(glVertexAttribPointer(a.location, size, type, normalized, static_cast<GLsizei>(layout.stride),
-                                        reinterpret_cast<const void*>(static_cast<uintptr_t>(vertexOffsets[index] + a.offset))));
+            if (a.location >= 16 || !vertexFormat(a.format, es2, &size, &type, &normalized)) continue;
+            const auto* pointer = reinterpret_cast<const void*>(static_cast<uintptr_t>(vertexOffsets[index] + a.offset));
+            if (a.flag == 1 && !es2 && glVertexFormatIsInteger(a.format)) {
+                QL_GL(glVertexAttribIPointer(a.location, size, type, static_cast<GLsizei>(layout.stride), pointer));
+            } else {
+                QL_GL(glVertexAttribPointer(a.location, size, type, normalized, static_cast<GLsizei>(layout.stride),
+                                            pointer));
+            }
             if (!es2) QL_GL(glVertexAttribDivisor(a.location, layout.stepFunction == 2 ? layout.stepRate : 0));
         }
         boundVertexBuffers[index] = buffer;
@@ -538,7 +584,7 @@ void GlCommandBuffer::replay(GlContext& device) {
                 break;
             }
             case kGlTexture:
-                state.textures[k.u[0] & 15] = static_cast<GlTexture*>(k.object);
+                (k.u[1] != 0 ? state.vertexTextures : state.textures)[k.u[0] & 15] = static_cast<GlTexture*>(k.object);
                 state.dirtyUnits |= 1u << (k.u[0] & 15);
                 break;
             case kGlSampler:
@@ -760,7 +806,13 @@ void GlRenderEncoder::setFragmentUniformBuffer(const std::shared_ptr<GpuBuffer>&
 }
 
 void GlRenderEncoder::setVertexTexture(const std::shared_ptr<GpuTexture>& texture, uint32_t index) {
-    setFragmentTexture(texture, index);
+    // GL has one set of texture units for both stages: the replay gives a unit to the fragment texture
+    // of its slot when there is one, else to the vertex texture.
+    track(texture);
+    GlPacket& k = buffer().append(kGlTexture);
+    k.object = glObjectOf<GlTexture>(texture.get());
+    k.u[0] = index;
+    k.u[1] = 1;
 }
 
 void GlRenderEncoder::setFragmentTexture(const std::shared_ptr<GpuTexture>& texture, uint32_t index) {

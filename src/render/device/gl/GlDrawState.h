@@ -19,7 +19,8 @@ struct GlContext::DrawState {
     std::array<uint64_t, 4> vertexOffsets{};
     std::array<GlBuffer*, 8> uniformBuffers{};
     std::array<uint64_t, 8> uniformOffsets{};
-    std::array<GlTexture*, 16> textures{};
+    std::array<GlTexture*, 16> textures{};       // fragment stage
+    std::array<GlTexture*, 16> vertexTextures{}; // used by a unit only when its fragment slot is empty
     std::array<GlSamplerState*, 16> samplers{};
     uint32_t stencilFront = 0;
     uint32_t stencilBack = 0;
@@ -44,6 +45,7 @@ struct GlContext::DrawState {
     bool depthStencilApplied = false; // appliedDepthStencil is meaningful (it may be null: none bound)
     uint32_t appliedStencilFront = 0xFFFFFFFFu;
     uint32_t appliedStencilBack = 0xFFFFFFFFu;
+    uint32_t appliedDepthStencilAttachments = 0; // bit 0 the pipeline has a depth format, bit 1 a stencil one
     std::array<GlBuffer*, 4> boundVertexBuffers{};
     std::array<uint64_t, 4> boundVertexOffsets{};
     std::array<GlBuffer*, 8> boundUniforms{};

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "GlTestSupport.h"
+
+// GL has one texture unit per slot for both stages: a slot that holds a fragment texture samples it in the
+// fragment stage, whatever vertex texture was set to the same slot and in whichever order.
+
+namespace ql {
+namespace {
+
+constexpr const char* kSlotVertex = R"(#version 300 es
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 uv;
+out vec2 vUv;
+void main() { vUv = uv; gl_Position = vec4(position, 0.0, 1.0); }
+)";
+
+constexpr const char* kSlotFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D texture0;
+in vec2 vUv;
+out vec4 fragColor;
+void main() { fragColor = texture(texture0, vUv); }
+)";
+
+std::shared_ptr<GpuTexture> solidTexture(GlContext& device, const uint8_t (&rgba)[4]) {
+    TextureDesc desc;
+    desc.width = 1;
+    desc.height = 1;
+    desc.pixelFormat = PixelFormat::kRgba8;
+    desc.mipLevels = 1;
+    MappedBuffer bytes = MappedBuffer::createAnonymous(4);
+    std::memcpy(bytes.data(), rgba, 4);
+    return device.createTextureWithData(desc, bytes, 4);
+}
+
+TEST(GlTextureSlotTest, TheFragmentTextureOfASlotWinsOverItsVertexTexture) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    // Every GPU object of the test goes before the device shuts down.
+    [&] {
+    const uint8_t red[4] = {255, 0, 0, 255};
+    const uint8_t green[4] = {0, 255, 0, 255};
+    auto fragmentTexture = solidTexture(*device, red);
+    auto vertexTexture = solidTexture(*device, green);
+    ASSERT_NE(fragmentTexture, nullptr);
+    ASSERT_NE(vertexTexture, nullptr);
+
+    RenderPipelineDesc pipelineDesc;
+    pipelineDesc.vertexFunction = device->createShaderFunction("slot_vs", true, kSlotVertex);
+    pipelineDesc.fragmentFunction = device->createShaderFunction("slot_fs", false, kSlotFragment);
+    VertexLayout layout;
+    layout.stride = 16;
+    layout.attributes.push_back(VertexAttribute{0, 29, 0, "position", 0});
+    layout.attributes.push_back(VertexAttribute{1, 29, 8, "uv", 0});
+    pipelineDesc.vertexLayouts.push_back(layout);
+    pipelineDesc.cullMode = 0;
+    pipelineDesc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
+    auto pipeline = device->createRenderPipeline(pipelineDesc);
+    ASSERT_NE(pipeline, nullptr);
+    std::vector<float> quad = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, -1, 0, 0, 1, 1, 1, 1, -1, 1, 0, 1};
+    auto vertices = test::vertexBuffer(*device, quad);
+
+    enum Step { kFragment, kVertex };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        const uint8_t* expected;
+    };
+    const Case cases[] = {
+        {"fragment texture only", {kFragment}, red},
+        {"vertex texture only", {kVertex}, green},
+        {"vertex texture set after the fragment one", {kFragment, kVertex}, red},
+        {"fragment texture set after the vertex one", {kVertex, kFragment}, red},
+    };
+    for (const Case& c : cases) {
+        auto target = device->createRenderTarget(2, 2, PixelFormat::kRgba8, 0, 2, 0, 1);
+        ASSERT_NE(target, nullptr);
+        RenderPassDesc passDesc;
+        passDesc.colorAttachments[0].loadAction = 2;
+        passDesc.colorAttachments[0].storeAction = 1;
+        auto commands = device->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device->createPassDescription(passDesc), target);
+        ASSERT_NE(encoder, nullptr);
+        encoder->setPipelineState(pipeline);
+        encoder->setVertexBuffer(vertices, 0, 0);
+        for (Step step : c.steps) {
+            if (step == kFragment) {
+                encoder->setFragmentTexture(fragmentTexture, 0);
+            } else {
+                encoder->setVertexTexture(vertexTexture, 0);
+            }
+        }
+        encoder->draw(4, 0, 6, 1);
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        uint8_t pixels[2 * 2 * 4] = {};
+        auto gl = glObjectOf<GlFramebuffer>(target);
+        ASSERT_NE(gl, nullptr);
+        ASSERT_TRUE(gl->readPixels(0, 0, 2, 2, pixels, sizeof pixels, 8)) << c.what;
+        for (int p = 0; p < 4; ++p) {
+            EXPECT_EQ(std::vector<uint8_t>(pixels + p * 4, pixels + p * 4 + 4),
+                      std::vector<uint8_t>(c.expected, c.expected + 4))
+                << c.what << ", pixel " << p;
+        }
+    }
+    }();
+    device->waitUntilIdle();
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql
