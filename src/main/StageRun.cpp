@@ -1169,6 +1169,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     holder->link(held, "upper", prop->node(0)->name.c_str());
                 }
                 stageModelLinks = static_cast<int>(stageLinks.linkCount());
+                if (built && prop) {
+                    std::printf("stage models: the character in slot %llu, the prop in slot %llu, %zu live model(s)\n",
+                                static_cast<unsigned long long>(built->registryId()),
+                                static_cast<unsigned long long>(prop->registryId()),
+                                ql::ObjectRegistry<ql::RuntimeModel>::instance().liveCount());
+                }
                 if (built) {
                     for (const auto& entry : built->meshes) {
                         for (const ql::MeshPrimitiveRecord& record : *entry->instance->geometry)
