@@ -25,27 +25,11 @@ constexpr const char kUiTestCheckCategory[] = "check";
 constexpr const char kUiTestTouchCategory[] = "touch";
 constexpr const char kUiTestProbeCategory[] = "probe";
 
-String uiTestLower(const String& text) {
-    String lower;
-    lower.copyConvertedCase(text, 0);
-    return lower;
-}
-
 bool uiTestSamePosition(const UiTouch& a, const UiTouch& b) {
     return a.x == b.x && a.y == b.y;
 }
 
 } // namespace
-
-bool labelMatches(const String& label, const LabelCriteria& criteria) {
-    if (criteria.exactCase) {
-        return label == criteria.text || (criteria.substring && label.contains(criteria.text));
-    }
-    if (label.equalsIgnoreCase(criteria.text)) {
-        return true;
-    }
-    return criteria.substring && uiTestLower(label).contains(uiTestLower(criteria.text));
-}
 
 void collectButtonsRecursive(const Sprite& container, std::vector<Button*>& out) {
     // The count is read again at every step: the list is walked as it stands.
@@ -66,10 +50,7 @@ String buttonLabel(const Button& button, const String& labelField) {
     if (clip == nullptr) {
         return button.caption(); // a plain face: the caption the button was given
     }
-    TextField* field = !labelField.isEmpty() ? clip->findTextField(labelField.c_str()) : nullptr;
-    if (field == nullptr) {
-        field = clip->findTextField(ui_test::kDefaultLabelField);
-    }
+    const TextField* field = findLabelField(*clip, labelField);
     return field != nullptr ? field->getText() : String();
 }
 

@@ -13,6 +13,7 @@
 #include "core/FrameHandOff.h"
 #include "core/String.h"
 #include "core/Task.h"
+#include "ui/TextSearch.h"
 
 // A UI test: a script of steps (taps, drags, swipes, waits for buttons, checks) that runs on a thread of
 // its own while the game runs normally. The test thread touches only its own object; every read of the
@@ -58,21 +59,9 @@ inline constexpr int kDurationLimitMs = 300000;
 inline constexpr int kStepWaitMs = 20;
 inline constexpr int kPollMs = 50;
 // The instance name of a button's label text field when the search names none.
-inline constexpr const char kDefaultLabelField[] = "label";
+inline constexpr const char* kDefaultLabelField = kDefaultLabelFieldName;
 } // namespace ui_test
 
-// What a label search matches: the label's text equal to `text` (exact case when `exactCase`, else
-// ignoring letter case), or containing it with `substring`. `labelField` names the label text field in the
-// button's clip (the default name when no field of that name exists).
-struct LabelCriteria {
-    String text;
-    bool substring = false;
-    bool exactCase = false;
-    String labelField;
-};
-
-// Whether a label's text matches the criteria.
-bool labelMatches(const String& label, const LabelCriteria& criteria);
 // The buttons under `container`, depth first, each before the buttons inside it.
 void collectButtonsRecursive(const Sprite& container, std::vector<Button*>& out);
 // The label text of a button: the named text field of its clip, else the default label field (empty when

@@ -1,4 +1,5 @@
 #include "main/ClientRun.h"
+#include "main/WidgetTextQuery.h"
 #include "shell/ClientContent.h"
 #include "main/GroupRequestsRun.h"
 #include "main/HomePopupTour.h"
@@ -46,6 +47,7 @@
 #include "ui/LoadingScreen.h"
 #include "ui/PopupKinds.h"
 #include "ui/PopupManager.h"
+#include "ui/Stage.h"
 #include "ui/SettingsForm.h"
 #include "port/web/WebView.h"
 #include "app/WebPage.h"
@@ -1362,6 +1364,9 @@ int runClient(const ClientRunOptions& options) {
         if (status == 0 && options.localBattleMode >= 0 && !localBattle.backHome) {
             failure = "the battle on the device did not return to the home in time";
             status = 1;
+        }
+        if (status == 0 && !options.findText.empty()) {
+            printWidgetsShowingText(game->getStage()->root(), options.findText, secondsSince(start));
         }
         if (status == 0) {
             std::printf("[%7.3f] done after %ld frames: tick %d, %d batches with %d commands sent\n", secondsSince(start),

@@ -38,6 +38,7 @@ struct ClientRunOptions {
     bool homePopups = false;   // once in the home, opens the home's popups, presses their buttons and prints them
     std::string settingsFormName; // once in the home, a new entity's settings form is typed with it and submitted
     bool dismissPopups = false; // once in the home, the popup on top is closed by its close button every 0.25 s
+    std::string findText;       // at the end, the widgets whose label shows it ("FIELD=TEXT": that field)
     std::string storedTexts;      // stored for the replay before the run: texts joined by ';' (empty: none)
     std::string storedOfferQueue; // stored for the replay before the run: offer ids joined by ';' (empty: none)
     bool groupRequests = false; // once in the home, sends the group and account requests and prints the answers

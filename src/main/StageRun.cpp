@@ -85,6 +85,7 @@
 #include "ui/ScreenRecords.h"
 #include "ui/DisplayListHelpers.h"
 #include "ui/ClipWidget.h"
+#include "main/WidgetTextQuery.h"
 #include "ui/HeldClipSelector.h"
 #include "ui/ScrollList.h"
 #include "ui/ScrollView.h"
@@ -574,7 +575,7 @@ std::shared_ptr<ql::ClipFile> boardNoteFile() {
         ql::ClipFile::fromBytes(bytes.data(), bytes.size(), ql::String("builtin/board_note.qc")));
 }
 
-int runStageScreen(const std::string& contentDir, int frames, double dt, bool openGl) {
+int runStageScreen(const std::string& contentDir, int frames, double dt, bool openGl, const std::string& findText) {
     const int errorsBefore = ql::getErrorCount();
     ql::SurfaceConfig surface;
     surface.allowedGraphicsApi = openGl ? (ql::GraphicsApi::kGles3 | ql::GraphicsApi::kGles2) : ql::GraphicsApi::kNull;
@@ -1168,6 +1169,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     holder->link(held, "upper", prop->node(0)->name.c_str());
                 }
                 stageModelLinks = static_cast<int>(stageLinks.linkCount());
+                if (built && prop) {
+                    std::printf("stage models: the character in slot %llu, the prop in slot %llu, %zu live model(s)\n",
+                                static_cast<unsigned long long>(built->registryId()),
+                                static_cast<unsigned long long>(prop->registryId()),
+                                ql::ObjectRegistry<ql::RuntimeModel>::instance().liveCount());
+                }
                 if (built) {
                     for (const auto& entry : built->meshes) {
                         for (const ql::MeshPrimitiveRecord& record : *entry->instance->geometry)
@@ -1860,6 +1867,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 shelf.toggle = shelfPopup->toggle() != nullptr ? shelfPopup->toggle()->getCurrentState() : -1;
                 shelf.bubble = shelfPopup->bubble() != nullptr;
                 shelf.receipts = shelfPopup->receiptCount();
+            }
+            if (!findText.empty()) {
+                printWidgetsShowingText(stage.root(), findText, frames * dt); // the screen as its last frame shows it
             }
             stage.root().removeChild(&icon);
             stage.root().removeChild(&face);

@@ -108,6 +108,9 @@ void printUsage() {
                 "                  turn becomes a command clearing that offer's buyable flag\n"
                 "  --dismiss-popups  once in the home, presses the close button of the popup on top every\n"
                 "                  quarter second (the home's entry popups come one after another)\n"
+                "  --find-text [FIELD=]TEXT  at the end of the run (with --offline: at the stage screen's last\n"
+                "                  frame), prints the widgets whose label field (FIELD, else \"label\") shows a\n"
+                "                  text containing TEXT in any letter case\n"
                 "  --game-center ID  the device's game-player service is signed in as ID with two friends\n"
                 "  --start KIND    once in the home, presses start for an entry of game-mode kind KIND (0 to\n"
                 "                  30): the open-slot check, the start request, and presses again until the\n"
@@ -505,6 +508,14 @@ int main(int argc, char** argv) {
             stored.assign(argv[i], length);
             continue;
         }
+        if (!std::strcmp(argv[i], "--find-text") && i + 1 < argc) {
+            run.findText = argv[++i];
+            if (run.findText.empty() || run.findText.back() == '=') {
+                std::fprintf(stderr, "client: --find-text takes a text to look for\n");
+                return 2;
+            }
+            continue;
+        }
         if (!std::strcmp(argv[i], "--dismiss-popups")) {
             run.dismissPopups = true;
             continue;
@@ -826,7 +837,7 @@ int main(int argc, char** argv) {
         const int status = runFrames(runFramesCount, frameStep, openGl, metal);
         const int effectsStatus = runEffectLibrary(contentDir, runFramesCount, frameStep, openGl);
         const int graphStatus = runGraphAssets(contentDir, runFramesCount, frameStep, openGl);
-        const int stageStatus = runStageScreen(contentDir, runFramesCount, frameStep, openGl);
+        const int stageStatus = runStageScreen(contentDir, runFramesCount, frameStep, openGl, run.findText);
         const int imageStatus = ql::runAdjustedImage(contentDir);
         return status != 0         ? status
                : effectsStatus != 0 ? effectsStatus

@@ -131,6 +131,7 @@ std::shared_ptr<RuntimeModel> RuntimeModel::create(const String& name) {
     std::shared_ptr<RuntimeModel> model(new RuntimeModel());
     model->self_ = model;
     model->name = name;
+    enter(model); // the process-wide table of live models gives it its id
     return model;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Matrix4.h"
+#include "core/ObjectRegistry.h"
 #include "core/Quaternion.h"
 #include "core/String.h"
 #include "core/Vector3.h"
@@ -160,7 +161,7 @@ struct MeshEntry {
     int32_t node = -1;
 };
 
-class RuntimeModel {
+class RuntimeModel : public RegisteredObject<RuntimeModel> {
 public:
     // A new empty model in a shared pointer that knows itself.
     static std::shared_ptr<RuntimeModel> create(const String& name = String());

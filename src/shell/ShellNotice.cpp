@@ -44,7 +44,9 @@ void NoticeOverlay::advance(float dt) {
         } else if (t < fade + hold + fade) {
             view.alpha = 1.0f - (t - fade - hold) / fade;
         } else {
+            // Faded out: the view leaves the overlay even while someone else still holds the notice.
             view.alpha = 0.0f;
+            takeAway(view);
             finished.push_back(std::move(it->notice));
             it = running_.erase(it);
             continue;
@@ -57,11 +59,26 @@ void NoticeOverlay::advance(float dt) {
 
 std::string NoticeOverlay::topText() const { return views_.empty() ? std::string() : views_.back()->text; }
 
-void NoticeOverlay::remove(NoticeView& view) {
+void NoticeOverlay::takeAway(NoticeView& view) {
     views_.erase(std::remove_if(views_.begin(), views_.end(),
                                 [&view](const std::shared_ptr<NoticeView>& held) { return held.get() == &view; }),
                  views_.end());
     view.superview = nullptr;
+}
+
+void NoticeOverlay::remove(NoticeView& view) {
+    takeAway(view);
+    // A view taken away early (during its fade-in, say) is done with: its timer never fades it out, and a
+    // later show starts afresh. The notices are released after the list is settled.
+    std::vector<std::shared_ptr<ShellNotice>> dropped;
+    for (auto it = running_.begin(); it != running_.end();) {
+        if (it->notice->view().get() == &view) {
+            dropped.push_back(std::move(it->notice));
+            it = running_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void NoticeOverlay::clear() {

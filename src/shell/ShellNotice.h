@@ -52,10 +52,14 @@ public:
     const std::vector<std::shared_ptr<NoticeView>>& views() const { return views_; }
     // The newest text up ("" when none).
     std::string topText() const;
+    // Takes the view away at once and stops its notice's animation (shown again, it starts afresh).
     void remove(NoticeView& view);
     void clear();
 
 private:
+    // Out of the list of views up, with no superview.
+    void takeAway(NoticeView& view);
+
     struct Running {
         std::shared_ptr<ShellNotice> notice;
         float elapsed = 0.0f;

@@ -61,5 +61,31 @@ TEST(ShellNoticeTest, ReleasingANoticeTakesItsViewAwayAndTheNewestIsOnTop) {
     overlay.clear();
 }
 
+// A notice whose view is taken away during its fade-in is never faded out by its timer, and shown again it
+// runs its whole time afresh.
+TEST(ShellNoticeTest, AViewTakenAwayDuringItsFadeInIsNotFadedOutAndAShowAgainStartsAfresh) {
+    NoticeOverlay& overlay = NoticeOverlay::instance();
+    overlay.clear();
+    auto notice = std::make_shared<ShellNotice>("again", 1000);
+    const std::shared_ptr<NoticeView> view = notice->view();
+    overlay.show(notice);
+    overlay.advance(0.25f);
+    EXPECT_NEAR(view->alpha, 0.5f, 1e-4f);
+    overlay.remove(*view); // cut short
+    EXPECT_EQ(view->superview, nullptr);
+    overlay.advance(3.0f);
+    EXPECT_NEAR(view->alpha, 0.5f, 1e-4f) << "no timer runs for a view taken away";
+    EXPECT_EQ(notice.use_count(), 1) << "the overlay let the notice go";
+
+    overlay.show(notice);
+    overlay.advance(0.5f + 1.0f + 0.25f); // the fresh run: in, up, half out
+    EXPECT_NEAR(view->alpha, 0.5f, 1e-4f);
+    EXPECT_EQ(overlay.topText(), "again");
+    overlay.advance(0.3f);
+    EXPECT_TRUE(overlay.views().empty());
+    EXPECT_EQ(view->superview, nullptr);
+    overlay.clear();
+}
+
 } // namespace
 } // namespace ql
