@@ -11,6 +11,8 @@
 #include "PeerServer.h"
 #include "app/AccountRequests.h"
 #include "app/GroupState.h"
+#include "app/KakaoBridge.h"
+#include "app/LineBridge.h"
 #include "app/LoadingState.h"
 #include "app/PurchaseManager.h"
 #include "net/CatalogueMessage.h"
@@ -337,6 +339,41 @@ TEST(OutcomeListTest, SplitsAtTheFirstTenSeparators) {
         }
         EXPECT_EQ(got, c.texts) << c.list;
     }
+}
+
+TEST_F(AccountGroupRequestsTest, TheSdkFriendsIdsGoOutOnceWhenTheBridgeIsActiveAndHasIds) {
+    KakaoBridge inactive; // never started
+    inactive.onFriends({{"x-1", "Choi", ""}});
+    EXPECT_FALSE(inactive.friendIdsSent);
+
+    KakaoBridge kakao;
+    kakao.start(String("ko-KR"), String());
+    ASSERT_TRUE(kakao.isActive());
+    kakao.onFriends({{"", "no id", ""}}); // no id: nothing goes out, the bridge may send later
+    EXPECT_FALSE(kakao.friendIdsSent);
+    kakao.onFriends({{"k-7", "Lee", ""}, {"", "no id", ""}, {"k-9", "Kim", ""}});
+    EXPECT_TRUE(kakao.friendIdsSent);
+    kakao.onFriend({"k-10", "Han", ""}); // sent once only
+    EXPECT_FALSE(kakao.sendFriendIds());
+
+    LineBridge line(String("config-a"), String("config-b"));
+    line.start(String("ja_JP"), String());
+    ASSERT_TRUE(line.isActive());
+    line.onFriend({"l-3", "Ito", ""});
+    EXPECT_TRUE(line.friendIdsSent);
+
+    const std::vector<std::string> sent = requests(2);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], "10514 ids k-7 k-9");
+    EXPECT_EQ(sent[1], "10516 ids l-3");
+}
+
+TEST(AccountBridgeIdsTest, WithoutAMessageManagerTheIdsWaitForTheNextList) {
+    KakaoBridge kakao;
+    kakao.start(String("ko-KR"), String());
+    ASSERT_TRUE(kakao.isActive());
+    kakao.onFriends({{"k-1", "Lee", ""}});
+    EXPECT_FALSE(kakao.friendIdsSent);
 }
 
 } // namespace
