@@ -14,6 +14,7 @@
 #include "app/KakaoBridge.h"
 #include "app/LineBridge.h"
 #include "app/LoadingState.h"
+#include "app/PlayerPopup.h"
 #include "app/PurchaseManager.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
@@ -374,6 +375,31 @@ TEST(AccountBridgeIdsTest, WithoutAMessageManagerTheIdsWaitForTheNextList) {
     ASSERT_TRUE(kakao.isActive());
     kakao.onFriends({{"k-1", "Lee", ""}});
     EXPECT_FALSE(kakao.friendIdsSent);
+}
+
+TEST_F(AccountGroupRequestsTest, ThePlayerPopupsButtonsAndThePopupActionKindsSendThePlayerActions) {
+    const LongId player(5, 6);
+    PlayerPopup first(player);
+    EXPECT_FALSE(first.onDialogButton(2)) << "no third button";
+    EXPECT_TRUE(first.onDialogButton(0));
+    PlayerPopup second(player);
+    EXPECT_TRUE(second.onDialogButton(1));
+    EXPECT_EQ(first.actionsSent() + second.actionsSent(), 2);
+    const struct {
+        int kind;
+        bool sends;
+    } kinds[] = {{74, false}, {75, true}, {76, true}, {77, true}, {78, true}, {79, true}, {80, false}};
+    for (const auto& c : kinds) {
+        EXPECT_EQ(runPlayerPopupAction(c.kind, LongId(7, c.kind)), c.sends) << c.kind;
+    }
+    EXPECT_TRUE(sendPlayerAction(10502, LongId(8, 1), 4, 3));
+    EXPECT_FALSE(sendPlayerAction(10504, LongId(8, 1))) << "not a player action";
+
+    const std::vector<std::string> sent = requests(8);
+    const std::vector<std::string> expected = {"10501 5-6",  "10506 5-6",           "10506 7-75",
+                                               "10506 7-76", "10506 7-77",          "10502 7-78 source 0 value 0",
+                                               "10501 7-79", "10502 8-1 source 4 value 3"};
+    EXPECT_EQ(sent, expected);
 }
 
 } // namespace
