@@ -10,6 +10,7 @@
 #include "LogCapture.h"
 #include "PeerServer.h"
 #include "app/AccountRequests.h"
+#include "app/FriendList.h"
 #include "app/GroupState.h"
 #include "app/KakaoBridge.h"
 #include "app/LineBridge.h"
@@ -400,6 +401,28 @@ TEST_F(AccountGroupRequestsTest, ThePlayerPopupsButtonsAndThePopupActionKindsSen
                                                "10506 7-76", "10506 7-77",          "10502 7-78 source 0 value 0",
                                                "10501 7-79", "10502 8-1 source 4 value 3"};
     EXPECT_EQ(sent, expected);
+}
+
+TEST_F(AccountGroupRequestsTest, ATextToAPlayerWatchesThatPlayerAndTheSettingFlipsWithEachSend) {
+    FriendList list;
+    MessageManager::setGlobal(nullptr);
+    EXPECT_FALSE(list.sendTextTo(LongId(3, 1), String("hi")));
+    EXPECT_EQ(list.watchedId, nullptr) << "nothing went out: nothing watched";
+    EXPECT_FALSE(list.toggleServerFlag());
+    EXPECT_FALSE(list.serverFlag);
+    MessageManager::setGlobal(&manager);
+
+    ASSERT_TRUE(list.sendTextTo(LongId(3, 1), String("hi")));
+    ASSERT_TRUE(list.sendTextTo(LongId(3, 2), String("again")));
+    ASSERT_NE(list.watchedId, nullptr);
+    EXPECT_EQ(*list.watchedId, LongId(3, 2)) << "the later player replaces the earlier";
+    ASSERT_TRUE(list.toggleServerFlag());
+    EXPECT_TRUE(list.serverFlag);
+    ASSERT_TRUE(list.toggleServerFlag());
+    EXPECT_FALSE(list.serverFlag);
+    const std::vector<std::string> expected = {"13922 3-1 \"hi\"", "13922 3-2 \"again\"", "10576 enabled 1",
+                                               "10576 enabled 0"};
+    EXPECT_EQ(requests(4), expected);
 }
 
 } // namespace
