@@ -7,7 +7,8 @@ namespace ql {
 
 bool sendPlayerAction(int32_t type, const LongId& playerId, int32_t source, int32_t value) {
     using namespace player_popup;
-    if (type != kFirstActionType && type != kSourceActionType && type != kSecondActionType) {
+    if (type != kFirstActionType && type != kSourceActionType && type != kSecondActionType &&
+        type != kPlayerRequestType) {
         return false;
     }
     MessageManager* messages = MessageManager::global();
@@ -40,11 +41,12 @@ bool runPlayerPopupAction(int kind, const LongId& playerId) {
 }
 
 bool PlayerPopup::onDialogButton(int index) {
-    if (index != 0 && index != 1) {
+    static constexpr int32_t kButtonTypes[] = {player_popup::kFirstActionType, player_popup::kSecondActionType,
+                                               player_popup::kPlayerRequestType};
+    if (index < 0 || index >= 3) {
         return false;
     }
-    const bool sent =
-        sendPlayerAction(index == 0 ? player_popup::kFirstActionType : player_popup::kSecondActionType, playerId_);
+    const bool sent = sendPlayerAction(kButtonTypes[index], playerId_);
     if (sent) {
         ++actionsSent_;
     }

@@ -6,8 +6,9 @@
 #include "ui/Popup.h"
 
 // The popup over another player (a ranking row, a friend, a group member): its first button sends the
-// player action 10501, its second the action 10506, each once, and then it closes. The same actions run
-// from the popup action kinds 75 to 79 (runPlayerPopupAction). Main thread only.
+// player action 10501, its second the action 10506, its third asks the server about the player (14352),
+// and then it closes. The player actions also run from the popup action kinds 75 to 79
+// (runPlayerPopupAction). Main thread only.
 
 namespace ql {
 
@@ -15,9 +16,11 @@ namespace player_popup {
 inline constexpr int32_t kFirstActionType = 10501;
 inline constexpr int32_t kSourceActionType = 10502;
 inline constexpr int32_t kSecondActionType = 10506;
+inline constexpr int32_t kPlayerRequestType = 14352;
 } // namespace player_popup
 
-// Sends one player action (10501, 10502 or 10506) on the player; source and value only go into a 10502.
+// Sends one player action (10501, 10502, 10506, or the request 14352) on the player; source and value only
+// go into a 10502.
 // False without a message manager, for another type, or when the connection refused it.
 bool sendPlayerAction(int32_t type, const LongId& playerId, int32_t source = 0, int32_t value = 0);
 
@@ -31,8 +34,8 @@ public:
 
     explicit PlayerPopup(const LongId& playerId) : Popup(kKind), playerId_(playerId) {}
 
-    // Button 0: 10501; button 1: 10506; either closes the popup. Another index does nothing. True when a
-    // message went out.
+    // Button 0: 10501; button 1: 10506; button 2: 14352; each closes the popup. Another index does nothing.
+    // True when a message went out.
     bool onDialogButton(int index);
 
     const LongId& playerId() const { return playerId_; }

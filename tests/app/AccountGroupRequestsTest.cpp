@@ -381,11 +381,14 @@ TEST(AccountBridgeIdsTest, WithoutAMessageManagerTheIdsWaitForTheNextList) {
 TEST_F(AccountGroupRequestsTest, ThePlayerPopupsButtonsAndThePopupActionKindsSendThePlayerActions) {
     const LongId player(5, 6);
     PlayerPopup first(player);
-    EXPECT_FALSE(first.onDialogButton(2)) << "no third button";
+    EXPECT_FALSE(first.onDialogButton(3)) << "no fourth button";
+    EXPECT_FALSE(first.onDialogButton(-1));
     EXPECT_TRUE(first.onDialogButton(0));
     PlayerPopup second(player);
     EXPECT_TRUE(second.onDialogButton(1));
-    EXPECT_EQ(first.actionsSent() + second.actionsSent(), 2);
+    PlayerPopup third(LongId(5, 7));
+    EXPECT_TRUE(third.onDialogButton(2));
+    EXPECT_EQ(first.actionsSent() + second.actionsSent() + third.actionsSent(), 3);
     const struct {
         int kind;
         bool sends;
@@ -396,8 +399,8 @@ TEST_F(AccountGroupRequestsTest, ThePlayerPopupsButtonsAndThePopupActionKindsSen
     EXPECT_TRUE(sendPlayerAction(10502, LongId(8, 1), 4, 3));
     EXPECT_FALSE(sendPlayerAction(10504, LongId(8, 1))) << "not a player action";
 
-    const std::vector<std::string> sent = requests(8);
-    const std::vector<std::string> expected = {"10501 5-6",  "10506 5-6",           "10506 7-75",
+    const std::vector<std::string> sent = requests(9);
+    const std::vector<std::string> expected = {"10501 5-6",  "10506 5-6", "14352 5-7", "10506 7-75",
                                                "10506 7-76", "10506 7-77",          "10502 7-78 source 0 value 0",
                                                "10501 7-79", "10502 8-1 source 4 value 3"};
     EXPECT_EQ(sent, expected);
