@@ -93,6 +93,31 @@ bool AccountBridge::sendBind(bool flag) {
     return true;
 }
 
+bool AccountBridge::sendFriendIds() {
+    if (!isActive() || friendIdsSent) {
+        return false;
+    }
+    bool anyId = false;
+    for (const SocialFriendRecord& record : friendRecords) {
+        anyId = anyId || !record.id.empty();
+    }
+    MessageManager* messages = MessageManager::global();
+    auto message = anyId && messages != nullptr ? makeCatalogueMessage(friendIdsType_) : nullptr;
+    if (message == nullptr) {
+        return false;
+    }
+    for (const SocialFriendRecord& record : friendRecords) {
+        if (!record.id.empty()) {
+            message->fields().append("ids").setText("text", String(record.id.c_str()));
+        }
+    }
+    if (!messages->sendMessage(MessagePtr(message.release()))) {
+        return false;
+    }
+    friendIdsSent = true;
+    return true;
+}
+
 void AccountBridge::onLogin(const std::string& id, const std::string& name, const std::string& pictureKey,
                             const std::string& token) {
     if (!isActive()) {
@@ -129,6 +154,7 @@ void AccountBridge::onFriends(const std::vector<SocialFriendRecord>& friends) {
     }
     friendRecords = friends;
     changed = true;
+    sendFriendIds();
 }
 
 void AccountBridge::onFriend(const SocialFriendRecord& record) {
@@ -137,6 +163,7 @@ void AccountBridge::onFriend(const SocialFriendRecord& record) {
     }
     friendRecords.push_back(record);
     changed = true;
+    sendFriendIds();
 }
 
 void AccountBridge::onLog(const std::string&) {

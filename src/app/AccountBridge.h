@@ -29,6 +29,10 @@ public:
     virtual bool isActive() const = 0;
     // Sends the bind message (flag, account id, access token); only a debug line without a message manager.
     bool sendBind(bool flag);
+    // Sends the ids of the SDK's friends once (10514 for Kakao, 10516 for LINE): only while active, not
+    // sent before and with at least one friend id; each id is copied into the message. False when nothing
+    // went out (a missing message manager leaves it for the next friend list).
+    bool sendFriendIds();
     // Deletes the list: friend records emptied, `changed` cleared.
     void clearList();
     // The server's records of the SDK's friends (nothing changes while the bridge is not active; the
@@ -56,11 +60,12 @@ public:
     std::vector<SocialFriendRecord> friendRecords;
     std::vector<std::unique_ptr<FriendEntry>> entries;
     int32_t bindsSent = 0;
+    bool friendIdsSent = false;
     int32_t choicePopupsShown = 0;
 
 protected:
-    AccountBridge(int32_t bindType, int choicePopupMode, int32_t listKind)
-        : bindType_(bindType), choicePopupMode_(choicePopupMode), listKind_(listKind) {}
+    AccountBridge(int32_t bindType, int32_t friendIdsType, int choicePopupMode, int32_t listKind)
+        : bindType_(bindType), friendIdsType_(friendIdsType), choicePopupMode_(choicePopupMode), listKind_(listKind) {}
     void makeSdk();
     virtual void reset();
     const String& accessToken() const { return accessToken_; }
@@ -69,6 +74,7 @@ protected:
 
 private:
     int32_t bindType_;
+    int32_t friendIdsType_;
     int choicePopupMode_;
     int32_t listKind_;
     String accessToken_;

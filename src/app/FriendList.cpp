@@ -20,6 +20,9 @@ enum : size_t { kValue1 = 0, kStatus = 1, kValue2 = 2, kValue3 = 3, kValue4 = 4 
 enum : size_t { kValue5 = 0, kValue6 = 1 };
 // The report that the friend list changed quietly (service 26, no fields).
 constexpr int32_t kQuietUpdateReportType = 10504;
+// A text to a player, and the social setting's new value.
+constexpr int32_t kFriendTextType = 13922;
+constexpr int32_t kFriendSettingType = 10576;
 
 const String& emptyText() {
     static const String empty;
@@ -303,6 +306,35 @@ bool FriendList::sendQuietUpdateReport() {
     }
     quietUpdate = false;
     ++quietReportsSent;
+    return true;
+}
+
+bool FriendList::sendTextTo(const LongId& id, const String& text) {
+    MessageManager* messages = MessageManager::global();
+    auto message = messages != nullptr ? makeCatalogueMessage(kFriendTextType) : nullptr;
+    if (message == nullptr) {
+        return false;
+    }
+    message->fields().setId("playerId", id);
+    message->fields().setText("text", text);
+    if (!messages->sendMessage(MessagePtr(message.release()))) {
+        return false;
+    }
+    watchedId = std::make_unique<LongId>(id);
+    return true;
+}
+
+bool FriendList::toggleServerFlag() {
+    MessageManager* messages = MessageManager::global();
+    auto message = messages != nullptr ? makeCatalogueMessage(kFriendSettingType) : nullptr;
+    if (message == nullptr) {
+        return false;
+    }
+    message->fields().setNumber("enabled", serverFlag ? 0 : 1);
+    if (!messages->sendMessage(MessagePtr(message.release()))) {
+        return false;
+    }
+    serverFlag = !serverFlag;
     return true;
 }
 

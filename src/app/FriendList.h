@@ -145,6 +145,12 @@ public:
     // The quiet-update report (10504): once a friend changed without a notice (quietUpdate) and the list
     // holds entries, the report goes out and the flag clears. False when nothing was sent.
     bool sendQuietUpdateReport();
+    // Sends the text to the player (13922) and watches that player from then on (watchedId, replacing the
+    // previous one): its reaching status 4 sets watchedReachedStatus4. False, and the watched player kept,
+    // when nothing went out.
+    bool sendTextTo(const LongId& id, const String& text);
+    // Flips serverFlag and sends its new value (10576); the flag stays as it was when nothing went out.
+    bool toggleServerFlag();
 
     // The picture address and the platform name of the friend with the id; empty when none.
     const String& imageUrlOf(const LongId& id) const;

@@ -65,7 +65,7 @@ KakaoBridge& createKakaoBridge() {
 
 void destroyKakaoBridge() { kakaoHolder().reset(); }
 
-KakaoBridge::KakaoBridge() : AccountBridge(kakao::kBindType, kakao::kChoicePopupMode, kFriendListKakao) { reset(); }
+KakaoBridge::KakaoBridge() : AccountBridge(kakao::kBindType, kakao::kFriendIdsType, kakao::kChoicePopupMode, kFriendListKakao) { reset(); }
 
 KakaoBridge::~KakaoBridge() {
     if (sdk_ != nullptr) {

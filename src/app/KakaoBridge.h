@@ -12,6 +12,8 @@ namespace ql {
 namespace kakao {
 inline constexpr int32_t kBindType = 14202;
 inline constexpr int32_t kLogoutType = 14213;
+// The SDK friends' ids, sent once.
+inline constexpr int32_t kFriendIdsType = 10514;
 inline constexpr int32_t kFriendsRequestType = 24203;
 inline constexpr int kChoicePopupMode = 100;
 inline constexpr int kInvitePopupKind = 32;

@@ -27,7 +27,7 @@ LineBridge& createLineBridge(const String& configA, const String& configB) {
 
 void destroyLineBridge() { lineHolder().reset(); }
 
-LineBridge::LineBridge(const String& a, const String& b) : AccountBridge(line::kBindType, line::kChoicePopupMode, kFriendListLine) {
+LineBridge::LineBridge(const String& a, const String& b) : AccountBridge(line::kBindType, line::kFriendIdsType, line::kChoicePopupMode, kFriendListLine) {
     reset();
     configA = a;
     configB = b;

@@ -11,6 +11,8 @@ namespace ql {
 
 namespace line {
 inline constexpr int32_t kBindType = 14203;
+// The SDK friends' ids, sent once.
+inline constexpr int32_t kFriendIdsType = 10516;
 inline constexpr int kChoicePopupMode = 102;
 inline constexpr const char kEnabledCode[] = "ja";
 // The scheme the LINE log-in returns to the game on.

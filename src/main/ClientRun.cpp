@@ -29,6 +29,7 @@
 #include "app/AccountPromptMode.h"
 #include "app/ClientSession.h"
 #include "app/ProfileListState.h"
+#include "app/PlayerPopup.h"
 #include "app/RankingPanel.h"
 #include "app/FrameDriver.h"
 #include "app/FriendList.h"
@@ -1238,6 +1239,12 @@ int runClient(const ClientRunOptions& options) {
                 if (!ranking.rows().empty()) {
                     std::printf("[%7.3f] ranking row 1 pressed: %s\n", secondsSince(start),
                                 ql::rankingPanel().press(0) ? "player view asked for" : "nothing sent");
+                    // The first row's player popup, its first button pressed.
+                    if (const ql::RankingRow& first = ranking.rows().front(); !first.group && !first.id.isZero()) {
+                        ql::PlayerPopup popup(first.id);
+                        std::printf("[%7.3f] player popup of row 1, first button: %s\n", secondsSince(start),
+                                    popup.onDialogButton(0) ? "player action sent" : "nothing sent");
+                    }
                 }
                 std::fflush(stdout);
             }

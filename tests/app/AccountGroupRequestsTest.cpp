@@ -10,8 +10,12 @@
 #include "LogCapture.h"
 #include "PeerServer.h"
 #include "app/AccountRequests.h"
+#include "app/FriendList.h"
 #include "app/GroupState.h"
+#include "app/KakaoBridge.h"
+#include "app/LineBridge.h"
 #include "app/LoadingState.h"
+#include "app/PlayerPopup.h"
 #include "app/PurchaseManager.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
@@ -337,6 +341,91 @@ TEST(OutcomeListTest, SplitsAtTheFirstTenSeparators) {
         }
         EXPECT_EQ(got, c.texts) << c.list;
     }
+}
+
+TEST_F(AccountGroupRequestsTest, TheSdkFriendsIdsGoOutOnceWhenTheBridgeIsActiveAndHasIds) {
+    KakaoBridge inactive; // never started
+    inactive.onFriends({{"x-1", "Choi", ""}});
+    EXPECT_FALSE(inactive.friendIdsSent);
+
+    KakaoBridge kakao;
+    kakao.start(String("ko-KR"), String());
+    ASSERT_TRUE(kakao.isActive());
+    kakao.onFriends({{"", "no id", ""}}); // no id: nothing goes out, the bridge may send later
+    EXPECT_FALSE(kakao.friendIdsSent);
+    kakao.onFriends({{"k-7", "Lee", ""}, {"", "no id", ""}, {"k-9", "Kim", ""}});
+    EXPECT_TRUE(kakao.friendIdsSent);
+    kakao.onFriend({"k-10", "Han", ""}); // sent once only
+    EXPECT_FALSE(kakao.sendFriendIds());
+
+    LineBridge line(String("config-a"), String("config-b"));
+    line.start(String("ja_JP"), String());
+    ASSERT_TRUE(line.isActive());
+    line.onFriend({"l-3", "Ito", ""});
+    EXPECT_TRUE(line.friendIdsSent);
+
+    const std::vector<std::string> sent = requests(2);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], "10514 ids k-7 k-9");
+    EXPECT_EQ(sent[1], "10516 ids l-3");
+}
+
+TEST(AccountBridgeIdsTest, WithoutAMessageManagerTheIdsWaitForTheNextList) {
+    KakaoBridge kakao;
+    kakao.start(String("ko-KR"), String());
+    ASSERT_TRUE(kakao.isActive());
+    kakao.onFriends({{"k-1", "Lee", ""}});
+    EXPECT_FALSE(kakao.friendIdsSent);
+}
+
+TEST_F(AccountGroupRequestsTest, ThePlayerPopupsButtonsAndThePopupActionKindsSendThePlayerActions) {
+    const LongId player(5, 6);
+    PlayerPopup first(player);
+    EXPECT_FALSE(first.onDialogButton(3)) << "no fourth button";
+    EXPECT_FALSE(first.onDialogButton(-1));
+    EXPECT_TRUE(first.onDialogButton(0));
+    PlayerPopup second(player);
+    EXPECT_TRUE(second.onDialogButton(1));
+    PlayerPopup third(LongId(5, 7));
+    EXPECT_TRUE(third.onDialogButton(2));
+    EXPECT_EQ(first.actionsSent() + second.actionsSent() + third.actionsSent(), 3);
+    const struct {
+        int kind;
+        bool sends;
+    } kinds[] = {{74, false}, {75, true}, {76, true}, {77, true}, {78, true}, {79, true}, {80, false}};
+    for (const auto& c : kinds) {
+        EXPECT_EQ(runPlayerPopupAction(c.kind, LongId(7, c.kind)), c.sends) << c.kind;
+    }
+    EXPECT_TRUE(sendPlayerAction(10502, LongId(8, 1), 4, 3));
+    EXPECT_FALSE(sendPlayerAction(10504, LongId(8, 1))) << "not a player action";
+
+    const std::vector<std::string> sent = requests(9);
+    const std::vector<std::string> expected = {"10501 5-6",  "10506 5-6", "14352 5-7", "10506 7-75",
+                                               "10506 7-76", "10506 7-77",          "10502 7-78 source 0 value 0",
+                                               "10501 7-79", "10502 8-1 source 4 value 3"};
+    EXPECT_EQ(sent, expected);
+}
+
+TEST_F(AccountGroupRequestsTest, ATextToAPlayerWatchesThatPlayerAndTheSettingFlipsWithEachSend) {
+    FriendList list;
+    MessageManager::setGlobal(nullptr);
+    EXPECT_FALSE(list.sendTextTo(LongId(3, 1), String("hi")));
+    EXPECT_EQ(list.watchedId, nullptr) << "nothing went out: nothing watched";
+    EXPECT_FALSE(list.toggleServerFlag());
+    EXPECT_FALSE(list.serverFlag);
+    MessageManager::setGlobal(&manager);
+
+    ASSERT_TRUE(list.sendTextTo(LongId(3, 1), String("hi")));
+    ASSERT_TRUE(list.sendTextTo(LongId(3, 2), String("again")));
+    ASSERT_NE(list.watchedId, nullptr);
+    EXPECT_EQ(*list.watchedId, LongId(3, 2)) << "the later player replaces the earlier";
+    ASSERT_TRUE(list.toggleServerFlag());
+    EXPECT_TRUE(list.serverFlag);
+    ASSERT_TRUE(list.toggleServerFlag());
+    EXPECT_FALSE(list.serverFlag);
+    const std::vector<std::string> expected = {"13922 3-1 \"hi\"", "13922 3-2 \"again\"", "10576 enabled 1",
+                                               "10576 enabled 0"};
+    EXPECT_EQ(requests(4), expected);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // the outcome report (10160), the store status (14166), the player list (14114), the request page
 // (16000), the stage and status requests (12173, 12196, 12234), the group's text lines (14315) and rank
 // changes (14306), the player-tag contact requests (14358), the account bind (10636) and the account token
-// (11736, both by the sizes of their tokens) and the account friends' qlids (10517) are recorded only.
+// (11736, both by the sizes of their tokens), the account friends' qlids (10517) and the Kakao and LINE
+// friends' ids (10514, 10516), the player actions (10501, 10502, 10506, 14352), the texts to players (13922) and
+// the social setting (10576) are recorded only.
 
 #include <string>
 
@@ -25,6 +27,8 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     switch (type) {
     case 10160: case 14166: case 14114: case 16000: case 16939: case 14303: case 12160:
     case 12173: case 12196: case 12234: case 14315: case 14306: case 14358: case 10636: case 11736: case 10517:
+    case 10514: case 10516: case 10501: case 10502: case 10506:
+    case 13922: case 10576: case 14352:
         break;
     default:
         return false;
@@ -99,6 +103,29 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
         line += " tokens " + std::to_string(fields.at("data1").bytes.size()) + "+" +
                 std::to_string(fields.at("data2").bytes.size()) + " bytes";
         break;
+    case 10501: // the player actions and the request about a player
+    case 10506:
+    case 14352: {
+        const LongId& player = fields.at("playerId").id;
+        line += " " + std::to_string(player.high) + "-" + std::to_string(player.low);
+        break;
+    }
+    case 10502: {
+        const LongId& player = fields.at("playerId").id;
+        line += " " + std::to_string(player.high) + "-" + std::to_string(player.low) + " source " +
+                number(fields, "source") + " value " + number(fields, "value");
+        break;
+    }
+    case 13922: {
+        const LongId& player = fields.at("playerId").id;
+        line += " " + std::to_string(player.high) + "-" + std::to_string(player.low) + " \"" + text(fields, "text") + "\"";
+        break;
+    }
+    case 10576:
+        line += " enabled " + number(fields, "enabled");
+        break;
+    case 10514: // the Kakao and LINE friends' ids
+    case 10516:
     case 10517: // the account service's friends, by their qlids
         line += " ids";
         for (const FieldRecord& item : fields.at("ids").records) {

@@ -1,0 +1,57 @@
+#include "app/PlayerPopup.h"
+
+#include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
+
+namespace ql {
+
+bool sendPlayerAction(int32_t type, const LongId& playerId, int32_t source, int32_t value) {
+    using namespace player_popup;
+    if (type != kFirstActionType && type != kSourceActionType && type != kSecondActionType &&
+        type != kPlayerRequestType) {
+        return false;
+    }
+    MessageManager* messages = MessageManager::global();
+    auto message = messages != nullptr ? makeCatalogueMessage(type) : nullptr;
+    if (message == nullptr) {
+        return false;
+    }
+    message->fields().setId("playerId", playerId);
+    if (type == kSourceActionType) {
+        message->fields().setNumber("source", source);
+        message->fields().setNumber("value", value);
+    }
+    return messages->sendMessage(MessagePtr(message.release()));
+}
+
+bool runPlayerPopupAction(int kind, const LongId& playerId) {
+    using namespace player_popup;
+    switch (kind) {
+    case 75:
+    case 76:
+    case 77:
+        return sendPlayerAction(kSecondActionType, playerId);
+    case 78:
+        return sendPlayerAction(kSourceActionType, playerId, 0);
+    case 79:
+        return sendPlayerAction(kFirstActionType, playerId);
+    default:
+        return false;
+    }
+}
+
+bool PlayerPopup::onDialogButton(int index) {
+    static constexpr int32_t kButtonTypes[] = {player_popup::kFirstActionType, player_popup::kSecondActionType,
+                                               player_popup::kPlayerRequestType};
+    if (index < 0 || index >= 3) {
+        return false;
+    }
+    const bool sent = sendPlayerAction(kButtonTypes[index], playerId_);
+    if (sent) {
+        ++actionsSent_;
+    }
+    close();
+    return sent;
+}
+
+} // namespace ql
