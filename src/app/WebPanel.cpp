@@ -424,7 +424,9 @@ WebPopup::WebPopup(const String& clipFile, const String& exportName, const Strin
         // Without the named child the page covers the design area.
         fallbackAnchor_ = std::make_unique<Shape>();
         ShapeItem area;
-        area.rect = {0, 0, wpn::kPopupDesignHeight * 16.0f / 9.0f, wpn::kPopupDesignHeight};
+        // Centred on the popup's x, 90% of the design area.
+        const float halfWidth = wpn::kPopupDesignHeight * 8.0f / 9.0f * 0.9f;
+        area.rect = {-halfWidth, wpn::kPopupDesignHeight * 0.05f, halfWidth, wpn::kPopupDesignHeight * 0.95f};
         area.rgba = {0, 0, 0, 0};
         fallbackAnchor_->setItems({area});
         addChild(fallbackAnchor_.get());

@@ -52,6 +52,7 @@
 #include "app/WebAccountPage.h"
 #include "app/WebQLIDManager.h"
 #include "app/HttpEventSender.h"
+#include "main/ClientWebPopup.h"
 #include "port/http/HttpTransport.h"
 #include "app/WebContentPopup.h"
 #include "app/NumberEntryPopup.h"
@@ -589,6 +590,7 @@ int runClient(const ClientRunOptions& options) {
     struct ScopedEventSender {
         ~ScopedEventSender() { ql::destroyHttpEventSender(); }
     } eventSenderScope;
+    ClientWebPopupRun webPopupRun; // --web-popup: opened once the home is up
     ql::WebQLIDManager* webAccounts = nullptr;
     int webAccountStep = 0;
     if (!options.accountWeb.empty()) {
@@ -880,6 +882,7 @@ int runClient(const ClientRunOptions& options) {
                 webAccounts->update(1.0f / 60.0f);
                 runWebAccountStep(accountService, *webAccounts, webAccountStep, secondsSince(start));
             }
+            webPopupRun.frame(1.0f / 60.0f, secondsSince(start));
             battles.update(secondsSince(start));
             if (session->hasFailed() || !alertLine.empty()) {
                 failure = !session->hasFailed() ? "alert: " + alertLine
@@ -925,6 +928,12 @@ int runClient(const ClientRunOptions& options) {
                     runAccountFlowStep(accountService, accountFlowStep, secondsSince(start));
                 }
                 accountService.currentPlayerId = home->playerId(); // the player's avatar is the service's own
+                if (!options.webPopup.empty()) {
+                    webPopupRun.open(options.webPopup,
+                                     ql::ShellScreen::instance().screenWidth() > 0 ? ql::ShellScreen::instance().screenWidth() : shellSettings.width,
+                                     ql::ShellScreen::instance().screenHeight() > 0 ? ql::ShellScreen::instance().screenHeight() : shellSettings.height,
+                                     secondsSince(start));
+                }
                 if (events != nullptr && eventStep == 0) {
                     const bool asked = events->requestEvent(false, home->playerId(), ql::String("home"), ql::String("client"));
                     std::printf("[%7.3f] event page: configuration %s\n", secondsSince(start), asked ? "asked for" : "not asked for");
