@@ -863,6 +863,13 @@ int runClient(const ClientRunOptions& options) {
                 // The in-app page a link opened: its load completes here; what it asks for is carried out
                 // by the page's commands.
                 ql::WebView& view = *page->webView();
+                // A resized window: the page covers the new screen.
+                const float shownWidth = static_cast<float>(ql::ShellScreen::instance().screenWidth());
+                const float shownHeight = static_cast<float>(ql::ShellScreen::instance().screenHeight());
+                if (shownWidth > 0.0f && (shownWidth != ql::WebPage::screenWidth() || shownHeight != ql::WebPage::screenHeight())) {
+                    ql::WebPage::setScreenSize(shownWidth, shownHeight);
+                    page->refit();
+                }
                 const bool wasLoading = view.isLoading();
                 view.advanceTime(1.0 / 60.0);
                 if (view.pump() && wasLoading && !view.isLoading()) {
