@@ -195,13 +195,8 @@ bool WebPanel::onPageFinished(const String& url) {
 }
 
 void WebPanel::onSwipedRight() {
-    // The home screen's page of kind 5: the player swiped the page away to the game's own page.
+    // Counted for the owner: the home screen's page action it leads to is the home screen's.
     ++swipesHome;
-    if (GameInstance* game = GameInstance::current()) {
-        game->openUrl(String(WebPage::allowedSites().empty() ? wpn::kDefaultPopupPage
-                                                             : WebPage::allowedSites().front().c_str()),
-                      String());
-    }
 }
 
 bool WebPanel::commandsAllowed() const {

@@ -334,10 +334,13 @@ void runWebAccountStep(ql::GameQLIDManager& accounts, ql::WebQLIDManager& web, i
 
 // The event page once its service answered: the home's trigger opens it; once it shows, the headless
 // player taps its report link and then its close link.
-void runEventPageStep(ql::HttpEventSender& events, int& step, double t) {
+void runEventPageStep(ql::HttpEventSender& events, const ql::ModeManager* modes, int& step, double t) {
     if (step == 1 && !events.triggerName.isEmpty()) {
+        // The home's trigger, once the home is current and no mode change is pending.
+        if (!events.checkTrigger(modes, ql::String("home"), false, 0)) {
+            return;
+        }
         std::printf("[%7.3f] event page: configured for trigger '%s'\n", t, events.triggerName.c_str());
-        events.onTrigger(ql::String("home"));
         step = 2;
     } else if (step == 2 && events.webView() != nullptr && !events.webView()->isLoading() && events.webView()->isVisible()) {
         ql::WebView& view = *events.webView();
@@ -883,7 +886,7 @@ int runClient(const ClientRunOptions& options) {
                 const int eventWidth = ql::ShellScreen::instance().screenWidth() > 0 ? ql::ShellScreen::instance().screenWidth() : shellSettings.width;
                 const int eventHeight = ql::ShellScreen::instance().screenHeight() > 0 ? ql::ShellScreen::instance().screenHeight() : shellSettings.height;
                 events->update(1.0f / 60.0f, eventWidth, eventHeight);
-                runEventPageStep(*events, eventStep, secondsSince(start));
+                runEventPageStep(*events, game->modeManager(), eventStep, secondsSince(start));
             }
             if (webAccounts != nullptr) {
                 webAccounts->update(1.0f / 60.0f);
