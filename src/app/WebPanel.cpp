@@ -206,6 +206,11 @@ bool WebPanel::commandsAllowed() const {
 void WebPanel::handleCommand(const String& command) {
     handleWebCommand(pageOwner, command);
     musicLowered = pageOwner.musicDucks;
+    if (command == String(web_command::kResume) && loading) {
+        // The page says it is ready: the panel stops waiting for it.
+        loading = false;
+        loadingTime = 0.0f;
+    }
 }
 
 bool WebPanel::onShouldStartLoad(const String& url) {

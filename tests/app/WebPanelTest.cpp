@@ -144,6 +144,11 @@ TEST(WebPanelTest, NavigationsLoadLeaveTheGameOrCommandIt) {
     }
     EXPECT_EQ(f.panel->ignoredCommands, 1) << "the game's page may command";
 
+    // The page's resume command ends the loading state.
+    f.panel->loading = true;
+    EXPECT_FALSE(f.panel->onShouldStartLoad(String("qlweb://resume")));
+    EXPECT_FALSE(f.panel->loading);
+
     // The page's music command ducks the music; hiding the view gives it back.
     EXPECT_FALSE(f.panel->onShouldStartLoad(String("qlweb://music/off")));
     EXPECT_EQ(f.panel->musicLowered, 1);
