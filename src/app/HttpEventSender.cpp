@@ -4,9 +4,11 @@
 #include <cstdio>
 
 #include "app/GameInstance.h"
+#include "app/ModeManager.h"
 #include "app/WebAddressChecks.h"
 #include "app/WebContentPopup.h"
 #include "core/Log.h"
+#include "data/rows/DataTable09.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
 
@@ -123,6 +125,15 @@ void HttpEventSender::onTrigger(const String& name) {
         shown = true;
         openPage();
     }
+}
+
+bool HttpEventSender::checkTrigger(const ModeManager* modes, const String& name, bool requireState, int homeState) {
+    if (httpEventSender() == nullptr || DataTable09::getRegistered() == nullptr || modes == nullptr ||
+        modes->currentHomeMode() == nullptr || modes->hasPendingKind() || (requireState && homeState != 1)) {
+        return false;
+    }
+    onTrigger(name);
+    return true;
 }
 
 void HttpEventSender::ensureView() {

@@ -24,6 +24,8 @@
 
 namespace ql {
 
+class ModeManager;
+
 namespace event_page {
 // The request for the configuration: the service address, the request name, the player and the time.
 inline constexpr const char kConfigFormat[] = "%s?request=%s&player=%lld&time=%lld";
@@ -83,6 +85,9 @@ public:
     void getResponseReceived(const uint8_t* bytes, size_t length);
     // Opens the page once per configuration when the name is the configured trigger.
     void onTrigger(const String& name);
+    // onTrigger once the game can show the page: data table 9 loaded, a home mode current and no mode
+    // change pending; with requireState the home's state value must be 1. False when a gate held it back.
+    bool checkTrigger(const ModeManager* modes, const String& name, bool requireState, int homeState);
     void openPage();
     void ensureView();
     void deleteView();

@@ -6,6 +6,7 @@
 #include "app/GameInstance.h"
 #include "app/SoundManager.h"
 #include "app/WebAddressChecks.h"
+#include "app/WebPanel.h"
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
 #include "core/Log.h"
@@ -285,22 +286,7 @@ bool WebContentPopup::commandsAllowed() const {
     if (webView_ == nullptr) {
         return false;
     }
-    const std::string& page = webView_->url();
-    if (WebView::isLocalAddress(page)) {
-        return !WebView::localPagePath(page).empty();
-    }
-    const DownloadManager* downloads = DownloadManager::global();
-    if (downloads == nullptr) {
-        return false;
-    }
-    std::vector<String> sites;
-    for (int index = 0; index < 3; ++index) {
-        const String base = downloads->getBaseUrlPrefix(index);
-        if (!base.isEmpty()) {
-            sites.push_back(base);
-        }
-    }
-    return matchesSiteLists(String(page.c_str()), {}, sites);
+    return isDownloadAddress(String(webView_->url().c_str()));
 }
 
 bool WebContentPopup::Commands::shouldStartLoad(const String& url) {

@@ -1,5 +1,6 @@
 #include "app/WebPage.h"
 
+#include <ctime>
 #include <string>
 
 #include "app/DeviceReport.h"
@@ -124,7 +125,36 @@ void GameWebPageListener::onPageCommand() {
     }
 }
 
-WebPage::WebPage(bool optionFlag) : optionFlag_(optionFlag) {}
+WebPage::WebPage(bool optionFlag, bool forcePortrait) : optionFlag_(optionFlag), forcePortrait_(forcePortrait) {}
+
+namespace {
+int64_t (*webPageClock)() = nullptr;
+} // namespace
+
+void WebPage::setClock(int64_t (*clock)()) {
+    webPageClock = clock;
+}
+
+String WebPage::pageAddress(const String& url, int64_t now) {
+    const std::string address(url.c_str());
+    WebAddress parsed;
+    if (WebView::isLocalAddress(address) || !parseWebAddress(address, parsed) || parsed.scheme != String("https")) {
+        return url;
+    }
+    // The time goes before any fragment, as one more query member.
+    const size_t fragment = address.find('#');
+    std::string head = address.substr(0, fragment);
+    const std::string tail = fragment == std::string::npos ? std::string() : address.substr(fragment);
+    head += head.find('?') == std::string::npos ? '?' : '&';
+    head += std::string(wp::kTimeParameter) + "=" + std::to_string(now);
+    return String((head + tail).c_str());
+}
+
+void WebPage::refit() {
+    if (view_ && view_->isVisible()) {
+        view_->show(0.0f, 0.0f, screenWidth(), screenHeight(), 1.0f);
+    }
+}
 
 WebPage::~WebPage() {
     if (view_) {
@@ -134,9 +164,9 @@ WebPage::~WebPage() {
 
 WebPage* WebPage::global() { return webPageHolder().get(); }
 
-WebPage& WebPage::create(bool optionFlag) {
+WebPage& WebPage::create(bool optionFlag, bool forcePortrait) {
     webPageHolder().reset();
-    webPageHolder() = std::make_unique<WebPage>(optionFlag);
+    webPageHolder() = std::make_unique<WebPage>(optionFlag, forcePortrait);
     return *webPageHolder();
 }
 
@@ -152,13 +182,15 @@ void WebPage::setWebView(std::unique_ptr<WebView> view) {
 
 bool WebPage::open(const String& url, float screenWidth, float screenHeight) {
     if (!view_) {
-        setWebView(std::make_unique<WebView>(true, false));
+        setWebView(std::make_unique<WebView>(true, forcePortrait_));
+        view_->setShowProgressBar(true);
     }
     screenWidth_ = screenWidth;
     screenHeight_ = screenHeight;
     closing_ = false;
     origin_ = url;
-    if (!view_->loadUrl(std::string(url.view()))) {
+    const int64_t now = webPageClock != nullptr ? webPageClock() : static_cast<int64_t>(std::time(nullptr));
+    if (!view_->loadUrl(pageAddress(url, now).c_str())) {
         return false;
     }
     view_->show(0.0f, 0.0f, screenWidth, screenHeight, 1.0f);

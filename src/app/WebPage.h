@@ -55,6 +55,7 @@ inline constexpr const char kAppKey[] = "app";
 inline constexpr const char kSystemKey[] = "system";
 inline constexpr const char kModelKey[] = "model";
 inline constexpr const char kTextKey[] = "text";
+inline constexpr const char kTimeParameter[] = "t";
 inline constexpr float kHideSeconds = 0.3f;
 inline constexpr float kSlideInSeconds = 0.3f;
 // The game's sound fades out while a page is open and back in once it closes.
@@ -95,7 +96,8 @@ public:
 
 class WebPage final : public IWebViewListener {
 public:
-    explicit WebPage(bool optionFlag = false);
+    // forcePortrait: the view the page makes is shown in portrait.
+    explicit WebPage(bool optionFlag = false, bool forcePortrait = false);
     ~WebPage() override;
     WebPage(const WebPage&) = delete;
     WebPage& operator=(const WebPage&) = delete;
@@ -103,7 +105,15 @@ public:
     // The global page (null before resetWebPage or create).
     static WebPage* global();
     // A new page that replaces the global one.
-    static WebPage& create(bool optionFlag);
+    static WebPage& create(bool optionFlag, bool forcePortrait = false);
+    // The address an opening loads: an https address gets the current time (whole seconds since 1970) as
+    // the kTimeParameter query member, so each opening fetches the page again; local pages stay as given.
+    static String pageAddress(const String& url, int64_t now);
+    // The current time the openings use (tests fix it; null: the system clock).
+    static void setClock(int64_t (*clock)());
+    // The screen changed: a visible view covers it again (0, 0, w, h, alpha 1).
+    void refit();
+    bool forcePortrait() const { return forcePortrait_; }
 
     void setListener(WebPageListener* listener) { listener_ = listener; }
     WebPageListener* listener() const { return listener_; }
@@ -164,6 +174,7 @@ private:
     float screenWidth_ = 0.0f, screenHeight_ = 0.0f;
     bool closing_ = false;
     bool optionFlag_ = false;
+    bool forcePortrait_ = false;
     int musicDucks_ = 0;
     static bool slideInEnabled_;
 };

@@ -55,6 +55,7 @@
 #include "app/WebAccountPage.h"
 #include "app/WebQLIDManager.h"
 #include "app/HttpEventSender.h"
+#include "main/ClientWebPopup.h"
 #include "port/http/HttpTransport.h"
 #include "app/WebContentPopup.h"
 #include "app/NumberEntryPopup.h"
@@ -336,10 +337,13 @@ void runWebAccountStep(ql::GameQLIDManager& accounts, ql::WebQLIDManager& web, i
 
 // The event page once its service answered: the home's trigger opens it; once it shows, the headless
 // player taps its report link and then its close link.
-void runEventPageStep(ql::HttpEventSender& events, int& step, double t) {
+void runEventPageStep(ql::HttpEventSender& events, const ql::ModeManager* modes, int& step, double t) {
     if (step == 1 && !events.triggerName.isEmpty()) {
+        // The home's trigger, once the home is current and no mode change is pending.
+        if (!events.checkTrigger(modes, ql::String("home"), false, 0)) {
+            return;
+        }
         std::printf("[%7.3f] event page: configured for trigger '%s'\n", t, events.triggerName.c_str());
-        events.onTrigger(ql::String("home"));
         step = 2;
     } else if (step == 2 && events.webView() != nullptr && !events.webView()->isLoading() && events.webView()->isVisible()) {
         ql::WebView& view = *events.webView();
@@ -592,6 +596,7 @@ int runClient(const ClientRunOptions& options) {
     struct ScopedEventSender {
         ~ScopedEventSender() { ql::destroyHttpEventSender(); }
     } eventSenderScope;
+    ClientWebPopupRun webPopupRun; // --web-popup: opened once the home is up
     ql::WebQLIDManager* webAccounts = nullptr;
     int webAccountStep = 0;
     if (!options.accountWeb.empty()) {
@@ -864,6 +869,13 @@ int runClient(const ClientRunOptions& options) {
                 // The in-app page a link opened: its load completes here; what it asks for is carried out
                 // by the page's commands.
                 ql::WebView& view = *page->webView();
+                // A resized window: the page covers the new screen.
+                const float shownWidth = static_cast<float>(ql::ShellScreen::instance().screenWidth());
+                const float shownHeight = static_cast<float>(ql::ShellScreen::instance().screenHeight());
+                if (shownWidth > 0.0f && (shownWidth != ql::WebPage::screenWidth() || shownHeight != ql::WebPage::screenHeight())) {
+                    ql::WebPage::setScreenSize(shownWidth, shownHeight);
+                    page->refit();
+                }
                 const bool wasLoading = view.isLoading();
                 view.advanceTime(1.0 / 60.0);
                 if (view.pump() && wasLoading && !view.isLoading()) {
@@ -877,12 +889,13 @@ int runClient(const ClientRunOptions& options) {
                 const int eventWidth = ql::ShellScreen::instance().screenWidth() > 0 ? ql::ShellScreen::instance().screenWidth() : shellSettings.width;
                 const int eventHeight = ql::ShellScreen::instance().screenHeight() > 0 ? ql::ShellScreen::instance().screenHeight() : shellSettings.height;
                 events->update(1.0f / 60.0f, eventWidth, eventHeight);
-                runEventPageStep(*events, eventStep, secondsSince(start));
+                runEventPageStep(*events, game->modeManager(), eventStep, secondsSince(start));
             }
             if (webAccounts != nullptr) {
                 webAccounts->update(1.0f / 60.0f);
                 runWebAccountStep(accountService, *webAccounts, webAccountStep, secondsSince(start));
             }
+            webPopupRun.frame(1.0f / 60.0f, secondsSince(start));
             battles.update(secondsSince(start));
             if (session->hasFailed() || !alertLine.empty()) {
                 failure = !session->hasFailed() ? "alert: " + alertLine
@@ -928,6 +941,12 @@ int runClient(const ClientRunOptions& options) {
                     runAccountFlowStep(accountService, accountFlowStep, secondsSince(start));
                 }
                 accountService.currentPlayerId = home->playerId(); // the player's avatar is the service's own
+                if (!options.webPopup.empty()) {
+                    webPopupRun.open(options.webPopup,
+                                     ql::ShellScreen::instance().screenWidth() > 0 ? ql::ShellScreen::instance().screenWidth() : shellSettings.width,
+                                     ql::ShellScreen::instance().screenHeight() > 0 ? ql::ShellScreen::instance().screenHeight() : shellSettings.height,
+                                     secondsSince(start));
+                }
                 if (events != nullptr && eventStep == 0) {
                     const bool asked = events->requestEvent(false, home->playerId(), ql::String("home"), ql::String("client"));
                     std::printf("[%7.3f] event page: configuration %s\n", secondsSince(start), asked ? "asked for" : "not asked for");

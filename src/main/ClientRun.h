@@ -24,6 +24,7 @@ struct ClientRunOptions {
                                // panel and presses its first row
     std::string accountPrompt; // "skip" or "login": the game starts with the account prompt, pressed so
     std::string accountWeb;    // https address of the account pages: the account service runs as web pages
+    std::string webPopup;      // https address of a page the home opens in the web popup (empty: none)
     std::string eventService;  // https address of the event page's service (empty: no event page)
     std::string testCa;        // PEM file of a test server's certificate, trusted besides nothing else (tests)
     std::string uiTest;        // a built-in UI test run on the client (it presses the buttons; the run ends with it)

@@ -136,6 +136,7 @@ void printUsage() {
                 "  --account-web URL  the account service runs as web pages from this https address: the\n"
                 "                  account prompt's log-in opens them and the client follows the pages'\n"
                 "                  links (configuration, stored values, bind, outside links, close)\n"
+                "  --web-popup URL      a page (https) the home opens in the web popup once it is up\n"
                 "  --event-service URL  the event page's service (https): asked once the home is up; its page\n"
                 "                  opens on its trigger, and the client follows the page's report and close links\n"
                 "  --test-ca FILE  trusts only the certificate in FILE (PEM) for https (a test server's)\n"
@@ -554,6 +555,14 @@ int main(int argc, char** argv) {
             run.accountWeb = argv[++i];
             if (!ql::WebView::isLoadableUrl(run.accountWeb)) {
                 std::fprintf(stderr, "client: --account-web takes an https address\n");
+                return 2;
+            }
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--web-popup") && i + 1 < argc) {
+            run.webPopup = argv[++i];
+            if (!ql::WebView::isLoadableUrl(run.webPopup)) {
+                std::fprintf(stderr, "client: --web-popup takes an https address\n");
                 return 2;
             }
             continue;

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "AppTestModes.h"
 #include "app/GameInstance.h"
+#include "app/ModeManager.h"
+#include "app/TouchDispatcher.h"
 #include "port/http/HttpTransport.h"
 
 namespace ql {
@@ -128,6 +131,28 @@ TEST(HttpEventSenderTest, TheTriggerOpensThePageOncePerConfiguration) {
     EXPECT_EQ(f.log->urls.size(), loads);
     f.sender->requestEvent(true, LongId(2, 5), String("spring"), String("p1"));
     f.frames(2);
+    EXPECT_FALSE(f.sender->shown);
+}
+
+TEST(HttpEventSenderTest, TheGameTriggerWaitsUntilTheHomeCanShowThePage) {
+    EventSenderFixture f;
+    f.sender->requestEvent(true, LongId(2, 5), String("spring"), String("p1"));
+    f.frames(2);
+    ASSERT_EQ(f.sender->triggerName, String("home"));
+    test::ModeLog log;
+    test::ScopedTestModes modes(log);
+    TouchDispatcher touches;
+    ModeManager manager(&touches);
+    // No mode manager, no home mode yet, a mode change pending: held back, nothing opens.
+    EXPECT_FALSE(f.sender->checkTrigger(nullptr, String("home"), false, 0));
+    EXPECT_FALSE(f.sender->checkTrigger(&manager, String("home"), false, 0));
+    ASSERT_TRUE(manager.setPendingKind(ModeKind::kHome));
+    EXPECT_FALSE(f.sender->checkTrigger(&manager, String("home"), false, 0));
+    manager.update(0.0f, 0.05f);
+    ASSERT_TRUE(manager.isModeKind(ModeKind::kHome));
+    // The home is current, but without the settings table the page still waits.
+    EXPECT_FALSE(f.sender->checkTrigger(&manager, String("home"), false, 1));
+    EXPECT_EQ(f.sender->webView(), nullptr);
     EXPECT_FALSE(f.sender->shown);
 }
 

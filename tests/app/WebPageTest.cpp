@@ -801,5 +801,56 @@ TEST(WebPageTest, TheFirstOpeningShowsAtOnceLaterOnesSlideUpAndResigningTellsThe
     EXPECT_EQ(log.calls.size(), 1u);
 }
 
+TEST(WebPageTest, EachOpeningCarriesTheTimeAndTheViewFollowsTheScreen) {
+    const struct {
+        const char* url;
+        const char* address;
+    } addresses[] = {
+        {"https://pages.invalid/news", "https://pages.invalid/news?t=1700000000"},
+        {"https://pages.invalid/news?id=3#top", "https://pages.invalid/news?id=3&t=1700000000#top"},
+        {"http://pages.invalid/news", "http://pages.invalid/news"},     // not loaded anyway: left alone
+        {"/help.html", "/help.html"},                                   // the bundle's pages stay as given
+        {"not an address", "not an address"},
+    };
+    for (const auto& a : addresses) {
+        EXPECT_STREQ(WebPage::pageAddress(String(a.url), 1700000000).c_str(), a.address) << a.url;
+    }
+
+    // Two openings in different seconds load different addresses.
+    static int64_t now = 1700000000;
+    WebPage::setClock([] { return now; });
+    {
+        // The view the page makes: full screen, in portrait when asked, with the progress bar (a local page
+        // outside any web folder is refused: nothing is fetched).
+        WebPage portrait(false, true);
+        EXPECT_FALSE(portrait.open(String("/missing.html"), 300, 600));
+        ASSERT_NE(portrait.webView(), nullptr);
+        EXPECT_TRUE(portrait.webView()->forcesPortrait());
+        EXPECT_TRUE(portrait.webView()->isFullscreen());
+    }
+    WebPage page;
+    page.setWebView(std::make_unique<WebView>(true, false, std::make_unique<WebPageTestTransport>()));
+    ASSERT_TRUE(page.open(String("https://pages.invalid/a"), 300, 600));
+    page.webView()->pump();
+    EXPECT_EQ(page.webView()->url(), "https://pages.invalid/a?t=1700000000");
+    now = 1700000001;
+    ASSERT_TRUE(page.open(String("https://pages.invalid/a"), 300, 600));
+    page.webView()->pump();
+    EXPECT_EQ(page.webView()->url(), "https://pages.invalid/a?t=1700000001");
+    WebPage::setClock(nullptr);
+
+    // The screen turns: the visible view covers it again; a hidden one stays where it is.
+    page.webView()->advanceTime(1.0);
+    WebPage::setScreenSize(600, 300);
+    page.refit();
+    EXPECT_FLOAT_EQ(page.webView()->width(), 600.0f);
+    EXPECT_FLOAT_EQ(page.webView()->height(), 300.0f);
+    page.webView()->hide();
+    WebPage::setScreenSize(300, 600);
+    page.refit();
+    EXPECT_FLOAT_EQ(page.webView()->width(), 600.0f);
+    WebPage::setScreenSize(0, 0);
+}
+
 } // namespace
 } // namespace ql

@@ -27,6 +27,9 @@ page_url=$(awk '/^pages /{print $2}' "$out/peer")
 page_ca=$(awk '/^pages-ca /{print $2}' "$out/peer")
 event_url=$(awk '/^events /{print $2}' "$out/peer")
 if [ -n "$page_url" ]; then pages=(--account-web "$page_url" --test-ca "$page_ca" --event-service "$event_url"); fi
+# QL_WEB_POPUP=1: the home also opens the peer's panel page in the web popup.
+panel_url=$(awk '/^panels /{print $2}' "$out/peer")
+if [ -n "$panel_url" ] && [ -n "${QL_WEB_POPUP:-}" ]; then pages+=(--web-popup "$panel_url"); fi
 "$client" --server "127.0.0.1:$port" --content "$content" --seconds $(scaled ${QL_CLIENT_SECONDS:-3}) "${pages[@]}" "$@" >"$out/client" 2>&1
 status=$?
 cat "$out/client"

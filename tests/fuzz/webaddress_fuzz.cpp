@@ -12,6 +12,7 @@
 #include "app/LinkRouter.h"
 #include "app/PendingLinkRequests.h"
 #include "app/WebPage.h"
+#include "app/WebPanel.h"
 #include "port/http/HttpTransport.h"
 
 namespace {
@@ -52,6 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ql::matchesSiteLists(u, {b}, {b});
     (void)ql::urlHost(u);
+    // The panels' checks: an accepted page is an https page or a bundle page; the opening address only
+    // adds the time to what it was given.
+    if (ql::isAddressAllowed(u, b) && !ql::WebView::isLocalAddress(url)) {
+        ql::WebAddress allowed;
+        if (!ql::parseWebAddress(url, allowed) || allowed.scheme != "https") {
+            std::abort();
+        }
+    }
+    (void)ql::webPageName(u);
+    (void)ql::relativePageAddress(b, u);
+    const ql::String opened = ql::WebPage::pageAddress(u, 1700000000);
+    if (opened.length() < u.length() || opened.length() > u.length() + 16) {
+        std::abort();
+    }
 
     for (const std::string& link : {url, std::string("qlgame://") + url, std::string("https://play.ql.invalid/link/") + url}) {
         ql::PendingLinkRequests::instance().clearAll();

@@ -133,8 +133,14 @@ int main(int argc, char** argv) {
         pageServer->serveFile("/event/config/report", "{}");
         pageServer->serveFile("/event/page", "<!DOCTYPE html><html><body><p>Spring event</p>"
                                              "<a href=\"qlevent://report/seen\">seen</a></body></html>");
-        std::printf("pages %s\npages-ca %s\nevents %s\n", pageServer->url("/account/").c_str(), pageServer->caFile().c_str(),
-                    pageServer->url("/event/config").c_str());
+        // The in-game web popup's pages: a page of the folder, a command and a link of another site.
+        pageServer->serveFile("/panel/index.html", "<!DOCTYPE html><html><body><p>News</p>"
+                                                   "<a href=\"qlweb://music/off\">play</a> <a href=\"help.html\">help</a> "
+                                                   "<a href=\"https://elsewhere.invalid/\">out</a></body></html>");
+        pageServer->serveFile("/panel/help.html", "<!DOCTYPE html><html><body><p>Help</p></body></html>");
+        std::printf("pages %s\npages-ca %s\nevents %s\npanels %s\n", pageServer->url("/account/").c_str(),
+                    pageServer->caFile().c_str(), pageServer->url("/event/config").c_str(),
+                    pageServer->url("/panel/index.html").c_str());
     }
     std::printf("port %d\nudp-port %d\n", bound, peer.udpPort());
     std::fflush(stdout);

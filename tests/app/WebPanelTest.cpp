@@ -1,0 +1,260 @@
+// The web panels: which navigations load, which leave the game and which are commands; the fade of the
+// web view with its anchor, the popups above it and the loading state; the music a panel gives back; the
+// popup's page addresses.
+#include "app/WebPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GameInstance.h"
+#include "app/SoundManager.h"
+#include "app/WebPage.h"
+#include "port/http/HttpTransport.h"
+#include "ui/Popup.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+namespace {
+
+// Answers every request at once with a small page (status 200), or with 404 for addresses holding
+// "missing"; records the addresses.
+class PanelTestTransport final : public IHttpTransport {
+public:
+    explicit PanelTestTransport(std::shared_ptr<std::vector<std::string>> urls) : urls_(std::move(urls)) {}
+    bool startRequest(HttpRequest request, std::shared_ptr<IHttpResponseSink> sink) override {
+        urls_->push_back(request.url);
+        const bool missing = request.url.find("missing") != std::string::npos;
+        const std::string body = missing ? std::string() : std::string("<html>page</html>");
+        sink->onResponseStart(missing ? 404 : 200, static_cast<int64_t>(body.size()));
+        sink->onResponseBytes(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+        HttpTransferResult result;
+        result.httpStatus = missing ? 404 : 200;
+        sink->onTransferEnd(result);
+        return true;
+    }
+    bool isBusy() const override { return false; }
+    HttpTransferProgress progress() const override { return {}; }
+    void cancel() override {}
+
+private:
+    std::shared_ptr<std::vector<std::string>> urls_;
+};
+
+constexpr const char kPanelTestSite[] = "https://games.ql.invalid/app";
+
+struct PanelFixture {
+    PanelFixture() {
+        WebPanelScreen screen;
+        screen.width = 1000.0f;
+        screen.height = 600.0f;
+        screen.left = 20.0f;
+        screen.scale = 1.0f;
+        setWebPanelScreen(screen);
+        ShapeItem area;
+        area.rect = {0, 0, 400, 300};
+        anchor.setItems({area});
+        anchor.setPosition(100.0f, 50.0f);
+        root.addChild(&anchor);
+        game.setLinkHandler([this](const String& url, const String&) { links.push_back(url.c_str()); });
+        game.start(nullptr);
+        panel = std::make_unique<OwnWebPanel>(&anchor, String(kPanelTestSite), std::make_unique<PanelTestTransport>(urls));
+    }
+    ~PanelFixture() {
+        panel.reset();
+        root.removeChild(&anchor);
+        setWebPanelScreen(WebPanelScreen{});
+    }
+    void frames(int count, float dt) {
+        for (int i = 0; i < count; ++i) {
+            panel->update(dt);
+        }
+    }
+    std::shared_ptr<std::vector<std::string>> urls = std::make_shared<std::vector<std::string>>();
+    Sprite root;
+    Shape anchor;
+    GameInstance game;
+    std::vector<std::string> links;
+    std::unique_ptr<OwnWebPanel> panel;
+};
+
+TEST(WebPanelTest, PageNamesAndRelativeAddresses) {
+    const struct {
+        const char* url;
+        const char* name;
+    } names[] = {
+        {"https://pages.ql.invalid/app/index.html?x=1#top", "index.html"},
+        {"https://pages.ql.invalid/app/", ""},
+        {"https://pages.ql.invalid", ""},
+        {"not an address", ""},
+    };
+    for (const auto& n : names) {
+        EXPECT_STREQ(webPageName(String(n.url)).c_str(), n.name) << n.url;
+    }
+    const struct {
+        const char* base;
+        const char* relative;
+        const char* address;
+    } relatives[] = {
+        {"https://h.invalid/a/index.html", "b.html", "https://h.invalid/a/b.html"},
+        {"https://h.invalid/a/page.htm", "/b.html", "https://h.invalid/a/b.html"},
+        {"https://h.invalid/a/", "b.html", "https://h.invalid/a/b.html"},
+        {"https://h.invalid/a", "b.html", "https://h.invalid/a/b.html"},
+        {"", "b.html", "/b.html"},
+    };
+    for (const auto& r : relatives) {
+        EXPECT_STREQ(relativePageAddress(String(r.base), String(r.relative)).c_str(), r.address) << r.base;
+    }
+}
+
+TEST(WebPanelTest, NavigationsLoadLeaveTheGameOrCommandIt) {
+    PanelFixture f;
+    // Before a page of the game shows, a command is cancelled and does nothing.
+    EXPECT_FALSE(f.panel->onShouldStartLoad(String("qlweb://music/off")));
+    EXPECT_EQ(f.panel->ignoredCommands, 1);
+    EXPECT_EQ(f.panel->pageOwner.musicDucks, 0);
+
+    f.panel->loadPage(String("https://games.ql.invalid/app/index.html"));
+    f.frames(1, 0.016f);
+    ASSERT_EQ(f.panel->webView->url(), "https://games.ql.invalid/app/index.html");
+
+    const struct {
+        const char* url;
+        bool loads;
+        bool leaves; // handed to the game's link handler
+    } cases[] = {
+        {"https://games.ql.invalid/app/next.html", true, false},
+        {"https://games.ql.invalid/app", true, false},
+        {"https://sub.games.ql.invalid/app/x", true, false},
+        {"https://games.ql.invalid/apps/x", false, true},         // path boundary
+        {"https://pages.ql.invalid/news", true, false},           // the game's own site
+        {"http://games.ql.invalid/app/x", false, false},          // not https: not opened either
+        {"https://games.ql.invalid.evil/app/", false, true},      // a longer host
+        {"https://evil.invalid/?https://games.ql.invalid/app", false, true},
+        {"https://games.ql.invalid@evil.invalid/app/", false, true}, // userinfo
+        {"qlgame://home", false, false},                          // a game link: routed, never opened
+        {"qlweb://noop", false, false},                           // a command
+    };
+    for (const auto& c : cases) {
+        const size_t before = f.links.size();
+        EXPECT_EQ(f.panel->onShouldStartLoad(String(c.url)), c.loads) << c.url;
+        EXPECT_EQ(f.links.size() > before, c.leaves) << c.url;
+    }
+    EXPECT_EQ(f.panel->ignoredCommands, 1) << "the game's page may command";
+
+    // The page's resume command ends the loading state.
+    f.panel->loading = true;
+    EXPECT_FALSE(f.panel->onShouldStartLoad(String("qlweb://resume")));
+    EXPECT_FALSE(f.panel->loading);
+
+    // The page's music command ducks the music; hiding the view gives it back.
+    EXPECT_FALSE(f.panel->onShouldStartLoad(String("qlweb://music/off")));
+    EXPECT_EQ(f.panel->musicLowered, 1);
+    f.panel->hideWebView();
+    EXPECT_EQ(f.panel->musicLowered, 0);
+    EXPECT_EQ(f.panel->pageOwner.musicDucks, 0);
+}
+
+TEST(WebPanelTest, TheViewFadesInWithItsAnchorAndGoesWithIt) {
+    PanelFixture f;
+    WebView& view = *f.panel->webView;
+    f.frames(1, 0.1f);
+    EXPECT_NEAR(f.panel->webAlpha, 0.4f, 1e-5f);
+    ASSERT_TRUE(view.isVisible());
+    EXPECT_NEAR(f.panel->anchorBounds.left, 100.0f, 1e-4f);
+    f.frames(3, 0.1f);
+    EXPECT_NEAR(f.panel->webAlpha, 1.0f, 1e-5f);
+    EXPECT_FALSE(f.panel->offScreen);
+
+    // Past the right edge: hidden in the same frame.
+    f.anchor.setX(1200.0f);
+    f.frames(1, 0.016f);
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_TRUE(f.panel->offScreen);
+
+    // Back on screen, then a popup of another kind on top: gone within 0.25 s.
+    f.anchor.setX(100.0f);
+    f.frames(5, 0.1f);
+    ASSERT_TRUE(view.isVisible());
+    PopupManager::createInstance();
+    PopupManager::findInstance()->showPopup(std::make_unique<Popup>());
+    f.frames(4, 0.0625f);
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_FALSE(f.panel->isVisible());
+    PopupManager::destroyInstance();
+
+    // An anchor without size never shows the view.
+    ShapeItem none;
+    f.anchor.setItems({none});
+    f.frames(5, 0.1f);
+    EXPECT_FALSE(view.isVisible());
+}
+
+TEST(WebPanelTest, LoadingHoldsTheViewBackUntilThePageEndsOrTenSecondsPass) {
+    PanelFixture f;
+    f.panel->loading = true;
+    f.panel->loadingTime = 0.0f;
+    f.frames(9, 0.1f);
+    EXPECT_TRUE(f.panel->isLoading());
+    EXPECT_EQ(f.panel->webAlpha, 0.0f);
+    EXPECT_FALSE(f.panel->webView->isVisible());
+    EXPECT_EQ(f.panel->loadingClip->getAlpha(), 0.0f) << "the indicator waits a second";
+    f.frames(6, 0.1f);
+    EXPECT_NEAR(f.panel->indicatorAlpha, 0.25f, 1e-4f) << "1.5 s: half a second of rising";
+    EXPECT_TRUE(f.panel->loadingClip->isVisible());
+    f.frames(86, 0.1f);
+    EXPECT_FALSE(f.panel->loading) << "ten seconds: shown anyway";
+    f.frames(1, 0.1f);
+    EXPECT_GT(f.panel->webAlpha, 0.0f);
+
+    // A failed page ends loading at once; a finished one compares its address with the requested one.
+    f.panel->loadPage(String("https://pages.ql.invalid/app/missing.html"));
+    EXPECT_TRUE(f.panel->loading);
+    f.panel->webView->pump();
+    EXPECT_FALSE(f.panel->loading);
+    f.panel->loading = true;
+    EXPECT_FALSE(f.panel->onPageFinished(String("https://pages.ql.invalid/app/other.html")));
+    EXPECT_FALSE(f.panel->onRequestedPage);
+    EXPECT_FALSE(f.panel->loading);
+}
+
+TEST(WebPanelTest, ASharedPanelGivesTheMusicBackAndTheViewGoesWithoutDownloads) {
+    SoundManager::instance().startVolumeFade(1.0f, 1.0f, 0.0f);
+    Shape anchor;
+    {
+        SharedWebPanel panel(&anchor);
+        ASSERT_TRUE(hasSharedDownloadWebView());
+        EXPECT_EQ(sharedDownloadWebView().listener(), &panel);
+        musicDuckBegin(panel.pageOwner.musicDucks);
+        SoundManager::instance().update(0.5f);
+        ASSERT_NEAR(SoundManager::instance().musicFadeVolume(), 0.0f, 1e-5f);
+    }
+    SoundManager::instance().update(0.5f);
+    EXPECT_NEAR(SoundManager::instance().musicFadeVolume(), 1.0f, 1e-5f) << "back to full over 0.5 s";
+    EXPECT_FALSE(hasSharedDownloadWebView()) << "no download manager keeps it";
+}
+
+TEST(WebPanelTest, APopupShowsItsPageAndPagesBesideIt) {
+    WebPanelScreen screen;
+    screen.width = 1024.0f;
+    screen.height = 576.0f;
+    screen.scale = 1.0f;
+    setWebPanelScreen(screen);
+    auto urls = std::make_shared<std::vector<std::string>>();
+    WebPopup popup(String(), String(), String(), String(), std::make_unique<PanelTestTransport>(urls));
+    EXPECT_STREQ(popup.baseAddress().c_str(), web_panel::kDefaultPopupPage);
+    popup.step(0.016f);
+    ASSERT_FALSE(urls->empty());
+    EXPECT_EQ(urls->back(), web_panel::kDefaultPopupPage);
+    popup.showRelative(String("help.html"));
+    popup.step(0.016f);
+    EXPECT_EQ(urls->back(), "https://pages.ql.invalid/popup/help.html");
+    popup.step(0.3f);
+    EXPECT_TRUE(popup.panel()->webView->isVisible());
+    setWebPanelScreen(WebPanelScreen{});
+}
+
+} // namespace
+} // namespace ql
