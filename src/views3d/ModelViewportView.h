@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "scene3d/ModelHolder.h"
+#include "ui/Scene3DView.h"
+
+// The display half of a model viewport: as the content of a Scene3DView it records one whole 3-D frame
+// into the display list's draw at the view's place. It works out the viewport's pixel corners and the part
+// the clip leaves, lets the viewport fit its camera and shadow to them, and then draws the passes in their
+// fixed order, each with its own pass state and depth-range slice, so that the models compose with the 2D
+// content around them: the front scene in depth 0 .. 0.5 in front of the back scene in 0.5 .. 1, the
+// world sprites and the overlay cards between them, the real depth of carded models laid without colour.
+// Main thread only, inside the display list's draw.
+
+namespace ql {
+
+// The state a pass draws with.
+struct PassState {
+    bool cull = true;
+    uint8_t colorWriteMask = 255;
+    bool applyDepthStencil = true;
+    bool depthWrite = true;
+    bool depthTest = true;
+    float depthNear = 0.0f;
+    float depthFar = 1.0f;
+    uint8_t depthCompare = 3; // less or equal
+    bool stencil = false;
+    uint8_t stencilCompare = 7; // always
+};
+
+// One pass of a viewport's frame, in draw order.
+struct ViewportPass {
+    enum class Kind : uint8_t {
+        Shadow,           // the casters of the front, then the back scene, into the shadow map
+        FrontOpaque,      // the front scene's opaque list
+        Back,             // the back scene's whole list
+        SpriteLayersBack, // world sprite layers 0 .. 3
+        Overlay,          // the overlay scene (cards) composed like 2D content
+        DepthOnly,        // the depth of the models shown through cards, without colour
+        FrontTransparent, // the front scene's transparent list
+        SpriteLayersFront // world sprite layers 5 and 6
+    };
+    Kind kind;
+    PassState state;
+};
+
+// Where a viewport frame's passes go: the device side draws them; the default keeps them for reading.
+class IViewportPassSink {
+public:
+    virtual ~IViewportPassSink() = default;
+    virtual void drawPass(const ModelViewport& viewport, const ViewportPass& pass) = 0;
+};
+
+// The passes of one frame, in their order; the shadow pass first when `withShadow`.
+std::vector<ViewportPass> modelViewportPasses(bool withShadow);
+
+class ModelViewportContent : public IScene3DContent {
+public:
+    // The viewport shown, and its size in the view's own space (its top-left at the view's origin).
+    ModelViewportContent(std::shared_ptr<ModelViewport> viewport, float width, float height);
+
+    bool drawScene(DrawContext& context, const Scene3DFrame& frame) override;
+    // The same frame from its pixel corners and the integer clip rectangle (right and bottom exclusive); a
+    // clip of no area draws nothing and answers false.
+    bool drawFrame(float left, float top, float right, float bottom, int clipLeft, int clipTop, int clipRight,
+                   int clipBottom);
+
+    const std::shared_ptr<ModelViewport>& viewport() const { return viewport_; }
+    // Not owned; null keeps the passes in lastPasses only.
+    IViewportPassSink* sink = nullptr;
+    std::vector<ViewportPass> lastPasses;
+    int framesDrawn = 0;
+    int shadowPasses = 0;
+
+private:
+    std::shared_ptr<ModelViewport> viewport_;
+    float width_;
+    float height_;
+};
+
+} // namespace ql

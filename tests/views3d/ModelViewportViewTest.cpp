@@ -1,0 +1,102 @@
+// The model viewport's frame as a display object draws it: the pass order and states, the clip worked out
+// from the view's place, the shadow pass by mode.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "views3d/ModelViewportView.h"
+
+namespace ql {
+namespace {
+
+using Kind = ViewportPass::Kind;
+
+TEST(ModelViewportPasses, OrderAndStatesPutFrontContentBeforeTheBackAndCardsOver2D) {
+    const std::vector<ViewportPass> passes = modelViewportPasses(true);
+    struct Row {
+        Kind kind;
+        float depthNear, depthFar;
+        bool depthTest, depthWrite, cull, applyDepthStencil;
+        uint8_t colorWriteMask;
+    };
+    const Row rows[] = {
+        {Kind::Shadow, 0.0f, 1.0f, true, true, true, true, 255},
+        {Kind::FrontOpaque, 0.0f, 0.5f, true, true, true, true, 255},
+        {Kind::Back, 0.5f, 1.0f, true, true, true, true, 255},
+        {Kind::SpriteLayersBack, 0.0f, 0.5f, true, false, false, true, 255},
+        {Kind::Overlay, 0.0f, 0.5f, false, false, true, false, 255},
+        {Kind::DepthOnly, 0.0f, 0.5f, true, true, true, true, 0},
+        {Kind::FrontTransparent, 0.0f, 0.5f, true, false, true, true, 255},
+        {Kind::SpriteLayersFront, 0.0f, 0.5f, false, false, false, true, 255},
+    };
+    ASSERT_EQ(passes.size(), std::size(rows));
+    for (size_t i = 0; i < passes.size(); ++i) {
+        const PassState& s = passes[i].state;
+        EXPECT_EQ(passes[i].kind, rows[i].kind) << i;
+        EXPECT_FLOAT_EQ(s.depthNear, rows[i].depthNear) << i;
+        EXPECT_FLOAT_EQ(s.depthFar, rows[i].depthFar) << i;
+        EXPECT_EQ(s.depthTest, rows[i].depthTest) << i;
+        EXPECT_EQ(s.depthWrite, rows[i].depthWrite) << i;
+        EXPECT_EQ(s.cull, rows[i].cull) << i;
+        EXPECT_EQ(s.applyDepthStencil, rows[i].applyDepthStencil) << i;
+        EXPECT_EQ(s.colorWriteMask, rows[i].colorWriteMask) << i;
+        EXPECT_EQ(s.depthCompare, 3) << i;
+        EXPECT_FALSE(s.stencil) << i;
+    }
+    // Without a shadow the same passes, less the first.
+    const std::vector<ViewportPass> plain = modelViewportPasses(false);
+    ASSERT_EQ(plain.size(), passes.size() - 1);
+    EXPECT_EQ(plain.front().kind, Kind::FrontOpaque);
+}
+
+class RecordingSink : public IViewportPassSink {
+public:
+    void drawPass(const ModelViewport&, const ViewportPass& pass) override { kinds.push_back(pass.kind); }
+    std::vector<Kind> kinds;
+};
+
+TEST(ModelViewportContent, DrawsTheShadowOnceInModeOneAndEveryFrameInModeTwo) {
+    for (uint32_t mode : {1u, 2u}) {
+        auto viewport = std::make_shared<ModelViewport>();
+        viewport->shadowMode = mode;
+        ModelViewportContent content(viewport, 200, 100);
+        RecordingSink sink;
+        content.sink = &sink;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(content.drawFrame(10, 20, 210, 120, 10, 20, 210, 120));
+        }
+        EXPECT_EQ(content.framesDrawn, 3);
+        EXPECT_EQ(content.shadowPasses, mode == 1 ? 1 : 3) << mode;
+        EXPECT_EQ(sink.kinds.front(), Kind::Shadow);
+        EXPECT_EQ(sink.kinds.size(), mode == 1 ? 3u * 7u + 1u : 3u * 8u);
+        EXPECT_TRUE(viewport->shadowRendered);
+    }
+}
+
+TEST(ModelViewportContent, TheClipComesFromTheViewsPlaceAndAnEmptyClipDrawsNothing) {
+    auto viewport = std::make_shared<ModelViewport>();
+    viewport->shadowMode = 0;
+    ModelViewportContent content(viewport, 400, 300);
+    DrawContext context;
+    Scene3DFrame frame;
+    frame.screenMatrix.tx = -100.0f; // the view hangs 100 pixels off the left edge
+    frame.viewport = {0, 0, 800, 600};
+    ASSERT_TRUE(content.drawScene(context, frame));
+    EXPECT_FLOAT_EQ(viewport->camera->viewportWidth, 300.0f);
+    EXPECT_FLOAT_EQ(viewport->camera->viewportHeight, 300.0f);
+    EXPECT_NEAR(viewport->camera->projection.m[0], viewport->projection.m[0] * 4.0f / 3.0f, 1e-5f);
+    EXPECT_EQ(content.lastPasses.size(), 7u);
+
+    // Wholly outside the frame's viewport: nothing drawn, no pass kept.
+    frame.screenMatrix.tx = 900.0f;
+    EXPECT_FALSE(content.drawScene(context, frame));
+    EXPECT_TRUE(content.lastPasses.empty());
+    EXPECT_EQ(content.framesDrawn, 1);
+    // No viewport at all.
+    ModelViewportContent empty(nullptr, 10, 10);
+    EXPECT_FALSE(empty.drawFrame(0, 0, 10, 10, 0, 0, 10, 10));
+}
+
+} // namespace
+} // namespace ql
