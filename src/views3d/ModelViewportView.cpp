@@ -48,7 +48,7 @@ std::vector<ViewportPass> modelViewportPasses(bool withShadow) {
 ModelViewportContent::ModelViewportContent(std::shared_ptr<ModelViewport> viewport, float width, float height)
     : viewport_(std::move(viewport)), width_(width), height_(height) {}
 
-bool ModelViewportContent::drawScene(DrawContext&, const Scene3DFrame& frame) {
+bool ModelViewportContent::drawScene(DrawContext& context, const Scene3DFrame& frame) {
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     frame.screenMatrix.apply(0.0f, 0.0f, left, top);
     frame.screenMatrix.apply(width_, height_, right, bottom);
@@ -58,11 +58,18 @@ bool ModelViewportContent::drawScene(DrawContext&, const Scene3DFrame& frame) {
     if (bottom < top) {
         std::swap(top, bottom);
     }
-    // The pixels left: the viewport's box inside the frame's (clipped) viewport, to whole pixels.
-    const int clipLeft = static_cast<int>(std::floor(std::max(left, frame.viewport.left)));
-    const int clipTop = static_cast<int>(std::floor(std::max(top, frame.viewport.top)));
-    const int clipRight = static_cast<int>(std::ceil(std::min(right, frame.viewport.right)));
-    const int clipBottom = static_cast<int>(std::ceil(std::min(bottom, frame.viewport.bottom)));
+    // The pixels left: the viewport's box inside the frame's (clipped) viewport and the target's, to whole
+    // pixels (an empty target viewport clips nothing).
+    QuadRect visible = frame.viewport;
+    const QuadRect& target = context.viewport;
+    if (target.right > target.left && target.bottom > target.top) {
+        visible = {std::max(visible.left, target.left), std::max(visible.top, target.top),
+                   std::min(visible.right, target.right), std::min(visible.bottom, target.bottom)};
+    }
+    const int clipLeft = static_cast<int>(std::floor(std::max(left, visible.left)));
+    const int clipTop = static_cast<int>(std::floor(std::max(top, visible.top)));
+    const int clipRight = static_cast<int>(std::ceil(std::min(right, visible.right)));
+    const int clipBottom = static_cast<int>(std::ceil(std::min(bottom, visible.bottom)));
     return drawFrame(left, top, right, bottom, clipLeft, clipTop, clipRight, clipBottom);
 }
 
@@ -86,6 +93,7 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
         }
     }
     ++framesDrawn;
+    widestClip = std::max(widestClip, clipRight - clipLeft);
     return true;
 }
 

@@ -74,6 +74,8 @@ public:
     std::vector<ViewportPass> lastPasses;
     int framesDrawn = 0;
     int shadowPasses = 0;
+    // The widest clipped width (pixels) any frame drew.
+    int widestClip = 0;
 
 private:
     std::shared_ptr<ModelViewport> viewport_;

@@ -88,11 +88,18 @@ TEST(ModelViewportContent, TheClipComesFromTheViewsPlaceAndAnEmptyClipDrawsNothi
     EXPECT_NEAR(viewport->camera->projection.m[0], viewport->projection.m[0] * 4.0f / 3.0f, 1e-5f);
     EXPECT_EQ(content.lastPasses.size(), 7u);
 
+    // The target's viewport clips as well: 50 more columns off the right.
+    context.viewport = {0, 0, 250, 600};
+    ASSERT_TRUE(content.drawScene(context, frame));
+    EXPECT_FLOAT_EQ(viewport->camera->viewportWidth, 250.0f);
+    EXPECT_EQ(content.widestClip, 300);
+    context.viewport = {0, 0, 0, 0};
+
     // Wholly outside the frame's viewport: nothing drawn, no pass kept.
     frame.screenMatrix.tx = 900.0f;
     EXPECT_FALSE(content.drawScene(context, frame));
     EXPECT_TRUE(content.lastPasses.empty());
-    EXPECT_EQ(content.framesDrawn, 1);
+    EXPECT_EQ(content.framesDrawn, 2);
     // No viewport at all.
     ModelViewportContent empty(nullptr, 10, 10);
     EXPECT_FALSE(empty.drawFrame(0, 0, 10, 10, 0, 0, 10, 10));
