@@ -49,6 +49,10 @@ ModelViewportContent::ModelViewportContent(std::shared_ptr<ModelViewport> viewpo
     : viewport_(std::move(viewport)), width_(width), height_(height) {}
 
 bool ModelViewportContent::drawScene(DrawContext& context, const Scene3DFrame& frame) {
+    if (effectLists_ == nullptr && viewport_ != nullptr) {
+        effectLists_ = VertexListSet::createViewportSet(context.renderer != nullptr ? context.renderer->device()
+                                                                                   : nullptr);
+    }
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     frame.screenMatrix.apply(0.0f, 0.0f, left, top);
     frame.screenMatrix.apply(width_, height_, right, bottom);
@@ -83,6 +87,11 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
     const bool withShadow =
         viewport_->prepareFrame(left, top, right, bottom, clipLeft, clipTop, clipRight, clipBottom);
     lastPasses = modelViewportPasses(withShadow);
+    if (effectLists_ != nullptr) {
+        // The fill code reads the frame's billboard axes.
+        effectLists_->params.frameAxisA = viewport_->billboardRight;
+        effectLists_->params.frameAxisB = viewport_->billboardUp;
+    }
     for (const ViewportPass& pass : lastPasses) {
         if (sink != nullptr) {
             sink->drawPass(*viewport_, pass);

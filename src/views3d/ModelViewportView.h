@@ -6,6 +6,7 @@
 
 #include "scene3d/ModelHolder.h"
 #include "ui/Scene3DView.h"
+#include "views3d/VertexListSet.h"
 
 // The display half of a model viewport: as the content of a Scene3DView it records one whole 3-D frame
 // into the display list's draw at the view's place. It works out the viewport's pixel corners and the part
@@ -74,11 +75,14 @@ public:
     std::vector<ViewportPass> lastPasses;
     int framesDrawn = 0;
     int shadowPasses = 0;
+    // The viewport's effect geometry: made on the first drawn frame, with the pools of the frame's device.
+    VertexListSet* effectLists() const { return effectLists_.get(); }
     // The widest clipped width (pixels) any frame drew.
     int widestClip = 0;
 
 private:
     std::shared_ptr<ModelViewport> viewport_;
+    std::unique_ptr<VertexListSet> effectLists_;
     float width_;
     float height_;
 };

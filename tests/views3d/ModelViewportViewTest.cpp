@@ -87,6 +87,11 @@ TEST(ModelViewportContent, TheClipComesFromTheViewsPlaceAndAnEmptyClipDrawsNothi
     EXPECT_FLOAT_EQ(viewport->camera->viewportHeight, 300.0f);
     EXPECT_NEAR(viewport->camera->projection.m[0], viewport->projection.m[0] * 4.0f / 3.0f, 1e-5f);
     EXPECT_EQ(content.lastPasses.size(), 7u);
+    // Its effect lists came with the first frame and carry the frame's billboard axes.
+    ASSERT_NE(content.effectLists(), nullptr);
+    EXPECT_EQ(content.effectLists()->size(), 7u);
+    EXPECT_FLOAT_EQ(content.effectLists()->params.frameAxisA.x, viewport->billboardRight.x);
+    EXPECT_FLOAT_EQ(content.effectLists()->params.frameAxisB.y, viewport->billboardUp.y);
 
     // The target's viewport clips as well: 50 more columns off the right.
     context.viewport = {0, 0, 250, 600};
