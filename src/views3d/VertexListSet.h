@@ -10,6 +10,7 @@
 #include "core/Vector3.h"
 #include "render/BatchRenderer.h"
 #include "render/StripMeshSink.h"
+#include "render/device/RenderEncoder.h"
 #include "render/device/RenderTypes.h"
 
 // The effect geometry of the 3-D views: a fixed number of vertex lists that the batch renderer's geometry
@@ -28,12 +29,37 @@ extern bool battleMirrored;
 
 // A vertex list: the geometry the batch renderer hands it, kept as vertices in pixels and the strips over
 // them (a quad is a strip of two triangles), for one list of a set.
+// A list vertex as the batch vertex layout reads it: position, texture coordinates as unsigned
+// normalised shorts, colour and second colour as unsigned normalised bytes (24 bytes).
+struct MeshVertex {
+    float x, y, z;
+    uint16_t u, v;
+    uint8_t rgba[4];
+    uint8_t second[4];
+};
+static_assert(sizeof(MeshVertex) == 24, "a list vertex is 24 bytes");
+
+// Part of a list drawn as one run, ordered by key: batches first .. end (exclusive).
+struct MeshSegment {
+    int64_t key = 0;
+    int32_t first = 0;
+    int32_t end = 0;
+};
+
+// The chunks (first vertex, count) a strip of vertices first .. end (exclusive) is drawn in, each at most
+// 65,535 vertices; a chunk after the first repeats the two vertices before it so the strip goes on, unless
+// those two are byte-equal (a degenerate join, which needs no repeat). An empty or reversed range: none.
+std::vector<std::pair<uint32_t, uint32_t>> meshBatchChunks(const std::vector<MeshVertex>& vertices, uint32_t first,
+                                                           uint32_t end);
+// The order items (sort keys ascending) and segments (sorted here by key) are drawn in, interleaved: an
+// item before a segment of a greater key, after a segment of an equal key. Each entry: true for a segment,
+// and the index of the item or of the segment in the sorted order.
+std::vector<std::pair<bool, size_t>> meshLayerOrder(const std::vector<int64_t>& itemKeys,
+                                                    std::vector<MeshSegment>& segments);
+
 class MeshBatchSink : public StripMeshSink {
 public:
-    struct Vertex {
-        float x, y, u, v;
-        std::array<float, 4> rgba;
-    };
+    using Vertex = MeshVertex;
     struct Strip {
         uint32_t firstVertex;
         uint32_t triangles;
@@ -91,8 +117,15 @@ public:
     size_t size() const { return lists_.size(); }
     // List i, or null past the end.
     MeshBatchSink* list(size_t i) { return i < lists_.size() ? lists_[i].get() : nullptr; }
-    // The span vector of list i (empty past the end).
-    const std::vector<uint32_t>& spans(size_t i) const;
+    // The span vector of list i (empty past the end); spans index the list's strips.
+    const std::vector<MeshSegment>& spans(size_t i) const;
+    void addSpan(size_t i, const MeshSegment& span);
+    // Draws list i into the encoder with the pipeline (the caller's, from the batch renderer's programs):
+    // its strips (through its spans, sorted by key, when its sort bit is set), each in chunks copied into
+    // the vertex pool, pushed on the encoder's command buffer meanwhile. Without `keep` the list and its
+    // spans are emptied afterwards. The draws issued; none without a pipeline, pools or vertices.
+    size_t drawList(ql3dRenderEncoder& encoder, size_t i, const std::shared_ptr<RenderPipelineState>& pipeline,
+                    bool keep);
     bool sortedSpans(size_t i) const { return i < lists_.size() && sorted_.test(i); }
     void setSortedSpans(size_t i, bool sorted);
 
@@ -106,7 +139,7 @@ public:
 private:
     void setViewParams(bool mirrored);
     std::vector<std::unique_ptr<MeshBatchSink>> lists_;
-    std::vector<std::vector<uint32_t>> spans_;
+    std::vector<std::vector<MeshSegment>> spans_;
     std::bitset<kMaxLists> sorted_;
     std::shared_ptr<UploadBufferPool> vertexPool_;
     std::shared_ptr<UploadBufferPool> constantPool_;
