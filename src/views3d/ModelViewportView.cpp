@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "ui/DrawContext.h"
 
@@ -45,35 +46,111 @@ std::vector<ViewportPass> modelViewportPasses(bool withShadow) {
     return passes;
 }
 
+namespace {
+std::recursive_mutex& viewportRegistryMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+std::vector<ModelViewportContent*>& viewportRegistry() {
+    static std::vector<ModelViewportContent*> registry;
+    return registry;
+}
+int viewportNearest(float v) {
+    return static_cast<int>(std::lround(v)); // halves away from zero
+}
+} // namespace
+
+bool viewportScreenRect(const Matrix2x3& m, const QuadRect& rect, int screenWidth, int screenHeight, float minimum[2],
+                        float maximum[2]) {
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    m.apply(rect.left, rect.top, x0, y0);
+    m.apply(rect.right, rect.bottom, x1, y1);
+    const float h = static_cast<float>(screenHeight);
+    minimum[0] = x0;
+    minimum[1] = h - y1;
+    maximum[0] = x1;
+    maximum[1] = h - y0;
+    return minimum[0] < static_cast<float>(screenWidth) && minimum[1] < h && maximum[0] > 0.0f && maximum[1] > 0.0f;
+}
+
+bool viewportEdges(const float minimum[2], const float maximum[2], const ViewportWindow& window, int screenWidth,
+                   int screenHeight, ViewportEdges& edges) {
+    int left = viewportNearest(minimum[0]);
+    int bottom = viewportNearest(minimum[1]);
+    int right = viewportNearest(maximum[0]);
+    int top = viewportNearest(maximum[1]);
+    if (window.mode == 1) {
+        left = std::max(window.left, left);
+        bottom = std::max(screenHeight - window.top, bottom);
+        right = std::min(window.right, right);
+        top = std::min(screenHeight - window.bottom, top);
+    } else if (window.mode == 2) {
+        left = window.left;
+        bottom = screenHeight - window.top;
+        right = window.right;
+        top = screenHeight - window.bottom;
+    }
+    left = std::min(std::max(left, 0), screenWidth);
+    right = std::min(std::max(right, 0), screenWidth);
+    bottom = std::min(std::max(bottom, 0), screenHeight);
+    top = std::min(std::max(top, 0), screenHeight);
+    edges = {left, bottom, right, top};
+    return right - left >= 1 && top - bottom >= 1;
+}
+
 ModelViewportContent::ModelViewportContent(std::shared_ptr<ModelViewport> viewport, float width, float height)
-    : viewport_(std::move(viewport)), width_(width), height_(height) {}
+    : viewport_(std::move(viewport)), width_(width), height_(height) {
+    std::lock_guard<std::recursive_mutex> lock(viewportRegistryMutex());
+    viewportRegistry().push_back(this);
+}
+
+ModelViewportContent::~ModelViewportContent() {
+    std::lock_guard<std::recursive_mutex> lock(viewportRegistryMutex());
+    std::vector<ModelViewportContent*>& registry = viewportRegistry();
+    const auto it = std::find(registry.begin(), registry.end(), this);
+    if (it != registry.end()) {
+        registry.erase(it);
+    }
+}
+
+void ModelViewportContent::snapshotAll(std::vector<ModelViewportContent*>& out) {
+    std::lock_guard<std::recursive_mutex> lock(viewportRegistryMutex());
+    out.insert(out.end(), viewportRegistry().begin(), viewportRegistry().end());
+}
 
 bool ModelViewportContent::drawScene(DrawContext& context, const Scene3DFrame& frame) {
     if (effectLists_ == nullptr && viewport_ != nullptr) {
         effectLists_ = VertexListSet::createViewportSet(context.renderer != nullptr ? context.renderer->device()
                                                                                    : nullptr);
     }
-    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
-    frame.screenMatrix.apply(0.0f, 0.0f, left, top);
-    frame.screenMatrix.apply(width_, height_, right, bottom);
-    if (right < left) {
-        std::swap(left, right);
-    }
-    if (bottom < top) {
-        std::swap(top, bottom);
-    }
-    // The pixels left: the viewport's box inside the frame's (clipped) viewport and the target's, to whole
-    // pixels (an empty target viewport clips nothing).
-    QuadRect visible = frame.viewport;
+    // The screen is the target's viewport (the frame's own box while there is none).
     const QuadRect& target = context.viewport;
-    if (target.right > target.left && target.bottom > target.top) {
-        visible = {std::max(visible.left, target.left), std::max(visible.top, target.top),
-                   std::min(visible.right, target.right), std::min(visible.bottom, target.bottom)};
+    const QuadRect& screen = target.right > target.left && target.bottom > target.top ? target : frame.viewport;
+    const int screenWidth = static_cast<int>(std::lround(screen.right));
+    const int screenHeight = static_cast<int>(std::lround(screen.bottom));
+    float minimum[2] = {0.0f, 0.0f};
+    float maximum[2] = {0.0f, 0.0f};
+    ViewportEdges edges;
+    ViewportWindow kept = window;
+    if (kept.mode == 2 && (kept.right <= kept.left || kept.top <= kept.bottom)) {
+        kept = {2, 0, 0, screenWidth, screenHeight};
     }
-    const int clipLeft = static_cast<int>(std::floor(std::max(left, visible.left)));
-    const int clipTop = static_cast<int>(std::floor(std::max(top, visible.top)));
-    const int clipRight = static_cast<int>(std::ceil(std::min(right, visible.right)));
-    const int clipBottom = static_cast<int>(std::ceil(std::min(bottom, visible.bottom)));
+    if (!viewportScreenRect(frame.screenMatrix, QuadRect{0.0f, 0.0f, width_, height_}, screenWidth, screenHeight,
+                            minimum, maximum) ||
+        !viewportEdges(minimum, maximum, kept, screenWidth, screenHeight, edges)) {
+        lastPasses.clear();
+        return false;
+    }
+    // Back to top-down pixels, kept inside the view's own clip box.
+    const float h = static_cast<float>(screenHeight);
+    const float left = minimum[0];
+    const float right = maximum[0];
+    const float top = h - maximum[1];
+    const float bottom = h - minimum[1];
+    const int clipLeft = std::max(edges.left, static_cast<int>(std::floor(frame.viewport.left)));
+    const int clipRight = std::min(edges.right, static_cast<int>(std::ceil(frame.viewport.right)));
+    const int clipTop = std::max(screenHeight - edges.top, static_cast<int>(std::floor(frame.viewport.top)));
+    const int clipBottom = std::min(screenHeight - edges.bottom, static_cast<int>(std::ceil(frame.viewport.bottom)));
     return drawFrame(left, top, right, bottom, clipLeft, clipTop, clipRight, clipBottom);
 }
 

@@ -58,10 +58,46 @@ public:
 // The passes of one frame, in their order; the shadow pass first when `withShadow`.
 std::vector<ViewportPass> modelViewportPasses(bool withShadow);
 
+// The pixel edges (bottom-up: y = 0 at the bottom of the screen) a viewport's 3-D image covers.
+struct ViewportEdges {
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    int top = 0;
+};
+
+// The window a viewport's image is kept to, bottom-up pixels: mode 1 intersects the viewport with it,
+// mode 2 takes the window alone, any other mode ignores it.
+struct ViewportWindow {
+    int mode = 2;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    int top = 0;
+};
+
+// The rectangle `rect` (local, y down) through `m` (local to pixels, y down) as bottom-up screen corners
+// of a screenWidth x screenHeight screen; true when any of it lies on the screen.
+bool viewportScreenRect(const Matrix2x3& m, const QuadRect& rect, int screenWidth, int screenHeight, float minimum[2],
+                        float maximum[2]);
+// The edges of the image: the corners rounded to the nearest pixel (halves away from zero), kept to the
+// window by its mode, clamped to the screen. False when less than one pixel wide or high remains.
+bool viewportEdges(const float minimum[2], const float maximum[2], const ViewportWindow& window, int screenWidth,
+                   int screenHeight, ViewportEdges& edges);
+
 class ModelViewportContent : public IScene3DContent {
 public:
     // The viewport shown, and its size in the view's own space (its top-left at the view's origin).
     ModelViewportContent(std::shared_ptr<ModelViewport> viewport, float width, float height);
+    ~ModelViewportContent() override;
+    ModelViewportContent(const ModelViewportContent&) = delete;
+    ModelViewportContent& operator=(const ModelViewportContent&) = delete;
+    // Every viewport content alive, appended under the registry's lock (so none is seen half made or half
+    // gone); the frame routine reads them.
+    static void snapshotAll(std::vector<ModelViewportContent*>& out);
+    // The window the image is kept to (bottom-up pixels); a window of mode 2 with no area is the whole
+    // target.
+    ViewportWindow window;
 
     bool drawScene(DrawContext& context, const Scene3DFrame& frame) override;
     // The same frame from its pixel corners and the integer clip rectangle (right and bottom exclusive); a

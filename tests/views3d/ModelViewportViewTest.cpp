@@ -79,9 +79,10 @@ TEST(ModelViewportContent, TheClipComesFromTheViewsPlaceAndAnEmptyClipDrawsNothi
     viewport->shadowMode = 0;
     ModelViewportContent content(viewport, 400, 300);
     DrawContext context;
+    context.viewport = {0, 0, 800, 600};
     Scene3DFrame frame;
     frame.screenMatrix.tx = -100.0f; // the view hangs 100 pixels off the left edge
-    frame.viewport = {0, 0, 800, 600};
+    frame.viewport = {-100, 0, 300, 300}; // the view's own clip box
     ASSERT_TRUE(content.drawScene(context, frame));
     EXPECT_FLOAT_EQ(viewport->camera->viewportWidth, 300.0f);
     EXPECT_FLOAT_EQ(viewport->camera->viewportHeight, 300.0f);
@@ -98,16 +99,89 @@ TEST(ModelViewportContent, TheClipComesFromTheViewsPlaceAndAnEmptyClipDrawsNothi
     ASSERT_TRUE(content.drawScene(context, frame));
     EXPECT_FLOAT_EQ(viewport->camera->viewportWidth, 250.0f);
     EXPECT_EQ(content.widestClip, 300);
-    context.viewport = {0, 0, 0, 0};
 
-    // Wholly outside the frame's viewport: nothing drawn, no pass kept.
+    // Without a clip box, the whole-screen window takes the screen: the rectangle's picture keeps its place
+    // and size inside it (400 of 800 columns: scale one half).
+    context.viewport = {0, 0, 800, 600};
+    frame.viewport = {0, 0, 800, 600};
+    ASSERT_TRUE(content.drawScene(context, frame));
+    EXPECT_FLOAT_EQ(viewport->camera->viewportWidth, 800.0f);
+    EXPECT_NEAR(viewport->camera->projection.m[0], viewport->projection.m[0] * 0.5f, 1e-5f);
+
+    // Wholly off the screen: nothing drawn, no pass kept.
     frame.screenMatrix.tx = 900.0f;
+    frame.viewport = {900, 0, 1300, 300};
     EXPECT_FALSE(content.drawScene(context, frame));
     EXPECT_TRUE(content.lastPasses.empty());
-    EXPECT_EQ(content.framesDrawn, 2);
+    EXPECT_EQ(content.framesDrawn, 3);
     // No viewport at all.
     ModelViewportContent empty(nullptr, 10, 10);
     EXPECT_FALSE(empty.drawFrame(0, 0, 10, 10, 0, 0, 10, 10));
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(ViewportEdges, WindowModesKeepTheImageToTheScreenAndWindow) {
+    // A 400 x 300 rectangle centred on (100, 100) of a 1000 x 600 screen (y down in, bottom-up out).
+    Matrix2x3 m;
+    m.tx = 100.0f;
+    m.ty = 100.0f;
+    float minimum[2], maximum[2];
+    ASSERT_TRUE(viewportScreenRect(m, QuadRect{-200, -150, 200, 150}, 1000, 600, minimum, maximum));
+    EXPECT_FLOAT_EQ(minimum[0], -100.0f);
+    EXPECT_FLOAT_EQ(minimum[1], 350.0f);
+    EXPECT_FLOAT_EQ(maximum[0], 300.0f);
+    EXPECT_FLOAT_EQ(maximum[1], 650.0f);
+    struct Case {
+        const char* name;
+        ViewportWindow window;
+        bool drawn;
+        ViewportEdges edges;
+    };
+    const Case cases[] = {
+        {"whole screen as window", {2, 0, 0, 1000, 600}, true, {0, 0, 1000, 600}},
+        {"no window: the screen clamps", {0, 0, 0, 0, 0}, true, {0, 350, 300, 600}},
+        {"intersected with a smaller window", {1, 50, 100, 250, 500}, true, {50, 350, 250, 500}},
+        {"window wholly outside", {1, 600, 0, 900, 100}, false, {}},
+    };
+    for (const Case& c : cases) {
+        ViewportEdges edges;
+        EXPECT_EQ(viewportEdges(minimum, maximum, c.window, 1000, 600, edges), c.drawn) << c.name;
+        if (c.drawn) {
+            EXPECT_EQ(edges.left, c.edges.left) << c.name;
+            EXPECT_EQ(edges.bottom, c.edges.bottom) << c.name;
+            EXPECT_EQ(edges.right, c.edges.right) << c.name;
+            EXPECT_EQ(edges.top, c.edges.top) << c.name;
+        }
+    }
+    // Off the screen altogether, and a sliver that rounds to no width.
+    m.tx = 2000.0f;
+    EXPECT_FALSE(viewportScreenRect(m, QuadRect{-200, -150, 200, 150}, 1000, 600, minimum, maximum));
+    const float thinMin[2] = {10.2f, 0.0f};
+    const float thinMax[2] = {10.4f, 50.0f};
+    ViewportEdges edges;
+    EXPECT_FALSE(viewportEdges(thinMin, thinMax, ViewportWindow{0}, 1000, 600, edges));
+}
+
+TEST(ModelViewportContent, TheRegistryHoldsEveryLiveContent) {
+    std::vector<ModelViewportContent*> before;
+    ModelViewportContent::snapshotAll(before);
+    std::vector<ModelViewportContent*> during;
+    {
+        ModelViewportContent a(nullptr, 10, 10);
+        ModelViewportContent b(nullptr, 10, 10);
+        ModelViewportContent::snapshotAll(during);
+        ASSERT_EQ(during.size(), before.size() + 2);
+        EXPECT_EQ(during[during.size() - 2], &a);
+        EXPECT_EQ(during.back(), &b);
+    }
+    std::vector<ModelViewportContent*> after;
+    ModelViewportContent::snapshotAll(after);
+    EXPECT_EQ(after, before);
 }
 
 } // namespace
