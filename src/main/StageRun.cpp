@@ -625,6 +625,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int viewportFrames = -1;
     size_t viewportPasses = 0;
     int viewportShadowPasses = 0;
+    size_t viewportShadowCasters = 0;
     int viewportColumns = 0;
     long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
     bool exportDrawn = false;   // the loading screen's export shown through its export texture
@@ -1908,6 +1909,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         viewportFrames = stageViewportContent->framesDrawn;
         viewportPasses = stageViewportContent->lastPasses.size();
         viewportShadowPasses = stageViewportContent->shadowPasses;
+        viewportShadowCasters = stageViewportContent->shadowCasters;
         viewportColumns = stageViewportContent->widestClip;
         if (smoke) {
             particleQuads = smoke->particles().lastQuads();
@@ -2127,8 +2129,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     }
     if (viewportFrames >= 0) {
         std::printf(", a model viewport drawn %d time(s) in %zu passes, %d of its 160 pixel columns on the stage, "
-                    "its shadow map drawn %d time(s)",
-                    viewportFrames, viewportPasses, viewportColumns, viewportShadowPasses);
+                    "its shadow map drawn %d time(s) from %zu caster(s)",
+                    viewportFrames, viewportPasses, viewportColumns, viewportShadowPasses, viewportShadowCasters);
     }
     if (captionGlyphs >= 0) {
         std::printf(", a caption of %d bitmap-font glyphs", captionGlyphs);

@@ -1004,4 +1004,34 @@ bool ModelViewport::prepareFrame(float left, float top, float right, float botto
     return due;
 }
 
+std::vector<const ModelView*> ModelViewport::shadowCasters() const {
+    std::vector<const ModelView*> casters;
+    const bool staticOnly = shadowMode == 1;
+    for (const std::unique_ptr<ModelView>& view : views) {
+        if (view == nullptr || (view->node.flags & SceneNode::kDrawn) == 0) {
+            continue;
+        }
+        if (staticOnly && (!view->node.isVisible() || view->animatedModel() != nullptr)) {
+            continue;
+        }
+        casters.push_back(view.get());
+    }
+    return casters;
+}
+
+int ModelViewport::cardPixelSize(float cardSize, float drawScale, uint32_t sizeMode, float distance) {
+    float size = cardSize * drawScale;
+    if (sizeMode == 1) {
+        // A model at the camera has no card size: it is hidden rather than divided by zero.
+        if (!(distance > 0.0f)) {
+            return 0;
+        }
+        size /= distance;
+    }
+    if (!std::isfinite(size) || !(size > 0.0f)) {
+        return 0;
+    }
+    return static_cast<int>(std::min(std::ceil(size), 16384.0f));
+}
+
 } // namespace ql

@@ -370,6 +370,12 @@ public:
     // is due. True when this frame draws the shadow pass (the caller marks it done with shadowPassDrawn).
     bool prepareFrame(float left, float top, float right, float bottom, int clipLeft, int clipTop, int clipRight,
                       int clipBottom);
+    // The views whose nodes cast into the shadow map this frame: every view of a drawn node; with the
+    // static filter (mode 1) only visible views without an animated, skinned model.
+    std::vector<const ModelView*> shadowCasters() const;
+    // A card's picture size in pixels for a model `distance` from the camera: ceil(cardSize x drawScale),
+    // divided by the distance first in card size mode 1; 0 (the card hidden) at a distance of 0 or less.
+    static int cardPixelSize(float cardSize, float drawScale, uint32_t sizeMode, float distance);
     // The shadow map has been drawn: in mode 1 it is kept from now on.
     void shadowPassDrawn() { shadowRendered = true; }
     // Whether a frame now would draw the shadow pass.

@@ -174,6 +174,7 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
             sink->drawPass(*viewport_, pass);
         }
         if (pass.kind == ViewportPass::Kind::Shadow) {
+            shadowCasters = viewport_->shadowCasters().size();
             viewport_->shadowPassDrawn();
             ++shadowPasses;
         }

@@ -111,6 +111,8 @@ public:
     std::vector<ViewportPass> lastPasses;
     int framesDrawn = 0;
     int shadowPasses = 0;
+    // The views the last shadow pass took as casters.
+    size_t shadowCasters = 0;
     // The viewport's effect geometry: made on the first drawn frame, with the pools of the frame's device.
     VertexListSet* effectLists() const { return effectLists_.get(); }
     // The widest clipped width (pixels) any frame drew.

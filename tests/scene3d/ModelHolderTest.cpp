@@ -341,3 +341,44 @@ TEST(ModelViewportFrame, CameraTakesTheClippedSizeAndBillboardAxesFollowTheView)
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(ModelViewportFrame, ShadowCastersByModeLeaveHiddenAndUndrawnViewsOut) {
+    struct Case {
+        uint32_t mode;
+        size_t casters;
+    };
+    // Views: drawn and visible; drawn but hidden; not drawn.
+    for (const Case& c : {Case{1, 1}, Case{2, 2}, Case{3, 2}}) {
+        ModelViewport viewport;
+        viewport.shadowMode = c.mode;
+        viewport.views.push_back(std::make_unique<ModelView>());
+        viewport.views.push_back(std::make_unique<ModelView>());
+        viewport.views.back()->node.flags &= static_cast<uint8_t>(~SceneNode::kVisible);
+        viewport.views.push_back(std::make_unique<ModelView>());
+        viewport.views.back()->node.flags &= static_cast<uint8_t>(~SceneNode::kDrawn);
+        const std::vector<const ModelView*> casters = viewport.shadowCasters();
+        EXPECT_EQ(casters.size(), c.casters) << "mode " << c.mode;
+        EXPECT_EQ(casters.front(), viewport.views.front().get());
+    }
+}
+
+TEST(ModelViewportFrame, CardPixelSizeShrinksWithDistanceInModeOne) {
+    struct Case {
+        uint32_t mode;
+        float distance;
+        int pixels;
+    };
+    const Case cases[] = {{0, 5.0f, 64}, {1, 1.0f, 64}, {1, 2.0f, 32}, {1, 3.0f, 22},
+                          {1, 0.0f, 0},  {1, -1.0f, 0}, {0, 0.0f, 64}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ModelViewport::cardPixelSize(32.0f, 2.0f, c.mode, c.distance), c.pixels)
+            << "mode " << c.mode << " distance " << c.distance;
+    }
+    EXPECT_EQ(ModelViewport::cardPixelSize(1e30f, 1e30f, 0, 1.0f), 0); // overflows to infinity: hidden
+}
+
+} // namespace
+} // namespace ql

@@ -60,6 +60,7 @@ TEST(ModelViewportContent, DrawsTheShadowOnceInModeOneAndEveryFrameInModeTwo) {
     for (uint32_t mode : {1u, 2u}) {
         auto viewport = std::make_shared<ModelViewport>();
         viewport->shadowMode = mode;
+        viewport->views.push_back(std::make_unique<ModelView>());
         ModelViewportContent content(viewport, 200, 100);
         RecordingSink sink;
         content.sink = &sink;
@@ -71,6 +72,7 @@ TEST(ModelViewportContent, DrawsTheShadowOnceInModeOneAndEveryFrameInModeTwo) {
         EXPECT_EQ(sink.kinds.front(), Kind::Shadow);
         EXPECT_EQ(sink.kinds.size(), mode == 1 ? 3u * 7u + 1u : 3u * 8u);
         EXPECT_TRUE(viewport->shadowRendered);
+        EXPECT_EQ(content.shadowCasters, 1u);
     }
 }
 
