@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core/Easing.h"
 #include "core/Log.h"
@@ -955,6 +956,17 @@ bool ModelViewport::prepareFrame(float left, float top, float right, float botto
         camera->update();
     }
     projection = camera->projection;
+    if (modelCameras != nullptr) {
+        if (modelCameraIndex < modelCameras->size() && (*modelCameras)[modelCameraIndex] != nullptr) {
+            projection = (*modelCameras)[modelCameraIndex]->projection(fullH > 0.0f ? fullW / fullH : 1.0f);
+        } else if (!reportedCameraIndex_) {
+            reportedCameraIndex_ = true;
+            char line[128];
+            std::snprintf(line, sizeof line, "model viewport: camera %u of a model with %zu camera(s); its own kept",
+                          modelCameraIndex, modelCameras->size());
+            warningLog(line);
+        }
+    }
     const float w = static_cast<float>(clipRight - clipLeft);
     const float h = static_cast<float>(clipBottom - clipTop);
     if (w > 0.0f && h > 0.0f) {

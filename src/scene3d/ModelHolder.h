@@ -10,6 +10,7 @@
 #include "core/String.h"
 #include "core/Vector3.h"
 #include "models/AnimationMixer.h"
+#include "models/ModelResource.h"
 #include "render/graph/FrameGraph.h"
 #include "render/graph/JointPalette.h"
 #include "render/graph/ModelInstance.h"
@@ -383,6 +384,11 @@ public:
 
     // The base projection of the frame (the camera's own projection when it was set by the camera).
     Matrix4 projection;
+    // When set (not owned), the base projection is camera modelCameraIndex of a loaded model's cameras at
+    // the whole picture's aspect; an index past the list (it comes from data rows) keeps the camera's own
+    // projection, reported once.
+    const std::vector<std::unique_ptr<ModelCamera>>* modelCameras = nullptr;
+    uint32_t modelCameraIndex = 0;
     // 0 no shadows; 1 the shadow map drawn once and kept; 2 and 3 drawn every frame.
     uint32_t shadowMode = 1;
     bool shadowBoundsValid = false;
@@ -405,6 +411,9 @@ public:
     std::unique_ptr<OrbitCamera> camera;
     // The light camera of the viewport's shadow, fitted to the camera's view every frame.
     ViewShadowFit shadow;
+
+private:
+    bool reportedCameraIndex_ = false; // the out-of-range camera index was reported
 };
 
 } // namespace ql

@@ -382,3 +382,35 @@ TEST(ModelViewportFrame, CardPixelSizeShrinksWithDistanceInModeOne) {
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(ModelViewportFrame, AModelCameraGivesTheBaseProjectionAndABadIndexKeepsTheViewportsOwn) {
+    std::vector<std::unique_ptr<ModelCamera>> cameras;
+    cameras.push_back(std::make_unique<ModelCamera>());
+    cameras.back()->fovDegrees = 40.0f;
+    cameras.back()->nearPlane = 2.0f;
+    cameras.back()->farPlane = 500.0f;
+    const Matrix4 expected = cameras.back()->projection(2.0f);
+    struct Case {
+        uint32_t index;
+        bool fromModel;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}, Case{4000000000u, false}}) {
+        ModelViewport viewport;
+        viewport.shadowMode = 0;
+        viewport.prepareFrame(0, 0, 200, 100, 0, 0, 200, 100);
+        const Matrix4 own = viewport.projection;
+        viewport.modelCameras = &cameras;
+        viewport.modelCameraIndex = c.index;
+        viewport.prepareFrame(0, 0, 200, 100, 0, 0, 200, 100);
+        const Matrix4& want = c.fromModel ? expected : own;
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_FLOAT_EQ(viewport.projection.m[i], want.m[i]) << "index " << c.index << " element " << i;
+        }
+    }
+}
+
+} // namespace
+} // namespace ql
