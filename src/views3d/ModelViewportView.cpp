@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "ui/DrawContext.h"
@@ -98,6 +99,15 @@ bool viewportEdges(const float minimum[2], const float maximum[2], const Viewpor
     return right - left >= 1 && top - bottom >= 1;
 }
 
+void ViewDrawState::set(const Matrix4& viewProjection, const Matrix4& view, const Matrix4& shadowMatrix) {
+    viewProjection_ = viewProjection;
+    view_ = view;
+    shadowMatrix_ = shadowMatrix;
+    std::memcpy(bytes_.data(), viewProjection.m, sizeof viewProjection.m);
+    std::memcpy(bytes_.data() + sizeof viewProjection.m, view.m, sizeof view.m);
+    std::memcpy(bytes_.data() + 2 * sizeof viewProjection.m, shadowMatrix.m, sizeof shadowMatrix.m);
+}
+
 ModelViewportContent::ModelViewportContent(std::shared_ptr<ModelViewport> viewport, float width, float height)
     : viewport_(std::move(viewport)), width_(width), height_(height) {
     std::lock_guard<std::recursive_mutex> lock(viewportRegistryMutex());
@@ -123,6 +133,7 @@ bool ModelViewportContent::drawScene(DrawContext& context, const Scene3DFrame& f
         effectLists_ = VertexListSet::createViewportSet(context.renderer != nullptr ? context.renderer->device()
                                                                                    : nullptr);
     }
+    colour_ = frame.colour; // the parent's colour already combined with the view's own
     // The screen is the target's viewport (the frame's own box while there is none).
     const QuadRect& target = context.viewport;
     const QuadRect& screen = target.right > target.left && target.bottom > target.top ? target : frame.viewport;
@@ -164,6 +175,10 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
     const bool withShadow =
         viewport_->prepareFrame(left, top, right, bottom, clipLeft, clipTop, clipRight, clipBottom);
     lastPasses = modelViewportPasses(withShadow);
+    const Camera& camera = *viewport_->camera;
+    shadowParams_.set(viewport_->shadowMatrix, viewport_->shadowMatrix, viewport_->shadowMatrix);
+    mainParams_.set(camera.projection * camera.view, camera.view, viewport_->shadowTexture);
+    mainParams_.colour = colour_;
     if (effectLists_ != nullptr) {
         // The fill code reads the frame's billboard axes.
         effectLists_->params.frameAxisA = viewport_->billboardRight;
@@ -171,7 +186,7 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
     }
     for (const ViewportPass& pass : lastPasses) {
         if (sink != nullptr) {
-            sink->drawPass(*viewport_, pass);
+            sink->drawPass(*viewport_, pass, pass.kind == ViewportPass::Kind::Shadow ? shadowParams_ : mainParams_);
         }
         if (pass.kind == ViewportPass::Kind::Shadow) {
             shadowCasters = viewport_->shadowCasters().size();

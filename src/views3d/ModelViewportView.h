@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/DrawList.h"
 #include "scene3d/ModelHolder.h"
 #include "ui/Scene3DView.h"
 #include "views3d/VertexListSet.h"
@@ -48,11 +49,32 @@ struct ViewportPass {
     PassState state;
 };
 
-// Where a viewport frame's passes go: the device side draws them; the default keeps them for reading.
+// The draw parameters every item of a pass points to: projection x view, the view, the shadow texture
+// matrix (into 0 .. 1) and the shadow map's depth texture (none before the shadow target exists), with the
+// frame's colour. Its bytes are the three matrices, column by column.
+class ViewDrawState final : public DrawParams {
+public:
+    void set(const Matrix4& viewProjection, const Matrix4& view, const Matrix4& shadowMatrix);
+    const Matrix4& viewProjection() const { return viewProjection_; }
+    const Matrix4& view() const { return view_; }
+    const Matrix4& shadowMatrix() const { return shadowMatrix_; }
+    const std::vector<uint8_t>& bytes() const override { return bytes_; }
+    std::shared_ptr<GpuTexture> shadowTexture;
+    ColorTransform colour;
+
+private:
+    Matrix4 viewProjection_;
+    Matrix4 view_;
+    Matrix4 shadowMatrix_;
+    std::vector<uint8_t> bytes_ = std::vector<uint8_t>(3 * sizeof(Matrix4::m));
+};
+
+// Where a viewport frame's passes go: the device side draws them with the pass's parameters (the shadow
+// pass's for the shadow pass, the main ones for the others).
 class IViewportPassSink {
 public:
     virtual ~IViewportPassSink() = default;
-    virtual void drawPass(const ModelViewport& viewport, const ViewportPass& pass) = 0;
+    virtual void drawPass(const ModelViewport& viewport, const ViewportPass& pass, const ViewDrawState& params) = 0;
 };
 
 // The passes of one frame, in their order; the shadow pass first when `withShadow`.
@@ -113,6 +135,9 @@ public:
     int shadowPasses = 0;
     // The views the last shadow pass took as casters.
     size_t shadowCasters = 0;
+    // The parameters of the last frame's main passes and of its shadow pass (viewProjection = the light's).
+    const ViewDrawState& mainParams() const { return mainParams_; }
+    const ViewDrawState& shadowParams() const { return shadowParams_; }
     // The viewport's effect geometry: made on the first drawn frame, with the pools of the frame's device.
     VertexListSet* effectLists() const { return effectLists_.get(); }
     // The widest clipped width (pixels) any frame drew.
@@ -121,6 +146,9 @@ public:
 private:
     std::shared_ptr<ModelViewport> viewport_;
     std::unique_ptr<VertexListSet> effectLists_;
+    ViewDrawState mainParams_;
+    ViewDrawState shadowParams_;
+    ColorTransform colour_; // the frame's colour, for the main passes
     float width_;
     float height_;
 };

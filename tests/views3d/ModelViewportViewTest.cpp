@@ -2,6 +2,7 @@
 // from the view's place, the shadow pass by mode.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -52,8 +53,20 @@ TEST(ModelViewportPasses, OrderAndStatesPutFrontContentBeforeTheBackAndCardsOver
 
 class RecordingSink : public IViewportPassSink {
 public:
-    void drawPass(const ModelViewport&, const ViewportPass& pass) override { kinds.push_back(pass.kind); }
+    void drawPass(const ModelViewport& viewport, const ViewportPass& pass, const ViewDrawState& params) override {
+        kinds.push_back(pass.kind);
+        // The shadow pass sees the light's matrix, the others the camera's.
+        const Matrix4 want = pass.kind == Kind::Shadow ? viewport.shadowMatrix
+                                                       : viewport.camera->projection * viewport.camera->view;
+        for (int i = 0; i < 16; ++i) {
+            if (params.viewProjection().m[i] != want.m[i]) {
+                ++wrongParams;
+                break;
+            }
+        }
+    }
     std::vector<Kind> kinds;
+    int wrongParams = 0;
 };
 
 TEST(ModelViewportContent, DrawsTheShadowOnceInModeOneAndEveryFrameInModeTwo) {
@@ -73,6 +86,14 @@ TEST(ModelViewportContent, DrawsTheShadowOnceInModeOneAndEveryFrameInModeTwo) {
         EXPECT_EQ(sink.kinds.size(), mode == 1 ? 3u * 7u + 1u : 3u * 8u);
         EXPECT_TRUE(viewport->shadowRendered);
         EXPECT_EQ(content.shadowCasters, 1u);
+        EXPECT_EQ(sink.wrongParams, 0);
+        // The main parameters carry the shadow texture matrix, and their bytes the three matrices.
+        const ViewDrawState& d = content.mainParams();
+        EXPECT_FLOAT_EQ(d.shadowMatrix().m[0], viewport->shadowTexture.m[0]);
+        ASSERT_EQ(d.bytes().size(), 3u * 64u);
+        float firstOfView = 0.0f;
+        std::memcpy(&firstOfView, d.bytes().data() + 64, sizeof firstOfView);
+        EXPECT_FLOAT_EQ(firstOfView, viewport->camera->view.m[0]);
     }
 }
 
@@ -85,7 +106,9 @@ TEST(ModelViewportContent, TheClipComesFromTheViewsPlaceAndAnEmptyClipDrawsNothi
     Scene3DFrame frame;
     frame.screenMatrix.tx = -100.0f; // the view hangs 100 pixels off the left edge
     frame.viewport = {-100, 0, 300, 300}; // the view's own clip box
+    frame.colour.multiplyAlpha = 128;
     ASSERT_TRUE(content.drawScene(context, frame));
+    EXPECT_EQ(content.mainParams().colour.multiplyAlpha, 128);
     EXPECT_FLOAT_EQ(viewport->camera->viewportWidth, 300.0f);
     EXPECT_FLOAT_EQ(viewport->camera->viewportHeight, 300.0f);
     EXPECT_NEAR(viewport->camera->projection.m[0], viewport->projection.m[0] * 4.0f / 3.0f, 1e-5f);
