@@ -5,6 +5,10 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/Log.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/ql3dContext.h"
 #include "ui/DrawContext.h"
 
 namespace ql {
@@ -128,10 +132,33 @@ void ModelViewportContent::snapshotAll(std::vector<ModelViewportContent*>& out) 
     out.insert(out.end(), viewportRegistry().begin(), viewportRegistry().end());
 }
 
+std::shared_ptr<ql3dRenderEncoder> ModelViewportContent::beginShadowPass() {
+    if (device_ == nullptr || shadowTarget_ == nullptr) {
+        return nullptr;
+    }
+    const std::shared_ptr<CommandQueue> queue = device_->mainCommandQueue();
+    const std::shared_ptr<CommandBuffer> commands = queue != nullptr ? queue->commandBuffer() : nullptr;
+    if (commands == nullptr) {
+        return nullptr;
+    }
+    RenderPassDesc passDesc;
+    passDesc.depthAttachment.loadAction = 2;
+    passDesc.depthAttachment.storeAction = 1;
+    passDesc.setDepthClear(1.0f);
+    std::shared_ptr<ql3dRenderEncoder> encoder =
+        commands->renderEncoder(device_->createPassDescription(passDesc), shadowTarget_);
+    if (encoder != nullptr) {
+        encoder->setDepthBias(8.0f, 2.0f, 0.0f);
+    }
+    return encoder;
+}
+
 bool ModelViewportContent::drawScene(DrawContext& context, const Scene3DFrame& frame) {
+    if (device_ == nullptr && context.renderer != nullptr) {
+        device_ = context.renderer->device();
+    }
     if (effectLists_ == nullptr && viewport_ != nullptr) {
-        effectLists_ = VertexListSet::createViewportSet(context.renderer != nullptr ? context.renderer->device()
-                                                                                   : nullptr);
+        effectLists_ = VertexListSet::createViewportSet(device_);
     }
     colour_ = frame.colour; // the parent's colour already combined with the view's own
     // The screen is the target's viewport (the frame's own box while there is none).
@@ -175,6 +202,16 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
     const bool withShadow =
         viewport_->prepareFrame(left, top, right, bottom, clipLeft, clipTop, clipRight, clipBottom);
     lastPasses = modelViewportPasses(withShadow);
+    if (shadowTarget_ == nullptr && !shadowTargetRefused_ && viewport_->shadowMode != 0 && device_ != nullptr) {
+        const std::array<uint32_t, 2>& size = viewport_->shadow.shadowMapSize;
+        shadowTarget_ = device_->createRenderTarget(std::max(size[0], 1u), std::max(size[1], 1u), 0,
+                                                    PixelFormat::kDepth32Float, 2, 0, 1);
+        if (shadowTarget_ == nullptr) {
+            shadowTargetRefused_ = true;
+            warningLog("model viewport: the device made no shadow map target; drawn without shadows");
+        }
+    }
+    mainParams_.shadowTexture = shadowTarget_ != nullptr ? shadowTarget_->depthStencilAttachment() : nullptr;
     const Camera& camera = *viewport_->camera;
     shadowParams_.set(viewport_->shadowMatrix, viewport_->shadowMatrix, viewport_->shadowMatrix);
     mainParams_.set(camera.projection * camera.view, camera.view, viewport_->shadowTexture);
@@ -185,8 +222,16 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
         effectLists_->params.frameAxisB = viewport_->billboardUp;
     }
     for (const ViewportPass& pass : lastPasses) {
+        std::shared_ptr<ql3dRenderEncoder> shadowEncoder;
+        if (pass.kind == ViewportPass::Kind::Shadow) {
+            shadowEncoder = beginShadowPass();
+        }
         if (sink != nullptr) {
             sink->drawPass(*viewport_, pass, pass.kind == ViewportPass::Kind::Shadow ? shadowParams_ : mainParams_);
+        }
+        if (shadowEncoder != nullptr) {
+            shadowEncoder->endEncoding();
+            shadowEncoder->commandBuffer()->commit();
         }
         if (pass.kind == ViewportPass::Kind::Shadow) {
             shadowCasters = viewport_->shadowCasters().size();

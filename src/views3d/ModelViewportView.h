@@ -135,6 +135,13 @@ public:
     int shadowPasses = 0;
     // The views the last shadow pass took as casters.
     size_t shadowCasters = 0;
+    // The shadow map's target: made on the first frame with shadows that has a device (the size of the
+    // viewport's shadow fit, a 32-bit float depth texture), kept from then on; a device that cannot make
+    // it is reported once and not asked again (the frame draws without a shadow texture).
+    const std::shared_ptr<ql3dFramebuffer>& shadowTarget() const { return shadowTarget_; }
+    // Begins the shadow pass on a new command buffer of the device: the map cleared to the far plane,
+    // a depth bias of 8 with slope 2 against shadow acne. Null without a device or target.
+    std::shared_ptr<ql3dRenderEncoder> beginShadowPass();
     // The parameters of the last frame's main passes and of its shadow pass (viewProjection = the light's).
     const ViewDrawState& mainParams() const { return mainParams_; }
     const ViewDrawState& shadowParams() const { return shadowParams_; }
@@ -146,6 +153,9 @@ public:
 private:
     std::shared_ptr<ModelViewport> viewport_;
     std::unique_ptr<VertexListSet> effectLists_;
+    std::shared_ptr<ql3dContext> device_;
+    std::shared_ptr<ql3dFramebuffer> shadowTarget_;
+    bool shadowTargetRefused_ = false; // the device could not make it: not asked again
     ViewDrawState mainParams_;
     ViewDrawState shadowParams_;
     ColorTransform colour_; // the frame's colour, for the main passes

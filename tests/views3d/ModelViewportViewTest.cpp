@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/device/null/NullContext.h"
 #include "views3d/ModelViewportView.h"
 
 namespace ql {
@@ -207,6 +208,41 @@ TEST(ModelViewportContent, TheRegistryHoldsEveryLiveContent) {
     std::vector<ModelViewportContent*> after;
     ModelViewportContent::snapshotAll(after);
     EXPECT_EQ(after, before);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(ModelViewportContent, TheShadowTargetComesWithTheFirstShadowedFrameOnTheDevice) {
+    auto device = std::make_shared<NullContext>();
+    BatchRenderer renderer(device);
+    DrawContext context;
+    context.renderer = &renderer;
+    context.viewport = {0, 0, 400, 300};
+    Scene3DFrame frame;
+    frame.viewport = {0, 0, 200, 100};
+    for (uint32_t mode : {0u, 1u, 3u}) {
+        auto viewport = std::make_shared<ModelViewport>();
+        viewport->shadowMode = mode;
+        viewport->shadow.shadowMapSize = {512, 256};
+        ModelViewportContent content(viewport, 200, 100);
+        ASSERT_TRUE(content.drawScene(context, frame));
+        ASSERT_TRUE(content.drawScene(context, frame));
+        if (mode == 0) {
+            EXPECT_EQ(content.shadowTarget(), nullptr);
+            EXPECT_EQ(content.mainParams().shadowTexture, nullptr);
+            continue;
+        }
+        ASSERT_NE(content.shadowTarget(), nullptr) << mode;
+        EXPECT_EQ(content.shadowTarget()->width(), 512u);
+        EXPECT_EQ(content.shadowTarget()->height(), 256u);
+        EXPECT_EQ(content.shadowTarget()->depthFormat(), PixelFormat::kDepth32Float);
+        EXPECT_NE(content.mainParams().shadowTexture, nullptr);
+        EXPECT_EQ(content.shadowPasses, mode == 1 ? 1 : 2);
+    }
 }
 
 } // namespace
