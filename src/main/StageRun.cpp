@@ -107,6 +107,7 @@
 #include "models/AnimationMixer.h"
 #include "render/graph/FrameGraph.h"
 #include "scene3d/ModelHolder.h"
+#include "views3d/ModelViewportView.h"
 #include "scene3d/Scene.h"
 #include "models/RuntimeModel.h"
 
@@ -620,6 +621,13 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     float ribbonScale = 0.0f;       // x scale of the ribbon stretched across the stage
     std::array<float, 2> centrePixel{-1.0f, -1.0f}; // the stage's centre scaled into pixels
     int captionGlyphs = -1;         // glyphs of the bitmap-font caption in the last frame
+    // The model viewport at the stage's right edge: its frames, the passes of its last frame, its shadow
+    // passes and the pixel columns the edge left it.
+    int viewportFrames = -1;
+    size_t viewportPasses = 0;
+    int viewportShadowPasses = 0;
+    size_t viewportShadowCasters = 0;
+    int viewportColumns = 0;
     long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
     bool exportDrawn = false;   // the loading screen's export shown through its export texture
     const uint64_t capturesBefore = ql::BlurBackdrop::totalCaptures();
@@ -765,6 +773,24 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         place.tx = 224;
         board.setMatrix(place);
         stage.root().addChild(&board);
+        // A model viewport hanging 40 pixels over the stage's right edge: its camera shows the part the edge
+        // leaves, its shadow map (kept: mode 1) drawn on the first frame only.
+        auto stageViewport = std::make_shared<ql::ModelViewport>();
+        stageViewport->shadowMode = 1;
+        {
+            auto stand = std::make_unique<ql::ModelView>();
+            stand->node.localBounds = ql::Box3::fromCorners({-1.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 2.0f});
+            stand->node.updateTransform(true);
+            stageViewport->views.push_back(std::move(stand));
+        }
+        auto stageViewportContent = std::make_shared<ql::ModelViewportContent>(stageViewport, 160.0f, 120.0f);
+        ql::Scene3DView stageViewportView(stageViewportContent);
+        stageViewportView.setClipRect({0, 0, 160, 120});
+        ql::Matrix2x3 viewportPlace;
+        viewportPlace.tx = static_cast<float>(kWidth) - 120.0f;
+        viewportPlace.ty = static_cast<float>(kHeight) - 130.0f;
+        stageViewportView.setMatrix(viewportPlace);
+        stage.root().addChild(&stageViewportView);
         // The side column's places, from its layout document.
         ql::Matrix2x3 cardPlace;
         ql::Matrix2x3 exportPlace;
@@ -1890,6 +1916,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         ql::removeItemsFromParents(widgetParts);
         cachedRenders = board.renderCount();
         captionGlyphs = caption ? static_cast<int>(caption->glyphs()) : -1;
+        viewportFrames = stageViewportContent->framesDrawn;
+        viewportPasses = stageViewportContent->lastPasses.size();
+        viewportShadowPasses = stageViewportContent->shadowPasses;
+        viewportShadowCasters = stageViewportContent->shadowCasters;
+        viewportColumns = stageViewportContent->widestClip;
         if (smoke) {
             particleQuads = smoke->particles().lastQuads();
         }
@@ -2105,6 +2136,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", a second plinth replayed as a recorded effect draw %d time(s) with %d shader variant(s) (both "
                     "plinths %.1f units across as one model)",
                     plinthEffectReplays, plinthEffectVariants, static_cast<double>(plinthModelWidth));
+    }
+    if (viewportFrames >= 0) {
+        std::printf(", a model viewport drawn %d time(s) in %zu passes, %d of its 160 pixel columns on the stage, "
+                    "its shadow map drawn %d time(s) from %zu caster(s)",
+                    viewportFrames, viewportPasses, viewportColumns, viewportShadowPasses, viewportShadowCasters);
     }
     if (captionGlyphs >= 0) {
         std::printf(", a caption of %d bitmap-font glyphs", captionGlyphs);

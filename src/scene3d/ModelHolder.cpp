@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core/Easing.h"
 #include "core/Log.h"
@@ -907,6 +908,142 @@ void ModelViewport::update(float dt) {
     camera->updateGestures(dt);
     fitShadowToView(shadow);
     ModelHolder::update(dt);
+}
+
+} // namespace ql
+
+namespace ql {
+
+Matrix4 ModelViewport::clippedProjection(const Matrix4& base, float left, float top, float right, float bottom,
+                                         int clipLeft, int clipTop, int clipRight, int clipBottom) {
+    const float fullW = right - left;
+    const float fullH = bottom - top;
+    const float w = static_cast<float>(clipRight - clipLeft);
+    const float h = static_cast<float>(clipBottom - clipTop);
+    if (!(w > 0.0f) || !(h > 0.0f)) {
+        return base;
+    }
+    Matrix4 crop;
+    crop.m[0] = fullW / w;
+    crop.m[5] = fullH / h;
+    crop.m[12] = ((fullW - w) + 2.0f * (left - static_cast<float>(clipLeft))) / w;
+    crop.m[13] = ((fullH - h) + 2.0f * (top - static_cast<float>(clipTop))) / h;
+    return crop * base;
+}
+
+Matrix4 ModelViewport::shadowTextureMatrix(const Matrix4& lightViewProjection) {
+    return Matrix4::fromTranslation(0.5f, 0.5f, 0.5f) * Matrix4::fromUniformScale(0.5f) * lightViewProjection;
+}
+
+namespace {
+Vector3 modelViewportUnitOrZero(float x, float y, float z) {
+    const float length = std::sqrt(x * x + y * y + z * z);
+    if (!(length > 0.0f)) {
+        return {};
+    }
+    return {x / length, y / length, z / length};
+}
+} // namespace
+
+bool ModelViewport::prepareFrame(float left, float top, float right, float bottom, int clipLeft, int clipTop,
+                                 int clipRight, int clipBottom) {
+    const float fullW = right - left;
+    const float fullH = bottom - top;
+    // The base projection follows the camera at the whole picture's aspect.
+    if (fullW > 0.0f && fullH > 0.0f) {
+        camera->viewportWidth = fullW;
+        camera->viewportHeight = fullH;
+        camera->update();
+    }
+    projection = camera->projection;
+    if (modelCameras != nullptr) {
+        if (modelCameraIndex < modelCameras->size() && (*modelCameras)[modelCameraIndex] != nullptr) {
+            projection = (*modelCameras)[modelCameraIndex]->projection(fullH > 0.0f ? fullW / fullH : 1.0f);
+        } else if (!reportedCameraIndex_) {
+            reportedCameraIndex_ = true;
+            char line[128];
+            std::snprintf(line, sizeof line, "model viewport: camera %u of a model with %zu camera(s); its own kept",
+                          modelCameraIndex, modelCameras->size());
+            warningLog(line);
+        }
+    }
+    const float w = static_cast<float>(clipRight - clipLeft);
+    const float h = static_cast<float>(clipBottom - clipTop);
+    if (w > 0.0f && h > 0.0f) {
+        camera->viewportWidth = w;
+        camera->viewportHeight = h;
+    }
+    camera->projection =
+        clippedProjection(projection, left, top, right, bottom, clipLeft, clipTop, clipRight, clipBottom);
+    camera->inverseProjection = camera->projection.inverted();
+    camera->updateFrustum();
+
+    const Matrix4& v = camera->view;
+    billboardRight = modelViewportUnitOrZero(v.m[0], v.m[4], v.m[8]) * kBillboardAxisLength;
+    billboardUp = modelViewportUnitOrZero(v.m[1], v.m[5], v.m[9]) * -kBillboardAxisLength;
+
+    if (shadowMode == 0) {
+        return false;
+    }
+    if (!shadowBoundsValid) {
+        // The box of what casts: the views without skinning (skinned ones move out of their rest box).
+        Box3 box = Box3::empty();
+        for (const std::unique_ptr<ModelView>& view : views) {
+            if (view == nullptr || view->animatedModel() != nullptr || !view->node.localBounds.isValid()) {
+                continue;
+            }
+            view->node.localBounds.extendByTransformedBox(view->node.worldMatrix, box);
+        }
+        if (box.minX > box.maxX) {
+            box = Box3::fromCorners({-10.0f, -10.0f, -10.0f}, {10.0f, 10.0f, 10.0f});
+        }
+        shadowBoundsMin = box.minimum();
+        shadowBoundsMax = box.maximum();
+        shadowBoundsValid = true;
+        if (shadow.shadowFitMode != 3) {
+            // The box fit covers what casts; the frustum fit keeps its height slab.
+            shadow.shadowBoundsMin = shadowBoundsMin;
+            shadow.shadowBoundsMax = shadowBoundsMax;
+        }
+    }
+    const bool due = shadowPassDue();
+    if (due) {
+        shadow.viewCamera = camera.get();
+        fitShadowToView(shadow);
+        shadowMatrix = shadow.lightViewProjection;
+    }
+    shadowTexture = shadowTextureMatrix(shadowMatrix);
+    return due;
+}
+
+std::vector<const ModelView*> ModelViewport::shadowCasters() const {
+    std::vector<const ModelView*> casters;
+    const bool staticOnly = shadowMode == 1;
+    for (const std::unique_ptr<ModelView>& view : views) {
+        if (view == nullptr || (view->node.flags & SceneNode::kDrawn) == 0) {
+            continue;
+        }
+        if (staticOnly && (!view->node.isVisible() || view->animatedModel() != nullptr)) {
+            continue;
+        }
+        casters.push_back(view.get());
+    }
+    return casters;
+}
+
+int ModelViewport::cardPixelSize(float cardSize, float drawScale, uint32_t sizeMode, float distance) {
+    float size = cardSize * drawScale;
+    if (sizeMode == 1) {
+        // A model at the camera has no card size: it is hidden rather than divided by zero.
+        if (!(distance > 0.0f)) {
+            return 0;
+        }
+        size /= distance;
+    }
+    if (!std::isfinite(size) || !(size > 0.0f)) {
+        return 0;
+    }
+    return static_cast<int>(std::min(std::ceil(size), 16384.0f));
 }
 
 } // namespace ql

@@ -10,6 +10,7 @@
 #include "core/String.h"
 #include "core/Vector3.h"
 #include "models/AnimationMixer.h"
+#include "models/ModelResource.h"
 #include "render/graph/FrameGraph.h"
 #include "render/graph/JointPalette.h"
 #include "render/graph/ModelInstance.h"
@@ -355,10 +356,64 @@ public:
     // that started it.
     int setAnimation(int id, int frame, float blend);
 
+    // The projection that shows the part of the whole picture (corners topLeft .. bottomRight, pixels) left
+    // inside the clip rectangle (right and bottom exclusive), times the base projection: an unclipped
+    // viewport keeps the base unchanged. A clip of no width or height keeps the base too.
+    static Matrix4 clippedProjection(const Matrix4& base, float left, float top, float right, float bottom,
+                                     int clipLeft, int clipTop, int clipRight, int clipBottom);
+    // The light clip space mapped into 0 .. 1 on each axis (translation 0.5 x scale 0.5 x light matrix).
+    static Matrix4 shadowTextureMatrix(const Matrix4& lightViewProjection);
+
+    // One frame's camera and shadow state before its passes are drawn: the camera's viewport becomes the
+    // clipped size and its projection the clipped base projection (with its inverse); the billboard axes
+    // follow the view; with shadows on, the shadow box is computed once (the world boxes of the views
+    // without skinning, else the fixed box -10 .. 10) and the light camera is refitted when a shadow pass
+    // is due. True when this frame draws the shadow pass (the caller marks it done with shadowPassDrawn).
+    bool prepareFrame(float left, float top, float right, float bottom, int clipLeft, int clipTop, int clipRight,
+                      int clipBottom);
+    // The views whose nodes cast into the shadow map this frame: every view of a drawn node; with the
+    // static filter (mode 1) only visible views without an animated, skinned model.
+    std::vector<const ModelView*> shadowCasters() const;
+    // A card's picture size in pixels for a model `distance` from the camera: ceil(cardSize x drawScale),
+    // divided by the distance first in card size mode 1; 0 (the card hidden) at a distance of 0 or less.
+    static int cardPixelSize(float cardSize, float drawScale, uint32_t sizeMode, float distance);
+    // The shadow map has been drawn: in mode 1 it is kept from now on.
+    void shadowPassDrawn() { shadowRendered = true; }
+    // Whether a frame now would draw the shadow pass.
+    bool shadowPassDue() const { return shadowMode != 0 && (!shadowRendered || shadowMode == 2 || shadowMode == 3); }
+
+    // The base projection of the frame (the camera's own projection when it was set by the camera).
+    Matrix4 projection;
+    // When set (not owned), the base projection is camera modelCameraIndex of a loaded model's cameras at
+    // the whole picture's aspect; an index past the list (it comes from data rows) keeps the camera's own
+    // projection, reported once.
+    const std::vector<std::unique_ptr<ModelCamera>>* modelCameras = nullptr;
+    uint32_t modelCameraIndex = 0;
+    // 0 no shadows; 1 the shadow map drawn once and kept; 2 and 3 drawn every frame.
+    uint32_t shadowMode = 1;
+    bool shadowBoundsValid = false;
+    Vector3 shadowBoundsMin;
+    Vector3 shadowBoundsMax;
+    bool shadowRendered = false;
+    // The light view-projection of the last fit, and the texture matrix the main passes sample it with.
+    Matrix4 shadowMatrix;
+    Matrix4 shadowTexture;
+    // The sprites' billboard axes (the view's first row x 6.25 and second row x -6.25, normalised first).
+    Vector3 billboardRight;
+    Vector3 billboardUp;
+    // 1: a card picture shrinks with distance; any other value: fixed size.
+    uint32_t cardSizeMode = 0;
+    float cardSize = 1.0f;
+    // The half-length of the billboard axes.
+    static constexpr float kBillboardAxisLength = 6.25f;
+
     // The orbit camera the viewport's models are seen through (turned by touches forwarded to it).
     std::unique_ptr<OrbitCamera> camera;
     // The light camera of the viewport's shadow, fitted to the camera's view every frame.
     ViewShadowFit shadow;
+
+private:
+    bool reportedCameraIndex_ = false; // the out-of-range camera index was reported
 };
 
 } // namespace ql

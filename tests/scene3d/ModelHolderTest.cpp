@@ -228,3 +228,189 @@ TEST(ModelViewportTest, SetAnimationStartsEveryInstanceAndTheFollowerTakesOverAt
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// A point of the whole picture's clip space as the clipped projection places it (x only).
+float clippedX(const Matrix4& crop, float x) {
+    return crop.m[0] * x + crop.m[12];
+}
+
+TEST(ModelViewportFrame, ClippedProjectionShowsThePartOfThePictureTheClipLeaves) {
+    const Matrix4 base;
+    // Unclipped: the base is unchanged.
+    const Matrix4 whole = ModelViewport::clippedProjection(base, 0, 0, 400, 300, 0, 0, 400, 300);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FLOAT_EQ(whole.m[i], base.m[i]) << i;
+    }
+    // 400 x 300 at (0, 0) clipped to columns 100 .. 400.
+    const Matrix4 crop = ModelViewport::clippedProjection(base, 0, 0, 400, 300, 100, 0, 400, 300);
+    EXPECT_FLOAT_EQ(crop.m[0], 4.0f / 3.0f);
+    EXPECT_FLOAT_EQ(crop.m[12], -1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(crop.m[5], 1.0f);
+    EXPECT_FLOAT_EQ(crop.m[13], 0.0f);
+    // Pixel column 100 of the whole picture (x = -0.5 in its clip space) lands on the left edge, its right
+    // edge stays on the right edge.
+    EXPECT_NEAR(clippedX(crop, -0.5f), -1.0f, 1e-6f);
+    EXPECT_NEAR(clippedX(crop, 1.0f), 1.0f, 1e-6f);
+    // A clip of no area keeps the base.
+    const Matrix4 empty = ModelViewport::clippedProjection(base, 0, 0, 400, 300, 100, 0, 100, 300);
+    EXPECT_FLOAT_EQ(empty.m[0], 1.0f);
+    EXPECT_FLOAT_EQ(empty.m[12], 0.0f);
+}
+
+TEST(ModelViewportFrame, ShadowTextureMatrixMapsLightClipSpaceIntoTheUnitCube) {
+    const Matrix4 t = ModelViewport::shadowTextureMatrix(Matrix4{});
+    const Vector3 low = t.transformPoint({-1, -1, -1});
+    const Vector3 high = t.transformPoint({1, 1, 1});
+    EXPECT_NEAR(low.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(low.z, 0.0f, 1e-6f);
+    EXPECT_NEAR(high.y, 1.0f, 1e-6f);
+    EXPECT_NEAR(high.z, 1.0f, 1e-6f);
+}
+
+TEST(ModelViewportFrame, ShadowPassesFollowTheModeAndTheBoxIsComputedOnce) {
+    struct Case {
+        uint32_t mode;
+        bool passes[3]; // the shadow pass on frames 1, 2, 3
+    };
+    const Case cases[] = {{0, {false, false, false}},
+                          {1, {true, false, false}},
+                          {2, {true, true, true}},
+                          {3, {true, true, true}}};
+    for (const Case& c : cases) {
+        ModelViewport viewport;
+        viewport.shadowMode = c.mode;
+        for (int frame = 0; frame < 3; ++frame) {
+            const bool due = viewport.prepareFrame(0, 0, 200, 100, 0, 0, 200, 100);
+            EXPECT_EQ(due, c.passes[frame]) << "mode " << c.mode << " frame " << frame;
+            if (due) {
+                viewport.shadowPassDrawn();
+            }
+        }
+        EXPECT_EQ(viewport.shadowBoundsValid, c.mode != 0);
+    }
+}
+
+TEST(ModelViewportFrame, TheShadowBoxCoversUnskinnedViewsElseTheFixedBox) {
+    // Without views (or with only views that have no box) the box is -10 .. 10.
+    ModelViewport none;
+    none.prepareFrame(0, 0, 200, 100, 0, 0, 200, 100);
+    EXPECT_FLOAT_EQ(none.shadowBoundsMin.x, -10.0f);
+    EXPECT_FLOAT_EQ(none.shadowBoundsMax.z, 10.0f);
+
+    ModelViewport viewport;
+    viewport.shadow.shadowFitMode = 1;
+    auto view = std::make_unique<ModelView>();
+    view->node.localBounds = Box3::fromCorners({-1, -1, 0}, {1, 1, 2});
+    view->node.setPosition(5, 0, 0);
+    view->node.updateTransform(true);
+    viewport.views.push_back(std::move(view));
+    viewport.prepareFrame(0, 0, 200, 100, 0, 0, 200, 100);
+    EXPECT_NEAR(viewport.shadowBoundsMin.x, 4.0f, 1e-5f);
+    EXPECT_NEAR(viewport.shadowBoundsMax.x, 6.0f, 1e-5f);
+    EXPECT_NEAR(viewport.shadowBoundsMax.z, 2.0f, 1e-5f);
+    // The box fit takes it; computed once: a moved view changes nothing.
+    EXPECT_NEAR(viewport.shadow.shadowBoundsMax.x, 6.0f, 1e-5f);
+    viewport.views.front()->node.setPosition(50, 0, 0);
+    viewport.views.front()->node.updateTransform(true);
+    viewport.prepareFrame(0, 0, 200, 100, 0, 0, 200, 100);
+    EXPECT_NEAR(viewport.shadowBoundsMax.x, 6.0f, 1e-5f);
+}
+
+TEST(ModelViewportFrame, CameraTakesTheClippedSizeAndBillboardAxesFollowTheView) {
+    ModelViewport viewport;
+    viewport.shadowMode = 0;
+    viewport.prepareFrame(0, 0, 400, 300, 100, 0, 400, 300);
+    EXPECT_FLOAT_EQ(viewport.camera->viewportWidth, 300.0f);
+    EXPECT_FLOAT_EQ(viewport.camera->viewportHeight, 300.0f);
+    EXPECT_NEAR(viewport.camera->projection.m[0], viewport.projection.m[0] * 4.0f / 3.0f, 1e-5f);
+    EXPECT_NEAR(viewport.billboardRight.length(), 6.25f, 1e-4f);
+    EXPECT_NEAR(viewport.billboardUp.length(), 6.25f, 1e-4f);
+    const Matrix4& v = viewport.camera->view;
+    const float upLength = Vector3{v.m[1], v.m[5], v.m[9]}.length();
+    EXPECT_NEAR(-viewport.billboardUp.y, v.m[5] / upLength * 6.25f, 1e-4f);
+    const float rightLength = Vector3{v.m[0], v.m[4], v.m[8]}.length();
+    EXPECT_NEAR(viewport.billboardRight.x, v.m[0] / rightLength * 6.25f, 1e-4f);
+    // The inverse goes with the projection.
+    const Matrix4 product = viewport.camera->projection * viewport.camera->inverseProjection;
+    EXPECT_NEAR(product.m[0], 1.0f, 1e-4f);
+    EXPECT_NEAR(product.m[12], 0.0f, 1e-4f);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(ModelViewportFrame, ShadowCastersByModeLeaveHiddenAndUndrawnViewsOut) {
+    struct Case {
+        uint32_t mode;
+        size_t casters;
+    };
+    // Views: drawn and visible; drawn but hidden; not drawn.
+    for (const Case& c : {Case{1, 1}, Case{2, 2}, Case{3, 2}}) {
+        ModelViewport viewport;
+        viewport.shadowMode = c.mode;
+        viewport.views.push_back(std::make_unique<ModelView>());
+        viewport.views.push_back(std::make_unique<ModelView>());
+        viewport.views.back()->node.flags &= static_cast<uint8_t>(~SceneNode::kVisible);
+        viewport.views.push_back(std::make_unique<ModelView>());
+        viewport.views.back()->node.flags &= static_cast<uint8_t>(~SceneNode::kDrawn);
+        const std::vector<const ModelView*> casters = viewport.shadowCasters();
+        EXPECT_EQ(casters.size(), c.casters) << "mode " << c.mode;
+        EXPECT_EQ(casters.front(), viewport.views.front().get());
+    }
+}
+
+TEST(ModelViewportFrame, CardPixelSizeShrinksWithDistanceInModeOne) {
+    struct Case {
+        uint32_t mode;
+        float distance;
+        int pixels;
+    };
+    const Case cases[] = {{0, 5.0f, 64}, {1, 1.0f, 64}, {1, 2.0f, 32}, {1, 3.0f, 22},
+                          {1, 0.0f, 0},  {1, -1.0f, 0}, {0, 0.0f, 64}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ModelViewport::cardPixelSize(32.0f, 2.0f, c.mode, c.distance), c.pixels)
+            << "mode " << c.mode << " distance " << c.distance;
+    }
+    EXPECT_EQ(ModelViewport::cardPixelSize(1e30f, 1e30f, 0, 1.0f), 0); // overflows to infinity: hidden
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+TEST(ModelViewportFrame, AModelCameraGivesTheBaseProjectionAndABadIndexKeepsTheViewportsOwn) {
+    std::vector<std::unique_ptr<ModelCamera>> cameras;
+    cameras.push_back(std::make_unique<ModelCamera>());
+    cameras.back()->fovDegrees = 40.0f;
+    cameras.back()->nearPlane = 2.0f;
+    cameras.back()->farPlane = 500.0f;
+    const Matrix4 expected = cameras.back()->projection(2.0f);
+    struct Case {
+        uint32_t index;
+        bool fromModel;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}, Case{4000000000u, false}}) {
+        ModelViewport viewport;
+        viewport.shadowMode = 0;
+        viewport.prepareFrame(0, 0, 200, 100, 0, 0, 200, 100);
+        const Matrix4 own = viewport.projection;
+        viewport.modelCameras = &cameras;
+        viewport.modelCameraIndex = c.index;
+        viewport.prepareFrame(0, 0, 200, 100, 0, 0, 200, 100);
+        const Matrix4& want = c.fromModel ? expected : own;
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_FLOAT_EQ(viewport.projection.m[i], want.m[i]) << "index " << c.index << " element " << i;
+        }
+    }
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,247 @@
+#include "views3d/ModelViewportView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "core/Log.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/ql3dContext.h"
+#include "ui/DrawContext.h"
+
+namespace ql {
+
+std::vector<ViewportPass> modelViewportPasses(bool withShadow) {
+    std::vector<ViewportPass> passes;
+    PassState s;
+    if (withShadow) {
+        passes.push_back({ViewportPass::Kind::Shadow, s});
+    }
+    // Front content always wins: it lies in the nearer half of the depth range.
+    s.depthNear = 0.0f;
+    s.depthFar = 0.5f;
+    passes.push_back({ViewportPass::Kind::FrontOpaque, s});
+    s.depthNear = 0.5f;
+    s.depthFar = 1.0f;
+    passes.push_back({ViewportPass::Kind::Back, s});
+    s.depthNear = 0.0f;
+    s.depthFar = 0.5f;
+    // World sprites: tested against the models' depth, writing none, both faces.
+    s.depthWrite = false;
+    s.cull = false;
+    passes.push_back({ViewportPass::Kind::SpriteLayersBack, s});
+    // Cards: masked by the 2D stencil state like the content around them, not depth-tested.
+    s.depthTest = false;
+    s.cull = true;
+    s.applyDepthStencil = false;
+    passes.push_back({ViewportPass::Kind::Overlay, s});
+    s.applyDepthStencil = true;
+    s.depthTest = true;
+    s.colorWriteMask = 0;
+    PassState depthOnly = s;
+    depthOnly.depthWrite = true; // the depth-only lists force their writes on
+    passes.push_back({ViewportPass::Kind::DepthOnly, depthOnly});
+    s.colorWriteMask = 255;
+    passes.push_back({ViewportPass::Kind::FrontTransparent, s});
+    s.cull = false;
+    s.depthTest = false;
+    passes.push_back({ViewportPass::Kind::SpriteLayersFront, s});
+    return passes;
+}
+
+namespace {
+std::recursive_mutex& viewportRegistryMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+std::vector<ModelViewportContent*>& viewportRegistry() {
+    static std::vector<ModelViewportContent*> registry;
+    return registry;
+}
+int viewportNearest(float v) {
+    return static_cast<int>(std::lround(v)); // halves away from zero
+}
+} // namespace
+
+bool viewportScreenRect(const Matrix2x3& m, const QuadRect& rect, int screenWidth, int screenHeight, float minimum[2],
+                        float maximum[2]) {
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    m.apply(rect.left, rect.top, x0, y0);
+    m.apply(rect.right, rect.bottom, x1, y1);
+    const float h = static_cast<float>(screenHeight);
+    minimum[0] = x0;
+    minimum[1] = h - y1;
+    maximum[0] = x1;
+    maximum[1] = h - y0;
+    return minimum[0] < static_cast<float>(screenWidth) && minimum[1] < h && maximum[0] > 0.0f && maximum[1] > 0.0f;
+}
+
+bool viewportEdges(const float minimum[2], const float maximum[2], const ViewportWindow& window, int screenWidth,
+                   int screenHeight, ViewportEdges& edges) {
+    int left = viewportNearest(minimum[0]);
+    int bottom = viewportNearest(minimum[1]);
+    int right = viewportNearest(maximum[0]);
+    int top = viewportNearest(maximum[1]);
+    if (window.mode == 1) {
+        left = std::max(window.left, left);
+        bottom = std::max(screenHeight - window.top, bottom);
+        right = std::min(window.right, right);
+        top = std::min(screenHeight - window.bottom, top);
+    } else if (window.mode == 2) {
+        left = window.left;
+        bottom = screenHeight - window.top;
+        right = window.right;
+        top = screenHeight - window.bottom;
+    }
+    left = std::min(std::max(left, 0), screenWidth);
+    right = std::min(std::max(right, 0), screenWidth);
+    bottom = std::min(std::max(bottom, 0), screenHeight);
+    top = std::min(std::max(top, 0), screenHeight);
+    edges = {left, bottom, right, top};
+    return right - left >= 1 && top - bottom >= 1;
+}
+
+void ViewDrawState::set(const Matrix4& viewProjection, const Matrix4& view, const Matrix4& shadowMatrix) {
+    viewProjection_ = viewProjection;
+    view_ = view;
+    shadowMatrix_ = shadowMatrix;
+    std::memcpy(bytes_.data(), viewProjection.m, sizeof viewProjection.m);
+    std::memcpy(bytes_.data() + sizeof viewProjection.m, view.m, sizeof view.m);
+    std::memcpy(bytes_.data() + 2 * sizeof viewProjection.m, shadowMatrix.m, sizeof shadowMatrix.m);
+}
+
+ModelViewportContent::ModelViewportContent(std::shared_ptr<ModelViewport> viewport, float width, float height)
+    : viewport_(std::move(viewport)), width_(width), height_(height) {
+    std::lock_guard<std::recursive_mutex> lock(viewportRegistryMutex());
+    viewportRegistry().push_back(this);
+}
+
+ModelViewportContent::~ModelViewportContent() {
+    std::lock_guard<std::recursive_mutex> lock(viewportRegistryMutex());
+    std::vector<ModelViewportContent*>& registry = viewportRegistry();
+    const auto it = std::find(registry.begin(), registry.end(), this);
+    if (it != registry.end()) {
+        registry.erase(it);
+    }
+}
+
+void ModelViewportContent::snapshotAll(std::vector<ModelViewportContent*>& out) {
+    std::lock_guard<std::recursive_mutex> lock(viewportRegistryMutex());
+    out.insert(out.end(), viewportRegistry().begin(), viewportRegistry().end());
+}
+
+std::shared_ptr<ql3dRenderEncoder> ModelViewportContent::beginShadowPass() {
+    if (device_ == nullptr || shadowTarget_ == nullptr) {
+        return nullptr;
+    }
+    const std::shared_ptr<CommandQueue> queue = device_->mainCommandQueue();
+    const std::shared_ptr<CommandBuffer> commands = queue != nullptr ? queue->commandBuffer() : nullptr;
+    if (commands == nullptr) {
+        return nullptr;
+    }
+    RenderPassDesc passDesc;
+    passDesc.depthAttachment.loadAction = 2;
+    passDesc.depthAttachment.storeAction = 1;
+    passDesc.setDepthClear(1.0f);
+    std::shared_ptr<ql3dRenderEncoder> encoder =
+        commands->renderEncoder(device_->createPassDescription(passDesc), shadowTarget_);
+    if (encoder != nullptr) {
+        encoder->setDepthBias(8.0f, 2.0f, 0.0f);
+    }
+    return encoder;
+}
+
+bool ModelViewportContent::drawScene(DrawContext& context, const Scene3DFrame& frame) {
+    if (device_ == nullptr && context.renderer != nullptr) {
+        device_ = context.renderer->device();
+    }
+    if (effectLists_ == nullptr && viewport_ != nullptr) {
+        effectLists_ = VertexListSet::createViewportSet(device_);
+    }
+    colour_ = frame.colour; // the parent's colour already combined with the view's own
+    // The screen is the target's viewport (the frame's own box while there is none).
+    const QuadRect& target = context.viewport;
+    const QuadRect& screen = target.right > target.left && target.bottom > target.top ? target : frame.viewport;
+    const int screenWidth = static_cast<int>(std::lround(screen.right));
+    const int screenHeight = static_cast<int>(std::lround(screen.bottom));
+    float minimum[2] = {0.0f, 0.0f};
+    float maximum[2] = {0.0f, 0.0f};
+    ViewportEdges edges;
+    ViewportWindow kept = window;
+    if (kept.mode == 2 && (kept.right <= kept.left || kept.top <= kept.bottom)) {
+        kept = {2, 0, 0, screenWidth, screenHeight};
+    }
+    if (!viewportScreenRect(frame.screenMatrix, QuadRect{0.0f, 0.0f, width_, height_}, screenWidth, screenHeight,
+                            minimum, maximum) ||
+        !viewportEdges(minimum, maximum, kept, screenWidth, screenHeight, edges)) {
+        lastPasses.clear();
+        return false;
+    }
+    // Back to top-down pixels, kept inside the view's own clip box.
+    const float h = static_cast<float>(screenHeight);
+    const float left = minimum[0];
+    const float right = maximum[0];
+    const float top = h - maximum[1];
+    const float bottom = h - minimum[1];
+    const int clipLeft = std::max(edges.left, static_cast<int>(std::floor(frame.viewport.left)));
+    const int clipRight = std::min(edges.right, static_cast<int>(std::ceil(frame.viewport.right)));
+    const int clipTop = std::max(screenHeight - edges.top, static_cast<int>(std::floor(frame.viewport.top)));
+    const int clipBottom = std::min(screenHeight - edges.bottom, static_cast<int>(std::ceil(frame.viewport.bottom)));
+    return drawFrame(left, top, right, bottom, clipLeft, clipTop, clipRight, clipBottom);
+}
+
+bool ModelViewportContent::drawFrame(float left, float top, float right, float bottom, int clipLeft, int clipTop,
+                                     int clipRight, int clipBottom) {
+    if (viewport_ == nullptr || clipRight <= clipLeft || clipBottom <= clipTop || !(right > left) ||
+        !(bottom > top)) {
+        lastPasses.clear();
+        return false;
+    }
+    const bool withShadow =
+        viewport_->prepareFrame(left, top, right, bottom, clipLeft, clipTop, clipRight, clipBottom);
+    lastPasses = modelViewportPasses(withShadow);
+    if (shadowTarget_ == nullptr && !shadowTargetRefused_ && viewport_->shadowMode != 0 && device_ != nullptr) {
+        const std::array<uint32_t, 2>& size = viewport_->shadow.shadowMapSize;
+        shadowTarget_ = device_->createRenderTarget(std::max(size[0], 1u), std::max(size[1], 1u), 0,
+                                                    PixelFormat::kDepth32Float, 2, 0, 1);
+        if (shadowTarget_ == nullptr) {
+            shadowTargetRefused_ = true;
+            warningLog("model viewport: the device made no shadow map target; drawn without shadows");
+        }
+    }
+    mainParams_.shadowTexture = shadowTarget_ != nullptr ? shadowTarget_->depthStencilAttachment() : nullptr;
+    const Camera& camera = *viewport_->camera;
+    shadowParams_.set(viewport_->shadowMatrix, viewport_->shadowMatrix, viewport_->shadowMatrix);
+    mainParams_.set(camera.projection * camera.view, camera.view, viewport_->shadowTexture);
+    mainParams_.colour = colour_;
+    if (effectLists_ != nullptr) {
+        // The fill code reads the frame's billboard axes.
+        effectLists_->params.frameAxisA = viewport_->billboardRight;
+        effectLists_->params.frameAxisB = viewport_->billboardUp;
+    }
+    for (const ViewportPass& pass : lastPasses) {
+        std::shared_ptr<ql3dRenderEncoder> shadowEncoder;
+        if (pass.kind == ViewportPass::Kind::Shadow) {
+            shadowEncoder = beginShadowPass();
+        }
+        if (sink != nullptr) {
+            sink->drawPass(*viewport_, pass, pass.kind == ViewportPass::Kind::Shadow ? shadowParams_ : mainParams_);
+        }
+        if (shadowEncoder != nullptr) {
+            shadowEncoder->endEncoding();
+            shadowEncoder->commandBuffer()->commit();
+        }
+        if (pass.kind == ViewportPass::Kind::Shadow) {
+            shadowCasters = viewport_->shadowCasters().size();
+            viewport_->shadowPassDrawn();
+            ++shadowPasses;
+        }
+    }
+    ++framesDrawn;
+    widestClip = std::max(widestClip, clipRight - clipLeft);
+    return true;
+}
+
+} // namespace ql

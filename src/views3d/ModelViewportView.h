@@ -1,0 +1,166 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "render/DrawList.h"
+#include "scene3d/ModelHolder.h"
+#include "ui/Scene3DView.h"
+#include "views3d/VertexListSet.h"
+
+// The display half of a model viewport: as the content of a Scene3DView it records one whole 3-D frame
+// into the display list's draw at the view's place. It works out the viewport's pixel corners and the part
+// the clip leaves, lets the viewport fit its camera and shadow to them, and then draws the passes in their
+// fixed order, each with its own pass state and depth-range slice, so that the models compose with the 2D
+// content around them: the front scene in depth 0 .. 0.5 in front of the back scene in 0.5 .. 1, the
+// world sprites and the overlay cards between them, the real depth of carded models laid without colour.
+// Main thread only, inside the display list's draw.
+
+namespace ql {
+
+// The state a pass draws with.
+struct PassState {
+    bool cull = true;
+    uint8_t colorWriteMask = 255;
+    bool applyDepthStencil = true;
+    bool depthWrite = true;
+    bool depthTest = true;
+    float depthNear = 0.0f;
+    float depthFar = 1.0f;
+    uint8_t depthCompare = 3; // less or equal
+    bool stencil = false;
+    uint8_t stencilCompare = 7; // always
+};
+
+// One pass of a viewport's frame, in draw order.
+struct ViewportPass {
+    enum class Kind : uint8_t {
+        Shadow,           // the casters of the front, then the back scene, into the shadow map
+        FrontOpaque,      // the front scene's opaque list
+        Back,             // the back scene's whole list
+        SpriteLayersBack, // world sprite layers 0 .. 3
+        Overlay,          // the overlay scene (cards) composed like 2D content
+        DepthOnly,        // the depth of the models shown through cards, without colour
+        FrontTransparent, // the front scene's transparent list
+        SpriteLayersFront // world sprite layers 5 and 6
+    };
+    Kind kind;
+    PassState state;
+};
+
+// The draw parameters every item of a pass points to: projection x view, the view, the shadow texture
+// matrix (into 0 .. 1) and the shadow map's depth texture (none before the shadow target exists), with the
+// frame's colour. Its bytes are the three matrices, column by column.
+class ViewDrawState final : public DrawParams {
+public:
+    void set(const Matrix4& viewProjection, const Matrix4& view, const Matrix4& shadowMatrix);
+    const Matrix4& viewProjection() const { return viewProjection_; }
+    const Matrix4& view() const { return view_; }
+    const Matrix4& shadowMatrix() const { return shadowMatrix_; }
+    const std::vector<uint8_t>& bytes() const override { return bytes_; }
+    std::shared_ptr<GpuTexture> shadowTexture;
+    ColorTransform colour;
+
+private:
+    Matrix4 viewProjection_;
+    Matrix4 view_;
+    Matrix4 shadowMatrix_;
+    std::vector<uint8_t> bytes_ = std::vector<uint8_t>(3 * sizeof(Matrix4::m));
+};
+
+// Where a viewport frame's passes go: the device side draws them with the pass's parameters (the shadow
+// pass's for the shadow pass, the main ones for the others).
+class IViewportPassSink {
+public:
+    virtual ~IViewportPassSink() = default;
+    virtual void drawPass(const ModelViewport& viewport, const ViewportPass& pass, const ViewDrawState& params) = 0;
+};
+
+// The passes of one frame, in their order; the shadow pass first when `withShadow`.
+std::vector<ViewportPass> modelViewportPasses(bool withShadow);
+
+// The pixel edges (bottom-up: y = 0 at the bottom of the screen) a viewport's 3-D image covers.
+struct ViewportEdges {
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    int top = 0;
+};
+
+// The window a viewport's image is kept to, bottom-up pixels: mode 1 intersects the viewport with it,
+// mode 2 takes the window alone, any other mode ignores it.
+struct ViewportWindow {
+    int mode = 2;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    int top = 0;
+};
+
+// The rectangle `rect` (local, y down) through `m` (local to pixels, y down) as bottom-up screen corners
+// of a screenWidth x screenHeight screen; true when any of it lies on the screen.
+bool viewportScreenRect(const Matrix2x3& m, const QuadRect& rect, int screenWidth, int screenHeight, float minimum[2],
+                        float maximum[2]);
+// The edges of the image: the corners rounded to the nearest pixel (halves away from zero), kept to the
+// window by its mode, clamped to the screen. False when less than one pixel wide or high remains.
+bool viewportEdges(const float minimum[2], const float maximum[2], const ViewportWindow& window, int screenWidth,
+                   int screenHeight, ViewportEdges& edges);
+
+class ModelViewportContent : public IScene3DContent {
+public:
+    // The viewport shown, and its size in the view's own space (its top-left at the view's origin).
+    ModelViewportContent(std::shared_ptr<ModelViewport> viewport, float width, float height);
+    ~ModelViewportContent() override;
+    ModelViewportContent(const ModelViewportContent&) = delete;
+    ModelViewportContent& operator=(const ModelViewportContent&) = delete;
+    // Every viewport content alive, appended under the registry's lock (so none is seen half made or half
+    // gone); the frame routine reads them.
+    static void snapshotAll(std::vector<ModelViewportContent*>& out);
+    // The window the image is kept to (bottom-up pixels); a window of mode 2 with no area is the whole
+    // target.
+    ViewportWindow window;
+
+    bool drawScene(DrawContext& context, const Scene3DFrame& frame) override;
+    // The same frame from its pixel corners and the integer clip rectangle (right and bottom exclusive); a
+    // clip of no area draws nothing and answers false.
+    bool drawFrame(float left, float top, float right, float bottom, int clipLeft, int clipTop, int clipRight,
+                   int clipBottom);
+
+    const std::shared_ptr<ModelViewport>& viewport() const { return viewport_; }
+    // Not owned; null keeps the passes in lastPasses only.
+    IViewportPassSink* sink = nullptr;
+    std::vector<ViewportPass> lastPasses;
+    int framesDrawn = 0;
+    int shadowPasses = 0;
+    // The views the last shadow pass took as casters.
+    size_t shadowCasters = 0;
+    // The shadow map's target: made on the first frame with shadows that has a device (the size of the
+    // viewport's shadow fit, a 32-bit float depth texture), kept from then on; a device that cannot make
+    // it is reported once and not asked again (the frame draws without a shadow texture).
+    const std::shared_ptr<ql3dFramebuffer>& shadowTarget() const { return shadowTarget_; }
+    // Begins the shadow pass on a new command buffer of the device: the map cleared to the far plane,
+    // a depth bias of 8 with slope 2 against shadow acne. Null without a device or target.
+    std::shared_ptr<ql3dRenderEncoder> beginShadowPass();
+    // The parameters of the last frame's main passes and of its shadow pass (viewProjection = the light's).
+    const ViewDrawState& mainParams() const { return mainParams_; }
+    const ViewDrawState& shadowParams() const { return shadowParams_; }
+    // The viewport's effect geometry: made on the first drawn frame, with the pools of the frame's device.
+    VertexListSet* effectLists() const { return effectLists_.get(); }
+    // The widest clipped width (pixels) any frame drew.
+    int widestClip = 0;
+
+private:
+    std::shared_ptr<ModelViewport> viewport_;
+    std::unique_ptr<VertexListSet> effectLists_;
+    std::shared_ptr<ql3dContext> device_;
+    std::shared_ptr<ql3dFramebuffer> shadowTarget_;
+    bool shadowTargetRefused_ = false; // the device could not make it: not asked again
+    ViewDrawState mainParams_;
+    ViewDrawState shadowParams_;
+    ColorTransform colour_; // the frame's colour, for the main passes
+    float width_;
+    float height_;
+};
+
+} // namespace ql

@@ -1,0 +1,220 @@
+#include "views3d/VertexListSet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/Log.h"
+#include "render/RenderToolkit.h"
+#include "render/device/UploadBufferPool.h"
+
+namespace ql {
+
+bool battleMirrored = false;
+
+bool MeshBatchSink::beginTextureHolder(const std::shared_ptr<GpuTexture>& texture, uint32_t state,
+                                       const QuadRect&) {
+    texture_ = texture;
+    state_ = state;
+    return true;
+}
+
+void MeshBatchSink::announceStrip(int n) {
+    if (n <= 0) {
+        return;
+    }
+    strips_.push_back({static_cast<uint32_t>(vertices_.size()), static_cast<uint32_t>(n), state_, texture_});
+}
+
+namespace {
+uint16_t vertexListUnitShort(float t) {
+    return static_cast<uint16_t>(std::lround(std::clamp(std::isfinite(t) ? t : 0.0f, 0.0f, 1.0f) * 65535.0f));
+}
+uint8_t vertexListUnitByte(float t) {
+    return static_cast<uint8_t>(std::lround(std::clamp(std::isfinite(t) ? t : 0.0f, 0.0f, 1.0f) * 255.0f));
+}
+} // namespace
+
+void MeshBatchSink::addVertex(float x, float y, float u, float v, const std::array<float, 4>& rgba) {
+    MeshVertex vertex{x, y, 0.0f, vertexListUnitShort(u), vertexListUnitShort(v), {}, {0, 0, 0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        vertex.rgba[i] = vertexListUnitByte(rgba[static_cast<size_t>(i)]);
+    }
+    vertices_.push_back(vertex);
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> meshBatchChunks(const std::vector<MeshVertex>& vertices, uint32_t first,
+                                                           uint32_t end) {
+    std::vector<std::pair<uint32_t, uint32_t>> chunks;
+    end = std::min<uint32_t>(end, static_cast<uint32_t>(vertices.size()));
+    uint32_t d = first;
+    while (d < end) {
+        if (d > first + 1 && std::memcmp(&vertices[d], &vertices[d - 1], sizeof(MeshVertex)) != 0) {
+            d -= 2;
+        }
+        const uint32_t n = std::min<uint32_t>(end - d, 0xFFFFu);
+        chunks.emplace_back(d, n);
+        d += n;
+    }
+    return chunks;
+}
+
+std::vector<std::pair<bool, size_t>> meshLayerOrder(const std::vector<int64_t>& itemKeys,
+                                                    std::vector<MeshSegment>& segments) {
+    std::stable_sort(segments.begin(), segments.end(),
+                     [](const MeshSegment& a, const MeshSegment& b) { return a.key < b.key; });
+    std::vector<std::pair<bool, size_t>> order;
+    size_t item = 0;
+    for (size_t segment = 0; segment < segments.size(); ++segment) {
+        while (item < itemKeys.size() && itemKeys[item] < segments[segment].key) {
+            order.emplace_back(false, item++);
+        }
+        order.emplace_back(true, segment);
+    }
+    while (item < itemKeys.size()) {
+        order.emplace_back(false, item++);
+    }
+    return order;
+}
+
+void MeshBatchSink::clear() {
+    vertices_.clear();
+    strips_.clear();
+    texture_.reset();
+    state_ = 0;
+}
+
+namespace {
+const std::vector<MeshSegment> kVertexListNoSpans;
+} // namespace
+
+VertexListSet::VertexListSet(size_t count, const std::shared_ptr<ql3dContext>& device) {
+    if (count > kMaxLists) {
+        char line[96];
+        std::snprintf(line, sizeof line, "vertex list set: %zu lists asked for, %zu kept", count, kMaxLists);
+        warningLog(line);
+        count = kMaxLists;
+    }
+    lists_.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        lists_.push_back(std::make_unique<MeshBatchSink>());
+        lists_.back()->clear();
+    }
+    spans_.resize(count);
+    layout_ = batchVertexLayout();
+    if (device != nullptr) {
+        // One vertex block holds the largest chunk a mesh batch draws at once.
+        vertexPool_ = createUploadBufferPool(device, static_cast<uint32_t>(65535u * layout_.stride), 1);
+        constantPool_ = createUploadBufferPool(device, 4096, 4);
+    }
+}
+
+VertexListSet::~VertexListSet() {
+    // The lists go last first.
+    while (!lists_.empty()) {
+        lists_.pop_back();
+    }
+}
+
+const std::vector<MeshSegment>& VertexListSet::spans(size_t i) const {
+    return i < spans_.size() ? spans_[i] : kVertexListNoSpans;
+}
+
+void VertexListSet::addSpan(size_t i, const MeshSegment& span) {
+    if (i < spans_.size()) {
+        spans_[i].push_back(span);
+    }
+}
+
+size_t VertexListSet::drawList(ql3dRenderEncoder& encoder, size_t i, const std::shared_ptr<RenderPipelineState>& pipeline,
+                               bool keep) {
+    MeshBatchSink* sink = list(i);
+    if (sink == nullptr) {
+        return 0;
+    }
+    size_t draws = 0;
+    if (!sink->vertices().empty() && pipeline != nullptr && vertexPool_ != nullptr) {
+        UploadPoolScope vertexScope(vertexPool_, encoder.commandBuffer());
+        UploadPoolScope constantScope(constantPool_, encoder.commandBuffer());
+        encoder.setPipelineState(pipeline);
+        const std::vector<MeshBatchSink::Strip>& strips = sink->strips();
+        const std::vector<MeshVertex>& vertices = sink->vertices();
+        auto drawStrip = [&](size_t s) {
+            const MeshBatchSink::Strip& strip = strips[s];
+            // A strip of n triangles has n + 2 vertices; one running past the list is cut at its end.
+            const uint32_t end = strip.firstVertex + strip.triangles + 2;
+            for (const auto& [start, count] : meshBatchChunks(vertices, strip.firstVertex, end)) {
+                const UploadBufferPool::Placed placed =
+                    vertexPool_->upload(&vertices[start], static_cast<uint32_t>(count * sizeof(MeshVertex)));
+                if (placed.buffer == nullptr) {
+                    return;
+                }
+                encoder.setVertexBuffer(placed.buffer, placed.offset, 0);
+                if (strip.texture != nullptr) {
+                    encoder.setFragmentTexture(strip.texture, 0);
+                }
+                encoder.draw(5, 0, count, 1); // triangle strip
+                ++draws;
+            }
+        };
+        if (sortedSpans(i)) {
+            std::vector<MeshSegment>& spans = spans_[i];
+            std::stable_sort(spans.begin(), spans.end(),
+                             [](const MeshSegment& a, const MeshSegment& b) { return a.key < b.key; });
+            for (const MeshSegment& span : spans) {
+                // Span indices come from the fill code: only the strips the list has are drawn.
+                const size_t from = static_cast<size_t>(std::max(span.first, 0));
+                const size_t to = std::min(static_cast<size_t>(std::max(span.end, 0)), strips.size());
+                for (size_t s = from; s < to; ++s) {
+                    drawStrip(s);
+                }
+            }
+        } else {
+            for (size_t s = 0; s < strips.size(); ++s) {
+                drawStrip(s);
+            }
+        }
+    }
+    if (!keep) {
+        sink->clear();
+        spans_[i].clear();
+    }
+    return draws;
+}
+
+void VertexListSet::setSortedSpans(size_t i, bool sorted) {
+    if (i < lists_.size()) {
+        sorted_.set(i, sorted);
+    }
+}
+
+void VertexListSet::setViewParams(bool mirrored) {
+    // The viewport's billboard length 6.25 and the battle's 300 / 48 are one length.
+    const float s = kBattleAxisLength;
+    params.axisA = {mirrored ? -s : s, 0.0f, 0.0f};
+    params.axisB = {0.0f, mirrored ? s : -s, 0.0f};
+    params.scalePair = {300.0f, -300.0f};
+    params.angle1 = 180.0f;
+    params.angle2 = mirrored ? 0.0f : 180.0f;
+    setSortedSpans(4, true);
+    setSortedSpans(6, true);
+}
+
+std::unique_ptr<VertexListSet> VertexListSet::createViewportSet(const std::shared_ptr<ql3dContext>& device) {
+    auto set = std::make_unique<VertexListSet>(7, device);
+    set->setViewParams(false);
+    return set;
+}
+
+std::unique_ptr<VertexListSet> VertexListSet::createBattleSet(const std::shared_ptr<ql3dContext>& device) {
+    auto set = std::make_unique<VertexListSet>(7, device);
+    set->setViewParams(battleMirrored);
+    if (device != nullptr) {
+        set->ownRenderer_ = std::make_unique<BatchRenderer>(device);
+        set->ownRenderer_->beginFrame(1024, 1024);
+    }
+    return set;
+}
+
+} // namespace ql

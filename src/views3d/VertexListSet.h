@@ -1,0 +1,150 @@
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/Matrix4.h"
+#include "core/Vector3.h"
+#include "render/BatchRenderer.h"
+#include "render/StripMeshSink.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/RenderTypes.h"
+
+// The effect geometry of the 3-D views: a fixed number of vertex lists that the batch renderer's geometry
+// can be poured into (each a StripMeshSink keeping its vertices and strips), with the span vectors they
+// are drawn through, the upload pools and vertex layout they are drawn with, three matrices and the effect
+// parameters for the code that fills them, and — in the battle form — a private 1024 x 1024 batch renderer
+// through which 2D content is laid into the lists. Main thread only.
+
+namespace ql {
+
+class ql3dContext;
+class UploadBufferPool;
+
+// Whether the battle is seen from the other side (the axes of the battle's effect geometry change sign).
+extern bool battleMirrored;
+
+// A vertex list: the geometry the batch renderer hands it, kept as vertices in pixels and the strips over
+// them (a quad is a strip of two triangles), for one list of a set.
+// A list vertex as the batch vertex layout reads it: position, texture coordinates as unsigned
+// normalised shorts, colour and second colour as unsigned normalised bytes (24 bytes).
+struct MeshVertex {
+    float x, y, z;
+    uint16_t u, v;
+    uint8_t rgba[4];
+    uint8_t second[4];
+};
+static_assert(sizeof(MeshVertex) == 24, "a list vertex is 24 bytes");
+
+// Part of a list drawn as one run, ordered by key: batches first .. end (exclusive).
+struct MeshSegment {
+    int64_t key = 0;
+    int32_t first = 0;
+    int32_t end = 0;
+};
+
+// The chunks (first vertex, count) a strip of vertices first .. end (exclusive) is drawn in, each at most
+// 65,535 vertices; a chunk after the first repeats the two vertices before it so the strip goes on, unless
+// those two are byte-equal (a degenerate join, which needs no repeat). An empty or reversed range: none.
+std::vector<std::pair<uint32_t, uint32_t>> meshBatchChunks(const std::vector<MeshVertex>& vertices, uint32_t first,
+                                                           uint32_t end);
+// The order items (sort keys ascending) and segments (sorted here by key) are drawn in, interleaved: an
+// item before a segment of a greater key, after a segment of an equal key. Each entry: true for a segment,
+// and the index of the item or of the segment in the sorted order.
+std::vector<std::pair<bool, size_t>> meshLayerOrder(const std::vector<int64_t>& itemKeys,
+                                                    std::vector<MeshSegment>& segments);
+
+class MeshBatchSink : public StripMeshSink {
+public:
+    using Vertex = MeshVertex;
+    struct Strip {
+        uint32_t firstVertex;
+        uint32_t triangles;
+        uint32_t state;
+        std::shared_ptr<GpuTexture> texture;
+    };
+    bool beginTextureHolder(const std::shared_ptr<GpuTexture>& texture, uint32_t state,
+                            const QuadRect& bounds) override;
+    void announceQuad() override { announceStrip(2); }
+    void announceStrip(int n) override;
+    void addVertex(float x, float y, float u, float v, const std::array<float, 4>& rgba) override;
+    // Empties the list (kept storage).
+    void clear();
+    const std::vector<Vertex>& vertices() const { return vertices_; }
+    const std::vector<Strip>& strips() const { return strips_; }
+
+private:
+    std::vector<Vertex> vertices_;
+    std::vector<Strip> strips_;
+    std::shared_ptr<GpuTexture> texture_;
+    uint32_t state_ = 0;
+};
+
+// The effect parameters the fill code reads.
+struct VertexListEffectParams {
+    Vector3 axisA;
+    Vector3 axisB;
+    Vector3 frameAxisA; // written from the camera each frame
+    Vector3 frameAxisB;
+    std::array<float, 2> scalePair{0.0f, 0.0f};
+    float angle1 = 0.0f; // degrees
+    float angle2 = 0.0f;
+};
+
+class VertexListSet {
+public:
+    // The most lists a set holds.
+    static constexpr size_t kMaxLists = 32;
+    // The half-length of the battle's billboard axes.
+    static constexpr float kBattleAxisLength = 300.0f / 48.0f;
+
+    // `count` empty lists (at most kMaxLists), all drawn unsorted; the pools come from `device` (none
+    // without one): vertex blocks of 65,535 list vertices, constant blocks of 4,096 bytes.
+    VertexListSet(size_t count, const std::shared_ptr<ql3dContext>& device);
+    ~VertexListSet();
+    VertexListSet(const VertexListSet&) = delete;
+    VertexListSet& operator=(const VertexListSet&) = delete;
+
+    // The model viewport's set: 7 lists, lists 4 and 6 drawn sorted, the view's billboard parameters.
+    static std::unique_ptr<VertexListSet> createViewportSet(const std::shared_ptr<ql3dContext>& device);
+    // The battle's set: as the viewport's (axes and second angle follow battleMirrored), with its own batch
+    // renderer begun on a 1024 x 1024 frame when there is a device.
+    static std::unique_ptr<VertexListSet> createBattleSet(const std::shared_ptr<ql3dContext>& device);
+
+    size_t size() const { return lists_.size(); }
+    // List i, or null past the end.
+    MeshBatchSink* list(size_t i) { return i < lists_.size() ? lists_[i].get() : nullptr; }
+    // The span vector of list i (empty past the end); spans index the list's strips.
+    const std::vector<MeshSegment>& spans(size_t i) const;
+    void addSpan(size_t i, const MeshSegment& span);
+    // Draws list i into the encoder with the pipeline (the caller's, from the batch renderer's programs):
+    // its strips (through its spans, sorted by key, when its sort bit is set), each in chunks copied into
+    // the vertex pool, pushed on the encoder's command buffer meanwhile. Without `keep` the list and its
+    // spans are emptied afterwards. The draws issued; none without a pipeline, pools or vertices.
+    size_t drawList(ql3dRenderEncoder& encoder, size_t i, const std::shared_ptr<RenderPipelineState>& pipeline,
+                    bool keep);
+    bool sortedSpans(size_t i) const { return i < lists_.size() && sorted_.test(i); }
+    void setSortedSpans(size_t i, bool sorted);
+
+    std::array<Matrix4, 3> matrices;
+    VertexListEffectParams params;
+    const std::shared_ptr<UploadBufferPool>& vertexPool() const { return vertexPool_; }
+    const std::shared_ptr<UploadBufferPool>& constantPool() const { return constantPool_; }
+    const VertexLayout& layout() const { return layout_; }
+    BatchRenderer* ownRenderer() const { return ownRenderer_.get(); }
+
+private:
+    void setViewParams(bool mirrored);
+    std::vector<std::unique_ptr<MeshBatchSink>> lists_;
+    std::vector<std::vector<MeshSegment>> spans_;
+    std::bitset<kMaxLists> sorted_;
+    std::shared_ptr<UploadBufferPool> vertexPool_;
+    std::shared_ptr<UploadBufferPool> constantPool_;
+    VertexLayout layout_;
+    std::unique_ptr<BatchRenderer> ownRenderer_;
+};
+
+} // namespace ql
