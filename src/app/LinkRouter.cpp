@@ -95,8 +95,13 @@ String normalizeDeepLink(const String& link) {
     std::string text(link.view());
     auto replaceAll = [&text](std::string_view from, std::string_view to) {
         // Every replacement shortens the text, so this ends.
+        // Spliced as a new text rather than replaced in place: GCC 12 reports the in-place replace of a
+        // string view as an overlapping copy.
         for (size_t at = text.find(from); at != std::string::npos; at = text.find(from)) {
-            text.replace(at, from.size(), to);
+            std::string spliced = text.substr(0, at);
+            spliced += to;
+            spliced += std::string_view(text).substr(at + from.size());
+            text = std::move(spliced);
         }
     };
     replaceAll("&amp;", "&");
