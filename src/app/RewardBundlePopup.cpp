@@ -17,7 +17,7 @@ RewardBundlePopup::RewardBundlePopup(const RewardBundle& bundle, int displayMode
       bundleId_(bundle.offerId()), entryCount_(bundle.rewards.count()) {
     applyPopupTitle(content_, *title_);
     addChild(title_.get());
-    view_ = createRewardItemView(bundle);
+    view_ = createRewardItemView(bundle, displayMode);
     addChild(view_.get());
 }
 
