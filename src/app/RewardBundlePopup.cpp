@@ -16,8 +16,10 @@ RewardBundlePopup::RewardBundlePopup(const RewardBundle& bundle, int displayMode
     : Popup(kKind), content_(bundle), title_(std::make_unique<TextField>()), displayMode_(displayMode),
       bundleId_(bundle.offerId()), entryCount_(bundle.rewards.count()) {
     applyPopupTitle(content_, *title_);
+    // A kind-5 bundle and a main offer (presentation mode 1 or 2) show their entries without the title.
+    title_->setVisible(bundle.kind != 5 && bundle.m != 1 && bundle.m != 2);
     addChild(title_.get());
-    view_ = createRewardItemView(bundle);
+    view_ = createRewardItemView(bundle, displayMode);
     addChild(view_.get());
 }
 

@@ -27,7 +27,8 @@ public:
     int entryCount() const { return entryCount_; }
     // The bundle's reward views (createRewardItemView), shown in the popup.
     RewardBundleView* rewardView() const { return view_.get(); }
-    // The popup's title: the bundle's (BundleContent::setTitle), else the default title.
+    // The popup's title: the bundle's (BundleContent::setTitle), else the default title; hidden for a
+    // kind-5 bundle and a main offer (presentation mode 1 or 2).
     const TextField& title() const { return *title_; }
 
 private:

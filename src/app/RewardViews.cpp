@@ -170,7 +170,54 @@ const String& RewardSlotView::amountText() const { return amount_->getText(); }
 
 RewardBundleView::~RewardBundleView() { removeAllChildren(); }
 
-std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle) {
+int32_t parseRewardLayoutName(const String& name) {
+    static constexpr int32_t kCodes[3] = {10, 32, 33};
+    for (int i = 0; i < 3; ++i) {
+        if (name == String(kRewardLayoutNames[i])) {
+            return kCodes[i];
+        }
+    }
+    debugLog(String::format("reward layout: no layout named '%s'", name.c_str()));
+    return -1;
+}
+
+namespace {
+
+bool rewardViewsIsFeaturedType(int32_t type) {
+    return type == 2 || type == 3 || type == 4 || type == 24 || type == 30 || type == 31;
+}
+
+} // namespace
+
+int32_t rewardLayoutCode(const RewardBundle& bundle, int32_t listMode, int index) {
+    const int count = bundle.rewards.count();
+    const RewardEntry* first = bundle.rewards.at(0);
+    const bool featured = listMode == 1 && first != nullptr && rewardViewsIsFeaturedType(first->type);
+    if (featured && index == 0) {
+        return 28;
+    }
+    if (bundle.kind == 5) {
+        return 30;
+    }
+    if (listMode == 1) {
+        return count < 6 ? 29 : 17;
+    }
+    if (bundle.m == 1 || bundle.m == 2) {
+        return 2;
+    }
+    if (bundle.kind == 3 && count == 1 && first != nullptr && first->type == 4) {
+        return 20;
+    }
+    if (count == 1) {
+        return 10;
+    }
+    if (count == 2 || (count == 3 && index == 0)) {
+        return 16;
+    }
+    return 17;
+}
+
+std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle, int32_t listMode) {
     auto view = std::make_unique<RewardBundleView>();
     view->clipName_ = String(bundle.kind == 14 ? RewardBundleView::kKind14ClipName : RewardBundleView::kClipName);
     const int count = std::min(bundle.rewards.count(), kMaxBundleViews);
@@ -184,7 +231,7 @@ std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundl
         item->slot->setKindAmount(std::make_unique<KindAmount>(reward->type, reward->value));
         item->slot->setReward(std::make_unique<RewardEntry>(*reward));
         item->value = reward->value;
-        auto slotView = std::make_unique<RewardSlotView>(std::move(item), 0);
+        auto slotView = std::make_unique<RewardSlotView>(std::move(item), rewardLayoutCode(bundle, listMode, i));
         view->addChild(slotView.get());
         view->views_.push_back(std::move(slotView));
     }

@@ -78,14 +78,28 @@ public:
     RewardSlotView* viewAt(int i) const { return views_[static_cast<size_t>(i)].get(); }
 
 private:
-    friend std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle);
+    friend std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle, int32_t listMode);
     String clipName_;
     std::vector<std::unique_ptr<RewardSlotView>> views_;
 };
 
-// The reward item view of a bundle (at most kMaxBundleViews entries are shown).
+// The reward item view of a bundle (at most kMaxBundleViews entries are shown). Each entry's view is shown
+// in the layout rewardLayoutCode picks for it (its slot view's mode).
 inline constexpr int kMaxBundleViews = 32;
-std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle);
+std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle, int32_t listMode = 0);
+
+// The layout names a slot definition may give a slot, for layouts 10, 32 and 33.
+inline constexpr const char* kRewardLayoutNames[3] = {"layout_single", "layout_wide", "layout_tall"};
+// 10, 32 or 33 when the text equals the first, second or third layout name byte for byte; otherwise a
+// debug line naming the text, and -1.
+int32_t parseRewardLayoutName(const String& name);
+
+// The layout of one bundle entry in a list: listMode 0 lists the entries, 1 lists them under a featured
+// first entry (layout 28 for that entry when its type is 2, 3, 4, 24, 30 or 31). A kind-5 bundle shows
+// every entry in layout 30; a list under a heading uses 29 below 6 entries, else 17; a main offer (the
+// bundle's presentation mode m is 1 or 2) is a plain list (2); a kind-3 bundle of one type-4 entry uses
+// 20; else one entry 10, two entries (or the first of three) 16, every other entry 17.
+int32_t rewardLayoutCode(const RewardBundle& bundle, int32_t listMode, int index);
 
 // The popup that presents one reward (an item row, or the reward of a slot) with a confirm button that
 // claims the home entry behind it. Its text tells whether a single-item bundle for the item is open.

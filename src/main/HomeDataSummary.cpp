@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/RewardViews.h"
@@ -233,6 +234,23 @@ void printHomeStatusSummary(const ql::HomeLogic& logic) {
                          : 0;
         }
     }
+    // The layouts the offers' reward popups show their entries in, as the home shows its first open offer
+    // (a featured first entry over a list).
+    std::string layouts;
+    for (const auto& offer : settings->bundles) {
+        if (offer == nullptr || offer->rewards.count() == 0) {
+            continue;
+        }
+        const std::unique_ptr<ql::RewardBundleView> view = ql::createRewardItemView(*offer, 1);
+        if (!layouts.empty()) {
+            layouts.push_back(';');
+        }
+        for (int i = 0; i < view->viewCount(); ++i) {
+            layouts.push_back(' ');
+            layouts.append(std::to_string(view->viewAt(i)->mode()));
+        }
+    }
+    std::printf("    layouts: %s\n", layouts.empty() ? " none" : layouts.c_str());
     const int32_t newest = settings->getNewestTrackNumber();
     const ql::GameData* missionRow = settings->slotBlock != nullptr && !settings->slotBlock->rewardSlots.empty()
                                          ? settings->slotBlock->rewardSlots.front()->getRewardRow()

@@ -281,6 +281,28 @@ TEST_F(HomeModelViewsTest, ABundlePopupTakesItsTitleFromTheBundleOrTheDefault) {
     setCurrentLanguageIndex(previousLanguage);
 }
 
+// The bundle popup shows its title except for a kind-5 bundle and a main offer (presentation mode 1 or 2),
+// and lays its entries out by the popup's display mode.
+TEST_F(HomeModelViewsTest, ABundlePopupHidesItsTitleForKindFiveAndMainOffers) {
+    struct Case {
+        int32_t kind, presentation;
+        bool titleShown;
+    };
+    for (const Case& c : {Case{0, 0, true}, Case{3, 0, true}, Case{14, 3, true}, Case{5, 0, false},
+                          Case{0, 1, false}, Case{4, 2, false}}) {
+        RewardBundle bundle;
+        bundle.kind = c.kind;
+        bundle.m = c.presentation;
+        bundle.rewards.add(new RewardEntry(3, 1, nullptr, -1));
+        bundle.rewards.add(new RewardEntry(8, 1, nullptr, -1));
+        RewardBundlePopup popup(bundle, 1);
+        EXPECT_EQ(popup.title().isVisible(), c.titleShown) << "kind " << c.kind << " presentation " << c.presentation;
+        ASSERT_EQ(popup.rewardView()->viewCount(), 2);
+        EXPECT_EQ(popup.rewardView()->viewAt(0)->mode(), 28) << "the featured first entry";
+        EXPECT_EQ(popup.rewardView()->viewAt(1)->mode(), c.kind == 5 ? 30 : 29);
+    }
+}
+
 TEST_F(HomeModelViewsTest, TheCharacterGridIsInRarityOrderFourToARow) {
     ReadyHome home(nullptr);
     PlayerState& player = playerOf(home);

@@ -9,6 +9,7 @@
 
 #include "LogCapture.h"
 #include "app/TeamDraftPopup.h"
+#include "home/HomeSettings.h"
 #include "ui/Panel.h"
 #include "ui/MovieClip.h"
 
@@ -69,6 +70,71 @@ TEST(RewardViewsTest, ARowListIsDescribedWithItsNumber) {
     const std::vector<const GameData*> many(40, nullptr);
     const std::string text = describeRows(many, 0).c_str();
     EXPECT_NE(text.find("…"), std::string::npos);
+}
+
+
+// The layout of each entry of a bundle by the bundle's kind, presentation mode, its entries' types and the
+// list mode; the bundle popup shows each entry's slot view in that layout.
+TEST(RewardViewsTest, EachBundleEntryGetsTheLayoutOfItsBundleAndPlace) {
+    struct Case {
+        int32_t kind, presentation, listMode;
+        std::vector<int32_t> types;
+        std::vector<int32_t> codes;
+    };
+    const Case cases[] = {
+        {0, 0, 0, {1}, {10}},                       // one entry
+        {0, 0, 0, {1, 8}, {16, 16}},                // two entries
+        {0, 0, 0, {1, 8, 9}, {16, 17, 17}},         // three: the first 16, the rest 17
+        {0, 0, 0, {1, 8, 9, 10}, {17, 17, 17, 17}}, // four or more: 17
+        {3, 0, 0, {4}, {20}},                       // a kind-3 bundle of one type-4 entry
+        {3, 0, 0, {1}, {10}},                       //   of another type: the plain single layout
+        {5, 0, 0, {1, 4, 8}, {30, 30, 30}},         // kind 5: 30 for every entry
+        {5, 0, 1, {1, 4}, {30, 30}},                //   also under a heading without a featured first entry
+        {0, 1, 0, {1, 8}, {2, 2}},                  // a main offer lists its entries plainly
+        {0, 2, 0, {4}, {2}},
+        {0, 0, 1, {3, 8, 9}, {28, 29, 29}},         // a featured first entry, fewer than 6 in the list
+        {0, 0, 1, {8, 9}, {29, 29}},                // type 8 is not featured
+        {0, 0, 1, {30, 1, 1, 1, 1, 1}, {28, 17, 17, 17, 17, 17}}, // six in the list: 17
+        {5, 0, 1, {24, 1}, {28, 30}},               // the featured entry keeps 28 in a kind-5 bundle
+    };
+    for (const Case& c : cases) {
+        RewardBundle bundle;
+        bundle.kind = c.kind;
+        bundle.m = c.presentation;
+        for (int32_t type : c.types) {
+            bundle.rewards.add(new RewardEntry(type, 1, nullptr, -1));
+        }
+        std::vector<int32_t> codes;
+        for (int i = 0; i < bundle.rewards.count(); ++i) {
+            codes.push_back(rewardLayoutCode(bundle, c.listMode, i));
+        }
+        EXPECT_EQ(codes, c.codes) << "kind " << c.kind << " presentation " << c.presentation << " list "
+                                  << c.listMode << " entries " << c.types.size();
+        std::unique_ptr<RewardBundleView> view = createRewardItemView(bundle, c.listMode);
+        ASSERT_EQ(view->viewCount(), static_cast<int>(c.codes.size()));
+        for (int i = 0; i < view->viewCount(); ++i) {
+            EXPECT_EQ(view->viewAt(i)->mode(), c.codes[static_cast<size_t>(i)]) << "view " << i;
+        }
+    }
+}
+
+// A slot's layout name gives its layout only when it equals a known name byte for byte; any other text is
+// logged once and gives -1.
+TEST(RewardViewsTest, ALayoutNameGivesItsLayoutOnlyWhenItMatchesExactly) {
+    struct Case {
+        const char* name;
+        int32_t code;
+    };
+    for (const Case& c : {Case{kRewardLayoutNames[0], 10}, Case{kRewardLayoutNames[1], 32},
+                          Case{kRewardLayoutNames[2], 33}, Case{"Layout_single", -1}, Case{"layout_wide ", -1},
+                          Case{"layout_tal", -1}, Case{"", -1}}) {
+        const int before = getDebugLogCount();
+        ::testing::internal::CaptureStdout();
+        const int32_t code = parseRewardLayoutName(String(c.name));
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(code, c.code) << '"' << c.name << '"';
+        EXPECT_EQ(getDebugLogCount() - before, c.code < 0 ? 1 : 0) << '"' << c.name << '"';
+    }
 }
 
 } // namespace
