@@ -275,6 +275,8 @@ public:
 
     void setFirstOverride(Material* material, int textureBindMode) { firstOverride_ = material; firstTextureBind_ = textureBindMode; }
     void setSecondOverride(Material* material, int textureBindMode) { secondOverride_ = material; secondTextureBind_ = textureBindMode; }
+    Material* firstOverride() const { return firstOverride_; }
+    Material* secondOverride() const { return secondOverride_; }
     void setFirstSortMode(uint32_t mode) { firstSortMode_ = mode; }
     void setSecondSortMode(uint32_t mode) { secondSortMode_ = mode; }
     uint32_t firstSortMode() const { return firstSortMode_; }
