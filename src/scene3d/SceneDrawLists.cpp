@@ -38,6 +38,10 @@ bool isNodeChainAnimated(const ModelPart* node) {
     return false;
 }
 
+size_t subMeshCount(const Mesh& mesh) {
+    return mesh.drawRanges().empty() ? mesh.parts().size() : mesh.drawRanges().size();
+}
+
 Material* ModelDrawList::groupMaterial(const Mesh& mesh, size_t i) {
     return i < mesh.drawRanges().size() ? mesh.drawRanges()[i].material : nullptr;
 }
@@ -45,7 +49,7 @@ Material* ModelDrawList::groupMaterial(const Mesh& mesh, size_t i) {
 void ModelDrawList::add(std::shared_ptr<Mesh> mesh, const ModelPart* node, void* userData, int32_t kind) {
     DrawListPart part;
     if (mesh) {
-        for (size_t i = 0; i < mesh->drawRanges().size(); ++i) part.materials.push_back(groupMaterial(*mesh, i));
+        for (size_t i = 0; i < subMeshCount(*mesh); ++i) part.materials.push_back(groupMaterial(*mesh, i));
     }
     part.mesh = std::move(mesh);
     part.node = node;
@@ -66,7 +70,7 @@ void ModelDrawList::copyFrom(const ModelDrawList& source) {
         DrawListPart part = from;
         part.materials.clear();
         if (part.mesh) {
-            for (size_t i = 0; i < part.mesh->drawRanges().size(); ++i) part.materials.push_back(groupMaterial(*part.mesh, i));
+            for (size_t i = 0; i < subMeshCount(*part.mesh); ++i) part.materials.push_back(groupMaterial(*part.mesh, i));
         }
         parts.push_back(std::move(part));
     }
@@ -103,7 +107,7 @@ bool submitPart(DrawList& list, const Mesh& mesh, ViewDrawState& drawState, Part
     }
     const auto& centre = mesh.boundsCentre();
     const bool merged = mesh.mergedRange() != nullptr && list.firstOverride() != nullptr && list.secondOverride() != nullptr;
-    const size_t n = merged ? 1 : mesh.drawRanges().size();
+    const size_t n = merged ? 1 : subMeshCount(mesh);
     if (n == 0) return true;
     part.writePassMatrix(drawState.viewProjection);
     const uint8_t colourKind = customKeys != nullptr ? 0 : part.colourKind();
@@ -164,7 +168,7 @@ bool sceneDrawQueueView(SceneNode& node, DrawList& list, ViewDrawState& drawStat
         PartState& state = view->partStates[i];
         state.matrix = node.renderMatrix * part.matrix;
         if (colour != nullptr) state.colour = *colour;
-        Material* const* materials = part.materials.size() >= part.mesh->drawRanges().size() ? part.materials.data() : nullptr;
+        Material* const* materials = part.materials.size() >= subMeshCount(*part.mesh) ? part.materials.data() : nullptr;
         queued = submitPart(list, *part.mesh, drawState, state, materials, true, 0, false, nullptr) || queued;
     }
     return queued;

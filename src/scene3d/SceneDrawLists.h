@@ -71,6 +71,9 @@ struct DrawListAttachment {
     Matrix4 matrix;
 };
 
+// The sub-meshes of a mesh: its draw ranges, or its vertex parts when it has no indices.
+size_t subMeshCount(const Mesh& mesh);
+
 // Whether the node or one of its ancestors has more than one keyframe.
 bool isNodeChainAnimated(const ModelPart* node);
 
@@ -84,7 +87,7 @@ public:
     void copyFrom(const ModelDrawList& source);
     void clear();
     size_t partCount() const { return parts.size(); }
-    // The material of the mesh's draw range i (null outside).
+    // The material of the mesh's draw range i (null outside, and for vertex parts, which carry none).
     static Material* groupMaterial(const Mesh& mesh, size_t i);
 
     std::vector<DrawListPart> parts;
@@ -103,7 +106,7 @@ struct DrawCustomKey {
     std::array<uint8_t, 16> data{};
 };
 
-// Queues one item per sub-mesh (draw range, or the merged range when both lists are overridden) of the
+// Queues one item per sub-mesh (draw range or vertex part, or the merged range when both lists are overridden) of the
 // mesh into the draw list: opaque materials into the first list, others into the second; a material whose
 // passes share no bit with the list's mask is skipped. `materials` (null: the ranges' own) replaces the
 // sub-meshes' materials. With allowCull and the list's cullEnabled, a mesh whose box lies outside the pass
