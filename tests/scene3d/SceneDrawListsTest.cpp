@@ -214,6 +214,16 @@ TEST(SceneDrawLists, CollectionFromTheScene) {
     EXPECT_EQ(copy.parts[1].materials, std::vector<Material*>{&opaque});
     copy.clear();
     EXPECT_EQ(copy.partCount(), 0u);
+    // A node that moves into the view is culled by its new place, not by the box it was entered with.
+    list.clear();
+    list.cullEnabled = true;
+    aside.node.setPosition(0, 0, -12);
+    scene.updateTransforms();
+    EXPECT_EQ(collectVisible(scene, list, pass, ColorTransform{}), 2u);
+    shown.node.setPosition(-80, 0, -10);
+    scene.updateTransforms();
+    list.clear();
+    EXPECT_EQ(collectVisible(scene, list, pass, ColorTransform{}), 1u);
     shown.node.onRemovedFromScene();
     aside.node.onRemovedFromScene();
     device->shutdown();
