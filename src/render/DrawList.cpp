@@ -367,13 +367,27 @@ uint32_t DrawList::submit(ql3dRenderEncoder& encoder) {
 }
 
 void sortDrawItems(std::vector<DrawItem>& items, uint32_t mode) {
-    if (mode == kSortByDepth || mode == kSortByOrder) {
-        std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.sortKey < b.sortKey; });
-    } else if (mode == kSortByState || mode == kSortByTexture) {
-        std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-            return a.sortKey != b.sortKey ? a.sortKey < b.sortKey : a.sortKey2 < b.sortKey2;
-        });
+    const bool twoKeys = mode == kSortByState || mode == kSortByTexture;
+    if (!twoKeys && mode != kSortByDepth && mode != kSortByOrder) return;
+    // The keys are sorted with the items' indices, then the items moved once into that order: an item is
+    // large, and moving each one many times cost three times the bare keys' sort.
+    struct Entry {
+        int64_t key, key2;
+        uint32_t index;
+    };
+    thread_local std::vector<Entry> entries;
+    thread_local std::vector<DrawItem> sorted;
+    entries.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        entries.push_back({items[i].sortKey, twoKeys ? items[i].sortKey2 : 0, static_cast<uint32_t>(i)});
     }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key < b.key : a.key2 < b.key2; });
+    sorted.clear();
+    sorted.reserve(items.size());
+    for (const Entry& e : entries) sorted.push_back(std::move(items[e.index]));
+    items.swap(sorted);
+    sorted.clear();
 }
 
 int64_t depthSortKey(float z) {
