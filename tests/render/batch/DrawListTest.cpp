@@ -307,6 +307,36 @@ TEST(DrawListTest, MaterialCallsAroundSingleItemsAndRuns) {
     device->shutdown();
 }
 
+// With a pre-pass material each non-empty list is drawn twice, first by that material (depth written),
+// then by its own with depth compare less-equal; afterwards the compare is less. An empty list is skipped.
+TEST(DrawListTest, PrePassDrawsEachListTwice) {
+    auto device = createNullContext();
+    auto mesh = square(device);
+    ASSERT_NE(mesh, nullptr);
+    CountingRunMaterial own, prePass;
+    own.instanced = prePass.instanced = false;
+    own.pipeline = prePass.pipeline = device->createRenderPipeline(RenderPipelineDesc{});
+    DrawItem item;
+    item.mesh = mesh.get();
+    item.material = &own;
+    auto target = device->createRenderTarget(8, 8, PixelFormat::kRgba8, PixelFormat::kNone, 2, 0, 1);
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), target);
+    DrawList list(device);
+    list.items() = {item, item};
+    list.beginPass(*encoder, DrawPassDesc{});
+    EXPECT_EQ(list.depthStencilKey().depthCompare, 3u);
+    EXPECT_EQ(list.submitLists(*encoder, &prePass, &prePass), 4u);
+    EXPECT_EQ(prePass.befores, 2);
+    EXPECT_EQ(own.befores, 2);
+    EXPECT_EQ(list.depthStencilKey().depthCompare, 1u);
+    EXPECT_EQ(list.pass().colourWriteMask, 255);
+    EXPECT_TRUE(list.items().empty());
+    list.endPass();
+    encoder->endEncoding();
+    device->shutdown();
+}
+
 // The producer's side: opaque items to the first list, others to the second, a material outside the list's
 // passes nowhere; a custom submitter gets its list even when it is empty; an empty list starts no pass.
 TEST(DrawListTest, QueueingAndCustomSubmitters) {
