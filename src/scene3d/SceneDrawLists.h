@@ -17,6 +17,7 @@
 namespace ql {
 
 class GpuTexture;
+class JointPalette;
 class ModelPart;
 class Scene;
 class SceneNode;
@@ -42,6 +43,10 @@ class PartState final : public DrawParams {
 public:
     Matrix4 matrix;
     ColorTransform colour;
+    // Where the GPU skinning path put the part's joints (none: drawn as it is).
+    std::shared_ptr<JointPalette> palette;
+    int32_t paletteOffset = 0;
+    int32_t normalPaletteOffset = 0;
     const std::vector<uint8_t>& bytes() const override { return bytes_; }
     // The parameter block for a pass: viewProjection x matrix, column-major floats.
     void writePassMatrix(const Matrix4& viewProjection);

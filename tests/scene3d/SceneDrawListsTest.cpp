@@ -99,7 +99,8 @@ TEST(SceneDrawLists, SortKeysOfEachMode) {
     PartState tinted;
     tinted.matrix = nearPart.matrix;
     tinted.colour.multiplyRed = 128;
-    EXPECT_EQ(PartState{}.colourKind(), 0);
+    EXPECT_EQ(PartState{}.colourKind(), 0); // a new part state is neutral and has no palette
+    EXPECT_EQ(PartState{}.palette, nullptr);
     EXPECT_EQ(tinted.colourKind(), 1);
     Material* both[2] = {&first, &first};
     submitPart(list, *far, pass, farPart, both, true, 0, false, nullptr);
