@@ -148,6 +148,17 @@ std::vector<std::string> ResourceRegistry::getCsvPaths() {
     return paths;
 }
 
+std::vector<std::shared_ptr<ResourcePayload>> ResourceRegistry::getLoadedPayloads(int kind) {
+    auto held = lock();
+    std::vector<std::shared_ptr<ResourcePayload>> payloads;
+    for (const auto& [path, holder] : holders_) {
+        if (holder.entry == nullptr || !holder.entry->isLoaded()) continue;
+        std::shared_ptr<ResourcePayload> payload = holder.entry->payload();
+        if (payload != nullptr && payload->payloadKind() == kind) payloads.push_back(std::move(payload));
+    }
+    return payloads;
+}
+
 bool ResourceRegistry::isPending(const std::string& path) {
     auto held = lock();
     auto it = holders_.find(withoutScheme(path));

@@ -81,6 +81,8 @@ public:
     int getHolderCount();
     // The registered paths whose entries load CSV files, in path order.
     std::vector<std::string> getCsvPaths();
+    // The payloads of that kind (ResourcePayloadKind) of every loaded entry, in path order.
+    std::vector<std::shared_ptr<ResourcePayload>> getLoadedPayloads(int kind);
     // Empties the registry (waits for no one: use shutdown at teardown).
     void clearAll();
     // At teardown: waits for every entry still loading on a worker, empties the registry and stops the

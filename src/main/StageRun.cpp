@@ -109,6 +109,7 @@
 #include "scene3d/ModelHolder.h"
 #include "views3d/ModelViewportView.h"
 #include "scene3d/Scene.h"
+#include "scene3d/SceneDrawLists.h"
 #include "models/RuntimeModel.h"
 
 namespace {
@@ -615,6 +616,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int stageCrossFades = 0;        // cross-fades between the character's two animations
     size_t stagePaletteSlots = 0;   // joint palette slots the character wrote in the last frame
     size_t stageSceneVisible = 0, stageSceneCulled = 0; // the character's scene node seen, then culled
+    size_t stageSceneItems = 0;  // items the scene's collection queued into its draw lists in the last frame
+    uint32_t stageSceneDraws = 0; // draws of those lists, all frames
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
@@ -1240,9 +1243,18 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         }
                         node.cullIndex = -2;
                         node.onAddedToScene();
+                        // What the view draws: the sample model's mesh with its material.
+                        if (stageModelMesh.mesh && stageModelMaterial != nullptr) {
+                            stageCharacter.drawList.addMesh(stageModelMesh.mesh, nullptr, nullptr);
+                            for (ql::Material*& m : stageCharacter.drawList.parts.back().materials) m = stageModelMaterial;
+                        }
                     }
                 }
             }
+            // The scene's draw lists: nothing written to depth (the frame's 2-D layers share its depth).
+            ql::DrawList stageSceneList(device);
+            stageSceneList.setFirstDepthMode(2);
+            stageSceneList.setSecondDepthMode(2);
             ql::ShopShelfPopup* shelfPopup = nullptr;
             // The marker also as an icon: drawn once into its cell of an object atlas (and a second cell),
             // the cell shown on the stage below the clip-export texture.
@@ -1744,6 +1756,20 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     seen.clear();
                     stageScene.collectVisibleNodes(projection * ql::Matrix4::lookAt({0, -6, 1}, {0, -12, 1}, {0, 0, 1}), seen);
                     stageSceneCulled = stageScene.culledNodes.size() - seen.size();
+                    // The front camera's pass through the scene's collection into its sorted draw lists,
+                    // drawn small in the frame's lower-left corner.
+                    ql::ViewDrawState scenePass;
+                    scenePass.viewProjection = ql::Matrix4::fromTranslation(-0.8f, -0.8f, 0.0f) *
+                                               ql::Matrix4::fromScale({0.15f, 0.15f, 1.0f}) * projection *
+                                               ql::Matrix4::lookAt({0, -6, 1}, {0, 0, 1}, {0, 0, 1});
+                    ql::collectVisible(stageScene, stageSceneList, scenePass, ql::ColorTransform{});
+                    stageSceneItems = stageSceneList.items().size() + stageSceneList.secondItems().size();
+                    stageSceneList.sort();
+                    ql::DrawPassDesc scenePassDesc;
+                    scenePassDesc.cullFaces = false;
+                    scenePassDesc.depthTest = false;
+                    scenePassDesc.depthWrite = false;
+                    stageSceneDraws += stageSceneList.flush(*encoder, scenePassDesc);
                     stageSkinnedParts = stageCharacter.skinnedParts;
                     stageSkinnedVertices = stageCharacter.skinnedVertices;
                     stagePaletteSlots = stageCharacter.paletteSlots;
@@ -2127,6 +2153,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 std::printf(" and %zu joint palette slot(s) for the GPU", stagePaletteSlots);
             }
             std::printf(", its scene node seen by %zu camera and culled by %zu", stageSceneVisible, stageSceneCulled);
+            std::printf(", its scene's draw lists holding %zu item(s) a frame drawn %u time(s)", stageSceneItems, stageSceneDraws);
         }
     }
     if (plinthDraws >= 0) {

@@ -56,6 +56,16 @@ void installBinaryModelFileKind() {
     setModelResourceLookup(&lookUpLinkedModel);
 }
 
+size_t purgeModelPartCaches() {
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    auto held = registry.lock();
+    size_t freed = 0;
+    for (const auto& payload : registry.getLoadedPayloads(ResourcePayloadKind::kModel)) {
+        freed += static_cast<const ModelPayload&>(*payload).model.purgePartCaches();
+    }
+    return freed;
+}
+
 ModelResource* loadedModelResource(const String& path) {
     const std::string text(path.view());
     ResourceRegistry& registry = ResourceRegistry::instance();

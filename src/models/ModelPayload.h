@@ -46,6 +46,10 @@ void installModelFileKinds();
 // Registers the kind for binary model files (".qlm") only, leaving the glTF suffixes to their kind.
 void installBinaryModelFileKind();
 
+// Under the registry's lock, frees the per-part caches of every loaded model (ModelResource::purgePartCaches);
+// the modes that showed 3-D models call it when they are left. The count of entries freed.
+size_t purgeModelPartCaches();
+
 // The model resource of a registered, loaded path (loads it now when it is not registered); null when it
 // does not load.
 ModelResource* loadedModelResource(const String& path);

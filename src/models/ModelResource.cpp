@@ -139,6 +139,12 @@ const std::vector<SkeletonBindingEntry>& SkeletonBindingCache::bind(const ModelR
     return entries;
 }
 
+size_t ModelResource::purgePartCaches() const {
+    const size_t freed = skeletonBindings_.entryCount();
+    skeletonBindings_.clear();
+    return freed;
+}
+
 void ModelResource::reset() {
     destroyModelObjectsBackwards(meshes_);
     destroyModelObjectsBackwards(materials_);

@@ -240,6 +240,9 @@ public:
     void reset();
     // The resource's joint-list bindings (emptied with the resource).
     SkeletonBindingCache& skeletonBindings() const { return skeletonBindings_; }
+    // Frees what the resource keeps per part for the views that drew it (the joint-list bindings, made
+    // again on the next request); the parts themselves stay. The count of entries freed.
+    size_t purgePartCaches() const;
 
     // How many resources exist in the process (the process-wide set).
     static size_t liveCount();

@@ -1,5 +1,6 @@
 #include "render/DrawList.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -33,6 +34,11 @@ constexpr uint32_t kListTriangles = 4;
 void writeFloats(uint8_t* at, const float* values, size_t count) { std::memcpy(at, values, count * sizeof(float)); }
 
 } // namespace
+
+uint64_t newDrawSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 bool optionalGpuPathEnabled() { return optionalGpuPath().load(std::memory_order_relaxed); }
 void setOptionalGpuPathEnabled(bool enabled) { optionalGpuPath().store(enabled, std::memory_order_relaxed); }
@@ -317,6 +323,29 @@ UploadAllocation::Result DrawList::writeInstanceData(ql3dRenderEncoder& encoder,
     return range.finish();
 }
 
+bool DrawList::drawPart(ql3dRenderEncoder& encoder, const DrawItem& item, uint32_t instances) {
+    const Mesh* mesh = item.mesh;
+    if (mesh == nullptr || item.partIndex < 0 || instances == 0) return false;
+    const auto index = static_cast<size_t>(item.partIndex);
+    const auto& ranges = mesh->drawRanges();
+    if (!ranges.empty()) {
+        if (index >= ranges.size() || !mesh->indexBuffer()) return false;
+        // With both lists overridden, one draw of the merged ranges stands for the whole mesh.
+        const MeshDrawRange& range =
+            firstOverride_ != nullptr && secondOverride_ != nullptr && mesh->mergedRange() != nullptr ? *mesh->mergedRange()
+                                                                                                    : ranges[index];
+        if (range.indexCount == 0) return false;
+        encoder.drawIndexed(kListTriangles, range.indexCount, mesh->indices32() ? 1 : 0, mesh->indexBuffer(),
+                            range.byteOffset, instances);
+        return true;
+    }
+    if (index >= mesh->parts().size()) return false;
+    const MeshDrawPart& part = mesh->parts()[index];
+    if (part.vertexCount == 0) return false;
+    encoder.draw(kListTriangles, part.firstVertex, part.vertexCount, instances);
+    return true;
+}
+
 uint32_t DrawList::submit(ql3dRenderEncoder& encoder) {
     uint32_t draws = 0;
     resetBoundState();
@@ -329,17 +358,213 @@ uint32_t DrawList::submit(ql3dRenderEncoder& encoder) {
         if (!lastPipeline_) continue;
         Material* material = item.material;
         if (material != nullptr) material->beforeDraw(encoder);
-        bool drawn = false;
-        if (indexed) {
-            drawn = item.mesh->drawRange(encoder, item.mesh->drawRanges()[index]);
-        } else if (const MeshDrawPart& part = item.mesh->parts()[index]; part.vertexCount > 0) {
-            encoder.draw(kListTriangles, part.firstVertex, part.vertexCount, 1);
-            drawn = true;
-        }
+        const bool drawn = drawPart(encoder, item, 1);
         if (material != nullptr) material->afterDraw(encoder);
         if (drawn) ++draws;
     }
     releaseInstanceBuffer();
+    return draws;
+}
+
+void sortDrawItems(std::vector<DrawItem>& items, uint32_t mode) {
+    const bool twoKeys = mode == kSortByState || mode == kSortByTexture;
+    if (!twoKeys && mode != kSortByDepth && mode != kSortByOrder) return;
+    // The keys are sorted with the items' indices, then the items moved once into that order: an item is
+    // large, and moving each one many times cost three times the bare keys' sort.
+    struct Entry {
+        int64_t key, key2;
+        uint32_t index;
+    };
+    thread_local std::vector<Entry> entries;
+    thread_local std::vector<DrawItem> sorted;
+    entries.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        entries.push_back({items[i].sortKey, twoKeys ? items[i].sortKey2 : 0, static_cast<uint32_t>(i)});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key < b.key : a.key2 < b.key2; });
+    sorted.clear();
+    sorted.reserve(items.size());
+    for (const Entry& e : entries) sorted.push_back(std::move(items[e.index]));
+    items.swap(sorted);
+    sorted.clear();
+}
+
+int64_t depthSortKey(float z) {
+    int32_t bits = 0;
+    std::memcpy(&bits, &z, sizeof bits);
+    if (bits >= 0) return -static_cast<int64_t>(bits);
+    return static_cast<int64_t>(bits & 0x7FFFFFFF);
+}
+
+uint8_t instanceFlagsOf(const InstanceData& instance) {
+    const auto& c = instance.colour;
+    const auto& s = instance.secondColour;
+    const bool tinted = c[0] != 255 || c[1] != 255 || c[2] != 255 || c[3] != 255;
+    const bool added = s[0] != 0 || s[1] != 0 || s[2] != 0;
+    return static_cast<uint8_t>((tinted ? 1u : 0u) | (added ? 2u : 0u));
+}
+
+bool DrawList::queue(const DrawItem& item) {
+    if (item.material == nullptr) return false;
+    const uint32_t mask = item.material->passMask();
+    // A material that names no passes is drawn in every one.
+    if (mask != 0 && (mask & passMask) == 0) return false;
+    (item.material->isOpaque() ? items_ : secondItems_).push_back(item);
+    return true;
+}
+
+void DrawList::beginPass(ql3dRenderEncoder& encoder, const DrawPassDesc& pass) {
+    pass_ = pass;
+    resetBoundState();
+    pipelineParams_ = PipelineParams{};
+    pipelineParams_.cullMode = pass.cullFaces ? 2 : 0;
+    pipelineParams_.colourWriteMask = pass.colourWriteMask;
+    key_.depthWrite = pass.depthWrite;
+    key_.depthTest = pass.depthTest;
+    key_.stencilEnabled = pass.stencilEnabled;
+    key_.face = pass.face;
+    key_.depthCompare = pass.depthCompare;
+    setDepthStencil(encoder, key_);
+    float viewport[6] = {};
+    encoder.getViewport(viewport);
+    encoder.setViewport(viewport[0], viewport[1], viewport[2], viewport[3], pass.depthNear, pass.depthFar);
+}
+
+void DrawList::bindInstances(ql3dRenderEncoder& encoder, const DrawItem* items, size_t n) {
+    if (instanceLayout_.stride < 1) return;
+    const auto written = writeInstanceData(encoder, items, n);
+    if (written.buffer && instanceLayout_.bufferIndex >= 0) {
+        encoder.setVertexBuffer(written.buffer, written.offset, static_cast<uint32_t>(instanceLayout_.bufferIndex));
+    }
+}
+
+uint32_t DrawList::submitItem(ql3dRenderEncoder& encoder, const DrawItem& item, Material* overrideMaterial,
+                              int textureBindMode, int depthMode) {
+    if (item.mesh == nullptr) return 0;
+    DrawItem bound = item;
+    if (overrideParams_ != nullptr) bound.params = overrideParams_;
+    bindItemState(encoder, bound, overrideMaterial, textureBindMode, depthMode, 1);
+    Material* material = overrideMaterial != nullptr ? overrideMaterial : item.material;
+    if (material == nullptr || !lastPipeline_) return 0;
+    if (instanceLayout_.enabled) {
+        bindInstances(encoder, &item, 1);
+        return drawPart(encoder, item, 1) ? 1 : 0;
+    }
+    material->uploadDrawData(item.instance, uniformPool(encoder), pipelineParams_);
+    material->beforeDraw(encoder);
+    const bool drawn = drawPart(encoder, item, 1);
+    material->afterDraw(encoder);
+    return drawn ? 1 : 0;
+}
+
+uint32_t DrawList::submitRun(ql3dRenderEncoder& encoder, const DrawItem* items, size_t count, Material* overrideMaterial,
+                             int textureBindMode, int depthMode) {
+    if (items == nullptr || count == 0 || items[0].mesh == nullptr) return 0;
+    DrawItem bound = items[0];
+    if (overrideParams_ != nullptr) bound.params = overrideParams_;
+    const auto n = static_cast<uint32_t>(std::min<size_t>(count, UINT32_MAX));
+    bindItemState(encoder, bound, overrideMaterial, textureBindMode, depthMode, n);
+    if (!lastPipeline_) return 0;
+    if (instanceLayout_.enabled) {
+        bindInstances(encoder, items, count);
+        if (!drawPart(encoder, items[0], n)) return 0;
+        ++counts_.instancedDraws;
+        counts_.instances += n;
+        return 1;
+    }
+    uint32_t draws = 0;
+    for (size_t i = 0; i < count; ++i) {
+        Material* material = overrideMaterial != nullptr ? overrideMaterial : items[i].material;
+        if (material == nullptr) continue;
+        material->uploadDrawData(items[i].instance, uniformPool(encoder), pipelineParams_);
+        if (drawPart(encoder, items[i], 1)) ++draws;
+        material->afterDraw(encoder);
+    }
+    return draws;
+}
+
+namespace {
+
+// Whether two items can be drawn as instances of one draw: the same geometry and part, colour kind,
+// material, parameters, binding and winding (instance data and sort fields may differ).
+bool drawListSameRun(const DrawItem& a, const DrawItem& b) {
+    return a.mesh == b.mesh && a.secondaryStream == b.secondaryStream && a.partIndex == b.partIndex &&
+           a.instanceFlags == b.instanceFlags && a.material == b.material && a.params == b.params &&
+           a.binding == b.binding && a.mirrored == b.mirrored;
+}
+
+} // namespace
+
+uint32_t DrawList::submitItems(ql3dRenderEncoder& encoder, std::vector<DrawItem>& items, int depthMode,
+                               Material* overrideMaterial, int textureBindMode, int32_t mergeThreshold,
+                               DrawListCustomSubmitter* customSubmitter) {
+    if (depthMode == 0 || depthMode == 2) {
+        key_.depthWrite = depthMode == 0;
+        setDepthStencil(encoder, key_);
+    }
+    if (customSubmitter != nullptr) {
+        customSubmitter->submit(*this, encoder, items, overrideMaterial, textureBindMode, depthMode);
+        return 0;
+    }
+    uint32_t draws = 0;
+    const size_t count = items.size();
+    for (size_t f = 0; f < count;) {
+        size_t l = f + 1;
+        while (l < count && drawListSameRun(items[f], items[l])) ++l;
+        if (mergeThreshold >= 0 && l - f > static_cast<size_t>(mergeThreshold)) {
+            draws += submitRun(encoder, items.data() + f, l - f, overrideMaterial, textureBindMode, depthMode);
+        } else {
+            for (size_t i = f; i < l; ++i) draws += submitItem(encoder, items[i], overrideMaterial, textureBindMode, depthMode);
+        }
+        f = l;
+    }
+    return draws;
+}
+
+uint32_t DrawList::flushList(ql3dRenderEncoder& encoder, const DrawPassDesc& pass, bool first) {
+    auto& items = first ? items_ : secondItems_;
+    DrawListCustomSubmitter* custom = first ? firstCustom_ : secondCustom_;
+    if (items.empty() && custom == nullptr) return 0;
+    beginPass(encoder, pass);
+    const uint32_t draws =
+        first ? submitItems(encoder, items, firstDepthMode_, firstOverride_, firstTextureBind_, firstThreshold_, custom)
+              : submitItems(encoder, items, secondDepthMode_, secondOverride_, secondTextureBind_, secondThreshold_, custom);
+    items.clear();
+    endPass();
+    return draws;
+}
+
+uint32_t DrawList::flushFirstList(ql3dRenderEncoder& encoder, const DrawPassDesc& pass) { return flushList(encoder, pass, true); }
+uint32_t DrawList::flushSecondList(ql3dRenderEncoder& encoder, const DrawPassDesc& pass) { return flushList(encoder, pass, false); }
+
+uint32_t DrawList::flush(ql3dRenderEncoder& encoder, const DrawPassDesc& pass) {
+    if (items_.empty() && secondItems_.empty() && firstCustom_ == nullptr && secondCustom_ == nullptr) return 0;
+    beginPass(encoder, pass);
+    const uint32_t draws = submitLists(encoder, nullptr, nullptr);
+    endPass();
+    return draws;
+}
+
+uint32_t DrawList::submitLists(ql3dRenderEncoder& encoder, Material* prePassFirst, Material* prePassSecond) {
+    uint32_t draws = 0;
+    for (int which = 0; which < 2; ++which) {
+        const bool first = which == 0;
+        auto& items = first ? items_ : secondItems_;
+        DrawListCustomSubmitter* custom = first ? firstCustom_ : secondCustom_;
+        if (items.empty() && custom == nullptr) continue;
+        Material* prePass = first ? prePassFirst : prePassSecond;
+        if (prePass != nullptr) {
+            pass_.colourWriteMask = 0;
+            draws += submitItems(encoder, items, 0, prePass, 0, first ? firstThreshold_ : secondThreshold_, nullptr);
+            key_.depthCompare = 3;
+            pass_.colourWriteMask = 255;
+        }
+        draws += first ? submitItems(encoder, items, firstDepthMode_, firstOverride_, firstTextureBind_, firstThreshold_, custom)
+                       : submitItems(encoder, items, secondDepthMode_, secondOverride_, secondTextureBind_, secondThreshold_, custom);
+        items.clear();
+        if (prePass != nullptr) key_.depthCompare = 1;
+    }
     return draws;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -95,6 +96,8 @@ struct InstanceData {
 class Material {
 public:
     virtual ~Material() = default;
+    // The material's creation serial: what sorts items of one material next to each other.
+    uint64_t drawSerial() const { return drawSerial_; }
     // True: the list asks pipelineState with a description; false: the material sets its own pipeline
     // through applyPipeline.
     virtual bool hasDirectPipeline() const = 0;
@@ -126,6 +129,9 @@ public:
     // Called around the draw of an item with this material.
     virtual void beforeDraw(ql3dRenderEncoder& encoder) { (void)encoder; }
     virtual void afterDraw(ql3dRenderEncoder& encoder) { (void)encoder; }
+
+private:
+    uint64_t drawSerial_ = newDrawSerial();
 };
 
 // A material over one fixed pipeline description (the render toolkit's): pipelines kept per target
@@ -171,9 +177,41 @@ struct DrawItem {
     DrawBinding* binding = nullptr;
     std::array<const PipelineDescription*, 3> pipelineDescs{};
     bool mirrored = false;
-    uint64_t sortKey = 0;
+    int64_t sortKey = 0;  // primary key (signed comparison)
+    int64_t sortKey2 = 0; // tie-breaker of the state and texture orders
     const void* sortRef = nullptr;
     uint8_t instanceFlags = 0;
+    uint64_t userValue = 0; // passed through to a custom submitter
+};
+
+// How a list is ordered before it is drawn.
+enum DrawSortMode : uint32_t {
+    kSortByDepth = 0,    // far items first
+    kSortByOrder = 1,    // by mesh serial and part: the order meshes were made in
+    kSortByState = 2,    // by material, then mesh and part: items that can share a pipeline run together
+    kSortByTexture = 3,  // by texture, then mesh
+    // any other value: left in submission order
+};
+
+// Sorts items ascending by sortKey (modes 0 and 1) or by sortKey then sortKey2 (modes 2 and 3); other modes
+// leave the items as they are.
+void sortDrawItems(std::vector<DrawItem>& items, uint32_t mode);
+
+// The key of a clip-space depth for the depth order: ascending keys give descending depths (back to front);
+// +0 and -0 both give 0.
+int64_t depthSortKey(float z);
+
+// The instance flags of an instance: bit 0 a colour other than opaque white, bit 1 a second colour.
+uint8_t instanceFlagsOf(const InstanceData& instance);
+
+class DrawList;
+
+// Replaces the whole walk of one list (a producer that draws its items its own way).
+class DrawListCustomSubmitter {
+public:
+    virtual ~DrawListCustomSubmitter() = default;
+    virtual void submit(DrawList& list, ql3dRenderEncoder& encoder, std::vector<DrawItem>& items, Material* overrideMaterial,
+                        int textureBindMode, int depthMode) = 0;
 };
 
 // Whether items with a second stream take the alternative pipeline variant (1) instead of 0.
@@ -186,6 +224,13 @@ struct DrawPassDesc {
     int32_t colourWriteMask = 255;
     bool manageDepthStencil = true;
     uint32_t stencilReference = 0;
+    // Read by the flush operations' pass start (beginPass with an encoder).
+    bool depthWrite = true;
+    bool depthTest = true;
+    float depthNear = 0.0f, depthFar = 1.0f;
+    uint32_t depthCompare = 3;
+    bool stencilEnabled = false;
+    StencilFace face{0, 0, 0, 7, 0xFF, 0xFF};
 };
 
 class DrawList {
@@ -193,8 +238,61 @@ public:
     explicit DrawList(std::shared_ptr<ql3dContext> device);
     ~DrawList();
 
+    // The first list (opaque items) and the second (the others).
     std::vector<DrawItem>& items() { return items_; }
+    std::vector<DrawItem>& secondItems() { return secondItems_; }
     void beginPass(const DrawPassDesc& pass) { pass_ = pass; resetBoundState(); }
+    // Starts a pass on the encoder: the descriptor's cull mode, colour mask and depth-stencil request
+    // (set at once) and its depth range on the encoder's viewport.
+    void beginPass(ql3dRenderEncoder& encoder, const DrawPassDesc& pass);
+    // Draws one list (when it has items or a custom submitter) in a pass of its own and empties it.
+    // Returns the draws.
+    uint32_t flushFirstList(ql3dRenderEncoder& encoder, const DrawPassDesc& pass);
+    uint32_t flushSecondList(ql3dRenderEncoder& encoder, const DrawPassDesc& pass);
+    // Draws both lists in one pass and empties them.
+    uint32_t flush(ql3dRenderEncoder& encoder, const DrawPassDesc& pass);
+    // Draws the first list, then the second, each emptied; a list with a pre-pass material is drawn first
+    // with that material, colour writes off and depth written, then normally with depth compare less-equal
+    // (and less afterwards).
+    uint32_t submitLists(ql3dRenderEncoder& encoder, Material* prePassFirst, Material* prePassSecond);
+    // Walks the items in order, cuts them into runs of equal draw state and draws a run longer than the
+    // threshold as one instanced draw, a shorter one item by item.
+    uint32_t submitItems(ql3dRenderEncoder& encoder, std::vector<DrawItem>& items, int depthMode, Material* overrideMaterial,
+                         int textureBindMode, int32_t mergeThreshold, DrawListCustomSubmitter* customSubmitter);
+    uint32_t submitItem(ql3dRenderEncoder& encoder, const DrawItem& item, Material* overrideMaterial, int textureBindMode,
+                        int depthMode);
+    uint32_t submitRun(ql3dRenderEncoder& encoder, const DrawItem* items, size_t count, Material* overrideMaterial,
+                       int textureBindMode, int depthMode);
+    void endPass() { resetBoundState(); releaseInstanceBuffer(); }
+    void clear() { items_.clear(); secondItems_.clear(); }
+    // Queues an item into the first list when its material draws opaque, else into the second; an item
+    // whose material's passes share no bit with the list's pass mask is left out (false).
+    bool queue(const DrawItem& item);
+    // Sorts each list by its sort mode.
+    void sort() { sortFirst(); sortSecond(); }
+    void sortFirst() { sortDrawItems(items_, firstSortMode_); }
+    void sortSecond() { sortDrawItems(secondItems_, secondSortMode_); }
+
+    void setFirstOverride(Material* material, int textureBindMode) { firstOverride_ = material; firstTextureBind_ = textureBindMode; }
+    void setSecondOverride(Material* material, int textureBindMode) { secondOverride_ = material; secondTextureBind_ = textureBindMode; }
+    Material* firstOverride() const { return firstOverride_; }
+    Material* secondOverride() const { return secondOverride_; }
+    void setFirstSortMode(uint32_t mode) { firstSortMode_ = mode; }
+    void setSecondSortMode(uint32_t mode) { secondSortMode_ = mode; }
+    uint32_t firstSortMode() const { return firstSortMode_; }
+    uint32_t secondSortMode() const { return secondSortMode_; }
+    // 0 depth written for the whole list, 1 decided by each material, 2 not written.
+    void setFirstDepthMode(int mode) { firstDepthMode_ = mode; }
+    void setSecondDepthMode(int mode) { secondDepthMode_ = mode; }
+    // Runs longer than the threshold are drawn instanced (nothing is, by default).
+    void setFirstMergeThreshold(int32_t threshold) { firstThreshold_ = threshold; }
+    void setSecondMergeThreshold(int32_t threshold) { secondThreshold_ = threshold; }
+    void setFirstCustomSubmitter(DrawListCustomSubmitter* submitter) { firstCustom_ = submitter; }
+    void setSecondCustomSubmitter(DrawListCustomSubmitter* submitter) { secondCustom_ = submitter; }
+    // Replaces every item's parameters when set.
+    void setOverrideParams(DrawParams* params) { overrideParams_ = params; }
+    uint32_t passMask = 0xFFFFFFFFu;
+    bool cullEnabled = true;
     DrawPassDesc& pass() { return pass_; }
     DepthStencilKey& depthStencilKey() { return key_; }
     void setDefaultTexture(std::shared_ptr<GpuTexture> texture) { defaultTexture_ = std::move(texture); }
@@ -217,18 +315,35 @@ public:
     uint32_t submit(ql3dRenderEncoder& encoder);
 
     const InstanceLayout& instanceLayout() const { return instanceLayout_; }
-    // Counts of binding calls made (geometry, pipeline, parameter blocks) since the list was made.
+    // Counts of binding calls made (geometry, pipeline, parameter blocks) since the list was made, and of the
+    // instanced draws and their instances.
     struct BindCounts {
         uint32_t geometry = 0, pipelines = 0, params = 0, depthStencil = 0;
+        uint32_t instancedDraws = 0, instances = 0;
     };
     const BindCounts& bindCounts() const { return counts_; }
     uint32_t instanceBufferCapacity() const { return instanceCapacity_; }
 
 private:
     UploadBufferPool& uniformPool(ql3dRenderEncoder& encoder);
+    // One draw of the item's part with `instances` instances (bound already); false when it has none.
+    bool drawPart(ql3dRenderEncoder& encoder, const DrawItem& item, uint32_t instances);
+    // Binds the instance records of items [0, n) when the pipeline reads them.
+    void bindInstances(ql3dRenderEncoder& encoder, const DrawItem* items, size_t n);
+    uint32_t flushList(ql3dRenderEncoder& encoder, const DrawPassDesc& pass, bool first);
 
     std::shared_ptr<ql3dContext> device_;
     std::vector<DrawItem> items_;
+    std::vector<DrawItem> secondItems_;
+    uint32_t firstSortMode_ = kSortByState, secondSortMode_ = kSortByDepth;
+    int firstDepthMode_ = 0, secondDepthMode_ = 2;
+    Material* firstOverride_ = nullptr;
+    Material* secondOverride_ = nullptr;
+    int firstTextureBind_ = 0, secondTextureBind_ = 0;
+    int32_t firstThreshold_ = INT32_MAX, secondThreshold_ = INT32_MAX;
+    DrawListCustomSubmitter* firstCustom_ = nullptr;
+    DrawListCustomSubmitter* secondCustom_ = nullptr;
+    DrawParams* overrideParams_ = nullptr;
     DrawPassDesc pass_;
     PipelineParams pipelineParams_;
     DepthStencilKey key_;

@@ -51,6 +51,10 @@ struct MeshStream {
     uint64_t offset = 0;
 };
 
+// A serial for sort keys: unique per object made in this process, rising in creation order (so that lists
+// sorted by them come out the same every run, unlike lists sorted by addresses).
+uint64_t newDrawSerial();
+
 class Mesh {
 public:
     // The vertices (bytes, a whole number of layout.stride-byte vertices) copied into a device buffer.
@@ -111,6 +115,8 @@ public:
     const VertexLayout& gpuSkinningLayout() const { return gpuSkinLayout_; }
     const Box3& bounds() const { return bounds_; }
     const std::array<float, 3>& boundsCentre() const { return centre_; }
+    // The creation serial draw lists sort meshes by.
+    uint64_t drawSerial() const { return drawSerial_; }
     const std::vector<std::array<float, 4>>& jointSpheres() const { return jointSpheres_; }
     // The mesh's attachments; setVertexStreams with bounds keeps a bounds attachment among them.
     AttachmentHolder& attachments() { return attachments_; }
@@ -120,6 +126,7 @@ public:
 
 private:
     std::shared_ptr<ql3dContext> device_;
+    uint64_t drawSerial_ = newDrawSerial();
     uint64_t vertexOffset_ = 0;
     std::shared_ptr<GpuBuffer> indexBuffer_;
     std::shared_ptr<GpuBuffer> skinningBuffer_;

@@ -14,6 +14,7 @@
 #include "render/graph/FrameGraph.h"
 #include "render/graph/JointPalette.h"
 #include "render/graph/ModelInstance.h"
+#include "scene3d/SceneDrawLists.h"
 #include "scene3d/OrbitCamera.h"
 #include "scene3d/ShadowFit.h"
 
@@ -245,6 +246,11 @@ public:
     float spinTime = 0.0f;
     std::vector<AnimationClipBinding> clipBindings;
     int32_t currentClip = -1;
+    // What the view draws: its mesh parts, one part state each (indexed alike), and the colour its parts
+    // are drawn with (under the pass's own).
+    ModelDrawList drawList;
+    std::vector<PartState> partStates;
+    ColorTransform colour;
     int32_t clipChanges = 0;
     // The spinner's angle in degrees after `seconds`.
     static float spinnerDegrees(float seconds);

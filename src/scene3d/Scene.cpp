@@ -178,6 +178,10 @@ void Scene::updateTransforms() {
             root->updateTransform(true);
         }
     }
+    // The culling index follows the nodes that moved: each box again through its node's world matrix.
+    for (size_t i = 0; i < culledNodes.size() && i < culledBounds.size(); ++i) {
+        if (culledNodes[i] != nullptr) culledBounds[i] = transformBox(culledNodes[i]->localBounds, culledNodes[i]->worldMatrix);
+    }
 }
 
 bool Scene::containsPoint(const Vector3& p) const {

@@ -48,7 +48,7 @@ public:
 
     // Every updatable node's models, then the bone-attached nodes invalidated (their parents' poses moved).
     void updateModels(float dt);
-    // Each layer's roots with force.
+    // Each layer's roots with force, then every culled node's world box.
     void updateTransforms();
     // The visible nodes with a model view as a pass sees them through `viewProjection`: culled nodes must have
     // their box inside the six planes (mirrored in y under flipWorldY); nodes outside the index are left to

@@ -10,6 +10,7 @@
 #include "core/LongId.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
+#include "models/ModelPayload.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
@@ -116,7 +117,8 @@ void MapEditMode::enter() {
 }
 
 void MapEditMode::leave() {
-    // The editor shows no 3-D models: there are no per-part model caches to free.
+    // The per-part caches of the models the editor's views drew.
+    purgeModelPartCaches();
 }
 
 int32_t MapEditMode::pendingCount() const {

@@ -15,6 +15,7 @@
 #include "core/BattleRandom.h"
 #include "core/BitStream.h"
 #include "core/LocalizedText.h"
+#include "models/ModelPayload.h"
 #include "battle_view/state/BattleInputQueue.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -701,6 +702,7 @@ bool BattleMode::sendBattleReport() {
 }
 
 void BattleMode::leave() {
+    purgeModelPartCaches(); // the per-part caches of the models the battle drew
     if (controller != nullptr && controllerEntered) {
         controller->leave();
         controllerEntered = false;

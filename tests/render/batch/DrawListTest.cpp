@@ -162,6 +162,238 @@ TEST(DrawListTest, InstanceRecordsAndTheInstanceBufferGrowth) {
     device->shutdown();
 }
 
+// Depth keys: ascending keys give descending clip depths, and both zeros key 0.
+TEST(DrawListTest, DepthSortKeyTable) {
+    const std::vector<std::pair<float, int64_t>> cases = {
+        {0.0f, 0}, {-0.0f, 0}, {1.0f, -0x3F800000LL}, {-1.0f, 0x3F800000LL}, {2.0f, -0x40000000LL}};
+    for (const auto& [z, key] : cases) EXPECT_EQ(depthSortKey(z), key) << z;
+    EXPECT_LT(depthSortKey(5.0f), depthSortKey(2.0f));  // far first
+    EXPECT_GT(depthSortKey(-1.0f), depthSortKey(0.0f)); // behind the near plane last
+}
+
+// Each sort mode over one shuffled list: keys alone (0, 1), keys then second keys (2, 3), none above 3.
+TEST(DrawListTest, SortModeTable) {
+    // {sortKey, sortKey2, tag}
+    const std::vector<std::array<int64_t, 3>> input = {{5, 1, 0}, {-3, 9, 1}, {5, 0, 2}, {2, 7, 3}, {INT64_MIN, 4, 4}};
+    struct Case {
+        uint32_t mode;
+        std::vector<int64_t> tags;
+    };
+    const std::vector<Case> cases = {
+        {kSortByState, {4, 1, 3, 2, 0}}, {kSortByTexture, {4, 1, 3, 2, 0}}, {7, {0, 1, 2, 3, 4}}, {4, {0, 1, 2, 3, 4}}};
+    for (const Case& c : cases) {
+        std::vector<DrawItem> items;
+        for (const auto& [key, key2, tag] : input) {
+            DrawItem item;
+            item.sortKey = key;
+            item.sortKey2 = key2;
+            item.userValue = static_cast<uint64_t>(tag);
+            items.push_back(item);
+        }
+        sortDrawItems(items, c.mode);
+        std::vector<int64_t> tags;
+        for (const DrawItem& item : items) tags.push_back(static_cast<int64_t>(item.userValue));
+        EXPECT_EQ(tags, c.tags) << "mode " << c.mode;
+    }
+    for (uint32_t mode : {uint32_t{kSortByDepth}, uint32_t{kSortByOrder}}) {
+        std::vector<DrawItem> items(3);
+        items[0].sortKey = 4, items[1].sortKey = -8, items[2].sortKey = 0;
+        sortDrawItems(items, mode);
+        EXPECT_EQ(items[0].sortKey, -8);
+        EXPECT_EQ(items[2].sortKey, 4);
+    }
+}
+
+// A material that counts the calls made around its draws; `instanced` chooses whether its pipeline reads
+// instance records.
+class CountingRunMaterial final : public Material {
+public:
+    bool hasDirectPipeline() const override { return false; }
+    const PipelineDescription* pipelineDesc(const PipelineParams&) const override { return nullptr; }
+    std::shared_ptr<RenderPipelineState> pipelineState(ql3dRenderEncoder&, const PipelineParams&, const VertexLayout&,
+                                                       const PipelineDescription*, uint32_t, InstanceLayout&) override {
+        return nullptr;
+    }
+    std::shared_ptr<RenderPipelineState> applyPipeline(const uint8_t*, UploadBufferPool&, const PipelineParams&,
+                                                       const VertexLayout&, InstanceLayout& layout) override {
+        layout = instanced ? InstanceLayout{0, 16, 32, 64, 48, 80, 2, true} : InstanceLayout{};
+        return pipeline;
+    }
+    void uploadDrawData(const InstanceData&, UploadBufferPool&, const PipelineParams&) override { ++uploads; }
+    void beforeDraw(ql3dRenderEncoder&) override { ++befores; }
+    void afterDraw(ql3dRenderEncoder&) override { ++afters; }
+    uint32_t flags() const override { return opaque ? 4u : 0u; }
+    std::shared_ptr<RenderPipelineState> pipeline;
+    bool instanced = true;
+    bool opaque = true;
+    int uploads = 0, befores = 0, afters = 0;
+};
+
+// Runs of equal items: longer than the threshold one instanced draw, else item by item; instance data and
+// sort keys do not split a run, a part index or a material does.
+TEST(DrawListTest, RunsAndThresholdTable) {
+    auto device = createNullContext();
+    auto mesh = Mesh::create(device, std::vector<uint8_t>(sizeof(Vertex) * 12).data(), sizeof(Vertex) * 12,
+                             batchVertexLayout(), {{0, 6}, {6, 6}});
+    ASSERT_NE(mesh, nullptr);
+    CountingRunMaterial a, b;
+    a.pipeline = b.pipeline = device->createRenderPipeline(RenderPipelineDesc{});
+    auto item = [&](Material* material, int32_t part, float x) {
+        DrawItem out;
+        out.mesh = mesh.get();
+        out.material = material;
+        out.partIndex = part;
+        out.instance.matrix[12] = x; // instance data differs: still one run
+        out.sortKey = static_cast<int64_t>(x * 10);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<DrawItem> items;
+        int32_t threshold;
+        uint32_t draws, instancedDraws, instances;
+    };
+    const std::vector<Case> cases = {
+        {"A A B A, threshold 1", {item(&a, 0, 0), item(&a, 0, 1), item(&b, 0, 2), item(&a, 0, 3)}, 1, 3, 1, 2},
+        {"three equal, threshold 3", {item(&a, 0, 0), item(&a, 0, 1), item(&a, 0, 2)}, 3, 3, 0, 0},
+        {"three equal, threshold 2", {item(&a, 0, 0), item(&a, 0, 1), item(&a, 0, 2)}, 2, 1, 1, 3},
+        {"parts differ, threshold 1", {item(&a, 0, 0), item(&a, 1, 0)}, 1, 2, 0, 0},
+        {"default threshold", {item(&a, 0, 0), item(&a, 0, 1)}, INT32_MAX, 2, 0, 0},
+    };
+    auto target = device->createRenderTarget(8, 8, PixelFormat::kRgba8, PixelFormat::kNone, 2, 0, 1);
+    for (const Case& c : cases) {
+        DrawList list(device);
+        list.setFirstMergeThreshold(c.threshold);
+        for (const DrawItem& i : c.items) EXPECT_TRUE(list.queue(i));
+        auto commands = device->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), target);
+        EXPECT_EQ(list.flushFirstList(*encoder, DrawPassDesc{}), c.draws) << c.name;
+        EXPECT_EQ(list.bindCounts().instancedDraws, c.instancedDraws) << c.name;
+        EXPECT_EQ(list.bindCounts().instances, c.instances) << c.name;
+        EXPECT_TRUE(list.items().empty()) << c.name; // a flush empties the list it drew
+        encoder->endEncoding();
+    }
+    device->shutdown();
+}
+
+// Without instance records the material uploads each item's data itself; a single item is wrapped in its
+// before- and after-draw calls, an instanced run's items only get the after-draw call.
+TEST(DrawListTest, MaterialCallsAroundSingleItemsAndRuns) {
+    auto device = createNullContext();
+    auto mesh = square(device);
+    ASSERT_NE(mesh, nullptr);
+    CountingRunMaterial material;
+    material.instanced = false;
+    material.pipeline = device->createRenderPipeline(RenderPipelineDesc{});
+    DrawItem item;
+    item.mesh = mesh.get();
+    item.material = &material;
+    auto target = device->createRenderTarget(8, 8, PixelFormat::kRgba8, PixelFormat::kNone, 2, 0, 1);
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), target);
+    DrawList list(device);
+    list.items() = {item, item, item};
+    EXPECT_EQ(list.flushFirstList(*encoder, DrawPassDesc{}), 3u);
+    EXPECT_EQ(material.uploads, 3);
+    EXPECT_EQ(material.befores, 3);
+    EXPECT_EQ(material.afters, 3);
+    list.setFirstMergeThreshold(1);
+    list.items() = {item, item, item};
+    EXPECT_EQ(list.flushFirstList(*encoder, DrawPassDesc{}), 3u);
+    EXPECT_EQ(material.uploads, 6);
+    EXPECT_EQ(material.befores, 3);
+    EXPECT_EQ(material.afters, 6);
+    encoder->endEncoding();
+    device->shutdown();
+}
+
+// With a pre-pass material each non-empty list is drawn twice, first by that material (depth written),
+// then by its own with depth compare less-equal; afterwards the compare is less. An empty list is skipped.
+TEST(DrawListTest, PrePassDrawsEachListTwice) {
+    auto device = createNullContext();
+    auto mesh = square(device);
+    ASSERT_NE(mesh, nullptr);
+    CountingRunMaterial own, prePass;
+    own.instanced = prePass.instanced = false;
+    own.pipeline = prePass.pipeline = device->createRenderPipeline(RenderPipelineDesc{});
+    DrawItem item;
+    item.mesh = mesh.get();
+    item.material = &own;
+    auto target = device->createRenderTarget(8, 8, PixelFormat::kRgba8, PixelFormat::kNone, 2, 0, 1);
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), target);
+    DrawList list(device);
+    list.items() = {item, item};
+    list.beginPass(*encoder, DrawPassDesc{});
+    EXPECT_EQ(list.depthStencilKey().depthCompare, 3u);
+    EXPECT_EQ(list.submitLists(*encoder, &prePass, &prePass), 4u);
+    EXPECT_EQ(prePass.befores, 2);
+    EXPECT_EQ(own.befores, 2);
+    EXPECT_EQ(list.depthStencilKey().depthCompare, 1u);
+    EXPECT_EQ(list.pass().colourWriteMask, 255);
+    EXPECT_TRUE(list.items().empty());
+    list.endPass();
+    encoder->endEncoding();
+    device->shutdown();
+}
+
+// The producer's side: opaque items to the first list, others to the second, a material outside the list's
+// passes nowhere; a custom submitter gets its list even when it is empty; an empty list starts no pass.
+TEST(DrawListTest, QueueingAndCustomSubmitters) {
+    auto device = createNullContext();
+    auto mesh = square(device);
+    ASSERT_NE(mesh, nullptr);
+    CountingRunMaterial opaque, clear;
+    clear.opaque = false;
+    opaque.pipeline = clear.pipeline = device->createRenderPipeline(RenderPipelineDesc{});
+    class PassedMaterial final : public Material {
+    public:
+        bool hasDirectPipeline() const override { return false; }
+        const PipelineDescription* pipelineDesc(const PipelineParams&) const override { return nullptr; }
+        std::shared_ptr<RenderPipelineState> pipelineState(ql3dRenderEncoder&, const PipelineParams&, const VertexLayout&,
+                                                           const PipelineDescription*, uint32_t, InstanceLayout&) override {
+            return nullptr;
+        }
+        uint32_t passMask() const override { return 4; }
+    } shadowOnly;
+    DrawList list(device);
+    list.passMask = 3;
+    DrawItem item;
+    item.mesh = mesh.get();
+    item.material = &opaque;
+    EXPECT_TRUE(list.queue(item));
+    item.material = &clear;
+    EXPECT_TRUE(list.queue(item));
+    item.material = &shadowOnly;
+    EXPECT_FALSE(list.queue(item));
+    EXPECT_EQ(list.items().size(), 1u);
+    EXPECT_EQ(list.secondItems().size(), 1u);
+    EXPECT_EQ(list.firstSortMode(), uint32_t{kSortByState});
+    EXPECT_EQ(list.secondSortMode(), uint32_t{kSortByDepth});
+    struct Recorder final : DrawListCustomSubmitter {
+        void submit(DrawList&, ql3dRenderEncoder&, std::vector<DrawItem>& items, Material*, int, int depthMode) override {
+            sizes.push_back(items.size());
+            depthModes.push_back(depthMode);
+        }
+        std::vector<size_t> sizes;
+        std::vector<int> depthModes;
+    } recorder;
+    auto target = device->createRenderTarget(8, 8, PixelFormat::kRgba8, PixelFormat::kNone, 2, 0, 1);
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), target);
+    EXPECT_EQ(list.flush(*encoder, DrawPassDesc{}), 2u); // both lists in one pass
+    EXPECT_TRUE(list.items().empty() && list.secondItems().empty());
+    const uint32_t depthStates = list.bindCounts().depthStencil;
+    EXPECT_EQ(list.flush(*encoder, DrawPassDesc{}), 0u);
+    EXPECT_EQ(list.bindCounts().depthStencil, depthStates); // nothing began
+    list.setSecondCustomSubmitter(&recorder);
+    EXPECT_EQ(list.flushSecondList(*encoder, DrawPassDesc{}), 0u);
+    EXPECT_EQ(recorder.sizes, std::vector<size_t>{0});
+    EXPECT_EQ(recorder.depthModes, std::vector<int>{2});
+    encoder->endEncoding();
+    device->shutdown();
+}
+
 } // namespace
 } // namespace ql
 

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/Matrix4.h"
+#include "render/DrawList.h"
+#include "ui/ColorTransform.h"
+
+// What the scene hands the draw lists: the pass's draw state shared by every item of a pass, the per-part
+// state of one drawn part (its model matrix and colour), the flat list of mesh parts a model view draws,
+// and the queueing of one part's sub-meshes into a draw list with the sort key of the list's mode.
+// Main thread (or one worker per list).
+
+namespace ql {
+
+class GpuTexture;
+class JointPalette;
+class ModelPart;
+class Scene;
+class SceneNode;
+
+// The per-pass draw parameters: the pass camera's matrices, the shadow lookup and the shadow map.
+class ViewDrawState {
+public:
+    ViewDrawState() = default;
+    virtual ~ViewDrawState() = default;
+    // Identity matrices, pass -1, no shadow texture.
+    void reset();
+
+    Matrix4 viewProjection;
+    Matrix4 view;
+    Matrix4 shadowMatrix;
+    int32_t passIndex = -1;
+    std::shared_ptr<GpuTexture> shadowTexture;
+};
+
+// The per-part draw parameters of one drawn part: its model matrix and colour; as a parameter block it
+// carries the pass's view-projection times that matrix (written when the part is queued).
+class PartState final : public DrawParams {
+public:
+    Matrix4 matrix;
+    ColorTransform colour;
+    // Where the GPU skinning path put the part's joints (none: drawn as it is).
+    std::shared_ptr<JointPalette> palette;
+    int32_t paletteOffset = 0;
+    int32_t normalPaletteOffset = 0;
+    const std::vector<uint8_t>& bytes() const override { return bytes_; }
+    // The parameter block for a pass: viewProjection x matrix, column-major floats.
+    void writePassMatrix(const Matrix4& viewProjection);
+    // Bit 0: a multiplier below 255; bit 1: an add term above 0.
+    uint8_t colourKind() const;
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+// One mesh part a model view draws.
+struct DrawListPart {
+    std::shared_ptr<Mesh> mesh;
+    const ModelPart* node = nullptr; // the model node that drives it (may be null)
+    void* userData = nullptr;
+    Matrix4 matrix;
+    bool visible = true;
+    bool animated = false;
+    int32_t kind = 0;
+    std::vector<Material*> materials; // one per draw range of the mesh
+};
+
+struct DrawListAttachment {
+    void* object = nullptr;
+    const ModelPart* node = nullptr;
+    void* user = nullptr;
+    Matrix4 matrix;
+};
+
+// The sub-meshes of a mesh: its draw ranges, or its vertex parts when it has no indices.
+size_t subMeshCount(const Mesh& mesh);
+
+// Whether the node or one of its ancestors has more than one keyframe.
+bool isNodeChainAnimated(const ModelPart* node);
+
+// The flat list of what a model view draws, in drawing order.
+class ModelDrawList {
+public:
+    void addMesh(std::shared_ptr<Mesh> mesh, const ModelPart* node, void* userData) { add(std::move(mesh), node, userData, 0); }
+    void addMeshKind1(std::shared_ptr<Mesh> mesh, const ModelPart* node, void* userData) { add(std::move(mesh), node, userData, 1); }
+    void addAttachment(void* object, const ModelPart* node, void* user);
+    // A copy whose material arrays are taken from the meshes again.
+    void copyFrom(const ModelDrawList& source);
+    void clear();
+    size_t partCount() const { return parts.size(); }
+    // The material of the mesh's draw range i (null outside, and for vertex parts, which carry none).
+    static Material* groupMaterial(const Mesh& mesh, size_t i);
+
+    std::vector<DrawListPart> parts;
+    std::vector<DrawListAttachment> attachments;
+    void* owner = nullptr;
+    float lastAnimationTime = 0.0f;
+    bool animated = false;
+
+private:
+    void add(std::shared_ptr<Mesh> mesh, const ModelPart* node, void* userData, int32_t kind);
+};
+
+// A caller's own sort key for one sub-mesh (with 16 bytes of its data).
+struct DrawCustomKey {
+    int64_t key = 0;
+    std::array<uint8_t, 16> data{};
+};
+
+// Queues one item per sub-mesh (draw range or vertex part, or the merged range when both lists are overridden) of the
+// mesh into the draw list: opaque materials into the first list, others into the second; a material whose
+// passes share no bit with the list's mask is skipped. `materials` (null: the ranges' own) replaces the
+// sub-meshes' materials. With allowCull and the list's cullEnabled, a mesh whose box lies outside the pass
+// is rejected (false, nothing queued). The sort key follows the list's mode: 0 the clip depth of the box
+// centre, 1 the mesh's serial and sub-mesh, 2 the material's serial (or the custom key) with the mesh as
+// tie-breaker, 3 the texture's serial; mirrored items sort first in modes 1 and 2.
+bool submitPart(DrawList& list, const Mesh& mesh, ViewDrawState& drawState, PartState& part, Material* const* materials,
+                bool allowCull, uint64_t userValue, bool mirrored, const DrawCustomKey* customKeys);
+
+// The pass's view of a scene into a draw list: every visible node of the scene (through its culling index)
+// whose view has parts queues its visible parts, its part states coloured by `colour` and placed at the
+// node's render matrix times the part's matrix. Returns the nodes that queued something.
+size_t collectVisible(Scene& scene, DrawList& list, ViewDrawState& drawState, const ColorTransform& colour);
+// The shadow casters: every drawn node's parts (with staticOnly only visible, unanimated ones).
+size_t collectShadowCasters(Scene& scene, DrawList& list, ViewDrawState& drawState, bool staticOnly);
+
+} // namespace ql

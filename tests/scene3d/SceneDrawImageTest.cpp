@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "GlTestSupport.h"
+#include "PngImage.h"
+#include "render/DrawList.h"
+#include "render/Mesh.h"
+#include "render/RenderToolkit.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/RenderEncoder.h"
+#include "scene3d/ModelHolder.h"
+#include "scene3d/Scene.h"
+#include "scene3d/SceneDrawLists.h"
+
+namespace ql {
+namespace {
+
+struct SceneImageVertex {
+    float x, y, z;
+    uint16_t u, v;
+    uint8_t colour[4], colour2[4];
+};
+
+// The twelve triangles of the cube from -1 to 1, in batch vertices.
+std::shared_ptr<Mesh> sceneImageCube(const std::shared_ptr<ql3dContext>& device) {
+    std::vector<SceneImageVertex> vertices;
+    auto at = [](float x, float y, float z) { return SceneImageVertex{x, y, z, 0, 0, {255, 255, 255, 255}, {0, 0, 0, 0}}; };
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float side : {-1.0f, 1.0f}) {
+            auto corner = [&](float a, float b) {
+                float p[3];
+                p[axis] = side;
+                p[(axis + 1) % 3] = a;
+                p[(axis + 2) % 3] = b;
+                return at(p[0], p[1], p[2]);
+            };
+            for (const auto& [a, b] : std::vector<std::pair<float, float>>{{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}}) {
+                vertices.push_back(corner(a, b));
+            }
+        }
+    }
+    return Mesh::create(device, vertices.data(), vertices.size() * sizeof(SceneImageVertex), batchVertexLayout(),
+                        {{0, static_cast<uint32_t>(vertices.size())}});
+}
+
+// A cube at a scene node collected into a draw list and drawn on Mesa: it covers the middle of the frame
+// and none of its corners; moved off to the side it is culled and the frame stays clear.
+TEST(SceneDrawImage, ACubeThroughTheSceneCollection) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 32;
+    auto cube = sceneImageCube(device);
+    ASSERT_NE(cube, nullptr);
+    FixedPipelineMaterial material(RenderToolkit(device).positionMatrixPipelineDescription());
+    Scene scene;
+    ModelView view;
+    view.drawList.addMesh(cube, nullptr, nullptr);
+    view.drawList.parts[0].materials = {&material};
+    view.node.scene = &scene;
+    view.node.view = &view;
+    view.node.localBounds = {-1, -1, -1, 1, 1, 1};
+    view.node.cullIndex = -2;
+    view.node.setPosition(0, 0, -5);
+    view.node.onAddedToScene();
+    scene.updateTransforms();
+    ViewDrawState pass;
+    pass.viewProjection = Matrix4::perspective(60, 1, 1, 50);
+    DrawList list(device);
+    DrawPassDesc passDesc;
+    passDesc.cullFaces = false;
+    passDesc.depthTest = false;
+    auto frame = [&]() {
+        auto target = device->createRenderTarget(kSide, kSide, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+        RenderPassDesc clear;
+        clear.colorAttachments[0].loadAction = 2;
+        clear.colorAttachments[0].storeAction = 1;
+        clear.colorAttachments[0].clearValue = 0x000000FFu;
+        clear.depthAttachment.loadAction = 2;
+        auto commands = device->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device->createPassDescription(clear), target);
+        encoder->setViewport(0, 0, kSide, kSide, 0, 1);
+        collectVisible(scene, list, pass, ColorTransform{});
+        list.sort();
+        const uint32_t draws = list.flush(*encoder, passDesc);
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+        test::RgbaImage image{kSide, kSide, std::vector<uint8_t>(kSide * kSide * 4)};
+        EXPECT_TRUE(static_cast<GlFramebuffer*>(target.get())
+                        ->readPixels(0, 0, kSide, kSide, image.pixels.data(), image.pixels.size(), kSide * 4));
+        return std::make_pair(draws, image);
+    };
+    const auto [draws, image] = frame();
+    EXPECT_EQ(draws, 1u);
+    test::expectPixel(image, 16, 16, {255, 255, 255, 255});
+    test::expectPixel(image, 1, 1, {0, 0, 0, 255});
+    test::expectPixel(image, 30, 30, {0, 0, 0, 255});
+    view.node.setPosition(40, 0, -5);
+    scene.updateTransforms();
+    const auto [asideDraws, aside] = frame();
+    EXPECT_EQ(asideDraws, 0u);
+    test::expectPixel(aside, 16, 16, {0, 0, 0, 255});
+    view.node.onRemovedFromScene();
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "models/ModelResource.h"
+#include "render/DrawList.h"
+#include "render/Mesh.h"
+#include "render/device/null/NullContext.h"
+#include "scene3d/ModelHolder.h"
+#include "scene3d/Scene.h"
+#include "scene3d/SceneDrawLists.h"
+
+namespace ql {
+namespace {
+
+// A material that only says whether it is opaque and which passes it is drawn in.
+class SceneDrawTestMaterial final : public Material {
+public:
+    explicit SceneDrawTestMaterial(bool opaque, uint32_t passes = 0) : opaque_(opaque), passes_(passes) {}
+    bool hasDirectPipeline() const override { return false; }
+    const PipelineDescription* pipelineDesc(const PipelineParams&) const override { return nullptr; }
+    std::shared_ptr<RenderPipelineState> pipelineState(ql3dRenderEncoder&, const PipelineParams&, const VertexLayout&,
+                                                       const PipelineDescription*, uint32_t, InstanceLayout&) override {
+        return nullptr;
+    }
+    uint32_t flags() const override { return opaque_ ? 4u : 0u; }
+    uint32_t passMask() const override { return passes_; }
+
+private:
+    bool opaque_;
+    uint32_t passes_;
+};
+
+// A mesh of the unit box's corners with one draw range per material.
+std::shared_ptr<Mesh> sceneDrawTestMesh(const std::shared_ptr<ql3dContext>& device, std::vector<Material*> materials) {
+    const float corners[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                                 {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+    auto bytes = std::make_shared<std::vector<uint8_t>>(sizeof corners);
+    std::memcpy(bytes->data(), corners, sizeof corners);
+    VertexLayout layout;
+    layout.add(VertexSemantic::kPosition, 30, 0, -1);
+    auto mesh = Mesh::createEmpty(device);
+    if (!mesh->setVertexStreams(8, bytes, layout, nullptr, {}, true)) return nullptr;
+    std::vector<uint16_t> indices(6 * std::max<size_t>(materials.size(), 1), 0);
+    std::vector<MeshDrawRange> ranges;
+    for (size_t i = 0; i < materials.size(); ++i) ranges.push_back({static_cast<uint32_t>(i * 12), 6, materials[i]});
+    if (!mesh->setIndices(static_cast<uint32_t>(indices.size()), false, indices.data(), ranges)) return nullptr;
+    return mesh;
+}
+
+// Clip space straight from the world for these tests: x and y as they are, depth = z.
+ViewDrawState sceneDrawTestPass() {
+    ViewDrawState pass;
+    pass.viewProjection = Matrix4::perspective(60, 1, 1, 100);
+    return pass;
+}
+
+// Sort keys of each mode, then the list's order after sorting.
+TEST(SceneDrawLists, SortKeysOfEachMode) {
+    auto device = createNullContext();
+    SceneDrawTestMaterial first(true), second(true);
+    auto near = sceneDrawTestMesh(device, {&first});
+    auto far = sceneDrawTestMesh(device, {&first, &second});
+    ASSERT_TRUE(near && far);
+    ViewDrawState pass = sceneDrawTestPass();
+    PartState nearPart, farPart;
+    nearPart.matrix = Matrix4::fromTranslation(0, 0, -5);
+    farPart.matrix = Matrix4::fromTranslation(0, 0, -40);
+
+    // Depth: the far mesh's sub-meshes first.
+    DrawList list(device);
+    list.setFirstSortMode(kSortByDepth);
+    EXPECT_TRUE(submitPart(list, *near, pass, nearPart, nullptr, true, 0, false, nullptr));
+    EXPECT_TRUE(submitPart(list, *far, pass, farPart, nullptr, true, 0, false, nullptr));
+    ASSERT_EQ(list.items().size(), 3u);
+    list.sort();
+    EXPECT_EQ(list.items()[0].mesh, far.get());
+    EXPECT_EQ(list.items()[2].mesh, near.get());
+
+    // Order: by mesh serial, sub-meshes in order; a mirrored part before every other.
+    list.clear();
+    list.setFirstSortMode(kSortByOrder);
+    submitPart(list, *far, pass, farPart, nullptr, true, 0, false, nullptr);
+    submitPart(list, *near, pass, nearPart, nullptr, true, 0, false, nullptr);
+    list.sort();
+    EXPECT_EQ(list.items()[0].mesh, near.get()); // made first
+    EXPECT_EQ(list.items()[1].partIndex, 0);
+    EXPECT_EQ(list.items()[2].partIndex, 1);
+    submitPart(list, *far, pass, farPart, nullptr, true, 0, true, nullptr);
+    list.sort();
+    EXPECT_TRUE(list.items()[0].mirrored);
+    EXPECT_LT(list.items()[0].sortKey, 0);
+
+    // State: one material's items together, ties by mesh then sub-mesh; a tinted part after a plain one.
+    list.clear();
+    list.setFirstSortMode(kSortByState);
+    PartState tinted;
+    tinted.matrix = nearPart.matrix;
+    tinted.colour.multiplyRed = 128;
+    EXPECT_EQ(PartState{}.colourKind(), 0); // a new part state is neutral and has no palette
+    EXPECT_EQ(PartState{}.palette, nullptr);
+    EXPECT_EQ(tinted.colourKind(), 1);
+    Material* both[2] = {&first, &first};
+    submitPart(list, *far, pass, farPart, both, true, 0, false, nullptr);
+    submitPart(list, *near, pass, tinted, nullptr, true, 0, false, nullptr);
+    submitPart(list, *near, pass, nearPart, nullptr, true, 0, false, nullptr);
+    list.sort();
+    ASSERT_EQ(list.items().size(), 4u);
+    EXPECT_EQ(list.items()[0].mesh, near.get());
+    EXPECT_EQ(list.items()[0].instanceFlags, 0);
+    EXPECT_EQ(list.items()[1].mesh, far.get());
+    EXPECT_EQ(list.items()[2].partIndex, 1);
+    EXPECT_EQ(list.items()[3].instanceFlags, 1);
+    // Custom keys decide the state order.
+    list.clear();
+    DrawCustomKey keys[2];
+    keys[0].key = 50;
+    keys[1].key = -50;
+    submitPart(list, *far, pass, farPart, nullptr, true, 0, false, keys);
+    list.sort();
+    EXPECT_EQ(list.items()[0].partIndex, 1);
+    device->shutdown();
+}
+
+// Which list an item goes to, what is left out and what the cull rejects.
+TEST(SceneDrawLists, ListsPassesCullAndEmptyMeshes) {
+    auto device = createNullContext();
+    SceneDrawTestMaterial opaque(true), clear(false), shadowOnly(true, 4);
+    auto mesh = sceneDrawTestMesh(device, {&opaque, &clear, &shadowOnly});
+    auto empty = sceneDrawTestMesh(device, {});
+    ASSERT_TRUE(mesh && empty);
+    ViewDrawState pass = sceneDrawTestPass();
+    PartState part;
+    part.matrix = Matrix4::fromTranslation(0, 0, -10);
+    DrawList list(device);
+    list.passMask = 1;
+    EXPECT_TRUE(submitPart(list, *mesh, pass, part, nullptr, true, 7, false, nullptr));
+    EXPECT_EQ(list.items().size(), 1u);
+    EXPECT_EQ(list.secondItems().size(), 1u);
+    EXPECT_EQ(list.items()[0].userValue, 7u);
+    EXPECT_TRUE(submitPart(list, *empty, pass, part, nullptr, true, 0, false, nullptr));
+    PartState behind;
+    behind.matrix = Matrix4::fromTranslation(0, 0, 10);
+    EXPECT_FALSE(submitPart(list, *mesh, pass, behind, nullptr, true, 0, false, nullptr));
+    EXPECT_TRUE(submitPart(list, *mesh, pass, behind, nullptr, false, 0, false, nullptr)); // no cull asked
+    list.cullEnabled = false;
+    EXPECT_TRUE(submitPart(list, *mesh, pass, behind, nullptr, true, 0, false, nullptr));
+    EXPECT_EQ(list.items().size(), 3u);
+    device->shutdown();
+}
+
+// A scene's visible nodes queue their views' parts at their place, coloured; culled and hidden nodes and
+// a camera turned away queue nothing; the shadow casters take every drawn node, or only still parts.
+TEST(SceneDrawLists, CollectionFromTheScene) {
+    auto device = createNullContext();
+    SceneDrawTestMaterial opaque(true);
+    auto mesh = sceneDrawTestMesh(device, {&opaque});
+    ASSERT_NE(mesh, nullptr);
+    Scene scene;
+    ModelView shown, aside;
+    ModelPart swinging;
+    swinging.resetKeyframes(3);
+    for (ModelView* view : {&shown, &aside}) {
+        view->drawList.addMesh(mesh, nullptr, nullptr);
+        view->drawList.addMesh(mesh, &swinging, nullptr);
+        view->node.scene = &scene;
+        view->node.view = view;
+        view->node.localBounds = {-1, -1, -1, 1, 1, 1};
+        view->node.cullIndex = -2;
+    }
+    EXPECT_TRUE(shown.drawList.animated);
+    EXPECT_EQ(shown.drawList.parts[0].materials, std::vector<Material*>{&opaque});
+    shown.node.setPosition(0, 0, -10);
+    aside.node.setPosition(80, 0, -10);
+    shown.node.onAddedToScene();
+    aside.node.onAddedToScene();
+    scene.updateTransforms();
+    ViewDrawState pass = sceneDrawTestPass();
+    DrawList list(device);
+    ColorTransform half;
+    half.multiplyAlpha = 128;
+    EXPECT_EQ(collectVisible(scene, list, pass, half), 1u);
+    ASSERT_EQ(list.items().size(), 2u);
+    ASSERT_EQ(shown.partStates.size(), 2u);
+    EXPECT_FLOAT_EQ(shown.partStates[0].matrix.m[14], -10.0f);
+    EXPECT_EQ(shown.partStates[0].colour.multiplyAlpha, 128);
+    EXPECT_EQ(list.items()[0].instanceFlags, 1);
+    list.clear();
+    shown.drawList.parts[1].visible = false;
+    EXPECT_EQ(collectVisible(scene, list, pass, ColorTransform{}), 1u);
+    EXPECT_EQ(list.items().size(), 1u);
+    list.clear();
+    shown.node.setVisible(false);
+    EXPECT_EQ(collectVisible(scene, list, pass, ColorTransform{}), 0u);
+    shown.node.setVisible(true);
+    ViewDrawState away = pass;
+    away.viewProjection = pass.viewProjection * Matrix4::fromTranslation(0, 0, 40);
+    EXPECT_EQ(collectVisible(scene, list, away, ColorTransform{}), 0u);
+    EXPECT_TRUE(list.items().empty());
+    // Shadow casters: both nodes are drawn; the culling of the part test drops the one aside.
+    list.cullEnabled = false;
+    shown.drawList.parts[1].visible = true;
+    EXPECT_EQ(collectShadowCasters(scene, list, pass, false), 2u);
+    EXPECT_EQ(list.items().size(), 4u);
+    list.clear();
+    EXPECT_EQ(collectShadowCasters(scene, list, pass, true), 2u);
+    EXPECT_EQ(list.items().size(), 2u); // the swinging parts stay out
+    // A copy takes the parts with their meshes' materials.
+    ModelDrawList copy;
+    copy.copyFrom(shown.drawList);
+    EXPECT_EQ(copy.partCount(), 2u);
+    EXPECT_TRUE(copy.animated);
+    EXPECT_EQ(copy.parts[1].materials, std::vector<Material*>{&opaque});
+    copy.clear();
+    EXPECT_EQ(copy.partCount(), 0u);
+    // A node that moves into the view is culled by its new place, not by the box it was entered with.
+    list.clear();
+    list.cullEnabled = true;
+    aside.node.setPosition(0, 0, -12);
+    scene.updateTransforms();
+    EXPECT_EQ(collectVisible(scene, list, pass, ColorTransform{}), 2u);
+    shown.node.setPosition(-80, 0, -10);
+    scene.updateTransforms();
+    list.clear();
+    EXPECT_EQ(collectVisible(scene, list, pass, ColorTransform{}), 1u);
+    shown.node.onRemovedFromScene();
+    aside.node.onRemovedFromScene();
+    device->shutdown();
+}
+
+TEST(SceneDrawLists, ViewDrawStateResetAndNodeChains) {
+    ViewDrawState state;
+    state.passIndex = 3;
+    state.viewProjection = Matrix4::fromTranslation(1, 2, 3);
+    state.reset();
+    EXPECT_EQ(state.passIndex, -1);
+    EXPECT_FLOAT_EQ(state.viewProjection.m[12], 0.0f);
+    EXPECT_EQ(state.shadowTexture, nullptr);
+    ModelPart root, child;
+    child.parent = &root;
+    EXPECT_FALSE(isNodeChainAnimated(&child));
+    EXPECT_FALSE(isNodeChainAnimated(nullptr));
+    root.resetKeyframes(2);
+    EXPECT_TRUE(isNodeChainAnimated(&child));
+    root.parent = &child; // a loop ends
+    child.resetKeyframes(1);
+    root.resetKeyframes(1);
+    EXPECT_FALSE(isNodeChainAnimated(&child));
+}
+
+} // namespace
+} // namespace ql
