@@ -16,6 +16,21 @@ void ViewDrawState::reset() {
     shadowMatrix = Matrix4{};
     passIndex = -1;
     shadowTexture.reset();
+    colour = ColorTransform{};
+}
+
+void ViewDrawState::set(const Matrix4& viewProjectionMatrix, const Matrix4& viewMatrix, const Matrix4& shadowLookup) {
+    viewProjection = viewProjectionMatrix;
+    view = viewMatrix;
+    shadowMatrix = shadowLookup;
+}
+
+const std::vector<uint8_t>& ViewDrawState::bytes() const {
+    bytes_.resize(3 * sizeof viewProjection.m);
+    std::memcpy(bytes_.data(), viewProjection.m, sizeof viewProjection.m);
+    std::memcpy(bytes_.data() + sizeof viewProjection.m, view.m, sizeof view.m);
+    std::memcpy(bytes_.data() + 2 * sizeof viewProjection.m, shadowMatrix.m, sizeof shadowMatrix.m);
+    return bytes_;
 }
 
 void PartState::writePassMatrix(const Matrix4& viewProjection) {

@@ -22,19 +22,27 @@ class ModelPart;
 class Scene;
 class SceneNode;
 
-// The per-pass draw parameters: the pass camera's matrices, the shadow lookup and the shadow map.
-class ViewDrawState {
+// The per-pass draw parameters every item of a pass points to: projection x view, the view, the shadow
+// texture matrix (into 0 .. 1) and the shadow map's depth texture (none before a shadow target exists),
+// with the frame's colour. As a parameter block its bytes are the three matrices, column by column.
+class ViewDrawState : public DrawParams {
 public:
     ViewDrawState() = default;
-    virtual ~ViewDrawState() = default;
-    // Identity matrices, pass -1, no shadow texture.
+    // Identity matrices, pass -1, no shadow texture, the plain colour.
     void reset();
+    // The three matrices at once.
+    void set(const Matrix4& viewProjectionMatrix, const Matrix4& viewMatrix, const Matrix4& shadowLookup);
+    const std::vector<uint8_t>& bytes() const override;
 
     Matrix4 viewProjection;
     Matrix4 view;
     Matrix4 shadowMatrix;
     int32_t passIndex = -1;
     std::shared_ptr<GpuTexture> shadowTexture;
+    ColorTransform colour;
+
+private:
+    mutable std::vector<uint8_t> bytes_; // written from the matrices whenever they are asked for
 };
 
 // The per-part draw parameters of one drawn part: its model matrix and colour; as a parameter block it

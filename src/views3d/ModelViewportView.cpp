@@ -103,15 +103,6 @@ bool viewportEdges(const float minimum[2], const float maximum[2], const Viewpor
     return right - left >= 1 && top - bottom >= 1;
 }
 
-void ViewDrawState::set(const Matrix4& viewProjection, const Matrix4& view, const Matrix4& shadowMatrix) {
-    viewProjection_ = viewProjection;
-    view_ = view;
-    shadowMatrix_ = shadowMatrix;
-    std::memcpy(bytes_.data(), viewProjection.m, sizeof viewProjection.m);
-    std::memcpy(bytes_.data() + sizeof viewProjection.m, view.m, sizeof view.m);
-    std::memcpy(bytes_.data() + 2 * sizeof viewProjection.m, shadowMatrix.m, sizeof shadowMatrix.m);
-}
-
 ModelViewportContent::ModelViewportContent(std::shared_ptr<ModelViewport> viewport, float width, float height)
     : viewport_(std::move(viewport)), width_(width), height_(height) {
     std::lock_guard<std::recursive_mutex> lock(viewportRegistryMutex());

@@ -49,26 +49,6 @@ struct ViewportPass {
     PassState state;
 };
 
-// The draw parameters every item of a pass points to: projection x view, the view, the shadow texture
-// matrix (into 0 .. 1) and the shadow map's depth texture (none before the shadow target exists), with the
-// frame's colour. Its bytes are the three matrices, column by column.
-class ViewDrawState final : public DrawParams {
-public:
-    void set(const Matrix4& viewProjection, const Matrix4& view, const Matrix4& shadowMatrix);
-    const Matrix4& viewProjection() const { return viewProjection_; }
-    const Matrix4& view() const { return view_; }
-    const Matrix4& shadowMatrix() const { return shadowMatrix_; }
-    const std::vector<uint8_t>& bytes() const override { return bytes_; }
-    std::shared_ptr<GpuTexture> shadowTexture;
-    ColorTransform colour;
-
-private:
-    Matrix4 viewProjection_;
-    Matrix4 view_;
-    Matrix4 shadowMatrix_;
-    std::vector<uint8_t> bytes_ = std::vector<uint8_t>(3 * sizeof(Matrix4::m));
-};
-
 // Where a viewport frame's passes go: the device side draws them with the pass's parameters (the shadow
 // pass's for the shadow pass, the main ones for the others).
 class IViewportPassSink {

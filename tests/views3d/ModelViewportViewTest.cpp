@@ -60,7 +60,7 @@ public:
         const Matrix4 want = pass.kind == Kind::Shadow ? viewport.shadowMatrix
                                                        : viewport.camera->projection * viewport.camera->view;
         for (int i = 0; i < 16; ++i) {
-            if (params.viewProjection().m[i] != want.m[i]) {
+            if (params.viewProjection.m[i] != want.m[i]) {
                 ++wrongParams;
                 break;
             }
@@ -90,7 +90,7 @@ TEST(ModelViewportContent, DrawsTheShadowOnceInModeOneAndEveryFrameInModeTwo) {
         EXPECT_EQ(sink.wrongParams, 0);
         // The main parameters carry the shadow texture matrix, and their bytes the three matrices.
         const ViewDrawState& d = content.mainParams();
-        EXPECT_FLOAT_EQ(d.shadowMatrix().m[0], viewport->shadowTexture.m[0]);
+        EXPECT_FLOAT_EQ(d.shadowMatrix.m[0], viewport->shadowTexture.m[0]);
         ASSERT_EQ(d.bytes().size(), 3u * 64u);
         float firstOfView = 0.0f;
         std::memcpy(&firstOfView, d.bytes().data() + 64, sizeof firstOfView);
