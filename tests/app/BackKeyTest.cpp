@@ -13,14 +13,14 @@
 namespace ql {
 namespace {
 
-struct BackKeyPopupSpec {
+struct BackKeyPopupCase {
     int kind;
     bool closeButton;
 };
 
 TEST(BackKeyTest, TheKeyClosesThePopupThatTakesIt) {
     struct Case {
-        std::vector<BackKeyPopupSpec> stack; // bottom first
+        std::vector<BackKeyPopupCase> stack; // bottom first
         int closed;                          // index of the popup the key closes, -1 for none
     };
     const Case cases[] = {
@@ -47,9 +47,9 @@ TEST(BackKeyTest, TheKeyClosesThePopupThatTakesIt) {
         popups->closeAll();
         popups->update(1.0f);
         std::vector<Popup*> shown;
-        for (const BackKeyPopupSpec& spec : cases[c].stack) {
-            auto popup = std::make_unique<Popup>(spec.kind);
-            if (spec.closeButton) {
+        for (const BackKeyPopupCase& open : cases[c].stack) {
+            auto popup = std::make_unique<Popup>(open.kind);
+            if (open.closeButton) {
                 popup->addCloseButton(std::make_unique<Button>());
             }
             shown.push_back(popup.get());
