@@ -337,25 +337,14 @@ TEST(ModelMaterialBindingImage, TheMaterialsColourAndTextureReachThePixels) {
     item.material = &binding;
     item.params = &params;
     list.items().push_back(item);
-    auto target = device->createRenderTarget(kSide, kSide, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
-    RenderPassDesc pass;
-    pass.colorAttachments[0].loadAction = 2;
-    pass.colorAttachments[0].storeAction = 1;
-    pass.colorAttachments[0].clearValue = 0x000000FFu;
-    pass.depthAttachment.loadAction = 2;
-    auto commands = device->mainCommandQueue()->commandBuffer();
-    auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
-    DrawPassDesc noCull;
-    noCull.cullFaces = false;
-    list.beginPass(noCull);
-    list.depthStencilKey().depthTest = false;
-    EXPECT_EQ(list.submit(*encoder), 1u);
-    encoder->endEncoding();
-    commands->commit();
-    commands->waitUntilCompleted();
-    test::RgbaImage image{kSide, kSide, std::vector<uint8_t>(kSide * kSide * 4)};
-    ASSERT_TRUE(static_cast<GlFramebuffer*>(target.get())
-                    ->readPixels(0, 0, kSide, kSide, image.pixels.data(), image.pixels.size(), kSide * 4));
+    const auto [submitted, image] = test::drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+        DrawPassDesc noCull;
+        noCull.cullFaces = false;
+        list.beginPass(noCull);
+        list.depthStencilKey().depthTest = false;
+        return list.submit(encoder);
+    });
+    EXPECT_EQ(submitted, 1u);
     test::expectPixel(image, 3, 8, {128, 0, 0, 255});   // red texel x colour
     test::expectPixel(image, 12, 8, {0, 0, 128, 255});  // blue texel x colour
     material.textureHolders[0].texture.reset();

@@ -72,25 +72,12 @@ TEST(SceneDrawImage, ACubeThroughTheSceneCollection) {
     passDesc.cullFaces = false;
     passDesc.depthTest = false;
     auto frame = [&]() {
-        auto target = device->createRenderTarget(kSide, kSide, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
-        RenderPassDesc clear;
-        clear.colorAttachments[0].loadAction = 2;
-        clear.colorAttachments[0].storeAction = 1;
-        clear.colorAttachments[0].clearValue = 0x000000FFu;
-        clear.depthAttachment.loadAction = 2;
-        auto commands = device->mainCommandQueue()->commandBuffer();
-        auto encoder = commands->renderEncoder(device->createPassDescription(clear), target);
-        encoder->setViewport(0, 0, kSide, kSide, 0, 1);
-        collectVisible(scene, list, pass, ColorTransform{});
-        list.sort();
-        const uint32_t draws = list.flush(*encoder, passDesc);
-        encoder->endEncoding();
-        commands->commit();
-        commands->waitUntilCompleted();
-        test::RgbaImage image{kSide, kSide, std::vector<uint8_t>(kSide * kSide * 4)};
-        EXPECT_TRUE(static_cast<GlFramebuffer*>(target.get())
-                        ->readPixels(0, 0, kSide, kSide, image.pixels.data(), image.pixels.size(), kSide * 4));
-        return std::make_pair(draws, image);
+        return test::drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+            encoder.setViewport(0, 0, kSide, kSide, 0, 1);
+            collectVisible(scene, list, pass, ColorTransform{});
+            list.sort();
+            return list.flush(encoder, passDesc);
+        });
     };
     const auto [draws, image] = frame();
     EXPECT_EQ(draws, 1u);

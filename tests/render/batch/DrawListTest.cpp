@@ -57,27 +57,16 @@ TEST(DrawListTest, ItemsOfOneMeshAndMaterialBindOnlyTheirParameters) {
         item.params = params;
         list.items().push_back(item);
     }
-    auto target = device->createRenderTarget(kSide, kSide, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
-    RenderPassDesc pass;
-    pass.colorAttachments[0].loadAction = 2;
-    pass.colorAttachments[0].storeAction = 1;
-    pass.colorAttachments[0].clearValue = 0x000000FFu;
-    pass.depthAttachment.loadAction = 2;
-    auto commands = device->mainCommandQueue()->commandBuffer();
-    auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
-    list.beginPass(DrawPassDesc{});
-    list.depthStencilKey().depthTest = false;
-    EXPECT_EQ(list.submit(*encoder), 2u);
-    encoder->endEncoding();
-    commands->commit();
-    commands->waitUntilCompleted();
+    const auto [submitted, image] = test::drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+        list.beginPass(DrawPassDesc{});
+        list.depthStencilKey().depthTest = false;
+        return list.submit(encoder);
+    });
+    EXPECT_EQ(submitted, 2u);
     EXPECT_EQ(list.bindCounts().geometry, 1u);
     EXPECT_EQ(list.bindCounts().pipelines, 1u);
     EXPECT_EQ(list.bindCounts().params, 2u);
     EXPECT_EQ(material.pipelineCount(), 1u);
-    test::RgbaImage image{kSide, kSide, std::vector<uint8_t>(kSide * kSide * 4)};
-    ASSERT_TRUE(static_cast<GlFramebuffer*>(target.get())
-                    ->readPixels(0, 0, kSide, kSide, image.pixels.data(), image.pixels.size(), kSide * 4));
     test::expectPixel(image, 4, 8, {255, 255, 255, 255}); // left square: x 2..6
     test::expectPixel(image, 11, 8, {255, 255, 255, 255}); // right square: x 10..14
     test::expectPixel(image, 8, 8, {0, 0, 0, 255});

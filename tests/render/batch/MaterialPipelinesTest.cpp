@@ -344,26 +344,15 @@ TEST(MaterialPipelineImage, IndexedRangesDrawThroughTheMaterialCache) {
         item.params = &params;
         list.items().push_back(item);
     }
-    auto target = device->createRenderTarget(kSide, kSide, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
-    RenderPassDesc pass;
-    pass.colorAttachments[0].loadAction = 2;
-    pass.colorAttachments[0].storeAction = 1;
-    pass.colorAttachments[0].clearValue = 0x000000FFu;
-    pass.depthAttachment.loadAction = 2;
-    auto commands = device->mainCommandQueue()->commandBuffer();
-    auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
-    DrawPassDesc noCull;
-    noCull.cullFaces = false;
-    list.beginPass(noCull);
-    list.depthStencilKey().depthTest = false;
-    EXPECT_EQ(list.submit(*encoder), 2u);
-    encoder->endEncoding();
-    commands->commit();
-    commands->waitUntilCompleted();
+    const auto [submitted, image] = test::drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+        DrawPassDesc noCull;
+        noCull.cullFaces = false;
+        list.beginPass(noCull);
+        list.depthStencilKey().depthTest = false;
+        return list.submit(encoder);
+    });
+    EXPECT_EQ(submitted, 2u);
     EXPECT_EQ(material.cachedPipelineCount(), 1u);
-    test::RgbaImage image{kSide, kSide, std::vector<uint8_t>(kSide * kSide * 4)};
-    ASSERT_TRUE(static_cast<GlFramebuffer*>(target.get())
-                    ->readPixels(0, 0, kSide, kSide, image.pixels.data(), image.pixels.size(), kSide * 4));
     test::expectPixel(image, 5, 8, {255, 255, 255, 255});  // left range: x 4..8, y 6..10
     test::expectPixel(image, 10, 8, {255, 255, 255, 255}); // right range: x 8..12
     test::expectPixel(image, 2, 8, {0, 0, 0, 255});

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Log.h"
@@ -12,6 +13,7 @@
 #include "render/device/GlslSources.h"
 #include "render/device/gl/GlContext.h"
 #include "LogCapture.h"
+#include "PngImage.h"
 
 // Shared pieces of the OpenGL ES tests: a device (tests skip with one line when the machine has no
 // driver), a coloured-vertex pipeline and a helper that draws quads in one pass and reads the frame back.
@@ -30,6 +32,29 @@ inline std::shared_ptr<GlContext> makeGlDevice(int allowed = GraphicsApi::kGles3
     if (!(device)) {                                                                                           \
         GTEST_SKIP() << "no OpenGL ES driver (EGL) on this machine: GL tests skipped";                         \
     }
+
+// Clears a side x side RGBA8 target with a depth-stencil attachment to opaque black (and its depth),
+// lets `draw` record into that one pass, commits, waits and reads the frame back: the count `draw`
+// returns (draws, submitted items) with the image.
+template <typename Draw>
+std::pair<uint32_t, RgbaImage> drawIntoClearedFrame(GlContext& device, uint32_t side, Draw&& draw) {
+    auto target = device.createRenderTarget(side, side, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8, 2, 0, 1);
+    RenderPassDesc pass;
+    pass.colorAttachments[0].loadAction = 2;
+    pass.colorAttachments[0].storeAction = 1;
+    pass.colorAttachments[0].clearValue = 0x000000FFu;
+    pass.depthAttachment.loadAction = 2;
+    auto commands = device.mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device.createPassDescription(pass), target);
+    const uint32_t count = static_cast<uint32_t>(draw(*encoder));
+    encoder->endEncoding();
+    commands->commit();
+    commands->waitUntilCompleted();
+    RgbaImage image{side, side, std::vector<uint8_t>(static_cast<size_t>(side) * side * 4)};
+    EXPECT_TRUE(static_cast<GlFramebuffer*>(target.get())
+                    ->readPixels(0, 0, side, side, image.pixels.data(), image.pixels.size(), side * 4));
+    return {count, std::move(image)};
+}
 
 constexpr const char* kColorVertexShader = glsl::kColouredVertex;
 constexpr const char* kColorFragmentShader = glsl::kColouredFragment;
