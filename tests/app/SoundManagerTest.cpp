@@ -76,6 +76,8 @@ protected:
         DataTables::resolveReferences();
         registerSoundFileKind();
         sink_ = std::make_unique<WavFileAudioSink>(dir_.file("out.wav"));
+        // An engine an earlier test left running would be handed out again with its own sink.
+        destroyGameAudioEngine();
         setGameAudioOutput(sink_.get(), nullptr);
         ASSERT_NE(createGameAudioEngine(), nullptr);
         SoundManager& sounds = SoundManager::instance();
