@@ -50,10 +50,7 @@ const CodedAnswerRow* codedAnswerRow(int32_t type) {
 
 } // namespace
 
-String localizedOrEnglish(const char* key, const char* english) {
-    const String* text = serverTextOf(String(key));
-    return text != nullptr ? String(*text) : String(english);
-}
+String localizedOrEnglish(const char* key, const char* english) { return localizedTextOr(key, english); }
 
 bool isCodedAnswerType(int32_t type) { return codedAnswerRow(type) != nullptr; }
 

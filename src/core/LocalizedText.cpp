@@ -116,4 +116,10 @@ bool lastLookupFailed() {
     return lookupFailed;
 }
 
+String localizedTextOr(const char* key, const char* fallback) {
+    const String* text = getLocalizedText(key);
+    const bool found = text != nullptr && !lastLookupFailed() && !text->isEmpty() && !(*text == String(key));
+    return found ? *text : String(fallback);
+}
+
 } // namespace ql

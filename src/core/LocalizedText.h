@@ -62,4 +62,8 @@ const String* localize(const String& key);
 // Whether the last getLocalizedText ended without a table, texts, language column or key.
 bool lastLookupFailed();
 
+// The text of key in the current language; fallback when the loaded texts have no such text (no table,
+// no key, or an empty cell).
+String localizedTextOr(const char* key, const char* fallback);
+
 } // namespace ql

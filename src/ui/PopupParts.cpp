@@ -320,11 +320,7 @@ void hideUnusedQuestionButtons(Popup& popup, bool keepButtons) {
     }
 }
 
-String popupPartsText(const char* key, const char* fallback) {
-    const String* text = getLocalizedText(key);
-    const bool found = text != nullptr && !lastLookupFailed() && !text->isEmpty() && !(*text == String(key));
-    return found ? *text : String(fallback);
-}
+String popupPartsText(const char* key, const char* fallback) { return localizedTextOr(key, fallback); }
 
 std::shared_ptr<ClipFile> registerPopupParts() {
     static const std::shared_ptr<ClipFile> file = makeFile();
