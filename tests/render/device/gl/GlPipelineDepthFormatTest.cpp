@@ -65,15 +65,7 @@ TEST(GlPipelineDepthFormatTest, APipelineWithoutADepthFormatDrawsWithoutTheDepth
             encoder->endEncoding();
             commands->commit();
             commands->waitUntilCompleted();
-            uint8_t pixels[2 * 2 * 4] = {};
-            auto gl = glObjectOf<GlFramebuffer>(target);
-            ASSERT_NE(gl, nullptr);
-            ASSERT_TRUE(gl->readPixels(0, 0, 2, 2, pixels, sizeof pixels, 8)) << c.what;
-            for (int p = 0; p < 4; ++p) {
-                EXPECT_EQ(std::vector<uint8_t>(pixels + p * 4, pixels + p * 4 + 4),
-                          std::vector<uint8_t>(c.expected, c.expected + 4))
-                    << c.what << ", pixel " << p;
-            }
+            test::expectEveryPixelOf2x2(target, c.expected, c.what);
         }
     }();
     device->waitUntilIdle();

@@ -56,6 +56,19 @@ std::pair<uint32_t, RgbaImage> drawIntoClearedFrame(GlContext& device, uint32_t 
     return {count, std::move(image)};
 }
 
+// Reads a 2 x 2 GL target back and expects each of its four pixels to be `expected` (RGBA).
+template <typename Target>
+void expectEveryPixelOf2x2(const Target& target, const uint8_t* expected, const char* what) {
+    uint8_t pixels[2 * 2 * 4] = {};
+    auto gl = glObjectOf<GlFramebuffer>(target);
+    ASSERT_NE(gl, nullptr) << what;
+    ASSERT_TRUE(gl->readPixels(0, 0, 2, 2, pixels, sizeof pixels, 8)) << what;
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(std::vector<uint8_t>(pixels + p * 4, pixels + p * 4 + 4), std::vector<uint8_t>(expected, expected + 4))
+            << what << ", pixel " << p;
+    }
+}
+
 constexpr const char* kColorVertexShader = glsl::kColouredVertex;
 constexpr const char* kColorFragmentShader = glsl::kColouredFragment;
 
