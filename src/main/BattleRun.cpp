@@ -390,9 +390,9 @@ int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options,
         // The particle children of the played effect rows come from the shipped effect library.
         ql::EffectLibrary particleEffects(false, dataDir + "/effects/library", "battle.effects");
         particleEffects.load();
-        ql::EffectGroup::setParticleSource(ql::particleSourceOf(particleEffects));
+        ql::BattleEffect::setParticleSource(ql::particleSourceOf(particleEffects));
         const int status = playInBattleMode(options, view);
-        ql::EffectGroup::setParticleSource(nullptr);
+        ql::BattleEffect::setParticleSource(nullptr);
         ql::DataTables::unloadAll();
         ql::ResourceRegistry::instance().shutdown();
         return status;

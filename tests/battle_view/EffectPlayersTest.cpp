@@ -114,7 +114,7 @@ struct TestAnchor : EffectAnchor {
 };
 
 TEST_F(EffectPlayersTest, AGroupStartsEachChildAtItsStartTimeAndFinishesWhenTheyHave) {
-    EffectGroup pair(row("pair"), 0, nullptr, false, nullptr, 0, false, 0, 0, 0, 0u);
+    BattleEffect pair(row("pair"), 0, nullptr, false, nullptr, 0, false, 0, 0, 0, 0u);
     ASSERT_EQ(pair.entryCount(), 2);
     EXPECT_EQ(pair.durationHint(), 300);
     struct Step {
@@ -133,18 +133,18 @@ TEST_F(EffectPlayersTest, AGroupStartsEachChildAtItsStartTimeAndFinishesWhenThey
     // Flag bit 0 takes the alternative duration as the hint; the context learns it on the first update.
     EffectContext context;
     context.duration = 0.5f;
-    EffectGroup alt(row("pair"), 0, nullptr, false, &context, 0, false, 0, 0, 0, EffectGroup::kUseAlternativeDuration);
+    BattleEffect alt(row("pair"), 0, nullptr, false, &context, 0, false, 0, 0, 0, BattleEffect::kUseAlternativeDuration);
     EXPECT_EQ(alt.durationHint(), 700);
     alt.update(10);
     EXPECT_FLOAT_EQ(context.duration, 0.7f);
     context.duration = 2.0f;
-    EffectGroup larger(row("pair"), 0, nullptr, false, &context, 0, false, 0, 0, 0, 0u);
+    BattleEffect larger(row("pair"), 0, nullptr, false, &context, 0, false, 0, 0, 0, 0u);
     larger.update(10);
     EXPECT_FLOAT_EQ(context.duration, 2.0f) << "a larger duration stays";
 }
 
 TEST_F(EffectPlayersTest, ALoopingGroupRunsUntilStoppedAndThenStartsNothingMore) {
-    EffectGroup loop(row("loop"), 0, nullptr, false, nullptr, 0, false, 0, 0, 0, 0u);
+    BattleEffect loop(row("loop"), 0, nullptr, false, nullptr, 0, false, 0, 0, 0, 0u);
     for (int i = 0; i < 5; ++i) {
         EXPECT_FALSE(loop.update(100));
     }
@@ -158,14 +158,14 @@ TEST_F(EffectPlayersTest, ALoopingGroupRunsUntilStoppedAndThenStartsNothingMore)
 }
 
 TEST_F(EffectPlayersTest, ChildrenThatCannotPlayGiveNoPlayer) {
-    EffectGroup::setParticleSource(nullptr);
+    BattleEffect::setParticleSource(nullptr);
     for (const char* name : {"odd", "smoke"}) {
-        EffectGroup group(row(name), 0, nullptr, false, nullptr, 0, false, 0, 0, 0, 0u);
+        BattleEffect group(row(name), 0, nullptr, false, nullptr, 0, false, 0, 0, 0, 0u);
         EXPECT_TRUE(group.update(16)) << name;
         EXPECT_TRUE(group.isEntryStarted(0)) << name;
         EXPECT_EQ(group.entryPlayer(0), nullptr) << name;
     }
-    EffectGroup none(nullptr, 0, nullptr, false, nullptr, 0, false, 0, 0, 0, 0u);
+    BattleEffect none(nullptr, 0, nullptr, false, nullptr, 0, false, 0, 0, 0, 0u);
     EXPECT_TRUE(none.update(16)) << "a group without a row has nothing to play";
 }
 
@@ -173,14 +173,14 @@ TEST_F(EffectPlayersTest, AParticleChildPlaysAnInstanceOfTheNamedDefinition) {
     EffectDefinition puff;
     puff.emitterSettings.startDelay = 1.0f; // still waiting to emit: not finished after one update
     std::vector<std::string> asked;
-    EffectGroup::setParticleSource([&](const String& name) -> std::unique_ptr<EffectInstance> {
+    BattleEffect::setParticleSource([&](const String& name) -> std::unique_ptr<EffectInstance> {
         asked.emplace_back(name.c_str());
         return name == "puff" ? puff.createInstance() : nullptr;
     });
-    EffectGroup smoke(row("smoke"), 0, nullptr, false, nullptr, 0, false, 1.0f, 2.0f, 0.5f, 0u);
+    BattleEffect smoke(row("smoke"), 0, nullptr, false, nullptr, 0, false, 1.0f, 2.0f, 0.5f, 0u);
     smoke.setScale(2.0f);
     smoke.update(16);
-    EffectGroup::setParticleSource(nullptr);
+    BattleEffect::setParticleSource(nullptr);
     EXPECT_EQ(asked, std::vector<std::string>{"puff"});
     auto* player = dynamic_cast<ParticleEffectPlayer*>(smoke.entryPlayer(0));
     ASSERT_NE(player, nullptr);
@@ -196,11 +196,11 @@ TEST_F(EffectPlayersTest, AParticleChildPlaysAnInstanceOfTheNamedDefinition) {
 
 TEST_F(EffectPlayersTest, AFollowingGroupPlacesItsChildrenAtTheAnchorUntilTheAnchorIsForgotten) {
     TestAnchor anchor;
-    EffectGroup follow(row("follow"), 0, &anchor, false, nullptr, 0, false, 9, 9, 9, 0u);
+    BattleEffect follow(row("follow"), 0, &anchor, false, nullptr, 0, false, 9, 9, 9, 0u);
     EXPECT_TRUE(follow.isFollowing()) << "the row's follow flag";
     follow.setLooping(true);
     EXPECT_FALSE(follow.update(16));
-    auto* nested = dynamic_cast<EffectGroup*>(follow.entryPlayer(0));
+    auto* nested = dynamic_cast<BattleEffect*>(follow.entryPlayer(0));
     ASSERT_NE(nested, nullptr);
     EXPECT_TRUE(nested->isFollowing()) << "a nested group follows the same anchor";
 
@@ -208,7 +208,7 @@ TEST_F(EffectPlayersTest, AFollowingGroupPlacesItsChildrenAtTheAnchorUntilTheAnc
     EXPECT_FALSE(follow.isFollowing());
     EXPECT_FALSE(follow.isLooping()) << "a following looping group stops when its anchor goes";
     EXPECT_FALSE(nested->isFollowing());
-    EffectGroup still(row("follow"), 0, nullptr, true, nullptr, 0, false, 0, 0, 0, 0u);
+    BattleEffect still(row("follow"), 0, nullptr, true, nullptr, 0, false, 0, 0, 0, 0u);
     EXPECT_FALSE(still.isFollowing()) << "nothing to follow without an anchor";
 }
 
@@ -285,11 +285,11 @@ TEST_F(EffectPlayersTest, ASpriteEffectFadesOutOnItsLastFrameAfterItsDuration) {
 }
 
 TEST_F(EffectPlayersTest, TheListHandsOutIdsAndRemovesByIdOrGroupKeepingTheOrder) {
-    EffectList list;
+    BattleEffectList list;
     EXPECT_EQ(list.add(nullptr, 0, 0), nullptr);
-    EffectGroup* first = list.add(row("loop"), 48.0f, 96.0f);
-    EffectGroup* second = list.add(row("loop"), 0, 0);
-    EffectGroup* third = list.add(row("loop"), 0, 0);
+    BattleEffect* first = list.add(row("loop"), 48.0f, 96.0f);
+    BattleEffect* second = list.add(row("loop"), 0, 0);
+    BattleEffect* third = list.add(row("loop"), 0, 0);
     ASSERT_EQ(list.count(), 3);
     EXPECT_EQ(first->value(), 0);
     EXPECT_EQ(third->value(), 2);
@@ -332,7 +332,7 @@ TEST(BattleHitEffects, AHitPlaysItsProjectileRowsEffectUntilTheHitRunsOut) {
         shot.y = 300;
         visuals.objectRemoved(shot, 2);
         ASSERT_EQ(visuals.playedEffects().count(), 1);
-        const EffectGroup* group = visuals.playedEffects().at(0);
+        const BattleEffect* group = visuals.playedEffects().at(0);
         EXPECT_EQ(group->row()->getName(), "hit_spark");
         visuals.update(0.1f);
         EXPECT_EQ(visuals.playedEffects().count(), 1) << "the looping glow keeps it running";

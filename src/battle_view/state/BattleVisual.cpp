@@ -13,7 +13,7 @@ namespace {
 
 constexpr float kHitEffectSeconds = 0.6f;
 // Logic units per display unit of the effect list (a tile is 300 logic units and 48 display units).
-constexpr float kVisualLogicPerDisplayUnit = 300.0f * EffectList::kDisplayScale;
+constexpr float kVisualLogicPerDisplayUnit = 300.0f * BattleEffectList::kDisplayScale;
 
 } // namespace
 
@@ -51,7 +51,7 @@ void BattleVisualRegistry::objectRemoved(ClientBattleObject& object, int32_t) {
         shot != nullptr && shot->state != 0) {
         startEffect(object.x, object.y, kHitEffectSeconds, true);
         const auto* row = dynamic_cast<const ProjectileData*>(object.getData());
-        if (EffectGroup* group = row != nullptr ? playedEffects_.add(row->getTable07Row1().get(),
+        if (BattleEffect* group = row != nullptr ? playedEffects_.add(row->getTable07Row1().get(),
                                                                       static_cast<float>(object.x) / kVisualLogicPerDisplayUnit,
                                                                       static_cast<float>(object.y) / kVisualLogicPerDisplayUnit)
                                                 : nullptr) {
@@ -83,7 +83,7 @@ void BattleVisualRegistry::update(float dt) {
     for (Effect& effect : effects_) {
         effect.timeLeft -= dt;
         // A hit's effect row runs out with the hit (a looping part of it stops then).
-        if (EffectGroup* group = effect.timeLeft <= 0.0f ? playedEffects_.find(effect.groupId) : nullptr) {
+        if (BattleEffect* group = effect.timeLeft <= 0.0f ? playedEffects_.find(effect.groupId) : nullptr) {
             group->stop();
         }
     }
@@ -115,7 +115,7 @@ void BattleVisualRegistry::startEffect(int32_t x, int32_t y, float seconds, bool
     constexpr size_t kMaxEffects = 256;
     if (effects_.size() >= kMaxEffects) {
         // The oldest hit goes; its effect row is stopped so that a looping part of it cannot run forever.
-        if (EffectGroup* group = playedEffects_.find(effects_.front().groupId)) {
+        if (BattleEffect* group = playedEffects_.find(effects_.front().groupId)) {
             group->stop();
         }
         effects_.erase(effects_.begin());

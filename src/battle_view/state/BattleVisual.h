@@ -81,7 +81,7 @@ public:
     int32_t effectSoundsPlaying() const;
     ObjectSet& objectSet() const { return set_; }
     // The effect rows played: a shot that hits plays its projectile row's first effect where it stopped.
-    const EffectList& playedEffects() const { return playedEffects_; }
+    const BattleEffectList& playedEffects() const { return playedEffects_; }
 
 private:
     struct Effect {
@@ -99,7 +99,7 @@ private:
     int32_t dropped_ = 0;
     int32_t tileChanges_ = 0;
     std::vector<Effect> effects_;
-    EffectList playedEffects_;
+    BattleEffectList playedEffects_;
 };
 
 } // namespace ql

@@ -30,8 +30,8 @@ constexpr int32_t kEffectSeekStep = 33;
 bool gEffectAlternatives = false;
 int32_t gParticlePlayersMade = 0;
 bool gEffectViewMirrored = false;
-EffectGroup::ParticleSource& effectParticleSource() {
-    static EffectGroup::ParticleSource source;
+BattleEffect::ParticleSource& effectParticleSource() {
+    static BattleEffect::ParticleSource source;
     return source;
 }
 
@@ -319,14 +319,14 @@ void ParticleEffectPlayer::setScale2(float s) {
     instance_->setDrawFactor(scale_ * s);
 }
 
-// ---- EffectGroup ----
+// ---- BattleEffect ----
 
-void EffectGroup::setAlternativeEffects(bool on) { gEffectAlternatives = on; }
-void EffectGroup::setViewMirrored(bool mirrored) { gEffectViewMirrored = mirrored; }
-bool EffectGroup::isViewMirrored() { return gEffectViewMirrored; }
-void EffectGroup::setParticleSource(ParticleSource source) { effectParticleSource() = std::move(source); }
+void BattleEffect::setAlternativeEffects(bool on) { gEffectAlternatives = on; }
+void BattleEffect::setViewMirrored(bool mirrored) { gEffectViewMirrored = mirrored; }
+bool BattleEffect::isViewMirrored() { return gEffectViewMirrored; }
+void BattleEffect::setParticleSource(ParticleSource source) { effectParticleSource() = std::move(source); }
 
-EffectGroup::EffectGroup(const Table07Data* row, int32_t value, EffectAnchor* anchor, bool follow,
+BattleEffect::BattleEffect(const Table07Data* row, int32_t value, EffectAnchor* anchor, bool follow,
                          EffectContext* context, int32_t direction, bool preferAlternative, float x, float y, float z,
                          uint32_t flags)
     : row_(row != nullptr && gEffectAlternatives ? row->getAlternativeEffect() : row), anchor_(anchor), x_(x), y_(y),
@@ -347,7 +347,7 @@ EffectGroup::EffectGroup(const Table07Data* row, int32_t value, EffectAnchor* an
     }
 }
 
-EffectGroup::~EffectGroup() {
+BattleEffect::~BattleEffect() {
     for (Entry& entry : entries_) {
         entry.player.reset();
         if (entry.soundHandle != -1) {
@@ -356,7 +356,7 @@ EffectGroup::~EffectGroup() {
     }
 }
 
-void EffectGroup::stop() {
+void BattleEffect::stop() {
     for (Entry& entry : entries_) {
         if (entry.player != nullptr) {
             entry.player->stop();
@@ -366,7 +366,7 @@ void EffectGroup::stop() {
     setLooping(false);
 }
 
-std::unique_ptr<EffectPlayer> EffectGroup::createPlayer(int i) {
+std::unique_ptr<EffectPlayer> BattleEffect::createPlayer(int i) {
     switch (row_->getChildKind(i)) {
     case kClip:
         if (anchor_ == nullptr) {
@@ -422,7 +422,7 @@ std::unique_ptr<EffectPlayer> EffectGroup::createPlayer(int i) {
         if (nestedRow == nullptr) {
             return nullptr;
         }
-        auto nested = std::make_unique<EffectGroup>(nestedRow, kNestedValue, anchor_, follow_, context_, direction_,
+        auto nested = std::make_unique<BattleEffect>(nestedRow, kNestedValue, anchor_, follow_, context_, direction_,
                                                     preferAlternative_, x_, y_, z_, flags_);
         nested->setScale(scale_);
         if (!playSounds_) {
@@ -435,14 +435,14 @@ std::unique_ptr<EffectPlayer> EffectGroup::createPlayer(int i) {
     }
 }
 
-void EffectGroup::placeAtAnchor(EffectPlayer& player) const {
+void BattleEffect::placeAtAnchor(EffectPlayer& player) const {
     // The depth step keeps the child just in front of its anchor (behind it in the mirrored view).
     player.setPosition(anchor_->effectX(),
                        anchor_->effectDepth() + (gEffectViewMirrored ? -kEffectDepthStep : kEffectDepthStep),
                        flat_ ? 0.0f : anchor_->effectHeight() + static_cast<float>(row_->getHeight()) / kEffectUnitsPerTile);
 }
 
-void EffectGroup::placeWhereFollowing(EffectPlayer& player) const {
+void BattleEffect::placeWhereFollowing(EffectPlayer& player) const {
     const String& point = row_->getAnchorPoint();
     if (!point.isEmpty()) {
         float px = 0.0f;
@@ -460,7 +460,7 @@ void EffectGroup::placeWhereFollowing(EffectPlayer& player) const {
     placeAtAnchor(player);
 }
 
-void EffectGroup::place(EffectPlayer& player) const {
+void BattleEffect::place(EffectPlayer& player) const {
     if (follow_ && anchor_ != nullptr) {
         placeWhereFollowing(player);
         if (turnWithAnchor_) {
@@ -469,7 +469,7 @@ void EffectGroup::place(EffectPlayer& player) const {
     }
 }
 
-bool EffectGroup::update(int32_t dt) {
+bool BattleEffect::update(int32_t dt) {
     if (pendingDurationHint_) {
         pendingDurationHint_ = false;
         if (!skipContextHint_ && context_ != nullptr) {
@@ -506,7 +506,7 @@ bool EffectGroup::update(int32_t dt) {
     return isFinished();
 }
 
-bool EffectGroup::isFinished() const {
+bool BattleEffect::isFinished() const {
     if (looping_) {
         return false;
     }
@@ -515,7 +515,7 @@ bool EffectGroup::isFinished() const {
     });
 }
 
-void EffectGroup::setPosition(float x, float y, float z) {
+void BattleEffect::setPosition(float x, float y, float z) {
     x_ = x;
     y_ = y;
     z_ = z;
@@ -531,7 +531,7 @@ void EffectGroup::setPosition(float x, float y, float z) {
     }
 }
 
-void EffectGroup::setDirection(int32_t direction) {
+void BattleEffect::setDirection(int32_t direction) {
     direction_ = direction;
     for (Entry& entry : entries_) {
         if (entry.player != nullptr) {
@@ -540,7 +540,7 @@ void EffectGroup::setDirection(int32_t direction) {
     }
 }
 
-void EffectGroup::setLooping(bool looping) {
+void BattleEffect::setLooping(bool looping) {
     looping_ = looping;
     for (Entry& entry : entries_) {
         if (entry.player != nullptr) {
@@ -549,7 +549,7 @@ void EffectGroup::setLooping(bool looping) {
     }
 }
 
-void EffectGroup::forget(const EffectAnchor* object) {
+void BattleEffect::forget(const EffectAnchor* object) {
     if (object != nullptr && object == anchor_) {
         anchor_ = nullptr;
         if (follow_) {
@@ -569,7 +569,7 @@ void EffectGroup::forget(const EffectAnchor* object) {
     }
 }
 
-void EffectGroup::attach(EffectScene& scene, float time) {
+void BattleEffect::attach(EffectScene& scene, float time) {
     for (Entry& entry : entries_) {
         if (entry.player != nullptr) {
             entry.player->attach(scene, time);
@@ -577,7 +577,7 @@ void EffectGroup::attach(EffectScene& scene, float time) {
     }
 }
 
-void EffectGroup::setScale(float s) {
+void BattleEffect::setScale(float s) {
     scale_ = s;
     for (Entry& entry : entries_) {
         if (entry.player != nullptr) {
@@ -586,7 +586,7 @@ void EffectGroup::setScale(float s) {
     }
 }
 
-void EffectGroup::setScale2(float s) {
+void BattleEffect::setScale2(float s) {
     scale2_ = s;
     for (Entry& entry : entries_) {
         if (entry.player != nullptr) {
@@ -595,7 +595,7 @@ void EffectGroup::setScale2(float s) {
     }
 }
 
-void EffectGroup::stopSounds() {
+void BattleEffect::stopSounds() {
     for (const Entry& entry : entries_) {
         if (entry.soundHandle != -1) {
             SoundManager::instance().stopSound(entry.soundHandle);
@@ -603,16 +603,16 @@ void EffectGroup::stopSounds() {
     }
 }
 
-void EffectGroup::muteSounds() {
+void BattleEffect::muteSounds() {
     playSounds_ = false;
     for (Entry& entry : entries_) {
         if (entry.player != nullptr && entry.player->playerKind() == kGroup) {
-            static_cast<EffectGroup*>(entry.player.get())->muteSounds();
+            static_cast<BattleEffect*>(entry.player.get())->muteSounds();
         }
     }
 }
 
-void EffectGroup::fastForward(int32_t ms, bool withSounds) {
+void BattleEffect::fastForward(int32_t ms, bool withSounds) {
     if (ms < seekThreshold_) {
         return;
     }
@@ -637,51 +637,51 @@ void EffectGroup::fastForward(int32_t ms, bool withSounds) {
     skipContextHint_ = false;
 }
 
-EffectGroup::ParticleSource particleSourceOf(const EffectLibrary& library) {
+BattleEffect::ParticleSource particleSourceOf(const EffectLibrary& library) {
     return [&library](const String& name) -> std::unique_ptr<EffectInstance> {
         const EffectDefinition* definition = library.find(std::string(name.c_str()));
         return definition != nullptr ? definition->createInstance() : nullptr;
     };
 }
 
-// ---- EffectList ----
+// ---- BattleEffectList ----
 
-EffectGroup* EffectList::add(const Table07Data* row, float x, float y) {
+BattleEffect* BattleEffectList::add(const Table07Data* row, float x, float y) {
     if (row == nullptr) {
         return nullptr;
     }
-    groups_.push_back(std::make_unique<EffectGroup>(row, nextId_++, nullptr, false, nullptr, 0, false, x * kDisplayScale,
+    groups_.push_back(std::make_unique<BattleEffect>(row, nextId_++, nullptr, false, nullptr, 0, false, x * kDisplayScale,
                                                     y * kDisplayScale, 0.0f, 0u));
     return groups_.back().get();
 }
 
-EffectGroup* EffectList::addAt(const Table07Data* row, const DisplayObject& object) {
+BattleEffect* BattleEffectList::addAt(const Table07Data* row, const DisplayObject& object) {
     float x = 0.0f;
     float y = 0.0f;
     object.localToGlobal(0.0f, 0.0f, x, y);
     return add(row, x, y);
 }
 
-void EffectList::remove(int32_t id) {
+void BattleEffectList::remove(int32_t id) {
     const auto it = std::find_if(groups_.begin(), groups_.end(), [id](const auto& g) { return g->value() == id; });
     if (it != groups_.end()) {
         groups_.erase(it);
     }
 }
 
-EffectGroup* EffectList::find(int32_t id) const {
+BattleEffect* BattleEffectList::find(int32_t id) const {
     const auto it = std::find_if(groups_.begin(), groups_.end(), [id](const auto& g) { return g->value() == id; });
     return it != groups_.end() ? it->get() : nullptr;
 }
 
-void EffectList::removeGroup(const EffectGroup* group) {
+void BattleEffectList::removeGroup(const BattleEffect* group) {
     const auto it = std::find_if(groups_.begin(), groups_.end(), [group](const auto& g) { return g.get() == group; });
     if (it != groups_.end()) {
         groups_.erase(it);
     }
 }
 
-void EffectList::update(int32_t dt) {
+void BattleEffectList::update(int32_t dt) {
     for (size_t i = 0; i < groups_.size();) {
         if (groups_[i]->update(dt)) {
             groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -691,7 +691,7 @@ void EffectList::update(int32_t dt) {
     }
 }
 
-void EffectList::clear() {
+void BattleEffectList::clear() {
     for (const auto& group : groups_) {
         group->stopSounds();
     }

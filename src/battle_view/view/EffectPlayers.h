@@ -12,12 +12,12 @@
 
 // The players of the effect rows (table 7, Table07Data).
 //
-// An EffectGroup plays one row: it starts the row's children at their start times, each through a player
+// An BattleEffect plays one row: it starts the row's children at their start times, each through a player
 // of its own kind, places and turns them while it follows its anchor, and plays their sounds. The child
 // players are a ClipEffect (steps an exported clip and tints the anchor's clips with it), a SpriteEffect
 // (a sprite showing an exported clip, fading out after its duration and flying toward a target), a
-// ParticleEffectPlayer (a particle effect instance made from a named definition) and a nested EffectGroup.
-// An EffectList is the list of running groups of one holder, with ids counting up from 0.
+// ParticleEffectPlayer (a particle effect instance made from a named definition) and a nested BattleEffect.
+// An BattleEffectList is the list of running groups of one holder, with ids counting up from 0.
 //
 // Players are updated once a frame with the elapsed milliseconds until update returns true, then deleted
 // by their owner. stop lets a looping effect run out; forget must be called when an object a player
@@ -222,16 +222,16 @@ private:
 };
 
 // Plays one effect row.
-class EffectGroup final : public EffectPlayer {
+class BattleEffect final : public EffectPlayer {
 public:
     // The id of nested groups (they belong to no list).
     static constexpr int32_t kNestedValue = 2147483647;
     // Flag bit 0: the row's alternative duration is the duration hint.
     static constexpr uint32_t kUseAlternativeDuration = 1u;
 
-    EffectGroup(const Table07Data* row, int32_t value, EffectAnchor* anchor, bool follow, EffectContext* context,
+    BattleEffect(const Table07Data* row, int32_t value, EffectAnchor* anchor, bool follow, EffectContext* context,
                 int32_t direction, bool preferAlternative, float x, float y, float z, uint32_t flags);
-    ~EffectGroup() override;
+    ~BattleEffect() override;
 
     void stop() override;
     bool update(int32_t dt) override;
@@ -326,39 +326,39 @@ private:
 
 // A particle source over the definitions of an effect library (which must outlive its use); a name it does
 // not hold gives null.
-EffectGroup::ParticleSource particleSourceOf(const EffectLibrary& library);
+BattleEffect::ParticleSource particleSourceOf(const EffectLibrary& library);
 
 // The running effect groups of one holder.
-class EffectList {
+class BattleEffectList {
 public:
     // The factor from display units to effect units, set once at start-up.
     static constexpr float kDisplayScale = 1.0f / 48.0f;
 
-    EffectList() = default;
-    EffectList(const EffectList&) = delete;
-    EffectList& operator=(const EffectList&) = delete;
+    BattleEffectList() = default;
+    BattleEffectList(const BattleEffectList&) = delete;
+    BattleEffectList& operator=(const BattleEffectList&) = delete;
 
     // A group for the row at (x, y) in display units, without an anchor, with the next id; null for a
     // null row.
-    EffectGroup* add(const Table07Data* row, float x, float y);
+    BattleEffect* add(const Table07Data* row, float x, float y);
     // The same at the object's stage position.
-    EffectGroup* addAt(const Table07Data* row, const DisplayObject& object);
+    BattleEffect* addAt(const Table07Data* row, const DisplayObject& object);
     // Deletes the first group of that id (the others keep their order); nothing when none has it.
     void remove(int32_t id);
-    void removeGroup(const EffectGroup* group);
+    void removeGroup(const BattleEffect* group);
     // The group of that id, or null.
-    EffectGroup* find(int32_t id) const;
+    BattleEffect* find(int32_t id) const;
     // Advances every group by dt milliseconds; finished groups are deleted.
     void update(int32_t dt);
     // Stops every group's sounds and deletes every group.
     void clear();
 
     int32_t count() const { return static_cast<int32_t>(groups_.size()); }
-    EffectGroup* at(int32_t i) const { return groups_[static_cast<size_t>(i)].get(); }
+    BattleEffect* at(int32_t i) const { return groups_[static_cast<size_t>(i)].get(); }
     int32_t groupsStarted() const { return nextId_; }
 
 private:
-    std::vector<std::unique_ptr<EffectGroup>> groups_;
+    std::vector<std::unique_ptr<BattleEffect>> groups_;
     int32_t nextId_ = 0;
 };
 
