@@ -307,10 +307,12 @@ void deliverCharacter(HomeLogic& logic, const GameData* character, bool allIn) {
                 }
             }
         }
+        // The character's table-52 rows of a kind (category) above 0, then all its table-68 rows.
         for (int table : {52, 68}) {
             for (int i = 0; i < rowCountOf(table); ++i) {
                 const GameData* row = rowOf(table, i);
-                if (row != nullptr && characterOfVariant(row) == character && (table == 68 || groupOf(row) > 0)) {
+                if (row != nullptr && row->getTableId() == table && characterOfVariant(row) == character &&
+                    (table == 68 || static_cast<const Table52Data*>(row)->keyword2Code > 0)) {
                     addAndAnnounce(logic, row);
                 }
             }

@@ -853,7 +853,8 @@ int HomeLogic::checkRowAccess(const GameData* row, int32_t mode) const {
 }
 
 int HomeLogic::checkItemSelectable(const GameData* item) const {
-    if (playerState_ == nullptr || item == nullptr || item->getTableId() != 23) {
+    // 3 also for an item the model marks unavailable (the same row test as the unlock's).
+    if (playerState_ == nullptr || item == nullptr || item->getTableId() != 23 || !isRowAvailable(item)) {
         return 3;
     }
     if (!playerState_->isItemOwnedState(item)) {

@@ -139,7 +139,7 @@ DraftCardPress pressDraftCard(TeamRoomState& room, const GameData* character, in
             press.refreshOtherCards = true;
             return press;
         }
-        if (room.canPick()) {
+        if (room.canPickCharacter(character)) {
             if (cardState == DraftCardState::kOwnChoiceOnTurn) {
                 press.text = DraftCardPress::kAlreadyChosen;
             } else {
@@ -161,7 +161,8 @@ DraftCardPress pressDraftCard(TeamRoomState& room, const GameData* character, in
         press.refreshOtherCards = true;
         return press;
     }
-    if (room.canPick()) {
+    // The character's own test runs on every press and tells its reason; a refused card is not chosen.
+    if (room.canPickCharacter(character)) {
         if (room.isOwnTurn() && cardState == DraftCardState::kOwnChoiceOnTurn) {
             press.confirm = true;
             press.newState = DraftCardState::kOwnLocked;

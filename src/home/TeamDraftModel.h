@@ -57,8 +57,10 @@ struct DraftCardPress {
 // locking pick) and any other card becomes his tentative ban. First stage, pick view on: a card the player
 // already chose shows its text, any other is previewed and the pick view turns off. Later, with a teammate
 // selected for a suggestion: a character neither locked nor chosen that the teammate owns is suggested to
-// him and the selection ends. Otherwise, while the player may pick: on his turn a previewed card is
-// confirmed and any other previewed; outside it the card is previewed.
+// him and the selection ends. Otherwise, when the character passes the room's pick test
+// (TeamRoomState::canPickCharacter, which tells the reason of a refusal): on his turn a previewed card is
+// confirmed and any other previewed; outside it the card is previewed (the room previews only while
+// picking goes on).
 DraftCardPress pressDraftCard(TeamRoomState& room, const GameData* character, int cardState, bool pickView);
 
 // The haptic of a countdown second while the player can choose: none, light, or light with the countdown

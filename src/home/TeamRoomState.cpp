@@ -203,12 +203,13 @@ void TeamRoomState::onMemberChanged(const TeamRoomMember& member) {
     if (!hasRoom_ || !putMember(member)) {
         return;
     }
-    if (suggestionTarget_ != 0 && suggestionTarget_ == packId(member.playerId)) {
-        setSuggestionTarget(0);
-    }
     checkOwnPick();
     if (listener_ != nullptr) {
         listener_->onCardsChanged();
+    }
+    // A selected teammate stays selected while he still chooses; once locked in, nothing can be suggested.
+    if (member.locked && suggestionTarget_ != 0 && suggestionTarget_ == packId(member.playerId)) {
+        setSuggestionTarget(0);
     }
 }
 

@@ -1570,6 +1570,10 @@ TEST_F(DeliveryRoutinesTest, CharacterGrantGivesTheLevelAndTheRows) {
     EXPECT_EQ(deliver(72, 0), 0) << "the first character the player lacks";
     EXPECT_EQ(state_.getCount(findBaseTable23Row(archer_)), 1);
     EXPECT_EQ(state_.getLevel(archer_), 1);
+    EXPECT_FALSE(excluded(52, "category_archer")) << "not all in";
+    EXPECT_EQ(deliver(72, 1, archer_), 0);
+    EXPECT_TRUE(excluded(52, "category_archer")) << "the archer's row of a kind above 0 (its group is 0)";
+    EXPECT_FALSE(excluded(52, "category_plain")) << "a row of no character";
 }
 
 TEST_F(DeliveryRoutinesTest, UnlockPassesByOption) {

@@ -237,6 +237,45 @@ TEST_F(ContextChecksTest, AnItemUnlocksAtItsParamsLevel) {
     EXPECT_EQ(logic_.itemUnlockLevel(nullptr), 0);
 }
 
+TEST_F(ContextChecksTest, AnItemIsSelectableWhenHeldAvailableAndNotChosenYet) {
+    ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir()));
+    const Table23Data* item = nullptr;
+    for (int i = 0; item == nullptr && DataTables::getRowAs<Table23Data>(23, i) != nullptr; ++i) {
+        const Table23Data* entry = DataTables::getRowAs<Table23Data>(23, i);
+        if (entry->getParam() == 4 && entry->getReferencedRow().get() != nullptr) {
+            item = entry;
+        }
+    }
+    ASSERT_NE(item, nullptr);
+    HomeModel& model = *logic_.getHomeContext()->getModel();
+    struct Case {
+        const char* what;
+        bool owned, chosen, unavailable;
+        int code;
+    };
+    const Case cases[] = {
+        {"not held", false, false, false, 1},
+        {"held", true, false, false, 0},
+        {"held and already the chosen one", true, true, false, 2},
+        {"held, but the model marks it unavailable", true, false, true, 3},
+    };
+    for (const Case& c : cases) {
+        player_.setListValue(6, item, 0, 0); // neither held nor chosen
+        model.configValues = {{41, 500}};
+        if (c.unavailable) {
+            model.configValues.push_back({item->getGlobalId(), 1});
+        }
+        if (c.owned) {
+            player_.markItemOwned(item);
+        }
+        if (c.chosen) {
+            player_.selectItem(item);
+        }
+        EXPECT_EQ(logic_.checkItemSelectable(item), c.code) << c.what;
+    }
+    EXPECT_EQ(logic_.checkItemSelectable(nullptr), 3);
+}
+
 TEST_F(ContextChecksTest, AnOfferAppliesToTheRowsItGrants) {
     ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir()));
     HomeSettings* progress = logic_.getHomeContext()->getLinkedContext();

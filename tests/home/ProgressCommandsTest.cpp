@@ -1003,9 +1003,12 @@ TEST_F(DeliveryNotificationsTest, CharacterGrantsGoThroughTheGrantUnitAndAnnounc
     EXPECT_EQ(player_->granted, (std::vector<const GameData*>{archer})) << "the grant's own notification";
     EXPECT_EQ(state_.getCount(findBaseTable23Row(archer)), 1);
     EXPECT_EQ(state_.getGrade(archer), 1) << "the grant's packed grade";
-    // The archer's table-68 pose joins the excluded-row set (its table-52 row has group 0: not announced).
+    // The archer's table-52 row of a kind (category) above 0, then its table-68 pose, join the excluded-row
+    // set; the table-52 row's group (0) does not matter here.
+    const GameData* category = DataTables::findInTableView("category_archer", 52, nullptr);
     const GameData* pose = DataTables::findInTableView("pose_archer", 68, nullptr);
-    EXPECT_EQ(player_->announced, (std::vector<const GameData*>{pose}));
+    ASSERT_NE(category, nullptr);
+    EXPECT_EQ(player_->announced, (std::vector<const GameData*>{category, pose}));
     EXPECT_EQ(record_.rows, player_->announced);
     EXPECT_EQ(player_->cached, 1);
     EXPECT_EQ(count(ProgressChange::kChanged), 1);

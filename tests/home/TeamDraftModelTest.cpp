@@ -181,6 +181,59 @@ TEST_F(TeamDraftModelTest, ASentSuggestionIsToldOnceTheTeammateIsDeselected) {
     room_.setListener(nullptr);
 }
 
+// What the room tells of a refused pick.
+struct DraftNoticeLog final : TeamRoomListener {
+    void onNotice(int notice, int) override { notices.push_back(notice); }
+    std::vector<int> notices;
+};
+
+TEST_F(TeamDraftModelTest, EveryCardPressRunsTheCharactersPickTest) {
+    room_.onLockedPicks({{LongId(0, 4), archer_}}); // archer is banned
+    room_.onMemberChanged(member(2, 0, 1, tower_, true)); // the teammate locked the tower in
+    DraftNoticeLog heard;
+    room_.setListener(&heard);
+    struct Case {
+        const char* what;
+        int turnOf; // the member whose turn it is
+        const GameData* const* card;
+        int cardState;
+        bool preview, confirm;
+        int newState;
+        int notice; // 0: none
+    };
+    const Case cases[] = {
+        {"waiting: a free card is previewed", 4, &knight_, DraftCardState::kAvailable, true, false, -1, 0},
+        {"waiting: a banned card is refused", 4, &archer_, DraftCardState::kLocked, false, false, -1,
+         TeamRoomState::kCharacterTaken},
+        {"own turn: a free card is previewed", 1, &knight_, DraftCardState::kAvailable, true, false,
+         DraftCardState::kOwnChoiceOnTurn, 0},
+        {"own turn: the previewed card is confirmed", 1, &knight_, DraftCardState::kOwnChoiceOnTurn, false, true,
+         DraftCardState::kOwnLocked, 0},
+        {"own turn: a banned card is refused", 1, &archer_, DraftCardState::kAvailable, false, false, -1,
+         TeamRoomState::kCharacterTaken},
+        {"own turn: a card a teammate locked is refused", 1, &tower_, DraftCardState::kAvailable, false, false, -1,
+         TeamRoomState::kLockedByOther},
+    };
+    for (const Case& c : cases) {
+        room_.onTurn(member(c.turnOf, c.turnOf == 4 ? 1 : 0, 0), -1, -1, 20, 0);
+        heard.notices.clear();
+        const DraftCardPress press = pressDraftCard(room_, *c.card, c.cardState, false);
+        EXPECT_EQ(press.preview, c.preview) << c.what;
+        EXPECT_EQ(press.confirm, c.confirm) << c.what;
+        EXPECT_EQ(press.newState, c.newState) << c.what;
+        EXPECT_EQ(heard.notices, c.notice != 0 ? std::vector<int>{c.notice} : std::vector<int>{}) << c.what;
+    }
+
+    // The first stage with the pick view on: a banned card is not previewed either.
+    room_.onFreePicking(-1, -1, 30, 0);
+    heard.notices.clear();
+    const DraftCardPress banned = pressDraftCard(room_, archer_, DraftCardState::kLocked, true);
+    EXPECT_FALSE(banned.preview || banned.togglePickView);
+    EXPECT_EQ(heard.notices, std::vector<int>{TeamRoomState::kCharacterTaken});
+    EXPECT_TRUE(pressDraftCard(room_, knight_, DraftCardState::kAvailable, true).preview);
+    room_.setListener(nullptr);
+}
+
 TEST_F(TeamDraftModelTest, CountdownHaptics) {
     std::vector<int32_t> light;
     for (int32_t s = 10; s >= 0; --s) {

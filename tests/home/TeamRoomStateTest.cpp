@@ -232,9 +232,13 @@ TEST_F(TeamRoomStateTest, SwapRequestsAndSuggestions) {
 
     state.setSuggestionTarget(TeamRoomState::packId(LongId(0, 3)));
     state.onMemberChanged(member(3, 0, 2));
-    EXPECT_EQ(state.getSuggestionTarget(), 0) << "the target changed its pick";
+    EXPECT_EQ(state.getSuggestionTarget(), 3) << "the target changed its pick but still chooses";
+    state.onMemberChanged(member(2, 0, 1, nullptr, true));
+    EXPECT_EQ(state.getSuggestionTarget(), 3) << "another member locked in";
+    state.onMemberChanged(member(3, 0, 2, nullptr, true));
+    EXPECT_EQ(state.getSuggestionTarget(), 0) << "the target locked in";
     EXPECT_EQ(recorder.targets, (std::vector<int64_t>{3, 0}));
-    EXPECT_EQ(state.getMessageCount(), 9) << "three requests, three suggestions, two swaps, one change";
+    EXPECT_EQ(state.getMessageCount(), 11) << "three requests, three suggestions, two swaps, three changes";
 }
 
 TEST_F(TeamRoomStateTest, RoomPopupsAreToldWhatToShow) {
