@@ -159,6 +159,8 @@ TEST_F(HomeProgressTest, ProgressCounterAndLevelFromPoints) {
     logic_.addToProgressCounter(-9);
     EXPECT_EQ(progress().headValues[HomeSettings::kCounterA], 0);
     EXPECT_EQ(events_->counters, (std::vector<std::pair<int32_t, int32_t>>{{5, 5}, {0, -9}}));
+    // The screens that follow the progress record hear of each change too.
+    EXPECT_EQ(logic_.getProgressRecord().count(ProgressChange::kChanged), 2);
     EXPECT_EQ(logic_.getLevelFromPoints(), 1);
     progress().headValues[HomeSettings::kPoints] = 50;
     EXPECT_EQ(logic_.getLevelFromPoints(), 2);
