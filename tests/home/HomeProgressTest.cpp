@@ -5,6 +5,7 @@
 
 #include "HomeDataFixture.h"
 #include "TestSupport.h"
+#include "core/ByteStream.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/RewardEntry.h"
@@ -312,6 +313,25 @@ TEST_F(HomeProgressRowsTest, CollectedRowsKeepOneChosenRowPerOwner) {
     progress.setSlotRow(knightBase);
     progress.setSlotRow(archerVolley); // replaces the archer's slot
     EXPECT_EQ(progress.rowLists[HomeSettings::kSlotRows], (std::vector<const GameData*>{archerVolley, knightBase}));
+}
+
+// Reading the progress over one that already holds data: the indexed rows are replaced, not appended to,
+// so that the row array never outgrows its one-byte count.
+TEST_F(HomeProgressRowsTest, DecodingReplacesTheIndexedRows) {
+    const GameData* first = DataTables::getRow(16, 0);
+    const GameData* second = DataTables::getRow(16, 1);
+    ASSERT_NE(second, nullptr);
+    HomeSettings sent;
+    sent.setRowAt(0, first);
+    sent.setRowAt(1, second);
+    ByteStream stream(256);
+    sent.encode(stream);
+    stream.rewindForReading();
+    HomeSettings held;
+    held.setRowAt(2, second); // {null, null, second}
+    held.decode(stream);
+    ASSERT_FALSE(stream.hasFailed());
+    EXPECT_EQ(held.rows, (std::vector<const GameData*>{first, second}));
 }
 
 TEST_F(HomeProgressRowsTest, TheLogicIndexesTheLoadedTierRows) {
