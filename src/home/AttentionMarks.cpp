@@ -19,18 +19,7 @@ constexpr int32_t kType3OffersUnmarked = 13;
 } // namespace
 
 bool HomeLogic::isOfferAvailable(const RewardBundle& offer) const {
-    const HomeSettings* progress = getProgress();
-    for (int i = 0; i < offer.rewards.count(); ++i) {
-        const RewardEntry* entry = offer.rewards.at(i);
-        if (entry == nullptr || entry->type != 4 || progress == nullptr) {
-            continue;
-        }
-        const GameData* item = rewardItemRow(*entry);
-        if (item != nullptr && progress->ownsItem(item)) {
-            return false;
-        }
-    }
-    return true;
+    return isOfferAvailableIn(offer, context_.get());
 }
 
 int32_t HomeLogic::countAttentionMarks(int32_t group) const {

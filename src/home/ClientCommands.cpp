@@ -192,9 +192,13 @@ int OpenOfferCommand::execute(HomeLogic& logic, int, int) {
     }
     const int32_t price = offer.price();
     if (price > 0) {
+        // The payment names its source, the offer, by the pair (offerId, stock): offerId in the high word of
+        // the caller's value, stock in the low one.
+        const int64_t source = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(offer.offerId())) << 32 |
+                                                    static_cast<uint32_t>(offer.stock()));
         const auto pay = [&](const GameData* row) {
             if (row != nullptr) {
-                state.addToList(0, row, lessSat(0, price), 15, false, offer.offerId());
+                state.addToList(0, row, lessSat(0, price), 15, false, 0, nullptr, source);
             }
         };
         switch (offer.offerType()) {

@@ -73,12 +73,13 @@ public:
         {FieldKind::kString, "name", 0, kMaxName}, {FieldKind::kVarInt, "premiumCost"}, {FieldKind::kBase, ""}};
 };
 
-// A balance grant. Fields: paid, amount, source id, extra value, text, purchase value, base.
+// A balance grant. Fields: paid, amount, source id (the GlobalId of the row it comes from, -1 for none),
+// extra value, text, purchase value, base.
 QL_SERVER_COMMAND(ServerPremiumCurrencyCommand, 202) {
 public:
     enum : int { kPaid, kAmount, kSourceId, kExtraValue, kText, kPurchaseValue };
     static constexpr CommandField kFields[] = {
-        {FieldKind::kBool, "paid"},       {FieldKind::kInt32, "amount"},       {FieldKind::kInt32, "sourceId"},
+        {FieldKind::kBool, "paid"},       {FieldKind::kInt32, "amount"},       {FieldKind::kInt32, "sourceId", -1},
         {FieldKind::kInt32, "extraValue"}, {FieldKind::kStringRef, "text"},    {FieldKind::kVarInt, "purchaseValue"},
         {FieldKind::kBase, ""}};
     // -1 without a player state.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "home/HomeSettings.h"
+#include "home/RewardLists.h"
 
 namespace ql {
 
@@ -66,10 +67,10 @@ RewardBundle* HomeSettings::firstFeaturedOffer() const {
     return nullptr;
 }
 
-bool HomeSettings::hasOpenOffer(bool group) const {
-    return std::any_of(bundles.begin(), bundles.end(), [group](const auto& offer) {
+bool HomeSettings::hasOpenOffer(bool group, const HomeContext* context) const {
+    return std::any_of(bundles.begin(), bundles.end(), [group, context](const auto& offer) {
         return (offer->offerType() == 5) == group && !offer->isHidden() && !offer->isMainOffer() &&
-               offer->state() <= 1;
+               offer->state() <= 1 && isOfferAvailableIn(*offer, context);
     });
 }
 

@@ -482,6 +482,7 @@ void HomeLogic::addToProgressCounter(int32_t amount) {
     if (playerState_ != nullptr) {
         playerState_->getListener().onProgressCounterChanged(counter, amount);
     }
+    progressRecord_.notify(ProgressChange::kChanged);
 }
 
 void HomeLogic::markTierClaimed(int32_t kind, int32_t track, int32_t bit) {

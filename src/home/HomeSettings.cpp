@@ -489,7 +489,8 @@ void HomeSettings::decode(ByteStream& stream) {
     lateValues[7] = stream.readVarInt();
     lateValues[8] = stream.readVarInt();
     const int32_t rowCount = stream.readUnsignedByte(); // 0..255 by construction
-    rows.reserve(rows.size() + static_cast<size_t>(rowCount));
+    rows.clear(); // the row array is replaced, unlike the lists above, which are appended to
+    rows.reserve(static_cast<size_t>(rowCount));
     for (int32_t n = 0; n < rowCount && ok(stream); ++n) {
         rows.push_back(stream.readDataReference());
     }

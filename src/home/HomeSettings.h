@@ -23,6 +23,7 @@ namespace ql {
 class ByteStream;
 class ChecksumSink;
 class GameData;
+class HomeContext;
 class HomeLogic;
 
 struct SettingsRange {
@@ -395,8 +396,9 @@ public:
     // (state 0); null when none.
     RewardBundle* firstMainOffer() const;
     RewardBundle* firstFeaturedOffer() const;
-    // Some offer with (offerType is 5) equal to group, not hidden, not a main offer, still open.
-    bool hasOpenOffer(bool group) const;
+    // Some offer with (offerType is 5) equal to group, not hidden, not a main offer, still open and
+    // available (isOfferAvailableIn against the context, the one that holds this progress).
+    bool hasOpenOffer(bool group, const HomeContext* context) const;
     // The smallest state of the main offers / of the offers of one offerType / of the visible offers
     // (not hidden); 2 without such offers.
     int32_t minMainOfferState() const;

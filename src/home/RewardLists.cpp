@@ -240,6 +240,16 @@ bool rewardCheckItemReward(const RewardEntry& entry, const HomeContext* context,
     return flags || (context != nullptr && context->checkItem(item));
 }
 
+bool isOfferAvailableIn(const RewardBundle& offer, const HomeContext* context) {
+    for (int i = 0; i < offer.rewards.count(); ++i) {
+        const RewardEntry* entry = offer.rewards.at(i);
+        if (entry != nullptr && !rewardCheckItemReward(*entry, context, offer.f4)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool isSpecialTable53Reward(const RewardEntry& entry) {
     const GameData* row = rewardTable53Row(entry);
     return row != nullptr && static_cast<const Table53Data*>(row)->getFlag1();

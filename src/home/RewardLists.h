@@ -176,6 +176,9 @@ bool itemCheck(const GameData* row);
 // Whether an entry may stand in an offer: true for any type but 4; for an item that passes itemCheck,
 // flags or the context not holding the item (HomeContext::checkItem); true for an item that does not.
 bool rewardCheckItemReward(const RewardEntry& entry, const HomeContext* context, bool flags);
+// The availability test of an offer: every entry passes rewardCheckItemReward with the offer's flagA (f4)
+// as flags (true for an offer without entries). The badges and the open-offer question ask it.
+bool isOfferAvailableIn(const RewardBundle& offer, const HomeContext* context);
 
 // (home/RewardDisplay.cpp) What the reward views load for an entry: the table-45 row of its type (types
 // 4 and 24 use 4, type 37 with amount 2 uses 36) and its export name for the display context (the

@@ -3,11 +3,16 @@
 
 #include <memory>
 
+#include "HomeDataFixture.h"
+#include "TestSupport.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
 #include "home/HomeContext.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
 #include "home/HomeSettings.h"
 #include "home/PlayerState.h"
+#include "home/RewardLists.h"
 
 namespace ql {
 namespace {
@@ -96,6 +101,41 @@ TEST_F(AttentionMarksTest, TheFirstMainOfferCountsWhileOpenAndOnlyOnce) {
     EXPECT_EQ(logic_.countAttentionMarks(1), 0);
     progress().bundles.front()->d = 2;
     EXPECT_EQ(logic_.countAttentionMarks(0), 0);
+}
+
+// An offer is available while each of its item rewards is one the player can still be given: an item
+// the progress already owns closes it, unless the offer's flagA lets it stand. An item that lists no rows
+// never closes it.
+TEST_F(AttentionMarksTest, OwnedItemRewardsCloseAnOfferUnlessItsFlagLetsThemStand) {
+    ASSERT_TRUE(home_fixture::loadSampleData(test::sourceDir()));
+    const DataTable* items = DataTables::getTable(29);
+    ASSERT_NE(items, nullptr);
+    int32_t listing = -1;
+    for (int i = 0; i < items->rowCount() && listing < 0; ++i) {
+        if (itemCheck(items->rowAt(i))) {
+            listing = i;
+        }
+    }
+    ASSERT_GE(listing, 0) << "the sample data has an item that lists a row";
+    const GameData* item = items->rowAt(listing);
+    const struct {
+        bool owned, flagA;
+        int32_t expected;
+    } cases[] = {{false, false, 1}, {true, false, 0}, {true, true, 1}, {false, true, 1}};
+    for (const auto& c : cases) {
+        progress().bundles.clear();
+        progress().rowLists[HomeSettings::kOwnedItems].clear();
+        if (c.owned) {
+            progress().rowLists[HomeSettings::kOwnedItems].push_back(item);
+        }
+        addOffer({4, 0, 0});
+        RewardBundle& offer = *progress().bundles.back();
+        offer.rewards.add(new RewardEntry(4, 1, nullptr, listing));
+        offer.f4 = c.flagA;
+        EXPECT_EQ(logic_.countAttentionMarks(0), c.expected) << c.owned << " " << c.flagA;
+        EXPECT_EQ(progress().hasOpenOffer(false, logic_.getHomeContext()), c.expected == 1) << c.owned << " " << c.flagA;
+        EXPECT_FALSE(progress().hasOpenOffer(true, logic_.getHomeContext()));
+    }
 }
 
 TEST(AttentionMarksWithoutProgressTest, NothingIsCounted) {

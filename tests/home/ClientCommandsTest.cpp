@@ -53,6 +53,12 @@ struct PlayerEvents final : PlayerStateListener {
         spent.push_back({kind, detail, amount});
     }
     void onProgressChanged(int reason) override { changed.push_back(reason); }
+    // Each list change as {list, reason, callerInt, callerValue}.
+    std::vector<std::vector<int64_t>> listChanges;
+    void onListValueChanged(int list, const GameData*, int32_t, int reason, int32_t callerInt, int32_t,
+                            const GameData*, int64_t callerValue) override {
+        listChanges.push_back({list, reason, callerInt, callerValue});
+    }
     void onTrackCompletionRewards(int32_t number, const RewardEntryList& rewards) override {
         completion.emplace_back(number, rewards.count());
     }
@@ -324,10 +330,15 @@ TEST_F(ClientCommandsTest, OpenOfferChecksAndPaysByOfferType) {
     }
     progress().bundles.clear();
     RewardBundle& paid = addOffer(5, 3, 50);
+    paid.h = 7; // its stock
     OpenOfferCommand open;
+    player_->listChanges.clear();
     EXPECT_EQ(run(open), 0);
     EXPECT_TRUE(paid.isClaimed());
     EXPECT_EQ(held(WellKnownRow::kC), 30);
+    // The payment names the offer as its source: (offerId 5, stock 7).
+    ASSERT_EQ(player_->listChanges.size(), 1u);
+    EXPECT_EQ(player_->listChanges[0], (std::vector<int64_t>{0, 15, 0, (int64_t{5} << 32) | 7}));
     EXPECT_EQ(open.check(logic_), 3) << "once";
 
     RewardBundle& premium = addOffer(6, 0, 15);

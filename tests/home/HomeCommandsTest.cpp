@@ -44,6 +44,24 @@ TEST_F(HomeCommandsTest, EveryClassIsRegisteredUnderItsOwnId) {
         << "the process-wide factory holds every class from its first use";
 }
 
+// The server's ints that stand for "none" start at -1, in a new command and after a reset alike.
+TEST_F(HomeCommandsTest, NoneValuedFieldsStartAtMinusOne) {
+    const struct {
+        int32_t type;
+        int field;
+    } cases[] = {{ServerPremiumCurrencyCommand::kType, ServerPremiumCurrencyCommand::kSourceId},
+                 {ServerTierClaimCommand::kType, ServerTierClaimCommand::kValueA}};
+    for (const auto& c : cases) {
+        std::unique_ptr<Command> made = factory().create(c.type);
+        auto* command = dynamic_cast<FieldCommand*>(made.get());
+        ASSERT_NE(command, nullptr) << c.type;
+        EXPECT_EQ(command->getInt(c.field), -1) << c.type;
+        command->setInt(c.field, 12);
+        command->reset();
+        EXPECT_EQ(command->getInt(c.field), -1) << c.type;
+    }
+}
+
 // Every class, from its own table: bytes written, read back and written again are the same, and a copy
 // and the JSON form (for the classes without records) give the same bytes too.
 TEST_F(HomeCommandsTest, EveryClassRoundTripsThroughBytesCopyAndJson) {

@@ -5,6 +5,7 @@
 
 #include "HomeDataFixture.h"
 #include "TestSupport.h"
+#include "core/ByteStream.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/RewardEntry.h"
@@ -159,6 +160,8 @@ TEST_F(HomeProgressTest, ProgressCounterAndLevelFromPoints) {
     logic_.addToProgressCounter(-9);
     EXPECT_EQ(progress().headValues[HomeSettings::kCounterA], 0);
     EXPECT_EQ(events_->counters, (std::vector<std::pair<int32_t, int32_t>>{{5, 5}, {0, -9}}));
+    // The screens that follow the progress record hear of each change too.
+    EXPECT_EQ(logic_.getProgressRecord().count(ProgressChange::kChanged), 2);
     EXPECT_EQ(logic_.getLevelFromPoints(), 1);
     progress().headValues[HomeSettings::kPoints] = 50;
     EXPECT_EQ(logic_.getLevelFromPoints(), 2);
@@ -310,6 +313,25 @@ TEST_F(HomeProgressRowsTest, CollectedRowsKeepOneChosenRowPerOwner) {
     progress.setSlotRow(knightBase);
     progress.setSlotRow(archerVolley); // replaces the archer's slot
     EXPECT_EQ(progress.rowLists[HomeSettings::kSlotRows], (std::vector<const GameData*>{archerVolley, knightBase}));
+}
+
+// Reading the progress over one that already holds data: the indexed rows are replaced, not appended to,
+// so that the row array never outgrows its one-byte count.
+TEST_F(HomeProgressRowsTest, DecodingReplacesTheIndexedRows) {
+    const GameData* first = DataTables::getRow(16, 0);
+    const GameData* second = DataTables::getRow(16, 1);
+    ASSERT_NE(second, nullptr);
+    HomeSettings sent;
+    sent.setRowAt(0, first);
+    sent.setRowAt(1, second);
+    ByteStream stream(256);
+    sent.encode(stream);
+    stream.rewindForReading();
+    HomeSettings held;
+    held.setRowAt(2, second); // {null, null, second}
+    held.decode(stream);
+    ASSERT_FALSE(stream.hasFailed());
+    EXPECT_EQ(held.rows, (std::vector<const GameData*>{first, second}));
 }
 
 TEST_F(HomeProgressRowsTest, TheLogicIndexesTheLoadedTierRows) {
