@@ -140,6 +140,37 @@ int applyValueCommand(HomeLogic& logic, int type, int32_t key, int32_t value) {
 
 // ---- server commands ----
 
+// The offer row a bought grant came from: when its Flag1 cell is set it is a track pass. With Flag2 too it
+// makes the newest progress track premium (the player's listener hears it as a spending of kind 17 on that
+// track, the home as a marked item and a pass); otherwise the home hears of the row. A missing column reads
+// false, so a row of a table without these columns changes nothing.
+static bool premiumCurrencyRowFlag(const GameData& row, const char* column) {
+    const int index = row.findColumn(String(column));
+    return index >= 0 && row.getBoolColumn(index);
+}
+
+void ServerPremiumCurrencyCommand::applyGrantSource(PlayerState& state,
+                                                    HomeContext& context) const {
+    const GameData* row = DataTables::findRowByGlobalId(getInt(kSourceId));
+    if (row == nullptr || !premiumCurrencyRowFlag(*row, "Flag1")) {
+        return;
+    }
+    HomeContextListener& listener = *context.getListener();
+    if (!premiumCurrencyRowFlag(*row, "Flag2")) {
+        listener.onGrantSourceRow(row);
+        return;
+    }
+    HomeSettings* settings = context.getLinkedContext();
+    ProgressItem* newest = settings != nullptr ? settings->findTrack(settings->getNewestTrackNumber()) : nullptr;
+    if (newest == nullptr) {
+        return;
+    }
+    newest->done = true;
+    state.getListener().onResourceSpent(17, row->getGlobalId(), newest->number, 1);
+    listener.onProgressItemMarked(newest->number);
+    listener.onTrackPassGranted(newest->number);
+}
+
 int ServerPremiumCurrencyCommand::execute(HomeLogic& logic, int, int) {
     PlayerState* state = logic.getPlayerState();
     if (state == nullptr) {
@@ -158,6 +189,7 @@ int ServerPremiumCurrencyCommand::execute(HomeLogic& logic, int, int) {
     HomeContext* context = logic.getHomeContext();
     if (context != nullptr) {
         context->getListener()->onBalanceGranted(getInt(kSourceId), amount);
+        applyGrantSource(*state, *context);
     }
     state->grantedTotal = home_wire::addSaturating(state->grantedTotal, amount);
     if (getInt(kPurchaseValue) > 0) {
@@ -295,6 +327,7 @@ int ServerTierClaimCommand::execute(HomeLogic& logic, int, int) {
         }
         logic.markTierClaimed(kind, track, level);
         logic.getPlayerState()->getListener().onTrackStepClaimed(kind, level, track);
+        context->getListener()->onStepFinished(kind, 0, step->level);
     }
     context->getListener()->onTrackStepSignal(getInt(kSignalValue));
     // The units hear the step they came with: a = kind, b = level, c = track, d = valueA; e carries valueB
@@ -323,6 +356,7 @@ int ServerTierClaimCommand::execute(HomeLogic& logic, int, int) {
     }
     if (!quiet) {
         context->getListener()->onTrackStepRewardsShown(applied, track, getInt(kSignalValue));
+        context->getListener()->onRewardsRefresh();
     }
     context->getListener()->onTrackStepRewards(applied);
     if (HomeSettings* settings = context->getLinkedContext(); settings != nullptr && getRecordBox(kExtraRecord) != nullptr) {

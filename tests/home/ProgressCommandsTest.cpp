@@ -55,6 +55,11 @@ struct ContextEvents final : HomeContextListener {
                            (changed ? " changed" : " same"));
     }
     void onModelReplaced() override { observed.push_back("model"); }
+    void onRewardsRefresh() override { observed.push_back("refresh"); }
+    std::vector<std::vector<int32_t>> finishedSteps;
+    void onStepFinished(int32_t kind, int32_t zero, int32_t value) override {
+        finishedSteps.push_back({kind, zero, value});
+    }
     void onLadderReplaced() override { observed.push_back("ladder"); }
     void onSelectionsReplaced() override { observed.push_back("selections"); }
     void onDurationSet(int32_t seconds) override { observed.push_back("duration " + std::to_string(seconds)); }
@@ -286,6 +291,7 @@ TEST_F(ProgressCommandsTest, TheTierClaimChecksTheConfirmedStep) {
         EXPECT_EQ(logic_.isTierClaimed(10, 4, 1), c.claimed);
     }
     EXPECT_EQ(events_->stepRewards.size(), 2u) << "only the runs that got past the step check";
+    EXPECT_EQ(events_->finishedSteps, (std::vector<std::vector<int32_t>>{{10, 0, 1}})) << "only the confirmed step";
 }
 
 TEST_F(ProgressCommandsTest, ServerGrantsPurchasesAndModelsTellTheHomeObserver) {
@@ -333,7 +339,7 @@ TEST_F(ProgressCommandsTest, ServerGrantsPurchasesAndModelsTellTheHomeObserver) 
         static_cast<CommandRecordOf<GrantBundle>&>(*record).value->units = {unit};
         claim.makeRecords(ServerTierClaimCommand::kBundles).push_back(std::move(record));
         EXPECT_EQ(run(claim), 0);
-        EXPECT_EQ(events_->observed, reason == 48 ? Lines{"signal 9"} : (Lines{"signal 9", "shown 1 6 9"}));
+        EXPECT_EQ(events_->observed, reason == 48 ? Lines{"signal 9"} : (Lines{"signal 9", "shown 1 6 9", "refresh"}));
         EXPECT_EQ(settings().contextValue, reason);
     }
 
