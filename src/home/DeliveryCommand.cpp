@@ -384,6 +384,7 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
             state->balance = subtract(state->balance, taken);
             state->paidBalance = std::min(state->paidBalance, state->balance);
             state->grantedTotal = subtract(state->grantedTotal, taken);
+            state->getListener().onPremiumDeducted(taken);
         }
         break;
     case 133:

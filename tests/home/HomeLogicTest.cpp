@@ -587,6 +587,35 @@ TEST(DeliveryExecuteTest, KindsChangeWhatTheySay) {
     }
 }
 
+// Kind 111 takes the whole balance and one more; the player's side hears the amount taken.
+TEST(DeliveryExecuteTest, BalanceTakenBelowZeroTellsTheAmountTaken) {
+    struct Heard final : PlayerStateListener {
+        std::vector<int32_t> deducted;
+        void onPremiumDeducted(int32_t amount) override { deducted.push_back(amount); }
+    };
+    struct Case {
+        int32_t balance, paid;
+        int32_t wantBalance, wantPaid, wantTaken;
+    };
+    for (const Case c : {Case{100, 30, -1, -1, 101}, Case{-5, -5, -6, -6, 1}, Case{0, 0, -1, -1, 1}}) {
+        SCOPED_TRACE(c.balance);
+        PlayerState state;
+        state.balance = c.balance;
+        state.paidBalance = c.paid;
+        auto heard = std::make_unique<Heard>();
+        Heard& events = *heard;
+        state.setListener(std::move(heard));
+        HomeLogic logic;
+        logic.init(std::make_unique<HomeContext>(), &state, 0);
+        DeliveryCommand delivery(111);
+        EXPECT_EQ(delivery.execute(logic, 3, 0), 0);
+        EXPECT_EQ(state.balance, c.wantBalance);
+        EXPECT_EQ(state.paidBalance, c.wantPaid);
+        EXPECT_EQ(events.deducted, std::vector<int32_t>{c.wantTaken});
+        logic.destroy();
+    }
+}
+
 // Kinds 81 and 90 tell the player's side which progress item they raised and by how much (90 without an
 // item before the newest raises and tells nothing); kind 171 resets the newest item and tells its number.
 TEST(DeliveryExecuteTest, ProgressItemDeliveriesTellTheirItem) {
