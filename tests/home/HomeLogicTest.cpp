@@ -616,6 +616,46 @@ TEST(DeliveryExecuteTest, BalanceTakenBelowZeroTellsTheAmountTaken) {
     }
 }
 
+// Kinds 14 and 18 tell the player's side what they added or took: 14 as a premium purchase (reason 4), 18
+// as a purchase paying a debt or a spending of the whole balance (reason 3); a zero balance tells nothing.
+TEST(DeliveryExecuteTest, BalanceDeliveriesTellTheirReason) {
+    struct Heard final : PlayerStateListener {
+        std::vector<std::string> lines;
+        void onPremiumAdded(int32_t amount, int32_t a, int32_t) override {
+            lines.push_back("added " + std::to_string(amount) + " " + std::to_string(a));
+        }
+        void onResourceSpent(int kind, int32_t, int32_t, int32_t amount, int32_t, int32_t) override {
+            lines.push_back("spent " + std::to_string(amount) + " " + std::to_string(kind));
+        }
+    };
+    struct Case {
+        int kind;
+        int32_t value, balance;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {14, 20, 100, {"added 20 4"}},
+        {18, 0, -40, {"added 40 3"}},
+        {18, 0, 70, {"spent 70 3"}},
+        {18, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.balance);
+        PlayerState state;
+        state.balance = c.balance;
+        auto heard = std::make_unique<Heard>();
+        Heard& events = *heard;
+        state.setListener(std::move(heard));
+        HomeLogic logic;
+        logic.init(std::make_unique<HomeContext>(), &state, 0);
+        DeliveryCommand delivery(c.kind);
+        delivery.setAmount(c.value);
+        EXPECT_EQ(delivery.execute(logic, 3, 0), 0);
+        EXPECT_EQ(events.lines, c.lines);
+        logic.destroy();
+    }
+}
+
 // Kinds 81 and 90 tell the player's side which progress item they raised and by how much (90 without an
 // item before the newest raises and tells nothing); kind 171 resets the newest item and tells its number.
 TEST(DeliveryExecuteTest, ProgressItemDeliveriesTellTheirItem) {
