@@ -587,38 +587,10 @@ TEST(DeliveryExecuteTest, KindsChangeWhatTheySay) {
     }
 }
 
-// Kind 111 takes the whole balance and one more; the player's side hears the amount taken.
-TEST(DeliveryExecuteTest, BalanceTakenBelowZeroTellsTheAmountTaken) {
-    struct Heard final : PlayerStateListener {
-        std::vector<int32_t> deducted;
-        void onPremiumDeducted(int32_t amount) override { deducted.push_back(amount); }
-    };
-    struct Case {
-        int32_t balance, paid;
-        int32_t wantBalance, wantPaid, wantTaken;
-    };
-    for (const Case c : {Case{100, 30, -1, -1, 101}, Case{-5, -5, -6, -6, 1}, Case{0, 0, -1, -1, 1}}) {
-        SCOPED_TRACE(c.balance);
-        PlayerState state;
-        state.balance = c.balance;
-        state.paidBalance = c.paid;
-        auto heard = std::make_unique<Heard>();
-        Heard& events = *heard;
-        state.setListener(std::move(heard));
-        HomeLogic logic;
-        logic.init(std::make_unique<HomeContext>(), &state, 0);
-        DeliveryCommand delivery(111);
-        EXPECT_EQ(delivery.execute(logic, 3, 0), 0);
-        EXPECT_EQ(state.balance, c.wantBalance);
-        EXPECT_EQ(state.paidBalance, c.wantPaid);
-        EXPECT_EQ(events.deducted, std::vector<int32_t>{c.wantTaken});
-        logic.destroy();
-    }
-}
-
-// Kinds 14 and 18 tell the player's side what they added or took: 14 as a premium purchase (reason 4), 18
-// as a purchase paying a debt or a spending of the whole balance (reason 3); a zero balance tells nothing.
-TEST(DeliveryExecuteTest, BalanceDeliveriesTellTheirReason) {
+// The balance deliveries tell the player's side what they added or took: 14 as a premium purchase (reason
+// 4); 18 as a purchase paying a debt or a spending of the whole balance (reason 3), nothing at 0; 111 takes
+// the whole balance and one more and tells the amount taken.
+TEST(DeliveryExecuteTest, BalanceDeliveriesTellWhatTheyAddedOrTook) {
     struct Heard final : PlayerStateListener {
         std::vector<std::string> lines;
         void onPremiumAdded(int32_t amount, int32_t a, int32_t) override {
@@ -627,22 +599,28 @@ TEST(DeliveryExecuteTest, BalanceDeliveriesTellTheirReason) {
         void onResourceSpent(int kind, int32_t, int32_t, int32_t amount, int32_t, int32_t) override {
             lines.push_back("spent " + std::to_string(amount) + " " + std::to_string(kind));
         }
+        void onPremiumDeducted(int32_t amount) override { lines.push_back("deducted " + std::to_string(amount)); }
     };
     struct Case {
         int kind;
-        int32_t value, balance;
+        int32_t value, balance, paid;
+        int32_t wantBalance, wantPaid;
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {14, 20, 100, {"added 20 4"}},
-        {18, 0, -40, {"added 40 3"}},
-        {18, 0, 70, {"spent 70 3"}},
-        {18, 0, 0, {}},
+        {14, 20, 100, 30, 120, 50, {"added 20 4"}},
+        {18, 0, -40, -40, 0, 0, {"added 40 3"}},
+        {18, 0, 70, 30, 0, 0, {"spent 70 3"}},
+        {18, 0, 0, 0, 0, 0, {}},
+        {111, 0, 100, 30, -1, -1, {"deducted 101"}},
+        {111, 0, -5, -5, -6, -6, {"deducted 1"}},
+        {111, 0, 0, 0, -1, -1, {"deducted 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.balance);
         PlayerState state;
         state.balance = c.balance;
+        state.paidBalance = c.paid;
         auto heard = std::make_unique<Heard>();
         Heard& events = *heard;
         state.setListener(std::move(heard));
@@ -651,6 +629,8 @@ TEST(DeliveryExecuteTest, BalanceDeliveriesTellTheirReason) {
         DeliveryCommand delivery(c.kind);
         delivery.setAmount(c.value);
         EXPECT_EQ(delivery.execute(logic, 3, 0), 0);
+        EXPECT_EQ(state.balance, c.wantBalance);
+        EXPECT_EQ(state.paidBalance, c.wantPaid);
         EXPECT_EQ(events.lines, c.lines);
         logic.destroy();
     }
