@@ -876,6 +876,11 @@ table(2, [
                     "Disabled": False, "NotReleased": True, "Category2": 0, "Text1": "gems"}),
     ("offer_gold", {"Flag1": False, "Amount": 100, "PurchaseValue": 199, "Category": 0, "Disabled": True,
                     "NotReleased": False, "Category2": 1, "Text1": "gold"}),
+    # Track passes: Flag1 a pass, Flag2 as well makes the newest progress track premium.
+    ("offer_pass", {"Flag1": True, "Flag2": True, "Amount": 0, "PurchaseValue": 499, "Category": 0,
+                    "Disabled": True, "NotReleased": False, "Category2": 1, "Text1": "pass"}),
+    ("offer_pass_plain", {"Flag1": True, "Flag2": False, "Amount": 0, "PurchaseValue": 299, "Category": 0,
+                          "Disabled": True, "NotReleased": False, "Category2": 1, "Text1": "pass"}),
 ], extra=[("Disabled", B), ("NotReleased", B), ("Category2", I)])
 
 # ---- table 39: reward rows (two reward slots: type, value, extra, row name) ----

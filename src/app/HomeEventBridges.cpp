@@ -69,6 +69,12 @@ void PlayerStateBridge::onTrackValueRaised(int32_t /*number*/, int32_t amount) {
 
 void PlayerStateBridge::onTrackReset(int32_t /*number*/) { onDeliveryNotice(171, 0); }
 
+void PlayerStateBridge::onPremiumAdded(int32_t amount, int32_t /*a*/, int32_t /*b*/) {
+    slot_.getListener().onModelChanged(amount);
+}
+
+void PlayerStateBridge::onPremiumDeducted(int32_t amount) { slot_.getListener().onModelChanged(amount); }
+
 void subscribeProgressRecord(HomeProgressRecord& record, LogicListenerSlot& slot) {
     record.removeOwner(&slot);
     record.add(&slot, [&record, &slot](ProgressChange change, int32_t, int32_t) {
@@ -106,6 +112,17 @@ void ContextBridge::onEntryTakenOut(const HomeEntry& entry) { slot_.getListener(
 void ContextBridge::onEntryClaimed(const HomeEntry& entry) {
     slot_.getListener().onEntryChanged(nullptr, &entry);
     slot_.getListener().list8.fire();
+}
+
+void ContextBridge::onRewardHandedOn(const RewardEntryList& rewards) {
+    if (!rewards.isEmpty()) {
+        slot_.getListener().addFlyingItems(&rewards); // the list lives for this call only
+    }
+}
+
+void ContextBridge::onTrackPassGranted(int32_t number) {
+    slot_.getListener().onModelChanged(number);
+    slot_.getListener().list5.fire();
 }
 
 void ContextBridge::onSlotAssignmentSet(const GameData* item, const GameData* /*choice*/, int32_t /*slot*/) {

@@ -42,6 +42,9 @@ public:
     void onTrackValueRaised(int32_t number, int32_t amount) override;
     // A progress track was reset: the home shows its model anew.
     void onTrackReset(int32_t number) override;
+    // Premium currency bought or taken back by the server: the balances on the screen change.
+    void onPremiumAdded(int32_t amount, int32_t a, int32_t b) override;
+    void onPremiumDeducted(int32_t amount) override;
 
 private:
     LogicListenerSlot& slot_;
@@ -63,6 +66,9 @@ public:
     void onSlotAssignmentSet(const GameData* item, const GameData* choice, int32_t slot) override;
     // The item's panel shows the item that took the place of its namesake.
     void onUnlockedItemReplaced(const GameData* item) override;
+    // A claimed entry's reward flies in; a pass made a track premium.
+    void onRewardHandedOn(const RewardEntryList& rewards) override;
+    void onTrackPassGranted(int32_t number) override;
 
 private:
     LogicListenerSlot& slot_;

@@ -328,21 +328,24 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
     ProgressItem* newest = settings != nullptr ? settings->findEntry(settings->getMaxEntryNumber()) : nullptr;
     // Kinds that need something the home lacks change nothing.
     switch (deliveryKind_) {
-    case 14: // premium bought
+    case 14: // premium bought (the player's side hears it with reason 4)
         if (state != nullptr) {
             state->balance = add(state->balance, amount_);
             state->paidBalance = add(state->paidBalance, amount_);
+            state->getListener().onPremiumAdded(amount_, 4, 0);
         }
         break;
-    case 18: // balance brought to 0
+    case 18: // balance brought to 0: a debt is paid as a premium purchase, a balance spent; reason 3
         if (state != nullptr && state->balance < 0) {
             const int32_t raise = subtract(0, state->balance);
             state->balance = add(state->balance, raise);
             state->paidBalance = add(state->paidBalance, raise);
+            state->getListener().onPremiumAdded(raise, 3, 0);
         } else if (state != nullptr && state->balance > 0) {
             const int32_t cost = state->balance;
             state->balance = 0;
             state->paidBalance = std::max(0, subtract(state->paidBalance, cost));
+            state->getListener().onResourceSpent(3, -1, -1, cost);
         }
         break;
     case 81: // the newest progress item raised, or (90) the one before it
@@ -384,6 +387,7 @@ int DeliveryCommand::execute(HomeLogic& logic, int mode, int /*reserved*/) {
             state->balance = subtract(state->balance, taken);
             state->paidBalance = std::min(state->paidBalance, state->balance);
             state->grantedTotal = subtract(state->grantedTotal, taken);
+            state->getListener().onPremiumDeducted(taken);
         }
         break;
     case 133:

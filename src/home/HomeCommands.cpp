@@ -140,6 +140,37 @@ int applyValueCommand(HomeLogic& logic, int type, int32_t key, int32_t value) {
 
 // ---- server commands ----
 
+// The offer row a bought grant came from: when its Flag1 cell is set it is a track pass. With Flag2 too it
+// makes the newest progress track premium (the player's listener hears it as a spending of kind 17 on that
+// track, the home as a marked item and a pass); otherwise the home hears of the row. A missing column reads
+// false, so a row of a table without these columns changes nothing.
+static bool premiumCurrencyRowFlag(const GameData& row, const char* column) {
+    const int index = row.findColumn(String(column));
+    return index >= 0 && row.getBoolColumn(index);
+}
+
+void ServerPremiumCurrencyCommand::applyGrantSource(PlayerState& state,
+                                                    HomeContext& context) const {
+    const GameData* row = DataTables::findRowByGlobalId(getInt(kSourceId));
+    if (row == nullptr || !premiumCurrencyRowFlag(*row, "Flag1")) {
+        return;
+    }
+    HomeContextListener& listener = *context.getListener();
+    if (!premiumCurrencyRowFlag(*row, "Flag2")) {
+        listener.onGrantSourceRow(row);
+        return;
+    }
+    HomeSettings* settings = context.getLinkedContext();
+    ProgressItem* newest = settings != nullptr ? settings->findTrack(settings->getNewestTrackNumber()) : nullptr;
+    if (newest == nullptr) {
+        return;
+    }
+    newest->done = true;
+    state.getListener().onResourceSpent(17, row->getGlobalId(), newest->number, 1);
+    listener.onProgressItemMarked(newest->number);
+    listener.onTrackPassGranted(newest->number);
+}
+
 int ServerPremiumCurrencyCommand::execute(HomeLogic& logic, int, int) {
     PlayerState* state = logic.getPlayerState();
     if (state == nullptr) {
@@ -158,6 +189,7 @@ int ServerPremiumCurrencyCommand::execute(HomeLogic& logic, int, int) {
     HomeContext* context = logic.getHomeContext();
     if (context != nullptr) {
         context->getListener()->onBalanceGranted(getInt(kSourceId), amount);
+        applyGrantSource(*state, *context);
     }
     state->grantedTotal = home_wire::addSaturating(state->grantedTotal, amount);
     if (getInt(kPurchaseValue) > 0) {
@@ -295,6 +327,7 @@ int ServerTierClaimCommand::execute(HomeLogic& logic, int, int) {
         }
         logic.markTierClaimed(kind, track, level);
         logic.getPlayerState()->getListener().onTrackStepClaimed(kind, level, track);
+        context->getListener()->onStepFinished(kind, 0, step->level);
     }
     context->getListener()->onTrackStepSignal(getInt(kSignalValue));
     // The units hear the step they came with: a = kind, b = level, c = track, d = valueA; e carries valueB
@@ -323,6 +356,7 @@ int ServerTierClaimCommand::execute(HomeLogic& logic, int, int) {
     }
     if (!quiet) {
         context->getListener()->onTrackStepRewardsShown(applied, track, getInt(kSignalValue));
+        context->getListener()->onRewardsRefresh();
     }
     context->getListener()->onTrackStepRewards(applied);
     if (HomeSettings* settings = context->getLinkedContext(); settings != nullptr && getRecordBox(kExtraRecord) != nullptr) {
@@ -931,6 +965,95 @@ int SetProgressSecondRowCommand::execute(HomeLogic& logic, int, int) {
     return 0;
 }
 
+// What claiming a home entry gives, by the entry's type. Amounts are the entry's leading varints; the
+// resources are the well-known rows (added on list 0 with the type's reason).
+namespace {
+
+void valueEntryAdd(PlayerState& state, WellKnownRow which, int32_t amount, int reason, int64_t source = -1) {
+    const GameData* row = wellKnownRow(which);
+    if (row == nullptr) {
+        debugLog(String::format(texts::kGrantNotApplied, reason));
+        return;
+    }
+    state.addToList(0, row, amount, reason, false, 0, nullptr, source);
+}
+
+// A reward {type, count} in a list of its own for the listener to show; then the reward screens refresh.
+void valueEntryHandOn(HomeContextListener& listener, int32_t type, int32_t count, int32_t extra) {
+    RewardEntryList rewards;
+    rewards.add(new RewardEntry(type, count, nullptr, extra));
+    listener.onRewardHandedOn(rewards);
+    listener.onRewardsRefresh();
+}
+
+void valueEntryApply(HomeLogic& logic, HomeContext& context, const HomeEntry& entry) {
+    HomeContextListener& listener = *context.getListener();
+    PlayerState* state = logic.getPlayerState();
+    HomeSettings* settings = context.getLinkedContext();
+    const int32_t first = entry.getInt(0);
+    const int32_t second = entry.getInt(1);
+    switch (entry.getType()) {
+    case 80:
+        if (state != nullptr) valueEntryAdd(*state, WellKnownRow::kC, first, 24);
+        break;
+    case 77:
+        if (state != nullptr) valueEntryAdd(*state, WellKnownRow::kC, home_wire::addSaturating(first, second), 26);
+        break;
+    case 78:
+        if (state != nullptr && first > 0) valueEntryAdd(*state, WellKnownRow::kC, first, 9);
+        if (state != nullptr && second > 0) valueEntryAdd(*state, WellKnownRow::kG, second, 9);
+        break;
+    case 79:
+        if (settings != nullptr) settings->secondCounter = settings->firstCounter;
+        break;
+    case 74:
+        if (state != nullptr) state->addPremiumPurchased(first, 3, 0);
+        break;
+    case 51:
+        if (state != nullptr) valueEntryAdd(*state, WellKnownRow::kE, first, 45);
+        break;
+    case 61:
+    case 53:
+        if (state != nullptr && first > 0) {
+            const LongId source = entry.getId(1);
+            const int64_t packed = (static_cast<int64_t>(source.high) << 32) | static_cast<uint32_t>(source.low);
+            valueEntryAdd(*state, WellKnownRow::kH, first, entry.getType() == 61 ? 37 : 39, packed);
+        }
+        break;
+    case 91: valueEntryHandOn(listener, 7, first, entry.getExtraValue()); break;
+    case 88: valueEntryHandOn(listener, 9, first, entry.getExtraValue()); break;
+    case 89: valueEntryHandOn(listener, 16, first, entry.getExtraValue()); break;
+    case 73: {
+        ProgressItem* item = settings != nullptr ? settings->findTrack(first) : nullptr;
+        if (item != nullptr && !item->done) {
+            item->done = true;
+            listener.onProgressItemMarked(item->number);
+        }
+        listener.onItemMarkedByEntry(first);
+        break;
+    }
+    case 71: {
+        ProgressItem* item = settings != nullptr ? settings->findTrack(first) : nullptr;
+        if (item != nullptr) {
+            item->value = home_wire::addSaturating(item->value, second);
+            if (state != nullptr) state->getListener().onTrackValueRaised(item->number, second);
+            listener.onItemValueRaised(item->number, second);
+        }
+        break;
+    }
+    case 94: listener.onEntry94Or75Applied(entry, entry.flag ? 1 : 0); listener.onRewardsRefresh(); break;
+    case 75: listener.onEntry94Or75Applied(entry, 0); listener.onRewardsRefresh(); break;
+    case 93: listener.onEntry93Applied(entry, entry.value); listener.onRewardsRefresh(); break;
+    case 72: listener.onEntry72Applied(entry); listener.onRewardsRefresh(); break;
+    case 70: case 63: listener.onEntryHandedToContext(entry); listener.onRewardsRefresh(); break;
+    case 55: listener.onEntry55Applied(entry, entry.value); listener.onRewardsRefresh(); break;
+    case 48: listener.onEntry48Applied(entry, entry.number); listener.onRewardsRefresh(); break;
+    default: break; // the entries whose rewards name rows of their own are shown by the screens that hold them
+    }
+}
+
+} // namespace
+
 int ValueCommand::execute(HomeLogic& logic, int, int) {
     HomeContext* context = logic.getHomeContext();
     HomeEntry* entry = context != nullptr ? context->findHomeEntry(getInt(0)) : nullptr;
@@ -941,16 +1064,7 @@ int ValueCommand::execute(HomeLogic& logic, int, int) {
     entry->flag = true;
     HomeContextListener& listener = *context->getListener();
     listener.onEntryClaimed(*entry);
-    switch (entry->getType()) {
-    case 94: listener.onEntry94Or75Applied(*entry, entry->flag ? 1 : 0); break;
-    case 75: listener.onEntry94Or75Applied(*entry, 0); break;
-    case 93: listener.onEntry93Applied(*entry, entry->value); break;
-    case 72: listener.onEntry72Applied(*entry); break;
-    case 70: case 63: listener.onEntryHandedToContext(*entry); break;
-    case 55: listener.onEntry55Applied(*entry, entry->value); break;
-    case 48: listener.onEntry48Applied(*entry, entry->number); break;
-    default: break; // the grants of the other types need the entry's resource rows (the screens' side)
-    }
+    valueEntryApply(logic, *context, *entry);
     return 0;
 }
 

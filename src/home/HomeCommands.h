@@ -84,6 +84,9 @@ public:
         {FieldKind::kBase, ""}};
     // -1 without a player state.
     int execute(HomeLogic& logic, int mode, int reserved) override;
+
+private:
+    void applyGrantSource(PlayerState& state, HomeContext& context) const;
 };
 
 // Applies one grant unit to the home: types 4 (a variant becomes owned), 6 (list 4 raised), 8 (balance),

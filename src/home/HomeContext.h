@@ -130,9 +130,17 @@ public:
     // (its check code, whatever it is, the item and the kind).
     virtual void onBalanceGranted(int32_t /*sourceId*/, int32_t /*amount*/) {}
     virtual void onPurchaseValue(int32_t /*value*/) {}
+    // The offer row of an unpaid balance grant: a pass that made the newest progress track premium (its
+    // number), or a pass row without the premium flag.
+    virtual void onTrackPassGranted(int32_t /*number*/) {}
+    virtual void onGrantSourceRow(const GameData* /*row*/) {}
     virtual void onTrackStepSignal(int32_t /*signal*/) {}
     virtual void onTrackStepRewardsShown(const std::vector<const GrantBundle*>& /*bundles*/, int32_t /*track*/,
                                          int32_t /*signal*/) {}
+    // A finished step the server confirmed, for the home's list of finished steps ({kind, 0, the step's
+    // value}); the refresh of the screens that show rewards, after the rewards of a step were shown.
+    virtual void onStepFinished(int32_t /*kind*/, int32_t /*zero*/, int32_t /*stepValue*/) {}
+    virtual void onRewardsRefresh() {}
     virtual void onModelValueCompared(const ConfigValue& /*old*/, const ConfigValue* /*now*/, bool /*changed*/) {}
     virtual void onModelReplaced() {}
     virtual void onPurchaseChecked(int /*code*/, int32_t /*item*/, int32_t /*kind*/) {}

@@ -59,6 +59,12 @@ TEST(HomeEventBridgesTest, TheNewHomeEventsRefreshTheHomeScreen) {
         // The events bridged before still arrive.
         {"progress", [&] { state.getListener().onProgressChanged(540); }, 4, 1, 8},
         {"record", [&] { context.getEventSink()->onContextRecordChanged(7, 1, 0, 0); }, 4, 1, 9},
+        // A claimed entry's reward, a pass, premium bought and taken back.
+        {"reward handed on", [&] { context.getEventSink()->onRewardHandedOn(rewards); }, 4, 2, 10},
+        {"empty reward list", [&] { context.getEventSink()->onRewardHandedOn(noRewards); }, 4, 2, 10},
+        {"pass granted", [&] { context.getEventSink()->onTrackPassGranted(4); }, 4, 2, 11},
+        {"premium bought", [&] { state.getListener().onPremiumAdded(20, 4, 0); }, 4, 2, 12},
+        {"premium taken back", [&] { state.getListener().onPremiumDeducted(101); }, 4, 2, 13},
     };
     for (const Case& c : cases) {
         c.send();
@@ -73,7 +79,7 @@ TEST(HomeEventBridgesTest, TheNewHomeEventsRefreshTheHomeScreen) {
     context.setSlotAssignment(&row, &choice, 3);
     state.getListener().onItemUnlocked(&row);
     EXPECT_EQ(holder.rowRefreshes, 4);
-    EXPECT_EQ(holder.modelChanges, 9);
+    EXPECT_EQ(holder.modelChanges, 13);
     setHomeEntered(false);
 }
 

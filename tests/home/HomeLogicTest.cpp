@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,61 @@ TEST_F(HomeExecuteTest, BalanceGrants) {
     }
     HomeLogic empty;
     EXPECT_EQ(ServerPremiumCurrencyCommand().execute(empty, 3, 0), -1);
+}
+
+// An unpaid grant bought through a pass offer: Flag1 and Flag2 make the newest track premium, Flag1 alone
+// names the row to the home, a plain offer changes no track.
+TEST_F(HomeExecuteTest, GrantFromPassOfferMarksNewestTrack) {
+    struct Sink : HomeContextListener {
+        std::vector<int32_t> marked, passes;
+        std::vector<const GameData*> rows;
+        void onProgressItemMarked(int32_t number) override { marked.push_back(number); }
+        void onTrackPassGranted(int32_t number) override { passes.push_back(number); }
+        void onGrantSourceRow(const GameData* row) override { rows.push_back(row); }
+    };
+    struct Spent : PlayerStateListener {
+        std::vector<std::array<int32_t, 4>> spent;
+        void onResourceSpent(int kind, int32_t id, int32_t detail, int32_t amount, int32_t, int32_t) override {
+            spent.push_back({kind, id, detail, amount});
+        }
+    };
+    struct Case {
+        const char* offer;
+        bool premium, named;
+    };
+    const Case cases[] = {{"offer_pass", true, false}, {"offer_pass_plain", false, true}, {"offer_gold", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offer);
+        TickerRig local;
+        auto ownedSink = std::make_unique<Sink>();
+        auto ownedSpent = std::make_unique<Spent>();
+        Sink& sink = *ownedSink;
+        Spent& spent = *ownedSpent;
+        local.logic.getHomeContext()->setListener(std::move(ownedSink));
+        local.state.setListener(std::move(ownedSpent));
+        HomeSettings& settings = *local.logic.getHomeContext()->getLinkedContext();
+        for (int32_t number : {3, 7, 5}) {
+            auto item = std::make_unique<ProgressItem>();
+            item->number = number;
+            settings.addTrack(std::move(item));
+        }
+        const GameData* row = DataTables::getTable(2)->findByNameSilent(String(c.offer));
+        ASSERT_NE(row, nullptr);
+        ServerPremiumCurrencyCommand command;
+        command.setInt(ServerPremiumCurrencyCommand::kAmount, 10);
+        command.setInt(ServerPremiumCurrencyCommand::kSourceId, row->getGlobalId());
+        EXPECT_EQ(command.execute(local.logic, 3, 0), 0);
+        EXPECT_EQ(settings.findTrack(7)->done, c.premium);
+        EXPECT_FALSE(settings.findTrack(5)->done);
+        EXPECT_EQ(sink.marked, c.premium ? std::vector<int32_t>{7} : std::vector<int32_t>{});
+        EXPECT_EQ(sink.passes, sink.marked);
+        EXPECT_EQ(sink.rows, c.named ? std::vector<const GameData*>{row} : std::vector<const GameData*>{});
+        ASSERT_EQ(spent.spent.size(), c.premium ? 1u : 0u);
+        if (c.premium) {
+            EXPECT_EQ(spent.spent[0], (std::array<int32_t, 4>{17, row->getGlobalId(), 7, 1}));
+        }
+        EXPECT_EQ(local.state.grantedTotal, 10);
+    }
 }
 
 TEST_F(HomeExecuteTest, Payments) {
@@ -527,6 +583,55 @@ TEST(DeliveryExecuteTest, KindsChangeWhatTheySay) {
         } else {
             EXPECT_TRUE(held.configValues.empty());
         }
+        logic.destroy();
+    }
+}
+
+// The balance deliveries tell the player's side what they added or took: 14 as a premium purchase (reason
+// 4); 18 as a purchase paying a debt or a spending of the whole balance (reason 3), nothing at 0; 111 takes
+// the whole balance and one more and tells the amount taken.
+TEST(DeliveryExecuteTest, BalanceDeliveriesTellWhatTheyAddedOrTook) {
+    struct Heard final : PlayerStateListener {
+        std::vector<std::string> lines;
+        void onPremiumAdded(int32_t amount, int32_t a, int32_t) override {
+            lines.push_back("added " + std::to_string(amount) + " " + std::to_string(a));
+        }
+        void onResourceSpent(int kind, int32_t, int32_t, int32_t amount, int32_t, int32_t) override {
+            lines.push_back("spent " + std::to_string(amount) + " " + std::to_string(kind));
+        }
+        void onPremiumDeducted(int32_t amount) override { lines.push_back("deducted " + std::to_string(amount)); }
+    };
+    struct Case {
+        int kind;
+        int32_t value, balance, paid;
+        int32_t wantBalance, wantPaid;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {14, 20, 100, 30, 120, 50, {"added 20 4"}},
+        {18, 0, -40, -40, 0, 0, {"added 40 3"}},
+        {18, 0, 70, 30, 0, 0, {"spent 70 3"}},
+        {18, 0, 0, 0, 0, 0, {}},
+        {111, 0, 100, 30, -1, -1, {"deducted 101"}},
+        {111, 0, -5, -5, -6, -6, {"deducted 1"}},
+        {111, 0, 0, 0, -1, -1, {"deducted 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.balance);
+        PlayerState state;
+        state.balance = c.balance;
+        state.paidBalance = c.paid;
+        auto heard = std::make_unique<Heard>();
+        Heard& events = *heard;
+        state.setListener(std::move(heard));
+        HomeLogic logic;
+        logic.init(std::make_unique<HomeContext>(), &state, 0);
+        DeliveryCommand delivery(c.kind);
+        delivery.setAmount(c.value);
+        EXPECT_EQ(delivery.execute(logic, 3, 0), 0);
+        EXPECT_EQ(state.balance, c.wantBalance);
+        EXPECT_EQ(state.paidBalance, c.wantPaid);
+        EXPECT_EQ(events.lines, c.lines);
         logic.destroy();
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "HomeDataFixture.h"
@@ -55,6 +56,11 @@ struct ContextEvents final : HomeContextListener {
                            (changed ? " changed" : " same"));
     }
     void onModelReplaced() override { observed.push_back("model"); }
+    void onRewardsRefresh() override { observed.push_back("refresh"); }
+    std::vector<std::vector<int32_t>> finishedSteps;
+    void onStepFinished(int32_t kind, int32_t zero, int32_t value) override {
+        finishedSteps.push_back({kind, zero, value});
+    }
     void onLadderReplaced() override { observed.push_back("ladder"); }
     void onSelectionsReplaced() override { observed.push_back("selections"); }
     void onDurationSet(int32_t seconds) override { observed.push_back("duration " + std::to_string(seconds)); }
@@ -286,6 +292,7 @@ TEST_F(ProgressCommandsTest, TheTierClaimChecksTheConfirmedStep) {
         EXPECT_EQ(logic_.isTierClaimed(10, 4, 1), c.claimed);
     }
     EXPECT_EQ(events_->stepRewards.size(), 2u) << "only the runs that got past the step check";
+    EXPECT_EQ(events_->finishedSteps, (std::vector<std::vector<int32_t>>{{10, 0, 1}})) << "only the confirmed step";
 }
 
 TEST_F(ProgressCommandsTest, ServerGrantsPurchasesAndModelsTellTheHomeObserver) {
@@ -333,7 +340,7 @@ TEST_F(ProgressCommandsTest, ServerGrantsPurchasesAndModelsTellTheHomeObserver) 
         static_cast<CommandRecordOf<GrantBundle>&>(*record).value->units = {unit};
         claim.makeRecords(ServerTierClaimCommand::kBundles).push_back(std::move(record));
         EXPECT_EQ(run(claim), 0);
-        EXPECT_EQ(events_->observed, reason == 48 ? Lines{"signal 9"} : (Lines{"signal 9", "shown 1 6 9"}));
+        EXPECT_EQ(events_->observed, reason == 48 ? Lines{"signal 9"} : (Lines{"signal 9", "shown 1 6 9", "refresh"}));
         EXPECT_EQ(settings().contextValue, reason);
     }
 
@@ -603,6 +610,102 @@ TEST_F(ProgressCommandsTest, CapacityAndTrackPurchases) {
     run(complete);
     EXPECT_TRUE(settings().findTrack(5)->secondFlag);
     EXPECT_FALSE(settings().findTrack(5)->done) << "the premium flag stays";
+}
+
+// Claiming an entry gives what its type names: resources of the well-known rows, premium currency, a
+// reward to show, or a change to a progress item; a second claim gives nothing.
+TEST_F(ProgressCommandsTest, ClaimedEntriesGiveWhatTheirTypeNames) {
+    struct Heard final : HomeContextListener {
+        std::vector<std::vector<int32_t>> rewards;
+        std::vector<int32_t> marked, raised;
+        int refreshes = 0;
+        void onRewardHandedOn(const RewardEntryList& list) override {
+            for (int i = 0; i < list.count(); ++i) {
+                rewards.push_back({list.at(i)->type, list.at(i)->value, list.at(i)->extra});
+            }
+        }
+        void onRewardsRefresh() override { ++refreshes; }
+        void onItemMarkedByEntry(int32_t number) override { marked.push_back(number); }
+        void onItemValueRaised(int32_t number, int32_t amount) override { raised.push_back(number * 1000 + amount); }
+    };
+    struct Case {
+        int32_t type, first, second;
+        int32_t rowC, rowE, rowG, rowH, balance, paid;
+        std::vector<std::vector<int32_t>> rewards;
+    };
+    const Case cases[] = {
+        {80, 12, 0, 12, 0, 0, 0, 0, 0, {}},
+        {77, 5, 6, 11, 0, 0, 0, 0, 0, {}},
+        {78, 4, 9, 4, 0, 9, 0, 0, 0, {}},
+        {78, 0, -3, 0, 0, 0, 0, 0, 0, {}}, // only amounts above 0 are added
+        {74, 30, 0, 0, 0, 0, 0, 30, 30, {}},
+        {51, 7, 0, 0, 7, 0, 0, 0, 0, {}},
+        {61, 8, 0, 0, 0, 0, 8, 0, 0, {}},
+        {53, 0, 0, 0, 0, 0, 0, 0, 0, {}},
+        {91, 3, 44, 0, 0, 0, 0, 0, 0, {{7, 3, 44}}},
+        {88, 2, 45, 0, 0, 0, 0, 0, 0, {{9, 2, 45}}},
+        {89, 1, 46, 0, 0, 0, 0, 0, 0, {{16, 1, 46}}},
+    };
+    const GameData* rowC = wellKnownRow(WellKnownRow::kC);
+    const GameData* rowE = wellKnownRow(WellKnownRow::kE);
+    const GameData* rowG = wellKnownRow(WellKnownRow::kG);
+    const GameData* rowH = wellKnownRow(WellKnownRow::kH);
+    ASSERT_TRUE(rowC != nullptr && rowE != nullptr && rowG != nullptr && rowH != nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        PlayerState state;
+        HomeLogic logic;
+        auto context = std::make_unique<HomeContext>();
+        context->setSettings(std::make_unique<HomeSettings>());
+        auto heard = std::make_unique<Heard>();
+        Heard& events = *heard;
+        context->setListener(std::move(heard));
+        auto entry = createHomeEntry(c.type);
+        ASSERT_NE(entry, nullptr);
+        entry->number = 1;
+        entry->setInt(0, c.first);
+        entry->setInt(1, c.second);
+        context->insertEntry(std::move(entry));
+        logic.init(std::move(context), &state, 0);
+        ValueCommand claim;
+        claim.setInt(0, 1);
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(claim.execute(logic, 3, 0), 0);
+            EXPECT_EQ(state.getListValue(0, rowC), c.rowC);
+            EXPECT_EQ(state.getListValue(0, rowE), c.rowE);
+            EXPECT_EQ(state.getListValue(0, rowG), c.rowG);
+            EXPECT_EQ(state.getListValue(0, rowH), c.rowH);
+            EXPECT_EQ(state.balance, c.balance);
+            EXPECT_EQ(state.paidBalance, c.paid);
+            EXPECT_EQ(events.rewards, c.rewards);
+            EXPECT_EQ(events.refreshes, c.rewards.empty() ? 0 : 1);
+        }
+    }
+
+    // Progress items: 73 marks the item it names once, 71 raises its value.
+    HomeContext& context = *logic_.getHomeContext();
+    auto heard = std::make_unique<Heard>();
+    Heard& events = *heard;
+    context.setListener(std::move(heard));
+    auto track = std::make_unique<ProgressItem>();
+    track->number = 6;
+    track->value = 10;
+    settings().addTrack(std::move(track));
+    int32_t number = 100;
+    for (const auto& [type, first, second] : {std::tuple{73, 6, 0}, std::tuple{73, 6, 0}, std::tuple{71, 6, 25}}) {
+        auto entry = createHomeEntry(type);
+        entry->number = ++number;
+        entry->setInt(0, first);
+        entry->setInt(1, second);
+        context.insertEntry(std::move(entry));
+        ValueCommand claim;
+        claim.setInt(0, number);
+        EXPECT_EQ(run(claim), 0);
+    }
+    EXPECT_TRUE(settings().findTrack(6)->done);
+    EXPECT_EQ(settings().findTrack(6)->value, 35);
+    EXPECT_EQ(events.marked, (std::vector<int32_t>{6, 6}));
+    EXPECT_EQ(events.raised, std::vector<int32_t>{6025});
 }
 
 TEST_F(ProgressCommandsTest, NoticesAreResolvedAndEntriesClaimedOnce) {
