@@ -10,6 +10,7 @@
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "data/CsvSection.h"
 #include "data/DataClasses.h"
@@ -411,6 +412,130 @@ TEST_F(EffectPlayersTest, TheIdOperationsActOnlyOnTheirEffect) {
     list.update(16);
     EXPECT_EQ(list.find(2), nullptr) << "the stopped effect ran out";
     EXPECT_NE(list.find(1), nullptr);
+}
+
+// When a character goes, the effect that follows its visual lets go of it (and, looping, stops) before the
+// visual is deleted; one started at a point runs on.
+TEST_F(EffectPlayersTest, AnObjectThatGoesTakesItsVisualOutOfTheEffectsThatFollowIt) {
+    ObjectSet set;
+    BattleVisualRegistry visuals(set);
+    ClientCharacterObject hero;
+    hero.id = 7;
+    hero.setPosition(600, 900, 0);
+    visuals.objectAdded(hero);
+    BattleVisual* visual = hero.getVisual();
+    BattleEffect* following = visuals.playedEffects().spawnLooping(row("follow"), 0, 0, 0, false, false, visual, 1);
+    BattleEffect* standing = visuals.playedEffects().spawnLooping(row("loop"), 0, 0, 0, false, false, nullptr, 0);
+    visuals.update(0.016f);
+    EXPECT_EQ(following->anchor(), visual);
+    EXPECT_FLOAT_EQ(static_cast<const BattleEffect*>(following->entryPlayer(0))->x(), 2.0f) << "placed at the visual";
+    visuals.objectRemoved(hero, hero.id);
+    EXPECT_EQ(hero.getVisual(), nullptr);
+    EXPECT_EQ(following->anchor(), nullptr);
+    EXPECT_FALSE(following->isLooping());
+    EXPECT_TRUE(standing->isLooping());
+    EXPECT_EQ(visuals.playedEffects().anchorsDetached(), 1);
+    visuals.update(0.016f); // nothing reads the deleted visual
+}
+
+// A visual's effects start at its object and follow it; without a battle the near half of the map (tile row
+// 15 on) is the own team's, so an object on the far half plays the mirrored variant of a row.
+TEST_F(EffectPlayersTest, AVisualSpawnsItsEffectsAtItsObject) {
+    BattleEffectList list;
+    VisualScene scene{20, 30};
+    ClientCharacterObject near;
+    near.setPosition(600, 4500, 300);
+    ClientCharacterObject far;
+    far.setPosition(600, 4499, 0);
+    BattleVisual nearVisual(near, &scene, &list);
+    BattleVisual farVisual(far, &scene, &list);
+    EXPECT_TRUE(nearVisual.isOwnTeam());
+    EXPECT_FALSE(farVisual.isOwnTeam());
+    EXPECT_TRUE(farVisual.isLocalPlayersObject());
+    EXPECT_TRUE(nearVisual.canShowEffect(row("tall")));
+    struct Case {
+        const char* what;
+        BattleEffect* effect;
+        float x, y;
+        bool loops, mirrorAware;
+        int32_t direction, tag, elapsed;
+    };
+    const Case cases[] = {
+        {"once", nearVisual.spawnEffect(row("loop"), 30), 2, 15, false, true, 30, -1, 0},
+        {"unturned", nearVisual.spawnEffectUnturned(row("loop"), 30), 2, 15, false, false, 30, -1, 0},
+        {"offset", nearVisual.spawnEffectOffset(row("loop"), 0, 300, -300), 3, 14, false, true, 0, -1, 0},
+        {"looping", nearVisual.spawnLoopingEffect(row("empty")), 2, 15, true, true, 0, -1, 0},
+        {"looping turned", nearVisual.spawnLoopingEffectTurned(row("empty"), true), 2, 15, true, false, 0, -1, 0},
+        {"fixed", nearVisual.spawnEffectFixed(row("loop")), 2, 15, true, false, 0, -1, 0},
+        {"tagged", nearVisual.spawnTaggedEffect(row("loop"), 44), 2, 15, true, true, 0, 44, 1},
+        {"raw", nearVisual.spawnEffectRaw(row("empty")), 2, 15, false, true, 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.effect, nullptr);
+        EXPECT_EQ(c.effect->anchor(), &nearVisual);
+        EXPECT_FALSE(c.effect->isMirrored());
+        EXPECT_TRUE(c.effect->isLocal());
+        EXPECT_FLOAT_EQ(c.effect->x(), c.x);
+        EXPECT_FLOAT_EQ(c.effect->y(), c.y);
+        EXPECT_EQ(c.effect->isLooping(), c.loops);
+        EXPECT_EQ(c.effect->direction(), c.direction);
+        EXPECT_EQ(c.effect->tag(), c.tag);
+        EXPECT_EQ(c.effect->elapsed(), c.elapsed);
+    }
+    BattleEffect* mirrored = farVisual.spawnEffectRaw(row("tall"));
+    ASSERT_NE(mirrored, nullptr);
+    EXPECT_TRUE(mirrored->isMirrored());
+    EXPECT_EQ(mirrored->row(), row("tall_mirrored"));
+    EXPECT_EQ(nearVisual.spawnEffect(nullptr, 0), nullptr);
+    // A visual that goes takes itself out of every effect that follows it.
+    farVisual.release();
+    EXPECT_EQ(mirrored->anchor(), nullptr);
+    EXPECT_EQ(farVisual.object(), nullptr);
+    EXPECT_EQ(farVisual.spawnEffectRaw(row("tall")), nullptr) << "a released visual has no object to start at";
+}
+
+// A character visual that goes stops its status and trail effects, removes its markers and forgets every id;
+// effects of other visuals run on.
+TEST_F(EffectPlayersTest, ACharacterVisualStopsItsOwnEffectsWhenReleased) {
+    BattleEffectList list;
+    VisualScene scene{20, 30};
+    ClientCharacterObject hero;
+    hero.setPosition(600, 4500, 0);
+    auto visual = std::make_unique<CharacterVisual>(hero, &scene, &list);
+    EXPECT_TRUE(visual->isControlled) << "without a battle the visual is the viewer's own";
+    EXPECT_EQ(visual->layer(), 4);
+    ASSERT_NE(visual->overlayHolder(), nullptr);
+    visual->statusEffects[36].effectId = visual->spawnLoopingEffect(row("loop"))->value();
+    visual->trailEffectIds[2] = visual->spawnLoopingEffect(row("loop"))->value();
+    visual->markerEffectIdA = visual->spawnLoopingEffect(row("loop"))->value();
+    BattleEffect* other = list.spawnLooping(row("loop"), 0, 0, 0, false, false, nullptr, 0);
+    const int32_t status = visual->statusEffects[36].effectId;
+    const int32_t trail = visual->trailEffectIds[2];
+    visual->setPendingShot(true, 3, 250, nullptr);
+    EXPECT_FLOAT_EQ(visual->pendingShotDuration, 0.25f);
+    visual->release();
+    EXPECT_FALSE(list.find(status)->isLooping());
+    EXPECT_FALSE(list.find(trail)->isLooping());
+    EXPECT_EQ(list.count(), 3) << "the marker was removed";
+    EXPECT_TRUE(other->isLooping());
+    EXPECT_EQ(visual->statusEffects[36].effectId, -1);
+    EXPECT_EQ(visual->trailEffectIds[2], -1);
+    EXPECT_EQ(visual->markerEffectIdA, -1);
+    EXPECT_FALSE(visual->pendingShotFlag);
+    EXPECT_EQ(visual->characterModel(), nullptr);
+    visual.reset();
+}
+
+TEST(CharacterVisualPhase, ThePhaseCounterStepsBy25UpTo250AndStartsAgain) {
+    int32_t phase = CharacterVisual::nextPhaseOffset();
+    while (phase != 0) {
+        phase = CharacterVisual::nextPhaseOffset();
+    }
+    for (int32_t expected = 25; expected <= 250; expected += 25) {
+        EXPECT_EQ(CharacterVisual::nextPhaseOffset(), expected);
+    }
+    EXPECT_EQ(CharacterVisual::nextPhaseOffset(), 0);
 }
 
 struct TestFloatingText : BattleFloatingText {

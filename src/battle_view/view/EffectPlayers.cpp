@@ -705,6 +705,7 @@ BattleEffect* BattleEffectList::spawn(const Table07Data* row, int32_t x, int32_t
                                                  static_cast<float>(y) / tile,
                                                  static_cast<float>(static_cast<int64_t>(z) + height) / tile, 0u);
     effect->setOrigin(mirrored, local);
+    anchoredSpawns_ += effect->isFollowing() ? 1 : 0;
     return append(std::move(effect));
 }
 

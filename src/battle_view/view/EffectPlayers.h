@@ -467,8 +467,9 @@ public:
     BattleEffect* at(int32_t i) const { return effects_[static_cast<size_t>(i)].get(); }
     // Ids handed out so far.
     int32_t groupsStarted() const { return idCounter_; }
-    // Anchored groups told that their anchor went.
+    // Anchored groups told that their anchor went, and groups spawned following an anchor.
     int32_t anchorsDetached() const { return anchorsDetached_; }
+    int32_t anchoredSpawns() const { return anchoredSpawns_; }
 
 private:
     BattleEffect* append(std::unique_ptr<BattleEffect> effect);
@@ -484,6 +485,7 @@ private:
     PlayerEffectHandler* playerEffectHandlers_[3] = {nullptr, nullptr, nullptr};
     ScreenToLogic screenToLogic_;
     int32_t anchorsDetached_ = 0;
+    int32_t anchoredSpawns_ = 0;
 };
 
 } // namespace ql
