@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "battle_view/model/CharacterModel.h"
 #include "battle_view/state/BattleVisual.h"
@@ -181,6 +182,54 @@ TEST(BattleVisualPlacement, ObjectsOutlivingTheRegistryReleaseTheirVisualsSafely
     ASSERT_EQ(set.objects.size(), 1u);
     EXPECT_EQ(set.objects.front()->getVisual()->effectList(), nullptr);
     set.objects.clear(); // releases the visual
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The enemy a character turns to: the nearest living character of another team within 3000 logic units,
+// within 100 degrees of the angle asked (0 is up the screen, 90 to the right); the angle asked otherwise.
+TEST(BattleVisualRegistryAim, TheNearestEnemyInFrontGivesTheAngle) {
+    struct Enemy {
+        int32_t x, y, team, hp;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Enemy> enemies;
+        int32_t angle;
+        int32_t expected;
+    } cases[] = {
+        {"none", {}, 45, 45},
+        {"to the right", {{1600, 1000, 1, 100}}, 60, 90},
+        {"behind: out of the arc", {{400, 1000, 1, 100}}, 60, 60},
+        {"too far", {{4100, 1000, 1, 100}}, 60, 60},
+        {"a team mate", {{1600, 1000, 0, 100}}, 60, 60},
+        {"dead", {{1600, 1000, 1, 0}}, 60, 60},
+        {"no team", {{1600, 1000, -1, 100}}, 60, 60},
+        {"the nearer of two", {{2500, 1000, 1, 100}, {1000, 1500, 2, 100}}, 45, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectSet set;
+        auto self = std::make_unique<ClientCharacterObject>();
+        self->setPosition(1000, 1000, 0);
+        self->team = 0;
+        self->hitPoints = 100;
+        const ClientBattleObject& me = *self;
+        set.objects.push_back(std::move(self));
+        for (const Enemy& e : c.enemies) {
+            auto enemy = std::make_unique<ClientCharacterObject>();
+            enemy->setPosition(e.x, e.y, 0);
+            enemy->team = e.team;
+            enemy->hitPoints = e.hp;
+            set.objects.push_back(std::move(enemy));
+        }
+        BattleVisualRegistry visuals(set);
+        EXPECT_EQ(visuals.nearestEnemyAngle(me, c.angle), c.expected);
+    }
 }
 
 } // namespace

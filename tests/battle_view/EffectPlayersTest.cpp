@@ -538,6 +538,31 @@ TEST(CharacterVisualPhase, ThePhaseCounterStepsBy25UpTo250AndStartsAgain) {
     EXPECT_EQ(CharacterVisual::nextPhaseOffset(), 0);
 }
 
+// The registry's own spawns: at a logic point, the angle in the flags, the enemy's variant of the row, and
+// the one-shot form not looping; an object still showing the placeholder gets its visual on the next update.
+TEST_F(EffectPlayersTest, TheRegistrySpawnsWorldEffectsAndMakesMissingVisuals) {
+    ObjectSet set;
+    BattleVisualRegistry visuals(set);
+    BattleEffect* looping = visuals.spawnEffect(600, 900, 0, row("loop"), nullptr, 30, false, 0);
+    ASSERT_NE(looping, nullptr);
+    EXPECT_TRUE(looping->isLooping());
+    EXPECT_EQ(looping->direction(), 30);
+    EXPECT_FLOAT_EQ(looping->x(), 2.0f);
+    BattleEffect* once = visuals.spawnOneShotEffect(0, 0, 0, row("loop"), nullptr, 0, false, 0);
+    ASSERT_NE(once, nullptr);
+    EXPECT_FALSE(once->isLooping());
+    BattleEffect* enemy = visuals.spawnEffect(0, 0, 0, row("tall"), nullptr, 0, true, 0);
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_EQ(enemy->row(), row("tall_mirrored"));
+    EXPECT_EQ(visuals.spawnEffect(0, 0, 0, nullptr, nullptr, 0, false, 0), nullptr);
+
+    set.objects.push_back(std::make_unique<ClientCharacterObject>());
+    ASSERT_EQ(set.objects.front()->getVisual(), BattleVisual::placeholder());
+    visuals.update(0.016f);
+    EXPECT_NE(dynamic_cast<CharacterVisual*>(set.objects.front()->getVisual()), nullptr);
+    set.objects.clear();
+}
+
 struct TestFloatingText : BattleFloatingText {
     int32_t left = 100;
     bool advance(int32_t dt) override { return (left -= dt) <= 0; }

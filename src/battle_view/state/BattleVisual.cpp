@@ -7,6 +7,7 @@
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "core/BattleRandom.h"
+#include "core/Log.h"
 #include "data/rows/CharacterData.h"
 #include "data/DataTables.h"
 #include "data/rows/ProjectileData.h"
@@ -220,10 +221,18 @@ BattleVisualRegistry::~BattleVisualRegistry() {
 }
 
 void BattleVisualRegistry::objectAdded(ClientBattleObject& object) {
-    if (object.kind() == ClientBattleObject::kCharacter) {
+    switch (object.kind()) {
+    case ClientBattleObject::kCharacter:
         object.setVisual(new CharacterVisual(object, &scene, &playedEffects_));
-    } else {
+        break;
+    case ClientBattleObject::kProjectile:
+    case ClientBattleObject::kAreaEffect:
+    case ClientBattleObject::kItem:
         object.setVisual(new BattleVisual(object, &scene, &playedEffects_));
+        break;
+    default:
+        reportError(String::format("battle visuals: no visual for object kind %d", object.kind()));
+        return;
     }
     object.getVisual()->update(object, 0.0f);
     ++made_;
@@ -261,8 +270,56 @@ void BattleVisualRegistry::tileKindChanged(int32_t, int32_t column, int32_t row)
     startEffect(column * 300 + 150, row * 300 + 150, kHitEffectSeconds, false);
 }
 
+BattleEffect* BattleVisualRegistry::spawnEffect(int32_t x, int32_t y, int32_t z, const Table07Data* row,
+                                                EffectAnchor* anchor, int32_t angle, bool enemyColour, uint64_t flags) {
+    const ClientBattleManager* manager = getClientBattleManager();
+    if (row == nullptr || (manager != nullptr && manager->hideView)) {
+        return nullptr;
+    }
+    const uint64_t angled = (flags & 0xFFFFFFFFu) | (static_cast<uint64_t>(static_cast<uint32_t>(angle)) << 32);
+    return playedEffects_.spawn(row, x, y, z, enemyColour, false, anchor, angled);
+}
+
+BattleEffect* BattleVisualRegistry::spawnOneShotEffect(int32_t x, int32_t y, int32_t z, const Table07Data* row,
+                                                       EffectAnchor* anchor, int32_t angle, bool enemyColour,
+                                                       uint64_t flags) {
+    BattleEffect* effect = spawnEffect(x, y, z, row, anchor, angle, enemyColour, flags);
+    if (effect != nullptr) {
+        effect->setLooping(false);
+    }
+    return effect;
+}
+
+int32_t BattleVisualRegistry::nearestEnemyAngle(const ClientBattleObject& object, int32_t angle) const {
+    int64_t best = 3000LL * 3000LL;
+    int32_t result = angle;
+    for (const auto& other : set_.objects) {
+        if (other->kind() != ClientBattleObject::kCharacter) {
+            break;
+        }
+        if (!other->isAlive() || other->team == -1 || other->team == object.team) {
+            continue;
+        }
+        const int64_t dx = static_cast<int64_t>(other->x) - object.x;
+        const int64_t dy = static_cast<int64_t>(other->y) - object.y;
+        const int64_t distance = dx * dx + dy * dy;
+        if (distance >= best) {
+            continue;
+        }
+        const int32_t t = ((90 - fixedAtan2(static_cast<int32_t>(dx), static_cast<int32_t>(dy))) % 360 + 360) % 360;
+        if (angleDifference(t, angle) < 100) {
+            best = distance;
+            result = t;
+        }
+    }
+    return result;
+}
+
 void BattleVisualRegistry::update(float dt) {
     for (const auto& object : set_.objects) {
+        if (object->getVisual() == BattleVisual::placeholder()) {
+            objectAdded(*object);
+        }
         BattleVisual* visual = object->getVisual();
         if (visual != nullptr && visual != BattleVisual::placeholder()) {
             visual->update(*object, dt);

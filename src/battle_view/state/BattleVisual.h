@@ -141,8 +141,18 @@ public:
     void tileSpecial(int32_t column, int32_t row) override;
     void tileKindChanged(int32_t kindRow, int32_t column, int32_t row) override;
 
-    // Updates every shown object's visual.
+    // Updates every shown object's visual (an object still showing the placeholder gets its visual first),
+    // then the effects; nothing while the battle manager hides the view.
     void update(float dt);
+    // An effect row at the point (logic units) in the effect list; the one-shot form does not loop. Null
+    // for a null row or while the view is hidden.
+    BattleEffect* spawnEffect(int32_t x, int32_t y, int32_t z, const Table07Data* row, EffectAnchor* anchor, int32_t angle,
+                              bool enemyColour, uint64_t flags);
+    BattleEffect* spawnOneShotEffect(int32_t x, int32_t y, int32_t z, const Table07Data* row, EffectAnchor* anchor,
+                                     int32_t angle, bool enemyColour, uint64_t flags);
+    // The direction (whole degrees) to the nearest living enemy character within 3000 logic units whose
+    // direction is within 100 degrees of `angle`; `angle` when there is none.
+    int32_t nearestEnemyAngle(const ClientBattleObject& object, int32_t angle) const;
     // Drops the running effects (and their sounds); the objects keep their visuals.
     void clearEffects();
     // Stops the sounds of the running effects.

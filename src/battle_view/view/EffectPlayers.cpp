@@ -913,7 +913,10 @@ void BattleEffectList::clear() {
     for (const auto& group : effects_) {
         group->stopSounds();
     }
-    effects_.clear();
+    // The last first, so that an effect never outlives one started after it.
+    while (!effects_.empty()) {
+        effects_.pop_back();
+    }
     floatingTexts_.clear();
 }
 
