@@ -147,9 +147,20 @@ TEST(BattleVisualPlacement, TheRegistryMakesCharacterVisualsAndDetachesTheirEffe
     placeholderObject.setVisual(BattleVisual::placeholder());
     visuals.objectRemoved(placeholderObject, 9);
     EXPECT_EQ(effects.anchorsDetached(), 0);
+    // Both main holders are entered for drawing in their layers; a character with a model keeps its overlay
+    // out of layer 1.
+    ASSERT_EQ(visuals.layerEntries().size(), 2u);
+    EXPECT_EQ(visuals.layerEntries()[0].objectId, 7);
+    EXPECT_EQ(visuals.layerEntries()[0].layer, 4);
+    EXPECT_FALSE(visuals.layerEntries()[0].overlay);
+    EXPECT_EQ(visuals.layerEntries()[1].objectId, 8);
     visuals.objectRemoved(hero, 7);
     EXPECT_EQ(hero.getVisual(), nullptr);
     EXPECT_EQ(visuals.visualsDropped(), 1);
+    ASSERT_EQ(visuals.layerEntries().size(), 1u) << "the character's entry left with it";
+    EXPECT_EQ(visuals.layerEntries()[0].objectId, 8);
+    visuals.addToLayer(9, 7, 0, false); // reported, still entered
+    EXPECT_EQ(visuals.layerEntries().size(), 2u);
 }
 
 // A holder shows one content child: setting it again changes nothing, another one replaces it.

@@ -234,6 +234,12 @@ void BattleVisualRegistry::objectAdded(ClientBattleObject& object) {
         reportError(String::format("battle visuals: no visual for object kind %d", object.kind()));
         return;
     }
+    const BattleVisual* visual = object.getVisual();
+    addToLayer(object.id, visual->layer(), static_cast<uint8_t>(visual->layerFlag()), false);
+    const auto* character = dynamic_cast<const CharacterVisual*>(visual);
+    if (visual->overlayHolder() != nullptr && (character == nullptr || character->characterModel() == nullptr)) {
+        addToLayer(object.id, 1, 1, true);
+    }
     object.getVisual()->update(object, 0.0f);
     ++made_;
 }
@@ -256,6 +262,10 @@ void BattleVisualRegistry::objectRemoved(ClientBattleObject& object, int32_t id)
         // Effects that follow the visual, or were started for the object, let go of it before it goes (its
         // release lets go of those it knows; the id is the one the set reports).
         playedEffects_.detachAnchor(visual, id);
+        const int32_t shownId = visual->objectId();
+        layerEntries_.erase(std::remove_if(layerEntries_.begin(), layerEntries_.end(),
+                                           [shownId](const LayerEntry& e) { return e.objectId == shownId; }),
+                            layerEntries_.end());
         ++dropped_;
     }
     object.setVisual(nullptr);
@@ -268,6 +278,13 @@ void BattleVisualRegistry::tileSpecial(int32_t, int32_t) { ++tileChanges_; }
 void BattleVisualRegistry::tileKindChanged(int32_t, int32_t column, int32_t row) {
     ++tileChanges_;
     startEffect(column * 300 + 150, row * 300 + 150, kHitEffectSeconds, false);
+}
+
+void BattleVisualRegistry::addToLayer(int32_t objectId, int32_t layer, uint8_t flag, bool overlay) {
+    if (layer >= kLayerCount || layer < 0) {
+        reportError(String::format("battle visuals: no draw layer %d", layer));
+    }
+    layerEntries_.push_back({objectId, layer, flag, overlay});
 }
 
 BattleEffect* BattleVisualRegistry::spawnEffect(int32_t x, int32_t y, int32_t z, const Table07Data* row,

@@ -150,6 +150,18 @@ public:
                               bool enemyColour, uint64_t flags);
     BattleEffect* spawnOneShotEffect(int32_t x, int32_t y, int32_t z, const Table07Data* row, EffectAnchor* anchor,
                                      int32_t angle, bool enemyColour, uint64_t flags);
+    // The holders registered for drawing, in call order: a visual's main holder with its layer and flag,
+    // its overlay holder in layer 1 with flag 1 (not a character's that shows a 3-D model). A layer of 7 or
+    // more is reported and still entered. An object's entries leave with it.
+    struct LayerEntry {
+        int32_t objectId = 0;
+        int32_t layer = 0;
+        uint8_t flag = 0;
+        bool overlay = false;
+    };
+    static constexpr int32_t kLayerCount = 7;
+    void addToLayer(int32_t objectId, int32_t layer, uint8_t flag, bool overlay);
+    const std::vector<LayerEntry>& layerEntries() const { return layerEntries_; }
     // The direction (whole degrees) to the nearest living enemy character within 3000 logic units whose
     // direction is within 100 degrees of `angle`; `angle` when there is none.
     int32_t nearestEnemyAngle(const ClientBattleObject& object, int32_t angle) const;
@@ -195,6 +207,7 @@ private:
     int32_t dropped_ = 0;
     int32_t tileChanges_ = 0;
     int32_t placements_ = 0;
+    std::vector<LayerEntry> layerEntries_;
     std::vector<Effect> effects_;
     BattleEffectList playedEffects_;
 };
