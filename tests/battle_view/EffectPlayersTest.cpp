@@ -514,7 +514,11 @@ TEST_F(EffectPlayersTest, ACharacterVisualStopsItsOwnEffectsWhenReleased) {
     const int32_t trail = visual->trailEffectIds[2];
     visual->setPendingShot(true, 3, 250, nullptr);
     EXPECT_FLOAT_EQ(visual->pendingShotDuration, 0.25f);
+    visual->shown.hitFlash = 2.0f;
+    visual->shown.lastCharge = 4;
     visual->release();
+    EXPECT_EQ(visual->shown.hitFlash, 0.0f) << "every member takes its construction default again";
+    EXPECT_EQ(visual->shown.lastCharge, 0);
     EXPECT_FALSE(list.find(status)->isLooping());
     EXPECT_FALSE(list.find(trail)->isLooping());
     EXPECT_EQ(list.count(), 3) << "the marker was removed";

@@ -45,6 +45,8 @@ void BattleVisual::release() {
     offsetY_ = 0;
 }
 
+const GameData* BattleVisual::dataRow() const { return object_ != nullptr ? object_->getData() : nullptr; }
+
 bool BattleVisual::canShowEffect(const Table07Data*) const {
     const ClientBattleManager* manager = getClientBattleManager();
     return manager == nullptr || !manager->hideView;

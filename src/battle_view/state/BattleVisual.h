@@ -94,6 +94,8 @@ public:
     bool isReleased() const { return released_; }
     // The object as last placed (null before the first update).
     const ClientBattleObject* object() const { return object_; }
+    // The object's data row (null without an object).
+    const GameData* dataRow() const;
     // The object's position and visibility as last shown.
     int32_t shownX = 0;
     int32_t shownY = 0;

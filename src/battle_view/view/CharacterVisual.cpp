@@ -55,6 +55,7 @@ void CharacterVisual::release() {
 }
 
 void CharacterVisual::resetToConstructionDefaults() {
+    shown = FrameState{};
     statusEffects.fill(StatusEffectSlot{});
     trailEffectIds.fill(BattleEffectList::kNoEffect);
     markerEffectId = markerEffectIdA = markerEffectIdB = BattleEffectList::kNoEffect;
@@ -74,7 +75,10 @@ void CharacterVisual::setPendingShot(bool flag, int32_t value, int32_t durationM
     pendingShotRow = attackRow;
 }
 
+void CharacterVisual::preUpdate(float) {}
+
 void CharacterVisual::update(const ClientBattleObject& object, float dt) {
+    preUpdate(dt);
     BattleVisual::update(object, dt);
     if (model_ != nullptr) {
         model_->updateMotion(dt);

@@ -36,6 +36,8 @@ public:
     int32_t layer() const override { return layerNumber; }
     VisualHolder* overlayHolder() const override { return overlay_.get(); }
     bool hasModelHealthBar() const { return true; }
+    // The character's work before the placement (its shown state of the pre-update); nothing yet.
+    virtual void preUpdate(float dt);
 
     // What the aiming code hands over for the next shot (durationMs in milliseconds).
     void setPendingShot(bool flag, int32_t value, int32_t durationMs, const GameData* attackRow);
@@ -81,6 +83,59 @@ public:
     int32_t markerEffectId = BattleEffectList::kNoEffect;
     int32_t markerEffectIdA = BattleEffectList::kNoEffect;
     int32_t markerEffectIdB = BattleEffectList::kNoEffect;
+    // The per-frame state of the character's bars, body and aim (read and written by its frame update);
+    // a release puts it back to these defaults.
+    struct FrameState {
+        int32_t barColourMode = 0;
+        int32_t lastCharge = 0;
+        float chargeGrow = 0.0f;
+        float chargeRingScale = 1.0f;
+        bool lastChargeFlag = false;
+        float hitFlash = 0.0f;
+        float stunShakeTime = 0.0f;
+        float lowHealthPhase = 0.0f;
+        float recoilTime = 0.0f;
+        float landingCooldown = 0.0f;
+        float greyTime = 0.0f;
+        int32_t damageBurstCount = 0;
+        int32_t lastDamageStamp = 0;
+        float shakeX = 0.0f;
+        float shakeY = 0.0f;
+        float shakeTilt = 0.0f;
+        float damageNumberTime = 0.0f;
+        float superPulseTime = 0.0f;
+        float greenFlash = 0.0f;
+        float pulsePhase = 0.0f;
+        float trackedFacing = 0.0f;
+        float trackedAim = 0.0f;
+        float targetAngle = 0.0f;
+        float trackedTarget = 0.0f;
+        int32_t lastPlayerEffectStamp = 0;
+        bool deathDone = false;
+        bool introDone = false;
+        bool markerOn = false;
+        int32_t hitOffsetX = 0;
+        int32_t hitOffsetY = 0;
+        int32_t recoilX = 0;
+        int32_t recoilY = 0;
+        int32_t lastStatusLevel = 0;
+        int32_t lastAuraLevel = 0;
+        float trailDelay = 0.0f;
+        float trailFrame = 0.0f;
+        bool altAttack = false;
+        float barScale = 1.0f;
+        std::array<bool, 4> segmentFull{};
+        bool linkedShown = false;
+        bool bodyEventShown = false;
+        float superBarScale = 1.0f;
+        float superBarX = 0.0f;
+        int32_t chargeBarFrame = 0;
+        float barBaseY = 0.0f;
+        int32_t lastUpgrades = 0;
+        bool scoreRose = false;
+        float starScale = 1.0f;
+    };
+    FrameState shown;
     bool pendingShotFlag = false;
     int32_t pendingShotValue = 0;
     float pendingShotElapsed = 0.0f;
