@@ -409,6 +409,12 @@ TEST_F(EffectPlayersTest, TheIdOperationsActOnlyOnTheirEffect) {
         EXPECT_EQ(list.at(i)->value(), order[i]);
     }
     EXPECT_EQ(list.spawnAtTile(row("loop"), 0, 0, 0)->value(), 7) << "the removed id 4 is not handed out again";
+    for (int32_t outside : {-1, 6, 99}) {
+        EXPECT_EQ(list.at(outside), nullptr) << outside;
+        EXPECT_FALSE(list.at(0)->isEntryStarted(outside));
+        EXPECT_EQ(list.at(0)->entryPlayer(outside), nullptr);
+        EXPECT_EQ(list.at(0)->entrySoundHandle(outside), -1);
+    }
     list.update(16);
     EXPECT_EQ(list.find(2), nullptr) << "the stopped effect ran out";
     EXPECT_NE(list.find(1), nullptr);

@@ -295,9 +295,11 @@ public:
     bool playsSounds() const { return playSounds_; }
     int32_t durationHint() const { return durationHint_; }
     int32_t entryCount() const { return static_cast<int32_t>(entries_.size()); }
-    bool isEntryStarted(int32_t i) const { return entries_[static_cast<size_t>(i)].started; }
-    EffectPlayer* entryPlayer(int32_t i) const { return entries_[static_cast<size_t>(i)].player.get(); }
-    int32_t entrySoundHandle(int32_t i) const { return entries_[static_cast<size_t>(i)].soundHandle; }
+    // Out of range: not started, no player, no sound.
+    bool isEntryStarted(int32_t i) const { return hasEntry(i) && entries_[static_cast<size_t>(i)].started; }
+    EffectPlayer* entryPlayer(int32_t i) const { return hasEntry(i) ? entries_[static_cast<size_t>(i)].player.get() : nullptr; }
+    int32_t entrySoundHandle(int32_t i) const { return hasEntry(i) ? entries_[static_cast<size_t>(i)].soundHandle : -1; }
+    bool hasEntry(int32_t i) const { return i >= 0 && static_cast<size_t>(i) < entries_.size(); }
 
     // The game's switch that plays every row's alternative effect instead.
     static void setAlternativeEffects(bool on);
@@ -464,7 +466,10 @@ public:
 
     int32_t count() const { return static_cast<int32_t>(effects_.size()); }
     int32_t capacity() const { return static_cast<int32_t>(effects_.capacity()); }
-    BattleEffect* at(int32_t i) const { return effects_[static_cast<size_t>(i)].get(); }
+    // The i-th effect in spawn order; null out of range.
+    BattleEffect* at(int32_t i) const {
+        return i >= 0 && static_cast<size_t>(i) < effects_.size() ? effects_[static_cast<size_t>(i)].get() : nullptr;
+    }
     // Ids handed out so far.
     int32_t groupsStarted() const { return idCounter_; }
     // Anchored groups told that their anchor went, and groups spawned following an anchor.
