@@ -12,6 +12,7 @@
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/view/CharacterVisual.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/view/BattleViewLayers.h"
@@ -320,6 +321,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("effects: %d effect rows played, %d running, %d particle players\n",
                     visuals.playedEffects().groupsStarted(), visuals.playedEffects().count(),
                     ql::ParticleEffectPlayer::playersMade());
+        std::printf("visuals placed: %d character visuals made, %d placements of visuals at their objects; %d effects "
+                    "spawned by id (last id %d), %d following a visual, %d let go of a visual that went\n",
+                    ql::CharacterVisual::visualsMade(), visuals.placements(), visuals.playedEffects().groupsStarted(),
+                    visuals.playedEffects().lastSpawnedId(),
+                    visuals.playedEffects().anchoredSpawns(), visuals.playedEffects().anchorsDetached());
     }
     if (view.guided && battleMode->controller != nullptr && battleMode->controller->battleGuide != nullptr) {
         const ql::BattleGuide& guide = *battleMode->controller->battleGuide;

@@ -8,6 +8,8 @@
 #include "battle_view/state/BattleMessageHandler.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/BattleVisual.h"
+#include "battle_view/view/CharacterVisual.h"
 #include "net/BattleInputSender.h"
 
 OnlineBattleStatus::OnlineBattleStatus(ql::ClientSession& session, ql::GameInstance& game)
@@ -45,6 +47,12 @@ void OnlineBattleStatus::update(double seconds) {
         announcedResult_ = true;
         std::printf("[%7.3f] battle result received after snapshot tick %d (%d snapshots missed)\n", seconds,
                     state.lastSnapshotTick, state.missedTicks);
+        if (const ql::BattleVisualRegistry* visuals = manager->visualRegistry.get()) {
+            std::printf("[%7.3f] battle visuals: %d character visuals made, %d placements of visuals at their objects, "
+                        "%d effects spawned by id, %d following a visual\n",
+                        seconds, ql::CharacterVisual::visualsMade(), visuals->placements(),
+                        visuals->playedEffects().groupsStarted(), visuals->playedEffects().anchoredSpawns());
+        }
         std::fflush(stdout);
     }
     if (seconds - lastReport_ >= 3.0 && state.lastSnapshotTick != lastReportTick_) {

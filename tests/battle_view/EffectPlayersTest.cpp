@@ -10,6 +10,7 @@
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/CharacterVisual.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "data/CsvSection.h"
 #include "data/DataClasses.h"
@@ -35,7 +36,8 @@ namespace {
 
 // Table 7 of these tests: "pair" starts two nested effects at 0 and 500 ms; "loop" loops over one nested
 // effect and one not yet started at 10 s; "odd" has a child of an unknown kind; "smoke" a particle child;
-// "follow" follows its anchor over a looping nested effect; "empty" has no child that plays.
+// "follow" follows its anchor over a looping nested effect; "empty" has no child that plays; "self" nests
+// itself, "ring_a" and "ring_b" each other; "tall" is raised by half a tile and has a mirrored variant.
 struct EffectTestLine {
     const char* name;
     std::vector<std::pair<std::string, std::string>> cells;
@@ -51,6 +53,11 @@ const EffectTestLine kEffectPlayersLines[] = {
     {"follow", {{"ChildKind", "Effect"}, {"ChildEffect", "looping"}, {"Follow", "TRUE"}, {"Height", "150"}}},
     {"looping", {{"ChildKind", "Bogus"}, {"Looping", "TRUE"}}},
     {"empty", {{"ChildKind", "Bogus"}}},
+    {"self", {{"ChildKind", "Effect"}, {"ChildEffect", "self"}}},
+    {"ring_a", {{"ChildKind", "Effect"}, {"ChildEffect", "ring_b"}}},
+    {"ring_b", {{"ChildKind", "Effect"}, {"ChildEffect", "ring_a"}}},
+    {"tall", {{"ChildKind", "Bogus"}, {"Height", "150"}, {"VariantEffect", "tall_mirrored"}}},
+    {"tall_mirrored", {{"ChildKind", "Bogus"}}},
 };
 
 std::string effectPlayersTable7() {
@@ -291,10 +298,10 @@ TEST_F(EffectPlayersTest, TheListHandsOutIdsAndRemovesByIdOrGroupKeepingTheOrder
     BattleEffect* second = list.add(row("loop"), 0, 0);
     BattleEffect* third = list.add(row("loop"), 0, 0);
     ASSERT_EQ(list.count(), 3);
-    EXPECT_EQ(first->value(), 0);
-    EXPECT_EQ(third->value(), 2);
-    EXPECT_EQ(list.find(1), second);
-    list.remove(1);
+    EXPECT_EQ(first->value(), 1) << "ids start at 1";
+    EXPECT_EQ(third->value(), 3);
+    EXPECT_EQ(list.find(2), second);
+    list.remove(2);
     list.remove(7); // no such id: nothing
     ASSERT_EQ(list.count(), 2);
     EXPECT_EQ(list.at(0), first);
@@ -302,11 +309,340 @@ TEST_F(EffectPlayersTest, TheListHandsOutIdsAndRemovesByIdOrGroupKeepingTheOrder
     list.removeGroup(first);
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.at(0), third);
-    EXPECT_EQ(list.add(row("pair"), 0, 0)->value(), 3) << "ids only grow";
+    EXPECT_EQ(list.add(row("pair"), 0, 0)->value(), 4) << "ids only grow";
     list.update(1000);
     EXPECT_EQ(list.count(), 2) << "the pair's second child starts on the next update";
     list.update(16);
     EXPECT_EQ(list.count(), 1) << "the finished pair was dropped, the looping group runs on";
+}
+
+// A row that contains itself, directly or through another row, is not started again inside itself: the
+// group ends instead of nesting without end.
+TEST_F(EffectPlayersTest, ARowThatContainsItselfEnds) {
+    for (const char* name : {"self", "ring_a"}) {
+        SCOPED_TRACE(name);
+        BattleEffect group(row(name), 1, nullptr, false, nullptr, 0, false, 0, 0, 0, 0u);
+        EXPECT_TRUE(group.update(16)) << "the nesting stopped where the row came round again";
+        EXPECT_TRUE(group.isEntryStarted(0));
+    }
+}
+
+// Every way of spawning into the list: where the group stands (tiles, the row's height added), whether it
+// follows its anchor, loops, turns, and which row it plays.
+TEST_F(EffectPlayersTest, TheSpawnVariantsPlaceFollowAndLoopAsAsked) {
+    TestAnchor anchor;
+    BattleEffectList list;
+    const uint64_t angled = (uint64_t{90} << 32) | 0x100u | 1u; // angle 90, a middle bit, follow
+    struct Case {
+        const char* what;
+        BattleEffect* effect;
+        const char* row;
+        float x, y, z;
+        bool follows, loops;
+        int32_t direction;
+    };
+    const Case cases[] = {
+        {"spawn", list.spawn(row("tall"), 600, 900, 150, false, false, nullptr, 0), "tall", 2, 3, 1, false, false, 0},
+        {"mirrored", list.spawn(row("tall"), 0, 0, 0, true, false, nullptr, 0), "tall_mirrored", 0, 0, 0.5f, false, false, 0},
+        {"anchored, follow flag", list.spawn(row("empty"), 300, 0, 0, false, true, &anchor, angled), "empty", 1, 0, 0, true,
+         false, 90},
+        {"follow flag without anchor", list.spawn(row("empty"), 0, 0, 0, false, true, nullptr, 1), "empty", 0, 0, 0, false,
+         false, 0},
+        {"looping", list.spawnLooping(row("empty"), 0, 300, 0, false, true, &anchor, 0x200u), "empty", 0, 1, 0, false, true, 0},
+        {"at tile", list.spawnAtTile(row("tall"), 2, 3, 1), "tall", 2, 3, 1.5f, false, false, 0},
+        {"anchored", list.spawnAnchored(row("follow"), &anchor), "follow", 0, 0, 0.5f, true, false, 0},
+        {"at screen point", list.spawnAtScreenPointLooping(row("empty"), false, true, nullptr, 0, 45, 96.0f, 108.0f), "empty",
+         2, 3, 0, false, true, 45},
+        {"at screen point once", list.spawnAtScreenPointOnce(row("loop"), false, true, nullptr, 0, 0, 0.0f, 0.0f), "loop", 0,
+         0, 0, false, false, 0},
+    };
+    int32_t id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.effect, nullptr);
+        EXPECT_EQ(c.effect->value(), ++id);
+        EXPECT_EQ(c.effect->row(), row(c.row));
+        EXPECT_FLOAT_EQ(c.effect->x(), c.x);
+        EXPECT_FLOAT_EQ(c.effect->y(), c.y);
+        EXPECT_FLOAT_EQ(c.effect->z(), c.z);
+        EXPECT_EQ(c.effect->isFollowing(), c.follows);
+        EXPECT_EQ(c.effect->isLooping(), c.loops);
+        EXPECT_EQ(c.effect->direction(), c.direction);
+    }
+    EXPECT_TRUE(list.at(1)->isMirrored());
+    EXPECT_FALSE(list.at(0)->isLocal());
+    EXPECT_TRUE(list.at(5)->isLocal());
+    EXPECT_EQ(list.spawn(nullptr, 0, 0, 0, false, false, nullptr, 0), nullptr);
+    EXPECT_EQ(list.lastSpawnedId(), id) << "a null row hands out no id";
+}
+
+// The id operations: unknown ids (-1 included) change nothing, a removed id is never handed out again, and
+// the room starts at 5 effects and doubles.
+TEST_F(EffectPlayersTest, TheIdOperationsActOnlyOnTheirEffect) {
+    BattleEffectList list;
+    EXPECT_EQ(list.lastSpawnedId(), BattleEffectList::kNoEffect);
+    for (int i = 0; i < 5; ++i) {
+        list.spawnLooping(row("loop"), 0, 0, 0, false, true, nullptr, 0);
+    }
+    EXPECT_EQ(list.capacity(), 5);
+    list.spawnAtTile(row("loop"), 0, 0, 0);
+    EXPECT_EQ(list.capacity(), 10);
+    for (int32_t unknown : {-1, 0, 99}) {
+        list.stop(unknown);
+        list.stopWithSounds(unknown);
+        list.stopSounds(unknown);
+        list.remove(unknown);
+        EXPECT_EQ(list.find(unknown), nullptr);
+    }
+    ASSERT_EQ(list.count(), 6);
+    for (int32_t i = 0; i < 6; ++i) {
+        EXPECT_TRUE(list.at(i)->isLooping());
+    }
+    list.stop(2);
+    EXPECT_FALSE(list.find(2)->isLooping());
+    list.stopWithSounds(3);
+    EXPECT_FALSE(list.find(3)->isLooping());
+    list.remove(4);
+    ASSERT_EQ(list.count(), 5);
+    const int32_t order[] = {1, 2, 3, 5, 6};
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(list.at(i)->value(), order[i]);
+    }
+    EXPECT_EQ(list.spawnAtTile(row("loop"), 0, 0, 0)->value(), 7) << "the removed id 4 is not handed out again";
+    for (int32_t outside : {-1, 6, 99}) {
+        EXPECT_EQ(list.at(outside), nullptr) << outside;
+        EXPECT_FALSE(list.at(0)->isEntryStarted(outside));
+        EXPECT_EQ(list.at(0)->entryPlayer(outside), nullptr);
+        EXPECT_EQ(list.at(0)->entrySoundHandle(outside), -1);
+    }
+    list.update(16);
+    EXPECT_EQ(list.find(2), nullptr) << "the stopped effect ran out";
+    EXPECT_NE(list.find(1), nullptr);
+}
+
+// When a character goes, the effect that follows its visual lets go of it (and, looping, stops) before the
+// visual is deleted; one started at a point runs on.
+TEST_F(EffectPlayersTest, AnObjectThatGoesTakesItsVisualOutOfTheEffectsThatFollowIt) {
+    ObjectSet set;
+    BattleVisualRegistry visuals(set);
+    ClientCharacterObject hero;
+    hero.id = 7;
+    hero.setPosition(600, 900, 0);
+    visuals.objectAdded(hero);
+    BattleVisual* visual = hero.getVisual();
+    BattleEffect* following = visuals.playedEffects().spawnLooping(row("follow"), 0, 0, 0, false, false, visual, 1);
+    BattleEffect* standing = visuals.playedEffects().spawnLooping(row("loop"), 0, 0, 0, false, false, nullptr, 0);
+    visuals.update(0.016f);
+    EXPECT_EQ(following->anchor(), visual);
+    EXPECT_FLOAT_EQ(static_cast<const BattleEffect*>(following->entryPlayer(0))->x(), 2.0f) << "placed at the visual";
+    visuals.objectRemoved(hero, hero.id);
+    EXPECT_EQ(hero.getVisual(), nullptr);
+    EXPECT_EQ(following->anchor(), nullptr);
+    EXPECT_FALSE(following->isLooping());
+    EXPECT_TRUE(standing->isLooping());
+    EXPECT_EQ(visuals.playedEffects().anchorsDetached(), 1);
+    visuals.update(0.016f); // nothing reads the deleted visual
+}
+
+// A visual's effects start at its object and follow it; without a battle the near half of the map (tile row
+// 15 on) is the own team's, so an object on the far half plays the mirrored variant of a row.
+TEST_F(EffectPlayersTest, AVisualSpawnsItsEffectsAtItsObject) {
+    BattleEffectList list;
+    VisualScene scene{20, 30};
+    ClientCharacterObject near;
+    near.setPosition(600, 4500, 300);
+    ClientCharacterObject far;
+    far.setPosition(600, 4499, 0);
+    BattleVisual nearVisual(near, &scene, &list);
+    BattleVisual farVisual(far, &scene, &list);
+    EXPECT_TRUE(nearVisual.isOwnTeam());
+    EXPECT_FALSE(farVisual.isOwnTeam());
+    EXPECT_TRUE(farVisual.isLocalPlayersObject());
+    EXPECT_TRUE(nearVisual.canShowEffect(row("tall")));
+    struct Case {
+        const char* what;
+        BattleEffect* effect;
+        float x, y;
+        bool loops, mirrorAware;
+        int32_t direction, tag, elapsed;
+    };
+    const Case cases[] = {
+        {"once", nearVisual.spawnEffect(row("loop"), 30), 2, 15, false, true, 30, -1, 0},
+        {"unturned", nearVisual.spawnEffectUnturned(row("loop"), 30), 2, 15, false, false, 30, -1, 0},
+        {"offset", nearVisual.spawnEffectOffset(row("loop"), 0, 300, -300), 3, 14, false, true, 0, -1, 0},
+        {"looping", nearVisual.spawnLoopingEffect(row("empty")), 2, 15, true, true, 0, -1, 0},
+        {"looping turned", nearVisual.spawnLoopingEffectTurned(row("empty"), true), 2, 15, true, false, 0, -1, 0},
+        {"fixed", nearVisual.spawnEffectFixed(row("loop")), 2, 15, true, false, 0, -1, 0},
+        {"tagged", nearVisual.spawnTaggedEffect(row("loop"), 44), 2, 15, true, true, 0, 44, 1},
+        {"raw", nearVisual.spawnEffectRaw(row("empty")), 2, 15, false, true, 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.effect, nullptr);
+        EXPECT_EQ(c.effect->anchor(), &nearVisual);
+        EXPECT_FALSE(c.effect->isMirrored());
+        EXPECT_TRUE(c.effect->isLocal());
+        EXPECT_FLOAT_EQ(c.effect->x(), c.x);
+        EXPECT_FLOAT_EQ(c.effect->y(), c.y);
+        EXPECT_EQ(c.effect->isLooping(), c.loops);
+        EXPECT_EQ(c.effect->direction(), c.direction);
+        EXPECT_EQ(c.effect->tag(), c.tag);
+        EXPECT_EQ(c.effect->elapsed(), c.elapsed);
+    }
+    BattleEffect* mirrored = farVisual.spawnEffectRaw(row("tall"));
+    ASSERT_NE(mirrored, nullptr);
+    EXPECT_TRUE(mirrored->isMirrored());
+    EXPECT_EQ(mirrored->row(), row("tall_mirrored"));
+    EXPECT_EQ(nearVisual.spawnEffect(nullptr, 0), nullptr);
+    // A visual that goes takes itself out of every effect that follows it.
+    farVisual.release();
+    EXPECT_EQ(mirrored->anchor(), nullptr);
+    EXPECT_EQ(farVisual.object(), nullptr);
+    EXPECT_EQ(farVisual.spawnEffectRaw(row("tall")), nullptr) << "a released visual has no object to start at";
+}
+
+// A character visual that goes stops its status and trail effects, removes its markers and forgets every id;
+// effects of other visuals run on.
+TEST_F(EffectPlayersTest, ACharacterVisualStopsItsOwnEffectsWhenReleased) {
+    BattleEffectList list;
+    VisualScene scene{20, 30};
+    ClientCharacterObject hero;
+    hero.setPosition(600, 4500, 0);
+    auto visual = std::make_unique<CharacterVisual>(hero, &scene, &list);
+    EXPECT_TRUE(visual->isControlled) << "without a battle the visual is the viewer's own";
+    EXPECT_EQ(visual->layer(), 4);
+    ASSERT_NE(visual->overlayHolder(), nullptr);
+    visual->statusEffects[36].effectId = visual->spawnLoopingEffect(row("loop"))->value();
+    visual->trailEffectIds[2] = visual->spawnLoopingEffect(row("loop"))->value();
+    visual->markerEffectIdA = visual->spawnLoopingEffect(row("loop"))->value();
+    BattleEffect* other = list.spawnLooping(row("loop"), 0, 0, 0, false, false, nullptr, 0);
+    const int32_t status = visual->statusEffects[36].effectId;
+    const int32_t trail = visual->trailEffectIds[2];
+    visual->setPendingShot(true, 3, 250, nullptr);
+    EXPECT_FLOAT_EQ(visual->pendingShotDuration, 0.25f);
+    visual->shown.hitFlash = 2.0f;
+    visual->shown.lastCharge = 4;
+    visual->release();
+    EXPECT_EQ(visual->shown.hitFlash, 0.0f) << "every member takes its construction default again";
+    EXPECT_EQ(visual->shown.lastCharge, 0);
+    EXPECT_FALSE(list.find(status)->isLooping());
+    EXPECT_FALSE(list.find(trail)->isLooping());
+    EXPECT_EQ(list.count(), 3) << "the marker was removed";
+    EXPECT_TRUE(other->isLooping());
+    EXPECT_EQ(visual->statusEffects[36].effectId, -1);
+    EXPECT_EQ(visual->trailEffectIds[2], -1);
+    EXPECT_EQ(visual->markerEffectIdA, -1);
+    EXPECT_FALSE(visual->pendingShotFlag);
+    EXPECT_EQ(visual->characterModel(), nullptr);
+    visual.reset();
+}
+
+TEST(CharacterVisualPhase, ThePhaseCounterStepsBy25UpTo250AndStartsAgain) {
+    int32_t phase = CharacterVisual::nextPhaseOffset();
+    while (phase != 0) {
+        phase = CharacterVisual::nextPhaseOffset();
+    }
+    for (int32_t expected = 25; expected <= 250; expected += 25) {
+        EXPECT_EQ(CharacterVisual::nextPhaseOffset(), expected);
+    }
+    EXPECT_EQ(CharacterVisual::nextPhaseOffset(), 0);
+}
+
+// The registry's own spawns: at a logic point, the angle in the flags, the enemy's variant of the row, and
+// the one-shot form not looping; an object still showing the placeholder gets its visual on the next update.
+TEST_F(EffectPlayersTest, TheRegistrySpawnsWorldEffectsAndMakesMissingVisuals) {
+    ObjectSet set;
+    BattleVisualRegistry visuals(set);
+    BattleEffect* looping = visuals.spawnEffect(600, 900, 0, row("loop"), nullptr, 30, false, 0);
+    ASSERT_NE(looping, nullptr);
+    EXPECT_TRUE(looping->isLooping());
+    EXPECT_EQ(looping->direction(), 30);
+    EXPECT_FLOAT_EQ(looping->x(), 2.0f);
+    BattleEffect* once = visuals.spawnOneShotEffect(0, 0, 0, row("loop"), nullptr, 0, false, 0);
+    ASSERT_NE(once, nullptr);
+    EXPECT_FALSE(once->isLooping());
+    BattleEffect* enemy = visuals.spawnEffect(0, 0, 0, row("tall"), nullptr, 0, true, 0);
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_EQ(enemy->row(), row("tall_mirrored"));
+    EXPECT_EQ(visuals.spawnEffect(0, 0, 0, nullptr, nullptr, 0, false, 0), nullptr);
+
+    set.objects.push_back(std::make_unique<ClientCharacterObject>());
+    ASSERT_EQ(set.objects.front()->getVisual(), BattleVisual::placeholder());
+    visuals.update(0.016f);
+    EXPECT_NE(dynamic_cast<CharacterVisual*>(set.objects.front()->getVisual()), nullptr);
+    set.objects.clear();
+}
+
+struct TestFloatingText : BattleFloatingText {
+    int32_t left = 100;
+    bool advance(int32_t dt) override { return (left -= dt) <= 0; }
+};
+
+struct TestPlayerEffect : PlayerEffectHandler {
+    std::vector<int32_t> played;
+    void play(ClientBattleObject& object) override { played.push_back(object.id); }
+};
+
+// A visual that goes: the effects anchored to it forget it (a looping one stops), the tag of its object is
+// dropped, and floating texts over it stay where they are.
+TEST_F(EffectPlayersTest, DetachingAnAnchorLetsEveryFollowerGo) {
+    TestAnchor going;
+    TestAnchor staying;
+    BattleEffectList list;
+    BattleEffect* anchored = list.spawnLooping(row("follow"), 0, 0, 0, false, true, &going, 1);
+    BattleEffect* other = list.spawnLooping(row("follow"), 0, 0, 0, false, true, &staying, 1);
+    BattleEffect* tagged = list.spawnAtTile(row("loop"), 0, 0, 0);
+    tagged->setTag(12);
+    other->setTag(13);
+    auto text = std::make_unique<TestFloatingText>();
+    text->anchor = &going;
+    TestFloatingText* shownText = text.get();
+    list.addFloatingText(std::move(text));
+    list.detachAnchor(&going, 12);
+    EXPECT_EQ(anchored->anchor(), nullptr);
+    EXPECT_FALSE(anchored->isFollowing());
+    EXPECT_FALSE(anchored->isLooping());
+    EXPECT_EQ(other->anchor(), &staying);
+    EXPECT_TRUE(other->isLooping());
+    EXPECT_EQ(tagged->tag(), -1);
+    EXPECT_EQ(other->tag(), 13);
+    EXPECT_EQ(shownText->anchor, nullptr);
+    EXPECT_EQ(list.anchorsDetached(), 1);
+    list.advanceFloatingTexts(60);
+    EXPECT_EQ(list.floatingTextCount(), 1);
+    list.advanceFloatingTexts(60);
+    EXPECT_EQ(list.floatingTextCount(), 0);
+}
+
+// The row lookups over object lists and the player effect kinds.
+TEST_F(EffectPlayersTest, RowLookupsAndPlayerEffects) {
+    ClientCharacterObject a(row("loop"));
+    ClientCharacterObject b(row("pair"));
+    ClientCharacterObject c(row("loop"));
+    a.id = 1;
+    c.id = 3;
+    const std::vector<ClientBattleObject*> objects = {&a, &b, nullptr, &c};
+    EXPECT_EQ(BattleEffectList::countWithRow(objects, row("loop")), 2);
+    EXPECT_EQ(BattleEffectList::countWithRow(objects, nullptr), 0);
+    EXPECT_EQ(BattleEffectList::countWithRow({}, row("loop")), 0);
+    EXPECT_EQ(BattleEffectList::nthWithRow(objects, row("loop"), 1), &c);
+    EXPECT_EQ(BattleEffectList::nthWithRow(objects, row("loop"), 2), nullptr);
+    EXPECT_EQ(BattleEffectList::nthWithRow(objects, nullptr, 0), nullptr);
+
+    BattleEffectList list;
+    TestPlayerEffect handlers[3];
+    for (int32_t kind = 0; kind <= 4; ++kind) {
+        list.setPlayerEffectHandler(kind, kind >= 1 && kind <= 3 ? &handlers[kind - 1] : nullptr);
+    }
+    for (int32_t kind = 0; kind <= 4; ++kind) {
+        list.playPlayerEffect(kind, kind % 2 == 0 ? a : c);
+    }
+    BattleEffectList::setPlayerEffectsOn(false);
+    list.playPlayerEffect(1, a);
+    BattleEffectList::setPlayerEffectsOn(true);
+    EXPECT_EQ(handlers[0].played, std::vector<int32_t>{3});
+    EXPECT_EQ(handlers[1].played, std::vector<int32_t>{1});
+    EXPECT_EQ(handlers[2].played, std::vector<int32_t>{3});
 }
 
 // A shot that hits plays its projectile row's first effect ("arrow" plays "hit_spark" over the looping

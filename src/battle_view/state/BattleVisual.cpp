@@ -3,6 +3,12 @@
 #include <algorithm>
 
 #include "app/SoundManager.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "core/BattleRandom.h"
+#include "core/Log.h"
+#include "data/rows/CharacterData.h"
 #include "data/DataTables.h"
 #include "data/rows/ProjectileData.h"
 #include "data/rows/Table04Data.h"
@@ -12,8 +18,6 @@ namespace ql {
 namespace {
 
 constexpr float kHitEffectSeconds = 0.6f;
-// Logic units per display unit of the effect list (a tile is 300 logic units and 48 display units).
-constexpr float kVisualLogicPerDisplayUnit = 300.0f * BattleEffectList::kDisplayScale;
 
 } // namespace
 
@@ -22,7 +26,182 @@ BattleVisual* BattleVisual::placeholder() {
     return &shared;
 }
 
+BattleVisual::BattleVisual(int32_t objectKind, int32_t objectId, const VisualScene* scene, BattleEffectList* effects)
+    : objectKind_(objectKind), objectId_(objectId), scene_(scene), effects_(effects),
+      mainHolder_(std::make_unique<VisualHolder>(scene, this)), underHolder_(std::make_unique<VisualHolder>(scene, this)) {}
+
+BattleVisual::BattleVisual(const ClientBattleObject& object, const VisualScene* scene, BattleEffectList* effects)
+    : BattleVisual(object.kind(), object.id, scene, effects) {
+    place(object);
+}
+
+void BattleVisual::release() {
+    if (effects_ != nullptr) {
+        effects_->detachAnchor(this, objectId_);
+    }
+    released_ = true;
+    object_ = nullptr;
+    offsetX_ = 0;
+    offsetY_ = 0;
+}
+
+const GameData* BattleVisual::dataRow() const { return object_ != nullptr ? object_->getData() : nullptr; }
+
+bool BattleVisual::canShowEffect(const Table07Data*) const {
+    const ClientBattleManager* manager = getClientBattleManager();
+    return manager == nullptr || !manager->hideView;
+}
+
+bool BattleVisual::isOwnTeam() const {
+    if (object_ == nullptr) {
+        return true;
+    }
+    const ClientBattleManager* manager = getClientBattleManager();
+    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    if (state == nullptr) {
+        constexpr int32_t kNearHalfFirstRow = 15;
+        return object_->tileRow() >= kNearHalfFirstRow;
+    }
+    return object_->team == state->getLocalTeam();
+}
+
+bool BattleVisual::isLocalPlayersObject() const {
+    const ClientBattleManager* manager = getClientBattleManager();
+    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    if (state == nullptr) {
+        return true;
+    }
+    return object_ != nullptr && state->getLocalPlayerIndex() >= 0 && state->getLocalPlayerIndex() == object_->ownerIndex;
+}
+
+QuadRect BattleVisual::bounds() {
+    QuadRect box = mainHolder_->getBounds();
+    if (underHolder_->hasContent()) {
+        const QuadRect under = underHolder_->getBounds();
+        box = {std::min(box.left, under.left), std::min(box.top, under.top), std::max(box.right, under.right),
+               std::max(box.bottom, under.bottom)};
+    }
+    return box;
+}
+
+void BattleVisual::playSoundForEnemy(const GameData* soundRow) const {
+    if (soundRow != nullptr && !isOwnTeam()) {
+        SoundManager::instance().playSound(soundRow, -1, -1, 1.0f, 0.0f, 1.0f);
+    }
+}
+
+BattleEffect* BattleVisual::spawnAtObject(const Table07Data* row, int32_t angle, int32_t dx, int32_t dy, int32_t looping,
+                                          bool fixed) {
+    if (row == nullptr || effects_ == nullptr || object_ == nullptr || !canShowEffect(row)) {
+        return nullptr;
+    }
+    const uint64_t flags = static_cast<uint64_t>(static_cast<uint32_t>(angle)) << 32;
+    BattleEffect* effect = effects_->spawn(row, object_->x + dx, object_->y + dy, object_->z, !isOwnTeam(),
+                                           isLocalPlayersObject(), this, flags);
+    if (fixed) {
+        effect->setMirrorAware(false);
+    }
+    if (looping != kKeepLooping) {
+        effect->setLooping(looping != 0);
+    }
+    return effect;
+}
+
+BattleEffect* BattleVisual::spawnEffect(const Table07Data* row, int32_t angle) { return spawnAtObject(row, angle, 0, 0, 0, false); }
+
+BattleEffect* BattleVisual::spawnEffectUnturned(const Table07Data* row, int32_t angle) {
+    return spawnAtObject(row, angle, 0, 0, 0, true);
+}
+
+BattleEffect* BattleVisual::spawnEffectOffset(const Table07Data* row, int32_t angle, int32_t dx, int32_t dy) {
+    return spawnAtObject(row, angle, dx, dy, 0, false);
+}
+
+BattleEffect* BattleVisual::spawnLoopingEffect(const Table07Data* row) { return spawnAtObject(row, 0, 0, 0, 1, false); }
+
+BattleEffect* BattleVisual::spawnLoopingEffectTurned(const Table07Data* row, bool turned) {
+    return spawnAtObject(row, turned && BattleEffect::isViewMirrored() ? 180 : 0, 0, 0, 1, true);
+}
+
+BattleEffect* BattleVisual::spawnEffectFixed(const Table07Data* row) { return spawnAtObject(row, 0, 0, 0, kKeepLooping, true); }
+
+BattleEffect* BattleVisual::spawnTaggedEffect(const Table07Data* row, int32_t tag) {
+    BattleEffect* effect = spawnAtObject(row, 0, 0, 0, kKeepLooping, false);
+    if (effect != nullptr) {
+        effect->setTag(tag);
+        effect->update(1);
+    }
+    return effect;
+}
+
+BattleEffect* BattleVisual::spawnEffectRaw(const Table07Data* row) { return spawnAtObject(row, 0, 0, 0, kKeepLooping, false); }
+
+BattleVisual::~BattleVisual() {
+    // The under holder goes first, then the main holder (each leaves its layer as it goes).
+    underHolder_->removeFromParent();
+    underHolder_.reset();
+    mainHolder_->removeFromParent();
+    mainHolder_.reset();
+}
+
+float BattleVisual::sortBias() const {
+    if (object_ == nullptr) {
+        return 0.0f;
+    }
+    switch (objectKind_) {
+    case ClientBattleObject::kProjectile: {
+        const auto* row = dynamic_cast<const ProjectileData*>(object_->getData());
+        return row != nullptr && row->getArcFlag() ? 1.5f : 0.8f;
+    }
+    case ClientBattleObject::kItem: {
+        switch (object_->rowKind()) {
+        case 6: case 12: case 14: case 25: case 33: case 41:
+            return 1.5f;
+        default:
+            return 0.0f;
+        }
+    }
+    case ClientBattleObject::kCharacter: {
+        const auto* row = dynamic_cast<const CharacterData*>(object_->getData());
+        return row != nullptr && row->getLinkedCharacter() != nullptr ? -0.55f : 0.0f;
+    }
+    default:
+        return 0.0f;
+    }
+}
+
+void BattleVisual::place(const ClientBattleObject& object) {
+    object_ = &object;
+    if (object.x == ClientBattleObject::kNotPlaced) {
+        return;
+    }
+    constexpr auto tile = static_cast<float>(BattleEffectList::kLogicPerTile);
+    const float x = static_cast<float>(static_cast<int64_t>(object.x) + offsetX_) / tile;
+    const float y = static_cast<float>(static_cast<int64_t>(object.y) + offsetY_) / tile;
+    const float z = static_cast<float>(object.z) / tile;
+    mainHolder_->setWorldPosition(x, y, z);
+    // The under holder sits one logic unit behind the object in the view, so the object covers it.
+    const float d = BattleEffect::isViewMirrored() ? 1.0f : -1.0f;
+    underHolder_->setWorldPosition(x, (static_cast<float>(static_cast<int64_t>(object.y) + offsetY_) + d) / tile, z);
+    if (VisualHolder* overlay = overlayHolder()) {
+        overlay->setWorldPosition(mainHolder_->worldX(), mainHolder_->worldY(), 0.0f);
+    }
+}
+
+int32_t BattleVisual::screenAngleTo(int32_t x, int32_t y) const {
+    constexpr auto tile = static_cast<float>(BattleEffectList::kLogicPerTile);
+    float pointX = 0.0f;
+    float pointY = 0.0f;
+    worldToView(scene_, static_cast<float>(x) / tile, static_cast<float>(y) / tile, 0.0f, pointX, pointY);
+    float selfX = 0.0f;
+    float selfY = 0.0f;
+    worldToView(scene_, mainHolder_->worldX(), mainHolder_->worldY(), mainHolder_->worldZ(), selfX, selfY);
+    const int32_t angle = fixedAtan2(static_cast<int32_t>(pointX - selfX), static_cast<int32_t>(pointY - selfY));
+    return (angle + 90) % 360;
+}
+
 void BattleVisual::update(const ClientBattleObject& object, float dt) {
+    place(object);
     shownX = object.x;
     shownY = object.y;
     shownVisibility = object.visibility;
@@ -32,18 +211,42 @@ void BattleVisual::update(const ClientBattleObject& object, float dt) {
 BattleVisualRegistry::BattleVisualRegistry(ObjectSet& set) : set_(set) { set_.setListener(this); }
 
 BattleVisualRegistry::~BattleVisualRegistry() {
+    // The visuals outlive the registry's effect list in the set's objects: they must not reach it again.
+    for (const auto& object : set_.objects) {
+        if (BattleVisual* visual = object->getVisual(); visual != nullptr && visual != BattleVisual::placeholder()) {
+            visual->forgetEffectList();
+        }
+    }
     if (set_.getListener() == this) {
         set_.setListener(nullptr);
     }
 }
 
 void BattleVisualRegistry::objectAdded(ClientBattleObject& object) {
-    object.setVisual(new BattleVisual(object.kind(), object.id));
+    switch (object.kind()) {
+    case ClientBattleObject::kCharacter:
+        object.setVisual(new CharacterVisual(object, &scene, &playedEffects_));
+        break;
+    case ClientBattleObject::kProjectile:
+    case ClientBattleObject::kAreaEffect:
+    case ClientBattleObject::kItem:
+        object.setVisual(new BattleVisual(object, &scene, &playedEffects_));
+        break;
+    default:
+        reportError(String::format("battle visuals: no visual for object kind %d", object.kind()));
+        return;
+    }
+    const BattleVisual* visual = object.getVisual();
+    addToLayer(object.id, visual->layer(), static_cast<uint8_t>(visual->layerFlag()), false);
+    const auto* character = dynamic_cast<const CharacterVisual*>(visual);
+    if (visual->overlayHolder() != nullptr && (character == nullptr || character->characterModel() == nullptr)) {
+        addToLayer(object.id, 1, 1, true);
+    }
     object.getVisual()->update(object, 0.0f);
     ++made_;
 }
 
-void BattleVisualRegistry::objectRemoved(ClientBattleObject& object, int32_t) {
+void BattleVisualRegistry::objectRemoved(ClientBattleObject& object, int32_t id) {
     // A shot that ended on something leaves a hit effect where it stopped.
     if (const auto* shot = object.kind() == ClientBattleObject::kProjectile
                                ? static_cast<const ClientProjectileObject*>(&object)
@@ -51,14 +254,20 @@ void BattleVisualRegistry::objectRemoved(ClientBattleObject& object, int32_t) {
         shot != nullptr && shot->state != 0) {
         startEffect(object.x, object.y, kHitEffectSeconds, true);
         const auto* row = dynamic_cast<const ProjectileData*>(object.getData());
-        if (BattleEffect* group = row != nullptr ? playedEffects_.add(row->getTable07Row1().get(),
-                                                                      static_cast<float>(object.x) / kVisualLogicPerDisplayUnit,
-                                                                      static_cast<float>(object.y) / kVisualLogicPerDisplayUnit)
+        if (BattleEffect* group = row != nullptr ? playedEffects_.spawn(row->getTable07Row1().get(), object.x, object.y, 0,
+                                                                        false, false, nullptr, 0)
                                                 : nullptr) {
             effects_.back().groupId = group->value();
         }
     }
-    if (object.getVisual() != BattleVisual::placeholder() && object.getVisual() != nullptr) {
+    if (BattleVisual* visual = object.getVisual(); visual != BattleVisual::placeholder() && visual != nullptr) {
+        // Effects that follow the visual, or were started for the object, let go of it before it goes (its
+        // release lets go of those it knows; the id is the one the set reports).
+        playedEffects_.detachAnchor(visual, id);
+        const int32_t shownId = visual->objectId();
+        layerEntries_.erase(std::remove_if(layerEntries_.begin(), layerEntries_.end(),
+                                           [shownId](const LayerEntry& e) { return e.objectId == shownId; }),
+                            layerEntries_.end());
         ++dropped_;
     }
     object.setVisual(nullptr);
@@ -73,11 +282,67 @@ void BattleVisualRegistry::tileKindChanged(int32_t, int32_t column, int32_t row)
     startEffect(column * 300 + 150, row * 300 + 150, kHitEffectSeconds, false);
 }
 
+void BattleVisualRegistry::addToLayer(int32_t objectId, int32_t layer, uint8_t flag, bool overlay) {
+    if (layer >= kLayerCount || layer < 0) {
+        reportError(String::format("battle visuals: no draw layer %d", layer));
+    }
+    layerEntries_.push_back({objectId, layer, flag, overlay});
+}
+
+BattleEffect* BattleVisualRegistry::spawnEffect(int32_t x, int32_t y, int32_t z, const Table07Data* row,
+                                                EffectAnchor* anchor, int32_t angle, bool enemyColour, uint64_t flags) {
+    const ClientBattleManager* manager = getClientBattleManager();
+    if (row == nullptr || (manager != nullptr && manager->hideView)) {
+        return nullptr;
+    }
+    const uint64_t angled = (flags & 0xFFFFFFFFu) | (static_cast<uint64_t>(static_cast<uint32_t>(angle)) << 32);
+    return playedEffects_.spawn(row, x, y, z, enemyColour, false, anchor, angled);
+}
+
+BattleEffect* BattleVisualRegistry::spawnOneShotEffect(int32_t x, int32_t y, int32_t z, const Table07Data* row,
+                                                       EffectAnchor* anchor, int32_t angle, bool enemyColour,
+                                                       uint64_t flags) {
+    BattleEffect* effect = spawnEffect(x, y, z, row, anchor, angle, enemyColour, flags);
+    if (effect != nullptr) {
+        effect->setLooping(false);
+    }
+    return effect;
+}
+
+int32_t BattleVisualRegistry::nearestEnemyAngle(const ClientBattleObject& object, int32_t angle) const {
+    int64_t best = 3000LL * 3000LL;
+    int32_t result = angle;
+    for (const auto& other : set_.objects) {
+        if (other->kind() != ClientBattleObject::kCharacter) {
+            break;
+        }
+        if (!other->isAlive() || other->team == -1 || other->team == object.team) {
+            continue;
+        }
+        const int64_t dx = static_cast<int64_t>(other->x) - object.x;
+        const int64_t dy = static_cast<int64_t>(other->y) - object.y;
+        const int64_t distance = dx * dx + dy * dy;
+        if (distance >= best) {
+            continue;
+        }
+        const int32_t t = ((90 - fixedAtan2(static_cast<int32_t>(dx), static_cast<int32_t>(dy))) % 360 + 360) % 360;
+        if (angleDifference(t, angle) < 100) {
+            best = distance;
+            result = t;
+        }
+    }
+    return result;
+}
+
 void BattleVisualRegistry::update(float dt) {
     for (const auto& object : set_.objects) {
+        if (object->getVisual() == BattleVisual::placeholder()) {
+            objectAdded(*object);
+        }
         BattleVisual* visual = object->getVisual();
         if (visual != nullptr && visual != BattleVisual::placeholder()) {
             visual->update(*object, dt);
+            ++placements_;
         }
     }
     for (Effect& effect : effects_) {
@@ -87,7 +352,9 @@ void BattleVisualRegistry::update(float dt) {
             group->stop();
         }
     }
-    playedEffects_.update(static_cast<int32_t>(dt * 1000.0f));
+    const auto ms = static_cast<int32_t>(dt * 1000.0f);
+    playedEffects_.update(ms);
+    playedEffects_.advanceFloatingTexts(ms);
     effects_.erase(std::remove_if(effects_.begin(), effects_.end(), [](const Effect& e) { return e.timeLeft <= 0.0f; }),
                    effects_.end());
 }

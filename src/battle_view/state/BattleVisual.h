@@ -6,6 +6,8 @@
 
 #include "battle_view/state/ObjectSet.h"
 #include "battle_view/view/EffectPlayers.h"
+#include "battle_view/view/VisualAnchor.h"
+#include "render/BatchRenderer.h"
 
 // The visuals of the shown battle objects, without drawing: each object of the shown set gets one visual
 // when it appears and loses it when it goes; the registry is the shown set's listener and keeps the
@@ -14,21 +16,86 @@
 
 namespace ql {
 
-class BattleVisual {
+// The visual of one shown object. It is the anchor its effects follow (the main holder's world point,
+// which the placement step of update sets from the object's logic position every frame) and owns the
+// object's clip holders: the main holder and the under holder (a shadow, a ring under the feet).
+class BattleVisual : public EffectAnchor {
 public:
-    explicit BattleVisual(int32_t objectKind = -1, int32_t objectId = 0) : objectKind_(objectKind), objectId_(objectId) {}
-    virtual ~BattleVisual() = default;
+    explicit BattleVisual(int32_t objectKind = -1, int32_t objectId = 0, const VisualScene* scene = nullptr,
+                          BattleEffectList* effects = nullptr);
+    // The visual of the object, its holders placed at the object's position; effects spawn into `effects`.
+    BattleVisual(const ClientBattleObject& object, const VisualScene* scene, BattleEffectList* effects);
+    ~BattleVisual() override;
     BattleVisual(const BattleVisual&) = delete;
     BattleVisual& operator=(const BattleVisual&) = delete;
 
-    // Detaches the visual from what shows it (the object is about to delete it).
-    virtual void release() { released_ = true; }
-    // Once a frame while its object is shown.
+    // Detaches the visual from what shows it (the object is about to delete it): the effects that follow it
+    // or belong to its object let go, and it forgets the object.
+    virtual void release();
+    // Once a frame while its object is shown: the placement step, then the visual's own work (dt in
+    // seconds; the placement does not read it).
     virtual void update(const ClientBattleObject& object, float dt);
+
+    // The anchor: the main holder's world point (tiles); the root faces nowhere and has no named points.
+    float effectX() const override { return mainHolder_->worldX(); }
+    float effectDepth() const override { return mainHolder_->worldY(); }
+    float effectHeight() const override { return mainHolder_->worldZ(); }
+
+    // The holder drawn over the object (a name, a bar); null for the root.
+    virtual VisualHolder* overlayHolder() const { return nullptr; }
+    // The scene layer of the main holder and its flag.
+    virtual int32_t layer() const { return 4; }
+    virtual int32_t layerFlag() const { return 0; }
+    virtual bool isCharacter() const { return false; }
+    // How far, in tiles of view depth, the holders' draw-order key is moved: shots over the ground (1.5
+    // when they fly high, else 0.8), tall items (1.5), characters standing on a linked row (-0.55).
+    virtual float sortBias() const;
+
+    // The object's kind (0 characters, 1 projectiles, 2 table-17 objects, 3 table-18 objects).
+    int32_t kind() const { return objectKind_; }
+    // Effects are shown unless the battle manager hides the view.
+    virtual bool canShowEffect(const Table07Data* row) const;
+    // Whether the object is of the local player's team (without a battle, the near half of the map: tile
+    // row 15 on) and whether it is the local player's own.
+    bool isOwnTeam() const;
+    bool isLocalPlayersObject() const;
+    // The main holder's bounds, widened by the under holder's when it shows something.
+    QuadRect bounds();
+    // Plays the sound row when the object is an enemy's.
+    void playSoundForEnemy(const GameData* soundRow) const;
+    void setMainContent(DisplayObject* content) { mainHolder_->setContent(content); }
+    BattleEffectList* effectList() const { return effects_; }
+    // The effect list goes before the visual (the registry that owns it is destroyed first).
+    void forgetEffectList() { effects_ = nullptr; }
+
+    // Effects at the object, following this visual: mirrored for the other team, marked local for the
+    // local player's objects; null for a null row or while effects are not shown.
+    BattleEffect* spawnEffect(const Table07Data* row, int32_t angle);
+    BattleEffect* spawnEffectUnturned(const Table07Data* row, int32_t angle);
+    BattleEffect* spawnEffectOffset(const Table07Data* row, int32_t angle, int32_t dx, int32_t dy);
+    BattleEffect* spawnLoopingEffect(const Table07Data* row);
+    BattleEffect* spawnLoopingEffectTurned(const Table07Data* row, bool turned);
+    BattleEffect* spawnEffectFixed(const Table07Data* row);
+    // Tagged with `tag` and advanced by 1 ms, so that its first parts show at once.
+    BattleEffect* spawnTaggedEffect(const Table07Data* row, int32_t tag);
+    BattleEffect* spawnEffectRaw(const Table07Data* row);
+
+    VisualHolder& mainHolder() const { return *mainHolder_; }
+    VisualHolder& underHolder() const { return *underHolder_; }
+    // The under holder when something is shown in it, else null.
+    VisualHolder* underHolderIfShown() const { return underHolder_->hasContent() ? underHolder_.get() : nullptr; }
+    // Whole degrees 0..359 from the object to the logic point (x, y) as seen on the screen.
+    int32_t screenAngleTo(int32_t x, int32_t y) const;
+    // The offset (logic units) the holders are placed at from the object.
+    void setScreenOffset(int32_t ox, int32_t oy) { offsetX_ = ox; offsetY_ = oy; }
 
     int32_t objectKind() const { return objectKind_; }
     int32_t objectId() const { return objectId_; }
     bool isReleased() const { return released_; }
+    // The object as last placed (null before the first update).
+    const ClientBattleObject* object() const { return object_; }
+    // The object's data row (null without an object).
+    const GameData* dataRow() const;
     // The object's position and visibility as last shown.
     int32_t shownX = 0;
     int32_t shownY = 0;
@@ -38,9 +105,25 @@ public:
     // The visual an object shows before it has its own (owned by nobody, never deleted by an object).
     static BattleVisual* placeholder();
 
+protected:
+    const VisualScene* scene() const { return scene_; }
+
 private:
+    void place(const ClientBattleObject& object);
+    // The spawn the family shares: looping 0 or 1 sets the effect's looping (kKeepLooping leaves the row's),
+    // fixed clears its turn with the mirrored view.
+    static constexpr int32_t kKeepLooping = -1;
+    BattleEffect* spawnAtObject(const Table07Data* row, int32_t angle, int32_t dx, int32_t dy, int32_t looping, bool fixed);
+
     int32_t objectKind_;
     int32_t objectId_;
+    const VisualScene* scene_;
+    BattleEffectList* effects_;
+    const ClientBattleObject* object_ = nullptr;
+    std::unique_ptr<VisualHolder> mainHolder_;
+    std::unique_ptr<VisualHolder> underHolder_;
+    int32_t offsetX_ = 0;
+    int32_t offsetY_ = 0;
     bool released_ = false;
 };
 
@@ -60,8 +143,30 @@ public:
     void tileSpecial(int32_t column, int32_t row) override;
     void tileKindChanged(int32_t kindRow, int32_t column, int32_t row) override;
 
-    // Updates every shown object's visual.
+    // Updates every shown object's visual (an object still showing the placeholder gets its visual first),
+    // then the effects; nothing while the battle manager hides the view.
     void update(float dt);
+    // An effect row at the point (logic units) in the effect list; the one-shot form does not loop. Null
+    // for a null row or while the view is hidden.
+    BattleEffect* spawnEffect(int32_t x, int32_t y, int32_t z, const Table07Data* row, EffectAnchor* anchor, int32_t angle,
+                              bool enemyColour, uint64_t flags);
+    BattleEffect* spawnOneShotEffect(int32_t x, int32_t y, int32_t z, const Table07Data* row, EffectAnchor* anchor,
+                                     int32_t angle, bool enemyColour, uint64_t flags);
+    // The holders registered for drawing, in call order: a visual's main holder with its layer and flag,
+    // its overlay holder in layer 1 with flag 1 (not a character's that shows a 3-D model). A layer of 7 or
+    // more is reported and still entered. An object's entries leave with it.
+    struct LayerEntry {
+        int32_t objectId = 0;
+        int32_t layer = 0;
+        uint8_t flag = 0;
+        bool overlay = false;
+    };
+    static constexpr int32_t kLayerCount = 7;
+    void addToLayer(int32_t objectId, int32_t layer, uint8_t flag, bool overlay);
+    const std::vector<LayerEntry>& layerEntries() const { return layerEntries_; }
+    // The direction (whole degrees) to the nearest living enemy character within 3000 logic units whose
+    // direction is within 100 degrees of `angle`; `angle` when there is none.
+    int32_t nearestEnemyAngle(const ClientBattleObject& object, int32_t angle) const;
     // Drops the running effects (and their sounds); the objects keep their visuals.
     void clearEffects();
     // Stops the sounds of the running effects.
@@ -77,11 +182,16 @@ public:
     int32_t visualsMade() const { return made_; }
     int32_t visualsDropped() const { return dropped_; }
     int32_t tileChanges() const { return tileChanges_; }
+    // Visuals placed at their objects, summed over the frames.
+    int32_t placements() const { return placements_; }
     int32_t runningEffects() const { return static_cast<int32_t>(effects_.size()); }
     int32_t effectSoundsPlaying() const;
     ObjectSet& objectSet() const { return set_; }
+    // The projection the visuals are placed with.
+    VisualScene scene;
     // The effect rows played: a shot that hits plays its projectile row's first effect where it stopped.
     const BattleEffectList& playedEffects() const { return playedEffects_; }
+    BattleEffectList& playedEffects() { return playedEffects_; }
 
 private:
     struct Effect {
@@ -98,6 +208,8 @@ private:
     int32_t made_ = 0;
     int32_t dropped_ = 0;
     int32_t tileChanges_ = 0;
+    int32_t placements_ = 0;
+    std::vector<LayerEntry> layerEntries_;
     std::vector<Effect> effects_;
     BattleEffectList playedEffects_;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/SoundManager.h"
+#include "battle_view/state/ClientBattleObject.h"
 #include "core/Log.h"
 #include "data/rows/Table04Data.h"
 #include "data/rows/Table07Data.h"
@@ -422,8 +423,15 @@ std::unique_ptr<EffectPlayer> BattleEffect::createPlayer(int i) {
         if (nestedRow == nullptr) {
             return nullptr;
         }
+        if (nestedRow == row_ || std::find(enclosingRows_.begin(), enclosingRows_.end(), nestedRow) != enclosingRows_.end()) {
+            debugLog(String::format("effect \"%s\": \"%s\" contains itself, not started again", row_->getName().c_str(),
+                                    nestedRow->getName().c_str()));
+            return nullptr;
+        }
         auto nested = std::make_unique<BattleEffect>(nestedRow, kNestedValue, anchor_, follow_, context_, direction_,
                                                     preferAlternative_, x_, y_, z_, flags_);
+        nested->enclosingRows_ = enclosingRows_;
+        nested->enclosingRows_.push_back(row_);
         nested->setScale(scale_);
         if (!playSounds_) {
             nested->muteSounds();
@@ -603,6 +611,26 @@ void BattleEffect::stopSounds() {
     }
 }
 
+void BattleEffect::stopWithSounds() {
+    stop();
+    stopSounds();
+}
+
+void BattleEffect::detachAnchor(const EffectAnchor* anchor, int32_t objectId) {
+    forget(anchor);
+    if (tag_ == objectId) {
+        tag_ = -1;
+    }
+}
+
+void BattleEffect::forward(int32_t a, int32_t b) {
+    for (Entry& entry : entries_) {
+        if (entry.player != nullptr) {
+            entry.player->forward(a, b);
+        }
+    }
+}
+
 void BattleEffect::muteSounds() {
     playSounds_ = false;
     for (Entry& entry : entries_) {
@@ -646,13 +674,106 @@ BattleEffect::ParticleSource particleSourceOf(const EffectLibrary& library) {
 
 // ---- BattleEffectList ----
 
+namespace {
+bool gBattlePlayerEffectsOn = true;
+} // namespace
+
+BattleEffect* BattleEffectList::append(std::unique_ptr<BattleEffect> effect) {
+    // The room doubles, starting at 5 effects.
+    if (effects_.size() == effects_.capacity()) {
+        effects_.reserve(effects_.empty() ? 5 : effects_.size() * 2);
+    }
+    effects_.push_back(std::move(effect));
+    lastId_ = effects_.back()->value();
+    return effects_.back().get();
+}
+
+BattleEffect* BattleEffectList::spawn(const Table07Data* row, int32_t x, int32_t y, int32_t z, bool mirrored, bool local,
+                                      EffectAnchor* anchor, uint64_t flags) {
+    if (row == nullptr) {
+        return nullptr;
+    }
+    const int32_t id = ++idCounter_;
+    const int32_t height = row->getHeight();
+    if (mirrored && row->getVariantEffect() != nullptr) {
+        row = row->getVariantEffect();
+    }
+    const bool follow = (flags & kFollowMask) != 0;
+    const auto angle = static_cast<int32_t>(static_cast<uint32_t>(flags >> 32));
+    constexpr auto tile = static_cast<float>(kLogicPerTile);
+    auto effect = std::make_unique<BattleEffect>(row, id, anchor, follow, scene_, angle, false, static_cast<float>(x) / tile,
+                                                 static_cast<float>(y) / tile,
+                                                 static_cast<float>(static_cast<int64_t>(z) + height) / tile, 0u);
+    effect->setOrigin(mirrored, local);
+    anchoredSpawns_ += effect->isFollowing() ? 1 : 0;
+    return append(std::move(effect));
+}
+
+void BattleEffectList::screenToLogic(float screenX, float screenY, int32_t& x, int32_t& y) const {
+    if (screenToLogic_) {
+        screenToLogic_(screenX, screenY, x, y);
+        return;
+    }
+    x = static_cast<int32_t>(std::lround(screenX / 48.0f * static_cast<float>(kLogicPerTile)));
+    y = static_cast<int32_t>(std::lround(screenY / 36.0f * static_cast<float>(kLogicPerTile)));
+}
+
+BattleEffect* BattleEffectList::spawnAtScreenPoint(const Table07Data* row, bool mirrored, bool local, EffectAnchor* anchor,
+                                                   int32_t followFlag, int32_t angle, float screenX, float screenY) {
+    int32_t x = 0;
+    int32_t y = 0;
+    screenToLogic(screenX, screenY, x, y);
+    const uint64_t flags = (static_cast<uint64_t>(static_cast<uint32_t>(angle)) << 32) |
+                           (static_cast<uint64_t>(static_cast<uint32_t>(followFlag)) & kFollowMask);
+    return spawn(row, x, y, 0, mirrored, local, anchor, flags);
+}
+
+BattleEffect* BattleEffectList::spawnAtScreenPointLoopingAs(bool looping, const Table07Data* row, bool mirrored, bool local,
+                                                            EffectAnchor* anchor, int32_t followFlag, int32_t angle,
+                                                            float screenX, float screenY) {
+    BattleEffect* effect = spawnAtScreenPoint(row, mirrored, local, anchor, followFlag, angle, screenX, screenY);
+    if (effect != nullptr) {
+        effect->setLooping(looping);
+    }
+    return effect;
+}
+
+BattleEffect* BattleEffectList::spawnAtScreenPointOnce(const Table07Data* row, bool mirrored, bool local,
+                                                       EffectAnchor* anchor, int32_t followFlag, int32_t angle,
+                                                       float screenX, float screenY) {
+    return spawnAtScreenPointLoopingAs(false, row, mirrored, local, anchor, followFlag, angle, screenX, screenY);
+}
+
+BattleEffect* BattleEffectList::spawnAtScreenPointLooping(const Table07Data* row, bool mirrored, bool local,
+                                                          EffectAnchor* anchor, int32_t followFlag, int32_t angle,
+                                                          float screenX, float screenY) {
+    return spawnAtScreenPointLoopingAs(true, row, mirrored, local, anchor, followFlag, angle, screenX, screenY);
+}
+
+BattleEffect* BattleEffectList::spawnLooping(const Table07Data* row, int32_t x, int32_t y, int32_t z, bool mirrored,
+                                             bool local, EffectAnchor* anchor, uint64_t flags) {
+    constexpr uint64_t kMiddleBits = 0xFFFFFF00u;
+    BattleEffect* effect = spawn(row, x, y, z, mirrored, local, anchor, flags & ~kMiddleBits);
+    if (effect != nullptr) {
+        effect->setLooping(true);
+    }
+    return effect;
+}
+
+BattleEffect* BattleEffectList::spawnAtTile(const Table07Data* row, int32_t tx, int32_t ty, int32_t tz) {
+    return spawn(row, tx * kLogicPerTile, ty * kLogicPerTile, tz * kLogicPerTile, false, true, nullptr, 0);
+}
+
+BattleEffect* BattleEffectList::spawnAnchored(const Table07Data* row, EffectAnchor* anchor) {
+    return spawn(row, 0, 0, 0, false, true, anchor, 0);
+}
+
 BattleEffect* BattleEffectList::add(const Table07Data* row, float x, float y) {
     if (row == nullptr) {
         return nullptr;
     }
-    groups_.push_back(std::make_unique<BattleEffect>(row, nextId_++, nullptr, false, nullptr, 0, false, x * kDisplayScale,
-                                                    y * kDisplayScale, 0.0f, 0u));
-    return groups_.back().get();
+    return append(std::make_unique<BattleEffect>(row, ++idCounter_, nullptr, false, scene_, 0, false, x * kDisplayScale,
+                                                 y * kDisplayScale, 0.0f, 0u));
 }
 
 BattleEffect* BattleEffectList::addAt(const Table07Data* row, const DisplayObject& object) {
@@ -663,39 +784,140 @@ BattleEffect* BattleEffectList::addAt(const Table07Data* row, const DisplayObjec
 }
 
 void BattleEffectList::remove(int32_t id) {
-    const auto it = std::find_if(groups_.begin(), groups_.end(), [id](const auto& g) { return g->value() == id; });
-    if (it != groups_.end()) {
-        groups_.erase(it);
+    const auto it = std::find_if(effects_.begin(), effects_.end(), [id](const auto& g) { return g->value() == id; });
+    if (it != effects_.end()) {
+        effects_.erase(it);
     }
 }
 
 BattleEffect* BattleEffectList::find(int32_t id) const {
-    const auto it = std::find_if(groups_.begin(), groups_.end(), [id](const auto& g) { return g->value() == id; });
-    return it != groups_.end() ? it->get() : nullptr;
+    const auto it = std::find_if(effects_.begin(), effects_.end(), [id](const auto& g) { return g->value() == id; });
+    return it != effects_.end() ? it->get() : nullptr;
 }
 
-void BattleEffectList::removeGroup(const BattleEffect* group) {
-    const auto it = std::find_if(groups_.begin(), groups_.end(), [group](const auto& g) { return g.get() == group; });
-    if (it != groups_.end()) {
-        groups_.erase(it);
+void BattleEffectList::stop(int32_t id) {
+    if (BattleEffect* effect = find(id)) {
+        effect->stop();
     }
 }
 
-void BattleEffectList::update(int32_t dt) {
-    for (size_t i = 0; i < groups_.size();) {
-        if (groups_[i]->update(dt)) {
-            groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(i));
+void BattleEffectList::stopWithSounds(int32_t id) {
+    if (BattleEffect* effect = find(id)) {
+        effect->stopWithSounds();
+    }
+}
+
+void BattleEffectList::stopSounds(int32_t id) {
+    if (BattleEffect* effect = find(id)) {
+        effect->stopSounds();
+    }
+}
+
+void BattleEffectList::stopAllSounds() {
+    for (const auto& effect : effects_) {
+        effect->stopSounds();
+    }
+}
+
+void BattleEffectList::removeGroup(const BattleEffect* group) {
+    const auto it = std::find_if(effects_.begin(), effects_.end(), [group](const auto& g) { return g.get() == group; });
+    if (it != effects_.end()) {
+        effects_.erase(it);
+    }
+}
+
+void BattleEffectList::detachAnchor(const EffectAnchor* anchor, int32_t objectId) {
+    for (size_t i = effects_.size(); i-- > 0;) {
+        anchorsDetached_ += anchor != nullptr && effects_[i]->anchor() == anchor ? 1 : 0;
+        effects_[i]->detachAnchor(anchor, objectId);
+    }
+    for (const auto& text : floatingTexts_) {
+        if (text->anchor == anchor) {
+            text->anchor = nullptr;
+        }
+    }
+}
+
+void BattleEffectList::forwardToAll(int32_t a, int32_t b) {
+    for (const auto& effect : effects_) {
+        effect->forward(a, b);
+    }
+}
+
+void BattleEffectList::addFloatingText(std::unique_ptr<BattleFloatingText> text) {
+    if (text != nullptr) {
+        floatingTexts_.push_back(std::move(text));
+    }
+}
+
+void BattleEffectList::advanceFloatingTexts(int32_t dt) {
+    for (size_t i = 0; i < floatingTexts_.size();) {
+        if (floatingTexts_[i]->advance(dt)) {
+            floatingTexts_.erase(floatingTexts_.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
             ++i;
         }
     }
 }
 
+void BattleEffectList::setPlayerEffectHandler(int32_t kind, PlayerEffectHandler* handler) {
+    if (kind >= 1 && kind <= 3) {
+        playerEffectHandlers_[kind - 1] = handler;
+    }
+}
+
+void BattleEffectList::playPlayerEffect(int32_t kind, ClientBattleObject& object) const {
+    if (!gBattlePlayerEffectsOn || kind < 1 || kind > 3) {
+        return;
+    }
+    if (PlayerEffectHandler* handler = playerEffectHandlers_[kind - 1]) {
+        handler->play(object);
+    }
+}
+
+void BattleEffectList::setPlayerEffectsOn(bool on) { gBattlePlayerEffectsOn = on; }
+bool BattleEffectList::playerEffectsOn() { return gBattlePlayerEffectsOn; }
+
+int32_t BattleEffectList::countWithRow(const std::vector<ClientBattleObject*>& objects, const GameData* row) {
+    if (row == nullptr) {
+        return 0;
+    }
+    return static_cast<int32_t>(std::count_if(objects.begin(), objects.end(), [row](const ClientBattleObject* o) {
+        return o != nullptr && o->getData() == row;
+    }));
+}
+
+ClientBattleObject* BattleEffectList::nthWithRow(const std::vector<ClientBattleObject*>& objects, const GameData* row,
+                                                 int32_t n) {
+    if (row == nullptr || n < 0) {
+        return nullptr;
+    }
+    for (ClientBattleObject* object : objects) {
+        if (object != nullptr && object->getData() == row && n-- == 0) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+void BattleEffectList::update(int32_t dt) {
+    // From the last to the first, so that a group may end without disturbing those still to run.
+    for (size_t i = effects_.size(); i-- > 0;) {
+        if (effects_[i]->update(dt)) {
+            effects_.erase(effects_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
 void BattleEffectList::clear() {
-    for (const auto& group : groups_) {
+    for (const auto& group : effects_) {
         group->stopSounds();
     }
-    groups_.clear();
+    // The last first, so that an effect never outlives one started after it.
+    while (!effects_.empty()) {
+        effects_.pop_back();
+    }
+    floatingTexts_.clear();
 }
 
 } // namespace ql

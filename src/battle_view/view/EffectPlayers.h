@@ -17,7 +17,7 @@
 // players are a ClipEffect (steps an exported clip and tints the anchor's clips with it), a SpriteEffect
 // (a sprite showing an exported clip, fading out after its duration and flying toward a target), a
 // ParticleEffectPlayer (a particle effect instance made from a named definition) and a nested BattleEffect.
-// An BattleEffectList is the list of running groups of one holder, with ids counting up from 0.
+// A BattleEffectList is the list of running groups of one holder, with ids counting up from 1 (-1 is none).
 //
 // Players are updated once a frame with the elapsed milliseconds until update returns true, then deleted
 // by their owner. stop lets a looping effect run out; forget must be called when an object a player
@@ -25,8 +25,10 @@
 
 namespace ql {
 
+class ClientBattleObject;
 class EffectInstance;
 class EffectLibrary;
+class GameData;
 class MovieClip;
 class Table07Data;
 
@@ -89,6 +91,9 @@ public:
     virtual void setScale(float s) = 0;
     virtual void setScale2(float s) = 0;
     virtual int32_t playerKind() const = 0;
+    // A pair of values the battle view hands to every running part at once; parts that have no use for
+    // it ignore it.
+    virtual void forward(int32_t, int32_t) {}
 };
 
 // Steps an exported clip (never shown) over its duration and tints the anchor's clips with its first child
@@ -247,6 +252,28 @@ public:
 
     // Stops the looping sounds the group started; the entries keep their handles.
     void stopSounds();
+    // Every part and its sound stop; the group stops looping.
+    void stopWithSounds();
+    // The visual goes: a group anchored to it forgets it (a looping one stops), and the tag is dropped
+    // when it is that visual's object id.
+    void detachAnchor(const EffectAnchor* anchor, int32_t objectId);
+    void forward(int32_t a, int32_t b) override;
+    // The id of the object the group was started for (-1: none).
+    void setTag(int32_t id) { tag_ = id; }
+    int32_t tag() const { return tag_; }
+    // The group no longer turns with its anchor.
+    void clearTurnFlag() { turnWithAnchor_ = false; }
+    bool turnsWithAnchor() const { return turnWithAnchor_; }
+    // Where the group was started: mirrored (it plays the row's mirrored variant) and local (started by
+    // this device for its own player, not from a snapshot).
+    void setOrigin(bool mirrored, bool local) { mirrored_ = mirrored; local_ = local; }
+    bool isMirrored() const { return mirrored_; }
+    bool isLocal() const { return local_; }
+    float x() const { return x_; }
+    float y() const { return y_; }
+    float z() const { return z_; }
+    int32_t direction() const { return direction_; }
+    EffectAnchor* anchor() const { return anchor_; }
     // No more sounds from this group or its nested groups.
     void muteSounds();
     // Runs the group ms ahead in steps of at most 33 ms (sounds only with withSounds), then shows every
@@ -268,9 +295,11 @@ public:
     bool playsSounds() const { return playSounds_; }
     int32_t durationHint() const { return durationHint_; }
     int32_t entryCount() const { return static_cast<int32_t>(entries_.size()); }
-    bool isEntryStarted(int32_t i) const { return entries_[static_cast<size_t>(i)].started; }
-    EffectPlayer* entryPlayer(int32_t i) const { return entries_[static_cast<size_t>(i)].player.get(); }
-    int32_t entrySoundHandle(int32_t i) const { return entries_[static_cast<size_t>(i)].soundHandle; }
+    // Out of range: not started, no player, no sound.
+    bool isEntryStarted(int32_t i) const { return hasEntry(i) && entries_[static_cast<size_t>(i)].started; }
+    EffectPlayer* entryPlayer(int32_t i) const { return hasEntry(i) ? entries_[static_cast<size_t>(i)].player.get() : nullptr; }
+    int32_t entrySoundHandle(int32_t i) const { return hasEntry(i) ? entries_[static_cast<size_t>(i)].soundHandle : -1; }
+    bool hasEntry(int32_t i) const { return i >= 0 && static_cast<size_t>(i) < entries_.size(); }
 
     // The game's switch that plays every row's alternative effect instead.
     static void setAlternativeEffects(bool on);
@@ -294,6 +323,12 @@ private:
     void placeWhereFollowing(EffectPlayer& player) const;
     void placeAtAnchor(EffectPlayer& player) const;
 
+    // The rows of the groups this one is nested in, outermost first: a nested row already among them
+    // (a row that contains itself, directly or further down) is not started again.
+    std::vector<const Table07Data*> enclosingRows_;
+    int32_t tag_ = -1;
+    bool mirrored_ = false;
+    bool local_ = false;
     String text_;
     bool pendingDurationHint_;
     int32_t durationHint_;
@@ -328,38 +363,134 @@ private:
 // not hold gives null.
 BattleEffect::ParticleSource particleSourceOf(const EffectLibrary& library);
 
-// The running effect groups of one holder.
+// A text that floats over the battle (a damage number, a short word), optionally over a visual it
+// follows.
+class BattleFloatingText {
+public:
+    virtual ~BattleFloatingText() = default;
+    // Advances by dt milliseconds; true when the text has run out.
+    virtual bool advance(int32_t dt) = 0;
+    EffectAnchor* anchor = nullptr;
+};
+
+// Plays one kind of the controlled player's effect events (set up by the list's owner).
+class PlayerEffectHandler {
+public:
+    virtual ~PlayerEffectHandler() = default;
+    virtual void play(ClientBattleObject& object) = 0;
+};
+
+// The running effect groups and floating texts of the battle view, in the order they were started.
+// Ids start at 1 and only grow, so an id is never handed out twice; -1 is no effect.
 class BattleEffectList {
 public:
     // The factor from display units to effect units, set once at start-up.
     static constexpr float kDisplayScale = 1.0f / 48.0f;
+    // Logic units per tile.
+    static constexpr int32_t kLogicPerTile = 300;
+    static constexpr int32_t kNoEffect = -1;
+    // Bits 0..7 of a spawn's flags word: follow the anchor; bits 32..63: the angle in degrees.
+    static constexpr uint64_t kFollowMask = 0xFFu;
 
     BattleEffectList() = default;
     BattleEffectList(const BattleEffectList&) = delete;
     BattleEffectList& operator=(const BattleEffectList&) = delete;
 
-    // A group for the row at (x, y) in display units, without an anchor, with the next id; null for a
-    // null row.
+    // A group for the row at (x, y, z) logic units with the next id; `mirrored` plays the row's mirrored
+    // variant, `local` marks an effect of this device's own player. Null for a null row.
+    BattleEffect* spawn(const Table07Data* row, int32_t x, int32_t y, int32_t z, bool mirrored, bool local,
+                        EffectAnchor* anchor, uint64_t flags);
+    // The same at a point of the battle screen (converted by screenToLogic), at height 0.
+    BattleEffect* spawnAtScreenPoint(const Table07Data* row, bool mirrored, bool local, EffectAnchor* anchor,
+                                     int32_t followFlag, int32_t angle, float screenX, float screenY);
+    BattleEffect* spawnAtScreenPointOnce(const Table07Data* row, bool mirrored, bool local, EffectAnchor* anchor,
+                                         int32_t followFlag, int32_t angle, float screenX, float screenY);
+    BattleEffect* spawnAtScreenPointLooping(const Table07Data* row, bool mirrored, bool local, EffectAnchor* anchor,
+                                            int32_t followFlag, int32_t angle, float screenX, float screenY);
+    // spawn with bits 8..31 of the flags cleared, looping until stopped.
+    BattleEffect* spawnLooping(const Table07Data* row, int32_t x, int32_t y, int32_t z, bool mirrored, bool local,
+                               EffectAnchor* anchor, uint64_t flags);
+    // spawn at the tile (tx, ty, tz), local, not mirrored, without an anchor.
+    BattleEffect* spawnAtTile(const Table07Data* row, int32_t tx, int32_t ty, int32_t tz);
+    // spawn following the anchor.
+    BattleEffect* spawnAnchored(const Table07Data* row, EffectAnchor* anchor);
+    // A group for the row at (x, y) in display units, without an anchor; null for a null row.
     BattleEffect* add(const Table07Data* row, float x, float y);
     // The same at the object's stage position.
     BattleEffect* addAt(const Table07Data* row, const DisplayObject& object);
-    // Deletes the first group of that id (the others keep their order); nothing when none has it.
+
+    // The group of that id, or null (the id operations do nothing for an id not in the list).
+    BattleEffect* find(int32_t id) const;
+    void stop(int32_t id);
+    // Deletes the first group of that id (the others keep their order).
     void remove(int32_t id);
     void removeGroup(const BattleEffect* group);
-    // The group of that id, or null.
-    BattleEffect* find(int32_t id) const;
-    // Advances every group by dt milliseconds; finished groups are deleted.
+    void stopWithSounds(int32_t id);
+    void stopSounds(int32_t id);
+    void stopAllSounds();
+    int32_t lastSpawnedId() const { return lastId_; }
+
+    // The visual goes: every group, from the last to the first, and every floating text forgets it.
+    void detachAnchor(const EffectAnchor* anchor, int32_t objectId);
+    void forwardToAll(int32_t a, int32_t b);
+
+    void addFloatingText(std::unique_ptr<BattleFloatingText> text);
+    // Advances the floating texts; those that ran out are deleted.
+    void advanceFloatingTexts(int32_t dt);
+    int32_t floatingTextCount() const { return static_cast<int32_t>(floatingTexts_.size()); }
+
+    // The player effect handlers of kinds 1, 2 and 3 (not owned); playPlayerEffect runs the kind's
+    // handler while player effects are switched on, other kinds do nothing.
+    void setPlayerEffectHandler(int32_t kind, PlayerEffectHandler* handler);
+    void playPlayerEffect(int32_t kind, ClientBattleObject& object) const;
+    static void setPlayerEffectsOn(bool on);
+    static bool playerEffectsOn();
+
+    // The objects of the list whose data row is `row` (0 / null for a null row or none).
+    static int32_t countWithRow(const std::vector<ClientBattleObject*>& objects, const GameData* row);
+    static ClientBattleObject* nthWithRow(const std::vector<ClientBattleObject*>& objects, const GameData* row,
+                                          int32_t n);
+
+    // Turns a point of the battle screen into logic units (the owner sets the screen's projection; without
+    // one, the view's own scale is undone: 48 screen units a tile across, 36 down).
+    using ScreenToLogic = std::function<void(float screenX, float screenY, int32_t& x, int32_t& y)>;
+    void setScreenToLogic(ScreenToLogic convert) { screenToLogic_ = std::move(convert); }
+    void screenToLogic(float screenX, float screenY, int32_t& x, int32_t& y) const;
+    // The context every new group reports its duration to (not owned; may be null).
+    void setScene(EffectContext* scene) { scene_ = scene; }
+
+    // Advances every group by dt milliseconds, from the last to the first; finished groups are deleted.
     void update(int32_t dt);
-    // Stops every group's sounds and deletes every group.
+    // Stops every group's sounds and deletes every group and floating text.
     void clear();
 
-    int32_t count() const { return static_cast<int32_t>(groups_.size()); }
-    BattleEffect* at(int32_t i) const { return groups_[static_cast<size_t>(i)].get(); }
-    int32_t groupsStarted() const { return nextId_; }
+    int32_t count() const { return static_cast<int32_t>(effects_.size()); }
+    int32_t capacity() const { return static_cast<int32_t>(effects_.capacity()); }
+    // The i-th effect in spawn order; null out of range.
+    BattleEffect* at(int32_t i) const {
+        return i >= 0 && static_cast<size_t>(i) < effects_.size() ? effects_[static_cast<size_t>(i)].get() : nullptr;
+    }
+    // Ids handed out so far.
+    int32_t groupsStarted() const { return idCounter_; }
+    // Anchored groups told that their anchor went, and groups spawned following an anchor.
+    int32_t anchorsDetached() const { return anchorsDetached_; }
+    int32_t anchoredSpawns() const { return anchoredSpawns_; }
 
 private:
-    std::vector<std::unique_ptr<BattleEffect>> groups_;
-    int32_t nextId_ = 0;
+    BattleEffect* append(std::unique_ptr<BattleEffect> effect);
+    BattleEffect* spawnAtScreenPointLoopingAs(bool looping, const Table07Data* row, bool mirrored, bool local,
+                                              EffectAnchor* anchor, int32_t followFlag, int32_t angle, float screenX,
+                                              float screenY);
+
+    std::vector<std::unique_ptr<BattleEffect>> effects_;
+    int32_t idCounter_ = 0;
+    EffectContext* scene_ = nullptr;
+    int32_t lastId_ = kNoEffect;
+    std::vector<std::unique_ptr<BattleFloatingText>> floatingTexts_;
+    PlayerEffectHandler* playerEffectHandlers_[3] = {nullptr, nullptr, nullptr};
+    ScreenToLogic screenToLogic_;
+    int32_t anchorsDetached_ = 0;
+    int32_t anchoredSpawns_ = 0;
 };
 
 } // namespace ql

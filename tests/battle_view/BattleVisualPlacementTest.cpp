@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "battle_view/model/CharacterModel.h"
+#include "battle_view/state/BattleVisual.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "battle_view/view/EffectPlayers.h"
+#include "battle_view/view/VisualAnchor.h"
+
+// Where the visuals stand: the placement step puts an object's holders at its logic position in tiles,
+// the projection turns that into the view point and the draw-order key, and the registry makes a
+// character visual for a character and lets the effects that follow a visual go when it goes.
+
+namespace ql::test {
+namespace {
+
+constexpr float kTileLogic = 300.0f;
+
+struct PlacementCase {
+    const char* what;
+    int32_t x, y, z;
+    int32_t offsetX, offsetY;
+    bool mirrored;
+    float worldX, worldY, worldZ;
+    float viewX, viewY;
+    float underWorldY;
+    float groundViewX, groundViewY; // of the ground point (x, y, 0)
+};
+
+TEST(BattleVisualPlacement, HoldersStandAtTheObjectsTileAndViewPoint) {
+    VisualScene scene{10, 8};
+    const PlacementCase cases[] = {
+        {"on the ground", 600, 900, 0, 0, 0, false, 2, 3, 0, 96, 108, 3 - 1 / kTileLogic, 96, 108},
+        {"a tile high: lifted by half a tile", 600, 900, 300, 0, 0, false, 2, 3, 1, 96, 90, 3 - 1 / kTileLogic, 96, 108},
+        {"with a screen offset", 600, 900, 0, 150, -300, false, 2.5f, 2, 0, 120, 72, 2 - 1 / kTileLogic, 120, 72},
+        {"mirrored: the map turned around", 600, 900, 0, 0, 0, true, 2, 3, 0, 384, 180, 3 + 1 / kTileLogic, 384, 180},
+    };
+    for (const PlacementCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        BattleEffect::setViewMirrored(c.mirrored);
+        ClientGameObjectType3 object; // no row: no draw-order bias
+        object.id = 5;
+        object.setPosition(c.x, c.y, c.z);
+        BattleVisual visual(object.kind(), object.id, &scene);
+        visual.setScreenOffset(c.offsetX, c.offsetY);
+        visual.update(object, 0.0f);
+        const VisualHolder& main = visual.mainHolder();
+        EXPECT_FLOAT_EQ(main.worldX(), c.worldX);
+        EXPECT_FLOAT_EQ(main.worldY(), c.worldY);
+        EXPECT_FLOAT_EQ(main.worldZ(), c.worldZ);
+        EXPECT_FLOAT_EQ(main.getX(), c.viewX);
+        EXPECT_FLOAT_EQ(main.getY(), c.viewY);
+        EXPECT_FLOAT_EQ(visual.underHolder().worldY(), c.underWorldY);
+        EXPECT_FLOAT_EQ(main.sortKey(), c.groundViewY + c.groundViewX * 0.0001f) << "the key is the ground point's";
+        // The anchor effects follow is the main holder's world point.
+        EXPECT_FLOAT_EQ(visual.effectX(), c.worldX);
+        EXPECT_FLOAT_EQ(visual.effectDepth(), c.worldY);
+        EXPECT_FLOAT_EQ(visual.effectHeight(), c.worldZ);
+    }
+    BattleEffect::setViewMirrored(false);
+}
+
+// The draw-order key moves by the visual's kind: a shot flies over the ground (0.8 tiles of depth when it
+// does not fly high), a holder without an owner keeps the plain key, a table-18 object without a tall row
+// kind and a character without a linked row keep it too.
+TEST(BattleVisualPlacement, TheDrawOrderKeyMovesByTheVisualsKind) {
+    VisualScene scene{10, 8};
+    const float plain = 108.0f + 96.0f * 0.0001f;
+    ClientProjectileObject shot;
+    ClientGameObjectType3 item;
+    ClientGameObjectType2 area;
+    ClientCharacterObject character;
+    struct Case {
+        ClientBattleObject* object;
+        float key;
+    } cases[] = {{&shot, plain + 36.0f * 0.8f}, {&item, plain}, {&area, plain}, {&character, plain}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object->kind());
+        c.object->setPosition(600, 900, 0);
+        BattleVisual visual(c.object->kind(), 1, &scene);
+        visual.update(*c.object, 0.0f);
+        EXPECT_NEAR(visual.mainHolder().sortKey(), c.key, 1e-3f);
+    }
+    VisualHolder alone(&scene);
+    alone.setWorldPosition(2, 3, 0);
+    EXPECT_FLOAT_EQ(alone.sortKey(), plain);
+    EXPECT_FLOAT_EQ(alone.setWorldPositionBiased(2, 3, 1, 5.0f), plain + 5.0f);
+    EXPECT_FLOAT_EQ(alone.getY(), 90.0f);
+}
+
+TEST(BattleVisualPlacement, TheRootVisualAnswersItsQueriesAndScreenAngles) {
+    VisualScene scene{10, 8};
+    ClientGameObjectType3 object;
+    object.setPosition(600, 900, 0);
+    BattleVisual visual(object.kind(), 1, &scene);
+    visual.update(object, 0.0f);
+    EXPECT_EQ(visual.overlayHolder(), nullptr);
+    EXPECT_EQ(visual.layer(), 4);
+    EXPECT_EQ(visual.layerFlag(), 0);
+    EXPECT_FALSE(visual.isCharacter());
+    EXPECT_EQ(visual.effectDirection(), 0);
+    float x = 7.0f, y = 7.0f, z = 7.0f, s = 7.0f;
+    EXPECT_FALSE(visual.resolveEffectPoint(String("hand"), x, y, z, s));
+    EXPECT_EQ(x + y + z + s, 28.0f) << "the outputs are left as they were";
+    EXPECT_EQ(visual.underHolderIfShown(), nullptr) << "nothing shown under the object yet";
+    Sprite shadow;
+    visual.underHolder().addChild(&shadow);
+    EXPECT_EQ(visual.underHolderIfShown(), &visual.underHolder());
+    visual.underHolder().removeChild(&shadow);
+    // Seen on the screen: 0 is up, 90 to the right, 180 down.
+    const struct {
+        int32_t x, y, angle;
+    } angles[] = {{1200, 900, 90}, {600, 1500, 180}, {0, 900, 270}, {600, 300, 0}};
+    for (const auto& a : angles) {
+        EXPECT_EQ(visual.screenAngleTo(a.x, a.y), a.angle) << a.x << "," << a.y;
+    }
+}
+
+// The registry gives a character a character visual (with its model) and other objects the root visual;
+// the placeholder's object detaches nothing.
+TEST(BattleVisualPlacement, TheRegistryMakesCharacterVisualsAndDetachesTheirEffects) {
+    ObjectSet set;
+    BattleVisualRegistry visuals(set);
+    ClientCharacterObject hero;
+    hero.id = 7;
+    hero.setPosition(300, 300, 0);
+    ClientProjectileObject shot;
+    shot.id = 8;
+    const int32_t madeBefore = CharacterVisual::visualsMade();
+    visuals.objectAdded(hero);
+    visuals.objectAdded(shot);
+    auto* character = dynamic_cast<CharacterVisual*>(hero.getVisual());
+    ASSERT_NE(character, nullptr);
+    EXPECT_TRUE(character->isCharacter());
+    ASSERT_NE(character->characterModel(), nullptr);
+    EXPECT_EQ(character->characterModel()->visual, character);
+    EXPECT_EQ(dynamic_cast<CharacterVisual*>(shot.getVisual()), nullptr);
+    EXPECT_EQ(CharacterVisual::visualsMade(), madeBefore + 1);
+    EXPECT_FLOAT_EQ(character->effectX(), 1.0f) << "placed when made";
+
+    const BattleEffectList& effects = visuals.playedEffects();
+    ClientGameObjectType3 placeholderObject;
+    placeholderObject.setVisual(BattleVisual::placeholder());
+    visuals.objectRemoved(placeholderObject, 9);
+    EXPECT_EQ(effects.anchorsDetached(), 0);
+    // Both main holders are entered for drawing in their layers; a character with a model keeps its overlay
+    // out of layer 1.
+    ASSERT_EQ(visuals.layerEntries().size(), 2u);
+    EXPECT_EQ(visuals.layerEntries()[0].objectId, 7);
+    EXPECT_EQ(visuals.layerEntries()[0].layer, 4);
+    EXPECT_FALSE(visuals.layerEntries()[0].overlay);
+    EXPECT_EQ(visuals.layerEntries()[1].objectId, 8);
+    visuals.objectRemoved(hero, 7);
+    EXPECT_EQ(hero.getVisual(), nullptr);
+    EXPECT_EQ(visuals.visualsDropped(), 1);
+    ASSERT_EQ(visuals.layerEntries().size(), 1u) << "the character's entry left with it";
+    EXPECT_EQ(visuals.layerEntries()[0].objectId, 8);
+    visuals.addToLayer(9, 7, 0, false); // reported, still entered
+    EXPECT_EQ(visuals.layerEntries().size(), 2u);
+}
+
+// A holder shows one content child: setting it again changes nothing, another one replaces it.
+TEST(BattleVisualPlacement, AHolderKeepsOneContent) {
+    VisualHolder holder;
+    Sprite first;
+    Sprite second;
+    holder.setContent(&first);
+    holder.setContent(&first);
+    EXPECT_EQ(holder.getNumChildren(), 1);
+    holder.setContent(&second);
+    EXPECT_EQ(holder.getNumChildren(), 1);
+    EXPECT_EQ(holder.getChildAt(0), &second);
+    EXPECT_EQ(first.getParent(), nullptr);
+    EXPECT_EQ(holder.takeContent(), &second);
+    EXPECT_EQ(holder.getNumChildren(), 0);
+    EXPECT_EQ(holder.takeContent(), nullptr);
+}
+
+// The registry may go before the objects of its set: their visuals then no longer reach its effect list.
+TEST(BattleVisualPlacement, ObjectsOutlivingTheRegistryReleaseTheirVisualsSafely) {
+    ObjectSet set;
+    auto hero = std::make_unique<ClientCharacterObject>();
+    hero->id = 3;
+    {
+        BattleVisualRegistry visuals(set);
+        visuals.objectAdded(*hero);
+        set.objects.push_back(std::move(hero));
+    }
+    ASSERT_EQ(set.objects.size(), 1u);
+    EXPECT_EQ(set.objects.front()->getVisual()->effectList(), nullptr);
+    set.objects.clear(); // releases the visual
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// The enemy a character turns to: the nearest living character of another team within 3000 logic units,
+// within 100 degrees of the angle asked (0 is up the screen, 90 to the right); the angle asked otherwise.
+TEST(BattleVisualRegistryAim, TheNearestEnemyInFrontGivesTheAngle) {
+    struct Enemy {
+        int32_t x, y, team, hp;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Enemy> enemies;
+        int32_t angle;
+        int32_t expected;
+    } cases[] = {
+        {"none", {}, 45, 45},
+        {"to the right", {{1600, 1000, 1, 100}}, 60, 90},
+        {"behind: out of the arc", {{400, 1000, 1, 100}}, 60, 60},
+        {"too far", {{4100, 1000, 1, 100}}, 60, 60},
+        {"a team mate", {{1600, 1000, 0, 100}}, 60, 60},
+        {"dead", {{1600, 1000, 1, 0}}, 60, 60},
+        {"no team", {{1600, 1000, -1, 100}}, 60, 60},
+        {"the nearer of two", {{2500, 1000, 1, 100}, {1000, 1500, 2, 100}}, 45, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectSet set;
+        auto self = std::make_unique<ClientCharacterObject>();
+        self->setPosition(1000, 1000, 0);
+        self->team = 0;
+        self->hitPoints = 100;
+        const ClientBattleObject& me = *self;
+        set.objects.push_back(std::move(self));
+        for (const Enemy& e : c.enemies) {
+            auto enemy = std::make_unique<ClientCharacterObject>();
+            enemy->setPosition(e.x, e.y, 0);
+            enemy->team = e.team;
+            enemy->hitPoints = e.hp;
+            set.objects.push_back(std::move(enemy));
+        }
+        BattleVisualRegistry visuals(set);
+        EXPECT_EQ(visuals.nearestEnemyAngle(me, c.angle), c.expected);
+    }
+}
+
+} // namespace
+} // namespace ql::test
