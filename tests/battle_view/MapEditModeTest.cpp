@@ -12,7 +12,7 @@
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditMode.h"
 #include "battle_view/mapedit/MapEditScreen.h"
-#include "battle_view/mapedit/TileMapView.h"
+#include "battle_view/view/TileMapView.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"

@@ -6,6 +6,8 @@
 #include "app/SoundManager.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditMode.h"
+#include "data/rows/Table15Data.h"
+#include "data/rows/Table47Data.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -42,6 +44,11 @@ void MapEditScreen::enter() {
     MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
     view_ = std::make_unique<TileMapView>(editor != nullptr ? &editor->map() : nullptr);
     view_->tileFlag = true;
+    if (editor != nullptr) {
+        const Table15Data* location = logic->context.targetLocation;
+        view_->buildForEditor(&editor->map(), location != nullptr ? location->getRef1().get() : nullptr,
+                              logic->context.viewOnly, editor->gameMode());
+    }
     if (editor != nullptr) {
         cameraFocus_ = {static_cast<float>(editor->width()) * TileMapView::kUnitsPerTile * 0.5f,
                         static_cast<float>(editor->height()) * TileMapView::kUnitsPerTile * 0.5f};

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/ModeController.h"
-#include "battle_view/mapedit/TileMapView.h"
+#include "battle_view/view/TileMapView.h"
 
 // The map-editing mode's controller: the editing screen as far as the framework sees it. It has no logic
 // to listen to (its owner is the mode, without logic). Entering makes the view of the edited map, centred
