@@ -46,11 +46,15 @@ public:
     bool placeAt(float x, float y);
     const std::vector<SelectionEntry>& selection() const { return selection_; }
     const TileMapView* view() const { return view_.get(); }
+    TileMapView* view() { return view_.get(); }
     int32_t placements = 0;
     int32_t refusals = 0;
     float shownTime = 0.0f;
 
 private:
+    // A full build of the view from the edited map; the highlights are tinted again.
+    void rebuildView();
+
     MapEditMode& mode_;
     std::unique_ptr<TileMapView> view_;
     Vector2 cameraFocus_; // the map's centre in logic units: what the view's camera looks at

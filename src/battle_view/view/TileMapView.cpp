@@ -62,6 +62,16 @@ const TileMapVisual* CellStore::cellVisual(int32_t column, int32_t row) const {
     return slot.layer >= 0 ? &layers_[slot.layer][static_cast<size_t>(slot.index)] : nullptr;
 }
 
+TileMapVisual* CellStore::cellVisual(int32_t column, int32_t row) {
+    return const_cast<TileMapVisual*>(static_cast<const CellStore&>(*this).cellVisual(column, row));
+}
+
+void CellStore::setCellLit(int32_t column, int32_t row, bool lit) {
+    if (TileMapVisual* visual = cellVisual(column, row)) {
+        visual->lit = lit;
+    }
+}
+
 const std::vector<TileMapVisual>& CellStore::layer(int32_t kind) const {
     return kind >= 0 && kind < kLayerCount ? layers_[kind] : kTileMapViewNoLayer;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +48,18 @@ struct TileMapVisual {
     bool detail = true;
     bool registered = false;
     bool marker = false; // the editor's empty-cell marker
+    // What the per-frame tinting sets: shown or not, the animation time, the lit state and the colour
+    // transform (multiply and add, red, green, blue, 0 to 255).
+    bool visible = true;
+    float time = 0.0f;
+    bool lit = true;
+    std::array<int32_t, 3> multiply{255, 255, 255};
+    std::array<int32_t, 3> add{0, 0, 0};
+
+    void setTint(const std::array<int32_t, 3>& times, const std::array<int32_t, 3>& plus) {
+        multiply = times;
+        add = plus;
+    }
 };
 
 // The view's layer set: five layers of visuals and a slot per cell (the index of the cell's visual in
@@ -66,6 +79,9 @@ public:
     void place(const TileMapVisual& visual);
     // The visual of a cell; null outside the map or when the cell shows nothing.
     const TileMapVisual* cellVisual(int32_t column, int32_t row) const;
+    TileMapVisual* cellVisual(int32_t column, int32_t row);
+    // The lit state of the cell's visual (nothing outside the map or on a cell without one).
+    void setCellLit(int32_t column, int32_t row, bool lit);
     const std::vector<TileMapVisual>& layer(int32_t kind) const;
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
@@ -125,6 +141,7 @@ public:
     static const String& categoryText(const TileKind* kind);
 
     const CellStore& layers() const { return layers_; }
+    CellStore& layers() { return layers_; }
     const Table47Data* tileSetRow() const { return tileSetRow_; }
     bool viewOnly() const { return viewOnly_; }
     int32_t width() const { return width_; }
