@@ -4,13 +4,9 @@
 
 #include <cmath>
 
-#include "TestSupport.h"
+#include "SampleDataTest.h"
 #include "battle/TileKind.h"
 #include "battle_view/view/TileMapView.h"
-#include "data/DataClasses.h"
-#include "data/DataLoader.h"
-#include "data/DataTables.h"
-#include "files/VirtualFileSystem.h"
 #include "tilemap/MapEditController.h"
 #include "tilemap/TileRules.h"
 
@@ -59,14 +55,8 @@ TEST(MapEditHighlightsTest, TheFloorColourIsBrighterOnTheAxisAndClamped) {
     }
 }
 
-class MapEditHighlightsMapTest : public ::testing::Test {
+class MapEditHighlightsMapTest : public SampleDataTest {
 protected:
-    static void SetUpTestSuite() {
-        registerAllDataClasses();
-        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
-        ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
-    }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
     void SetUp() override {
         kinds_ = TileKindSet::fromTables();
         editor_ = std::make_unique<MapEditController>(kinds_);

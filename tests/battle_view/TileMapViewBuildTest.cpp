@@ -6,14 +6,10 @@
 #include <limits>
 #include <string>
 
-#include "TestSupport.h"
+#include "SampleDataTest.h"
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
-#include "data/DataClasses.h"
-#include "data/DataLoader.h"
-#include "data/DataTables.h"
 #include "data/rows/Table47Data.h"
-#include "files/VirtualFileSystem.h"
 #include "views3d/VertexListSet.h"
 
 // Full builds of the arena view from the sample data set: which cells get a visual, where it stands and
@@ -23,14 +19,8 @@
 namespace ql::test {
 namespace {
 
-class TileMapViewBuildTest : public ::testing::Test {
+class TileMapViewBuildTest : public SampleDataTest {
 protected:
-    static void SetUpTestSuite() {
-        registerAllDataClasses();
-        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
-        ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
-    }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
     void SetUp() override {
         kinds_ = TileKindSet::fromTables();
         ASSERT_TRUE(map_.load(kinds_, "#..\n.b.\n..x\n.w.\n", {}, 0));
