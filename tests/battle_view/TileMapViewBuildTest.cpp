@@ -153,12 +153,13 @@ TEST_F(TileMapViewBuildTest, TheSampleArenaPlacesItsSceneryByHomeValueAndFlip) {
         EXPECT_FLOAT_EQ(base.x, c.flipped ? 900.0f : 0.0f);
         EXPECT_FLOAT_EQ(base.y, c.flipped ? 1200.0f : 0.0f);
         EXPECT_EQ(base.rotation, c.flipped ? 180 : 0);
-        // The decorations follow the cells on layer 3; no cell uses layer 1, so no conditional scenery.
+        // The decorations follow the cells on layer 3.
         const auto& decorations = view.layers().layer(3);
-        ASSERT_EQ(decorations.size(), 12u + 2u);
-        EXPECT_EQ(std::string(decorations[12].model.c_str()), "grass");
-        EXPECT_EQ(std::string(decorations[13].model.c_str()), "flowers");
-        EXPECT_TRUE(view.layers().layer(4).empty());
+        ASSERT_EQ(decorations.size(), 11u + 2u); // the water cell stands on layer 1
+        EXPECT_EQ(std::string(decorations[11].model.c_str()), "grass");
+        EXPECT_EQ(std::string(decorations[12].model.c_str()), "flowers");
+        EXPECT_EQ(view.layers().layer(1).size(), 1u);
+        EXPECT_TRUE(view.layers().layer(4).empty()); // the sample arena has no conditional scenery
     }
 }
 

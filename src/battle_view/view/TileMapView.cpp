@@ -10,6 +10,7 @@
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
 #include "battle_view/view/BattleViewShapes.h"
+#include "battle_view/view/TileCellShapes.h"
 #include "data/rows/Table27Data.h"
 #include "data/rows/Table47Data.h"
 #include "render/BatchRenderer.h"
@@ -97,8 +98,18 @@ const String& TileMapView::categoryText(const TileKind* kind) {
     return static_cast<const Table27Data*>(kind->row)->getKindName();
 }
 
+const String& TileMapView::blobCategory() {
+    static const String name("Water");
+    return name;
+}
+
+const String& TileMapView::blobPartPrefix() {
+    static const String prefix("water_");
+    return prefix;
+}
+
 bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t row, TileMapVisual& visual,
-                                   float& size) {
+                                   float& size) const {
     const String& category = categoryText(kind);
     if (category.isEmpty()) {
         return false;
@@ -108,6 +119,15 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
     visual.column = column;
     visual.row = row;
     size = 0.5f;
+    if (category == blobCategory()) {
+        // Joined to the neighbours of the same kind; the map's border counts as more of it.
+        String piece;
+        int32_t rotation = 0;
+        tile_cells::blobPartName(map_, kind, column, row, piece, rotation, true);
+        visual.part = blobPartPrefix() + piece;
+        visual.rotation = rotation;
+        visual.layer = 1;
+    }
     return true;
 }
 

@@ -39,6 +39,7 @@ struct TileKind;
 // Cell visuals know their cell; environment models have column and row -1.
 struct TileMapVisual {
     String model;
+    String part; // the one part shown (empty: every part)
     int32_t layer = 3;
     int32_t column = -1;
     int32_t row = -1;
@@ -135,8 +136,12 @@ public:
     void buildEnvironment();
     // The visual of one cell with the caller's pre-set rotation, layer, size and flags (any may change);
     // false when the cell shows nothing.
-    static bool createCellVisual(const TileKind* kind, int32_t column, int32_t row, TileMapVisual& visual,
-                                 float& size);
+    bool createCellVisual(const TileKind* kind, int32_t column, int32_t row, TileMapVisual& visual,
+                          float& size) const;
+    // The graphic kind whose cells join their neighbours (8-neighbour pieces on layer 1), and the prefix of
+    // its part names.
+    static const String& blobCategory();
+    static const String& blobPartPrefix();
     // The text of a kind that chooses its visual (empty: the cell shows nothing).
     static const String& categoryText(const TileKind* kind);
 
