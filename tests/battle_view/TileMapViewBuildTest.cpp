@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SampleDataTest.h"
+#include "battle/TileCell.h"
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
 #include "data/rows/Table47Data.h"
@@ -163,6 +164,48 @@ TEST_F(TileMapViewBuildTest, TheSampleArenaPlacesItsSceneryByHomeValueAndFlip) {
     }
 }
 
+TEST_F(TileMapViewBuildTest, ChangedCellsOfABattleMapFollowAndBrokenTilesShowTheirDestroyedLook) {
+    TileMapView view;
+    view.buildForBattle(&map_, meadow_, false);
+    EXPECT_EQ(view.refreshChangedCells(), 0);
+    const int32_t strips = view.getStripCount();
+    const TileKind* floor = kinds_.empty();
+    ASSERT_NE(floor, nullptr);
+    struct Case {
+        int32_t column, row;
+        const char* model;     // the cell's visual afterwards
+        int32_t displaySet;    // 0: destroyed
+        bool destroyedParts;
+    };
+    // The crate breaks (its visual stays, destroyed); the bush is cut to floor (a new visual); a floor
+    // cell becomes a wall.
+    map_.getCell(2, 2)->setTile(floor);
+    map_.getCell(1, 1)->setTile(floor);
+    map_.getCell(1, 0)->setTile(kinds_.bySymbol('#'));
+    EXPECT_EQ(view.refreshChangedCells(), 3);
+    const Case cases[] = {{2, 2, "Crate", 0, true}, {1, 1, "Ground", 1, false}, {1, 0, "Wall", 1, false}};
+    for (const Case& c : cases) {
+        const TileMapVisual* visual = view.layers().cellVisual(c.column, c.row);
+        ASSERT_NE(visual, nullptr) << c.column << "," << c.row;
+        EXPECT_EQ(modelOf(visual), c.model);
+        EXPECT_EQ(visual->displaySet, c.displaySet);
+        EXPECT_EQ(visual->partsEndingWith == TileMapView::destroyedPartSuffix(), c.destroyedParts);
+        EXPECT_EQ(visual->column, c.column);
+    }
+    // Every other cell keeps its visual, and the layers hold one visual a cell as before.
+    EXPECT_EQ(modelOf(view.layers().cellVisual(0, 0)), "Wall");
+    EXPECT_EQ(modelOf(view.layers().cellVisual(1, 3)), "Water");
+    EXPECT_EQ(view.layers().visualCount(), 12 + 3);
+    // The flat tiles follow: the crate and the bush are gone, the new wall is there.
+    EXPECT_EQ(view.getStripCount(), strips - 1);
+    EXPECT_EQ(view.refreshChangedCells(), 0);
+    // A map of another size than the one built is not indexed.
+    TileMap other;
+    ASSERT_TRUE(other.load(kinds_, "..\n", {}, 0));
+    view.setMap(&other);
+    EXPECT_EQ(view.refreshChangedCells(), 0);
+}
+
 TEST_F(TileMapViewBuildTest, CellCoordinatesOutsideTheMapIndexNothing) {
     TileMapView view;
     view.buildForEditor(&map_, nullptr, false, 0);
@@ -171,6 +214,10 @@ TEST_F(TileMapViewBuildTest, CellCoordinatesOutsideTheMapIndexNothing) {
     for (const auto& cell : outside) {
         EXPECT_EQ(view.layers().cellVisual(cell[0], cell[1]), nullptr) << cell[0] << ", " << cell[1];
     }
+    EXPECT_FALSE(view.layers().setCellDisplaySet(-1, 0, 0));
+    EXPECT_FALSE(view.layers().setCellDisplaySet(0, 0, 5));
+    EXPECT_FALSE(view.layers().removeCellVisual(3, 0));
+    EXPECT_FALSE(view.showCellDestroyed(0, 99));
     // A visual whose cell lies outside the map is kept in its layer but takes no cell's slot; a layer
     // number outside the five goes to the cell layer.
     CellStore store;

@@ -116,6 +116,7 @@ void BattleViewLayers::setMap(const TileMap* map, const Table47Data* tileSetRow)
 
 void BattleViewLayers::update(const BattleViewFrame& f) {
     ++frames;
+    tileMapView.refreshChangedCells(); // broken and regrown tiles
     worldLayer.setVisible(!f.hideView);
     overlayLayer.setVisible(!f.hideView);
     // The camera: the focus (or the arena's centre) at the middle of the screen, at the zoom.

@@ -73,6 +73,40 @@ void CellStore::setCellLit(int32_t column, int32_t row, bool lit) {
     }
 }
 
+bool CellStore::setCellDisplaySet(int32_t column, int32_t row, int32_t set) {
+    TileMapVisual* visual = cellVisual(column, row);
+    if (visual == nullptr || set < 0 || set >= kLayerCount || visual->displaySet == set) {
+        return false;
+    }
+    visual->displaySet = set;
+    return true;
+}
+
+bool CellStore::removeCellVisual(int32_t column, int32_t row) {
+    if (cellVisual(column, row) == nullptr) {
+        return false;
+    }
+    const Slot slot = slots_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column)];
+    std::vector<TileMapVisual>& layer = layers_[slot.layer];
+    layer.erase(layer.begin() + slot.index);
+    rebuildCellIndex();
+    return true;
+}
+
+void CellStore::rebuildCellIndex() {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    for (int32_t kind = 0; kind < kLayerCount; ++kind) {
+        const std::vector<TileMapVisual>& layer = layers_[kind];
+        for (size_t i = 0; i < layer.size(); ++i) {
+            const TileMapVisual& v = layer[i];
+            if (v.column >= 0 && v.column < width_ && v.row >= 0 && v.row < height_) {
+                slots_[static_cast<size_t>(v.row) * static_cast<size_t>(width_) + static_cast<size_t>(v.column)] =
+                    Slot{kind, static_cast<int32_t>(i)};
+            }
+        }
+    }
+}
+
 const std::vector<TileMapVisual>& CellStore::layer(int32_t kind) const {
     return kind >= 0 && kind < kLayerCount ? layers_[kind] : kTileMapViewNoLayer;
 }
@@ -147,35 +181,46 @@ void TileMapView::beginBuild(const TileMap* map, const Table47Data* tileSetRow, 
     cellDirty_.reserve(static_cast<size_t>(width_) * static_cast<size_t>(height_));
 }
 
+bool TileMapView::makeCellVisual(const TileKind* kind, int32_t column, int32_t row, TileMapVisual& visual) const {
+    visual.rotation = battleMirrored ? 180 : 0;
+    visual.layer = 3;
+    visual.detail = true;
+    visual.registered = false;
+    float size = 0.5f;
+    if (categoryText(kind).isEmpty() || !createCellVisual(kind, column, row, visual, size)) {
+        return false;
+    }
+    visual.kind = kind;
+    visual.column = column;
+    visual.row = row;
+    visual.x = (static_cast<float>(column) + size) * kUnitsPerTile;
+    visual.y = (static_cast<float>(row) + size) * kUnitsPerTile;
+    return true;
+}
+
 void TileMapView::visitCells(bool editor, int32_t gameMode) {
     const bool flipped = battleMirrored;
+    cellKinds_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), nullptr);
     for (int32_t row = 0; row < height_; ++row) {
         for (int32_t column = 0; column < width_; ++column) {
             const TileCell* cell = map_->getCell(column, row);
             const TileKind* kind = cell != nullptr ? cell->tile : nullptr;
             cellDirty_.push_back(true);
+            cellKinds_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column)] = kind;
             if (kind == nullptr || (editor && kind->symbol == 'y' && gameMode == 11)) {
                 continue;
             }
             TileMapVisual visual;
-            visual.rotation = flipped ? 180 : 0;
-            visual.layer = 3;
-            visual.detail = true;
-            visual.registered = false;
-            float size = 0.5f;
-            if (!categoryText(kind).isEmpty()) {
-                if (createCellVisual(kind, column, row, visual, size)) {
-                    visual.column = column;
-                    visual.row = row;
-                    visual.x = (static_cast<float>(column) + size) * kUnitsPerTile;
-                    visual.y = (static_cast<float>(row) + size) * kUnitsPerTile;
-                    layers_.place(visual);
-                }
-            } else if (editor && !viewOnly_ && map_->kinds() != nullptr && kind == map_->kinds()->empty()) {
+            if (makeCellVisual(kind, column, row, visual)) {
+                layers_.place(visual);
+            } else if (editor && !viewOnly_ && categoryText(kind).isEmpty() && map_->kinds() != nullptr &&
+                       kind == map_->kinds()->empty()) {
                 visual.model = emptyCellMarkerModel();
+                visual.kind = kind;
                 visual.column = column;
                 visual.row = row;
                 visual.layer = 3;
+                visual.rotation = flipped ? 180 : 0;
                 visual.detail = false;
                 visual.marker = true;
                 visual.x = (static_cast<float>(column) + 0.5f) * kUnitsPerTile;
@@ -184,6 +229,56 @@ void TileMapView::visitCells(bool editor, int32_t gameMode) {
             }
         }
     }
+}
+
+const String& TileMapView::destroyedPartSuffix() {
+    static const String suffix("_destroyed");
+    return suffix;
+}
+
+bool TileMapView::showCellDestroyed(int32_t column, int32_t row) {
+    TileMapVisual* visual = layers_.cellVisual(column, row);
+    if (visual == nullptr) {
+        return false;
+    }
+    visual->part = String();
+    visual->partsEndingWith = destroyedPartSuffix();
+    layers_.setCellDisplaySet(column, row, 0);
+    return true;
+}
+
+int32_t TileMapView::refreshChangedCells() {
+    if (map_ == nullptr || map_->width() != width_ || map_->height() != height_ ||
+        cellKinds_.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_)) {
+        return 0;
+    }
+    int32_t changed = 0;
+    for (int32_t row = 0; row < height_; ++row) {
+        for (int32_t column = 0; column < width_; ++column) {
+            const TileCell* cell = map_->getCell(column, row);
+            const TileKind* kind = cell != nullptr ? cell->tile : nullptr;
+            const TileKind*& was =
+                cellKinds_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column)];
+            if (kind == was) {
+                continue;
+            }
+            ++changed;
+            const bool destroyed = was != nullptr && was->destructible && (kind == nullptr || !kind->blocksMovement);
+            was = kind;
+            if (destroyed && showCellDestroyed(column, row)) {
+                continue;
+            }
+            layers_.removeCellVisual(column, row);
+            TileMapVisual visual;
+            if (kind != nullptr && makeCellVisual(kind, column, row, visual)) {
+                layers_.place(visual);
+            }
+        }
+    }
+    if (changed > 0) {
+        buildTileQuads();
+    }
+    return changed;
 }
 
 void TileMapView::buildForBattle(const TileMap* map, const Table47Data* tileSetRow, bool viewOnly) {

@@ -40,6 +40,10 @@ struct TileKind;
 struct TileMapVisual {
     String model;
     String part; // the one part shown (empty: every part)
+    String partsEndingWith; // when set: only the parts whose names end with it are shown
+    const TileKind* kind = nullptr; // the kind the cell held when the visual was made
+    // The display set the visual shows: 1 as built, 0 destroyed (sets 2 to 4 are the layer set's).
+    int32_t displaySet = 1;
     int32_t layer = 3;
     int32_t column = -1;
     int32_t row = -1;
@@ -83,12 +87,20 @@ public:
     TileMapVisual* cellVisual(int32_t column, int32_t row);
     // The lit state of the cell's visual (nothing outside the map or on a cell without one).
     void setCellLit(int32_t column, int32_t row, bool lit);
+    // The cell's visual switches to display set 0 … 4; false when nothing changed (no visual, a set out of
+    // range, or the set already shown).
+    bool setCellDisplaySet(int32_t column, int32_t row, int32_t set);
+    // Removes the cell's visual from its layer (the later entries move down) and indexes the cells again;
+    // false when the cell had none.
+    bool removeCellVisual(int32_t column, int32_t row);
     const std::vector<TileMapVisual>& layer(int32_t kind) const;
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     int32_t visualCount() const;
 
 private:
+    void rebuildCellIndex();
+
     std::vector<TileMapVisual> layers_[kLayerCount];
     std::vector<Slot> slots_;
     int32_t width_ = 0;
@@ -142,6 +154,14 @@ public:
     // its part names.
     static const String& blobCategory();
     static const String& blobPartPrefix();
+    // Follows the cells of the map built for a battle whose kind changed since: a destructible tile gone
+    // shows its destroyed look, any other change gets the new kind's visual; the flat tiles are drawn
+    // again when any cell changed. Returns the cells that changed.
+    int32_t refreshChangedCells();
+    // The destroyed look of the cell's visual: display set 0 and only its parts ending with the destroyed
+    // suffix shown; false when the cell has no visual.
+    bool showCellDestroyed(int32_t column, int32_t row);
+    static const String& destroyedPartSuffix();
     // The text of a kind that chooses its visual (empty: the cell shows nothing).
     static const String& categoryText(const TileKind* kind);
 
@@ -185,6 +205,8 @@ private:
     Vector2 cameraNdc(int32_t x, int32_t y, int32_t z) const;
     void beginBuild(const TileMap* map, const Table47Data* tileSetRow, bool viewOnly);
     void visitCells(bool editor, int32_t gameMode);
+    // The visual of the cell as the build makes it (with the caller's rotation); false when none.
+    bool makeCellVisual(const TileKind* kind, int32_t column, int32_t row, TileMapVisual& visual) const;
     void buildTileQuads();
     static void addEnvironmentModels(const String& names, std::vector<String>& list);
 
@@ -195,6 +217,7 @@ private:
     int32_t height_ = 0;
     CellStore layers_;
     std::vector<bool> cellDirty_;
+    std::vector<const TileKind*> cellKinds_; // the kind of each cell at the build or the last refresh
     int32_t walls_ = 0;
     int32_t others_ = 0;
     float left_ = 0.0f;
