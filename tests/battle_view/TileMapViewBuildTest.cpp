@@ -11,6 +11,7 @@
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
 #include "data/rows/Table47Data.h"
+#include "home/HomeModel.h"
 #include "views3d/VertexListSet.h"
 
 // Full builds of the arena view from the sample data set: which cells get a visual, where it stands and
@@ -204,6 +205,22 @@ TEST_F(TileMapViewBuildTest, ChangedCellsOfABattleMapFollowAndBrokenTilesShowThe
     ASSERT_TRUE(other.load(kinds_, "..\n", {}, 0));
     view.setMap(&other);
     EXPECT_EQ(view.refreshChangedCells(), 0);
+}
+
+TEST_F(TileMapViewBuildTest, TheHomeValuesAreTakenWhileAHomeExistsAndKeptForTheBattle) {
+    HomeModel home;
+    home.addConfigValue(17, 2);
+    setCurrentHomeModel(&home);
+    TileMapView shown;
+    shown.buildForEditor(&map_, meadow_, true, 0);
+    setCurrentHomeModel(nullptr);
+    EXPECT_EQ(tileMapViewSettings().homeValue17, 2);
+    ASSERT_FALSE(shown.layers().layer(0).empty());
+    EXPECT_EQ(std::string(shown.layers().layer(0)[0].model.c_str()), "meadow_a");
+    // Without a home the values stay.
+    TileMapView later;
+    later.buildForBattle(&map_, meadow_, true);
+    EXPECT_EQ(std::string(later.layers().layer(0)[0].model.c_str()), "meadow_a");
 }
 
 TEST_F(TileMapViewBuildTest, CellCoordinatesOutsideTheMapIndexNothing) {

@@ -13,6 +13,7 @@
 #include "battle_view/view/TileCellShapes.h"
 #include "data/rows/Table27Data.h"
 #include "data/rows/Table47Data.h"
+#include "home/HomeModel.h"
 #include "render/BatchRenderer.h"
 #include "ui/PopupManager.h"
 #include "views3d/VertexListSet.h"
@@ -173,6 +174,11 @@ void TileMapView::beginBuild(const TileMap* map, const Table47Data* tileSetRow, 
     height_ = map != nullptr ? map->height() : 0;
     if (width_ <= 0 || height_ <= 0 || int64_t{width_} * height_ > kMaxTiles) {
         width_ = height_ = 0;
+    }
+    // The home values of the environment rules, kept from the last home seen (a battle has none).
+    if (const HomeModel* home = currentHomeModel()) {
+        tileMapViewSettings().homeValue17 = home->getIntValue(17, 0);
+        tileMapViewSettings().homeValue75 = home->getIntValue(75, 0);
     }
     // Variants outside the editor differ between battles.
     std::srand(static_cast<unsigned>(std::time(nullptr)));

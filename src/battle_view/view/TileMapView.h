@@ -107,8 +107,9 @@ private:
     int32_t height_ = 0;
 };
 
-// The home values the environment's name rules read (cached when the home screen is entered). Whether
-// the map is shown turned round is the battle's `battleMirrored`.
+// The home values the environment's rules read (values 17 and 75 of the home model, taken by every build
+// while a home model exists and kept for the builds without one). Whether the map is shown turned round
+// is the battle's `battleMirrored`.
 struct TileMapViewSettings {
     int32_t homeValue17 = 0;
     int32_t homeValue75 = 0;
