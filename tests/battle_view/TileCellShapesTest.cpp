@@ -124,5 +124,77 @@ TEST(TileCellShapesTest, CellsBeyondTheMapAnswerTheOutsideValue) {
     EXPECT_EQ(std::string(name.c_str()), "corner_full");
 }
 
+TEST(TileCellShapesTest, PathsAreTracedAlongTheirTurnsAndShowTheirPieces) {
+    TileKindSet kinds;
+    TileKind path;
+    path.symbol = 'N';
+    const TileKind* p = kinds.add(path);
+    // An L: right along row 1 from column 1 to 4, then down column 4 to row 4.
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds, "......\n.NNNN.\n....N.\n....N.\n....N.\n......\n", {}, 0));
+    pathDirections().clear();
+    EXPECT_EQ(findPathTurn(&map, p, 2, 1, 1, 0), 1); // along the row the path turns towards +y
+    tracePathFrom(&map, p, 1, 1);
+    struct Case {
+        int32_t column, row, direction;
+    };
+    const Case cases[] = {{1, 1, 0}, {2, 1, 0}, {4, 1, 0}, {4, 2, 1}, {4, 4, 1}};
+    for (const Case& c : cases) {
+        const auto found = pathDirections().find({c.column, c.row});
+        ASSERT_NE(found, pathDirections().end()) << c.column << "," << c.row;
+        EXPECT_EQ(found->second, c.direction) << c.column << "," << c.row;
+    }
+    EXPECT_EQ(pathDirections().size(), 7u);
+    // A traced cell is not traced again.
+    tracePathFrom(&map, p, 1, 1);
+    EXPECT_EQ(pathDirections().size(), 7u);
+    pathDirections().clear();
+
+    struct Piece {
+        int32_t mask, direction;
+        const char* piece;
+        int32_t rotation;
+    };
+    const Piece pieces[] = {
+        {0, 0, "path_end_x", 0},      {2, 2, "path_end_x", 270},      {2, 0, "path_end_y", 270},
+        {3, 2, "path_corner_1", 0},   {3, 3, "path_corner_2", 180},   {5, 1, "path_corner_2", 90},
+        {6, 2, "path_straight_1", 0}, {9, 1, "path_straight_1", 90},  {12, 0, "path_corner_1", 180},
+        {10, 1, "path_corner_1", 90}, {15, 3, "path_straight_1", 180}, {8, 1, "path_end_x", 0},
+    };
+    for (const Piece& c : pieces) {
+        String name;
+        int32_t rotation = -1;
+        pathPiece(c.mask, c.direction, true, name, rotation);
+        EXPECT_EQ(std::string(name.c_str()), c.piece) << c.mask << " " << c.direction;
+        EXPECT_EQ(rotation, c.rotation) << c.mask << " " << c.direction;
+    }
+    String name;
+    int32_t rotation = 0;
+    pathPiece(6, 0, false, name, rotation);
+    EXPECT_EQ(std::string(name.c_str()), "path_straight_2");
+}
+
+TEST(TileCellShapesTest, PathWalksStopAtTheMapsEdgeAndOnLoops) {
+    TileKindSet kinds;
+    TileKind path;
+    path.symbol = 'N';
+    const TileKind* p = kinds.add(path);
+    // A ring around the map's border and a full map: every walk ends.
+    TileMap ring;
+    ASSERT_TRUE(ring.load(kinds, "NNNN\nN..N\nNNNN\n", {}, 0));
+    pathDirections().clear();
+    tracePathFrom(&ring, p, 0, 0);
+    EXPECT_EQ(pathDirections().size(), 10u);
+    TileMap full;
+    ASSERT_TRUE(full.load(kinds, "NNN\nNNN\nNNN\n", {}, 0));
+    pathDirections().clear();
+    tracePathFrom(&full, p, 0, 0);
+    EXPECT_LE(pathDirections().size(), 9u);
+    EXPECT_EQ(findPathTurn(&full, p, 0, 0, 1, 0), 1);
+    pathDirections().clear();
+    tracePathFrom(nullptr, p, 0, 0);
+    EXPECT_TRUE(pathDirections().empty());
+}
+
 } // namespace
 } // namespace ql::test

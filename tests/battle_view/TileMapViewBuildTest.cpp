@@ -11,6 +11,7 @@
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
 #include "data/rows/Table47Data.h"
+#include "battle_view/view/TileCellShapes.h"
 #include "home/HomeModel.h"
 #include "views3d/VertexListSet.h"
 
@@ -90,6 +91,33 @@ TEST_F(TileMapViewBuildTest, CellsGetTheirKindsVisualAtTheCellCentreTurnedWithTh
         }
         EXPECT_EQ(markers, c.markers);
     }
+}
+
+TEST_F(TileMapViewBuildTest, PathCellsShowThePieceOfThePathThroughThemAndWaterJoinsItsNeighbours) {
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds_, "NNN\n..N\nww.\nww.\n", {}, 0));
+    TileMapView view;
+    view.buildForEditor(&map, nullptr, false, 0);
+    struct Case {
+        int32_t column, row;
+        const char* part;
+        int32_t rotation;
+    };
+    const Case cases[] = {
+        {0, 0, "path_end_y", 270},    // the start: only its right neighbour
+        {1, 0, "path_straight_1", 180}, // along the row, entered rightwards
+        {2, 0, "path_corner_2", 90},  // the turn down
+        {2, 1, "path_end_x", 0},      // the end: only its upper neighbour, entered downwards
+        {0, 2, "water_t_full", 180},  // the border counts as water: open only upwards and up-right
+        {1, 3, "water_t_full", 90},   // open to the right and up-right
+    };
+    for (const Case& c : cases) {
+        const TileMapVisual* visual = view.layers().cellVisual(c.column, c.row);
+        ASSERT_NE(visual, nullptr);
+        EXPECT_EQ(std::string(visual->part.c_str()), c.part) << c.column << "," << c.row;
+        EXPECT_EQ(visual->rotation, c.rotation) << c.column << "," << c.row;
+    }
+    EXPECT_TRUE(tile_cells::pathDirections().empty()); // a full build leaves no traced cells behind
 }
 
 TEST_F(TileMapViewBuildTest, TheEditorMarksEmptyCellsOnlyWhenItMayEditThem) {

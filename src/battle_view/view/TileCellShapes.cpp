@@ -127,4 +127,106 @@ void blobPartName(const TileMap* map, const TileKind* kind, int32_t column, int3
     blobPiece(blobMask(map, kind, column, row, outsideValue), name, rotation);
 }
 
+PathDirections& pathDirections() {
+    static PathDirections directions;
+    return directions;
+}
+
+namespace {
+
+bool tilePathHas(const TileMap* map, const TileKind* kind, int32_t column, int32_t row) {
+    return cellHasTile(map, kind, column, row, false);
+}
+
+int32_t tilePathLimit(const TileMap* map) {
+    return map != nullptr ? map->width() * map->height() + 1 : 0;
+}
+
+} // namespace
+
+int32_t findPathTurn(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, int32_t stepX,
+                     int32_t stepY) {
+    // The walk stays inside the map: a cell beyond it never holds the kind.
+    for (int32_t n = tilePathLimit(map); n > 0 && tilePathHas(map, kind, column + stepX, row + stepY); --n) {
+        column += stepX;
+        row += stepY;
+    }
+    if (tilePathHas(map, kind, column - stepY, row + stepX)) {
+        return 1;
+    }
+    return tilePathHas(map, kind, column + stepY, row - stepX) ? -1 : 0;
+}
+
+void followPath(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, int32_t stepX,
+                int32_t stepY, int32_t direction) {
+    PathDirections& directions = pathDirections();
+    for (int32_t n = tilePathLimit(map); n > 0; --n) {
+        if (!directions.emplace(std::make_pair(column, row), direction).second) {
+            return; // reached a traced cell
+        }
+        if (tilePathHas(map, kind, column + stepX, row + stepY)) {
+            // straight on
+        } else if (tilePathHas(map, kind, column - stepY, row + stepX)) {
+            const int32_t x = stepX;
+            stepX = -stepY;
+            stepY = x;
+            direction = (direction + 1) % 4;
+        } else if (tilePathHas(map, kind, column + stepY, row - stepX)) {
+            const int32_t x = stepX;
+            stepX = stepY;
+            stepY = -x;
+            direction = (direction + 3) % 4;
+        } else {
+            return;
+        }
+        column += stepX;
+        row += stepY;
+    }
+}
+
+void tracePathFrom(const TileMap* map, const TileKind* kind, int32_t column, int32_t row) {
+    PathDirections& directions = pathDirections();
+    if (map == nullptr || directions.count({column, row}) != 0) {
+        return;
+    }
+    const bool right = tilePathHas(map, kind, column + 1, row);
+    const bool down = tilePathHas(map, kind, column, row + 1);
+    if (right && down) {
+        directions[{column, row}] = 3;
+        followPath(map, kind, column + 1, row, 1, 0, 0);
+        followPath(map, kind, column, row + 1, 0, 1, 3);
+    } else if (right) {
+        const int32_t turn = findPathTurn(map, kind, column + 1, row, 1, 0);
+        const int32_t d = turn == 1 ? 0 : turn == -1 ? 2 : (row < map->height() / 2 ? 0 : 2);
+        directions[{column, row}] = d;
+        followPath(map, kind, column + 1, row, 1, 0, d);
+    } else if (down) {
+        const int32_t turn = findPathTurn(map, kind, column, row + 1, 0, 1);
+        const int32_t d = turn == 1 ? 1 : turn == -1 ? 3 : (column < map->width() / 2 ? 1 : 3);
+        directions[{column, row}] = d;
+        followPath(map, kind, column, row + 1, 0, 1, d);
+    }
+}
+
+void pathPiece(int32_t mask, int32_t d, bool firstStraight, String& piece, int32_t& rotation) {
+    const char* name = "path_end_x";
+    const char* straight = firstStraight ? "path_straight_1" : "path_straight_2";
+    switch (mask) {
+    case 0: name = "path_end_x"; rotation = 0; break;
+    case 1: name = d == 3 ? "path_end_x" : "path_end_y"; rotation = 180; break;
+    case 2: name = d == 2 ? "path_end_x" : "path_end_y"; rotation = 270; break;
+    case 3: name = d == 2 ? "path_corner_1" : "path_corner_2"; rotation = d == 1 || d == 2 ? 0 : 180; break;
+    case 4: name = d == 0 ? "path_end_x" : "path_end_y"; rotation = 90; break;
+    case 5: name = d == 3 ? "path_corner_1" : "path_corner_2"; rotation = d == 2 || d == 3 ? 270 : 90; break;
+    case 8: name = d == 1 ? "path_end_x" : "path_end_y"; rotation = 0; break;
+    case 9:
+    case 11:
+    case 13: name = straight; rotation = d == 1 ? 90 : 270; break;
+    case 10: name = d == 1 ? "path_corner_1" : "path_corner_2"; rotation = d == 1 ? 90 : 270; break;
+    case 12: name = d != 0 ? "path_corner_2" : "path_corner_1"; rotation = d == 1 || d == 2 ? 0 : 180; break;
+    default: name = straight; rotation = d == 2 ? 0 : 180; break; // 6, 7, 14, 15
+    }
+    piece = String(name);
+}
+
 } // namespace ql::tile_cells

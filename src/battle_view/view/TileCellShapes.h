@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
 
 #include "core/String.h"
 
@@ -40,6 +42,26 @@ bool blobPiece(int32_t mask, String& name, int32_t& rotation);
 // blobMask then blobPiece.
 void blobPartName(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, String& name,
                   int32_t& rotation, bool outsideValue);
+
+// Path tiles: the direction (0 to 3) each traced cell of a path was entered with. A turn from the step
+// (sx, sy) to (-sy, sx) adds 1, a turn to (sy, -sx) adds 3 (modulo 4). One map for the process: a full
+// build of the view clears it at its end; the editor removes a cell when a path tile is placed there.
+using PathDirections = std::map<std::pair<int32_t, int32_t>, int32_t>;
+PathDirections& pathDirections();
+
+// From (column, row) along (stepX, stepY) while the next cell holds the kind; at the last such cell: +1
+// when the cell to the left of the step holds it, else -1 when the one to the right does, else 0.
+int32_t findPathTurn(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, int32_t stepX,
+                     int32_t stepY);
+// Records `direction` for each cell of the path from (column, row) on, turning where the path turns,
+// until a cell already has a direction or the path ends.
+void followPath(const TileMap* map, const TileKind* kind, int32_t column, int32_t row, int32_t stepX,
+                int32_t stepY, int32_t direction);
+// Traces the path through the cell when it has no direction yet (from its right and lower neighbours).
+void tracePathFrom(const TileMap* map, const TileKind* kind, int32_t column, int32_t row);
+// The piece of a path cell and its turn, from its neighbour mask m = up × 8 + left × 4 + right × 2 + down
+// and its direction d; `firstStraight` picks the first of the two straight pieces.
+void pathPiece(int32_t mask, int32_t direction, bool firstStraight, String& piece, int32_t& rotation);
 
 } // namespace tile_cells
 } // namespace ql

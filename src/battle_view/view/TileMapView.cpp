@@ -11,6 +11,7 @@
 #include "battle/TileMap.h"
 #include "battle_view/view/BattleViewShapes.h"
 #include "battle_view/view/TileCellShapes.h"
+#include "data/GameData.h"
 #include "data/rows/Table27Data.h"
 #include "data/rows/Table47Data.h"
 #include "home/HomeModel.h"
@@ -138,6 +139,11 @@ const String& TileMapView::blobCategory() {
     return name;
 }
 
+const String& TileMapView::pathKindName() {
+    static const String name("path");
+    return name;
+}
+
 const String& TileMapView::blobPartPrefix() {
     static const String prefix("water_");
     return prefix;
@@ -154,7 +160,18 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
     visual.column = column;
     visual.row = row;
     size = 0.5f;
-    if (category == blobCategory()) {
+    if (kind->row != nullptr && kind->row->getName() == pathKindName()) {
+        // A piece of the path through the cell, turned the way the path runs.
+        tile_cells::tracePathFrom(map_, kind, column, row);
+        const auto found = tile_cells::pathDirections().find({column, row});
+        const int32_t d = found != tile_cells::pathDirections().end() ? found->second : 0;
+        const auto has = [&](int32_t dx, int32_t dy) {
+            return tile_cells::cellHasTile(map_, kind, column + dx, row + dy, false) ? 1 : 0;
+        };
+        const int32_t m = has(0, -1) * 8 + has(-1, 0) * 4 + has(1, 0) * 2 + has(0, 1);
+        const bool firstStraight = editorBuild_ || ((column + row) & 1) != 0 || (std::rand() & 1) != 0;
+        tile_cells::pathPiece(m, d, firstStraight, visual.part, visual.rotation);
+    } else if (category == blobCategory()) {
         // Joined to the neighbours of the same kind; the map's border counts as more of it.
         String piece;
         int32_t rotation = 0;
@@ -169,6 +186,7 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
 void TileMapView::beginBuild(const TileMap* map, const Table47Data* tileSetRow, bool viewOnly) {
     map_ = map;
     tileSetRow_ = tileSetRow;
+    editorBuild_ = false;
     viewOnly_ = viewOnly;
     width_ = map != nullptr ? map->width() : 0;
     height_ = map != nullptr ? map->height() : 0;
@@ -290,6 +308,7 @@ int32_t TileMapView::refreshChangedCells() {
 void TileMapView::buildForBattle(const TileMap* map, const Table47Data* tileSetRow, bool viewOnly) {
     beginBuild(map, tileSetRow, viewOnly);
     visitCells(false, 0);
+    tile_cells::pathDirections().clear();
     buildEnvironment();
     buildTileQuads();
 }
@@ -297,7 +316,9 @@ void TileMapView::buildForBattle(const TileMap* map, const Table47Data* tileSetR
 void TileMapView::buildForEditor(const TileMap* map, const Table47Data* tileSetRow, bool viewOnly,
                                  int32_t gameMode) {
     beginBuild(map, tileSetRow, viewOnly);
+    editorBuild_ = true;
     visitCells(true, gameMode);
+    tile_cells::pathDirections().clear();
     buildEnvironment();
     buildTileQuads();
 }

@@ -155,6 +155,8 @@ public:
     // its part names.
     static const String& blobCategory();
     static const String& blobPartPrefix();
+    // The name of the tile row whose cells show pieces of a path.
+    static const String& pathKindName();
     // Follows the cells of the map built for a battle whose kind changed since: a destructible tile gone
     // shows its destroyed look, any other change gets the new kind's visual; the flat tiles are drawn
     // again when any cell changed. Returns the cells that changed.
@@ -214,6 +216,7 @@ private:
     const TileMap* map_;
     const Table47Data* tileSetRow_ = nullptr;
     bool viewOnly_ = false;
+    bool editorBuild_ = false; // the editor keeps each cell's look; a battle varies
     int32_t width_ = 0;
     int32_t height_ = 0;
     CellStore layers_;
