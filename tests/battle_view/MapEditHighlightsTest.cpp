@@ -148,6 +148,25 @@ TEST_F(MapEditHighlightsMapTest, AMapOnlyShownIsLitByTheViewColouringChoice) {
     }
 }
 
+TEST_F(MapEditHighlightsMapTest, RemovingANumberedTileNumbersTheOthersAgainOnTheNextFrame) {
+    const TileKind* numbered = kinds_.bySymbol('g');
+    ASSERT_NE(numbered, nullptr);
+    ASSERT_TRUE(editor_->placeTile(numbered, 1, 1, 0, false, true));
+    ASSERT_TRUE(editor_->placeTile(numbered, 2, 1, 1, false, true));
+    build(false);
+    MapEditHighlights highlights;
+    highlights.update(view_, *editor_, false, 0.016f);
+    EXPECT_EQ(highlights.renumbered, 0);
+    editor_->beginUndoStep();
+    ASSERT_TRUE(editor_->placeTile(kinds_.empty(), 1, 1, -1, false, false));
+    editor_->endUndoStep();
+    ASSERT_TRUE(editor_->numberedChanged());
+    highlights.update(view_, *editor_, false, 0.016f);
+    EXPECT_EQ(highlights.renumbered, 1);
+    EXPECT_EQ(editor_->linkAt(2, 1), 0);
+    EXPECT_FALSE(editor_->numberedChanged());
+}
+
 TEST_F(MapEditHighlightsMapTest, MarkedCellsBlinkRedAndRelatedCellsWhiteExceptWhilePainting) {
     build(false);
     editor_->addMark(2 + 3 * 21, 1);

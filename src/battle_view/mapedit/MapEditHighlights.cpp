@@ -45,9 +45,12 @@ void MapEditHighlights::setFloorColour(TileMapVisual& visual, bool onAxis) const
                                      : std::array<int32_t, 3>{floorR * 2 / 3, floorG * 2 / 3, floorB * 2 / 3});
 }
 
-void MapEditHighlights::update(TileMapView& view, const MapEditController& editor, bool viewOnly, float dt) {
+void MapEditHighlights::update(TileMapView& view, MapEditController& editor, bool viewOnly, float dt) {
     blinkTime += std::isfinite(dt) ? dt : 0.0f;
     const float s = std::sin(10.0f * blinkTime);
+    if (editor.numberedChanged()) {
+        renumbered += editor.renumberTiles();
+    }
     const int32_t width = std::min(editor.width(), view.width());
     const int32_t height = std::min(editor.height(), view.height());
     const TileKind* empty = editor.kinds().empty();

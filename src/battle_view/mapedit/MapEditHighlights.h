@@ -9,7 +9,9 @@
 // 128), else, with floor colouring on, the floor shows the symmetry axes in the arena's floor colour, else
 // the empty cell's visual is hidden; a cell holding a tile is shown untinted and, in a map only shown,
 // lit by the view-colouring choice. Every frame (except while painting) the marked invalid cells blink red
-// and the cells related to them blink white, with s = sin(10 × the summed frame time).
+// and the cells related to them blink white, with s = sin(10 × the summed frame time). An edit that
+// removed or replaced a numbered tile has the others numbered again (MapEditController::renumberTiles)
+// before the tint.
 
 namespace ql {
 
@@ -35,8 +37,10 @@ struct MapEditHighlights {
     int32_t forbiddenCells = 0;
     int32_t floorCells = 0;
     int32_t blinkingCells = 0;
+    int32_t renumbered = 0;
 
-    void update(TileMapView& view, const MapEditController& editor, bool viewOnly, float dt);
+    // Steps the tint; numbered tiles are numbered again first when an edit changed them.
+    void update(TileMapView& view, MapEditController& editor, bool viewOnly, float dt);
     // Whether the cell lies on a symmetry axis drawn by the floor colouring (c = width / 2; a square map's
     // axes are two cells wide when they fall between cells).
     static bool onFloorAxis(int32_t width, int32_t height, int32_t symmetry, int32_t column, int32_t row);
