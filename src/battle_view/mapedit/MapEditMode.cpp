@@ -219,6 +219,9 @@ bool MapEditMode::openFirstDocument() {
         return false;
     }
     logic->saveNow = logic->saveNow || saveNow;
+    if (controller != nullptr) {
+        controller->rebuildView(); // the opened map may have another size
+    }
     return true;
 }
 

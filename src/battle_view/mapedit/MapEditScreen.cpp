@@ -103,6 +103,24 @@ void MapEditScreen::rebuildView() {
     mode_.highlights.refreshHighlights = true;
 }
 
+void MapEditScreen::onTouchBeganAt(const TouchEvent& event) {
+    mode_.highlights.painting = false;
+    placeAt(event.x, event.y);
+}
+
+void MapEditScreen::onTouchMovedAt(const TouchEvent& event) {
+    mode_.highlights.painting = true;
+    placeAt(event.x, event.y);
+}
+
+void MapEditScreen::onTouch3(int) {
+    mode_.highlights.painting = false;
+}
+
+void MapEditScreen::onTouchCancelled(int) {
+    mode_.highlights.painting = false;
+}
+
 bool MapEditScreen::select(int i) {
     MapEditLogic* logic = mode_.logic.get();
     if (logic == nullptr || logic->editor() == nullptr || i < 0 || i >= static_cast<int>(selection_.size())) {

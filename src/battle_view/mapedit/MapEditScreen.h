@@ -36,8 +36,11 @@ public:
     void enter() override;
     void leave() override;
     void update(float screenDt, float dt) override;
-    void onTouchBeganAt(const TouchEvent& event) override { placeAt(event.x, event.y); }
-    void onTouchMovedAt(const TouchEvent& event) override { placeAt(event.x, event.y); }
+    // A touch places where it begins; moving it paints a line (the marks keep their tint meanwhile).
+    void onTouchBeganAt(const TouchEvent& event) override;
+    void onTouchMovedAt(const TouchEvent& event) override;
+    void onTouch3(int touchId) override;
+    void onTouchCancelled(int touchId) override;
 
     // Selects entry i (its tile kind becomes the editor's); false outside the list.
     bool select(int i);
@@ -51,9 +54,10 @@ public:
     int32_t refusals = 0;
     float shownTime = 0.0f;
 
-private:
     // A full build of the view from the edited map; the highlights are tinted again.
     void rebuildView();
+
+private:
 
     MapEditMode& mode_;
     std::unique_ptr<TileMapView> view_;
