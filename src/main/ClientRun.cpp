@@ -213,10 +213,16 @@ void editMap(ql::MapEditMode& mode, double t) {
         screen->placeAt(width * tap[0], height * tap[1]);
     }
     const std::string text = editor->writeMapText();
+    mode.update(static_cast<float>(t), 1.0f / 60.0f); // one frame: the cells are tinted for the selection
+    const ql::TileMapView* view = screen->view();
     std::printf("[%7.3f] map editor opened by the server (value %d): %zu tile rows, %d x %d map, %d placements "
                 "(%d refused), %zu bytes of map text\n",
                 t, mode.logic->value, screen->selection().size(), editor->width(), editor->height(),
                 screen->placements, screen->refusals, text.size());
+    std::printf("[%7.3f] map editor view: %d cell visuals, %d empty cells darkened where the tile may not stand, "
+                "%d marked cells blinking\n",
+                t, view != nullptr ? view->layers().visualCount() : 0, mode.highlights.forbiddenCells,
+                mode.highlights.blinkingCells);
     std::fflush(stdout);
 }
 

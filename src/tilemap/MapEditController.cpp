@@ -569,6 +569,55 @@ int32_t MapEditController::nextNumberedIndex(const TileKind* kind) const {
     return -1;
 }
 
+int32_t MapEditController::renumberTiles() {
+    numberedChanged_ = false;
+    constexpr int32_t kNumbers = 20;
+    int32_t first[kNumbers];
+    for (int32_t n = 0; n < kNumbers; ++n) {
+        first[n] = -1;
+        for (int32_t i = 0; i < map_.cellCount() && first[n] < 0; ++i) {
+            const int32_t column = i % map_.width();
+            const int32_t row = i / map_.width();
+            if (symbolAt(column, row) == kNumbered && linkAt(column, row) == n) {
+                first[n] = i;
+            }
+        }
+    }
+    // The numbers in use, in order, without gaps.
+    int32_t packed = 0;
+    for (int32_t n = 0; n < kNumbers; ++n) {
+        if (first[n] >= 0) {
+            first[packed++] = first[n];
+        }
+    }
+    int32_t changed = 0;
+    for (int32_t i = 0; i < packed; ++i) {
+        const int32_t column = first[i] % map_.width();
+        const int32_t row = first[i] / map_.width();
+        const int32_t old = linkAt(column, row);
+        if (symbolAt(column, row) != kNumbered || old == i) {
+            continue;
+        }
+        if (stepIndex_ < 0) {
+            beginUndoStep();
+        }
+        Placement record;
+        record.replaced[0] = {column, row, kindAt(column, row), old};
+        record.replacedCount = 1;
+        record.column = column;
+        record.row = row;
+        record.kind = kindAt(column, row);
+        record.link = i;
+        steps_[static_cast<size_t>(stepIndex_)].push_back(record);
+        links_[static_cast<size_t>(first[i])] = i;
+        ++changed;
+    }
+    if (changed > 0) {
+        changed_ = true;
+    }
+    return changed;
+}
+
 void MapEditController::beginUndoStep() {
     ++stepIndex_;
     steps_.resize(static_cast<size_t>(stepIndex_ + 1));

@@ -145,6 +145,10 @@ public:
     bool isChanged() const { return changed_; }
     void clearChanged() { changed_ = false; }
     bool numberedChanged() const { return numberedChanged_; }
+    // Numbers the numbered tiles 0, 1, 2 … again in the order of their old numbers (the first cell of
+    // each number 0 to 19 counts), each change recorded in the current undo step; clears
+    // numberedChanged(). Returns the tiles renumbered.
+    int32_t renumberTiles();
     int32_t lastCell() const { return lastCell_; }
 
 private:

@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "GlTestSupport.h"
-#include "PngImage.h"
+#include "StageImageSupport.h"
 #include "TestSupport.h"
 #include "battle/LocalBattle.h"
 #include "battle_view/state/BattleMode.h"
@@ -44,47 +43,9 @@ protected:
         if (device_) device_->shutdown();
     }
 
-    RgbaImage draw(Stage& stage) {
-        auto target = device_->createRenderTarget(kWidth, kHeight, PixelFormat::kRgba8, PixelFormat::kDepth24Stencil8,
-                                                  2, 0, 1);
-        RenderPassDesc passDesc;
-        passDesc.colorAttachments[0].loadAction = 2;
-        passDesc.colorAttachments[0].storeAction = 1;
-        passDesc.colorAttachments[0].clearValue = 0x000000FFu;
-        passDesc.depthAttachment.loadAction = 2;
-        passDesc.stencilAttachment.loadAction = 2;
-        auto commands = device_->mainCommandQueue()->commandBuffer();
-        auto encoder = commands->renderEncoder(device_->createPassDescription(passDesc), target);
-        BatchRenderer renderer(device_);
-        renderer.setPipelineResolver([this](uint32_t, bool colourWrites) {
-            auto& slot = pipelines_[colourWrites ? 1 : 0];
-            if (!slot) {
-                RenderPipelineDesc desc = colorPipelineDesc(*device_);
-                desc.vertexLayouts[0].stride = sizeof(BatchVertex);
-                desc.vertexLayouts[0].attributes[1].offset = 16;
-                desc.depthFormat = desc.stencilFormat = PixelFormat::kDepth24Stencil8;
-                if (!colourWrites) desc.colorAttachments[0].writeMask = 0;
-                slot = device_->createRenderPipeline(desc);
-            }
-            return slot;
-        });
-        pushRenderContext(encoder);
-        renderer.beginFrame(kWidth, kHeight);
-        stage.drawFrame(renderer, kWidth, kHeight, 0.0f);
-        renderer.flush();
-        renderer.endFrame();
-        popRenderContext();
-        encoder->endEncoding();
-        commands->commit();
-        commands->waitUntilCompleted();
-        RgbaImage image{kWidth, kHeight, std::vector<uint8_t>(kWidth * kHeight * 4)};
-        auto* gl = static_cast<GlFramebuffer*>(target.get());
-        EXPECT_TRUE(gl->readPixels(0, 0, kWidth, kHeight, image.pixels.data(), image.pixels.size(), kWidth * 4));
-        return image;
-    }
+    RgbaImage draw(Stage& stage) { return drawStageImage(device_, stage, kWidth, kHeight); }
 
     std::shared_ptr<GlContext> device_;
-    std::array<std::shared_ptr<RenderPipelineState>, 2> pipelines_;
 };
 
 std::array<int, 4> pixel(const RgbaImage& image, float x, float y) {

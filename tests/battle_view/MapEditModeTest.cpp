@@ -12,7 +12,7 @@
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditMode.h"
 #include "battle_view/mapedit/MapEditScreen.h"
-#include "battle_view/mapedit/TileMapView.h"
+#include "battle_view/view/TileMapView.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -139,6 +139,22 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     EXPECT_FALSE(screen.placeAt(width * 0.5f, height * 0.4f));
     EXPECT_EQ(screen.refusals, refusalsBefore);
 
+    // A moving touch paints: the marks keep their tint until the touch ends or is cancelled.
+    TouchEvent touch;
+    touch.x = width * 0.3f;
+    touch.y = height * 0.4f;
+    struct Step {
+        int kind; // 0 began, 1 moved, 2 ended, 3 cancelled
+        bool painting;
+    };
+    for (const Step step : {Step{0, false}, Step{1, true}, Step{2, false}, Step{1, true}, Step{3, false}}) {
+        if (step.kind == 0) screen.onTouchBeganAt(touch);
+        if (step.kind == 1) screen.onTouchMovedAt(touch);
+        if (step.kind == 2) screen.onTouch3(touch.touchId);
+        if (step.kind == 3) screen.onTouchCancelled(touch.touchId);
+        EXPECT_EQ(mode->highlights.painting, step.painting) << step.kind;
+    }
+
     // The server's answers to a saved map: {result, quiet, saved value kept}.
     const struct {
         int32_t result;
@@ -168,6 +184,9 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     ASSERT_TRUE(mode->openFirstDocument());
     EXPECT_TRUE(mode->logic->saveNow);
     EXPECT_EQ(editor.width(), opened->getWidth());
+    // The view follows the opened map.
+    EXPECT_EQ(screen.view()->width(), editor.width());
+    EXPECT_EQ(screen.view()->height(), editor.height());
     // The shipped duel template breaks the map rules (walls in the centre, one-cell gaps at the border):
     // the edited map becomes an open arena with the duel's three start tiles a side before the frame.
     for (int32_t r = 0; r < editor.height(); ++r) {

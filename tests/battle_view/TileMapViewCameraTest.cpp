@@ -1,4 +1,4 @@
-#include "battle_view/mapedit/TileMapView.h"
+#include "battle_view/view/TileMapView.h"
 
 #include <gtest/gtest.h>
 

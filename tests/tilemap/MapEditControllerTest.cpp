@@ -216,6 +216,43 @@ TEST_F(MapEditControllerTest, NumberedIndices) {
     EXPECT_EQ(edit.nextNumberedIndex(kind('g')), 3);
 }
 
+TEST_F(MapEditControllerTest, NumberedTilesAreNumberedAgainInTheirOrderAndTheChangesCanBeUndone) {
+    edit.setGameMode(20);
+    edit.resize(30, 5);
+    // Tiles numbered 0, 2 and 5 (placed out of order), and a second tile of number 2 further on.
+    const struct {
+        int column, link;
+    } placed[] = {{7, 5}, {1, 0}, {4, 2}, {9, 2}};
+    for (const auto& p : placed) {
+        ASSERT_TRUE(edit.placeTile(kind('g'), p.column, 1, p.link, false, true));
+    }
+    EXPECT_EQ(edit.undoStepIndex(), -1); // forced placements record nothing
+    EXPECT_EQ(edit.renumberTiles(), 2);
+    EXPECT_FALSE(edit.numberedChanged());
+    const struct {
+        int column, link;
+    } expected[] = {{1, 0}, {4, 1}, {7, 2}, {9, 2}}; // only the first cell of a number counts
+    for (const auto& e : expected) {
+        EXPECT_EQ(edit.linkAt(e.column, 1), e.link) << e.column;
+    }
+    ASSERT_EQ(edit.undoStepIndex(), 0);
+    const auto& step = edit.undoStep(0);
+    ASSERT_EQ(step.size(), 2u);
+    EXPECT_EQ(step.back().column, 7);
+    EXPECT_EQ(step.back().link, 2);
+    EXPECT_EQ(step.back().replaced[0].link, 5);
+    // Numbered as they are: nothing changes.
+    EXPECT_EQ(edit.renumberTiles(), 0);
+    // Undone, the old numbers are back.
+    ASSERT_TRUE(edit.undo());
+    EXPECT_EQ(edit.linkAt(4, 1), 2);
+    EXPECT_EQ(edit.linkAt(7, 1), 5);
+    EXPECT_EQ(edit.linkAt(1, 1), 0);
+    // An empty map has nothing to renumber.
+    edit.resize(3, 3);
+    EXPECT_EQ(edit.renumberTiles(), 0);
+}
+
 TEST_F(MapEditControllerTest, InvalidCellMarks) {
     edit.setGameMode(20);
     paint(teamRows());

@@ -182,6 +182,10 @@ void MapEditMode::update(float, float dt) {
     }
     if (controller != nullptr) {
         controller->update(lastLogicStep, dt);
+        MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
+        if (editor != nullptr && controller->view() != nullptr) {
+            highlights.update(*controller->view(), *editor, logic->context.viewOnly, dt);
+        }
     }
     if (logic != nullptr && logic->saveNow && controllerEntered) {
         save(); // the first text of a document opened empty
@@ -215,6 +219,9 @@ bool MapEditMode::openFirstDocument() {
         return false;
     }
     logic->saveNow = logic->saveNow || saveNow;
+    if (controller != nullptr) {
+        controller->rebuildView(); // the opened map may have another size
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/Mode.h"
+#include "battle_view/mapedit/MapEditHighlights.h"
 #include "core/String.h"
 #include "net/CatalogueMessage.h"
 
@@ -78,6 +79,8 @@ public:
     bool save();
     // Saves sent (12103 messages handed to the message manager, or made without one).
     int32_t savesSent = 0;
+    // The tint of the edited map's cell visuals, stepped every frame.
+    MapEditHighlights highlights;
 
     int32_t state = 0;
     std::unique_ptr<MapEditScreen> controller;

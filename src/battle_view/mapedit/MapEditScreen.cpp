@@ -6,6 +6,8 @@
 #include "app/SoundManager.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditMode.h"
+#include "data/rows/Table15Data.h"
+#include "data/rows/Table47Data.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -42,6 +44,7 @@ void MapEditScreen::enter() {
     MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
     view_ = std::make_unique<TileMapView>(editor != nullptr ? &editor->map() : nullptr);
     view_->tileFlag = true;
+    rebuildView();
     if (editor != nullptr) {
         cameraFocus_ = {static_cast<float>(editor->width()) * TileMapView::kUnitsPerTile * 0.5f,
                         static_cast<float>(editor->height()) * TileMapView::kUnitsPerTile * 0.5f};
@@ -88,6 +91,36 @@ void MapEditScreen::update(float screenDt, float) {
     }
 }
 
+void MapEditScreen::rebuildView() {
+    MapEditLogic* logic = mode_.logic.get();
+    MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
+    if (editor == nullptr || view_ == nullptr) {
+        return;
+    }
+    const Table15Data* location = logic->context.targetLocation;
+    view_->buildForEditor(&editor->map(), location != nullptr ? location->getRef1().get() : nullptr,
+                          logic->context.viewOnly, editor->gameMode());
+    mode_.highlights.refreshHighlights = true;
+}
+
+void MapEditScreen::onTouchBeganAt(const TouchEvent& event) {
+    mode_.highlights.painting = false;
+    placeAt(event.x, event.y);
+}
+
+void MapEditScreen::onTouchMovedAt(const TouchEvent& event) {
+    mode_.highlights.painting = true;
+    placeAt(event.x, event.y);
+}
+
+void MapEditScreen::onTouch3(int) {
+    mode_.highlights.painting = false;
+}
+
+void MapEditScreen::onTouchCancelled(int) {
+    mode_.highlights.painting = false;
+}
+
 bool MapEditScreen::select(int i) {
     MapEditLogic* logic = mode_.logic.get();
     if (logic == nullptr || logic->editor() == nullptr || i < 0 || i >= static_cast<int>(selection_.size())) {
@@ -97,6 +130,7 @@ bool MapEditScreen::select(int i) {
         const TileKind* kind = logic->kinds().bySymbol(symbol);
         if (kind != nullptr && kind->row == selection_[static_cast<size_t>(i)].row) {
             logic->editor()->selectKind(kind);
+            mode_.highlights.refreshHighlights = true; // where the new kind may not stand
             return true;
         }
     }
@@ -129,6 +163,7 @@ bool MapEditScreen::placeAt(float x, float y) {
     }
     editor->afterEdit();
     ++placements;
+    rebuildView();
     return true;
 }
 

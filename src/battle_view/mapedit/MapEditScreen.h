@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/ModeController.h"
-#include "battle_view/mapedit/TileMapView.h"
+#include "battle_view/view/TileMapView.h"
 
 // The map-editing mode's controller: the editing screen as far as the framework sees it. It has no logic
 // to listen to (its owner is the mode, without logic). Entering makes the view of the edited map, centred
@@ -36,8 +36,11 @@ public:
     void enter() override;
     void leave() override;
     void update(float screenDt, float dt) override;
-    void onTouchBeganAt(const TouchEvent& event) override { placeAt(event.x, event.y); }
-    void onTouchMovedAt(const TouchEvent& event) override { placeAt(event.x, event.y); }
+    // A touch places where it begins; moving it paints a line (the marks keep their tint meanwhile).
+    void onTouchBeganAt(const TouchEvent& event) override;
+    void onTouchMovedAt(const TouchEvent& event) override;
+    void onTouch3(int touchId) override;
+    void onTouchCancelled(int touchId) override;
 
     // Selects entry i (its tile kind becomes the editor's); false outside the list.
     bool select(int i);
@@ -46,11 +49,16 @@ public:
     bool placeAt(float x, float y);
     const std::vector<SelectionEntry>& selection() const { return selection_; }
     const TileMapView* view() const { return view_.get(); }
+    TileMapView* view() { return view_.get(); }
     int32_t placements = 0;
     int32_t refusals = 0;
     float shownTime = 0.0f;
 
+    // A full build of the view from the edited map; the highlights are tinted again.
+    void rebuildView();
+
 private:
+
     MapEditMode& mode_;
     std::unique_ptr<TileMapView> view_;
     Vector2 cameraFocus_; // the map's centre in logic units: what the view's camera looks at

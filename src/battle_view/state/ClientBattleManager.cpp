@@ -14,6 +14,7 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/view/BattleViewLayers.h"
+#include "data/rows/Table47Data.h"
 #include "ui/Stage.h"
 
 namespace ql {
@@ -95,7 +96,7 @@ void ClientBattleManager::enter() {
     // The display tree: the mode line only in game mode 5, the gadget's range only with a gadget.
     const ClientBattleState* s = state();
     view = std::make_unique<BattleViewLayers>(s != nullptr && s->gameMode == 5, playerHasGadget);
-    view->setMap(map);
+    view->setMap(map, s != nullptr ? dynamic_cast<const Table47Data*>(s->getLocationRow()) : nullptr);
     if (GameInstance* game = GameInstance::current(); game != nullptr && game->getStage() != nullptr) {
         view->attachTo(game->getStage()->root());
     }

@@ -108,14 +108,15 @@ void BattleViewLayers::attachTo(Sprite& parent) {
     parent.addChild(&overlayLayer);
 }
 
-void BattleViewLayers::setMap(const TileMap* map) {
-    tileMapView.build(map);
-    mapWidth_ = map != nullptr ? static_cast<float>(map->width()) * TileMapSprite::kTileWidth : 0.0f;
-    mapHeight_ = map != nullptr ? static_cast<float>(map->height()) * TileMapSprite::kTileHeight : 0.0f;
+void BattleViewLayers::setMap(const TileMap* map, const Table47Data* tileSetRow) {
+    tileMapView.buildForBattle(map, tileSetRow, false);
+    mapWidth_ = static_cast<float>(tileMapView.width()) * TileMapView::kTileWidth;
+    mapHeight_ = static_cast<float>(tileMapView.height()) * TileMapView::kTileHeight;
 }
 
 void BattleViewLayers::update(const BattleViewFrame& f) {
     ++frames;
+    tileMapView.refreshChangedCells(); // broken and regrown tiles
     worldLayer.setVisible(!f.hideView);
     overlayLayer.setVisible(!f.hideView);
     // The camera: the focus (or the arena's centre) at the middle of the screen, at the zoom.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle_view/view/BattleViewShapes.h"
+#include "battle_view/view/TileMapView.h"
 #include "ui/DisplayObject.h"
 #include "ui/MeshShape.h"
 
@@ -17,6 +18,8 @@
 // Main thread only.
 
 namespace ql {
+
+class Table47Data;
 
 class TileMap;
 
@@ -91,13 +94,13 @@ public:
     BattleViewLayers& operator=(const BattleViewLayers&) = delete;
 
     // The arena's tiles (again after tiles changed).
-    void setMap(const TileMap* map);
+    void setMap(const TileMap* map, const Table47Data* tileSetRow = nullptr);
     void update(const BattleViewFrame& frame);
     // The two layers in the parent (the stage's root): the world layer below the overlay.
     void attachTo(Sprite& parent);
 
     Sprite worldLayer;
-    TileMapSprite tileMapView;
+    TileMapView tileMapView;
     Sprite footprintLayer;
     std::array<DiscShape, 64> footprintDiscs;
     Sprite characterLayer;

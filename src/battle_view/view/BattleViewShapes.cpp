@@ -2,9 +2,6 @@
 
 #include <cmath>
 
-#include "battle/TileCell.h"
-#include "battle/TileKind.h"
-#include "battle/TileMap.h"
 
 namespace ql {
 
@@ -51,16 +48,12 @@ void LineStripShape::build() {
     reserveScratch();
 }
 
-namespace {
-
-void setQuad(ShapeStrip& strip, float x0, float y0, float x1, float y1) {
+void setShapeQuad(ShapeStrip& strip, float x0, float y0, float x1, float y1) {
     strip.vertices[0].setPosition(x0, y0);
     strip.vertices[1].setPosition(x1, y0);
     strip.vertices[2].setPosition(x0, y1);
     strip.vertices[3].setPosition(x1, y1);
 }
-
-} // namespace
 
 void DiscShape::setRadius(float radius, float aspect) {
     if (radius == radius_ && aspect == aspect_) {
@@ -90,45 +83,7 @@ void RectShape::setSize(float width, float height) {
     width_ = width;
     height_ = height;
     clearStrips();
-    setQuad(addStrip(4), 0.0f, 0.0f, width, height);
-    reserveScratch();
-}
-
-void TileMapSprite::build(const TileMap* map) {
-    clearStrips();
-    walls_ = others_ = 0;
-    if (map == nullptr || map->width() <= 0 || map->height() <= 0 ||
-        int64_t{map->width()} * map->height() > kMaxTiles) {
-        reserveScratch();
-        return;
-    }
-    const float width = static_cast<float>(map->width()) * kTileWidth;
-    const float height = static_cast<float>(map->height()) * kTileHeight;
-    ShapeStrip& floor = addStrip(4);
-    floor.rgba = {0.16f, 0.36f, 0.16f, 1.0f};
-    setQuad(floor, 0.0f, 0.0f, width, height);
-    for (int32_t row = 0; row < map->height(); ++row) {
-        for (int32_t column = 0; column < map->width(); ++column) {
-            const TileCell* cell = map->getCell(column, row);
-            const TileKind* kind = cell != nullptr ? cell->tile : nullptr;
-            if (kind == nullptr || (!kind->blocksMovement && !kind->hides && kind->hazard == 0)) {
-                continue;
-            }
-            ShapeStrip& tile = addStrip(4);
-            if (kind->blocksMovement) {
-                tile.rgba = kind->destructible ? std::array<float, 4>{0.55f, 0.40f, 0.25f, 1.0f}
-                                               : std::array<float, 4>{0.45f, 0.45f, 0.50f, 1.0f};
-                ++walls_;
-            } else {
-                tile.rgba = kind->hides ? std::array<float, 4>{0.10f, 0.55f, 0.20f, 1.0f}
-                                        : std::array<float, 4>{0.60f, 0.20f, 0.60f, 1.0f};
-                ++others_;
-            }
-            const float x = static_cast<float>(column) * kTileWidth;
-            const float y = static_cast<float>(row) * kTileHeight;
-            setQuad(tile, x, y, x + kTileWidth, y + kTileHeight);
-        }
-    }
+    setShapeQuad(addStrip(4), 0.0f, 0.0f, width, height);
     reserveScratch();
 }
 

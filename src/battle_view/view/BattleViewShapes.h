@@ -6,12 +6,13 @@
 #include "ui/MeshShape.h"
 
 // The shapes the battle view draws besides clips: a line strip of a given width along a polyline (the
-// aim paths, the mode line, the tethers) and the arena's tiles as flat quads (the floor in one quad, then
-// one quad per tile that is not floor, coloured by what the tile does). Both rebuild only when told to.
+// aim paths, the mode line, the tethers), discs and rectangles; each rebuilds only when told to (the
+// arena's tiles are TileMapView's).
 
 namespace ql {
 
-class TileMap;
+// The four vertices of a strip as the rectangle (x0, y0) – (x1, y1).
+void setShapeQuad(ShapeStrip& strip, float x0, float y0, float x1, float y1);
 
 // A polyline `width` units wide: each segment a quad across its direction (degenerate joins between
 // segments). Fewer than two points draw nothing.
@@ -58,21 +59,5 @@ private:
     float height_ = -1.0f;
 };
 
-// The arena's tiles in world-layer units (a tile is 300 x 0.16 wide and 300 x 0.12 high).
-class TileMapSprite : public MeshSprite {
-public:
-    static constexpr float kTileWidth = 48.0f;
-    static constexpr float kTileHeight = 36.0f;
-    static constexpr int32_t kMaxTiles = 128 * 128;
-
-    // Rebuilds from the map (null or empty: nothing is drawn).
-    void build(const TileMap* map);
-    int32_t wallTiles() const { return walls_; }
-    int32_t otherTiles() const { return others_; }
-
-private:
-    int32_t walls_ = 0;
-    int32_t others_ = 0;
-};
 
 } // namespace ql

@@ -174,6 +174,14 @@ int Table47Data::getNames2Count() const {
     return row_cells::arraySize(*this, sColumns[kNames2]);
 }
 
+const String& Table47Data::getDecorationModel(int i) const {
+    return row_cells::textAt(*this, sColumns[kNames1], i);
+}
+
+const String& Table47Data::getConditionalModel(int i) const {
+    return row_cells::textAt(*this, sColumns[kNames2], i);
+}
+
 int Table47Data::getListCount(int list) const {
     const ListColumns* columns = listColumns(list);
     return columns != nullptr ? row_cells::arraySize(*this, sColumns[columns->text1]) : 0;

@@ -75,6 +75,12 @@ public:
     int32_t getHeight() const { return cellInt(table47_texts::kHeight); }
     int getNames1Count() const;
     int getNames2Count() const;
+    // The arena view's environment: the view-only and the usual base scenery names (Text39, Text40) and
+    // the model-name entries of the decorations (Names1) and of the conditional scenery (Names2).
+    const String& getEnvNameA() const { return getText39(); }
+    const String& getEnvNameB() const { return getText40(); }
+    const String& getDecorationModel(int i) const;
+    const String& getConditionalModel(int i) const;
 
     // List `list` (1 to kListCount): its entry count and entry i. A list without a second text or a value
     // column, or a list number outside 1..kListCount, reads the empty text and 0 (and counts 0 entries).

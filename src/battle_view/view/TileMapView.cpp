@@ -1,0 +1,509 @@
+#include "battle_view/view/TileMapView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <string_view>
+
+#include "battle/TileCell.h"
+#include "battle/TileKind.h"
+#include "battle/TileMap.h"
+#include "battle_view/view/BattleViewShapes.h"
+#include "battle_view/view/TileCellShapes.h"
+#include "data/GameData.h"
+#include "data/rows/Table27Data.h"
+#include "data/rows/Table47Data.h"
+#include "home/HomeModel.h"
+#include "render/BatchRenderer.h"
+#include "ui/PopupManager.h"
+#include "views3d/VertexListSet.h"
+
+namespace ql {
+
+namespace {
+
+const std::vector<TileMapVisual> kTileMapViewNoLayer;
+
+} // namespace
+
+TileMapViewSettings& tileMapViewSettings() {
+    static TileMapViewSettings settings;
+    return settings;
+}
+
+void CellStore::resize(int32_t width, int32_t height) {
+    for (auto& layer : layers_) {
+        layer.clear();
+    }
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    if (int64_t{width_} * height_ > TileMapView::kMaxTiles) {
+        width_ = height_ = 0;
+    }
+    slots_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), Slot{});
+    layers_[3].reserve(slots_.size());
+}
+
+void CellStore::place(const TileMapVisual& visual) {
+    const int32_t kind = visual.layer >= 0 && visual.layer < kLayerCount ? visual.layer : 3;
+    std::vector<TileMapVisual>& layer = layers_[kind];
+    layer.push_back(visual);
+    layer.back().layer = kind;
+    if (visual.column >= 0 && visual.column < width_ && visual.row >= 0 && visual.row < height_) {
+        slots_[static_cast<size_t>(visual.row) * static_cast<size_t>(width_) + static_cast<size_t>(visual.column)] =
+            Slot{kind, static_cast<int32_t>(layer.size()) - 1};
+    }
+}
+
+const TileMapVisual* CellStore::cellVisual(int32_t column, int32_t row) const {
+    if (column < 0 || column >= width_ || row < 0 || row >= height_) {
+        return nullptr;
+    }
+    const Slot& slot =
+        slots_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column)];
+    return slot.layer >= 0 ? &layers_[slot.layer][static_cast<size_t>(slot.index)] : nullptr;
+}
+
+TileMapVisual* CellStore::cellVisual(int32_t column, int32_t row) {
+    return const_cast<TileMapVisual*>(static_cast<const CellStore&>(*this).cellVisual(column, row));
+}
+
+void CellStore::setCellLit(int32_t column, int32_t row, bool lit) {
+    if (TileMapVisual* visual = cellVisual(column, row)) {
+        visual->lit = lit;
+    }
+}
+
+bool CellStore::setCellDisplaySet(int32_t column, int32_t row, int32_t set) {
+    TileMapVisual* visual = cellVisual(column, row);
+    if (visual == nullptr || set < 0 || set >= kLayerCount || visual->displaySet == set) {
+        return false;
+    }
+    visual->displaySet = set;
+    return true;
+}
+
+bool CellStore::removeCellVisual(int32_t column, int32_t row) {
+    if (cellVisual(column, row) == nullptr) {
+        return false;
+    }
+    const Slot slot = slots_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column)];
+    std::vector<TileMapVisual>& layer = layers_[slot.layer];
+    layer.erase(layer.begin() + slot.index);
+    rebuildCellIndex();
+    return true;
+}
+
+void CellStore::rebuildCellIndex() {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    for (int32_t kind = 0; kind < kLayerCount; ++kind) {
+        const std::vector<TileMapVisual>& layer = layers_[kind];
+        for (size_t i = 0; i < layer.size(); ++i) {
+            const TileMapVisual& v = layer[i];
+            if (v.column >= 0 && v.column < width_ && v.row >= 0 && v.row < height_) {
+                slots_[static_cast<size_t>(v.row) * static_cast<size_t>(width_) + static_cast<size_t>(v.column)] =
+                    Slot{kind, static_cast<int32_t>(i)};
+            }
+        }
+    }
+}
+
+const std::vector<TileMapVisual>& CellStore::layer(int32_t kind) const {
+    return kind >= 0 && kind < kLayerCount ? layers_[kind] : kTileMapViewNoLayer;
+}
+
+int32_t CellStore::visualCount() const {
+    size_t n = 0;
+    for (const auto& layer : layers_) {
+        n += layer.size();
+    }
+    return static_cast<int32_t>(n);
+}
+
+const String& TileMapView::emptyCellMarkerModel() {
+    static const String name("editor_empty_cell");
+    return name;
+}
+
+const String& TileMapView::categoryText(const TileKind* kind) {
+    static const String none;
+    if (kind == nullptr || kind->row == nullptr) {
+        return none;
+    }
+    return static_cast<const Table27Data*>(kind->row)->getKindName();
+}
+
+const String& TileMapView::blobCategory() {
+    static const String name("Water");
+    return name;
+}
+
+const String& TileMapView::pathKindName() {
+    static const String name("path");
+    return name;
+}
+
+const String& TileMapView::blobPartPrefix() {
+    static const String prefix("water_");
+    return prefix;
+}
+
+bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t row, TileMapVisual& visual,
+                                   float& size) const {
+    const String& category = categoryText(kind);
+    if (category.isEmpty()) {
+        return false;
+    }
+    // The kind's graphic: the model of its category, centred on its cell.
+    visual.model = category;
+    visual.column = column;
+    visual.row = row;
+    size = 0.5f;
+    if (kind->row != nullptr && kind->row->getName() == pathKindName()) {
+        // A piece of the path through the cell, turned the way the path runs.
+        tile_cells::tracePathFrom(map_, kind, column, row);
+        const auto found = tile_cells::pathDirections().find({column, row});
+        const int32_t d = found != tile_cells::pathDirections().end() ? found->second : 0;
+        const auto has = [&](int32_t dx, int32_t dy) {
+            return tile_cells::cellHasTile(map_, kind, column + dx, row + dy, false) ? 1 : 0;
+        };
+        const int32_t m = has(0, -1) * 8 + has(-1, 0) * 4 + has(1, 0) * 2 + has(0, 1);
+        const bool firstStraight = editorBuild_ || ((column + row) & 1) != 0 || (std::rand() & 1) != 0;
+        tile_cells::pathPiece(m, d, firstStraight, visual.part, visual.rotation);
+    } else if (category == blobCategory()) {
+        // Joined to the neighbours of the same kind; the map's border counts as more of it.
+        String piece;
+        int32_t rotation = 0;
+        tile_cells::blobPartName(map_, kind, column, row, piece, rotation, true);
+        visual.part = blobPartPrefix() + piece;
+        visual.rotation = rotation;
+        visual.layer = 1;
+    }
+    return true;
+}
+
+void TileMapView::beginBuild(const TileMap* map, const Table47Data* tileSetRow, bool viewOnly) {
+    map_ = map;
+    tileSetRow_ = tileSetRow;
+    editorBuild_ = false;
+    viewOnly_ = viewOnly;
+    width_ = map != nullptr ? map->width() : 0;
+    height_ = map != nullptr ? map->height() : 0;
+    if (width_ <= 0 || height_ <= 0 || int64_t{width_} * height_ > kMaxTiles) {
+        width_ = height_ = 0;
+    }
+    // The home values of the environment rules, kept from the last home seen (a battle has none).
+    if (const HomeModel* home = currentHomeModel()) {
+        tileMapViewSettings().homeValue17 = home->getIntValue(17, 0);
+        tileMapViewSettings().homeValue75 = home->getIntValue(75, 0);
+    }
+    // Variants outside the editor differ between battles.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    layers_.resize(width_, height_);
+    cellDirty_.clear();
+    cellDirty_.reserve(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+}
+
+bool TileMapView::makeCellVisual(const TileKind* kind, int32_t column, int32_t row, TileMapVisual& visual) const {
+    visual.rotation = battleMirrored ? 180 : 0;
+    visual.layer = 3;
+    visual.detail = true;
+    visual.registered = false;
+    float size = 0.5f;
+    if (categoryText(kind).isEmpty() || !createCellVisual(kind, column, row, visual, size)) {
+        return false;
+    }
+    visual.kind = kind;
+    visual.column = column;
+    visual.row = row;
+    visual.x = (static_cast<float>(column) + size) * kUnitsPerTile;
+    visual.y = (static_cast<float>(row) + size) * kUnitsPerTile;
+    return true;
+}
+
+void TileMapView::visitCells(bool editor, int32_t gameMode) {
+    const bool flipped = battleMirrored;
+    cellKinds_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), nullptr);
+    for (int32_t row = 0; row < height_; ++row) {
+        for (int32_t column = 0; column < width_; ++column) {
+            const TileCell* cell = map_->getCell(column, row);
+            const TileKind* kind = cell != nullptr ? cell->tile : nullptr;
+            cellDirty_.push_back(true);
+            cellKinds_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column)] = kind;
+            if (kind == nullptr || (editor && kind->symbol == 'y' && gameMode == 11)) {
+                continue;
+            }
+            TileMapVisual visual;
+            if (makeCellVisual(kind, column, row, visual)) {
+                layers_.place(visual);
+            } else if (editor && !viewOnly_ && categoryText(kind).isEmpty() && map_->kinds() != nullptr &&
+                       kind == map_->kinds()->empty()) {
+                visual.model = emptyCellMarkerModel();
+                visual.kind = kind;
+                visual.column = column;
+                visual.row = row;
+                visual.layer = 3;
+                visual.rotation = flipped ? 180 : 0;
+                visual.detail = false;
+                visual.marker = true;
+                visual.x = (static_cast<float>(column) + 0.5f) * kUnitsPerTile;
+                visual.y = (static_cast<float>(row) + 0.5f) * kUnitsPerTile;
+                layers_.place(visual);
+            }
+        }
+    }
+}
+
+const String& TileMapView::destroyedPartSuffix() {
+    static const String suffix("_destroyed");
+    return suffix;
+}
+
+bool TileMapView::showCellDestroyed(int32_t column, int32_t row) {
+    TileMapVisual* visual = layers_.cellVisual(column, row);
+    if (visual == nullptr) {
+        return false;
+    }
+    visual->part = String();
+    visual->partsEndingWith = destroyedPartSuffix();
+    layers_.setCellDisplaySet(column, row, 0);
+    return true;
+}
+
+int32_t TileMapView::refreshChangedCells() {
+    if (map_ == nullptr || map_->width() != width_ || map_->height() != height_ ||
+        cellKinds_.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_)) {
+        return 0;
+    }
+    int32_t changed = 0;
+    for (int32_t row = 0; row < height_; ++row) {
+        for (int32_t column = 0; column < width_; ++column) {
+            const TileCell* cell = map_->getCell(column, row);
+            const TileKind* kind = cell != nullptr ? cell->tile : nullptr;
+            const TileKind*& was =
+                cellKinds_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(column)];
+            if (kind == was) {
+                continue;
+            }
+            ++changed;
+            const bool destroyed = was != nullptr && was->destructible && (kind == nullptr || !kind->blocksMovement);
+            was = kind;
+            if (destroyed && showCellDestroyed(column, row)) {
+                continue;
+            }
+            layers_.removeCellVisual(column, row);
+            TileMapVisual visual;
+            if (kind != nullptr && makeCellVisual(kind, column, row, visual)) {
+                layers_.place(visual);
+            }
+        }
+    }
+    if (changed > 0) {
+        buildTileQuads();
+    }
+    return changed;
+}
+
+void TileMapView::buildForBattle(const TileMap* map, const Table47Data* tileSetRow, bool viewOnly) {
+    beginBuild(map, tileSetRow, viewOnly);
+    visitCells(false, 0);
+    tile_cells::pathDirections().clear();
+    buildEnvironment();
+    buildTileQuads();
+}
+
+void TileMapView::buildForEditor(const TileMap* map, const Table47Data* tileSetRow, bool viewOnly,
+                                 int32_t gameMode) {
+    beginBuild(map, tileSetRow, viewOnly);
+    editorBuild_ = true;
+    visitCells(true, gameMode);
+    tile_cells::pathDirections().clear();
+    buildEnvironment();
+    buildTileQuads();
+}
+
+void TileMapView::addEnvironmentModels(const String& names, std::vector<String>& list) {
+    std::string_view rest = names.view();
+    while (true) {
+        const size_t cut = rest.find(kModelNameSeparator);
+        std::string_view piece = rest.substr(0, cut);
+        while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t')) piece.remove_prefix(1);
+        while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t')) piece.remove_suffix(1);
+        if (!piece.empty()) {
+            list.emplace_back(String(piece.data(), static_cast<int>(piece.size())));
+        }
+        if (cut == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(cut + 1);
+    }
+}
+
+void TileMapView::buildEnvironment() {
+    if (tileSetRow_ == nullptr) {
+        return;
+    }
+    const TileMapViewSettings& settings = tileMapViewSettings();
+    // The base scenery: the view-only variant in home mode 2 when the row has one.
+    const String& nameA = tileSetRow_->getEnvNameA();
+    const String& nameB = tileSetRow_->getEnvNameB();
+    const String& base = settings.homeValue17 == 2 && viewOnly_ && !nameA.isEmpty() ? nameA : nameB;
+    std::vector<String> base0;
+    std::vector<String> decorations3;
+    std::vector<String> conditional4;
+    addEnvironmentModels(base, base0);
+    for (int i = 0; i < tileSetRow_->getNames1Count(); ++i) {
+        addEnvironmentModels(tileSetRow_->getDecorationModel(i), decorations3);
+    }
+    // Conditional scenery only around maps whose cells use layer 1.
+    if (!layers_.layer(1).empty()) {
+        for (int i = 0; i < tileSetRow_->getNames2Count(); ++i) {
+            addEnvironmentModels(tileSetRow_->getConditionalModel(i), conditional4);
+        }
+    }
+    const bool flipped = battleMirrored;
+    const auto placeAll = [&](const std::vector<String>& models, int32_t layer) {
+        for (const String& model : models) {
+            TileMapVisual visual;
+            visual.model = model;
+            visual.layer = layer;
+            visual.x = flipped ? static_cast<float>(width_) * kUnitsPerTile : 0.0f;
+            visual.y = flipped ? static_cast<float>(height_) * kUnitsPerTile : 0.0f;
+            visual.rotation = flipped ? 180 : 0;
+            layers_.place(visual);
+        }
+    };
+    placeAll(base0, 0);
+    placeAll(decorations3, 3);
+    placeAll(conditional4, 4);
+}
+
+void TileMapView::buildTileQuads() {
+    clearStrips();
+    walls_ = others_ = 0;
+    if (width_ <= 0 || height_ <= 0) {
+        reserveScratch();
+        return;
+    }
+    const float width = static_cast<float>(width_) * kTileWidth;
+    const float height = static_cast<float>(height_) * kTileHeight;
+    ShapeStrip& floor = addStrip(4);
+    floor.rgba = {0.16f, 0.36f, 0.16f, 1.0f};
+    setShapeQuad(floor, 0.0f, 0.0f, width, height);
+    for (int32_t row = 0; row < height_; ++row) {
+        for (int32_t column = 0; column < width_; ++column) {
+            const TileCell* cell = map_->getCell(column, row);
+            const TileKind* kind = cell != nullptr ? cell->tile : nullptr;
+            if (kind == nullptr || (!kind->blocksMovement && !kind->hides && kind->hazard == 0)) {
+                continue;
+            }
+            ShapeStrip& tile = addStrip(4);
+            if (kind->blocksMovement) {
+                tile.rgba = kind->destructible ? std::array<float, 4>{0.55f, 0.40f, 0.25f, 1.0f}
+                                               : std::array<float, 4>{0.45f, 0.45f, 0.50f, 1.0f};
+                ++walls_;
+            } else {
+                tile.rgba = kind->hides ? std::array<float, 4>{0.10f, 0.55f, 0.20f, 1.0f}
+                                        : std::array<float, 4>{0.60f, 0.20f, 0.60f, 1.0f};
+                ++others_;
+            }
+            const float x = static_cast<float>(column) * kTileWidth;
+            const float y = static_cast<float>(row) * kTileHeight;
+            setShapeQuad(tile, x, y, x + kTileWidth, y + kTileHeight);
+        }
+    }
+    reserveScratch();
+}
+
+void TileMapView::setPlacement(float left, float top, float pointsPerTile) {
+    left_ = left;
+    top_ = top;
+    pointsPerTile_ = std::isfinite(pointsPerTile) && pointsPerTile >= 1.0f ? pointsPerTile : 1.0f;
+}
+
+bool TileMapView::screenToMap(float x, float y, int32_t& mapX, int32_t& mapY) const {
+    if (map_ == nullptr || map_->width() < 1 || map_->height() < 1 || !std::isfinite(x) || !std::isfinite(y)) {
+        return false;
+    }
+    const double unitsX = (static_cast<double>(x) - left_) / pointsPerTile_ * kUnitsPerTile;
+    const double unitsY = (static_cast<double>(y) - top_) / pointsPerTile_ * kUnitsPerTile;
+    const double maxX = static_cast<double>(map_->width()) * kUnitsPerTile - 2.0;
+    const double maxY = static_cast<double>(map_->height()) * kUnitsPerTile - 2.0;
+    mapX = static_cast<int32_t>(std::clamp(std::floor(unitsX), 1.0, maxX));
+    mapY = static_cast<int32_t>(std::clamp(std::floor(unitsY), 1.0, maxY));
+    return true;
+}
+
+bool TileMapView::updateCamera() {
+    float width = 0.0f;
+    float height = 0.0f;
+    PopupManager::usableScreen(width, height);
+    return updateCamera(width, height);
+}
+
+bool TileMapView::updateCamera(float width, float height) {
+    // Before the screen is known (no stage yet) the last size stands, the reference screen at first.
+    if (!(width > 0.0f) || !(height > 0.0f)) {
+        width = screenWidth;
+        height = screenHeight;
+    }
+    screenWidth = width;
+    screenHeight = height;
+    const float r = height / width;
+    float fov = 15.0f;
+    if (r / 0.5625f > 1.0f) {
+        pixelScale = width / 1024.0f;
+        fov = 2.0f * std::atan((r / 0.5625f) * 0.1316525f) * 180.0f / 3.1415927f;
+    } else {
+        pixelScale = height / 576.0f;
+    }
+    if (!cameraLocked) {
+        const Vector2 logic = focusObject != nullptr ? *focusObject : Vector2{};
+        const float tx = logic.x / -0.16f;
+        const float ty = logic.y / 0.12f - 280.0f;
+        const float d = (zoom * -0.7f + 1.496f) * 18750.0f;
+        const float a = cameraPitchDegrees / 180.0f * 3.1415927f;
+        cameraEye = {tx, ty - d * std::sin(a), d * std::cos(a)};
+        cameraTarget = {tx, ty, 0.0f};
+        cameraProjection = Matrix4::perspective(fov, width / height, 1000.0f, 30000.0f);
+        cameraView = Matrix4::lookAt(cameraEye, cameraTarget, {0.0f, 0.0f, 1.0f});
+        cameraViewProjection = cameraProjection * cameraView;
+    }
+    cameraInverseViewProjection = cameraViewProjection;
+    return cameraInverseViewProjection.invert();
+}
+
+Vector2 TileMapView::cameraNdc(int32_t x, int32_t y, int32_t z) const {
+    const Vector4 v = cameraViewProjection.transformVector4Copy(
+        {static_cast<float>(x), -static_cast<float>(y), static_cast<float>(z), 1.0f});
+    if (v.w > 0.0f) {
+        return {v.x / v.w, v.y / v.w};
+    }
+    if (v.w < 0.0f) {
+        // Behind the camera: mirrored, then pushed out to the border so that it never lands on the screen.
+        Vector2 ndc{-v.x / v.w, -v.y / v.w};
+        const float m = std::max(std::fabs(ndc.x), std::fabs(ndc.y));
+        if (m < 1.0f) {
+            ndc = m > 0.0f ? ndc * (1.0f / m) : Vector2{-2.0f, 0.0f};
+        }
+        return ndc;
+    }
+    return {-2.0f, 0.0f};
+}
+
+void TileMapView::worldToScreen(int32_t x, int32_t y, int32_t z, float& px, float& py) const {
+    const Vector2 ndc = cameraNdc(x, y, z);
+    px = (ndc.x + 1.0f) * 0.5f * static_cast<float>(static_cast<int32_t>(screenWidth));
+    py = (1.0f - ndc.y) * 0.5f * static_cast<float>(static_cast<int32_t>(screenHeight));
+}
+
+void TileMapView::worldToBatchScreen(int32_t x, int32_t y, int32_t z, float& px, float& py,
+                                     const BatchRenderer& batch) const {
+    const Vector2 ndc = cameraNdc(x, y, z);
+    const float scale = batch.scale() != 0.0f ? batch.scale() : 1.0f;
+    px = (ndc.x + 1.0f) * 0.5f * static_cast<float>(batch.width()) - batch.insetLeft() / scale;
+    py = (1.0f - ndc.y) * 0.5f * static_cast<float>(batch.height()) - batch.insetTop() / scale;
+}
+
+} // namespace ql
