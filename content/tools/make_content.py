@@ -61,6 +61,32 @@ text("TID_POPUP_REWARD_TITLE", "Reward", "Belohnung", "Récompense")
 text("TID_POPUP_OFFER_TITLE", "Offer", "Angebot", "Offre")
 text("TID_POPUP_ITEM_TITLE", "New item", "Neuer Gegenstand", "Nouvel objet")
 text("TID_POPUP_DEFAULT_ITEM_TITLE", "<NAME>'s item", "Gegenstand von <NAME>", "Objet de <NAME>")
+# The battle HUD's score announcements and centre message (<NAME> the scorer, <N> the points; <S> and <T>
+# the seconds and tenths of the final countdown).
+text("TID_HUD_ANNOUNCE_OWN", "<NAME> scores <N>!", "<NAME> punktet <N>!", "<NAME> marque <N> !")
+text("TID_HUD_ANNOUNCE_OTHER", "<NAME> scores <N> for the enemy!", "<NAME> punktet <N> für die Gegner!",
+     "<NAME> marque <N> pour l'ennemi !")
+text("TID_HUD_ANNOUNCE_OWN_FINAL", "<NAME> scored the last <N>!", "<NAME> holte die letzten <N>!", "<NAME> a marqué les <N> derniers !")
+text("TID_HUD_ANNOUNCE_OTHER_FINAL", "<NAME> scored the last <N> for the enemy!", "<NAME> holte die letzten <N> für die Gegner!",
+     "<NAME> a marqué les <N> derniers pour l'ennemi !")
+text("TID_HUD_ANNOUNCE_OWN_TEAM", "Your team scores!", "Dein Team punktet!", "Ton équipe marque !")
+text("TID_HUD_ANNOUNCE_OTHER_TEAM", "The enemy scores!", "Die Gegner punkten!", "L'ennemi marque !")
+text("TID_HUD_ANNOUNCE_LEADING", "Your team leads!", "Dein Team führt!", "Ton équipe mène !")
+text("TID_HUD_ANNOUNCE_TRAILING", "Your team is behind!", "Dein Team liegt zurück!", "Ton équipe est menée !")
+text("TID_HUD_ANNOUNCE_TIED", "It's a tie!", "Gleichstand!", "Égalité !")
+text("TID_HUD_STREAK_FOUR", "<NAME>: four in a row!", "<NAME>: vier in Folge!", "<NAME> : quatre d'affilée !")
+text("TID_HUD_STREAK_THREE", "<NAME>: three in a row!", "<NAME>: drei in Folge!", "<NAME> : trois d'affilée !")
+text("TID_HUD_STREAK_THREE_TEAM", "<NAME> scores three for the team!", "<NAME> holt drei fürs Team!", "<NAME> en marque trois pour l'équipe !")
+text("TID_HUD_STREAK_TWO", "<NAME>: double!", "<NAME>: doppelt!", "<NAME> : doublé !")
+text("TID_HUD_FIRST_SCORE", "<NAME> scores first!", "<NAME> punktet zuerst!", "<NAME> marque en premier !")
+text("TID_HUD_FOUR_FROM_TARGET_OWN", "Four to go for your team!", "Noch vier für dein Team!", "Plus que quatre pour ton équipe !")
+text("TID_HUD_FOUR_FROM_TARGET_OTHER", "Four to go for the enemy!", "Noch vier für die Gegner!", "Plus que quatre pour l'ennemi !")
+text("TID_HUD_ONE_FROM_TARGET_OWN", "One more and your team wins!", "Noch einer und dein Team gewinnt!",
+     "Encore un et ton équipe gagne !")
+text("TID_HUD_ONE_FROM_TARGET_OTHER", "One more and the enemy wins!", "Noch einer und die Gegner gewinnen!",
+     "Encore un et l'ennemi gagne !")
+text("TID_HUD_ENDED", "Battle over", "Kampf vorbei", "Combat terminé")
+text("TID_HUD_FINAL_COUNTDOWN", "<S>.<T>", "<S>.<T>", "<S>.<T>")
 text("TID_OS_VERSION_NOTICE", "Please update your system soon: this version will not be supported much longer.",
      "Bitte aktualisiere bald dein System: diese Version wird nicht mehr lange unterstützt.",
      "Mets bientôt ton système à jour : cette version ne sera plus prise en charge longtemps.")

@@ -7,6 +7,7 @@
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMessageHandler.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "net/BattleInputSender.h"
 
@@ -45,6 +46,9 @@ void OnlineBattleStatus::update(double seconds) {
         announcedResult_ = true;
         std::printf("[%7.3f] battle result received after snapshot tick %d (%d snapshots missed)\n", seconds,
                     state.lastSnapshotTick, state.missedTicks);
+        if (manager->battleScreen != nullptr) {
+            std::printf("[%7.3f] HUD: %s\n", seconds, manager->battleScreen->hud.statusLine().c_str());
+        }
         std::fflush(stdout);
     }
     if (seconds - lastReport_ >= 3.0 && state.lastSnapshotTick != lastReportTick_) {

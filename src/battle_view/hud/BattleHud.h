@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "battle_view/hud/KillFeed.h"
+#include "core/String.h"
+
+// The battle HUD's text channels and score panels, driven once a frame from the battle screen: the two
+// kill feeds filled from the kill lists of each new snapshot, the score announcements (one score event
+// at a time for 3.5 s, with streak and match-situation messages) and the two team score panels with the
+// centre message between them. Main thread only.
+
+namespace ql {
+
+class ClientBattleState;
+
+// A score event: who scored, for which team, the points gained (at least 1), the tick at which it was
+// collected and the scorer's player index.
+struct ScoreAnnouncement {
+    String name;
+    int32_t team = 0;
+    int32_t points = 1;
+    int32_t tick = 0;
+    int32_t playerIndex = -1;
+};
+
+// One team's score panel as last set.
+struct TeamScorePanel {
+    int32_t value = 0;
+    String valueText;
+    bool leads = false;
+    bool leadMarker = false;
+    bool flagMarker = false;
+    int32_t stateFrame = 0;     // modes with a state clip: 0 normal, 1 leading, 2 leading in the last 15 s
+    int32_t scoreBarFrame = 0;  // of kScoreBarFrames
+    int32_t lastValue = 0;
+    float pulse = 0.0f;
+    float valueScale = 1.0f;
+    int32_t additive = 0;       // the value box's additive grey (0..255)
+};
+
+// What the HUD reads from the battle besides the client state.
+struct BattleHudFrame {
+    int32_t remainingSeconds = -1; // -1 unknown
+    int32_t targetScore = 0;       // the mode's target score, 0 none
+    int32_t modeKind = -1;         // the mode row's kind (-1: the game mode)
+    bool muted = false;
+    // The values the client state gives: the seconds to the battle's end tick, when one is known.
+    static BattleHudFrame of(const ClientBattleState& state);
+};
+
+class BattleHud {
+public:
+    static constexpr float kAnnouncementSeconds = 3.5f;
+    static constexpr int32_t kScoreBarFrames = 11;
+
+    BattleHud();
+
+    // Once a frame (the battle screen's update).
+    void update(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
+
+    // Kill events of a new snapshot become feed entries; then both feeds run.
+    void updateKillFeed(const ClientBattleState& state, float dt);
+    // Score rises of the players since the last frame become score events.
+    void collectScoreEvents(const ClientBattleState& state);
+    // The message of the current announcement (the queue's head; its last entry with summary) and its
+    // background colour (ARGB). May play the message's sound once.
+    String buildAnnouncementText(const ClientBattleState& state, int32_t modeKind, int32_t targetScore, bool summary,
+                                 uint32_t& colour);
+    // Plays a named sound while its slot is clear, then sets the slot (0 score event, 2 summary).
+    void playSoundOnce(const char* name, int32_t slot);
+    // The two team panels and the centre message.
+    void updatePanels(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
+
+    // "3 kill feed entries, score 2-1, 1 announcement, centre "…"".
+    String statusLine() const;
+
+    KillFeed teamKillFeed{true, 160.0f};
+    KillFeed ownDeathFeed{false, 1120.0f};
+    std::vector<ScoreAnnouncement> scoreEvents;
+    std::vector<ScoreAnnouncement> scoreEventHistory;
+    float announcementTime = 0.0f;
+    int32_t lastKillEventTick = -1;
+    TeamScorePanel panels[2];
+    String centreMessage;
+    uint32_t centreColour = 0x99000000u;
+    float centreScale = 1.0f;
+    bool centreVisible = false;
+    float timerTextScale = 1.0f;
+    bool soundPlayedFlags[3] = {false, false, false};
+    // Kill feed entries added, announcements shown, kill voices scheduled.
+    int32_t killEntriesAdded = 0;
+    int32_t announcementsShown = 0;
+    int32_t killVoicesScheduled = 0;
+    std::vector<String> soundsPlayed;
+    // The sound player (null: the sounds are only counted).
+    std::function<void(const char* name)> playSound;
+
+private:
+    void runAnnouncement(float dt);
+
+    std::vector<int32_t> lastScores_; // by player index
+    int32_t localTeam_ = 0;
+};
+
+} // namespace ql
