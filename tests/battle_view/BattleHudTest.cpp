@@ -305,3 +305,99 @@ TEST(BattleHudTest, ScorePanelsShowTheTeamValuesLeadAndPulse) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(BattleHintsTest, OpeningAndLeadingHintsByModeTimeAndScore) {
+    const struct {
+        const char* what;
+        int32_t mode;
+        float hintTime;
+        int32_t remaining;
+        std::vector<int32_t> scores;
+        const char* first;
+    } cases[] = {
+        {"mode 3, 20 s left, leading", 3, 5.0f, 20, {3, 0, 2, 0}, "TID_HUD_HINT_LEADING"},
+        {"mode 3, 21 s left: the opening hint", 3, 5.0f, 21, {3, 0, 2, 0}, "TID_HUD_HINT_OPENING_3"},
+        {"mode 3, 20 s left, tied", 3, 5.0f, 20, {2, 0, 2, 0}, "TID_HUD_HINT_OPENING_3"},
+        {"mode 3 after 35 s", 3, 35.0f, 100, {0, 0, 0, 0}, "TID_HUD_HINT_OPENING_3_SECOND"},
+        {"mode 3 after 41 s, no character: cleared", 3, 41.0f, 100, {0, 0, 0, 0}, ""},
+        {"opening at exactly 30 s", 2, 30.0f, 100, {0, 0, 0, 0}, "TID_HUD_HINT_OPENING_2_TEAM0"},
+        {"no opening at 30.01 s", 2, 30.01f, 100, {0, 0, 0, 0}, ""},
+        {"mode 6 after 45 s", 6, 45.0f, 100, {0, 0, 0, 0}, "TID_HUD_HINT_SURVIVE"},
+        {"mode 1 has none", 1, 0.0f, 100, {0, 0, 0, 0}, ""},
+        {"mode 10 without a character", 10, 0.0f, 100, {0, 0, 0, 0}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        hudPlayers(state, c.scores);
+        state.gameMode = c.mode;
+        BattleHud hud;
+        hud.hintLines[1] = String("old");
+        hud.hintTime = c.hintTime;
+        BattleHudFrame frame;
+        frame.remainingSeconds = c.remaining;
+        hud.updateHints(state, frame, 0.05f);
+        EXPECT_EQ(hud.hintLines[0], String(c.first));
+    }
+}
+
+TEST(BattleHintsTest, TheSameHintKeepsItsPopAndTheHintsWaitForTheIntro) {
+    ClientBattleState state;
+    hudPlayers(state);
+    state.gameMode = 2;
+    BattleHud hud;
+    BattleHudFrame frame;
+    frame.introDone = false;
+    hud.updateHints(state, frame, 0.05f);
+    EXPECT_EQ(hud.hintsChanged, 0);
+    frame.introDone = true;
+    hud.updateHints(state, frame, 0.05f);
+    EXPECT_EQ(hud.hintsChanged, 1);
+    EXPECT_NEAR(hud.hintPop, BattleHud::kHintPopStart - 0.05f, 1e-5f);
+    for (int i = 0; i < 5; ++i) {
+        hud.updateHints(state, frame, 0.05f);
+    }
+    // Shown again each frame, the same text neither counts as a change nor restarts the pop; after the
+    // 0.18 s delay the line pops at about twice its size and settles to its breathing.
+    EXPECT_EQ(hud.hintsChanged, 1);
+    EXPECT_NEAR(hud.hintPop, BattleHud::kHintPopStart - 0.3f, 1e-5f);
+    EXPECT_GT(hud.hintLineScale[0], 1.7f);
+    for (int i = 0; i < 40; ++i) {
+        hud.updateHints(state, frame, 0.05f);
+    }
+    EXPECT_NEAR(hud.hintLineScale[0], 1.015f, 0.016f);
+    // The result is known: the hints stop.
+    state.battleOutcome = 0;
+    const float time = hud.hintTime;
+    hud.updateHints(state, frame, 0.05f);
+    EXPECT_EQ(hud.hintTime, time);
+}
+
+TEST(BattleHintsTest, TheReviveCountdownOfMode9) {
+    ClientBattleState state;
+    hudPlayers(state);
+    state.gameMode = 9;
+    BattleHud hud;
+    hud.hintTime = 100.0f; // past the opening hints
+    BattleHudFrame frame;
+    frame.reviveDelay = 4.35f;
+    hud.reviveArmed = true; // the last teammate just left
+    hud.updateHints(state, frame, 0.05f); // 4.3 s left: shows int(2.3 + 0.99) = 3
+    EXPECT_EQ(hud.hintLines[0], String("TID_HUD_HINT_REVIVE"));
+    EXPECT_TRUE(hud.hintShown);
+    const struct {
+        float dt;
+        bool shown;
+    } steps[] = {{2.0f, true}, {0.31f, false}};
+    for (const auto& s : steps) {
+        hud.updateHints(state, frame, s.dt);
+        EXPECT_EQ(hud.hintShown, s.shown) << hud.reviveTime;
+        EXPECT_EQ(hud.hintLines[0].length() != 0, s.shown);
+    }
+}
+
+} // namespace
+} // namespace ql::test

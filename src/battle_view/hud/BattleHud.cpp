@@ -35,8 +35,9 @@ bool hudHasStateClip(int32_t mode) {
 
 } // namespace
 
-BattleHudFrame BattleHudFrame::of(const ClientBattleState& state) {
+BattleHudFrame BattleHudFrame::of(const ClientBattleState& state, bool introDone) {
     BattleHudFrame frame;
+    frame.introDone = introDone;
     if (state.endTick > 0) {
         const int64_t ticks = std::max<int64_t>(0, static_cast<int64_t>(state.endTick) - state.getDisplayTick());
         frame.remainingSeconds = static_cast<int32_t>((ticks * ClientBattleState::kTickMs + 999) / 1000);
@@ -51,6 +52,7 @@ void BattleHud::update(const ClientBattleState& state, const BattleHudFrame& fra
     collectScoreEvents(state);
     runAnnouncement(dt);
     updateKillFeed(state, dt);
+    updateHints(state, frame, dt);
     updatePanels(state, frame, dt);
 }
 
@@ -336,8 +338,9 @@ void BattleHud::updatePanels(const ClientBattleState& state, const BattleHudFram
 }
 
 String BattleHud::statusLine() const {
-    return String::format("%d kill feed entries, score %d-%d, %d announcements, centre \"%s\"", killEntriesAdded,
-                          panels[0].value, panels[1].value, announcementsShown, centreMessage.c_str());
+    return String::format("%d kill feed entries, score %d-%d, %d announcements, %d hint changes, centre \"%s\"",
+                          killEntriesAdded, panels[0].value, panels[1].value, announcementsShown, hintsChanged,
+                          centreMessage.c_str());
 }
 
 } // namespace ql

@@ -47,8 +47,13 @@ struct BattleHudFrame {
     int32_t targetScore = 0;       // the mode's target score, 0 none
     int32_t modeKind = -1;         // the mode row's kind (-1: the game mode)
     bool muted = false;
+    bool introDone = true;         // hints wait for the start intro
+    bool hintsOn = true;           // the hints setting: off, no per-mode opening hints
+    float reviveDelay = 5.0f;      // the respawn delay of game mode 9
+    bool superReady = false;       // the local character's super is ready (device battles of kind 2)
+    int32_t deviceBattleKind = 0;
     // The values the client state gives: the seconds to the battle's end tick, when one is known.
-    static BattleHudFrame of(const ClientBattleState& state);
+    static BattleHudFrame of(const ClientBattleState& state, bool introDone = true);
 };
 
 class BattleHud {
@@ -74,6 +79,12 @@ public:
     // The two team panels and the centre message.
     void updatePanels(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
 
+    // The objective hints of the game mode and situation, their pop and breathing (see BattleHints.cpp).
+    void updateHints(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
+    // Shows a text on hint line 0 or 1 (the empty text clears it); the same text again changes nothing.
+    void showHint(const String& text, int32_t line);
+    void clearHints() { showHint(String(), 0), showHint(String(), 1); }
+
     // "3 kill feed entries, score 2-1, 1 announcement, centre "…"".
     String statusLine() const;
 
@@ -95,6 +106,22 @@ public:
     int32_t announcementsShown = 0;
     int32_t killVoicesScheduled = 0;
     std::vector<String> soundsPlayed;
+    // Hint lines and their animation.
+    static constexpr float kHintPopStart = 1.18f;
+    String hintLines[2];
+    float hintLineScale[2] = {1.0f, 1.0f};
+    bool hintLineVisible[2] = {false, false};
+    float hintPop = 0.0f;
+    float hintBreath = 0.0f;
+    bool hintPopFirst = false;
+    bool hintPopSecond = false;
+    bool hintShown = false;
+    float hintTime = 0.0f;
+    float reviveTime = 0.0f;
+    bool reviveArmed = false;
+    float twoLeftTime = 0.0f;
+    float objectiveBannerTime = 0.0f;
+    int32_t hintsChanged = 0;
     // The sound player (null: the sounds are only counted).
     std::function<void(const char* name)> playSound;
 

@@ -83,7 +83,7 @@ bool BattleScreen::setSuperArmed(bool armed) {
 
 void BattleScreen::update(float dt) {
     if (const ClientBattleState* state = manager_.state()) {
-        hud.update(*state, BattleHudFrame::of(*state), dt);
+        hud.update(*state, BattleHudFrame::of(*state, introDone), dt);
     }
     if (!introDone) {
         introTime += dt;
