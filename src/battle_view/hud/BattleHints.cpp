@@ -9,18 +9,12 @@
 #include "battle_view/hud/BattleHud.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
-#include "core/LocalizedText.h"
 
 namespace ql {
 
 namespace {
 
 constexpr float kHintOpeningSeconds = 30.0f;
-
-String hintText(const char* key) {
-    const String wanted(key);
-    return *localize(wanted);
-}
 
 // The pop's extra scale: 1 when the pop starts (after its 0.18 s delay), 0 half a second later.
 float hintPulse(float pop) { return std::clamp((pop - 0.5f) / 0.5f, 0.0f, 1.0f); }
@@ -56,7 +50,7 @@ void BattleHud::updateHints(const ClientBattleState& state, const BattleHudFrame
 
     // A hint on the first line that also clears the second.
     const auto firstOnly = [this](const char* key) {
-        showHint(hintText(key), 0);
+        showHint(battleHudText(key), 0);
         showHint(String(), 1);
     };
     // The carried-item counter hints of game mode 3.
@@ -77,7 +71,7 @@ void BattleHud::updateHints(const ClientBattleState& state, const BattleHudFrame
         if (hintTime > until) {
             return false;
         }
-        showHint(hintText(key), 0);
+        showHint(battleHudText(key), 0);
         return true;
     };
 
@@ -86,7 +80,7 @@ void BattleHud::updateHints(const ClientBattleState& state, const BattleHudFrame
         switch (mode) {
         case 0:
             if (finalCountdown) {
-                showHint(hintText(leadKey), 0);
+                showHint(battleHudText(leadKey), 0);
                 done = true;
             } else {
                 done = opening("TID_HUD_HINT_OPENING_0", kHintOpeningSeconds);
@@ -99,7 +93,7 @@ void BattleHud::updateHints(const ClientBattleState& state, const BattleHudFrame
             break;
         case 3:
             if (remaining >= 0 && remaining <= 20 && own != enemy) {
-                showHint(hintText(leadKey), 0);
+                showHint(battleHudText(leadKey), 0);
             } else if (!opening("TID_HUD_HINT_OPENING_3", kHintOpeningSeconds) &&
                        !opening("TID_HUD_HINT_OPENING_3_SECOND", 40.0f)) {
                 hintTime += dt;
@@ -113,7 +107,7 @@ void BattleHud::updateHints(const ClientBattleState& state, const BattleHudFrame
         case 22:
         case 16:
             if (carrying) {
-                showHint(hintText("TID_HUD_HINT_CARRIER"), 0);
+                showHint(battleHudText("TID_HUD_HINT_CARRIER"), 0);
                 done = true;
             } else {
                 done = opening(mode == 16 ? "TID_HUD_HINT_OPENING_16" : "TID_HUD_HINT_OPENING_5", kHintOpeningSeconds);
@@ -126,7 +120,7 @@ void BattleHud::updateHints(const ClientBattleState& state, const BattleHudFrame
                 opening("TID_HUD_HINT_SURVIVE", 60.0f)) {
                 done = true;
             } else if (character != nullptr && frame.superReady && frame.deviceBattleKind == 2) {
-                showHint(hintText("TID_HUD_HINT_SUPER"), 0);
+                showHint(battleHudText("TID_HUD_HINT_SUPER"), 0);
                 hintLines[1] = String(); // set directly: no pop
                 done = true;
             }
@@ -163,7 +157,7 @@ void BattleHud::updateHints(const ClientBattleState& state, const BattleHudFrame
                     reviveTime = std::max(reviveTime - dt, 0.0f);
                     if (reviveTime - 2.0f >= 0.0f) {
                         const int32_t seconds = static_cast<int32_t>(reviveTime - 2.0f + 0.99f);
-                        const String text = hintText("TID_HUD_HINT_REVIVE").replace(String("<N>"), String::valueOf(seconds));
+                        const String text = battleHudText("TID_HUD_HINT_REVIVE").replace(String("<N>"), String::valueOf(seconds));
                         if (first) {
                             showHint(text, 0);
                         } else {

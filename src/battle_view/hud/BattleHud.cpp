@@ -16,14 +16,9 @@ namespace {
 constexpr float kHudPi = 3.14159265f;
 constexpr int32_t kHudUnseenScore = INT32_MIN;
 
-String hudText(const char* key) {
-    const String wanted(key);
-    return *localize(wanted); // the key itself when no texts are loaded
-}
-
 // The localized message with <NAME> and <N> replaced.
 String hudMessage(const char* key, const String& name, int32_t number) {
-    return hudText(key).replace(String("<NAME>"), name).replace(String("<N>"), String::valueOf(number));
+    return battleHudText(key).replace(String("<NAME>"), name).replace(String("<N>"), String::valueOf(number));
 }
 
 bool hudHasStateClip(int32_t mode) {
@@ -34,6 +29,11 @@ bool hudHasStateClip(int32_t mode) {
 }
 
 } // namespace
+
+String battleHudText(const char* key) {
+    const String wanted(key);
+    return *localize(wanted);
+}
 
 BattleHudFrame BattleHudFrame::of(const ClientBattleState& state, bool introDone) {
     BattleHudFrame frame;
@@ -119,11 +119,11 @@ String BattleHud::buildAnnouncementText(const ClientBattleState& state, int32_t 
         if (summary) {
             if (own == enemy) {
                 colour = 0x99000000u;
-                return hudText("TID_HUD_ANNOUNCE_TIED");
+                return battleHudText("TID_HUD_ANNOUNCE_TIED");
             }
-            return hudText(own > enemy ? "TID_HUD_ANNOUNCE_LEADING" : "TID_HUD_ANNOUNCE_TRAILING");
+            return battleHudText(own > enemy ? "TID_HUD_ANNOUNCE_LEADING" : "TID_HUD_ANNOUNCE_TRAILING");
         }
-        return hudText(ownEntry ? "TID_HUD_ANNOUNCE_OWN_TEAM" : "TID_HUD_ANNOUNCE_OTHER_TEAM");
+        return battleHudText(ownEntry ? "TID_HUD_ANNOUNCE_OWN_TEAM" : "TID_HUD_ANNOUNCE_OTHER_TEAM");
     }
 
     if (modeKind == 25 || modeKind == 28) {
@@ -151,15 +151,15 @@ String BattleHud::buildAnnouncementText(const ClientBattleState& state, int32_t 
             if (mine > theirs) {
                 playSoundOnce("victory", 2);
                 colour = 0x99000099u;
-                return hudText("TID_HUD_ANNOUNCE_LEADING");
+                return battleHudText("TID_HUD_ANNOUNCE_LEADING");
             }
             if (mine < theirs) {
                 playSoundOnce("defeat", 2);
                 colour = 0x99990000u;
-                return hudText("TID_HUD_ANNOUNCE_TRAILING");
+                return battleHudText("TID_HUD_ANNOUNCE_TRAILING");
             }
             colour = 0x99000000u;
-            return hudText("TID_HUD_ANNOUNCE_TIED");
+            return battleHudText("TID_HUD_ANNOUNCE_TIED");
         }
         colour = ownEntry ? 0x99000099u : 0x99990000u;
         const int32_t now = state.getDisplayTick();
@@ -300,8 +300,8 @@ void BattleHud::updatePanels(const ClientBattleState& state, const BattleHudFram
         const int32_t ms = std::max(0, (modeCounter - state.getTick()) * 50 - 100);
         const int32_t tenths = (ms / 100) % 10;
         const int32_t s = ms / 1000 + (tenths > 0 ? 1 : 0);
-        centreMessage = s == 0 ? hudText("TID_HUD_ENDED")
-                      : s < 16 ? hudText("TID_HUD_FINAL_COUNTDOWN")
+        centreMessage = s == 0 ? battleHudText("TID_HUD_ENDED")
+                      : s < 16 ? battleHudText("TID_HUD_FINAL_COUNTDOWN")
                                      .replace(String("<S>"), String::valueOf(s))
                                      .replace(String("<T>"), String::valueOf(tenths))
                                : String();
@@ -330,7 +330,7 @@ void BattleHud::updatePanels(const ClientBattleState& state, const BattleHudFram
         panel.leadMarker = panel.leads;
     }
     if (state.battleOutcome != -1 || remaining == 0) {
-        centreMessage = state.battleOutcome != -1 ? hudText("TID_HUD_ENDED") : String();
+        centreMessage = state.battleOutcome != -1 ? battleHudText("TID_HUD_ENDED") : String();
     } else {
         centreMessage = remaining > 0 ? String::valueOf(remaining) : String();
     }

@@ -16,6 +16,9 @@ namespace ql {
 
 class ClientBattleState;
 
+// The localized text of a HUD key (the key itself when no texts are loaded).
+String battleHudText(const char* key);
+
 // A score event: who scored, for which team, the points gained (at least 1), the tick at which it was
 // collected and the scorer's player index.
 struct ScoreAnnouncement {
