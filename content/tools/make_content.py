@@ -87,6 +87,11 @@ text("TID_HUD_ONE_FROM_TARGET_OTHER", "One more and the enemy wins!", "Noch eine
      "Encore un et l'ennemi gagne !")
 text("TID_HUD_ENDED", "Battle over", "Kampf vorbei", "Combat terminé")
 text("TID_HUD_FINAL_COUNTDOWN", "<S>.<T>", "<S>.<T>", "<S>.<T>")
+text("TID_HUD_BANNER_SHOWDOWN", "Two left: the final showdown!", "Zwei übrig: der finale Showdown!", "Plus que deux : l'affrontement final !")
+text("TID_HUD_BANNER_OBJECTIVE", "New objective!", "Neues Ziel!", "Nouvel objectif !")
+text("TID_HUD_SHOWDOWN_OVER", "Showdown over", "Showdown vorbei", "Affrontement terminé")
+text("TID_HUD_PLAYERS_LEFT", "<N> players left", "<N> Spieler übrig", "<N> joueurs restants")
+text("TID_HUD_TEAMS_LEFT", "<N> teams left", "<N> Teams übrig", "<N> équipes restantes")
 # The HUD's objective hints (<N> the seconds to the revive).
 text("TID_HUD_HINT_LEADING", "Your team leads: hold on!", "Dein Team führt: halte durch!", "Ton équipe mène : tiens bon !")
 text("TID_HUD_HINT_TRAILING", "Your team is behind: score!", "Dein Team liegt zurück: punkte!", "Ton équipe est menée : marque !")

@@ -401,3 +401,46 @@ TEST(BattleHintsTest, TheReviveCountdownOfMode9) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(BattleHudTest, TheFinalCountdownSpeaksEachSecondFromFifteenAndEnds) {
+    ClientBattleState state;
+    hudPlayers(state, {3, 0, 1, 0});
+    state.gameMode = 0;
+    state.modeTuningB = 18;
+    state.leadDeadlineTick = 1000;
+    BattleHud hud;
+    std::vector<String> heard;
+    hud.playSound = [&heard](const char* name) { heard.push_back(String(name)); };
+    const struct {
+        int32_t tick;
+        int32_t voices;
+        const char* message;
+    } steps[] = {
+        {600, 0, ""},                        // 19.9 s: no countdown yet
+        {678, 0, ""},                        // 16.0 s: pulses, speaks and shows nothing
+        {698, 1, "TID_HUD_FINAL_COUNTDOWN"}, // 15.0 s speaks 15
+        {981, 15, "TID_HUD_FINAL_COUNTDOWN"},
+        {1000, 15, "TID_HUD_ENDED"},
+    };
+    int32_t tick = 590;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.tick);
+        for (; tick <= s.tick; ++tick) {
+            state.tick = tick;
+            hud.updatePanels(state, {}, 0.05f);
+        }
+        EXPECT_EQ(hud.countdownVoices, s.voices);
+        EXPECT_EQ(hud.centreMessage, String(s.message));
+        EXPECT_TRUE(hud.panels[0].leadMarker); // the local team leads: its panel goes on
+        EXPECT_FALSE(hud.panels[1].leadMarker);
+    }
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), String("countdown_15"));
+    EXPECT_EQ(heard.back(), String("countdown_1"));
+}
+
+} // namespace
+} // namespace ql::test

@@ -61,6 +61,10 @@ void BattleHud::playSoundOnce(const char* name, int32_t slot) {
         return;
     }
     soundPlayedFlags[slot] = true;
+    emitSound(name);
+}
+
+void BattleHud::emitSound(const char* name) {
     soundsPlayed.push_back(String(name));
     if (playSound) {
         playSound(name);
@@ -238,12 +242,7 @@ void BattleHud::updateKillFeed(const ClientBattleState& state, float dt) {
     context.state = &state;
     context.gameMode = state.gameMode;
     context.localTeam = state.getLocalTeam();
-    context.playKillSound = [this](bool fromLeft) {
-        soundsPlayed.push_back(String(fromLeft ? "kill_enemy" : "kill_ally"));
-        if (playSound) {
-            playSound(fromLeft ? "kill_enemy" : "kill_ally");
-        }
-    };
+    context.playKillSound = [this](bool fromLeft) { emitSound(fromLeft ? "kill_enemy" : "kill_ally"); };
     teamKillFeed.update(dt, context);
     ownDeathFeed.update(dt, context);
 }
@@ -264,6 +263,10 @@ void BattleHud::updatePanels(const ClientBattleState& state, const BattleHudFram
         panel.value = v;
         panel.leads = side == 0 ? own > enemy : enemy > own;
         panel.valueText = String::valueOf(v);
+        if ((mode == 6 || mode == 9) && state.currentSet != nullptr) {
+            panel.valueText = battleHudText(mode == 6 ? "TID_HUD_PLAYERS_LEFT" : "TID_HUD_TEAMS_LEFT")
+                                  .replace(String("<N>"), String::valueOf(state.currentSet->extraCount()));
+        }
         if (hudHasStateClip(mode)) {
             panel.flagMarker = state.teamHasFlaggedPlayer(team);
             const bool ahead = panel.leads || (own == enemy && panel.flagMarker);
@@ -297,16 +300,34 @@ void BattleHud::updatePanels(const ClientBattleState& state, const BattleHudFram
     centreColour = 0x99000000u;
     const int32_t modeCounter = mode == 0 ? state.leadDeadlineTick : 0;
     if (modeCounter != 0) {
-        const int32_t ms = std::max(0, (modeCounter - state.getTick()) * 50 - 100);
+        const int64_t left = (static_cast<int64_t>(modeCounter) - state.getTick()) * 50 - 100;
+        const int32_t ms = static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
         const int32_t tenths = (ms / 100) % 10;
         const int32_t s = ms / 1000 + (tenths > 0 ? 1 : 0);
-        centreMessage = s == 0 ? battleHudText("TID_HUD_ENDED")
+        // Each whole second from 16 down speaks once (a voice for 15 .. 1) and pulses.
+        if (s == lastFinalSeconds - 1 && s <= state.modeTuningB - 2) {
+            if (ms >= 1000 && ms < 16000) {
+                const int32_t spoken = std::clamp(ms / 1000, 0, 15);
+                emitSound(String::format("countdown_%d", spoken).c_str());
+                ++countdownVoices;
+            }
+            finalPulse = 1.0f;
+            finalCountdownVoiced = true;
+        }
+        lastFinalSeconds = s;
+        finalPulse = std::max(finalPulse - dt, 0.0f);
+        panels[own > enemy ? 1 : 0].leadMarker = false; // only the leading side's panel goes on
+        panels[own > enemy ? 0 : 1].leadMarker = true;
+        centreMessage = !finalCountdownVoiced ? String()
+                      : s == 0              ? battleHudText("TID_HUD_ENDED")
                       : s < 16 ? battleHudText("TID_HUD_FINAL_COUNTDOWN")
                                      .replace(String("<S>"), String::valueOf(s))
                                      .replace(String("<T>"), String::valueOf(tenths))
                                : String();
+        centreScale = 1.0f + finalPulse + (s == 0 ? 0.18f : 0.38f);
         return;
     }
+    finalCountdownVoiced = false;
     const bool announcing = announcementTime > 0.0f && announcementTime < kAnnouncementSeconds;
     if (announcing) {
         const int32_t kind = frame.modeKind >= 0 ? frame.modeKind : mode;
@@ -329,8 +350,25 @@ void BattleHud::updatePanels(const ClientBattleState& state, const BattleHudFram
     for (TeamScorePanel& panel : panels) {
         panel.leadMarker = panel.leads;
     }
-    if (state.battleOutcome != -1 || remaining == 0) {
-        centreMessage = state.battleOutcome != -1 ? battleHudText("TID_HUD_ENDED") : String();
+    const bool ended = state.battleOutcome != -1 || remaining == 0;
+    if (!ended && (remaining < 0 || remaining > 15) && objectiveBannerTime > 0.001f && objectiveBannerTime <= 5.0f) {
+        // The objective banner pops in, holds and pops out over its 5 s.
+        const float t = objectiveBannerTime;
+        const Easing& back = easing(EasingKind::Back);
+        const float k = t < 0.333f ? back.easeOut(3.0f * t, 0.0f, 1.0f, 1.0f)
+                      : t < 4.666f ? 1.0f
+                                   : back.easeOut(3.0f * (5.0f - t), 0.0f, 1.0f, 1.0f);
+        centreMessage = battleHudText(mode == 6 || mode == 9 ? "TID_HUD_BANNER_SHOWDOWN" : "TID_HUD_BANNER_OBJECTIVE");
+        centreScale = (timerTextScale + 0.18f) * k;
+        panels[0].leadMarker = true;
+        return;
+    }
+    if (ended) {
+        const bool silentMode = mode == 8 || mode == 10 || mode == 18 || mode == 29;
+        centreMessage = silentMode ? String()
+                      : mode == 6  ? battleHudText("TID_HUD_SHOWDOWN_OVER")
+                      : state.battleOutcome != -1 ? battleHudText("TID_HUD_ENDED")
+                                                  : String();
     } else {
         centreMessage = remaining > 0 ? String::valueOf(remaining) : String();
     }

@@ -103,6 +103,11 @@ public:
     float centreScale = 1.0f;
     bool centreVisible = false;
     float timerTextScale = 1.0f;
+    // The final countdown of game mode 0.
+    int32_t lastFinalSeconds = 0;
+    float finalPulse = 0.0f;
+    bool finalCountdownVoiced = false;
+    int32_t countdownVoices = 0;
     bool soundPlayedFlags[3] = {false, false, false};
     // Kill feed entries added, announcements shown, kill voices scheduled.
     int32_t killEntriesAdded = 0;
@@ -130,6 +135,8 @@ public:
 
 private:
     void runAnnouncement(float dt);
+    // Records the sound and hands it to the player.
+    void emitSound(const char* name);
 
     std::vector<int32_t> lastScores_; // by player index
     int32_t localTeam_ = 0;
