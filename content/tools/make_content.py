@@ -87,6 +87,7 @@ text("TID_HUD_ONE_FROM_TARGET_OTHER", "One more and the enemy wins!", "Noch eine
      "Encore un et l'ennemi gagne !")
 text("TID_HUD_ENDED", "Battle over", "Kampf vorbei", "Combat terminé")
 text("TID_HUD_FINAL_COUNTDOWN", "<S>.<T>", "<S>.<T>", "<S>.<T>")
+text("TID_HUD_RACE_SCORE", "<S>/<T>", "<S>/<T>", "<S>/<T>")
 text("TID_HUD_LABEL_SKIN", "Skin", "Skin", "Apparence")
 text("TID_HUD_LABEL_CHARACTER", "Brawler", "Kämpfer", "Combattant")
 text("TID_HUD_BANNER_SHOWDOWN", "Two left: the final showdown!", "Zwei übrig: der finale Showdown!", "Plus que deux : l'affrontement final !")

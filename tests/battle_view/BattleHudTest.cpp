@@ -444,3 +444,56 @@ TEST(BattleHudTest, TheFinalCountdownSpeaksEachSecondFromFifteenAndEnds) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(BattleHudTest, TheScoreRaceShowsEachSidesStateAndFill) {
+    const struct {
+        const char* what;
+        int32_t mode;
+        std::vector<int32_t> scores;
+        int32_t remaining;
+        int32_t ownState, otherState;
+        bool otherShown;
+        int32_t ownFill;
+    } cases[] = {
+        {"level", 25, {2, 0, 2, 0}, 100, 0, 0, true, 16},
+        {"ahead", 25, {5, 0, 2, 0}, 100, 1, 0, true, 10},
+        {"one from the target", 25, {9, 0, 2, 0}, 100, 2, 0, true, 2},
+        {"ahead in the last 29 s", 27, {5, 0, 2, 0}, 29, 2, 0, true, 10},
+        {"mode 28: own side only", 28, {5, 0, 2, 0}, 100, 0, 0, false, 10},
+        {"mode 28 near the target", 28, {9, 0, 2, 0}, 100, 1, 0, false, 2},
+        {"mode 28, last 29 s", 28, {1, 0, 2, 0}, 20, 2, 0, false, 18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        hudPlayers(state, c.scores);
+        state.gameMode = c.mode;
+        BattleHud hud;
+        BattleHudFrame frame;
+        frame.targetScore = 10;
+        frame.remainingSeconds = c.remaining;
+        hud.updateScoreRace(state, frame);
+        EXPECT_TRUE(hud.race[0].shown);
+        EXPECT_EQ(hud.race[0].state, c.ownState);
+        EXPECT_EQ(hud.race[1].shown, c.otherShown);
+        if (c.otherShown) {
+            EXPECT_EQ(hud.race[1].state, c.otherState);
+        }
+        EXPECT_EQ(hud.race[0].fillFrame, c.ownFill);
+    }
+    // Fill rules: a target of 0 gives the last-but-one frame; percentages stay within the clip.
+    EXPECT_EQ(raceFillFrame(3, 0, 21), 19);
+    EXPECT_EQ(raceFillFrame(30, 10, 21), 0);
+    const struct {
+        int32_t percent, frame;
+    } fills[] = {{100, 0}, {0, 9}, {55, 4}, {-20, 9}, {250, 0}};
+    for (const auto& f : fills) {
+        EXPECT_EQ(percentFillFrame(f.percent, 10), f.frame) << f.percent;
+    }
+}
+
+} // namespace
+} // namespace ql::test

@@ -53,6 +53,7 @@ void BattleHud::update(const ClientBattleState& state, const BattleHudFrame& fra
     runAnnouncement(dt);
     updateKillFeed(state, dt);
     updateHints(state, frame, dt);
+    updateScoreRace(state, frame);
     updatePanels(state, frame, dt);
 }
 
@@ -373,6 +374,45 @@ void BattleHud::updatePanels(const ClientBattleState& state, const BattleHudFram
         centreMessage = remaining > 0 ? String::valueOf(remaining) : String();
     }
     centreScale = timerTextScale + 0.38f;
+}
+
+int32_t percentFillFrame(int32_t percent, int32_t frames) {
+    const int64_t f = static_cast<int64_t>(frames) * (100 - static_cast<int64_t>(percent)) / 100;
+    return static_cast<int32_t>(std::clamp<int64_t>(f, 0, std::max(frames - 1, 0)));
+}
+
+int32_t raceFillFrame(int32_t score, int32_t target, int32_t frames) {
+    const int64_t step = target != 0 ? static_cast<int64_t>(frames - 1) * score / target : 0;
+    return static_cast<int32_t>(std::clamp<int64_t>(frames - 1 - step, 0, std::max(frames - 2, 0)));
+}
+
+void BattleHud::updateScoreRace(const ClientBattleState& state, const BattleHudFrame& frame) {
+    const int32_t mode = state.gameMode;
+    if (!frame.introDone || (mode != 25 && mode != 27 && mode != 28)) {
+        race[0].shown = race[1].shown = false;
+        return;
+    }
+    const int32_t local = state.getLocalTeam() >= 0 ? state.getLocalTeam() : 0;
+    const int32_t t = frame.targetScore;
+    const int32_t remaining = frame.remainingSeconds;
+    for (int32_t side = 0; side < 2; ++side) {
+        RaceSide& r = race[side];
+        r.shown = mode != 28 || side == 0;
+        if (!r.shown) {
+            continue;
+        }
+        const int32_t s = state.getTeamScore(side == 0 ? local : 1 - local);
+        const int32_t o = state.getTeamScore(side == 0 ? 1 - local : local);
+        if (mode == 28) {
+            r.state = remaining >= 0 && remaining <= 29 ? 2 : t - s > 1 ? 0 : 1;
+        } else {
+            r.state = s <= o ? 0 : t - s > 1 && (remaining < 0 || remaining > 29) ? 1 : 2;
+        }
+        r.scoreText = battleHudText("TID_HUD_RACE_SCORE")
+                          .replace(String("<S>"), String::valueOf(s))
+                          .replace(String("<T>"), String::valueOf(t));
+        r.fillFrame = raceFillFrame(s, t, kRaceFillFrames);
+    }
 }
 
 String BattleHud::statusLine() const {

@@ -44,6 +44,19 @@ struct TeamScorePanel {
     int32_t additive = 0;       // the value box's additive grey (0..255)
 };
 
+// One side of the score race of game modes 25, 27 and 28.
+struct RaceSide {
+    bool shown = false;
+    int32_t state = 0;     // 0 behind or level, 1 ahead, 2 about to win (or the last 29 s)
+    String scoreText;      // "score/target"
+    int32_t fillFrame = 0; // of kRaceFillFrames
+};
+
+// The frame of a fill clip of `frames` frames that shows `percent` (0 full .. frames - 1 empty).
+int32_t percentFillFrame(int32_t percent, int32_t frames);
+// The race fill of score towards target in a clip of `frames` frames.
+int32_t raceFillFrame(int32_t score, int32_t target, int32_t frames);
+
 // What the HUD reads from the battle besides the client state.
 struct BattleHudFrame {
     int32_t remainingSeconds = -1; // -1 unknown
@@ -79,6 +92,8 @@ public:
                                  uint32_t& colour);
     // Plays a named sound while its slot is clear, then sets the slot (0 score event, 2 summary).
     void playSoundOnce(const char* name, int32_t slot);
+    // The score race widget of game modes 25, 27 and 28 (after the intro).
+    void updateScoreRace(const ClientBattleState& state, const BattleHudFrame& frame);
     // The two team panels and the centre message.
     void updatePanels(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
 
@@ -98,6 +113,8 @@ public:
     float announcementTime = 0.0f;
     int32_t lastKillEventTick = -1;
     TeamScorePanel panels[2];
+    static constexpr int32_t kRaceFillFrames = 21;
+    RaceSide race[2]; // the local team's side, then the other's
     String centreMessage;
     uint32_t centreColour = 0x99000000u;
     float centreScale = 1.0f;
