@@ -497,3 +497,43 @@ TEST(BattleHudTest, TheScoreRaceShowsEachSidesStateAndFill) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(BattleHudTest, ThePlacingFlashesWhiteWhenItImprovesAndRedWhenItDrops) {
+    ClientBattleState state;
+    hudPlayers(state, {0, 5, 3, 0});
+    state.gameMode = 14;
+    BattleHud hud;
+    hud.updateCounters(state, 0.05f);
+    EXPECT_EQ(hud.rankText, String("TID_HUD_NO_PLACING")); // below one point: no placing
+    const struct {
+        int32_t ownScore;
+        int32_t placing;
+        bool improved;
+        uint32_t colour;
+    } steps[] = {{1, 3, false, 0xff44ee44u}, {4, 2, true, 0xff44ee44u}, {9, 1, true, 0xff8888ffu}, {2, 3, false, 0xff44ee44u}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.ownScore);
+        const_cast<BattlePlayerEntry*>(state.player(0))->score = s.ownScore;
+        hud.updateCounters(state, 0.0f);
+        EXPECT_EQ(hud.lastRank, s.placing);
+        EXPECT_EQ(hud.rankImproved, s.improved);
+        EXPECT_EQ(hud.rankColour, s.colour);
+        EXPECT_FLOAT_EQ(hud.rankAdd[0], 0.7f);
+        EXPECT_FLOAT_EQ(hud.rankAdd[1], s.improved ? 0.7f : 0.0f);
+    }
+    // The pop settles back to scale 1 and no added colour.
+    for (int i = 0; i < 20; ++i) {
+        hud.updateCounters(state, 0.05f);
+    }
+    EXPECT_FLOAT_EQ(hud.rankScale, 1.0f);
+    EXPECT_FLOAT_EQ(hud.rankAdd[0], 0.0f);
+    state.gameMode = 1;
+    hud.updateCounters(state, 0.05f);
+    EXPECT_FALSE(hud.rankShown);
+}
+
+} // namespace
+} // namespace ql::test

@@ -54,6 +54,7 @@ void BattleHud::update(const ClientBattleState& state, const BattleHudFrame& fra
     updateKillFeed(state, dt);
     updateHints(state, frame, dt);
     updateScoreRace(state, frame);
+    updateCounters(state, dt);
     updatePanels(state, frame, dt);
 }
 
@@ -413,6 +414,37 @@ void BattleHud::updateScoreRace(const ClientBattleState& state, const BattleHudF
                           .replace(String("<T>"), String::valueOf(t));
         r.fillFrame = raceFillFrame(s, t, kRaceFillFrames);
     }
+}
+
+void BattleHud::updateCounters(const ClientBattleState& state, float dt) {
+    const int32_t extra = state.currentSet != nullptr ? state.currentSet->extraCount() : 0;
+    extraCounterShown = extra > 0;
+    extraCounterText = extraCounterShown ? String::valueOf(extra) : String();
+
+    const int32_t mode = state.gameMode;
+    rankShown = mode == 14 || mode == 15 || mode == 28;
+    if (!rankShown) {
+        return;
+    }
+    rankPop = std::min(rankPop + 1.7f * dt, 1.0f);
+    if (const BattlePlayerEntry* own = state.player(state.getLocalPlayerIndex())) {
+        const int32_t placing = mode == 28 ? state.localRankByScoreAndTime() : state.localRankByScore();
+        const int32_t threshold = mode == 15 ? 1000000 : mode == 14 ? 1 : 0;
+        if (own->score < threshold) {
+            rankText = battleHudText(mode == 15 ? "TID_HUD_NO_PLACING_GOLD" : "TID_HUD_NO_PLACING");
+        } else if (placing != lastRank) {
+            rankText = battleHudText("TID_HUD_PLACING").replace(String("<N>"), String::valueOf(placing));
+            rankColour = placing == 1 ? 0xff8888ffu : placing <= 4 ? 0xff44ee44u : placing <= 7 ? 0xffeeee44u : 0xffee4444u;
+            rankPop = 0.3f;
+            rankImproved = placing < lastRank;
+            lastRank = placing;
+        }
+    }
+    rankScale = easing(EasingKind::Back).easeOut(rankPop, 0.0f, 1.0f, 1.0f);
+    const float k = rankImproved ? 1.0f - rankPop : 0.0f;
+    rankAdd[0] = 1.0f - rankPop;
+    rankAdd[1] = k;
+    rankAdd[2] = k;
 }
 
 String BattleHud::statusLine() const {

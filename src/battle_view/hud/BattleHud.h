@@ -94,6 +94,8 @@ public:
     void playSoundOnce(const char* name, int32_t slot);
     // The score race widget of game modes 25, 27 and 28 (after the intro).
     void updateScoreRace(const ClientBattleState& state, const BattleHudFrame& frame);
+    // The placing display of game modes 14, 15 and 28 and the extra counter (players or teams still in).
+    void updateCounters(const ClientBattleState& state, float dt);
     // The two team panels and the centre message.
     void updatePanels(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
 
@@ -114,6 +116,16 @@ public:
     int32_t lastKillEventTick = -1;
     TeamScorePanel panels[2];
     static constexpr int32_t kRaceFillFrames = 21;
+    bool rankShown = false;
+    String rankText;
+    uint32_t rankColour = 0xffffffffu;
+    float rankPop = 1.0f;
+    int32_t lastRank = 0;
+    bool rankImproved = false;
+    float rankScale = 1.0f;
+    float rankAdd[3] = {0.0f, 0.0f, 0.0f};
+    bool extraCounterShown = false;
+    String extraCounterText;
     RaceSide race[2]; // the local team's side, then the other's
     String centreMessage;
     uint32_t centreColour = 0x99000000u;
