@@ -395,6 +395,13 @@ void Battle::step(std::vector<BitStream>* streams, BitStream* spectatorStream) {
                 endStatistics();
             }
         }
+        for (BattlePlayer* player : playerPointers_) {
+            if (player != nullptr) {
+                // A snapshot lists the kills of its own tick only.
+                player->killVictims.clear();
+                player->killCounts.clear();
+            }
+        }
         tickBody();
         const int32_t leaderIndex = tick % kLeaderInterval == 0 && !ended ? findLeader() : -1;
         writeSnapshots(streams, spectatorStream, leaderIndex);

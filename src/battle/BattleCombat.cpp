@@ -569,6 +569,9 @@ void Battle::processDeath(CharacterObject& target, int32_t attackerIndex, const 
         }
         if (credited != nullptr && victim != nullptr) {
             victim->killedBy = credited->index;
+            // The tick's kill list (the kill feed's source): a kind below 0 for a death no player brought about.
+            credited->killVictims.push_back(victim->index);
+            credited->killCounts.push_back(byPlayer ? d : -1);
         }
     }
     if (n >= 1 && !flags.noSideEffects) {

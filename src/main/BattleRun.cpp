@@ -15,6 +15,7 @@
 #include "battle_view/view/CharacterVisual.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/BattleScreen.h"
 #include "battle_view/view/BattleViewLayers.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "core/Log.h"
@@ -346,6 +347,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     }
     if (drawing != nullptr) {
         drawing->report();
+    }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get();
+        manager != nullptr && manager->battleScreen != nullptr) {
+        std::printf("HUD: %s\n", manager->battleScreen->hud.statusLine().c_str());
     }
     const ql::AbilityHud& hud = battleMode->abilityHud;
     std::printf("hud at the end: %s\n", hud.statusLine().c_str());

@@ -7,6 +7,7 @@
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMessageHandler.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/view/CharacterVisual.h"
@@ -52,6 +53,9 @@ void OnlineBattleStatus::update(double seconds) {
                         "%d effects spawned by id, %d following a visual\n",
                         seconds, ql::CharacterVisual::visualsMade(), visuals->placements(),
                         visuals->playedEffects().groupsStarted(), visuals->playedEffects().anchoredSpawns());
+        }
+        if (manager->battleScreen != nullptr) {
+            std::printf("[%7.3f] HUD: %s\n", seconds, manager->battleScreen->hud.statusLine().c_str());
         }
         std::fflush(stdout);
     }

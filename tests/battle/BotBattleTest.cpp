@@ -917,8 +917,9 @@ TEST_F(BotBattleTest, TheGoldenWholeBattleHashesToTheStoredValue) {
     // began to build its path through the movement step's own path and to stop blocking abilities, and
     // when ring shooters began to fire without a target. Moved again when the snapshot began to send the
     // second ability's queued activation, and when shots took their launch, sweep and finish values from
-    // their rows, and when the loadout's perks became perk effects sent with each character.
-    constexpr uint64_t kStoredHash = 0xb3a69e08cdccb8f0ull;
+    // their rows, and when the loadout's perks became perk effects sent with each character. Moved again
+    // when each snapshot began to list the kills of its tick (the kill feed's source).
+    constexpr uint64_t kStoredHash = 0x0459cc84f48a6528ull;
     LocalBattleOptions options;
     options.mode = 1;
     options.map = "meadow_night";

@@ -16,6 +16,7 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/BattleScreen.h"
 #include "net/BattleInputSender.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -127,6 +128,42 @@ TEST_F(DeviceBattleTest, SnapshotPathEndsLikeTheDirectRun) {
         EXPECT_GT(withRows, 0);
         mode.leave();
     }
+}
+
+TEST_F(DeviceBattleTest, AScriptedBattleFillsTheFeedsAndPanelsFromItsSnapshots) {
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 4;
+    options.localKind = 2;
+    const LocalBattleResult expected = runLocalBattle(options);
+    ASSERT_TRUE(expected.ok) << expected.error;
+    int32_t kills = 0;
+    for (const LocalPlayerResult& player : expected.players) {
+        kills += player.kills;
+    }
+    ASSERT_GT(kills, 0);
+
+    BattleMode mode;
+    mode.enter();
+    ASSERT_TRUE(mode.createLocalBattle(options));
+    ASSERT_TRUE(mode.loadUntilReady());
+    float time = 0.0f;
+    for (int frame = 0; frame < 200000 && !mode.isFinished(); ++frame) {
+        time += 0.033f;
+        mode.update(time, 0.033f);
+    }
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->battleScreen, nullptr);
+    const BattleHud& hud = manager->battleScreen->hud;
+    const ClientBattleState& state = *mode.battleState;
+    // Every kill of the battle reached a feed; the panels show the state's team scores.
+    EXPECT_EQ(hud.killEntriesAdded, kills);
+    EXPECT_GT(hud.teamKillFeed.shownCount() + hud.ownDeathFeed.shownCount(), 0);
+    EXPECT_EQ(hud.panels[0].value, state.getTeamScore(state.getLocalTeam()));
+    EXPECT_EQ(hud.panels[1].value, state.getTeamScore(1 - state.getLocalTeam()));
+    EXPECT_GT(hud.announcementsShown, 0);
+    mode.leave();
 }
 
 TEST_F(DeviceBattleTest, OneTickPerFrameFromTheFrameLoop) {

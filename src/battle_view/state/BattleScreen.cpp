@@ -82,6 +82,9 @@ bool BattleScreen::setSuperArmed(bool armed) {
 }
 
 void BattleScreen::update(float dt) {
+    if (const ClientBattleState* state = manager_.state()) {
+        hud.update(*state, BattleHudFrame::of(*state, introDone), dt);
+    }
     if (!introDone) {
         introTime += dt;
         introDone = introTime >= kIntroSeconds;

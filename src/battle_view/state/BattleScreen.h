@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "battle_view/hud/BattleHud.h"
+
 // The battle screen's state without its drawing: the start intro, the armed super button and the end of
 // the battle (the result banner's timer and what follows it). The battle manager creates it when it
 // enters and updates it every frame. Main thread only.
@@ -40,6 +42,8 @@ public:
     float endTimer = -1.0f;
     float endBannerDuration = kEndBannerDuration;
     bool endSkip = false;
+    // The HUD's kill feeds, score announcements and team score panels.
+    BattleHud hud;
 
 private:
     void runEndRule();

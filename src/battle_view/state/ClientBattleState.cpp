@@ -383,6 +383,7 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
     for (auto& entry : players) {
         if (entry != nullptr) {
             entry->present = false;
+            entry->killList.clear();
         }
     }
     for (size_t i = 0; i < snapshot.players.size() && i < layout.slots.size(); ++i) {
@@ -400,6 +401,7 @@ void ClientBattleState::applySnapshotPlayers(const BattleSnapshot& snapshot, con
             }
             entry->spectateTarget = record.spectateTarget;
             entry->gadgetLevel = record.gadgetLevel;
+            entry->killList = record.killList;
             if (record.emote == 6 || record.emote == 7) {
                 entry->emoteVote = record.emote == 6 ? 1 : 0; // a vote, not an emote to show
             } else {

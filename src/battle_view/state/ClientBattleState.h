@@ -66,6 +66,8 @@ struct BattlePlayerEntry {
     // current character (at most two) and the charge and range values of its loadout (-1: none).
     std::vector<std::pair<int32_t, int32_t>> stats;
     std::vector<int32_t> itemIds;
+    // The kills of the shown snapshot's tick: (victim player index, kind), a kind below 0 for no killer.
+    std::vector<std::pair<int32_t, int32_t>> killList;
     int32_t extraCharges = -1;
     int32_t chargeReduction = -1;
     int32_t rangeBonus = -1;

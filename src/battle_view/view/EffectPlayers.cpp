@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/SoundManager.h"
+#include "battle_view/hud/HudControls.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "core/Log.h"
 #include "data/rows/Table04Data.h"
@@ -42,15 +43,7 @@ int32_t effectClipLength(const MovieClip& clip) {
 }
 
 // Turns the clip to the angle in degrees, keeping its position (the clip's own scale is 1).
-void rotateEffectClip(MovieClip& clip, int32_t degrees) {
-    const double radians = static_cast<double>(degrees) * 3.14159265358979323846 / 180.0;
-    Matrix2x3 m = clip.getMatrix();
-    m.a = static_cast<float>(std::cos(radians));
-    m.b = static_cast<float>(std::sin(radians));
-    m.c = -m.b;
-    m.d = m.a;
-    clip.setMatrix(m);
-}
+void rotateEffectClip(MovieClip& clip, int32_t degrees) { setRotationDegrees(clip, static_cast<float>(degrees)); }
 
 } // namespace
 

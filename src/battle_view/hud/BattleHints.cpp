@@ -1,0 +1,232 @@
+// The battle HUD's two hint lines: a short objective hint on the first line chosen by game mode and
+// situation (opening hints for the first 30 s, leading or trailing hints near the end, the carried-item
+// counters, the revive countdown of game mode 9), the second line only ever cleared here. A new hint pops
+// in and then breathes gently.
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle_view/hud/BattleHud.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+
+namespace ql {
+
+namespace {
+
+constexpr float kHintOpeningSeconds = 30.0f;
+
+// The pop's extra scale: 1 when the pop starts (after its 0.18 s delay), 0 half a second later.
+float hintPulse(float pop) { return std::clamp((pop - 0.5f) / 0.5f, 0.0f, 1.0f); }
+
+} // namespace
+
+void BattleHud::showHint(const String& text, int32_t line) {
+    if (line < 0 || line > 1 || hintLines[line] == text) {
+        return;
+    }
+    hintLines[line] = text;
+    ++hintsChanged;
+    hintPop = kHintPopStart;
+    hintBreath = 0.0f;
+    hintPopFirst = line == 0;
+    hintPopSecond = line == 1;
+}
+
+void BattleHud::updateHints(const ClientBattleState& state, const BattleHudFrame& frame, float dt) {
+    hintShown = false;
+    if (state.battleOutcome != -1 || !frame.introDone) {
+        return;
+    }
+    const int32_t mode = state.gameMode;
+    const int32_t local = state.getLocalTeam() >= 0 ? state.getLocalTeam() : 0;
+    const int32_t own = state.getTeamScore(local);
+    const int32_t enemy = state.getTeamScore(1 - local);
+    const int32_t remaining = frame.remainingSeconds;
+    const ClientCharacterObject* character = state.getLocalCharacter();
+    const bool carrying = character != nullptr && character->carriedCount > 0;
+    const bool finalCountdown = mode == 0 && state.leadDeadlineTick != 0;
+    const char* leadKey = own > enemy ? "TID_HUD_HINT_LEADING" : "TID_HUD_HINT_TRAILING";
+
+    // A hint on the first line that also clears the second.
+    const auto firstOnly = [this](const char* key) {
+        showHint(battleHudText(key), 0);
+        showHint(String(), 1);
+    };
+    // The carried-item counter hints of game mode 3.
+    const auto gemCounterRule = [&] {
+        if (remaining >= 0 && remaining <= 20 && own != enemy) {
+            firstOnly(leadKey);
+            return;
+        }
+        const int32_t c = character != nullptr ? character->heldPoints : -1;
+        if (c >= 7) firstOnly("TID_HUD_HINT_GEMS_MANY");
+        else if (c >= 5) firstOnly("TID_HUD_HINT_GEMS_SOME");
+        else if (c == 4) firstOnly("TID_HUD_HINT_GEMS_FOUR");
+        else if (c == 3) firstOnly("TID_HUD_HINT_GEMS_THREE");
+        else clearHints();
+    };
+    // An opening hint while its time lasts; false once it has passed.
+    const auto opening = [&](const char* key, float until) {
+        if (hintTime > until) {
+            return false;
+        }
+        showHint(battleHudText(key), 0);
+        return true;
+    };
+
+    bool done = false;
+    if (frame.hintsOn) {
+        switch (mode) {
+        case 0:
+            if (finalCountdown) {
+                showHint(battleHudText(leadKey), 0);
+                done = true;
+            } else {
+                done = opening("TID_HUD_HINT_OPENING_0", kHintOpeningSeconds);
+                hintTime += dt;
+            }
+            break;
+        case 2:
+            done = opening(local == 1 ? "TID_HUD_HINT_OPENING_2_TEAM1" : "TID_HUD_HINT_OPENING_2_TEAM0", kHintOpeningSeconds);
+            hintTime += dt;
+            break;
+        case 3:
+            if (remaining >= 0 && remaining <= 20 && own != enemy) {
+                showHint(battleHudText(leadKey), 0);
+            } else if (!opening("TID_HUD_HINT_OPENING_3", kHintOpeningSeconds) &&
+                       !opening("TID_HUD_HINT_OPENING_3_SECOND", 40.0f)) {
+                hintTime += dt;
+                gemCounterRule();
+            } else {
+                hintTime += dt;
+            }
+            done = true;
+            break;
+        case 5:
+        case 22:
+        case 16:
+            if (carrying) {
+                showHint(battleHudText("TID_HUD_HINT_CARRIER"), 0);
+                done = true;
+            } else {
+                done = opening(mode == 16 ? "TID_HUD_HINT_OPENING_16" : "TID_HUD_HINT_OPENING_5", kHintOpeningSeconds);
+            }
+            hintTime += dt;
+            break;
+        case 6:
+        case 9:
+            if (opening(mode == 6 ? "TID_HUD_HINT_OPENING_6" : "TID_HUD_HINT_OPENING_9", kHintOpeningSeconds) ||
+                opening("TID_HUD_HINT_SURVIVE", 60.0f)) {
+                done = true;
+            } else if (character != nullptr && frame.superReady && frame.deviceBattleKind == 2) {
+                showHint(battleHudText("TID_HUD_HINT_SUPER"), 0);
+                hintLines[1] = String(); // set directly: no pop
+                done = true;
+            }
+            hintTime += dt;
+            break;
+        default:
+            hintTime += dt;
+            break;
+        }
+    }
+
+    if (!done) {
+        if (mode == 9 || mode == 10 || mode == 18) {
+            // Teammates of other players still in (the set lists its characters first).
+            int32_t n = 0;
+            if (state.currentSet != nullptr) {
+                for (const auto& object : state.currentSet->objects) {
+                    if (object->kind() != ClientBattleObject::kCharacter) {
+                        break;
+                    }
+                    n += object->ownerIndex != state.getLocalPlayerIndex() && object->team == local ? 1 : 0;
+                }
+            }
+            if (mode == 9) {
+                if (n > 0) {
+                    reviveTime = 0.0f;
+                    clearHints();
+                    reviveArmed = true;
+                } else {
+                    const bool first = reviveArmed;
+                    if (first) {
+                        reviveTime = frame.reviveDelay;
+                    }
+                    reviveTime = std::max(reviveTime - dt, 0.0f);
+                    if (reviveTime - 2.0f >= 0.0f) {
+                        const int32_t seconds = static_cast<int32_t>(reviveTime - 2.0f + 0.99f);
+                        const String text = battleHudText("TID_HUD_HINT_REVIVE").replace(String("<N>"), String::valueOf(seconds));
+                        if (first) {
+                            showHint(text, 0);
+                        } else {
+                            hintLines[0] = text;
+                        }
+                        showHint(String(), 1);
+                        hintShown = true;
+                    } else {
+                        clearHints();
+                    }
+                    reviveArmed = false;
+                }
+            } else if (character != nullptr && n == 1) {
+                firstOnly("TID_HUD_HINT_ONE_TEAMMATE");
+            } else if (character != nullptr && n == 0) {
+                firstOnly("TID_HUD_HINT_ALONE");
+            } else {
+                clearHints();
+            }
+        } else if (mode == 3 && frame.hintsOn) {
+            gemCounterRule();
+        } else if (mode == 0 && frame.hintsOn) {
+            if (finalCountdown) {
+                firstOnly(leadKey);
+            } else if (character != nullptr) {
+                const int32_t c = character->heldPoints;
+                if (c >= 6) firstOnly("TID_HUD_HINT_BOUNTY_MANY");
+                else if (c >= 4) firstOnly("TID_HUD_HINT_BOUNTY_SOME");
+                else if (c >= 2) firstOnly("TID_HUD_HINT_BOUNTY_FEW");
+                else if (c == 1) firstOnly("TID_HUD_HINT_BOUNTY_ONE");
+                else clearHints();
+            } else {
+                clearHints();
+            }
+        } else {
+            clearHints();
+        }
+    }
+
+    // Two players left in the survival modes: the objective banner and the overtime sound.
+    if ((mode == 6 || mode == 9) && state.currentSet != nullptr && state.currentSet->extraCount() == 2) {
+        twoLeftTime += dt;
+        if (twoLeftTime > 0.5f) {
+            if (objectiveBannerTime <= 0.0f) {
+                playSoundOnce("overtime", 1);
+            }
+            objectiveBannerTime += dt;
+        }
+    }
+
+    // The pop (after a 0.18 s delay), then the breathing of the popped line.
+    hintPop = std::max(hintPop - dt, 0.0f);
+    if (hintPop > 1.0f) {
+        return;
+    }
+    const float scale = 1.0f + hintPulse(hintPop);
+    if (hintPopFirst) {
+        hintLineScale[0] = scale;
+        hintLineVisible[0] = !hintShown || character != nullptr;
+    }
+    if (hintPopSecond) {
+        hintLineScale[1] = scale;
+        hintLineVisible[1] = true;
+    }
+    if (scale == 1.0f) {
+        hintBreath += dt;
+        const float breath = (std::sin(8.0f * hintBreath) + 1.0f) * 0.015f + 1.0f;
+        hintLineScale[hintPopSecond ? 1 : 0] = breath;
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,456 @@
+#include "battle_view/hud/BattleHud.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/GameModeSets.h"
+#include "core/Easing.h"
+#include "core/LocalizedText.h"
+
+namespace ql {
+
+namespace {
+
+constexpr float kHudPi = 3.14159265f;
+constexpr int32_t kHudUnseenScore = INT32_MIN;
+
+// The localized message with <NAME> and <N> replaced.
+String hudMessage(const char* key, const String& name, int32_t number) {
+    return battleHudText(key).replace(String("<NAME>"), name).replace(String("<N>"), String::valueOf(number));
+}
+
+bool hudHasStateClip(int32_t mode) {
+    switch (mode) {
+    case 3: case 5: case 15: case 16: case 22: case 23: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+String battleHudText(const char* key) {
+    const String wanted(key);
+    return *localize(wanted);
+}
+
+BattleHudFrame BattleHudFrame::of(const ClientBattleState& state, bool introDone) {
+    BattleHudFrame frame;
+    frame.introDone = introDone;
+    if (state.endTick > 0) {
+        const int64_t ticks = std::max<int64_t>(0, static_cast<int64_t>(state.endTick) - state.getDisplayTick());
+        frame.remainingSeconds = static_cast<int32_t>((ticks * ClientBattleState::kTickMs + 999) / 1000);
+    }
+    return frame;
+}
+
+BattleHud::BattleHud() = default;
+
+void BattleHud::update(const ClientBattleState& state, const BattleHudFrame& frame, float dt) {
+    localTeam_ = state.getLocalTeam() >= 0 ? state.getLocalTeam() : 0;
+    collectScoreEvents(state);
+    runAnnouncement(dt);
+    updateKillFeed(state, dt);
+    updateHints(state, frame, dt);
+    updateScoreRace(state, frame);
+    updateCounters(state, dt);
+    updatePanels(state, frame, dt);
+}
+
+void BattleHud::playSoundOnce(const char* name, int32_t slot) {
+    if (slot < 0 || slot > 2 || soundPlayedFlags[slot]) {
+        return;
+    }
+    soundPlayedFlags[slot] = true;
+    emitSound(name);
+}
+
+void BattleHud::emitSound(const char* name) {
+    soundsPlayed.push_back(String(name));
+    if (playSound) {
+        playSound(name);
+    }
+}
+
+void BattleHud::collectScoreEvents(const ClientBattleState& state) {
+    for (const std::unique_ptr<BattlePlayerEntry>& player : state.players) {
+        if (player == nullptr || player->index < 0 || player->index >= ClientBattleState::kMaxTeamSlots) {
+            continue;
+        }
+        if (static_cast<size_t>(player->index) >= lastScores_.size()) {
+            lastScores_.resize(static_cast<size_t>(player->index) + 1, kHudUnseenScore);
+        }
+        // A player's score when first seen (a battle joined while running) is no event.
+        int32_t& last = lastScores_[static_cast<size_t>(player->index)];
+        if (last != kHudUnseenScore && player->score > last) {
+            scoreEvents.push_back({player->name, player->team, player->score - last, state.getDisplayTick(), player->index});
+        }
+        last = player->score;
+    }
+}
+
+void BattleHud::runAnnouncement(float dt) {
+    if (announcementTime <= 0.0f) {
+        if (!scoreEvents.empty()) {
+            announcementTime = 0.001f;
+            ++announcementsShown;
+        }
+        return;
+    }
+    announcementTime += dt;
+    if (announcementTime >= kAnnouncementSeconds) {
+        if (!scoreEvents.empty()) {
+            scoreEventHistory.push_back(scoreEvents.front());
+            scoreEvents.erase(scoreEvents.begin());
+        }
+        soundPlayedFlags[0] = false;
+        announcementTime = 0.0f;
+    }
+}
+
+String BattleHud::buildAnnouncementText(const ClientBattleState& state, int32_t modeKind, int32_t targetScore,
+                                        bool summary, uint32_t& colour) {
+    ScoreAnnouncement empty;
+    empty.name = String();
+    empty.team = 0;
+    const ScoreAnnouncement& entry = scoreEvents.empty() ? empty : summary ? scoreEvents.back() : scoreEvents.front();
+    const int32_t local = state.getLocalTeam() >= 0 ? state.getLocalTeam() : 0;
+    const bool ownEntry = entry.team == local;
+    const int32_t own = state.getTeamScore(local);
+    const int32_t enemy = state.getTeamScore(1 - local);
+
+    if (modeKind == 17) {
+        colour = ownEntry ? 0x99000055u : 0x99660000u;
+        if (summary) {
+            if (own == enemy) {
+                colour = 0x99000000u;
+                return battleHudText("TID_HUD_ANNOUNCE_TIED");
+            }
+            return battleHudText(own > enemy ? "TID_HUD_ANNOUNCE_LEADING" : "TID_HUD_ANNOUNCE_TRAILING");
+        }
+        return battleHudText(ownEntry ? "TID_HUD_ANNOUNCE_OWN_TEAM" : "TID_HUD_ANNOUNCE_OTHER_TEAM");
+    }
+
+    if (modeKind == 25 || modeKind == 28) {
+        const bool teamScores = countsTeamScores(state.gameMode);
+        int32_t e = state.getTeamScore(entry.team);
+        int32_t f = 0;
+        if (teamScores) {
+            f = state.getTeamScore(entry.team == 0 ? 1 : 0);
+        } else {
+            for (const std::unique_ptr<BattlePlayerEntry>& player : state.players) {
+                if (player != nullptr && player->team != entry.team) {
+                    f = std::max(f, player->score);
+                }
+            }
+        }
+        if (!summary) {
+            // The shown scores lag behind the queue: the points still waiting are not counted yet.
+            for (size_t i = 1; i < scoreEvents.size(); ++i) {
+                (scoreEvents[i].team == entry.team ? e : f) -= scoreEvents[i].points;
+            }
+        }
+        if (summary) {
+            const int32_t mine = ownEntry ? e : f;
+            const int32_t theirs = ownEntry ? f : e;
+            if (mine > theirs) {
+                playSoundOnce("victory", 2);
+                colour = 0x99000099u;
+                return battleHudText("TID_HUD_ANNOUNCE_LEADING");
+            }
+            if (mine < theirs) {
+                playSoundOnce("defeat", 2);
+                colour = 0x99990000u;
+                return battleHudText("TID_HUD_ANNOUNCE_TRAILING");
+            }
+            colour = 0x99000000u;
+            return battleHudText("TID_HUD_ANNOUNCE_TIED");
+        }
+        colour = ownEntry ? 0x99000099u : 0x99990000u;
+        const int32_t now = state.getDisplayTick();
+        int32_t s3 = 0;
+        int32_t s6 = 0;
+        int32_t s9 = 0;
+        for (const ScoreAnnouncement& shown : scoreEventHistory) {
+            if (shown.playerIndex != entry.playerIndex) {
+                continue;
+            }
+            s3 += shown.tick + 60 > now ? 1 : 0;
+            s6 += shown.tick + 120 > now ? 1 : 0;
+            s9 += shown.tick + 180 > now ? 1 : 0;
+        }
+        const int32_t points = entry.points;
+        const int32_t t = targetScore;
+        const char* key = nullptr;
+        const char* sound = nullptr;
+        for (int32_t i = 0; i < points; ++i) {
+            if (points + s9 == 4) {
+                key = "TID_HUD_STREAK_FOUR", sound = "streak_four";
+            } else if (points + s6 == 3) {
+                key = teamScores ? "TID_HUD_STREAK_THREE_TEAM" : "TID_HUD_STREAK_THREE", sound = "streak_three";
+            } else if (points + s3 == 2) {
+                key = "TID_HUD_STREAK_TWO", sound = "streak_two";
+            } else if (f < 1 && e - 2 + points == i) {
+                key = "TID_HUD_FIRST_SCORE", sound = "first_score";
+            } else if (f < t - 4 && (e - t) + 3 + points == i) {
+                key = ownEntry ? "TID_HUD_FOUR_FROM_TARGET_OWN" : "TID_HUD_FOUR_FROM_TARGET_OTHER", sound = "near_target";
+            } else if (f < t - 1 && e == t - 1) {
+                key = ownEntry ? "TID_HUD_ONE_FROM_TARGET_OWN" : "TID_HUD_ONE_FROM_TARGET_OTHER", sound = "match_point";
+            }
+        }
+        if (key == nullptr) {
+            return String();
+        }
+        playSoundOnce(sound, 0);
+        return hudMessage(key, entry.name, points);
+    }
+
+    colour = 0x99000000u;
+    const char* key = ownEntry ? (summary ? "TID_HUD_ANNOUNCE_OWN_FINAL" : "TID_HUD_ANNOUNCE_OWN")
+                               : (summary ? "TID_HUD_ANNOUNCE_OTHER_FINAL" : "TID_HUD_ANNOUNCE_OTHER");
+    if (summary) {
+        playSoundOnce(ownEntry ? "victory" : "defeat", 2);
+    } else {
+        playSoundOnce(ownEntry ? "score_own" : "score_other", 0);
+    }
+    return hudMessage(key, entry.name, entry.points);
+}
+
+void BattleHud::updateKillFeed(const ClientBattleState& state, float dt) {
+    const int32_t tick = state.getTick();
+    if (tick > lastKillEventTick) {
+        const int32_t local = state.getLocalTeam();
+        for (const std::unique_ptr<BattlePlayerEntry>& player : state.players) {
+            if (player == nullptr) {
+                continue;
+            }
+            for (const auto& [victimIndex, kind] : player->killList) {
+                KillFeedEntry entry;
+                entry.killer = kind < 0 ? -1 : player->index;
+                entry.victim = victimIndex;
+                entry.value = kind;
+                const BattlePlayerEntry* victim = state.player(victimIndex);
+                (victim != nullptr && victim->team == local ? ownDeathFeed : teamKillFeed).add(entry);
+                ++killEntriesAdded;
+                if (entry.killer >= 0 && entry.killer == state.getLocalPlayerIndex() && player->present) {
+                    ++killVoicesScheduled; // the kill voice, after 800 to 1100 ms
+                }
+            }
+        }
+        lastKillEventTick = tick;
+    }
+    KillFeedContext context;
+    context.state = &state;
+    context.gameMode = state.gameMode;
+    context.localTeam = state.getLocalTeam();
+    context.playKillSound = [this](bool fromLeft) { emitSound(fromLeft ? "kill_enemy" : "kill_ally"); };
+    teamKillFeed.update(dt, context);
+    ownDeathFeed.update(dt, context);
+}
+
+void BattleHud::updatePanels(const ClientBattleState& state, const BattleHudFrame& frame, float dt) {
+    const int32_t mode = state.gameMode;
+    const int32_t local = state.getLocalTeam() >= 0 ? state.getLocalTeam() : 0;
+    const int32_t own = state.getTeamScore(local);
+    const int32_t enemy = state.getTeamScore(1 - local);
+    const int32_t remaining = frame.remainingSeconds;
+    for (int32_t side = 0; side < 2; ++side) {
+        TeamScorePanel& panel = panels[side];
+        const int32_t team = side == 0 ? local : 1 - local;
+        int32_t v = side == 0 ? own : enemy;
+        if (mode == 15) {
+            v /= 1000000;
+        }
+        panel.value = v;
+        panel.leads = side == 0 ? own > enemy : enemy > own;
+        panel.valueText = String::valueOf(v);
+        if ((mode == 6 || mode == 9) && state.currentSet != nullptr) {
+            panel.valueText = battleHudText(mode == 6 ? "TID_HUD_PLAYERS_LEFT" : "TID_HUD_TEAMS_LEFT")
+                                  .replace(String("<N>"), String::valueOf(state.currentSet->extraCount()));
+        }
+        if (hudHasStateClip(mode)) {
+            panel.flagMarker = state.teamHasFlaggedPlayer(team);
+            const bool ahead = panel.leads || (own == enemy && panel.flagMarker);
+            panel.stateFrame = mode == 15 ? 0 : ahead ? (remaining >= 0 && remaining < 16 ? 2 : 1) : 0;
+        }
+        // The score bar toward the target (the mode's first tuning value in mode 0).
+        const int32_t target = mode == 0 ? state.modeTuningA : frame.targetScore;
+        panel.scoreBarFrame = target > 0 ? std::min(v, target) * (kScoreBarFrames - 1) / target : 0;
+        // The value pulses after a rise; a fall stops it.
+        if (v > panel.lastValue) {
+            panel.pulse = kHudPi;
+        } else if (v < panel.lastValue) {
+            panel.pulse = 0.0f;
+        }
+        panel.lastValue = v;
+        if (mode == 0) {
+            panel.pulse = std::max(panel.pulse - 10.0f * dt, 0.0f);
+            panel.valueScale = 1.0f + 0.3f * std::sin(panel.pulse);
+            panel.additive = static_cast<int32_t>(200.0f * std::sin(panel.pulse));
+        } else {
+            panel.pulse = std::max(panel.pulse - 4.0f * dt, 0.0f);
+            const float x = std::clamp((kHudPi - panel.pulse) / kHudPi, 0.0f, 1.0f);
+            panel.valueScale = 1.0f + 2.0f * easing(EasingKind::Exponential).easeIn(1.0f - x, 0.0f, 1.0f, 1.0f);
+            panel.additive = std::min(static_cast<int32_t>((panel.valueScale - 1.0f) * 130.0f), 255);
+        }
+    }
+
+    // The centre message: the final countdown of mode 0, else the running announcement, else the time left
+    // or the end of the battle.
+    centreVisible = true;
+    centreColour = 0x99000000u;
+    const int32_t modeCounter = mode == 0 ? state.leadDeadlineTick : 0;
+    if (modeCounter != 0) {
+        const int64_t left = (static_cast<int64_t>(modeCounter) - state.getTick()) * 50 - 100;
+        const int32_t ms = static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
+        const int32_t tenths = (ms / 100) % 10;
+        const int32_t s = ms / 1000 + (tenths > 0 ? 1 : 0);
+        // Each whole second from 16 down speaks once (a voice for 15 .. 1) and pulses.
+        if (s == lastFinalSeconds - 1 && s <= state.modeTuningB - 2) {
+            if (ms >= 1000 && ms < 16000) {
+                const int32_t spoken = std::clamp(ms / 1000, 0, 15);
+                emitSound(String::format("countdown_%d", spoken).c_str());
+                ++countdownVoices;
+            }
+            finalPulse = 1.0f;
+            finalCountdownVoiced = true;
+        }
+        lastFinalSeconds = s;
+        finalPulse = std::max(finalPulse - dt, 0.0f);
+        panels[own > enemy ? 1 : 0].leadMarker = false; // only the leading side's panel goes on
+        panels[own > enemy ? 0 : 1].leadMarker = true;
+        centreMessage = !finalCountdownVoiced ? String()
+                      : s == 0              ? battleHudText("TID_HUD_ENDED")
+                      : s < 16 ? battleHudText("TID_HUD_FINAL_COUNTDOWN")
+                                     .replace(String("<S>"), String::valueOf(s))
+                                     .replace(String("<T>"), String::valueOf(tenths))
+                               : String();
+        centreScale = 1.0f + finalPulse + (s == 0 ? 0.18f : 0.38f);
+        return;
+    }
+    finalCountdownVoiced = false;
+    const bool announcing = announcementTime > 0.0f && announcementTime < kAnnouncementSeconds;
+    if (announcing) {
+        const int32_t kind = frame.modeKind >= 0 ? frame.modeKind : mode;
+        String text = buildAnnouncementText(state, kind, frame.targetScore, state.battleOutcome != -1, centreColour);
+        if (text.length() == 0) {
+            announcementTime = 999.0f; // nothing to say: the announcement ends
+            runAnnouncement(0.0f);
+        } else {
+            const float t = announcementTime;
+            const float b = timerTextScale + 0.18f;
+            const Easing& back = easing(EasingKind::Back);
+            centreScale = t < 0.333f ? b * back.easeOut(3.0f * t, 0.0f, 1.0f, 1.0f)
+                        : t < 3.1666f ? b
+                                      : b * back.easeOut(3.0f * (kAnnouncementSeconds - t), 0.0f, 1.0f, 1.0f);
+            centreMessage = text;
+            panels[0].leadMarker = true;
+            return;
+        }
+    }
+    for (TeamScorePanel& panel : panels) {
+        panel.leadMarker = panel.leads;
+    }
+    const bool ended = state.battleOutcome != -1 || remaining == 0;
+    if (!ended && (remaining < 0 || remaining > 15) && objectiveBannerTime > 0.001f && objectiveBannerTime <= 5.0f) {
+        // The objective banner pops in, holds and pops out over its 5 s.
+        const float t = objectiveBannerTime;
+        const Easing& back = easing(EasingKind::Back);
+        const float k = t < 0.333f ? back.easeOut(3.0f * t, 0.0f, 1.0f, 1.0f)
+                      : t < 4.666f ? 1.0f
+                                   : back.easeOut(3.0f * (5.0f - t), 0.0f, 1.0f, 1.0f);
+        centreMessage = battleHudText(mode == 6 || mode == 9 ? "TID_HUD_BANNER_SHOWDOWN" : "TID_HUD_BANNER_OBJECTIVE");
+        centreScale = (timerTextScale + 0.18f) * k;
+        panels[0].leadMarker = true;
+        return;
+    }
+    if (ended) {
+        const bool silentMode = mode == 8 || mode == 10 || mode == 18 || mode == 29;
+        centreMessage = silentMode ? String()
+                      : mode == 6  ? battleHudText("TID_HUD_SHOWDOWN_OVER")
+                      : state.battleOutcome != -1 ? battleHudText("TID_HUD_ENDED")
+                                                  : String();
+    } else {
+        centreMessage = remaining > 0 ? String::valueOf(remaining) : String();
+    }
+    centreScale = timerTextScale + 0.38f;
+}
+
+int32_t percentFillFrame(int32_t percent, int32_t frames) {
+    const int64_t f = static_cast<int64_t>(frames) * (100 - static_cast<int64_t>(percent)) / 100;
+    return static_cast<int32_t>(std::clamp<int64_t>(f, 0, std::max(frames - 1, 0)));
+}
+
+int32_t raceFillFrame(int32_t score, int32_t target, int32_t frames) {
+    const int64_t step = target != 0 ? static_cast<int64_t>(frames - 1) * score / target : 0;
+    return static_cast<int32_t>(std::clamp<int64_t>(frames - 1 - step, 0, std::max(frames - 2, 0)));
+}
+
+void BattleHud::updateScoreRace(const ClientBattleState& state, const BattleHudFrame& frame) {
+    const int32_t mode = state.gameMode;
+    if (!frame.introDone || (mode != 25 && mode != 27 && mode != 28)) {
+        race[0].shown = race[1].shown = false;
+        return;
+    }
+    const int32_t local = state.getLocalTeam() >= 0 ? state.getLocalTeam() : 0;
+    const int32_t t = frame.targetScore;
+    const int32_t remaining = frame.remainingSeconds;
+    for (int32_t side = 0; side < 2; ++side) {
+        RaceSide& r = race[side];
+        r.shown = mode != 28 || side == 0;
+        if (!r.shown) {
+            continue;
+        }
+        const int32_t s = state.getTeamScore(side == 0 ? local : 1 - local);
+        const int32_t o = state.getTeamScore(side == 0 ? 1 - local : local);
+        if (mode == 28) {
+            r.state = remaining >= 0 && remaining <= 29 ? 2 : t - s > 1 ? 0 : 1;
+        } else {
+            r.state = s <= o ? 0 : t - s > 1 && (remaining < 0 || remaining > 29) ? 1 : 2;
+        }
+        r.scoreText = battleHudText("TID_HUD_RACE_SCORE")
+                          .replace(String("<S>"), String::valueOf(s))
+                          .replace(String("<T>"), String::valueOf(t));
+        r.fillFrame = raceFillFrame(s, t, kRaceFillFrames);
+    }
+}
+
+void BattleHud::updateCounters(const ClientBattleState& state, float dt) {
+    const int32_t extra = state.currentSet != nullptr ? state.currentSet->extraCount() : 0;
+    extraCounterShown = extra > 0;
+    extraCounterText = extraCounterShown ? String::valueOf(extra) : String();
+
+    const int32_t mode = state.gameMode;
+    rankShown = mode == 14 || mode == 15 || mode == 28;
+    if (!rankShown) {
+        return;
+    }
+    rankPop = std::min(rankPop + 1.7f * dt, 1.0f);
+    if (const BattlePlayerEntry* own = state.player(state.getLocalPlayerIndex())) {
+        const int32_t placing = mode == 28 ? state.localRankByScoreAndTime() : state.localRankByScore();
+        const int32_t threshold = mode == 15 ? 1000000 : mode == 14 ? 1 : 0;
+        if (own->score < threshold) {
+            rankText = battleHudText(mode == 15 ? "TID_HUD_NO_PLACING_GOLD" : "TID_HUD_NO_PLACING");
+        } else if (placing != lastRank) {
+            rankText = battleHudText("TID_HUD_PLACING").replace(String("<N>"), String::valueOf(placing));
+            rankColour = placing == 1 ? 0xff8888ffu : placing <= 4 ? 0xff44ee44u : placing <= 7 ? 0xffeeee44u : 0xffee4444u;
+            rankPop = 0.3f;
+            rankImproved = placing < lastRank;
+            lastRank = placing;
+        }
+    }
+    rankScale = easing(EasingKind::Back).easeOut(rankPop, 0.0f, 1.0f, 1.0f);
+    const float k = rankImproved ? 1.0f - rankPop : 0.0f;
+    rankAdd[0] = 1.0f - rankPop;
+    rankAdd[1] = k;
+    rankAdd[2] = k;
+}
+
+String BattleHud::statusLine() const {
+    return String::format("%d kill feed entries, score %d-%d, %d announcements, %d hint changes, centre \"%s\"",
+                          killEntriesAdded, panels[0].value, panels[1].value, announcementsShown, hintsChanged,
+                          centreMessage.c_str());
+}
+
+} // namespace ql

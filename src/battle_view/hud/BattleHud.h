@@ -1,0 +1,174 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "battle_view/hud/KillFeed.h"
+#include "core/String.h"
+
+// The battle HUD's text channels and score panels, driven once a frame from the battle screen: the two
+// kill feeds filled from the kill lists of each new snapshot, the score announcements (one score event
+// at a time for 3.5 s, with streak and match-situation messages) and the two team score panels with the
+// centre message between them. Main thread only.
+
+namespace ql {
+
+class ClientBattleState;
+
+// The localized text of a HUD key (the key itself when no texts are loaded).
+String battleHudText(const char* key);
+
+// A score event: who scored, for which team, the points gained (at least 1), the tick at which it was
+// collected and the scorer's player index.
+struct ScoreAnnouncement {
+    String name;
+    int32_t team = 0;
+    int32_t points = 1;
+    int32_t tick = 0;
+    int32_t playerIndex = -1;
+};
+
+// One team's score panel as last set.
+struct TeamScorePanel {
+    int32_t value = 0;
+    String valueText;
+    bool leads = false;
+    bool leadMarker = false;
+    bool flagMarker = false;
+    int32_t stateFrame = 0;     // modes with a state clip: 0 normal, 1 leading, 2 leading in the last 15 s
+    int32_t scoreBarFrame = 0;  // of kScoreBarFrames
+    int32_t lastValue = 0;
+    float pulse = 0.0f;
+    float valueScale = 1.0f;
+    int32_t additive = 0;       // the value box's additive grey (0..255)
+};
+
+// One side of the score race of game modes 25, 27 and 28.
+struct RaceSide {
+    bool shown = false;
+    int32_t state = 0;     // 0 behind or level, 1 ahead, 2 about to win (or the last 29 s)
+    String scoreText;      // "score/target"
+    int32_t fillFrame = 0; // of kRaceFillFrames
+};
+
+// The frame of a fill clip of `frames` frames that shows `percent` (0 full .. frames - 1 empty).
+int32_t percentFillFrame(int32_t percent, int32_t frames);
+// The race fill of score towards target in a clip of `frames` frames.
+int32_t raceFillFrame(int32_t score, int32_t target, int32_t frames);
+
+// What the HUD reads from the battle besides the client state.
+struct BattleHudFrame {
+    int32_t remainingSeconds = -1; // -1 unknown
+    int32_t targetScore = 0;       // the mode's target score, 0 none
+    int32_t modeKind = -1;         // the mode row's kind (-1: the game mode)
+    bool muted = false;
+    bool introDone = true;         // hints wait for the start intro
+    bool hintsOn = true;           // the hints setting: off, no per-mode opening hints
+    float reviveDelay = 5.0f;      // the respawn delay of game mode 9
+    bool superReady = false;       // the local character's super is ready (device battles of kind 2)
+    int32_t deviceBattleKind = 0;
+    // The values the client state gives: the seconds to the battle's end tick, when one is known.
+    static BattleHudFrame of(const ClientBattleState& state, bool introDone = true);
+};
+
+class BattleHud {
+public:
+    static constexpr float kAnnouncementSeconds = 3.5f;
+    static constexpr int32_t kScoreBarFrames = 11;
+
+    BattleHud();
+
+    // Once a frame (the battle screen's update).
+    void update(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
+
+    // Kill events of a new snapshot become feed entries; then both feeds run.
+    void updateKillFeed(const ClientBattleState& state, float dt);
+    // Score rises of the players since the last frame become score events.
+    void collectScoreEvents(const ClientBattleState& state);
+    // The message of the current announcement (the queue's head; its last entry with summary) and its
+    // background colour (ARGB). May play the message's sound once.
+    String buildAnnouncementText(const ClientBattleState& state, int32_t modeKind, int32_t targetScore, bool summary,
+                                 uint32_t& colour);
+    // Plays a named sound while its slot is clear, then sets the slot (0 score event, 2 summary).
+    void playSoundOnce(const char* name, int32_t slot);
+    // The score race widget of game modes 25, 27 and 28 (after the intro).
+    void updateScoreRace(const ClientBattleState& state, const BattleHudFrame& frame);
+    // The placing display of game modes 14, 15 and 28 and the extra counter (players or teams still in).
+    void updateCounters(const ClientBattleState& state, float dt);
+    // The two team panels and the centre message.
+    void updatePanels(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
+
+    // The objective hints of the game mode and situation, their pop and breathing (see BattleHints.cpp).
+    void updateHints(const ClientBattleState& state, const BattleHudFrame& frame, float dt);
+    // Shows a text on hint line 0 or 1 (the empty text clears it); the same text again changes nothing.
+    void showHint(const String& text, int32_t line);
+    void clearHints() { showHint(String(), 0), showHint(String(), 1); }
+
+    // "3 kill feed entries, score 2-1, 1 announcement, centre "…"".
+    String statusLine() const;
+
+    KillFeed teamKillFeed{true, 160.0f};
+    KillFeed ownDeathFeed{false, 1120.0f};
+    std::vector<ScoreAnnouncement> scoreEvents;
+    std::vector<ScoreAnnouncement> scoreEventHistory;
+    float announcementTime = 0.0f;
+    int32_t lastKillEventTick = -1;
+    TeamScorePanel panels[2];
+    static constexpr int32_t kRaceFillFrames = 21;
+    bool rankShown = false;
+    String rankText;
+    uint32_t rankColour = 0xffffffffu;
+    float rankPop = 1.0f;
+    int32_t lastRank = 0;
+    bool rankImproved = false;
+    float rankScale = 1.0f;
+    float rankAdd[3] = {0.0f, 0.0f, 0.0f};
+    bool extraCounterShown = false;
+    String extraCounterText;
+    RaceSide race[2]; // the local team's side, then the other's
+    String centreMessage;
+    uint32_t centreColour = 0x99000000u;
+    float centreScale = 1.0f;
+    bool centreVisible = false;
+    float timerTextScale = 1.0f;
+    // The final countdown of game mode 0.
+    int32_t lastFinalSeconds = 0;
+    float finalPulse = 0.0f;
+    bool finalCountdownVoiced = false;
+    int32_t countdownVoices = 0;
+    bool soundPlayedFlags[3] = {false, false, false};
+    // Kill feed entries added, announcements shown, kill voices scheduled.
+    int32_t killEntriesAdded = 0;
+    int32_t announcementsShown = 0;
+    int32_t killVoicesScheduled = 0;
+    std::vector<String> soundsPlayed;
+    // Hint lines and their animation.
+    static constexpr float kHintPopStart = 1.18f;
+    String hintLines[2];
+    float hintLineScale[2] = {1.0f, 1.0f};
+    bool hintLineVisible[2] = {false, false};
+    float hintPop = 0.0f;
+    float hintBreath = 0.0f;
+    bool hintPopFirst = false;
+    bool hintPopSecond = false;
+    bool hintShown = false;
+    float hintTime = 0.0f;
+    float reviveTime = 0.0f;
+    bool reviveArmed = false;
+    float twoLeftTime = 0.0f;
+    float objectiveBannerTime = 0.0f;
+    int32_t hintsChanged = 0;
+    // The sound player (null: the sounds are only counted).
+    std::function<void(const char* name)> playSound;
+
+private:
+    void runAnnouncement(float dt);
+    // Records the sound and hands it to the player.
+    void emitSound(const char* name);
+
+    std::vector<int32_t> lastScores_; // by player index
+    int32_t localTeam_ = 0;
+};
+
+} // namespace ql

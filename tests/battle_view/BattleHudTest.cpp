@@ -1,0 +1,539 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "battle_view/hud/BattleHud.h"
+#include "battle_view/hud/KillFeed.h"
+#include "battle_view/state/ClientBattleState.h"
+
+namespace ql::test {
+namespace {
+
+// Players 0 and 1 on team 0 (the local team, player 0 local), players 2 and 3 on team 1.
+void hudPlayers(ClientBattleState& state, std::vector<int32_t> scores = {0, 0, 0, 0}) {
+    state.resetPlayers(4);
+    for (int32_t i = 0; i < 4; ++i) {
+        auto entry = std::make_unique<BattlePlayerEntry>();
+        entry->index = i;
+        entry->team = i < 2 ? 0 : 1;
+        entry->name = String::valueOf(100 + i);
+        entry->score = scores[static_cast<size_t>(i)];
+        state.appendPlayer(std::move(entry));
+    }
+    state.localPlayerIndex = 0;
+    state.localTeam = 0;
+}
+
+// Frames of 50 ms until the feed's first entry leaves; the seconds it was shown.
+float secondsUntilFirstLeaves(KillFeed& feed, const KillFeedContext& context) {
+    const KillFeedEntry* first = feed.front();
+    for (int frame = 1; frame < 400; ++frame) {
+        feed.update(0.05f, context);
+        if (feed.front() != first || feed.queued() == 0) {
+            return frame * 0.05f;
+        }
+    }
+    return -1.0f;
+}
+
+TEST(KillFeedTest, EntriesShowInOrderAndWaitingOnesHurryTheShownOne) {
+    ClientBattleState state;
+    hudPlayers(state);
+    KillFeedContext context;
+    context.state = &state;
+    context.gameMode = 1;
+    const struct {
+        const char* what;
+        float firstTime;
+        int32_t queued;
+        float shownSeconds;
+    } cases[] = {
+        {"alone: the full 3.3 s", KillFeedEntry::kShowSeconds, 1, 3.3f},
+        // Fully in after 0.25 s; the next frame cuts 3.0 s left to 1.2 s.
+        {"another waits: hurried", KillFeedEntry::kShowSeconds, 2, 1.5f},
+        // Too little left to hurry.
+        {"another waits, nearly done", 0.7f, 2, 0.7f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KillFeed feed(true, 160.0f);
+        for (int32_t i = 0; i < c.queued; ++i) {
+            KillFeedEntry entry;
+            entry.killer = 2 + i;
+            entry.victim = i;
+            entry.timeLeft = i == 0 ? c.firstTime : KillFeedEntry::kShowSeconds;
+            feed.add(entry);
+        }
+        EXPECT_NEAR(secondsUntilFirstLeaves(feed, context), c.shownSeconds, 0.051f);
+        EXPECT_FALSE(feed.banner().visible); // hidden between entries
+        if (c.queued > 1) {
+            feed.update(0.05f, context);
+            ASSERT_EQ(feed.queued(), 1);
+            EXPECT_EQ(feed.front()->victim, 1); // the next in order
+            EXPECT_EQ(feed.banner().victimName, String("101"));
+            EXPECT_EQ(feed.shownCount(), 2);
+        }
+    }
+}
+
+TEST(KillFeedTest, TheBannerSlidesInFromItsSideAndFadesAtTheEnd) {
+    ClientBattleState state;
+    hudPlayers(state);
+    KillFeedContext context;
+    context.state = &state;
+    for (const bool fromLeft : {true, false}) {
+        SCOPED_TRACE(fromLeft);
+        KillFeed feed(fromLeft, 500.0f);
+        feed.add({2, 0, 1});
+        feed.update(0.0001f, context);
+        EXPECT_NEAR(feed.banner().x, fromLeft ? 200.0f : 800.0f, 1.0f); // starts 300 units out
+        for (int i = 0; i < 10; ++i) {
+            feed.update(0.05f, context);
+        }
+        EXPECT_NEAR(feed.banner().x, 500.0f, 0.01f);
+        EXPECT_TRUE(feed.banner().timelinePlayed);
+        EXPECT_FLOAT_EQ(feed.banner().alpha, 1.0f);
+        while (feed.front()->timeLeft > 0.3f) {
+            feed.update(0.05f, context);
+        }
+        EXPECT_NEAR(feed.banner().alpha, 2.0f * feed.front()->timeLeft, 1e-5f);
+    }
+}
+
+TEST(KillFeedTest, TheBannerShowsNamesValueAndColoursByMode) {
+    ClientBattleState state;
+    hudPlayers(state);
+    const uint32_t colours[5] = {0x0000FF, 0xFF0000, 0x00FF00, 0xFFFF00, 0xFF00FF};
+    const struct {
+        const char* what;
+        int32_t mode;
+        bool hideInMode9;
+        KillFeedEntry entry;
+        const char* killerName;
+        bool killerSide;
+        const char* value;
+        int32_t leftBadge;
+        uint32_t victimColour;
+    } cases[] = {
+        {"a kill worth 2", 1, false, {2, 0, 2}, "102", true, "2", -1, 0xFF0000},
+        {"no killer", 1, false, {-1, 0, -1}, "", false, "", -1, 0xFF0000},
+        {"mode 28 shows no value", 28, false, {2, 0, 3}, "102", true, "", -1, 0xFF0000},
+        {"mode 9 hides values: badges, team colours", 9, true, {2, 1, 1}, "102", true, "", 2, 0x0000FF},
+        {"mode 9 without the flag", 9, false, {2, 1, 1}, "102", true, "1", -1, 0x0000FF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KillFeedContext context;
+        context.state = &state;
+        context.gameMode = c.mode;
+        context.hideValuesInMode9 = c.hideInMode9;
+        context.relativeColours = colours;
+        int32_t sounds = 0;
+        context.playKillSound = [&sounds](bool) { ++sounds; };
+        KillFeed feed(true, 160.0f);
+        feed.add(c.entry);
+        feed.update(0.05f, context);
+        const KillFeedBanner& banner = feed.banner();
+        ASSERT_TRUE(banner.visible);
+        EXPECT_EQ(banner.killerName, String(c.killerName));
+        EXPECT_EQ(banner.killerSideVisible, c.killerSide);
+        EXPECT_EQ(banner.valueText, String(c.value));
+        EXPECT_EQ(banner.leftBadgeFrame, c.leftBadge);
+        EXPECT_EQ(banner.victimColour, c.victimColour);
+        EXPECT_EQ(sounds, 1);
+    }
+}
+
+TEST(KillFeedTest, TeamRelationsSeenFromEachLocalTeam) {
+    const struct {
+        int32_t local, team, relation;
+    } cases[] = {{0, 0, 0}, {0, -1, 1}, {0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 7, 1}, {1, 0, 2}, {2, 1, 3},
+                 {3, 0, 2}, {4, 2, 4},  {3, 3, 0}, {5, 0, 1}, {-1, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.local << " sees " << c.team);
+        EXPECT_EQ(teamRelation(c.local, c.team), c.relation);
+        EXPECT_EQ(teamIconIndex(c.local, c.team), c.relation);
+    }
+    for (int32_t mode = 0; mode < 30; ++mode) {
+        const bool raised = mode == 11 || mode == 17 || (mode >= 20 && mode <= 27 && mode != 22 && mode != 23);
+        EXPECT_EQ(isBannerRaisedMode(mode), raised) << mode;
+    }
+}
+
+TEST(BattleHudTest, KillListsOfANewSnapshotFillTheTwoFeedsOnce) {
+    ClientBattleState state;
+    hudPlayers(state);
+    state.tick = 10;
+    const_cast<BattlePlayerEntry*>(state.player(2))->killList = {{0, 1}, {1, 1}}; // two of the local team
+    const_cast<BattlePlayerEntry*>(state.player(0))->killList = {{3, 1}};
+    const_cast<BattlePlayerEntry*>(state.player(1))->killList = {{2, -1}};       // no player brought it about
+    BattleHud hud;
+    hud.updateKillFeed(state, 0.05f);
+    EXPECT_EQ(hud.killEntriesAdded, 4);
+    EXPECT_EQ(hud.ownDeathFeed.queued(), 2);
+    EXPECT_EQ(hud.teamKillFeed.queued(), 2);
+    EXPECT_EQ(hud.teamKillFeed.front()->killer, 0);
+    EXPECT_EQ(hud.killVoicesScheduled, 1); // the local player's kill
+    // The same snapshot again adds nothing.
+    hud.updateKillFeed(state, 0.05f);
+    EXPECT_EQ(hud.killEntriesAdded, 4);
+    hud.teamKillFeed.update(4.0f, {});
+    EXPECT_EQ(hud.teamKillFeed.front()->killer, -1);
+}
+
+TEST(BattleHudTest, AnnouncementMessagesRecogniseStreaksAndTheFirstScore) {
+    // Mode 25 counts team scores; the scorer is player 0 of the local team, at display tick 1000.
+    const struct {
+        const char* what;
+        std::vector<int32_t> earlierTicks; // the scorer's shown entries
+        std::vector<int32_t> scores;
+        int32_t points;
+        const char* key;
+        uint32_t colour;
+    } cases[] = {
+        {"three in 6 s, not two in 3 s", {980, 920}, {3, 0, 0, 0}, 1, "TID_HUD_STREAK_THREE_TEAM", 0x99000099u},
+        {"two in 3 s", {980}, {2, 0, 0, 0}, 1, "TID_HUD_STREAK_TWO", 0x99000099u},
+        {"four in 9 s", {980, 920, 840}, {4, 0, 0, 0}, 1, "TID_HUD_STREAK_FOUR", 0x99000099u},
+        {"too old to count", {900, 800}, {1, 0, 0, 0}, 1, "TID_HUD_FIRST_SCORE", 0x99000099u},
+        {"no rule: empty", {}, {5, 0, 3, 0}, 1, "", 0x99000099u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        hudPlayers(state, c.scores);
+        state.gameMode = 25;
+        state.displayTick = 1000;
+        BattleHud hud;
+        for (int32_t tick : c.earlierTicks) {
+            hud.scoreEventHistory.push_back({String("100"), 0, 1, tick, 0});
+        }
+        hud.scoreEvents.push_back({String("100"), 0, c.points, 1000, 0});
+        uint32_t colour = 0;
+        EXPECT_EQ(hud.buildAnnouncementText(state, 25, 10, false, colour), String(c.key));
+        EXPECT_EQ(colour, c.colour);
+        EXPECT_EQ(hud.soundsPlayed.size(), c.key[0] != 0 ? 1u : 0u);
+    }
+}
+
+TEST(BattleHudTest, AnnouncementsRunOneAtATimeAndAnEmptyOneEndsAtOnce) {
+    ClientBattleState state;
+    hudPlayers(state);
+    state.gameMode = 1;
+    BattleHud hud;
+    BattleHudFrame frame;
+    frame.remainingSeconds = 100;
+    hud.update(state, frame, 0.05f);
+    EXPECT_TRUE(hud.scoreEvents.empty());
+    // Two players score in the same frame: two events, shown one after the other.
+    const_cast<BattlePlayerEntry*>(state.player(0))->score = 2;
+    const_cast<BattlePlayerEntry*>(state.player(2))->score = 1;
+    hud.update(state, frame, 0.05f);
+    ASSERT_EQ(hud.scoreEvents.size(), 2u);
+    EXPECT_EQ(hud.scoreEvents[0].points, 2);
+    EXPECT_EQ(hud.announcementsShown, 1);
+    for (int i = 0; i < 80; ++i) {
+        hud.update(state, frame, 0.05f);
+    }
+    EXPECT_EQ(hud.scoreEventHistory.size(), 1u);
+    EXPECT_EQ(hud.announcementsShown, 2);
+    EXPECT_EQ(hud.centreMessage, String("TID_HUD_ANNOUNCE_OTHER"));
+
+    // Mode 25 with no rule matching: the announcement ends in the frame it would show.
+    ClientBattleState quiet;
+    hudPlayers(quiet, {5, 0, 3, 0});
+    quiet.gameMode = 25;
+    BattleHud other;
+    other.update(quiet, frame, 0.05f); // the scores as they stand are no events
+    const_cast<BattlePlayerEntry*>(quiet.player(0))->score = 6;
+    other.update(quiet, frame, 0.05f);
+    other.update(quiet, frame, 0.05f);
+    EXPECT_TRUE(other.scoreEvents.empty());
+    EXPECT_EQ(other.scoreEventHistory.size(), 1u);
+    EXPECT_EQ(other.centreMessage, String("100"));
+}
+
+TEST(BattleHudTest, ScorePanelsShowTheTeamValuesLeadAndPulse) {
+    const struct {
+        const char* what;
+        int32_t mode;
+        std::vector<int32_t> scores;
+        int32_t remaining;
+        int32_t ownValue, otherValue;
+        int32_t ownFrame;
+    } cases[] = {
+        {"mode 5 leading, 16 s left", 5, {2, 1, 2, 0}, 16, 3, 2, 1},
+        {"mode 5 leading, 15 s left", 5, {2, 1, 2, 0}, 15, 3, 2, 2},
+        {"mode 5 behind", 5, {0, 1, 2, 0}, 15, 1, 2, 0},
+        {"mode 15 in millions", 15, {2500000, 0, 1000000, 0}, 60, 2, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        hudPlayers(state, c.scores);
+        state.gameMode = c.mode;
+        BattleHud hud;
+        BattleHudFrame frame;
+        frame.remainingSeconds = c.remaining;
+        frame.targetScore = 10;
+        hud.updatePanels(state, frame, 0.05f);
+        EXPECT_EQ(hud.panels[0].value, c.ownValue);
+        EXPECT_EQ(hud.panels[1].value, c.otherValue);
+        EXPECT_EQ(hud.panels[0].valueText, String::valueOf(c.ownValue));
+        EXPECT_EQ(hud.panels[0].stateFrame, c.ownFrame);
+        EXPECT_EQ(hud.panels[0].leads, c.ownValue > c.otherValue);
+        EXPECT_EQ(hud.panels[0].scoreBarFrame, c.ownValue * (BattleHud::kScoreBarFrames - 1) / 10);
+    }
+    // A rise restarts the pulse (the value grows, then settles); a fall stops it at once.
+    ClientBattleState state;
+    hudPlayers(state, {3, 0, 0, 0});
+    state.gameMode = 1;
+    BattleHud hud;
+    hud.updatePanels(state, {}, 0.05f);
+    EXPECT_GT(hud.panels[0].valueScale, 2.0f);
+    for (int i = 0; i < 20; ++i) {
+        hud.updatePanels(state, {}, 0.05f);
+    }
+    EXPECT_FLOAT_EQ(hud.panels[0].valueScale, 1.0f);
+    const_cast<BattlePlayerEntry*>(state.player(0))->score = 5;
+    hud.updatePanels(state, {}, 0.05f);
+    EXPECT_GT(hud.panels[0].pulse, 2.9f);
+    const_cast<BattlePlayerEntry*>(state.player(0))->score = 1;
+    hud.updatePanels(state, {}, 0.05f);
+    EXPECT_EQ(hud.panels[0].pulse, 0.0f);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(BattleHintsTest, OpeningAndLeadingHintsByModeTimeAndScore) {
+    const struct {
+        const char* what;
+        int32_t mode;
+        float hintTime;
+        int32_t remaining;
+        std::vector<int32_t> scores;
+        const char* first;
+    } cases[] = {
+        {"mode 3, 20 s left, leading", 3, 5.0f, 20, {3, 0, 2, 0}, "TID_HUD_HINT_LEADING"},
+        {"mode 3, 21 s left: the opening hint", 3, 5.0f, 21, {3, 0, 2, 0}, "TID_HUD_HINT_OPENING_3"},
+        {"mode 3, 20 s left, tied", 3, 5.0f, 20, {2, 0, 2, 0}, "TID_HUD_HINT_OPENING_3"},
+        {"mode 3 after 35 s", 3, 35.0f, 100, {0, 0, 0, 0}, "TID_HUD_HINT_OPENING_3_SECOND"},
+        {"mode 3 after 41 s, no character: cleared", 3, 41.0f, 100, {0, 0, 0, 0}, ""},
+        {"opening at exactly 30 s", 2, 30.0f, 100, {0, 0, 0, 0}, "TID_HUD_HINT_OPENING_2_TEAM0"},
+        {"no opening at 30.01 s", 2, 30.01f, 100, {0, 0, 0, 0}, ""},
+        {"mode 6 after 45 s", 6, 45.0f, 100, {0, 0, 0, 0}, "TID_HUD_HINT_SURVIVE"},
+        {"mode 1 has none", 1, 0.0f, 100, {0, 0, 0, 0}, ""},
+        {"mode 10 without a character", 10, 0.0f, 100, {0, 0, 0, 0}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        hudPlayers(state, c.scores);
+        state.gameMode = c.mode;
+        BattleHud hud;
+        hud.hintLines[1] = String("old");
+        hud.hintTime = c.hintTime;
+        BattleHudFrame frame;
+        frame.remainingSeconds = c.remaining;
+        hud.updateHints(state, frame, 0.05f);
+        EXPECT_EQ(hud.hintLines[0], String(c.first));
+    }
+}
+
+TEST(BattleHintsTest, TheSameHintKeepsItsPopAndTheHintsWaitForTheIntro) {
+    ClientBattleState state;
+    hudPlayers(state);
+    state.gameMode = 2;
+    BattleHud hud;
+    BattleHudFrame frame;
+    frame.introDone = false;
+    hud.updateHints(state, frame, 0.05f);
+    EXPECT_EQ(hud.hintsChanged, 0);
+    frame.introDone = true;
+    hud.updateHints(state, frame, 0.05f);
+    EXPECT_EQ(hud.hintsChanged, 1);
+    EXPECT_NEAR(hud.hintPop, BattleHud::kHintPopStart - 0.05f, 1e-5f);
+    for (int i = 0; i < 5; ++i) {
+        hud.updateHints(state, frame, 0.05f);
+    }
+    // Shown again each frame, the same text neither counts as a change nor restarts the pop; after the
+    // 0.18 s delay the line pops at about twice its size and settles to its breathing.
+    EXPECT_EQ(hud.hintsChanged, 1);
+    EXPECT_NEAR(hud.hintPop, BattleHud::kHintPopStart - 0.3f, 1e-5f);
+    EXPECT_GT(hud.hintLineScale[0], 1.7f);
+    for (int i = 0; i < 40; ++i) {
+        hud.updateHints(state, frame, 0.05f);
+    }
+    EXPECT_NEAR(hud.hintLineScale[0], 1.015f, 0.016f);
+    // The result is known: the hints stop.
+    state.battleOutcome = 0;
+    const float time = hud.hintTime;
+    hud.updateHints(state, frame, 0.05f);
+    EXPECT_EQ(hud.hintTime, time);
+}
+
+TEST(BattleHintsTest, TheReviveCountdownOfMode9) {
+    ClientBattleState state;
+    hudPlayers(state);
+    state.gameMode = 9;
+    BattleHud hud;
+    hud.hintTime = 100.0f; // past the opening hints
+    BattleHudFrame frame;
+    frame.reviveDelay = 4.35f;
+    hud.reviveArmed = true; // the last teammate just left
+    hud.updateHints(state, frame, 0.05f); // 4.3 s left: shows int(2.3 + 0.99) = 3
+    EXPECT_EQ(hud.hintLines[0], String("TID_HUD_HINT_REVIVE"));
+    EXPECT_TRUE(hud.hintShown);
+    const struct {
+        float dt;
+        bool shown;
+    } steps[] = {{2.0f, true}, {0.31f, false}};
+    for (const auto& s : steps) {
+        hud.updateHints(state, frame, s.dt);
+        EXPECT_EQ(hud.hintShown, s.shown) << hud.reviveTime;
+        EXPECT_EQ(hud.hintLines[0].length() != 0, s.shown);
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(BattleHudTest, TheFinalCountdownSpeaksEachSecondFromFifteenAndEnds) {
+    ClientBattleState state;
+    hudPlayers(state, {3, 0, 1, 0});
+    state.gameMode = 0;
+    state.modeTuningB = 18;
+    state.leadDeadlineTick = 1000;
+    BattleHud hud;
+    std::vector<String> heard;
+    hud.playSound = [&heard](const char* name) { heard.push_back(String(name)); };
+    const struct {
+        int32_t tick;
+        int32_t voices;
+        const char* message;
+    } steps[] = {
+        {600, 0, ""},                        // 19.9 s: no countdown yet
+        {678, 0, ""},                        // 16.0 s: pulses, speaks and shows nothing
+        {698, 1, "TID_HUD_FINAL_COUNTDOWN"}, // 15.0 s speaks 15
+        {981, 15, "TID_HUD_FINAL_COUNTDOWN"},
+        {1000, 15, "TID_HUD_ENDED"},
+    };
+    int32_t tick = 590;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.tick);
+        for (; tick <= s.tick; ++tick) {
+            state.tick = tick;
+            hud.updatePanels(state, {}, 0.05f);
+        }
+        EXPECT_EQ(hud.countdownVoices, s.voices);
+        EXPECT_EQ(hud.centreMessage, String(s.message));
+        EXPECT_TRUE(hud.panels[0].leadMarker); // the local team leads: its panel goes on
+        EXPECT_FALSE(hud.panels[1].leadMarker);
+    }
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), String("countdown_15"));
+    EXPECT_EQ(heard.back(), String("countdown_1"));
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(BattleHudTest, TheScoreRaceShowsEachSidesStateAndFill) {
+    const struct {
+        const char* what;
+        int32_t mode;
+        std::vector<int32_t> scores;
+        int32_t remaining;
+        int32_t ownState, otherState;
+        bool otherShown;
+        int32_t ownFill;
+    } cases[] = {
+        {"level", 25, {2, 0, 2, 0}, 100, 0, 0, true, 16},
+        {"ahead", 25, {5, 0, 2, 0}, 100, 1, 0, true, 10},
+        {"one from the target", 25, {9, 0, 2, 0}, 100, 2, 0, true, 2},
+        {"ahead in the last 29 s", 27, {5, 0, 2, 0}, 29, 2, 0, true, 10},
+        {"mode 28: own side only", 28, {5, 0, 2, 0}, 100, 0, 0, false, 10},
+        {"mode 28 near the target", 28, {9, 0, 2, 0}, 100, 1, 0, false, 2},
+        {"mode 28, last 29 s", 28, {1, 0, 2, 0}, 20, 2, 0, false, 18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientBattleState state;
+        hudPlayers(state, c.scores);
+        state.gameMode = c.mode;
+        BattleHud hud;
+        BattleHudFrame frame;
+        frame.targetScore = 10;
+        frame.remainingSeconds = c.remaining;
+        hud.updateScoreRace(state, frame);
+        EXPECT_TRUE(hud.race[0].shown);
+        EXPECT_EQ(hud.race[0].state, c.ownState);
+        EXPECT_EQ(hud.race[1].shown, c.otherShown);
+        if (c.otherShown) {
+            EXPECT_EQ(hud.race[1].state, c.otherState);
+        }
+        EXPECT_EQ(hud.race[0].fillFrame, c.ownFill);
+    }
+    // Fill rules: a target of 0 gives the last-but-one frame; percentages stay within the clip.
+    EXPECT_EQ(raceFillFrame(3, 0, 21), 19);
+    EXPECT_EQ(raceFillFrame(30, 10, 21), 0);
+    const struct {
+        int32_t percent, frame;
+    } fills[] = {{100, 0}, {0, 9}, {55, 4}, {-20, 9}, {250, 0}};
+    for (const auto& f : fills) {
+        EXPECT_EQ(percentFillFrame(f.percent, 10), f.frame) << f.percent;
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(BattleHudTest, ThePlacingFlashesWhiteWhenItImprovesAndRedWhenItDrops) {
+    ClientBattleState state;
+    hudPlayers(state, {0, 5, 3, 0});
+    state.gameMode = 14;
+    BattleHud hud;
+    hud.updateCounters(state, 0.05f);
+    EXPECT_EQ(hud.rankText, String("TID_HUD_NO_PLACING")); // below one point: no placing
+    const struct {
+        int32_t ownScore;
+        int32_t placing;
+        bool improved;
+        uint32_t colour;
+    } steps[] = {{1, 3, false, 0xff44ee44u}, {4, 2, true, 0xff44ee44u}, {9, 1, true, 0xff8888ffu}, {2, 3, false, 0xff44ee44u}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.ownScore);
+        const_cast<BattlePlayerEntry*>(state.player(0))->score = s.ownScore;
+        hud.updateCounters(state, 0.0f);
+        EXPECT_EQ(hud.lastRank, s.placing);
+        EXPECT_EQ(hud.rankImproved, s.improved);
+        EXPECT_EQ(hud.rankColour, s.colour);
+        EXPECT_FLOAT_EQ(hud.rankAdd[0], 0.7f);
+        EXPECT_FLOAT_EQ(hud.rankAdd[1], s.improved ? 0.7f : 0.0f);
+    }
+    // The pop settles back to scale 1 and no added colour.
+    for (int i = 0; i < 20; ++i) {
+        hud.updateCounters(state, 0.05f);
+    }
+    EXPECT_FLOAT_EQ(hud.rankScale, 1.0f);
+    EXPECT_FLOAT_EQ(hud.rankAdd[0], 0.0f);
+    state.gameMode = 1;
+    hud.updateCounters(state, 0.05f);
+    EXPECT_FALSE(hud.rankShown);
+}
+
+} // namespace
+} // namespace ql::test

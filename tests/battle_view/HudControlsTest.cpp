@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "battle_view/hud/HudControls.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
+#include "ui/DisplayObject.h"
+
+namespace ql::test {
+namespace {
+
+TEST(HudControlsTest, TheStickKnobStaysWithinReachAndTheArrowPointsAlongTheFinger) {
+    const struct {
+        float scale, fingerX, fingerY;
+        float knobX, knobY, arrowX, arrowY;
+        bool turned;
+        float degrees;
+    } cases[] = {
+        {1.0f, 300.0f, 100.0f, 230.0f, 100.0f, 50.0f, 0.0f, true, 0.0f},      // 200 px out: cut to 130
+        {1.0f, 100.0f, 130.0f, 100.0f, 130.0f, 0.0f, 23.0769f, true, 90.0f},   // 30 px: the arrow at 0.46
+        {2.0f, 100.0f, -300.0f, 100.0f, -160.0f, 0.0f, -50.0f, true, -90.0f},  // a larger scale reaches 260
+        {1.0f, 100.0f, 100.0f, 100.0f, 100.0f, 0.0f, 0.0f, false, 0.0f},       // on the base: no turn
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fingerX << "," << c.fingerY);
+        const StickKnobPlacement placed = placeStickKnob(c.scale, 100.0f, 100.0f, c.fingerX, c.fingerY);
+        EXPECT_NEAR(placed.knobX, c.knobX, 1e-3f);
+        EXPECT_NEAR(placed.knobY, c.knobY, 1e-3f);
+        EXPECT_NEAR(placed.arrowX, c.arrowX, 1e-3f);
+        EXPECT_NEAR(placed.arrowY, c.arrowY, 1e-3f);
+        EXPECT_EQ(placed.arrowTurned, c.turned);
+        EXPECT_NEAR(placed.arrowDegrees, c.degrees, 1e-3f);
+    }
+}
+
+TEST(HudControlsTest, RotationKeepsThePositionAndObjectsAreFoundById) {
+    Shape arrow;
+    arrow.setX(40.0f);
+    setRotationDegrees(arrow, 90.0f);
+    EXPECT_NEAR(arrow.getMatrix().a, 0.0f, 1e-6f);
+    EXPECT_NEAR(arrow.getMatrix().b, 1.0f, 1e-6f);
+    EXPECT_NEAR(arrow.getMatrix().c, -1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(arrow.getX(), 40.0f);
+
+    ObjectSet set;
+    for (int32_t id : {5, 9, 9}) {
+        auto object = std::make_unique<ClientCharacterObject>();
+        object->id = id;
+        set.objects.push_back(std::move(object));
+    }
+    EXPECT_EQ(indexOfObject(set, 9), 1);
+    EXPECT_EQ(indexOfObject(set, 4), -1);
+    EXPECT_EQ(mapDataRow(nullptr), nullptr);
+    BattleMapData unknown;
+    unknown.locationTable = 999;
+    EXPECT_EQ(mapDataRow(&unknown), nullptr);
+}
+
+} // namespace
+} // namespace ql::test
