@@ -17,6 +17,7 @@
 #include "data/ResourceRegistry.h"
 #include "data/rows/CharacterData.h"
 #include "files/VirtualFileSystem.h"
+#include "models/ModelPayload.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 
@@ -33,6 +34,7 @@ protected:
         registerAllDataClasses();
         registerSoundFileKind();
         registerClipFileKind();
+        installBinaryModelFileKind();
         VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
         const DataSetSummary summary = loadDataSet(String(sourcePath("content").c_str()), 0);
         ASSERT_TRUE(summary.ready);
@@ -53,13 +55,15 @@ TEST_F(BattleResourcesTest, CharacterFilesOnceWithTheEnemyFlag) {
     ASSERT_NE(archer, nullptr);
     for (const bool enemy : {false, true}) {
         ResourceLoadBatch batch;
-        // The sound row and the effect's child sound name one file: it is queued once.
-        EXPECT_EQ(queueCharacterRow(batch, archer, enemy), 1);
-        ASSERT_EQ(pathsOf(batch), std::vector<std::string>{"sounds/click.wav"});
+        // The sound row and the effect's child sound name one file: it is queued once; then the model file
+        // of the archer's own appearance.
+        EXPECT_EQ(queueCharacterRow(batch, archer, enemy), 2);
+        ASSERT_EQ(pathsOf(batch), (std::vector<std::string>{"sounds/click.wav", "models/character.qlm"}));
         EXPECT_EQ(batch.getPaths()[0].flags, enemy ? battle_resources::kEnemyPathFlag : 0);
+        EXPECT_EQ(batch.getPaths()[1].flags, enemy ? battle_resources::kEnemyPathFlag : 0);
         // A second player with the same character adds nothing new.
         EXPECT_EQ(queueCharacterRow(batch, archer, !enemy), 0);
-        EXPECT_EQ(batch.getPathCount(), 1);
+        EXPECT_EQ(batch.getPathCount(), 2);
     }
     ResourceLoadBatch empty;
     EXPECT_EQ(queueCharacterRow(empty, nullptr, true), 0);
