@@ -4,6 +4,7 @@
 
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
+#include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMessageHandler.h"
 #include "battle_view/state/BattleMode.h"
@@ -45,6 +46,10 @@ void OnlineBattleStatus::update(double seconds) {
         announcedResult_ = true;
         std::printf("[%7.3f] battle result received after snapshot tick %d (%d snapshots missed)\n", seconds,
                     state.lastSnapshotTick, state.missedTicks);
+        if (manager->characterModels != nullptr) {
+            std::printf("[%7.3f] battle models: %d character models, %lld pose jobs\n", seconds,
+                        manager->characterModels->live(), static_cast<long long>(manager->characterModels->poseJobs()));
+        }
         std::fflush(stdout);
     }
     if (seconds - lastReport_ >= 3.0 && state.lastSnapshotTick != lastReportTick_) {
