@@ -257,6 +257,21 @@ TEST_F(CharacterModelTest, PoseJobsFinishWithinTheirBoundEveryFrame) {
     EXPECT_EQ(CharacterModel::finishAllCharacterModelPoses(), 0);
 }
 
+TEST_F(CharacterModelTest, AttachmentPointsAreTheSkeletonsNamedNodes) {
+    CharacterModel model(nullptr, character("archer"), nullptr);
+    ASSERT_NE(model.model()->skeleton, nullptr);
+    ASSERT_GT(model.model()->skeleton->nodeCount(), 0);
+    const String first = model.model()->skeleton->nodes.front().name;
+    float x = 9, y = 9, z = 9, s = 0;
+    EXPECT_TRUE(model.findAttachmentPoint(first, Matrix4::identity(), x, y, z, s));
+    EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(z));
+    EXPECT_GT(s, 0.0f);
+    float u = 9, v = 9, w = 9, t = 9;
+    EXPECT_FALSE(model.findAttachmentPoint(String("no_such_node"), Matrix4::identity(), u, v, w, t));
+    EXPECT_EQ(u, 9.0f);
+    EXPECT_EQ(t, 9.0f);
+}
+
 TEST_F(CharacterModelTest, GaugeSpinAndGlowFollowTheGauge) {
     CharacterModel model(nullptr, character("archer"), nullptr);
     model.motion.gaugeKind = 1;

@@ -208,6 +208,21 @@ CharacterModel::~CharacterModel() {
     poseResult_.reset();
 }
 
+bool CharacterModel::findAttachmentPoint(const String& name, const Matrix4& sceneNodeMatrix, float& x, float& y,
+                                         float& z, float& scale) const {
+    Skeleton* skeleton = pose_->model.skeleton.get();
+    if (skeleton == nullptr) return false;
+    const Matrix4 firstPart = pose_->model.parts.empty() ? Matrix4::identity() : pose_->model.parts.front().baseMatrix;
+    Vector3 point;
+    float s = 1.0f;
+    if (!skeleton->nodeWorldPoint(name, firstPart, sceneNodeMatrix, point, s)) return false;
+    x = point.x;
+    y = point.y;
+    z = point.z;
+    scale = s;
+    return true;
+}
+
 const AssembledModel* CharacterModel::model() const {
     return &pose_->model;
 }

@@ -16,6 +16,7 @@
 namespace ql {
 
 class AnimationMixer;
+class Matrix4;
 class AssembledModel;
 class CharacterData;
 class CharacterVisual;
@@ -95,6 +96,12 @@ public:
 
     // The pose job's body (on a worker thread, or on the main thread when the wait takes it over).
     void evaluatePose(float dt);
+
+    // The named skeleton node's point through the first part's matrix and the scene node's matrix (the
+    // visual's placement), and its scale; false without such a node (the outputs are then untouched).
+    // Call after finishPose.
+    bool findAttachmentPoint(const String& name, const Matrix4& sceneNodeMatrix, float& x, float& y, float& z,
+                             float& scale) const;
 
     const AssembledModel* model() const;
     AnimationMixer* mixer() const;
