@@ -16,6 +16,7 @@
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/Table29Data.h"
 #include "files/VirtualFileSystem.h"
 #include "models/ModelPayload.h"
 #include "ui/ClipFile.h"
@@ -137,6 +138,30 @@ TEST_F(BattleResourcesTest, TheModeWaitsForItsFilesAndReportsProgress) {
     // No batch: half way, as the home mode counts it.
     BattleMode bare;
     EXPECT_FLOAT_EQ(bare.getLoadProgress(), 0.5f);
+}
+
+TEST_F(BattleResourcesTest, AnAppearanceQueuesItsModelAndItsCharactersAttackFiles) {
+    const auto* archer = DataTables::findInTableAs<CharacterData>(String("archer"), 16, nullptr);
+    const auto* duelist = DataTables::findInTableAs<CharacterData>(String("duelist"), 16, nullptr);
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(duelist, nullptr);
+    const Table29Data* appearance = archer->getDefaultAppearance();
+    ASSERT_NE(appearance, nullptr);
+    // The duelist's only way to sounds/click.wav is its super "charge", whose effect spawn_glow plays it.
+    const struct {
+        const CharacterData* owner;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {nullptr, {"models/character.qlm"}},
+        {duelist, {"models/character.qlm", "sounds/click.wav"}},
+    };
+    for (const auto& c : cases) {
+        ResourceLoadBatch batch;
+        EXPECT_EQ(preloadAppearance(batch, appearance, false, 0, c.owner), static_cast<int>(c.paths.size()));
+        EXPECT_EQ(pathsOf(batch), c.paths);
+    }
+    ResourceLoadBatch none;
+    EXPECT_EQ(preloadAppearance(none, nullptr, true), 0);
 }
 
 } // namespace

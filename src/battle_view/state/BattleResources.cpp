@@ -12,6 +12,7 @@
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table04Data.h"
 #include "data/rows/Table07Data.h"
+#include "data/rows/Table17Data.h"
 #include "data/rows/Table20Data.h"
 #include "data/rows/Table24Data.h"
 #include "data/rows/Table27Data.h"
@@ -78,7 +79,32 @@ int queueBattleResources(ResourceLoadBatch& batch) {
     return added;
 }
 
-int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, bool alternative, uint8_t flags) {
+namespace {
+
+int preloadObject(ResourceLoadBatch& batch, const Table17Data* object, uint8_t flags) {
+    if (object == nullptr) {
+        return 0;
+    }
+    return queueEffect(batch, object->getTable07RowA().get(), flags, 0) +
+           queueEffect(batch, object->getTable07RowB().get(), flags, 0);
+}
+
+int preloadAttack(ResourceLoadBatch& batch, const Table20Data* attack, uint8_t flags) {
+    if (attack == nullptr) {
+        return 0;
+    }
+    int added = 0;
+    for (const Table07Data* effect :
+         {attack->getEffect1(), attack->getEffect2(), attack->getEffect3(), attack->getEffect4(), attack->getEffect5()}) {
+        added += queueEffect(batch, effect, flags, 0);
+    }
+    return added + preloadObject(batch, attack->getTable17Row1(), flags) + preloadObject(batch, attack->getTable17Row2(), flags);
+}
+
+} // namespace
+
+int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, bool alternative, uint8_t flags,
+                      const CharacterData* owner) {
     const Table44Data* definition = appearance != nullptr ? appearance->getPartner().get() : nullptr;
     if (definition == nullptr) {
         return 0;
@@ -104,7 +130,7 @@ int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, b
             added += batch.addPath(Table24Data::clipPath(animation->file), -1, -1, -1, -1, flags) ? 1 : 0;
         }
     }
-    if (const CharacterData* character = definition->character.get()) {
+    if (const CharacterData* character = definition->character.get() != nullptr ? definition->character.get() : owner) {
         for (const int n : {1, 3, 2, 5, 6, 4, 8, 9, 10, 11, 7}) {
             added += queueEffect(batch, character->getEffectRef(n), flags, 0);
         }
@@ -113,6 +139,15 @@ int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, b
         }
         for (int n = 1; n <= 7; ++n) {
             added += queueSound(batch, character->getSound(n, appearance), flags);
+        }
+        added += preloadObject(batch, character->getTable17Row1(), flags);
+        added += preloadObject(batch, character->getTable17Row2(), flags);
+        // The main attack and the super, each with the attack row it links to.
+        for (const Table20Data* attack : {character->getTable20Row1().get(), character->getTable20Row2().get()}) {
+            added += preloadAttack(batch, attack, flags);
+            if (attack != nullptr && attack->getTable20Row1() != attack) {
+                added += preloadAttack(batch, attack->getTable20Row1(), flags);
+            }
         }
     }
     const RowRef<Table07Data>* const ownEffects[] = {
@@ -134,7 +169,7 @@ int queueCharacterRow(ResourceLoadBatch& batch, const CharacterData* row, bool e
     }
     const uint8_t flags = enemy ? battle_resources::kEnemyPathFlag : 0;
     int added = queueOneCharacter(batch, *row, flags);
-    added += preloadAppearance(batch, row->getDefaultAppearance(), false, flags);
+    added += preloadAppearance(batch, row->getDefaultAppearance(), false, flags, row);
     // The two linked rows: the character it turns into, and the character its abilities summon.
     if (const CharacterData* linked = row->getLinkedCharacter(); linked != nullptr && linked != row) {
         added += queueOneCharacter(batch, *linked, flags);

@@ -33,8 +33,11 @@ inline constexpr const char* const kLoadWhenShownMarker = "!shown";
 int queueBattleResources(ResourceLoadBatch& batch);
 // What one appearance's 3-D model needs (nothing for null): its model file, two textures (the alternative
 // ones when asked), its animation files, its character's effects and sounds with the appearance's
-// overrides and the model definition's own effects; flags mark the paths. The number of paths added.
-int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, bool alternative, uint8_t flags = 0);
+// overrides, its objects and its two attacks (each with the attack it links to), and the model definition's
+// own effects; flags mark the paths. The character is the definition's, else `owner`. The number of paths
+// added.
+int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, bool alternative, uint8_t flags = 0,
+                      const CharacterData* owner = nullptr);
 // The files of one character row and of its own appearance (nothing for null); enemy marks them as the
 // other team's.
 int queueCharacterRow(ResourceLoadBatch& batch, const CharacterData* row, bool enemy);
