@@ -687,14 +687,14 @@ table(16, [
     ("archer", {**CHARGE_RATES, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
                 "Table20Row1": "volley", "Table04Row1": "hit", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
                 "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
-                "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2,
+                "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2, "Table29Row": "archer_signature",
                 "TextKey": text("TID_ARCHER", "Archer", "Bogenschützin", "Archère")}),
     ("knight", {**CHARGE_RATES, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
                 "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Int1": 1, "Int2": 300,
                 "Text1": "knight",
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
                 "Table17Row1": "knight_fall", "Int50": 25,
-                "Table74Row": "knight_card",
+                "Table74Row": "knight_card", "Table29Row": "knight_signature",
                 "TextKey": text("TID_KNIGHT", "Knight", "Ritter", "Chevalier")}),
     ("tower", {**CHARGE_RATES, "Hitpoints": 5000, "TypeKeyword": "Building", "Kind": 0, "Projectile": "bolt", "Int1": 1,
                "Text1": "tower", "Flag2": True}),
@@ -707,6 +707,7 @@ table(16, [
               "Table20Row1": "recall", "Table04Row1": "hit", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
               "Int6": 300, "Text1": "mage", "Text6": "Ring", "Int7": 3, "Int8": 200,
               "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5, "Table74Row": "mage_card",
+              "Table29Row": "mage_signature",
               "TextKey": text("TID_MAGE", "Mage", "Magier", "Mage")}),
     # The warden (Flag2: not playable, no bot draws it): class 10 (Int11), its first ability places a pair of
     # thrones (type 16), its second, its ward, buffs it when used with the flag (the class-10 buff), else
@@ -910,14 +911,19 @@ table(44, [
              # The partner's model files: the skinned character and the prop (content/models/).
              "Text4": "models/character.qlm", "Text5": "models/prop.qlm"}),
     ("sword", {"Text1": "sword", "Keyword": "Secondary", "Int1": 2}),
-])
+    # The characters' own appearances (table 16 Table29Row): the 3-D model of the battle (Text4) and its
+    # animation rows anim01 (Text6) and anim02 (Text7) of table 24. No Character: the sample model lacks
+    # the attack part and the portrait file the checker asks of a playable character's own item.
+] + [(name + "_signature", {"Text1": name + "_signature", "Text4": model, "Text6": "idle", "Text7": "attack"})
+     for name, model in (("archer", "models/character.qlm"), ("knight", "models/character.qlm"),
+                         ("mage", "models/prop.qlm"))])
 table(29, [
     ("bow", {"Text1": "bow", "Ref1": "bow", "Int6": 0, "Keywords": "Attack|Range",
              "Ref5": ["level_entry_a", "level_entry_b"]}),
     # Flag1: a locked item (owned, but not placed in a slot or collected).
     ("sword", {"Text1": "sword", "Ref1": "sword", "Int6": 0, "Keywords": "Attack", "Ref5": ["level_entry_a"],
                "Flag1": True}),
-], extra=[("Text5", S)])
+] + [(name + "_signature", {"Ref1": name + "_signature"}) for name in ("archer", "knight", "mage")], extra=[("Text5", S)])
 
 # ---- table 36, 41, 43, 59, 65, 76: single references ----
 table(36, [("hero_archer", {"Flag1": True, "Int1": 1, "Character": "archer"}),

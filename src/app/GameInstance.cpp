@@ -397,6 +397,19 @@ void GameInstance::update(float dt, float /*dt2*/) {
     }
     updateSystemAlerts();
     SoundManager::instance().update(dt);
+    finishPendingPoses();
+}
+
+namespace {
+GameInstance::PoseFinisher gGamePoseFinisher = nullptr;
+} // namespace
+
+void GameInstance::setPoseFinisher(PoseFinisher finisher) {
+    gGamePoseFinisher = finisher;
+}
+
+int GameInstance::finishPendingPoses() {
+    return gGamePoseFinisher != nullptr ? gGamePoseFinisher() : 0;
 }
 
 void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql3dFramebuffer>& framebuffer) {

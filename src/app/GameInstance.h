@@ -65,6 +65,11 @@ public:
     }
     void setPaused(bool paused) override { applyPause(paused, true, true); }
     float getFrameInterval() const override;
+    // Once a frame, after the modes' update and before anything draws: joins the pose jobs the 3-D models
+    // queued on the worker pool (through the installed finisher; nothing without one). The jobs joined.
+    virtual int finishPendingPoses();
+    using PoseFinisher = int (*)();
+    static void setPoseFinisher(PoseFinisher finisher);
     bool onBackKey() override;
     void defaultSettings(SurfaceConfig& config) override;
     void onResize(int width, int height) override;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ModeManager.h"
+#include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/BattleMode.h"
@@ -29,6 +30,7 @@
 #include "data/ResourceRegistry.h"
 #include "effects/EffectLibrary.h"
 #include "files/VirtualFileSystem.h"
+#include "models/ModelPayload.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
@@ -248,6 +250,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     int superOpenTick = -1;
     int watchedCount = 0;
     for (long long frame = 0; frame < maxFrames && !battleMode->isFinished(); ++frame) {
+        // While the mode loads the battle's files (its model files import on the loader's threads), each
+        // frame waits for them, so that the loading takes the same frames however busy the machine is.
+        if (battleMode->state == 4 && battleMode->loadBatch != nullptr) {
+            battleMode->loadBatch->startAndWait();
+        }
         time += kFrame;
         if (options.humanPlayer == 0 && frame % 10 == 1) {
             releaseSuper(*battleMode);
@@ -260,6 +267,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             }
         }
         modes.update(time, kFrame);
+        ql::finishPendingModelPoses(); // as the game instance does after the modes, before drawing
         if (drawing != nullptr && battleMode->controller != nullptr && battleMode->isReady() && frame % 10 == 0) {
             drawing->draw(*battleMode->controller, kFrame);
         }
@@ -345,6 +353,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     manager->view->frames, manager->view->tileMapView.wallTiles(),
                     manager->view->tileMapView.otherTiles());
     }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get();
+        manager != nullptr && manager->characterModels != nullptr) {
+        const ql::CharacterModelSet& models = *manager->characterModels;
+        std::printf("models: %d character models, %lld pose jobs, %d made in all, %d parts shown, %d animated\n",
+                    models.live(), static_cast<long long>(models.poseJobs()), models.made(), models.shownParts(),
+                    models.animated());
+    }
     if (drawing != nullptr) {
         drawing->report();
     }
@@ -385,6 +400,7 @@ int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options,
     }
     ql::installProgramKeychain();
     ql::registerAllDataClasses();
+    ql::installBinaryModelFileKind(); // the characters' 3-D models
     if (char* root = ::realpath(dataDir.c_str(), nullptr)) {
         ql::VirtualFileSystem::instance()->setPrimary(root);
         std::free(root);

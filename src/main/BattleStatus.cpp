@@ -4,6 +4,7 @@
 
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
+#include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMessageHandler.h"
 #include "battle_view/state/BattleMode.h"
@@ -56,6 +57,10 @@ void OnlineBattleStatus::update(double seconds) {
         }
         if (manager->battleScreen != nullptr) {
             std::printf("[%7.3f] HUD: %s\n", seconds, manager->battleScreen->hud.statusLine().c_str());
+        }
+        if (manager->characterModels != nullptr) {
+            std::printf("[%7.3f] battle models: %d character models, %lld pose jobs\n", seconds,
+                        manager->characterModels->live(), static_cast<long long>(manager->characterModels->poseJobs()));
         }
         std::fflush(stdout);
     }

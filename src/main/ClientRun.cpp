@@ -6,6 +6,7 @@
 #include "main/HomeFormPresses.h"
 
 #include "battle_view/mapedit/MapEditLogic.h"
+#include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/mapedit/MapEditMode.h"
 #include "battle_view/mapedit/MapEditScreen.h"
 #include "battle_view/state/BattleMode.h"
@@ -1029,6 +1030,11 @@ int runClient(const ClientRunOptions& options) {
                 std::printf("[%7.3f] battle hud: %s; slot 0 turned ready %d times, slot 1 %d times\n", secondsSince(start),
                             battle->abilityHud.statusLine().c_str(), battle->abilityHud.readyTurns(0),
                             battle->abilityHud.readyTurns(1));
+                if (battle->controller != nullptr && battle->controller->characterModels != nullptr) {
+                    std::printf("[%7.3f] battle models: %d character models, %lld pose jobs\n", secondsSince(start),
+                                battle->controller->characterModels->live(),
+                                static_cast<long long>(battle->controller->characterModels->poseJobs()));
+                }
                 std::fflush(stdout);
                 if (battle->controller != nullptr) {
                     battle->controller->leaveDeviceBattle();

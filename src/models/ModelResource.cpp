@@ -11,13 +11,15 @@ namespace ql {
 namespace {
 
 std::recursive_mutex& modelResourceSetLock() {
-    static std::recursive_mutex lock;
-    return lock;
+    static auto* lock = new std::recursive_mutex(); // never destroyed, like the set below
+    return *lock;
 }
 
+// Never destroyed: resources still held by other statics (the resource registry's loaded payloads) leave
+// it during the process's exit, after a function-local set would already be gone.
 std::set<const ModelResource*>& modelResourceSet() {
-    static std::set<const ModelResource*> resources;
-    return resources;
+    static auto* resources = new std::set<const ModelResource*>();
+    return *resources;
 }
 
 std::atomic<ModelResourceLookup>& modelResourceLookupSlot() {

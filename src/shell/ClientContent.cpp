@@ -13,6 +13,7 @@
 #include "files/StandardDirectories.h"
 #include "files/StandardMounts.h"
 #include "files/VirtualFileSystem.h"
+#include "models/ModelPayload.h"
 #include "shell/CrashReportBridge.h"
 #include "ui/ClipFile.h"
 #include "ui/LoadingScreen.h"
@@ -54,6 +55,7 @@ ClientContent loadClientContent(const std::string& dir) {
     registerTextureResourceKinds();
     installTextureLoaderHook();
     registerSoundFileKind();
+    installBinaryModelFileKind(); // the battle's 3-D character models
     if (!ResourceRegistry::instance().hasFile(loading_screen::kClipFile) &&
         !loadResourceFileNow(loading_screen::kClipFile)) {
         return result;

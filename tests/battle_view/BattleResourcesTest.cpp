@@ -16,7 +16,9 @@
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/CharacterData.h"
+#include "data/rows/Table29Data.h"
 #include "files/VirtualFileSystem.h"
+#include "models/ModelPayload.h"
 #include "ui/ClipFile.h"
 #include "ui/MovieClip.h"
 
@@ -33,6 +35,7 @@ protected:
         registerAllDataClasses();
         registerSoundFileKind();
         registerClipFileKind();
+        installBinaryModelFileKind();
         VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
         const DataSetSummary summary = loadDataSet(String(sourcePath("content").c_str()), 0);
         ASSERT_TRUE(summary.ready);
@@ -53,13 +56,15 @@ TEST_F(BattleResourcesTest, CharacterFilesOnceWithTheEnemyFlag) {
     ASSERT_NE(archer, nullptr);
     for (const bool enemy : {false, true}) {
         ResourceLoadBatch batch;
-        // The sound row and the effect's child sound name one file: it is queued once.
-        EXPECT_EQ(queueCharacterRow(batch, archer, enemy), 1);
-        ASSERT_EQ(pathsOf(batch), std::vector<std::string>{"sounds/click.wav"});
+        // The sound row and the effect's child sound name one file: it is queued once; then the model file
+        // of the archer's own appearance.
+        EXPECT_EQ(queueCharacterRow(batch, archer, enemy), 2);
+        ASSERT_EQ(pathsOf(batch), (std::vector<std::string>{"sounds/click.wav", "models/character.qlm"}));
         EXPECT_EQ(batch.getPaths()[0].flags, enemy ? battle_resources::kEnemyPathFlag : 0);
+        EXPECT_EQ(batch.getPaths()[1].flags, enemy ? battle_resources::kEnemyPathFlag : 0);
         // A second player with the same character adds nothing new.
         EXPECT_EQ(queueCharacterRow(batch, archer, !enemy), 0);
-        EXPECT_EQ(batch.getPathCount(), 1);
+        EXPECT_EQ(batch.getPathCount(), 2);
     }
     ResourceLoadBatch empty;
     EXPECT_EQ(queueCharacterRow(empty, nullptr, true), 0);
@@ -133,6 +138,30 @@ TEST_F(BattleResourcesTest, TheModeWaitsForItsFilesAndReportsProgress) {
     // No batch: half way, as the home mode counts it.
     BattleMode bare;
     EXPECT_FLOAT_EQ(bare.getLoadProgress(), 0.5f);
+}
+
+TEST_F(BattleResourcesTest, AnAppearanceQueuesItsModelAndItsCharactersAttackFiles) {
+    const auto* archer = DataTables::findInTableAs<CharacterData>(String("archer"), 16, nullptr);
+    const auto* duelist = DataTables::findInTableAs<CharacterData>(String("duelist"), 16, nullptr);
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(duelist, nullptr);
+    const Table29Data* appearance = archer->getDefaultAppearance();
+    ASSERT_NE(appearance, nullptr);
+    // The duelist's only way to sounds/click.wav is its super "charge", whose effect spawn_glow plays it.
+    const struct {
+        const CharacterData* owner;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {nullptr, {"models/character.qlm"}},
+        {duelist, {"models/character.qlm", "sounds/click.wav"}},
+    };
+    for (const auto& c : cases) {
+        ResourceLoadBatch batch;
+        EXPECT_EQ(preloadAppearance(batch, appearance, false, 0, c.owner), static_cast<int>(c.paths.size()));
+        EXPECT_EQ(pathsOf(batch), c.paths);
+    }
+    ResourceLoadBatch none;
+    EXPECT_EQ(preloadAppearance(none, nullptr, true), 0);
 }
 
 } // namespace

@@ -1,26 +1,137 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/String.h"
 
 // The 3-D model of one character in the battle view: made by the character's visual when its appearance
-// names a model file, kept for the character's lifetime and released with the visual. Main thread only,
-// but for the pose work it hands to the worker pool.
+// names a model file, kept for the character's lifetime and released with the visual. It holds the model
+// assembled from the appearance, an animation mixer whose layers are the character's battle animations by
+// id, and the motion values the character's update writes. Each frame the update finishes the previous
+// pose and queues the next one on the worker pool (evaluatePose: the driven nodes, the mixer, the parts);
+// every wait for a pose is bounded. Main thread only, but for the pose job.
 
 namespace ql {
 
+class AnimationMixer;
+class Matrix4;
+class AssembledModel;
+class CharacterData;
 class CharacterVisual;
+class Table24Data;
+class Table29Data;
+class Task;
+
+// What the pose job reads besides the model (written by the motion update before the job is queued).
+struct CharacterPoseInputs {
+    float bodyYaw = 0.0f;
+    float facingYaw = 0.0f;
+    float aimYaw = 0.0f;
+    float trackedAim = 0.0f;
+    float moveBlend = 0.0f;
+    float chargeTime = 0.0f;
+    bool ownTeam = true;
+    bool alternateSetByte = false;
+    bool speedBoosted = false;
+    // The gauge: kind 1 glows while it fills.
+    int32_t gaugeKind = 0;
+    int32_t gaugeCurrent = 0;
+    int32_t gaugeNeeded = 0;
+};
+
+// What targetScale reads of the character object.
+struct CharacterScaleInputs {
+    // statusA set, category 18 and within about 900 units of the owner's main character.
+    bool companionNearOwner = false;
+    int32_t chargeProgress = 0;
+    int32_t colourIndex = 0;
+};
 
 class CharacterModel {
 public:
+    // The battle animation ids and the model-definition animation column (anim01 = 1) each binds.
+    struct BattleAnimation {
+        int32_t id;
+        int32_t column;
+    };
+    static const BattleAnimation kBattleAnimations[20];
+    // Ids 18 to 24: the animations of ids 0, 1, 2, 4, 5, 8 and 9 in the alternate set (their row names
+    // with kAlternateSuffix).
+    static const int32_t kAlternateSources[7];
+    static constexpr const char* kAlternateSuffix = "_alt";
+    static constexpr float kModelUnitScale = 34.4f;
+    // How long a frame waits for a pose job still running on a worker (then the pose is late, reported).
+    static constexpr int kPoseWaitMilliseconds = 200;
+
     explicit CharacterModel(CharacterVisual* visual);
+    // The model of a character row in an appearance (null: the character's own), as the visual makes it.
+    CharacterModel(CharacterVisual* visual, const CharacterData* characterRow, const Table29Data* appearance,
+                   const String& animationSuffix = String(), bool alternateSet = false);
     ~CharacterModel();
     CharacterModel(const CharacterModel&) = delete;
     CharacterModel& operator=(const CharacterModel&) = delete;
 
-    // Once a frame, at the end of the visual's update (dt in seconds).
+    // Once a frame, at the end of the visual's update (dt in seconds): finishes the previous pose and
+    // queues the next one.
     void updateMotion(float dt);
+    // Joins the pending pose job (a bounded wait); false when it is still running after the bound.
+    bool finishPose();
+    // finishPose on every model, in the order they were made; the number of jobs joined.
+    static int finishAllCharacterModelPoses();
+    static int liveModels();
+    // Pose jobs queued and joined by all models since the process started.
+    static int64_t poseJobsQueued();
+    static int64_t poseJobsJoined();
+
+    void bindAnimations();
+    void addAnimation(const Table24Data* row, int32_t id);
+    // The scale the model should have now.
+    float targetScale(const CharacterScaleInputs& object) const;
+    static float targetScaleFor(const CharacterData* row, const CharacterScaleInputs& object, float unitScale);
+    // The side of the still clip texture: 64 x the pixel scale, even, 4 to 128, then (unless freeSize)
+    // the largest power of two below it; 4 without a clip.
+    static int clipTextureSize(float pixelScale, bool freeSize, bool hasClip);
+
+    // The pose job's body (on a worker thread, or on the main thread when the wait takes it over).
+    void evaluatePose(float dt);
+
+    // The named skeleton node's point through the first part's matrix and the scene node's matrix (the
+    // visual's placement), and its scale; false without such a node (the outputs are then untouched).
+    // Call after finishPose.
+    bool findAttachmentPoint(const String& name, const Matrix4& sceneNodeMatrix, float& x, float& y, float& z,
+                             float& scale) const;
+
+    const AssembledModel* model() const;
+    AnimationMixer* mixer() const;
+    bool hasAnimations() const;
+    int32_t currentAnimation() const;
 
     CharacterVisual* visual = nullptr;
+    const CharacterData* characterRow = nullptr;
+    const Table29Data* appearanceRow = nullptr;
+    String animationSuffix;
+    float baseScale = 0.0f;
+    float scale = 0.0f;
+    bool alternateSet = false;
+    CharacterPoseInputs motion;
+    // Written by the pose job.
+    float spinAngle = 0.0f;
+    float turnTime = 0.0f;
+    uint32_t glowAdd = 0;
+    uint32_t glowTint = 0xFFFFFFFFu;
+    int32_t posedParts = 0;
+    int32_t latePoses = 0;
+
+private:
+    struct PoseState;
+    void construct();
+    // The motion values into the pose state before a job, its results back after it.
+    void givePoseInputs();
+    void takePoseOutputs();
+    std::shared_ptr<PoseState> pose_;
+    std::shared_ptr<Task> poseResult_;
 };
 
-}  // namespace ql
+} // namespace ql

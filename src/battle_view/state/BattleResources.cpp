@@ -12,8 +12,13 @@
 #include "data/rows/CharacterData.h"
 #include "data/rows/Table04Data.h"
 #include "data/rows/Table07Data.h"
+#include "data/rows/Table17Data.h"
 #include "data/rows/Table20Data.h"
+#include "data/rows/Table24Data.h"
 #include "data/rows/Table27Data.h"
+#include "data/rows/Table29Data.h"
+#include "data/rows/Table44Data.h"
+#include "ui/TextureResources.h"
 
 namespace ql {
 
@@ -74,12 +79,97 @@ int queueBattleResources(ResourceLoadBatch& batch) {
     return added;
 }
 
+namespace {
+
+int preloadObject(ResourceLoadBatch& batch, const Table17Data* object, uint8_t flags) {
+    if (object == nullptr) {
+        return 0;
+    }
+    return queueEffect(batch, object->getTable07RowA().get(), flags, 0) +
+           queueEffect(batch, object->getTable07RowB().get(), flags, 0);
+}
+
+int preloadAttack(ResourceLoadBatch& batch, const Table20Data* attack, uint8_t flags) {
+    if (attack == nullptr) {
+        return 0;
+    }
+    int added = 0;
+    for (const Table07Data* effect :
+         {attack->getEffect1(), attack->getEffect2(), attack->getEffect3(), attack->getEffect4(), attack->getEffect5()}) {
+        added += queueEffect(batch, effect, flags, 0);
+    }
+    return added + preloadObject(batch, attack->getTable17Row1(), flags) + preloadObject(batch, attack->getTable17Row2(), flags);
+}
+
+} // namespace
+
+int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, bool alternative, uint8_t flags,
+                      const CharacterData* owner) {
+    const Table44Data* definition = appearance != nullptr ? appearance->getPartner().get() : nullptr;
+    if (definition == nullptr) {
+        return 0;
+    }
+    int added = 0;
+    const String& model = definition->getModelFile();
+    if (!model.isEmpty() && !model.contains(battle_resources::kLoadWhenShownMarker)) {
+        // A model file listing its parts is queued as the file alone.
+        const int separator = model.indexOf(':');
+        const String file = separator >= 1 ? model.substring(0, separator) : model;
+        added += batch.addPath(prefixWithBaseDirectory(file), -1, -1, -1, -1, flags) ? 1 : 0;
+    }
+    for (const String* texture : {alternative ? &appearance->text2 : &appearance->text1,
+                                  alternative ? &appearance->text4 : &appearance->text3}) {
+        if (!texture->isEmpty()) {
+            added += batch.addPath(prefixWithBaseDirectory(*texture), -1, -1, -1, -1, flags) ? 1 : 0;
+        }
+    }
+    for (const int column : {1, 20, 23, 21, 24, 25, 26, 27, 28, 29, 2, 3, 4, 5, 11, 12, 13, 14}) {
+        const String& name = definition->getAnimText(column);
+        const Table24Data* animation = name.isEmpty() ? nullptr : findInTable24(name, appearance);
+        if (animation != nullptr && !animation->file.isEmpty()) {
+            added += batch.addPath(Table24Data::clipPath(animation->file), -1, -1, -1, -1, flags) ? 1 : 0;
+        }
+    }
+    if (const CharacterData* character = definition->character.get() != nullptr ? definition->character.get() : owner) {
+        for (const int n : {1, 3, 2, 5, 6, 4, 8, 9, 10, 11, 7}) {
+            added += queueEffect(batch, character->getEffectRef(n), flags, 0);
+        }
+        for (int n = 1; n <= 4; ++n) {
+            added += queueEffect(batch, character->getTrailEffect(n, appearance), flags, 0);
+        }
+        for (int n = 1; n <= 7; ++n) {
+            added += queueSound(batch, character->getSound(n, appearance), flags);
+        }
+        added += preloadObject(batch, character->getTable17Row1(), flags);
+        added += preloadObject(batch, character->getTable17Row2(), flags);
+        // The main attack and the super, each with the attack row it links to.
+        for (const Table20Data* attack : {character->getTable20Row1().get(), character->getTable20Row2().get()}) {
+            added += preloadAttack(batch, attack, flags);
+            if (attack != nullptr && attack->getTable20Row1() != attack) {
+                added += preloadAttack(batch, attack->getTable20Row1(), flags);
+            }
+        }
+    }
+    const RowRef<Table07Data>* const ownEffects[] = {
+        &definition->refTable07Row1,  &definition->refTable07Row2,  &definition->refTable07Row3,
+        &definition->refTable07Row4,  &definition->refTable07Row5,  &definition->refTable07Row7,
+        &definition->refTable07Row6,  &definition->refTable07Row8,  &definition->refTable07Row9,
+        &definition->refTable07Row10, &definition->refTable07Row11, &definition->refTable07Row12,
+        &definition->refTable07Row13, &definition->refTable07Row14, &definition->refTable07Row15,
+        &definition->refTable07Row28};
+    for (const RowRef<Table07Data>* effect : ownEffects) {
+        added += queueEffect(batch, effect->get(), flags, 0);
+    }
+    return added;
+}
+
 int queueCharacterRow(ResourceLoadBatch& batch, const CharacterData* row, bool enemy) {
     if (row == nullptr) {
         return 0;
     }
     const uint8_t flags = enemy ? battle_resources::kEnemyPathFlag : 0;
     int added = queueOneCharacter(batch, *row, flags);
+    added += preloadAppearance(batch, row->getDefaultAppearance(), false, flags, row);
     // The two linked rows: the character it turns into, and the character its abilities summon.
     if (const CharacterData* linked = row->getLinkedCharacter(); linked != nullptr && linked != row) {
         added += queueOneCharacter(batch, *linked, flags);

@@ -15,6 +15,7 @@ namespace ql {
 class Battle;
 class CharacterData;
 class ResourceLoadBatch;
+class Table29Data;
 
 namespace battle_resources {
 // The battle's fixed files (the battle screen's exports live in the main clip file).
@@ -24,11 +25,21 @@ inline constexpr const char* const kBossEffectRows[] = {"boss_warning", "boss_sp
 // Paths released from the registry when the battle mode goes (the battle's own clips and sounds).
 inline constexpr const char* const kReleasedPrefixes[] = {"sfx/", "clips/"};
 inline constexpr uint8_t kEnemyPathFlag = 1;
+// A model file whose name holds this is not preloaded: it is loaded when its model is first assembled.
+inline constexpr const char* const kLoadWhenShownMarker = "!shown";
 } // namespace battle_resources
 
 // The fixed files; the number of paths added.
 int queueBattleResources(ResourceLoadBatch& batch);
-// The files of one character row (nothing for null); enemy marks them as the other team's.
+// What one appearance's 3-D model needs (nothing for null): its model file, two textures (the alternative
+// ones when asked), its animation files, its character's effects and sounds with the appearance's
+// overrides, its objects and its two attacks (each with the attack it links to), and the model definition's
+// own effects; flags mark the paths. The character is the definition's, else `owner`. The number of paths
+// added.
+int preloadAppearance(ResourceLoadBatch& batch, const Table29Data* appearance, bool alternative, uint8_t flags = 0,
+                      const CharacterData* owner = nullptr);
+// The files of one character row and of its own appearance (nothing for null); enemy marks them as the
+// other team's.
 int queueCharacterRow(ResourceLoadBatch& batch, const CharacterData* row, bool enemy);
 // The files of the effect row named theme + name, or name alone when that row does not exist; nothing
 // for an empty name or when neither row exists. The number of paths added.

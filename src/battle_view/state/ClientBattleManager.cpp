@@ -7,6 +7,7 @@
 #include "app/SoundManager.h"
 #include "battle/Battle.h"
 #include "battle/TileMap.h"
+#include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/BattleVisual.h"
@@ -33,6 +34,7 @@ ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mod
     if (ClientBattleState* s = state(); s != nullptr && s->currentSet != nullptr) {
         visualRegistry = std::make_unique<BattleVisualRegistry>(*s->currentSet);
     }
+    characterModels = std::make_unique<CharacterModelSet>();
     gManager = this;
 }
 
@@ -240,6 +242,9 @@ void ClientBattleManager::update(float dt, float dt2) {
     }
     if (visualRegistry != nullptr && !hideView) {
         visualRegistry->update(dt2);
+    }
+    if (characterModels != nullptr && s != nullptr && s->currentSet != nullptr && !hideView) {
+        characterModels->update(*s->currentSet, s->getLocalTeam(), dt2);
     }
     updateCameraFrame(dt);
     if (const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr) {

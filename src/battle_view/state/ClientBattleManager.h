@@ -28,6 +28,7 @@ class Sprite;
 struct BattleViewFrame;
 class BattleScreen;
 class BattleVisualRegistry;
+class CharacterModelSet;
 class ClientBattleState;
 
 // The view that follows a watched battle (only while the battle state is watched).
@@ -143,6 +144,8 @@ public:
     BattleControls controls;
     std::unique_ptr<BattleVisualRegistry> visualRegistry;
     std::unique_ptr<BattleGuide> battleGuide;
+    // The 3-D models of the shown characters, posed every frame.
+    std::unique_ptr<CharacterModelSet> characterModels;
     // The auto-aim display: the marks (object ids), the ring's alpha (-1 none) and the target (0 none).
     std::vector<int32_t> autoAimMarks;
     float autoAimRingAlpha = -1.0f;

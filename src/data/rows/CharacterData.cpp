@@ -5,6 +5,8 @@
 #include "data/DataTables.h"
 #include "data/rows/ProjectileData.h"
 #include "data/rows/Table17Data.h"
+#include "data/rows/Table29Data.h"
+#include "data/rows/Table44Data.h"
 
 namespace ql {
 
@@ -176,6 +178,11 @@ const ColumnDef<CharacterData> CharacterData::kColumnDefs[] = {
     Def::cell(kInt52, CsvColumnType::Int),
     valueColumn<&CharacterData::flag13_>(kFlag13).presenceOnly(),
     Def::cell(kRequiredColumn1, CsvColumnType::Text).presenceOnly(),
+    // The model columns: optional, a data set without them shows its models unscaled by growth.
+    Def::cell(kGrowthFlag, CsvColumnType::Bool).unchecked(),
+    Def::cell(kPairFlag1, CsvColumnType::Bool).unchecked(),
+    Def::cell(kPairFlag2, CsvColumnType::Bool).unchecked(),
+    Def::cell(kChargeTime, CsvColumnType::Int).unchecked(),
 };
 
 ColumnTable<CharacterData, kColumnCount> CharacterData::sColumns(CharacterData::kColumnDefs, kColumnNames);
@@ -282,6 +289,55 @@ const RowRef<Table07Data>& CharacterData::getTable07Row(int n) const {
         &CharacterData::refTable07Row13_, &CharacterData::refTable07Row14_, &CharacterData::refTable07Row15_,
     };
     return n >= 1 && n <= 15 ? this->*kMembers[n - 1] : emptyTable07Ref();
+}
+
+Table29Data* CharacterData::getDefaultAppearance() const {
+    return refTable29Row_.get();
+}
+
+Table04Data* CharacterData::getOwnSound(int n) const {
+    return n >= 1 && n <= 7 ? getTable04Row(n).get() : nullptr;
+}
+
+Table07Data* CharacterData::getOwnTrailEffect(int n) const {
+    return n >= 1 && n <= 4 ? getTable07Row(n).get() : nullptr;
+}
+
+Table07Data* CharacterData::getEffectRef(int n) const {
+    return n >= 1 && n <= 11 ? getTable07Row(n + 4).get() : nullptr;
+}
+
+namespace {
+const Table44Data* characterModelDefinition(const Table29Data* appearance) {
+    return appearance != nullptr ? appearance->getPartner().get() : nullptr;
+}
+} // namespace
+
+int32_t CharacterData::getModelMode(const Table29Data* appearance) const {
+    const Table44Data* definition = characterModelDefinition(appearance);
+    return definition != nullptr && definition->getModelMode() != 0 ? definition->getModelMode() : keyword2Code_;
+}
+
+Table07Data* CharacterData::getTrailEffect(int n, const Table29Data* appearance) const {
+    if (n < 1 || n > 4) {
+        return nullptr;
+    }
+    const Table44Data* definition = characterModelDefinition(appearance);
+    if (definition != nullptr && definition->getModelMode() != 0) {
+        return definition->getTrailEffectOverride(n);
+    }
+    return getOwnTrailEffect(n);
+}
+
+Table04Data* CharacterData::getSound(int n, const Table29Data* appearance) const {
+    if (n < 1 || n > 7) {
+        return nullptr;
+    }
+    const Table44Data* definition = characterModelDefinition(appearance);
+    if (definition != nullptr && definition->getSound(n) != nullptr) {
+        return definition->getSound(n);
+    }
+    return getOwnSound(n);
 }
 
 int32_t CharacterData::scaledAmount(int32_t amount, int32_t fallback, bool useFullMeasure, int32_t bonusPercent,

@@ -212,6 +212,34 @@ public:
     const RowRef<Table60Data>& getTable60Row() const { return refTable60Row_; }
     const RowRef<Table74Data>& getTable74Row() const { return refTable74Row_; }
 
+    // ---- what the 3-D model of the character reads ----
+    // The character's own appearance (table 29).
+    Table29Data* getDefaultAppearance() const;
+    // The seven model scale factors (Factor1 to Factor7 as fractions); 0 for any other n.
+    float getScaleFactor(int n) const { return getFactor(n); }
+    float getScaleFactor1() const { return getFactor(1); }
+    // The growth step of the model is 0.15 instead of 0.35.
+    bool getGrowthFlag() const { return cellBool(character_texts::kGrowthFlag); }
+    // Whether the first and the second scaled node pair follow the move blend below 1 too.
+    bool getPairFlag1() const { return cellBool(character_texts::kPairFlag1); }
+    bool getPairFlag2() const { return cellBool(character_texts::kPairFlag2); }
+    // The charge time of rows of kind 5 (the model shrinks while it charges).
+    int32_t getChargeTime() const { return cellInt(character_texts::kChargeTime); }
+    // The model mode without an appearance (Keyword2: 0, 1 or 2).
+    int32_t getDefaultModelMode() const { return keyword2Code_; }
+    // Sounds A to G are Table04Row1 to 7, the trail effects 1 to 4 Table07Row1 to 4, the further effect
+    // references 1 to 11 Table07Row5 to 15; null outside those ranges.
+    Table04Data* getOwnSound(int n) const;
+    Table07Data* getOwnTrailEffect(int n) const;
+    Table07Data* getEffectRef(int n) const;
+    // With the appearance's model definition: its model mode when not 0, else the default one.
+    int32_t getModelMode(const Table29Data* appearance) const;
+    // Trail effect n (1 to 4): all four from the appearance's model definition when its model mode is not
+    // 0 (even a null one), otherwise the character's own.
+    Table07Data* getTrailEffect(int n, const Table29Data* appearance) const;
+    // Sound n (1 to 7, A to G): the model definition's override when it names one, else the character's.
+    Table04Data* getSound(int n, const Table29Data* appearance) const;
+
     // The keyword code of an item's table-44 partner when it is not 0, else keyword2Code. The item (a
     // Table29Data row, may be null) is asked for getPartner(), whose getKeywordCode() is read; compiled
     // where it is called, with those classes complete.

@@ -41,11 +41,12 @@ namespace ql::character_texts {
     X(Flag9, "Flag9") X(Int46, "Int46") X(Int47, "Int47") X(Int48, "Int48") X(Flag10, "Flag10")               \
     X(Flag11, "Flag11") X(Flag12, "Flag12") X(Int49, "Int49") X(Int50, "Int50") X(Int51, "Int51")             \
     X(Kind, "Kind") X(KindValue, "KindValue") X(Int52, "Int52") X(Flag13, "Flag13")                           \
-    X(RequiredColumn1, "RequiredColumn1")
+    X(RequiredColumn1, "RequiredColumn1") X(GrowthFlag, "GrowthFlag") X(PairFlag1, "PairFlag1")            \
+    X(PairFlag2, "PairFlag2") X(ChargeTime, "ChargeTime")
 
 enum Column : int { QL_CHARACTER_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_CHARACTER_COLUMNS(QL_COLUMN_TEXT)};
-static_assert(kColumnCount == 123);
+static_assert(kColumnCount == 127);
 
 // TypeKeyword (exact comparison): an unknown or empty keyword is reported and gives 0.
 inline constexpr KeywordEntry kTypeWords[] = {

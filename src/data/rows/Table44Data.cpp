@@ -173,6 +173,36 @@ void Table44Data::setFlag(int id, bool value) {
     }
 }
 
+namespace {
+const String& table44EmptyText() {
+    static const String empty;
+    return empty;
+}
+} // namespace
+
+const String& Table44Data::getAnimText(int n) const {
+    return n >= 1 && n <= 35 ? cellText(table44_texts::kText6 + n - 1) : table44EmptyText();
+}
+
+const String& Table44Data::getClipText(int n) const {
+    return n >= 1 && n <= 15 ? cellText(table44_texts::kText41 + n - 1) : table44EmptyText();
+}
+
+const String& Table44Data::getEffectText(int n) const {
+    return n >= 1 && n <= 5 ? cellText(table44_texts::kText56 + n - 1) : table44EmptyText();
+}
+
+Table04Data* Table44Data::getSound(int n) const {
+    const RowRef<Table04Data>* const sounds[] = {&refTable04Row1, &refTable04Row2, &refTable04Row3, &refTable04Row4,
+                                                 &refTable04Row5, &refTable04Row6, &refTable04Row7};
+    return n >= 1 && n <= 7 ? sounds[n - 1]->get() : nullptr;
+}
+
+Table07Data* Table44Data::getTrailEffectOverride(int n) const {
+    const RowRef<Table07Data>* const trails[] = {&refTable07Row16, &refTable07Row17, &refTable07Row18, &refTable07Row19};
+    return n >= 1 && n <= 4 ? trails[n - 1]->get() : nullptr;
+}
+
 ProjectileData* Table44Data::getProjectile1() const {
     return projectile1.get();
 }

@@ -169,6 +169,31 @@ public:
     Table17Data* getTable17Row1() const;
     int32_t getKeywordCode() const { return keywordCode; }
 
+    // ---- the model definition (the 3-D model of an appearance) ----
+    // Text4 is the model file (a file name, optionally followed by the group separator and the list of the
+    // file's parts to show), Text5 the second model file, Text6 to Text40 the animation rows anim01 to
+    // anim35 (table 24), Text41 to Text55 the clip rows clip01 to clip15 (table 30), Text56 to Text60 the
+    // effect rows effect1 to effect5 (table 7). Outside those ranges the texts are empty.
+    const String& getModelFile() const { return cellText(table44_texts::kText4); }
+    const String& getSecondModelFile() const { return cellText(table44_texts::kText5); }
+    const String& getAnimText(int n) const;
+    const String& getClipText(int n) const;
+    const String& getEffectText(int n) const;
+    const String& getAnim30() const { return getAnimText(30); }
+    // 1 or 2 for the Keyword words, else 0.
+    int32_t getModelMode() const { return keywordCode; }
+    // Sound overrides A to G (Table04Row1 to 7); null outside 1 to 7.
+    Table04Data* getSound(int n) const;
+    Table04Data* getSoundA() const { return getSound(1); }
+    // The trail effect overrides 1 to 4 (Table07Row16 to 19); null outside 1 to 4.
+    Table07Data* getTrailEffectOverride(int n) const;
+    // Flags 3 to 6: the turns for the main attack and the super, the material option, the upper body kept
+    // as animated.
+    bool turnForMainAttack() const { return flag3; }
+    bool turnForSuper() const { return flag4; }
+    bool materialOption() const { return flag5; }
+    bool fixedUpperBody() const { return flag6; }
+
     // ---- members (written by createReferences) ----
     RowRef<CharacterData> character;
     RowRef<ProjectileData> projectile1;

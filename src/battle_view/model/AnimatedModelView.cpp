@@ -1,0 +1,314 @@
+#include "battle_view/model/AnimatedModelView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle_view/model/ModelAssembly.h"
+#include "battle_view/model/PoseJob.h"
+#include "core/Log.h"
+#include "data/rows/CellRowsGroup1.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table07Data.h"
+#include "data/rows/Table24Data.h"
+#include "data/rows/Table29Data.h"
+#include "data/rows/Table44Data.h"
+#include "models/AnimationLayer.h"
+#include "models/AnimationMixer.h"
+#include "models/Skeleton.h"
+#include "scene3d/ModelHolder.h"
+
+namespace ql {
+
+namespace {
+
+std::vector<AnimatedModelView*>& animatedViewList() {
+    static std::vector<AnimatedModelView*> views;
+    return views;
+}
+
+// The default bindings: id, animation column, clip column, effect column (0: none); for the last four
+// rows the second animation and clip columns stand in when the first animation column is empty.
+struct AnimatedViewDefault {
+    int32_t id;
+    int32_t anim;
+    int32_t clip;
+    int32_t effect;
+    int32_t fallbackAnim;
+    int32_t fallbackClip;
+};
+constexpr AnimatedViewDefault kAnimatedViewDefaults[] = {
+    {1, 1, 1, 0, 0, 0},    {2, 2, 2, 1, 0, 0},    {3, 3, 3, 0, 0, 0},    {4, 4, 4, 2, 0, 0},
+    {5, 5, 5, 0, 0, 0},    {6, 6, 6, 3, 0, 0},    {7, 7, 7, 3, 0, 0},    {8, 8, 8, 4, 0, 0},
+    {9, 9, 9, 0, 0, 0},    {10, 10, 10, 0, 0, 0}, {11, 11, 11, 5, 0, 0}, {12, 12, 1, 0, 0, 0},
+    {13, 13, 1, 0, 0, 0},  {14, 14, 12, 0, 0, 0}, {15, 15, 13, 0, 0, 0}, {16, 16, 1, 0, 0, 0},
+    {20, 20, 14, 0, 0, 0}, {21, 21, 14, 0, 0, 0}, {17, 17, 12, 0, 14, 12}, {18, 18, 12, 0, 14, 12},
+    {19, 19, 1, 0, 2, 2},  {22, 22, 15, 0, 3, 3},
+};
+
+float animatedScaleValue(const CharacterData* row, int32_t kind) {
+    if (row == nullptr) return 0.0f;
+    static constexpr int kFactorOfKind[8] = {0, 1, 2, 6, 3, 4, 5, 7};
+    return kind >= 1 && kind <= 7 ? row->getScaleFactor(kFactorOfKind[kind]) : 0.0f;
+}
+
+} // namespace
+
+struct AnimatedModelView::PoseState {
+    AssembledModel model;
+    std::unique_ptr<AnimationMixer> mixer;
+};
+
+AnimatedModelView::AnimatedModelView(BattleEffectList* effectList, SceneNode* parentNode, const CharacterData* character,
+                                     const Table29Data* appearance, int partSetup, float textureScale, bool bindDefaults)
+    : characterRow(character), appearanceRow(appearance), effects(effectList) {
+    animatedViewList().push_back(this);
+    pose_ = std::make_shared<PoseState>();
+    assembleModel(appearanceRow, &pose_->model, String());
+    const bool large = appearanceRow != nullptr && appearanceRow->getName().startsWith(kSharpClipPrefix);
+    clipTextureSize = clipTextureSide(textureScale, large);
+    for (AssembledPart& part : pose_->model.parts) {
+        switch (partSetup) {
+        case 0: part.baseMatrix = Matrix4::fromUniformScale(300.0f); break;
+        case 2: part.baseMatrix = Matrix4::fromRows(34.4f, 0, 0, 0, 0, 0, 34.4f, 0, 0, -34.4f, 0, 0, 0, 0, 0, 1); break;
+        case 3: part.baseMatrix = Matrix4::fromRows(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1); break;
+        default: break;
+        }
+    }
+    node = std::make_unique<SceneNode>();
+    node->layer = 0;
+    if (parentNode != nullptr) parentNode->addChild(node.get());
+    pose_->mixer = std::make_unique<AnimationMixer>();
+    const Table44Data* definition = appearanceRow != nullptr ? appearanceRow->getPartner().get() : nullptr;
+    if (bindDefaults && definition != nullptr) {
+        const auto lookUp24 = [&](int column) -> const Table24Data* {
+            const String& name = definition->getAnimText(column);
+            return name.isEmpty() ? nullptr : findInTable24(name, appearanceRow);
+        };
+        const auto lookUp30 = [&](int column) -> const Table30Data* {
+            const String& name = definition->getClipText(column);
+            return name.isEmpty() ? nullptr : findInTable30(name, appearanceRow);
+        };
+        const auto lookUp7 = [&](int column) -> const Table07Data* {
+            const String& name = column > 0 ? definition->getEffectText(column) : String();
+            return name.isEmpty() ? nullptr : findInTable7(name, appearanceRow);
+        };
+        for (const AnimatedViewDefault& d : kAnimatedViewDefaults) {
+            const bool useFallback = d.fallbackAnim != 0 && definition->getAnimText(d.anim).isEmpty();
+            addAnimation(d.id, lookUp24(useFallback ? d.fallbackAnim : d.anim), lookUp30(useFallback ? d.fallbackClip : d.clip),
+                         lookUp7(d.effect));
+        }
+        if (pose_->mixer->findLayer(1) != nullptr) pose_->mixer->currentAnimationId = 1;
+    }
+}
+
+AnimatedModelView::~AnimatedModelView() {
+    finishPose();
+    auto& list = animatedViewList();
+    const auto at = std::find(list.begin(), list.end(), this);
+    if (at != list.end()) list.erase(at);
+    if (effects != nullptr) {
+        for (const int32_t id : activeEffectIds) effects->remove(id);
+    }
+    if (node != nullptr) node->removeFromParent();
+}
+
+int AnimatedModelView::clipTextureSide(float textureScale, bool large) {
+    const float s = std::isfinite(textureScale) ? std::clamp(textureScale, 0.0f, 64.0f) : 0.0f;
+    const int side = static_cast<int>((large ? 2048.0f : 512.0f) * s) & ~1;
+    return std::clamp(side, 4, large ? 1024 : 512);
+}
+
+const AssembledModel* AnimatedModelView::model() const {
+    return &pose_->model;
+}
+
+AnimationMixer* AnimatedModelView::mixer() const {
+    return pose_->mixer.get();
+}
+
+int32_t AnimatedModelView::currentAnimation() const {
+    return pose_->mixer != nullptr ? pose_->mixer->currentAnimationId : -1;
+}
+
+const AnimatedModelView::ClipBinding* AnimatedModelView::clipBindingOf(int32_t id) const {
+    for (const ClipBinding& binding : clipBindings) {
+        if (binding.id == id) return &binding;
+    }
+    return nullptr;
+}
+
+void AnimatedModelView::addAnimation(int32_t id, const Table24Data* animationRow, const Table30Data* clipRow,
+                                     const Table07Data* effectRow) {
+    if (animationRow != nullptr && pose_->mixer != nullptr) {
+        AssembledModel& model = pose_->model;
+        const float start = static_cast<float>(animationRow->start);
+        const float end = static_cast<float>(std::max(animationRow->start, animationRow->end));
+        AnimationLayer* layer = pose_->mixer->addLayerOnSkeleton(model.skeleton.get(), model.resource, id, start, end);
+        if (layer != nullptr && animationRow->percent > 0) layer->speed = static_cast<float>(animationRow->percent) / 100.0f;
+    }
+    ClipBinding binding;
+    binding.id = id;
+    binding.clipRow = clipRow;
+    if (animationRow != nullptr) {
+        binding.clipFrame = animationRow->int3;
+        if (binding.clipFrame == -1) binding.clipFrame = animationRow->start == animationRow->end ? 0 : -1;
+    }
+    clipBindings.push_back(binding);
+    if (effectRow != nullptr) effectBindings.push_back({id, effectRow});
+}
+
+void AnimatedModelView::applyClipFrame(int32_t id) {
+    for (const ClipBinding& binding : clipBindings) {
+        if (binding.id == id) clipFrameIndex_ = binding.clipFrame;
+    }
+}
+
+void AnimatedModelView::setAnimation(int32_t id, int32_t nextId, bool withEffect, float fadeTime) {
+    AnimationMixer* mixer = pose_->mixer.get();
+    AnimationLayer* layer = mixer != nullptr ? mixer->findLayer(id) : nullptr;
+    if (layer == nullptr) return;
+    finishPose(); // nothing below may change what a running pose reads
+    layer->rewind();
+    mixer->crossFadeTo(id, fadeTime);
+    mixer->currentAnimationId = id;
+    if (nextId < 0) {
+        mixer->queuedAnimationId = -1;
+        mixer->queuedFadeTime = 0.0f;
+    } else if (layer->autoFadeOutSeconds > 0.0f) {
+        mixer->currentAnimationId = nextId;
+    } else {
+        mixer->queuedAnimationId = nextId;
+        mixer->queuedFadeTime = 0.0f;
+    }
+    const ClipBinding* clip = clipBindingOf(id);
+    shownClip_ = clip != nullptr ? clip->clipRow : nullptr;
+    applyClipFrame(id);
+    if (effects != nullptr) {
+        for (const int32_t active : activeEffectIds) effects->remove(active);
+    }
+    activeEffectIds.clear();
+    if (withEffect && effects != nullptr) {
+        for (const EffectBinding& binding : effectBindings) {
+            if (binding.id != id) continue;
+            if (BattleEffect* effect = effects->add(binding.effectRow, 0.0f, 0.0f)) {
+                effect->setTarget(this);
+                const Vector3& s = node->scale;
+                effect->setScale((s.x + s.y + s.z) / 3.0f);
+                activeEffectIds.push_back(effect->value());
+            }
+            break;
+        }
+    }
+}
+
+void AnimatedModelView::playAnimation(int32_t id, float timeFactor) {
+    AnimationMixer* mixer = pose_->mixer.get();
+    if (mixer == nullptr) return;
+    finishPose();
+    mixer->currentAnimationId = id;
+    const ClipBinding* clip = clipBindingOf(id);
+    shownClip_ = clip != nullptr ? clip->clipRow : nullptr;
+    AnimationLayer* layer = mixer->findLayer(id);
+    const float duration = layer != nullptr ? layer->durationSeconds() : 0.0f;
+    const float t = std::isfinite(duration * timeFactor) ? duration * timeFactor : 0.0f;
+    if (layer != nullptr) mixer->crossFadeTo(id, 0.0f);
+    if (t > 0.0f) mixer->update(pose_->model.skeleton.get(), t);
+    applyClipFrame(id);
+}
+
+bool AnimatedModelView::fadeInAnimation(int32_t id) {
+    AnimationMixer* mixer = pose_->mixer.get();
+    AnimationLayer* layer = mixer != nullptr ? mixer->findLayer(id) : nullptr;
+    if (layer == nullptr) {
+        debugLog("animated model: no animation of that id to fade in");
+        return false;
+    }
+    finishPose();
+    layer->rewind();
+    layer->fadeIn(-1.0f);
+    return true;
+}
+
+void AnimatedModelView::applyScale(bool withEffects) {
+    if (scaleKind == 0) return;
+    const float value = animatedScaleValue(characterRow, scaleKind);
+    const float s = value > 0.0f ? value : 1.0f;
+    const Vector3& now = node->scale;
+    if (std::fabs(now.x - s) > 0.0001f || std::fabs(now.y - s) > 0.0001f || std::fabs(now.z - s) > 0.0001f) {
+        node->setUniformScale(s);
+    }
+    if (withEffects && effects != nullptr) {
+        for (const int32_t id : activeEffectIds) {
+            if (BattleEffect* effect = effects->find(id)) effect->setScale(s);
+        }
+    }
+}
+
+void AnimatedModelView::update(float dt) {
+    if (!finishPose()) return;
+    const float frame = std::isfinite(dt) ? std::clamp(dt, 0.0f, 0.25f) : 0.0f;
+    turnTime += frame;
+    std::shared_ptr<PoseState> state = pose_;
+    poseFuture_ = postPoseJob([state, frame] {
+        if (state->mixer != nullptr && state->model.skeleton != nullptr) state->mixer->update(state->model.skeleton.get(), frame);
+    });
+}
+
+bool AnimatedModelView::finishPose() {
+    if (poseFuture_ == nullptr) return true;
+    if (!joinPoseJob(poseFuture_, kPoseWaitMilliseconds)) {
+        reportError("animated model: a pose job is late; the model keeps its last pose", true);
+        return false;
+    }
+    return true;
+}
+
+int AnimatedModelView::finishAllModelViewPoses() {
+    int joined = 0;
+    for (AnimatedModelView* view : animatedViewList()) {
+        const bool pending = view->poseFuture_ != nullptr;
+        if (view->finishPose() && pending) ++joined;
+    }
+    return joined;
+}
+
+int AnimatedModelView::liveViews() {
+    return static_cast<int>(animatedViewList().size());
+}
+
+float AnimatedModelView::nodeScale() const {
+    const Vector3& s = node->scale;
+    return (s.x + s.y + s.z) / 3.0f;
+}
+
+float AnimatedModelView::effectX() const {
+    return node->position.x / 300.0f;
+}
+
+float AnimatedModelView::effectDepth() const {
+    return node->position.y / 300.0f;
+}
+
+float AnimatedModelView::effectHeight() const {
+    return node->position.z / 300.0f;
+}
+
+int32_t AnimatedModelView::effectDirection() const {
+    return static_cast<int32_t>(180.0f - node->rotationZ);
+}
+
+bool AnimatedModelView::resolveEffectPoint(const String& name, float& px, float& py, float& h, float& s) const {
+    Skeleton* skeleton = pose_->model.skeleton.get();
+    if (skeleton == nullptr) return false;
+    const Matrix4 firstPart = pose_->model.parts.empty() ? Matrix4::identity() : pose_->model.parts.front().baseMatrix;
+    Vector3 point;
+    float scale = 1.0f;
+    if (!skeleton->nodeWorldPoint(name, firstPart, node->worldMatrix, point, scale)) return false;
+    px = point.x;
+    py = point.y;
+    h = point.z;
+    s = scale;
+    return true;
+}
+
+} // namespace ql

@@ -1,0 +1,279 @@
+#include "battle_view/model/ModelAssembly.h"
+
+#include <algorithm>
+#include <random>
+#include <unordered_set>
+
+#include "core/Log.h"
+#include "core/StringBuilder.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table07Data.h"
+#include "data/rows/Table29Data.h"
+#include "data/rows/Table44Data.h"
+#include "models/ModelPayload.h"
+#include "models/ModelResource.h"
+#include "models/Skeleton.h"
+#include "ui/TextureResources.h"
+
+namespace ql {
+
+namespace {
+
+ModelFileSource gAssemblyFileSource = nullptr;
+
+ModelResource* assemblyLoad(const String& path) {
+    return gAssemblyFileSource != nullptr ? gAssemblyFileSource(path) : loadedModelResource(path);
+}
+
+void assemblyReport(const char* format, const String& a, const String& b) {
+    std::string text(format);
+    const std::string first(a.view());
+    const std::string second(b.view());
+    const size_t at = text.find("%1");
+    if (at != std::string::npos) text.replace(at, 2, first);
+    const size_t at2 = text.find("%2");
+    if (at2 != std::string::npos) text.replace(at2, 2, second);
+    reportError(text.c_str(), true);
+}
+
+bool assemblyHasMarker(const String& meshName) {
+    return meshName.contains(model_assembly::kLevelMarker) || meshName.contains(model_assembly::kVariantMarker) ||
+           meshName.contains(model_assembly::kDetachedMarker);
+}
+
+struct AssemblyEntry {
+    String meshName;
+    const ModelMaterial* desc = nullptr;
+    const ModelPart* group = nullptr;
+};
+
+AssembledPart assemblySinglePart(const AssemblyEntry& entry) {
+    AssembledPart part;
+    part.name = entry.meshName;
+    part.meshNames.push_back(entry.meshName);
+    part.meshDescs.push_back(entry.desc);
+    part.group = entry.group;
+    return part;
+}
+
+} // namespace
+
+AssembledModel::AssembledModel() = default;
+AssembledModel::~AssembledModel() = default;
+
+AssembledPart* AssembledModel::findPart(const String& name) {
+    for (AssembledPart& part : parts) {
+        if (part.name == name) return &part;
+    }
+    return nullptr;
+}
+
+void AssembledModel::setPlayRange(float start, float end) {
+    playStart = start;
+    playEnd = std::max(start, end);
+}
+
+void AssembledModel::playFromStart() {
+    time = playStart;
+    playing = true;
+}
+
+void AssembledModel::stopAtStart() {
+    time = playStart;
+    playing = false;
+}
+
+void setModelFileSource(ModelFileSource source) {
+    gAssemblyFileSource = source;
+}
+
+ModelSpec parseModelSpec(const String& spec) {
+    ModelSpec result;
+    const int separator = spec.indexOf(model_assembly::kGroupSeparator);
+    if (separator < 1) {
+        result.file = spec;
+        return result;
+    }
+    result.file = spec.substring(0, separator);
+    int start = separator + 1;
+    while (start <= spec.length()) {
+        int end = spec.indexOfCharFrom(model_assembly::kListSeparator, start);
+        if (end < 0) end = spec.length();
+        if (end > start) result.groups.push_back(spec.substring(start, end));
+        start = end + 1;
+    }
+    return result;
+}
+
+void collectEffectNodeNames(std::vector<String>& names, const Table07Data* effectRow) {
+    // Depth first in child order; the visited set ends a tree whose rows name each other.
+    std::vector<const Table07Data*> stack;
+    std::unordered_set<const Table07Data*> visited;
+    if (effectRow != nullptr) stack.push_back(effectRow);
+    while (!stack.empty()) {
+        const Table07Data* row = stack.back();
+        stack.pop_back();
+        if (!visited.insert(row).second) continue;
+        const String& node = row->getAnchorPoint();
+        if (!node.isEmpty() && std::find(names.begin(), names.end(), node) == names.end()) names.push_back(node);
+        for (int i = row->getChildCount() - 1; i >= 0; --i) {
+            if (const Table07Data* child = row->getChildEffect(i)) stack.push_back(child);
+        }
+    }
+}
+
+std::vector<String> keptNodeNames(const CharacterData* character, const Table29Data* appearance) {
+    std::vector<String> names;
+    for (const char* name : model_assembly::kPoseNodeNames) names.emplace_back(name);
+    if (character != nullptr && character->specialFlag()) {
+        names.emplace_back(model_assembly::kSteppedBodyNode);
+    } else {
+        names.emplace_back(model_assembly::kBodyTiltNode);
+        names.emplace_back(model_assembly::kBodyTurnNode);
+    }
+    if (character != nullptr) {
+        for (int n = 1; n <= 4; ++n) collectEffectNodeNames(names, character->getTrailEffect(n, appearance));
+    }
+    const Table44Data* definition = appearance != nullptr ? appearance->getPartner().get() : nullptr;
+    if (definition != nullptr) {
+        for (const int n : {3, 4, 5, 1, 2}) {
+            const String& effect = definition->getEffectText(n);
+            if (!effect.isEmpty()) collectEffectNodeNames(names, findInTable7(effect, nullptr));
+        }
+    }
+    return names;
+}
+
+void selectPartVariants(std::vector<AssembledPart>& parts, uint32_t seed) {
+    uint32_t count = 0;
+    for (const AssembledPart& part : parts) count += part.name.contains(model_assembly::kVariantMarker) ? 1 : 0;
+    if (count == 0) return;
+    uint32_t n = 0;
+    for (AssembledPart& part : parts) {
+        if (!part.name.contains(model_assembly::kVariantMarker)) continue;
+        // In 64 bits: seed + n never wraps before the modulo.
+        part.visible = (static_cast<uint64_t>(seed) + n) % count == 0;
+        ++n;
+    }
+}
+
+void showLevelParts(std::vector<AssembledPart>& parts, char level) {
+    const int markerLength = static_cast<int>(std::char_traits<char>::length(model_assembly::kLevelMarker));
+    for (AssembledPart& part : parts) {
+        const int at = part.name.indexOf(model_assembly::kLevelMarker);
+        if (at < 0 || at + markerLength >= part.name.length()) continue;
+        const String digit = part.name.substring(at + markerLength, at + markerLength + 1);
+        const std::string_view text = digit.view();
+        if (text.size() != 1 || text[0] < '0' || text[0] > '9') continue;
+        part.visible = text[0] == level;
+    }
+}
+
+void setMeshDesc(AssembledModel& model, size_t part, size_t mesh, const ModelMaterial* desc) {
+    if (part >= model.parts.size() || mesh >= model.parts[part].meshDescs.size()) return;
+    model.parts[part].meshDescs[mesh] = desc;
+    model.partsChanged = true;
+}
+
+int assembleModel(const Table29Data* appearance, AssembledModel* view, const String& suffix) {
+    const Table44Data* definition = appearance != nullptr ? appearance->getPartner().get() : nullptr;
+    if (definition == nullptr) return 0;
+    const String& spec = definition->getModelFile();
+    const ModelSpec parsed = parseModelSpec(spec);
+    if (parsed.file.isEmpty()) return 0;
+    String path = prefixWithBaseDirectory(parsed.file);
+    if (!parsed.groups.empty()) path = path + suffix;
+    ModelResource* resource = assemblyLoad(path);
+    if (resource == nullptr) return 0; // the loader has said why
+
+    // The groups taken: every part of the file, or the listed ones that hold meshes.
+    std::vector<const ModelPart*> groups;
+    if (parsed.groups.empty()) {
+        for (const auto& part : resource->parts()) groups.push_back(part.get());
+    } else {
+        for (const String& name : parsed.groups) {
+            const ModelPart* group = resource->findByName(name);
+            if (group == nullptr) {
+                assemblyReport("model: no part '%1' in '%2'", name, path);
+                continue;
+            }
+            if (group->findComponent(PartComponent::kSkinnedMesh) == nullptr &&
+                group->findComponent(PartComponent::kMesh) == nullptr) {
+                assemblyReport("model: part '%1' of '%2' has no mesh", name, path);
+                continue;
+            }
+            groups.push_back(group);
+        }
+    }
+
+    std::vector<AssemblyEntry> attached, separate, combinable;
+    for (const ModelPart* group : groups) {
+        for (const auto& component : group->components) {
+            if (component->kind != PartComponent::kSkinnedMesh && component->kind != PartComponent::kMesh) continue;
+            const auto& meshComponent = static_cast<const MeshComponent&>(*component);
+            AssemblyEntry entry;
+            entry.meshName = meshComponent.mesh != nullptr ? meshComponent.mesh->name : group->name;
+            entry.group = group;
+            if (component->kind == PartComponent::kMesh) {
+                attached.push_back(entry);
+            } else if (assemblyHasMarker(entry.meshName)) {
+                separate.push_back(entry);
+            } else {
+                combinable.push_back(entry);
+            }
+        }
+    }
+
+    std::vector<AssembledPart> built;
+    if (separate.empty() && combinable.empty()) {
+        if (attached.empty()) {
+            assemblyReport("model: '%1' has no mesh to show%2", spec, String());
+        }
+        for (const AssemblyEntry& entry : attached) built.push_back(assemblySinglePart(entry));
+    } else {
+        if (!attached.empty()) {
+            assemblyReport("model: '%1' mixes skinned and rigid meshes; the rigid ones are left out%2", spec, String());
+        }
+        const std::vector<String> kept = keptNodeNames(definition->character.get(), appearance);
+        const bool mergeable = resource->unifySkeletons(kept, true);
+        if (!mergeable) {
+            separate.insert(separate.end(), combinable.begin(), combinable.end());
+        } else if (!combinable.empty()) {
+            AssembledPart combined;
+            combined.name = combinable.front().meshName;
+            combined.combined = true;
+            for (const AssemblyEntry& entry : combinable) {
+                combined.meshNames.push_back(entry.meshName);
+                combined.meshDescs.push_back(entry.desc);
+            }
+            built.push_back(std::move(combined));
+        }
+        for (const AssemblyEntry& entry : separate) built.push_back(assemblySinglePart(entry));
+    }
+
+    if (view == nullptr) return 0;
+    const size_t firstNew = view->parts.size();
+    for (AssembledPart& part : built) view->parts.push_back(std::move(part));
+    if (!separate.empty()) {
+        showLevelParts(view->parts, '0');
+        std::random_device device;
+        selectPartVariants(view->parts, device());
+    }
+    ++view->cacheGeneration;
+    const AnimationRange& range = resource->animationRange();
+    view->framesPerSecond = static_cast<float>(range.framesPerSecond);
+    view->startFrame = range.startFrame;
+    view->endFrame = range.endFrame;
+    view->setPlayRange(range.startFrame, range.endFrame);
+    view->setTime(0.0f);
+    const int added = static_cast<int>(view->parts.size() - firstNew);
+    if (added > 0) {
+        view->skeleton = std::make_unique<Skeleton>();
+        view->skeleton->buildFromResource(*resource);
+    }
+    view->resource = resource;
+    view->partsChanged = true;
+    return added;
+}
+
+} // namespace ql

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/Matrix4.h"
+#include "core/String.h"
+
+// Builds the 3-D model of an appearance (table 29) from its model definition (table 44): the model file,
+// optionally narrowed to a list of its parts ("file:partA,partB"), is loaded through the resource
+// registry; its meshes are sorted into the skinned meshes that can share one combined part, the skinned
+// meshes that must stay apart (level, variant and detached parts, named by markers) and the rigid meshes
+// that follow their part. The skeleton keeps apart the nodes the pose job drives and those that effects
+// attach to. Also the small operations the model owners share: variant choice, mesh descriptions, the
+// attachment node names of an effect tree. Main thread only; the loading is synchronous.
+
+namespace ql {
+
+class CharacterData;
+class ModelMaterial;
+class ModelPart;
+class ModelResource;
+class Skeleton;
+class Table07Data;
+class Table29Data;
+
+namespace model_assembly {
+inline constexpr char kGroupSeparator = ':';
+inline constexpr char kListSeparator = ',';
+// Skinned meshes whose names hold one of these stay parts of their own.
+inline constexpr const char* const kLevelMarker = "_level";
+inline constexpr const char* const kVariantMarker = "_variant";
+inline constexpr const char* const kDetachedMarker = "_detached";
+// The skeleton nodes the character pose job drives: N1 to N10, then S1 (stepped-turn characters), T1 and
+// T2 (the others).
+inline constexpr const char* const kPoseNodeNames[10] = {"upper_twist", "head_twist", "pair_a",   "pair_a_alt",
+                                                         "pair_b",      "pair_b_alt", "step_turn", "aim_roll",
+                                                         "aim_yaw",     "gauge_spin"};
+inline constexpr const char* const kSteppedBodyNode = "body_step";
+inline constexpr const char* const kBodyTiltNode = "body_tilt";
+inline constexpr const char* const kBodyTurnNode = "body_turn";
+} // namespace model_assembly
+
+// One part of an assembled model: its meshes (by name, each with its description; null: the mesh's own),
+// the part of the file a rigid mesh follows, its base matrix and whether it is shown.
+struct AssembledPart {
+    String name;
+    std::vector<String> meshNames;
+    std::vector<const ModelMaterial*> meshDescs;
+    const ModelPart* group = nullptr;
+    Matrix4 baseMatrix;
+    bool visible = true;
+    bool combined = false;
+};
+
+// The model instance an appearance is assembled into.
+class AssembledModel {
+public:
+    AssembledModel();
+    ~AssembledModel();
+    AssembledModel(const AssembledModel&) = delete;
+    AssembledModel& operator=(const AssembledModel&) = delete;
+
+    std::vector<AssembledPart> parts;
+    bool partsChanged = false;
+    // The file's animation timing; the play range and the time are in frames.
+    float framesPerSecond = 30.0f;
+    float startFrame = 0.0f;
+    float endFrame = 0.0f;
+    float playStart = 0.0f;
+    float playEnd = 0.0f;
+    float time = 0.0f;
+    bool playing = false;
+    // Reset by every assembly (the view's per-part cache generation).
+    int32_t cacheGeneration = 0;
+    ModelResource* resource = nullptr;
+    std::unique_ptr<Skeleton> skeleton;
+
+    AssembledPart* findPart(const String& name);
+    void setPlayRange(float start, float end);
+    void setTime(float frame) { time = frame; }
+    // The timeline from its start, playing or held there.
+    void playFromStart();
+    void stopAtStart();
+};
+
+// Where assembleModel loads model files (null result: the file does not load); the resource registry by
+// default.
+using ModelFileSource = ModelResource* (*)(const String& path);
+void setModelFileSource(ModelFileSource source);
+
+// The model specification split: the file, and the part names after the group separator (none when the
+// separator is missing or at position 0).
+struct ModelSpec {
+    String file;
+    std::vector<String> groups;
+};
+ModelSpec parseModelSpec(const String& spec);
+
+// Fills `view` (may be null: the resource is only loaded and its meshes sorted) from the appearance's
+// model definition; `suffix` follows the file path when the specification lists parts. The number of
+// parts added.
+int assembleModel(const Table29Data* appearance, AssembledModel* view, const String& suffix);
+
+// Of the parts whose names hold the variant marker, the n-th (in list order) is shown exactly when
+// (seed + n) mod m = 0, m being their count; the others are hidden. Other parts are untouched.
+void selectPartVariants(std::vector<AssembledPart>& parts, uint32_t seed);
+// Parts with the level marker followed by a digit are shown when that digit is `level`, hidden otherwise.
+void showLevelParts(std::vector<AssembledPart>& parts, char level);
+// Installs a mesh description in the given slot (ignored outside the parts and their meshes) and marks
+// the parts changed.
+void setMeshDesc(AssembledModel& model, size_t part, size_t mesh, const ModelMaterial* desc);
+// Appends the effect row's attachment node name (when not empty and not yet listed) and those of its
+// nested effects; a row met again through its own children is not followed twice.
+void collectEffectNodeNames(std::vector<String>& names, const Table07Data* effectRow);
+// The node names the assembly keeps out of the combined mesh for this character (null: the pose nodes and
+// T1, T2 only) with this appearance's effects.
+std::vector<String> keptNodeNames(const CharacterData* character, const Table29Data* appearance);
+
+} // namespace ql

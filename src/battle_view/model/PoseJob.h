@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+// The pose jobs of the 3-D models on the process's worker pool, and their bounded join: a job no worker
+// has started yet runs on the joining thread at once; one that runs elsewhere is waited for up to the
+// bound. A job that is still running then stays pending (its owner keeps the last pose and tries again
+// next frame); what it works on must be owned by the job too, so that its owner may go meanwhile.
+
+namespace ql {
+
+class Task;
+
+std::shared_ptr<Task> postPoseJob(std::function<void()> body);
+// True once the job is done (or there is none; the handle is then emptied), false when it is still
+// running after waitMilliseconds.
+bool joinPoseJob(std::shared_ptr<Task>& job, int waitMilliseconds);
+
+} // namespace ql

@@ -1,0 +1,428 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "battle_view/model/AnimatedModelView.h"
+#include "battle_view/model/CharacterModel.h"
+#include "battle_view/model/ModelAssembly.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/CharacterData.h"
+#include "data/rows/Table07Data.h"
+#include "data/rows/Table24Data.h"
+#include "data/rows/Table29Data.h"
+#include "data/rows/Table44Data.h"
+#include "files/VirtualFileSystem.h"
+#include "models/AnimationLayer.h"
+#include "models/AnimationMixer.h"
+#include "models/ModelPayload.h"
+#include "models/ModelResource.h"
+#include "models/Skeleton.h"
+
+// The characters' 3-D models against the shipped data set: the archer's and the knight's appearances
+// name models/character.qlm with the animation rows "idle" (anim01) and "attack" (anim02), the mage's
+// models/prop.qlm.
+
+namespace ql::test {
+namespace {
+
+class CharacterModelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        installBinaryModelFileKind();
+        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
+        const DataSetSummary summary = loadDataSet(String(sourcePath("content").c_str()), 0);
+        ASSERT_TRUE(summary.ready);
+    }
+    static void TearDownTestSuite() {
+        DataTables::unloadAll();
+        ResourceRegistry::instance().shutdown(); // the loaded models go before the process ends
+    }
+
+    static CharacterData* character(const char* name) {
+        return dynamic_cast<CharacterData*>(DataTables::findInTable(String(name), 16, nullptr));
+    }
+};
+
+TEST_F(CharacterModelTest, TheBattleAnimationIdsTakeTheAppearancesRows) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(archer->getDefaultAppearance(), nullptr);
+    CharacterModel model(nullptr, archer, nullptr);
+    ASSERT_TRUE(model.hasAnimations());
+    // anim01 is battle id 0, anim02 battle id 11; no other column of the sample row is filled, and no
+    // "_alt" rows exist, so the mixer holds exactly these two layers with their rows' frames.
+    const Table24Data* idle = findInTable24(String("idle"), nullptr);
+    const Table24Data* attack = findInTable24(String("attack"), nullptr);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(attack, nullptr);
+    const AnimationMixer* mixer = model.mixer();
+    ASSERT_EQ(mixer->getLayerCount(), 2u);
+    struct Expected {
+        int32_t id;
+        const Table24Data* row;
+    };
+    for (const Expected& expected : {Expected{0, idle}, Expected{11, attack}}) {
+        const AnimationLayer* layer = mixer->findLayer(expected.id);
+        ASSERT_NE(layer, nullptr) << expected.id;
+        EXPECT_FLOAT_EQ(layer->startFrame, static_cast<float>(expected.row->start)) << expected.id;
+        EXPECT_FLOAT_EQ(layer->endFrame, static_cast<float>(expected.row->end)) << expected.id;
+    }
+    EXPECT_EQ(model.currentAnimation(), 0);
+    // Every battle id is bound to a distinct animation column.
+    std::set<int32_t> ids, columns;
+    for (const CharacterModel::BattleAnimation& entry : CharacterModel::kBattleAnimations) {
+        ids.insert(entry.id);
+        columns.insert(entry.column);
+        EXPECT_GE(entry.column, 1);
+        EXPECT_LE(entry.column, 35);
+    }
+    EXPECT_EQ(ids.size(), 20u);
+    EXPECT_EQ(columns.size(), 20u);
+}
+
+TEST_F(CharacterModelTest, AnAppearanceWithoutItsFirstAnimationGetsNoMixer) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    Table44Data* definition = archer->getDefaultAppearance()->getPartner().get();
+    ASSERT_NE(definition, nullptr);
+    const String kept = definition->getText6();
+    definition->setText6(String("no_such_animation"));
+    {
+        CharacterModel model(nullptr, archer, nullptr);
+        EXPECT_FALSE(model.hasAnimations());
+        EXPECT_EQ(model.mixer(), nullptr);
+        // Posing a model without animations is still sound.
+        model.updateMotion(0.05f);
+        EXPECT_TRUE(model.finishPose());
+    }
+    definition->setText6(kept);
+}
+
+TEST_F(CharacterModelTest, AssemblyTakesTheListedPartsAndSkipsMissingOnes) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    Table29Data* appearance = archer->getDefaultAppearance();
+    Table44Data* definition = appearance->getPartner().get();
+    ASSERT_NE(definition, nullptr);
+    AssembledModel whole;
+    const int all = assembleModel(appearance, &whole, String());
+    ASSERT_GT(all, 0);
+    ASSERT_NE(whole.resource, nullptr);
+    ASSERT_NE(whole.skeleton, nullptr);
+    EXPECT_GT(whole.skeleton->nodeCount(), 0);
+    EXPECT_FLOAT_EQ(whole.playStart, whole.resource->animationRange().startFrame);
+    EXPECT_FLOAT_EQ(whole.playEnd, whole.resource->animationRange().endFrame);
+
+    // A group list naming a missing part and a part that holds a mesh builds from the valid one.
+    String meshPart;
+    for (const auto& part : whole.resource->parts()) {
+        if (part->findComponent(PartComponent::kSkinnedMesh) != nullptr || part->findComponent(PartComponent::kMesh) != nullptr) {
+            meshPart = part->name;
+            break;
+        }
+    }
+    ASSERT_FALSE(meshPart.isEmpty());
+    const String kept = definition->getModelFile();
+    definition->setText4(kept + ":no_such_part," + meshPart);
+    AssembledModel listed;
+    EXPECT_GT(assembleModel(appearance, &listed, String()), 0);
+    EXPECT_LE(listed.parts.size(), whole.parts.size());
+    definition->setText4(String("models/no_such_model.qlm"));
+    AssembledModel missing;
+    EXPECT_EQ(assembleModel(appearance, &missing, String()), 0);
+    EXPECT_TRUE(missing.parts.empty());
+    definition->setText4(kept);
+}
+
+TEST(ModelAssembly, SpecificationsSplitIntoFileAndGroups) {
+    struct Case {
+        const char* spec;
+        const char* file;
+        std::vector<std::string> groups;
+    };
+    const Case cases[] = {
+        {"models/a.qlm", "models/a.qlm", {}},
+        {":models/a.qlm", ":models/a.qlm", {}}, // a separator at position 0 counts as absent
+        {"models/a.qlm:body", "models/a.qlm", {"body"}},
+        {"models/a.qlm:body,hat,,cape", "models/a.qlm", {"body", "hat", "cape"}},
+        {"models/a.qlm:", "models/a.qlm", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec);
+        const ModelSpec parsed = parseModelSpec(String(c.spec));
+        EXPECT_EQ(std::string(parsed.file.view()), c.file);
+        std::vector<std::string> groups;
+        for (const String& g : parsed.groups) groups.emplace_back(g.view());
+        EXPECT_EQ(groups, c.groups);
+    }
+}
+
+TEST(ModelAssembly, VariantAndLevelPartsAreChosenByTheirMarkers) {
+    const auto make = [](std::vector<const char*> names) {
+        std::vector<AssembledPart> parts(names.size());
+        for (size_t i = 0; i < names.size(); ++i) parts[i].name = String(names[i]);
+        return parts;
+    };
+    const auto shown = [](const std::vector<AssembledPart>& parts) {
+        std::string out;
+        for (const AssembledPart& p : parts) out += p.visible ? '1' : '0';
+        return out;
+    };
+    struct Case {
+        uint32_t seed;
+        const char* expected;
+    };
+    // Three variant parts and one plain part: part n is shown when (seed + n) mod 3 = 0.
+    for (const Case& c : {Case{7, "0011"}, Case{0, "1010"}, Case{1, "0011"}, Case{2, "0110"}, Case{0xFFFFFFFFu, "1010"}}) {
+        auto parts = make({"hat_variant", "cap_variant", "body", "helm_variant"});
+        selectPartVariants(parts, c.seed);
+        EXPECT_EQ(shown(parts), c.expected) << c.seed;
+    }
+    auto levels = make({"arm_level0", "arm_level1", "arm_level", "body"});
+    showLevelParts(levels, '0');
+    EXPECT_EQ(shown(levels), "1011");
+    auto none = make({"body", "arm"});
+    selectPartVariants(none, 5);
+    EXPECT_EQ(shown(none), "11");
+}
+
+TEST_F(CharacterModelTest, EffectNodeNamesEndOnRowsThatContainThemselves) {
+    Table07Data* effect = findInTable7(String("spawn_glow"), nullptr);
+    ASSERT_NE(effect, nullptr);
+    std::vector<String> names;
+    collectEffectNodeNames(names, effect);
+    collectEffectNodeNames(names, effect); // a second pass adds nothing
+    std::set<std::string> distinct;
+    for (const String& n : names) distinct.insert(std::string(n.view()));
+    EXPECT_EQ(distinct.size(), names.size());
+    std::vector<String> empty;
+    collectEffectNodeNames(empty, nullptr);
+    EXPECT_TRUE(empty.empty());
+    // The kept names always start with the ten pose nodes, then the body turn pair of an unstepped row.
+    const std::vector<String> kept = keptNodeNames(character("archer"), character("archer")->getDefaultAppearance());
+    ASSERT_GE(kept.size(), 12u);
+    EXPECT_EQ(std::string(kept[0].view()), model_assembly::kPoseNodeNames[0]);
+    EXPECT_EQ(std::string(kept[10].view()), model_assembly::kBodyTiltNode);
+    EXPECT_EQ(std::string(kept[11].view()), model_assembly::kBodyTurnNode);
+}
+
+TEST_F(CharacterModelTest, PoseJobsFinishWithinTheirBoundEveryFrame) {
+    CharacterData* archer = character("archer");
+    CharacterData* knight = character("knight");
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(knight, nullptr);
+    const int before = CharacterModel::liveModels();
+    std::vector<std::unique_ptr<CharacterModel>> models;
+    models.push_back(std::make_unique<CharacterModel>(nullptr, archer, nullptr));
+    models.push_back(std::make_unique<CharacterModel>(nullptr, knight, nullptr));
+    EXPECT_EQ(CharacterModel::liveModels(), before + 2);
+    const int64_t queued = CharacterModel::poseJobsQueued();
+    const int64_t joined = CharacterModel::poseJobsJoined();
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 20; ++frame) {
+        for (auto& model : models) {
+            model->motion.aimYaw = static_cast<float>(frame * 10);
+            model->updateMotion(0.05f);
+        }
+        EXPECT_EQ(CharacterModel::finishAllCharacterModelPoses(), 2) << frame;
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::milliseconds(20 * CharacterModel::kPoseWaitMilliseconds));
+    EXPECT_EQ(CharacterModel::poseJobsQueued() - queued, 40);
+    EXPECT_EQ(CharacterModel::poseJobsJoined() - joined, 40);
+    for (auto& model : models) {
+        EXPECT_EQ(model->latePoses, 0);
+        EXPECT_GT(model->posedParts, 0);
+        // The idle layer plays.
+        const AnimationLayer* idle = model->mixer()->findLayer(0);
+        ASSERT_NE(idle, nullptr);
+        EXPECT_GT(idle->weight, 0.0f);
+    }
+    // A model released with its job still queued joins it first.
+    models[0]->updateMotion(0.05f);
+    models.clear();
+    EXPECT_EQ(CharacterModel::liveModels(), before);
+    EXPECT_EQ(CharacterModel::finishAllCharacterModelPoses(), 0);
+}
+
+TEST_F(CharacterModelTest, AttachmentPointsAreTheSkeletonsNamedNodes) {
+    CharacterModel model(nullptr, character("archer"), nullptr);
+    ASSERT_NE(model.model()->skeleton, nullptr);
+    ASSERT_GT(model.model()->skeleton->nodeCount(), 0);
+    const String first = model.model()->skeleton->nodes.front().name;
+    float x = 9, y = 9, z = 9, s = 0;
+    EXPECT_TRUE(model.findAttachmentPoint(first, Matrix4::identity(), x, y, z, s));
+    EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(z));
+    EXPECT_GT(s, 0.0f);
+    float u = 9, v = 9, w = 9, t = 9;
+    EXPECT_FALSE(model.findAttachmentPoint(String("no_such_node"), Matrix4::identity(), u, v, w, t));
+    EXPECT_EQ(u, 9.0f);
+    EXPECT_EQ(t, 9.0f);
+}
+
+TEST_F(CharacterModelTest, GaugeSpinAndGlowFollowTheGauge) {
+    CharacterModel model(nullptr, character("archer"), nullptr);
+    model.motion.gaugeKind = 1;
+    model.motion.gaugeNeeded = 100;
+    model.motion.gaugeCurrent = 100;
+    model.evaluatePose(0.1f);
+    EXPECT_NEAR(model.spinAngle, 220.0f, 1e-3f);
+    model.evaluatePose(0.1f);
+    EXPECT_NEAR(model.spinAngle, 80.0f, 1e-3f); // 440 mod 360
+    EXPECT_EQ(model.glowTint & 0xFF000000u, 0xFF000000u);
+    model.motion.gaugeCurrent = 50;
+    model.evaluatePose(0.1f);
+    EXPECT_FLOAT_EQ(model.spinAngle, 0.0f); // not full: snaps back
+    // A gauge that needs nothing, and frame times that are no times, change nothing unsound.
+    model.motion.gaugeNeeded = 0;
+    model.motion.gaugeCurrent = 0;
+    for (const float dt : {-1.0f, std::numeric_limits<float>::quiet_NaN(), 1e9f}) {
+        model.evaluatePose(dt);
+        EXPECT_TRUE(std::isfinite(model.spinAngle)) << dt;
+        EXPECT_LT(model.spinAngle, 360.0f) << dt;
+    }
+}
+
+TEST_F(CharacterModelTest, TargetScaleFollowsChargeCompanionAndGrowth) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    const float unit = CharacterModel::kModelUnitScale;
+    const float first = archer->getScaleFactor1();
+    struct Case {
+        CharacterScaleInputs object;
+        float expected;
+    };
+    const Case cases[] = {
+        {{false, 0, 0}, unit * first},
+        {{true, 0, 0}, 0.75f * unit * first},
+        {{false, 0, 2}, unit * (first + 0.7f)}, // growth step 0.35 without the growth flag
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(CharacterModel::targetScaleFor(archer, c.object, unit), c.expected, 1e-4f);
+    }
+    EXPECT_FLOAT_EQ(CharacterModel::targetScaleFor(nullptr, {}, unit), unit);
+}
+
+TEST(CharacterModelClip, ClipTextureSizes) {
+    struct Case {
+        float pixelScale;
+        bool freeSize;
+        bool hasClip;
+        int expected;
+    };
+    const Case cases[] = {
+        {2.0f, false, true, 64}, {1.0f, false, true, 32}, {3.0f, false, true, 64}, {3.0f, true, true, 128},
+        {1.5f, true, true, 96},  {0.0f, false, true, 2},  {2.0f, false, false, 4},  {std::numeric_limits<float>::quiet_NaN(), true, true, 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CharacterModel::clipTextureSize(c.pixelScale, c.freeSize, c.hasClip), c.expected)
+            << c.pixelScale << " " << c.freeSize;
+    }
+}
+
+
+TEST_F(CharacterModelTest, AnAnimatedViewBindsTheDefaultIdsWithTheirStandIns) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    BattleEffectList effects;
+    const int before = AnimatedModelView::liveViews();
+    {
+        AnimatedModelView view(&effects, nullptr, archer, archer->getDefaultAppearance(), 2, 0.0625f, true);
+        EXPECT_EQ(AnimatedModelView::liveViews(), before + 1);
+        ASSERT_NE(view.mixer(), nullptr);
+        // anim01 and anim02 are the only filled columns: ids 1 and 2, and id 19 whose empty anim19 falls
+        // back to anim02.
+        std::set<int32_t> ids;
+        for (size_t i = 0; i < view.mixer()->getLayerCount(); ++i) ids.insert(view.mixer()->getLayer(i)->id);
+        EXPECT_EQ(ids, (std::set<int32_t>{1, 2, 19}));
+        EXPECT_EQ(view.currentAnimation(), 1);
+        // Every default id has its clip binding, in the table's order.
+        EXPECT_EQ(view.clipBindings.size(), 22u);
+        view.setAnimation(2, 1, false, 0.0f);
+        EXPECT_EQ(view.currentAnimation(), 2);
+        EXPECT_EQ(view.mixer()->queuedAnimationId, 1);
+        view.setAnimation(2, -1, false, 0.0f);
+        EXPECT_EQ(view.mixer()->queuedAnimationId, -1);
+        EXPECT_FALSE(view.fadeInAnimation(40));
+        EXPECT_TRUE(view.fadeInAnimation(19));
+        view.scaleKind = 1;
+        view.applyScale(true);
+        EXPECT_FLOAT_EQ(view.nodeScale(), archer->getScaleFactor1() > 0 ? archer->getScaleFactor1() : 1.0f);
+        for (int frame = 0; frame < 5; ++frame) view.update(0.05f);
+        EXPECT_EQ(AnimatedModelView::finishAllModelViewPoses(), 1);
+        float x = 7, y = 7, h = 7, s = 7;
+        EXPECT_FALSE(view.resolveEffectPoint(String("no_such_node"), x, y, h, s));
+        EXPECT_EQ(x, 7.0f);
+        view.update(0.05f); // released with its pose pending
+    }
+    EXPECT_EQ(AnimatedModelView::liveViews(), before);
+}
+
+TEST(AnimatedModelViewClip, ClipTextureSides) {
+    struct Case {
+        float scale;
+        bool large;
+        int expected;
+    };
+    for (const Case& c : {Case{0.0625f, false, 32}, Case{1.0f, false, 512}, Case{2.0f, false, 512}, Case{0.25f, true, 512},
+                          Case{1.0f, true, 1024}, Case{0.0f, false, 4}, Case{-3.0f, true, 4}, Case{0.0049f, false, 4}}) {
+        EXPECT_EQ(AnimatedModelView::clipTextureSide(c.scale, c.large), c.expected) << c.scale << " " << c.large;
+    }
+}
+
+
+TEST_F(CharacterModelTest, TrailEffectsComeAsASetAndSoundsOneByOne) {
+    CharacterData* archer = character("archer");
+    ASSERT_NE(archer, nullptr);
+    Table29Data* appearance = archer->getDefaultAppearance();
+    Table44Data* definition = appearance->getPartner().get();
+    ASSERT_NE(definition, nullptr);
+    Table07Data* own = archer->getOwnTrailEffect(1); // the archer's spawn_glow
+    ASSERT_NE(own, nullptr);
+    Table07Data* other = findInTable7(String("hit_spark"), nullptr);
+    ASSERT_NE(other, nullptr);
+    const int32_t keptMode = definition->keywordCode;
+    struct Case {
+        int32_t mode;
+        Table07Data* override1;
+        const Table29Data* appearance;
+        Table07Data* expected1;
+        int32_t expectedMode;
+    };
+    const int32_t defaultMode = archer->getDefaultModelMode();
+    const Case cases[] = {
+        {1, nullptr, appearance, nullptr, 1},   // mode 1: the whole set from the definition, even a null one
+        {2, other, appearance, other, 2},
+        {0, other, appearance, own, defaultMode}, // mode 0: the character's own set
+        {1, other, nullptr, own, defaultMode},    // no appearance: the character's own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        definition->keywordCode = c.mode;
+        definition->refTable07Row16.set(c.override1, true);
+        EXPECT_EQ(archer->getTrailEffect(1, c.appearance), c.expected1);
+        EXPECT_EQ(archer->getModelMode(c.appearance), c.expectedMode);
+        EXPECT_EQ(archer->getTrailEffect(0, c.appearance), nullptr);
+        EXPECT_EQ(archer->getTrailEffect(5, c.appearance), nullptr);
+    }
+    definition->keywordCode = keptMode;
+    definition->refTable07Row16.clear();
+    // Sounds: the definition names none, so each is the character's own.
+    for (int n = 1; n <= 7; ++n) EXPECT_EQ(archer->getSound(n, appearance), archer->getOwnSound(n)) << n;
+    EXPECT_EQ(archer->getSound(8, appearance), nullptr);
+}
+
+} // namespace
+} // namespace ql::test
