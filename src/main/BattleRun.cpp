@@ -12,6 +12,7 @@
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/view/BattleViewLayers.h"
@@ -288,6 +289,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         if (!announcedReady && battleMode->isReady()) {
             announcedReady = true;
             std::printf("battle: mode ready after %lld frames, the battle manager started\n", frame + 1);
+            if (battleMode->controller != nullptr && battleMode->controller->battleScreen != nullptr) {
+                std::printf("controls: %s\n", battleMode->controller->battleScreen->describeControls().c_str());
+            }
         }
         if (!announcedPlaying && battleMode->battleState->playing) {
             announcedPlaying = true;

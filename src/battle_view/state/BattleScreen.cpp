@@ -82,6 +82,15 @@ bool BattleScreen::setSuperArmed(bool armed) {
 }
 
 void BattleScreen::update(float dt) {
+    if (controlsBuilt_) {
+        if (const ClientBattleState* state = manager_.state()) {
+            const BattlePlayerEntry* own = state->player(state->getLocalPlayerIndex());
+            const Battle* battle = manager_.mode().deviceBattle();
+            const BattlePlayer* simulated = battle != nullptr ? battle->getPlayer(state->getLocalPlayerIndex()) : nullptr;
+            const int32_t chargeMax = simulated != nullptr ? simulated->superChargeMax : BattlePlayer::kDefaultSuperChargeMax;
+            updateSuperMeterFrames(own != nullptr ? own->superCharge : 0, chargeMax);
+        }
+    }
     if (!introDone) {
         introTime += dt;
         introDone = introTime >= kIntroSeconds;

@@ -2,6 +2,11 @@
 
 #include <cstdint>
 
+#include <memory>
+
+#include "battle_view/state/ControlLayout.h"
+#include "ui/DisplayObject.h"
+
 // The battle screen's state without its drawing: the start intro, the armed super button and the end of
 // the battle (the result banner's timer and what follows it). The battle manager creates it when it
 // enters and updates it every frame. Main thread only.
@@ -9,6 +14,7 @@
 namespace ql {
 
 class ClientBattleManager;
+struct ControlsLayout;
 
 class BattleScreen {
 public:
@@ -41,7 +47,80 @@ public:
     float endBannerDuration = kEndBannerDuration;
     bool endSkip = false;
 
+    // ---- the on-screen controls: sizes, layout, the saved layout ----
+    // The layout's usable area (layout units) and its insets; set before buildControls.
+    float usableWidth = 1024.0f;
+    float usableHeight = 576.0f;
+    float leftInsetUnits = 0.0f;
+    float rightInsetUnits = 0.0f;
+    bool hasSideMargin = false;
+    static constexpr float kWideShift = 50.0f;
+    // The gadget button's and the emote toggle's size at scale 1.
+    static constexpr float kGadgetButtonSize = 80.0f;
+    static constexpr float kEmoteToggleWidth = 64.0f;
+    static constexpr float kEmoteToggleHeight = 48.0f;
+    // The super meter's frames (empty .. full); frame n - 1 is the full meter.
+    static constexpr int32_t kSuperMeterFrames = 16;
+
+    // Builds the controls of a player (not for watched battles, viewer kinds 1 and 2): the sizes for the
+    // screen height and dpi class, the default layout, then the saved one from the store. False when the
+    // viewer only watches.
+    bool buildControls(uint32_t screenHeight, uint32_t dpiClass, const SavedLayoutStore& store);
+    bool controlsBuilt() const { return controlsBuilt_; }
+    void computeControlSizes(uint32_t screenHeight, uint32_t dpiClass);
+    // Places the selected sticks: from the stored layout, or at their defaults (which are then stored).
+    void layoutControls(bool move, bool attack, bool super, bool useDefaults);
+    void placeGadgetDefault();
+    void placeEmoteToggleDefault();
+    // Applies the saved layout where its entries are sound (never in a guided battle, and only for this
+    // screen size or this device); each control without a sound saved position takes its default.
+    // True when a saved layout was used.
+    bool loadSavedLayout(const SavedLayoutStore& store);
+    // Writes the current layout to the store (when layout editing ends).
+    bool saveLayout(const SavedLayoutStore& store) const;
+    // The mirror button (tag 4000): the sticks and the gadget change sides.
+    void mirrorLayout();
+    // The reset button (tag 4002): every control at its default, not mirrored.
+    void resetLayout();
+    // The super meter's frame for the charge a of the maximum b (b 0: empty; b -1 counts down), kept in
+    // the meter's frames.
+    static int32_t superMeterFrameFor(int32_t charge, int32_t chargeMax, int32_t frameCount);
+    void updateSuperMeterFrames(int32_t charge, int32_t chargeMax);
+    // The touch handling's queries (0 or null without the control).
+    float gadgetX() const;
+    float gadgetY() const;
+    float gadgetTouchRadius() const;
+    float emoteToggleX() const;
+    float emoteToggleY() const;
+    DisplayObject* getEmoteToggle() const { return emoteToggleButton.get(); }
+    float emoteTouchWidth() const;
+    float emoteTouchHeight() const;
+    void clearDraggedControl() { draggedControl = nullptr; }
+    void resetSeekPanelIdle();
+    // Copies the placed controls to the touch handling's layout.
+    void copyToControls(ControlsLayout& controls) const;
+    // One line of where the controls sit (the headless client's report).
+    String describeControls() const;
+
+    ControlSizes sizes;
+    ControlLayoutState controlLayout;
+    float superStickOffset[2] = {0.0f, 0.0f};
+    float layoutReferenceSize[3] = {0.0f, 0.0f, 0.0f}; // width, height, the settings value
+    bool savedLayoutUsed = false;
+    bool superMeterFull = false;
+    int32_t superMeterFrame = 0;
+    bool superMeterFrameChanged = false;
+    DisplayObject* draggedControl = nullptr;
+    float seekPanelIdleTime = 0.0f;
+    // The controls' display objects: a base and a knob per stick, the gadget button and the emote toggle,
+    // all children of `controlsRoot` (null until built; the gadget and the toggle only when the player has
+    // them).
+    Sprite controlsRoot;
+    std::unique_ptr<Sprite> moveStickBase, moveStickKnob, attackStickBase, attackStickKnob;
+    std::unique_ptr<Sprite> superStickBase, superStickKnob, gadgetButton, emoteToggleButton;
+
 private:
+    void applySlot(ControlSlot slot, Sprite* base, Sprite* knob);
     void runEndRule();
     // A battle run on the device: its result, built here, becomes the manager's current result.
     void keepLocalResult();
@@ -49,6 +128,10 @@ private:
     ClientBattleManager& manager_;
     bool superArmed_ = false;
     bool endRuleDone_ = false;
+    bool controlsBuilt_ = false;
 };
+
+// Sets position, alpha and uniform scale of a control's base and, when there is one, of its knob.
+void applyControlLayout(DisplayObject* base, DisplayObject* knob, float x, float y, float alpha, float scale);
 
 } // namespace ql

@@ -66,6 +66,12 @@ void ClientBattleManager::enter() {
         playerHasGadget = loadout != nullptr && loadout->perk.gadgetKind != 0;
     }
     battleScreen = std::make_unique<BattleScreen>(*this);
+    battleScreen->usableWidth = controls.layout.screenWidth;
+    battleScreen->usableHeight = controls.layout.screenHeight;
+    if (battleScreen->buildControls(static_cast<uint32_t>(controls.layout.screenHeight), controls.layout.dpiClass,
+                                    SavedLayoutStore::keychain())) {
+        battleScreen->copyToControls(controls.layout);
+    }
     // The camera starts at the intro's zoom-out; a watched battle also gets the free camera.
     baseZoom = 0.88f;
     worldScale = 1.0f;

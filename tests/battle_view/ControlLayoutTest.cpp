@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "TestSupport.h"
+#include "battle/LocalBattle.h"
+#include "battle_view/state/BattleControls.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ControlLayout.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "files/VirtualFileSystem.h"
+
+// The on-screen controls' sizes, their default layout and the layout the player saved: the saved entries
+// are outside texts, read strictly, and each unsound one falls back to that control's default.
+
+namespace ql::test {
+namespace {
+
+TEST(SavedLayoutTextTest, PointsAndScalesAreReadStrictly) {
+    struct Case {
+        const char* text;
+        bool point;
+        float x, y;
+        bool scale;
+        float s;
+    };
+    const Case cases[] = {
+        {"12345:-678", true, 123.45f, -6.78f, false, 0},
+        {"0:0", true, 0, 0, false, 0},
+        {"150", false, 0, 0, true, 1.5f},
+        {"-5", false, 0, 0, true, -0.05f},
+        {"9999999:9999999", true, 99999.99f, 99999.99f, false, 0},
+        // damaged
+        {"12a:4", false, 0, 0, false, 0},
+        {" 12:4", false, 0, 0, false, 0},
+        {"12:4 ", false, 0, 0, false, 0},
+        {"+12:4", false, 0, 0, false, 0},
+        {"1:2:3", false, 0, 0, false, 0},
+        {"--1:2", false, 0, 0, false, 0},
+        {"12345678:1", false, 0, 0, false, 0},  // past seven digits
+        {"99999999999999999999", false, 0, 0, false, 0},
+        {"1.5", false, 0, 0, false, 0},
+        // truncated
+        {"", false, 0, 0, false, 0},
+        {"12:", false, 0, 0, false, 0},
+        {":4", false, 0, 0, false, 0},
+        {"-", false, 0, 0, false, 0},
+        {"-:-", false, 0, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<SavedPoint> point = parseSavedPoint(String(c.text));
+        ASSERT_EQ(point.has_value(), c.point);
+        if (point) {
+            EXPECT_FLOAT_EQ(point->x, c.x);
+            EXPECT_FLOAT_EQ(point->y, c.y);
+        }
+        const std::optional<float> scale = parseSavedScale(String(c.text));
+        ASSERT_EQ(scale.has_value(), c.scale);
+        if (scale) {
+            EXPECT_FLOAT_EQ(*scale, c.s);
+        }
+    }
+    // What the writer stores, the reader takes back.
+    const std::optional<SavedPoint> back = parseSavedPoint(formatSavedPoint(512.25f, -3.5f));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_FLOAT_EQ(back->x, 512.25f);
+    EXPECT_FLOAT_EQ(back->y, -3.5f);
+    EXPECT_TRUE(parseSavedPoint(formatSavedPoint(1e30f, -1e30f)).has_value());
+    EXPECT_FLOAT_EQ(parseSavedScale(formatSavedScale(0.83f)).value_or(-1), 0.83f);
+}
+
+TEST(ControlSizesTest, TheScreenHeightAndDpiClassGiveTheScales) {
+    struct Case {
+        uint32_t height, dpi;
+        float control, emote;
+    };
+    const float p46 = 2.1f / 4.6f;
+    const Case cases[] = {
+        {176, 160, 1.0f, 1.0f},               // p = 2.1
+        {480, 160, 2.1f / 4.0f, 2.1f / 4.0f}, // p = 4 keeps the toggle at the control scale
+        {1120, 160, 2.1f / 8.0f, 1.5f * 2.1f / 8.0f},
+        {576, 160, p46, std::min(1.5f * p46, 0.25f * 4.6f * p46)},
+        {576, 0, 2.1f / 577.0f, std::max(2.1f / 577.0f, std::min(1.5f * 2.1f / 577.0f, 0.25f * 2.1f))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.height << "/" << c.dpi);
+        const ControlSizes s = computeControlSizes(c.height, c.dpi);
+        EXPECT_NEAR(s.controlScale, c.control, 1e-5f);
+        EXPECT_NEAR(s.emoteToggleScale, c.emote, 1e-5f);
+        EXPECT_LT(s.minControlScale, s.maxControlScale);
+    }
+    EXPECT_NEAR(ControlSizes::radius(computeControlSizes(176, 160).controlScale), 135.8f, 1e-3f);
+    const ControlSizes big = computeControlSizes(1120, 160); // p = 8: p / 6 wins
+    EXPECT_NEAR(big.maxControlScale, 1.3f * big.controlScale * 8.0f / 6.0f, 1e-5f);
+    EXPECT_NEAR(big.minControlScale, 0.8f * big.controlScale * 8.0f / 6.0f, 1e-5f);
+}
+
+TEST(SuperMeterFrameTest, TheChargeChoosesAFrameOfTheMeter) {
+    struct Case {
+        int32_t charge, max, frames, frame;
+    };
+    const Case cases[] = {
+        {0, 4000, 16, 0},     {2000, 4000, 16, 7},   {4000, 4000, 16, 15}, {9000, 4000, 16, 15},
+        {-50, 4000, 16, 0},   {100, 0, 16, 0},       {-1, -1, 16, 15},     {3, -1, 16, 0},
+        {2147483647, 1, 16, 15}, {5, 10, 1, 0},      {5, 10, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.charge << "/" << c.max << "/" << c.frames);
+        EXPECT_EQ(BattleScreen::superMeterFrameFor(c.charge, c.max, c.frames), c.frame);
+    }
+}
+
+// A settings store in memory.
+struct MemoryStore {
+    std::map<std::string, std::string> entries;
+    bool refuse = false;
+    SavedLayoutStore store() {
+        SavedLayoutStore s;
+        s.has = [this](const String& name) { return entries.count(name.c_str()) != 0; };
+        s.read = [this](const String& name) {
+            auto it = entries.find(name.c_str());
+            return it == entries.end() ? String() : String(it->second.c_str());
+        };
+        s.write = [this](const String& name, const String& value) {
+            if (refuse) {
+                return false;
+            }
+            entries[name.c_str()] = value.c_str();
+            return true;
+        };
+        return s;
+    }
+    void set(int32_t index, const char* text) { entries[savedLayoutEntryName(index).c_str()] = text; }
+};
+
+class ControlLayoutScreenTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
+        ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
+    }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+
+    void SetUp() override {
+        LocalBattleOptions options;
+        options.mode = localBattleModes().front();
+        options.seed = 4;
+        options.maxTicks = 200;
+        options.humanPlayer = 0;
+        mode.enter();
+        ASSERT_TRUE(mode.createLocalBattle(options));
+        ASSERT_TRUE(mode.loadUntilReady());
+        manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+    }
+    void TearDown() override { mode.leave(); }
+
+    std::unique_ptr<BattleScreen> screen(const SavedLayoutStore& store, float width = 1024.0f, float height = 576.0f) {
+        auto s = std::make_unique<BattleScreen>(*manager);
+        s->usableWidth = width;
+        s->usableHeight = height;
+        EXPECT_TRUE(s->buildControls(static_cast<uint32_t>(height), 160, store));
+        return s;
+    }
+
+    BattleMode mode;
+    ClientBattleManager* manager = nullptr;
+};
+
+TEST_F(ControlLayoutScreenTest, ASavedLayoutComesBackAndEachUnsoundEntryFallsBackAlone) {
+    MemoryStore memory;
+    auto first = screen(memory.store());
+    EXPECT_FALSE(first->savedLayoutUsed);
+    const ControlLayoutState defaults = first->controlLayout;
+    // The player moved the controls and changed a scale; ending the editing saves them.
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        first->controlLayout.slots[i].x += 10.0f * static_cast<float>(i + 1);
+        first->controlLayout.slots[i].y -= 5.0f;
+    }
+    first->controlLayout.at(ControlSlot::kAttack).scale = first->sizes.maxControlScale;
+    ASSERT_TRUE(first->saveLayout(memory.store()));
+    EXPECT_EQ(memory.entries.size(), static_cast<size_t>(kSavedLayoutEntryCount));
+    const ControlLayoutState edited = first->controlLayout;
+
+    auto second = screen(memory.store());
+    ASSERT_TRUE(second->savedLayoutUsed);
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(second->controlLayout.slots[i].x, edited.slots[i].x, 0.01f);
+        EXPECT_NEAR(second->controlLayout.slots[i].y, edited.slots[i].y, 0.01f);
+    }
+    EXPECT_NEAR(second->controlLayout.at(ControlSlot::kAttack).scale, second->sizes.maxControlScale, 0.01f);
+    // The display objects and the touch handling take the placed values.
+    EXPECT_NEAR(second->attackStickBase->getX(), edited.at(ControlSlot::kAttack).x, 0.01f);
+    EXPECT_NEAR(second->attackStickKnob->getScaleX(), second->sizes.maxControlScale, 0.01f);
+    ControlsLayout touch;
+    second->copyToControls(touch);
+    EXPECT_NEAR(touch.moveStick[0], edited.at(ControlSlot::kMove).x, 0.01f);
+    EXPECT_NEAR(touch.attackScale, second->sizes.maxControlScale, 0.01f);
+
+    // A damaged move position, a truncated super position and scales out of range.
+    memory.set(2, "12x:40");
+    memory.set(4, "500:");
+    memory.set(8, "5");
+    memory.set(9, "400");
+    memory.set(10, "lots");
+    auto damaged = screen(memory.store());
+    ASSERT_TRUE(damaged->savedLayoutUsed);
+    EXPECT_FLOAT_EQ(damaged->controlLayout.at(ControlSlot::kMove).x, defaults.at(ControlSlot::kMove).x);
+    EXPECT_FLOAT_EQ(damaged->controlLayout.at(ControlSlot::kMove).y, defaults.at(ControlSlot::kMove).y);
+    EXPECT_FLOAT_EQ(damaged->controlLayout.at(ControlSlot::kSuper).x, defaults.at(ControlSlot::kSuper).x);
+    EXPECT_NEAR(damaged->controlLayout.at(ControlSlot::kAttack).x, edited.at(ControlSlot::kAttack).x, 0.01f);
+    EXPECT_NEAR(damaged->controlLayout.at(ControlSlot::kGadget).x, edited.at(ControlSlot::kGadget).x, 0.01f);
+    EXPECT_FLOAT_EQ(damaged->controlLayout.at(ControlSlot::kAttack).scale, damaged->sizes.maxControlScale);
+    EXPECT_GE(damaged->controlLayout.at(ControlSlot::kGadget).scale, damaged->sizes.minControlScale);
+}
+
+TEST_F(ControlLayoutScreenTest, ALayoutOfAnotherScreenOrAGuidedBattleIsNotApplied) {
+    struct Case {
+        const char* name;
+        const char* size;
+        const char* device; // null: this device
+        bool guided;
+        bool used;
+    };
+    const Case cases[] = {
+        {"this screen", "102400:57600", "elsewhere", false, true},
+        {"this device", "80000:60000", nullptr, false, true},
+        {"another screen and device", "80000:60000", "elsewhere", false, false},
+        {"no screen size", nullptr, nullptr, false, false},
+        {"damaged screen size", "102400;57600", nullptr, false, false},
+        {"a guided battle", "102400:57600", nullptr, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryStore memory;
+        auto saver = screen(memory.store());
+        saver->controlLayout.at(ControlSlot::kMove).x = 333.0f;
+        ASSERT_TRUE(saver->saveLayout(memory.store()));
+        if (c.size != nullptr) {
+            memory.set(0, c.size);
+        } else {
+            memory.entries.erase(savedLayoutEntryName(0).c_str());
+        }
+        if (c.device != nullptr) {
+            memory.set(1, c.device);
+        }
+        mode.battleState->setBattleType(c.guided ? 5 : 0);
+        auto loaded = screen(memory.store());
+        EXPECT_EQ(loaded->savedLayoutUsed, c.used);
+        EXPECT_EQ(loaded->controlLayout.at(ControlSlot::kMove).x == 333.0f, c.used);
+    }
+    mode.battleState->setBattleType(0);
+}
+
+TEST_F(ControlLayoutScreenTest, MirroringTwiceRestoresAndResetGivesTheDefaults) {
+    MemoryStore memory;
+    auto s = screen(memory.store());
+    const ControlLayoutState defaults = s->controlLayout;
+    s->controlLayout.at(ControlSlot::kMove).x = 210.0f;
+    s->layoutControls(true, false, false, false);
+    const ControlLayoutState before = s->controlLayout;
+    s->mirrorLayout();
+    EXPECT_TRUE(s->controlLayout.mirrored);
+    EXPECT_FLOAT_EQ(s->controlLayout.at(ControlSlot::kMove).x, 1024.0f - 210.0f);
+    EXPECT_FLOAT_EQ(s->moveStickBase->getX(), 1024.0f - 210.0f);
+    EXPECT_FLOAT_EQ(s->gadgetX(), 1024.0f - before.at(ControlSlot::kGadget).x);
+    // The emote toggle stays where it is.
+    EXPECT_FLOAT_EQ(s->controlLayout.at(ControlSlot::kEmote).x, before.at(ControlSlot::kEmote).x);
+    s->mirrorLayout();
+    EXPECT_FALSE(s->controlLayout.mirrored);
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        EXPECT_FLOAT_EQ(s->controlLayout.slots[i].x, before.slots[i].x) << i;
+    }
+    s->mirrorLayout();
+    s->resetLayout();
+    EXPECT_FALSE(s->controlLayout.mirrored);
+    EXPECT_EQ(s->draggedControl, nullptr);
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        EXPECT_FLOAT_EQ(s->controlLayout.slots[i].x, defaults.slots[i].x) << i;
+        EXPECT_FLOAT_EQ(s->controlLayout.slots[i].y, defaults.slots[i].y) << i;
+    }
+}
+
+TEST_F(ControlLayoutScreenTest, TheDefaultLayoutFollowsTheScreenAndItsSideMargin) {
+    MemoryStore memory;
+    auto plain = screen(memory.store(), 1024.0f, 576.0f);
+    auto margin = std::make_unique<BattleScreen>(*manager);
+    margin->hasSideMargin = true;
+    ASSERT_TRUE(margin->buildControls(576, 160, memory.store()));
+    const float r = ControlSizes::radius(plain->sizes.controlScale);
+    const ControlPlacement& move = plain->controlLayout.at(ControlSlot::kMove);
+    EXPECT_NEAR(move.x, r + r / 1.6f, 1e-3f);
+    EXPECT_NEAR(move.y, 576.0f - 1.2f * r - r / 2.5f, 1e-3f);
+    EXPECT_NEAR(plain->controlLayout.at(ControlSlot::kAttack).x, 1024.0f - r - r / 3.5f - r / 2.0f, 1e-3f);
+    EXPECT_NEAR(plain->controlLayout.at(ControlSlot::kSuper).x, 1024.0f - 3.7f * r, 1e-3f);
+    EXPECT_NEAR(plain->controlLayout.at(ControlSlot::kGadget).x, plain->controlLayout.at(ControlSlot::kSuper).x + 1.2f * r, 1e-3f);
+    EXPECT_FLOAT_EQ(plain->controlLayout.at(ControlSlot::kEmote).alpha, 0.4f);
+    EXPECT_LE(plain->controlLayout.at(ControlSlot::kEmote).y, 288.0f);
+    EXPECT_NEAR(margin->controlLayout.at(ControlSlot::kMove).x - move.x, 50.0f, 1e-3f);
+    EXPECT_NEAR(margin->controlLayout.at(ControlSlot::kAttack).x - plain->controlLayout.at(ControlSlot::kAttack).x,
+                -50.0f, 1e-3f);
+    EXPECT_NEAR(margin->superStickOffset[0] - plain->superStickOffset[0], 50.0f, 1e-3f);
+    // The touch sizes come from the shown controls.
+    EXPECT_NEAR(plain->gadgetTouchRadius(), BattleScreen::kGadgetButtonSize * 1.5f * plain->sizes.controlScale * 0.5f,
+                1e-3f);
+    EXPECT_GT(plain->emoteTouchWidth(), 0.0f);
+    // A watcher has no controls at all.
+    mode.battleState->viewerKind = 1;
+    BattleScreen watcher(*manager);
+    EXPECT_FALSE(watcher.buildControls(576, 160, memory.store()));
+    EXPECT_EQ(watcher.getEmoteToggle(), nullptr);
+    EXPECT_EQ(watcher.gadgetTouchRadius(), 0.0f);
+    mode.battleState->viewerKind = 0;
+}
+
+} // namespace
+} // namespace ql::test
