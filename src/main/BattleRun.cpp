@@ -44,6 +44,7 @@ namespace {
 struct TouchScript {
     static constexpr int kMoveFinger = 1;
     static constexpr int kAttackFinger = 2;
+    static constexpr int kButtonFinger = 3;
     bool moveHeld = false;
     int turns = 0;
     int touches = 0;
@@ -112,6 +113,22 @@ bool steer(ql::ModeManager& modes, ql::BattleMode& mode, TouchScript& script, in
         modes.onTouchBeganAt(touchAt(TouchScript::kAttackFinger, ax, ay));
         modes.onTouchEndedAt(touchAt(TouchScript::kAttackFinger, ax, ay)); // a tap: the auto-aimed attack
         ++script.touches;
+    }
+    if (script.turns % 40 == 20 && mode.controller->battleScreen != nullptr) {
+        // Now and then the emote toggle is tapped and one of the panel's emotes after it.
+        const ql::BattleScreen& screen = *mode.controller->battleScreen;
+        const ql::DisplayObject* toggle = screen.getEmoteToggle();
+        const size_t pick = static_cast<size_t>(script.turns / 40) % 5;
+        if (toggle != nullptr && pick < screen.emoteButtons.size()) {
+            auto tap = [&](float x, float y) {
+                modes.onTouchBeganAt(touchAt(TouchScript::kButtonFinger, x, y));
+                modes.onTouchEndedAt(touchAt(TouchScript::kButtonFinger, x, y));
+                ++script.touches;
+            };
+            tap(toggle->getX(), toggle->getY());
+            const ql::DisplayObject& emote = *screen.emoteButtons[pick].sprite;
+            tap(emote.getX(), emote.getY());
+        }
     }
     ++script.turns;
     return true;
@@ -358,6 +375,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         "reached the battle\n",
                         script.touches, controls.movesSent, controls.stopsSent, controls.attacksSent,
                         controls.supersSent, battleMode->link().batchesDelivered());
+            if (const ql::BattleScreen* screen = manager->battleScreen.get()) {
+                std::printf("buttons: %d presses, %d emotes sent, the emote panel %s\n", screen->buttonsPressed,
+                            screen->emotesSent, screen->emotePanelOpen ? "open" : "closed");
+            }
         }
         const ql::LocalPlayerResult* own = result.players.empty() ? nullptr : &result.players.front();
         std::printf("steered: %d supers asked for when the HUD showed the super ready, %d used by the %s\n", supersGiven,

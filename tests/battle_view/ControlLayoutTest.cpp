@@ -140,7 +140,7 @@ struct MemoryStore {
     void set(int32_t index, const char* text) { entries[savedLayoutEntryName(index).c_str()] = text; }
 };
 
-class ControlLayoutScreenTest : public ::testing::Test {
+class BattleScreenControlsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         registerAllDataClasses();
@@ -175,7 +175,7 @@ protected:
     ClientBattleManager* manager = nullptr;
 };
 
-TEST_F(ControlLayoutScreenTest, ASavedLayoutComesBackAndEachUnsoundEntryFallsBackAlone) {
+TEST_F(BattleScreenControlsTest, ASavedLayoutComesBackAndEachUnsoundEntryFallsBackAlone) {
     MemoryStore memory;
     auto first = screen(memory.store());
     EXPECT_FALSE(first->savedLayoutUsed);
@@ -223,7 +223,7 @@ TEST_F(ControlLayoutScreenTest, ASavedLayoutComesBackAndEachUnsoundEntryFallsBac
     EXPECT_GE(damaged->controlLayout.at(ControlSlot::kGadget).scale, damaged->sizes.minControlScale);
 }
 
-TEST_F(ControlLayoutScreenTest, ALayoutOfAnotherScreenOrAGuidedBattleIsNotApplied) {
+TEST_F(BattleScreenControlsTest, ALayoutOfAnotherScreenOrAGuidedBattleIsNotApplied) {
     struct Case {
         const char* name;
         const char* size;
@@ -261,7 +261,7 @@ TEST_F(ControlLayoutScreenTest, ALayoutOfAnotherScreenOrAGuidedBattleIsNotApplie
     mode.battleState->setBattleType(0);
 }
 
-TEST_F(ControlLayoutScreenTest, MirroringTwiceRestoresAndResetGivesTheDefaults) {
+TEST_F(BattleScreenControlsTest, MirroringTwiceRestoresAndResetGivesTheDefaults) {
     MemoryStore memory;
     auto s = screen(memory.store());
     const ControlLayoutState defaults = s->controlLayout;
@@ -290,7 +290,7 @@ TEST_F(ControlLayoutScreenTest, MirroringTwiceRestoresAndResetGivesTheDefaults) 
     }
 }
 
-TEST_F(ControlLayoutScreenTest, TheDefaultLayoutFollowsTheScreenAndItsSideMargin) {
+TEST_F(BattleScreenControlsTest, TheDefaultLayoutFollowsTheScreenAndItsSideMargin) {
     MemoryStore memory;
     auto plain = screen(memory.store(), 1024.0f, 576.0f);
     auto margin = std::make_unique<BattleScreen>(*manager);
@@ -320,6 +320,173 @@ TEST_F(ControlLayoutScreenTest, TheDefaultLayoutFollowsTheScreenAndItsSideMargin
     EXPECT_EQ(watcher.getEmoteToggle(), nullptr);
     EXPECT_EQ(watcher.gadgetTouchRadius(), 0.0f);
     mode.battleState->viewerKind = 0;
+}
+
+// Touches through the battle manager's controls press the screen's buttons: the emote toggle opens the
+// panel, an emote is queued and closes it, muting disables the emotes until unmuted.
+TEST_F(BattleScreenControlsTest, ScriptedTouchesPressTheEmoteButtons) {
+    BattleScreen& s = *manager->battleScreen;
+    ASSERT_TRUE(s.controlsBuilt());
+    ASSERT_NE(s.getEmoteToggle(), nullptr);
+    BattleControls& controls = manager->controls;
+    const ControlsFrame frame = manager->controlsFrame();
+    int32_t touch = 100;
+    auto tap = [&](float x, float y) {
+        controls.touchBegan(++touch, x, y, frame);
+        controls.touchEnded(touch, x, y, frame);
+    };
+    auto at = [&](int32_t tag) -> const DisplayObject& {
+        for (const BattleScreen::PanelButton& b : s.emoteButtons) {
+            if (b.tag == tag) {
+                return *b.sprite;
+            }
+        }
+        ADD_FAILURE() << "no button " << tag;
+        return *s.getEmoteToggle();
+    };
+    auto& pending = mode.inputSender->pendingList();
+    const size_t before = static_cast<size_t>(mode.inputQueue->sequence());
+    struct Step {
+        const char* what;
+        int32_t tag;        // the button tapped (5000 the toggle)
+        bool panelOpen;     // after the tap
+        int32_t reaction;   // the emote input queued by the tap, -1 none
+        bool muted;
+    };
+    const Step steps[] = {
+        {"the toggle opens the panel", 5000, true, -1, false},
+        {"the second emote", 5003, false, 2, false},
+        {"open again", 5000, true, -1, false},
+        {"mute", 5001, false, 6, true},
+        {"open while muted", 5000, true, -1, true},
+        {"a muted emote presses nothing", 5004, true, -1, true},
+        {"unmute", 5001, true, 7, false},
+        {"the fifth emote", 5006, false, 5, false},
+    };
+    size_t expected = before;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const DisplayObject& button = step.tag == 5000 ? *s.getEmoteToggle() : at(step.tag);
+        tap(button.getX(), button.getY());
+        EXPECT_EQ(s.emotePanelOpen, step.panelOpen);
+        EXPECT_EQ(s.emoteMuteChoice.load() != 0, step.muted);
+        // A new reaction replaces the pending one: the queue's sequence counts what was queued.
+        if (step.reaction >= 0) {
+            ++expected;
+            ASSERT_FALSE(pending.empty());
+            EXPECT_EQ(pending.back().kind, BattleInputCommand::kKindReaction);
+            EXPECT_EQ(pending.back().reactionId, step.reaction);
+        }
+        EXPECT_EQ(static_cast<size_t>(mode.inputQueue->sequence()), expected);
+    }
+    EXPECT_EQ(s.emotesSent, 2);
+    // A press lifted elsewhere, or cancelled, presses nothing.
+    const DisplayObject& toggle = *s.getEmoteToggle();
+    controls.touchBegan(++touch, toggle.getX(), toggle.getY(), frame);
+    controls.touchEnded(touch, 10.0f, 10.0f, frame);
+    controls.touchBegan(++touch, toggle.getX(), toggle.getY(), frame);
+    controls.touchCancelled(touch, frame);
+    EXPECT_FALSE(s.emotePanelOpen);
+    EXPECT_EQ(static_cast<size_t>(mode.inputQueue->sequence()), expected);
+}
+
+TEST_F(BattleScreenControlsTest, TheEmotePanelSitsAroundTheToggleAndOpensDownwardsNearTheTop) {
+    BattleScreen& s = *manager->battleScreen;
+    ASSERT_EQ(s.emoteButtons.size(), 6u); // five emotes and the mute button (not a training battle)
+    Sprite& toggle = *s.emoteToggleButton;
+    const float g = 1.1f * BattleScreen::kEmoteToggleWidth * toggle.getScaleX();
+    const float b = 0.9f * BattleScreen::kEmoteToggleHeight * toggle.getScaleX();
+    struct Case {
+        float toggleY;
+        bool downwards;
+    };
+    for (const Case c : {Case{300.0f, false}, Case{20.0f, true}}) {
+        SCOPED_TRACE(c.toggleY);
+        toggle.setPosition(800.0f, c.toggleY);
+        EXPECT_EQ(s.layoutEmotePanel(), c.downwards);
+        const float step = c.downwards ? -b : b;
+        const float m = 800.0f - g;
+        for (const BattleScreen::PanelButton& button : s.emoteButtons) {
+            const float x = button.sprite->getX(), y = button.sprite->getY();
+            switch (button.tag) {
+            case 5001: EXPECT_FLOAT_EQ(x, 800.0f); EXPECT_FLOAT_EQ(y, c.toggleY - 3 * step); break;
+            case 5002: EXPECT_FLOAT_EQ(x, m - g); EXPECT_FLOAT_EQ(y, c.toggleY - step); break;
+            case 5004: EXPECT_FLOAT_EQ(x, m + g); EXPECT_FLOAT_EQ(y, c.toggleY - step); break;
+            case 5006: EXPECT_FLOAT_EQ(x, m); EXPECT_FLOAT_EQ(y, c.toggleY); break;
+            default: break;
+            }
+            EXPECT_FLOAT_EQ(button.sprite->getScaleX(), 1.6f * s.controlLayout.at(ControlSlot::kEmote).scale);
+        }
+    }
+}
+
+TEST_F(BattleScreenControlsTest, ButtonActionsOfAPlayer) {
+    MemoryStore memory;
+    BattleScreen& s = *manager->battleScreen;
+    s.layoutStore = memory.store();
+    auto& pending = mode.inputSender->pendingList();
+    const size_t before = pending.size();
+    // The team panels and unknown tags do nothing; a player cannot seek.
+    for (int32_t tag : {3002, 3003, 8001, 1234}) {
+        s.onButtonPressed(tag);
+    }
+    EXPECT_FALSE(s.seekBy(600));
+    EXPECT_EQ(pending.size(), before);
+    // Editing the layout: touches pick controls; finishing saves the layout.
+    s.onButtonPressed(BattleScreen::kEditLayoutButton);
+    EXPECT_TRUE(s.isLayoutEditing());
+    EXPECT_TRUE(manager->controls.layout.layoutEditing);
+    s.onButtonPressed(BattleScreen::kMirrorButton);
+    EXPECT_TRUE(s.controlLayout.mirrored);
+    s.onButtonPressed(BattleScreen::kFinishEditingButton);
+    EXPECT_FALSE(s.isLayoutEditing());
+    EXPECT_EQ(memory.entries.size(), static_cast<size_t>(kSavedLayoutEntryCount));
+    EXPECT_TRUE(manager->controls.layout.layoutMirrored);
+    s.onButtonPressed(BattleScreen::kResetLayoutButton);
+    EXPECT_FALSE(s.controlLayout.mirrored);
+    // Exit from a battle on the device: the battle is told (kind 4), the outcome is set and the view left.
+    s.onButtonPressed(BattleScreen::kExitButton);
+    ASSERT_GT(pending.size(), before);
+    EXPECT_EQ(pending.back().kind, 4);
+    EXPECT_EQ(mode.battleState->battleOutcome, 1);
+    EXPECT_TRUE(manager->hideView);
+    EXPECT_TRUE(s.resultWaitDone);
+    EXPECT_EQ(s.leavesSent, 1);
+}
+
+TEST_F(BattleScreenControlsTest, AReplaySeeksWithinItsTicksOnceARequestHasDecayed) {
+    BattleScreen& s = *manager->battleScreen;
+    ClientBattleState& state = *mode.battleState;
+    state.viewerKind = 2;
+    state.endTick = 3000;
+    auto& pending = mode.inputSender->pendingList();
+    struct Case {
+        int32_t gameMode, tick, tag, target;
+    };
+    const Case cases[] = {
+        {1, 1000, 7001, 1200}, {1, 2800, 7002, 2900}, {1, 300, 7004, 182},
+        {12, 300, 7004, 108},  {13, 200, 7003, 108},  {1, 1000, 7003, 800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.gameMode << "/" << c.tick << "/" << c.tag);
+        state.gameMode = c.gameMode;
+        state.displayTick = c.tick;
+        s.seekRequestPending = 0.0f;
+        const int32_t before = mode.inputQueue->sequence();
+        s.onButtonPressed(c.tag);
+        ASSERT_EQ(mode.inputQueue->sequence(), before + 1);
+        EXPECT_EQ(pending.back().kind, 2);
+        EXPECT_EQ(pending.back().x, c.target);
+        EXPECT_EQ(s.seekPanelIdleTime, 0.0f);
+    }
+    // A second press before the request decays is ignored.
+    s.seekRequestPending = 0.0f;
+    state.displayTick = 1500;
+    EXPECT_TRUE(s.seekBy(200));
+    EXPECT_FALSE(s.seekBy(200));
+    s.seekRequestPending = 0.0f;
+    EXPECT_TRUE(s.seekBy(-200));
+    state.viewerKind = 0;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "battle_view/state/BattleScreen.h"
 
+#include <algorithm>
+
 #include "battle/Battle.h"
 #include "battle/BattleInputMessage.h"
 #include "battle/BattlePlayer.h"
@@ -91,6 +93,8 @@ void BattleScreen::update(float dt) {
             updateSuperMeterFrames(own != nullptr ? own->superCharge : 0, chargeMax);
         }
     }
+    leaveCooldown = leaveCooldown > 0.0f ? leaveCooldown - dt : 0.0f;
+    seekRequestPending = std::max(0.0f, seekRequestPending - kSeekRequestDecay * dt);
     if (!introDone) {
         introTime += dt;
         introDone = introTime >= kIntroSeconds;

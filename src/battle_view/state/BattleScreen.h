@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include <atomic>
 #include <memory>
+#include <vector>
 
 #include "battle_view/state/ControlLayout.h"
 #include "ui/DisplayObject.h"
@@ -119,7 +121,68 @@ public:
     std::unique_ptr<Sprite> moveStickBase, moveStickKnob, attackStickBase, attackStickKnob;
     std::unique_ptr<Sprite> superStickBase, superStickKnob, gadgetButton, emoteToggleButton;
 
+    // ---- the buttons ----
+    enum ButtonTag : int32_t {
+        kExitButton = 1001,
+        kEditLayoutButton = 1003,
+        kNextWatchedButton = 1005,
+        kLeftTeamPanel = 3002,
+        kRightTeamPanel = 3003,
+        kGadgetButton = 3004,
+        kMirrorButton = 4000,
+        kFinishEditingButton = 4001,
+        kResetLayoutButton = 4002,
+        kEmoteToggleButton = 5000,
+        kEmoteMuteButton = 5001,
+        kFirstEmoteButton = 5002, // to 5006: emotes 1 to 5
+        kFirstPinButton = 5007,   // to 5011: pins 1 to 5
+        kAccountButton = 6001,
+        kSeekButtons = 7001,      // 7001 to 7004: +200, +600, -200, -600 ticks
+    };
+    static constexpr float kLeaveCooldown = 10.0f;
+    static constexpr float kSeekRequestDecay = 1.0f; // per second
+    // A press of the button with this tag (unknown tags are ignored).
+    void onButtonPressed(int32_t tag);
+    // A watched replay's seek: nothing while a request is pending or for a player.
+    bool seekBy(int32_t ticks);
+    // The watched player's name into the spectate label (`spectatedName`, `spectatedColour`).
+    void showSpectatedName();
+    // Layout editing: touches drag the controls; ending it saves the layout to `layoutStore`.
+    void setLayoutEditing(bool editing);
+    bool isLayoutEditing() const { return layoutEditing_; }
+    // The emote panel shown or hidden: the five emote buttons are disabled while the emotes are muted.
+    void showEmotePanel(bool open);
+    // The emote toggle's panel: five emote buttons, the pins the character has and (outside training
+    // battles) the mute button, hidden until the toggle opens it.
+    void buildEmoteControls(bool muted);
+    // Places the panel's buttons around the toggle; true when it opens downwards (near the top).
+    bool layoutEmotePanel();
+    // The tag of the shown, enabled button at a layout point (0 none): the gadget, the emote toggle and
+    // the open panel's buttons.
+    int32_t buttonAt(float x, float y) const;
+    struct PanelButton {
+        int32_t tag = 0;
+        std::unique_ptr<Sprite> sprite;
+        bool enabled = true;
+    };
+    // The emote buttons (5002..5006), the pins (5007..), the mute button (5001) last.
+    std::vector<PanelButton> emoteButtons;
+    static constexpr float kEmoteButtonScale = 1.6f;
+
+    SavedLayoutStore layoutStore;
+    float leaveCooldown = 0.0f;
+    float seekRequestPending = 0.0f;
+    bool emotePanelOpen = false;
+    std::atomic<uint8_t> emoteMuteChoice{0};
+    bool pinsAllowed = false;
+    bool resultWaitDone = false;
+    String spectatedName;
+    uint32_t spectatedColour = 0xff000000u;
+    // What the buttons did (the headless client's report).
+    int32_t buttonsPressed = 0, emotesSent = 0, leavesSent = 0, seeksSent = 0, gadgetsSent = 0;
+
 private:
+    void pressExit();
     void applySlot(ControlSlot slot, Sprite* base, Sprite* knob);
     void runEndRule();
     // A battle run on the device: its result, built here, becomes the manager's current result.
@@ -129,6 +192,7 @@ private:
     bool superArmed_ = false;
     bool endRuleDone_ = false;
     bool controlsBuilt_ = false;
+    bool layoutEditing_ = false;
 };
 
 // Sets position, alpha and uniform scale of a control's base and, when there is one, of its knob.

@@ -36,6 +36,7 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
         return false;
     }
     computeControlSizes(screenHeight, dpiClass);
+    layoutStore = store;
     auto make = [this](std::unique_ptr<Sprite>& part) {
         part = std::make_unique<Sprite>();
         controlsRoot.addChild(part.get());
@@ -58,6 +59,7 @@ bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const
     layoutControls(true, true, true, false);
     if (state != nullptr && state->getLocalPlayerIndex() >= 0) {
         make(emoteToggleButton);
+        buildEmoteControls(false);
         make(gadgetButton);
         gadgetButton->setVisible(manager_.playerHasGadget);
     }
@@ -121,6 +123,7 @@ void BattleScreen::placeEmoteToggleDefault() {
     toggle.x = attackKnob.x + ra - kEmoteToggleWidth * shownScale / 2.0f;
     toggle.alpha = 0.4f;
     applyControlLayout(emoteToggleButton.get(), nullptr, toggle.x, toggle.y, toggle.alpha, shownScale);
+    layoutEmotePanel();
 }
 
 bool BattleScreen::loadSavedLayout(const SavedLayoutStore& store) {
@@ -170,6 +173,7 @@ bool BattleScreen::loadSavedLayout(const SavedLayoutStore& store) {
             toggle.y = at->y;
             toggle.alpha = 0.4f;
             applyControlLayout(emoteToggleButton.get(), nullptr, toggle.x, toggle.y, toggle.alpha, 1.3f * toggle.scale);
+            layoutEmotePanel();
         } else {
             placeEmoteToggleDefault();
         }

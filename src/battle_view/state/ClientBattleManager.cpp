@@ -71,6 +71,12 @@ void ClientBattleManager::enter() {
     if (battleScreen->buildControls(static_cast<uint32_t>(controls.layout.screenHeight), controls.layout.dpiClass,
                                     SavedLayoutStore::keychain())) {
         battleScreen->copyToControls(controls.layout);
+        controls.buttonAt = [this](float x, float y) { return battleScreen != nullptr ? battleScreen->buttonAt(x, y) : 0; };
+        controls.buttonPressed = [this](int32_t tag) {
+            if (battleScreen != nullptr) {
+                battleScreen->onButtonPressed(tag);
+            }
+        };
     }
     // The camera starts at the intro's zoom-out; a watched battle also gets the free camera.
     baseZoom = 0.88f;
