@@ -308,6 +308,7 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
             std::printf("battle: mode ready after %lld frames, the battle manager started\n", frame + 1);
             if (battleMode->controller != nullptr && battleMode->controller->battleScreen != nullptr) {
                 std::printf("controls: %s\n", battleMode->controller->battleScreen->describeControls().c_str());
+                std::printf("intro: %s\n", ql::describeIntroPanel(battleMode->controller->battleScreen->introPanel).c_str());
             }
         }
         if (!announcedPlaying && battleMode->battleState->playing) {

@@ -14,7 +14,16 @@
 
 namespace ql {
 
-BattleScreen::BattleScreen(ClientBattleManager& manager) : manager_(manager) {}
+BattleScreen::BattleScreen(ClientBattleManager& manager) : manager_(manager) {
+    if (const ClientBattleState* state = manager_.state()) {
+        introPanel = fillIntroPanel(*state, false);
+    }
+}
+
+float BattleScreen::introTimeLeft() const {
+    const ClientBattleState* state = manager_.state();
+    return ql::introTimeLeft(introDone, state != nullptr ? state->playbackMs : 0);
+}
 
 bool BattleScreen::isEndDisplayActive() const {
     const float e = endTimer;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle_view/state/ControlLayout.h"
+#include "battle_view/state/IntroPanel.h"
 #include "ui/DisplayObject.h"
 
 // The battle screen's state without its drawing: the start intro, the armed super button and the end of
@@ -120,6 +121,12 @@ public:
     Sprite controlsRoot;
     std::unique_ptr<Sprite> moveStickBase, moveStickKnob, attackStickBase, attackStickKnob;
     std::unique_ptr<Sprite> superStickBase, superStickKnob, gadgetButton, emoteToggleButton;
+
+    // ---- the intro panel ----
+    // What the intro panel shows, filled when the screen is made.
+    IntroPanelFill introPanel;
+    // The intro's time left in seconds (0 or less: the intro is over).
+    float introTimeLeft() const;
 
     // ---- the buttons ----
     enum ButtonTag : int32_t {
