@@ -347,6 +347,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         const ql::BattleGuide& guide = *battleMode->controller->battleGuide;
         std::printf("guide: %d of %d steps done, %d attacks held back before the attack opened\n",
                     guide.currentIndex(), guide.stepCount(), heldBack);
+        if (const ql::BattleScreen* screen = battleMode->controller->battleScreen.get()) {
+            static const char* const targets[] = {"the move stick", "the attack stick", "the super stick"};
+            std::printf("guide: %d hint marks shown on the controls, the last on %s\n", screen->hintMarksShown,
+                        screen->hintArrowTarget >= 0 && screen->hintArrowTarget <= 2 ? targets[screen->hintArrowTarget]
+                                                                                     : "none");
+        }
     }
     if (view.spectate) {
         std::printf("watched: %d players followed in turn\n", watchedCount);

@@ -6,6 +6,8 @@
 #include "TestSupport.h"
 #include "battle/LocalBattle.h"
 #include "battle_view/state/BattleControls.h"
+#include "battle_view/state/BattleGuide.h"
+#include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -487,6 +489,70 @@ TEST_F(BattleScreenControlsTest, AReplaySeeksWithinItsTicksOnceARequestHasDecaye
     s.seekRequestPending = 0.0f;
     EXPECT_TRUE(s.seekBy(-200));
     state.viewerKind = 0;
+}
+
+TEST_F(BattleScreenControlsTest, AGuideStepMarksTheControlItTeaches) {
+    BattleScreen& s = *manager->battleScreen;
+    struct Case {
+        int32_t endKind, index;
+        bool alternative;
+        int32_t target, kind;
+        const Sprite* parent;
+    };
+    const Case cases[] = {
+        {2, 1, false, 1, BattleScreen::kAttackHint, s.attackStickBase.get()},
+        {3, 2, false, 2, BattleScreen::kSuperHint, s.superStickBase.get()},
+        {3, 2, true, 2, BattleScreen::kAlternativeHint, s.superStickBase.get()},
+        {5, 0, false, 0, BattleScreen::kMoveHint, s.moveStickBase.get()},
+        {5, 1, false, 0, BattleScreen::kNoHint, nullptr}, // removed; the target stays
+        {0, 0, false, 0, BattleScreen::kNoHint, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.endKind << "/" << c.index);
+        s.showStepHint(c.endKind, c.alternative, c.index);
+        EXPECT_EQ(s.hintArrowTarget, c.target);
+        EXPECT_EQ(s.hintArrowKind, c.kind);
+        EXPECT_EQ(s.hintArrow != nullptr ? s.hintArrow->getParent() : nullptr, c.parent);
+    }
+    // A frame change keeps the mark on top of its stick.
+    s.showHintArrow(false, false);
+    Sprite other;
+    s.attackStickBase->addChild(&other);
+    s.setAttackStickFrame(1);
+    EXPECT_EQ(s.attackStickBase->getChildAt(s.attackStickBase->getNumChildren() - 1), s.hintArrow.get());
+    s.attackStickBase->removeChild(&other);
+    s.removeHintArrow();
+}
+
+TEST(GuideStepStartTest, APlacedStepWaitsForTheOwnObjectToComeNear) {
+    GuideStep placed;
+    placed.startKind = 1;
+    placed.startPoint[0] = 1000;
+    placed.startPoint[1] = 2000;
+    placed.startRadius = 500;
+    placed.endKind = 2;
+    placed.opensAttack = true;
+    BattleGuide guide({placed});
+    std::vector<int32_t> started;
+    guide.stepStarted = [&](const GuideStep&, int32_t index) { started.push_back(index); };
+    ClientCharacterObject own;
+    struct Case {
+        int32_t x, y;
+        bool open;
+    };
+    // 300, 400 from the point is exactly 500 away; 302, 401 is 502.
+    for (const Case c : {Case{0, 0, false}, Case{1302, 2401, false}, Case{1300, 2400, true}}) {
+        own.x = c.x;
+        own.y = c.y;
+        guide.update(&own, 0.05f);
+        EXPECT_EQ(guide.isAttackOpen(), c.open) << c.x;
+    }
+    guide.update(nullptr, 0.05f);
+    EXPECT_EQ(started, std::vector<int32_t>{0}); // told once
+    guide.reportAction(2);
+    EXPECT_TRUE(guide.isDone());
+    EXPECT_EQ(BattleGuide::distanceTo(own, {1003, 2004}), 495);  // 297, 396 away
+    EXPECT_EQ(BattleGuide::distanceTo(own, {1003, 2005}), 494);  // 494.2: the root is rounded down
 }
 
 } // namespace

@@ -128,6 +128,30 @@ public:
     // The intro's time left in seconds (0 or less: the intro is over).
     float introTimeLeft() const;
 
+    // ---- the guide's hint marks on the controls ----
+    enum HintMark : int32_t { kNoHint = -1, kAttackHint = 0, kSuperHint = 1, kAlternativeHint = 2, kMoveHint = 3 };
+    // A mark on the attack stick, or the super stick (onSuper); the alternative mark when asked.
+    void showHintArrow(bool alternative, bool onSuper);
+    void showMoveHintArrow();
+    void removeHintArrow();
+    // The sticks' frames changed: the mark is put back on top of its stick.
+    void setMoveStickFrame(int32_t frame);
+    void setAttackStickFrame(int32_t frame);
+    void refreshSuperHintArrow();
+    // The hint mark of a guide step that starts (by what ends it: 2 an attack, 3 the super, 5 a count of
+    // objects, which marks the move stick on the first step).
+    void showStepHint(int32_t endKind, bool alternative, int32_t index);
+    // The idle warning: shown moved by dy; dismissed by its exit frames.
+    void showIdleWarning(float dy);
+    void dismissIdleWarning();
+    std::unique_ptr<Sprite> hintArrow;
+    int32_t hintArrowTarget = -1; // 0 move stick, 1 attack stick, 2 super stick, -1 none
+    int32_t hintArrowKind = kNoHint;
+    int32_t hintMarksShown = 0;
+    bool idleWarningPending = false;
+    float idleWarningY = 0.0f;
+    int32_t moveStickFrame = 0, attackStickFrame = 0;
+
     // ---- the buttons ----
     enum ButtonTag : int32_t {
         kExitButton = 1001,

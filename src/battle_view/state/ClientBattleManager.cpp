@@ -103,6 +103,11 @@ void ClientBattleManager::enter() {
     }
     if (const ClientBattleState* s = state(); s != nullptr && s->battleType == 5) {
         battleGuide = std::make_unique<BattleGuide>(BattleGuide::defaultSteps());
+        battleGuide->stepStarted = [this](const GuideStep& step, int32_t index) {
+            if (battleScreen != nullptr) {
+                battleScreen->showStepHint(step.endKind, step.altHintMark, index);
+            }
+        };
     }
     // The display tree: the mode line only in game mode 5, the gadget's range only with a gadget.
     const ClientBattleState* s = state();
