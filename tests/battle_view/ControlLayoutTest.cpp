@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -522,6 +523,55 @@ TEST_F(BattleScreenControlsTest, AGuideStepMarksTheControlItTeaches) {
     EXPECT_EQ(s.attackStickBase->getChildAt(s.attackStickBase->getNumChildren() - 1), s.hintArrow.get());
     s.attackStickBase->removeChild(&other);
     s.removeHintArrow();
+}
+
+// Layout editing: a control dragged with the finger takes its new place, the touch handling follows it
+// once it is let go, and finishing the editing saves the layout that the next battle screen restores.
+TEST_F(BattleScreenControlsTest, AControlDraggedInLayoutEditingIsSavedAndRestored) {
+    MemoryStore memory;
+    BattleScreen& s = *manager->battleScreen;
+    s.layoutStore = memory.store();
+    BattleControls& controls = manager->controls;
+    const ControlsFrame frame = manager->controlsFrame();
+    struct Drag {
+        ControlSlot slot;
+        float dx, dy;
+    };
+    const Drag drags[] = {{ControlSlot::kAttack, -100.0f, -50.0f}, {ControlSlot::kMove, 60.0f, -40.0f},
+                          {ControlSlot::kEmote, -30.0f, 80.0f}, {ControlSlot::kSuper, 5000.0f, 5000.0f}};
+    s.onButtonPressed(BattleScreen::kEditLayoutButton);
+    int32_t touch = 200;
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(static_cast<int32_t>(d.slot));
+        const ControlPlacement start = s.controlLayout.at(d.slot);
+        ++touch;
+        controls.touchBegan(touch, start.x, start.y, frame);
+        controls.touchMoved(touch, start.x + d.dx, start.y + d.dy);
+        s.updateControls(0.05f);
+        // Dragged off the screen, a control stays at its edge.
+        const float x = std::clamp(start.x + d.dx, 0.0f, s.usableWidth);
+        const float y = std::clamp(start.y + d.dy, 0.0f, s.usableHeight);
+        EXPECT_FLOAT_EQ(s.controlLayout.at(d.slot).x, x);
+        EXPECT_FLOAT_EQ(s.controlLayout.at(d.slot).y, y);
+        controls.touchEnded(touch, start.x + d.dx, start.y + d.dy, frame);
+        s.updateControls(0.05f);
+        EXPECT_FLOAT_EQ(s.controlLayout.at(d.slot).x, x); // stays where it was let go
+    }
+    EXPECT_FLOAT_EQ(controls.layout.attackStick[0], s.controlLayout.at(ControlSlot::kAttack).x);
+    EXPECT_FLOAT_EQ(controls.layout.moveStick[1], s.controlLayout.at(ControlSlot::kMove).y);
+    EXPECT_FLOAT_EQ(controls.layout.superStick[0], s.usableWidth);
+    s.onButtonPressed(BattleScreen::kFinishEditingButton);
+    const ControlLayoutState edited = s.controlLayout;
+    auto next = screen(memory.store());
+    ASSERT_TRUE(next->savedLayoutUsed);
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        EXPECT_NEAR(next->controlLayout.slots[i].x, edited.slots[i].x, 0.01f) << i;
+        EXPECT_NEAR(next->controlLayout.slots[i].y, edited.slots[i].y, 0.01f) << i;
+    }
+    // Outside editing the super knob shows only with a full meter.
+    s.superMeterFull = false;
+    s.updateControls(0.05f);
+    EXPECT_FALSE(s.superStickKnob->isVisible());
 }
 
 TEST(GuideStepStartTest, APlacedStepWaitsForTheOwnObjectToComeNear) {

@@ -101,6 +101,7 @@ void BattleScreen::update(float dt) {
             const int32_t chargeMax = simulated != nullptr ? simulated->superChargeMax : BattlePlayer::kDefaultSuperChargeMax;
             updateSuperMeterFrames(own != nullptr ? own->superCharge : 0, chargeMax);
         }
+        updateControls(dt);
     }
     leaveCooldown = leaveCooldown > 0.0f ? leaveCooldown - dt : 0.0f;
     seekRequestPending = std::max(0.0f, seekRequestPending - kSeekRequestDecay * dt);

@@ -128,6 +128,17 @@ public:
     // The intro's time left in seconds (0 or less: the intro is over).
     float introTimeLeft() const;
 
+    // ---- the controls per frame ----
+    // Shows the sticks that can act, moves a touched knob to the finger (in layout editing a touched
+    // control follows the finger and its place is stored), puts released sticks back and lets released
+    // controls pop back in.
+    void updateControls(float dt);
+    static constexpr float kControlFadeRate = 2.5f; // per second
+    bool controlTouched[kControlSlotCount] = {};
+    bool controlActive[3] = {};
+    float controlFade[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float editFade = 1.0f;
+
     // ---- the guide's hint marks on the controls ----
     enum HintMark : int32_t { kNoHint = -1, kAttackHint = 0, kSuperHint = 1, kAlternativeHint = 2, kMoveHint = 3 };
     // A mark on the attack stick, or the super stick (onSuper); the alternative mark when asked.

@@ -21,6 +21,7 @@ constexpr int32_t kScreenButtonsLeaveOnline = 14117;
 constexpr int32_t kScreenButtonsLeaveWatched = 14107;
 constexpr int32_t kScreenButtonsExitInput = 4;
 constexpr int32_t kScreenButtonsSeekInput = 2;
+constexpr int32_t kScreenButtonsEditInput = 11;
 // How far before its end a replay can be sought, and where it starts per game mode.
 constexpr int32_t kScreenButtonsSeekEndMargin = 100;
 
@@ -173,6 +174,11 @@ void BattleScreen::setLayoutEditing(bool editing) {
     }
     layoutEditing_ = editing;
     manager_.controls.layout.layoutEditing = editing;
+    // The battle holds the own character still while its controls are being placed.
+    BattleInputCommand input;
+    input.kind = kScreenButtonsEditInput;
+    input.flagA = !editing;
+    manager_.mode().addInput(input);
     if (!editing) {
         saveLayout(layoutStore);
         copyToControls(manager_.controls.layout);
