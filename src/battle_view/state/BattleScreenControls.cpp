@@ -63,6 +63,15 @@ void BattleScreen::updateControls(float dt) {
         y = std::clamp(y, 0.0f, usableHeight);
     };
     bool moved = false;
+    // A button dragged in layout editing: it follows the attack-side finger.
+    auto followFinger = [&](ControlPlacement& place, Sprite& button) {
+        float x = controls.joystickRaw[0], y = controls.joystickRaw[1];
+        keepOnScreen(x, y);
+        place.x = x;
+        place.y = y;
+        button.setPosition(x, y);
+        moved = true;
+    };
     for (int32_t i = 0; i < 3; ++i) {
         Sprite* base = bases[i];
         Sprite* knob = knobs[i];
@@ -99,12 +108,7 @@ void BattleScreen::updateControls(float dt) {
         gadgetButton->setVisible(editing || (own && manager_.canUseGadgetControl()));
         ControlPlacement& gadget = controlLayout.at(ControlSlot::kGadget);
         if (editing && touched[3]) {
-            float x = controls.joystickRaw[0], y = controls.joystickRaw[1];
-            keepOnScreen(x, y);
-            gadget.x = x;
-            gadget.y = y;
-            gadgetButton->setPosition(x, y);
-            moved = true;
+            followFinger(gadget, *gadgetButton);
         } else if (editing) {
             gadgetButton->setScale(screenControlsEase(controlFade[3], 0.7f, 0.3f) * gadget.scale * 1.5f);
             gadgetButton->setAlpha(gadget.alpha);
@@ -113,13 +117,8 @@ void BattleScreen::updateControls(float dt) {
     if (emoteToggleButton != nullptr) {
         ControlPlacement& toggle = controlLayout.at(ControlSlot::kEmote);
         if (editing && touched[4]) {
-            float x = controls.joystickRaw[0], y = controls.joystickRaw[1];
-            keepOnScreen(x, y);
-            toggle.x = x;
-            toggle.y = y;
-            emoteToggleButton->setPosition(x, y);
+            followFinger(toggle, *emoteToggleButton);
             layoutEmotePanel();
-            moved = true;
         } else if (editing) {
             const float e = screenControlsEase(editFade, 0.7f, 0.3f);
             emoteToggleButton->setScale(e * toggle.scale * 1.3f);
