@@ -7,6 +7,7 @@
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMessageHandler.h"
 #include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "net/BattleInputSender.h"
 
@@ -38,6 +39,11 @@ void OnlineBattleStatus::update(double seconds) {
     if (!announcedPlaying_ && state.playing) {
         announcedPlaying_ = true;
         std::printf("[%7.3f] battle playing from tick %d\n", seconds, state.displayTick);
+        if (const ql::ClientBattleManager* shown = ql::getClientBattleManager();
+            shown != nullptr && shown->battleScreen != nullptr) {
+            std::printf("[%7.3f] battle controls: %s\n", seconds, shown->battleScreen->describeControls().c_str());
+            std::printf("[%7.3f] battle intro: %s\n", seconds, ql::describeIntroPanel(shown->battleScreen->introPanel).c_str());
+        }
         std::fflush(stdout);
     }
     const ql::ClientBattleManager* manager = ql::getClientBattleManager();
