@@ -6,16 +6,16 @@ namespace ql {
 
 namespace {
 
-constexpr float kIntroDuration = 6.0f;
-constexpr float kIntroModifierSpacing = 78.0f;
+constexpr float kIntroPanelDuration = 6.0f;
+constexpr float kIntroPanelModifierSpacing = 78.0f;
 
-void introShow(IntroPanelFill& fill, std::initializer_list<IntroList> lists) {
+void introPanelShow(IntroPanelFill& fill, std::initializer_list<IntroList> lists) {
     for (IntroList list : lists) {
         fill.listVisible[static_cast<int32_t>(list)] = true;
     }
 }
 
-void introPut(IntroPanelFill& fill, IntroList list, int32_t slot, const BattlePlayerEntry& player) {
+void introPanelPut(IntroPanelFill& fill, IntroList list, int32_t slot, const BattlePlayerEntry& player) {
     fill.slots.push_back({list, slot, player.index, player.name});
 }
 
@@ -44,15 +44,15 @@ IntroPanelFill fillIntroPanel(const ClientBattleState& state, bool mirrored, flo
         // Everyone on one list.
         int32_t n = 0;
         for (const BattlePlayerEntry* p : players) {
-            introPut(fill, IntroList::kA1, ++n, *p);
+            introPanelPut(fill, IntroList::kA1, ++n, *p);
         }
-        introShow(fill, {IntroList::kA1});
+        introPanelShow(fill, {IntroList::kA1});
         if (mode == 10) {
-            introShow(fill, {IntroList::kB5});
+            introPanelShow(fill, {IntroList::kB5});
         } else if (mode == 18) {
-            introShow(fill, {IntroList::kB6});
+            introPanelShow(fill, {IntroList::kB6});
         } else {
-            introShow(fill, {IntroList::kB4});
+            introPanelShow(fill, {IntroList::kB4});
         }
     } else if (mode == 7) {
         const IntroList own = localTeam == 1 ? IntroList::kA3 : IntroList::kA2;
@@ -60,13 +60,13 @@ IntroPanelFill fillIntroPanel(const ClientBattleState& state, bool mirrored, flo
         int32_t mates = 0, opponents = 0;
         for (const BattlePlayerEntry* p : players) {
             if (p->team == localTeam) {
-                introPut(fill, own, ++mates, *p);
+                introPanelPut(fill, own, ++mates, *p);
             } else {
                 const int32_t k = opponents++;
-                introPut(fill, other, mirrored ? count - k - 1 : k + 1, *p);
+                introPanelPut(fill, other, mirrored ? count - k - 1 : k + 1, *p);
             }
         }
-        introShow(fill, {own, other});
+        introPanelShow(fill, {own, other});
     } else if (mode == 6 || mode == 14 || mode == 15 || mode == 28 || mode == 12 || mode == 13 || mode == 9) {
         fill.sideAVisible = fill.sideBVisible = fill.separatorVisible = false;
         fill.captionOnly = true;
@@ -79,21 +79,21 @@ IntroPanelFill fillIntroPanel(const ClientBattleState& state, bool mirrored, flo
             const bool sideA = p->team == localTeam;
             const IntroList list = compact ? (sideA ? IntroList::kA3 : IntroList::kB3)
                                            : (sideA ? IntroList::kA1 : IntroList::kB1);
-            introPut(fill, list, sideA ? ++a : ++b, *p);
+            introPanelPut(fill, list, sideA ? ++a : ++b, *p);
         }
         if (compact) {
-            introShow(fill, {IntroList::kA3, IntroList::kB3});
+            introPanelShow(fill, {IntroList::kA3, IntroList::kB3});
         } else {
-            introShow(fill, {IntroList::kA1, IntroList::kB1});
+            introPanelShow(fill, {IntroList::kA1, IntroList::kB1});
         }
     } else {
         int32_t a = 0, b = 0;
         for (const BattlePlayerEntry* p : players) {
             const bool sideA = p->team == localTeam;
             const int32_t k = sideA ? a++ : b++;
-            introPut(fill, sideA ? IntroList::kA1 : IntroList::kB1, mirrored ? 3 - k : k + 1, *p);
+            introPanelPut(fill, sideA ? IntroList::kA1 : IntroList::kB1, mirrored ? 3 - k : k + 1, *p);
         }
-        introShow(fill, {IntroList::kA1, IntroList::kB1});
+        introPanelShow(fill, {IntroList::kA1, IntroList::kB1});
         fill.sideAVisible = a > 0;
         fill.sideBVisible = b > 0;
         fill.separatorVisible = a > 0 && b > 0;
@@ -101,14 +101,14 @@ IntroPanelFill fillIntroPanel(const ClientBattleState& state, bool mirrored, flo
     const std::vector<int32_t>& modifiers = state.getActiveModifiers();
     const float n = static_cast<float>(modifiers.size());
     for (size_t i = 0; i < modifiers.size(); ++i) {
-        fill.modifierIconX.push_back(static_cast<float>(i) * kIntroModifierSpacing + modifierStripX -
-                                     (n - 1.0f) * kIntroModifierSpacing * 0.5f);
+        fill.modifierIconX.push_back(static_cast<float>(i) * kIntroPanelModifierSpacing + modifierStripX -
+                                     (n - 1.0f) * kIntroPanelModifierSpacing * 0.5f);
     }
     return fill;
 }
 
 float introTimeLeft(bool introDone, int32_t playbackMs) {
-    return introDone ? 0.0f : kIntroDuration - static_cast<float>(playbackMs) / 1000.0f;
+    return introDone ? 0.0f : kIntroPanelDuration - static_cast<float>(playbackMs) / 1000.0f;
 }
 
 float alternativeIntroTimeLeft(int32_t gameMode, int32_t playbackMs) {
