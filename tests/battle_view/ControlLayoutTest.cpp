@@ -215,6 +215,7 @@ TEST_F(BattleScreenControlsTest, ASavedLayoutComesBackAndEachUnsoundEntryFallsBa
     memory.set(8, "5");
     memory.set(9, "400");
     memory.set(10, "lots");
+    memory.set(6, "-9999999:30000"); // well formed, but off the screen: the toggle would be out of reach
     auto damaged = screen(memory.store());
     ASSERT_TRUE(damaged->savedLayoutUsed);
     EXPECT_FLOAT_EQ(damaged->controlLayout.at(ControlSlot::kMove).x, defaults.at(ControlSlot::kMove).x);
@@ -224,6 +225,11 @@ TEST_F(BattleScreenControlsTest, ASavedLayoutComesBackAndEachUnsoundEntryFallsBa
     EXPECT_NEAR(damaged->controlLayout.at(ControlSlot::kGadget).x, edited.at(ControlSlot::kGadget).x, 0.01f);
     EXPECT_FLOAT_EQ(damaged->controlLayout.at(ControlSlot::kAttack).scale, damaged->sizes.maxControlScale);
     EXPECT_GE(damaged->controlLayout.at(ControlSlot::kGadget).scale, damaged->sizes.minControlScale);
+    // The toggle takes its default place beside the (saved) attack stick, on the screen.
+    const ControlPlacement& toggle = damaged->controlLayout.at(ControlSlot::kEmote);
+    EXPECT_GT(toggle.x, damaged->controlLayout.at(ControlSlot::kAttack).x);
+    EXPECT_LE(toggle.x, 1024.0f);
+    EXPECT_FLOAT_EQ(toggle.y, 288.0f);
 }
 
 TEST_F(BattleScreenControlsTest, ALayoutOfAnotherScreenOrAGuidedBattleIsNotApplied) {

@@ -142,15 +142,22 @@ bool BattleScreen::loadSavedLayout(const SavedLayoutStore& store) {
         return false;
     }
     savedLayoutUsed = true;
+    // A well-formed position off the usable area would leave its control out of reach: it counts as unsound.
+    SavedControlLayout sound = saved;
+    for (std::optional<SavedPoint>& at : sound.positions) {
+        if (at && (at->x < 0.0f || at->x > usableWidth || at->y < 0.0f || at->y > usableHeight)) {
+            at.reset();
+        }
+    }
     controlLayout.mirrored = saved.mirrored;
     for (int32_t i = 0; i < kControlSlotCount; ++i) {
         controlLayout.slots[i].scale = std::clamp(saved.scales[i], sizes.minControlScale, sizes.maxControlScale);
     }
     for (int32_t i = 0; i < 3; ++i) {
         const bool move = i == 0, attack = i == 1, super = i == 2;
-        if (saved.positions[i].has_value()) {
-            controlLayout.slots[i].x = saved.positions[i]->x;
-            controlLayout.slots[i].y = saved.positions[i]->y;
+        if (sound.positions[i].has_value()) {
+            controlLayout.slots[i].x = sound.positions[i]->x;
+            controlLayout.slots[i].y = sound.positions[i]->y;
             layoutControls(move, attack, super, false);
         } else {
             layoutControls(move, attack, super, true);
@@ -158,7 +165,7 @@ bool BattleScreen::loadSavedLayout(const SavedLayoutStore& store) {
     }
     if (gadgetButton != nullptr) {
         ControlPlacement& gadget = controlLayout.at(ControlSlot::kGadget);
-        if (const auto& at = saved.positions[static_cast<int32_t>(ControlSlot::kGadget)]) {
+        if (const auto& at = sound.positions[static_cast<int32_t>(ControlSlot::kGadget)]) {
             gadget.x = at->x;
             gadget.y = at->y;
             applyControlLayout(gadgetButton.get(), nullptr, gadget.x, gadget.y, gadget.alpha, 1.5f * gadget.scale);
@@ -168,7 +175,7 @@ bool BattleScreen::loadSavedLayout(const SavedLayoutStore& store) {
     }
     if (emoteToggleButton != nullptr) {
         ControlPlacement& toggle = controlLayout.at(ControlSlot::kEmote);
-        if (const auto& at = saved.positions[static_cast<int32_t>(ControlSlot::kEmote)]) {
+        if (const auto& at = sound.positions[static_cast<int32_t>(ControlSlot::kEmote)]) {
             toggle.x = at->x;
             toggle.y = at->y;
             toggle.alpha = 0.4f;
