@@ -14,6 +14,7 @@
 #include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/view/CharacterVisual.h"
+#include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/BattleScreen.h"
@@ -47,6 +48,7 @@ namespace {
 struct TouchScript {
     static constexpr int kMoveFinger = 1;
     static constexpr int kAttackFinger = 2;
+    static constexpr int kButtonFinger = 3;
     bool moveHeld = false;
     int turns = 0;
     int touches = 0;
@@ -115,6 +117,22 @@ bool steer(ql::ModeManager& modes, ql::BattleMode& mode, TouchScript& script, in
         modes.onTouchBeganAt(touchAt(TouchScript::kAttackFinger, ax, ay));
         modes.onTouchEndedAt(touchAt(TouchScript::kAttackFinger, ax, ay)); // a tap: the auto-aimed attack
         ++script.touches;
+    }
+    if (script.turns % 40 == 20 && mode.controller->battleScreen != nullptr) {
+        // Now and then the emote toggle is tapped and one of the panel's emotes after it.
+        const ql::BattleScreen& screen = *mode.controller->battleScreen;
+        const ql::DisplayObject* toggle = screen.getEmoteToggle();
+        const size_t pick = static_cast<size_t>(script.turns / 40) % 5;
+        if (toggle != nullptr && pick < screen.emoteButtons.size()) {
+            auto tap = [&](float x, float y) {
+                modes.onTouchBeganAt(touchAt(TouchScript::kButtonFinger, x, y));
+                modes.onTouchEndedAt(touchAt(TouchScript::kButtonFinger, x, y));
+                ++script.touches;
+            };
+            tap(toggle->getX(), toggle->getY());
+            const ql::DisplayObject& emote = *screen.emoteButtons[pick].sprite;
+            tap(emote.getX(), emote.getY());
+        }
     }
     ++script.turns;
     return true;
@@ -298,6 +316,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         if (!announcedReady && battleMode->isReady()) {
             announcedReady = true;
             std::printf("battle: mode ready after %lld frames, the battle manager started\n", frame + 1);
+            if (battleMode->controller != nullptr && battleMode->controller->battleScreen != nullptr) {
+                std::printf("controls: %s\n", battleMode->controller->battleScreen->describeControls().c_str());
+                std::printf("intro: %s\n", ql::describeIntroPanel(battleMode->controller->battleScreen->introPanel).c_str());
+            }
         }
         if (!announcedPlaying && battleMode->battleState->playing) {
             announcedPlaying = true;
@@ -340,6 +362,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         const ql::BattleGuide& guide = *battleMode->controller->battleGuide;
         std::printf("guide: %d of %d steps done, %d attacks held back before the attack opened\n",
                     guide.currentIndex(), guide.stepCount(), heldBack);
+        if (const ql::BattleScreen* screen = battleMode->controller->battleScreen.get()) {
+            static const char* const targets[] = {"the move stick", "the attack stick", "the super stick"};
+            std::printf("guide: %d hint marks shown on the controls, the last on %s\n", screen->hintMarksShown,
+                        screen->hintArrowTarget >= 0 && screen->hintArrowTarget <= 2 ? targets[screen->hintArrowTarget]
+                                                                                     : "none");
+        }
     }
     if (view.spectate) {
         std::printf("watched: %d players followed in turn\n", watchedCount);
@@ -380,6 +408,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         "reached the battle\n",
                         script.touches, controls.movesSent, controls.stopsSent, controls.attacksSent,
                         controls.supersSent, battleMode->link().batchesDelivered());
+            if (const ql::BattleScreen* screen = manager->battleScreen.get()) {
+                std::printf("buttons: %d presses, %d emotes sent, the emote panel %s\n", screen->buttonsPressed,
+                            screen->emotesSent, screen->emotePanelOpen ? "open" : "closed");
+            }
         }
         const ql::LocalPlayerResult* own = result.players.empty() ? nullptr : &result.players.front();
         std::printf("steered: %d supers asked for when the HUD showed the super ready, %d used by the %s\n", supersGiven,

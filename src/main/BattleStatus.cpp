@@ -42,6 +42,11 @@ void OnlineBattleStatus::update(double seconds) {
     if (!announcedPlaying_ && state.playing) {
         announcedPlaying_ = true;
         std::printf("[%7.3f] battle playing from tick %d\n", seconds, state.displayTick);
+        if (const ql::ClientBattleManager* shown = ql::getClientBattleManager();
+            shown != nullptr && shown->battleScreen != nullptr) {
+            std::printf("[%7.3f] battle controls: %s\n", seconds, shown->battleScreen->describeControls().c_str());
+            std::printf("[%7.3f] battle intro: %s\n", seconds, ql::describeIntroPanel(shown->battleScreen->introPanel).c_str());
+        }
         std::fflush(stdout);
     }
     const ql::ClientBattleManager* manager = ql::getClientBattleManager();

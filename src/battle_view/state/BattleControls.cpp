@@ -55,6 +55,14 @@ void BattleControls::touchBegan(int32_t touchId, float x, float y, const Control
     if (outcomeKnown || touchId < 0) {
         return;
     }
+    // A screen button under the finger takes the touch; it is pressed when the finger lifts on it.
+    if (!layout.layoutEditing && buttonAt && buttonTouchId == -1) {
+        if (const int32_t tag = buttonAt(x, y); tag != 0) {
+            buttonTouchId = touchId;
+            buttonTag = tag;
+            return;
+        }
+    }
     const float stick = layout.controlSize * 0.5f;
     if (onMoveSide(x)) {
         if (moveTouchId != -1) {
@@ -327,6 +335,14 @@ void BattleControls::touchEnded(int32_t touchId, float x, float y, const Control
     if (touchId == -1) {
         return;
     }
+    if (touchId == buttonTouchId) {
+        buttonTouchId = -1;
+        if (buttonAt && buttonAt(x, y) == buttonTag && buttonPressed) {
+            ++buttonsPressed;
+            buttonPressed(buttonTag);
+        }
+        return;
+    }
     if (touchId == moveTouchId) {
         moveActive = moveStarted = false;
         if (movePending && frame.controlsEnabled) {
@@ -356,6 +372,10 @@ void BattleControls::touchEnded(int32_t touchId, float x, float y, const Control
 
 void BattleControls::touchCancelled(int32_t touchId, const ControlsFrame& frame) {
     if (touchId == -1) {
+        return;
+    }
+    if (touchId == buttonTouchId) {
+        buttonTouchId = -1; // a cancelled press presses nothing
         return;
     }
     if (touchId == moveTouchId) {

@@ -91,6 +91,12 @@ public:
     // Screen pixels to the arena's logic units (the map view's conversion); unset: the pixel itself.
     std::function<void(float x, float y, int32_t& mapX, int32_t& mapY)> screenToMap;
     ControlsLayout layout;
+    // The screen's buttons: the tag of the shown button at a screen point (0 none), and its press.
+    std::function<int32_t(float x, float y)> buttonAt;
+    std::function<void(int32_t tag)> buttonPressed;
+    int32_t buttonTouchId = -1;
+    int32_t buttonTag = 0;
+    int32_t buttonsPressed = 0;
 
     // The movement stick (screen pixels), the logic point under the finger, the graphic's offset.
     int32_t moveTouchId = -1;

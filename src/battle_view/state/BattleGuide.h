@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The step list of a guided battle: the steps teach the controls in order, and the attack and super
@@ -19,6 +20,11 @@ struct GuideStep {
     bool opensSuper = false;
     bool opensAttack = false;
     bool altHintMark = false;
+    // What starts the step once its delay ran out: 0 at once, 1 when the own object is within startRadius
+    // of startPoint (logic units).
+    int32_t startKind = 0;
+    int32_t startPoint[2] = {0, 0};
+    int32_t startRadius = 0;
 };
 
 class BattleGuide {
@@ -43,6 +49,10 @@ public:
     int32_t currentIndex() const { return current_; }
     int32_t stepCount() const { return static_cast<int32_t>(steps_.size()); }
     bool startReported() const { return startReported_; }
+    // Told when a step starts (its index in the list): the screen shows the step's hint mark.
+    std::function<void(const GuideStep& step, int32_t index)> stepStarted;
+    // The distance of the own object to a point, in logic units (the integer square root).
+    static int64_t distanceTo(const ClientBattleObject& object, const int32_t (&point)[2]);
 
 private:
     bool isOpenedBy(bool GuideStep::*flag) const;

@@ -1,5 +1,7 @@
 #include "battle_view/state/BattleScreen.h"
 
+#include <algorithm>
+
 #include "battle/Battle.h"
 #include "battle/BattleInputMessage.h"
 #include "battle/BattlePlayer.h"
@@ -12,7 +14,16 @@
 
 namespace ql {
 
-BattleScreen::BattleScreen(ClientBattleManager& manager) : manager_(manager) {}
+BattleScreen::BattleScreen(ClientBattleManager& manager) : manager_(manager) {
+    if (const ClientBattleState* state = manager_.state()) {
+        introPanel = fillIntroPanel(*state, false);
+    }
+}
+
+float BattleScreen::introTimeLeft() const {
+    const ClientBattleState* state = manager_.state();
+    return ql::introTimeLeft(introDone, state != nullptr ? state->playbackMs : 0);
+}
 
 bool BattleScreen::isEndDisplayActive() const {
     const float e = endTimer;
@@ -85,6 +96,18 @@ void BattleScreen::update(float dt) {
     if (const ClientBattleState* state = manager_.state()) {
         hud.update(*state, BattleHudFrame::of(*state, introDone), dt);
     }
+    if (controlsBuilt_) {
+        if (const ClientBattleState* state = manager_.state()) {
+            const BattlePlayerEntry* own = state->player(state->getLocalPlayerIndex());
+            const Battle* battle = manager_.mode().deviceBattle();
+            const BattlePlayer* simulated = battle != nullptr ? battle->getPlayer(state->getLocalPlayerIndex()) : nullptr;
+            const int32_t chargeMax = simulated != nullptr ? simulated->superChargeMax : BattlePlayer::kDefaultSuperChargeMax;
+            updateSuperMeterFrames(own != nullptr ? own->superCharge : 0, chargeMax);
+        }
+        updateControls(dt);
+    }
+    leaveCooldown = leaveCooldown > 0.0f ? leaveCooldown - dt : 0.0f;
+    seekRequestPending = std::max(0.0f, seekRequestPending - kSeekRequestDecay * dt);
     if (!introDone) {
         introTime += dt;
         introDone = introTime >= kIntroSeconds;

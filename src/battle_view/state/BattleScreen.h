@@ -3,6 +3,13 @@
 #include <cstdint>
 
 #include "battle_view/hud/BattleHud.h"
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "battle_view/state/ControlLayout.h"
+#include "battle_view/state/IntroPanel.h"
+#include "ui/DisplayObject.h"
 
 // The battle screen's state without its drawing: the start intro, the armed super button and the end of
 // the battle (the result banner's timer and what follows it). The battle manager creates it when it
@@ -11,6 +18,7 @@
 namespace ql {
 
 class ClientBattleManager;
+struct ControlsLayout;
 
 class BattleScreen {
 public:
@@ -45,7 +53,182 @@ public:
     // The HUD's kill feeds, score announcements and team score panels.
     BattleHud hud;
 
+    // ---- the on-screen controls: sizes, layout, the saved layout ----
+    // The layout's usable area (layout units) and its insets; set before buildControls.
+    float usableWidth = 1024.0f;
+    float usableHeight = 576.0f;
+    float leftInsetUnits = 0.0f;
+    float rightInsetUnits = 0.0f;
+    bool hasSideMargin = false;
+    static constexpr float kWideShift = 50.0f;
+    // The gadget button's and the emote toggle's size at scale 1.
+    static constexpr float kGadgetButtonSize = 80.0f;
+    static constexpr float kEmoteToggleWidth = 64.0f;
+    static constexpr float kEmoteToggleHeight = 48.0f;
+    // The super meter's frames (empty .. full); frame n - 1 is the full meter.
+    static constexpr int32_t kSuperMeterFrames = 16;
+
+    // Builds the controls of a player (not for watched battles, viewer kinds 1 and 2): the sizes for the
+    // screen height and dpi class, the default layout, then the saved one from the store. False when the
+    // viewer only watches.
+    bool buildControls(uint32_t screenHeight, uint32_t dpiClass, const SavedLayoutStore& store);
+    bool controlsBuilt() const { return controlsBuilt_; }
+    void computeControlSizes(uint32_t screenHeight, uint32_t dpiClass);
+    // Places the selected sticks: from the stored layout, or at their defaults (which are then stored).
+    void layoutControls(bool move, bool attack, bool super, bool useDefaults);
+    void placeGadgetDefault();
+    void placeEmoteToggleDefault();
+    // Applies the saved layout where its entries are sound (never in a guided battle, and only for this
+    // screen size or this device); each control without a sound saved position takes its default.
+    // True when a saved layout was used.
+    bool loadSavedLayout(const SavedLayoutStore& store);
+    // Writes the current layout to the store (when layout editing ends).
+    bool saveLayout(const SavedLayoutStore& store) const;
+    // The mirror button (tag 4000): the sticks and the gadget change sides.
+    void mirrorLayout();
+    // The reset button (tag 4002): every control at its default, not mirrored.
+    void resetLayout();
+    // The super meter's frame for the charge a of the maximum b (b 0: empty; b -1 counts down), kept in
+    // the meter's frames.
+    static int32_t superMeterFrameFor(int32_t charge, int32_t chargeMax, int32_t frameCount);
+    void updateSuperMeterFrames(int32_t charge, int32_t chargeMax);
+    // The touch handling's queries (0 or null without the control).
+    float gadgetX() const;
+    float gadgetY() const;
+    float gadgetTouchRadius() const;
+    float emoteToggleX() const;
+    float emoteToggleY() const;
+    DisplayObject* getEmoteToggle() const { return emoteToggleButton.get(); }
+    float emoteTouchWidth() const;
+    float emoteTouchHeight() const;
+    void clearDraggedControl() { draggedControl = nullptr; }
+    void resetSeekPanelIdle();
+    // Copies the placed controls to the touch handling's layout.
+    void copyToControls(ControlsLayout& controls) const;
+    // One line of where the controls sit (the headless client's report).
+    String describeControls() const;
+
+    ControlSizes sizes;
+    ControlLayoutState controlLayout;
+    float superStickOffset[2] = {0.0f, 0.0f};
+    float layoutReferenceSize[3] = {0.0f, 0.0f, 0.0f}; // width, height, the settings value
+    bool savedLayoutUsed = false;
+    bool superMeterFull = false;
+    int32_t superMeterFrame = 0;
+    bool superMeterFrameChanged = false;
+    DisplayObject* draggedControl = nullptr;
+    float seekPanelIdleTime = 0.0f;
+    // The controls' display objects: a base and a knob per stick, the gadget button and the emote toggle,
+    // all children of `controlsRoot` (null until built; the gadget and the toggle only when the player has
+    // them).
+    Sprite controlsRoot;
+    std::unique_ptr<Sprite> moveStickBase, moveStickKnob, attackStickBase, attackStickKnob;
+    std::unique_ptr<Sprite> superStickBase, superStickKnob, gadgetButton, emoteToggleButton;
+
+    // ---- the intro panel ----
+    // What the intro panel shows, filled when the screen is made.
+    IntroPanelFill introPanel;
+    // The intro's time left in seconds (0 or less: the intro is over).
+    float introTimeLeft() const;
+
+    // ---- the controls per frame ----
+    // Shows the sticks that can act, moves a touched knob to the finger (in layout editing a touched
+    // control follows the finger and its place is stored), puts released sticks back and lets released
+    // controls pop back in.
+    void updateControls(float dt);
+    static constexpr float kControlFadeRate = 2.5f; // per second
+    bool controlTouched[kControlSlotCount] = {};
+    bool controlActive[3] = {};
+    float controlFade[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float editFade = 1.0f;
+
+    // ---- the guide's hint marks on the controls ----
+    enum HintMark : int32_t { kNoHint = -1, kAttackHint = 0, kSuperHint = 1, kAlternativeHint = 2, kMoveHint = 3 };
+    // A mark on the attack stick, or the super stick (onSuper); the alternative mark when asked.
+    void showHintArrow(bool alternative, bool onSuper);
+    void showMoveHintArrow();
+    void removeHintArrow();
+    // The sticks' frames changed: the mark is put back on top of its stick.
+    void setMoveStickFrame(int32_t frame);
+    void setAttackStickFrame(int32_t frame);
+    void refreshSuperHintArrow();
+    // The hint mark of a guide step that starts (by what ends it: 2 an attack, 3 the super, 5 a count of
+    // objects, which marks the move stick on the first step).
+    void showStepHint(int32_t endKind, bool alternative, int32_t index);
+    // The idle warning: shown moved by dy; dismissed by its exit frames.
+    void showIdleWarning(float dy);
+    void dismissIdleWarning();
+    std::unique_ptr<Sprite> hintArrow;
+    int32_t hintArrowTarget = -1; // 0 move stick, 1 attack stick, 2 super stick, -1 none
+    int32_t hintArrowKind = kNoHint;
+    int32_t hintMarksShown = 0;
+    bool idleWarningPending = false;
+    float idleWarningY = 0.0f;
+    int32_t moveStickFrame = 0, attackStickFrame = 0;
+
+    // ---- the buttons ----
+    enum ButtonTag : int32_t {
+        kExitButton = 1001,
+        kEditLayoutButton = 1003,
+        kNextWatchedButton = 1005,
+        kLeftTeamPanel = 3002,
+        kRightTeamPanel = 3003,
+        kGadgetButton = 3004,
+        kMirrorButton = 4000,
+        kFinishEditingButton = 4001,
+        kResetLayoutButton = 4002,
+        kEmoteToggleButton = 5000,
+        kEmoteMuteButton = 5001,
+        kFirstEmoteButton = 5002, // to 5006: emotes 1 to 5
+        kFirstPinButton = 5007,   // to 5011: pins 1 to 5
+        kAccountButton = 6001,
+        kSeekButtons = 7001,      // 7001 to 7004: +200, +600, -200, -600 ticks
+    };
+    static constexpr float kLeaveCooldown = 10.0f;
+    static constexpr float kSeekRequestDecay = 1.0f; // per second
+    // A press of the button with this tag (unknown tags are ignored).
+    void onButtonPressed(int32_t tag);
+    // A watched replay's seek: nothing while a request is pending or for a player.
+    bool seekBy(int32_t ticks);
+    // The watched player's name into the spectate label (`spectatedName`, `spectatedColour`).
+    void showSpectatedName();
+    // Layout editing: touches drag the controls; ending it saves the layout to `layoutStore`.
+    void setLayoutEditing(bool editing);
+    bool isLayoutEditing() const { return layoutEditing_; }
+    // The emote panel shown or hidden: the five emote buttons are disabled while the emotes are muted.
+    void showEmotePanel(bool open);
+    // The emote toggle's panel: five emote buttons, the pins the character has and (outside training
+    // battles) the mute button, hidden until the toggle opens it.
+    void buildEmoteControls(bool muted);
+    // Places the panel's buttons around the toggle; true when it opens downwards (near the top).
+    bool layoutEmotePanel();
+    // The tag of the shown, enabled button at a layout point (0 none): the gadget, the emote toggle and
+    // the open panel's buttons.
+    int32_t buttonAt(float x, float y) const;
+    struct PanelButton {
+        int32_t tag = 0;
+        std::unique_ptr<Sprite> sprite;
+        bool enabled = true;
+    };
+    // The emote buttons (5002..5006), the pins (5007..), the mute button (5001) last.
+    std::vector<PanelButton> emoteButtons;
+    static constexpr float kEmoteButtonScale = 1.6f;
+
+    SavedLayoutStore layoutStore;
+    float leaveCooldown = 0.0f;
+    float seekRequestPending = 0.0f;
+    bool emotePanelOpen = false;
+    std::atomic<uint8_t> emoteMuteChoice{0};
+    bool pinsAllowed = false;
+    bool resultWaitDone = false;
+    String spectatedName;
+    uint32_t spectatedColour = 0xff000000u;
+    // What the buttons did (the headless client's report).
+    int32_t buttonsPressed = 0, emotesSent = 0, leavesSent = 0, seeksSent = 0, gadgetsSent = 0;
+
 private:
+    void pressExit();
+    void applySlot(ControlSlot slot, Sprite* base, Sprite* knob);
     void runEndRule();
     // A battle run on the device: its result, built here, becomes the manager's current result.
     void keepLocalResult();
@@ -53,6 +236,11 @@ private:
     ClientBattleManager& manager_;
     bool superArmed_ = false;
     bool endRuleDone_ = false;
+    bool controlsBuilt_ = false;
+    bool layoutEditing_ = false;
 };
+
+// Sets position, alpha and uniform scale of a control's base and, when there is one, of its knob.
+void applyControlLayout(DisplayObject* base, DisplayObject* knob, float x, float y, float alpha, float scale);
 
 } // namespace ql

@@ -69,6 +69,18 @@ void ClientBattleManager::enter() {
         playerHasGadget = loadout != nullptr && loadout->perk.gadgetKind != 0;
     }
     battleScreen = std::make_unique<BattleScreen>(*this);
+    battleScreen->usableWidth = controls.layout.screenWidth;
+    battleScreen->usableHeight = controls.layout.screenHeight;
+    if (battleScreen->buildControls(static_cast<uint32_t>(controls.layout.screenHeight), controls.layout.dpiClass,
+                                    SavedLayoutStore::keychain())) {
+        battleScreen->copyToControls(controls.layout);
+        controls.buttonAt = [this](float x, float y) { return battleScreen != nullptr ? battleScreen->buttonAt(x, y) : 0; };
+        controls.buttonPressed = [this](int32_t tag) {
+            if (battleScreen != nullptr) {
+                battleScreen->onButtonPressed(tag);
+            }
+        };
+    }
     // The camera starts at the intro's zoom-out; a watched battle also gets the free camera.
     baseZoom = 0.88f;
     worldScale = 1.0f;
@@ -94,6 +106,11 @@ void ClientBattleManager::enter() {
     }
     if (const ClientBattleState* s = state(); s != nullptr && s->battleType == 5) {
         battleGuide = std::make_unique<BattleGuide>(BattleGuide::defaultSteps());
+        battleGuide->stepStarted = [this](const GuideStep& step, int32_t index) {
+            if (battleScreen != nullptr) {
+                battleScreen->showStepHint(step.endKind, step.altHintMark, index);
+            }
+        };
     }
     // The display tree: the mode line only in game mode 5, the gadget's range only with a gadget.
     const ClientBattleState* s = state();

@@ -1,0 +1,189 @@
+// The battle screen's button actions: each button carries a tag, and a press changes the screen (layout
+// editing, the emote panel), queues a battle input, sends a message to the game server or leaves the
+// battle.
+
+#include <algorithm>
+
+#include "battle_view/state/BattleControls.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "core/LocalizedText.h"
+#include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
+
+namespace ql {
+
+namespace {
+
+constexpr int32_t kScreenButtonsLeaveOnline = 14117;
+constexpr int32_t kScreenButtonsLeaveWatched = 14107;
+constexpr int32_t kScreenButtonsExitInput = 4;
+constexpr int32_t kScreenButtonsSeekInput = 2;
+constexpr int32_t kScreenButtonsEditInput = 11;
+// How far before its end a replay can be sought, and where it starts per game mode.
+constexpr int32_t kScreenButtonsSeekEndMargin = 100;
+
+int32_t screenButtonsSeekStart(int32_t gameMode) { return gameMode == 12 || gameMode == 13 ? 108 : 182; }
+
+bool screenButtonsWatching(const ClientBattleState* s) { return s != nullptr && (s->viewerKind == 1 || s->viewerKind == 2); }
+
+bool screenButtonsSend(int32_t type) {
+    MessageManager* messages = MessageManager::global();
+    auto message = makeCatalogueMessage(type);
+    if (messages == nullptr || message == nullptr) {
+        return false;
+    }
+    messages->sendMessage(MessagePtr(message.release()));
+    return true;
+}
+
+} // namespace
+
+void BattleScreen::onButtonPressed(int32_t tag) {
+    ClientBattleState* state = manager_.state();
+    if (state != nullptr && state->viewerKind == 2) {
+        seekPanelIdleTime = 0.0f;
+    }
+    ++buttonsPressed;
+    BattleMode& mode = manager_.mode();
+    switch (tag) {
+    case kExitButton: pressExit(); return;
+    case kEditLayoutButton:
+        setLayoutEditing(true);
+        clearDraggedControl();
+        return;
+    case kNextWatchedButton:
+        if (state == nullptr) {
+            return;
+        }
+        if (!manager_.followCamera) {
+            // The free camera is in use: the press gives the view back to the followed player.
+            manager_.followCamera = true;
+            return;
+        }
+        state->selectNextWatchedPlayer(!screenButtonsWatching(state));
+        showSpectatedName();
+        return;
+    case kGadgetButton:
+        if (!layoutEditing_ && mode.queueDirectionInput()) {
+            ++gadgetsSent;
+        }
+        return;
+    case kMirrorButton: mirrorLayout(); return;
+    case kFinishEditingButton:
+        setLayoutEditing(false);
+        clearDraggedControl();
+        return;
+    case kResetLayoutButton: resetLayout(); return;
+    case kEmoteToggleButton: showEmotePanel(!emotePanelOpen); return;
+    case kEmoteMuteButton: {
+        const bool wasMuted = emoteMuteChoice.load() != 0;
+        emoteMuteChoice.store(wasMuted ? 0 : 1);
+        mode.queueChoiceInput(wasMuted ? 7 : 6);
+        showEmotePanel(wasMuted);
+        return;
+    }
+    default: break;
+    }
+    if (tag >= kFirstEmoteButton && tag < kFirstEmoteButton + 5) {
+        if (emoteMuteChoice.load() == 0 && mode.queueChoiceInput(tag - kEmoteMuteButton)) {
+            ++emotesSent;
+        }
+        showEmotePanel(false);
+    } else if (tag >= kFirstPinButton && tag < kFirstPinButton + 5) {
+        if (pinsAllowed) {
+            mode.sendFacingInput(tag - kEmoteMuteButton);
+            showEmotePanel(false);
+        }
+    } else if (tag >= kSeekButtons && tag < kSeekButtons + 4) {
+        static const int32_t steps[4] = {200, 600, -200, -600};
+        seekBy(steps[tag - kSeekButtons]);
+    }
+    // The team panels (3002, 3003), the account button and any other tag: nothing here.
+}
+
+void BattleScreen::pressExit() {
+    ClientBattleState* state = manager_.state();
+    BattleMode& mode = manager_.mode();
+    resultWaitDone = true;
+    if (state == nullptr) {
+        return;
+    }
+    if (!screenButtonsWatching(state)) {
+        BattleInputCommand input;
+        input.kind = kScreenButtonsExitInput;
+        mode.addInput(input);
+        if (mode.localBattle != nullptr) {
+            state->battleOutcome = 1;
+            manager_.leaveDeviceBattle();
+            ++leavesSent;
+        } else if (state->battleOutcome == -1 && leaveCooldown <= 0.0f) {
+            // Asked once per cool-down: the server answers with the battle's end.
+            if (screenButtonsSend(kScreenButtonsLeaveOnline)) {
+                ++leavesSent;
+            }
+            leaveCooldown = kLeaveCooldown;
+        }
+        return;
+    }
+    state->battleOutcome = 1;
+    if (!manager_.leaveSent) {
+        screenButtonsSend(kScreenButtonsLeaveWatched);
+        ++leavesSent;
+    }
+    manager_.leaveDeviceBattle();
+}
+
+bool BattleScreen::seekBy(int32_t ticks) {
+    const ClientBattleState* state = manager_.state();
+    if (seekRequestPending > 0.0f || !screenButtonsWatching(state)) {
+        return false;
+    }
+    const int32_t start = screenButtonsSeekStart(state->gameMode);
+    const int32_t end = std::max(start, state->endTick - kScreenButtonsSeekEndMargin);
+    BattleInputCommand input;
+    input.kind = kScreenButtonsSeekInput;
+    input.x = std::clamp(state->displayTick + ticks, start, end);
+    input.y = 0;
+    if (!manager_.mode().addInput(input)) {
+        return false;
+    }
+    seekRequestPending = 1.0f;
+    ++seeksSent;
+    return true;
+}
+
+void BattleScreen::showSpectatedName() {
+    const ClientBattleState* state = manager_.state();
+    const int32_t index = state != nullptr ? state->watchedPlayerIndex : -1;
+    if (index < 0) {
+        spectatedName = localizedTextOr("TID_SPECTATE_NOBODY", "Free view");
+        spectatedColour = 0xff2222ffu;
+        return;
+    }
+    spectatedColour = 0xff000000u;
+    const BattlePlayerEntry* entry = state->player(index);
+    spectatedName = entry != nullptr ? entry->name : String();
+}
+
+void BattleScreen::setLayoutEditing(bool editing) {
+    if (layoutEditing_ == editing) {
+        return;
+    }
+    layoutEditing_ = editing;
+    manager_.controls.layout.layoutEditing = editing;
+    // The battle holds the own character still while its controls are being placed.
+    BattleInputCommand input;
+    input.kind = kScreenButtonsEditInput;
+    input.flagA = !editing;
+    manager_.mode().addInput(input);
+    if (!editing) {
+        saveLayout(layoutStore);
+        copyToControls(manager_.controls.layout);
+    }
+}
+
+
+} // namespace ql

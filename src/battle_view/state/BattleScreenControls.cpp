@@ -1,0 +1,149 @@
+// The on-screen controls frame by frame: which sticks show, where their knobs sit, how released controls
+// pop back in, and in layout editing the dragging of a control to a new place.
+
+#include <algorithm>
+
+#include "battle_view/state/BattleControls.h"
+#include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "core/Easing.h"
+
+namespace ql {
+
+namespace {
+
+float screenControlsEase(float fade, float from, float change) {
+    return std::max(easing(EasingKind::Back).easeOut(std::clamp(fade, 0.0f, 1.0f), from, change, 1.0f), 0.001f);
+}
+
+} // namespace
+
+void BattleScreen::updateControls(float dt) {
+    if (!controlsBuilt_ || moveStickBase == nullptr || attackStickBase == nullptr) {
+        return;
+    }
+    const ClientBattleState* state = manager_.state();
+    const bool own = state != nullptr && state->getLocalCharacter() != nullptr;
+    const BattleControls& controls = manager_.controls;
+    const bool editing = layoutEditing_;
+    const bool active[3] = {editing || (own && manager_.canUseMoveControl()),
+                            editing || (own && manager_.canUseAttackControl()),
+                            editing || (own && manager_.canUseSuperControl())};
+    const bool touched[kControlSlotCount] = {
+        controls.moveActive || (editing && controls.moveTouchId != -1),
+        controls.joystickTouchId != -1 && !controls.superTouch && !controls.gadgetTouch && !controls.emoteTouch,
+        controls.joystickTouchId != -1 && controls.superTouch,
+        editing && controls.gadgetTouch && controls.joystickTouchId != -1,
+        editing && controls.emoteTouch && controls.joystickTouchId != -1};
+    // Fades: a released or newly active control starts again from 0 and grows back.
+    for (int32_t i = 0; i < 3; ++i) {
+        if ((controlTouched[i] && !touched[i]) || (active[i] && !controlActive[i])) {
+            controlFade[i] = 0.0f;
+        }
+    }
+    if (controlTouched[3] && !touched[3]) {
+        controlFade[3] = 0.0f;
+    }
+    if (controlTouched[4] && !touched[4]) {
+        editFade = 0.0f;
+    }
+    for (float& fade : controlFade) {
+        fade = std::min(1.0f, fade + kControlFadeRate * dt);
+    }
+    editFade = std::min(1.0f, editFade + kControlFadeRate * dt);
+
+    Sprite* bases[3] = {moveStickBase.get(), attackStickBase.get(), superStickBase.get()};
+    Sprite* knobs[3] = {moveStickKnob.get(), attackStickKnob.get(), superStickKnob.get()};
+    const float finger[3][2] = {{controls.moveFinger[0], controls.moveFinger[1]},
+                                {controls.joystickPoint[0], controls.joystickPoint[1]},
+                                {controls.joystickPoint[0], controls.joystickPoint[1]}};
+    auto keepOnScreen = [this](float& x, float& y) {
+        x = std::clamp(x, 0.0f, usableWidth);
+        y = std::clamp(y, 0.0f, usableHeight);
+    };
+    bool moved = false;
+    // A button dragged in layout editing: it follows the attack-side finger.
+    auto followFinger = [&](ControlPlacement& place, Sprite& button) {
+        float x = controls.joystickRaw[0], y = controls.joystickRaw[1];
+        keepOnScreen(x, y);
+        place.x = x;
+        place.y = y;
+        button.setPosition(x, y);
+        moved = true;
+    };
+    for (int32_t i = 0; i < 3; ++i) {
+        Sprite* base = bases[i];
+        Sprite* knob = knobs[i];
+        ControlPlacement& place = controlLayout.slots[i];
+        if (!active[i]) {
+            base->setVisible(false);
+            knob->setVisible(false);
+            continue;
+        }
+        const bool dragged = editing && touched[i];
+        if (touched[i] && !editing) {
+            knob->setPosition(finger[i][0], finger[i][1]);
+        } else if (dragged) {
+            float x = i == 0 ? controls.moveFinger[0] : controls.joystickRaw[0];
+            float y = i == 0 ? controls.moveFinger[1] : controls.joystickRaw[1];
+            keepOnScreen(x, y);
+            place.x = x;
+            place.y = y;
+            applyControlLayout(base, knob, x, y, place.alpha, place.scale);
+            moved = true;
+        } else if (!touched[i] && (i != 0 || !editing)) {
+            layoutControls(i == 0, i == 1, i == 2, false); // back to its rest place
+        }
+        base->setVisible(true);
+        knob->setVisible(i != 2 || editing || superMeterFull);
+        if (!dragged) {
+            const float e = screenControlsEase(controlFade[i], 0.0f, 1.0f);
+            knob->setScale(e * place.scale);
+            knob->setAlpha(controlFade[i] * place.alpha);
+            base->setAlpha(i == 2 ? place.alpha : controlFade[i] * place.alpha);
+        }
+    }
+    if (gadgetButton != nullptr) {
+        gadgetButton->setVisible(editing || (own && manager_.canUseGadgetControl()));
+        ControlPlacement& gadget = controlLayout.at(ControlSlot::kGadget);
+        if (editing && touched[3]) {
+            followFinger(gadget, *gadgetButton);
+        } else if (editing) {
+            gadgetButton->setScale(screenControlsEase(controlFade[3], 0.7f, 0.3f) * gadget.scale * 1.5f);
+            gadgetButton->setAlpha(gadget.alpha);
+        }
+    }
+    if (emoteToggleButton != nullptr) {
+        ControlPlacement& toggle = controlLayout.at(ControlSlot::kEmote);
+        if (editing && touched[4]) {
+            followFinger(toggle, *emoteToggleButton);
+            layoutEmotePanel();
+        } else if (editing) {
+            const float e = screenControlsEase(editFade, 0.7f, 0.3f);
+            emoteToggleButton->setScale(e * toggle.scale * 1.3f);
+            emoteToggleButton->setAlpha(toggle.alpha);
+        }
+        // Muted emotes are dimmed.
+        const float iconAlpha = emoteMuteChoice.load() != 0 ? 0.25f : 1.0f;
+        for (PanelButton& button : emoteButtons) {
+            if (button.tag >= kFirstEmoteButton && button.tag < kFirstEmoteButton + 5) {
+                button.sprite->setAlpha(iconAlpha);
+            }
+        }
+    }
+    // A control let go after a drag: the touch handling takes its new place.
+    bool released = false;
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        released = released || (controlTouched[i] && !touched[i]);
+        controlTouched[i] = touched[i];
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+        controlActive[i] = active[i];
+    }
+    if (editing && (released || moved)) {
+        copyToControls(manager_.controls.layout);
+    }
+}
+
+} // namespace ql

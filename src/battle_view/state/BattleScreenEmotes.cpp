@@ -1,0 +1,108 @@
+// The emote panel of the battle screen: the buttons beside the emote toggle, their grid around it and
+// their showing and hiding.
+
+#include <cmath>
+
+#include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleState.h"
+
+namespace ql {
+
+void BattleScreen::buildEmoteControls(bool muted) {
+    if (emoteToggleButton == nullptr || !emoteButtons.empty()) {
+        return;
+    }
+    emoteMuteChoice.store(muted ? 1 : 0);
+    auto add = [this](int32_t tag) {
+        PanelButton button;
+        button.tag = tag;
+        button.sprite = std::make_unique<Sprite>();
+        button.sprite->setVisible(false);
+        controlsRoot.addChild(button.sprite.get());
+        emoteButtons.push_back(std::move(button));
+    };
+    for (int32_t k = 1; k <= 5; ++k) {
+        add(kEmoteMuteButton + k);
+    }
+    const ClientBattleState* state = manager_.state();
+    if (state == nullptr || state->battleType != 8) {
+        add(kEmoteMuteButton);
+    }
+}
+
+bool BattleScreen::layoutEmotePanel() {
+    if (emoteToggleButton == nullptr) {
+        return false;
+    }
+    const float toggleScale = emoteToggleButton->getScaleX();
+    const float w = kEmoteToggleWidth * toggleScale;
+    const float h = kEmoteToggleHeight * toggleScale;
+    float b = 0.9f * h;
+    const float g = 1.1f * w;
+    const int32_t rows = (static_cast<int32_t>(emoteButtons.size()) + 4) / 3;
+    const float tx = emoteToggleButton->getX();
+    const float t = emoteToggleButton->getY();
+    const bool downwards = t - b * static_cast<float>(rows) < -b / 2.0f;
+    if (downwards) {
+        b = -b;
+    }
+    const float m = tx - g;
+    const float columns[3] = {m - g, m, m + g};
+    const float buttonScale = kEmoteButtonScale * controlLayout.at(ControlSlot::kEmote).scale;
+    for (PanelButton& button : emoteButtons) {
+        float x = tx, y = t - 3.0f * b;
+        if (button.tag >= kFirstEmoteButton && button.tag < kFirstEmoteButton + 5) {
+            const int32_t i = button.tag - kFirstEmoteButton;
+            x = columns[i % 3];
+            y = i < 3 ? t - b : t;
+        } else if (button.tag >= kFirstPinButton && button.tag < kFirstPinButton + 5) {
+            const int32_t i = button.tag - kFirstPinButton;
+            x = columns[i % 3];
+            y = i < 3 ? t - 2.0f * b : t - 3.0f * b;
+        }
+        button.sprite->setAlpha(1.0f);
+        button.sprite->setScale(buttonScale);
+        button.sprite->setPosition(x, y);
+    }
+    return downwards;
+}
+
+void BattleScreen::showEmotePanel(bool open) {
+    open = open && emoteToggleButton != nullptr;
+    const bool muted = emoteMuteChoice.load() != 0;
+    for (PanelButton& button : emoteButtons) {
+        const bool emote = button.tag >= kFirstEmoteButton && button.tag < kFirstEmoteButton + 5;
+        button.enabled = !(emote && muted);
+        button.sprite->setVisible(open);
+    }
+    emotePanelOpen = open;
+}
+
+int32_t BattleScreen::buttonAt(float x, float y) const {
+    if (gadgetButton != nullptr && gadgetButton->isVisible()) {
+        const float dx = x - gadgetButton->getX(), dy = y - gadgetButton->getY();
+        if (std::sqrt(dx * dx + dy * dy) <= gadgetTouchRadius()) {
+            return kGadgetButton;
+        }
+    }
+    auto inside = [x, y](const DisplayObject& o, float width, float height) {
+        const float s = o.getScaleX();
+        return std::fabs(x - o.getX()) <= width * s * 0.5f && std::fabs(y - o.getY()) <= height * s * 0.5f;
+    };
+    if (emotePanelOpen) {
+        for (const PanelButton& button : emoteButtons) {
+            if (button.enabled && button.sprite->isVisible() &&
+                inside(*button.sprite, kEmoteToggleWidth, kEmoteToggleHeight)) {
+                return button.tag;
+            }
+        }
+    }
+    if (emoteToggleButton != nullptr && emoteToggleButton->isVisible() &&
+        inside(*emoteToggleButton, kEmoteToggleWidth, kEmoteToggleHeight)) {
+        return kEmoteToggleButton;
+    }
+    return 0;
+}
+
+} // namespace ql

@@ -1,0 +1,75 @@
+// The guided battle's hint marks on the on-screen controls and the idle warning.
+
+#include "battle_view/state/BattleScreen.h"
+
+namespace ql {
+
+void BattleScreen::removeHintArrow() {
+    if (hintArrow != nullptr) {
+        hintArrow->removeFromParent();
+        hintArrow.reset();
+    }
+    hintArrowKind = kNoHint;
+}
+
+void BattleScreen::showHintArrow(bool alternative, bool onSuper) {
+    removeHintArrow();
+    Sprite* base = onSuper ? superStickBase.get() : attackStickBase.get();
+    hintArrow = std::make_unique<Sprite>();
+    hintArrowKind = alternative ? kAlternativeHint : onSuper ? kSuperHint : kAttackHint;
+    hintArrowTarget = onSuper ? 2 : 1;
+    if (base != nullptr) {
+        base->addChild(hintArrow.get());
+    }
+    ++hintMarksShown;
+}
+
+void BattleScreen::showMoveHintArrow() {
+    removeHintArrow();
+    hintArrow = std::make_unique<Sprite>();
+    hintArrowKind = kMoveHint;
+    hintArrowTarget = 0;
+    if (moveStickBase != nullptr) {
+        moveStickBase->addChild(hintArrow.get());
+    }
+    ++hintMarksShown;
+}
+
+void BattleScreen::setMoveStickFrame(int32_t frame) {
+    moveStickFrame = frame;
+    if (hintArrow != nullptr && hintArrowTarget == 0 && moveStickBase != nullptr) {
+        moveStickBase->addChild(hintArrow.get()); // to the top again
+    }
+}
+
+void BattleScreen::setAttackStickFrame(int32_t frame) {
+    attackStickFrame = frame;
+    if (hintArrow != nullptr && hintArrowTarget == 1 && attackStickBase != nullptr) {
+        attackStickBase->addChild(hintArrow.get());
+    }
+}
+
+void BattleScreen::refreshSuperHintArrow() {
+    if (hintArrow != nullptr && hintArrowTarget == 2 && superStickBase != nullptr) {
+        superStickBase->addChild(hintArrow.get());
+    }
+}
+
+void BattleScreen::showStepHint(int32_t endKind, bool alternative, int32_t index) {
+    if (endKind == 5 && index == 0) {
+        showMoveHintArrow();
+    } else if (endKind == 2 || endKind == 3) {
+        showHintArrow(alternative, endKind == 3);
+    } else {
+        removeHintArrow();
+    }
+}
+
+void BattleScreen::showIdleWarning(float dy) {
+    idleWarningPending = true;
+    idleWarningY += dy;
+}
+
+void BattleScreen::dismissIdleWarning() { idleWarningPending = false; }
+
+} // namespace ql

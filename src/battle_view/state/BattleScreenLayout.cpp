@@ -1,0 +1,303 @@
+// The battle screen's on-screen controls: their sizes for the device, the default layout, the saved
+// layout, mirroring and resetting it, the super meter's frame and the queries of the touch handling.
+
+#include <algorithm>
+
+#include "battle_view/state/BattleControls.h"
+#include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleState.h"
+
+namespace ql {
+
+void applyControlLayout(DisplayObject* base, DisplayObject* knob, float x, float y, float alpha, float scale) {
+    for (DisplayObject* part : {base, knob}) {
+        if (part != nullptr) {
+            part->setPosition(x, y);
+            part->setAlpha(alpha);
+            part->setScale(scale);
+        }
+    }
+}
+
+void BattleScreen::computeControlSizes(uint32_t screenHeight, uint32_t dpiClass) {
+    sizes = ql::computeControlSizes(screenHeight, dpiClass);
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        controlLayout.slots[i].scale = sizes.controlScale;
+        controlLayout.slots[i].alpha = 1.0f;
+    }
+    controlLayout.at(ControlSlot::kEmote).scale = sizes.emoteToggleScale;
+    controlLayout.at(ControlSlot::kEmote).alpha = 0.4f;
+}
+
+bool BattleScreen::buildControls(uint32_t screenHeight, uint32_t dpiClass, const SavedLayoutStore& store) {
+    const ClientBattleState* state = manager_.state();
+    if (state != nullptr && (state->viewerKind == 1 || state->viewerKind == 2)) {
+        return false;
+    }
+    computeControlSizes(screenHeight, dpiClass);
+    layoutStore = store;
+    auto make = [this](std::unique_ptr<Sprite>& part) {
+        part = std::make_unique<Sprite>();
+        controlsRoot.addChild(part.get());
+    };
+    // Knobs first, then the bases: a base is drawn above its knob's resting place only while dragged.
+    make(moveStickKnob);
+    make(attackStickKnob);
+    make(superStickKnob);
+    make(moveStickBase);
+    make(attackStickBase);
+    make(superStickBase);
+    moveStickKnob->setVisible(false);
+    attackStickKnob->setVisible(false);
+    superStickKnob->setVisible(false);
+    moveStickBase->setVisible(false);
+    attackStickBase->setVisible(false);
+    const float c = ControlSizes::radius(sizes.controlScale);
+    superStickOffset[0] = 3.7f * c - rightInsetUnits + (hasSideMargin ? kWideShift : 0.0f);
+    superStickOffset[1] = 1.8f * c;
+    layoutControls(true, true, true, false);
+    if (state != nullptr && state->getLocalPlayerIndex() >= 0) {
+        make(emoteToggleButton);
+        buildEmoteControls(false);
+        make(gadgetButton);
+        gadgetButton->setVisible(manager_.playerHasGadget);
+    }
+    controlsBuilt_ = true;
+    loadSavedLayout(store);
+    return true;
+}
+
+void BattleScreen::applySlot(ControlSlot slot, Sprite* base, Sprite* knob) {
+    const ControlPlacement& p = controlLayout.at(slot);
+    applyControlLayout(base, knob, p.x, p.y, p.alpha, p.scale);
+}
+
+void BattleScreen::layoutControls(bool move, bool attack, bool super, bool useDefaults) {
+    layoutReferenceSize[0] = usableWidth;
+    layoutReferenceSize[1] = usableHeight;
+    layoutReferenceSize[2] = 0.0f;
+    const float r = ControlSizes::radius(sizes.controlScale);
+    const float u = usableWidth;
+    const float v = usableHeight;
+    const float shift = hasSideMargin ? kWideShift : 0.0f;
+    auto place = [&](bool selected, ControlSlot slot, float x, float y, Sprite* base, Sprite* knob) {
+        if (!selected) {
+            return;
+        }
+        if (useDefaults) {
+            controlLayout.at(slot) = {x, y, sizes.controlScale, 1.0f};
+        }
+        applySlot(slot, base, knob);
+    };
+    place(move, ControlSlot::kMove, r + r / 1.6f - leftInsetUnits + shift, v - 1.2f * r - r / 2.5f,
+          moveStickBase.get(), moveStickKnob.get());
+    place(attack, ControlSlot::kAttack, rightInsetUnits + u - r - r / 3.5f - shift - r / 2.0f,
+          v - 1.9f * r - r / 1.5f, attackStickBase.get(), attackStickKnob.get());
+    place(super, ControlSlot::kSuper, u - superStickOffset[0], v - superStickOffset[1], superStickBase.get(),
+          superStickKnob.get());
+}
+
+void BattleScreen::placeGadgetDefault() {
+    if (gadgetButton == nullptr) {
+        return;
+    }
+    const float r = ControlSizes::radius(sizes.controlScale);
+    const ControlPlacement& superKnob = controlLayout.at(ControlSlot::kSuper);
+    ControlPlacement& gadget = controlLayout.at(ControlSlot::kGadget);
+    gadget = {superKnob.x + r * 1.2f, superKnob.y + r, sizes.controlScale, 1.0f};
+    applyControlLayout(gadgetButton.get(), nullptr, gadget.x, gadget.y, 1.0f, 1.5f * gadget.scale);
+}
+
+void BattleScreen::placeEmoteToggleDefault() {
+    if (emoteToggleButton == nullptr) {
+        return;
+    }
+    ControlPlacement& toggle = controlLayout.at(ControlSlot::kEmote);
+    toggle.scale = sizes.emoteToggleScale;
+    const float shownScale = 1.3f * toggle.scale;
+    const ControlPlacement& attackKnob = controlLayout.at(ControlSlot::kAttack);
+    const float ra = ControlSizes::radius(attackKnob.scale);
+    const float r = ControlSizes::radius(sizes.controlScale);
+    toggle.y = std::min(usableHeight * 0.5f, attackKnob.y - 1.5f * r);
+    toggle.x = attackKnob.x + ra - kEmoteToggleWidth * shownScale / 2.0f;
+    toggle.alpha = 0.4f;
+    applyControlLayout(emoteToggleButton.get(), nullptr, toggle.x, toggle.y, toggle.alpha, shownScale);
+    layoutEmotePanel();
+}
+
+bool BattleScreen::loadSavedLayout(const SavedLayoutStore& store) {
+    savedLayoutUsed = false;
+    const ClientBattleState* state = manager_.state();
+    const bool guided = state != nullptr && state->battleType == 5;
+    const SavedControlLayout saved = guided ? SavedControlLayout() : readSavedLayout(store);
+    const bool sameScreen = saved.screenSize.has_value() && saved.screenSize->x == usableWidth &&
+                            saved.screenSize->y == usableHeight;
+    const bool sameDevice = saved.screenSize.has_value() && saved.deviceIdentity.length() > 0 &&
+                            saved.deviceIdentity == currentDeviceIdentity();
+    if (guided || !(sameScreen || sameDevice)) {
+        layoutControls(true, true, true, true);
+        placeGadgetDefault();
+        placeEmoteToggleDefault();
+        return false;
+    }
+    savedLayoutUsed = true;
+    // A well-formed position off the usable area would leave its control out of reach: it counts as unsound.
+    SavedControlLayout sound = saved;
+    for (std::optional<SavedPoint>& at : sound.positions) {
+        if (at && (at->x < 0.0f || at->x > usableWidth || at->y < 0.0f || at->y > usableHeight)) {
+            at.reset();
+        }
+    }
+    controlLayout.mirrored = saved.mirrored;
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        controlLayout.slots[i].scale = std::clamp(saved.scales[i], sizes.minControlScale, sizes.maxControlScale);
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+        const bool move = i == 0, attack = i == 1, super = i == 2;
+        if (sound.positions[i].has_value()) {
+            controlLayout.slots[i].x = sound.positions[i]->x;
+            controlLayout.slots[i].y = sound.positions[i]->y;
+            layoutControls(move, attack, super, false);
+        } else {
+            layoutControls(move, attack, super, true);
+        }
+    }
+    if (gadgetButton != nullptr) {
+        ControlPlacement& gadget = controlLayout.at(ControlSlot::kGadget);
+        if (const auto& at = sound.positions[static_cast<int32_t>(ControlSlot::kGadget)]) {
+            gadget.x = at->x;
+            gadget.y = at->y;
+            applyControlLayout(gadgetButton.get(), nullptr, gadget.x, gadget.y, gadget.alpha, 1.5f * gadget.scale);
+        } else {
+            placeGadgetDefault();
+        }
+    }
+    if (emoteToggleButton != nullptr) {
+        ControlPlacement& toggle = controlLayout.at(ControlSlot::kEmote);
+        if (const auto& at = sound.positions[static_cast<int32_t>(ControlSlot::kEmote)]) {
+            toggle.x = at->x;
+            toggle.y = at->y;
+            toggle.alpha = 0.4f;
+            applyControlLayout(emoteToggleButton.get(), nullptr, toggle.x, toggle.y, toggle.alpha, 1.3f * toggle.scale);
+            layoutEmotePanel();
+        } else {
+            placeEmoteToggleDefault();
+        }
+    }
+    return true;
+}
+
+bool BattleScreen::saveLayout(const SavedLayoutStore& store) const {
+    return writeSavedLayout(store, controlLayout, usableWidth, usableHeight, currentDeviceIdentity());
+}
+
+void BattleScreen::mirrorLayout() {
+    controlLayout.mirrored = !controlLayout.mirrored;
+    for (ControlSlot slot : {ControlSlot::kMove, ControlSlot::kAttack, ControlSlot::kSuper, ControlSlot::kGadget}) {
+        controlLayout.at(slot).x = usableWidth - controlLayout.at(slot).x;
+    }
+    layoutControls(true, true, true, false);
+    if (gadgetButton != nullptr) {
+        gadgetButton->setX(controlLayout.at(ControlSlot::kGadget).x);
+    }
+    clearDraggedControl();
+}
+
+void BattleScreen::resetLayout() {
+    layoutControls(true, true, true, true);
+    placeGadgetDefault();
+    placeEmoteToggleDefault();
+    controlLayout.mirrored = false;
+    clearDraggedControl();
+}
+
+int32_t BattleScreen::superMeterFrameFor(int32_t charge, int32_t chargeMax, int32_t frameCount) {
+    if (frameCount <= 1 || chargeMax == 0) {
+        return 0;
+    }
+    const int64_t last = frameCount - 1;
+    const int64_t f = chargeMax == -1 ? -(static_cast<int64_t>(charge) * last)
+                                      : static_cast<int64_t>(charge) * last / chargeMax;
+    // Snapshot values may be anything: the frame stays one of the meter's.
+    return static_cast<int32_t>(std::clamp<int64_t>(f, 0, last));
+}
+
+void BattleScreen::updateSuperMeterFrames(int32_t charge, int32_t chargeMax) {
+    const ClientBattleState* state = manager_.state();
+    if (state == nullptr || state->getLocalCharacter() == nullptr) {
+        return;
+    }
+    const int32_t frame = superMeterFrameFor(charge, chargeMax, kSuperMeterFrames);
+    superMeterFrameChanged = frame != superMeterFrame;
+    superMeterFrame = frame;
+    superMeterFull = frame == kSuperMeterFrames - 1;
+}
+
+float BattleScreen::gadgetX() const { return gadgetButton != nullptr ? gadgetButton->getX() : 0.0f; }
+float BattleScreen::gadgetY() const { return gadgetButton != nullptr ? gadgetButton->getY() : 0.0f; }
+float BattleScreen::gadgetTouchRadius() const {
+    return gadgetButton != nullptr ? kGadgetButtonSize * gadgetButton->getScaleX() * 0.5f : 0.0f;
+}
+float BattleScreen::emoteToggleX() const { return emoteToggleButton != nullptr ? emoteToggleButton->getX() : 0.0f; }
+float BattleScreen::emoteToggleY() const { return emoteToggleButton != nullptr ? emoteToggleButton->getY() : 0.0f; }
+float BattleScreen::emoteTouchWidth() const {
+    return emoteToggleButton != nullptr ? kEmoteToggleWidth * emoteToggleButton->getScaleX() * 3.5f : 0.0f;
+}
+float BattleScreen::emoteTouchHeight() const {
+    return emoteToggleButton != nullptr ? kEmoteToggleHeight * emoteToggleButton->getScaleX() * 2.5f : 0.0f;
+}
+
+void BattleScreen::resetSeekPanelIdle() {
+    const ClientBattleState* state = manager_.state();
+    if (state != nullptr && state->viewerKind == 2) {
+        seekPanelIdleTime = 0.0f;
+    }
+}
+
+void BattleScreen::copyToControls(ControlsLayout& controls) const {
+    if (!controlsBuilt_) {
+        return;
+    }
+    auto copy = [&](ControlSlot slot, float (&to)[2]) {
+        to[0] = controlLayout.at(slot).x;
+        to[1] = controlLayout.at(slot).y;
+    };
+    copy(ControlSlot::kMove, controls.moveStick);
+    copy(ControlSlot::kAttack, controls.attackStick);
+    copy(ControlSlot::kSuper, controls.superStick);
+    copy(ControlSlot::kGadget, controls.gadgetButton);
+    copy(ControlSlot::kEmote, controls.emoteToggle);
+    controls.controlSize = ControlSizes::kControlSize;
+    controls.controlScale = sizes.controlScale;
+    controls.moveScale = controlLayout.at(ControlSlot::kMove).scale;
+    controls.attackScale = controlLayout.at(ControlSlot::kAttack).scale;
+    controls.superScale = controlLayout.at(ControlSlot::kSuper).scale;
+    controls.layoutMirrored = controlLayout.mirrored;
+    if (gadgetButton != nullptr) {
+        controls.gadgetTouchRadius = gadgetTouchRadius();
+    }
+    if (emoteToggleButton != nullptr) {
+        controls.emoteTouchWidth = emoteTouchWidth();
+        controls.emoteTouchHeight = emoteTouchHeight();
+    }
+}
+
+String BattleScreen::describeControls() const {
+    if (!controlsBuilt_) {
+        return String("none (watching)");
+    }
+    static const char* const names[kControlSlotCount] = {"move", "attack", "super", "gadget", "emote"};
+    String line = String::format("scale %.2f (%.2f..%.2f), %s%s layout", sizes.controlScale, sizes.minControlScale,
+                                 sizes.maxControlScale, savedLayoutUsed ? "saved" : "default",
+                                 controlLayout.mirrored ? " mirrored" : "");
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        const bool present = (i != 3 || gadgetButton != nullptr) && (i != 4 || emoteToggleButton != nullptr);
+        if (present) {
+            line += String::format("; %s at %.0f,%.0f", names[i], controlLayout.slots[i].x, controlLayout.slots[i].y);
+        }
+    }
+    return line;
+}
+
+} // namespace ql

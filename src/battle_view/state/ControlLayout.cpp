@@ -1,0 +1,172 @@
+#include "battle_view/state/ControlLayout.h"
+
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "data/KeychainFlags.h"
+
+namespace ql {
+
+ControlSizes computeControlSizes(uint32_t screenHeight, uint32_t dpiClass) {
+    ControlSizes sizes;
+    // A dpi class of 0 would divide by zero: such a screen is taken as one of the densest class.
+    const float q = dpiClass == 0 ? 1.0f : static_cast<float>(dpiClass);
+    const float p = static_cast<float>(screenHeight) / q + 1.0f;
+    const float c = 2.1f / p;
+    sizes.controlScale = c;
+    sizes.emoteToggleScale = p <= 4.0f ? c : std::max(c, std::min(1.5f * c, 0.25f * p * c));
+    sizes.maxControlScale = std::max(1.3f * c, 1.3f * c * p / 6.0f);
+    sizes.minControlScale = std::max(0.8f * c, 0.8f * c * p / 6.0f);
+    return sizes;
+}
+
+SavedLayoutStore SavedLayoutStore::keychain() {
+    SavedLayoutStore store;
+    store.has = [](const String& name) { return keychainEntryExists(name); };
+    store.read = [](const String& name) { return readKeychainEntry(name); };
+    store.write = [](const String& name, const String& value) { return writeKeychainEntry(name, value); };
+    return store;
+}
+
+namespace {
+
+constexpr size_t kControlLayoutMaxDigits = 7;
+
+// A decimal int filling [begin, end) exactly: an optional '-' and 1 to 7 digits.
+std::optional<int32_t> controlLayoutParseInt(const std::string& text, size_t begin, size_t end) {
+    bool negative = false;
+    if (begin < end && text[begin] == '-') {
+        negative = true;
+        ++begin;
+    }
+    if (begin >= end || end - begin > kControlLayoutMaxDigits) {
+        return std::nullopt;
+    }
+    int32_t value = 0;
+    for (size_t i = begin; i < end; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
+const char* const kControlLayoutMirroredText = "mirrored";
+const char* const kControlLayoutPlainText = "plain";
+
+} // namespace
+
+std::optional<SavedPoint> parseSavedPoint(const String& text) {
+    const std::string s(text.c_str(), static_cast<size_t>(text.length()));
+    const size_t colon = s.find(':');
+    if (colon == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::optional<int32_t> x = controlLayoutParseInt(s, 0, colon);
+    const std::optional<int32_t> y = controlLayoutParseInt(s, colon + 1, s.size());
+    if (!x || !y) {
+        return std::nullopt;
+    }
+    return SavedPoint{static_cast<float>(*x) / 100.0f, static_cast<float>(*y) / 100.0f};
+}
+
+std::optional<float> parseSavedScale(const String& text) {
+    const std::string s(text.c_str(), static_cast<size_t>(text.length()));
+    const std::optional<int32_t> value = controlLayoutParseInt(s, 0, s.size());
+    if (!value) {
+        return std::nullopt;
+    }
+    return 0.01f * static_cast<float>(*value);
+}
+
+namespace {
+
+int32_t controlLayoutHundredths(float value) {
+    // Kept within what the reader takes back (seven digits).
+    const float clamped = std::clamp(value * 100.0f, -9999999.0f, 9999999.0f);
+    return static_cast<int32_t>(std::lround(std::isfinite(clamped) ? clamped : 0.0f));
+}
+
+} // namespace
+
+String formatSavedPoint(float x, float y) {
+    return String::format("%d:%d", controlLayoutHundredths(x), controlLayoutHundredths(y));
+}
+
+String formatSavedScale(float scale) { return String::valueOf(controlLayoutHundredths(scale)); }
+
+const String& savedLayoutEntryName(int32_t index) {
+    static const String names[kSavedLayoutEntryCount] = {
+        "controls.screen",      "controls.device",      "controls.move.at",   "controls.attack.at",
+        "controls.super.at",    "controls.gadget.at",   "controls.emote.at",  "controls.mirrored",
+        "controls.move.scale",  "controls.attack.scale", "controls.super.scale", "controls.gadget.scale",
+        "controls.emote.scale"};
+    static const String none;
+    return index >= 0 && index < kSavedLayoutEntryCount ? names[index] : none;
+}
+
+SavedControlLayout readSavedLayout(const SavedLayoutStore& store) {
+    SavedControlLayout saved;
+    if (!store.has || !store.read) {
+        return saved;
+    }
+    auto entry = [&](int32_t index) -> std::optional<String> {
+        const String& name = savedLayoutEntryName(index);
+        if (!store.has(name)) {
+            return std::nullopt;
+        }
+        return store.read(name);
+    };
+    if (std::optional<String> size = entry(0)) {
+        saved.screenSize = parseSavedPoint(*size);
+    }
+    if (std::optional<String> device = entry(1)) {
+        saved.deviceIdentity = *device;
+    }
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        if (std::optional<String> at = entry(2 + i)) {
+            saved.positions[i] = parseSavedPoint(*at);
+        }
+        if (std::optional<String> scale = entry(8 + i)) {
+            saved.scales[i] = parseSavedScale(*scale).value_or(-1.0f);
+        }
+    }
+    if (std::optional<String> mirrored = entry(7)) {
+        saved.mirrored = *mirrored == String(kControlLayoutMirroredText);
+    }
+    return saved;
+}
+
+bool writeSavedLayout(const SavedLayoutStore& store, const ControlLayoutState& layout, float usableWidth,
+                      float usableHeight, const String& deviceIdentity) {
+    if (!store.write) {
+        return false;
+    }
+    bool ok = store.write(savedLayoutEntryName(0), formatSavedPoint(usableWidth, usableHeight));
+    ok = store.write(savedLayoutEntryName(1), deviceIdentity) && ok;
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        ok = store.write(savedLayoutEntryName(2 + i), formatSavedPoint(layout.slots[i].x, layout.slots[i].y)) && ok;
+        ok = store.write(savedLayoutEntryName(8 + i), formatSavedScale(layout.slots[i].scale)) && ok;
+    }
+    ok = store.write(savedLayoutEntryName(7),
+                     String(layout.mirrored ? kControlLayoutMirroredText : kControlLayoutPlainText)) && ok;
+    return ok;
+}
+
+const String& currentDeviceIdentity() {
+    static const String identity = [] {
+        utsname name{};
+        if (uname(&name) != 0) {
+            return String("unknown");
+        }
+        return String::format("%s/%s", name.sysname, name.machine);
+    }();
+    return identity;
+}
+
+} // namespace ql

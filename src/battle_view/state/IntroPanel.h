@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+#include <vector>
+
+#include "core/String.h"
+
+// What the battle's intro panel shows: the players of both sides in the portrait lists of the panel (which
+// list, which slot, whose name), which lists, sides and the separator stay visible, and where the icons of
+// the active battle modifiers sit. Filled once when the battle screen is made. Main thread only.
+
+namespace ql {
+
+class ClientBattleState;
+
+// The panel's portrait lists: side A (the local side) A1..A3, side B B1..B6.
+enum class IntroList : int32_t { kA1, kA2, kA3, kB1, kB2, kB3, kB4, kB5, kB6, kCount };
+
+struct IntroSlot {
+    IntroList list = IntroList::kA1;
+    int32_t slot = 1;        // the slot number n of the list (from 1)
+    int32_t playerIndex = -1;
+    String name;             // the player's name as the slot shows it
+};
+
+struct IntroPanelFill {
+    std::vector<IntroSlot> slots;
+    bool listVisible[static_cast<int32_t>(IntroList::kCount)] = {};
+    bool sideAVisible = true, sideBVisible = true, separatorVisible = true;
+    bool singlePortraits = false; // game mode 24's single-portrait clips
+    bool captionOnly = false;     // modes without portraits show a caption instead
+    // The modifier icons' x within the strip (78 apart, centred on the strip's x).
+    std::vector<float> modifierIconX;
+    int32_t slotsOf(IntroList list) const;
+};
+
+// mirrored: the view is mirrored (team slots fill from the far end).
+IntroPanelFill fillIntroPanel(const ClientBattleState& state, bool mirrored, float modifierStripX = 0.0f);
+// The intro's time left: 6 s less the playback time, 0 once the intro is done; with the alternative intro
+// (modes 12 and 13 last 5.416666 s, the others 9.216666 s).
+float introTimeLeft(bool introDone, int32_t playbackMs);
+float alternativeIntroTimeLeft(int32_t gameMode, int32_t playbackMs);
+// One line of what the intro panel shows (the headless client's report).
+String describeIntroPanel(const IntroPanelFill& fill);
+
+} // namespace ql

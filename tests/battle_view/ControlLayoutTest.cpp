@@ -1,0 +1,615 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "TestSupport.h"
+#include "battle/LocalBattle.h"
+#include "battle_view/state/BattleControls.h"
+#include "battle_view/state/BattleGuide.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleScreen.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ControlLayout.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "files/VirtualFileSystem.h"
+
+// The on-screen controls' sizes, their default layout and the layout the player saved: the saved entries
+// are outside texts, read strictly, and each unsound one falls back to that control's default.
+
+namespace ql::test {
+namespace {
+
+TEST(SavedLayoutTextTest, PointsAndScalesAreReadStrictly) {
+    struct Case {
+        const char* text;
+        bool point;
+        float x, y;
+        bool scale;
+        float s;
+    };
+    const Case cases[] = {
+        {"12345:-678", true, 123.45f, -6.78f, false, 0},
+        {"0:0", true, 0, 0, false, 0},
+        {"150", false, 0, 0, true, 1.5f},
+        {"-5", false, 0, 0, true, -0.05f},
+        {"9999999:9999999", true, 99999.99f, 99999.99f, false, 0},
+        // damaged
+        {"12a:4", false, 0, 0, false, 0},
+        {" 12:4", false, 0, 0, false, 0},
+        {"12:4 ", false, 0, 0, false, 0},
+        {"+12:4", false, 0, 0, false, 0},
+        {"1:2:3", false, 0, 0, false, 0},
+        {"--1:2", false, 0, 0, false, 0},
+        {"12345678:1", false, 0, 0, false, 0},  // past seven digits
+        {"99999999999999999999", false, 0, 0, false, 0},
+        {"1.5", false, 0, 0, false, 0},
+        // truncated
+        {"", false, 0, 0, false, 0},
+        {"12:", false, 0, 0, false, 0},
+        {":4", false, 0, 0, false, 0},
+        {"-", false, 0, 0, false, 0},
+        {"-:-", false, 0, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<SavedPoint> point = parseSavedPoint(String(c.text));
+        ASSERT_EQ(point.has_value(), c.point);
+        if (point) {
+            EXPECT_FLOAT_EQ(point->x, c.x);
+            EXPECT_FLOAT_EQ(point->y, c.y);
+        }
+        const std::optional<float> scale = parseSavedScale(String(c.text));
+        ASSERT_EQ(scale.has_value(), c.scale);
+        if (scale) {
+            EXPECT_FLOAT_EQ(*scale, c.s);
+        }
+    }
+    // What the writer stores, the reader takes back.
+    const std::optional<SavedPoint> back = parseSavedPoint(formatSavedPoint(512.25f, -3.5f));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_FLOAT_EQ(back->x, 512.25f);
+    EXPECT_FLOAT_EQ(back->y, -3.5f);
+    EXPECT_TRUE(parseSavedPoint(formatSavedPoint(1e30f, -1e30f)).has_value());
+    EXPECT_FLOAT_EQ(parseSavedScale(formatSavedScale(0.83f)).value_or(-1), 0.83f);
+}
+
+TEST(ControlSizesTest, TheScreenHeightAndDpiClassGiveTheScales) {
+    struct Case {
+        uint32_t height, dpi;
+        float control, emote;
+    };
+    const float p46 = 2.1f / 4.6f;
+    const Case cases[] = {
+        {176, 160, 1.0f, 1.0f},               // p = 2.1
+        {480, 160, 2.1f / 4.0f, 2.1f / 4.0f}, // p = 4 keeps the toggle at the control scale
+        {1120, 160, 2.1f / 8.0f, 1.5f * 2.1f / 8.0f},
+        {576, 160, p46, std::min(1.5f * p46, 0.25f * 4.6f * p46)},
+        {576, 0, 2.1f / 577.0f, std::max(2.1f / 577.0f, std::min(1.5f * 2.1f / 577.0f, 0.25f * 2.1f))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.height << "/" << c.dpi);
+        const ControlSizes s = computeControlSizes(c.height, c.dpi);
+        EXPECT_NEAR(s.controlScale, c.control, 1e-5f);
+        EXPECT_NEAR(s.emoteToggleScale, c.emote, 1e-5f);
+        EXPECT_LT(s.minControlScale, s.maxControlScale);
+    }
+    EXPECT_NEAR(ControlSizes::radius(computeControlSizes(176, 160).controlScale), 135.8f, 1e-3f);
+    const ControlSizes big = computeControlSizes(1120, 160); // p = 8: p / 6 wins
+    EXPECT_NEAR(big.maxControlScale, 1.3f * big.controlScale * 8.0f / 6.0f, 1e-5f);
+    EXPECT_NEAR(big.minControlScale, 0.8f * big.controlScale * 8.0f / 6.0f, 1e-5f);
+}
+
+TEST(SuperMeterFrameTest, TheChargeChoosesAFrameOfTheMeter) {
+    struct Case {
+        int32_t charge, max, frames, frame;
+    };
+    const Case cases[] = {
+        {0, 4000, 16, 0},     {2000, 4000, 16, 7},   {4000, 4000, 16, 15}, {9000, 4000, 16, 15},
+        {-50, 4000, 16, 0},   {100, 0, 16, 0},       {-1, -1, 16, 15},     {3, -1, 16, 0},
+        {2147483647, 1, 16, 15}, {5, 10, 1, 0},      {5, 10, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.charge << "/" << c.max << "/" << c.frames);
+        EXPECT_EQ(BattleScreen::superMeterFrameFor(c.charge, c.max, c.frames), c.frame);
+    }
+}
+
+// A settings store in memory.
+struct MemoryStore {
+    std::map<std::string, std::string> entries;
+    bool refuse = false;
+    SavedLayoutStore store() {
+        SavedLayoutStore s;
+        s.has = [this](const String& name) { return entries.count(name.c_str()) != 0; };
+        s.read = [this](const String& name) {
+            auto it = entries.find(name.c_str());
+            return it == entries.end() ? String() : String(it->second.c_str());
+        };
+        s.write = [this](const String& name, const String& value) {
+            if (refuse) {
+                return false;
+            }
+            entries[name.c_str()] = value.c_str();
+            return true;
+        };
+        return s;
+    }
+    void set(int32_t index, const char* text) { entries[savedLayoutEntryName(index).c_str()] = text; }
+};
+
+class BattleScreenControlsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
+        ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
+    }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+
+    void SetUp() override {
+        LocalBattleOptions options;
+        options.mode = localBattleModes().front();
+        options.seed = 4;
+        options.maxTicks = 200;
+        options.humanPlayer = 0;
+        mode.enter();
+        ASSERT_TRUE(mode.createLocalBattle(options));
+        ASSERT_TRUE(mode.loadUntilReady());
+        manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+    }
+    void TearDown() override { mode.leave(); }
+
+    std::unique_ptr<BattleScreen> screen(const SavedLayoutStore& store, float width = 1024.0f, float height = 576.0f) {
+        auto s = std::make_unique<BattleScreen>(*manager);
+        s->usableWidth = width;
+        s->usableHeight = height;
+        EXPECT_TRUE(s->buildControls(static_cast<uint32_t>(height), 160, store));
+        return s;
+    }
+
+    BattleMode mode;
+    ClientBattleManager* manager = nullptr;
+};
+
+TEST_F(BattleScreenControlsTest, ASavedLayoutComesBackAndEachUnsoundEntryFallsBackAlone) {
+    MemoryStore memory;
+    auto first = screen(memory.store());
+    EXPECT_FALSE(first->savedLayoutUsed);
+    const ControlLayoutState defaults = first->controlLayout;
+    // The player moved the controls and changed a scale; ending the editing saves them.
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        first->controlLayout.slots[i].x += 10.0f * static_cast<float>(i + 1);
+        first->controlLayout.slots[i].y -= 5.0f;
+    }
+    first->controlLayout.at(ControlSlot::kAttack).scale = first->sizes.maxControlScale;
+    ASSERT_TRUE(first->saveLayout(memory.store()));
+    EXPECT_EQ(memory.entries.size(), static_cast<size_t>(kSavedLayoutEntryCount));
+    const ControlLayoutState edited = first->controlLayout;
+
+    auto second = screen(memory.store());
+    ASSERT_TRUE(second->savedLayoutUsed);
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(second->controlLayout.slots[i].x, edited.slots[i].x, 0.01f);
+        EXPECT_NEAR(second->controlLayout.slots[i].y, edited.slots[i].y, 0.01f);
+    }
+    EXPECT_NEAR(second->controlLayout.at(ControlSlot::kAttack).scale, second->sizes.maxControlScale, 0.01f);
+    // The display objects and the touch handling take the placed values.
+    EXPECT_NEAR(second->attackStickBase->getX(), edited.at(ControlSlot::kAttack).x, 0.01f);
+    EXPECT_NEAR(second->attackStickKnob->getScaleX(), second->sizes.maxControlScale, 0.01f);
+    ControlsLayout touch;
+    second->copyToControls(touch);
+    EXPECT_NEAR(touch.moveStick[0], edited.at(ControlSlot::kMove).x, 0.01f);
+    EXPECT_NEAR(touch.attackScale, second->sizes.maxControlScale, 0.01f);
+
+    // A damaged move position, a truncated super position and scales out of range.
+    memory.set(2, "12x:40");
+    memory.set(4, "500:");
+    memory.set(8, "5");
+    memory.set(9, "400");
+    memory.set(10, "lots");
+    memory.set(6, "-9999999:30000"); // well formed, but off the screen: the toggle would be out of reach
+    auto damaged = screen(memory.store());
+    ASSERT_TRUE(damaged->savedLayoutUsed);
+    EXPECT_FLOAT_EQ(damaged->controlLayout.at(ControlSlot::kMove).x, defaults.at(ControlSlot::kMove).x);
+    EXPECT_FLOAT_EQ(damaged->controlLayout.at(ControlSlot::kMove).y, defaults.at(ControlSlot::kMove).y);
+    EXPECT_FLOAT_EQ(damaged->controlLayout.at(ControlSlot::kSuper).x, defaults.at(ControlSlot::kSuper).x);
+    EXPECT_NEAR(damaged->controlLayout.at(ControlSlot::kAttack).x, edited.at(ControlSlot::kAttack).x, 0.01f);
+    EXPECT_NEAR(damaged->controlLayout.at(ControlSlot::kGadget).x, edited.at(ControlSlot::kGadget).x, 0.01f);
+    EXPECT_FLOAT_EQ(damaged->controlLayout.at(ControlSlot::kAttack).scale, damaged->sizes.maxControlScale);
+    EXPECT_GE(damaged->controlLayout.at(ControlSlot::kGadget).scale, damaged->sizes.minControlScale);
+    // The toggle takes its default place beside the (saved) attack stick, on the screen.
+    const ControlPlacement& toggle = damaged->controlLayout.at(ControlSlot::kEmote);
+    EXPECT_GT(toggle.x, damaged->controlLayout.at(ControlSlot::kAttack).x);
+    EXPECT_LE(toggle.x, 1024.0f);
+    EXPECT_FLOAT_EQ(toggle.y, 288.0f);
+}
+
+TEST_F(BattleScreenControlsTest, ALayoutOfAnotherScreenOrAGuidedBattleIsNotApplied) {
+    struct Case {
+        const char* name;
+        const char* size;
+        const char* device; // null: this device
+        bool guided;
+        bool used;
+    };
+    const Case cases[] = {
+        {"this screen", "102400:57600", "elsewhere", false, true},
+        {"this device", "80000:60000", nullptr, false, true},
+        {"another screen and device", "80000:60000", "elsewhere", false, false},
+        {"no screen size", nullptr, nullptr, false, false},
+        {"damaged screen size", "102400;57600", nullptr, false, false},
+        {"a guided battle", "102400:57600", nullptr, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryStore memory;
+        auto saver = screen(memory.store());
+        saver->controlLayout.at(ControlSlot::kMove).x = 333.0f;
+        ASSERT_TRUE(saver->saveLayout(memory.store()));
+        if (c.size != nullptr) {
+            memory.set(0, c.size);
+        } else {
+            memory.entries.erase(savedLayoutEntryName(0).c_str());
+        }
+        if (c.device != nullptr) {
+            memory.set(1, c.device);
+        }
+        mode.battleState->setBattleType(c.guided ? 5 : 0);
+        auto loaded = screen(memory.store());
+        EXPECT_EQ(loaded->savedLayoutUsed, c.used);
+        EXPECT_EQ(loaded->controlLayout.at(ControlSlot::kMove).x == 333.0f, c.used);
+    }
+    mode.battleState->setBattleType(0);
+}
+
+TEST_F(BattleScreenControlsTest, MirroringTwiceRestoresAndResetGivesTheDefaults) {
+    MemoryStore memory;
+    auto s = screen(memory.store());
+    const ControlLayoutState defaults = s->controlLayout;
+    s->controlLayout.at(ControlSlot::kMove).x = 210.0f;
+    s->layoutControls(true, false, false, false);
+    const ControlLayoutState before = s->controlLayout;
+    s->mirrorLayout();
+    EXPECT_TRUE(s->controlLayout.mirrored);
+    EXPECT_FLOAT_EQ(s->controlLayout.at(ControlSlot::kMove).x, 1024.0f - 210.0f);
+    EXPECT_FLOAT_EQ(s->moveStickBase->getX(), 1024.0f - 210.0f);
+    EXPECT_FLOAT_EQ(s->gadgetX(), 1024.0f - before.at(ControlSlot::kGadget).x);
+    // The emote toggle stays where it is.
+    EXPECT_FLOAT_EQ(s->controlLayout.at(ControlSlot::kEmote).x, before.at(ControlSlot::kEmote).x);
+    s->mirrorLayout();
+    EXPECT_FALSE(s->controlLayout.mirrored);
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        EXPECT_FLOAT_EQ(s->controlLayout.slots[i].x, before.slots[i].x) << i;
+    }
+    s->mirrorLayout();
+    s->resetLayout();
+    EXPECT_FALSE(s->controlLayout.mirrored);
+    EXPECT_EQ(s->draggedControl, nullptr);
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        EXPECT_FLOAT_EQ(s->controlLayout.slots[i].x, defaults.slots[i].x) << i;
+        EXPECT_FLOAT_EQ(s->controlLayout.slots[i].y, defaults.slots[i].y) << i;
+    }
+}
+
+TEST_F(BattleScreenControlsTest, TheDefaultLayoutFollowsTheScreenAndItsSideMargin) {
+    MemoryStore memory;
+    auto plain = screen(memory.store(), 1024.0f, 576.0f);
+    auto margin = std::make_unique<BattleScreen>(*manager);
+    margin->hasSideMargin = true;
+    ASSERT_TRUE(margin->buildControls(576, 160, memory.store()));
+    const float r = ControlSizes::radius(plain->sizes.controlScale);
+    const ControlPlacement& move = plain->controlLayout.at(ControlSlot::kMove);
+    EXPECT_NEAR(move.x, r + r / 1.6f, 1e-3f);
+    EXPECT_NEAR(move.y, 576.0f - 1.2f * r - r / 2.5f, 1e-3f);
+    EXPECT_NEAR(plain->controlLayout.at(ControlSlot::kAttack).x, 1024.0f - r - r / 3.5f - r / 2.0f, 1e-3f);
+    EXPECT_NEAR(plain->controlLayout.at(ControlSlot::kSuper).x, 1024.0f - 3.7f * r, 1e-3f);
+    EXPECT_NEAR(plain->controlLayout.at(ControlSlot::kGadget).x, plain->controlLayout.at(ControlSlot::kSuper).x + 1.2f * r, 1e-3f);
+    EXPECT_FLOAT_EQ(plain->controlLayout.at(ControlSlot::kEmote).alpha, 0.4f);
+    EXPECT_LE(plain->controlLayout.at(ControlSlot::kEmote).y, 288.0f);
+    EXPECT_NEAR(margin->controlLayout.at(ControlSlot::kMove).x - move.x, 50.0f, 1e-3f);
+    EXPECT_NEAR(margin->controlLayout.at(ControlSlot::kAttack).x - plain->controlLayout.at(ControlSlot::kAttack).x,
+                -50.0f, 1e-3f);
+    EXPECT_NEAR(margin->superStickOffset[0] - plain->superStickOffset[0], 50.0f, 1e-3f);
+    // The touch sizes come from the shown controls.
+    EXPECT_NEAR(plain->gadgetTouchRadius(), BattleScreen::kGadgetButtonSize * 1.5f * plain->sizes.controlScale * 0.5f,
+                1e-3f);
+    EXPECT_GT(plain->emoteTouchWidth(), 0.0f);
+    // A watcher has no controls at all.
+    mode.battleState->viewerKind = 1;
+    BattleScreen watcher(*manager);
+    EXPECT_FALSE(watcher.buildControls(576, 160, memory.store()));
+    EXPECT_EQ(watcher.getEmoteToggle(), nullptr);
+    EXPECT_EQ(watcher.gadgetTouchRadius(), 0.0f);
+    mode.battleState->viewerKind = 0;
+}
+
+// Touches through the battle manager's controls press the screen's buttons: the emote toggle opens the
+// panel, an emote is queued and closes it, muting disables the emotes until unmuted.
+TEST_F(BattleScreenControlsTest, ScriptedTouchesPressTheEmoteButtons) {
+    BattleScreen& s = *manager->battleScreen;
+    ASSERT_TRUE(s.controlsBuilt());
+    ASSERT_NE(s.getEmoteToggle(), nullptr);
+    BattleControls& controls = manager->controls;
+    const ControlsFrame frame = manager->controlsFrame();
+    int32_t touch = 100;
+    auto tap = [&](float x, float y) {
+        controls.touchBegan(++touch, x, y, frame);
+        controls.touchEnded(touch, x, y, frame);
+    };
+    auto at = [&](int32_t tag) -> const DisplayObject& {
+        for (const BattleScreen::PanelButton& b : s.emoteButtons) {
+            if (b.tag == tag) {
+                return *b.sprite;
+            }
+        }
+        ADD_FAILURE() << "no button " << tag;
+        return *s.getEmoteToggle();
+    };
+    auto& pending = mode.inputSender->pendingList();
+    const size_t before = static_cast<size_t>(mode.inputQueue->sequence());
+    struct Step {
+        const char* what;
+        int32_t tag;        // the button tapped (5000 the toggle)
+        bool panelOpen;     // after the tap
+        int32_t reaction;   // the emote input queued by the tap, -1 none
+        bool muted;
+    };
+    const Step steps[] = {
+        {"the toggle opens the panel", 5000, true, -1, false},
+        {"the second emote", 5003, false, 2, false},
+        {"open again", 5000, true, -1, false},
+        {"mute", 5001, false, 6, true},
+        {"open while muted", 5000, true, -1, true},
+        {"a muted emote presses nothing", 5004, true, -1, true},
+        {"unmute", 5001, true, 7, false},
+        {"the fifth emote", 5006, false, 5, false},
+    };
+    size_t expected = before;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const DisplayObject& button = step.tag == 5000 ? *s.getEmoteToggle() : at(step.tag);
+        tap(button.getX(), button.getY());
+        EXPECT_EQ(s.emotePanelOpen, step.panelOpen);
+        EXPECT_EQ(s.emoteMuteChoice.load() != 0, step.muted);
+        // A new reaction replaces the pending one: the queue's sequence counts what was queued.
+        if (step.reaction >= 0) {
+            ++expected;
+            ASSERT_FALSE(pending.empty());
+            EXPECT_EQ(pending.back().kind, BattleInputCommand::kKindReaction);
+            EXPECT_EQ(pending.back().reactionId, step.reaction);
+        }
+        EXPECT_EQ(static_cast<size_t>(mode.inputQueue->sequence()), expected);
+    }
+    EXPECT_EQ(s.emotesSent, 2);
+    // A press lifted elsewhere, or cancelled, presses nothing.
+    const DisplayObject& toggle = *s.getEmoteToggle();
+    controls.touchBegan(++touch, toggle.getX(), toggle.getY(), frame);
+    controls.touchEnded(touch, 10.0f, 10.0f, frame);
+    controls.touchBegan(++touch, toggle.getX(), toggle.getY(), frame);
+    controls.touchCancelled(touch, frame);
+    EXPECT_FALSE(s.emotePanelOpen);
+    EXPECT_EQ(static_cast<size_t>(mode.inputQueue->sequence()), expected);
+}
+
+TEST_F(BattleScreenControlsTest, TheEmotePanelSitsAroundTheToggleAndOpensDownwardsNearTheTop) {
+    BattleScreen& s = *manager->battleScreen;
+    ASSERT_EQ(s.emoteButtons.size(), 6u); // five emotes and the mute button (not a training battle)
+    Sprite& toggle = *s.emoteToggleButton;
+    const float g = 1.1f * BattleScreen::kEmoteToggleWidth * toggle.getScaleX();
+    const float b = 0.9f * BattleScreen::kEmoteToggleHeight * toggle.getScaleX();
+    struct Case {
+        float toggleY;
+        bool downwards;
+    };
+    for (const Case c : {Case{300.0f, false}, Case{20.0f, true}}) {
+        SCOPED_TRACE(c.toggleY);
+        toggle.setPosition(800.0f, c.toggleY);
+        EXPECT_EQ(s.layoutEmotePanel(), c.downwards);
+        const float step = c.downwards ? -b : b;
+        const float m = 800.0f - g;
+        for (const BattleScreen::PanelButton& button : s.emoteButtons) {
+            const float x = button.sprite->getX(), y = button.sprite->getY();
+            switch (button.tag) {
+            case 5001: EXPECT_FLOAT_EQ(x, 800.0f); EXPECT_FLOAT_EQ(y, c.toggleY - 3 * step); break;
+            case 5002: EXPECT_FLOAT_EQ(x, m - g); EXPECT_FLOAT_EQ(y, c.toggleY - step); break;
+            case 5004: EXPECT_FLOAT_EQ(x, m + g); EXPECT_FLOAT_EQ(y, c.toggleY - step); break;
+            case 5006: EXPECT_FLOAT_EQ(x, m); EXPECT_FLOAT_EQ(y, c.toggleY); break;
+            default: break;
+            }
+            EXPECT_FLOAT_EQ(button.sprite->getScaleX(), 1.6f * s.controlLayout.at(ControlSlot::kEmote).scale);
+        }
+    }
+}
+
+TEST_F(BattleScreenControlsTest, ButtonActionsOfAPlayer) {
+    MemoryStore memory;
+    BattleScreen& s = *manager->battleScreen;
+    s.layoutStore = memory.store();
+    auto& pending = mode.inputSender->pendingList();
+    const size_t before = pending.size();
+    // The team panels and unknown tags do nothing; a player cannot seek.
+    for (int32_t tag : {3002, 3003, 8001, 1234}) {
+        s.onButtonPressed(tag);
+    }
+    EXPECT_FALSE(s.seekBy(600));
+    EXPECT_EQ(pending.size(), before);
+    // Editing the layout: touches pick controls; finishing saves the layout.
+    s.onButtonPressed(BattleScreen::kEditLayoutButton);
+    EXPECT_TRUE(s.isLayoutEditing());
+    EXPECT_TRUE(manager->controls.layout.layoutEditing);
+    s.onButtonPressed(BattleScreen::kMirrorButton);
+    EXPECT_TRUE(s.controlLayout.mirrored);
+    s.onButtonPressed(BattleScreen::kFinishEditingButton);
+    EXPECT_FALSE(s.isLayoutEditing());
+    EXPECT_EQ(memory.entries.size(), static_cast<size_t>(kSavedLayoutEntryCount));
+    EXPECT_TRUE(manager->controls.layout.layoutMirrored);
+    s.onButtonPressed(BattleScreen::kResetLayoutButton);
+    EXPECT_FALSE(s.controlLayout.mirrored);
+    // Exit from a battle on the device: the battle is told (kind 4), the outcome is set and the view left.
+    s.onButtonPressed(BattleScreen::kExitButton);
+    ASSERT_GT(pending.size(), before);
+    EXPECT_EQ(pending.back().kind, 4);
+    EXPECT_EQ(mode.battleState->battleOutcome, 1);
+    EXPECT_TRUE(manager->hideView);
+    EXPECT_TRUE(s.resultWaitDone);
+    EXPECT_EQ(s.leavesSent, 1);
+}
+
+TEST_F(BattleScreenControlsTest, AReplaySeeksWithinItsTicksOnceARequestHasDecayed) {
+    BattleScreen& s = *manager->battleScreen;
+    ClientBattleState& state = *mode.battleState;
+    state.viewerKind = 2;
+    state.endTick = 3000;
+    auto& pending = mode.inputSender->pendingList();
+    struct Case {
+        int32_t gameMode, tick, tag, target;
+    };
+    const Case cases[] = {
+        {1, 1000, 7001, 1200}, {1, 2800, 7002, 2900}, {1, 300, 7004, 182},
+        {12, 300, 7004, 108},  {13, 200, 7003, 108},  {1, 1000, 7003, 800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.gameMode << "/" << c.tick << "/" << c.tag);
+        state.gameMode = c.gameMode;
+        state.displayTick = c.tick;
+        s.seekRequestPending = 0.0f;
+        const int32_t before = mode.inputQueue->sequence();
+        s.onButtonPressed(c.tag);
+        ASSERT_EQ(mode.inputQueue->sequence(), before + 1);
+        EXPECT_EQ(pending.back().kind, 2);
+        EXPECT_EQ(pending.back().x, c.target);
+        EXPECT_EQ(s.seekPanelIdleTime, 0.0f);
+    }
+    // A second press before the request decays is ignored.
+    s.seekRequestPending = 0.0f;
+    state.displayTick = 1500;
+    EXPECT_TRUE(s.seekBy(200));
+    EXPECT_FALSE(s.seekBy(200));
+    s.seekRequestPending = 0.0f;
+    EXPECT_TRUE(s.seekBy(-200));
+    state.viewerKind = 0;
+}
+
+TEST_F(BattleScreenControlsTest, AGuideStepMarksTheControlItTeaches) {
+    BattleScreen& s = *manager->battleScreen;
+    struct Case {
+        int32_t endKind, index;
+        bool alternative;
+        int32_t target, kind;
+        const Sprite* parent;
+    };
+    const Case cases[] = {
+        {2, 1, false, 1, BattleScreen::kAttackHint, s.attackStickBase.get()},
+        {3, 2, false, 2, BattleScreen::kSuperHint, s.superStickBase.get()},
+        {3, 2, true, 2, BattleScreen::kAlternativeHint, s.superStickBase.get()},
+        {5, 0, false, 0, BattleScreen::kMoveHint, s.moveStickBase.get()},
+        {5, 1, false, 0, BattleScreen::kNoHint, nullptr}, // removed; the target stays
+        {0, 0, false, 0, BattleScreen::kNoHint, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.endKind << "/" << c.index);
+        s.showStepHint(c.endKind, c.alternative, c.index);
+        EXPECT_EQ(s.hintArrowTarget, c.target);
+        EXPECT_EQ(s.hintArrowKind, c.kind);
+        EXPECT_EQ(s.hintArrow != nullptr ? s.hintArrow->getParent() : nullptr, c.parent);
+    }
+    // A frame change keeps the mark on top of its stick.
+    s.showHintArrow(false, false);
+    Sprite other;
+    s.attackStickBase->addChild(&other);
+    s.setAttackStickFrame(1);
+    EXPECT_EQ(s.attackStickBase->getChildAt(s.attackStickBase->getNumChildren() - 1), s.hintArrow.get());
+    s.attackStickBase->removeChild(&other);
+    s.removeHintArrow();
+}
+
+// Layout editing: a control dragged with the finger takes its new place, the touch handling follows it
+// once it is let go, and finishing the editing saves the layout that the next battle screen restores.
+TEST_F(BattleScreenControlsTest, AControlDraggedInLayoutEditingIsSavedAndRestored) {
+    MemoryStore memory;
+    BattleScreen& s = *manager->battleScreen;
+    s.layoutStore = memory.store();
+    BattleControls& controls = manager->controls;
+    const ControlsFrame frame = manager->controlsFrame();
+    struct Drag {
+        ControlSlot slot;
+        float dx, dy;
+    };
+    const Drag drags[] = {{ControlSlot::kAttack, -100.0f, -50.0f}, {ControlSlot::kMove, 60.0f, -40.0f},
+                          {ControlSlot::kEmote, -30.0f, 80.0f}, {ControlSlot::kSuper, 5000.0f, 5000.0f}};
+    s.onButtonPressed(BattleScreen::kEditLayoutButton);
+    int32_t touch = 200;
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(static_cast<int32_t>(d.slot));
+        const ControlPlacement start = s.controlLayout.at(d.slot);
+        ++touch;
+        controls.touchBegan(touch, start.x, start.y, frame);
+        controls.touchMoved(touch, start.x + d.dx, start.y + d.dy);
+        s.updateControls(0.05f);
+        // Dragged off the screen, a control stays at its edge.
+        const float x = std::clamp(start.x + d.dx, 0.0f, s.usableWidth);
+        const float y = std::clamp(start.y + d.dy, 0.0f, s.usableHeight);
+        EXPECT_FLOAT_EQ(s.controlLayout.at(d.slot).x, x);
+        EXPECT_FLOAT_EQ(s.controlLayout.at(d.slot).y, y);
+        controls.touchEnded(touch, start.x + d.dx, start.y + d.dy, frame);
+        s.updateControls(0.05f);
+        EXPECT_FLOAT_EQ(s.controlLayout.at(d.slot).x, x); // stays where it was let go
+    }
+    EXPECT_FLOAT_EQ(controls.layout.attackStick[0], s.controlLayout.at(ControlSlot::kAttack).x);
+    EXPECT_FLOAT_EQ(controls.layout.moveStick[1], s.controlLayout.at(ControlSlot::kMove).y);
+    EXPECT_FLOAT_EQ(controls.layout.superStick[0], s.usableWidth);
+    s.onButtonPressed(BattleScreen::kFinishEditingButton);
+    const ControlLayoutState edited = s.controlLayout;
+    auto next = screen(memory.store());
+    ASSERT_TRUE(next->savedLayoutUsed);
+    for (int32_t i = 0; i < kControlSlotCount; ++i) {
+        EXPECT_NEAR(next->controlLayout.slots[i].x, edited.slots[i].x, 0.01f) << i;
+        EXPECT_NEAR(next->controlLayout.slots[i].y, edited.slots[i].y, 0.01f) << i;
+    }
+    // Outside editing the super knob shows only with a full meter.
+    s.superMeterFull = false;
+    s.updateControls(0.05f);
+    EXPECT_FALSE(s.superStickKnob->isVisible());
+}
+
+TEST(GuideStepStartTest, APlacedStepWaitsForTheOwnObjectToComeNear) {
+    GuideStep placed;
+    placed.startKind = 1;
+    placed.startPoint[0] = 1000;
+    placed.startPoint[1] = 2000;
+    placed.startRadius = 500;
+    placed.endKind = 2;
+    placed.opensAttack = true;
+    BattleGuide guide({placed});
+    std::vector<int32_t> started;
+    guide.stepStarted = [&](const GuideStep&, int32_t index) { started.push_back(index); };
+    ClientCharacterObject own;
+    struct Case {
+        int32_t x, y;
+        bool open;
+    };
+    // 300, 400 from the point is exactly 500 away; 302, 401 is 502.
+    for (const Case c : {Case{0, 0, false}, Case{1302, 2401, false}, Case{1300, 2400, true}}) {
+        own.x = c.x;
+        own.y = c.y;
+        guide.update(&own, 0.05f);
+        EXPECT_EQ(guide.isAttackOpen(), c.open) << c.x;
+    }
+    guide.update(nullptr, 0.05f);
+    EXPECT_EQ(started, std::vector<int32_t>{0}); // told once
+    guide.reportAction(2);
+    EXPECT_TRUE(guide.isDone());
+    EXPECT_EQ(BattleGuide::distanceTo(own, {1003, 2004}), 495);  // 297, 396 away
+    EXPECT_EQ(BattleGuide::distanceTo(own, {1003, 2005}), 494);  // 494.2: the root is rounded down
+}
+
+} // namespace
+} // namespace ql::test
