@@ -29,6 +29,25 @@ std::string httpEventSenderQuoted(const String& text) { return std::string(jsonQ
 
 } // namespace
 
+std::string percentEncode(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+                           byte == '-' || byte == '_' || byte == '.' || byte == '~';
+        if (plain) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        }
+    }
+    return out;
+}
+
 HttpEventSender* httpEventSender() { return httpEventSenderHolder().get(); }
 
 HttpEventSender& createHttpEventSender(std::unique_ptr<IHttpTransport> transport,
@@ -70,20 +89,30 @@ void HttpEventSender::setServiceAddresses(const String& first, const String& sec
 
 String HttpEventSender::serviceAddress() const { return addresses_[secondAddress ? 1 : 0]; }
 
+std::string HttpEventSender::requestUrl(bool second, const LongId& player, const String& name, int64_t unixSeconds) const {
+    const String base = addresses_[second ? 1 : 0];
+    if (base.isEmpty()) {
+        return std::string();
+    }
+    const int64_t id = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(player.getHigh())) << 32 |
+                                            static_cast<uint32_t>(player.getLow()));
+    const char joint = base.view().find('?') == std::string_view::npos ? '?' : '&';
+    const std::string encoded = percentEncode(name.view());
+    return std::string(String::format(event_page::kConfigFormat, base.c_str(), joint, encoded.c_str(),
+                                      static_cast<long long>(id), static_cast<long long>(unixSeconds))
+                           .view());
+}
+
 bool HttpEventSender::requestEvent(bool second, const LongId& player, const String& name, const String& parameter) {
     secondAddress = second;
     playerId = player;
     requestName = name;
     pageParameter = parameter;
-    const String base = serviceAddress();
-    if (base.isEmpty()) {
+    const std::string address = requestUrl(second, player, name, clock());
+    if (address.empty() || !isHttpsUrl(address) || http_->hasTask()) {
         return false;
     }
-    const int64_t id = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(player.getHigh())) << 32 |
-                                            static_cast<uint32_t>(player.getLow()));
-    const String address = String::format(event_page::kConfigFormat, base.c_str(), name.c_str(),
-                                          static_cast<long long>(id), static_cast<long long>(clock()));
-    return http_->get(std::string(address.view()), event_page::kMaxAnswerBytes, 0, [this](const HttpClient::Response& r) {
+    return http_->get(address, event_page::kMaxAnswerBytes, 0, [this](const HttpClient::Response& r) {
         if (r.status == HttpClient::kDone) {
             getResponseReceived(r.body.data(), r.body.size());
         }

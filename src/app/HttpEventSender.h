@@ -28,7 +28,8 @@ class ModeManager;
 
 namespace event_page {
 // The request for the configuration: the service address, the request name, the player and the time.
-inline constexpr const char kConfigFormat[] = "%s?request=%s&player=%lld&time=%lld";
+// (The service address keeps a query of its own: then the request joins it with '&'.)
+inline constexpr const char kConfigFormat[] = "%s%crequest=%s&player=%lld&time=%lld";
 // The page's address: the page address, the time and the page parameter.
 inline constexpr const char kPageFormat[] = "%s?time=%lld&param=%s";
 inline constexpr const char kReportPath[] = "/report";
@@ -79,8 +80,12 @@ public:
     // The two service addresses (https); the configuration and the reports go to the one the event
     // request chooses.
     void setServiceAddresses(const String& first, const String& second);
-    // The configuration request of the application core.
+    // The configuration request of the application core: one GET at a time, only to an https address;
+    // false when nothing was sent.
     bool requestEvent(bool secondAddress, const LongId& player, const String& requestName, const String& pageParameter);
+    // The address of that request at the given time (the name percent-encoded, so no text can change
+    // the host or add parameters); empty when the chosen service address is not set.
+    std::string requestUrl(bool secondAddress, const LongId& player, const String& requestName, int64_t unixSeconds) const;
     // The configuration answer (a JSON object): see the header comment; shown becomes false.
     void getResponseReceived(const uint8_t* bytes, size_t length);
     // Opens the page once per configuration when the name is the configured trigger.
@@ -144,6 +149,9 @@ private:
     bool placePending_ = false;
     int screenWidth_ = 0, screenHeight_ = 0;
 };
+
+// Percent-encodes every byte outside A-Z a-z 0-9 - _ . ~ (a query value).
+std::string percentEncode(std::string_view text);
 
 // The process-wide instance (null until made).
 HttpEventSender* httpEventSender();

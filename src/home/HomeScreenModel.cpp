@@ -116,8 +116,8 @@ int32_t tierLevelFor(const IndexedValueTable& tiers, int32_t points) {
     return home_wire::addSaturating(tiers.levelFor(7, 0, points), 1);
 }
 
-std::vector<GridCell> layoutRewardGrid(int mode, int count, float cellWidth, float cellHeight, float viewWidth) {
-    std::vector<GridCell> cells;
+std::vector<RewardGridCell> layoutRewardGrid(int mode, int count, float cellWidth, float cellHeight, float viewWidth) {
+    std::vector<RewardGridCell> cells;
     if (count <= 0 || count > 10000) {
         return cells;
     }
@@ -130,7 +130,7 @@ std::vector<GridCell> layoutRewardGrid(int mode, int count, float cellWidth, flo
     const float left = wide ? viewWidth / 2 - cellWidth / 2 * 5 : 0.0f;
     cells.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        GridCell cell;
+        RewardGridCell cell;
         cell.x = left + cellWidth * static_cast<float>(i % columns);
         cell.y = cellHeight / 2 + cellHeight * static_cast<float>(i / columns) + 15;
         if (wide) {

@@ -66,7 +66,7 @@ bool showNoticeIfConfig6Set(const HomeLogic& logic);
 int32_t tierLevelFor(const IndexedValueTable& tiers, int32_t points);
 
 // One cell of a reward grid: its centre, and in the wide mode a touch rectangle of one cell around it.
-struct GridCell {
+struct RewardGridCell {
     float x = 0;
     float y = 0;
     float touchLeft = 0, touchTop = 0, touchWidth = 0, touchHeight = 0; // all 0 without a rectangle
@@ -74,6 +74,6 @@ struct GridCell {
 // Mode 1 lays the items out in 6 columns centred on the view, each cell enlarged by 10 on each side
 // (cellWidth / cellHeight are the measured clip's); any other mode in one column at x 0. A count below 0
 // or above 10,000 gives no cells.
-std::vector<GridCell> layoutRewardGrid(int mode, int count, float cellWidth, float cellHeight, float viewWidth);
+std::vector<RewardGridCell> layoutRewardGrid(int mode, int count, float cellWidth, float cellHeight, float viewWidth);
 
 } // namespace ql

@@ -298,9 +298,9 @@ public:
 };
 
 // A timed effect of the owner object, on the holder's clock in whole milliseconds.
-class TimedEffect {
+class HolderTimedEffect {
 public:
-    virtual ~TimedEffect() = default;
+    virtual ~HolderTimedEffect() = default;
     // True when the effect has completed.
     virtual bool advanceMs(int milliseconds) = 0;
 };
@@ -323,7 +323,7 @@ public:
     virtual ~ModelHolder() = default;
     std::vector<std::unique_ptr<ModelView>> views;
     std::vector<ScreenAnchor> anchors;
-    std::vector<std::unique_ptr<TimedEffect>> timedEffects;
+    std::vector<std::unique_ptr<HolderTimedEffect>> timedEffects;
     std::array<std::vector<std::unique_ptr<HolderEffect>>, 2> effects;
     std::vector<std::unique_ptr<HolderImage>> images;
     // The projection of the anchors (the scene's view and projection); identity by default.

@@ -158,7 +158,7 @@ void EventProgressWidget::refresh(bool changed) {
             }
         }
     }
-    const EventEntry* own = playerEntry();
+    const EventProgressEntry* own = playerEntry();
     const int ownValue = own != nullptr ? std::max(0, own->value) : 0;
     const bool open = values_ && values_(kOpenValue) == 1;
     const bool ended = values_ && values_(kEndValue) < runningTime_;
@@ -168,7 +168,7 @@ void EventProgressWidget::refresh(bool changed) {
         if (clip != nullptr) {
             clip->setChildVisible(kActiveMark, false);
         }
-        const EventEntry& entry = event_.entries[static_cast<size_t>(i)];
+        const EventProgressEntry& entry = event_.entries[static_cast<size_t>(i)];
         if (!open) {
             setStatus(i, eventLocalized(kClosedKey), true);
         } else if (ended) {
@@ -240,8 +240,8 @@ ScalableWidget* EventProgressWidget::entryWidget(int index) const {
                                                                            : nullptr;
 }
 
-const EventEntry* EventProgressWidget::playerEntry() const {
-    for (const EventEntry& entry : event_.entries) {
+const EventProgressEntry* EventProgressWidget::playerEntry() const {
+    for (const EventProgressEntry& entry : event_.entries) {
         if (entry.playerId == playerId_ && playerId_ != 0) {
             return &entry;
         }
@@ -250,7 +250,7 @@ const EventEntry* EventProgressWidget::playerEntry() const {
 }
 
 int EventProgressWidget::nextGoal() const {
-    const EventEntry* own = playerEntry();
+    const EventProgressEntry* own = playerEntry();
     if (own == nullptr || own->state < 0 || static_cast<size_t>(own->state) >= event_.goals.size()) {
         return 0;
     }

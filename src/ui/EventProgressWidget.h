@@ -17,7 +17,7 @@ namespace ql {
 class MovieClip;
 class TextField;
 
-struct EventEntry {
+struct EventProgressEntry {
     int type = 0;      // -2, -3, -5 or another kind of entry
     int value = -1;    // negative: not active
     bool flag = false; // an active entry has its value set and this flag
@@ -32,7 +32,7 @@ struct EventData {
     std::vector<int> goals; // the goals of the first entry by state
     bool finished = false;
     String rewardKey; // the text key of the reward row the first entry names (empty: no such row)
-    std::vector<EventEntry> entries;
+    std::vector<EventProgressEntry> entries;
 };
 
 // "h:mm:ss" (negative spans count as 0).
@@ -82,7 +82,7 @@ public:
     // The widget showing entry i when the event has more than one entry (else null).
     ScalableWidget* entryWidget(int index) const;
     // The player's own entry (null when the event has none) and the goal after its state (0 when none).
-    const EventEntry* playerEntry() const;
+    const EventProgressEntry* playerEntry() const;
     int nextGoal() const;
 
 private:

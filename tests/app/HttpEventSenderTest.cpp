@@ -82,6 +82,44 @@ struct EventSenderFixture {
     std::vector<std::string> links;
 };
 
+TEST(HttpEventSenderTest, TheRequestAddressEncodesTheNameAndTheWholePlayerId) {
+    EventSenderFixture f;
+    f.sender->setServiceAddresses(String("https://a.invalid/e"), String("https://b.invalid/e?k=1"));
+    struct Case {
+        const char* what;
+        const char* name;
+        LongId player;
+        bool second;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"plain", "login", LongId(0, 5), false, "https://a.invalid/e?request=login&player=5&time=100"},
+        {"second address keeps its query", "x", LongId(1, 2), true,
+         "https://b.invalid/e?k=1&request=x&player=4294967298&time=100"},
+        {"name cannot add parameters or change the host", "a b&c=d/@evil#", LongId(0, -1), false,
+         "https://a.invalid/e?request=a%20b%26c%3Dd%2F%40evil%23&player=4294967295&time=100"},
+        {"negative high", "n", LongId(-1, -1), false, "https://a.invalid/e?request=n&player=-1&time=100"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(f.sender->requestUrl(c.second, c.player, String(c.name), 100), c.url) << c.what;
+    }
+}
+
+TEST(HttpEventSenderTest, AsksForOneConfigurationAtATimeAndOnlyOverHttps) {
+    EventSenderFixture f;
+    f.sender->setServiceAddresses(String("https://events.invalid/config"), String("http://plain.invalid/config"));
+    EXPECT_FALSE(f.sender->requestEvent(true, LongId(0, 1), String("ev"), String("p"))); // not https: nothing sent
+    EXPECT_TRUE(f.log->urls.empty());
+    f.sender->setServiceAddresses(String(), String());
+    EXPECT_FALSE(f.sender->requestEvent(false, LongId(0, 1), String("ev"), String("p"))); // no address
+    f.sender->setServiceAddresses(String("https://events.invalid/config"), String());
+    ASSERT_TRUE(f.sender->requestEvent(false, LongId(0, 1), String("ev"), String("p")));
+    EXPECT_FALSE(f.sender->requestEvent(false, LongId(0, 2), String("ev"), String("p"))); // the first still runs
+    f.frames(3);
+    ASSERT_EQ(f.log->urls.size(), 1u);
+    EXPECT_EQ(f.log->urls[0], "https://events.invalid/config?request=ev&player=1&time=1700000000");
+}
+
 TEST(HttpEventSenderTest, TheConfigurationFillsThePageOnlyFromAJsonObject) {
     EventSenderFixture f;
     ASSERT_TRUE(f.sender->requestEvent(true, LongId(2, 5), String("spring"), String("p1")));

@@ -1409,7 +1409,7 @@ TEST_F(ClientCommandsTest, TheContextKnowsItsLogicAndTheModelValue37) {
 
 TEST_F(ClientCommandsTest, RewardGridLayout) {
     // Mode 1: cells of 40 x 30 grow to 50 x 40; six columns from x = 300 - 25 x 5 = 175.
-    const std::vector<GridCell> wide = layoutRewardGrid(1, 8, 40, 30, 600);
+    const std::vector<RewardGridCell> wide = layoutRewardGrid(1, 8, 40, 30, 600);
     ASSERT_EQ(wide.size(), 8u);
     EXPECT_FLOAT_EQ(wide[0].x, 175);
     EXPECT_FLOAT_EQ(wide[0].y, 20 + 15);
@@ -1419,7 +1419,7 @@ TEST_F(ClientCommandsTest, RewardGridLayout) {
     EXPECT_FLOAT_EQ(wide[6].touchLeft, 150);
     EXPECT_FLOAT_EQ(wide[6].touchWidth, 50);
     EXPECT_FLOAT_EQ(wide[6].touchHeight, 40);
-    const std::vector<GridCell> column = layoutRewardGrid(0, 3, 40, 30, 600);
+    const std::vector<RewardGridCell> column = layoutRewardGrid(0, 3, 40, 30, 600);
     ASSERT_EQ(column.size(), 3u);
     EXPECT_FLOAT_EQ(column[2].x, 0);
     EXPECT_FLOAT_EQ(column[2].y, 15 + 60 + 15);

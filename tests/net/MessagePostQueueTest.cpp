@@ -12,7 +12,6 @@
 #include "LoopbackHttpsServer.h"
 #include "net/CatalogueMessage.h"
 #include "net/FrameCodec.h"
-#include "net/HttpEventSender.h"
 #include "net/ServerConnection.h"
 #include "port/http/HttpTransport.h"
 #include "port/http/RecordingHttpTransport.h"
@@ -142,54 +141,6 @@ TEST(MessagePostQueueTest, AnAnswerAfterTheQueueIsGoneIsHarmless) {
         ASSERT_TRUE(queue.enqueue(codeMessage(1)));
     }
     EXPECT_EQ(completions.run(), 1); // the cancelled post's completion finds no queue
-}
-
-struct EventUrlCase {
-    const char* what;
-    const char* name;
-    LongId account;
-    bool second;
-    const char* url;
-};
-
-TEST(HttpEventSenderTest, TheRequestAddressEncodesTheNameAndTheWholeAccountId) {
-    HttpEventSender sender(std::make_unique<HttpClient>([](std::function<void()>) {},
-                                                        std::make_unique<RecordingHttpTransport>()),
-                           "https://a.invalid/e", "https://b.invalid/e?k=1");
-    const EventUrlCase cases[] = {
-        {"plain", "login", LongId(0, 5), false, "https://a.invalid/e?event=login&account=5&time=100"},
-        {"second base keeps its query", "x", LongId(1, 2), true,
-         "https://b.invalid/e?k=1&event=x&account=4294967298&time=100"},
-        {"name cannot add parameters or change the host", "a b&c=d/@evil#", LongId(0, -1), false,
-         "https://a.invalid/e?event=a%20b%26c%3Dd%2F%40evil%23&account=4294967295&time=100"},
-        {"negative high", "n", LongId(-1, -1), false, "https://a.invalid/e?event=n&account=-1&time=100"},
-    };
-    for (const EventUrlCase& c : cases) {
-        EXPECT_EQ(sender.requestUrl(c.account, c.name, c.second, 100), c.url) << c.what;
-    }
-}
-
-TEST(HttpEventSenderTest, SendsOneGetAtATimeAndOnlyToHttps) {
-    auto log = std::make_shared<RecordingHttpLog>();
-    Completions completions;
-    HttpEventSender sender(std::make_unique<HttpClient>(completions.poster(),
-                                                        std::make_unique<RecordingHttpTransport>(log)),
-                           "https://a.invalid/e", "http://plain.invalid/e");
-    int answered = 0;
-    sender.setListener([&](const HttpClient::Response& r) { answered += r.status == HttpClient::kDone ? 1 : 0; });
-    EXPECT_FALSE(sender.send(LongId(0, 1), "ev", "extra", true)); // not https: nothing sent
-    EXPECT_TRUE(log->startedUrls().empty());
-    EXPECT_TRUE(sender.usesSecondBase());
-    ASSERT_TRUE(sender.send(LongId(0, 1), "ev", "extra", false));
-    EXPECT_FALSE(sender.send(LongId(0, 2), "ev", "extra", false)); // the first is still running
-    ASSERT_EQ(log->startedUrls().size(), 1u);
-    RecordingHttpTransport* transport = log->transports().front();
-    EXPECT_FALSE(transport->request().post);
-    EXPECT_EQ(transport->request().url.rfind("https://a.invalid/e?event=ev&account=1&time=", 0), 0u);
-    transport->respond(200, "ok");
-    completions.run();
-    EXPECT_EQ(answered, 1);
-    EXPECT_STREQ(sender.secondText().c_str(), "extra");
 }
 
 } // namespace

@@ -88,7 +88,7 @@ private:
     int* seen_;
 };
 
-class TimedCounter final : public TimedEffect {
+class TimedCounter final : public HolderTimedEffect {
 public:
     explicit TimedCounter(int untilMs, std::vector<int>* steps) : until_(untilMs), steps_(steps) {}
     bool advanceMs(int ms) override {

@@ -18,7 +18,7 @@ struct Home {
     }
 };
 
-EventData event(std::vector<EventEntry> entries, bool finished = false) {
+EventData event(std::vector<EventProgressEntry> entries, bool finished = false) {
     EventData data;
     data.arrivedAt = 10.0;
     data.timeValue = 3600;
@@ -48,7 +48,7 @@ TEST(EventProgressWidget, StatusesFollowTheHomeValuesAndTheEntries) {
         const char* what;
         int open;
         int end;
-        EventEntry entry;
+        EventProgressEntry entry;
         bool finished;
         bool changed;
         const char* status; // empty: hidden
