@@ -96,9 +96,10 @@ TEST(ModelResource, ShaderKeysFollowFeaturesAndTextures) {
     };
     const Case cases[] = {
         {0, "", "model"},
-        {ModelMaterialFeature::kBaseTexture, "a.png", "model#define BASE\n#define BASE_TEXTURE\n"},
-        {ModelMaterialFeature::kBaseTexture | ModelMaterialFeature::kVertexColour, "", "model#define BASE\n#define BASE_VERTEX_COLOUR\n"},
-        {ModelMaterialFeature::kTint | ModelMaterialFeature::kFog, "", "model#define TINT\n#define FOG\n"},
+        {ModelMaterialFeature::kBaseTexture, "a.png", "model#define BASE 302\n#define BASE_TEXTURE 303\n"},
+        {ModelMaterialFeature::kBaseTexture | ModelMaterialFeature::kVertexColour, "",
+         "model#define BASE 302\n#define BASE_VERTEX_COLOUR 304\n"},
+        {ModelMaterialFeature::kTint | ModelMaterialFeature::kFog, "", "model#define TINT 301\n#define FOG 326\n"},
     };
     for (const Case& c : cases) {
         material.setFlags(c.flags);
