@@ -441,7 +441,8 @@ String importedModelShaderName(const String& kindPath) {
     return String::fromBytes(shader.data(), static_cast<int>(shader.size()), -1);
 }
 
-std::unique_ptr<ModelMaterial> asModelMaterial(std::unique_ptr<EngineMaterial> material, ModelResource* resource) {
+std::unique_ptr<ModelMaterial> asModelMaterial(std::unique_ptr<EngineMaterial> material, ModelResource* resource,
+                                               const std::string& tableName) {
     if (material == nullptr) {
         return nullptr;
     }
@@ -453,6 +454,9 @@ std::unique_ptr<ModelMaterial> asModelMaterial(std::unique_ptr<EngineMaterial> m
         model = makeModelMaterial(resource);
         static_cast<EngineMaterial&>(*model) = *material;
         model->owner = resource;
+    }
+    if (model->name.isEmpty() && !tableName.empty()) {
+        model->name = String::fromBytes(tableName.data(), static_cast<int>(tableName.size()), -1);
     }
     // A described material's shader is its kind: the shader keys are made of its name.
     if (model->shaderName.isEmpty() && !model->kindPath.isEmpty()) {

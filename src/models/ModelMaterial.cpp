@@ -86,7 +86,10 @@ const String& ModelMaterial::texture(int slot) const {
 
 bool ModelMaterial::needsSorting() const {
     if (sortOverride == 0) {
-        return renderMode() != 4;
+        // The blended modes whose triangles are drawn back to front; 1 (blend over the opaque pass's
+        // depth), 4 (opaque), 6 and 7 are not sorted.
+        const int32_t mode = renderMode();
+        return mode == 0 || mode == 2 || mode == 3 || mode == 5;
     }
     return sortOverride == 1;
 }

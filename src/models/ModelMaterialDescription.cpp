@@ -41,7 +41,8 @@ std::unique_ptr<ModelMaterial> buildDescribedMaterial(ModelResource* resource, c
         return nullptr;
     }
     std::unique_ptr<ModelMaterial> material =
-        asModelMaterial(buildModelMaterial(resource, textures, record, directory, texturePaths, modelName), resource);
+        asModelMaterial(buildModelMaterial(resource, textures, record, directory, texturePaths, modelName), resource,
+                        materialName);
     if (material == nullptr) {
         problem.clear(); // read, but it describes no material (the builder reported a member of the wrong kind)
         return nullptr;

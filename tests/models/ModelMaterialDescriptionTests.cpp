@@ -126,6 +126,44 @@ TEST(ModelMaterialDescription, DamagedOrEmptyDocumentsGiveNoMaterial) {
     }
 }
 
+TEST(ModelMaterialDescription, SmallDescriptionsFillNameFlagsAndColours) {
+    struct Case {
+        const char* json;
+        const char* name;
+        uint32_t flags;
+        uint32_t colour1;
+        int32_t mode;
+    };
+    const Case cases[] = {
+        // No name in the description: the file's material name stays.
+        {R"({"QL_engine_material": {"parameters": {}}})", "table", 0x2, 0, 4},
+        {R"({"QL_engine_material": {"name": "", "parameters": {}}})", "table", 0x2, 0, 4},
+        {R"({"QL_engine_material": {"name": "own", "parameters": {}}})", "own", 0x2, 0, 4},
+        {R"({"QL_engine_material": {"features": ["skinned", "vertexAO"], "parameters": {}}})", "table", 0x83, 0, 4},
+        {R"({"QL_engine_material": {"features": ["sparkle"], "parameters": {}}})", "table", 0x2, 0, 4},
+        {R"({"QL_engine_material": {"parameters": {"diffuse": [1, 0, 0, 1]}}})", "table", 0x2, 0xFFFF0000u, 4},
+        {R"({"QL_engine_material": {"blendMode": 1, "parameters": {}}})", "table", 0x2, 0, 1},
+        {R"({"QL_engine_material": {"blendMode": "premultiplied", "parameters": {}}})", "table", 0x2, 0, 5},
+        {R"({"QL_engine_material": {"blendMode": "glow", "parameters": {}}})", "table", 0x2, 0, 4},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bytes = descriptionBytes(c.json);
+        std::set<std::string> paths;
+        std::string problem;
+        std::unique_ptr<ModelMaterial> material;
+        test::errorsDuring([&] {
+            material = buildDescribedMaterial(nullptr, bytes.data(), bytes.size(), "table", descriptionTextures(),
+                                              "models/", "ship.qlm", paths, problem);
+        });
+        ASSERT_NE(material, nullptr) << c.json << ": " << problem;
+        EXPECT_EQ(material->name, c.name) << c.json;
+        EXPECT_EQ(material->featureFlags(), c.flags) << c.json;
+        EXPECT_EQ(material->colour1, c.colour1) << c.json;
+        EXPECT_EQ(material->renderMode(), c.mode) << c.json;
+        EXPECT_EQ(material->shaderName, "standard") << c.json;
+    }
+}
+
 TEST(ModelMaterialDescription, FeatureNamesCarryTheirDefineNumbers) {
     const std::pair<const char*, int> cases[] = {
         {"skinned", 301}, {"culling", 302}, {"vertexAO", 306}, {"shadows", 309}, {"depthOff", 310},
