@@ -77,7 +77,7 @@ public:
     uint32_t color1 = 0;
     std::array<float, 4> textureParams{1.0f, 1.0f, 0.0f, 0.0f};
     std::array<float, 4> params{};
-    int32_t passMask = 1;
+    int32_t passMask = -1; // the draw-list passes that may draw the material (every one)
     uint32_t options = 0; // bit 2: draw with the program's second variant
     ModelResource* owner = nullptr;
     // The loaded textures of the slots (empty until loadModelMaterialTextures or the caller fills them).
