@@ -34,7 +34,8 @@ void modelFileTextureRecords(const modelfile::Gltf& root, GltfDocument& document
 std::unique_ptr<ModelMaterial> buildDescribedMaterial(ModelResource* resource, const uint8_t* description, size_t size,
                                                       const std::string& materialName, const GltfDocument& textures,
                                                       const std::string& directory, const std::string& modelName,
-                                                      std::set<std::string>& texturePaths, std::string& problem) {
+                                                      std::set<std::string>& texturePaths, std::string& problem,
+                                                      const ql3dContext* device) {
     GltfMaterial record;
     record.name = materialName;
     if (!gltfMaterialFromDescription(description, size, record, problem)) {
@@ -47,13 +48,13 @@ std::unique_ptr<ModelMaterial> buildDescribedMaterial(ModelResource* resource, c
         problem.clear(); // read, but it describes no material (the builder reported a member of the wrong kind)
         return nullptr;
     }
-    material->buildShaderKeys();
+    material->buildShaderKeys(device);
     return material;
 }
 
 std::shared_ptr<ModelMaterial> buildRuntimeMaterial(const modelfile::Gltf& root, int32_t index,
                                                     const std::string& directory, const std::string& modelName,
-                                                    std::string& problem) {
+                                                    std::string& problem, const ql3dContext* device) {
     if (index < 0 || root.materials() == nullptr || static_cast<uint32_t>(index) >= root.materials()->size()) {
         problem = "material " + std::to_string(index) + " does not exist";
         return nullptr;
@@ -69,7 +70,7 @@ std::shared_ptr<ModelMaterial> buildRuntimeMaterial(const modelfile::Gltf& root,
     std::set<std::string> texturePaths;
     std::unique_ptr<ModelMaterial> material =
         buildDescribedMaterial(nullptr, table->extensions()->data(), table->extensions()->size(), name, textures,
-                               directory, modelName, texturePaths, problem);
+                               directory, modelName, texturePaths, problem, device);
     if (material == nullptr) {
         problem = "material '" + name + "': " +
                   (problem.empty() ? std::string("the description has no parameters or a member of the wrong kind") : problem);

@@ -20,6 +20,7 @@ namespace ql {
 
 class ModelMaterial;
 class ModelResource;
+class ql3dContext;
 
 // The id of a description feature name: the define number of its feature bit (301 "skinned", 302
 // "culling", ...); 0 for an unknown name and for "envMapped", whose defines carry no number.
@@ -29,7 +30,8 @@ int modelFeatureId(const String& name);
 void modelFileTextureRecords(const modelfile::Gltf& root, GltfDocument& document);
 
 // The material of a description document: read once (verified FlexBuffers, nesting limited), then built by
-// the glTF material builder; its shader name is the description's shader and its shader keys are made.
+// the glTF material builder; its shader name is the description's shader and its shader keys are made
+// (for `device`'s features when one is given).
 // Null with a problem text for damaged bytes or a document that is no map; null with an empty problem for
 // a missing or empty description, a description without parameters (the importer's default material
 // stands in) or members of the wrong kinds (reported by the builder). Resolved texture paths are added to
@@ -37,13 +39,14 @@ void modelFileTextureRecords(const modelfile::Gltf& root, GltfDocument& document
 std::unique_ptr<ModelMaterial> buildDescribedMaterial(ModelResource* resource, const uint8_t* description, size_t size,
                                                       const std::string& materialName, const GltfDocument& textures,
                                                       const std::string& directory, const std::string& modelName,
-                                                      std::set<std::string>& texturePaths, std::string& problem);
+                                                      std::set<std::string>& texturePaths, std::string& problem,
+                                                      const ql3dContext* device = nullptr);
 
 // The run-time model builder's material for material table `index` of the file (no owning resource).
 // Null with a problem for an index outside the tables, a table without description, or what
 // buildDescribedMaterial refuses.
 std::shared_ptr<ModelMaterial> buildRuntimeMaterial(const modelfile::Gltf& root, int32_t index,
                                                     const std::string& directory, const std::string& modelName,
-                                                    std::string& problem);
+                                                    std::string& problem, const ql3dContext* device = nullptr);
 
 } // namespace ql

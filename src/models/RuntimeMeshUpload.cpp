@@ -326,7 +326,8 @@ bool buildNodeMesh(const MeshBuildContext& c, std::string& problem) {
             tried[static_cast<size_t>(index)] = true;
             std::string materialProblem;
             made[static_cast<size_t>(index)] = buildRuntimeMaterial(root, index, std::string(directory.view()),
-                                                                    std::string(c.model->name.view()), materialProblem);
+                                                                    std::string(c.model->name.view()), materialProblem,
+                                                                    c.device.get());
             if (!made[static_cast<size_t>(index)])
                 debugLog(String("model '") + c.model->name + "': " + String(materialProblem.c_str()));
         }

@@ -7,6 +7,7 @@
 #include "models/ModelImporter.h"
 #include "models/ModelResource.h"
 #include "models/VariantModelMaterial.h"
+#include "render/device/null/NullContext.h"
 
 namespace ql {
 namespace {
@@ -56,10 +57,14 @@ TEST(ModelMaterialDefines, FeatureBitsAndFilledSlotsWriteTheirNumbersInOrder) {
         for (const auto& [slot, path] : c.textures) material.texture(slot) = path;
         EXPECT_EQ(defineNumbersOf(material.shaderDefines()), c.numbers) << std::hex << c.flags;
     }
-    // Bit 10 writes a define without a number (its second one needs the device's feature 3).
+    // Bit 10 writes a define without a number, and a second one when the device reports feature 3.
     ModelMaterial environment;
     environment.setFlags(ModelMaterialFeature::kEnvironment);
     EXPECT_EQ(environment.shaderDefines(), "#define ENVIRONMENT\n");
+    std::shared_ptr<NullContext> device = std::static_pointer_cast<NullContext>(createNullContext());
+    EXPECT_EQ(environment.shaderDefines(device.get()), "#define ENVIRONMENT\n");
+    device->setFeatureSupported(3, true);
+    EXPECT_EQ(environment.shaderDefines(device.get()), "#define ENVIRONMENT\n#define ENVIRONMENT_LOD\n");
     EXPECT_EQ(modelFeatureDefineNumber(ModelMaterialFeature::kVertexColour), 304);
     EXPECT_EQ(modelFeatureDefineNumber(ModelMaterialFeature::kGpuSkinning), 0);
 }
