@@ -603,6 +603,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     long long plinthHits = 0;
     int plinthEffectVariants = 0, plinthEffectReplays = 0; // the recorded effect plinth
     std::string modelMaterialName; // the sample model's material bound through its parameters
+    int stageRuntimeMaterials = 0; // the run-time character's primitives with a described material
+    std::string stageRuntimeMaterialKey; // the shader key of the last of them
     int modelTextureMask = -1, modelTexturesLoaded = 0;
     int stageGpuPrimitives = 0; // the run-time model's primitives uploaded as device meshes
     int stageModelLinks = 0;    // links between the stage's run-time models
@@ -1208,6 +1210,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     for (const auto& entry : built->meshes) {
                         for (const ql::MeshPrimitiveRecord& record : *entry->instance->geometry)
                             stageGpuPrimitives += record.deviceMesh ? 1 : 0;
+                        for (const std::shared_ptr<ql::ModelMaterial>& material : entry->instance->materials) {
+                            if (!material) continue;
+                            ++stageRuntimeMaterials;
+                            stageRuntimeMaterialKey = std::string(material->shaderKey.view());
+                        }
                     }
                 }
                 if (built && built->animation) {
@@ -2136,6 +2143,14 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         "model link(s) to the prop)",
                         stageClipNodes, stageClipNodes == 1 ? "" : "s", stageGpuPrimitives, static_cast<double>(stageModelHeight),
                         stageModelLinks);
+        }
+        if (stageRuntimeMaterials > 0) {
+            // The shader key on one line: its defines joined by '|'.
+            std::string key = stageRuntimeMaterialKey;
+            while (!key.empty() && key.back() == '\n') key.pop_back();
+            for (char& ch : key) ch = ch == '\n' ? '|' : ch;
+            std::printf(", its run-time primitives drawing with %d material(s) built from their descriptions (shader key '%s')",
+                        stageRuntimeMaterials, key.c_str());
         }
         if (modelTextureMask >= 0) {
             std::printf(", its material '%s' bound through its parameters (texture mask 0x%x, %d texture(s) loaded)",

@@ -1,5 +1,6 @@
 // The headless game client: loads the bundled content, connects to the game server, logs in and runs the
 // home. With a data option it loads, checks or reads game data instead and stops.
+#include "models/VariantModelMaterial.h"
 #include "assets/DeviceTextureDecoder.h"
 #include "assets/MemoryBlobRegistry.h"
 #include "stream/SignedStream.h"
@@ -334,6 +335,8 @@ int loadData(const std::string& dataDir, bool explicitlyChosen, const std::strin
 } // namespace
 
 int main(int argc, char** argv) {
+    // Every model material the importers make is the game's variant material.
+    ql::installVariantModelMaterials(true);
     std::string contentDir;
     std::string dataDir;
     std::string checkDir;

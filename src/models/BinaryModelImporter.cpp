@@ -6,6 +6,7 @@
 #include "json/gltf/GltfLoader.h"
 #include "models/GltfModelImporter.h"
 #include "models/ModelImporter.h"
+#include "models/ModelMaterialDescription.h"
 #include "models/ModelObjectFactory.h"
 #include "models/SceneFileReader.h"
 #include "stream/OpenStream.h"
@@ -116,22 +117,6 @@ const float* binaryModelFloats(const flatbuffers::Vector<float>* vector, uint32_
     return vector != nullptr && vector->size() >= needed ? vector->data() : nullptr;
 }
 
-// The glTF records the shared material builder reads: textures and images.
-void binaryModelTextureRecords(const modelfile::Gltf& root, GltfDocument& document) {
-    for (uint32_t i = 0; i < binaryModelCount(root.images()); ++i) {
-        GltfImage image;
-        if (const flatbuffers::String* uri = root.images()->Get(i)->uri()) {
-            image.uri.assign(uri->c_str(), uri->size());
-        }
-        document.images.push_back(std::move(image));
-    }
-    for (uint32_t i = 0; i < binaryModelCount(root.textures()); ++i) {
-        GltfTexture texture;
-        texture.source = root.textures()->Get(i)->source();
-        document.textures.push_back(std::move(texture));
-    }
-}
-
 } // namespace
 
 bool checkModelFileIndices(const modelfile::Gltf& root, std::string& problem) {
@@ -198,7 +183,7 @@ ImportResult ModelImporter::importBytes(const uint8_t* bytes, uint64_t size, con
     // Materials.
     std::set<std::string> texturePaths;
     GltfDocument textureRecords;
-    binaryModelTextureRecords(root, textureRecords);
+    modelFileTextureRecords(root, textureRecords);
     for (uint32_t i = 0; i < binaryModelCount(root.materials()); ++i) {
         const modelfile::Material& table = *root.materials()->Get(i);
         const String name = binaryModelString(table.name());
@@ -207,15 +192,12 @@ ImportResult ModelImporter::importBytes(const uint8_t* bytes, uint64_t size, con
             material = materialSource->findMaterial(resource, name);
         }
         if (material == nullptr && table.extensions() != nullptr) {
-            GltfMaterial record;
-            record.name = std::string(name.view());
             std::string descriptionProblem;
-            if (gltfMaterialFromDescription(table.extensions()->data(), table.extensions()->size(), record, descriptionProblem)) {
-                material = asModelMaterial(buildModelMaterial(&resource, textureRecords, record, std::string(directory.view()),
-                                                              texturePaths, modelName),
-                                           &resource);
-            } else {
-                warningLog(binaryModelText(modelName + ": material '" + record.name + "': " + descriptionProblem).c_str());
+            material = buildDescribedMaterial(&resource, table.extensions()->data(), table.extensions()->size(),
+                                              std::string(name.view()), textureRecords, std::string(directory.view()),
+                                              modelName, texturePaths, descriptionProblem);
+            if (material == nullptr && !descriptionProblem.empty()) {
+                warningLog(binaryModelText(modelName + ": material '" + std::string(name.view()) + "': " + descriptionProblem).c_str());
             }
         }
         if (material == nullptr) {

@@ -110,7 +110,7 @@ ImportResult importGltfModel(const uint8_t* bytes, uint64_t size, const String& 
         if (material == nullptr) {
             material = asModelMaterial(buildModelMaterial(&resource, document, record, std::string(directory.view()),
                                                           texturePaths, modelName),
-                                       &resource);
+                                       &resource, record.name);
         }
         if (material == nullptr) {
             const std::string texture = textureUriForIndex(record.pbrMetallicRoughness.baseColorTexture.index, document,

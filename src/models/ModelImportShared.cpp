@@ -7,6 +7,7 @@
 #include "json/FlexBufferJson.h"
 #include "json/JsonFormatter.h"
 #include "json/gltf/GltfJson.h"
+#include "json/gltf/GltfTexts.h"
 #include "models/ModelImporter.h"
 #include "models/ModelObjectFactory.h"
 #include "models/TransformDecomposition.h"
@@ -370,7 +371,7 @@ std::vector<float> modelKeyValues(const AccessorView& view, int32_t path, size_t
 }
 
 void addImportedMaterial(ModelResource& resource, std::unique_ptr<ModelMaterial> material) {
-    material->updateShaderKey();
+    material->buildShaderKeys();
     material->sortOverride = 0;
     resource.addMaterial(std::move(material));
 }
@@ -428,18 +429,40 @@ void linkModelParents(ModelResource& resource, const NodePartMap& parts, const s
     }
 }
 
-std::unique_ptr<ModelMaterial> asModelMaterial(std::unique_ptr<EngineMaterial> material, ModelResource* resource) {
+// The shader name of a kind path "shaders/<shader>.shader" (the path itself when it has another form).
+String importedModelShaderName(const String& kindPath) {
+    std::string shader(kindPath.view());
+    const std::string prefix = gltf_texts::kMaterialKindPathPrefix;
+    const std::string suffix = gltf_texts::kMaterialKindPathSuffix;
+    if (shader.size() >= prefix.size() + suffix.size() && shader.compare(0, prefix.size(), prefix) == 0 &&
+        shader.compare(shader.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        shader = shader.substr(prefix.size(), shader.size() - prefix.size() - suffix.size());
+    }
+    return String::fromBytes(shader.data(), static_cast<int>(shader.size()), -1);
+}
+
+std::unique_ptr<ModelMaterial> asModelMaterial(std::unique_ptr<EngineMaterial> material, ModelResource* resource,
+                                               const std::string& tableName) {
     if (material == nullptr) {
         return nullptr;
     }
-    if (auto* model = dynamic_cast<ModelMaterial*>(material.get())) {
+    std::unique_ptr<ModelMaterial> model;
+    if (auto* made = dynamic_cast<ModelMaterial*>(material.get())) {
         material.release();
-        return std::unique_ptr<ModelMaterial>(model);
+        model.reset(made);
+    } else {
+        model = makeModelMaterial(resource);
+        static_cast<EngineMaterial&>(*model) = *material;
+        model->owner = resource;
     }
-    auto copy = std::make_unique<ModelMaterial>(resource);
-    static_cast<EngineMaterial&>(*copy) = *material;
-    copy->owner = resource;
-    return copy;
+    if (model->name.isEmpty() && !tableName.empty()) {
+        model->name = String::fromBytes(tableName.data(), static_cast<int>(tableName.size()), -1);
+    }
+    // A described material's shader is its kind: the shader keys are made of its name.
+    if (model->shaderName.isEmpty() && !model->kindPath.isEmpty()) {
+        model->shaderName = importedModelShaderName(model->kindPath);
+    }
+    return model;
 }
 
 std::unique_ptr<ModelMaterial> makeDefaultModelMaterial(ModelResource& resource, const String& name, const String& texture0) {

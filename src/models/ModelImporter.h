@@ -107,8 +107,10 @@ ImportResult finishModelImport(ModelResource& resource, int32_t frameRate, float
 // Sets each part's parent from the children lists of the nodes, through the node → part map.
 void linkModelParents(ModelResource& resource, const NodePartMap& parts, const std::vector<std::vector<int32_t>>& children);
 
-// The model material of what a builder made (an EngineMaterial that is no ModelMaterial is copied into one).
-std::unique_ptr<ModelMaterial> asModelMaterial(std::unique_ptr<EngineMaterial> material, ModelResource* resource);
+// The model material of what a builder made (an EngineMaterial that is no ModelMaterial is copied into one);
+// a material whose description gives no name keeps `tableName`, the name of the file's material.
+std::unique_ptr<ModelMaterial> asModelMaterial(std::unique_ptr<EngineMaterial> material, ModelResource* resource,
+                                               const std::string& tableName = std::string());
 
 // The importers' default material when the file's material has no description.
 std::unique_ptr<ModelMaterial> makeDefaultModelMaterial(ModelResource& resource, const String& name, const String& texture0);

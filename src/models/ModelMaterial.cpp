@@ -1,40 +1,63 @@
 #include "models/ModelMaterial.h"
 
 #include "render/DrawList.h"
+#include "render/device/ql3dContext.h"
 #include "render/RenderToolkit.h"
 
 namespace ql {
 
 namespace {
 
-// The feature defines in the order they are written.
+// The feature defines in the order they are written, each with its number.
 struct ModelMaterialDefine {
     uint32_t bit;
     const char* text;
+    int number;
 };
 
 constexpr ModelMaterialDefine kModelMaterialDefines[] = {
-    {ModelMaterialFeature::kTint, "TINT"},
-    {ModelMaterialFeature::kBaseTexture, "BASE"},
-    {ModelMaterialFeature::kSecondTexture, "SECOND"},
-    {ModelMaterialFeature::kNormalMap, "NORMAL_MAP"},
-    {ModelMaterialFeature::kSpecularMap, "SPECULAR"},
-    {ModelMaterialFeature::kEmissiveMap, "EMISSIVE"},
-    {ModelMaterialFeature::kReflection, "REFLECTION"},
-    {ModelMaterialFeature::kDetail, "DETAIL"},
-    {ModelMaterialFeature::kAlphaTest, "ALPHA_TEST"},
-    {ModelMaterialFeature::kSkinned, "SKINNED"},
-    {ModelMaterialFeature::kShadowReceiver, "SHADOWS"},
-    {ModelMaterialFeature::kFog, "FOG"},
+    {ModelMaterialFeature::kTint, "TINT", 301},
+    {ModelMaterialFeature::kBaseTexture, "BASE", 302},
+    {ModelMaterialFeature::kSecondTexture, "SECOND", 306},
+    {ModelMaterialFeature::kNormalMap, "NORMAL_MAP", 309},
+    {ModelMaterialFeature::kSpecularMap, "SPECULAR", 310},
+    {ModelMaterialFeature::kEmissiveMap, "EMISSIVE", 313},
+    {ModelMaterialFeature::kReflection, "REFLECTION", 316},
+    {ModelMaterialFeature::kDetail, "DETAIL", 319},
+    {ModelMaterialFeature::kAlphaTest, "ALPHA_TEST", 323},
+    {ModelMaterialFeature::kSkinned, "SKINNED", 324},
+    {ModelMaterialFeature::kShadowReceiver, "SHADOWS", 325},
+    {ModelMaterialFeature::kFog, "FOG", 326},
+    {ModelMaterialFeature::kEnvironment, "ENVIRONMENT", 0},
+    {ModelMaterialFeature::kGloss, "GLOSS", 327},
+    {ModelMaterialFeature::kParameters, "PARAMETERS", 328},
+    {ModelMaterialFeature::kRim, "RIM", 329},
+    {ModelMaterialFeature::kHdr, "HDR", 330},
 };
 
-void appendModelDefine(std::string& text, const char* define) {
-    text += "#define ";
-    text += define;
-    text += '\n';
+} // namespace
+
+int modelFeatureDefineNumber(uint32_t bit) {
+    if (bit == ModelMaterialFeature::kVertexColour) {
+        return 304; // the base colour from the vertices
+    }
+    for (const ModelMaterialDefine& define : kModelMaterialDefines) {
+        if (define.bit == bit) {
+            return define.number;
+        }
+    }
+    return 0;
 }
 
-} // namespace
+void appendModelDefine(std::string& text, const char* define, int number) {
+    text += "#define ";
+    text += define;
+    if (number != 0) {
+        text += ' ';
+        text += std::to_string(number);
+    }
+    text += '\n';
+}
 
 ModelMaterial::ModelMaterial(ModelResource* resource) : EngineMaterial(resource), owner(resource) {
     scalar1 = 1.0f;
@@ -63,43 +86,72 @@ const String& ModelMaterial::texture(int slot) const {
 
 bool ModelMaterial::needsSorting() const {
     if (sortOverride == 0) {
-        return renderMode() != 4;
+        // The blended modes whose triangles are drawn back to front; 1 (blend over the opaque pass's
+        // depth), 4 (opaque), 6 and 7 are not sorted.
+        const int32_t mode = renderMode();
+        return mode == 0 || mode == 2 || mode == 3 || mode == 5;
     }
     return sortOverride == 1;
 }
 
-String ModelMaterial::shaderDefines() const {
+String ModelMaterial::shaderDefines(const ql3dContext* device) const {
     std::string text;
     const uint32_t bits = flags;
     for (const ModelMaterialDefine& define : kModelMaterialDefines) {
         if ((bits & define.bit) == 0) {
             continue;
         }
-        appendModelDefine(text, define.text);
+        appendModelDefine(text, define.text, define.number);
         switch (define.bit) {
         case ModelMaterialFeature::kBaseTexture:
-            appendModelDefine(text, !texture(0).isEmpty()                         ? "BASE_TEXTURE"
-                                    : (bits & ModelMaterialFeature::kVertexColour) ? "BASE_VERTEX_COLOUR"
-                                                                                   : "BASE_COLOUR");
+            if (!texture(0).isEmpty()) {
+                appendModelDefine(text, "BASE_TEXTURE", 303);
+            } else if ((bits & ModelMaterialFeature::kVertexColour) != 0) {
+                appendModelDefine(text, "BASE_VERTEX_COLOUR", 304);
+            } else {
+                appendModelDefine(text, "BASE_COLOUR", 305);
+            }
             break;
         case ModelMaterialFeature::kSecondTexture:
-            appendModelDefine(text, !texture(1).isEmpty() ? "SECOND_TEXTURE" : "SECOND_COLOUR");
+            if (!texture(1).isEmpty()) {
+                appendModelDefine(text, "SECOND_TEXTURE", 307);
+            } else {
+                appendModelDefine(text, "SECOND_COLOUR", 308);
+            }
             break;
         case ModelMaterialFeature::kSpecularMap:
-            appendModelDefine(text, !texture(4).isEmpty() ? "SPECULAR_TEXTURE" : "SPECULAR_COLOUR");
+            if (!texture(4).isEmpty()) {
+                appendModelDefine(text, "SPECULAR_TEXTURE", 311);
+            } else {
+                appendModelDefine(text, "SPECULAR_COLOUR", 312);
+            }
             break;
         case ModelMaterialFeature::kEmissiveMap:
-            appendModelDefine(text, !texture(5).isEmpty() ? "EMISSIVE_TEXTURE" : "EMISSIVE_COLOUR");
+            if (!texture(5).isEmpty()) {
+                appendModelDefine(text, "EMISSIVE_TEXTURE", 314);
+            } else {
+                appendModelDefine(text, "EMISSIVE_COLOUR", 315);
+            }
             break;
         case ModelMaterialFeature::kReflection:
-            appendModelDefine(text, !texture(6).isEmpty() ? "REFLECTION_TEXTURE" : "REFLECTION_COLOUR");
+            if (!texture(6).isEmpty()) {
+                appendModelDefine(text, "REFLECTION_TEXTURE", 317);
+            } else {
+                appendModelDefine(text, "REFLECTION_COLOUR", 318);
+            }
             break;
         case ModelMaterialFeature::kDetail:
             for (int i = 0; i < 3; ++i) {
                 if (!texture(7 + i).isEmpty()) {
                     static const char* const detail[3] = {"DETAIL_0", "DETAIL_1", "DETAIL_2"};
-                    appendModelDefine(text, detail[i]);
+                    appendModelDefine(text, detail[i], 320 + i);
                 }
+            }
+            break;
+        case ModelMaterialFeature::kEnvironment:
+            // The device's feature 3 lets the environment map be sampled at its own level of detail.
+            if (device != nullptr && device->supportsFeature(3)) {
+                appendModelDefine(text, "ENVIRONMENT_LOD", 0);
             }
             break;
         default: break;
@@ -108,11 +160,42 @@ String ModelMaterial::shaderDefines() const {
     return String::fromBytes(text.data(), static_cast<int>(text.size()), -1);
 }
 
-void ModelMaterial::updateShaderKey() {
-    const String defines = shaderDefines();
+void ModelMaterial::updateShaderKey(const ql3dContext* device) {
+    const String defines = shaderDefines(device);
     std::string key(shaderName.view());
     key += defines.view();
     shaderKey = String::fromBytes(key.data(), static_cast<int>(key.size()), -1);
+}
+
+void ModelMaterial::resetDrawState() {
+    std::lock_guard<std::mutex> guard(lock_);
+    pipelineState_.reset();
+    built_ = false;
+    for (ModelTextureHolder& holder : textureHolders) {
+        holder = ModelTextureHolder();
+    }
+}
+
+void ModelMaterial::copyFrom(const ModelMaterial& other) {
+    if (&other == this) {
+        return;
+    }
+    resetDrawState();
+    static_cast<EngineMaterial&>(*this) = other;
+    owner = other.owner;
+    shaderName = other.shaderName;
+    shaderKey = other.shaderKey;
+    sortOverride = other.sortOverride;
+    tintColor = other.tintColor;
+    color0 = other.color0;
+    color1 = other.color1;
+    textureParams = other.textureParams;
+    params = other.params;
+    passMask = other.passMask;
+    options = other.options;
+    for (int i = 0; i < 5; ++i) {
+        extraTextures_[i] = other.extraTextures_[i];
+    }
 }
 
 Material* ModelMaterial::prepare(const std::shared_ptr<ql3dContext>& device, const VertexLayout& layout) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "core/String.h"
 #include "json/gltf/GltfMaterialBuilder.h"
@@ -33,10 +34,22 @@ constexpr uint32_t kDetail = 1u << 6;
 constexpr uint32_t kSecondTexture = 1u << 7;
 constexpr uint32_t kSkinned = 1u << 8;
 constexpr uint32_t kShadowReceiver = 1u << 9;
+constexpr uint32_t kEnvironment = 1u << 10;
 constexpr uint32_t kFog = 1u << 11;
+constexpr uint32_t kGloss = 1u << 12;
 constexpr uint32_t kVertexColour = 1u << 13;
 constexpr uint32_t kAlphaTest = 1u << 14;
+constexpr uint32_t kParameters = 1u << 15; // the material's params vector is read and written
+constexpr uint32_t kRim = 1u << 16;
+constexpr uint32_t kHdr = 1u << 17;
+constexpr uint32_t kGpuSkinning = 1u << 18; // set by the combined-mesh cache; no define tests it
 } // namespace ModelMaterialFeature
+
+// The number of the define a feature bit writes first (0 for bit 10, whose defines carry no number, and
+// for bits without a define). The material descriptions' feature names carry the same numbers.
+int modelFeatureDefineNumber(uint32_t bit);
+// One line of a material's define text: "#define <text> <number>" (no number when it is 0).
+void appendModelDefine(std::string& text, const char* define, int number);
 
 // A loaded texture of one of the material's slots; `flipped` when its rows must be read the other way up.
 struct ModelTextureHolder {
@@ -52,6 +65,10 @@ public:
     explicit ModelMaterial(ModelResource* resource = nullptr);
     ~ModelMaterial() override;
 
+    // Resets the draw state and loaded textures, then takes every described member of `other` (name,
+    // owner, shader, modes, colours and texture paths, parameters, feature flags, shader key).
+    virtual void copyFrom(const ModelMaterial& other);
+
     String shaderName;
     String shaderKey;   // shaderName followed by shaderDefines()
     int32_t sortOverride = 0; // 0 = by render mode, 1 = needs sorting, other = no sorting
@@ -60,7 +77,7 @@ public:
     uint32_t color1 = 0;
     std::array<float, 4> textureParams{1.0f, 1.0f, 0.0f, 0.0f};
     std::array<float, 4> params{};
-    int32_t passMask = 1;
+    int32_t passMask = -1; // the draw-list passes that may draw the material (every one)
     uint32_t options = 0; // bit 2: draw with the program's second variant
     ModelResource* owner = nullptr;
     // The loaded textures of the slots (empty until loadModelMaterialTextures or the caller fills them).
@@ -79,16 +96,23 @@ public:
     // The value the parameter binding writes as the material's float.
     virtual float evaluate() const { return scalar1; }
 
-    // The define text of the feature flags and filled texture slots (each define on its own line).
-    String shaderDefines() const;
+    // The define text of the feature flags and filled texture slots, each define on its own line with its
+    // feature number. Bit 10 adds a second define when the device reports feature 3.
+    virtual String shaderDefines(const ql3dContext* device = nullptr) const;
     // shaderKey = shaderName + shaderDefines().
-    void updateShaderKey();
+    void updateShaderKey(const ql3dContext* device = nullptr);
+    // Makes the shader key and, for materials with a second pipeline, its variant (nothing by default).
+    virtual void buildShaderKeys(const ql3dContext* device = nullptr) { updateShaderKey(device); }
 
     // The draw state, built on the first call for the vertex layout given (the position-matrix pipeline
     // of the render toolkit); null without a device. Thread-safe.
     Material* prepare(const std::shared_ptr<ql3dContext>& device, const VertexLayout& layout);
     using MaterialUniformHooks::prepare; // the uniform hook of the same name stays callable
     bool built() const { return built_; }
+
+protected:
+    // Drops the draw state and the loaded textures (the next prepare builds again).
+    void resetDrawState();
 
 private:
     std::mutex lock_;

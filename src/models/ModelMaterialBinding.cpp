@@ -272,6 +272,14 @@ bool ModelMaterialBinding::bind(ql3dRenderEncoder& encoder, const ModelMaterial&
     return true;
 }
 
+uint32_t ModelMaterialBinding::flags() const {
+    return material_ != nullptr ? static_cast<uint32_t>(material_->renderMode()) : ProgramMaterial::flags();
+}
+
+uint32_t ModelMaterialBinding::passMask() const {
+    return material_ != nullptr ? static_cast<uint32_t>(material_->passMask) : ProgramMaterial::passMask();
+}
+
 void ModelMaterialBinding::bindParams(const DrawParams* params, UploadBufferPool& pool, const PipelineParams& pipelineParams,
                                       ql3dRenderEncoder& encoder) {
     ProgramMaterial::bindParams(params, pool, pipelineParams, encoder);

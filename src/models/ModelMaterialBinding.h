@@ -71,6 +71,12 @@ public:
     void setStagePixelSize(float width, float height) { stagePixelSize_ = {width, height}; }
     const ModelMaterial* material() const { return material_; }
 
+    // The bound material's render mode is the flags word: 4 draws opaque, modes 1 to 6 blend by the
+    // material blend table, mode 1 leaves depth unwritten. Before build, the binding's own word.
+    uint32_t flags() const override;
+    // The draw-list passes the bound material may be drawn in (every pass before build).
+    uint32_t passMask() const override;
+
     // A draw item's matrix goes to vertex block 1, then the bound material's blocks and textures.
     void bindParams(const DrawParams* params, UploadBufferPool& pool, const PipelineParams& pipelineParams,
                     ql3dRenderEncoder& encoder) override;

@@ -7,6 +7,8 @@
 #include "core/Vector3.h"
 #include "models/AccessorView.h"
 #include "models/ModelImporter.h"
+#include "models/ModelMaterial.h"
+#include "models/ModelMaterialDescription.h"
 #include "models/ModelResource.h"
 #include "render/Mesh.h"
 #include "render/device/ql3dContext.h"
@@ -312,6 +314,25 @@ bool buildNodeMesh(const MeshBuildContext& c, std::string& problem) {
     for (auto& a : attachments) c.node->attachments.push_back(std::move(a));
     auto instance = MeshInstance::create(geometry);
     instance->materials.resize(geometry->size());
+    // Each primitive draws with the material its file table describes, made once per table of the node; a
+    // table that gives no material leaves the primitive's slot empty (the draw code's placeholder).
+    const String directory = directoryOfPath(c.model->name);
+    std::vector<std::shared_ptr<ModelMaterial>> made(root.materials() != nullptr ? root.materials()->size() : 0);
+    std::vector<bool> tried(made.size(), false);
+    for (size_t i = 0; i < geometry->size(); ++i) {
+        const int32_t index = (*geometry)[i].materialIndex;
+        if (index < 0 || static_cast<size_t>(index) >= made.size()) continue;
+        if (!tried[static_cast<size_t>(index)]) {
+            tried[static_cast<size_t>(index)] = true;
+            std::string materialProblem;
+            made[static_cast<size_t>(index)] = buildRuntimeMaterial(root, index, std::string(directory.view()),
+                                                                    std::string(c.model->name.view()), materialProblem,
+                                                                    c.device.get());
+            if (!made[static_cast<size_t>(index)])
+                debugLog(String("model '") + c.model->name + "': " + String(materialProblem.c_str()));
+        }
+        instance->materials[i] = made[static_cast<size_t>(index)];
+    }
     c.model->addMeshEntry(*c.node, std::move(instance), skin != nullptr ? skinIndex : -1);
     return true;
 }

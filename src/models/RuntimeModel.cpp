@@ -7,6 +7,7 @@
 #include "models/AccessorView.h"
 #include "models/ModelImporter.h"
 #include "models/ModelMaterial.h"
+#include "models/ModelObjectFactory.h"
 #include "models/ModelResource.h"
 
 namespace ql {
@@ -96,21 +97,8 @@ namespace {
 // A material of its own for a clone: the same description and textures; its draw state is built again
 // on the device the first time it is prepared.
 std::shared_ptr<ModelMaterial> runtimeModelDuplicateMaterial(const ModelMaterial& source) {
-    auto copy = std::make_shared<ModelMaterial>(source.owner);
-    static_cast<EngineMaterial&>(*copy) = static_cast<const EngineMaterial&>(source);
-    copy->shaderName = source.shaderName;
-    copy->shaderKey = source.shaderKey;
-    copy->sortOverride = source.sortOverride;
-    copy->tintColor = source.tintColor;
-    copy->color0 = source.color0;
-    copy->color1 = source.color1;
-    copy->textureParams = source.textureParams;
-    copy->params = source.params;
-    copy->passMask = source.passMask;
-    copy->owner = source.owner;
-    for (int slot = 0; slot < ModelMaterial::kTextureSlots; ++slot) {
-        copy->texture(slot) = source.texture(slot);
-    }
+    std::shared_ptr<ModelMaterial> copy = makeModelMaterial(source.owner); // the installed factory's class
+    copy->copyFrom(source);
     return copy;
 }
 

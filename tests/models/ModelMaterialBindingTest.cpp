@@ -291,14 +291,8 @@ TEST(ModelMaterialTextures, PathsOutsideTheContentFolderAndDamagedFilesAreRefuse
 
 // A square of batch vertices drawn through a model material on the GL device: the left half samples a
 // red texel, the right half a blue one, each times the material's colour (red and blue at half, green full).
-TEST(ModelMaterialBindingImage, TheMaterialsColourAndTextureReachThePixels) {
-    auto device = test::makeGlDevice();
-    QL_REQUIRE_GL(device);
-    constexpr uint32_t kSide = 16;
-    ModelMaterialBinding binding(device);
-    ModelMaterial material;
-    material.setFlags(0x2);
-    material.colour1 = 0xFF80FF80u; // red 0.5, green 1, blue 0.5
+// A material over two red then two blue texels, built into the binding.
+void fillTwoColourMaterial(const std::shared_ptr<GlContext>& device, ModelMaterial& material) {
     // Two red texels, then two blue: the square's u runs from the first texel's centre to the last's, so
     // the probes below read between two texels of one colour whatever the filter.
     MappedBuffer pixels = MappedBuffer::createAnonymous(16);
@@ -306,9 +300,11 @@ TEST(ModelMaterialBindingImage, TheMaterialsColourAndTextureReachThePixels) {
     for (int i = 0; i < 4; ++i) std::memcpy(pixels.data() + 4 * i, i < 2 ? red : blue, 4);
     material.textureHolders[0].texture =
         makeTextureWithPixels(device, pixels, 4, 1, 16, PixelFormat::kRgba8, 2, 0, 1, 1, 1, 1);
-    ASSERT_NE(material.textureHolders[0].texture, nullptr);
-    ASSERT_TRUE(binding.build(kModelMaterialProgram, material));
+}
 
+// The binding's square over the whole cleared (opaque black) frame: the draws submitted and the image.
+std::pair<uint32_t, test::RgbaImage> drawModelSquare(const std::shared_ptr<GlContext>& device, ModelMaterialBinding& binding,
+                                                     uint32_t side) {
     // Batch vertices: position, texture coordinates (unsigned normalised shorts), white colours.
     struct Vertex {
         float x, y, z;
@@ -322,10 +318,9 @@ TEST(ModelMaterialBindingImage, TheMaterialsColourAndTextureReachThePixels) {
     auto bytes = std::make_shared<std::vector<uint8_t>>(sizeof square);
     std::memcpy(bytes->data(), square, sizeof square);
     auto mesh = Mesh::createEmpty(device);
-    ASSERT_NE(mesh, nullptr);
-    ASSERT_TRUE(mesh->setVertexStreams(4, bytes, batchVertexLayout(), nullptr, {}, true));
+    if (mesh == nullptr || !mesh->setVertexStreams(4, bytes, batchVertexLayout(), nullptr, {}, true)) return {};
     const uint32_t indices[6] = {0, 1, 3, 0, 3, 2};
-    ASSERT_TRUE(mesh->setIndices(6, true, indices, {{0, 6, &binding}}));
+    if (!mesh->setIndices(6, true, indices, {{0, 6, &binding}})) return {};
 
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::vector<uint8_t> matrix(sizeof identity);
@@ -337,17 +332,66 @@ TEST(ModelMaterialBindingImage, TheMaterialsColourAndTextureReachThePixels) {
     item.material = &binding;
     item.params = &params;
     list.items().push_back(item);
-    const auto [submitted, image] = test::drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+    return test::drawIntoClearedFrame(*device, side, [&](ql3dRenderEncoder& encoder) {
         DrawPassDesc noCull;
         noCull.cullFaces = false;
         list.beginPass(noCull);
         list.depthStencilKey().depthTest = false;
         return list.submit(encoder);
     });
+}
+
+TEST(ModelMaterialBindingImage, TheMaterialsColourAndTextureReachThePixels) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 16;
+    ModelMaterialBinding binding(device);
+    ModelMaterial material;
+    material.setFlags(0x2);
+    material.colour1 = 0xFF80FF80u; // red 0.5, green 1, blue 0.5
+    fillTwoColourMaterial(device, material);
+    ASSERT_NE(material.textureHolders[0].texture, nullptr);
+    ASSERT_TRUE(binding.build(kModelMaterialProgram, material));
+
+    const auto [submitted, image] = drawModelSquare(device, binding, kSide);
     EXPECT_EQ(submitted, 1u);
     test::expectPixel(image, 3, 8, {128, 0, 0, 255});   // red texel x colour
     test::expectPixel(image, 12, 8, {0, 0, 128, 255});  // blue texel x colour
     material.textureHolders[0].texture.reset();
+    device->shutdown();
+}
+
+// The material's render mode decides how its half-transparent colour meets the black frame: opaque mode 4
+// writes it as it is, mode 1 blends by its alpha, mode 5 multiplies by the frame (black), mode 3 adds.
+TEST(ModelMaterialBindingImage, TheRenderModeBlendsTheMaterialIntoTheFrame) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    struct Case {
+        int32_t mode;
+        std::array<int, 4> redTexel;
+    };
+    const Case cases[] = {
+        {4, {255, 0, 0, 128}},
+        {1, {128, 0, 0, 191}},
+        {5, {0, 0, 0, 128}},
+        {3, {255, 0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        ModelMaterialBinding binding(device);
+        ModelMaterial material;
+        material.setFlags(0x2);
+        material.colour1 = 0x80FFFFFFu; // white at half alpha: the texel's colour, half covering
+        material.setRenderMode(c.mode);
+        fillTwoColourMaterial(device, material);
+        ASSERT_TRUE(binding.build(kModelMaterialProgram, material));
+        EXPECT_EQ(binding.flags(), static_cast<uint32_t>(c.mode));
+        EXPECT_EQ(binding.isOpaque(), c.mode == 4);
+        const auto [submitted, image] = drawModelSquare(device, binding, 16);
+        EXPECT_EQ(submitted, 1u) << c.mode;
+        SCOPED_TRACE(c.mode);
+        test::expectPixel(image, 3, 8, c.redTexel);
+        material.textureHolders[0].texture.reset();
+    }
     device->shutdown();
 }
 

@@ -96,9 +96,10 @@ TEST(ModelResource, ShaderKeysFollowFeaturesAndTextures) {
     };
     const Case cases[] = {
         {0, "", "model"},
-        {ModelMaterialFeature::kBaseTexture, "a.png", "model#define BASE\n#define BASE_TEXTURE\n"},
-        {ModelMaterialFeature::kBaseTexture | ModelMaterialFeature::kVertexColour, "", "model#define BASE\n#define BASE_VERTEX_COLOUR\n"},
-        {ModelMaterialFeature::kTint | ModelMaterialFeature::kFog, "", "model#define TINT\n#define FOG\n"},
+        {ModelMaterialFeature::kBaseTexture, "a.png", "model#define BASE 302\n#define BASE_TEXTURE 303\n"},
+        {ModelMaterialFeature::kBaseTexture | ModelMaterialFeature::kVertexColour, "",
+         "model#define BASE 302\n#define BASE_VERTEX_COLOUR 304\n"},
+        {ModelMaterialFeature::kTint | ModelMaterialFeature::kFog, "", "model#define TINT 301\n#define FOG 326\n"},
     };
     for (const Case& c : cases) {
         material.setFlags(c.flags);
@@ -107,10 +108,17 @@ TEST(ModelResource, ShaderKeysFollowFeaturesAndTextures) {
         EXPECT_EQ(material.shaderKey, c.key) << c.flags;
     }
     EXPECT_TRUE(material.texture(40).isEmpty());
-    material.setRenderMode(1);
-    EXPECT_TRUE(material.needsSorting());
-    material.sortOverride = 2;
-    EXPECT_FALSE(material.needsSorting());
+    // By render mode (its low 3 bits: 8 is mode 0) unless the override decides.
+    const bool sortedByMode[9] = {true, false, true, true, false, true, false, false, true};
+    for (int32_t mode = 0; mode < 9; ++mode) {
+        material.setRenderMode(mode);
+        material.sortOverride = 0;
+        EXPECT_EQ(material.needsSorting(), sortedByMode[mode]) << mode;
+        material.sortOverride = 1;
+        EXPECT_TRUE(material.needsSorting()) << mode;
+        material.sortOverride = 2;
+        EXPECT_FALSE(material.needsSorting()) << mode;
+    }
 }
 
 } // namespace
