@@ -22,6 +22,7 @@
 #include "home/CharacterOrder.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
+#include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
 #include "home/TeamDraftModel.h"
 #include "home/TeamRoomState.h"
@@ -67,6 +68,7 @@ constexpr std::array<float, 4> kDraftInk = {0.1f, 0.1f, 0.14f, 1.0f};
 constexpr DraftFieldLook kDraftFields[] = {
     {"name", {4, 4, 116, 24}, 0x12, kDraftInk},          {"level", {4, 100, 116, 118}, 0x12, kDraftInk},
     {"stats", {4, 120, 116, 138}, 0x12, kDraftInk},      {"label", {4, 60, 116, 80}, 0x12, kDraftLight},
+    {"value", {4, 82, 116, 98}, 0x12, kDraftInk},
     {"phase_label", {-220, -280, 220, -252}, 0x12, kDraftLight}, {"countdown", {380, -280, 500, -252}, 0x12, kDraftLight},
     {"turn_text", {-220, -250, 220, -226}, 0x12, kDraftLight},   {"banner", {-300, -220, 300, -196}, 0x12, kDraftLight},
     {"map_name", {-500, -280, -260, -252}, 0x10, kDraftLight},   {"map_info", {-500, -250, -260, -226}, 0x10, kDraftLight},
@@ -125,16 +127,18 @@ std::shared_ptr<ClipFile> makeDraftFile() {
     for (uint16_t id = 114; id <= 117; ++id) {
         w.addTextField(id, String());
     }
+    w.addTextField(119, String());
     cardChildren.push_back({118, String("picture")});
     cardChildren.push_back({113, String("highlight")});
     cardChildren.push_back({114, String("name")});
     cardChildren.push_back({115, String("level")});
     cardChildren.push_back({116, String("stats")});
     cardChildren.push_back({117, String("label")});
+    cardChildren.push_back({119, String("value")});
     std::vector<ClipFileFrame> frames(team_draft::kStateCount);
     for (int i = 0; i < team_draft::kStateCount; ++i) {
         frames[static_cast<size_t>(i)].label = String::format("state_%d", i);
-        frames[static_cast<size_t>(i)].placements = {{static_cast<int16_t>(i)}, {13}, {14}, {15}, {16}, {17}, {18}};
+        frames[static_cast<size_t>(i)].placements = {{static_cast<int16_t>(i)}, {13}, {14}, {15}, {16}, {17}, {18}, {19}};
     }
     w.addTimelineFrames(120, cardChildren, frames);
     w.addExport(team_draft::kCardExport, 120);
@@ -390,16 +394,25 @@ void TeamDraftCard::setState(int state, bool showFields, bool flag) {
 }
 
 void TeamDraftCard::refreshStats() {
-    int32_t level = 0, total4 = 0, total5 = 0;
+    int32_t level = 0, total4 = 0, total5 = 0, value = 0;
+    int32_t gearLevel = INT32_MAX;
+    const TeamRoomState* room = draftRoom();
+    const HomeLogic* logic = room != nullptr ? room->getHomeLogic() : nullptr;
+    if (logic != nullptr) {
+        gearLevel = logic->getTierTable().gearUnlockLevel(1);
+    }
     if (maxStats_) {
         level = kMaxLevel;
         total4 = total5 = 2;
-    } else if (const TeamRoomState* room = draftRoom(); room != nullptr && row_ != nullptr) {
+    } else if (room != nullptr && row_ != nullptr) {
+        // The selected teammate's own stats of the character when he owns it, else the player's.
         const TeamRoomMember* teammate = room->suggestionTargetMember();
-        if (teammate != nullptr && teammate->character == row_) {
-            level = teammate->level;
-            total4 = teammate->variantA != nullptr ? 1 : 0;
-            total5 = teammate->variantB != nullptr ? 1 : 0;
+        const TeamMemberCharacter* owned = teammate != nullptr ? teammate->findCharacter(row_->getGlobalId()) : nullptr;
+        if (owned != nullptr) {
+            level = owned->level;
+            total4 = owned->kind4Total;
+            total5 = owned->kind5Total;
+            value = owned->entryValue;
         } else if (const PlayerState* player = draftRoomPlayer(*room)) {
             level = player->getLevel(row_);
             total4 = sumTable23Values(*player, row_, 4);
@@ -407,6 +420,7 @@ void TeamDraftCard::refreshStats() {
         }
     }
     shownLevel_ = level;
+    shownValue_ = value;
     levelText_ = draftText("TID_LEVEL_SHORT", "Lv") + String::format(" %d", level);
     String stats;
     if (total4 > 0) {
@@ -415,11 +429,19 @@ void TeamDraftCard::refreshStats() {
     if (total5 > 0) {
         stats = stats + String::format(stats.isEmpty() ? "S%d" : " S%d", total5);
     }
+    statsText_ = stats;
     if (TextField* f = field("level")) {
         f->setText(levelText_);
     }
     if (TextField* f = field("stats")) {
         f->setText(stats);
+    }
+    // The value part: shown when above 0, highlighted once the level opens the first gear slot.
+    valueHighlighted_ = value > 0 && level >= gearLevel;
+    if (TextField* f = field("value")) {
+        f->setText(value > 0 ? draftText("TID_DRAFT_VALUE", "Value") + String::format(" %d", value) : String());
+        f->setVisible(value > 0);
+        f->setTextColour(valueHighlighted_ ? std::array<float, 4>{0.85f, 0.6f, 0.05f, 1.0f} : kDraftInk);
     }
 }
 

@@ -67,7 +67,8 @@ public:
     // Shows the state (0..12; other values are reported and ignored): the frame, its extra text, the level
     // and item fields when showFields, touches taken exactly when flag is clear.
     void setState(int state, bool showFields, bool flag);
-    // The level and item totals: the player's own (a max-stats card: level 11, its best totals).
+    // The level, item totals and entry value: the selected teammate's own for a character he owns, else the
+    // player's (a max-stats card: level 11, its best totals).
     void refreshStats();
     // Chooses the state from the team room (the model's decision), then setState.
     void updateState(bool pickView);
@@ -79,7 +80,11 @@ public:
     bool isOwned() const { return !notOwned_; }
     bool isReleased() const { return !notReleased_; }
     int32_t shownLevel() const { return shownLevel_; }
+    // The entry value shown (0: the value part is hidden) and whether it is highlighted.
+    int32_t shownValue() const { return shownValue_; }
+    bool isValueHighlighted() const { return valueHighlighted_; }
     const String& levelText() const { return levelText_; }
+    const String& statsText() const { return statsText_; }
     const String& extraText() const { return extraText_; }
     TextField* field(const char* name) const;
 
@@ -97,7 +102,10 @@ private:
     bool fieldsShown_ = false;
     bool flag_ = false;
     int32_t shownLevel_ = 0;
+    int32_t shownValue_ = 0;
+    bool valueHighlighted_ = false;
     String levelText_;
+    String statsText_;
     String extraText_;
 };
 

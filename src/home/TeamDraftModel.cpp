@@ -21,7 +21,7 @@ bool lockedOnEitherSide(const TeamRoomState& room, const GameData* character) {
 }
 
 bool holdsId(const TeamRoomMember& member, int32_t id) {
-    return std::find(member.suggestible.begin(), member.suggestible.end(), id) != member.suggestible.end();
+    return member.findCharacter(id) != nullptr;
 }
 
 // The id of a teammate who suggested the character to the player; 0 when none did.

@@ -278,7 +278,7 @@ TEST_F(TeamDraftPopupTest, OnTheOwnTurnAFirstPressPreviewsAndASecondConfirms) {
 
 TEST_F(TeamDraftPopupTest, InSuggestionModeOnlyACharacterTheTeammateCanTakeIsSuggested) {
     std::vector<TeamRoomMember> members = {member(kOwn, 0, 0), member(kMate, 0, 1), member(kRival, 1, 0)};
-    members[1].suggestible = {other_->getGlobalId()};
+    members[1].characters = {{other_->getGlobalId()}};
     openRoom(members);
     room().onTurn(member(kRival, 1, 0), -1, -1, 20, 0);
     TeamDraftPopup popup(2);
@@ -297,10 +297,43 @@ TEST_F(TeamDraftPopupTest, InSuggestionModeOnlyACharacterTheTeammateCanTakeIsSug
     EXPECT_EQ(std::string(popup.shownTexts().back().c_str()), "Suggestion sent");
 }
 
+TEST_F(TeamDraftPopupTest, WithATeammateSelectedACardShowsTheTeammatesOwnStatsOfItsCharacter) {
+    std::vector<TeamRoomMember> members = {member(kOwn, 0, 0), member(kMate, 0, 1, hero_), member(kRival, 1, 0)};
+    // The teammate plays hero_ but also owns other_, with stats of his own for it.
+    members[1].level = 3;
+    members[1].characters = {{other_->getGlobalId(), 7, 3, 0, 40}, {hero_->getGlobalId(), 2, 0, 1, 0}};
+    openRoom(members);
+    room().onTurn(member(kRival, 1, 0), -1, -1, 20, 0);
+    TeamDraftPopup popup(2);
+    struct Case {
+        const GameData* const* character;
+        int32_t level, value;
+        const char* stats;
+    };
+    room().setSuggestionTarget(TeamRoomState::packId(kMate));
+    popup.refreshCards();
+    const Case withMate[] = {{&other_, 7, 40, "G3"}, {&hero_, 2, 0, "S1"}};
+    for (const Case& c : withMate) {
+        const TeamDraftCard* card = popup.findCard(*c.character);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->shownLevel(), c.level) << (*c.character)->getNameString().c_str();
+        EXPECT_EQ(card->shownValue(), c.value);
+        EXPECT_EQ(std::string(card->statsText().c_str()), c.stats);
+        ASSERT_NE(card->field("value"), nullptr);
+        EXPECT_EQ(card->field("value")->isVisible(), c.value > 0);
+    }
+    // Deselected: the player's own data again (no home logic here: nothing held).
+    room().setSuggestionTarget(0);
+    popup.refreshCards();
+    EXPECT_EQ(popup.findCard(other_)->shownLevel(), 0);
+    EXPECT_EQ(popup.findCard(other_)->shownValue(), 0);
+    EXPECT_FALSE(popup.findCard(other_)->field("value")->isVisible());
+}
+
 TEST_F(TeamDraftPopupTest, MemberCardsOfferSelectionAndSwapsAsTheRoomAllows) {
     std::vector<TeamRoomMember> members = {member(kOwn, 0, 0, hero_), member(kMate, 0, 1, other_),
                                            member(LongId(7, 4), 0, 2), member(kRival, 1, 0)};
-    members[1].suggestible = {hero_->getGlobalId()};
+    members[1].characters = {{hero_->getGlobalId()}};
     openRoom(members);
     room().onTurn(member(kRival, 1, 0), -1, -1, 20, 0);
     TeamDraftPopup popup(2);
@@ -330,7 +363,7 @@ TEST_F(TeamDraftPopupTest, MemberCardsOfferSelectionAndSwapsAsTheRoomAllows) {
     EXPECT_EQ(room().getSuggestionTarget(), 0);
     // A locked-in teammate offers neither.
     TeamRoomMember lockedMate = member(kMate, 0, 1, other_, true);
-    lockedMate.suggestible = {hero_->getGlobalId()};
+    lockedMate.characters = {{hero_->getGlobalId()}};
     room().onMemberChanged(lockedMate);
     popup.update(0.016f);
     EXPECT_FALSE(shown(mate).select || shown(mate).deselect);
@@ -360,7 +393,7 @@ TEST_F(TeamDraftPopupTest, MemberCardsOfferSelectionAndSwapsAsTheRoomAllows) {
 TEST_F(TeamDraftPopupTest, TheSwapQuestionsSendTheRequestAndTheAnswer) {
     std::vector<TeamRoomMember> members = {member(kOwn, 0, 0, hero_, true), member(kMate, 0, 1, other_, true),
                                            member(kRival, 1, 0)};
-    members[1].suggestible = {hero_->getGlobalId()};
+    members[1].characters = {{hero_->getGlobalId()}};
     openRoom(members);
     room().onPickingClosed(10, 0);
     PopupManager::createInstance();
