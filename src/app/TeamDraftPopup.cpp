@@ -232,6 +232,13 @@ const PlayerState* draftRoomPlayer(const TeamRoomState& room) {
     return logic != nullptr ? logic->getPlayerState() : nullptr;
 }
 
+// The draft's sounds by table-4 row name: silence when the data lacks the row.
+void draftPlaySound(const char* name) {
+    if (DataTable* sounds = DataTables::getTable(4)) {
+        SoundManager::instance().playSound(sounds->findByNameSilent(String(name)), -1, -1, 1.0f, 0.0f, 1.0f);
+    }
+}
+
 int& sortModeStore() {
     static int mode = 0;
     return mode;
@@ -518,6 +525,8 @@ TeamDraftPopup::TeamDraftPopup(int32_t roomMode) : Popup(team_draft::kDraftPopup
         }
     }
     sortMode_ = savedSortMode();
+    // Hidden until the first pick turn.
+    setChildVisible("sort_btn", false);
     buildCards();
     if (const TeamRoomState* room = draftRoom()) {
         showMap(room->getRoomInfo().mapRow);
@@ -721,10 +730,15 @@ void TeamDraftPopup::refreshMembers(const TeamRoomState& room) {
     for (int shown = 0; shown < TeamRoomState::kSides; ++shown) {
         const int32_t side = shown == 0 ? ownSide : 1 - ownSide;
         String bans;
+        bool ownBanChanged = false;
         for (int32_t seat = 0; seat < TeamRoomState::kSeats; ++seat) {
             const GameData* ban = room.getLockedPick(side, seat);
             if (ban == nullptr && shown == 0 && room.getPhase() <= TeamRoomState::kFreePicking) {
                 ban = room.getTentativePick(side, seat);
+            }
+            if (shown == 0 && ban != lastOwnBans_[static_cast<size_t>(seat)]) {
+                lastOwnBans_[static_cast<size_t>(seat)] = ban;
+                ownBanChanged = true;
             }
             if (ban != nullptr) {
                 bans = bans + (bans.isEmpty() ? String() : String(", ")) + ban->getNameString();
@@ -735,6 +749,16 @@ void TeamDraftPopup::refreshMembers(const TeamRoomState& room) {
         const char* name = shown == 0 ? "bans_0" : "bans_1";
         setFieldText(name, bans);
         setChildVisible(name, room.getPhase() != TeamRoomState::kClosed);
+        if (ownBanChanged) {
+            // A changed own-team ban flashes and sounds.
+            ++banFlashes_;
+            draftPlaySound(kBanSound);
+            actions_.add(0.0f, 0.3f, [this](float progress) {
+                if (TextField* f = field("bans_0")) {
+                    f->setAlpha(0.3f + 0.7f * progress);
+                }
+            });
+        }
     }
 }
 
@@ -760,16 +784,24 @@ void TeamDraftPopup::refresh() {
     if (changed && phase == TeamRoomState::kTurns) {
         if (room->isOwnTurn()) {
             showText(draftText("TID_DRAFT_YOUR_TURN", "Your turn!"));
+            draftPlaySound(kYourTurnSound);
             ++heavyHaptics_;
             Haptic(kHapticImpactHeavy).trigger();
             room->setSuggestionTarget(0);
             setFieldText("turn_text", String::format("Turn %d", room->getTurnCounter() + 1));
         } else {
+            draftPlaySound(kWaitingSound);
             setFieldText("turn_text", draftText("TID_DRAFT_WAITING", "Waiting"));
         }
-        setChildVisible("sort_btn", true);
+        if (!sortShown_) {
+            // The sort button comes with the first pick turn, and the cards take their order again.
+            sortShown_ = true;
+            setChildVisible("sort_btn", true);
+            sortCards(true);
+        }
     }
     if (changed && phase == TeamRoomState::kClosed) {
+        draftPlaySound(kFinalSound);
         // The final look: a hint by the items the player holds for his character (fewer than two of a kind).
         int32_t total4 = 0, total5 = 0;
         const PlayerState* player = draftRoomPlayer(*room);
@@ -792,6 +824,9 @@ void TeamDraftPopup::refresh() {
     if (phase != lastPhase_) {
         // A new phase: its label fades in over 0.3 s, then the turn text over 0.2 s.
         actions_.clear();
+        if (TextField* f = field("bans_0")) {
+            f->setAlpha(1.0f); // a ban flash cut short
+        }
         for (const char* name : {"phase_label", "turn_text"}) {
             if (TextField* f = field(name)) {
                 f->setAlpha(0.0f);
@@ -835,6 +870,7 @@ void TeamDraftPopup::update(float dt) {
         if (lastShownSeconds_ >= 0 && seconds < lastShownSeconds_) {
             const TeamRoomMember* turn = room->turnMember();
             if (turn == nullptr || !turn->locked) {
+                draftPlaySound(room->isOwnTurn() ? kOwnTickSound : kWaitTickSound);
                 if (draftCountdownHaptic(seconds, room->canPick()) != DraftHaptic::kNone) {
                     ++lightHaptics_;
                     Haptic(kHapticImpactLight).trigger();

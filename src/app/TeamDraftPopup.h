@@ -124,6 +124,14 @@ public:
     static constexpr int kSortModes = 2;
     // The music row (data table 12) the draft plays.
     static constexpr const char kMusicRow[] = "team_draft";
+    // The sound rows (data table 4): the countdown's ticks on the own turn and while waiting, a new own
+    // turn, another member's turn, the closed picking, a changed own-team ban.
+    static constexpr const char kOwnTickSound[] = "draft_tick";
+    static constexpr const char kWaitTickSound[] = "draft_wait_tick";
+    static constexpr const char kYourTurnSound[] = "draft_your_turn";
+    static constexpr const char kWaitingSound[] = "draft_waiting";
+    static constexpr const char kFinalSound[] = "draft_final";
+    static constexpr const char kBanSound[] = "draft_ban";
     static constexpr const char* kButtonNames[] = {"pick_view_btn", "pick_view_btn2", "sort_btn", "map_btn",
                                                    "arrow_left_1",  "arrow_right_1",  "arrow_left_2", "arrow_right_2"};
 
@@ -166,6 +174,8 @@ public:
     int lightHaptics() const { return lightHaptics_; }
     int heavyHaptics() const { return heavyHaptics_; }
     int refreshCount() const { return refreshes_; }
+    // How often an own-team ban changed (each flashed and sounded).
+    int banFlashes() const { return banFlashes_; }
     ScrollView* cardList() const { return list_.get(); }
     // The member cards: own side seats 0..2, then the other side's.
     TeamMemberCard* memberCard(int shownSide, int seat) const;
@@ -202,6 +212,9 @@ private:
     int lightHaptics_ = 0;
     int heavyHaptics_ = 0;
     int refreshes_ = 0;
+    int banFlashes_ = 0;
+    bool sortShown_ = false;
+    std::array<const GameData*, 3> lastOwnBans_{};
 };
 
 // The popup that reveals the arena once a room is found, then gives way to the draft.

@@ -460,6 +460,46 @@ TEST_F(TeamDraftPopupTest, TheSortModeCyclesAndOutlivesThePopup) {
     EXPECT_EQ(ascending.cards().size(), reopened.cards().size());
 }
 
+TEST_F(TeamDraftPopupTest, EachStepOfTheDraftPlaysItsSound) {
+    defaultRoom();
+    room().onFreePicking(-1, -1, 10, 0);
+    TeamDraftPopup popup(2);
+    EXPECT_FALSE(popup.findButton(String("sort_btn"))->isVisible()) << "no sorting before the first pick turn";
+    SoundManager& sounds = SoundManager::instance();
+    // Runs a step; the table-4 rows of the sounds it started, in order.
+    auto soundsOf = [&](const std::function<void()>& step) {
+        sounds.stopAll();
+        const int64_t before = sounds.playCount();
+        step();
+        std::vector<std::string> names;
+        for (const auto& playing : sounds.playing()) {
+            names.push_back(playing.row != nullptr ? playing.row->getName().c_str() : "?");
+        }
+        EXPECT_EQ(sounds.playCount() - before, static_cast<int64_t>(names.size()));
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(soundsOf([&] { popup.pressCard(*popup.findCard(hero_)); popup.refresh(); }), Names{"draft_ban"});
+    EXPECT_EQ(popup.banFlashes(), 1);
+    EXPECT_EQ(soundsOf([&] { popup.refresh(); }), Names{}) << "an unchanged ban is silent";
+    // A second passes on the clock: the waiting tick (the ban stage has no own turn).
+    EXPECT_EQ(soundsOf([&] { room().update(0); popup.update(0.0f); room().update(1'000); popup.update(0.0f); }),
+              Names{"draft_wait_tick"});
+    // The stage's final bans: the own ban stays the same row, so its image does not change.
+    EXPECT_EQ(soundsOf([&] { room().onLockedPicks({{kOwn, hero_}}); popup.refresh(); }), Names{});
+    EXPECT_EQ(soundsOf([&] {
+                  room().onTurn(member(kOwn, 0, 0), -1, -1, 20, 2'000);
+                  room().update(2'000);
+                  popup.update(0.0f); // the new message refreshes the popup
+              }),
+              Names{"draft_your_turn"});
+    EXPECT_TRUE(popup.findButton(String("sort_btn"))->isVisible());
+    EXPECT_EQ(soundsOf([&] { room().update(3'100); popup.update(0.0f); }), Names{"draft_tick"});
+    EXPECT_EQ(soundsOf([&] { room().onTurn(member(kRival, 1, 0), -1, -1, 20, 4'000); popup.refresh(); }),
+              Names{"draft_waiting"});
+    EXPECT_EQ(soundsOf([&] { room().onPickingClosed(10, 5'000); popup.refresh(); }), Names{"draft_final"});
+}
+
 TEST_F(TeamDraftPopupTest, ACountdownTicksLightHapticsWhileThePlayerCanChoose) {
     defaultRoom();
     room().onFreePicking(-1, -1, 10, 0);
