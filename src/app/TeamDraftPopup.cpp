@@ -68,7 +68,7 @@ constexpr std::array<float, 4> kDraftInk = {0.1f, 0.1f, 0.14f, 1.0f};
 constexpr DraftFieldLook kDraftFields[] = {
     {"name", {4, 4, 116, 24}, 0x12, kDraftInk},          {"level", {4, 100, 116, 118}, 0x12, kDraftInk},
     {"stats", {4, 120, 116, 138}, 0x12, kDraftInk},      {"label", {4, 60, 116, 80}, 0x12, kDraftLight},
-    {"value", {4, 82, 116, 98}, 0x12, kDraftInk},
+    {"value", {4, 82, 116, 98}, 0x12, kDraftInk},         {"own_pick", {-240, -190, 320, -166}, 0x12, kDraftLight},
     {"phase_label", {-220, -280, 220, -252}, 0x12, kDraftLight}, {"countdown", {380, -280, 500, -252}, 0x12, kDraftLight},
     {"turn_text", {-220, -250, 220, -226}, 0x12, kDraftLight},   {"banner", {-300, -220, 300, -196}, 0x12, kDraftLight},
     {"map_name", {-500, -280, -260, -252}, 0x10, kDraftLight},   {"map_info", {-500, -250, -260, -226}, 0x10, kDraftLight},
@@ -153,7 +153,8 @@ std::shared_ptr<ClipFile> makeDraftFile() {
     uint16_t nextText = 140;
     std::vector<ClipFileChild> popupChildren = {{130, String("bg")}, {131, String("top_bar")},
                                                 {132, String("own_turn")}, {133, String("opp_turn")}};
-    for (const char* name : {"phase_label", "countdown", "turn_text", "map_name", "map_info", "bans_0", "bans_1"}) {
+    for (const char* name :
+         {"phase_label", "countdown", "turn_text", "map_name", "map_info", "bans_0", "bans_1", "own_pick"}) {
         w.addTextField(nextText, String());
         popupChildren.push_back({nextText++, String(name)});
     }
@@ -780,7 +781,13 @@ void TeamDraftPopup::refresh() {
     setChildVisible("opp_turn", turn != nullptr && !ownTeamTurn);
     const bool changed = phase != lastPhase_ || room->getTurnCounter() != lastTurnCounter_;
     const TeamRoomMember* own = room->ownMember();
-    lastOwnCharacter_ = own != nullptr ? own->character : nullptr;
+    const GameData* ownCharacter = own != nullptr ? own->character : nullptr;
+    if (ownCharacter != lastOwnCharacter_ || refreshes_ == 1) {
+        // The preview of the player's own character (its empty look without one).
+        lastOwnCharacter_ = ownCharacter;
+        setFieldText("own_pick", ownCharacter != nullptr ? ownCharacter->getNameString()
+                                                         : draftText("TID_DRAFT_NO_PICK", "No character yet"));
+    }
     if (changed && phase == TeamRoomState::kTurns) {
         if (room->isOwnTurn()) {
             showText(draftText("TID_DRAFT_YOUR_TURN", "Your turn!"));

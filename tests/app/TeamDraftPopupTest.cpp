@@ -253,9 +253,12 @@ TEST_F(TeamDraftPopupTest, OnTheOwnTurnAFirstPressPreviewsAndASecondConfirms) {
     room().onTurn(member(kOwn, 0, 0), -1, -1, 20, 0);
     TeamDraftPopup popup(2);
     popup.update(0.016f);
+    EXPECT_EQ(std::string(popup.field("own_pick")->getText().c_str()), "No character yet");
     TeamDraftCard* card = popup.findCard(other_);
     popup.pressCard(*card);
     EXPECT_EQ(card->cardState(), 4);
+    popup.refresh();
+    EXPECT_TRUE(popup.field("own_pick")->getText() == other_->getNameString()) << "the preview follows the pick";
     ASSERT_EQ(sender_.selections.size(), 1u);
     EXPECT_TRUE(sender_.selections[0].second); // tentative
     popup.pressCard(*card);
