@@ -890,6 +890,14 @@ void TeamDraftPopup::update(float dt) {
     // The banner and the dimming of the first stage's pick view; the hint follows the selected teammate.
     const bool banner = pickView_ && room->getPhase() <= TeamRoomState::kFreePicking;
     setChildVisible("banner_part", banner);
+    if (MovieClip* clip = getClip()) {
+        // The top part dims under the banner.
+        if (DisplayObject* top = clip->findDescendantByName(String("top_bar"))) {
+            const uint8_t level = banner ? 128 : 255;
+            ColorTransform& colour = top->colorTransform();
+            colour.multiplyRed = colour.multiplyGreen = colour.multiplyBlue = level;
+        }
+    }
     showSelectionHint(room->getSuggestionTarget());
     if (room->getPhase() == TeamRoomState::kTurns) {
         const TeamRoomMember* turn = room->turnMember();

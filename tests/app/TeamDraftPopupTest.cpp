@@ -463,6 +463,38 @@ TEST_F(TeamDraftPopupTest, TheSortModeCyclesAndOutlivesThePopup) {
     EXPECT_EQ(ascending.cards().size(), reopened.cards().size());
 }
 
+TEST_F(TeamDraftPopupTest, ThePickViewOfTheBanStageShowsTheBannerOverADimmedTop) {
+    defaultRoom();
+    struct Case {
+        bool turns;    // the pick turns have begun
+        bool pickView; // the pick view toggled on
+        bool banner;
+        uint8_t top;
+    };
+    const Case cases[] = {{false, false, false, 255}, {false, true, true, 128}, {true, true, false, 255}};
+    for (const Case& c : cases) {
+        destroyTeamRoom();
+        getTeamRoom().setOwnId(kOwn);
+        getTeamRoom().setSender(&sender_);
+        defaultRoom();
+        room().onFreePicking(-1, -1, 30, 0);
+        if (c.turns) {
+            room().onTurn(member(kRival, 1, 0), -1, -1, 20, 0);
+        }
+        TeamDraftPopup popup(2);
+        if (c.pickView) {
+            popup.togglePickView();
+        }
+        popup.update(0.016f);
+        DisplayObject* banner = popup.getClip()->findDescendantByName(String("banner_part"));
+        DisplayObject* top = popup.getClip()->findDescendantByName(String("top_bar"));
+        ASSERT_TRUE(banner != nullptr && top != nullptr);
+        EXPECT_EQ(banner->isVisible(), c.banner) << c.turns << c.pickView;
+        EXPECT_EQ(top->getColorTransform().multiplyRed, c.top) << c.turns << c.pickView;
+        EXPECT_EQ(top->getColorTransform().multiplyBlue, c.top);
+    }
+}
+
 TEST_F(TeamDraftPopupTest, EachStepOfTheDraftPlaysItsSound) {
     defaultRoom();
     room().onFreePicking(-1, -1, 10, 0);
