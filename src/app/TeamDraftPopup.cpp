@@ -70,6 +70,7 @@ constexpr DraftFieldLook kDraftFields[] = {
     {"stats", {4, 120, 116, 138}, 0x12, kDraftInk},      {"label", {4, 60, 116, 80}, 0x12, kDraftLight},
     {"value", {4, 82, 116, 98}, 0x12, kDraftInk},         {"own_pick", {-240, -190, 320, -166}, 0x12, kDraftLight},
     {"phase_label", {-220, -280, 220, -252}, 0x12, kDraftLight}, {"countdown", {380, -280, 500, -252}, 0x12, kDraftLight},
+    {"countdown_wait", {380, -250, 500, -226}, 0x12, kDraftLight},
     {"turn_text", {-220, -250, 220, -226}, 0x12, kDraftLight},   {"banner", {-300, -220, 300, -196}, 0x12, kDraftLight},
     {"map_name", {-500, -280, -260, -252}, 0x10, kDraftLight},   {"map_info", {-500, -250, -260, -226}, 0x10, kDraftLight},
     {"hint_text", {-300, 250, 300, 276}, 0x12, kDraftLight},     {"bans_0", {-500, 200, -20, 226}, 0x10, kDraftLight},
@@ -154,7 +155,8 @@ std::shared_ptr<ClipFile> makeDraftFile() {
     std::vector<ClipFileChild> popupChildren = {{130, String("bg")}, {131, String("top_bar")},
                                                 {132, String("own_turn")}, {133, String("opp_turn")}};
     for (const char* name :
-         {"phase_label", "countdown", "turn_text", "map_name", "map_info", "bans_0", "bans_1", "own_pick"}) {
+         {"phase_label", "countdown", "turn_text", "map_name", "map_info", "bans_0", "bans_1", "own_pick",
+          "countdown_wait"}) {
         w.addTextField(nextText, String());
         popupChildren.push_back({nextText++, String(name)});
     }
@@ -779,6 +781,10 @@ void TeamDraftPopup::refresh() {
     const bool ownTeamTurn = turn != nullptr && turn->side == room->ownSide();
     setChildVisible("own_turn", phase == TeamRoomState::kTurns && ownTeamTurn);
     setChildVisible("opp_turn", turn != nullptr && !ownTeamTurn);
+    // The own countdown area while the player can choose, the waiting one while others do.
+    const bool ownArea = room->canPick() || phase <= TeamRoomState::kFreePicking;
+    setChildVisible("countdown", ownArea);
+    setChildVisible("countdown_wait", !ownArea);
     const bool changed = phase != lastPhase_ || room->getTurnCounter() != lastTurnCounter_;
     const TeamRoomMember* own = room->ownMember();
     const GameData* ownCharacter = own != nullptr ? own->character : nullptr;
@@ -885,7 +891,8 @@ void TeamDraftPopup::update(float dt) {
             }
         }
         lastShownSeconds_ = seconds;
-        setFieldText("countdown", String::format("%d", seconds));
+        // The active area: the own one while the player can choose, the waiting one otherwise.
+        setFieldText(room->canPick() ? "countdown" : "countdown_wait", String::format("%d", seconds));
     }
     // The banner and the dimming of the first stage's pick view; the hint follows the selected teammate.
     const bool banner = pickView_ && room->getPhase() <= TeamRoomState::kFreePicking;
@@ -902,7 +909,11 @@ void TeamDraftPopup::update(float dt) {
     if (room->getPhase() == TeamRoomState::kTurns) {
         const TeamRoomMember* turn = room->turnMember();
         if (turn != nullptr && turn->locked) {
-            setFieldText("countdown", String());
+            // The turn is decided: no countdown until the next.
+            for (const char* name : {"countdown", "countdown_wait"}) {
+                setFieldText(name, String());
+                setChildVisible(name, false);
+            }
         }
     }
     for (auto& card : memberCards_) {

@@ -495,6 +495,34 @@ TEST_F(TeamDraftPopupTest, ThePickViewOfTheBanStageShowsTheBannerOverADimmedTop)
     }
 }
 
+TEST_F(TeamDraftPopupTest, TheCountdownRunsInTheOwnAreaOnTheOwnTurnAndInTheWaitingAreaOtherwise) {
+    defaultRoom();
+    room().onFreePicking(-1, -1, 30, 0);
+    TeamDraftPopup popup(2);
+    struct Shown {
+        bool own, wait;
+        std::string ownText, waitText;
+        bool operator==(const Shown&) const = default;
+    };
+    auto shown = [&] {
+        popup.update(0.0f);
+        TextField* own = popup.field("countdown");
+        TextField* wait = popup.field("countdown_wait");
+        return Shown{own->isVisible(), wait->isVisible(), own->getText().c_str(), wait->getText().c_str()};
+    };
+    room().update(0);
+    EXPECT_EQ(shown(), (Shown{true, false, "30", ""})) << "the ban stage: everybody chooses";
+    room().onTurn(member(kOwn, 0, 0), -1, -1, 20, 1'000);
+    room().update(1'000);
+    EXPECT_EQ(shown(), (Shown{true, false, "20", ""})) << "the own turn";
+    room().onTurn(member(kRival, 1, 0), -1, -1, 15, 2'000);
+    room().update(2'000);
+    EXPECT_EQ(shown().wait, true);
+    EXPECT_EQ(shown(), (Shown{false, true, "20", "15"})) << "another member's turn";
+    room().onMemberChanged(member(kRival, 1, 0, other_, true));
+    EXPECT_EQ(shown(), (Shown{false, false, "", ""})) << "the turn member locked in";
+}
+
 TEST_F(TeamDraftPopupTest, EachStepOfTheDraftPlaysItsSound) {
     defaultRoom();
     room().onFreePicking(-1, -1, 10, 0);
