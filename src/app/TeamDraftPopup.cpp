@@ -527,6 +527,9 @@ TeamDraftPopup::TeamDraftPopup(int32_t roomMode) : Popup(team_draft::kDraftPopup
             home->controller()->musicRestart = false;
         }
     }
+    // The two impact generators, readied now for the turn and the countdown.
+    heavyHaptic_->prepare();
+    lightHaptic_->prepare();
     sortMode_ = savedSortMode();
     // Hidden until the first pick turn.
     setChildVisible("sort_btn", false);
@@ -799,7 +802,7 @@ void TeamDraftPopup::refresh() {
             showText(draftText("TID_DRAFT_YOUR_TURN", "Your turn!"));
             draftPlaySound(kYourTurnSound);
             ++heavyHaptics_;
-            Haptic(kHapticImpactHeavy).trigger();
+            heavyHaptic_->trigger();
             room->setSuggestionTarget(0);
             setFieldText("turn_text", String::format("Turn %d", room->getTurnCounter() + 1));
         } else {
@@ -886,7 +889,7 @@ void TeamDraftPopup::update(float dt) {
                 draftPlaySound(room->isOwnTurn() ? kOwnTickSound : kWaitTickSound);
                 if (draftCountdownHaptic(seconds, room->canPick()) != DraftHaptic::kNone) {
                     ++lightHaptics_;
-                    Haptic(kHapticImpactLight).trigger();
+                    lightHaptic_->trigger();
                 }
             }
         }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/ActionSet.h"
+#include "port/device/Haptic.h"
 #include "core/String.h"
 #include "ui/Button.h"
 #include "ui/Popup.h"
@@ -213,6 +214,8 @@ private:
     int heavyHaptics_ = 0;
     int refreshes_ = 0;
     int banFlashes_ = 0;
+    std::unique_ptr<Haptic> heavyHaptic_ = std::make_unique<Haptic>(kHapticImpactHeavy);
+    std::unique_ptr<Haptic> lightHaptic_ = std::make_unique<Haptic>(kHapticImpactLight);
     bool sortShown_ = false;
     std::array<const GameData*, 3> lastOwnBans_{};
 };

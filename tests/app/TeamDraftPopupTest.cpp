@@ -566,7 +566,10 @@ TEST_F(TeamDraftPopupTest, EachStepOfTheDraftPlaysItsSound) {
 TEST_F(TeamDraftPopupTest, ACountdownTicksLightHapticsWhileThePlayerCanChoose) {
     defaultRoom();
     room().onFreePicking(-1, -1, 10, 0);
+    HapticLog::instance().clear();
     TeamDraftPopup popup(2);
+    // Both generators are readied when the popup opens.
+    EXPECT_EQ(HapticLog::instance().entries(), (std::vector<std::string>{"impact 2 prepared", "impact 0 prepared"}));
     HapticLog::instance().clear();
     for (int64_t ms = 0; ms <= 10'000; ms += 250) {
         room().update(ms);
