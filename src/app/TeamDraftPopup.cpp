@@ -151,9 +151,11 @@ std::shared_ptr<ClipFile> makeDraftFile() {
     w.addShape(133, {{4, -222, 20, -206, 220, 70, 70, 255}});      // opponent turn
     w.addShape(134, {{-310, 244, 310, 282, 60, 80, 130, 255}});    // selection hint back
     w.addShape(135, {{-300, -224, 300, -194, 140, 40, 40, 255}});  // banner back
+    w.addShape(136, {{-230, -254, 230, -250, 230, 190, 60, 255}});  // the phase label's decoration
     uint16_t nextText = 140;
     std::vector<ClipFileChild> popupChildren = {{130, String("bg")}, {131, String("top_bar")},
-                                                {132, String("own_turn")}, {133, String("opp_turn")}};
+                                                {132, String("own_turn")}, {133, String("opp_turn")},
+                                                {136, String("phase_deco")}};
     for (const char* name :
          {"phase_label", "countdown", "turn_text", "map_name", "map_info", "bans_0", "bans_1", "own_pick",
           "countdown_wait"}) {
@@ -531,8 +533,9 @@ TeamDraftPopup::TeamDraftPopup(int32_t roomMode) : Popup(team_draft::kDraftPopup
     heavyHaptic_->prepare();
     lightHaptic_->prepare();
     sortMode_ = savedSortMode();
-    // Hidden until the first pick turn.
+    // Hidden until the first pick turn; the phase label's decoration belongs to room modes 16 and 17.
     setChildVisible("sort_btn", false);
+    setChildVisible("phase_deco", false);
     buildCards();
     if (const TeamRoomState* room = draftRoom()) {
         showMap(room->getRoomInfo().mapRow);
@@ -837,6 +840,10 @@ void TeamDraftPopup::refresh() {
         label = draftText("TID_DRAFT_FINAL", "Picks are in");
     }
     setFieldText("phase_label", label);
+    if ((roomMode_ == 16 || roomMode_ == 17) && !decorated_) {
+        decorated_ = true;
+        setChildVisible("phase_deco", true);
+    }
     if (phase != lastPhase_) {
         // A new phase: its label fades in over 0.3 s, then the turn text over 0.2 s.
         actions_.clear();
@@ -856,6 +863,22 @@ void TeamDraftPopup::refresh() {
         actions_.addAfterLast(0.0f, 0.2f, [this](float progress) {
             if (TextField* f = field("turn_text")) {
                 f->setAlpha(progress);
+            }
+        });
+    }
+    if (changed && phase >= TeamRoomState::kTurns) {
+        // A new turn or the closed picking: the countdown areas fade in over 0.2 s.
+        static constexpr const char* kAreas[] = {"countdown", "countdown_wait"};
+        for (const char* name : kAreas) {
+            if (TextField* f = field(name)) {
+                f->setAlpha(0.0f);
+            }
+        }
+        actions_.add(0.0f, 0.2f, [this](float progress) {
+            for (const char* name : kAreas) {
+                if (TextField* f = field(name)) {
+                    f->setAlpha(progress);
+                }
             }
         });
     }

@@ -217,6 +217,7 @@ private:
     std::unique_ptr<Haptic> heavyHaptic_ = std::make_unique<Haptic>(kHapticImpactHeavy);
     std::unique_ptr<Haptic> lightHaptic_ = std::make_unique<Haptic>(kHapticImpactLight);
     bool sortShown_ = false;
+    bool decorated_ = false;
     std::array<const GameData*, 3> lastOwnBans_{};
 };
 

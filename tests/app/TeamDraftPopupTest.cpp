@@ -515,12 +515,28 @@ TEST_F(TeamDraftPopupTest, TheCountdownRunsInTheOwnAreaOnTheOwnTurnAndInTheWaiti
     room().onTurn(member(kOwn, 0, 0), -1, -1, 20, 1'000);
     room().update(1'000);
     EXPECT_EQ(shown(), (Shown{true, false, "20", ""})) << "the own turn";
+    EXPECT_LT(popup.field("countdown")->getAlpha(), 0.5f) << "a new turn's countdown fades in";
+    popup.update(0.3f);
+    EXPECT_FLOAT_EQ(popup.field("countdown")->getAlpha(), 1.0f);
     room().onTurn(member(kRival, 1, 0), -1, -1, 15, 2'000);
     room().update(2'000);
     EXPECT_EQ(shown().wait, true);
     EXPECT_EQ(shown(), (Shown{false, true, "20", "15"})) << "another member's turn";
     room().onMemberChanged(member(kRival, 1, 0, other_, true));
     EXPECT_EQ(shown(), (Shown{false, false, "", ""})) << "the turn member locked in";
+}
+
+TEST_F(TeamDraftPopupTest, OnlyRoomModes16And17DecorateThePhaseLabel) {
+    defaultRoom();
+    room().onFreePicking(-1, -1, 30, 0);
+    for (const auto& [mode, decorated] : {std::pair{2, false}, std::pair{16, true}, std::pair{17, true},
+                                          std::pair{18, false}}) {
+        TeamDraftPopup popup(mode);
+        popup.refresh();
+        DisplayObject* deco = popup.getClip()->findDescendantByName(String("phase_deco"));
+        ASSERT_NE(deco, nullptr);
+        EXPECT_EQ(deco->isVisible(), decorated) << mode;
+    }
 }
 
 TEST_F(TeamDraftPopupTest, EachStepOfTheDraftPlaysItsSound) {
