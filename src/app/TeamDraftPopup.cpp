@@ -931,7 +931,23 @@ void TeamDraftPopup::update(float dt) {
             colour.multiplyRed = colour.multiplyGreen = colour.multiplyBlue = level;
         }
     }
-    showSelectionHint(room->getSuggestionTarget());
+    const int64_t selected = room->getSuggestionTarget();
+    showSelectionHint(selected);
+    if (selected != 0 && !hintInFront_) {
+        // The hint has just come up: it and the selected teammate's card are brought to the front once.
+        hintInFront_ = true;
+        if (MovieClip* clip = getClip()) {
+            if (DisplayObject* hint = clip->findDescendantByName(String("selection_hint"))) {
+                clip->addChild(hint);
+            }
+            for (auto& card : memberCards_) {
+                if (card->memberId() == selected) {
+                    clip->addChild(card.get());
+                }
+            }
+        }
+    }
+    hintInFront_ = selected != 0;
     if (room->getPhase() == TeamRoomState::kTurns) {
         const TeamRoomMember* turn = room->turnMember();
         if (turn != nullptr && turn->locked) {

@@ -218,6 +218,7 @@ private:
     std::unique_ptr<Haptic> lightHaptic_ = std::make_unique<Haptic>(kHapticImpactLight);
     bool sortShown_ = false;
     bool decorated_ = false;
+    bool hintInFront_ = false;
     std::array<const GameData*, 3> lastOwnBans_{};
 };
 

@@ -288,6 +288,13 @@ TEST_F(TeamDraftPopupTest, InSuggestionModeOnlyACharacterTheTeammateCanTakeIsSug
     room().setSuggestionTarget(TeamRoomState::packId(kMate));
     popup.update(0.016f);
     EXPECT_TRUE(popup.field("hint_text") != nullptr && !popup.field("hint_text")->getText().isEmpty());
+    {
+        // The hint and the selected teammate's card come to the front of the popup.
+        MovieClip* clip = popup.getClip();
+        const int last = clip->getNumChildren() - 1;
+        EXPECT_EQ(clip->getChildAt(last), popup.memberCard(0, 1));
+        EXPECT_EQ(clip->getChildAt(last - 1), clip->findDescendantByName(String("selection_hint")));
+    }
     popup.refreshCards();
     EXPECT_EQ(popup.findCard(hero_)->cardState(), 0);
     EXPECT_EQ(popup.findCard(other_)->cardState(), 12);
