@@ -722,17 +722,33 @@ void TeamDraftPopup::refreshMembers(const TeamRoomState& room) {
                     member = &m;
                 }
             }
-            if (TeamMemberCard* card = memberCard(shown, seat)) {
-                bool offersSwap = false;
-                if (member != nullptr) {
-                    const PlayerState* player = draftRoomPlayer(room);
-                    const bool ownsTheirs = member->character == nullptr || player == nullptr ||
-                                            player->hasItem(findBaseTable23Row(member->character));
-                    offersSwap = memberOffersSwap(room, TeamRoomState::packId(member->playerId), roomMode_, ownsTheirs);
-                }
-                card->show(member, offersSwap);
-                card->setAlpha(member != nullptr && member == next ? 1.0f : 0.85f);
+            TeamMemberCard* card = memberCard(shown, seat);
+            if (card == nullptr) {
+                continue;
             }
+            if (member == nullptr) {
+                // An empty seat shows a placeholder member of its own id {1000 + side, seat}, without swaps;
+                // the card keeps copies only, so the placeholder goes at the end of this step.
+                TeamRoomMember placeholder;
+                placeholder.playerId = LongId(1000 + side, seat);
+                placeholder.side = side;
+                placeholder.seat = seat;
+                card->show(&placeholder, false);
+                card->setAlpha(0.85f);
+                // Nobody to select: the buttons a member who sat there had go with him.
+                for (Button* button : {card->selectButton(), card->deselectButton()}) {
+                    if (button != nullptr) {
+                        button->setEnabled(false);
+                        button->setVisible(false);
+                    }
+                }
+                continue;
+            }
+            const PlayerState* player = draftRoomPlayer(room);
+            const bool ownsTheirs = member->character == nullptr || player == nullptr ||
+                                    player->hasItem(findBaseTable23Row(member->character));
+            card->show(member, memberOffersSwap(room, TeamRoomState::packId(member->playerId), roomMode_, ownsTheirs));
+            card->setAlpha(member == next ? 1.0f : 0.85f);
         }
     }
     // The bans (locked picks of the first stage) of each side, hidden once the picking is closed.

@@ -239,7 +239,8 @@ MemberSwapPress pressMemberSwap(TeamRoomState& room, int64_t memberId) {
 }
 
 void pressMemberSelect(TeamRoomState& room, int64_t memberId, bool select) {
-    room.setSuggestionTarget(select ? memberId : 0);
+    // Only a member of the room can be chosen (an empty seat's placeholder is none).
+    room.setSuggestionTarget(select && room.findMemberByPackedId(memberId) != nullptr ? memberId : 0);
 }
 
 } // namespace ql

@@ -92,7 +92,8 @@ MemberSelectButtons memberSelectButtons(const TeamRoomState& room, int64_t membe
 // screen opens the answer popup (an incoming request) or the request popup.
 enum class MemberSwapPress : int { kWithdrawn = 0, kOpenAnswerPopup = 1, kOpenRequestPopup = 2 };
 MemberSwapPress pressMemberSwap(TeamRoomState& room, int64_t memberId);
-// The select (true) or deselect (false) button: the suggestion target becomes the member, or none.
+// The select (true) or deselect (false) button: the suggestion target becomes the member (one of the
+// room; anyone else selects none), or none.
 void pressMemberSelect(TeamRoomState& room, int64_t memberId, bool select);
 
 } // namespace ql

@@ -353,6 +353,12 @@ TEST_F(TeamDraftPopupTest, MemberCardsOfferSelectionAndSwapsAsTheRoomAllows) {
     TeamMemberCard* third = popup.memberCard(0, 2);
     ASSERT_TRUE(own != nullptr && mate != nullptr && third != nullptr);
     EXPECT_EQ(std::string(mate->nameText().c_str()), "Mira");
+    // An empty seat of the other side shows its placeholder member: the seat's name, no buttons.
+    TeamMemberCard* empty = popup.memberCard(1, 2);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(std::string(empty->nameText().c_str()), "Player 3");
+    EXPECT_EQ(empty->memberId(), TeamRoomState::packId(LongId(1001, 2)));
+    EXPECT_FALSE(empty->selectButton()->isVisible() || empty->swapButton()->isVisible());
     struct Shown {
         bool select, deselect;
     };
@@ -398,6 +404,27 @@ TEST_F(TeamDraftPopupTest, MemberCardsOfferSelectionAndSwapsAsTheRoomAllows) {
     EXPECT_EQ(mate->swapState(), 1);
     mate->onButtonPressed(*mate->swapButton());
     EXPECT_EQ(mate->requestedPopup(), TeamMemberCard::SwapPopup::kAnswer);
+}
+
+TEST_F(TeamDraftPopupTest, ASeatItsMemberLeftShowsThePlaceholderWithoutButtons) {
+    const LongId third(7, 4);
+    openRoom({member(kOwn, 0, 0), member(kMate, 0, 1), member(third, 0, 2), member(kRival, 1, 0)});
+    room().onTurn(member(kRival, 1, 0), -1, -1, 20, 0);
+    TeamDraftPopup popup(2);
+    popup.update(0.016f);
+    TeamMemberCard* seat = popup.memberCard(0, 2);
+    ASSERT_TRUE(seat != nullptr && seat->selectButton() != nullptr);
+    ASSERT_TRUE(seat->selectButton()->isVisible());
+    // The room comes again without that member.
+    openRoom({member(kOwn, 0, 0), member(kMate, 0, 1), member(kRival, 1, 0)});
+    room().onTurn(member(kRival, 1, 0), -1, -1, 20, 0);
+    popup.update(0.016f);
+    EXPECT_EQ(std::string(seat->nameText().c_str()), "Player 3");
+    EXPECT_EQ(seat->memberId(), TeamRoomState::packId(LongId(1000, 2)));
+    EXPECT_FALSE(seat->selectButton()->isVisible());
+    EXPECT_FALSE(seat->selectButton()->isEnabled());
+    seat->onButtonPressed(*seat->selectButton());
+    EXPECT_EQ(room().getSuggestionTarget(), 0) << "a placeholder is never selected";
 }
 
 TEST_F(TeamDraftPopupTest, TheSwapQuestionsSendTheRequestAndTheAnswer) {
