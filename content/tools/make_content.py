@@ -383,6 +383,8 @@ text("TID_DRAFT_SUGGESTION_SENT", "Suggestion sent", "Vorschlag gesendet", "Sugg
 text("TID_DRAFT_SUGGESTS", "suggests", "schlägt vor", "suggère")
 text("TID_DRAFT_SUGGEST_HINT", "Choose a character to suggest", "Wähle einen Charakter zum Vorschlagen",
      "Choisis un personnage à suggérer")
+text("TID_DRAFT_VALUE", "Value", "Wert", "Valeur")
+text("TID_DRAFT_NO_PICK", "No character yet", "Noch kein Charakter", "Pas encore de personnage")
 text("TID_DRAFT_WAITING", "Waiting", "Warten", "En attente")
 text("TID_DRAFT_YOUR_CHOICE", "Your pick", "Deine Wahl", "Ton choix")
 text("TID_DRAFT_YOUR_TURN", "Your turn!", "Du bist dran!", "À toi !")
@@ -551,6 +553,22 @@ SOUNDS += [
     ("hit", {"Files": [SOUND_FILE, SOUND_FILE], "Optional": [False, False], "MinVolume": [60, 60],
              "MaxVolume": [90, 90], "MinPitch": [90, 95], "MaxPitch": [110, 105], "Priority": [3, 3],
              "MaxInstances": [4, 4], "Sequential": True, "BlockTime": 50}),
+]
+
+
+def draft_sound(name, volume, pitch, priority, instances):
+    return (name, {"Files": [SOUND_FILE], "Optional": [False], "MinVolume": [volume[0]], "MaxVolume": [volume[1]],
+                   "MinPitch": [pitch], "MaxPitch": [pitch], "Priority": [priority], "MaxInstances": [instances]})
+
+
+# The draft popup's sounds: the countdown ticks, the turns, the closed picking and a changed ban.
+SOUNDS += [
+    draft_sound("draft_tick", (50, 60), 120, 2, 2),
+    draft_sound("draft_wait_tick", (30, 40), 90, 2, 2),
+    draft_sound("draft_your_turn", (90, 100), 130, 1, 1),
+    draft_sound("draft_waiting", (60, 70), 80, 2, 1),
+    draft_sound("draft_final", (90, 100), 70, 1, 1),
+    draft_sound("draft_ban", (80, 90), 60, 1, 2),
 ]
 table(4, SOUNDS)
 

@@ -167,6 +167,12 @@ ClientSession::~ClientSession() {
         ModeManager::setModeFactory(ModeKind::kTitle, nullptr);
         ModeManager::setModeFactory(ModeKind::kNotice, nullptr);
     }
+    // Server commands no home took: every command is reset before it is deleted.
+    for (std::unique_ptr<Command>& command : serverCommands_) {
+        if (command != nullptr) {
+            command->reset();
+        }
+    }
 }
 
 bool ClientSession::accountPromptNeeded() const {

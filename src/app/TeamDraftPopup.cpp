@@ -22,6 +22,7 @@
 #include "home/CharacterOrder.h"
 #include "home/HomeLogic.h"
 #include "home/HomeModel.h"
+#include "home/IndexedValueTable.h"
 #include "home/PlayerState.h"
 #include "home/TeamDraftModel.h"
 #include "home/TeamRoomState.h"
@@ -67,7 +68,9 @@ constexpr std::array<float, 4> kDraftInk = {0.1f, 0.1f, 0.14f, 1.0f};
 constexpr DraftFieldLook kDraftFields[] = {
     {"name", {4, 4, 116, 24}, 0x12, kDraftInk},          {"level", {4, 100, 116, 118}, 0x12, kDraftInk},
     {"stats", {4, 120, 116, 138}, 0x12, kDraftInk},      {"label", {4, 60, 116, 80}, 0x12, kDraftLight},
+    {"value", {4, 82, 116, 98}, 0x12, kDraftInk},         {"own_pick", {-240, -190, 320, -166}, 0x12, kDraftLight},
     {"phase_label", {-220, -280, 220, -252}, 0x12, kDraftLight}, {"countdown", {380, -280, 500, -252}, 0x12, kDraftLight},
+    {"countdown_wait", {380, -250, 500, -226}, 0x12, kDraftLight},
     {"turn_text", {-220, -250, 220, -226}, 0x12, kDraftLight},   {"banner", {-300, -220, 300, -196}, 0x12, kDraftLight},
     {"map_name", {-500, -280, -260, -252}, 0x10, kDraftLight},   {"map_info", {-500, -250, -260, -226}, 0x10, kDraftLight},
     {"hint_text", {-300, 250, 300, 276}, 0x12, kDraftLight},     {"bans_0", {-500, 200, -20, 226}, 0x10, kDraftLight},
@@ -125,16 +128,18 @@ std::shared_ptr<ClipFile> makeDraftFile() {
     for (uint16_t id = 114; id <= 117; ++id) {
         w.addTextField(id, String());
     }
+    w.addTextField(119, String());
     cardChildren.push_back({118, String("picture")});
     cardChildren.push_back({113, String("highlight")});
     cardChildren.push_back({114, String("name")});
     cardChildren.push_back({115, String("level")});
     cardChildren.push_back({116, String("stats")});
     cardChildren.push_back({117, String("label")});
+    cardChildren.push_back({119, String("value")});
     std::vector<ClipFileFrame> frames(team_draft::kStateCount);
     for (int i = 0; i < team_draft::kStateCount; ++i) {
         frames[static_cast<size_t>(i)].label = String::format("state_%d", i);
-        frames[static_cast<size_t>(i)].placements = {{static_cast<int16_t>(i)}, {13}, {14}, {15}, {16}, {17}, {18}};
+        frames[static_cast<size_t>(i)].placements = {{static_cast<int16_t>(i)}, {13}, {14}, {15}, {16}, {17}, {18}, {19}};
     }
     w.addTimelineFrames(120, cardChildren, frames);
     w.addExport(team_draft::kCardExport, 120);
@@ -146,10 +151,14 @@ std::shared_ptr<ClipFile> makeDraftFile() {
     w.addShape(133, {{4, -222, 20, -206, 220, 70, 70, 255}});      // opponent turn
     w.addShape(134, {{-310, 244, 310, 282, 60, 80, 130, 255}});    // selection hint back
     w.addShape(135, {{-300, -224, 300, -194, 140, 40, 40, 255}});  // banner back
+    w.addShape(136, {{-230, -254, 230, -250, 230, 190, 60, 255}});  // the phase label's decoration
     uint16_t nextText = 140;
     std::vector<ClipFileChild> popupChildren = {{130, String("bg")}, {131, String("top_bar")},
-                                                {132, String("own_turn")}, {133, String("opp_turn")}};
-    for (const char* name : {"phase_label", "countdown", "turn_text", "map_name", "map_info", "bans_0", "bans_1"}) {
+                                                {132, String("own_turn")}, {133, String("opp_turn")},
+                                                {136, String("phase_deco")}};
+    for (const char* name :
+         {"phase_label", "countdown", "turn_text", "map_name", "map_info", "bans_0", "bans_1", "own_pick",
+          "countdown_wait"}) {
         w.addTextField(nextText, String());
         popupChildren.push_back({nextText++, String(name)});
     }
@@ -226,6 +235,13 @@ TeamRoomState* draftRoom() {
 const PlayerState* draftRoomPlayer(const TeamRoomState& room) {
     const HomeLogic* logic = room.getHomeLogic();
     return logic != nullptr ? logic->getPlayerState() : nullptr;
+}
+
+// The draft's sounds by table-4 row name: silence when the data lacks the row.
+void draftPlaySound(const char* name) {
+    if (DataTable* sounds = DataTables::getTable(4)) {
+        SoundManager::instance().playSound(sounds->findByNameSilent(String(name)), -1, -1, 1.0f, 0.0f, 1.0f);
+    }
 }
 
 int& sortModeStore() {
@@ -390,16 +406,25 @@ void TeamDraftCard::setState(int state, bool showFields, bool flag) {
 }
 
 void TeamDraftCard::refreshStats() {
-    int32_t level = 0, total4 = 0, total5 = 0;
+    int32_t level = 0, total4 = 0, total5 = 0, value = 0;
+    int32_t gearLevel = INT32_MAX;
+    const TeamRoomState* room = draftRoom();
+    const HomeLogic* logic = room != nullptr ? room->getHomeLogic() : nullptr;
+    if (logic != nullptr) {
+        gearLevel = logic->getTierTable().gearUnlockLevel(1);
+    }
     if (maxStats_) {
         level = kMaxLevel;
         total4 = total5 = 2;
-    } else if (const TeamRoomState* room = draftRoom(); room != nullptr && row_ != nullptr) {
+    } else if (room != nullptr && row_ != nullptr) {
+        // The selected teammate's own stats of the character when he owns it, else the player's.
         const TeamRoomMember* teammate = room->suggestionTargetMember();
-        if (teammate != nullptr && teammate->character == row_) {
-            level = teammate->level;
-            total4 = teammate->variantA != nullptr ? 1 : 0;
-            total5 = teammate->variantB != nullptr ? 1 : 0;
+        const TeamMemberCharacter* owned = teammate != nullptr ? teammate->findCharacter(row_->getGlobalId()) : nullptr;
+        if (owned != nullptr) {
+            level = owned->level;
+            total4 = owned->kind4Total;
+            total5 = owned->kind5Total;
+            value = owned->entryValue;
         } else if (const PlayerState* player = draftRoomPlayer(*room)) {
             level = player->getLevel(row_);
             total4 = sumTable23Values(*player, row_, 4);
@@ -407,6 +432,7 @@ void TeamDraftCard::refreshStats() {
         }
     }
     shownLevel_ = level;
+    shownValue_ = value;
     levelText_ = draftText("TID_LEVEL_SHORT", "Lv") + String::format(" %d", level);
     String stats;
     if (total4 > 0) {
@@ -415,11 +441,19 @@ void TeamDraftCard::refreshStats() {
     if (total5 > 0) {
         stats = stats + String::format(stats.isEmpty() ? "S%d" : " S%d", total5);
     }
+    statsText_ = stats;
     if (TextField* f = field("level")) {
         f->setText(levelText_);
     }
     if (TextField* f = field("stats")) {
         f->setText(stats);
+    }
+    // The value part: shown when above 0, highlighted once the level opens the first gear slot.
+    valueHighlighted_ = value > 0 && level >= gearLevel;
+    if (TextField* f = field("value")) {
+        f->setText(value > 0 ? draftText("TID_DRAFT_VALUE", "Value") + String::format(" %d", value) : String());
+        f->setVisible(value > 0);
+        f->setTextColour(valueHighlighted_ ? std::array<float, 4>{0.85f, 0.6f, 0.05f, 1.0f} : kDraftInk);
     }
 }
 
@@ -495,7 +529,13 @@ TeamDraftPopup::TeamDraftPopup(int32_t roomMode) : Popup(team_draft::kDraftPopup
             home->controller()->musicRestart = false;
         }
     }
+    // The two impact generators, readied now for the turn and the countdown.
+    heavyHaptic_->prepare();
+    lightHaptic_->prepare();
     sortMode_ = savedSortMode();
+    // Hidden until the first pick turn; the phase label's decoration belongs to room modes 16 and 17.
+    setChildVisible("sort_btn", false);
+    setChildVisible("phase_deco", false);
     buildCards();
     if (const TeamRoomState* room = draftRoom()) {
         showMap(room->getRoomInfo().mapRow);
@@ -682,27 +722,48 @@ void TeamDraftPopup::refreshMembers(const TeamRoomState& room) {
                     member = &m;
                 }
             }
-            if (TeamMemberCard* card = memberCard(shown, seat)) {
-                bool offersSwap = false;
-                if (member != nullptr) {
-                    const PlayerState* player = draftRoomPlayer(room);
-                    const bool ownsTheirs = member->character == nullptr || player == nullptr ||
-                                            player->hasItem(findBaseTable23Row(member->character));
-                    offersSwap = memberOffersSwap(room, TeamRoomState::packId(member->playerId), roomMode_, ownsTheirs);
-                }
-                card->show(member, offersSwap);
-                card->setAlpha(member != nullptr && member == next ? 1.0f : 0.85f);
+            TeamMemberCard* card = memberCard(shown, seat);
+            if (card == nullptr) {
+                continue;
             }
+            if (member == nullptr) {
+                // An empty seat shows a placeholder member of its own id {1000 + side, seat}, without swaps;
+                // the card keeps copies only, so the placeholder goes at the end of this step.
+                TeamRoomMember placeholder;
+                placeholder.playerId = LongId(1000 + side, seat);
+                placeholder.side = side;
+                placeholder.seat = seat;
+                card->show(&placeholder, false);
+                card->setAlpha(0.85f);
+                // Nobody to select: the buttons a member who sat there had go with him.
+                for (Button* button : {card->selectButton(), card->deselectButton()}) {
+                    if (button != nullptr) {
+                        button->setEnabled(false);
+                        button->setVisible(false);
+                    }
+                }
+                continue;
+            }
+            const PlayerState* player = draftRoomPlayer(room);
+            const bool ownsTheirs = member->character == nullptr || player == nullptr ||
+                                    player->hasItem(findBaseTable23Row(member->character));
+            card->show(member, memberOffersSwap(room, TeamRoomState::packId(member->playerId), roomMode_, ownsTheirs));
+            card->setAlpha(member == next ? 1.0f : 0.85f);
         }
     }
     // The bans (locked picks of the first stage) of each side, hidden once the picking is closed.
     for (int shown = 0; shown < TeamRoomState::kSides; ++shown) {
         const int32_t side = shown == 0 ? ownSide : 1 - ownSide;
         String bans;
+        bool ownBanChanged = false;
         for (int32_t seat = 0; seat < TeamRoomState::kSeats; ++seat) {
             const GameData* ban = room.getLockedPick(side, seat);
             if (ban == nullptr && shown == 0 && room.getPhase() <= TeamRoomState::kFreePicking) {
                 ban = room.getTentativePick(side, seat);
+            }
+            if (shown == 0 && ban != lastOwnBans_[static_cast<size_t>(seat)]) {
+                lastOwnBans_[static_cast<size_t>(seat)] = ban;
+                ownBanChanged = true;
             }
             if (ban != nullptr) {
                 bans = bans + (bans.isEmpty() ? String() : String(", ")) + ban->getNameString();
@@ -713,6 +774,16 @@ void TeamDraftPopup::refreshMembers(const TeamRoomState& room) {
         const char* name = shown == 0 ? "bans_0" : "bans_1";
         setFieldText(name, bans);
         setChildVisible(name, room.getPhase() != TeamRoomState::kClosed);
+        if (ownBanChanged) {
+            // A changed own-team ban flashes and sounds.
+            ++banFlashes_;
+            draftPlaySound(kBanSound);
+            actions_.add(0.0f, 0.3f, [this](float progress) {
+                if (TextField* f = field("bans_0")) {
+                    f->setAlpha(0.3f + 0.7f * progress);
+                }
+            });
+        }
     }
 }
 
@@ -732,22 +803,40 @@ void TeamDraftPopup::refresh() {
     const bool ownTeamTurn = turn != nullptr && turn->side == room->ownSide();
     setChildVisible("own_turn", phase == TeamRoomState::kTurns && ownTeamTurn);
     setChildVisible("opp_turn", turn != nullptr && !ownTeamTurn);
+    // The own countdown area while the player can choose, the waiting one while others do.
+    const bool ownArea = room->canPick() || phase <= TeamRoomState::kFreePicking;
+    setChildVisible("countdown", ownArea);
+    setChildVisible("countdown_wait", !ownArea);
     const bool changed = phase != lastPhase_ || room->getTurnCounter() != lastTurnCounter_;
     const TeamRoomMember* own = room->ownMember();
-    lastOwnCharacter_ = own != nullptr ? own->character : nullptr;
+    const GameData* ownCharacter = own != nullptr ? own->character : nullptr;
+    if (ownCharacter != lastOwnCharacter_ || refreshes_ == 1) {
+        // The preview of the player's own character (its empty look without one).
+        lastOwnCharacter_ = ownCharacter;
+        setFieldText("own_pick", ownCharacter != nullptr ? ownCharacter->getNameString()
+                                                         : draftText("TID_DRAFT_NO_PICK", "No character yet"));
+    }
     if (changed && phase == TeamRoomState::kTurns) {
         if (room->isOwnTurn()) {
             showText(draftText("TID_DRAFT_YOUR_TURN", "Your turn!"));
+            draftPlaySound(kYourTurnSound);
             ++heavyHaptics_;
-            Haptic(kHapticImpactHeavy).trigger();
+            heavyHaptic_->trigger();
             room->setSuggestionTarget(0);
             setFieldText("turn_text", String::format("Turn %d", room->getTurnCounter() + 1));
         } else {
+            draftPlaySound(kWaitingSound);
             setFieldText("turn_text", draftText("TID_DRAFT_WAITING", "Waiting"));
         }
-        setChildVisible("sort_btn", true);
+        if (!sortShown_) {
+            // The sort button comes with the first pick turn, and the cards take their order again.
+            sortShown_ = true;
+            setChildVisible("sort_btn", true);
+            sortCards(true);
+        }
     }
     if (changed && phase == TeamRoomState::kClosed) {
+        draftPlaySound(kFinalSound);
         // The final look: a hint by the items the player holds for his character (fewer than two of a kind).
         int32_t total4 = 0, total5 = 0;
         const PlayerState* player = draftRoomPlayer(*room);
@@ -767,9 +856,16 @@ void TeamDraftPopup::refresh() {
         label = draftText("TID_DRAFT_FINAL", "Picks are in");
     }
     setFieldText("phase_label", label);
+    if ((roomMode_ == 16 || roomMode_ == 17) && !decorated_) {
+        decorated_ = true;
+        setChildVisible("phase_deco", true);
+    }
     if (phase != lastPhase_) {
         // A new phase: its label fades in over 0.3 s, then the turn text over 0.2 s.
         actions_.clear();
+        if (TextField* f = field("bans_0")) {
+            f->setAlpha(1.0f); // a ban flash cut short
+        }
         for (const char* name : {"phase_label", "turn_text"}) {
             if (TextField* f = field(name)) {
                 f->setAlpha(0.0f);
@@ -783,6 +879,22 @@ void TeamDraftPopup::refresh() {
         actions_.addAfterLast(0.0f, 0.2f, [this](float progress) {
             if (TextField* f = field("turn_text")) {
                 f->setAlpha(progress);
+            }
+        });
+    }
+    if (changed && phase >= TeamRoomState::kTurns) {
+        // A new turn or the closed picking: the countdown areas fade in over 0.2 s.
+        static constexpr const char* kAreas[] = {"countdown", "countdown_wait"};
+        for (const char* name : kAreas) {
+            if (TextField* f = field(name)) {
+                f->setAlpha(0.0f);
+            }
+        }
+        actions_.add(0.0f, 0.2f, [this](float progress) {
+            for (const char* name : kAreas) {
+                if (TextField* f = field(name)) {
+                    f->setAlpha(progress);
+                }
             }
         });
     }
@@ -813,23 +925,53 @@ void TeamDraftPopup::update(float dt) {
         if (lastShownSeconds_ >= 0 && seconds < lastShownSeconds_) {
             const TeamRoomMember* turn = room->turnMember();
             if (turn == nullptr || !turn->locked) {
+                draftPlaySound(room->isOwnTurn() ? kOwnTickSound : kWaitTickSound);
                 if (draftCountdownHaptic(seconds, room->canPick()) != DraftHaptic::kNone) {
                     ++lightHaptics_;
-                    Haptic(kHapticImpactLight).trigger();
+                    lightHaptic_->trigger();
                 }
             }
         }
         lastShownSeconds_ = seconds;
-        setFieldText("countdown", String::format("%d", seconds));
+        // The active area: the own one while the player can choose, the waiting one otherwise.
+        setFieldText(room->canPick() ? "countdown" : "countdown_wait", String::format("%d", seconds));
     }
     // The banner and the dimming of the first stage's pick view; the hint follows the selected teammate.
     const bool banner = pickView_ && room->getPhase() <= TeamRoomState::kFreePicking;
     setChildVisible("banner_part", banner);
-    showSelectionHint(room->getSuggestionTarget());
+    if (MovieClip* clip = getClip()) {
+        // The top part dims under the banner.
+        if (DisplayObject* top = clip->findDescendantByName(String("top_bar"))) {
+            const uint8_t level = banner ? 128 : 255;
+            ColorTransform& colour = top->colorTransform();
+            colour.multiplyRed = colour.multiplyGreen = colour.multiplyBlue = level;
+        }
+    }
+    const int64_t selected = room->getSuggestionTarget();
+    showSelectionHint(selected);
+    if (selected != 0 && !hintInFront_) {
+        // The hint has just come up: it and the selected teammate's card are brought to the front once.
+        hintInFront_ = true;
+        if (MovieClip* clip = getClip()) {
+            if (DisplayObject* hint = clip->findDescendantByName(String("selection_hint"))) {
+                clip->addChild(hint);
+            }
+            for (auto& card : memberCards_) {
+                if (card->memberId() == selected) {
+                    clip->addChild(card.get());
+                }
+            }
+        }
+    }
+    hintInFront_ = selected != 0;
     if (room->getPhase() == TeamRoomState::kTurns) {
         const TeamRoomMember* turn = room->turnMember();
         if (turn != nullptr && turn->locked) {
-            setFieldText("countdown", String());
+            // The turn is decided: no countdown until the next.
+            for (const char* name : {"countdown", "countdown_wait"}) {
+                setFieldText(name, String());
+                setChildVisible(name, false);
+            }
         }
     }
     for (auto& card : memberCards_) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/ActionSet.h"
+#include "port/device/Haptic.h"
 #include "core/String.h"
 #include "ui/Button.h"
 #include "ui/Popup.h"
@@ -67,7 +68,8 @@ public:
     // Shows the state (0..12; other values are reported and ignored): the frame, its extra text, the level
     // and item fields when showFields, touches taken exactly when flag is clear.
     void setState(int state, bool showFields, bool flag);
-    // The level and item totals: the player's own (a max-stats card: level 11, its best totals).
+    // The level, item totals and entry value: the selected teammate's own for a character he owns, else the
+    // player's (a max-stats card: level 11, its best totals).
     void refreshStats();
     // Chooses the state from the team room (the model's decision), then setState.
     void updateState(bool pickView);
@@ -79,7 +81,11 @@ public:
     bool isOwned() const { return !notOwned_; }
     bool isReleased() const { return !notReleased_; }
     int32_t shownLevel() const { return shownLevel_; }
+    // The entry value shown (0: the value part is hidden) and whether it is highlighted.
+    int32_t shownValue() const { return shownValue_; }
+    bool isValueHighlighted() const { return valueHighlighted_; }
     const String& levelText() const { return levelText_; }
+    const String& statsText() const { return statsText_; }
     const String& extraText() const { return extraText_; }
     TextField* field(const char* name) const;
 
@@ -97,7 +103,10 @@ private:
     bool fieldsShown_ = false;
     bool flag_ = false;
     int32_t shownLevel_ = 0;
+    int32_t shownValue_ = 0;
+    bool valueHighlighted_ = false;
     String levelText_;
+    String statsText_;
     String extraText_;
 };
 
@@ -116,6 +125,14 @@ public:
     static constexpr int kSortModes = 2;
     // The music row (data table 12) the draft plays.
     static constexpr const char kMusicRow[] = "team_draft";
+    // The sound rows (data table 4): the countdown's ticks on the own turn and while waiting, a new own
+    // turn, another member's turn, the closed picking, a changed own-team ban.
+    static constexpr const char kOwnTickSound[] = "draft_tick";
+    static constexpr const char kWaitTickSound[] = "draft_wait_tick";
+    static constexpr const char kYourTurnSound[] = "draft_your_turn";
+    static constexpr const char kWaitingSound[] = "draft_waiting";
+    static constexpr const char kFinalSound[] = "draft_final";
+    static constexpr const char kBanSound[] = "draft_ban";
     static constexpr const char* kButtonNames[] = {"pick_view_btn", "pick_view_btn2", "sort_btn", "map_btn",
                                                    "arrow_left_1",  "arrow_right_1",  "arrow_left_2", "arrow_right_2"};
 
@@ -158,6 +175,8 @@ public:
     int lightHaptics() const { return lightHaptics_; }
     int heavyHaptics() const { return heavyHaptics_; }
     int refreshCount() const { return refreshes_; }
+    // How often an own-team ban changed (each flashed and sounded).
+    int banFlashes() const { return banFlashes_; }
     ScrollView* cardList() const { return list_.get(); }
     // The member cards: own side seats 0..2, then the other side's.
     TeamMemberCard* memberCard(int shownSide, int seat) const;
@@ -194,6 +213,13 @@ private:
     int lightHaptics_ = 0;
     int heavyHaptics_ = 0;
     int refreshes_ = 0;
+    int banFlashes_ = 0;
+    std::unique_ptr<Haptic> heavyHaptic_ = std::make_unique<Haptic>(kHapticImpactHeavy);
+    std::unique_ptr<Haptic> lightHaptic_ = std::make_unique<Haptic>(kHapticImpactLight);
+    bool sortShown_ = false;
+    bool decorated_ = false;
+    bool hintInFront_ = false;
+    std::array<const GameData*, 3> lastOwnBans_{};
 };
 
 // The popup that reveals the arena once a room is found, then gives way to the draft.

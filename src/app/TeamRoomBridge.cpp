@@ -140,7 +140,8 @@ TeamRoomMember teamRoomMemberFromRecord(const FieldRecord& record) {
     member.selections[0] = {rowOf(record, "gear0Row"), intOf(record, "gear0Value")};
     member.selections[1] = {rowOf(record, "gear1Row"), intOf(record, "gear1Value")};
     for (const FieldRecord& entry : record.at("characters").records) {
-        member.suggestible.push_back(intOf(entry, "characterId"));
+        member.characters.push_back({intOf(entry, "characterId"), intOf(entry, "level"), intOf(entry, "kind4Total"),
+                                     intOf(entry, "kind5Total"), intOf(entry, "entryValue")});
     }
     return member;
 }

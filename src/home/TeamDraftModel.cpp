@@ -21,7 +21,7 @@ bool lockedOnEitherSide(const TeamRoomState& room, const GameData* character) {
 }
 
 bool holdsId(const TeamRoomMember& member, int32_t id) {
-    return std::find(member.suggestible.begin(), member.suggestible.end(), id) != member.suggestible.end();
+    return member.findCharacter(id) != nullptr;
 }
 
 // The id of a teammate who suggested the character to the player; 0 when none did.
@@ -239,7 +239,8 @@ MemberSwapPress pressMemberSwap(TeamRoomState& room, int64_t memberId) {
 }
 
 void pressMemberSelect(TeamRoomState& room, int64_t memberId, bool select) {
-    room.setSuggestionTarget(select ? memberId : 0);
+    // Only a member of the room can be chosen (an empty seat's placeholder is none).
+    room.setSuggestionTarget(select && room.findMemberByPackedId(memberId) != nullptr ? memberId : 0);
 }
 
 } // namespace ql

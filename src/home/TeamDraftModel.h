@@ -74,7 +74,7 @@ DraftHaptic draftCountdownHaptic(int32_t seconds, bool canChooseNow);
 int memberSwapState(const TeamRoomState& room, int64_t memberId);
 
 // Whether the member's card offers the swap button: in the closed phase, never on the player's own card,
-// for room modes 30 to 32, or when the member can take the player's character (its suggestible list holds
+// for room modes 30 to 32, or when the member can take the player's character (its owned characters hold
 // it) and the player holds the member's character (localOwnsMemberCharacter).
 bool memberOffersSwap(const TeamRoomState& room, int64_t memberId, int32_t roomMode, bool localOwnsMemberCharacter);
 
@@ -92,7 +92,8 @@ MemberSelectButtons memberSelectButtons(const TeamRoomState& room, int64_t membe
 // screen opens the answer popup (an incoming request) or the request popup.
 enum class MemberSwapPress : int { kWithdrawn = 0, kOpenAnswerPopup = 1, kOpenRequestPopup = 2 };
 MemberSwapPress pressMemberSwap(TeamRoomState& room, int64_t memberId);
-// The select (true) or deselect (false) button: the suggestion target becomes the member, or none.
+// The select (true) or deselect (false) button: the suggestion target becomes the member (one of the
+// room; anyone else selects none), or none.
 void pressMemberSelect(TeamRoomState& room, int64_t memberId, bool select);
 
 } // namespace ql

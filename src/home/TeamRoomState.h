@@ -22,11 +22,21 @@ struct TeamRoomSelection {
     bool operator==(const TeamRoomSelection&) const = default;
 };
 
+// One character a room member owns, as the server describes it: the character's GlobalId, its level, the
+// member's item totals of params 4 and 5 for it and the value of its entry in the member's home list.
+struct TeamMemberCharacter {
+    int32_t characterId = 0;
+    int32_t level = 0;
+    int32_t kind4Total = 0;
+    int32_t kind5Total = 0;
+    int32_t entryValue = 0;
+};
+
 // One seat of the team room: the member's id, side (0 or 1) and seat (0 to 2), the character picked
 // (a row of table 16, none when nothing is selected) with its level, its two equipped items (the
-// player's table-23 rows of params 4 and 5) and its two selections, whether it is locked, and the ids of
-// the characters that may be suggested to the member. A member is a plain value: copying one gives a
-// record that shares nothing with its source.
+// player's table-23 rows of params 4 and 5) and its two selections, whether it is locked, and the
+// characters the member owns (the ones that may be suggested to it, with their stats). A member is a plain
+// value: copying one gives a record that shares nothing with its source.
 struct TeamRoomMember {
     LongId playerId;
     bool hasProfile = false;
@@ -41,7 +51,17 @@ struct TeamRoomMember {
     const GameData* variantB = nullptr; // equipped item of param 5
     std::array<TeamRoomSelection, 2> selections{};
     bool locked = false;
-    std::vector<int32_t> suggestible;
+    std::vector<TeamMemberCharacter> characters;
+
+    // The owned character of that GlobalId; null when the member does not own it.
+    const TeamMemberCharacter* findCharacter(int32_t characterId) const {
+        for (const TeamMemberCharacter& owned : characters) {
+            if (owned.characterId == characterId) {
+                return &owned;
+            }
+        }
+        return nullptr;
+    }
 
     // Replaces the profile (an empty name still counts as a profile).
     void setProfile(const String& profileName) {

@@ -253,9 +253,12 @@ TEST_F(TeamDraftPopupTest, OnTheOwnTurnAFirstPressPreviewsAndASecondConfirms) {
     room().onTurn(member(kOwn, 0, 0), -1, -1, 20, 0);
     TeamDraftPopup popup(2);
     popup.update(0.016f);
+    EXPECT_EQ(std::string(popup.field("own_pick")->getText().c_str()), "No character yet");
     TeamDraftCard* card = popup.findCard(other_);
     popup.pressCard(*card);
     EXPECT_EQ(card->cardState(), 4);
+    popup.refresh();
+    EXPECT_TRUE(popup.field("own_pick")->getText() == other_->getNameString()) << "the preview follows the pick";
     ASSERT_EQ(sender_.selections.size(), 1u);
     EXPECT_TRUE(sender_.selections[0].second); // tentative
     popup.pressCard(*card);
@@ -278,13 +281,20 @@ TEST_F(TeamDraftPopupTest, OnTheOwnTurnAFirstPressPreviewsAndASecondConfirms) {
 
 TEST_F(TeamDraftPopupTest, InSuggestionModeOnlyACharacterTheTeammateCanTakeIsSuggested) {
     std::vector<TeamRoomMember> members = {member(kOwn, 0, 0), member(kMate, 0, 1), member(kRival, 1, 0)};
-    members[1].suggestible = {other_->getGlobalId()};
+    members[1].characters = {{other_->getGlobalId()}};
     openRoom(members);
     room().onTurn(member(kRival, 1, 0), -1, -1, 20, 0);
     TeamDraftPopup popup(2);
     room().setSuggestionTarget(TeamRoomState::packId(kMate));
     popup.update(0.016f);
     EXPECT_TRUE(popup.field("hint_text") != nullptr && !popup.field("hint_text")->getText().isEmpty());
+    {
+        // The hint and the selected teammate's card come to the front of the popup.
+        MovieClip* clip = popup.getClip();
+        const int last = clip->getNumChildren() - 1;
+        EXPECT_EQ(clip->getChildAt(last), popup.memberCard(0, 1));
+        EXPECT_EQ(clip->getChildAt(last - 1), clip->findDescendantByName(String("selection_hint")));
+    }
     popup.refreshCards();
     EXPECT_EQ(popup.findCard(hero_)->cardState(), 0);
     EXPECT_EQ(popup.findCard(other_)->cardState(), 12);
@@ -297,10 +307,43 @@ TEST_F(TeamDraftPopupTest, InSuggestionModeOnlyACharacterTheTeammateCanTakeIsSug
     EXPECT_EQ(std::string(popup.shownTexts().back().c_str()), "Suggestion sent");
 }
 
+TEST_F(TeamDraftPopupTest, WithATeammateSelectedACardShowsTheTeammatesOwnStatsOfItsCharacter) {
+    std::vector<TeamRoomMember> members = {member(kOwn, 0, 0), member(kMate, 0, 1, hero_), member(kRival, 1, 0)};
+    // The teammate plays hero_ but also owns other_, with stats of his own for it.
+    members[1].level = 3;
+    members[1].characters = {{other_->getGlobalId(), 7, 3, 0, 40}, {hero_->getGlobalId(), 2, 0, 1, 0}};
+    openRoom(members);
+    room().onTurn(member(kRival, 1, 0), -1, -1, 20, 0);
+    TeamDraftPopup popup(2);
+    struct Case {
+        const GameData* const* character;
+        int32_t level, value;
+        const char* stats;
+    };
+    room().setSuggestionTarget(TeamRoomState::packId(kMate));
+    popup.refreshCards();
+    const Case withMate[] = {{&other_, 7, 40, "G3"}, {&hero_, 2, 0, "S1"}};
+    for (const Case& c : withMate) {
+        const TeamDraftCard* card = popup.findCard(*c.character);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->shownLevel(), c.level) << (*c.character)->getNameString().c_str();
+        EXPECT_EQ(card->shownValue(), c.value);
+        EXPECT_EQ(std::string(card->statsText().c_str()), c.stats);
+        ASSERT_NE(card->field("value"), nullptr);
+        EXPECT_EQ(card->field("value")->isVisible(), c.value > 0);
+    }
+    // Deselected: the player's own data again (no home logic here: nothing held).
+    room().setSuggestionTarget(0);
+    popup.refreshCards();
+    EXPECT_EQ(popup.findCard(other_)->shownLevel(), 0);
+    EXPECT_EQ(popup.findCard(other_)->shownValue(), 0);
+    EXPECT_FALSE(popup.findCard(other_)->field("value")->isVisible());
+}
+
 TEST_F(TeamDraftPopupTest, MemberCardsOfferSelectionAndSwapsAsTheRoomAllows) {
     std::vector<TeamRoomMember> members = {member(kOwn, 0, 0, hero_), member(kMate, 0, 1, other_),
                                            member(LongId(7, 4), 0, 2), member(kRival, 1, 0)};
-    members[1].suggestible = {hero_->getGlobalId()};
+    members[1].characters = {{hero_->getGlobalId()}};
     openRoom(members);
     room().onTurn(member(kRival, 1, 0), -1, -1, 20, 0);
     TeamDraftPopup popup(2);
@@ -310,6 +353,12 @@ TEST_F(TeamDraftPopupTest, MemberCardsOfferSelectionAndSwapsAsTheRoomAllows) {
     TeamMemberCard* third = popup.memberCard(0, 2);
     ASSERT_TRUE(own != nullptr && mate != nullptr && third != nullptr);
     EXPECT_EQ(std::string(mate->nameText().c_str()), "Mira");
+    // An empty seat of the other side shows its placeholder member: the seat's name, no buttons.
+    TeamMemberCard* empty = popup.memberCard(1, 2);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(std::string(empty->nameText().c_str()), "Player 3");
+    EXPECT_EQ(empty->memberId(), TeamRoomState::packId(LongId(1001, 2)));
+    EXPECT_FALSE(empty->selectButton()->isVisible() || empty->swapButton()->isVisible());
     struct Shown {
         bool select, deselect;
     };
@@ -330,7 +379,7 @@ TEST_F(TeamDraftPopupTest, MemberCardsOfferSelectionAndSwapsAsTheRoomAllows) {
     EXPECT_EQ(room().getSuggestionTarget(), 0);
     // A locked-in teammate offers neither.
     TeamRoomMember lockedMate = member(kMate, 0, 1, other_, true);
-    lockedMate.suggestible = {hero_->getGlobalId()};
+    lockedMate.characters = {{hero_->getGlobalId()}};
     room().onMemberChanged(lockedMate);
     popup.update(0.016f);
     EXPECT_FALSE(shown(mate).select || shown(mate).deselect);
@@ -357,10 +406,31 @@ TEST_F(TeamDraftPopupTest, MemberCardsOfferSelectionAndSwapsAsTheRoomAllows) {
     EXPECT_EQ(mate->requestedPopup(), TeamMemberCard::SwapPopup::kAnswer);
 }
 
+TEST_F(TeamDraftPopupTest, ASeatItsMemberLeftShowsThePlaceholderWithoutButtons) {
+    const LongId third(7, 4);
+    openRoom({member(kOwn, 0, 0), member(kMate, 0, 1), member(third, 0, 2), member(kRival, 1, 0)});
+    room().onTurn(member(kRival, 1, 0), -1, -1, 20, 0);
+    TeamDraftPopup popup(2);
+    popup.update(0.016f);
+    TeamMemberCard* seat = popup.memberCard(0, 2);
+    ASSERT_TRUE(seat != nullptr && seat->selectButton() != nullptr);
+    ASSERT_TRUE(seat->selectButton()->isVisible());
+    // The room comes again without that member.
+    openRoom({member(kOwn, 0, 0), member(kMate, 0, 1), member(kRival, 1, 0)});
+    room().onTurn(member(kRival, 1, 0), -1, -1, 20, 0);
+    popup.update(0.016f);
+    EXPECT_EQ(std::string(seat->nameText().c_str()), "Player 3");
+    EXPECT_EQ(seat->memberId(), TeamRoomState::packId(LongId(1000, 2)));
+    EXPECT_FALSE(seat->selectButton()->isVisible());
+    EXPECT_FALSE(seat->selectButton()->isEnabled());
+    seat->onButtonPressed(*seat->selectButton());
+    EXPECT_EQ(room().getSuggestionTarget(), 0) << "a placeholder is never selected";
+}
+
 TEST_F(TeamDraftPopupTest, TheSwapQuestionsSendTheRequestAndTheAnswer) {
     std::vector<TeamRoomMember> members = {member(kOwn, 0, 0, hero_, true), member(kMate, 0, 1, other_, true),
                                            member(kRival, 1, 0)};
-    members[1].suggestible = {hero_->getGlobalId()};
+    members[1].characters = {{hero_->getGlobalId()}};
     openRoom(members);
     room().onPickingClosed(10, 0);
     PopupManager::createInstance();
@@ -427,10 +497,129 @@ TEST_F(TeamDraftPopupTest, TheSortModeCyclesAndOutlivesThePopup) {
     EXPECT_EQ(ascending.cards().size(), reopened.cards().size());
 }
 
-TEST_F(TeamDraftPopupTest, ACountdownTicksLightHapticsWhileThePlayerCanChoose) {
+TEST_F(TeamDraftPopupTest, ThePickViewOfTheBanStageShowsTheBannerOverADimmedTop) {
+    defaultRoom();
+    struct Case {
+        bool turns;    // the pick turns have begun
+        bool pickView; // the pick view toggled on
+        bool banner;
+        uint8_t top;
+    };
+    const Case cases[] = {{false, false, false, 255}, {false, true, true, 128}, {true, true, false, 255}};
+    for (const Case& c : cases) {
+        destroyTeamRoom();
+        getTeamRoom().setOwnId(kOwn);
+        getTeamRoom().setSender(&sender_);
+        defaultRoom();
+        room().onFreePicking(-1, -1, 30, 0);
+        if (c.turns) {
+            room().onTurn(member(kRival, 1, 0), -1, -1, 20, 0);
+        }
+        TeamDraftPopup popup(2);
+        if (c.pickView) {
+            popup.togglePickView();
+        }
+        popup.update(0.016f);
+        DisplayObject* banner = popup.getClip()->findDescendantByName(String("banner_part"));
+        DisplayObject* top = popup.getClip()->findDescendantByName(String("top_bar"));
+        ASSERT_TRUE(banner != nullptr && top != nullptr);
+        EXPECT_EQ(banner->isVisible(), c.banner) << c.turns << c.pickView;
+        EXPECT_EQ(top->getColorTransform().multiplyRed, c.top) << c.turns << c.pickView;
+        EXPECT_EQ(top->getColorTransform().multiplyBlue, c.top);
+    }
+}
+
+TEST_F(TeamDraftPopupTest, TheCountdownRunsInTheOwnAreaOnTheOwnTurnAndInTheWaitingAreaOtherwise) {
+    defaultRoom();
+    room().onFreePicking(-1, -1, 30, 0);
+    TeamDraftPopup popup(2);
+    struct Shown {
+        bool own, wait;
+        std::string ownText, waitText;
+        bool operator==(const Shown&) const = default;
+    };
+    auto shown = [&] {
+        popup.update(0.0f);
+        TextField* own = popup.field("countdown");
+        TextField* wait = popup.field("countdown_wait");
+        return Shown{own->isVisible(), wait->isVisible(), own->getText().c_str(), wait->getText().c_str()};
+    };
+    room().update(0);
+    EXPECT_EQ(shown(), (Shown{true, false, "30", ""})) << "the ban stage: everybody chooses";
+    room().onTurn(member(kOwn, 0, 0), -1, -1, 20, 1'000);
+    room().update(1'000);
+    EXPECT_EQ(shown(), (Shown{true, false, "20", ""})) << "the own turn";
+    EXPECT_LT(popup.field("countdown")->getAlpha(), 0.5f) << "a new turn's countdown fades in";
+    popup.update(0.3f);
+    EXPECT_FLOAT_EQ(popup.field("countdown")->getAlpha(), 1.0f);
+    room().onTurn(member(kRival, 1, 0), -1, -1, 15, 2'000);
+    room().update(2'000);
+    EXPECT_EQ(shown().wait, true);
+    EXPECT_EQ(shown(), (Shown{false, true, "20", "15"})) << "another member's turn";
+    room().onMemberChanged(member(kRival, 1, 0, other_, true));
+    EXPECT_EQ(shown(), (Shown{false, false, "", ""})) << "the turn member locked in";
+}
+
+TEST_F(TeamDraftPopupTest, OnlyRoomModes16And17DecorateThePhaseLabel) {
+    defaultRoom();
+    room().onFreePicking(-1, -1, 30, 0);
+    for (const auto& [mode, decorated] : {std::pair{2, false}, std::pair{16, true}, std::pair{17, true},
+                                          std::pair{18, false}}) {
+        TeamDraftPopup popup(mode);
+        popup.refresh();
+        DisplayObject* deco = popup.getClip()->findDescendantByName(String("phase_deco"));
+        ASSERT_NE(deco, nullptr);
+        EXPECT_EQ(deco->isVisible(), decorated) << mode;
+    }
+}
+
+TEST_F(TeamDraftPopupTest, EachStepOfTheDraftPlaysItsSound) {
     defaultRoom();
     room().onFreePicking(-1, -1, 10, 0);
     TeamDraftPopup popup(2);
+    EXPECT_FALSE(popup.findButton(String("sort_btn"))->isVisible()) << "no sorting before the first pick turn";
+    SoundManager& sounds = SoundManager::instance();
+    // Runs a step; the table-4 rows of the sounds it started, in order.
+    auto soundsOf = [&](const std::function<void()>& step) {
+        sounds.stopAll();
+        const int64_t before = sounds.playCount();
+        step();
+        std::vector<std::string> names;
+        for (const auto& playing : sounds.playing()) {
+            names.push_back(playing.row != nullptr ? playing.row->getName().c_str() : "?");
+        }
+        EXPECT_EQ(sounds.playCount() - before, static_cast<int64_t>(names.size()));
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(soundsOf([&] { popup.pressCard(*popup.findCard(hero_)); popup.refresh(); }), Names{"draft_ban"});
+    EXPECT_EQ(popup.banFlashes(), 1);
+    EXPECT_EQ(soundsOf([&] { popup.refresh(); }), Names{}) << "an unchanged ban is silent";
+    // A second passes on the clock: the waiting tick (the ban stage has no own turn).
+    EXPECT_EQ(soundsOf([&] { room().update(0); popup.update(0.0f); room().update(1'000); popup.update(0.0f); }),
+              Names{"draft_wait_tick"});
+    // The stage's final bans: the own ban stays the same row, so its image does not change.
+    EXPECT_EQ(soundsOf([&] { room().onLockedPicks({{kOwn, hero_}}); popup.refresh(); }), Names{});
+    EXPECT_EQ(soundsOf([&] {
+                  room().onTurn(member(kOwn, 0, 0), -1, -1, 20, 2'000);
+                  room().update(2'000);
+                  popup.update(0.0f); // the new message refreshes the popup
+              }),
+              Names{"draft_your_turn"});
+    EXPECT_TRUE(popup.findButton(String("sort_btn"))->isVisible());
+    EXPECT_EQ(soundsOf([&] { room().update(3'100); popup.update(0.0f); }), Names{"draft_tick"});
+    EXPECT_EQ(soundsOf([&] { room().onTurn(member(kRival, 1, 0), -1, -1, 20, 4'000); popup.refresh(); }),
+              Names{"draft_waiting"});
+    EXPECT_EQ(soundsOf([&] { room().onPickingClosed(10, 5'000); popup.refresh(); }), Names{"draft_final"});
+}
+
+TEST_F(TeamDraftPopupTest, ACountdownTicksLightHapticsWhileThePlayerCanChoose) {
+    defaultRoom();
+    room().onFreePicking(-1, -1, 10, 0);
+    HapticLog::instance().clear();
+    TeamDraftPopup popup(2);
+    // Both generators are readied when the popup opens.
+    EXPECT_EQ(HapticLog::instance().entries(), (std::vector<std::string>{"impact 2 prepared", "impact 0 prepared"}));
     HapticLog::instance().clear();
     for (int64_t ms = 0; ms <= 10'000; ms += 250) {
         room().update(ms);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,7 +82,18 @@ TEST_F(TeamRoomBridgeTest, TheRoomFollowsTheServersNotifications) {
         fillMember(own, 1, 0, 0, nullptr, false);
         own.record("info");
         namedRowRefs(own.at("info").records.front())->name = String("Mira");
-        fillMember(room.append("members"), 2, 0, 1, hero_, false);
+        FieldRecord& mate = room.append("members");
+        fillMember(mate, 2, 0, 1, hero_, false);
+        // The characters the teammate owns, each with his own level, item totals and entry value.
+        const int32_t owned[2][5] = {{hero_->getGlobalId(), 4, 1, 2, 30}, {other_->getGlobalId(), 9, 0, 3, 0}};
+        for (const auto& c : owned) {
+            FieldRecord& character = mate.append("characters");
+            character.setNumber("characterId", c[0]);
+            character.setNumber("level", c[1]);
+            character.setNumber("kind4Total", c[2]);
+            character.setNumber("kind5Total", c[3]);
+            character.setNumber("entryValue", c[4]);
+        }
         fillMember(room.append("members"), 3, 1, 0, nullptr, false);
     }), 1);
     ASSERT_TRUE(room_.hasRoom());
@@ -91,6 +103,18 @@ TEST_F(TeamRoomBridgeTest, TheRoomFollowsTheServersNotifications) {
     EXPECT_TRUE(room_.ownMember()->name == "Mira");
     EXPECT_EQ(room_.findMember(LongId(7, 2))->character, hero_);
     EXPECT_EQ(room_.findMember(LongId(7, 2))->level, 12);
+    {
+        const TeamRoomMember* mate = room_.findMember(LongId(7, 2));
+        ASSERT_EQ(mate->characters.size(), 2u);
+        const TeamMemberCharacter* first = mate->findCharacter(hero_->getGlobalId());
+        const TeamMemberCharacter* second = mate->findCharacter(other_->getGlobalId());
+        ASSERT_TRUE(first != nullptr && second != nullptr);
+        EXPECT_EQ((std::array<int32_t, 4>{first->level, first->kind4Total, first->kind5Total, first->entryValue}),
+                  (std::array<int32_t, 4>{4, 1, 2, 30}));
+        EXPECT_EQ((std::array<int32_t, 4>{second->level, second->kind4Total, second->kind5Total, second->entryValue}),
+                  (std::array<int32_t, 4>{9, 0, 3, 0}));
+        EXPECT_EQ(mate->findCharacter(0), nullptr);
+    }
 
     apply(22151, [](FieldRecord& f) {
         f.setNumber("duration", 30);

@@ -96,7 +96,7 @@ TEST_F(TeamDraftModelTest, CardStatesByTurnsAndSuggestions) {
     EXPECT_EQ(code(knight_), DraftCardState::kAvailable);
 
     TeamRoomMember teammate = member(2, 0, 1);
-    teammate.suggestible = {knight_->getGlobalId()};
+    teammate.characters = {{knight_->getGlobalId()}};
     room_.onMemberChanged(teammate);
     room_.setSuggestionTarget(TeamRoomState::packId(LongId(0, 2)));
     const DraftCardState owns = draftCardState(room_, knight_, true, false, false);
@@ -134,7 +134,7 @@ TEST_F(TeamDraftModelTest, PressingCards) {
 
     // Suggesting to a teammate: only what he holds and nobody has taken.
     TeamRoomMember teammate = member(2, 0, 1);
-    teammate.suggestible = {knight_->getGlobalId(), archer_->getGlobalId()};
+    teammate.characters = {{knight_->getGlobalId()}, {archer_->getGlobalId()}};
     room_.onMemberChanged(teammate);
     const int64_t id = TeamRoomState::packId(LongId(0, 2));
     room_.setSuggestionTarget(id);
@@ -161,7 +161,7 @@ struct DraftSuggestionLog final : TeamRoomListener {
 TEST_F(TeamDraftModelTest, ASentSuggestionIsToldOnceTheTeammateIsDeselected) {
     room_.onTurn(member(4, 1, 0), -1, -1, 20, 0);
     TeamRoomMember teammate = member(2, 0, 1);
-    teammate.suggestible = {knight_->getGlobalId()};
+    teammate.characters = {{knight_->getGlobalId()}};
     room_.onMemberChanged(teammate);
     DraftSuggestionLog heard;
     room_.setListener(&heard);
@@ -288,7 +288,7 @@ TEST_F(TeamDraftModelTest, MemberCardButtons) {
     EXPECT_FALSE(memberOffersSwap(room_, two, 0, true)) << "the player has no character";
     room_.onMemberChanged(member(1, 0, 0, archer_));
     TeamRoomMember teammate = member(2, 0, 1, knight_, true);
-    teammate.suggestible = {archer_->getGlobalId()};
+    teammate.characters = {{archer_->getGlobalId()}};
     room_.onMemberChanged(teammate);
     EXPECT_TRUE(memberOffersSwap(room_, two, 0, true));
     EXPECT_FALSE(memberOffersSwap(room_, two, 0, false)) << "the player lacks the teammate's character";
