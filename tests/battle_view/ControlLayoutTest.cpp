@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "SampleDataTest.h"
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -143,15 +145,8 @@ struct MemoryStore {
     void set(int32_t index, const char* text) { entries[savedLayoutEntryName(index).c_str()] = text; }
 };
 
-class BattleScreenControlsTest : public ::testing::Test {
+class BattleScreenControlsTest : public SampleDataTest {
 protected:
-    static void SetUpTestSuite() {
-        registerAllDataClasses();
-        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
-        ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
-    }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
-
     void SetUp() override {
         LocalBattleOptions options;
         options.mode = localBattleModes().front();

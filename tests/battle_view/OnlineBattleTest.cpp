@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "SampleDataTest.h"
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -35,15 +37,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class OnlineBattleTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        registerAllDataClasses();
-        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
-        ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
-    }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
-};
+class OnlineBattleTest : public SampleDataTest {};
 
 uint64_t fnv(const uint8_t* bytes, size_t n) {
     uint64_t hash = 14695981039346656037ull;
