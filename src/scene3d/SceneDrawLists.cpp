@@ -165,52 +165,145 @@ bool submitPart(DrawList& list, const Mesh& mesh, ViewDrawState& drawState, Part
     return true;
 }
 
+Material* const* ModelDrawList::getMaterials(size_t i) const {
+    const DrawListPart& part = parts[i];
+    return part.mesh && part.materials.size() >= subMeshCount(*part.mesh) ? part.materials.data() : nullptr;
+}
+
 namespace {
 
-// Queues the visible parts of the node's view; true when something was queued.
-bool sceneDrawQueueView(SceneNode& node, DrawList& list, ViewDrawState& drawState, const ColorTransform* colour,
-                        bool staticOnly) {
-    ModelView* view = node.view;
-    if (view == nullptr || view->drawList.parts.empty()) return false;
-    ModelDrawList& parts = view->drawList;
-    if (view->partStates.size() != parts.parts.size()) view->partStates.resize(parts.parts.size());
+// Which parts of a view a walk queues.
+enum class SceneDrawFilter {
+    kVisible,        // the visible parts
+    kAll,            // every part, hidden ones too
+    kStatic,         // visible, unanimated and unskinned parts
+    kWithEffects,    // visible parts, through the node's part-effect records when it has them, else as kStatic
+};
+
+// Queues the parts of the view that the filter takes, placed at `placement` x the part's matrix; `colour`
+// (optional) becomes each queued part's colour. True when a submission queued something.
+bool sceneDrawQueueView(ModelView& view, const Matrix4& placement, std::vector<PartState>* effects, DrawList& list,
+                        ViewDrawState& drawState, const ColorTransform* colour, SceneDrawFilter filter) {
+    ModelDrawList& parts = view.drawList;
+    if (parts.parts.empty()) return false;
+    if (view.partStates.size() != parts.parts.size()) view.partStates.resize(parts.parts.size());
+    const bool throughEffects = filter == SceneDrawFilter::kWithEffects && effects != nullptr && !effects->empty();
     bool queued = false;
-    for (size_t i = 0; i < parts.parts.size(); ++i) {
-        DrawListPart& part = parts.parts[i];
-        if (!part.mesh) continue;
-        if (staticOnly && (!part.visible || part.animated)) continue;
-        if (!staticOnly && colour != nullptr && !part.visible) continue;
-        PartState& state = view->partStates[i];
-        state.matrix = node.renderMatrix * part.matrix;
+    for (size_t i = 0; i < parts.partCount(); ++i) {
+        const Mesh* mesh = parts.getMesh(i);
+        if (mesh == nullptr) continue;
+        const bool still = parts.isVisible(i) && !parts.isAnimated(i) && parts.getSkinBinding(i) == nullptr;
+        if (filter == SceneDrawFilter::kVisible && !parts.isVisible(i)) continue;
+        if (filter == SceneDrawFilter::kStatic && !still) continue;
+        if (filter == SceneDrawFilter::kWithEffects) {
+            if (!parts.isVisible(i)) continue;
+            if (!throughEffects && !still) continue;
+            if (throughEffects && i >= effects->size()) continue;
+        }
+        PartState& state = throughEffects ? (*effects)[i] : view.partStates[i];
+        if (!throughEffects) state.matrix = parts.parts[i].worldTurn * placement * parts.parts[i].matrix;
         if (colour != nullptr) state.colour = *colour;
-        Material* const* materials = part.materials.size() >= subMeshCount(*part.mesh) ? part.materials.data() : nullptr;
-        queued = submitPart(list, *part.mesh, drawState, state, materials, true, 0, false, nullptr) || queued;
+        // Shadow casting draws with the list's override, so it hands no material array.
+        const bool shadow = filter != SceneDrawFilter::kVisible;
+        Material* const* materials = shadow ? nullptr : parts.getMaterials(i);
+        queued = submitPart(list, *mesh, drawState, state, materials, true, 0, false, nullptr) || queued;
+    }
+    return queued;
+}
+
+// The main collection; `mark` also records on each node whether it queued something.
+size_t sceneDrawCollect(Scene& scene, DrawList& list, ViewDrawState& drawState, const ColorTransform& colour, bool mark) {
+    if (mark) {
+        for (SceneNode* node : scene.nodes) {
+            if (node != nullptr) node->drawnThisFrame = false;
+        }
+    }
+    size_t queued = 0;
+    thread_local std::vector<SceneNode*> seen; // kept between passes so that a collection allocates nothing
+    seen.clear();
+    scene.collectVisibleNodes(drawState.viewProjection, seen, true, [&](SceneNode& node, SceneLayer&) {
+        if (node.view == nullptr || !node.view->active) return;
+        ColorTransform combined;
+        uint32_t flags = 0;
+        ColorTransform::concat(combined, node.view->colour, colour, flags);
+        const bool any = sceneDrawQueueView(*node.view, node.renderMatrix, nullptr, list, drawState, &combined,
+                                            SceneDrawFilter::kVisible);
+        if (mark) node.drawnThisFrame = any;
+        if (any) ++queued;
+    });
+    return queued;
+}
+
+size_t sceneDrawShadows(Scene& scene, DrawList& list, ViewDrawState& drawState, SceneDrawFilter filter) {
+    size_t queued = 0;
+    for (SceneNode* node : scene.nodes) {
+        if (node == nullptr || node->view == nullptr || (node->flags & SceneNode::kDrawn) == 0) continue;
+        if (sceneDrawQueueView(*node->view, node->renderMatrix, &node->partEffects, list, drawState, nullptr, filter)) ++queued;
     }
     return queued;
 }
 
 } // namespace
 
-size_t collectVisible(Scene& scene, DrawList& list, ViewDrawState& drawState, const ColorTransform& colour) {
-    size_t queued = 0;
-    std::vector<SceneNode*> seen;
-    scene.collectVisibleNodes(drawState.viewProjection, seen, true, [&](SceneNode& node, SceneLayer&) {
-        if (node.view == nullptr || !node.view->active) return;
-        ColorTransform combined;
-        uint32_t flags = 0;
-        ColorTransform::concat(combined, node.view->colour, colour, flags);
-        if (sceneDrawQueueView(node, list, drawState, &combined, false)) ++queued;
-    });
+bool drawModel(ModelView& view, DrawList& list, ViewDrawState& drawState, const ColorTransform& colour) {
+    return sceneDrawQueueView(view, view.node.renderMatrix, nullptr, list, drawState, &colour, SceneDrawFilter::kVisible);
+}
+
+bool drawModelPlain(ModelView& view, DrawList& list, ViewDrawState& drawState) {
+    return sceneDrawQueueView(view, view.node.renderMatrix, nullptr, list, drawState, nullptr, SceneDrawFilter::kVisible);
+}
+
+bool drawViews(DrawList& list, const GroupView* views, size_t count, const ColorTransform& colour) {
+    bool queued = false;
+    for (size_t i = 0; i < count; ++i) {
+        if (views[i].view == nullptr || views[i].drawState == nullptr) continue;
+        queued = drawModel(*views[i].view, list, *views[i].drawState, colour) || queued;
+    }
     return queued;
 }
 
-size_t collectShadowCasters(Scene& scene, DrawList& list, ViewDrawState& drawState, bool staticOnly) {
-    size_t queued = 0;
-    for (SceneNode* node : scene.nodes) {
-        if (node == nullptr || (node->flags & SceneNode::kDrawn) == 0) continue;
-        if (sceneDrawQueueView(*node, list, drawState, nullptr, staticOnly)) ++queued;
+bool drawViewsDirect(DirectViewDraw& holder, ql3dRenderEncoder& encoder, const GroupView* views, size_t count,
+                     const Matrix4& matrix) {
+    holder.savedMatrices.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (views[i].drawState == nullptr) continue;
+        holder.savedMatrices[i] = views[i].drawState->viewProjection;
+        Matrix4::multiplyInto(matrix, holder.savedMatrices[i], views[i].drawState->viewProjection);
+    }
+    DrawPassDesc pass;
+    pass.cullFaces = holder.cullFaces;
+    pass.colourWriteMask = 255;
+    pass.manageDepthStencil = true;
+    pass.depthWrite = true;
+    pass.depthTest = true;
+    pass.depthNear = 0.0f;
+    pass.depthFar = 1.0f;
+    pass.depthCompare = 3; // less-or-equal
+    pass.stencilEnabled = false;
+    pass.face = StencilFace{0, 0, 0, 7, 0, 0}; // compare always, keep, masks 0
+    holder.list.setPassState(pass);
+    const bool queued = drawViews(holder.list, views, count, ColorTransform{});
+    holder.list.sortAndDraw(encoder);
+    for (size_t i = 0; i < count; ++i) {
+        if (views[i].drawState != nullptr) views[i].drawState->viewProjection = holder.savedMatrices[i];
     }
     return queued;
+}
+
+size_t collectVisible(Scene& scene, DrawList& list, ViewDrawState& drawState, const ColorTransform& colour) {
+    return sceneDrawCollect(scene, list, drawState, colour, false);
+}
+
+size_t collectVisibleMarked(Scene& scene, DrawList& list, ViewDrawState& drawState, const ColorTransform& colour) {
+    return sceneDrawCollect(scene, list, drawState, colour, true);
+}
+
+size_t collectShadowCasters(Scene& scene, DrawList& list, ViewDrawState& drawState, bool staticOnly) {
+    return sceneDrawShadows(scene, list, drawState, staticOnly ? SceneDrawFilter::kStatic : SceneDrawFilter::kAll);
+}
+
+size_t collectShadowCastersWithEffects(Scene& scene, DrawList& list, ViewDrawState& drawState) {
+    return sceneDrawShadows(scene, list, drawState, SceneDrawFilter::kWithEffects);
 }
 
 } // namespace ql

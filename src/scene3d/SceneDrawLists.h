@@ -18,6 +18,9 @@ namespace ql {
 
 class GpuTexture;
 class JointPalette;
+class ModelView;
+struct Skin;
+class ql3dRenderEncoder;
 class ModelPart;
 class Scene;
 class SceneNode;
@@ -75,6 +78,9 @@ struct DrawListPart {
     bool animated = false;
     int32_t kind = 0;
     std::vector<Material*> materials; // one per draw range of the mesh
+    const Skin* skin = nullptr;        // the skin that deforms the part (null: drawn rigid)
+    // A world-space turn applied over the part's placement (a part turned toward a target).
+    Matrix4 worldTurn;
 };
 
 struct DrawListAttachment {
@@ -102,6 +108,14 @@ public:
     size_t partCount() const { return parts.size(); }
     // The material of the mesh's draw range i (null outside, and for vertex parts, which carry none).
     static Material* groupMaterial(const Mesh& mesh, size_t i);
+    // Part i as the collections read it (i below partCount).
+    bool isVisible(size_t i) const { return parts[i].visible; }
+    bool isAnimated(size_t i) const { return parts[i].animated; }
+    const Mesh* getMesh(size_t i) const { return parts[i].mesh.get(); }
+    // The per-sub-mesh materials, or null when the array does not cover every sub-mesh (the ranges' own).
+    Material* const* getMaterials(size_t i) const;
+    // The skin binding of part i (null past the parts or for a rigid part).
+    const Skin* getSkinBinding(size_t i) const { return i < parts.size() ? parts[i].skin : nullptr; }
 
     std::vector<DrawListPart> parts;
     std::vector<DrawListAttachment> attachments;
@@ -129,11 +143,45 @@ struct DrawCustomKey {
 bool submitPart(DrawList& list, const Mesh& mesh, ViewDrawState& drawState, PartState& part, Material* const* materials,
                 bool allowCull, uint64_t userValue, bool mirrored, const DrawCustomKey* customKeys);
 
+// Queues the visible parts of the view at its node's render matrix; `drawModel` first sets every queued
+// part's colour, `drawModelPlain` keeps the part states' colours. True when a submission queued anything.
+bool drawModel(ModelView& view, DrawList& list, ViewDrawState& drawState, const ColorTransform& colour);
+bool drawModelPlain(ModelView& view, DrawList& list, ViewDrawState& drawState);
+
+// One view of a group and the draw state its parts are queued with.
+struct GroupView {
+    ModelView* view = nullptr;
+    ViewDrawState* drawState = nullptr;
+};
+// Every view of the group through drawModel with `colour`; true when any queued something.
+bool drawViews(DrawList& list, const GroupView* views, size_t count, const ColorTransform& colour);
+
+// A holder's own draw list for groups of views drawn straight into the current pass.
+struct DirectViewDraw {
+    explicit DirectViewDraw(std::shared_ptr<ql3dContext> device) : list(std::move(device)) {}
+    DrawList list;
+    bool cullFaces = true;
+    std::vector<Matrix4> savedMatrices; // the views' view-projections while `matrix` is applied
+};
+// Draws the views through the holder's list with `matrix` x each view-projection, depth tested and written
+// (less-or-equal), no stencil, plain colour; every view-projection is restored afterwards. True when any
+// view queued something.
+bool drawViewsDirect(DirectViewDraw& holder, ql3dRenderEncoder& encoder, const GroupView* views, size_t count,
+                     const Matrix4& matrix);
+
 // The pass's view of a scene into a draw list: every visible node of the scene (through its culling index)
 // whose view has parts queues its visible parts, its part states coloured by `colour` and placed at the
 // node's render matrix times the part's matrix. Returns the nodes that queued something.
 size_t collectVisible(Scene& scene, DrawList& list, ViewDrawState& drawState, const ColorTransform& colour);
-// The shadow casters: every drawn node's parts (with staticOnly only visible, unanimated ones).
+// The same collection, also writing every node's drawn-this-frame byte: true when one of its submissions
+// queued something, false for every other node (hidden, inactive, culled or without a view).
+size_t collectVisibleMarked(Scene& scene, DrawList& list, ViewDrawState& drawState, const ColorTransform& colour);
+// The shadow casters of a model viewport's scene: every drawn node with a view, all its parts, or with
+// staticOnly only its visible, unanimated, unskinned parts.
 size_t collectShadowCasters(Scene& scene, DrawList& list, ViewDrawState& drawState, bool staticOnly);
+// The shadow casters of a world scene: the visible parts of every drawn node with a view; a node with
+// part-effect records casts each part with its record, one without casts only its unanimated, unskinned
+// parts with their own states.
+size_t collectShadowCastersWithEffects(Scene& scene, DrawList& list, ViewDrawState& drawState);
 
 } // namespace ql

@@ -7,7 +7,10 @@
 #include "models/ModelResource.h"
 #include "render/DrawList.h"
 #include "render/Mesh.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/RenderEncoder.h"
 #include "render/device/null/NullContext.h"
+#include "render/graph/ModelInstance.h"
 #include "scene3d/ModelHolder.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SceneDrawLists.h"
@@ -248,6 +251,121 @@ TEST(SceneDrawLists, ViewDrawStateResetAndNodeChains) {
     child.resetKeyframes(1);
     root.resetKeyframes(1);
     EXPECT_FALSE(isNodeChainAnimated(&child));
+}
+
+// Each collection's choice of parts over one still, one swinging, one hidden and one skinned part, and the
+// drawn-this-frame byte of a marked collection for a shown, a hidden, an inactive and a viewless node.
+TEST(SceneDrawLists, FiltersOfEachCollectionAndTheMarkedByte) {
+    auto device = createNullContext();
+    SceneDrawTestMaterial opaque(true);
+    auto mesh = sceneDrawTestMesh(device, {&opaque});
+    ASSERT_NE(mesh, nullptr);
+    Scene scene;
+    ModelPart swinging;
+    swinging.resetKeyframes(3);
+    const Skin skin;
+    ModelView shown, hidden, inactive;
+    SceneNode viewless(&scene);
+    for (ModelView* view : {&shown, &hidden, &inactive}) {
+        view->drawList.addMesh(mesh, nullptr, nullptr);     // still
+        view->drawList.addMesh(mesh, &swinging, nullptr);   // swinging
+        view->drawList.addMesh(mesh, nullptr, nullptr);     // hidden
+        view->drawList.addMesh(mesh, nullptr, nullptr);     // skinned
+        view->drawList.parts[2].visible = false;
+        view->drawList.parts[3].skin = &skin;
+        view->node.scene = &scene;
+        view->node.view = view;
+        view->node.setPosition(0, 0, -10);
+        view->node.onAddedToScene();
+    }
+    viewless.onAddedToScene();
+    hidden.node.setVisible(false);
+    inactive.active = false;
+    for (SceneNode* node : scene.nodes) node->drawnThisFrame = true;
+    scene.updateTransforms();
+    ViewDrawState pass = sceneDrawTestPass();
+    DrawList list(device);
+    EXPECT_EQ(collectVisibleMarked(scene, list, pass, ColorTransform{}), 1u);
+    EXPECT_EQ(list.items().size(), 3u); // the hidden part stays out
+    EXPECT_TRUE(shown.node.drawnThisFrame);
+    EXPECT_FALSE(hidden.node.drawnThisFrame);
+    EXPECT_FALSE(inactive.node.drawnThisFrame);
+    EXPECT_FALSE(viewless.drawnThisFrame);
+    EXPECT_EQ(shown.drawList.getSkinBinding(3), &skin);
+    EXPECT_EQ(shown.drawList.getSkinBinding(9), nullptr);
+
+    // Only the shown node stays drawn for the shadow collections.
+    hidden.node.flags = static_cast<uint8_t>(hidden.node.flags & ~SceneNode::kDrawn);
+    inactive.node.flags = static_cast<uint8_t>(inactive.node.flags & ~SceneNode::kDrawn);
+    struct Case {
+        const char* name;
+        int collection; // 0 every part, 1 static parts, 2 with effects
+        size_t effectRecords;
+        size_t items;
+    };
+    for (const Case& k : {Case{"every part, hidden too", 0, 0, 4}, Case{"still parts", 1, 0, 1},
+                          Case{"effects absent: still parts", 2, 0, 1},
+                          Case{"effects present: every visible part", 2, 4, 3}}) {
+        SCOPED_TRACE(k.name);
+        list.clear();
+        shown.node.partEffects.assign(k.effectRecords, PartState{});
+        const size_t nodes = k.collection == 2 ? collectShadowCastersWithEffects(scene, list, pass)
+                                               : collectShadowCasters(scene, list, pass, k.collection == 1);
+        EXPECT_EQ(nodes, 1u);
+        EXPECT_EQ(list.items().size(), k.items);
+        for (const DrawItem& item : list.items()) {
+            const bool ownState = item.params >= static_cast<const void*>(shown.partStates.data()) &&
+                                  item.params < static_cast<const void*>(shown.partStates.data() + shown.partStates.size());
+            EXPECT_EQ(ownState, k.effectRecords == 0);
+        }
+    }
+    // The view's own drawing: the colour is set by drawModel and kept by drawModelPlain.
+    list.clear();
+    ColorTransform red;
+    red.multiplyGreen = 0;
+    shown.node.updateTransform(true);
+    EXPECT_TRUE(drawModel(shown, list, pass, red));
+    EXPECT_EQ(list.items().size(), 3u);
+    EXPECT_EQ(shown.partStates[0].colour.multiplyGreen, 0);
+    EXPECT_EQ(shown.partStates[2].colour.multiplyGreen, 255); // hidden: untouched
+    shown.partStates[0].colour = ColorTransform{};
+    EXPECT_TRUE(drawModelPlain(shown, list, pass));
+    EXPECT_EQ(shown.partStates[0].colour.multiplyGreen, 255);
+    shown.node.setPosition(0, 0, 20); // behind the camera: culled, nothing queued
+    shown.node.updateTransform(true);
+    list.clear();
+    EXPECT_FALSE(drawModel(shown, list, pass, red));
+    EXPECT_TRUE(list.items().empty());
+    for (ModelView* view : {&shown, &hidden, &inactive}) view->node.onRemovedFromScene();
+    viewless.onRemovedFromScene();
+    device->shutdown();
+}
+
+// The stored pass settings are what sortAndDraw draws with, and the lists are empty afterwards.
+TEST(SceneDrawLists, StoredPassStateDrawsTheSortedLists) {
+    auto device = createNullContext();
+    SceneDrawTestMaterial opaque(true);
+    auto mesh = sceneDrawTestMesh(device, {&opaque});
+    ASSERT_NE(mesh, nullptr);
+    DrawList list(device);
+    DrawPassDesc state;
+    state.depthCompare = 1;
+    state.cullFaces = false;
+    list.setPassState(state);
+    EXPECT_EQ(list.passState().depthCompare, 1u);
+    EXPECT_FALSE(list.passState().cullFaces);
+    ViewDrawState pass = sceneDrawTestPass();
+    PartState part;
+    part.matrix = Matrix4::fromTranslation(0, 0, -5);
+    ASSERT_TRUE(submitPart(list, *mesh, pass, part, nullptr, true, 0, false, nullptr));
+    auto target = device->createRenderTarget(8, 8, PixelFormat::kRgba8, PixelFormat::kNone, 2, 0, 1);
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), target);
+    list.sortAndDraw(*encoder);
+    EXPECT_TRUE(list.items().empty());
+    EXPECT_EQ(list.pass().depthCompare, 1u);
+    encoder->endEncoding();
+    device->shutdown();
 }
 
 } // namespace
