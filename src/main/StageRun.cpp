@@ -110,6 +110,7 @@
 #include "views3d/ModelViewportView.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SceneDrawLists.h"
+#include "scene3d/SceneTurn.h"
 #include "models/RuntimeModel.h"
 
 namespace {
@@ -618,6 +619,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     size_t stageSceneVisible = 0, stageSceneCulled = 0; // the character's scene node seen, then culled
     size_t stageSceneItems = 0;  // items the scene's collection queued into its draw lists in the last frame
     uint32_t stageSceneDraws = 0; // draws of those lists, all frames
+    int stageSceneMarked = 0;     // frames whose marked collection found the character drawn
+    size_t stageShadowParts = 0;  // parts the still-caster collection took in the last frame
+    float stageTurnDegrees = -1.0f; // how far the character's part is turned toward the camera (-1: no turn)
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
@@ -1255,6 +1259,21 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             ql::DrawList stageSceneList(device);
             stageSceneList.setFirstDepthMode(2);
             stageSceneList.setSecondDepthMode(2);
+            ql::DrawPassDesc scenePassDesc;
+            scenePassDesc.cullFaces = false;
+            scenePassDesc.depthTest = false;
+            scenePassDesc.depthWrite = false;
+            stageSceneList.setPassState(scenePassDesc);
+            // The still shadow casters of the scene, counted (the stage has no shadow pass of its own for them).
+            ql::DrawList stageShadowList(device);
+            stageShadowList.cullEnabled = false;
+            stageShadowList.setFirstOverride(stageModelMaterial, 0);
+            // The character's first part turns toward the camera, on the scene's first render layer.
+            ql::TurnLayers stageTurns;
+            if (!stageCharacter.drawList.parts.empty()) {
+                stageTurns.layers[0].push_back(ql::TurnEntry{&stageCharacter.node, nullptr, ql::Quaternion{0, 0, 0, 0}, {0}});
+                stageTurns.target = {0.0f, -6.0f, 1.0f};
+            }
             ql::ShopShelfPopup* shelfPopup = nullptr;
             // The marker also as an icon: drawn once into its cell of an object atlas (and a second cell),
             // the cell shown on the stage below the clip-export texture.
@@ -1762,14 +1781,18 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     scenePass.viewProjection = ql::Matrix4::fromTranslation(-0.8f, -0.8f, 0.0f) *
                                                ql::Matrix4::fromScale({0.15f, 0.15f, 1.0f}) * projection *
                                                ql::Matrix4::lookAt({0, -6, 1}, {0, 0, 1}, {0, 0, 1});
-                    ql::collectVisible(stageScene, stageSceneList, scenePass, ql::ColorTransform{});
+                    ql::turnTowardTarget(stageTurns, nullptr, 0, step);
+                    if (!stageTurns.layers[0].empty()) {
+                        stageTurnDegrees = ql::Quaternion::angleBetweenDegrees(ql::Quaternion::identity(),
+                                                                               stageTurns.layers[0][0].rotation);
+                    }
+                    ql::collectVisibleMarked(stageScene, stageSceneList, scenePass, ql::ColorTransform{});
+                    stageSceneMarked += stageCharacter.node.drawnThisFrame ? 1 : 0;
                     stageSceneItems = stageSceneList.items().size() + stageSceneList.secondItems().size();
-                    stageSceneList.sort();
-                    ql::DrawPassDesc scenePassDesc;
-                    scenePassDesc.cullFaces = false;
-                    scenePassDesc.depthTest = false;
-                    scenePassDesc.depthWrite = false;
-                    stageSceneDraws += stageSceneList.flush(*encoder, scenePassDesc);
+                    stageSceneDraws += stageSceneList.sortAndDraw(*encoder);
+                    ql::collectShadowCasters(stageScene, stageShadowList, scenePass, true);
+                    stageShadowParts = stageShadowList.items().size() + stageShadowList.secondItems().size();
+                    stageShadowList.clear();
                     stageSkinnedParts = stageCharacter.skinnedParts;
                     stageSkinnedVertices = stageCharacter.skinnedVertices;
                     stagePaletteSlots = stageCharacter.paletteSlots;
@@ -2154,6 +2177,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             }
             std::printf(", its scene node seen by %zu camera and culled by %zu", stageSceneVisible, stageSceneCulled);
             std::printf(", its scene's draw lists holding %zu item(s) a frame drawn %u time(s)", stageSceneItems, stageSceneDraws);
+            std::printf(", marked drawn in %d frame(s), %zu still shadow caster part(s)", stageSceneMarked, stageShadowParts);
+            if (stageTurnDegrees >= 0.0f) {
+                std::printf(", its part turned %.0f degree(s) toward the camera", static_cast<double>(stageTurnDegrees));
+            }
         }
     }
     if (plinthDraws >= 0) {

@@ -130,6 +130,8 @@ bool submitPart(DrawList& list, const Mesh& mesh, ViewDrawState& drawState, Part
     const auto meshSerial = static_cast<int64_t>(mesh.drawSerial() << 8); // room for the sub-mesh index
     for (size_t i = 0; i < n; ++i) {
         Material* material = materials != nullptr ? materials[i] : ModelDrawList::groupMaterial(mesh, i);
+        // A sub-mesh of no material of its own is drawn by the list's override (a shadow list's depth material).
+        if (material == nullptr) material = list.firstOverride();
         if (material == nullptr) continue;
         DrawItem item;
         item.mesh = &mesh;

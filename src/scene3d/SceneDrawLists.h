@@ -136,8 +136,9 @@ struct DrawCustomKey {
 // Queues one item per sub-mesh (draw range or vertex part, or the merged range when both lists are overridden) of the
 // mesh into the draw list: opaque materials into the first list, others into the second; a material whose
 // passes share no bit with the list's mask is skipped. `materials` (null: the ranges' own) replaces the
-// sub-meshes' materials. With allowCull and the list's cullEnabled, a mesh whose box lies outside the pass
-// is rejected (false, nothing queued). The sort key follows the list's mode: 0 the clip depth of the box
+// sub-meshes' materials; a sub-mesh left without one takes the list's first override (none: skipped).
+// With allowCull and the list's cullEnabled, a mesh whose box lies outside the pass is rejected (false,
+// nothing queued). The sort key follows the list's mode: 0 the clip depth of the box
 // centre, 1 the mesh's serial and sub-mesh, 2 the material's serial (or the custom key) with the mesh as
 // tie-breaker, 3 the texture's serial; mirrored items sort first in modes 1 and 2.
 bool submitPart(DrawList& list, const Mesh& mesh, ViewDrawState& drawState, PartState& part, Material* const* materials,

@@ -368,5 +368,24 @@ TEST(SceneDrawLists, StoredPassStateDrawsTheSortedLists) {
     device->shutdown();
 }
 
+// A sub-mesh with no material of its own is left out, unless the list has an override to draw it with.
+TEST(SceneDrawLists, ASubMeshWithoutMaterialTakesTheOverride) {
+    auto device = createNullContext();
+    SceneDrawTestMaterial depthOnly(true);
+    auto mesh = sceneDrawTestMesh(device, {nullptr});
+    ASSERT_NE(mesh, nullptr);
+    ViewDrawState pass = sceneDrawTestPass();
+    PartState part;
+    part.matrix = Matrix4::fromTranslation(0, 0, -5);
+    DrawList list(device);
+    EXPECT_TRUE(submitPart(list, *mesh, pass, part, nullptr, true, 0, false, nullptr));
+    EXPECT_TRUE(list.items().empty());
+    list.setFirstOverride(&depthOnly, 0);
+    EXPECT_TRUE(submitPart(list, *mesh, pass, part, nullptr, true, 0, false, nullptr));
+    ASSERT_EQ(list.items().size(), 1u);
+    EXPECT_EQ(list.items()[0].material, &depthOnly);
+    device->shutdown();
+}
+
 } // namespace
 } // namespace ql
