@@ -621,6 +621,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     uint32_t stageSceneDraws = 0; // draws of those lists, all frames
     int stageSceneMarked = 0;     // frames whose marked collection found the character drawn
     size_t stageShadowParts = 0;  // parts the still-caster collection took in the last frame
+    size_t stageLightCasters = 0; // nodes the light camera was last fitted around
     float stageTurnDegrees = -1.0f; // how far the character's part is turned toward the camera (-1: no turn)
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
@@ -1793,6 +1794,18 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     ql::collectShadowCasters(stageScene, stageShadowList, scenePass, true);
                     stageShadowParts = stageShadowList.items().size() + stageShadowList.secondItems().size();
                     stageShadowList.clear();
+                    // The light's camera fitted to the casters of the region around the character.
+                    ql::Vector3 lightRegion[8];
+                    for (int c = 0; c < 8; ++c) {
+                        lightRegion[c] = {(c & 1) ? 3.0f : -3.0f, (c & 2) ? 3.0f : -3.0f, (c & 4) ? 2.0f : 0.0f};
+                    }
+                    ql::Matrix4 lightFit;
+                    std::vector<ql::SceneNode*> lightCasters;
+                    ql::ViewDrawState lightPass;
+                    ql::fitShadowCamera(stageScene, lightRegion, {0.3f, 0.2f, -1.0f}, lightFit, &lightCasters, stageShadowList,
+                                        lightPass);
+                    stageLightCasters = lightCasters.size();
+                    stageShadowList.clear();
                     stageSkinnedParts = stageCharacter.skinnedParts;
                     stageSkinnedVertices = stageCharacter.skinnedVertices;
                     stagePaletteSlots = stageCharacter.paletteSlots;
@@ -2177,7 +2190,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             }
             std::printf(", its scene node seen by %zu camera and culled by %zu", stageSceneVisible, stageSceneCulled);
             std::printf(", its scene's draw lists holding %zu item(s) a frame drawn %u time(s)", stageSceneItems, stageSceneDraws);
-            std::printf(", marked drawn in %d frame(s), %zu still shadow caster part(s)", stageSceneMarked, stageShadowParts);
+            std::printf(", marked drawn in %d frame(s), %zu still shadow caster part(s), the light fitted around %zu caster(s)",
+                        stageSceneMarked, stageShadowParts, stageLightCasters);
             if (stageTurnDegrees >= 0.0f) {
                 std::printf(", its part turned %.0f degree(s) toward the camera", static_cast<double>(stageTurnDegrees));
             }

@@ -301,6 +301,8 @@ public:
     void setOverrideParams(DrawParams* params) { overrideParams_ = params; }
     uint32_t passMask = 0xFFFFFFFFu;
     bool cullEnabled = true;
+    // Parts whose projected box is smaller are left out of camera collections (0: none are).
+    float minProjectedSize = 0.0f;
     DrawPassDesc& pass() { return pass_; }
     DepthStencilKey& depthStencilKey() { return key_; }
     void setDefaultTexture(std::shared_ptr<GpuTexture> texture) { defaultTexture_ = std::move(texture); }

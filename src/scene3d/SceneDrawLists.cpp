@@ -1,9 +1,12 @@
 #include "scene3d/SceneDrawLists.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cstring>
 
 #include "models/ModelResource.h"
 #include "render/Mesh.h"
+#include "scene3d/Camera.h"
 #include "scene3d/ModelHolder.h"
 #include "scene3d/Scene.h"
 #include "scene3d/Visibility.h"
@@ -306,6 +309,163 @@ size_t collectShadowCasters(Scene& scene, DrawList& list, ViewDrawState& drawSta
 
 size_t collectShadowCastersWithEffects(Scene& scene, DrawList& list, ViewDrawState& drawState) {
     return sceneDrawShadows(scene, list, drawState, SceneDrawFilter::kWithEffects);
+}
+
+bool partVisibleForCamera(const DrawList& list, const Mesh& mesh, const Box3* skinBounds, const ViewDrawState& drawState,
+                          const PartState& part, Matrix4* out) {
+    const Matrix4 m = drawState.viewProjection * part.matrix;
+    const Box3& box = skinBounds != nullptr && !skinBounds->isEmpty() ? *skinBounds : mesh.bounds();
+    if (!boxInsideSidePlanes(box, m)) return false;
+    if (list.minProjectedSize > 0.0f && projectedBoxSize(box, m) < list.minProjectedSize) return false;
+    if (out != nullptr) *out = m;
+    return true;
+}
+
+namespace {
+
+// A culling box as the pass planes see it (y mirrored when the world is flipped).
+Box3 sceneDrawCullBox(const Box3& box) {
+    if (!flipWorldY || box.isEmpty()) return box;
+    Box3 mirrored = box;
+    mirrored.minY = -box.maxY;
+    mirrored.maxY = -box.minY;
+    return mirrored;
+}
+
+bool sceneDrawIsCaster(const SceneNode* node) {
+    return node != nullptr && node->view != nullptr && (node->flags & SceneNode::kDrawn) != 0;
+}
+
+bool sceneDrawCastPlain(SceneNode& node, DrawList& list, ViewDrawState& drawState, std::vector<SceneNode*>* drawn) {
+    if (!drawModelPlain(*node.view, list, drawState)) return false;
+    if (drawn != nullptr) drawn->push_back(&node);
+    return true;
+}
+
+// Depth first from a root: an invisible node ends its subtree.
+size_t sceneDrawCastTree(SceneNode& node, DrawList& list, ViewDrawState& drawState, std::vector<SceneNode*>* drawn, int depth) {
+    if (!node.isVisible() || depth > 4096) return 0;
+    size_t queued = sceneDrawIsCaster(&node) && sceneDrawCastPlain(node, list, drawState, drawn) ? 1 : 0;
+    for (SceneNode* child : node.children) {
+        if (child != nullptr) queued += sceneDrawCastTree(*child, list, drawState, drawn, depth + 1);
+    }
+    return queued;
+}
+
+} // namespace
+
+size_t collectCastersForCamera(Scene& scene, const Matrix4& cameraMatrix, std::vector<SceneNode*>* drawn, DrawList& list,
+                               ViewDrawState& drawState, bool cull) {
+    drawState.viewProjection = cameraMatrix;
+    const bool listCull = list.cullEnabled;
+    list.cullEnabled = cull;
+    size_t queued = 0;
+    if (scene.treeTraversal) {
+        for (SceneNode* root : scene.rootNodes) {
+            if (root != nullptr) queued += sceneDrawCastTree(*root, list, drawState, drawn, 0);
+        }
+    } else {
+        if (!scene.culledNodes.empty() && cull) {
+            list.cullEnabled = false;
+            const auto planes = frustumPlanesFromMatrix(cameraMatrix);
+            for (size_t i = 0; i < scene.culledNodes.size() && i < scene.culledBounds.size(); ++i) {
+                SceneNode* node = scene.culledNodes[i];
+                if (!sceneDrawIsCaster(node) || !Scene::boxPassesFrustum(sceneDrawCullBox(scene.culledBounds[i]), planes)) continue;
+                if (sceneDrawCastPlain(*node, list, drawState, drawn)) ++queued;
+            }
+            list.cullEnabled = true;
+        }
+        if (!cull || scene.nodes.size() > scene.culledNodes.size()) {
+            for (SceneNode* node : scene.nodes) {
+                if (!sceneDrawIsCaster(node) || (cull && node->cullIndex != -1)) continue;
+                if (sceneDrawCastPlain(*node, list, drawState, drawn)) ++queued;
+            }
+        }
+    }
+    list.sort();
+    list.cullEnabled = listCull;
+    return queued;
+}
+
+void fitShadowCamera(Scene& scene, const Vector3 (&corners)[8], const Vector3& lightDirection, Matrix4& result,
+                     std::vector<SceneNode*>* drawn, DrawList& list, ViewDrawState& drawState) {
+    const bool listCull = list.cullEnabled;
+    list.cullEnabled = false;
+    const size_t firstBefore = list.items().size(), secondBefore = list.secondItems().size();
+    std::vector<SceneNode*> candidates;
+    if (scene.treeTraversal) {
+        std::vector<SceneNode*> stack(scene.rootNodes.rbegin(), scene.rootNodes.rend());
+        for (size_t guard = 0; !stack.empty() && guard < 1000000; ++guard) {
+            SceneNode* node = stack.back();
+            stack.pop_back();
+            if (node == nullptr || !node->isVisible()) continue;
+            if ((node->flags & SceneNode::kDrawn) != 0) candidates.push_back(node);
+            for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) stack.push_back(*it);
+        }
+    } else {
+        for (SceneNode* node : scene.nodes) {
+            if (sceneDrawIsCaster(node) && node->isVisible()) candidates.push_back(node);
+        }
+    }
+    Vector3 centre;
+    for (const Vector3& c : corners) centre += c;
+    centre *= 0.125f;
+    const Matrix4 lightView = Matrix4::lookAt(centre, centre + lightDirection, {0.0f, 0.0f, 1.0f});
+    Box3 cornerBox = Box3::empty();
+    for (const Vector3& c : corners) cornerBox.extend(lightView.transformPoint(c));
+    const Matrix4 firstFit =
+        Matrix4::orthographic(cornerBox.minX, cornerBox.maxX, cornerBox.minY, cornerBox.maxY, -2000.0f, 2000.0f);
+    drawState.viewProjection = firstFit * lightView;
+    Box3 casters = Box3::empty();
+    std::vector<SceneNode*> done; // a culled node drawn here is not drawn again as a candidate
+    const auto planes = frustumPlanesFromMatrix(drawState.viewProjection);
+    for (size_t i = 0; i < scene.culledNodes.size() && i < scene.culledBounds.size(); ++i) {
+        SceneNode* node = scene.culledNodes[i];
+        if (!sceneDrawIsCaster(node) || !Scene::boxPassesFrustum(sceneDrawCullBox(scene.culledBounds[i]), planes)) continue;
+        scene.culledBounds[i].extendByTransformedBox(lightView, casters);
+        if (drawModelPlain(*node->view, list, drawState)) {
+            done.push_back(node);
+            if (drawn != nullptr) drawn->push_back(node);
+        }
+    }
+    for (SceneNode* node : candidates) {
+        if (std::find(done.begin(), done.end(), node) != done.end()) continue;
+        ModelView& view = *node->view;
+        ModelDrawList& parts = view.drawList;
+        if (parts.parts.empty()) continue;
+        if (view.partStates.size() != parts.parts.size()) view.partStates.resize(parts.parts.size());
+        bool any = false;
+        for (size_t i = 0; i < parts.partCount(); ++i) {
+            const Mesh* mesh = parts.getMesh(i);
+            if (mesh == nullptr) continue;
+            PartState& state = view.partStates[i];
+            state.matrix = parts.parts[i].worldTurn * node->renderMatrix * parts.parts[i].matrix;
+            const Box3* skinBox = parts.getSkinBinding(i) != nullptr ? &parts.parts[i].skinBounds : nullptr;
+            if (!partVisibleForCamera(list, *mesh, skinBox, drawState, state, nullptr)) continue;
+            if (!submitPart(list, *mesh, drawState, state, nullptr, true, 0, false, nullptr)) continue;
+            any = true;
+            const Box3& local = skinBox != nullptr && !skinBox->isEmpty() ? *skinBox : mesh->bounds();
+            local.extendByTransformedBox(lightView * state.matrix, casters);
+        }
+        if (any && drawn != nullptr) drawn->push_back(node);
+    }
+    // Narrowed to the casters inside the corners' box; with no caster there (or none at all) the first fit stays.
+    Matrix4 fit = drawState.viewProjection;
+    const float left = std::max(casters.minX, cornerBox.minX), right = std::min(casters.maxX, cornerBox.maxX);
+    const float bottom = std::max(casters.minY, cornerBox.minY), top = std::min(casters.maxY, cornerBox.maxY);
+    if (!casters.isEmpty() && left < right && bottom < top) {
+        fit = Matrix4::orthographic(left, right, bottom, top, -500.0f, 500.0f) * lightView;
+        // The queued parts were placed under the first fit: their pass matrices follow the final one.
+        for (auto [items, from] : {std::pair{&list.items(), firstBefore}, std::pair{&list.secondItems(), secondBefore}}) {
+            for (size_t i = from; i < items->size(); ++i) {
+                if (auto* state = static_cast<PartState*>(const_cast<void*>((*items)[i].sortRef))) state->writePassMatrix(fit);
+            }
+        }
+    }
+    drawState.viewProjection = fit;
+    result = fit;
+    list.sort();
+    list.cullEnabled = listCull;
 }
 
 } // namespace ql

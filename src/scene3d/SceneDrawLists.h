@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Geometry.h"
 #include "core/Matrix4.h"
 #include "render/DrawList.h"
 #include "ui/ColorTransform.h"
@@ -79,6 +80,7 @@ struct DrawListPart {
     int32_t kind = 0;
     std::vector<Material*> materials; // one per draw range of the mesh
     const Skin* skin = nullptr;        // the skin that deforms the part (null: drawn rigid)
+    Box3 skinBounds = Box3::empty();   // the skinned vertices' box, in the part's space (empty: the mesh's)
     // A world-space turn applied over the part's placement (a part turned toward a target).
     Matrix4 worldTurn;
 };
@@ -174,6 +176,26 @@ bool drawViewsDirect(DirectViewDraw& holder, ql3dRenderEncoder& encoder, const G
 // whose view has parts queues its visible parts, its part states coloured by `colour` and placed at the
 // node's render matrix times the part's matrix. Returns the nodes that queued something.
 size_t collectVisible(Scene& scene, DrawList& list, ViewDrawState& drawState, const ColorTransform& colour);
+// Whether a part passes a camera: its box (the skin's posed box when given, else the mesh's) inside the side
+// planes of the pass's view-projection x the part state's matrix, and, with the list's minProjectedSize
+// above 0, projected at least that large; `out` (optional) receives that matrix.
+bool partVisibleForCamera(const DrawList& list, const Mesh& mesh, const Box3* skinBounds, const ViewDrawState& drawState,
+                          const PartState& part, Matrix4* out);
+
+// The casters a camera matrix sees, queued into the list under `drawState` (its view-projection becomes the
+// matrix): by trees from the roots or by the culling index (with `cull`) and then the nodes outside it;
+// drawn nodes (flag kDrawn) with a view are queued plainly and appended to `drawn` (optional) when they
+// queued something. The list is sorted; its cullEnabled is restored. The count of nodes that queued.
+size_t collectCastersForCamera(Scene& scene, const Matrix4& cameraMatrix, std::vector<SceneNode*>* drawn, DrawList& list,
+                               ViewDrawState& drawState, bool cull);
+
+// The directional light's camera around the eight corners of a view's region: a light view from their
+// centre along `lightDirection`, an orthographic box first over the corners, then narrowed in x and y to
+// the casters it finds (their parts queued into the list); `result` and drawState's view-projection get
+// the final light view-projection. Drawn nodes are appended to `drawn` (optional), each once.
+void fitShadowCamera(Scene& scene, const Vector3 (&corners)[8], const Vector3& lightDirection, Matrix4& result,
+                     std::vector<SceneNode*>* drawn, DrawList& list, ViewDrawState& drawState);
+
 // The same collection, also writing every node's drawn-this-frame byte: true when one of its submissions
 // queued something, false for every other node (hidden, inactive, culled or without a view).
 size_t collectVisibleMarked(Scene& scene, DrawList& list, ViewDrawState& drawState, const ColorTransform& colour);

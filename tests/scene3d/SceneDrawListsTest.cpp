@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -384,6 +385,106 @@ TEST(SceneDrawLists, ASubMeshWithoutMaterialTakesTheOverride) {
     EXPECT_TRUE(submitPart(list, *mesh, pass, part, nullptr, true, 0, false, nullptr));
     ASSERT_EQ(list.items().size(), 1u);
     EXPECT_EQ(list.items()[0].material, &depthOnly);
+    device->shutdown();
+}
+
+// The camera test of a part: inside the side planes (near and far do not count), large enough on screen
+// when the list asks for a size, and judged by the skin's posed box when it has one.
+TEST(SceneDrawLists, PartVisibleForCamera) {
+    auto device = createNullContext();
+    SceneDrawTestMaterial opaque(true);
+    auto mesh = sceneDrawTestMesh(device, {&opaque});
+    ASSERT_NE(mesh, nullptr);
+    ViewDrawState pass;
+    pass.viewProjection = Matrix4::orthographic(-10, 10, -10, 10, -1, 1);
+    const Box3 farSkin{30, -1, -1, 32, 1, 1};
+    struct Case {
+        const char* name;
+        Vector3 at;
+        float minSize;
+        const Box3* skin;
+        bool visible;
+    };
+    for (const Case& k : {Case{"inside", {0, 0, 0}, 0.0f, nullptr, true}, Case{"beyond the far plane", {0, 0, 50}, 0.0f, nullptr, true},
+                          Case{"past the right side", {20, 0, 0}, 0.0f, nullptr, false},
+                          Case{"large enough", {2, 2, 0}, 0.001f, nullptr, true},
+                          Case{"too small on screen", {2, 2, 0}, 1000.0f, nullptr, false},
+                          Case{"skinned beyond the side", {0, 0, 0}, 0.0f, &farSkin, false}}) {
+        SCOPED_TRACE(k.name);
+        DrawList list(device);
+        list.minProjectedSize = k.minSize;
+        PartState part;
+        part.matrix = Matrix4::fromTranslation(k.at.x, k.at.y, k.at.z);
+        Matrix4 out;
+        out.m[0] = 7.0f;
+        EXPECT_EQ(partVisibleForCamera(list, *mesh, k.skin, pass, part, &out), k.visible);
+        EXPECT_FLOAT_EQ(out.m[0], k.visible ? 0.1f : 7.0f);
+    }
+    device->shutdown();
+}
+
+// Casters for a camera by the culling index and by trees, and the light camera fitted around them: only
+// drawn nodes cast, each once; the light box narrows to the caster inside the view's corners.
+TEST(SceneDrawLists, CastersForACameraAndTheFittedShadowCamera) {
+    auto device = createNullContext();
+    SceneDrawTestMaterial opaque(true);
+    auto mesh = sceneDrawTestMesh(device, {&opaque});
+    ASSERT_NE(mesh, nullptr);
+    Scene scene;
+    ModelView near, other, undrawn;
+    const std::pair<ModelView*, float> placed[] = {{&near, 0.0f}, {&other, 30.0f}, {&undrawn, -3.0f}};
+    for (auto [view, x] : placed) {
+        view->drawList.addMesh(mesh, nullptr, nullptr);
+        view->node.scene = &scene;
+        view->node.view = view;
+        view->node.localBounds = {-1, -1, -1, 1, 1, 1};
+        view->node.cullIndex = -2;
+        view->node.setPosition(x, 0, 0);
+        view->node.onAddedToScene();
+    }
+    undrawn.node.setDrawnRecursive(false);
+    scene.updateTransforms();
+    DrawList list(device);
+    ViewDrawState params;
+    std::vector<SceneNode*> drawn;
+    const Matrix4 camera = Matrix4::orthographic(-5, 5, -5, 5, -10, 10);
+    EXPECT_EQ(collectCastersForCamera(scene, camera, &drawn, list, params, true), 1u);
+    EXPECT_EQ(drawn, std::vector<SceneNode*>{&near.node});
+    EXPECT_TRUE(list.cullEnabled);
+    list.clear();
+    drawn.clear();
+    // Without culling every drawn node casts, the one far outside the camera too.
+    EXPECT_EQ(collectCastersForCamera(scene, camera, &drawn, list, params, false), 2u);
+    scene.treeTraversal = true;
+    list.clear();
+    EXPECT_EQ(collectCastersForCamera(scene, camera, nullptr, list, params, true), 1u);
+    scene.treeTraversal = false;
+
+    // The light straight down over a view region from -4 to 4: the fit narrows to the near caster's box.
+    list.clear();
+    drawn.clear();
+    Vector3 corners[8];
+    for (int i = 0; i < 8; ++i) corners[i] = {(i & 1) ? 4.0f : -4.0f, (i & 2) ? 4.0f : -4.0f, (i & 4) ? 1.0f : -1.0f};
+    Matrix4 result;
+    fitShadowCamera(scene, corners, {0, 0, -1}, result, &drawn, list, params);
+    EXPECT_EQ(drawn, std::vector<SceneNode*>{&near.node});
+    EXPECT_EQ(list.items().size(), 1u);
+    EXPECT_EQ(std::memcmp(result.m, params.viewProjection.m, sizeof result.m), 0);
+    // The caster's corners land on the edges of the light's clip square.
+    const Vector3 edge = result.transformPoint({1, 1, 0});
+    EXPECT_NEAR(std::fabs(edge.x), 1.0f, 1e-4f);
+    EXPECT_NEAR(std::fabs(edge.y), 1.0f, 1e-4f);
+    // Its part state carries the final light matrix.
+    Matrix4 expected = result * near.partStates[0].matrix;
+    EXPECT_EQ(std::memcmp(near.partStates[0].bytes().data(), expected.m, sizeof expected.m), 0);
+    // Nothing to cast: the corners' own box stays.
+    near.node.setDrawnRecursive(false);
+    other.node.setDrawnRecursive(false);
+    list.clear();
+    fitShadowCamera(scene, corners, {0, 0, -1}, result, nullptr, list, params);
+    EXPECT_TRUE(list.items().empty());
+    EXPECT_NEAR(std::fabs(result.transformPoint({4, 4, 0}).x), 1.0f, 1e-4f);
+    for (auto [view, x] : placed) view->node.onRemovedFromScene();
     device->shutdown();
 }
 
