@@ -110,6 +110,7 @@
 #include "views3d/ModelViewportView.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SceneDrawLists.h"
+#include "scene3d/SceneSprite.h"
 #include "scene3d/SceneTurn.h"
 #include "models/RuntimeModel.h"
 
@@ -1256,8 +1257,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     }
                 }
             }
-            // The scene's draw lists: nothing written to depth (the frame's 2-D layers share its depth).
-            ql::DrawList stageSceneList(device);
+            // The scene's draw lists are its sprite's: nothing written to depth (the frame's 2-D layers share
+            // its depth). The sprite goes before the scene.
+            ql::SceneSprite stageSceneSprite(stageScene, 0, device);
+            ql::DrawList& stageSceneList = stageSceneSprite.mainList;
             stageSceneList.setFirstDepthMode(2);
             stageSceneList.setSecondDepthMode(2);
             ql::DrawPassDesc scenePassDesc;
@@ -1266,7 +1269,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             scenePassDesc.depthWrite = false;
             stageSceneList.setPassState(scenePassDesc);
             // The still shadow casters of the scene, counted (the stage has no shadow pass of its own for them).
-            ql::DrawList stageShadowList(device);
+            ql::DrawList& stageShadowList = stageSceneSprite.shadowList;
             stageShadowList.cullEnabled = false;
             stageShadowList.setFirstOverride(stageModelMaterial, 0);
             // The character's first part turns toward the camera, on the scene's first render layer.
