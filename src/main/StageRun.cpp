@@ -109,6 +109,7 @@
 #include "scene3d/ModelHolder.h"
 #include "views3d/ModelViewportView.h"
 #include "scene3d/Scene.h"
+#include "scene3d/CombinedMesh.h"
 #include "scene3d/SceneDrawLists.h"
 #include "scene3d/SceneSprite.h"
 #include "scene3d/SceneTurn.h"
@@ -620,6 +621,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     size_t stageSceneVisible = 0, stageSceneCulled = 0; // the character's scene node seen, then culled
     size_t stageSceneItems = 0;  // items the scene's collection queued into its draw lists in the last frame
     uint32_t stageSceneDraws = 0; // draws of those lists, all frames
+    size_t stageBuiltEntries = 0;  // entries of the sample model's built draw list
+    uint32_t stageBuiltIndices = 0; // indices of their meshes
     int stageSceneMarked = 0;     // frames whose marked collection found the character drawn
     size_t stageShadowParts = 0;  // parts the still-caster collection took in the last frame
     size_t stageLightCasters = 0; // nodes the light camera was last fitted around
@@ -1091,6 +1094,22 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 modelParts = static_cast<int>(stageModel.parts().size());
             } else if (!stageModelImport.ok) {
                 std::fprintf(stderr, "stage: %s\n", stageModelImport.message.c_str());
+            }
+            // The model's draw list as a model view builds it, every rigid mesh combined with those of the same
+            // vertex streams (after the material's own draw state is made: the meshes share it).
+            struct StageCombineRigid final : ql::ModelDrawSettings {
+                int classifyComponent(const ql::ModelPart&, int32_t kind) const override {
+                    return kind == ql::PartComponent::kMesh ? 1 : 0;
+                }
+            } stageCombineRigid;
+            ql::CombinedMeshCache stageCombinedMeshes;
+            ql::ModelDrawList stageBuiltList;
+            if (stageModelImport.ok) {
+                stageBuiltList.build(stageModel, &stageCombineRigid, nullptr, stageCombinedMeshes, device);
+                stageBuiltEntries = stageBuiltList.partCount();
+                for (const ql::DrawListPart& part : stageBuiltList.parts) {
+                    if (part.mesh) stageBuiltIndices += part.mesh->indexCount();
+                }
             }
             // The sample model's shadow map, sized by its bounds as drawn (80 units a model unit); each
             // frame one half of it is drawn in a region pass of its own, the model as its caster.
@@ -2197,6 +2216,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         stageSceneMarked, stageShadowParts, stageLightCasters);
             if (stageTurnDegrees >= 0.0f) {
                 std::printf(", its part turned %.0f degree(s) toward the camera", static_cast<double>(stageTurnDegrees));
+            }
+            if (stageBuiltEntries > 0) {
+                std::printf(", its model's built draw list of %zu entr%s and %u indices", stageBuiltEntries,
+                            stageBuiltEntries == 1 ? "y" : "ies", stageBuiltIndices);
             }
         }
     }

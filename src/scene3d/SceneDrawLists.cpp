@@ -104,6 +104,9 @@ void ModelDrawList::clear() {
     owner = nullptr;
     lastAnimationTime = 0.0f;
     animated = false;
+    cameraAxisX = 0;
+    textureImagesDirty = false;
+    textureImageCount = 0;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "core/Geometry.h"
 #include "core/Matrix4.h"
+#include "core/String.h"
 #include "render/DrawList.h"
 #include "ui/ColorTransform.h"
 
@@ -98,9 +99,36 @@ size_t subMeshCount(const Mesh& mesh);
 // Whether the node or one of its ancestors has more than one keyframe.
 bool isNodeChainAnimated(const ModelPart* node);
 
+class CombinedMeshCache;
+class ModelResource;
+class ql3dContext;
+
+// The caller's choice per part component (kind 0 camera, 1 skinned mesh, 2 rigid mesh): 0 drawn alone,
+// 1 combined with the meshes of the same vertex streams, 2 skipped.
+class ModelDrawSettings {
+public:
+    virtual ~ModelDrawSettings() = default;
+    virtual int classifyComponent(const ModelPart& part, int32_t kind) const = 0;
+};
+
 // The flat list of what a model view draws, in drawing order.
 class ModelDrawList {
 public:
+    // Fills the empty list from the model: meshes drawn alone in part order (rigid ones, then skinned
+    // ones), then one combined mesh per group of equal vertex streams (rigid ones placed by their rest
+    // pose, then skinned ones when their skeletons unify; else those are drawn alone, first of the
+    // skinned); one attachment per camera. A group of one is drawn alone. Without settings every component
+    // is drawn alone. With `owner` set only that part and its descendants give rigid meshes. The pose is
+    // then evaluated at the model's first frame. The meshes come from the cache (made on the device).
+    void build(ModelResource& resource, const ModelDrawSettings* settings, const std::vector<String>* requiredBoneNames,
+               CombinedMeshCache& cache, const std::shared_ptr<ql3dContext>& device);
+    // Empties the list (and its owner), then builds it.
+    void rebuild(ModelResource& resource, const ModelDrawSettings* settings, const std::vector<String>* requiredBoneNames,
+                 CombinedMeshCache& cache, const std::shared_ptr<ql3dContext>& device);
+    // Every part with a driving node (all of them, or only the animated ones) takes the node's transform
+    // at `time` within the loop [loopStart, loopEnd]; the time is remembered.
+    void updatePose(bool allParts, float time, float loopStart, float loopEnd);
+
     void addMesh(std::shared_ptr<Mesh> mesh, const ModelPart* node, void* userData) { add(std::move(mesh), node, userData, 0); }
     void addMeshKind1(std::shared_ptr<Mesh> mesh, const ModelPart* node, void* userData) { add(std::move(mesh), node, userData, 1); }
     void addAttachment(void* object, const ModelPart* node, void* user);
@@ -121,9 +149,12 @@ public:
 
     std::vector<DrawListPart> parts;
     std::vector<DrawListAttachment> attachments;
-    void* owner = nullptr;
+    void* owner = nullptr; // the ModelPart whose subtree gives the rigid meshes (null: every part)
     float lastAnimationTime = 0.0f;
     bool animated = false;
+    uint8_t cameraAxisX = 0;          // the low byte of the model's range tag
+    bool textureImagesDirty = false;  // set by every build
+    size_t textureImageCount = 0;
 
 private:
     void add(std::shared_ptr<Mesh> mesh, const ModelPart* node, void* userData, int32_t kind);
