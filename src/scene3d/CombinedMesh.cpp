@@ -1,5 +1,6 @@
 #include "scene3d/CombinedMesh.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -7,6 +8,7 @@
 #include "core/Log.h"
 #include "models/ModelMaterial.h"
 #include "models/ModelResource.h"
+#include "render/DrawList.h"
 #include "render/Mesh.h"
 
 namespace ql {
@@ -21,15 +23,68 @@ struct CombinedAttribute {
     bool skinnedStream; // in stream B when the result is skinned
 };
 
-// Positions, normals, texture sets 0 and 1, colour (by its component count).
+// Positions, normals, tangents (when wanted), texture sets 0 and 1, colour (by its component count).
 constexpr CombinedAttribute kCombinedAttributes[] = {
     {"POSITION", VertexSemantic::kPosition, 30, 3, true},
     {"NORMAL", VertexSemantic::kNormal, 30, 3, true},
+    {"TANGENT", VertexSemantic::kTangent, 31, 4, true},
     {"TEXCOORD_0", VertexSemantic::kUv0, 29, 2, false},
     {"TEXCOORD_1", VertexSemantic::kUv1, 29, 2, false},
     {"COLOR_0", VertexSemantic::kColour, 9, 4, false},
 };
-constexpr size_t kCombinedColour = 4;
+constexpr size_t kCombinedNormal = 1, kCombinedTangent = 2, kCombinedUv0 = 3, kCombinedColour = 5;
+constexpr uint32_t kCombinedNeedsTangents = 0x1000;
+constexpr uint32_t kCombinedGpuSkinned = 0x40000;
+
+float* combinedFloats(std::vector<uint8_t>& bytes, size_t stride, size_t offset, uint32_t vertex) {
+    return reinterpret_cast<float*>(bytes.data() + static_cast<size_t>(vertex) * stride + offset);
+}
+
+// Tangents from the texture mapping of set 0, summed per vertex, made orthogonal to the normal; w is the
+// handedness against the summed bitangent.
+void combinedGenerateTangents(const std::vector<uint32_t>& indices, uint32_t vertices, std::vector<uint8_t>& positionBytes,
+                              size_t positionStride, size_t positionAt, size_t normalAt, size_t tangentAt,
+                              std::vector<uint8_t>& uvBytes, size_t uvStride, size_t uvAt) {
+    std::vector<Vector3> bitangents(vertices);
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const uint32_t c[3] = {indices[t], indices[t + 1], indices[t + 2]};
+        Vector3 p[3];
+        float st[3][2];
+        for (int k = 0; k < 3; ++k) {
+            const float* pos = combinedFloats(positionBytes, positionStride, positionAt, c[k]);
+            p[k] = {pos[0], pos[1], pos[2]};
+            const float* uv = combinedFloats(uvBytes, uvStride, uvAt, c[k]);
+            st[k][0] = uv[0];
+            st[k][1] = uv[1];
+        }
+        const float ds1 = st[1][0] - st[0][0], dt1 = st[1][1] - st[0][1];
+        const float ds2 = st[2][0] - st[0][0], dt2 = st[2][1] - st[0][1];
+        const float det = ds1 * dt2 - ds2 * dt1;
+        if (det == 0.0f) continue;
+        const float r = 1.0f / det;
+        const Vector3 e1 = p[1] - p[0], e2 = p[2] - p[0];
+        const Vector3 tangent = (e1 * dt2 - e2 * dt1) * r;
+        const Vector3 bitangent = (e2 * ds1 - e1 * ds2) * r;
+        for (uint32_t v : c) {
+            float* out = combinedFloats(positionBytes, positionStride, tangentAt, v);
+            out[0] += tangent.x, out[1] += tangent.y, out[2] += tangent.z;
+            bitangents[v] += bitangent;
+        }
+    }
+    for (uint32_t v = 0; v < vertices; ++v) {
+        const float* normal = combinedFloats(positionBytes, positionStride, normalAt, v);
+        float* out = combinedFloats(positionBytes, positionStride, tangentAt, v);
+        const Vector3 n{normal[0], normal[1], normal[2]};
+        Vector3 t{out[0], out[1], out[2]};
+        const float nt = n.x * t.x + n.y * t.y + n.z * t.z;
+        t = t - n * nt;
+        t.normalize();
+        const Vector3 b = bitangents[v];
+        const Vector3 nxt = n.cross(t);
+        out[0] = t.x, out[1] = t.y, out[2] = t.z;
+        out[3] = nxt.x * b.x + nxt.y * b.y + nxt.z * b.z < 0.0f ? -1.0f : 1.0f;
+    }
+}
 
 float combinedValue(const VertexStream& stream, size_t vertex, size_t component) {
     const size_t at = vertex * static_cast<size_t>(stream.componentCount) + component;
@@ -111,6 +166,7 @@ std::shared_ptr<Mesh> CombinedMeshCache::build(ModelResource& resource, const st
     }
     // Materials: one group per material in order of first appearance; the total index count.
     bool skinned = false;
+    bool tangentsWanted = false;
     std::vector<CombinedGroup> groups;
     std::vector<std::vector<int>> groupOf(count); // per part and index group: the material group (-1: left out)
     uint64_t total = 0;
@@ -124,6 +180,16 @@ std::shared_ptr<Mesh> CombinedMeshCache::build(ModelResource& resource, const st
                                     std::string(group->materialName.view()) + " for " + std::string(parts[p]->name.view()))
                                        .c_str()));
             } else if ((onlyMaterial == nullptr || material == onlyMaterial) && (exceptMaterial == nullptr || material != exceptMaterial)) {
+                if (!parts[p]->bones.empty() && optionalGpuPathEnabled()) material->setFlags(material->featureFlags() | kCombinedGpuSkinned);
+                if ((material->featureFlags() & kCombinedNeedsTangents) != 0) {
+                    tangentsWanted = true;
+                    if (parts[p]->findStream("NORMAL") == nullptr || parts[p]->findStream("TEXCOORD_0") == nullptr) {
+                        reportError(String(("combined mesh of " + std::string(resource.name().view()) + ": material " +
+                                            std::string(material->name.view()) + " needs tangents, part " +
+                                            std::string(parts[p]->name.view()) + " lacks normals or texture coordinates")
+                                               .c_str()));
+                    }
+                }
                 for (size_t g = 0; g < groups.size(); ++g) {
                     if (groups[g].source == material) slot = static_cast<int>(g);
                 }
@@ -144,9 +210,21 @@ std::shared_ptr<Mesh> CombinedMeshCache::build(ModelResource& resource, const st
     const VertexStream* sources[std::size(kCombinedAttributes)] = {};
     size_t offsets[std::size(kCombinedAttributes)] = {};
     bool inB[std::size(kCombinedAttributes)] = {};
+    bool tangentsCarried = false;
     for (size_t a = 0; a < std::size(kCombinedAttributes); ++a) {
         const CombinedAttribute& attribute = kCombinedAttributes[a];
+        const bool tangent = a == kCombinedTangent;
+        if (tangent && (!tangentsWanted || sources[kCombinedNormal] == nullptr)) continue;
         const VertexStream* stream = combinedPartsAttribute(resource, parts, count, attribute.name);
+        tangentsCarried = tangentsCarried || (tangent && stream != nullptr);
+        if (tangent && stream == nullptr) {
+            // Generated below: the attribute is laid out all the same.
+            inB[a] = skinned && attribute.skinnedStream;
+            VertexLayout& layout = inB[a] ? layoutB : layoutA;
+            offsets[a] = layout.stride;
+            layout.add(attribute.semantic, attribute.format, inB[a] ? 1 : 0, -1);
+            continue;
+        }
         if (stream == nullptr) continue;
         uint32_t format = attribute.format;
         if (a == kCombinedColour) {
@@ -219,13 +297,13 @@ std::shared_ptr<Mesh> CombinedMeshCache::build(ModelResource& resource, const st
                         }
                         continue;
                     }
-                    float values[3] = {};
-                    const size_t n = kCombinedAttributes[a].components;
+                    float values[4] = {};
+                    const size_t n = std::min<size_t>(kCombinedAttributes[a].components, static_cast<size_t>(std::max(own->componentCount, 0)));
                     for (size_t c = 0; c < n; ++c) values[c] = combinedValue(*own, vertex, c);
                     if (a == 0) {
                         const Vector3 v = place.transformPoint({values[0], values[1], values[2]});
                         values[0] = v.x, values[1] = v.y, values[2] = v.z;
-                    } else if (a == 1) {
+                    } else if (a == kCombinedNormal || a == kCombinedTangent) {
                         const Vector3 v = normalPlace.transformDirection({values[0], values[1], values[2]});
                         values[0] = v.x, values[1] = v.y, values[2] = v.z;
                     }
@@ -247,6 +325,39 @@ std::shared_ptr<Mesh> CombinedMeshCache::build(ModelResource& resource, const st
                 indices[groups[g].offset + fill[g]++] = it->second;
             }
         }
+    }
+    const bool tangentLaidOut = tangentsWanted && sources[kCombinedNormal] != nullptr;
+    if (tangentLaidOut && !tangentsCarried && sources[kCombinedUv0] != nullptr) {
+        std::vector<uint8_t>& tangentBytes = inB[kCombinedTangent] ? *bytesB : *bytesA;
+        const size_t tangentStride = inB[kCombinedTangent] ? strideB : strideA;
+        combinedGenerateTangents(indices, vertices, tangentBytes, tangentStride, offsets[0], offsets[kCombinedNormal],
+                                 offsets[kCombinedTangent], *bytesA, strideA, offsets[kCombinedUv0]);
+    }
+    // Depth-sorted materials: their triangles ordered once, nearest the point (0, 0, -1000) first.
+    const std::vector<uint8_t>& positionBytes = inB[0] ? *bytesB : *bytesA;
+    const size_t positionStride = inB[0] ? strideB : strideA;
+    for (const CombinedGroup& g : groups) {
+        if (!g.source->needsSorting() || g.count < 6) continue;
+        const size_t triangles = g.count / 3;
+        std::vector<std::pair<float, size_t>> keyed(triangles);
+        for (size_t t = 0; t < triangles; ++t) {
+            Vector3 centroid;
+            for (int k = 0; k < 3; ++k) {
+                const float* pos = reinterpret_cast<const float*>(positionBytes.data() +
+                                                                   indices[g.offset + 3 * t + static_cast<size_t>(k)] * positionStride +
+                                                                   offsets[0]);
+                centroid += Vector3{pos[0], pos[1], pos[2]};
+            }
+            centroid *= 0.33333334f;
+            const Vector3 d = Vector3{0.0f, 0.0f, -1000.0f} - centroid;
+            keyed[t] = {d.lengthSquared(), t};
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::vector<uint32_t> sorted(g.count);
+        for (size_t t = 0; t < triangles; ++t) {
+            for (int k = 0; k < 3; ++k) sorted[3 * t + static_cast<size_t>(k)] = indices[g.offset + 3 * keyed[t].second + static_cast<size_t>(k)];
+        }
+        std::copy(sorted.begin(), sorted.end(), indices.begin() + g.offset);
     }
     auto mesh = Mesh::createEmpty(device);
     if (!mesh->setVertexStreams(vertices, bytesA, layoutA, skinned ? bytesB : nullptr, skinned ? layoutB : VertexLayout{}, true)) {

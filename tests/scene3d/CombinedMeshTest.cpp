@@ -210,5 +210,80 @@ TEST(CombinedMeshImage, EqualToItsPartsDrawnOneByOne) {
     device->shutdown();
 }
 
+// A stream of `components` floats per vertex.
+void combinedTestStream(ModelMesh& mesh, const char* name, int32_t components, std::vector<float> values) {
+    auto stream = std::make_unique<VertexStream>();
+    stream->name = name;
+    stream->componentCount = components;
+    stream->vertexCount = static_cast<int32_t>(values.size()) / components;
+    stream->floats = std::move(values);
+    mesh.streams.push_back(std::move(stream));
+}
+
+// The floats of an attribute of vertex v, read back from the device buffer's copy.
+std::vector<float> combinedTestRead(Mesh& mesh, uint32_t semantic, uint32_t v, size_t n) {
+    const VertexLayout& layout = mesh.baseLayout();
+    for (const VertexAttribute& a : layout.attributes) {
+        if (a.location != semantic) continue;
+        const uint8_t* bytes = mesh.vertexBuffer()->map(0, 0, 1);
+        std::vector<float> out(n);
+        std::memcpy(out.data(), bytes + mesh.vertexBufferOffset() + v * layout.stride + a.offset, n * sizeof(float));
+        mesh.vertexBuffer()->unmap();
+        return out;
+    }
+    return {};
+}
+
+// Tangents made for a material that needs them: along +x for a mapping with u along x (w 1), along -x for
+// a mirrored one (w -1), zero with w 1 for a degenerate mapping. A depth-sorted material's triangles are
+// ordered nearest the point below the scene first; another material keeps the source order.
+TEST(CombinedMeshImage, TangentsAndSortedTriangles) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    CombinedTestModel model;
+    model.first->setFlags(0x1000);
+    struct Case {
+        const char* name;
+        std::vector<float> uvs;
+        float tangentX;
+        float w;
+    };
+    CombinedMeshCache cache;
+    for (const Case& k : {Case{"u along x", {0, 0, 1, 0, 1, 1, 0, 1}, 1.0f, 1.0f},
+                          Case{"mirrored", {1, 0, 0, 0, 0, 1, 1, 1}, -1.0f, -1.0f},
+                          Case{"degenerate", {0, 0, 0, 0, 0, 0, 0, 0}, 0.0f, 1.0f}}) {
+        SCOPED_TRACE(k.name);
+        auto mesh = combinedTestMesh(k.name, "first", 2, Matrix4{});
+        combinedTestStream(*mesh, "NORMAL", 3, {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1});
+        combinedTestStream(*mesh, "TEXCOORD_0", 2, k.uvs);
+        const ModelMesh* part = model.add(std::move(mesh));
+        auto combined = cache.forPart(model.resource, device, part);
+        ASSERT_NE(combined, nullptr);
+        const std::vector<float> tangent = combinedTestRead(*combined, VertexSemantic::kTangent, 0, 4);
+        ASSERT_EQ(tangent.size(), 4u);
+        EXPECT_NEAR(tangent[0], k.tangentX, 1e-5f);
+        EXPECT_NEAR(tangent[1], 0.0f, 1e-5f);
+        EXPECT_FLOAT_EQ(tangent[3], k.w);
+    }
+    // Two triangles 20 apart in depth: the sorted material draws the lower one first.
+    for (bool sorted : {true, false}) {
+        SCOPED_TRACE(sorted ? "sorted" : "source order");
+        model.second->sortOverride = sorted ? 1 : 2;
+        auto mesh = combinedTestMesh(sorted ? "pair sorted" : "pair", "second", 2, Matrix4{});
+        mesh->streams[0]->floats = {0, 0, 10, 1, 0, 10, 1, 1, 10, 0, 0, -10};
+        // Triangle 0 (0, 1, 2) at z 10; triangle 1 (0, 2, 3) reaches down to -10.
+        const ModelMesh* part = model.add(std::move(mesh));
+        auto combined = cache.forPart(model.resource, device, part);
+        ASSERT_NE(combined, nullptr);
+        const auto* indices = reinterpret_cast<const uint16_t*>(combined->indexBuffer()->map(0, 0, 1));
+        const uint16_t firstCorner = indices[2];
+        combined->indexBuffer()->unmap();
+        const std::vector<float> p = combinedTestRead(*combined, VertexSemantic::kPosition, firstCorner, 3);
+        EXPECT_FLOAT_EQ(p[2], sorted ? -10.0f : 10.0f);
+    }
+    cache.clear();
+    device->shutdown();
+}
+
 } // namespace
 } // namespace ql
