@@ -115,6 +115,12 @@ const VertexStream* combinedPartsAttribute(const ModelResource& resource, const 
     return first;
 }
 
+// The triangles of an index group that its bytes hold (a count beyond them is not trusted).
+size_t combinedTriangles(const IndexGroup& group) {
+    const size_t row = 3u * static_cast<size_t>(std::max(group.indicesPerCorner, 1)) * static_cast<size_t>(std::max(group.bytesPerIndex, 1));
+    return std::min(static_cast<size_t>(std::max(group.triangleCount, 0)), group.data.size() / row);
+}
+
 struct CombinedGroup {
     const ModelMaterial* source = nullptr;
     Material* material = nullptr;
@@ -197,8 +203,8 @@ std::shared_ptr<Mesh> CombinedMeshCache::build(ModelResource& resource, const st
                     slot = static_cast<int>(groups.size());
                     groups.push_back(CombinedGroup{material, nullptr, 0, 0});
                 }
-                groups[static_cast<size_t>(slot)].count += 3u * static_cast<uint32_t>(std::max(group->triangleCount, 0));
-                total += 3u * static_cast<uint64_t>(std::max(group->triangleCount, 0));
+                groups[static_cast<size_t>(slot)].count += 3u * static_cast<uint32_t>(combinedTriangles(*group));
+                total += 3u * static_cast<uint64_t>(combinedTriangles(*group));
             }
             groupOf[p].push_back(slot);
         }
@@ -278,7 +284,7 @@ std::shared_ptr<Mesh> CombinedMeshCache::build(ModelResource& resource, const st
             if (slot < 0) continue;
             const IndexGroup& group = *mesh.indexGroups[gi];
             const size_t columns = static_cast<size_t>(std::max(group.indicesPerCorner, 1));
-            for (size_t row = 0; row < 3u * static_cast<size_t>(std::max(group.triangleCount, 0)); ++row) {
+            for (size_t row = 0; row < 3u * combinedTriangles(group); ++row) {
                 std::fill(key.begin(), key.end(), '\0');
                 uint32_t positionVertex = 0;
                 for (size_t a = 0; a < std::size(kCombinedAttributes); ++a) {

@@ -159,6 +159,13 @@ TEST(CombinedMesh, CacheAndFilters) {
     CombinedTestModel missing;
     const ModelMesh* lost = missing.add(combinedTestMesh("lost", "nowhere", 2, Matrix4{}));
     EXPECT_EQ(cache.forPart(missing.resource, device, lost), nullptr);
+    // A triangle count beyond the group's bytes: only the triangles the bytes hold are read.
+    auto overstated = combinedTestMesh("overstated", "first", 2, Matrix4{});
+    overstated->indexGroups[0]->triangleCount = 1 << 28;
+    const ModelMesh* claimed = model.add(std::move(overstated));
+    auto held = cache.forPart(model.resource, device, claimed);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->indexCount(), 6u);
     cache.clear();
     EXPECT_EQ(cache.size(), 0u);
     device->shutdown();
