@@ -109,7 +109,10 @@
 #include "scene3d/ModelHolder.h"
 #include "views3d/ModelViewportView.h"
 #include "scene3d/Scene.h"
+#include "scene3d/CombinedMesh.h"
 #include "scene3d/SceneDrawLists.h"
+#include "scene3d/SceneSprite.h"
+#include "scene3d/SceneTurn.h"
 #include "models/RuntimeModel.h"
 
 namespace {
@@ -620,6 +623,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     size_t stageSceneVisible = 0, stageSceneCulled = 0; // the character's scene node seen, then culled
     size_t stageSceneItems = 0;  // items the scene's collection queued into its draw lists in the last frame
     uint32_t stageSceneDraws = 0; // draws of those lists, all frames
+    size_t stageBuiltEntries = 0;  // entries of the sample model's built draw list
+    uint32_t stageBuiltIndices = 0; // indices of their meshes
+    int stageSceneMarked = 0;     // frames whose marked collection found the character drawn
+    size_t stageShadowParts = 0;  // parts the still-caster collection took in the last frame
+    size_t stageLightCasters = 0; // nodes the light camera was last fitted around
+    float stageTurnDegrees = -1.0f; // how far the character's part is turned toward the camera (-1: no turn)
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
@@ -1088,6 +1097,22 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             } else if (!stageModelImport.ok) {
                 std::fprintf(stderr, "stage: %s\n", stageModelImport.message.c_str());
             }
+            // The model's draw list as a model view builds it, every rigid mesh combined with those of the same
+            // vertex streams (after the material's own draw state is made: the meshes share it).
+            struct StageCombineRigid final : ql::ModelDrawSettings {
+                int classifyComponent(const ql::ModelPart&, int32_t kind) const override {
+                    return kind == ql::PartComponent::kMesh ? 1 : 0;
+                }
+            } stageCombineRigid;
+            ql::CombinedMeshCache stageCombinedMeshes;
+            ql::ModelDrawList stageBuiltList;
+            if (stageModelImport.ok) {
+                stageBuiltList.build(stageModel, &stageCombineRigid, nullptr, stageCombinedMeshes, device);
+                stageBuiltEntries = stageBuiltList.partCount();
+                for (const ql::DrawListPart& part : stageBuiltList.parts) {
+                    if (part.mesh) stageBuiltIndices += part.mesh->indexCount();
+                }
+            }
             // The sample model's shadow map, sized by its bounds as drawn (80 units a model unit); each
             // frame one half of it is drawn in a region pass of its own, the model as its caster.
             ql::SceneShadowTarget stageShadow;
@@ -1258,10 +1283,27 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     }
                 }
             }
-            // The scene's draw lists: nothing written to depth (the frame's 2-D layers share its depth).
-            ql::DrawList stageSceneList(device);
+            // The scene's draw lists are its sprite's: nothing written to depth (the frame's 2-D layers share
+            // its depth). The sprite goes before the scene.
+            ql::SceneSprite stageSceneSprite(stageScene, 0, device);
+            ql::DrawList& stageSceneList = stageSceneSprite.mainList;
             stageSceneList.setFirstDepthMode(2);
             stageSceneList.setSecondDepthMode(2);
+            ql::DrawPassDesc scenePassDesc;
+            scenePassDesc.cullFaces = false;
+            scenePassDesc.depthTest = false;
+            scenePassDesc.depthWrite = false;
+            stageSceneList.setPassState(scenePassDesc);
+            // The still shadow casters of the scene, counted (the stage has no shadow pass of its own for them).
+            ql::DrawList& stageShadowList = stageSceneSprite.shadowList;
+            stageShadowList.cullEnabled = false;
+            stageShadowList.setFirstOverride(stageModelMaterial, 0);
+            // The character's first part turns toward the camera, on the scene's first render layer.
+            ql::TurnLayers stageTurns;
+            if (!stageCharacter.drawList.parts.empty()) {
+                stageTurns.layers[0].push_back(ql::TurnEntry{&stageCharacter.node, nullptr, ql::Quaternion{0, 0, 0, 0}, {0}});
+                stageTurns.target = {0.0f, -6.0f, 1.0f};
+            }
             ql::ShopShelfPopup* shelfPopup = nullptr;
             // The marker also as an icon: drawn once into its cell of an object atlas (and a second cell),
             // the cell shown on the stage below the clip-export texture.
@@ -1769,14 +1811,30 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     scenePass.viewProjection = ql::Matrix4::fromTranslation(-0.8f, -0.8f, 0.0f) *
                                                ql::Matrix4::fromScale({0.15f, 0.15f, 1.0f}) * projection *
                                                ql::Matrix4::lookAt({0, -6, 1}, {0, 0, 1}, {0, 0, 1});
-                    ql::collectVisible(stageScene, stageSceneList, scenePass, ql::ColorTransform{});
+                    ql::turnTowardTarget(stageTurns, nullptr, 0, step);
+                    if (!stageTurns.layers[0].empty()) {
+                        stageTurnDegrees = ql::Quaternion::angleBetweenDegrees(ql::Quaternion::identity(),
+                                                                               stageTurns.layers[0][0].rotation);
+                    }
+                    ql::collectVisibleMarked(stageScene, stageSceneList, scenePass, ql::ColorTransform{});
+                    stageSceneMarked += stageCharacter.node.drawnThisFrame ? 1 : 0;
                     stageSceneItems = stageSceneList.items().size() + stageSceneList.secondItems().size();
-                    stageSceneList.sort();
-                    ql::DrawPassDesc scenePassDesc;
-                    scenePassDesc.cullFaces = false;
-                    scenePassDesc.depthTest = false;
-                    scenePassDesc.depthWrite = false;
-                    stageSceneDraws += stageSceneList.flush(*encoder, scenePassDesc);
+                    stageSceneDraws += stageSceneList.sortAndDraw(*encoder);
+                    ql::collectShadowCasters(stageScene, stageShadowList, scenePass, true);
+                    stageShadowParts = stageShadowList.items().size() + stageShadowList.secondItems().size();
+                    stageShadowList.clear();
+                    // The light's camera fitted to the casters of the region around the character.
+                    ql::Vector3 lightRegion[8];
+                    for (int c = 0; c < 8; ++c) {
+                        lightRegion[c] = {(c & 1) ? 3.0f : -3.0f, (c & 2) ? 3.0f : -3.0f, (c & 4) ? 2.0f : 0.0f};
+                    }
+                    ql::Matrix4 lightFit;
+                    std::vector<ql::SceneNode*> lightCasters;
+                    ql::ViewDrawState lightPass;
+                    ql::fitShadowCamera(stageScene, lightRegion, {0.3f, 0.2f, -1.0f}, lightFit, &lightCasters, stageShadowList,
+                                        lightPass);
+                    stageLightCasters = lightCasters.size();
+                    stageShadowList.clear();
                     stageSkinnedParts = stageCharacter.skinnedParts;
                     stageSkinnedVertices = stageCharacter.skinnedVertices;
                     stagePaletteSlots = stageCharacter.paletteSlots;
@@ -2169,6 +2227,15 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             }
             std::printf(", its scene node seen by %zu camera and culled by %zu", stageSceneVisible, stageSceneCulled);
             std::printf(", its scene's draw lists holding %zu item(s) a frame drawn %u time(s)", stageSceneItems, stageSceneDraws);
+            std::printf(", marked drawn in %d frame(s), %zu still shadow caster part(s), the light fitted around %zu caster(s)",
+                        stageSceneMarked, stageShadowParts, stageLightCasters);
+            if (stageTurnDegrees >= 0.0f) {
+                std::printf(", its part turned %.0f degree(s) toward the camera", static_cast<double>(stageTurnDegrees));
+            }
+            if (stageBuiltEntries > 0) {
+                std::printf(", its model's built draw list of %zu entr%s and %u indices", stageBuiltEntries,
+                            stageBuiltEntries == 1 ? "y" : "ies", stageBuiltIndices);
+            }
         }
     }
     if (plinthDraws >= 0) {

@@ -270,6 +270,14 @@ public:
     bool queue(const DrawItem& item);
     // Sorts each list by its sort mode.
     void sort() { sortFirst(); sortSecond(); }
+    // Keeps a copy of the pass settings that sortAndDraw draws with.
+    void setPassState(const DrawPassDesc& state) { storedPass_ = state; }
+    const DrawPassDesc& passState() const { return storedPass_; }
+    // Sorts both lists, then draws them (emptied) in one pass with the stored pass settings; the draws.
+    uint32_t sortAndDraw(ql3dRenderEncoder& encoder) {
+        sort();
+        return flush(encoder, storedPass_);
+    }
     void sortFirst() { sortDrawItems(items_, firstSortMode_); }
     void sortSecond() { sortDrawItems(secondItems_, secondSortMode_); }
 
@@ -293,6 +301,8 @@ public:
     void setOverrideParams(DrawParams* params) { overrideParams_ = params; }
     uint32_t passMask = 0xFFFFFFFFu;
     bool cullEnabled = true;
+    // Parts whose projected box is smaller are left out of camera collections (0: none are).
+    float minProjectedSize = 0.0f;
     DrawPassDesc& pass() { return pass_; }
     DepthStencilKey& depthStencilKey() { return key_; }
     void setDefaultTexture(std::shared_ptr<GpuTexture> texture) { defaultTexture_ = std::move(texture); }
@@ -345,6 +355,7 @@ private:
     DrawListCustomSubmitter* secondCustom_ = nullptr;
     DrawParams* overrideParams_ = nullptr;
     DrawPassDesc pass_;
+    DrawPassDesc storedPass_;
     PipelineParams pipelineParams_;
     DepthStencilKey key_;
     InstanceLayout instanceLayout_;

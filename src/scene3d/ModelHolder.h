@@ -151,6 +151,10 @@ public:
     uint8_t flags = kDirty | kVisible | kDrawn;
     // The box of what the node draws, in its own space (empty: nothing to cull by).
     Box3 localBounds = Box3::empty();
+    // Whether the last marked collection queued something of the node.
+    bool drawnThisFrame = false;
+    // Per-part states that replace the view's own in the world's shadow casting (empty: none).
+    std::vector<PartState> partEffects;
 
     // A short placement effect on the render matrix: 1 wobble, 2 rise, 3 lean (0: none).
     struct TransformEffect {

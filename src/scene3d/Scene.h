@@ -74,6 +74,9 @@ public:
     Matrix4 viewMatrix;
     Matrix4 projectionMatrix;
     class Camera* camera = nullptr; // the scene's camera, not owned
+    // The display object that draws the scene (its owner's; it hangs itself here and goes before the scene).
+    class SceneSprite* sprite = nullptr;
+    SceneSprite* getSprite() const { return sprite; }
     bool initialised = false;
     bool treeTraversal = false;
 

@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/Geometry.h"
 #include "core/Matrix4.h"
+#include "core/String.h"
 #include "render/DrawList.h"
 #include "ui/ColorTransform.h"
 
@@ -18,6 +20,9 @@ namespace ql {
 
 class GpuTexture;
 class JointPalette;
+class ModelView;
+struct Skin;
+class ql3dRenderEncoder;
 class ModelPart;
 class Scene;
 class SceneNode;
@@ -75,6 +80,10 @@ struct DrawListPart {
     bool animated = false;
     int32_t kind = 0;
     std::vector<Material*> materials; // one per draw range of the mesh
+    const Skin* skin = nullptr;        // the skin that deforms the part (null: drawn rigid)
+    Box3 skinBounds = Box3::empty();   // the skinned vertices' box, in the part's space (empty: the mesh's)
+    // A world-space turn applied over the part's placement (a part turned toward a target).
+    Matrix4 worldTurn;
 };
 
 struct DrawListAttachment {
@@ -90,9 +99,36 @@ size_t subMeshCount(const Mesh& mesh);
 // Whether the node or one of its ancestors has more than one keyframe.
 bool isNodeChainAnimated(const ModelPart* node);
 
+class CombinedMeshCache;
+class ModelResource;
+class ql3dContext;
+
+// The caller's choice per part component (kind 0 camera, 1 skinned mesh, 2 rigid mesh): 0 drawn alone,
+// 1 combined with the meshes of the same vertex streams, 2 skipped.
+class ModelDrawSettings {
+public:
+    virtual ~ModelDrawSettings() = default;
+    virtual int classifyComponent(const ModelPart& part, int32_t kind) const = 0;
+};
+
 // The flat list of what a model view draws, in drawing order.
 class ModelDrawList {
 public:
+    // Fills the empty list from the model: meshes drawn alone in part order (rigid ones, then skinned
+    // ones), then one combined mesh per group of equal vertex streams (rigid ones placed by their rest
+    // pose, then skinned ones when their skeletons unify; else those are drawn alone, first of the
+    // skinned); one attachment per camera. A group of one is drawn alone. Without settings every component
+    // is drawn alone. With `owner` set only that part and its descendants give rigid meshes. The pose is
+    // then evaluated at the model's first frame. The meshes come from the cache (made on the device).
+    void build(ModelResource& resource, const ModelDrawSettings* settings, const std::vector<String>* requiredBoneNames,
+               CombinedMeshCache& cache, const std::shared_ptr<ql3dContext>& device);
+    // Empties the list (and its owner), then builds it.
+    void rebuild(ModelResource& resource, const ModelDrawSettings* settings, const std::vector<String>* requiredBoneNames,
+                 CombinedMeshCache& cache, const std::shared_ptr<ql3dContext>& device);
+    // Every part with a driving node (all of them, or only the animated ones) takes the node's transform
+    // at `time` within the loop [loopStart, loopEnd]; the time is remembered.
+    void updatePose(bool allParts, float time, float loopStart, float loopEnd);
+
     void addMesh(std::shared_ptr<Mesh> mesh, const ModelPart* node, void* userData) { add(std::move(mesh), node, userData, 0); }
     void addMeshKind1(std::shared_ptr<Mesh> mesh, const ModelPart* node, void* userData) { add(std::move(mesh), node, userData, 1); }
     void addAttachment(void* object, const ModelPart* node, void* user);
@@ -102,12 +138,23 @@ public:
     size_t partCount() const { return parts.size(); }
     // The material of the mesh's draw range i (null outside, and for vertex parts, which carry none).
     static Material* groupMaterial(const Mesh& mesh, size_t i);
+    // Part i as the collections read it (i below partCount).
+    bool isVisible(size_t i) const { return parts[i].visible; }
+    bool isAnimated(size_t i) const { return parts[i].animated; }
+    const Mesh* getMesh(size_t i) const { return parts[i].mesh.get(); }
+    // The per-sub-mesh materials, or null when the array does not cover every sub-mesh (the ranges' own).
+    Material* const* getMaterials(size_t i) const;
+    // The skin binding of part i (null past the parts or for a rigid part).
+    const Skin* getSkinBinding(size_t i) const { return i < parts.size() ? parts[i].skin : nullptr; }
 
     std::vector<DrawListPart> parts;
     std::vector<DrawListAttachment> attachments;
-    void* owner = nullptr;
+    void* owner = nullptr; // the ModelPart whose subtree gives the rigid meshes (null: every part)
     float lastAnimationTime = 0.0f;
     bool animated = false;
+    uint8_t cameraAxisX = 0;          // the low byte of the model's range tag
+    bool textureImagesDirty = false;  // set by every build
+    size_t textureImageCount = 0;
 
 private:
     void add(std::shared_ptr<Mesh> mesh, const ModelPart* node, void* userData, int32_t kind);
@@ -122,18 +169,73 @@ struct DrawCustomKey {
 // Queues one item per sub-mesh (draw range or vertex part, or the merged range when both lists are overridden) of the
 // mesh into the draw list: opaque materials into the first list, others into the second; a material whose
 // passes share no bit with the list's mask is skipped. `materials` (null: the ranges' own) replaces the
-// sub-meshes' materials. With allowCull and the list's cullEnabled, a mesh whose box lies outside the pass
-// is rejected (false, nothing queued). The sort key follows the list's mode: 0 the clip depth of the box
+// sub-meshes' materials; a sub-mesh left without one takes the list's first override (none: skipped).
+// With allowCull and the list's cullEnabled, a mesh whose box lies outside the pass is rejected (false,
+// nothing queued). The sort key follows the list's mode: 0 the clip depth of the box
 // centre, 1 the mesh's serial and sub-mesh, 2 the material's serial (or the custom key) with the mesh as
 // tie-breaker, 3 the texture's serial; mirrored items sort first in modes 1 and 2.
 bool submitPart(DrawList& list, const Mesh& mesh, ViewDrawState& drawState, PartState& part, Material* const* materials,
                 bool allowCull, uint64_t userValue, bool mirrored, const DrawCustomKey* customKeys);
 
+// Queues the visible parts of the view at its node's render matrix; `drawModel` first sets every queued
+// part's colour, `drawModelPlain` keeps the part states' colours. True when a submission queued anything.
+bool drawModel(ModelView& view, DrawList& list, ViewDrawState& drawState, const ColorTransform& colour);
+bool drawModelPlain(ModelView& view, DrawList& list, ViewDrawState& drawState);
+
+// One view of a group and the draw state its parts are queued with.
+struct GroupView {
+    ModelView* view = nullptr;
+    ViewDrawState* drawState = nullptr;
+};
+// Every view of the group through drawModel with `colour`; true when any queued something.
+bool drawViews(DrawList& list, const GroupView* views, size_t count, const ColorTransform& colour);
+
+// A holder's own draw list for groups of views drawn straight into the current pass.
+struct DirectViewDraw {
+    explicit DirectViewDraw(std::shared_ptr<ql3dContext> device) : list(std::move(device)) {}
+    DrawList list;
+    bool cullFaces = true;
+    std::vector<Matrix4> savedMatrices; // the views' view-projections while `matrix` is applied
+};
+// Draws the views through the holder's list with `matrix` x each view-projection, depth tested and written
+// (less-or-equal), no stencil, plain colour; every view-projection is restored afterwards. True when any
+// view queued something.
+bool drawViewsDirect(DirectViewDraw& holder, ql3dRenderEncoder& encoder, const GroupView* views, size_t count,
+                     const Matrix4& matrix);
+
 // The pass's view of a scene into a draw list: every visible node of the scene (through its culling index)
 // whose view has parts queues its visible parts, its part states coloured by `colour` and placed at the
 // node's render matrix times the part's matrix. Returns the nodes that queued something.
 size_t collectVisible(Scene& scene, DrawList& list, ViewDrawState& drawState, const ColorTransform& colour);
-// The shadow casters: every drawn node's parts (with staticOnly only visible, unanimated ones).
+// Whether a part passes a camera: its box (the skin's posed box when given, else the mesh's) inside the side
+// planes of the pass's view-projection x the part state's matrix, and, with the list's minProjectedSize
+// above 0, projected at least that large; `out` (optional) receives that matrix.
+bool partVisibleForCamera(const DrawList& list, const Mesh& mesh, const Box3* skinBounds, const ViewDrawState& drawState,
+                          const PartState& part, Matrix4* out);
+
+// The casters a camera matrix sees, queued into the list under `drawState` (its view-projection becomes the
+// matrix): by trees from the roots or by the culling index (with `cull`) and then the nodes outside it;
+// drawn nodes (flag kDrawn) with a view are queued plainly and appended to `drawn` (optional) when they
+// queued something. The list is sorted; its cullEnabled is restored. The count of nodes that queued.
+size_t collectCastersForCamera(Scene& scene, const Matrix4& cameraMatrix, std::vector<SceneNode*>* drawn, DrawList& list,
+                               ViewDrawState& drawState, bool cull);
+
+// The directional light's camera around the eight corners of a view's region: a light view from their
+// centre along `lightDirection`, an orthographic box first over the corners, then narrowed in x and y to
+// the casters it finds (their parts queued into the list); `result` and drawState's view-projection get
+// the final light view-projection. Drawn nodes are appended to `drawn` (optional), each once.
+void fitShadowCamera(Scene& scene, const Vector3 (&corners)[8], const Vector3& lightDirection, Matrix4& result,
+                     std::vector<SceneNode*>* drawn, DrawList& list, ViewDrawState& drawState);
+
+// The same collection, also writing every node's drawn-this-frame byte: true when one of its submissions
+// queued something, false for every other node (hidden, inactive, culled or without a view).
+size_t collectVisibleMarked(Scene& scene, DrawList& list, ViewDrawState& drawState, const ColorTransform& colour);
+// The shadow casters of a model viewport's scene: every drawn node with a view, all its parts, or with
+// staticOnly only its visible, unanimated, unskinned parts.
 size_t collectShadowCasters(Scene& scene, DrawList& list, ViewDrawState& drawState, bool staticOnly);
+// The shadow casters of a world scene: the visible parts of every drawn node with a view; a node with
+// part-effect records casts each part with its record, one without casts only its unanimated, unskinned
+// parts with their own states.
+size_t collectShadowCastersWithEffects(Scene& scene, DrawList& list, ViewDrawState& drawState);
 
 } // namespace ql

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "GlTestSupport.h"
@@ -90,6 +92,48 @@ TEST(SceneDrawImage, ACubeThroughTheSceneCollection) {
     EXPECT_EQ(asideDraws, 0u);
     test::expectPixel(aside, 16, 16, {0, 0, 0, 255});
     view.node.onRemovedFromScene();
+    device->shutdown();
+}
+
+// Two views drawn straight through a holder's list under a matrix that moves them right: the pixels of the
+// moved place are covered, the unmoved place stays clear, and both views keep their view-projections.
+TEST(SceneDrawImage, ViewsDrawnDirectlyUnderAMatrix) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 32;
+    auto cube = sceneImageCube(device);
+    ASSERT_NE(cube, nullptr);
+    FixedPipelineMaterial material(RenderToolkit(device).positionMatrixPipelineDescription());
+    ModelView left, right;
+    ViewDrawState leftState, rightState;
+    const Matrix4 projection = Matrix4::fromScale({0.2f, 0.2f, 0.2f});
+    for (auto [view, state, x] : {std::tuple{&left, &leftState, -3.0f}, std::tuple{&right, &rightState, 0.0f}}) {
+        view->drawList.addMesh(cube, nullptr, nullptr);
+        view->drawList.parts[0].materials = {&material};
+        view->node.setPosition(x, 0, 0);
+        view->node.updateTransform(true);
+        state->viewProjection = projection;
+    }
+    DirectViewDraw holder(device);
+    holder.cullFaces = false;
+    const GroupView views[] = {{&left, &leftState}, {&right, &rightState}};
+    bool queued = false;
+    const auto [draws, image] = test::drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+        encoder.setViewport(0, 0, kSide, kSide, 0, 1);
+        queued = drawViewsDirect(holder, encoder, views, 2, Matrix4::fromTranslation(0.6f, 0, 0));
+        return 2u;
+    });
+    (void)draws;
+    EXPECT_TRUE(queued);
+    // The left cube lands at x 0 (-0.6 + 0.6), the right one at 0.6 of clip space.
+    test::expectPixel(image, 16, 16, {255, 255, 255, 255});
+    test::expectPixel(image, 26, 16, {255, 255, 255, 255});
+    test::expectPixel(image, 6, 16, {0, 0, 0, 255});
+    for (const ViewDrawState* state : {&leftState, &rightState}) {
+        EXPECT_EQ(std::memcmp(state->viewProjection.m, projection.m, sizeof projection.m), 0);
+    }
+    EXPECT_TRUE(holder.list.items().empty() && holder.list.secondItems().empty());
+    EXPECT_EQ(holder.list.passState().depthCompare, 3u);
     device->shutdown();
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -7,7 +8,10 @@
 #include "models/ModelResource.h"
 #include "render/DrawList.h"
 #include "render/Mesh.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/RenderEncoder.h"
 #include "render/device/null/NullContext.h"
+#include "render/graph/ModelInstance.h"
 #include "scene3d/ModelHolder.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SceneDrawLists.h"
@@ -248,6 +252,240 @@ TEST(SceneDrawLists, ViewDrawStateResetAndNodeChains) {
     child.resetKeyframes(1);
     root.resetKeyframes(1);
     EXPECT_FALSE(isNodeChainAnimated(&child));
+}
+
+// Each collection's choice of parts over one still, one swinging, one hidden and one skinned part, and the
+// drawn-this-frame byte of a marked collection for a shown, a hidden, an inactive and a viewless node.
+TEST(SceneDrawLists, FiltersOfEachCollectionAndTheMarkedByte) {
+    auto device = createNullContext();
+    SceneDrawTestMaterial opaque(true);
+    auto mesh = sceneDrawTestMesh(device, {&opaque});
+    ASSERT_NE(mesh, nullptr);
+    Scene scene;
+    ModelPart swinging;
+    swinging.resetKeyframes(3);
+    const Skin skin;
+    ModelView shown, hidden, inactive;
+    SceneNode viewless(&scene);
+    for (ModelView* view : {&shown, &hidden, &inactive}) {
+        view->drawList.addMesh(mesh, nullptr, nullptr);     // still
+        view->drawList.addMesh(mesh, &swinging, nullptr);   // swinging
+        view->drawList.addMesh(mesh, nullptr, nullptr);     // hidden
+        view->drawList.addMesh(mesh, nullptr, nullptr);     // skinned
+        view->drawList.parts[2].visible = false;
+        view->drawList.parts[3].skin = &skin;
+        view->node.scene = &scene;
+        view->node.view = view;
+        view->node.setPosition(0, 0, -10);
+        view->node.onAddedToScene();
+    }
+    viewless.onAddedToScene();
+    hidden.node.setVisible(false);
+    inactive.active = false;
+    for (SceneNode* node : scene.nodes) node->drawnThisFrame = true;
+    scene.updateTransforms();
+    ViewDrawState pass = sceneDrawTestPass();
+    DrawList list(device);
+    EXPECT_EQ(collectVisibleMarked(scene, list, pass, ColorTransform{}), 1u);
+    EXPECT_EQ(list.items().size(), 3u); // the hidden part stays out
+    EXPECT_TRUE(shown.node.drawnThisFrame);
+    EXPECT_FALSE(hidden.node.drawnThisFrame);
+    EXPECT_FALSE(inactive.node.drawnThisFrame);
+    EXPECT_FALSE(viewless.drawnThisFrame);
+    EXPECT_EQ(shown.drawList.getSkinBinding(3), &skin);
+    EXPECT_EQ(shown.drawList.getSkinBinding(9), nullptr);
+
+    // Only the shown node stays drawn for the shadow collections.
+    hidden.node.flags = static_cast<uint8_t>(hidden.node.flags & ~SceneNode::kDrawn);
+    inactive.node.flags = static_cast<uint8_t>(inactive.node.flags & ~SceneNode::kDrawn);
+    struct Case {
+        const char* name;
+        int collection; // 0 every part, 1 static parts, 2 with effects
+        size_t effectRecords;
+        size_t items;
+    };
+    for (const Case& k : {Case{"every part, hidden too", 0, 0, 4}, Case{"still parts", 1, 0, 1},
+                          Case{"effects absent: still parts", 2, 0, 1},
+                          Case{"effects present: every visible part", 2, 4, 3}}) {
+        SCOPED_TRACE(k.name);
+        list.clear();
+        shown.node.partEffects.assign(k.effectRecords, PartState{});
+        const size_t nodes = k.collection == 2 ? collectShadowCastersWithEffects(scene, list, pass)
+                                               : collectShadowCasters(scene, list, pass, k.collection == 1);
+        EXPECT_EQ(nodes, 1u);
+        EXPECT_EQ(list.items().size(), k.items);
+        for (const DrawItem& item : list.items()) {
+            const bool ownState = item.params >= static_cast<const void*>(shown.partStates.data()) &&
+                                  item.params < static_cast<const void*>(shown.partStates.data() + shown.partStates.size());
+            EXPECT_EQ(ownState, k.effectRecords == 0);
+        }
+    }
+    // The view's own drawing: the colour is set by drawModel and kept by drawModelPlain.
+    list.clear();
+    ColorTransform red;
+    red.multiplyGreen = 0;
+    shown.node.updateTransform(true);
+    EXPECT_TRUE(drawModel(shown, list, pass, red));
+    EXPECT_EQ(list.items().size(), 3u);
+    EXPECT_EQ(shown.partStates[0].colour.multiplyGreen, 0);
+    EXPECT_EQ(shown.partStates[2].colour.multiplyGreen, 255); // hidden: untouched
+    shown.partStates[0].colour = ColorTransform{};
+    EXPECT_TRUE(drawModelPlain(shown, list, pass));
+    EXPECT_EQ(shown.partStates[0].colour.multiplyGreen, 255);
+    shown.node.setPosition(0, 0, 20); // behind the camera: culled, nothing queued
+    shown.node.updateTransform(true);
+    list.clear();
+    EXPECT_FALSE(drawModel(shown, list, pass, red));
+    EXPECT_TRUE(list.items().empty());
+    for (ModelView* view : {&shown, &hidden, &inactive}) view->node.onRemovedFromScene();
+    viewless.onRemovedFromScene();
+    device->shutdown();
+}
+
+// The stored pass settings are what sortAndDraw draws with, and the lists are empty afterwards.
+TEST(SceneDrawLists, StoredPassStateDrawsTheSortedLists) {
+    auto device = createNullContext();
+    SceneDrawTestMaterial opaque(true);
+    auto mesh = sceneDrawTestMesh(device, {&opaque});
+    ASSERT_NE(mesh, nullptr);
+    DrawList list(device);
+    DrawPassDesc state;
+    state.depthCompare = 1;
+    state.cullFaces = false;
+    list.setPassState(state);
+    EXPECT_EQ(list.passState().depthCompare, 1u);
+    EXPECT_FALSE(list.passState().cullFaces);
+    ViewDrawState pass = sceneDrawTestPass();
+    PartState part;
+    part.matrix = Matrix4::fromTranslation(0, 0, -5);
+    ASSERT_TRUE(submitPart(list, *mesh, pass, part, nullptr, true, 0, false, nullptr));
+    auto target = device->createRenderTarget(8, 8, PixelFormat::kRgba8, PixelFormat::kNone, 2, 0, 1);
+    auto commands = device->mainCommandQueue()->commandBuffer();
+    auto encoder = commands->renderEncoder(device->createPassDescription(RenderPassDesc{}), target);
+    list.sortAndDraw(*encoder);
+    EXPECT_TRUE(list.items().empty());
+    EXPECT_EQ(list.pass().depthCompare, 1u);
+    encoder->endEncoding();
+    device->shutdown();
+}
+
+// A sub-mesh with no material of its own is left out, unless the list has an override to draw it with.
+TEST(SceneDrawLists, ASubMeshWithoutMaterialTakesTheOverride) {
+    auto device = createNullContext();
+    SceneDrawTestMaterial depthOnly(true);
+    auto mesh = sceneDrawTestMesh(device, {nullptr});
+    ASSERT_NE(mesh, nullptr);
+    ViewDrawState pass = sceneDrawTestPass();
+    PartState part;
+    part.matrix = Matrix4::fromTranslation(0, 0, -5);
+    DrawList list(device);
+    EXPECT_TRUE(submitPart(list, *mesh, pass, part, nullptr, true, 0, false, nullptr));
+    EXPECT_TRUE(list.items().empty());
+    list.setFirstOverride(&depthOnly, 0);
+    EXPECT_TRUE(submitPart(list, *mesh, pass, part, nullptr, true, 0, false, nullptr));
+    ASSERT_EQ(list.items().size(), 1u);
+    EXPECT_EQ(list.items()[0].material, &depthOnly);
+    device->shutdown();
+}
+
+// The camera test of a part: inside the side planes (near and far do not count), large enough on screen
+// when the list asks for a size, and judged by the skin's posed box when it has one.
+TEST(SceneDrawLists, PartVisibleForCamera) {
+    auto device = createNullContext();
+    SceneDrawTestMaterial opaque(true);
+    auto mesh = sceneDrawTestMesh(device, {&opaque});
+    ASSERT_NE(mesh, nullptr);
+    ViewDrawState pass;
+    pass.viewProjection = Matrix4::orthographic(-10, 10, -10, 10, -1, 1);
+    const Box3 farSkin{30, -1, -1, 32, 1, 1};
+    struct Case {
+        const char* name;
+        Vector3 at;
+        float minSize;
+        const Box3* skin;
+        bool visible;
+    };
+    for (const Case& k : {Case{"inside", {0, 0, 0}, 0.0f, nullptr, true}, Case{"beyond the far plane", {0, 0, 50}, 0.0f, nullptr, true},
+                          Case{"past the right side", {20, 0, 0}, 0.0f, nullptr, false},
+                          Case{"large enough", {2, 2, 0}, 0.001f, nullptr, true},
+                          Case{"too small on screen", {2, 2, 0}, 1000.0f, nullptr, false},
+                          Case{"skinned beyond the side", {0, 0, 0}, 0.0f, &farSkin, false}}) {
+        SCOPED_TRACE(k.name);
+        DrawList list(device);
+        list.minProjectedSize = k.minSize;
+        PartState part;
+        part.matrix = Matrix4::fromTranslation(k.at.x, k.at.y, k.at.z);
+        Matrix4 out;
+        out.m[0] = 7.0f;
+        EXPECT_EQ(partVisibleForCamera(list, *mesh, k.skin, pass, part, &out), k.visible);
+        EXPECT_FLOAT_EQ(out.m[0], k.visible ? 0.1f : 7.0f);
+    }
+    device->shutdown();
+}
+
+// Casters for a camera by the culling index and by trees, and the light camera fitted around them: only
+// drawn nodes cast, each once; the light box narrows to the caster inside the view's corners.
+TEST(SceneDrawLists, CastersForACameraAndTheFittedShadowCamera) {
+    auto device = createNullContext();
+    SceneDrawTestMaterial opaque(true);
+    auto mesh = sceneDrawTestMesh(device, {&opaque});
+    ASSERT_NE(mesh, nullptr);
+    Scene scene;
+    ModelView near, other, undrawn;
+    const std::pair<ModelView*, float> placed[] = {{&near, 0.0f}, {&other, 30.0f}, {&undrawn, -3.0f}};
+    for (auto [view, x] : placed) {
+        view->drawList.addMesh(mesh, nullptr, nullptr);
+        view->node.scene = &scene;
+        view->node.view = view;
+        view->node.localBounds = {-1, -1, -1, 1, 1, 1};
+        view->node.cullIndex = -2;
+        view->node.setPosition(x, 0, 0);
+        view->node.onAddedToScene();
+    }
+    undrawn.node.setDrawnRecursive(false);
+    scene.updateTransforms();
+    DrawList list(device);
+    ViewDrawState params;
+    std::vector<SceneNode*> drawn;
+    const Matrix4 camera = Matrix4::orthographic(-5, 5, -5, 5, -10, 10);
+    EXPECT_EQ(collectCastersForCamera(scene, camera, &drawn, list, params, true), 1u);
+    EXPECT_EQ(drawn, std::vector<SceneNode*>{&near.node});
+    EXPECT_TRUE(list.cullEnabled);
+    list.clear();
+    drawn.clear();
+    // Without culling every drawn node casts, the one far outside the camera too.
+    EXPECT_EQ(collectCastersForCamera(scene, camera, &drawn, list, params, false), 2u);
+    scene.treeTraversal = true;
+    list.clear();
+    EXPECT_EQ(collectCastersForCamera(scene, camera, nullptr, list, params, true), 1u);
+    scene.treeTraversal = false;
+
+    // The light straight down over a view region from -4 to 4: the fit narrows to the near caster's box.
+    list.clear();
+    drawn.clear();
+    Vector3 corners[8];
+    for (int i = 0; i < 8; ++i) corners[i] = {(i & 1) ? 4.0f : -4.0f, (i & 2) ? 4.0f : -4.0f, (i & 4) ? 1.0f : -1.0f};
+    Matrix4 result;
+    fitShadowCamera(scene, corners, {0, 0, -1}, result, &drawn, list, params);
+    EXPECT_EQ(drawn, std::vector<SceneNode*>{&near.node});
+    EXPECT_EQ(list.items().size(), 1u);
+    EXPECT_EQ(std::memcmp(result.m, params.viewProjection.m, sizeof result.m), 0);
+    // The caster's corners land on the edges of the light's clip square.
+    const Vector3 edge = result.transformPoint({1, 1, 0});
+    EXPECT_NEAR(std::fabs(edge.x), 1.0f, 1e-4f);
+    EXPECT_NEAR(std::fabs(edge.y), 1.0f, 1e-4f);
+    // Its part state carries the final light matrix.
+    Matrix4 expected = result * near.partStates[0].matrix;
+    EXPECT_EQ(std::memcmp(near.partStates[0].bytes().data(), expected.m, sizeof expected.m), 0);
+    // Nothing to cast: the corners' own box stays.
+    near.node.setDrawnRecursive(false);
+    other.node.setDrawnRecursive(false);
+    list.clear();
+    fitShadowCamera(scene, corners, {0, 0, -1}, result, nullptr, list, params);
+    EXPECT_TRUE(list.items().empty());
+    EXPECT_NEAR(std::fabs(result.transformPoint({4, 4, 0}).x), 1.0f, 1e-4f);
+    for (auto [view, x] : placed) view->node.onRemovedFromScene();
+    device->shutdown();
 }
 
 } // namespace
