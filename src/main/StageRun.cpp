@@ -109,6 +109,7 @@
 #include "scene3d/ModelHolder.h"
 #include "views3d/ModelViewportView.h"
 #include "scene3d/Scene.h"
+#include "scene3d/Scene3DModelView.h"
 #include "scene3d/SceneDrawLists.h"
 #include "models/RuntimeModel.h"
 
@@ -618,6 +619,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     size_t stageSceneVisible = 0, stageSceneCulled = 0; // the character's scene node seen, then culled
     size_t stageSceneItems = 0;  // items the scene's collection queued into its draw lists in the last frame
     uint32_t stageSceneDraws = 0; // draws of those lists, all frames
+    int stageModelViewFrames = -1;     // frames the sample model's display-list view drew (-1: none made)
+    size_t stageModelViewParts = 0;    // parts it queued in its last frame
+    bool stageModelViewPicked = false; // its centre pixel touches the model
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
@@ -1085,6 +1089,33 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 modelParts = static_cast<int>(stageModel.parts().size());
             } else if (!stageModelImport.ok) {
                 std::fprintf(stderr, "stage: %s\n", stageModelImport.message.c_str());
+            }
+            // The sample model once more as a 3-D view of the display list, made by the view factory: its draw
+            // list built from the model, drawn in the viewport of its clip rectangle at the top right through a
+            // camera fitted to its bounds.
+            ql::FixedPipelineMaterial stageModelViewFallback(ql::RenderToolkit(device).positionMatrixPipelineDescription());
+            std::unique_ptr<ql::Scene3DView> stageModelDisplay;
+            ql::Matrix4 stageModelDisplayCamera;
+            ql::Matrix4 stageModelDisplayProjection;
+            if (stageModelImport.ok && stageModelMesh.mesh) {
+                stageModelDisplay = ql::getScene3DViewFactory().createForModel(
+                    &stageModel, nullptr, ql::Scene3DDrawSettings{device, &stageModelViewFallback}, nullptr);
+                const float* b = stageModelMesh.bounds;
+                const ql::Vector3 centre{(b[0] + b[3]) * 0.5f, (b[1] + b[4]) * 0.5f, (b[2] + b[5]) * 0.5f};
+                const float radius =
+                    std::max(0.5f * std::sqrt((b[3] - b[0]) * (b[3] - b[0]) + (b[4] - b[1]) * (b[4] - b[1]) +
+                                              (b[5] - b[2]) * (b[5] - b[2])),
+                             1e-3f);
+                stageModelDisplayCamera =
+                    ql::Matrix4::lookAt(centre + ql::Vector3{0.0f, 0.0f, 3.0f * radius}, centre, ql::Vector3{0.0f, 1.0f, 0.0f});
+                stageModelDisplayProjection = ql::Matrix4::perspective(45.0f, 1.0f, 0.1f * radius, 10.0f * radius);
+                stageModelDisplay->setCameraMatrices(stageModelDisplayCamera, stageModelDisplayProjection);
+                stageModelDisplay->setClipRect({0, 0, 160, 160});
+                ql::Matrix2x3 displayPlace;
+                displayPlace.tx = static_cast<float>(kWidth) - 170.0f;
+                displayPlace.ty = 10.0f;
+                stageModelDisplay->setMatrix(displayPlace);
+                stage.root().addChild(stageModelDisplay.get());
             }
             // The sample model's shadow map, sized by its bounds as drawn (80 units a model unit); each
             // frame one half of it is drawn in a region pass of its own, the model as its caster.
@@ -1930,6 +1961,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             stage.root().removeChild(&clipFrameView);
             clipFrameRenders = clipFrames ? clipFrames->renderCount() : -1;
             stage.root().removeChild(&clipComponentView);
+            if (stageModelDisplay) {
+                stage.root().removeChild(stageModelDisplay.get());
+                if (const ql::Scene3DModelView* shown = ql::scene3DModelOf(*stageModelDisplay)) {
+                    stageModelViewFrames = shown->framesDrawn;
+                    stageModelViewParts = shown->lastQueuedParts;
+                    float distance = 0.0f;
+                    stageModelViewPicked = shown->hitTestDistance(stageModelDisplayProjection, stageModelDisplayCamera, distance,
+                                                                  80.0f, 80.0f, 160.0f, 160.0f);
+                }
+            }
             clipComponentRenders = clipComponent ? clipComponent->renderCount() : -1;
             clipComponent.reset();
             ql::setClipExportInstantiator(nullptr);
@@ -2154,6 +2195,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             }
             std::printf(", its scene node seen by %zu camera and culled by %zu", stageSceneVisible, stageSceneCulled);
             std::printf(", its scene's draw lists holding %zu item(s) a frame drawn %u time(s)", stageSceneItems, stageSceneDraws);
+        }
+        if (stageModelViewFrames >= 0) {
+            std::printf(", its display-list view from the view factory drawing %zu part(s) in %d frame(s) (picked at its "
+                        "centre: %s)",
+                        stageModelViewParts, stageModelViewFrames, stageModelViewPicked ? "yes" : "no");
         }
     }
     if (plinthDraws >= 0) {

@@ -121,6 +121,9 @@ public:
     class ModelView* view = nullptr;
     // Advances the node's model view.
     void updateModels(float dt);
+    // Merges into `box` what the node and its subtree draw: each model view's draw-list bounds under its
+    // node's render matrix, the node first, then its children in order (SceneBounds.cpp).
+    void treeBounds(Box3& box) const;
 
     // Recomputes the world and render matrices; the children follow when the node was dirty or `force`.
     void updateTransform(bool force);

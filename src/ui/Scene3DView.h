@@ -38,6 +38,8 @@ public:
         start = 0.0f;
         end = 0.0f;
     }
+    // Time units of the content's animation a second of play (1 unless the content says otherwise).
+    virtual float playRate() const { return 1.0f; }
     // Whether a point of the viewport (pixels) touches the content.
     virtual bool hitTest(const Scene3DFrame&, float, float) const { return false; }
 };
