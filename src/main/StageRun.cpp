@@ -1100,12 +1100,14 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             if (stageModelImport.ok && stageModelMesh.mesh) {
                 stageModelDisplay = ql::getScene3DViewFactory().createForModel(
                     &stageModel, nullptr, ql::Scene3DDrawSettings{device, &stageModelViewFallback}, nullptr);
-                const float* b = stageModelMesh.bounds;
-                const ql::Vector3 centre{(b[0] + b[3]) * 0.5f, (b[1] + b[4]) * 0.5f, (b[2] + b[5]) * 0.5f};
-                const float radius =
-                    std::max(0.5f * std::sqrt((b[3] - b[0]) * (b[3] - b[0]) + (b[4] - b[1]) * (b[4] - b[1]) +
-                                              (b[5] - b[2]) * (b[5] - b[2])),
-                             1e-3f);
+                // The camera looks at the box of what the view draws.
+                const ql::Scene3DModelView* shown = ql::scene3DModelOf(*stageModelDisplay);
+                const ql::Box3 drawnBox = shown != nullptr ? shown->bounds() : ql::Box3{};
+                const ql::Vector3 low = drawnBox.isValid() ? drawnBox.minimum() : ql::Vector3{};
+                const ql::Vector3 high = drawnBox.isValid() ? drawnBox.maximum() : ql::Vector3{};
+                const ql::Vector3 centre = (low + high) * 0.5f;
+                const ql::Vector3 extent = high - low;
+                const float radius = std::max(0.5f * extent.length(), 1e-3f);
                 stageModelDisplayCamera =
                     ql::Matrix4::lookAt(centre + ql::Vector3{0.0f, 0.0f, 3.0f * radius}, centre, ql::Vector3{0.0f, 1.0f, 0.0f});
                 stageModelDisplayProjection = ql::Matrix4::perspective(45.0f, 1.0f, 0.1f * radius, 10.0f * radius);

@@ -62,10 +62,11 @@ public:
     const Matrix4& getViewMatrix() const { return view_; }
     const Matrix4& getProjection() const { return projection_; }
 
-    // The clip rectangle in the view's own space: its screen box becomes the viewport.
+    // The clip rectangle in the view's own space: its screen box becomes the viewport. An inverted one
+    // (right < left or bottom < top, or not a number) removes it: the view draws as if it had none.
     void setClipRect(const QuadRect& rect) {
-        clipRect_ = rect;
-        hasClipRect_ = true;
+        hasClipRect_ = rect.right >= rect.left && rect.bottom >= rect.top;
+        if (hasClipRect_) clipRect_ = rect;
     }
     void clearClipRect() { hasClipRect_ = false; }
     bool hasClipRect() const { return hasClipRect_; }
