@@ -106,10 +106,12 @@
 #include "models/ModelClipPlayer.h"
 #include "models/AnimationMixer.h"
 #include "render/graph/FrameGraph.h"
+#include "scene3d/Camera.h"
 #include "scene3d/ModelHolder.h"
 #include "views3d/ModelViewportView.h"
 #include "scene3d/Scene.h"
 #include "scene3d/Scene3DModelView.h"
+#include "scene3d/ScenePasses.h"
 #include "scene3d/SceneDrawLists.h"
 #include "models/RuntimeModel.h"
 
@@ -622,6 +624,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int stageModelViewFrames = -1;     // frames the sample model's display-list view drew (-1: none made)
     size_t stageModelViewParts = 0;    // parts it queued in its last frame
     bool stageModelViewPicked = false; // its centre pixel touches the model
+    float stageOverlayX = -1.0f, stageOverlayY = -1.0f; // where the scene placed the character's overlay
+    float stageGroundWidth = 0.0f;                      // the ground the scene's camera spans
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
@@ -1201,7 +1205,22 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             std::shared_ptr<ql::RuntimeModel> stageRuntimeModel;
             ql::ModelLinkSet stageLinks; // the run-time models linked by node names
             ql::FrameGraph stageSkinGraph(2);
-            ql::Scene stageScene;
+            // The character's overlay: a small marker the scene places over its node each frame.
+            ql::SceneOverlaySprite stageOverlay;
+            ql::Shape stageOverlayMark;
+            {
+                ql::ShapeItem item;
+                item.rect = {-6, -6, 6, 6};
+                item.rgba = {1.0f, 0.85f, 0.2f, 1.0f};
+                stageOverlayMark.setItems({item});
+                stageOverlay.addChild(&stageOverlayMark);
+                stageOverlay.clamp = true;
+            }
+            // The scene of the stage's model views, made by the scene factory with one overlay layer (its own
+            // sprite).
+            const std::unique_ptr<ql::Scene> stageScenePtr = ql::getSceneFactory().createViewportScene(1, 1, 0);
+            ql::Scene& stageScene = *stageScenePtr;
+            ql::Camera stageOverlayCamera(static_cast<float>(kWidth), static_cast<float>(kHeight));
             ql::ModelView stageCharacter;
             if (stageModelImport.ok) {
                 const std::string modelPath = contentDir + "/models/character.qlm";
@@ -1276,6 +1295,13 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         }
                         node.cullIndex = -2;
                         node.onAddedToScene();
+                        node.overlaySprite = &stageOverlay;
+                        node.overlayObject = &stageOverlayMark;
+                        stageScene.overlayNodes.push_back(&node);
+                        if (!stageScene.overlayLayers.empty() && stageScene.overlayLayers[0] != nullptr) {
+                            stageScene.overlayLayers[0]->addChild(&stageOverlay);
+                            stage.root().addChild(stageScene.overlayLayers[0]);
+                        }
                         // What the view draws: the sample model's mesh with its material.
                         if (stageModelMesh.mesh && stageModelMaterial != nullptr) {
                             stageCharacter.drawList.addMesh(stageModelMesh.mesh, nullptr, nullptr);
@@ -1789,6 +1815,22 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     seen.clear();
                     stageScene.collectVisibleNodes(projection * ql::Matrix4::lookAt({0, -6, 1}, {0, -12, 1}, {0, 0, 1}), seen);
                     stageSceneCulled = stageScene.culledNodes.size() - seen.size();
+                    // The scene's camera looking down at the character: its matrices, the sprite scene's block and
+                    // the overlay placed over the node.
+                    stageOverlayCamera.projection =
+                        ql::Matrix4::perspective(50.0f, static_cast<float>(kWidth) / static_cast<float>(kHeight), 0.5f, 50.0f);
+                    stageOverlayCamera.inverseProjection = stageOverlayCamera.projection.inverted();
+                    stageOverlayCamera.view = ql::Matrix4::lookAt({0, -6, 6}, {0, 0, 0}, {0, 0, 1});
+                    stageOverlayCamera.inverseView = stageOverlayCamera.view.inverted();
+                    stageOverlayCamera.updateFrustum();
+                    stageScene.camera = &stageOverlayCamera;
+                    stageScene.screen = {static_cast<float>(kWidth), static_cast<float>(kHeight), 1.0f, {}};
+                    stageScene.updateCameraMatrices();
+                    stageScene.updateSpriteSceneUniforms();
+                    stageScene.placeOverlays();
+                    stageOverlayX = stageOverlay.getMatrix().tx;
+                    stageOverlayY = stageOverlay.getMatrix().ty;
+                    stageGroundWidth = stageScene.visibleGroundWidth;
                     // The front camera's pass through the scene's collection into its sorted draw lists,
                     // drawn small in the frame's lower-left corner.
                     ql::ViewDrawState scenePass;
@@ -1963,6 +2005,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             stage.root().removeChild(&clipFrameView);
             clipFrameRenders = clipFrames ? clipFrames->renderCount() : -1;
             stage.root().removeChild(&clipComponentView);
+            if (!stageScene.overlayLayers.empty() && stageScene.overlayLayers[0] != nullptr) {
+                stage.root().removeChild(stageScene.overlayLayers[0]);
+            }
             if (stageModelDisplay) {
                 stage.root().removeChild(stageModelDisplay.get());
                 if (const ql::Scene3DModelView* shown = ql::scene3DModelOf(*stageModelDisplay)) {
@@ -2197,6 +2242,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             }
             std::printf(", its scene node seen by %zu camera and culled by %zu", stageSceneVisible, stageSceneCulled);
             std::printf(", its scene's draw lists holding %zu item(s) a frame drawn %u time(s)", stageSceneItems, stageSceneDraws);
+            std::printf(", its overlay placed at (%.0f, %.0f) over a ground %.1f units wide", static_cast<double>(stageOverlayX),
+                        static_cast<double>(stageOverlayY), static_cast<double>(stageGroundWidth));
         }
         if (stageModelViewFrames >= 0) {
             std::printf(", its display-list view from the view factory drawing %zu part(s) in %d frame(s) (picked at its "

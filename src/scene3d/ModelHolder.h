@@ -154,6 +154,13 @@ public:
     uint8_t flags = kDirty | kVisible | kDrawn;
     // The box of what the node draws, in its own space (empty: nothing to cull by).
     Box3 localBounds = Box3::empty();
+    // The 2D overlay its scene shows over the node (not owned; a SceneOverlaySprite), the object inside it
+    // that placing puts at the sprite's origin, the scale mode (1: the sprite keeps its scale) and the
+    // overlay layer the sprite hangs in.
+    class SceneOverlaySprite* overlaySprite = nullptr;
+    class DisplayObject* overlayObject = nullptr;
+    uint8_t overlayScaleMode = 0;
+    int8_t overlayLayer = 0;
 
     // A short placement effect on the render matrix: 1 wobble, 2 rise, 3 lean (0: none).
     struct TransformEffect {

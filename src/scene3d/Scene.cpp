@@ -59,8 +59,19 @@ void Scene::reset() {
     layers.push_back(std::make_unique<SceneLayer>());
     viewMatrix = Matrix4::identity();
     projectionMatrix = Matrix4::identity();
+    alternateViewMatrix = Matrix4::identity();
+    alternateProjectionMatrix = Matrix4::identity();
+    overlayLayers.clear();
+    ownedLayers_.clear();
+    layerValues.clear();
+    sceneLayerIndex = -1;
+    useAlternateCamera = false;
     treeTraversal = false;
     initialised = true;
+    spriteScene.reset();
+    camera = nullptr;
+    maxSpriteLayer = 0;
+    passesFinalized = false;
 }
 
 bool Scene::checkInitialised(const char* operation) const {
