@@ -1205,17 +1205,6 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             std::shared_ptr<ql::RuntimeModel> stageRuntimeModel;
             ql::ModelLinkSet stageLinks; // the run-time models linked by node names
             ql::FrameGraph stageSkinGraph(2);
-            // The character's overlay: a small marker the scene places over its node each frame.
-            ql::SceneOverlaySprite stageOverlay;
-            ql::Shape stageOverlayMark;
-            {
-                ql::ShapeItem item;
-                item.rect = {-6, -6, 6, 6};
-                item.rgba = {1.0f, 0.85f, 0.2f, 1.0f};
-                stageOverlayMark.setItems({item});
-                stageOverlay.addChild(&stageOverlayMark);
-                stageOverlay.clamp = true;
-            }
             // The scene of the stage's model views, made by the scene factory with one overlay layer (its own
             // sprite).
             const std::unique_ptr<ql::Scene> stageScenePtr = ql::getSceneFactory().createViewportScene(1, 1, 0);
@@ -1295,11 +1284,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         }
                         node.cullIndex = -2;
                         node.onAddedToScene();
-                        node.overlaySprite = &stageOverlay;
-                        node.overlayObject = &stageOverlayMark;
-                        stageScene.overlayNodes.push_back(&node);
+                        // Its overlay: a small marker the scene places over the node each frame, in the scene's
+                        // overlay layer shown on the stage.
+                        auto mark = std::make_unique<ql::Shape>();
+                        ql::ShapeItem markItem;
+                        markItem.rect = {-6, -6, 6, 6};
+                        markItem.rgba = {1.0f, 0.85f, 0.2f, 1.0f};
+                        mark->setItems({markItem});
+                        node.setOverlayObject(std::move(mark));
+                        if (node.overlaySprite != nullptr) node.overlaySprite->clamp = true;
                         if (!stageScene.overlayLayers.empty() && stageScene.overlayLayers[0] != nullptr) {
-                            stageScene.overlayLayers[0]->addChild(&stageOverlay);
                             stage.root().addChild(stageScene.overlayLayers[0]);
                         }
                         // What the view draws: the sample model's mesh with its material.
@@ -1828,8 +1822,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     stageScene.updateCameraMatrices();
                     stageScene.updateSpriteSceneUniforms();
                     stageScene.placeOverlays();
-                    stageOverlayX = stageOverlay.getMatrix().tx;
-                    stageOverlayY = stageOverlay.getMatrix().ty;
+                    if (const ql::SceneOverlaySprite* overlay = stageCharacter.node.overlaySprite.get()) {
+                        stageOverlayX = overlay->getMatrix().tx;
+                        stageOverlayY = overlay->getMatrix().ty;
+                    }
                     stageGroundWidth = stageScene.visibleGroundWidth;
                     // The front camera's pass through the scene's collection into its sorted draw lists,
                     // drawn small in the frame's lower-left corner.

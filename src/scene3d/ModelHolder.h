@@ -17,6 +17,7 @@
 #include "scene3d/SceneDrawLists.h"
 #include "scene3d/OrbitCamera.h"
 #include "scene3d/ShadowFit.h"
+#include "scene3d/ScenePasses.h"
 
 // The holder of animated 3-D content inside the 2D screens: it owns the model views of a scene, timed and
 // listed effects and a scene node whose transform it recomputes every frame, either from its own
@@ -154,13 +155,28 @@ public:
     uint8_t flags = kDirty | kVisible | kDrawn;
     // The box of what the node draws, in its own space (empty: nothing to cull by).
     Box3 localBounds = Box3::empty();
-    // The 2D overlay its scene shows over the node (not owned; a SceneOverlaySprite), the object inside it
-    // that placing puts at the sprite's origin, the scale mode (1: the sprite keeps its scale) and the
-    // overlay layer the sprite hangs in.
-    class SceneOverlaySprite* overlaySprite = nullptr;
-    class DisplayObject* overlayObject = nullptr;
-    uint8_t overlayScaleMode = 0;
-    int8_t overlayLayer = 0;
+    // The 2D overlay its scene shows over the node (owned; made by setOverlayObject), the object inside it
+    // that placing puts at the sprite's origin (owned), the scale mode (1: the sprite keeps its scale) and
+    // the overlay layer sprite of the scene the sprite hangs in.
+    std::unique_ptr<SceneOverlaySprite> overlaySprite;
+    std::unique_ptr<DisplayObject> overlayObject;
+    uint8_t overlayModeA = 1;
+    uint8_t overlayScaleMode = 2;
+    uint8_t overlayLayer = 0;
+    // Shows the object over the node: the overlay sprite made when missing (with the node's interactive
+    // and visible flags; an attached node's sprite enters its scene's overlay layer and the node the overlay
+    // list); the old object is deleted and the new one takes its child index. Null removes it; a sprite left
+    // empty is released and the node leaves the overlay list.
+    virtual void setOverlayObject(std::unique_ptr<DisplayObject> object);
+    // World scale s on all three axes: under a parent, the average column length of the world matrix scaled
+    // to s, brought into the parent's frame.
+    void setWorldUniformScale(float s);
+    // Replaces the model view drawn at the node (not owned), which takes the node's interactive and visible
+    // flags; an attached node leaves or enters the updatable list as the views animate.
+    void setModelView(class ModelView* newView);
+    // The view's part states placed at the render matrix times each part's matrix (scaled about the part's
+    // origin by the view's uniform scale).
+    void refreshPartMatrices();
 
     // A short placement effect on the render matrix: 1 wobble, 2 rise, 3 lean (0: none).
     struct TransformEffect {
@@ -172,6 +188,8 @@ public:
     void updateTransformEffect(TransformEffect& effect, float dt);
 
 private:
+    void enterOverlayLayer();
+    void leaveOverlayLayer();
     // The pivot offset h (y negated under flipWorldY) and offsetZ.
     Vector3 pivotOffset() const;
     void afterChange();
@@ -261,6 +279,8 @@ public:
     ModelDrawList drawList;
     std::vector<PartState> partStates;
     ColorTransform colour;
+    // The scale its parts are drawn at, about each part's origin.
+    float uniformScale = 1.0f;
     int32_t clipChanges = 0;
     // The spinner's angle in degrees after `seconds`.
     static float spinnerDegrees(float seconds);

@@ -45,6 +45,7 @@ Box3 transformBox(const Box3& box, const Matrix4& m) {
 
 Scene::Scene() {
     reset();
+    addDefaultPasses();
 }
 
 void Scene::reset() {

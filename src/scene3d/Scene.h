@@ -200,6 +200,8 @@ public:
 private:
     bool checkInitialised(const char* operation) const;
     void appendPass(const PassRecord& record);
+    // The two draw-layer passes of layer 0 and its sprite-scene layer.
+    void addDefaultPasses();
     std::vector<std::unique_ptr<Sprite>> ownedLayers_;
 };
 

@@ -55,6 +55,10 @@ Scene::Scene(int32_t layerChildCapacity, int32_t overlayLayerCount, int32_t inde
         ownedLayers_.push_back(std::make_unique<Sprite>());
         overlayLayers[i] = ownedLayers_.back().get();
     }
+    addDefaultPasses();
+}
+
+void Scene::addDefaultPasses() {
     addPass(0, true, false, 1, 0, nullptr, 0.0f, 1.0f);
     addPass(0, true, true, 1, 0, nullptr, 0.0f, 1.0f);
     addSpriteLayerPass(0, false, false, -1, nullptr, 0.0f, 1.0f);
@@ -171,7 +175,7 @@ void Scene::placeOverlays() {
 }
 
 void Scene::placeOverlay(SceneNode& node) {
-    SceneOverlaySprite* sprite = node.overlaySprite;
+    SceneOverlaySprite* sprite = node.overlaySprite.get();
     if (sprite == nullptr || sprite->getNumChildren() == 0) return;
     if (node.overlayObject != nullptr) node.overlayObject->setPosition(0.0f, 0.0f);
     const float* m = node.worldMatrix.m;

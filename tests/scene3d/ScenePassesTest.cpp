@@ -145,15 +145,15 @@ TEST(ScenePasses, OverlayPlacementTable) {
         SceneNode node;
         node.setPosition(c.wx, c.wy, 0);
         node.updateTransform(true);
-        SceneOverlaySprite sprite;
-        Sprite label;
+        auto owned = std::make_unique<Sprite>();
+        Sprite& label = *owned;
         label.setPosition(7, 7);
-        sprite.addChild(&label);
+        node.setOverlayObject(std::move(owned));
+        ASSERT_NE(node.overlaySprite, nullptr);
+        SceneOverlaySprite& sprite = *node.overlaySprite;
         sprite.clamp = c.clamp;
         sprite.hasOwnBounds = true;
         sprite.ownBounds = {-10, -10, 10, 10};
-        node.overlaySprite = &sprite;
-        node.overlayObject = &label;
         node.overlayScaleMode = c.scaleMode;
         scene.overlayNodes = {&node};
         scene.placeOverlays();
@@ -164,16 +164,88 @@ TEST(ScenePasses, OverlayPlacementTable) {
         if (c.clamp) {
             EXPECT_NEAR(sprite.clampOffsetX, c.x - (c.wx + 100.0f), 1e-3f);
         }
-        sprite.removeAllChildren();
     }
     scene.overlayNodes.clear();
     // A sprite with nothing in it is left where it is.
     SceneNode empty;
-    SceneOverlaySprite lone;
-    lone.setPosition(3, 4);
-    empty.overlaySprite = &lone;
+    empty.overlaySprite = std::make_unique<SceneOverlaySprite>();
+    empty.overlaySprite->setPosition(3, 4);
     scene.placeOverlay(empty);
-    EXPECT_FLOAT_EQ(lone.getMatrix().tx, 3.0f);
+    EXPECT_FLOAT_EQ(empty.overlaySprite->getMatrix().tx, 3.0f);
+}
+
+// A node's overlay follows it into and out of its scene's overlay layer, mirrors its flags, and goes when
+// it is left empty.
+TEST(ScenePasses, OverlayLifecycle) {
+    ViewportScene scene(1, 2, 0);
+    SceneNode node(&scene);
+    node.overlayLayer = 1;
+    node.setInteractive(true);
+    auto first = std::make_unique<Sprite>();
+    Sprite* firstSeen = first.get();
+    node.setOverlayObject(std::move(first));
+    ASSERT_NE(node.overlaySprite, nullptr);
+    EXPECT_TRUE(node.overlaySprite->isInteractive());
+    EXPECT_TRUE(firstSeen->isInteractive());
+    EXPECT_EQ(node.overlaySprite->node, &node);
+    EXPECT_EQ(scene.overlayLayers[1]->getNumChildren(), 0); // not attached yet
+    node.onAddedToScene();
+    EXPECT_EQ(scene.overlayLayers[1]->getNumChildren(), 1);
+    ASSERT_EQ(scene.overlayNodes.size(), 1u);
+    // A new object takes the old one's place.
+    auto second = std::make_unique<Sprite>();
+    Sprite* secondSeen = second.get();
+    node.setOverlayObject(std::move(second));
+    EXPECT_EQ(node.overlaySprite->getNumChildren(), 1);
+    EXPECT_EQ(node.overlaySprite->getChildAt(0), secondSeen);
+    node.setVisible(false);
+    EXPECT_FALSE(node.overlaySprite->isVisible());
+    node.onRemovedFromScene();
+    EXPECT_EQ(scene.overlayLayers[1]->getNumChildren(), 0);
+    EXPECT_TRUE(scene.overlayNodes.empty());
+    node.scene = &scene;
+    node.onAddedToScene();
+    EXPECT_EQ(scene.overlayLayers[1]->getNumChildren(), 1);
+    node.setOverlayObject(nullptr);
+    EXPECT_EQ(node.overlaySprite, nullptr);
+    EXPECT_EQ(scene.overlayLayers[1]->getNumChildren(), 0);
+    EXPECT_TRUE(scene.overlayNodes.empty());
+    node.onRemovedFromScene();
+}
+
+// World uniform scales under a parent, part matrices at the render matrix, and replaced model views.
+TEST(ScenePasses, NodeScaleAndPartMatrices) {
+    struct Case {
+        float parentScale, s, local;
+    } cases[] = {{1, 2, 2}, {2, 2, 1}, {4, 1, 0.25f}};
+    for (const Case& c : cases) {
+        SceneNode parent;
+        parent.setUniformScale(c.parentScale);
+        parent.updateTransform(true);
+        SceneNode child;
+        parent.addChild(&child);
+        child.updateTransform(true);
+        child.setWorldUniformScale(c.s);
+        EXPECT_NEAR(child.scale.x, c.local, 1e-5f) << c.parentScale;
+        EXPECT_NEAR(child.scale.z, c.local, 1e-5f) << c.parentScale;
+        child.removeFromParent();
+    }
+    ModelView view;
+    view.drawList.addMesh(nullptr, nullptr, nullptr);
+    view.drawList.parts[0].matrix = Matrix4::fromTranslation(1, 0, 0);
+    view.uniformScale = 2.0f;
+    SceneNode node;
+    node.setModelView(&view);
+    EXPECT_EQ(node.view, &view);
+    node.setRenderMatrix(Matrix4::fromTranslation(0, 5, 0));
+    ASSERT_EQ(view.partStates.size(), 1u);
+    // render x scale x part: the part's offset doubles, the node's does not.
+    EXPECT_FLOAT_EQ(view.partStates[0].matrix.m[12], 2.0f);
+    EXPECT_FLOAT_EQ(view.partStates[0].matrix.m[13], 5.0f);
+    node.setVisible(false);
+    EXPECT_FALSE(view.active);
+    node.setModelView(nullptr);
+    EXPECT_EQ(node.view, nullptr);
 }
 
 // Quick detaching empties every list at once; the factory slots delete what they held.
