@@ -1830,10 +1830,15 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     // The front camera's pass through the scene's collection into its sorted draw lists,
                     // drawn small in the frame's lower-left corner.
                     ql::ViewDrawState scenePass;
-                    scenePass.viewProjection = ql::Matrix4::fromTranslation(-0.8f, -0.8f, 0.0f) *
-                                               ql::Matrix4::fromScale({0.15f, 0.15f, 1.0f}) * projection *
-                                               ql::Matrix4::lookAt({0, -6, 1}, {0, 0, 1}, {0, 0, 1});
-                    ql::collectVisible(stageScene, stageSceneList, scenePass, ql::ColorTransform{});
+                    const ql::Matrix4 frontView = ql::Matrix4::lookAt({0, -6, 1}, {0, 0, 1}, {0, 0, 1});
+                    const ql::Matrix4 frontProjection = ql::Matrix4::fromTranslation(-0.8f, -0.8f, 0.0f) *
+                                                        ql::Matrix4::fromScale({0.15f, 0.15f, 1.0f}) * projection;
+                    ql::ScenePass frontPass;
+                    frontPass.drawParamsOverride = &scenePass;
+                    frontPass.drawListOverride = &stageSceneList;
+                    frontPass.viewOverride = &frontView;
+                    frontPass.projectionOverride = &frontProjection;
+                    stageScene.collectPass(frontPass);
                     stageSceneItems = stageSceneList.items().size() + stageSceneList.secondItems().size();
                     stageSceneList.sort();
                     ql::DrawPassDesc scenePassDesc;

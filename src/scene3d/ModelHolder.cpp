@@ -165,6 +165,7 @@ void SceneNode::updateTransform(bool force) {
     transform = renderMatrix;
     inverseTransform = renderMatrix;
     inverseTransform.invertAffine();
+    refreshPartMatrices();
     if (wasDirty || force) {
         // A child that is its own ancestor would recurse for ever: the walk is bounded by the depth.
         static thread_local int depth = 0;
@@ -623,6 +624,25 @@ void SceneNode::updateModels(float dt) {
         view->update(dt);
     }
     refreshPartMatrices();
+}
+
+bool ModelView::drawModel(const Matrix4& placement, DrawList& list, ViewDrawState& drawState, const ColorTransform* colour,
+                          bool staticOnly) {
+    if (drawList.parts.empty()) return false;
+    if (partStates.size() != drawList.parts.size()) partStates.resize(drawList.parts.size());
+    bool queued = false;
+    for (size_t i = 0; i < drawList.parts.size(); ++i) {
+        DrawListPart& part = drawList.parts[i];
+        if (!part.mesh) continue;
+        if (staticOnly && (!part.visible || part.animated)) continue;
+        if (!staticOnly && colour != nullptr && !part.visible) continue;
+        PartState& state = partStates[i];
+        state.matrix = placement * part.matrix;
+        if (colour != nullptr) state.colour = *colour;
+        Material* const* materials = part.materials.size() >= subMeshCount(*part.mesh) ? part.materials.data() : nullptr;
+        queued = submitPart(list, *part.mesh, drawState, state, materials, true, 0, false, nullptr) || queued;
+    }
+    return queued;
 }
 
 void SceneNode::refreshPartMatrices() {

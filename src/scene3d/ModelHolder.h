@@ -281,6 +281,11 @@ public:
     ColorTransform colour;
     // The scale its parts are drawn at, about each part's origin.
     float uniformScale = 1.0f;
+    // Queues its parts into the list, each placed at `placement` times the part's matrix: the visible
+    // parts coloured by `colour`, or (colour null) every part in its own colour; with staticOnly only the
+    // visible, unanimated ones. True when anything was queued.
+    bool drawModel(const Matrix4& placement, DrawList& list, ViewDrawState& drawState, const ColorTransform* colour,
+                   bool staticOnly);
     int32_t clipChanges = 0;
     // The spinner's angle in degrees after `seconds`.
     static float spinnerDegrees(float seconds);

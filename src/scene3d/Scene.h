@@ -30,6 +30,24 @@ struct SceneLayer {
     int32_t id = 0;
     std::vector<SceneNode*> layerNodes;
     std::vector<SceneNode*> layerRoots;
+    DrawList* drawList = nullptr; // where a pass queues the layer's nodes (not owned; none: not drawn)
+};
+
+// One render pass as the scene's collection sees it.
+struct ScenePass {
+    ColorTransform colorTransform;
+    int32_t passId = 0;
+    bool listCulling = true;
+    bool frustumCull = true;
+    std::vector<SceneNode*>* drawnNodes = nullptr;
+    Matrix4 passMatrix; // the draw parameters' shadow matrix
+    std::array<Matrix4, 4> lightMatrices{};
+    std::array<int32_t, 4> lightValues{};
+    int32_t lightCount = 1;
+    ViewDrawState* drawParamsOverride = nullptr;
+    DrawList* drawListOverride = nullptr;
+    const Matrix4* viewOverride = nullptr;
+    const Matrix4* projectionOverride = nullptr;
 };
 
 // One pass record of a scene: a draw layer (kind 0) or a sprite-scene layer (kind 1) drawn inside draw
@@ -128,6 +146,28 @@ public:
     void placeOverlay(SceneNode& node);
     // quick: every node's attached flag cleared and every list emptied; else each node detached on its own.
     void detachAll(bool quick);
+    void addOverlayNode(SceneNode* node);
+    void removeOverlayNode(SceneNode* node);
+
+    // Collection. The pass's camera (its overrides, else the scene's matrices, else the alternate camera's
+    // while that is in use) fills the draw parameters (the override, else the scene's own); then every
+    // visible node with a model view is queued into its layer's draw list (or the override), coloured by
+    // the view's colour under the pass's: a node in the culling index only when its box passes the frustum
+    // (with the list's own test off), any other node left to the list's test. Each list used is sorted.
+    // The count of nodes that queued something (also appended to drawnNodes).
+    size_t collectPass(const ScenePass& pass);
+    // The same over the given nodes only (in order), into one list.
+    size_t collectList(const ScenePass& pass, SceneNode* const* list, size_t count, DrawList& drawList);
+    // A pass of the defaults through `matrix` (its shadow matrix and first light matrix).
+    size_t collectForMatrix(const Matrix4& matrix, int32_t passId, const ColorTransform& colour,
+                            std::vector<SceneNode*>* drawnNodes);
+    // Whether a part passes the side planes of viewProjection x its matrix and, when the list asks for a
+    // smallest projected size, is at least that big; M is written to `out` when given.
+    static bool partVisibleForCamera(const DrawList& list, const Mesh& mesh, const Box3* skinBounds,
+                                     const ViewDrawState& drawState, const PartState& part, Matrix4* out,
+                                     float minProjectedSize = 0.0f);
+    // The draw parameters a pass fills when it has no override (none in a plain scene).
+    virtual ViewDrawState* defaultDrawParams() { return nullptr; }
 
     int32_t kind = 0;
     std::vector<Sprite*> overlayLayers; // owned except the entry at sceneLayerIndex
@@ -200,6 +240,9 @@ public:
 private:
     bool checkInitialised(const char* operation) const;
     void appendPass(const PassRecord& record);
+    // Steps 1 and 2 of a pass: the camera and the filled draw parameters (null: none to fill).
+    ViewDrawState* preparePass(const ScenePass& pass);
+    bool drawPassNode(SceneNode& node, DrawList& list, ViewDrawState& params, const ScenePass& pass);
     // The two draw-layer passes of layer 0 and its sprite-scene layer.
     void addDefaultPasses();
     std::vector<std::unique_ptr<Sprite>> ownedLayers_;
@@ -249,6 +292,7 @@ public:
     std::unique_ptr<Sprite> sprite;
     std::vector<PassRecord> appliedPasses; // the records handed over, in order
     std::vector<std::unique_ptr<DrawList>> layerDrawLists;
+    ViewDrawState* defaultDrawParams() override { return drawParams.get(); }
 };
 
 // Makes the scenes; another build installs its own.

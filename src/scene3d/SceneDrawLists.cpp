@@ -170,23 +170,7 @@ namespace {
 // Queues the visible parts of the node's view; true when something was queued.
 bool sceneDrawQueueView(SceneNode& node, DrawList& list, ViewDrawState& drawState, const ColorTransform* colour,
                         bool staticOnly) {
-    ModelView* view = node.view;
-    if (view == nullptr || view->drawList.parts.empty()) return false;
-    ModelDrawList& parts = view->drawList;
-    if (view->partStates.size() != parts.parts.size()) view->partStates.resize(parts.parts.size());
-    bool queued = false;
-    for (size_t i = 0; i < parts.parts.size(); ++i) {
-        DrawListPart& part = parts.parts[i];
-        if (!part.mesh) continue;
-        if (staticOnly && (!part.visible || part.animated)) continue;
-        if (!staticOnly && colour != nullptr && !part.visible) continue;
-        PartState& state = view->partStates[i];
-        state.matrix = node.renderMatrix * part.matrix;
-        if (colour != nullptr) state.colour = *colour;
-        Material* const* materials = part.materials.size() >= subMeshCount(*part.mesh) ? part.materials.data() : nullptr;
-        queued = submitPart(list, *part.mesh, drawState, state, materials, true, 0, false, nullptr) || queued;
-    }
-    return queued;
+    return node.view != nullptr && node.view->drawModel(node.renderMatrix, list, drawState, colour, staticOnly);
 }
 
 } // namespace

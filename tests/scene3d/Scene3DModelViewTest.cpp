@@ -11,43 +11,17 @@
 #include "scene3d/ModelHolder.h"
 #include "scene3d/Scene3DModelView.h"
 #include "scene3d/SceneBounds.h"
+#include "SceneTestCube.h"
 
 namespace ql {
 namespace {
-
-// A material drawn opaque in every pass, with no pipeline (the null device draws nothing).
-class ModelViewTestMaterial final : public Material {
-public:
-    bool hasDirectPipeline() const override { return false; }
-    const PipelineDescription* pipelineDesc(const PipelineParams&) const override { return nullptr; }
-    std::shared_ptr<RenderPipelineState> pipelineState(ql3dRenderEncoder&, const PipelineParams&, const VertexLayout&,
-                                                       const PipelineDescription*, uint32_t, InstanceLayout&) override {
-        return nullptr;
-    }
-    uint32_t flags() const override { return 4u; }
-};
-
-// The eight corners of the box from `lo` to `hi` (all three axes) as a mesh of one draw range.
-std::shared_ptr<Mesh> modelViewTestBox(const std::shared_ptr<ql3dContext>& device, float lo, float hi, Material* material) {
-    const float corners[8][3] = {{lo, lo, lo}, {hi, lo, lo}, {hi, hi, lo}, {lo, hi, lo},
-                                 {lo, lo, hi}, {hi, lo, hi}, {hi, hi, hi}, {lo, hi, hi}};
-    auto bytes = std::make_shared<std::vector<uint8_t>>(sizeof corners);
-    std::memcpy(bytes->data(), corners, sizeof corners);
-    VertexLayout layout;
-    layout.add(VertexSemantic::kPosition, 30, 0, -1);
-    auto mesh = Mesh::createEmpty(device);
-    if (!mesh->setVertexStreams(8, bytes, layout, nullptr, {}, true)) return nullptr;
-    std::vector<uint16_t> indices(6, 0);
-    if (!mesh->setIndices(6, false, indices.data(), {{0, 6, material}})) return nullptr;
-    return mesh;
-}
 
 // A 100 x 100 viewport's pixels against a box from -1 to 1 placed 5 units ahead of a camera at the origin
 // (looking down -z, 60 degrees): the first visible part hit wins; scale and per-part records change the box.
 TEST(Scene3DModelView, PickingTable) {
     auto device = createNullContext();
-    ModelViewTestMaterial material;
-    auto box = modelViewTestBox(device, -1.0f, 1.0f, &material);
+    test::SceneTestMaterial material;
+    auto box = test::sceneTestBox(device, -1.0f, 1.0f, &material);
     ASSERT_NE(box, nullptr);
     const Matrix4 projection = Matrix4::perspective(60, 1, 1, 100);
     struct Case {
@@ -104,9 +78,9 @@ TEST(Scene3DModelView, PickingTable) {
 // The same pick through the display view: the touch point in stage pixels, less the viewport's corner.
 TEST(Scene3DModelView, HitTestThroughTheFrame) {
     auto device = createNullContext();
-    ModelViewTestMaterial material;
+    test::SceneTestMaterial material;
     Scene3DModelView view;
-    view.setMesh(modelViewTestBox(device, -1.0f, 1.0f, &material), {&material});
+    view.setMesh(test::sceneTestBox(device, -1.0f, 1.0f, &material), {&material});
     view.drawList.parts[0].matrix = Matrix4::fromTranslation(0, 0, -5);
     Scene3DFrame frame;
     frame.viewport = {200, 100, 300, 200};
@@ -119,8 +93,8 @@ TEST(Scene3DModelView, HitTestThroughTheFrame) {
 // Boxes of draw lists, views, node lists and node trees.
 TEST(Scene3DModelView, BoundsTable) {
     auto device = createNullContext();
-    ModelViewTestMaterial material;
-    auto box = modelViewTestBox(device, -1.0f, 1.0f, &material);
+    test::SceneTestMaterial material;
+    auto box = test::sceneTestBox(device, -1.0f, 1.0f, &material);
     ASSERT_NE(box, nullptr);
     auto expectBox = [](const Box3& b, Box3 expected) {
         EXPECT_FLOAT_EQ(b.minX, expected.minX);
@@ -182,8 +156,8 @@ TEST(Scene3DModelView, BoundsTable) {
 // The pass list takes every visible part once, coloured as asked, and drawViews reports whether any did.
 TEST(Scene3DModelView, DrawModelQueuesVisibleParts) {
     auto device = createNullContext();
-    ModelViewTestMaterial material;
-    auto box = modelViewTestBox(device, -1.0f, 1.0f, &material);
+    test::SceneTestMaterial material;
+    auto box = test::sceneTestBox(device, -1.0f, 1.0f, &material);
     Scene3DModelView a;
     a.setMesh(box, {&material});
     a.setMesh(box, {&material});
