@@ -626,6 +626,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     bool stageModelViewPicked = false; // its centre pixel touches the model
     float stageOverlayX = -1.0f, stageOverlayY = -1.0f; // where the scene placed the character's overlay
     float stageGroundWidth = 0.0f;                      // the ground the scene's camera spans
+    size_t stageShadowFitCasters = 0;                   // casters the scene's light camera was fitted round
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
@@ -1306,6 +1307,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             }
             // The scene's draw lists: nothing written to depth (the frame's 2-D layers share its depth).
             ql::DrawList stageSceneList(device);
+            ql::DrawList stageShadowCasters(device); // the casters the scene's light camera was fitted round
             stageSceneList.setFirstDepthMode(2);
             stageSceneList.setSecondDepthMode(2);
             ql::ShopShelfPopup* shelfPopup = nullptr;
@@ -1827,6 +1829,18 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         stageOverlayY = overlay->getMatrix().ty;
                     }
                     stageGroundWidth = stageScene.visibleGroundWidth;
+                    // The light camera of the scene's shadow fitted round the overlay camera's view and its casters.
+                    {
+                        ql::Vector3 corners[8];
+                        for (int i = 0; i < 8; ++i) corners[i] = stageOverlayCamera.frustumCorners[static_cast<size_t>(i)];
+                        ql::Vector3 light{0.3f, 0.2f, -1.0f};
+                        light.normalize();
+                        ql::Matrix4 lightMatrix;
+                        stageShadowCasters.clear();
+                        stageShadowFitCasters =
+                            stageScene.fitShadowCamera(corners, light, lightMatrix, nullptr, stageShadowCasters, nullptr);
+                        stageShadowCasters.clear();
+                    }
                     // The front camera's pass through the scene's collection into its sorted draw lists,
                     // drawn small in the frame's lower-left corner.
                     ql::ViewDrawState scenePass;
@@ -2245,6 +2259,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             std::printf(", its scene's draw lists holding %zu item(s) a frame drawn %u time(s)", stageSceneItems, stageSceneDraws);
             std::printf(", its overlay placed at (%.0f, %.0f) over a ground %.1f units wide", static_cast<double>(stageOverlayX),
                         static_cast<double>(stageOverlayY), static_cast<double>(stageGroundWidth));
+            std::printf(", its light camera fitted round %zu caster(s)", stageShadowFitCasters);
         }
         if (stageModelViewFrames >= 0) {
             std::printf(", its display-list view from the view factory drawing %zu part(s) in %d frame(s) (picked at its "

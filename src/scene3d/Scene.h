@@ -168,6 +168,18 @@ public:
                                      float minProjectedSize = 0.0f);
     // The draw parameters a pass fills when it has no override (none in a plain scene).
     virtual ViewDrawState* defaultDrawParams() { return nullptr; }
+    virtual ViewDrawState* defaultShadowParams() { return nullptr; }
+    // The shadow casters seen through `matrix` into the list (the drawn nodes, flag 0x10, with a view): by
+    // trees from the roots, else the culled nodes inside its planes (list culling off for them) and the
+    // nodes outside the index (all nodes when `cull` is clear). The count queued.
+    size_t collectCastersForCamera(const Matrix4& matrix, std::vector<SceneNode*>* drawnNodes, DrawList& list,
+                                   ViewDrawState* params, bool cull);
+    // The light camera of a directional shadow around the eight corners of the view's frustum, looking along
+    // `lightDirection`: first over the corners, then narrowed to the boxes of the casters it queued into the
+    // list (kept inside the corners' extent); `result` receives the light's view-projection. The count of
+    // casters queued.
+    size_t fitShadowCamera(const Vector3 (&corners)[8], const Vector3& lightDirection, Matrix4& result,
+                           std::vector<SceneNode*>* drawnNodes, DrawList& list, ViewDrawState* params);
 
     int32_t kind = 0;
     std::vector<Sprite*> overlayLayers; // owned except the entry at sceneLayerIndex
@@ -243,6 +255,8 @@ private:
     // Steps 1 and 2 of a pass: the camera and the filled draw parameters (null: none to fill).
     ViewDrawState* preparePass(const ScenePass& pass);
     bool drawPassNode(SceneNode& node, DrawList& list, ViewDrawState& params, const ScenePass& pass);
+    // The drawn (flag 0x10) nodes under the roots, depth first through visible nodes.
+    void drawnTreeNodes(std::vector<SceneNode*>& out) const;
     // The two draw-layer passes of layer 0 and its sprite-scene layer.
     void addDefaultPasses();
     std::vector<std::unique_ptr<Sprite>> ownedLayers_;
@@ -293,6 +307,7 @@ public:
     std::vector<PassRecord> appliedPasses; // the records handed over, in order
     std::vector<std::unique_ptr<DrawList>> layerDrawLists;
     ViewDrawState* defaultDrawParams() override { return drawParams.get(); }
+    ViewDrawState* defaultShadowParams() override { return shadowDrawParams.get(); }
 };
 
 // Makes the scenes; another build installs its own.

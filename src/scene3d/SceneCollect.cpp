@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 
 #include "core/Log.h"
 #include "render/DrawList.h"
@@ -147,6 +148,133 @@ bool Scene::partVisibleForCamera(const DrawList&, const Mesh& mesh, const Box3* 
     if (minProjectedSize > 0.0f && projectedBoxSize(box, m) < minProjectedSize) return false;
     if (out != nullptr) *out = m;
     return true;
+}
+
+void Scene::drawnTreeNodes(std::vector<SceneNode*>& out) const {
+    std::vector<std::pair<SceneNode*, size_t>> stack;
+    for (auto it = rootNodes.rbegin(); it != rootNodes.rend(); ++it) stack.push_back({*it, 0});
+    while (!stack.empty()) {
+        auto [node, depth] = stack.back();
+        stack.pop_back();
+        if (node == nullptr || !node->isVisible() || depth > nodes.size() + 1) continue;
+        if ((node->flags & SceneNode::kDrawn) != 0) out.push_back(node);
+        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) stack.push_back({*it, depth + 1});
+    }
+}
+
+size_t Scene::collectCastersForCamera(const Matrix4& matrix, std::vector<SceneNode*>* drawnNodes, DrawList& list,
+                                      ViewDrawState* params, bool cull) {
+    ViewDrawState* p = params != nullptr ? params : defaultShadowParams();
+    if (p == nullptr) return 0;
+    p->viewProjection = matrix;
+    const bool kept = list.cullEnabled;
+    list.cullEnabled = cull;
+    size_t drawn = 0;
+    const auto draw = [&](SceneNode& node) {
+        if ((node.flags & SceneNode::kDrawn) == 0 || node.view == nullptr) return;
+        if (node.view->drawModel(node.renderMatrix, list, *p, nullptr, false)) {
+            ++drawn;
+            if (drawnNodes != nullptr) drawnNodes->push_back(&node);
+        }
+    };
+    if (treeTraversal) {
+        std::vector<SceneNode*> found;
+        drawnTreeNodes(found);
+        for (SceneNode* node : found) draw(*node);
+    } else {
+        if (!culledNodes.empty() && cull) {
+            const std::array<Plane3, 6> planes = frustumPlanesFromMatrix(matrix);
+            list.cullEnabled = false;
+            for (size_t i = 0; i < culledNodes.size() && i < culledBounds.size(); ++i) {
+                if (culledNodes[i] != nullptr && boxPassesFrustum(culledBounds[i], planes)) draw(*culledNodes[i]);
+            }
+            list.cullEnabled = true;
+        }
+        if (!cull || nodes.size() > culledNodes.size()) {
+            for (SceneNode* node : nodes) {
+                if (node != nullptr && (!cull || node->cullIndex == -1)) draw(*node);
+            }
+        }
+    }
+    list.sort();
+    list.cullEnabled = kept;
+    return drawn;
+}
+
+size_t Scene::fitShadowCamera(const Vector3 (&corners)[8], const Vector3& lightDirection, Matrix4& result,
+                              std::vector<SceneNode*>* drawnNodes, DrawList& list, ViewDrawState* params) {
+    ViewDrawState* p = params != nullptr ? params : defaultShadowParams();
+    if (p == nullptr) return 0;
+    const bool kept = list.cullEnabled;
+    list.cullEnabled = false;
+    std::vector<SceneNode*> candidates;
+    if (treeTraversal) {
+        drawnTreeNodes(candidates);
+    } else {
+        for (SceneNode* node : nodes) {
+            if (node != nullptr && node->isVisible() && (node->flags & SceneNode::kDrawn) != 0 && node->view != nullptr) {
+                candidates.push_back(node);
+            }
+        }
+    }
+    Vector3 centre;
+    for (const Vector3& corner : corners) centre = centre + corner * 0.125f;
+    const Matrix4 lightView = Matrix4::lookAt(centre, centre + lightDirection, Vector3{0.0f, 0.0f, 1.0f});
+    Box3 cornerBox = Box3::empty();
+    for (const Vector3& corner : corners) cornerBox.extend(lightView.transformPoint(corner));
+    const Matrix4 first = Matrix4::orthographic(cornerBox.minX, cornerBox.maxX, cornerBox.minY, cornerBox.maxY, -2000.0f, 2000.0f);
+    p->viewProjection = first * lightView;
+    const std::array<Plane3, 6> planes = frustumPlanesFromMatrix(p->viewProjection);
+    Box3 casters = Box3::empty();
+    size_t drawn = 0;
+    const auto noteDrawn = [&](SceneNode& node) {
+        ++drawn;
+        if (drawnNodes != nullptr) drawnNodes->push_back(&node);
+    };
+    // The culled nodes by their world boxes.
+    for (size_t i = 0; i < culledNodes.size() && i < culledBounds.size(); ++i) {
+        SceneNode* node = culledNodes[i];
+        if (node == nullptr || (node->flags & SceneNode::kDrawn) == 0 || node->view == nullptr ||
+            !boxPassesFrustum(culledBounds[i], planes)) {
+            continue;
+        }
+        casters.merge(transformBox(culledBounds[i], lightView));
+        if (node->view->drawModel(node->renderMatrix, list, *p, nullptr, false)) noteDrawn(*node);
+    }
+    // The others part by part (a culled node was taken above already).
+    for (SceneNode* node : candidates) {
+        if (node->cullIndex >= 0 || node->view->drawList.parts.empty()) continue;
+        ModelView& view = *node->view;
+        if (view.partStates.size() != view.drawList.parts.size()) view.partStates.resize(view.drawList.parts.size());
+        bool any = false;
+        for (size_t i = 0; i < view.drawList.parts.size(); ++i) {
+            DrawListPart& part = view.drawList.parts[i];
+            if (!part.mesh) continue;
+            PartState& state = view.partStates[i];
+            state.matrix = node->renderMatrix * part.matrix;
+            if (!partVisibleForCamera(list, *part.mesh, nullptr, *p, state, nullptr)) continue;
+            Material* const* materials = part.materials.size() >= subMeshCount(*part.mesh) ? part.materials.data() : nullptr;
+            submitPart(list, *part.mesh, *p, state, materials, true, 0, false, nullptr);
+            if (part.mesh->bounds().isValid()) casters.merge(transformBox(part.mesh->bounds(), lightView * state.matrix));
+            any = true;
+        }
+        if (any) noteDrawn(*node);
+    }
+    // Narrowed to the casters, within the corners' extent (the corners alone when nothing casts).
+    float left = std::max(casters.minX, cornerBox.minX), right = std::min(casters.maxX, cornerBox.maxX);
+    float bottom = std::max(casters.minY, cornerBox.minY), top = std::min(casters.maxY, cornerBox.maxY);
+    if (!casters.isValid() || !(left < right) || !(bottom < top)) {
+        left = cornerBox.minX;
+        right = cornerBox.maxX;
+        bottom = cornerBox.minY;
+        top = cornerBox.maxY;
+    }
+    const Matrix4 second = Matrix4::orthographic(left, right, bottom, top, -500.0f, 500.0f);
+    p->viewProjection = second * lightView;
+    result = p->viewProjection;
+    list.sort();
+    list.cullEnabled = kept;
+    return drawn;
 }
 
 } // namespace ql

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -125,6 +127,69 @@ TEST(SceneCollect, ListsOverridesAndMatrixPasses) {
     // A plain scene has no parameters of its own to fill.
     Scene plain;
     EXPECT_EQ(plain.collectPass(ScenePass{}), 0u);
+}
+
+// The shadow casters: drawn, visible nodes with views; indexed ones by their boxes when culling.
+TEST(SceneCollect, ShadowCastersTable) {
+    struct Case {
+        const char* what;
+        bool cull, tree;
+        std::vector<int> drawn;
+    } cases[] = {
+        {"culling: the indexed node inside, then the one outside the index", true, false, {0, 2}},
+        {"no culling: every drawn node", false, false, {0, 1, 2}},
+        {"by trees: the list's own test drops the node aside", true, true, {0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneCollectFixture f;
+        std::vector<SceneNode*> nodes{&f.add(0, -5, 0, true), &f.add(40, -5, 0, true), &f.add(0, -6, 0, false),
+                                      &f.add(0, -7, 0, true)};
+        nodes[3]->setDrawnRecursive(false); // casts no shadow
+        f.scene.treeTraversal = c.tree;
+        f.scene.updateTransforms();
+        DrawList shadows(f.device);
+        std::vector<SceneNode*> drawn;
+        EXPECT_EQ(f.scene.collectCastersForCamera(f.projection, &drawn, shadows, nullptr, c.cull), c.drawn.size());
+        std::vector<SceneNode*> want;
+        for (int i : c.drawn) want.push_back(nodes[static_cast<size_t>(i)]);
+        EXPECT_EQ(drawn, want);
+        EXPECT_TRUE(shadows.cullEnabled);
+        EXPECT_FLOAT_EQ(f.scene.shadowDrawParams->viewProjection.m[0], f.projection.m[0]);
+    }
+}
+
+// The light camera first covers the view's corners, then narrows to the casters it queued.
+TEST(SceneCollect, ShadowCameraFitsTheCasters) {
+    SceneCollectFixture f;
+    SceneNode& caster = f.add(0, 0, 0, false);
+    f.scene.updateTransforms();
+    Vector3 corners[8];
+    for (int i = 0; i < 8; ++i) corners[i] = {(i & 1) ? 50.0f : -50.0f, (i & 2) ? 50.0f : -50.0f, (i & 4) ? 10.0f : -10.0f};
+    Vector3 light{0.3f, 0.2f, -1.0f};
+    light.normalize();
+    DrawList shadows(f.device);
+    Matrix4 result;
+    std::vector<SceneNode*> drawn;
+    EXPECT_EQ(f.scene.fitShadowCamera(corners, light, result, &drawn, shadows, nullptr), 1u);
+    EXPECT_EQ(drawn, std::vector<SceneNode*>{&caster});
+    EXPECT_EQ(shadows.items().size(), 1u);
+    // Every corner of the caster's box lands inside the map, and the box spans it.
+    float widest = 0.0f;
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 p = result.transformPoint({(i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f});
+        EXPECT_LE(std::fabs(p.x), 1.0001f);
+        EXPECT_LE(std::fabs(p.y), 1.0001f);
+        widest = std::max(widest, std::fabs(p.x));
+    }
+    EXPECT_NEAR(widest, 1.0f, 1e-3f);
+    // Nothing to cast: the corners alone.
+    SceneCollectFixture empty;
+    Matrix4 wide;
+    DrawList none(empty.device);
+    EXPECT_EQ(empty.scene.fitShadowCamera(corners, light, wide, nullptr, none, nullptr), 0u);
+    EXPECT_TRUE(std::isfinite(wide.m[0]));
+    EXPECT_LT(std::fabs(wide.m[0]), std::fabs(result.m[0]));
 }
 
 // A part passes when its box reaches inside the four side planes and is big enough on screen.
