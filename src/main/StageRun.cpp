@@ -111,6 +111,7 @@
 #include "views3d/ModelViewportView.h"
 #include "scene3d/Scene.h"
 #include "scene3d/Scene3DModelView.h"
+#include "scene3d/SceneBounds.h"
 #include "scene3d/ScenePasses.h"
 #include "scene3d/SceneDrawLists.h"
 #include "models/RuntimeModel.h"
@@ -627,6 +628,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     float stageOverlayX = -1.0f, stageOverlayY = -1.0f; // where the scene placed the character's overlay
     float stageGroundWidth = 0.0f;                      // the ground the scene's camera spans
     size_t stageShadowFitCasters = 0;                   // casters the scene's light camera was fitted round
+    float stageModelsWidth = 0.0f;                      // the width of the box of the scene's models
+    bool stageTreeMatches = false;                      // the character's tree has that box too
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
@@ -1065,6 +1068,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 ql::ModelImporter::importFile(ql::String((contentDir + "/models/character.qlm").c_str()), stageModel);
             const ql::ModelDrawMesh stageModelMesh =
                 stageModelImport.ok ? ql::buildModelDrawMesh(device, stageModel) : ql::ModelDrawMesh();
+            if (stageModelMesh.mesh && stageModelMesh.mesh->bounds().isEmpty()) {
+                // Its box from the placed vertices, for the scene's bounds and culling.
+                const float* b = stageModelMesh.bounds;
+                stageModelMesh.mesh->setBounds(ql::Box3{b[0], b[1], b[2], b[3], b[4], b[5]});
+            }
             ql::Material* stageModelMaterial = nullptr;
             // Its material through the model-material binding: its colours, switches and loaded textures
             // written into the model programs' blocks at each draw (the fixed draw state when that fails).
@@ -1829,6 +1837,15 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         stageOverlayY = overlay->getMatrix().ty;
                     }
                     stageGroundWidth = stageScene.visibleGroundWidth;
+                    // The box of the scene's models, and of the character's node tree.
+                    {
+                        ql::Box3 models = ql::Box3::empty();
+                        ql::modelListBounds(models, stageScene.nodes);
+                        ql::Box3 tree = ql::Box3::empty();
+                        stageCharacter.node.treeBounds(tree);
+                        stageModelsWidth = models.isValid() ? models.maxX - models.minX : 0.0f;
+                        stageTreeMatches = tree.isValid() && models.isValid() && tree.minX == models.minX && tree.maxX == models.maxX;
+                    }
                     // The light camera of the scene's shadow fitted round the overlay camera's view and its casters.
                     {
                         ql::Vector3 corners[8];
@@ -2260,6 +2277,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             std::printf(", its overlay placed at (%.0f, %.0f) over a ground %.1f units wide", static_cast<double>(stageOverlayX),
                         static_cast<double>(stageOverlayY), static_cast<double>(stageGroundWidth));
             std::printf(", its light camera fitted round %zu caster(s)", stageShadowFitCasters);
+            std::printf(", its models within a box %.2f units wide (%s its node tree's)", static_cast<double>(stageModelsWidth),
+                        stageTreeMatches ? "the same as" : "not");
         }
         if (stageModelViewFrames >= 0) {
             std::printf(", its display-list view from the view factory drawing %zu part(s) in %d frame(s) (picked at its "

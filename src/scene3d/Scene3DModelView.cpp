@@ -108,9 +108,12 @@ void Scene3DModelView::buildDrawListFromModel(const Scene3DDrawSettings& setting
         part.materials[i] = own != nullptr ? own : shared;
     }
     ownedMeshes_.push_back(built.mesh);
-    // The placed vertices' box is the part's bounds record (the combined mesh carries none of its own).
+    // The placed vertices' box is the mesh's bounds (the combined mesh is made without them) and the part's
+    // bounds record.
     const float* b = built.bounds;
-    partBounds_.assign(1, Box3{b[0], b[1], b[2], b[3], b[4], b[5]});
+    const Box3 placed{b[0], b[1], b[2], b[3], b[4], b[5]};
+    if (built.mesh->bounds().isEmpty()) built.mesh->setBounds(placed);
+    partBounds_.assign(1, placed);
 }
 
 void Scene3DModelView::setModel(ModelResource* resource, const Scene3DDrawSettings& settings,
