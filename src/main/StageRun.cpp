@@ -106,10 +106,14 @@
 #include "models/ModelClipPlayer.h"
 #include "models/AnimationMixer.h"
 #include "render/graph/FrameGraph.h"
+#include "scene3d/Camera.h"
 #include "scene3d/ModelHolder.h"
 #include "views3d/ModelViewportView.h"
 #include "scene3d/Scene.h"
 #include "scene3d/CombinedMesh.h"
+#include "scene3d/Scene3DModelView.h"
+#include "scene3d/SceneBounds.h"
+#include "scene3d/ScenePasses.h"
 #include "scene3d/SceneDrawLists.h"
 #include "scene3d/SceneSprite.h"
 #include "scene3d/SceneTurn.h"
@@ -629,6 +633,14 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     size_t stageShadowParts = 0;  // parts the still-caster collection took in the last frame
     size_t stageLightCasters = 0; // nodes the light camera was last fitted around
     float stageTurnDegrees = -1.0f; // how far the character's part is turned toward the camera (-1: no turn)
+    int stageModelViewFrames = -1;     // frames the sample model's display-list view drew (-1: none made)
+    size_t stageModelViewParts = 0;    // parts it queued in its last frame
+    bool stageModelViewPicked = false; // its centre pixel touches the model
+    float stageOverlayX = -1.0f, stageOverlayY = -1.0f; // where the scene placed the character's overlay
+    float stageGroundWidth = 0.0f;                      // the ground the scene's camera spans
+    size_t stageShadowFitCasters = 0;                   // casters the scene's light camera was fitted round
+    float stageModelsWidth = 0.0f;                      // the width of the box of the scene's models
+    bool stageTreeMatches = false;                      // the character's tree has that box too
     int markerClipRenders = -1;     // drawings of the marker's clip texture
     int clipFrameRenders = -1;      // frames of the clip frame source drawn into its texture
     int clipComponentRenders = -1;  // drawings of the clip texture component
@@ -1067,6 +1079,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 ql::ModelImporter::importFile(ql::String((contentDir + "/models/character.qlm").c_str()), stageModel);
             const ql::ModelDrawMesh stageModelMesh =
                 stageModelImport.ok ? ql::buildModelDrawMesh(device, stageModel) : ql::ModelDrawMesh();
+            if (stageModelMesh.mesh && stageModelMesh.mesh->bounds().isEmpty()) {
+                // Its box from the placed vertices, for the scene's bounds and culling.
+                const float* b = stageModelMesh.bounds;
+                stageModelMesh.mesh->setBounds(ql::Box3{b[0], b[1], b[2], b[3], b[4], b[5]});
+            }
             ql::Material* stageModelMaterial = nullptr;
             // Its material through the model-material binding: its colours, switches and loaded textures
             // written into the model programs' blocks at each draw (the fixed draw state when that fails).
@@ -1112,6 +1129,35 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 for (const ql::DrawListPart& part : stageBuiltList.parts) {
                     if (part.mesh) stageBuiltIndices += part.mesh->indexCount();
                 }
+            }
+            // The sample model once more as a 3-D view of the display list, made by the view factory: its draw
+            // list built from the model, drawn in the viewport of its clip rectangle at the top right through a
+            // camera fitted to its bounds.
+            ql::FixedPipelineMaterial stageModelViewFallback(ql::RenderToolkit(device).positionMatrixPipelineDescription());
+            std::unique_ptr<ql::Scene3DView> stageModelDisplay;
+            ql::Matrix4 stageModelDisplayCamera;
+            ql::Matrix4 stageModelDisplayProjection;
+            if (stageModelImport.ok && stageModelMesh.mesh) {
+                stageModelDisplay = ql::getScene3DViewFactory().createForModel(
+                    &stageModel, nullptr, ql::Scene3DDrawSettings{device, &stageModelViewFallback}, nullptr);
+                // The camera looks at the box of what the view draws.
+                const ql::Scene3DModelView* shown = ql::scene3DModelOf(*stageModelDisplay);
+                const ql::Box3 drawnBox = shown != nullptr ? shown->bounds() : ql::Box3{};
+                const ql::Vector3 low = drawnBox.isValid() ? drawnBox.minimum() : ql::Vector3{};
+                const ql::Vector3 high = drawnBox.isValid() ? drawnBox.maximum() : ql::Vector3{};
+                const ql::Vector3 centre = (low + high) * 0.5f;
+                const ql::Vector3 extent = high - low;
+                const float radius = std::max(0.5f * extent.length(), 1e-3f);
+                stageModelDisplayCamera =
+                    ql::Matrix4::lookAt(centre + ql::Vector3{0.0f, 0.0f, 3.0f * radius}, centre, ql::Vector3{0.0f, 1.0f, 0.0f});
+                stageModelDisplayProjection = ql::Matrix4::perspective(45.0f, 1.0f, 0.1f * radius, 10.0f * radius);
+                stageModelDisplay->setCameraMatrices(stageModelDisplayCamera, stageModelDisplayProjection);
+                stageModelDisplay->setClipRect({0, 0, 160, 160});
+                ql::Matrix2x3 displayPlace;
+                displayPlace.tx = static_cast<float>(kWidth) - 170.0f;
+                displayPlace.ty = 10.0f;
+                stageModelDisplay->setMatrix(displayPlace);
+                stage.root().addChild(stageModelDisplay.get());
             }
             // The sample model's shadow map, sized by its bounds as drawn (80 units a model unit); each
             // frame one half of it is drawn in a region pass of its own, the model as its caster.
@@ -1195,7 +1241,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             std::shared_ptr<ql::RuntimeModel> stageRuntimeModel;
             ql::ModelLinkSet stageLinks; // the run-time models linked by node names
             ql::FrameGraph stageSkinGraph(2);
-            ql::Scene stageScene;
+            // The scene of the stage's model views, made by the scene factory with one overlay layer (its own
+            // sprite).
+            const std::unique_ptr<ql::Scene> stageScenePtr = ql::getSceneFactory().createViewportScene(1, 1, 0);
+            ql::Scene& stageScene = *stageScenePtr;
+            ql::Camera stageOverlayCamera(static_cast<float>(kWidth), static_cast<float>(kHeight));
             ql::ModelView stageCharacter;
             if (stageModelImport.ok) {
                 const std::string modelPath = contentDir + "/models/character.qlm";
@@ -1275,6 +1325,18 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         }
                         node.cullIndex = -2;
                         node.onAddedToScene();
+                        // Its overlay: a small marker the scene places over the node each frame, in the scene's
+                        // overlay layer shown on the stage.
+                        auto mark = std::make_unique<ql::Shape>();
+                        ql::ShapeItem markItem;
+                        markItem.rect = {-6, -6, 6, 6};
+                        markItem.rgba = {1.0f, 0.85f, 0.2f, 1.0f};
+                        mark->setItems({markItem});
+                        node.setOverlayObject(std::move(mark));
+                        if (node.overlaySprite != nullptr) node.overlaySprite->clamp = true;
+                        if (!stageScene.overlayLayers.empty() && stageScene.overlayLayers[0] != nullptr) {
+                            stage.root().addChild(stageScene.overlayLayers[0]);
+                        }
                         // What the view draws: the sample model's mesh with its material.
                         if (stageModelMesh.mesh && stageModelMaterial != nullptr) {
                             stageCharacter.drawList.addMesh(stageModelMesh.mesh, nullptr, nullptr);
@@ -1287,6 +1349,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             // its depth). The sprite goes before the scene.
             ql::SceneSprite stageSceneSprite(stageScene, 0, device);
             ql::DrawList& stageSceneList = stageSceneSprite.mainList;
+            ql::DrawList stageShadowCasters(device); // the casters the scene's light camera was fitted round
+            ql::DrawList stagePassList(device);      // the front pass collected through the scene's pass records
             stageSceneList.setFirstDepthMode(2);
             stageSceneList.setSecondDepthMode(2);
             ql::DrawPassDesc scenePassDesc;
@@ -1805,6 +1869,45 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     seen.clear();
                     stageScene.collectVisibleNodes(projection * ql::Matrix4::lookAt({0, -6, 1}, {0, -12, 1}, {0, 0, 1}), seen);
                     stageSceneCulled = stageScene.culledNodes.size() - seen.size();
+                    // The scene's camera looking down at the character: its matrices, the sprite scene's block and
+                    // the overlay placed over the node.
+                    stageOverlayCamera.projection =
+                        ql::Matrix4::perspective(50.0f, static_cast<float>(kWidth) / static_cast<float>(kHeight), 0.5f, 50.0f);
+                    stageOverlayCamera.inverseProjection = stageOverlayCamera.projection.inverted();
+                    stageOverlayCamera.view = ql::Matrix4::lookAt({0, -6, 6}, {0, 0, 0}, {0, 0, 1});
+                    stageOverlayCamera.inverseView = stageOverlayCamera.view.inverted();
+                    stageOverlayCamera.updateFrustum();
+                    stageScene.camera = &stageOverlayCamera;
+                    stageScene.screen = {static_cast<float>(kWidth), static_cast<float>(kHeight), 1.0f, {}};
+                    stageScene.updateCameraMatrices();
+                    stageScene.updateSpriteSceneUniforms();
+                    stageScene.placeOverlays();
+                    if (const ql::SceneOverlaySprite* overlay = stageCharacter.node.overlaySprite.get()) {
+                        stageOverlayX = overlay->getMatrix().tx;
+                        stageOverlayY = overlay->getMatrix().ty;
+                    }
+                    stageGroundWidth = stageScene.visibleGroundWidth;
+                    // The box of the scene's models, and of the character's node tree.
+                    {
+                        ql::Box3 models = ql::Box3::empty();
+                        ql::modelListBounds(models, stageScene.nodes);
+                        ql::Box3 tree = ql::Box3::empty();
+                        stageCharacter.node.treeBounds(tree);
+                        stageModelsWidth = models.isValid() ? models.maxX - models.minX : 0.0f;
+                        stageTreeMatches = tree.isValid() && models.isValid() && tree.minX == models.minX && tree.maxX == models.maxX;
+                    }
+                    // The light camera of the scene's shadow fitted round the overlay camera's view and its casters.
+                    {
+                        ql::Vector3 corners[8];
+                        for (int i = 0; i < 8; ++i) corners[i] = stageOverlayCamera.frustumCorners[static_cast<size_t>(i)];
+                        ql::Vector3 light{0.3f, 0.2f, -1.0f};
+                        light.normalize();
+                        ql::Matrix4 lightMatrix;
+                        stageShadowCasters.clear();
+                        stageShadowFitCasters =
+                            stageScene.fitShadowCamera(corners, light, lightMatrix, nullptr, stageShadowCasters, nullptr);
+                        stageShadowCasters.clear();
+                    }
                     // The front camera's pass through the scene's collection into its sorted draw lists,
                     // drawn small in the frame's lower-left corner.
                     ql::ViewDrawState scenePass;
@@ -1818,6 +1921,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     }
                     ql::collectVisibleMarked(stageScene, stageSceneList, scenePass, ql::ColorTransform{});
                     stageSceneMarked += stageCharacter.node.drawnThisFrame ? 1 : 0;
+                    const ql::Matrix4 frontView = ql::Matrix4::lookAt({0, -6, 1}, {0, 0, 1}, {0, 0, 1});
+                    const ql::Matrix4 frontProjection = ql::Matrix4::fromTranslation(-0.8f, -0.8f, 0.0f) *
+                                                        ql::Matrix4::fromScale({0.15f, 0.15f, 1.0f}) * projection;
+                    ql::ScenePass frontPass;
+                    frontPass.drawParamsOverride = &scenePass;
+                    frontPass.drawListOverride = &stagePassList;
+                    frontPass.viewOverride = &frontView;
+                    frontPass.projectionOverride = &frontProjection;
+                    stageScene.collectPass(frontPass);
+                    stagePassList.clear();
                     stageSceneItems = stageSceneList.items().size() + stageSceneList.secondItems().size();
                     stageSceneDraws += stageSceneList.sortAndDraw(*encoder);
                     ql::collectShadowCasters(stageScene, stageShadowList, scenePass, true);
@@ -1995,6 +2108,19 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             stage.root().removeChild(&clipFrameView);
             clipFrameRenders = clipFrames ? clipFrames->renderCount() : -1;
             stage.root().removeChild(&clipComponentView);
+            if (!stageScene.overlayLayers.empty() && stageScene.overlayLayers[0] != nullptr) {
+                stage.root().removeChild(stageScene.overlayLayers[0]);
+            }
+            if (stageModelDisplay) {
+                stage.root().removeChild(stageModelDisplay.get());
+                if (const ql::Scene3DModelView* shown = ql::scene3DModelOf(*stageModelDisplay)) {
+                    stageModelViewFrames = shown->framesDrawn;
+                    stageModelViewParts = shown->lastQueuedParts;
+                    float distance = 0.0f;
+                    stageModelViewPicked = shown->hitTestDistance(stageModelDisplayProjection, stageModelDisplayCamera, distance,
+                                                                  80.0f, 80.0f, 160.0f, 160.0f);
+                }
+            }
             clipComponentRenders = clipComponent ? clipComponent->renderCount() : -1;
             clipComponent.reset();
             ql::setClipExportInstantiator(nullptr);
@@ -2236,6 +2362,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 std::printf(", its model's built draw list of %zu entr%s and %u indices", stageBuiltEntries,
                             stageBuiltEntries == 1 ? "y" : "ies", stageBuiltIndices);
             }
+            std::printf(", its overlay placed at (%.0f, %.0f) over a ground %.1f units wide", static_cast<double>(stageOverlayX),
+                        static_cast<double>(stageOverlayY), static_cast<double>(stageGroundWidth));
+            std::printf(", its light camera fitted round %zu caster(s)", stageShadowFitCasters);
+            std::printf(", its models within a box %.2f units wide (%s its node tree's)", static_cast<double>(stageModelsWidth),
+                        stageTreeMatches ? "the same as" : "not");
+        }
+        if (stageModelViewFrames >= 0) {
+            std::printf(", its display-list view from the view factory drawing %zu part(s) in %d frame(s) (picked at its "
+                        "centre: %s)",
+                        stageModelViewParts, stageModelViewFrames, stageModelViewPicked ? "yes" : "no");
         }
     }
     if (plinthDraws >= 0) {

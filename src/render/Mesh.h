@@ -114,6 +114,12 @@ public:
     const VertexLayout& fullLayout() const { return fullLayout_; }
     const VertexLayout& gpuSkinningLayout() const { return gpuSkinLayout_; }
     const Box3& bounds() const { return bounds_; }
+    // Stores a box for meshes whose vertices say nothing of it (the centre follows); an inverted box
+    // leaves the mesh without bounds (nothing to cull by).
+    void setBounds(const Box3& box) {
+        bounds_ = box.isValid() ? box : Box3::empty();
+        centre_ = {(bounds_.minX + bounds_.maxX) / 2, (bounds_.minY + bounds_.maxY) / 2, (bounds_.minZ + bounds_.maxZ) / 2};
+    }
     const std::array<float, 3>& boundsCentre() const { return centre_; }
     // The creation serial draw lists sort meshes by.
     uint64_t drawSerial() const { return drawSerial_; }

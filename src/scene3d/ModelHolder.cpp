@@ -42,6 +42,11 @@ SceneNode::~SceneNode() {
     if (isAttached()) {
         onRemovedFromScene();
     }
+    // The overlay object leaves its sprite before either goes.
+    if (overlaySprite != nullptr) {
+        if (overlayObject != nullptr) overlaySprite->removeChild(overlayObject.get());
+        overlaySprite->removeFromParent();
+    }
     for (SceneNode* child : children) {
         child->parent = nullptr;
         child->boneIndex = -1;
@@ -79,6 +84,9 @@ void SceneNode::reset() {
     boneIndex = -1;
     pivotCellsX = pivotCellsY = 0;
     layer = 0;
+    overlayLayer = 0;
+    overlayModeA = 1;
+    overlayScaleMode = 2;
     flags = static_cast<uint8_t>((flags & 0x80) | kDirty | kVisible | kDrawn);
 }
 
@@ -157,6 +165,7 @@ void SceneNode::updateTransform(bool force) {
     transform = renderMatrix;
     inverseTransform = renderMatrix;
     inverseTransform.invertAffine();
+    refreshPartMatrices();
     if (wasDirty || force) {
         // A child that is its own ancestor would recurse for ever: the walk is bounded by the depth.
         static thread_local int depth = 0;
@@ -287,6 +296,7 @@ Vector3 SceneNode::getWorldEulerAngles() const {
 
 void SceneNode::setInteractive(bool interactive) {
     flags = static_cast<uint8_t>(interactive ? (flags | kInteractive) : (flags & ~kInteractive));
+    if (overlaySprite != nullptr) overlaySprite->setInteractive(interactive);
 }
 
 void SceneNode::setAttachedFlag(bool attached) {
@@ -302,6 +312,7 @@ void SceneNode::setRenderMatrix(const Matrix4& m) {
     transform = m;
     inverseTransform = m;
     inverseTransform.invertAffine();
+    refreshPartMatrices();
 }
 
 void SceneNode::updateTransformEffect(TransformEffect& effect, float dt) {
@@ -410,6 +421,7 @@ void SceneNode::setVisible(bool visible) {
     if (view != nullptr) {
         view->active = visible;
     }
+    if (overlaySprite != nullptr) overlaySprite->setVisible(visible);
 }
 
 void SceneNode::setDrawnRecursive(bool drawn) {
@@ -561,6 +573,7 @@ void SceneNode::onAddedToScene() {
     if (isAttached() || scene == nullptr) {
         return;
     }
+    enterOverlayLayer();
     updatable_ = view != nullptr && view->mixer() != nullptr;
     if (updatable_) {
         scene->addUpdatable(this);
@@ -585,6 +598,7 @@ void SceneNode::onRemovedFromScene() {
     if (!isAttached() || scene == nullptr) {
         return;
     }
+    leaveOverlayLayer();
     // As it entered: the view may be on its way out and no longer able to say.
     if (updatable_) {
         scene->removeUpdatable(this);
@@ -609,6 +623,114 @@ void SceneNode::updateModels(float dt) {
     if (view != nullptr) {
         view->update(dt);
     }
+    refreshPartMatrices();
+}
+
+bool ModelView::drawModel(const Matrix4& placement, DrawList& list, ViewDrawState& drawState, const ColorTransform* colour,
+                          bool staticOnly) {
+    if (drawList.parts.empty()) return false;
+    if (partStates.size() != drawList.parts.size()) partStates.resize(drawList.parts.size());
+    bool queued = false;
+    for (size_t i = 0; i < drawList.parts.size(); ++i) {
+        DrawListPart& part = drawList.parts[i];
+        if (!part.mesh) continue;
+        if (staticOnly && (!part.visible || part.animated)) continue;
+        if (!staticOnly && colour != nullptr && !part.visible) continue;
+        PartState& state = partStates[i];
+        state.matrix = placement * part.matrix;
+        if (colour != nullptr) state.colour = *colour;
+        Material* const* materials = part.materials.size() >= subMeshCount(*part.mesh) ? part.materials.data() : nullptr;
+        queued = submitPart(list, *part.mesh, drawState, state, materials, true, 0, false, nullptr) || queued;
+    }
+    return queued;
+}
+
+void SceneNode::refreshPartMatrices() {
+    if (view == nullptr) return;
+    if (view->partStates.size() < view->drawList.parts.size()) view->partStates.resize(view->drawList.parts.size());
+    for (size_t i = 0; i < view->drawList.parts.size(); ++i) {
+        const Matrix4& part = view->drawList.parts[i].matrix;
+        view->partStates[i].matrix =
+            view->uniformScale != 1.0f ? renderMatrix * Matrix4::fromUniformScale(view->uniformScale) * part : renderMatrix * part;
+    }
+}
+
+void SceneNode::enterOverlayLayer() {
+    if (scene == nullptr || overlaySprite == nullptr) return;
+    if (overlayLayer < scene->overlayLayers.size() && scene->overlayLayers[overlayLayer] != nullptr) {
+        scene->overlayLayers[overlayLayer]->addChild(overlaySprite.get());
+    }
+    if (std::find(scene->overlayNodes.begin(), scene->overlayNodes.end(), this) == scene->overlayNodes.end()) {
+        scene->overlayNodes.push_back(this);
+    }
+}
+
+void SceneNode::leaveOverlayLayer() {
+    if (overlaySprite != nullptr) overlaySprite->removeFromParent();
+    if (scene == nullptr) return;
+    auto& list = scene->overlayNodes;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void SceneNode::setOverlayObject(std::unique_ptr<DisplayObject> object) {
+    int index = 0;
+    if (overlayObject != nullptr && overlaySprite != nullptr) {
+        index = std::max(overlaySprite->getChildIndex(overlayObject.get()), 0);
+        overlaySprite->removeChild(overlayObject.get());
+    }
+    overlayObject = std::move(object);
+    if (overlayObject != nullptr) {
+        if (overlayObject->isSprite()) static_cast<Sprite*>(overlayObject.get())->setInteractive(true);
+        if (overlaySprite == nullptr) {
+            overlaySprite = std::make_unique<SceneOverlaySprite>();
+            overlaySprite->setInteractive((flags & kInteractive) != 0);
+            overlaySprite->setVisible(isVisible());
+            overlaySprite->node = this;
+            if (isAttached()) enterOverlayLayer();
+        }
+        overlaySprite->addChildAt(overlayObject.get(), index);
+    }
+    if (overlaySprite != nullptr && overlaySprite->getNumChildren() == 0) {
+        if (isAttached()) leaveOverlayLayer();
+        overlaySprite->removeFromParent();
+        overlaySprite.reset();
+    }
+}
+
+void SceneNode::setWorldUniformScale(float s) {
+    if (parent == nullptr) {
+        setScale(s, s, s);
+        return;
+    }
+    Matrix4 world = worldMatrix;
+    const Vector3 lengths = world.columnLengths();
+    const float average = (lengths.x + lengths.y + lengths.z) / 3.0f;
+    const float factor = average > 0.0f ? s / average : 0.0f;
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) world.m[4 * c + r] *= factor;
+    }
+    Matrix4 inverse = parent->worldMatrix;
+    inverse.invertAffine();
+    const Vector3 local = (inverse * world).columnLengths();
+    const float value = (local.x + local.y + local.z) / 3.0f;
+    setScale(value, value, value);
+}
+
+void SceneNode::setModelView(ModelView* newView) {
+    const bool attached = isAttached() && scene != nullptr;
+    if (attached && updatable_) {
+        scene->removeUpdatable(this);
+        updatable_ = false;
+    }
+    view = newView;
+    if (view != nullptr) {
+        view->active = isVisible();
+    }
+    if (attached && view != nullptr && view->mixer() != nullptr) {
+        scene->addUpdatable(this);
+        updatable_ = true;
+    }
+    updateTransform(false);
 }
 
 ModelTurnTween::ModelTurnTween(ModelViewport& turned, float target, float seconds)

@@ -17,6 +17,7 @@
 #include "scene3d/SceneDrawLists.h"
 #include "scene3d/OrbitCamera.h"
 #include "scene3d/ShadowFit.h"
+#include "scene3d/ScenePasses.h"
 
 // The holder of animated 3-D content inside the 2D screens: it owns the model views of a scene, timed and
 // listed effects and a scene node whose transform it recomputes every frame, either from its own
@@ -121,6 +122,9 @@ public:
     class ModelView* view = nullptr;
     // Advances the node's model view.
     void updateModels(float dt);
+    // Merges into `box` what the node and its subtree draw: each model view's draw-list bounds under its
+    // node's render matrix, the node first, then its children in order (SceneBounds.cpp).
+    void treeBounds(Box3& box) const;
 
     // Recomputes the world and render matrices; the children follow when the node was dirty or `force`.
     void updateTransform(bool force);
@@ -155,6 +159,28 @@ public:
     bool drawnThisFrame = false;
     // Per-part states that replace the view's own in the world's shadow casting (empty: none).
     std::vector<PartState> partEffects;
+    // The 2D overlay its scene shows over the node (owned; made by setOverlayObject), the object inside it
+    // that placing puts at the sprite's origin (owned), the scale mode (1: the sprite keeps its scale) and
+    // the overlay layer sprite of the scene the sprite hangs in.
+    std::unique_ptr<SceneOverlaySprite> overlaySprite;
+    std::unique_ptr<DisplayObject> overlayObject;
+    uint8_t overlayModeA = 1;
+    uint8_t overlayScaleMode = 2;
+    uint8_t overlayLayer = 0;
+    // Shows the object over the node: the overlay sprite made when missing (with the node's interactive
+    // and visible flags; an attached node's sprite enters its scene's overlay layer and the node the overlay
+    // list); the old object is deleted and the new one takes its child index. Null removes it; a sprite left
+    // empty is released and the node leaves the overlay list.
+    virtual void setOverlayObject(std::unique_ptr<DisplayObject> object);
+    // World scale s on all three axes: under a parent, the average column length of the world matrix scaled
+    // to s, brought into the parent's frame.
+    void setWorldUniformScale(float s);
+    // Replaces the model view drawn at the node (not owned), which takes the node's interactive and visible
+    // flags; an attached node leaves or enters the updatable list as the views animate.
+    void setModelView(class ModelView* newView);
+    // The view's part states placed at the render matrix times each part's matrix (scaled about the part's
+    // origin by the view's uniform scale).
+    void refreshPartMatrices();
 
     // A short placement effect on the render matrix: 1 wobble, 2 rise, 3 lean (0: none).
     struct TransformEffect {
@@ -166,6 +192,8 @@ public:
     void updateTransformEffect(TransformEffect& effect, float dt);
 
 private:
+    void enterOverlayLayer();
+    void leaveOverlayLayer();
     // The pivot offset h (y negated under flipWorldY) and offsetZ.
     Vector3 pivotOffset() const;
     void afterChange();
@@ -255,6 +283,13 @@ public:
     ModelDrawList drawList;
     std::vector<PartState> partStates;
     ColorTransform colour;
+    // The scale its parts are drawn at, about each part's origin.
+    float uniformScale = 1.0f;
+    // Queues its parts into the list, each placed at `placement` times the part's matrix: the visible
+    // parts coloured by `colour`, or (colour null) every part in its own colour; with staticOnly only the
+    // visible, unanimated ones. True when anything was queued.
+    bool drawModel(const Matrix4& placement, DrawList& list, ViewDrawState& drawState, const ColorTransform* colour,
+                   bool staticOnly);
     int32_t clipChanges = 0;
     // The spinner's angle in degrees after `seconds`.
     static float spinnerDegrees(float seconds);

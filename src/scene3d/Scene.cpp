@@ -45,6 +45,7 @@ Box3 transformBox(const Box3& box, const Matrix4& m) {
 
 Scene::Scene() {
     reset();
+    addDefaultPasses();
 }
 
 void Scene::reset() {
@@ -59,8 +60,19 @@ void Scene::reset() {
     layers.push_back(std::make_unique<SceneLayer>());
     viewMatrix = Matrix4::identity();
     projectionMatrix = Matrix4::identity();
+    alternateViewMatrix = Matrix4::identity();
+    alternateProjectionMatrix = Matrix4::identity();
+    overlayLayers.clear();
+    ownedLayers_.clear();
+    layerValues.clear();
+    sceneLayerIndex = -1;
+    useAlternateCamera = false;
     treeTraversal = false;
     initialised = true;
+    spriteScene.reset();
+    camera = nullptr;
+    maxSpriteLayer = 0;
+    passesFinalized = false;
 }
 
 bool Scene::checkInitialised(const char* operation) const {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,18 +21,187 @@
 
 namespace ql {
 
+class DisplayObject;
+class DrawList;
+class ResourceLoadBatch;
+class Sprite;
+
 struct SceneLayer {
     int32_t id = 0;
     std::vector<SceneNode*> layerNodes;
     std::vector<SceneNode*> layerRoots;
+    DrawList* drawList = nullptr; // where a pass queues the layer's nodes (not owned; none: not drawn)
+};
+
+// One render pass as the scene's collection sees it.
+struct ScenePass {
+    ColorTransform colorTransform;
+    int32_t passId = 0;
+    bool listCulling = true;
+    bool frustumCull = true;
+    std::vector<SceneNode*>* drawnNodes = nullptr;
+    Matrix4 passMatrix; // the draw parameters' shadow matrix
+    std::array<Matrix4, 4> lightMatrices{};
+    std::array<int32_t, 4> lightValues{};
+    int32_t lightCount = 1;
+    ViewDrawState* drawParamsOverride = nullptr;
+    DrawList* drawListOverride = nullptr;
+    const Matrix4* viewOverride = nullptr;
+    const Matrix4* projectionOverride = nullptr;
+};
+
+// One pass record of a scene: a draw layer (kind 0) or a sprite-scene layer (kind 1) drawn inside draw
+// layer `target` (-1: by the scene's own sprite).
+struct PassRecord {
+    int32_t id = 0;
+    int32_t kind = 0;
+    bool enable = false;
+    bool flagA = false;
+    bool flagB = false;
+    bool hasExtra = false;
+    int32_t target = -1;
+    int32_t valueA = 0;
+    int32_t valueB = 0;
+    float depthNear = 0.0f;
+    float depthFar = 1.0f;
+    std::array<std::array<int32_t, 4>, 2> extra{};
+};
+
+// The uniform block billboards of a sprite scene are drawn with.
+struct SpriteSceneUniforms {
+    Matrix4 projection;
+    Matrix4 viewProjection;
+    Matrix4 view;
+    Vector3 billboardScale{1.0f, 1.0f, 1.0f};
+    Vector3 billboardRight{1.0f, 0.0f, 0.0f};
+    Vector3 billboardDown{0.0f, -1.0f, 0.0f};
+    float fadeStart = -1.0f;
+    float fadeRange = 0.0f;
+    Vector3 up{0.0f, 1.0f, 0.0f};
+    float reserved = 0.0f;
+};
+
+// The layered sprites a scene shows among its passes, with the block they are drawn with.
+struct SpriteScene {
+    explicit SpriteScene(int32_t layerCount) : layers(static_cast<size_t>(std::max(layerCount, 1))) {}
+    std::vector<std::vector<DisplayObject*>> layers; // not owned
+    SpriteSceneUniforms uniforms;
+};
+
+// The usable screen a scene places overlays in: points, the content scale, and the insets in pixels (left,
+// top, right, bottom).
+struct SceneScreen {
+    float width = 0.0f;
+    float height = 0.0f;
+    float contentScale = 1.0f;
+    std::array<float, 4> insets{};
+    // (width - int((left + right) / s), height - int((top + bottom) / s)), s = 0.1 when the scale is 0.
+    void usableSize(float& w, float& h) const;
 };
 
 class Scene {
 public:
     Scene();
-    virtual ~Scene() = default;
-    // Identity matrices, empty lists, one layer of id 0, initialised.
+    // The scene with `overlayLayerCount` overlay layer sprites (each of that child capacity, truncated to
+    // 16 bits) but the one at `sceneLayerIndex`, which the subclass fills, and the three default passes.
+    Scene(int32_t layerChildCapacity, int32_t overlayLayerCount, int32_t sceneLayerIndex, int32_t sceneKind);
+    // Detaches every node, frees the sprite scene, the owned overlay layers and the pending records.
+    virtual ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    // Identity matrices (the alternate camera's too), empty lists, one layer of id 0, no overlay layers, no
+    // camera, no sprite scene, passes not finalized, initialised.
     void reset();
+
+    // Passes.
+    // Appends a draw-layer record (kind 0); after finalizePasses the append is reported and still made.
+    void addPass(int32_t id, bool flagA, bool flagB, int32_t valueA, int32_t valueB, const std::array<std::array<int32_t, 4>, 2>* extra,
+                 float depthNear, float depthFar);
+    void addPassA(int32_t id, bool flagB, int32_t valueA, int32_t valueB, const std::array<std::array<int32_t, 4>, 2>* extra,
+                  float depthNear, float depthFar) {
+        addPass(id, true, flagB, valueA, valueB, extra, depthNear, depthFar);
+    }
+    // Appends a sprite-scene layer record (kind 1), reported alike.
+    void addSpriteLayerPass(int32_t id, bool flagA, bool enable, int32_t target, const std::array<std::array<int32_t, 4>, 2>* extra,
+                            float depthNear, float depthFar);
+    virtual void clearPasses();
+    // The pending records cleared, the sprite scene made anew with one layer per sprite-layer id up to the
+    // largest, a layer for every draw-layer id, each record applied; then finalized.
+    virtual void finalizePasses();
+    // Copies the camera's matrices (reported without a camera) and measures the ground the usable screen
+    // spans across its middle.
+    virtual void updateCameraMatrices();
+    virtual void setSceneLayerVisible(bool) {}
+    // Places every overlay node's sprite over its node (see placeOverlay).
+    virtual void placeOverlays();
+    virtual void addResourcesToLoad(ResourceLoadBatch&) {}
+    virtual void prepareResources() {}
+    // Fills the sprite scene's block from the matrices (the sprite scene made when missing).
+    virtual void updateSpriteSceneUniforms();
+    virtual void applyPass(const PassRecord&) {}
+    // Deletes the pending records, last first.
+    virtual void clearPending();
+    // The node's overlay sprite moved over the node's pivot on screen (kept inside the usable screen when
+    // the sprite clamps) and, unless its scale mode is 1, scaled to the ground the screen spans.
+    void placeOverlay(SceneNode& node);
+    // quick: every node's attached flag cleared and every list emptied; else each node detached on its own.
+    void detachAll(bool quick);
+    void addOverlayNode(SceneNode* node);
+    void removeOverlayNode(SceneNode* node);
+
+    // Collection. The pass's camera (its overrides, else the scene's matrices, else the alternate camera's
+    // while that is in use) fills the draw parameters (the override, else the scene's own); then every
+    // visible node with a model view is queued into its layer's draw list (or the override), coloured by
+    // the view's colour under the pass's: a node in the culling index only when its box passes the frustum
+    // (with the list's own test off), any other node left to the list's test. Each list used is sorted.
+    // The count of nodes that queued something (also appended to drawnNodes).
+    size_t collectPass(const ScenePass& pass);
+    // The same over the given nodes only (in order), into one list.
+    size_t collectList(const ScenePass& pass, SceneNode* const* list, size_t count, DrawList& drawList);
+    // A pass of the defaults through `matrix` (its shadow matrix and first light matrix).
+    size_t collectForMatrix(const Matrix4& matrix, int32_t passId, const ColorTransform& colour,
+                            std::vector<SceneNode*>* drawnNodes);
+    // Whether a part passes the side planes of viewProjection x its matrix and, when the list asks for a
+    // smallest projected size, is at least that big; M is written to `out` when given.
+    static bool partVisibleForCamera(const DrawList& list, const Mesh& mesh, const Box3* skinBounds,
+                                     const ViewDrawState& drawState, const PartState& part, Matrix4* out,
+                                     float minProjectedSize = 0.0f);
+    // The draw parameters a pass fills when it has no override (none in a plain scene).
+    virtual ViewDrawState* defaultDrawParams() { return nullptr; }
+    virtual ViewDrawState* defaultShadowParams() { return nullptr; }
+    // The shadow casters seen through `matrix` into the list (the drawn nodes, flag 0x10, with a view): by
+    // trees from the roots, else the culled nodes inside its planes (list culling off for them) and the
+    // nodes outside the index (all nodes when `cull` is clear). The count queued.
+    size_t collectCastersForCamera(const Matrix4& matrix, std::vector<SceneNode*>* drawnNodes, DrawList& list,
+                                   ViewDrawState* params, bool cull);
+    // The light camera of a directional shadow around the eight corners of the view's frustum, looking along
+    // `lightDirection`: first over the corners, then narrowed to the boxes of the casters it queued into the
+    // list (kept inside the corners' extent); `result` receives the light's view-projection. The count of
+    // casters queued.
+    size_t fitShadowCamera(const Vector3 (&corners)[8], const Vector3& lightDirection, Matrix4& result,
+                           std::vector<SceneNode*>* drawnNodes, DrawList& list, ViewDrawState* params);
+
+    int32_t kind = 0;
+    std::vector<Sprite*> overlayLayers; // owned except the entry at sceneLayerIndex
+    std::vector<int32_t> layerValues;
+    int32_t sceneLayerIndex = -1;
+    bool useAlternateCamera = false;
+    Matrix4 alternateViewMatrix;
+    Matrix4 alternateProjectionMatrix;
+    float visibleGroundWidth = 0.0f;
+    std::unique_ptr<SpriteScene> spriteScene;
+    std::vector<PassRecord> passes;
+    int32_t maxSpriteLayer = 0;
+    bool passesFinalized = false;
+    struct PendingRecord {
+        std::vector<uint8_t> first;
+        std::vector<uint8_t> second;
+    };
+    std::vector<std::unique_ptr<PendingRecord>> pending;
+    SceneScreen screen;
+    // The view and projection a pass draws with: the alternate camera's while it is in use.
+    const Matrix4& passViewMatrix() const { return useAlternateCamera ? alternateViewMatrix : viewMatrix; }
+    const Matrix4& passProjectionMatrix() const { return useAlternateCamera ? alternateProjectionMatrix : projectionMatrix; }
 
     void addNode(SceneNode* node);
     void removeNode(SceneNode* node);
@@ -82,7 +254,79 @@ public:
 
 private:
     bool checkInitialised(const char* operation) const;
+    void appendPass(const PassRecord& record);
+    // Steps 1 and 2 of a pass: the camera and the filled draw parameters (null: none to fill).
+    ViewDrawState* preparePass(const ScenePass& pass);
+    bool drawPassNode(SceneNode& node, DrawList& list, ViewDrawState& params, const ScenePass& pass);
+    // The drawn (flag 0x10) nodes under the roots, depth first through visible nodes.
+    void drawnTreeNodes(std::vector<SceneNode*>& out) const;
+    // The two draw-layer passes of layer 0 and its sprite-scene layer.
+    void addDefaultPasses();
+    std::vector<std::unique_ptr<Sprite>> ownedLayers_;
 };
+
+// Hands resources back from any thread: each pushed reference is released when the queue goes.
+class SceneReleaseQueue {
+public:
+    SceneReleaseQueue() = default;
+    ~SceneReleaseQueue();
+    SceneReleaseQueue(const SceneReleaseQueue&) = delete;
+    SceneReleaseQueue& operator=(const SceneReleaseQueue&) = delete;
+    // Lock-free push.
+    void push(std::shared_ptr<void> resource);
+    size_t size() const;
+
+private:
+    struct Entry {
+        std::shared_ptr<void> resource;
+        Entry* next = nullptr;
+    };
+    std::atomic<Entry*> head_{nullptr};
+};
+
+// A scene that keeps a release queue (kind 1).
+class SceneWithReleaseQueue : public Scene {
+public:
+    SceneWithReleaseQueue(int32_t layerChildCapacity, int32_t overlayLayerCount, int32_t sceneLayerIndex);
+    ~SceneWithReleaseQueue() override;
+    virtual void afterClearPending() {}
+    std::unique_ptr<SceneReleaseQueue> releaseQueue;
+};
+
+// The scene of a model viewport or of the world view (kind 0): its pass parameters, its own sprite at the
+// scene layer index (the sprite-scene layers it draws) and the draw lists of its draw layers.
+class ViewportScene : public Scene {
+public:
+    ViewportScene(int32_t layerChildCapacity, int32_t overlayLayerCount, int32_t sceneLayerIndex);
+    ~ViewportScene() override;
+    void clearPasses() override;
+    void finalizePasses() override;
+    void setSceneLayerVisible(bool visible) override;
+    void applyPass(const PassRecord& record) override;
+    void clearPending() override;
+    std::unique_ptr<ViewDrawState> drawParams;
+    std::unique_ptr<ViewDrawState> shadowDrawParams;
+    std::unique_ptr<Sprite> sprite;
+    std::vector<PassRecord> appliedPasses; // the records handed over, in order
+    std::vector<std::unique_ptr<DrawList>> layerDrawLists;
+    ViewDrawState* defaultDrawParams() override { return drawParams.get(); }
+    ViewDrawState* defaultShadowParams() override { return shadowDrawParams.get(); }
+};
+
+// Makes the scenes; another build installs its own.
+class SceneFactory {
+public:
+    virtual ~SceneFactory() = default;
+    virtual std::unique_ptr<Scene> createViewportScene(int32_t layerChildCapacity, int32_t layerCount, int32_t sceneLayerIndex);
+    virtual std::unique_ptr<Scene> createSceneWithReleaseQueue(int32_t layerChildCapacity, int32_t layerCount,
+                                                               int32_t sceneLayerIndex);
+};
+SceneFactory& getSceneFactory();
+// Installs another factory (null: the default again); the previous one is deleted.
+void setSceneFactory(std::unique_ptr<SceneFactory> factory);
+// The second slot of the same interface (no default: null until one is installed).
+SceneFactory* getSecondarySceneFactory();
+void setSecondarySceneFactory(std::unique_ptr<SceneFactory> factory);
 
 // The world matrix of a part of the model shown at `node`: the node's render matrix x the part's transform
 // up to the model root at the view's node-animation time and range.

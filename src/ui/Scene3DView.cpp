@@ -14,6 +14,8 @@ void Scene3DView::setContent(std::shared_ptr<IScene3DContent> content) {
         if (!std::isfinite(start_) || !std::isfinite(end_) || end_ < start_) {
             start_ = end_ = 0.0f;
         }
+        const float rate = content_->playRate();
+        rate_ = std::isfinite(rate) && rate > 0.0f ? rate : 1.0f;
     }
     time_ = start_;
     rangeStart_ = start_;

@@ -38,6 +38,8 @@ public:
         start = 0.0f;
         end = 0.0f;
     }
+    // Time units of the content's animation a second of play (1 unless the content says otherwise).
+    virtual float playRate() const { return 1.0f; }
     // Whether a point of the viewport (pixels) touches the content.
     virtual bool hitTest(const Scene3DFrame&, float, float) const { return false; }
 };
@@ -60,10 +62,11 @@ public:
     const Matrix4& getViewMatrix() const { return view_; }
     const Matrix4& getProjection() const { return projection_; }
 
-    // The clip rectangle in the view's own space: its screen box becomes the viewport.
+    // The clip rectangle in the view's own space: its screen box becomes the viewport. An inverted one
+    // (right < left or bottom < top, or not a number) removes it: the view draws as if it had none.
     void setClipRect(const QuadRect& rect) {
-        clipRect_ = rect;
-        hasClipRect_ = true;
+        hasClipRect_ = rect.right >= rect.left && rect.bottom >= rect.top;
+        if (hasClipRect_) clipRect_ = rect;
     }
     void clearClipRect() { hasClipRect_ = false; }
     bool hasClipRect() const { return hasClipRect_; }

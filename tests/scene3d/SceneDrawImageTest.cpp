@@ -7,6 +7,7 @@
 
 #include "GlTestSupport.h"
 #include "PngImage.h"
+#include "SceneTestCube.h"
 #include "render/DrawList.h"
 #include "render/Mesh.h"
 #include "render/RenderToolkit.h"
@@ -19,41 +20,13 @@
 namespace ql {
 namespace {
 
-struct SceneImageVertex {
-    float x, y, z;
-    uint16_t u, v;
-    uint8_t colour[4], colour2[4];
-};
-
-// The twelve triangles of the cube from -1 to 1, in batch vertices.
-std::shared_ptr<Mesh> sceneImageCube(const std::shared_ptr<ql3dContext>& device) {
-    std::vector<SceneImageVertex> vertices;
-    auto at = [](float x, float y, float z) { return SceneImageVertex{x, y, z, 0, 0, {255, 255, 255, 255}, {0, 0, 0, 0}}; };
-    for (int axis = 0; axis < 3; ++axis) {
-        for (float side : {-1.0f, 1.0f}) {
-            auto corner = [&](float a, float b) {
-                float p[3];
-                p[axis] = side;
-                p[(axis + 1) % 3] = a;
-                p[(axis + 2) % 3] = b;
-                return at(p[0], p[1], p[2]);
-            };
-            for (const auto& [a, b] : std::vector<std::pair<float, float>>{{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}}) {
-                vertices.push_back(corner(a, b));
-            }
-        }
-    }
-    return Mesh::create(device, vertices.data(), vertices.size() * sizeof(SceneImageVertex), batchVertexLayout(),
-                        {{0, static_cast<uint32_t>(vertices.size())}});
-}
-
 // A cube at a scene node collected into a draw list and drawn on Mesa: it covers the middle of the frame
 // and none of its corners; moved off to the side it is culled and the frame stays clear.
 TEST(SceneDrawImage, ACubeThroughTheSceneCollection) {
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);
     constexpr uint32_t kSide = 32;
-    auto cube = sceneImageCube(device);
+    auto cube = test::sceneTestCube(device);
     ASSERT_NE(cube, nullptr);
     FixedPipelineMaterial material(RenderToolkit(device).positionMatrixPipelineDescription());
     Scene scene;
@@ -101,7 +74,7 @@ TEST(SceneDrawImage, ViewsDrawnDirectlyUnderAMatrix) {
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);
     constexpr uint32_t kSide = 32;
-    auto cube = sceneImageCube(device);
+    auto cube = test::sceneTestCube(device);
     ASSERT_NE(cube, nullptr);
     FixedPipelineMaterial material(RenderToolkit(device).positionMatrixPipelineDescription());
     ModelView left, right;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/Log.h"
 #include "scene3d/Camera.h"
 #include "scene3d/Scene.h"
 #include "scene3d/Visibility.h"

@@ -294,6 +294,8 @@ namespace {
 struct RecordingContent : IScene3DContent {
     std::vector<Scene3DFrame> frames;
     float start = 1.0f, end = 5.0f;
+    float rate = 1.0f;
+    float playRate() const override { return rate; }
     bool drawScene(DrawContext& context, const Scene3DFrame& frame) override {
         frames.push_back(frame);
         return context.addQuad(Matrix2x3(), frame.viewport, nullptr, 0, {1, 1, 1, 1}, frame.colour);
@@ -330,6 +332,46 @@ TEST(Scene3DView, TimePlaysInsideItsRange) {
     view.advanceAnimation(3.0f);
     EXPECT_EQ(view.getTime(), 2.0f);
     EXPECT_FALSE(view.isPlaying());
+}
+
+// The content's play rate scales the time; a bad rate is taken as 1.
+TEST(Scene3DView, ThePlayRateComesFromTheContent) {
+    const std::pair<float, float> cases[] = {{1.0f, 1.5f}, {4.0f, 3.0f}, {0.0f, 1.5f}, {-2.0f, 1.5f}, {NAN, 1.5f}};
+    for (const auto& [rate, want] : cases) {
+        auto content = std::make_shared<RecordingContent>();
+        content->rate = rate;
+        Scene3DView view(content);
+        view.advanceAnimation(0.5f);
+        EXPECT_FLOAT_EQ(view.getTime(), want) << rate;
+    }
+}
+
+// An inverted clip rectangle counts as none (the content draws over the whole target); one of no width
+// stays and gives the content a viewport of no width.
+TEST(Scene3DView, InvertedClipRectanglesAreNone) {
+    struct Case {
+        QuadRect rect;
+        bool kept;
+        float viewportWidth;
+    } cases[] = {{{0, 0, 100, 50}, true, 100.0f}, {{50, 0, 10, 50}, false, 0.0f}, {{0, 50, 100, 10}, false, 0.0f},
+                 {{40, 0, 40, 50}, true, 0.0f}};
+    for (const Case& c : cases) {
+        ClipScreen screen;
+        auto content = std::make_shared<RecordingContent>();
+        Scene3DView view(content);
+        view.setClipRect(c.rect);
+        EXPECT_EQ(view.hasClipRect(), c.kept);
+        screen.stage.root().addChild(&view);
+        screen.frame(0.0f);
+        ASSERT_EQ(content->frames.size(), 1u);
+        const QuadRect& v = content->frames[0].viewport;
+        if (c.kept) {
+            EXPECT_FLOAT_EQ(v.right - v.left, c.viewportWidth);
+        } else {
+            EXPECT_GT(v.right - v.left, 100.0f); // the whole target
+        }
+        screen.stage.root().removeAllChildren();
+    }
 }
 
 TEST(Scene3DView, ContentDrawsInTheClipRectsViewportBelowTheChildrenAndTakesTouches) {

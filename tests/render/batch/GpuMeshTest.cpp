@@ -130,6 +130,12 @@ TEST(GpuMesh, StreamsGiveBoundsAndTheSkinningLayouts) {
     EXPECT_EQ(mesh->bounds().maxZ, 6.0f);
     EXPECT_EQ(mesh->boundsCentre()[0], 1.0f);
     EXPECT_EQ(mesh->vertexCount(), 4u);
+    // A box given in place of the vertices' one, with its centre; an inverted one leaves no bounds.
+    mesh->setBounds(Box3{0, 0, 0, 4, 2, 6});
+    EXPECT_EQ(mesh->bounds().maxX, 4.0f);
+    EXPECT_EQ(mesh->boundsCentre()[2], 3.0f);
+    mesh->setBounds(Box3{1, 0, 0, -1, 2, 6});
+    EXPECT_TRUE(mesh->bounds().isEmpty());
 
     // Fewer bytes than vertices, or an attribute past its vertex: refused.
     EXPECT_FALSE(mesh->setVertexStreams(5, bytesOf(a, sizeof a), layoutA, nullptr, {}, true));
