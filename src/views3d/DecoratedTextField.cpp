@@ -136,6 +136,7 @@ void ShimmerTextField::throwSparkle(int32_t glyph) {
                             bounds.top + (g.penY + static_cast<float>(g.yMin) + f1 * h * 0.25f + f2 * h * 0.5f) / s);
     }
     sparkleIndex = (sparkleIndex + 1) % static_cast<int32_t>(sparkles_.size());
+    ++sparklesThrown;
 }
 
 bool ShimmerTextField::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,

@@ -23,7 +23,7 @@ class ShimmerTextField : public TextField {
 public:
     static constexpr int32_t kGradientStops = 12;
     // A glyph is chosen for a sparkle at most this often (seconds).
-    static constexpr float kSparkleInterval = 0.35f;
+    static constexpr float kSparkleInterval = 0.1f;
     // Sparkles fade in at this rate (alpha per second).
     static constexpr float kSparkleFadeRate = 4.0f;
 
@@ -78,6 +78,7 @@ public:
     bool sparklesEnabled = false;
     int32_t sparkleIndex = 0;
     float sparkleTimer = 0.0f;
+    int32_t sparklesThrown = 0; // sparkles shown so far
     // The batch renderer's draw scale the last draw saw (sparkles are placed in its pixels).
     float drawScale = 1.0f;
 
