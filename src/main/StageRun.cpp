@@ -48,6 +48,7 @@
 #include "text/Font.h"
 #include "text/FontManager.h"
 #include "views3d/DecoratedTextField.h"
+#include "views3d/MeshLayer.h"
 #include "views3d/ModelCards.h"
 #include "views3d/SceneGeometry.h"
 #include "views3d/TimedScreenEffects.h"
@@ -644,6 +645,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int shimmerSparklesThrown = 0;
     int stageEffectFrames = 0;
     int stageEffectsRemoved = 0;
+    int sceneSpriteFrames = -1;
+    size_t sceneSpriteChunks = 0;
+    size_t sceneSpriteDraws = 0;
     long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
     bool exportDrawn = false;   // the loading screen's export shown through its export texture
     const uint64_t capturesBefore = ql::BlurBackdrop::totalCaptures();
@@ -859,6 +863,17 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         };
         const ql::Matrix4 stageCoinCamera = ql::Matrix4::fromTranslation(static_cast<float>(kWidth) - 60.0f,
                                                                          static_cast<float>(kHeight) - 20.0f, 0.0f);
+        // A 3-D scene sprite at the viewport's left: its mesh layer's strips, refilled every frame, drawn
+        // straight into the frame's encoder with the batch renderer's program for their state.
+        auto sceneSprite = std::make_shared<ql::SceneSpriteContent>(device);
+        ql::MeshLayer& sceneSpriteMesh = sceneSprite->addMeshLayer();
+        ql::Scene3DView sceneSpriteView(sceneSprite);
+        sceneSpriteView.setClipRect({0, 0, 32, 32});
+        ql::Matrix2x3 sceneSpritePlace;
+        sceneSpritePlace.tx = static_cast<float>(kWidth) - 160.0f;
+        sceneSpritePlace.ty = static_cast<float>(kHeight) - 130.0f;
+        sceneSpriteView.setMatrix(sceneSpritePlace);
+        stage.root().addChild(&sceneSpriteView);
         std::vector<std::unique_ptr<ql::TimedScreenEffect>> stageEffects;
         {
             auto coin = std::make_unique<ql::Shape>();
@@ -1448,6 +1463,13 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             for (int frame = 0; frame < frames; ++frame) {
                 widgetShelf->step(stage, popups, frame, frames, step);
                 stageCards.batch.fitCards();
+                sceneSpriteMesh.sink.beginTextureHolder(nullptr, ql::kBitmapTextMaterial, ql::QuadRect{0, 0, 32, 32});
+                sceneSpriteMesh.sink.announceStrip(4); // two quads joined in one strip
+                for (int v = 0; v < 6; ++v) {
+                    sceneSpriteMesh.sink.addVertex(static_cast<float>(v / 2) * 16.0f, static_cast<float>(v % 2) * 32.0f,
+                                                   0.0f, 0.0f, {0.4f, 0.8f, 1.0f, 1.0f});
+                }
+                sceneSpriteMesh.segments.push_back({0, 0, 1});
                 if (!stageEffects.empty() && stageEffects.front()->visual()->isVisible()) {
                     ++stageEffectFrames;
                 }
@@ -2036,6 +2058,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         viewportShadowCasters = stageViewportContent->shadowCasters;
         viewportColumns = stageViewportContent->widestClip;
         cardPixels = stageCards.batch.packedCards() == 1 ? stageCardEntry.card->pixelSize : 0;
+        sceneSpriteFrames = sceneSprite->framesDrawn;
+        sceneSpriteChunks = sceneSprite->totalCounts.chunks;
+        sceneSpriteDraws = sceneSprite->totalCounts.draws;
+        stage.root().removeChild(&sceneSpriteView);
         cardAtlasWidth = stageCards.batch.atlasWidth();
         cardAtlasHeight = stageCards.batch.atlasHeight();
         cardMaterial = stageCardEntry.card->material->shaderName.c_str();
@@ -2275,6 +2301,8 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     "coloured glyph(s) throwing %d sparkle(s), a timed coin effect shown %d frame(s) and %d removed",
                     cardPixels, cardAtlasWidth, cardAtlasHeight, cardMaterial.c_str(), shimmerGlyphs,
                     shimmerSparklesThrown, stageEffectFrames, stageEffectsRemoved);
+        std::printf(", a scene sprite drawn %d time(s), its mesh layer's strips copied in %zu chunk(s) and drawn in %zu",
+                    sceneSpriteFrames, sceneSpriteChunks, sceneSpriteDraws);
     }
     if (captionGlyphs >= 0) {
         std::printf(", a caption of %d bitmap-font glyphs", captionGlyphs);
