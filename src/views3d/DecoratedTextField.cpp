@@ -170,6 +170,8 @@ bool ShimmerTextField::draw(DrawContext& context, const Matrix2x3& parentMatrix,
     return TextField::draw(context, parentMatrix, parentColour, flags, dt);
 }
 
+LabelledShimmerTextField::~LabelledShimmerTextField() { label = String(); }
+
 EmbedTextField::EmbedTextField(const TextField& source, std::unique_ptr<DisplayObject> content)
     : content_(std::move(content)) {
     copyTextSettings(source);

@@ -89,6 +89,15 @@ private:
     std::vector<std::unique_ptr<MovieClip>> sparkles_;
 };
 
+// A shimmering field that also keeps a text of its own (a label the screen that made it reads back);
+// the text is emptied when the field goes.
+class LabelledShimmerTextField : public ShimmerTextField {
+public:
+    using ShimmerTextField::ShimmerTextField;
+    ~LabelledShimmerTextField() override;
+    String label;
+};
+
 class EmbedTextField : public TextField {
 public:
     // `content` (null is reported) is carried by the field's holder sprite.
