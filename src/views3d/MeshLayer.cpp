@@ -40,6 +40,18 @@ MeshDrawCounts MeshLayer::draw(ql3dRenderEncoder& encoder, DrawList& list, const
         }
         UploadPoolScope vertexScope(vertexPool_, encoder.commandBuffer());
         UploadPoolScope uniformScope(uniformPool_, encoder.commandBuffer());
+        if (!keepDepthState && renderer != nullptr && renderer->device() != nullptr) {
+            if (plainDepth_ == nullptr || plainDepthWrite_ != depthWrite) {
+                DepthStencilDesc desc;
+                desc.depthCompare = 3; // less or equal
+                desc.depthWriteEnabled = depthWrite;
+                plainDepth_ = renderer->device()->createDepthStencilState(desc);
+                plainDepthWrite_ = depthWrite;
+            }
+            if (plainDepth_ != nullptr) {
+                encoder.setDepthStencilState(plainDepth_);
+            }
+        }
         counts += drawMeshSpan(encoder, *vertexPool_, renderer, sink, segments[index]);
     }
     sink.clear();

@@ -41,8 +41,14 @@ public:
                                 BatchRenderer* renderer);
     // Items submitted by the last draw.
     size_t lastItems = 0;
+    // Segments are drawn with the depth test on (less or equal), writing depth when this is set; with
+    // keepDepthState the encoder's depth-stencil state is left as the caller set it.
+    bool depthWrite = true;
+    bool keepDepthState = false;
 
 private:
+    std::shared_ptr<DepthStencilState> plainDepth_;
+    bool plainDepthWrite_ = true;
     std::shared_ptr<UploadBufferPool> vertexPool_;
     std::shared_ptr<UploadBufferPool> uniformPool_;
 };

@@ -68,6 +68,24 @@ TEST_F(MeshLayerDraw, SegmentsDrawTheirStripsThroughTheRenderersPipelineAndTheLa
     EXPECT_TRUE(layer_->segments.empty());
 }
 
+TEST_F(MeshLayerDraw, SegmentsDrawWithAPlainDepthStateMadeOncePerWriteSetting) {
+    auto drawOne = [&] {
+        addStrip(2);
+        layer_->segments = {{0, 0, 1}};
+        const uint64_t before = device_->record().objectsCreated.load();
+        EXPECT_EQ(layer_->draw(*encoder_, *list_, {}, nullptr, 0, 1, renderer_.get()).draws, 1u);
+        return device_->record().objectsCreated.load() - before;
+    };
+    drawOne(); // the first draw makes the pipeline and the depth state
+    const uint64_t steady = drawOne(); // what any draw makes (upload blocks of the null device)
+    layer_->depthWrite = false;
+    EXPECT_EQ(drawOne(), steady + 1); // a state without depth writes
+    EXPECT_EQ(drawOne(), steady);
+    layer_->keepDepthState = true;
+    layer_->depthWrite = true;
+    EXPECT_EQ(drawOne(), steady); // the caller's state is kept: no state made for the change
+}
+
 TEST_F(MeshLayerDraw, WithoutARendererOrStripsNothingIsDrawn) {
     addStrip(2);
     layer_->segments = {{0, 0, 1}};
