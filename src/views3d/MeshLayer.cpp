@@ -81,7 +81,11 @@ MeshDrawCounts SceneSpriteContent::drawLayers(ql3dRenderEncoder& encoder, BatchR
     MeshDrawCounts counts;
     for (Layer& layer : layers) {
         if (layer.enabled && layer.mesh) {
+            // The scene sprite's mesh layers lie over what its lists drew: they test depth, never write it.
+            const bool savedWrite = layer.mesh->depthWrite;
+            layer.mesh->depthWrite = false;
             counts += layer.mesh->draw(encoder, list_, layer.items, nullptr, 0, 1, renderer);
+            layer.mesh->depthWrite = savedWrite;
         }
     }
     for (Layer& layer : layers) {

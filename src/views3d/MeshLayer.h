@@ -70,7 +70,8 @@ public:
     Matrix4 cameraView;
 
     bool drawScene(DrawContext& context, const Scene3DFrame& frame) override;
-    // Every enabled layer through its draw list and mesh layer; then every layer's items emptied.
+    // Every enabled layer through its draw list and mesh layer (its strips testing depth without writing
+    // it); then every layer's items emptied.
     MeshDrawCounts drawLayers(ql3dRenderEncoder& encoder, BatchRenderer* renderer);
     // Adds a mesh layer on the content's pools.
     MeshLayer& addMeshLayer();

@@ -86,6 +86,28 @@ TEST_F(MeshLayerDraw, SegmentsDrawWithAPlainDepthStateMadeOncePerWriteSetting) {
     EXPECT_EQ(drawOne(), steady); // the caller's state is kept: no state made for the change
 }
 
+TEST_F(MeshLayerDraw, SceneSpriteDrawsItsEnabledLayersAndEmptiesThemAll) {
+    SceneSpriteContent sprite(device_);
+    MeshLayer& shown = sprite.addMeshLayer();
+    MeshLayer& hidden = sprite.addMeshLayer();
+    sprite.layers[1].enabled = false;
+    for (MeshLayer* layer : {&shown, &hidden}) {
+        layer->sink.beginTextureHolder(nullptr, kBitmapTextMaterial, QuadRect{0, 0, 1, 1});
+        layer->sink.announceStrip(2);
+        for (int v = 0; v < 4; ++v) {
+            layer->sink.addVertex(static_cast<float>(v), 0, 0, 0, {1, 1, 1, 1});
+        }
+        layer->segments.push_back({0, 0, 1});
+    }
+    sprite.layers[1].items.resize(2);
+    const MeshDrawCounts counts = sprite.drawLayers(*encoder_, renderer_.get());
+    EXPECT_EQ(counts.draws, 1u); // the disabled layer draws nothing
+    EXPECT_TRUE(shown.depthWrite); // cleared only while it drew
+    EXPECT_TRUE(hidden.sink.vertices().empty());
+    EXPECT_TRUE(hidden.segments.empty());
+    EXPECT_TRUE(sprite.layers[1].items.empty());
+}
+
 TEST_F(MeshLayerDraw, WithoutARendererOrStripsNothingIsDrawn) {
     addStrip(2);
     layer_->segments = {{0, 0, 1}};
