@@ -47,6 +47,11 @@
 #include "port/input/KeyInput.h"
 #include "text/Font.h"
 #include "text/FontManager.h"
+#include "views3d/DecoratedTextField.h"
+#include "views3d/MeshLayer.h"
+#include "views3d/ModelCards.h"
+#include "views3d/SceneGeometry.h"
+#include "views3d/TimedScreenEffects.h"
 #include "text/GlyphCache.h"
 #include "ui/ActionCardButton.h"
 #include "ui/BlurBackdrop.h"
@@ -654,6 +659,18 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int viewportShadowPasses = 0;
     size_t viewportShadowCasters = 0;
     int viewportColumns = 0;
+    // The model card beside the viewport, the shimmering caption and the thrown coin.
+    int cardPixels = -1;
+    int cardAtlasWidth = 0;
+    int cardAtlasHeight = 0;
+    std::string cardMaterial;
+    int shimmerGlyphs = 0;
+    int shimmerSparklesThrown = 0;
+    int stageEffectFrames = 0;
+    int stageEffectsRemoved = 0;
+    int sceneSpriteFrames = -1;
+    size_t sceneSpriteChunks = 0;
+    size_t sceneSpriteDraws = 0;
     long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
     bool exportDrawn = false;   // the loading screen's export shown through its export texture
     const uint64_t capturesBefore = ql::BlurBackdrop::totalCaptures();
@@ -817,6 +834,87 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         viewportPlace.ty = static_cast<float>(kHeight) - 130.0f;
         stageViewportView.setMatrix(viewportPlace);
         stage.root().addChild(&stageViewportView);
+        // A model drawn as one flat picture: a card of the viewport's card batch stands in for it, its cell
+        // packed into the card atlas each frame.
+        ql::ViewportModelCards stageCards;
+        ql::ModelView stageCardModel;
+        stageCardModel.node.view = &stageCardModel;
+        ql::ViewportModelCardEntry& stageCardEntry = ql::addViewportModel(
+            stageCards, stageCardModel, ql::String("stand"), ql::String(), nullptr, false, true);
+        stageCardEntry.card->setPixelSize(ql::ModelViewport::cardPixelSize(48.0f, 1.0f, 0, 1.0f));
+        // A shimmering gold caption under the viewport: a gradient runs through its glyphs and it throws
+        // sparkles over them.
+        std::unique_ptr<ql::ShimmerTextField> shimmer;
+        std::vector<ql::MovieClip*> shimmerSparkles;
+        {
+            ql::TextField shimmerSource;
+            ql::FontManager* shimmerFonts = ql::FontManager::get();
+            shimmerSource.setFont(shimmerFonts != nullptr && shimmerFonts->getFontCount() > 0 ? shimmerFonts->getFont(0)
+                                                                                               : nullptr);
+            shimmerSource.setBox({0, 0, 160, 20});
+            shimmerSource.setTextColour({1.0f, 0xD6 / 255.0f, 0x3F / 255.0f, 1.0f}); // the gold marker colour
+            shimmerSource.setText(ql::String("GOLD RUSH"));
+            shimmer = std::make_unique<ql::ShimmerTextField>(shimmerSource, nullptr);
+            shimmer->setFont(shimmerSource.getFont());
+            for (uint32_t stop : {0xFFFFD63Fu, 0xFFFFFFFFu, 0xFFFF8C00u}) {
+                shimmer->addGradientColor(stop);
+            }
+            shimmer->gradientEnabled = true;
+            shimmer->sparklesEnabled = true;
+            for (int i = 0; i < 3; ++i) {
+                auto sparkle = ql::MovieClip::createEmpty();
+                shimmerSparkles.push_back(sparkle.get());
+                shimmer->addSparkle(std::move(sparkle));
+            }
+            ql::Matrix2x3 shimmerPlace;
+            shimmerPlace.tx = static_cast<float>(kWidth) - 120.0f;
+            shimmerPlace.ty = static_cast<float>(kHeight) - 152.0f;
+            shimmer->setMatrix(shimmerPlace);
+            stage.root().addChild(shimmer.get());
+            for (ql::MovieClip* sparkle : shimmerSparkles) {
+                stage.root().addChild(sparkle);
+            }
+        }
+        // A coin thrown up from the viewport's corner as a timed screen effect: it waits, rises along an arc,
+        // fades and is deleted by the list the frame loop advances.
+        struct StageCoinArc : ql::IScreenEffectPath {
+            float t = 0.0f;
+            ql::Vector3 advance(float dt) override {
+                t += dt;
+                return {t * 0.2f, ql::arcHeight(-1.5f, 0.15f, t, 0.0f, 30.0f), 0.0f};
+            }
+        };
+        const ql::Matrix4 stageCoinCamera = ql::Matrix4::fromTranslation(static_cast<float>(kWidth) - 60.0f,
+                                                                         static_cast<float>(kHeight) - 20.0f, 0.0f);
+        // A 3-D scene sprite at the viewport's left: its mesh layer's strips, refilled every frame, drawn
+        // straight into the frame's encoder with the batch renderer's program for their state.
+        auto sceneSprite = std::make_shared<ql::SceneSpriteContent>(device);
+        ql::MeshLayer& sceneSpriteMesh = sceneSprite->addMeshLayer();
+        ql::Scene3DView sceneSpriteView(sceneSprite);
+        sceneSpriteView.setClipRect({0, 0, 32, 32});
+        ql::Matrix2x3 sceneSpritePlace;
+        sceneSpritePlace.tx = static_cast<float>(kWidth) - 160.0f;
+        sceneSpritePlace.ty = static_cast<float>(kHeight) - 130.0f;
+        sceneSpriteView.setMatrix(sceneSpritePlace);
+        stage.root().addChild(&sceneSpriteView);
+        std::vector<std::unique_ptr<ql::TimedScreenEffect>> stageEffects;
+        {
+            auto coin = std::make_unique<ql::Shape>();
+            ql::ShapeItem coinItem;
+            coinItem.rect = {-4, -4, 4, 4};
+            coinItem.rgba = {1.0f, 0.84f, 0.25f, 1.0f};
+            coin->setItems({coinItem});
+            auto effect = std::make_unique<ql::TimedScreenEffect>(std::move(coin));
+            effect->delay = 0.02f;
+            effect->firstDuration = 0.06f;
+            effect->secondDuration = 0.06f;
+            effect->middleOffset = {0.0f, -12.0f};
+            effect->endOffset = {0.0f, -24.0f};
+            effect->path = std::make_unique<StageCoinArc>();
+            effect->hostViewProjection = &stageCoinCamera;
+            stage.root().addChild(effect.get());
+            stageEffects.push_back(std::move(effect));
+        }
         // The side column's places, from its layout document.
         ql::Matrix2x3 cardPlace;
         ql::Matrix2x3 exportPlace;
@@ -1477,6 +1575,18 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             }
             for (int frame = 0; frame < frames; ++frame) {
                 widgetShelf->step(stage, popups, frame, frames, step);
+                stageCards.batch.fitCards();
+                sceneSpriteMesh.sink.beginTextureHolder(nullptr, ql::kBitmapTextMaterial, ql::QuadRect{0, 0, 32, 32});
+                sceneSpriteMesh.sink.announceStrip(4); // two quads joined in one strip
+                for (int v = 0; v < 6; ++v) {
+                    sceneSpriteMesh.sink.addVertex(static_cast<float>(v / 2) * 16.0f, static_cast<float>(v % 2) * 32.0f,
+                                                   0.0f, 0.0f, {0.4f, 0.8f, 1.0f, 1.0f});
+                }
+                sceneSpriteMesh.segments.push_back({0, 0, 1});
+                if (!stageEffects.empty() && stageEffects.front()->visual()->isVisible()) {
+                    ++stageEffectFrames;
+                }
+                stageEffectsRemoved += ql::updateTimedScreenEffects(stageEffects, step);
                 if (memberToggle) {
                     memberToggle->update(step);
                 }
@@ -2138,6 +2248,25 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         viewportShadowPasses = stageViewportContent->shadowPasses;
         viewportShadowCasters = stageViewportContent->shadowCasters;
         viewportColumns = stageViewportContent->widestClip;
+        cardPixels = stageCards.batch.packedCards() == 1 ? stageCardEntry.card->pixelSize : 0;
+        sceneSpriteFrames = sceneSprite->framesDrawn;
+        sceneSpriteChunks = sceneSprite->totalCounts.chunks;
+        sceneSpriteDraws = sceneSprite->totalCounts.draws;
+        stage.root().removeChild(&sceneSpriteView);
+        cardAtlasWidth = stageCards.batch.atlasWidth();
+        cardAtlasHeight = stageCards.batch.atlasHeight();
+        cardMaterial = stageCardEntry.card->material->shaderName.c_str();
+        for (const auto& glyph : shimmer->glyphColours()) {
+            shimmerGlyphs += glyph.dirty != 0 ? 1 : 0;
+        }
+        shimmerSparklesThrown = shimmer->sparklesThrown;
+        for (ql::MovieClip* sparkle : shimmerSparkles) {
+            stage.root().removeChild(sparkle);
+        }
+        stage.root().removeChild(shimmer.get());
+        for (const auto& effect : stageEffects) {
+            stage.root().removeChild(effect.get());
+        }
         if (smoke) {
             particleQuads = smoke->particles().lastQuads();
         }
@@ -2386,6 +2515,12 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", a model viewport drawn %d time(s) in %zu passes, %d of its 160 pixel columns on the stage, "
                     "its shadow map drawn %d time(s) from %zu caster(s)",
                     viewportFrames, viewportPasses, viewportColumns, viewportShadowPasses, viewportShadowCasters);
+        std::printf(", a model card of %d px packed into a %d x %d card atlas as \"%s\", a shimmering text field of %d "
+                    "coloured glyph(s) throwing %d sparkle(s), a timed coin effect shown %d frame(s) and %d removed",
+                    cardPixels, cardAtlasWidth, cardAtlasHeight, cardMaterial.c_str(), shimmerGlyphs,
+                    shimmerSparklesThrown, stageEffectFrames, stageEffectsRemoved);
+        std::printf(", a scene sprite drawn %d time(s), its mesh layer's strips copied in %zu chunk(s) and drawn in %zu",
+                    sceneSpriteFrames, sceneSpriteChunks, sceneSpriteDraws);
     }
     if (captionGlyphs >= 0) {
         std::printf(", a caption of %d bitmap-font glyphs", captionGlyphs);

@@ -51,9 +51,9 @@ ObjectAtlas::ObjectAtlas(std::shared_ptr<ql3dContext> device) : device_(std::mov
     target_.wantsDepth = true;
 }
 
-bool ObjectAtlas::render(DrawList& list, std::vector<AtlasObject>& objects, Material* secondCellMaterial) {
-    if (!device_) return false;
-    int64_t width = std::max(512, target_.width);
+bool ObjectAtlas::pack(std::vector<AtlasObject>& objects, int32_t startWidth, int32_t& neededWidth,
+                       int32_t& neededHeight) {
+    int64_t width = std::clamp(startWidth, 512, kMaxAtlasSide);
     int32_t height = shelfPackObjects(objects, static_cast<int32_t>(width));
     while (height > width && width < kMaxAtlasSide) {
         width = std::min<int64_t>(width * 3 / 2, kMaxAtlasSide);
@@ -63,8 +63,15 @@ bool ObjectAtlas::render(DrawList& list, std::vector<AtlasObject>& objects, Mate
         reportError("object atlas: the objects do not fit one target", false);
         return false;
     }
-    const int32_t neededWidth = roundUp32(width);
-    const int32_t neededHeight = roundUp32(std::max(height, 1));
+    neededWidth = roundUp32(width);
+    neededHeight = roundUp32(std::max(height, 1));
+    return true;
+}
+
+bool ObjectAtlas::render(DrawList& list, std::vector<AtlasObject>& objects, Material* secondCellMaterial) {
+    if (!device_) return false;
+    int32_t neededWidth = 0, neededHeight = 0;
+    if (!pack(objects, std::max(512, target_.width), neededWidth, neededHeight)) return false;
     if (!target_.framebuffer() || target_.width < neededWidth || target_.height < neededHeight ||
         target_.height > 2 * neededHeight) {
         if (!target_.ensureSize(*device_, std::max(neededWidth, target_.width), neededHeight)) return false;

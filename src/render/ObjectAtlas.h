@@ -38,6 +38,12 @@ class ObjectAtlas {
 public:
     explicit ObjectAtlas(std::shared_ptr<ql3dContext> device);
 
+    // Packs the objects into shelves: the width starts at `startWidth` (kept to 512 .. 8192) and grows by
+    // 3/2 until the height fits in it; the target size needed (both rounded up to multiples of 32). False
+    // (reported) when an object fits no width up to 8192.
+    static bool pack(std::vector<AtlasObject>& objects, int32_t startWidth, int32_t& neededWidth,
+                     int32_t& neededHeight);
+
     // Packs the objects (width from max(512, the target's width), growing by 3/2 until the height fits in
     // the width; both rounded up to multiples of 32), resizes the target when it is narrower or lower than
     // needed or more than twice as high, then draws every flagged object into its cell through `list` on a

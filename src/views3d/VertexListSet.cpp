@@ -7,6 +7,8 @@
 
 #include "core/Log.h"
 #include "render/RenderToolkit.h"
+#include "render/device/GpuResource.h"
+#include "render/device/RenderEncoder.h"
 #include "render/device/UploadBufferPool.h"
 
 namespace ql {
@@ -127,6 +129,60 @@ void VertexListSet::addSpan(size_t i, const MeshSegment& span) {
     }
 }
 
+MeshDrawCounts drawMeshBatch(ql3dRenderEncoder& encoder, UploadBufferPool& vertexPool, BatchRenderer* renderer,
+                             const MeshBatchSink& sink, size_t strip,
+                             const std::shared_ptr<RenderPipelineState>& fixedPipeline) {
+    MeshDrawCounts counts;
+    if (strip >= sink.strips().size()) {
+        return counts;
+    }
+    const MeshBatchSink::Strip& s = sink.strips()[strip];
+    const std::vector<MeshVertex>& vertices = sink.vertices();
+    // A strip of n triangles has n + 2 vertices; one running past the list is cut at its end.
+    const uint32_t end = s.firstVertex + s.triangles + 2;
+    std::shared_ptr<RenderPipelineState> pipeline = fixedPipeline;
+    if (pipeline == nullptr && renderer != nullptr && renderer->hasMaterialProgram(s.state)) {
+        // Render-target textures keep their rows bottom first.
+        const bool flip = s.texture && (s.texture->desc().usage & 4u) != 0;
+        pipeline = renderer->pipelineFor(encoder, s.state, flip, s.texture ? s.texture->desc().pixelFormat : 0, true);
+    }
+    for (const auto& [start, count] : meshBatchChunks(vertices, s.firstVertex, end)) {
+        const UploadBufferPool::Placed placed =
+            vertexPool.upload(&vertices[start], static_cast<uint32_t>(count * sizeof(MeshVertex)));
+        if (placed.buffer == nullptr) {
+            break;
+        }
+        ++counts.chunks;
+        encoder.setVertexBuffer(placed.buffer, placed.offset, 0);
+        if (s.texture != nullptr) {
+            encoder.setFragmentTexture(s.texture, 0);
+        }
+        if (pipeline == nullptr) {
+            continue; // copied, not drawn
+        }
+        encoder.setPipelineState(pipeline);
+        if (renderer != nullptr) {
+            renderer->bindMaterialResources(s.state, encoder);
+        }
+        encoder.draw(5, 0, count, 1); // triangle strip
+        ++counts.draws;
+    }
+    return counts;
+}
+
+MeshDrawCounts drawMeshSpan(ql3dRenderEncoder& encoder, UploadBufferPool& vertexPool, BatchRenderer* renderer,
+                            const MeshBatchSink& sink, const MeshSegment& span,
+                            const std::shared_ptr<RenderPipelineState>& fixedPipeline) {
+    MeshDrawCounts counts;
+    // Span indices come from the fill code: only the strips the sink has are drawn.
+    const size_t from = static_cast<size_t>(std::max(span.first, 0));
+    const size_t to = std::min(static_cast<size_t>(std::max(span.end, 0)), sink.strips().size());
+    for (size_t s = from; s < to; ++s) {
+        counts += drawMeshBatch(encoder, vertexPool, renderer, sink, s, fixedPipeline);
+    }
+    return counts;
+}
+
 size_t VertexListSet::drawList(ql3dRenderEncoder& encoder, size_t i, const std::shared_ptr<RenderPipelineState>& pipeline,
                                bool keep) {
     MeshBatchSink* sink = list(i);
@@ -137,38 +193,14 @@ size_t VertexListSet::drawList(ql3dRenderEncoder& encoder, size_t i, const std::
     if (!sink->vertices().empty() && pipeline != nullptr && vertexPool_ != nullptr) {
         UploadPoolScope vertexScope(vertexPool_, encoder.commandBuffer());
         UploadPoolScope constantScope(constantPool_, encoder.commandBuffer());
-        encoder.setPipelineState(pipeline);
         const std::vector<MeshBatchSink::Strip>& strips = sink->strips();
-        const std::vector<MeshVertex>& vertices = sink->vertices();
-        auto drawStrip = [&](size_t s) {
-            const MeshBatchSink::Strip& strip = strips[s];
-            // A strip of n triangles has n + 2 vertices; one running past the list is cut at its end.
-            const uint32_t end = strip.firstVertex + strip.triangles + 2;
-            for (const auto& [start, count] : meshBatchChunks(vertices, strip.firstVertex, end)) {
-                const UploadBufferPool::Placed placed =
-                    vertexPool_->upload(&vertices[start], static_cast<uint32_t>(count * sizeof(MeshVertex)));
-                if (placed.buffer == nullptr) {
-                    return;
-                }
-                encoder.setVertexBuffer(placed.buffer, placed.offset, 0);
-                if (strip.texture != nullptr) {
-                    encoder.setFragmentTexture(strip.texture, 0);
-                }
-                encoder.draw(5, 0, count, 1); // triangle strip
-                ++draws;
-            }
-        };
+        auto drawStrip = [&](size_t s) { draws += drawMeshBatch(encoder, *vertexPool_, nullptr, *sink, s, pipeline).draws; };
         if (sortedSpans(i)) {
             std::vector<MeshSegment>& spans = spans_[i];
             std::stable_sort(spans.begin(), spans.end(),
                              [](const MeshSegment& a, const MeshSegment& b) { return a.key < b.key; });
             for (const MeshSegment& span : spans) {
-                // Span indices come from the fill code: only the strips the list has are drawn.
-                const size_t from = static_cast<size_t>(std::max(span.first, 0));
-                const size_t to = std::min(static_cast<size_t>(std::max(span.end, 0)), strips.size());
-                for (size_t s = from; s < to; ++s) {
-                    drawStrip(s);
-                }
+                draws += drawMeshSpan(encoder, *vertexPool_, nullptr, *sink, span, pipeline).draws;
             }
         } else {
             for (size_t s = 0; s < strips.size(); ++s) {

@@ -94,6 +94,31 @@ struct VertexListEffectParams {
     float angle2 = 0.0f;
 };
 
+// What drawing strips did: chunks copied into the vertex pool and draws issued (a chunk whose pipeline
+// cannot be made is copied, not drawn).
+struct MeshDrawCounts {
+    size_t chunks = 0;
+    size_t draws = 0;
+    MeshDrawCounts& operator+=(const MeshDrawCounts& o) {
+        chunks += o.chunks;
+        draws += o.draws;
+        return *this;
+    }
+};
+
+// Draws strip `strip` of the sink: each chunk copied into the vertex pool and bound, its texture bound, the
+// pipeline the batch renderer chooses for the strip's draw state and texture, the state's material
+// resources, a triangle strip; `fixedPipeline`, when given, instead of the renderer's choice. Nothing for a
+// strip index past the sink's strips or an empty strip.
+MeshDrawCounts drawMeshBatch(ql3dRenderEncoder& encoder, UploadBufferPool& vertexPool, BatchRenderer* renderer,
+                             const MeshBatchSink& sink, size_t strip,
+                             const std::shared_ptr<RenderPipelineState>& fixedPipeline = nullptr);
+
+// The strips first .. end of a span (indices cut to the sink's strips), each through drawMeshBatch.
+MeshDrawCounts drawMeshSpan(ql3dRenderEncoder& encoder, UploadBufferPool& vertexPool, BatchRenderer* renderer,
+                            const MeshBatchSink& sink, const MeshSegment& span,
+                            const std::shared_ptr<RenderPipelineState>& fixedPipeline = nullptr);
+
 class VertexListSet {
 public:
     // The most lists a set holds.

@@ -418,6 +418,36 @@ TEST(ObjectAtlasTest, ShelvesFillRowsAndRefuseWhatIsTooWide) {
     EXPECT_EQ(skipped[0].cellX, -1);
 }
 
+TEST(ObjectAtlasTest, PackingGrowsTheWidthByHalvesUntilTheHeightFits) {
+    // objects (count of width x height), start width -> the target size needed, or a refusal
+    struct Case {
+        int count;
+        int32_t width, height;
+        int32_t start;
+        bool fits;
+        int32_t neededWidth, neededHeight;
+    } cases[] = {
+        {1, 600, 10, 0, true, 768, 32},       // too wide for 512: one growth step
+        {100, 100, 100, 512, true, 1152, 1024}, // 5, then 7, then 11 cells a row until 10 rows fit
+        {1, 10, 10, 2000, true, 2016, 32},    // a wider start is kept (rounded up to 32)
+        {1, 9000, 10, 512, false, 0, 0},      // wider than any target
+    };
+    for (const Case& c : cases) {
+        std::vector<AtlasObject> objects(static_cast<size_t>(c.count));
+        for (AtlasObject& o : objects) {
+            o.width = c.width;
+            o.height = c.height;
+        }
+        int32_t width = 0, height = 0;
+        EXPECT_EQ(ObjectAtlas::pack(objects, c.start, width, height), c.fits) << c.count << " x " << c.width;
+        if (c.fits) {
+            EXPECT_EQ(width, c.neededWidth) << c.count << " x " << c.width;
+            EXPECT_EQ(height, c.neededHeight) << c.count << " x " << c.width;
+            EXPECT_GE(objects.back().cellX, 1);
+        }
+    }
+}
+
 // Two objects drawn into their cells of the atlas; the second one also in its second cell.
 TEST(ObjectAtlasTest, ObjectsAreDrawnIntoTheirCells) {
     auto device = test::makeGlDevice();

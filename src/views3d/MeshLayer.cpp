@@ -1,0 +1,117 @@
+#include "views3d/MeshLayer.h"
+
+#include <algorithm>
+
+#include "render/RenderContextStack.h"
+#include "render/device/GpuResource.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/UploadBufferPool.h"
+#include "render/device/ql3dContext.h"
+
+namespace ql {
+
+MeshLayer::MeshLayer(std::shared_ptr<UploadBufferPool> vertexPool, std::shared_ptr<UploadBufferPool> uniformPool)
+    : vertexPool_(std::move(vertexPool)), uniformPool_(std::move(uniformPool)) {}
+
+MeshLayer::~MeshLayer() = default;
+
+MeshDrawCounts MeshLayer::draw(ql3dRenderEncoder& encoder, DrawList& list, const std::vector<DrawItem>& items,
+                               Material* overrideMaterial, int textureBindMode, int depthMode,
+                               BatchRenderer* renderer) {
+    MeshDrawCounts counts;
+    lastItems = 0;
+    std::vector<int64_t> keys;
+    keys.reserve(items.size());
+    for (const DrawItem& item : items) {
+        keys.push_back(item.sortKey);
+    }
+    if (sink.vertices().empty()) {
+        segments.clear(); // nothing to draw between the items
+    }
+    for (const auto& [isSegment, index] : meshLayerOrder(keys, segments)) {
+        if (!isSegment) {
+            list.submitItem(encoder, items[index], overrideMaterial, textureBindMode, depthMode);
+            ++lastItems;
+            continue;
+        }
+        list.resetBoundState();
+        if (vertexPool_ == nullptr) {
+            continue;
+        }
+        UploadPoolScope vertexScope(vertexPool_, encoder.commandBuffer());
+        UploadPoolScope uniformScope(uniformPool_, encoder.commandBuffer());
+        if (!keepDepthState && renderer != nullptr && renderer->device() != nullptr) {
+            if (plainDepth_ == nullptr || plainDepthWrite_ != depthWrite) {
+                DepthStencilDesc desc;
+                desc.depthCompare = 3; // less or equal
+                desc.depthWriteEnabled = depthWrite;
+                plainDepth_ = renderer->device()->createDepthStencilState(desc);
+                plainDepthWrite_ = depthWrite;
+            }
+            if (plainDepth_ != nullptr) {
+                encoder.setDepthStencilState(plainDepth_);
+            }
+        }
+        counts += drawMeshSpan(encoder, *vertexPool_, renderer, sink, segments[index]);
+    }
+    sink.clear();
+    segments.clear();
+    list.resetBoundState();
+    return counts;
+}
+
+SceneSpriteContent::SceneSpriteContent(std::shared_ptr<ql3dContext> device)
+    : device_(std::move(device)), list_(device_) {
+    if (device_ != nullptr) {
+        vertexPool_ = createUploadBufferPool(device_, static_cast<uint32_t>(65535u * sizeof(MeshVertex)), 1);
+        uniformPool_ = createUploadBufferPool(device_, 4096, 4);
+    }
+}
+
+SceneSpriteContent::~SceneSpriteContent() = default;
+
+MeshLayer& SceneSpriteContent::addMeshLayer() {
+    Layer layer;
+    layer.mesh = std::make_unique<MeshLayer>(vertexPool_, uniformPool_);
+    layers.push_back(std::move(layer));
+    return *layers.back().mesh;
+}
+
+MeshDrawCounts SceneSpriteContent::drawLayers(ql3dRenderEncoder& encoder, BatchRenderer* renderer) {
+    MeshDrawCounts counts;
+    for (Layer& layer : layers) {
+        if (layer.enabled && layer.mesh) {
+            // The scene sprite's mesh layers lie over what its lists drew: they test depth, never write it.
+            const bool savedWrite = layer.mesh->depthWrite;
+            layer.mesh->depthWrite = false;
+            counts += layer.mesh->draw(encoder, list_, layer.items, nullptr, 0, 1, renderer);
+            layer.mesh->depthWrite = savedWrite;
+        }
+    }
+    for (Layer& layer : layers) {
+        layer.items.clear();
+        if (layer.mesh) {
+            layer.mesh->sink.clear();
+            layer.mesh->segments.clear();
+        }
+    }
+    return counts;
+}
+
+bool SceneSpriteContent::drawScene(DrawContext& context, const Scene3DFrame&) {
+    BatchRenderer* renderer = context.renderer;
+    std::shared_ptr<ql3dRenderEncoder> encoder = currentRenderContext();
+    if (renderer == nullptr || encoder == nullptr) {
+        return false;
+    }
+    // Direct mode: what the renderer holds goes first, then the layers under the camera.
+    renderer->flush();
+    renderer->pushProjection(cameraProjection * cameraView);
+    lastCounts = drawLayers(*encoder, renderer);
+    totalCounts += lastCounts;
+    renderer->popProjection();
+    ++framesDrawn;
+    return lastCounts.draws > 0;
+}
+
+} // namespace ql

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/Matrix4.h"
+#include "render/BatchRenderer.h"
+#include "render/DrawList.h"
+#include "ui/Scene3DView.h"
+#include "views3d/VertexListSet.h"
+
+// Mesh layers of the 3-D views: prebuilt triangle strips (text and sprites the batch renderer poured into
+// a MeshBatchSink) drawn straight into the current encoder with the batch renderer's programs, in chunks
+// that fit 16-bit vertex counts, interleaved by sort key with the items of a 3-D draw list; and the scene
+// sprite content that draws its layers on the screen under its camera. Main thread, inside a frame.
+
+namespace ql {
+
+class UploadBufferPool;
+
+class MeshLayer {
+public:
+    // The pools are shared with the layer's owner (a view's vertex-list set).
+    MeshLayer(std::shared_ptr<UploadBufferPool> vertexPool, std::shared_ptr<UploadBufferPool> uniformPool);
+    virtual ~MeshLayer();
+    MeshLayer(const MeshLayer&) = delete;
+    MeshLayer& operator=(const MeshLayer&) = delete;
+
+    // The strips and the segments (runs of strips first .. end, by key) drawn among the draw list's items.
+    MeshBatchSink sink;
+    std::vector<MeshSegment> segments;
+
+    // Submits the items (ascending keys) through the list, each segment's strips drawn before the first item
+    // whose key is not below the segment's (an equal key comes after the segment), with the list's bound
+    // state forgotten around every segment and the pools pushed on the encoder's command buffer meanwhile;
+    // the override material, texture-bind mode and depth mode go to every item unchanged. Segment indices
+    // past the strips are cut. The sink and segments are emptied afterwards.
+    virtual MeshDrawCounts draw(ql3dRenderEncoder& encoder, DrawList& list, const std::vector<DrawItem>& items,
+                                Material* overrideMaterial, int textureBindMode, int depthMode,
+                                BatchRenderer* renderer);
+    // Items submitted by the last draw.
+    size_t lastItems = 0;
+    // Segments are drawn with the depth test on (less or equal), writing depth when this is set; with
+    // keepDepthState the encoder's depth-stencil state is left as the caller set it.
+    bool depthWrite = true;
+    bool keepDepthState = false;
+
+private:
+    std::shared_ptr<DepthStencilState> plainDepth_;
+    bool plainDepthWrite_ = true;
+    std::shared_ptr<UploadBufferPool> vertexPool_;
+    std::shared_ptr<UploadBufferPool> uniformPool_;
+};
+
+// The 3-D scene sprite's content: its enabled layers drawn directly on the screen under the camera's
+// combined matrix (the renderer flushed first, its projection pushed for the time the layers draw).
+class SceneSpriteContent : public IScene3DContent {
+public:
+    explicit SceneSpriteContent(std::shared_ptr<ql3dContext> device);
+    ~SceneSpriteContent() override;
+
+    struct Layer {
+        std::unique_ptr<MeshLayer> mesh;
+        std::vector<DrawItem> items;
+        bool enabled = true;
+    };
+    std::vector<Layer> layers;
+    Matrix4 cameraProjection;
+    Matrix4 cameraView;
+
+    bool drawScene(DrawContext& context, const Scene3DFrame& frame) override;
+    // Every enabled layer through its draw list and mesh layer (its strips testing depth without writing
+    // it); then every layer's items emptied.
+    MeshDrawCounts drawLayers(ql3dRenderEncoder& encoder, BatchRenderer* renderer);
+    // Adds a mesh layer on the content's pools.
+    MeshLayer& addMeshLayer();
+
+    int framesDrawn = 0;
+    MeshDrawCounts lastCounts;
+    MeshDrawCounts totalCounts; // every frame's
+
+private:
+    std::shared_ptr<ql3dContext> device_;
+    std::shared_ptr<UploadBufferPool> vertexPool_;
+    std::shared_ptr<UploadBufferPool> uniformPool_;
+    DrawList list_;
+};
+
+} // namespace ql

@@ -1,0 +1,227 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "core/String.h"
+#include "core/Vector3.h"
+#include "render/ObjectAtlas.h"
+#include "scene3d/ModelHolder.h"
+
+// Model cards: a model that must fade, or be drawn as one flat picture, is hidden in its scene and a card
+// stands in for it — a quad node in a card scene whose picture is the model rendered into a cell of the
+// card batch's atlas. This file makes the cards and their materials, packs their cells into the atlas
+// (through ObjectAtlas's shelf packing) and keeps the bookkeeping of the views that show models through
+// cards: a model viewport's model entries and the world's object entries, node cards, registered material
+// items and the shadow focus points that removed static casters leave. Main thread.
+
+namespace ql {
+
+class ModelMaterial;
+class Scene;
+
+// The card material's texts: a prefix (a data row's own, else the default) followed by one of three
+// suffixes: the variant for models whose materials reflect (or when forced), the one for low graphics
+// quality, and the plain one.
+inline constexpr const char* kCardMaterialDefaultPrefix = "model_card";
+inline constexpr const char* kCardSuffixVariant = "_reflective";
+inline constexpr const char* kCardSuffixLowQuality = "_low";
+inline constexpr const char* kCardSuffixPlain = "_plain";
+// The card material's base texture before the atlas texture replaces it.
+inline constexpr const char* kCardTexturePath = "textures/card_placeholder.png";
+// The feature flags of every card material, and the flag of a model material that picks the variant.
+inline constexpr uint32_t kCardMaterialFlags = 0x302;
+inline constexpr uint32_t kCardVariantFeature = 0x20;
+
+// The graphics quality level the cards are made for (the game's setting; 2 when never set).
+void setCardGraphicsQuality(int level);
+int cardGraphicsQuality();
+// Whether a data row of this name is one of the five models that are marked special.
+bool isSpecialCardModel(const String& rowName);
+
+// prefix + suffix: the variant when forced (variantFlag = force); else the low-quality one below quality
+// 2; else the variant when a sub-mesh material of any part of the node's view has the reflective feature
+// (variantFlag set), else the plain one.
+String cardMaterialSuffix(const String& prefix, const SceneNode& node, bool force, bool& variantFlag);
+// The card material of a data row (its name and its own card-material text, which may be empty).
+String cardMaterialName(const String& rowName, const String& rowCardMaterial, const SceneNode& node, bool force,
+                        bool& variantFlag, bool& specialFlag);
+
+class CardBatch;
+
+// A card's region of the card batch's atlas: its picture size, the padding it is packed with, and the cell
+// the last packing gave it (-1 while not packed).
+struct LayerTarget {
+    int32_t pixelSize = 0;
+    int32_t padding = 1;
+    int32_t cellX = -1;
+    int32_t cellY = -1;
+};
+
+// One card.
+class BackdropQuad {
+public:
+    // A quad node in `cardScene` (null: a node of no scene) at (0, 0, 0) that casts no shadow, showing the
+    // batch's quad through a new card material named `materialName` (render mode 0, the card flags, its
+    // shader key made and its first texture the batch's atlas texture).
+    BackdropQuad(Scene* cardScene, const String& materialName, const CardBatch& batch);
+    ~BackdropQuad();
+    BackdropQuad(const BackdropQuad&) = delete;
+    BackdropQuad& operator=(const BackdropQuad&) = delete;
+
+    // The card also shows this node; the first node followed is the reference model, whose first material
+    // gives programWord (shifted right by 2 when its view has no skinning).
+    void follow(SceneNode& shown);
+    // Frees what the card owns (idempotent): its node, material and target; the pointers and values 0.
+    void destroy();
+    // The picture's size in pixels, here and in the target (where it pads the atlas cell).
+    void setPixelSize(int32_t size);
+
+    int32_t header = -1;
+    int16_t headerWords[2] = {0, 0};
+    std::vector<SceneNode*> shownNodes;
+    std::vector<ModelView**> shownViews;
+    // The card's own view (its draw list the batch's quad) and its node, owned.
+    std::unique_ptr<ModelView> view;
+    SceneNode* node = nullptr;
+    std::unique_ptr<ModelMaterial> material;
+    std::unique_ptr<LayerTarget> target;
+    uint64_t programWord = 0;
+    int32_t pixelSize = 0;
+
+private:
+    Scene* scene_ = nullptr;
+};
+
+// The cards of one view and their atlas: entries in the order they were added, packed into shelves.
+class CardBatch {
+public:
+    struct Entry {
+        BackdropQuad* card = nullptr;
+        bool variant = false;
+        bool special = false;
+        int32_t rect[4] = {0, 0, 0, 0}; // the picture's left, top, right, bottom in the atlas
+    };
+    explicit CardBatch(std::shared_ptr<GpuTexture> atlasTexture = nullptr) : atlasTexture_(std::move(atlasTexture)) {}
+
+    void addCard(BackdropQuad& card, bool variant, bool special);
+    // Removes the first entry of the card (the others keep their order); false when it has none.
+    bool removeCard(const BackdropQuad& card);
+    // Packs the cards whose node is visible into the atlas (each its pixel size plus its padding), writing
+    // the entries' rectangles and the targets' cells; false (reported) when they fit no atlas. The cards
+    // that are hidden or of size 0 are not packed.
+    bool fitCards();
+
+    const std::vector<Entry>& entries() const { return entries_; }
+    const std::shared_ptr<GpuTexture>& atlasTexture() const { return atlasTexture_; }
+    int32_t atlasWidth() const { return atlasWidth_; }
+    int32_t atlasHeight() const { return atlasHeight_; }
+    // Cards packed by the last fit.
+    size_t packedCards() const { return packed_; }
+
+private:
+    std::vector<Entry> entries_;
+    std::shared_ptr<GpuTexture> atlasTexture_;
+    int32_t atlasWidth_ = 0;
+    int32_t atlasHeight_ = 0;
+    size_t packed_ = 0;
+};
+
+// When the node has a view: an attached node whose view is animated first leaves its scene's updatable
+// list; then the view is dropped from the node (its holder keeps and destroys it).
+void releaseNodeView(SceneNode& node);
+
+// A model viewport's model entries: {view, card or none, size}.
+struct ViewportModelCardEntry {
+    ModelView* view = nullptr;
+    std::unique_ptr<BackdropQuad> card;
+    float size = 0.0f;
+};
+
+struct ViewportModelCards {
+    explicit ViewportModelCards(Scene* overlay = nullptr) : overlayScene(overlay) {}
+    Scene* overlayScene;
+    CardBatch batch;
+    std::vector<ViewportModelCardEntry> models;
+};
+
+// Enters a model view of the viewport: with `shareKey` (a view already entered) and withCard, the new view
+// joins that entry's card when it has one (its entry gets no card) and is hidden; otherwise, with withCard,
+// a card of its own named from the row is made in the overlay scene, added to the batch and the view hidden;
+// without withCard the view stays visible. Returns the entry.
+ViewportModelCardEntry& addViewportModel(ViewportModelCards& cards, ModelView& view, const String& rowName,
+                                         const String& rowCardMaterial, ModelView* shareKey, bool force,
+                                         bool withCard);
+
+// A world object as the world view enters it.
+struct WorldObjectModel {
+    const void* object = nullptr;     // the battle object (the key)
+    ModelView* view = nullptr;        // the object visual's model view
+    ModelView* secondView = nullptr;  // a second model view, or null
+    int32_t logicX = 0, logicY = 0, logicZ = 0;
+    int32_t rowKind = 0;              // the object's data row kind (13: drawn without a card)
+    bool rowRefersFurther = false;    // the row holds a reference to a further row
+    bool hasSkinData = false;
+    String rowName;
+    String rowCardMaterial;
+};
+
+// The world view's model bookkeeping.
+struct WorldModelCards {
+    struct ObjectEntry {
+        SceneNode* node = nullptr;
+        SceneNode* secondNode = nullptr;
+        std::unique_ptr<BackdropQuad> card;
+        const void* object = nullptr;
+        float size = 0.0f;
+        bool staticCaster = false;
+        Vector3 logicPosition;
+    };
+    struct NodeCardEntry {
+        SceneNode* node = nullptr;
+        std::unique_ptr<BackdropQuad> card;
+        float value = 0.0f;
+        int32_t reserved = 0;
+    };
+    WorldModelCards(Scene* objects = nullptr, Scene* cardsScene = nullptr)
+        : objectScene(objects), cardScene(cardsScene) {}
+    Scene* objectScene;
+    Scene* cardScene;
+    bool arenaMirrored = false;
+    CardBatch batch;
+    std::vector<ObjectEntry> objects;
+    std::vector<NodeCardEntry> nodeCards;
+    std::set<const Material*> registeredItems;
+    std::vector<Vector3> shadowFocusPoints;
+
+    // A card for the node (the plain suffix rules with the default prefix); a node that has one only gets
+    // the new value.
+    void addNodeCard(SceneNode& node, float value);
+    // The node's card leaves the batch and is destroyed, the node shown again; false when it had none.
+    bool removeNodeCard(SceneNode& node);
+    // Enters the object's model view (and its second view) on nodes of the object scene, carded unless its
+    // row is of kind 13; a static model (no skinning, no animation, kind not 19) becomes a shadow caster
+    // placed at its logic position (mirrored about z for kind 6 in a mirrored arena) and a shadow focus
+    // point. Its materials are registered. The node.
+    SceneNode* addObjectModel(const WorldObjectModel& model, bool force);
+    // The object's first entry: a static caster leaves a shadow focus point; its materials are no longer
+    // registered; its card leaves the batch; its nodes release their views and are deleted. False without one.
+    bool removeObjectModel(const void* object);
+    // The node joins the card of the object's entry (nothing when there is none or it has no card).
+    void addNodeToObjectCard(SceneNode& node, const void* object);
+    // Registers one material item of a view.
+    void registerMaterialItem(const Material* item) {
+        if (item != nullptr) registeredItems.insert(item);
+    }
+    // A node leaving the world: its node card removed; with releaseMaterials its view's materials are no
+    // longer registered; a drawn static node leaves its position as a shadow focus point. The node itself
+    // is its owner's to delete.
+    void removeNode(SceneNode& node, bool releaseMaterials);
+
+private:
+    std::vector<std::unique_ptr<SceneNode>> ownedNodes_;
+};
+
+} // namespace ql

@@ -1,0 +1,124 @@
+#include "views3d/MeshLayer.h"
+
+#include <gtest/gtest.h>
+
+#include "render/BitmapText.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/UploadBufferPool.h"
+#include "render/device/null/NullContext.h"
+
+namespace ql {
+namespace {
+
+class MeshLayerDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        device_ = std::make_shared<NullContext>();
+        vertexPool_ = createUploadBufferPool(device_, static_cast<uint32_t>(65535u * sizeof(MeshVertex)), 1);
+        uniformPool_ = createUploadBufferPool(device_, 4096, 4);
+        layer_ = std::make_unique<MeshLayer>(vertexPool_, uniformPool_);
+        list_ = std::make_unique<DrawList>(device_);
+        renderer_ = std::make_unique<BatchRenderer>(device_);
+        useBitmapTextProgram(*renderer_);
+        auto target = device_->createRenderTarget(64, 64, PixelFormat::kRgba8, PixelFormat::kNone, 1, 0, 1);
+        commands_ = device_->mainCommandQueue()->commandBuffer();
+        encoder_ = commands_->renderEncoder(device_->createPassDescription(RenderPassDesc{}), target);
+    }
+    void TearDown() override {
+        encoder_->endEncoding();
+        commands_->commit();
+    }
+    // A strip of n triangles of draw state `state`.
+    void addStrip(int n, uint32_t state = kBitmapTextMaterial) {
+        layer_->sink.beginTextureHolder(nullptr, state, QuadRect{0, 0, 1, 1});
+        layer_->sink.announceStrip(n);
+        for (int v = 0; v < n + 2; ++v) {
+            layer_->sink.addVertex(static_cast<float>(v), static_cast<float>(v % 2), 0, 0, {1, 1, 1, 1});
+        }
+    }
+    std::shared_ptr<NullContext> device_;
+    std::shared_ptr<UploadBufferPool> vertexPool_;
+    std::shared_ptr<UploadBufferPool> uniformPool_;
+    std::unique_ptr<MeshLayer> layer_;
+    std::unique_ptr<DrawList> list_;
+    std::unique_ptr<BatchRenderer> renderer_;
+    std::shared_ptr<CommandBuffer> commands_;
+    std::shared_ptr<ql3dRenderEncoder> encoder_;
+};
+
+TEST_F(MeshLayerDraw, SegmentsDrawTheirStripsThroughTheRenderersPipelineAndTheLayerEmpties) {
+    ASSERT_NE(encoder_, nullptr);
+    addStrip(69998); // 70,000 vertices: two chunks
+    addStrip(2);
+    addStrip(2, 0); // a state without a program of its own: copied, not drawn
+    layer_->segments = {{9, 2, 3}, {4, 0, 2}, {7, 1, 400}}; // the last cut to the strips the sink has
+    std::vector<DrawItem> items(3);
+    items[0].sortKey = 1;
+    items[1].sortKey = 5;
+    items[2].sortKey = 9;
+    const uint64_t before = device_->record().drawCalls.load();
+    const MeshDrawCounts counts =
+        layer_->draw(*encoder_, *list_, items, nullptr, 0, 1, renderer_.get());
+    EXPECT_EQ(counts.chunks, (2u + 1u) + (1u + 1u) + 1u); // segment 4: strips 0, 1; segment 7: 1, 2; segment 9: 2
+    EXPECT_EQ(counts.draws, 2u + 1u + 1u); // strip 2 has no pipeline
+    EXPECT_EQ(device_->record().drawCalls.load() - before, counts.draws);
+    EXPECT_EQ(layer_->lastItems, 3u);
+    EXPECT_TRUE(layer_->sink.vertices().empty());
+    EXPECT_TRUE(layer_->segments.empty());
+}
+
+TEST_F(MeshLayerDraw, SegmentsDrawWithAPlainDepthStateMadeOncePerWriteSetting) {
+    auto drawOne = [&] {
+        addStrip(2);
+        layer_->segments = {{0, 0, 1}};
+        const uint64_t before = device_->record().objectsCreated.load();
+        EXPECT_EQ(layer_->draw(*encoder_, *list_, {}, nullptr, 0, 1, renderer_.get()).draws, 1u);
+        return device_->record().objectsCreated.load() - before;
+    };
+    drawOne(); // the first draw makes the pipeline and the depth state
+    const uint64_t steady = drawOne(); // what any draw makes (upload blocks of the null device)
+    layer_->depthWrite = false;
+    EXPECT_EQ(drawOne(), steady + 1); // a state without depth writes
+    EXPECT_EQ(drawOne(), steady);
+    layer_->keepDepthState = true;
+    layer_->depthWrite = true;
+    EXPECT_EQ(drawOne(), steady); // the caller's state is kept: no state made for the change
+}
+
+TEST_F(MeshLayerDraw, SceneSpriteDrawsItsEnabledLayersAndEmptiesThemAll) {
+    SceneSpriteContent sprite(device_);
+    MeshLayer& shown = sprite.addMeshLayer();
+    MeshLayer& hidden = sprite.addMeshLayer();
+    sprite.layers[1].enabled = false;
+    for (MeshLayer* layer : {&shown, &hidden}) {
+        layer->sink.beginTextureHolder(nullptr, kBitmapTextMaterial, QuadRect{0, 0, 1, 1});
+        layer->sink.announceStrip(2);
+        for (int v = 0; v < 4; ++v) {
+            layer->sink.addVertex(static_cast<float>(v), 0, 0, 0, {1, 1, 1, 1});
+        }
+        layer->segments.push_back({0, 0, 1});
+    }
+    sprite.layers[1].items.resize(2);
+    const MeshDrawCounts counts = sprite.drawLayers(*encoder_, renderer_.get());
+    EXPECT_EQ(counts.draws, 1u); // the disabled layer draws nothing
+    EXPECT_TRUE(shown.depthWrite); // cleared only while it drew
+    EXPECT_TRUE(hidden.sink.vertices().empty());
+    EXPECT_TRUE(hidden.segments.empty());
+    EXPECT_TRUE(sprite.layers[1].items.empty());
+}
+
+TEST_F(MeshLayerDraw, WithoutARendererOrStripsNothingIsDrawn) {
+    addStrip(2);
+    layer_->segments = {{0, 0, 1}};
+    MeshDrawCounts counts = layer_->draw(*encoder_, *list_, {}, nullptr, 0, 1, nullptr);
+    EXPECT_EQ(counts.chunks, 1u);
+    EXPECT_EQ(counts.draws, 0u);
+    layer_->segments = {{0, 0, 1}}; // an empty sink
+    counts = layer_->draw(*encoder_, *list_, {}, nullptr, 0, 1, renderer_.get());
+    EXPECT_EQ(counts.chunks, 0u);
+    EXPECT_EQ(drawMeshBatch(*encoder_, *vertexPool_, renderer_.get(), layer_->sink, 5).chunks, 0u);
+}
+
+} // namespace
+} // namespace ql

@@ -1,0 +1,237 @@
+#include "views3d/ModelCards.h"
+
+#include <gtest/gtest.h>
+
+#include "models/ModelMaterial.h"
+#include "models/ModelMaterialBinding.h"
+#include "scene3d/Scene.h"
+#include "scene3d/SceneDrawLists.h"
+
+using namespace ql;
+
+namespace {
+
+// A view of one visible part drawn with one material of the given feature flags.
+struct CardTestModel {
+    explicit CardTestModel(uint32_t featureFlags = 0, bool animated = false) {
+        material.flags = featureFlags;
+        material.shaderName = "model_lit";
+        material.updateShaderKey();
+        binding.setProgramLookup([](const std::string&) { return std::shared_ptr<ProgramPair>(); });
+        binding.build("model_lit", material); // no programs here: only the material is bound
+        DrawListPart part;
+        part.visible = true;
+        part.animated = animated;
+        part.materials.push_back(&binding);
+        view.drawList.parts.push_back(part);
+        view.node.view = &view;
+    }
+    ModelMaterial material;
+    ModelMaterialBinding binding{nullptr};
+    ModelView view;
+};
+
+struct QualityScope {
+    explicit QualityScope(int level) : saved(cardGraphicsQuality()) { setCardGraphicsQuality(level); }
+    ~QualityScope() { setCardGraphicsQuality(saved); }
+    int saved;
+};
+
+} // namespace
+
+TEST(ModelCards, MaterialNameFollowsForceQualityAndReflectiveMaterials) {
+    struct Case {
+        int quality;
+        uint32_t features;
+        bool force;
+        const char* rowMaterial;
+        const char* expected;
+        bool variant;
+    } cases[] = {
+        {2, 0, false, "", "model_card_plain", false},
+        {2, 0x20, false, "", "model_card_reflective", true},
+        {2, 0, true, "", "model_card_reflective", true},
+        {1, 0x20, false, "", "model_card_low", false}, // low quality wins over the reflective material
+        {1, 0, true, "", "model_card_reflective", true},
+        {3, 0x21, false, "crystal", "crystal_reflective", true}, // the row's own prefix
+    };
+    for (const Case& c : cases) {
+        QualityScope quality(c.quality);
+        CardTestModel model(c.features);
+        bool variant = !c.variant, special = true;
+        const String name = cardMaterialName("wall", c.rowMaterial, model.view.node, c.force, variant, special);
+        EXPECT_EQ(std::string(name.c_str()), c.expected) << c.quality << " " << c.features;
+        EXPECT_EQ(variant, c.variant) << c.expected;
+        EXPECT_FALSE(special);
+    }
+    CardTestModel model;
+    bool variant = false, special = false;
+    cardMaterialName("boss_golem", "", model.view.node, false, variant, special);
+    EXPECT_TRUE(special);
+}
+
+TEST(ModelCards, CardMaterialAndReferenceProgram) {
+    CardBatch batch;
+    Scene overlay;
+    CardTestModel model(0x20);
+    BackdropQuad card(&overlay, "model_card_plain", batch);
+    EXPECT_EQ(card.header, -1);
+    EXPECT_EQ(card.material->renderMode(), 0);
+    EXPECT_EQ(card.material->featureFlags(), 0x302u);
+    EXPECT_FALSE(card.material->shaderKey.isEmpty());
+    EXPECT_EQ((card.node->flags & SceneNode::kDrawn), 0); // casts no shadow
+    EXPECT_EQ(overlay.nodes.size(), 1u);
+    card.follow(model.view.node);
+    ASSERT_EQ(card.shownNodes.size(), 1u);
+    EXPECT_EQ(card.shownViews[0], &model.view.node.view);
+    EXPECT_NE(card.programWord, 0u);
+    EXPECT_LT(card.programWord, uint64_t{1} << 62); // shifted: the model has no skinning
+    card.setPixelSize(48);
+    EXPECT_EQ(card.target->pixelSize, 48);
+    card.destroy();
+    EXPECT_EQ(card.node, nullptr);
+    EXPECT_EQ(card.pixelSize, 0);
+    EXPECT_TRUE(card.shownNodes.empty());
+    EXPECT_TRUE(overlay.nodes.empty());
+    card.destroy(); // twice is harmless
+}
+
+TEST(ModelCards, ViewportModelsShareACardOnlyWhenTheKeyHasOne) {
+    ViewportModelCards cards;
+    CardTestModel first, second, third, fourth;
+    addViewportModel(cards, first.view, "hero", "", nullptr, false, true);
+    addViewportModel(cards, second.view, "hero", "", &first.view, false, true); // joins the first's card
+    addViewportModel(cards, third.view, "pet", "", nullptr, false, false);     // no card: stays visible
+    addViewportModel(cards, fourth.view, "pet", "", &third.view, false, true); // key without card: its own
+    ASSERT_EQ(cards.models.size(), 4u);
+    ASSERT_TRUE(cards.models[0].card);
+    EXPECT_EQ(cards.models[0].card->shownNodes.size(), 2u);
+    EXPECT_FALSE(cards.models[1].card);
+    EXPECT_FALSE(cards.models[2].card);
+    EXPECT_TRUE(cards.models[3].card);
+    EXPECT_EQ(cards.batch.entries().size(), 2u);
+    EXPECT_FALSE(first.view.node.isVisible());
+    EXPECT_FALSE(second.view.node.isVisible());
+    EXPECT_TRUE(third.view.node.isVisible());
+    EXPECT_FALSE(fourth.view.node.isVisible());
+}
+
+TEST(ModelCards, BatchPacksVisibleCardsIntoShelvesAndRemovesTheFirstMatch) {
+    CardBatch batch;
+    // pixel size and padding -> packed or not
+    struct Row {
+        int32_t size;
+        int32_t padding;
+        bool visible;
+    } rows[] = {{100, 1, true}, {0, 1, true}, {200, 3, true}, {64, 1, false}, {300, 1, true}, {40, 2, true}};
+    std::vector<std::unique_ptr<BackdropQuad>> cards;
+    for (const Row& row : rows) {
+        cards.push_back(std::make_unique<BackdropQuad>(nullptr, "c", batch));
+        cards.back()->setPixelSize(row.size);
+        cards.back()->target->padding = row.padding;
+        cards.back()->node->setVisible(row.visible);
+        batch.addCard(*cards.back(), false, false);
+    }
+    ASSERT_TRUE(batch.fitCards());
+    EXPECT_EQ(batch.packedCards(), 4u);
+    EXPECT_EQ(batch.atlasWidth() % 32, 0);
+    const auto& e = batch.entries();
+    EXPECT_EQ(e[0].rect[0], 1);
+    EXPECT_EQ(e[0].rect[2] - e[0].rect[0], 100);
+    EXPECT_EQ(e[2].rect[0], 102 + 3); // after the first cell, inside its own border of 3
+    EXPECT_EQ(e[1].rect[2], 0);       // size 0: not packed
+    EXPECT_EQ(cards[3]->target->cellX, -1);
+    // no two packed rectangles overlap and each lies inside the atlas
+    for (size_t i = 0; i < e.size(); ++i) {
+        if (e[i].rect[2] == 0) continue;
+        EXPECT_LE(e[i].rect[2], batch.atlasWidth());
+        EXPECT_LE(e[i].rect[3], batch.atlasHeight());
+        for (size_t j = i + 1; j < e.size(); ++j) {
+            if (e[j].rect[2] == 0) continue;
+            const bool apart = e[i].rect[2] <= e[j].rect[0] || e[j].rect[2] <= e[i].rect[0] ||
+                               e[i].rect[3] <= e[j].rect[1] || e[j].rect[3] <= e[i].rect[1];
+            EXPECT_TRUE(apart) << i << " " << j;
+        }
+    }
+    batch.addCard(*cards[0], true, false); // a second entry of the same card
+    EXPECT_TRUE(batch.removeCard(*cards[0]));
+    ASSERT_EQ(batch.entries().size(), 6u);
+    EXPECT_EQ(batch.entries()[0].card, cards[1].get()); // the order kept
+    EXPECT_EQ(batch.entries()[5].card, cards[0].get());
+
+    cards[4]->setPixelSize(9000); // wider than any atlas
+    EXPECT_FALSE(batch.fitCards());
+}
+
+TEST(ModelCards, WorldNodeCardsAreMadeOnceAndRemovedInOrder) {
+    Scene cardScene;
+    WorldModelCards world(nullptr, &cardScene);
+    CardTestModel a, b;
+    world.addNodeCard(a.view.node, 1.0f);
+    world.addNodeCard(a.view.node, 5.0f); // only the value changes
+    world.addNodeCard(b.view.node, 2.0f);
+    ASSERT_EQ(world.nodeCards.size(), 2u);
+    EXPECT_EQ(world.nodeCards[0].value, 5.0f);
+    EXPECT_EQ(world.batch.entries().size(), 2u);
+    EXPECT_FALSE(a.view.node.isVisible());
+    EXPECT_TRUE(world.removeNodeCard(a.view.node));
+    EXPECT_TRUE(a.view.node.isVisible());
+    ASSERT_EQ(world.nodeCards.size(), 1u);
+    EXPECT_EQ(world.nodeCards[0].node, &b.view.node);
+    EXPECT_EQ(world.batch.entries().size(), 1u);
+    EXPECT_FALSE(world.removeNodeCard(a.view.node));
+}
+
+TEST(ModelCards, WorldObjectsCastStaticShadowsAndLeaveFocusPoints) {
+    Scene objects, cardScene;
+    WorldModelCards world(&objects, &cardScene);
+    CardTestModel wall, banner, crate, hero(0, true);
+    int keys[4] = {};
+    struct Row {
+        CardTestModel* model;
+        int32_t kind;
+        bool staticCaster;
+        bool card;
+    } rows[] = {
+        {&wall, 6, true, true},    // static: a caster
+        {&banner, 19, false, true}, // kind 19 never casts
+        {&crate, 13, false, false}, // kind 13: no card, no caster
+        {&hero, 1, false, true},    // animated part
+    };
+    for (int i = 0; i < 4; ++i) {
+        WorldObjectModel m;
+        m.object = &keys[i];
+        m.view = &rows[i].model->view;
+        m.logicX = 10 * (i + 1);
+        m.logicY = 20;
+        m.logicZ = 0;
+        m.rowKind = rows[i].kind;
+        m.secondView = i == 0 ? &banner.view : nullptr;
+        ASSERT_NE(world.addObjectModel(m, false), nullptr);
+    }
+    ASSERT_EQ(world.objects.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(world.objects[i].staticCaster, rows[i].staticCaster) << i;
+        EXPECT_EQ(static_cast<bool>(world.objects[i].card), rows[i].card) << i;
+    }
+    EXPECT_EQ(world.objects[0].card->shownNodes.size(), 2u); // the second view joined the card
+    EXPECT_EQ(world.objects[0].node->position.y, -20.0f);     // placed at (x, -y, z)
+    EXPECT_EQ(world.registeredItems.size(), 4u);
+    ASSERT_EQ(world.shadowFocusPoints.size(), 1u);
+    EXPECT_EQ(objects.nodes.size(), 5u);
+
+    int other = 0;
+    CardTestModel extra;
+    world.addNodeToObjectCard(extra.view.node, &keys[2]); // an entry without a card: nothing
+    world.addNodeToObjectCard(extra.view.node, &other);   // no entry: nothing
+    world.addNodeToObjectCard(extra.view.node, &keys[3]);
+    EXPECT_EQ(world.objects[3].card->shownNodes.size(), 2u);
+
+    EXPECT_TRUE(world.removeObjectModel(&keys[0]));
+    ASSERT_EQ(world.shadowFocusPoints.size(), 2u);
+    EXPECT_EQ(world.shadowFocusPoints[1], (Vector3{10, 20, 0})); // logic frame, y not negated
+    EXPECT_EQ(world.registeredItems.count(&wall.binding), 0u);
+    EXPECT_EQ(world.batch.entries().size(), 2u);
+    EXPECT_EQ(objects.nodes.size(), 3u);
+    EXPECT_FALSE(world.removeObjectModel(&keys[0]));
+}
