@@ -108,6 +108,7 @@
 #include "render/graph/FrameGraph.h"
 #include "scene3d/ModelHolder.h"
 #include "views3d/ModelViewportView.h"
+#include "views3d/WorldView.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SceneDrawLists.h"
 #include "models/RuntimeModel.h"
@@ -631,6 +632,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int viewportShadowPasses = 0;
     size_t viewportShadowCasters = 0;
     int viewportColumns = 0;
+    // The world view left of the model viewport: its frames, the lists of its last frame, its shadow passes.
+    int worldFrames = -1;
+    size_t worldPasses = 0, worldItems = 0, worldShadowItems = 0;
+    int worldShadowPasses = 0, worldLateTasks = 0;
     long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
     bool exportDrawn = false;   // the loading screen's export shown through its export texture
     const uint64_t capturesBefore = ql::BlurBackdrop::totalCaptures();
@@ -794,6 +799,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         viewportPlace.ty = static_cast<float>(kHeight) - 130.0f;
         stageViewportView.setMatrix(viewportPlace);
         stage.root().addChild(&stageViewportView);
+        // A world view beside it, through the battle's scene view: the marker hangs in its middle layer
+        // (once the device's marker mesh exists), lit by the world's light and drawn into its shadow map.
+        ql::BattleSceneView stageWorldView(static_cast<float>(kWidth), static_cast<float>(kHeight));
+        stageWorldView.setClipRect({0, 0, 120, 120});
+        stageWorldView.setCameraMatrices(ql::Matrix4{}, ql::Matrix4::perspective(50.0f, 1.0f, 1.0f, 50.0f));
+        ql::Matrix2x3 worldPlace;
+        worldPlace.tx = static_cast<float>(kWidth) - 250.0f;
+        worldPlace.ty = static_cast<float>(kHeight) - 130.0f;
+        stageWorldView.setMatrix(worldPlace);
+        stage.root().addChild(&stageWorldView);
         // The side column's places, from its layout document.
         ql::Matrix2x3 cardPlace;
         ql::Matrix2x3 exportPlace;
@@ -1048,6 +1063,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 item.material = &markerMaterial;
                 item.params = &markerMatrixParams;
                 markerList.items().push_back(item);
+            }
+            ql::ModelView worldMarker;
+            if (marker) {
+                worldMarker.drawList.addMesh(marker, nullptr, nullptr);
+                worldMarker.drawList.parts[0].materials = {&markerMaterial};
+                worldMarker.node.view = &worldMarker;
+                worldMarker.node.localBounds = {-1, -1, -1, 1, 1, 1};
+                worldMarker.node.cullIndex = -2;
+                worldMarker.node.setPosition(0.0f, 0.0f, -4.0f);
+                stageWorldView.world().addNode(1, &worldMarker.node);
             }
             // The sample character beside the marker: the binary model file imported into a model resource, its
             // parts placed in one mesh, drawn through its material's draw state with its own matrix.
@@ -1925,6 +1950,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             }
             stage.root().removeChild(&icon);
             stage.root().removeChild(&face);
+            if (marker) {
+                stageWorldView.world().removeNode(1, &worldMarker.node);
+            }
             stage.root().removeChild(&ribbon);
             markerClipRenders = faceClip ? markerSprite.clipTexture(0).renderCount() : 0;
             stage.root().removeChild(&clipFrameView);
@@ -1947,6 +1975,13 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         viewportShadowPasses = stageViewportContent->shadowPasses;
         viewportShadowCasters = stageViewportContent->shadowCasters;
         viewportColumns = stageViewportContent->widestClip;
+        worldFrames = stageWorldView.world().framesDrawn();
+        worldPasses = stageWorldView.world().lastPasses().size();
+        worldShadowPasses = stageWorldView.world().shadowPasses();
+        worldShadowItems = stageWorldView.world().lastShadowItems();
+        worldItems = stageWorldView.world().lastItems();
+        worldLateTasks = stageWorldView.world().lateTasks();
+        stage.root().removeChild(&stageWorldView);
         if (smoke) {
             particleQuads = smoke->particles().lastQuads();
         }
@@ -2168,6 +2203,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         std::printf(", a model viewport drawn %d time(s) in %zu passes, %d of its 160 pixel columns on the stage, "
                     "its shadow map drawn %d time(s) from %zu caster(s)",
                     viewportFrames, viewportPasses, viewportColumns, viewportShadowPasses, viewportShadowCasters);
+    }
+    if (worldFrames >= 0) {
+        std::printf(", a world view drawn %d time(s) in %zu list passes with %zu item(s) in its layers, its shadow "
+                    "map drawn %d time(s) from %zu caster(s), %d late task(s)",
+                    worldFrames, worldPasses, worldItems, worldShadowPasses, worldShadowItems, worldLateTasks);
     }
     if (captionGlyphs >= 0) {
         std::printf(", a caption of %d bitmap-font glyphs", captionGlyphs);

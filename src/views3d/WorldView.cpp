@@ -131,6 +131,9 @@ bool WorldView::addNode(int layer, SceneNode* node) {
     }
     node->scene = scenes_[static_cast<size_t>(layer)].get();
     node->onAddedToScene();
+    // Its surroundings go into the shadow map with the next frame (the fit takes logic points, y down).
+    node->updateTransform(true);
+    shadow_.shadowFocusPoints.push_back({node->transform.m[12], -node->transform.m[13], node->transform.m[14]});
     return true;
 }
 
@@ -268,7 +271,6 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     ensureLists(device);
     lastPasses_.clear();
     lastItems_ = 0;
-    lastShadowItems_ = 0;
     // The camera takes the battle's matrices with their inverses.
     camera.view = view;
     camera.projection = projection;
@@ -403,10 +405,8 @@ bool WorldViewContent::drawScene(DrawContext& context, const Scene3DFrame& frame
         // What the 2D content drew so far lies under the world.
         context.renderer->flush();
         encoder->getViewport(saved);
-        const float targetHeight = static_cast<float>(context.renderer->height());
-        const QuadRect& box = frame.viewport;
-        // Bottom-up pixels, as the device takes them.
-        encoder->setViewport(box.left, targetHeight - box.bottom, box.right - box.left, box.bottom - box.top, 0.0f, 1.0f);
+        const QuadRect& box = frame.viewport; // top-left pixels, as the encoder takes them
+        encoder->setViewport(box.left, box.top, box.right - box.left, box.bottom - box.top, 0.0f, 1.0f);
     }
     world_->draw(frame.view, frame.projection, frameDt, encoder != nullptr ? device : nullptr, encoder.get(),
                  frame.colour);

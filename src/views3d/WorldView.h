@@ -81,7 +81,8 @@ public:
     const Vector3& direction() const { return direction_; }
 
     Scene& scene(int i) { return *scenes_[static_cast<size_t>(i)]; }
-    // Hangs a node in layer `layer` (false, nothing done, for a layer outside 0 .. 4 or a null node).
+    // Hangs a node in layer `layer` (false, nothing done, for a layer outside 0 .. 4 or a null node); its
+    // place is drawn into the shadow map again with the next frame.
     bool addNode(int layer, SceneNode* node);
     bool removeNode(int layer, SceneNode* node);
     // A static model's position whose surroundings must be drawn into the shadow map again.
@@ -104,7 +105,7 @@ public:
     int shadowPasses() const { return shadowPasses_; }
     // Tasks reported late (waited past the budget, run here or given up), since construction.
     int lateTasks() const { return lateTasks_; }
-    // Items the layers' lists held when drawn in the last frame.
+    // Items the layers' lists held when drawn in the last frame, and the casters of the last shadow pass.
     size_t lastItems() const { return lastItems_; }
     size_t lastShadowItems() const { return lastShadowItems_; }
     const BoxShadowFit& shadowFit() const { return shadow_; }
