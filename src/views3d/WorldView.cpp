@@ -14,12 +14,13 @@
 #include "render/device/RenderEncoder.h"
 #include "render/device/ql3dContext.h"
 #include "ui/DrawContext.h"
+#include "views3d/VertexListSet.h"
 
 namespace ql {
 
 namespace {
 // The order the layer tasks are posted in: the ground first, it is drawn first.
-constexpr std::array<int, WorldView::kSceneCount> kWorldLayerPostOrder = {3, 2, 1, 4, 0};
+constexpr std::array<int, 5> kWorldLayerPostOrder = {3, 2, 1, 4, 0};
 
 double worldMillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -156,6 +157,12 @@ void WorldView::ensureLists(const std::shared_ptr<ql3dContext>& device) {
         lists_[i] = std::make_unique<DrawList>(device);
         lists_[i]->setFirstSortMode(2); // opaque by material
         lists_[i]->setSecondSortMode(i == 1 ? 2 : 0);
+        if (i != kCardScene) {
+            lists_[i]->setFirstMergeThreshold(1); // runs of one state drawn instanced
+        }
+        if (i == 1) {
+            lists_[i]->setSecondMergeThreshold(1);
+        }
     }
     shadowList_ = std::make_unique<DrawList>(device);
     shadowList_->setFirstSortMode(1); // submission order
@@ -253,7 +260,7 @@ bool WorldView::waitLayer(int scene) {
     if (task == nullptr) {
         return false; // nothing in the layer this frame
     }
-    const char* names[kSceneCount] = {"layer 0", "layer 1", "layer 2", "layer 3", "layer 4"};
+    const char* names[kSceneCount] = {"layer 0", "layer 1", "layer 2", "layer 3", "layer 4", "card layer"};
     const WorldTaskWait wait = waitForWorldTask(task, names[scene], taskBudgetMs, taskLimitMs);
     if (wait != WorldTaskWait::InTime) {
         ++lateTasks_;
@@ -264,6 +271,23 @@ bool WorldView::waitLayer(int scene) {
     const bool ran = task->wasRun();
     task.reset();
     return ran;
+}
+
+void WorldView::postLayer(int scene, const Matrix4& viewProjection, const Matrix4& view, const ColorTransform& colour) {
+    const size_t s = static_cast<size_t>(scene);
+    if (layerTasks_[s] != nullptr || scenes_[s]->nodes.empty()) {
+        return; // still running from an earlier frame, or nothing to collect
+    }
+    layerStates_[s].reset();
+    layerStates_[s].set(viewProjection, view, shadowLookup_);
+    layerStates_[s].colour = colour;
+    if (shadowTarget_ != nullptr) {
+        layerStates_[s].shadowTexture = shadowTarget_->depthStencilAttachment();
+    }
+    layerTasks_[s] = pool_->post([this, s] {
+        collectVisible(*scenes_[s], *lists_[s], layerStates_[s], layerStates_[s].colour);
+        lists_[s]->sort();
+    });
 }
 
 int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, const std::shared_ptr<ql3dContext>& device,
@@ -350,28 +374,16 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     // state per part for every pass, so the layers are collected once the shadow pass has taken its own.
     const Matrix4 viewProjection = projection * view;
     for (int i : kWorldLayerPostOrder) {
-        const size_t s = static_cast<size_t>(i);
-        if (layerTasks_[s] != nullptr) {
-            continue; // still running from an earlier frame
+        if (i == kCardScene) {
+            continue; // the cards are collected once the ground's opaque half is drawn
         }
-        if (scenes_[s]->nodes.empty()) {
-            continue;
-        }
-        layerStates_[s].reset();
-        layerStates_[s].set(viewProjection, view, shadowLookup_);
-        layerStates_[s].colour = colour;
-        if (shadowTarget_ != nullptr) {
-            layerStates_[s].shadowTexture = shadowTarget_->depthStencilAttachment();
-        }
-        layerTasks_[s] = pool_->post([this, s] {
-            collectVisible(*scenes_[s], *lists_[s], layerStates_[s], layerStates_[s].colour);
-            lists_[s]->sort();
-        });
+        postLayer(i, viewProjection, view, colour);
     }
     // The layers in their depth slices.
     DrawPassDesc base;
     const bool ground = waitLayer(3);
     flushList(3, ground, WorldPass::List::First, 0.0f, 0.25f, encoder, base);
+    postLayer(kCardScene, viewProjection, view, colour);
     const bool near = waitLayer(2);
     flushList(2, near, WorldPass::List::First, 0.25f, 0.5f, encoder, base);
     const bool middle = waitLayer(1);
@@ -385,6 +397,8 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     transparent.depthWrite = false;
     flushList(1, middle, WorldPass::List::Second, 0.5f, 0.75f, encoder, transparent);
     flushList(3, ground, WorldPass::List::Second, 0.0f, 0.25f, encoder, transparent);
+    const bool cards = waitLayer(kCardScene);
+    flushList(kCardScene, cards, WorldPass::List::Both, 0.0f, 0.25f, encoder, transparent);
     if (encoder != nullptr) {
         float v[6] = {};
         encoder->getViewport(v);
@@ -394,11 +408,19 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
     return 1;
 }
 
+WorldViewContent::WorldViewContent(std::shared_ptr<WorldView> world) : world_(std::move(world)) {}
+
+WorldViewContent::~WorldViewContent() = default;
+
 bool WorldViewContent::drawScene(DrawContext& context, const Scene3DFrame& frame) {
     if (world_ == nullptr) {
         return false;
     }
     std::shared_ptr<ql3dContext> device = context.renderer != nullptr ? context.renderer->device() : nullptr;
+    if (device != nullptr && effectSets[0] == nullptr) {
+        effectSets[0] = VertexListSet::createBattleSet(device);
+        effectSets[1] = VertexListSet::createBattleSet(device);
+    }
     const std::shared_ptr<ql3dRenderEncoder> encoder = currentRenderContext();
     float saved[6] = {};
     if (encoder != nullptr && context.renderer != nullptr) {
@@ -416,16 +438,30 @@ bool WorldViewContent::drawScene(DrawContext& context, const Scene3DFrame& frame
     return true;
 }
 
+BattleSceneView::BattleSceneView(float screenWidth, float screenHeight)
+    : BattleSceneView(screenWidth, screenHeight, battleMirrored) {}
+
 BattleSceneView::BattleSceneView(float screenWidth, float screenHeight, bool mirrored)
     : world_(std::make_shared<WorldView>(screenWidth, screenHeight, mirrored)) {
     content_ = std::make_shared<WorldViewContent>(world_);
     setContent(content_);
 }
 
+BattleSceneView::~BattleSceneView() = default;
+
+VertexListSet* BattleSceneView::effectSet(int i) const {
+    return i == 0 || i == 1 ? content_->effectSets[static_cast<size_t>(i)].get() : nullptr;
+}
+
 bool BattleSceneView::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
                            uint32_t flags, float dt) {
     content_->frameDt = dt;
-    return Scene3DView::draw(context, parentMatrix, parentColour, flags, dt);
+    bool any = Scene3DView::draw(context, parentMatrix, parentColour, flags, dt);
+    if (isVisible() && overlay_.getNumChildren() > 0) {
+        // The overlay is no child: drawn over the world and the view's children with the view's transform.
+        any = overlay_.draw(context, Matrix2x3::concat(parentMatrix, getMatrix()), parentColour, flags, dt) || any;
+    }
+    return any;
 }
 
 bool BattleSceneView::collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) {

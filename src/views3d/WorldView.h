@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -59,7 +60,9 @@ struct WorldPass {
 
 class WorldView {
 public:
-    static constexpr int kSceneCount = 5;
+    // Layers 0 .. 4 hold the world; layer 5 holds the cards, drawn with the ground's transparent half.
+    static constexpr int kSceneCount = 6;
+    static constexpr int kCardScene = 5;
     static constexpr int kGroundScene = 3;
     // 300 render units a tile, heights 180 a unit.
     static constexpr float kTileUnits = 300.0f;
@@ -80,8 +83,13 @@ public:
     // The light direction: (-1, -1, -3) normalised, (1, 1, -3) when mirrored.
     const Vector3& direction() const { return direction_; }
 
-    Scene& scene(int i) { return *scenes_[static_cast<size_t>(i)]; }
-    // Hangs a node in layer `layer` (false, nothing done, for a layer outside 0 .. 4 or a null node); its
+    // Layer i (0 .. 5; others are clamped into that range).
+    Scene& scene(int i) { return *scenes_[static_cast<size_t>(std::clamp(i, 0, kSceneCount - 1))]; }
+    // Layer i's draw list (made with the first frame; null before it or outside 0 .. 5).
+    DrawList* drawList(int i) const {
+        return i >= 0 && i < kSceneCount ? lists_[static_cast<size_t>(i)].get() : nullptr;
+    }
+    // Hangs a node in layer `layer` (false, nothing done, for a layer outside 0 .. 5 or a null node); its
     // place is drawn into the shadow map again with the next frame.
     bool addNode(int layer, SceneNode* node);
     bool removeNode(int layer, SceneNode* node);
@@ -121,6 +129,7 @@ private:
     void flushList(int scene, bool ready, WorldPass::List list, float depthNear, float depthFar,
                    ql3dRenderEncoder* encoder, const DrawPassDesc& base);
     bool waitLayer(int scene);
+    void postLayer(int scene, const Matrix4& viewProjection, const Matrix4& view, const ColorTransform& colour);
     void waitAll();
 
     WorkerPool* pool_;
@@ -153,32 +162,50 @@ private:
 // The battle's scene as a display object: a Scene3DView whose content is a world view's frame, drawn at
 // the view's place in the display list into the screen's pass, inside the view's clip box. Its camera
 // matrices (setCameraMatrices) are the battle camera's; the arena's nodes hang in the world view's layers.
+class VertexListSet;
+
 class WorldViewContent : public IScene3DContent {
 public:
-    explicit WorldViewContent(std::shared_ptr<WorldView> world) : world_(std::move(world)) {}
+    explicit WorldViewContent(std::shared_ptr<WorldView> world);
+    ~WorldViewContent() override;
     bool drawScene(DrawContext& context, const Scene3DFrame& frame) override;
     const std::shared_ptr<WorldView>& world() const { return world_; }
     // The display list's frame time (seconds) the next frame advances the world by.
     float frameDt = 0.0f;
+    std::array<std::unique_ptr<VertexListSet>, 2> effectSets;
 
 private:
     std::shared_ptr<WorldView> world_;
 };
 
+class VertexListSet;
+
 class BattleSceneView : public Scene3DView {
 public:
-    // A world view of the screen's pixel size.
-    BattleSceneView(float screenWidth, float screenHeight, bool mirrored = false);
+    // A world view of the screen's pixel size, turned when the local player plays from the other side
+    // (battleMirrored, read here).
+    BattleSceneView(float screenWidth, float screenHeight);
+    BattleSceneView(float screenWidth, float screenHeight, bool mirrored);
+    ~BattleSceneView() override;
     WorldView& world() { return *world_; }
     const std::shared_ptr<WorldView>& worldPointer() const { return world_; }
     bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour, uint32_t flags,
               float dt) override;
-    // The world view answers every touch (the battle's input is read by its own controls).
+    // The world view answers every touch as a hit without becoming a target itself, so that its parent
+    // stays among the targets (the battle's input is read by its own controls).
     bool collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) override;
+    // The world-space overlay: up to 10 sprites, owned but no child, drawn over the world with the view's
+    // transform.
+    Sprite& overlay() { return overlay_; }
+    // The battle's two effect vertex-list sets (7 lists each, their own batch renderer): made with the first
+    // frame that has a device, null before.
+    VertexListSet* effectSet(int i) const;
+    static constexpr int kOverlayCapacity = 10;
 
 private:
     std::shared_ptr<WorldView> world_;
     std::shared_ptr<WorldViewContent> content_;
+    Sprite overlay_;
 };
 
 } // namespace ql

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "render/device/CommandBuffer.h"
 #include "render/device/RenderEncoder.h"
 #include "scene3d/ModelHolder.h"
+#include "ui/DrawContext.h"
+#include "ui/Stage.h"
+#include "views3d/VertexListSet.h"
 #include "views3d/WorldView.h"
 
 namespace ql {
@@ -141,7 +145,7 @@ TEST(WorldViewFrame, PassesInTheirOrderAndTheShadowOnlyWhenAsked) {
     ModelView view;
     view.node.view = &view;
     ASSERT_TRUE(world.addNode(1, &view.node));
-    EXPECT_FALSE(world.addNode(5, &view.node));
+    EXPECT_FALSE(world.addNode(6, &view.node));
     EXPECT_FALSE(world.addNode(-1, &view.node));
     EXPECT_FALSE(world.addNode(0, nullptr));
     EXPECT_EQ(world.draw(Matrix4{}, Matrix4::perspective(60, 1, 1, 50), 0.0f, nullptr, nullptr), 1);
@@ -153,7 +157,8 @@ TEST(WorldViewFrame, PassesInTheirOrderAndTheShadowOnlyWhenAsked) {
     const Step order[] = {{-1, WorldPass::List::Shadow, 0, 1},     {3, WorldPass::List::First, 0, 0.25f},
                           {2, WorldPass::List::First, 0.25f, 0.5f}, {1, WorldPass::List::First, 0.5f, 0.75f},
                           {4, WorldPass::List::Both, 0.75f, 1},     {0, WorldPass::List::Both, 0.75f, 1},
-                          {1, WorldPass::List::Second, 0.5f, 0.75f}, {3, WorldPass::List::Second, 0, 0.25f}};
+                          {1, WorldPass::List::Second, 0.5f, 0.75f}, {3, WorldPass::List::Second, 0, 0.25f},
+                          {WorldView::kCardScene, WorldPass::List::Both, 0, 0.25f}};
     ASSERT_EQ(world.lastPasses().size(), std::size(order));
     for (size_t i = 0; i < std::size(order); ++i) {
         EXPECT_EQ(world.lastPasses()[i].scene, order[i].scene) << i;
@@ -247,6 +252,54 @@ TEST(WorldViewTasks, AFrameWhosePoolIsBusyIsStillDrawn) {
     EXPECT_EQ(world.framesDrawn(), 1);
     EXPECT_EQ(world.lateTasks(), 2); // the shadow casters and layer 2
     view.node.onRemovedFromScene();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The battle's view: turned with battleMirrored at construction, answering every touch, its overlay
+// drawn over the world although it is no child.
+TEST(BattleSceneViewTest, TakesTheSideAnswersTouchesAndDrawsItsOverlay) {
+    const bool saved = battleMirrored;
+    struct Case {
+        bool mirrored;
+        float lightX;
+    };
+    const float n = 1.0f / std::sqrt(11.0f);
+    for (const Case& c : {Case{false, -n}, Case{true, n}}) {
+        battleMirrored = c.mirrored;
+        BattleSceneView view(64, 48);
+        EXPECT_EQ(view.world().arenaMirrored(), c.mirrored);
+        EXPECT_NEAR(view.world().direction().x, c.lightX, 1e-6f);
+        EXPECT_NEAR(view.world().direction().z, -3 * n, 1e-6f);
+    }
+    battleMirrored = saved;
+    BattleSceneView view(64, 48, false);
+    Stage stage;
+    EXPECT_TRUE(view.collectTouchTargets(stage, Matrix2x3{}));
+    Shape mark;
+    ShapeItem item;
+    item.rect = {0, 0, 4, 4};
+    mark.setItems({item});
+    view.overlay().addChild(&mark);
+    Matrix2x3 place;
+    place.tx = 10;
+    place.ty = 20;
+    view.setMatrix(place);
+    DrawContext context;
+    context.viewport = {0, 0, 64, 48};
+    EXPECT_TRUE(view.draw(context, Matrix2x3{}, ColorTransform{}, 0, 1.0f / 30));
+    EXPECT_EQ(view.world().framesDrawn(), 1);
+    EXPECT_EQ(view.getNumChildren(), 0);
+    DrawContext measure;
+    measure.measuring = true;
+    EXPECT_TRUE(view.draw(measure, Matrix2x3{}, ColorTransform{}, 0, 0.0f));
+    EXPECT_FLOAT_EQ(measure.measured.left, 10);
+    EXPECT_FLOAT_EQ(measure.measured.bottom, 24);
+    view.overlay().removeChild(&mark);
 }
 
 } // namespace
