@@ -12,7 +12,9 @@
 #include "PngImage.h"
 #include "core/Log.h"
 #include "core/Task.h"
+#include "render/BatchRenderer.h"
 #include "render/DrawList.h"
+#include "render/RenderContextStack.h"
 #include "render/Mesh.h"
 #include "render/RenderToolkit.h"
 #include "render/device/CommandBuffer.h"
@@ -20,6 +22,7 @@
 #include "scene3d/ModelHolder.h"
 #include "ui/DrawContext.h"
 #include "ui/Stage.h"
+#include "views3d/ModelViewportView.h"
 #include "views3d/VertexListSet.h"
 #include "views3d/WorldView.h"
 
@@ -300,6 +303,65 @@ TEST(BattleSceneViewTest, TakesTheSideAnswersTouchesAndDrawsItsOverlay) {
     EXPECT_FLOAT_EQ(measure.measured.left, 10);
     EXPECT_FLOAT_EQ(measure.measured.bottom, 24);
     view.overlay().removeChild(&mark);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// A model viewport drawn on Mesa: with shadows its shadow pass draws the cube into the shadow map on its
+// own command buffer; then the cube is drawn into the screen's pass inside the viewport's box only (the
+// box is the right half of the frame, the cube at its middle).
+TEST(ModelViewportImage, TheModelAndItsShadowCasterAreDrawnInsideTheBox) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 32;
+    auto cube = worldTestCube(device, {0, 255, 0, 255});
+    FixedPipelineMaterial material(worldTestColouredPipeline(device), 4);
+    for (const uint32_t mode : {0u, 2u}) {
+        SCOPED_TRACE(testing::Message() << "shadow mode " << mode);
+        auto viewport = std::make_shared<ModelViewport>();
+        viewport->shadowMode = mode;
+        viewport->shadow.shadowMapSize = {64, 64};
+        viewport->camera->setTargetAndDistance(0, 0, 0, 6);
+        viewport->camera->update();
+        viewport->projection = viewport->camera->projection;
+        auto view = std::make_unique<ModelView>();
+        view->drawList.addMesh(cube, nullptr, nullptr);
+        view->drawList.parts[0].materials = {&material};
+        view->node.view = view.get();
+        view->node.localBounds = {-1, -1, -1, 1, 1, 1};
+        view->node.updateTransform(true);
+        viewport->views.push_back(std::move(view));
+        ModelViewportContent content(viewport, 16, 32);
+        const auto [drawn, image] = test::drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+            encoder.setViewport(0, 0, kSide, kSide, 0, 1);
+            const std::shared_ptr<ql3dRenderEncoder> pushed(&encoder, [](ql3dRenderEncoder*) {}); // not owned
+            pushRenderContext(pushed);
+            BatchRenderer renderer(device);
+            DrawContext context;
+            context.renderer = &renderer;
+            context.viewport = {0, 0, kSide, kSide};
+            Scene3DFrame frame;
+            frame.screenMatrix.tx = 16;
+            frame.viewport = {16, 0, 32, 32};
+            const bool any = content.drawScene(context, frame);
+            popRenderContext();
+            return any ? 1 : 0;
+        });
+        EXPECT_EQ(drawn, 1u);
+        test::expectPixel(image, 24, 16, {0, 255, 0, 255});
+        for (const auto& [x, y] : std::vector<std::pair<uint32_t, uint32_t>>{{8, 16}, {1, 1}, {17, 2}, {30, 30}}) {
+            test::expectPixel(image, x, y, {0, 0, 0, 255});
+        }
+        EXPECT_EQ(content.modelDraws, 1u);
+        EXPECT_EQ(content.shadowDraws, mode == 0 ? 0u : 1u);
+        EXPECT_EQ(content.shadowPasses, mode == 0 ? 0 : 1);
+        EXPECT_EQ(content.shadowTarget() != nullptr, mode != 0);
+    }
+    device->shutdown();
 }
 
 } // namespace
