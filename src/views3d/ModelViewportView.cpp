@@ -278,7 +278,8 @@ void ModelViewportContent::drawPassOnDevice(const ViewportPass& pass, ql3dRender
         for (const ModelView* caster : viewport_->shadowCasters()) {
             passScene_.nodes.push_back(const_cast<SceneNode*>(&caster->node));
         }
-        collectShadowCasters(passScene_, *shadowList_, shadowParams_, false);
+        // The static mode keeps to visible, unanimated parts; the others cast with every part.
+        collectShadowCasters(passScene_, *shadowList_, shadowParams_, viewport_->shadowMode == 1);
         shadowList_->sort();
         const std::array<uint32_t, 2>& size = viewport_->shadow.shadowMapSize;
         shadowEncoder->setViewport(0, 0, static_cast<float>(std::max(size[0], 1u)), static_cast<float>(std::max(size[1], 1u)),
