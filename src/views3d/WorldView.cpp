@@ -147,6 +147,33 @@ bool WorldView::removeNode(int layer, SceneNode* node) {
     return true;
 }
 
+bool WorldView::addModel(int layer, SceneNode* node, const SceneNode::TransformEffect& effect) {
+    if (!addNode(layer, node)) {
+        return false;
+    }
+    models_.push_back({node, layer, effect});
+    return true;
+}
+
+bool WorldView::removeModel(SceneNode* node) {
+    const auto it = std::find_if(models_.begin(), models_.end(), [node](const ModelEntry& e) { return e.node == node; });
+    if (it == models_.end()) {
+        return false;
+    }
+    const int layer = it->layer;
+    models_.erase(it);
+    return removeNode(layer, node);
+}
+
+const SceneNode::TransformEffect* WorldView::modelEffect(const SceneNode* node) const {
+    for (const ModelEntry& entry : models_) {
+        if (entry.node == node) {
+            return &entry.effect;
+        }
+    }
+    return nullptr;
+}
+
 void WorldView::ensureLists(const std::shared_ptr<ql3dContext>& device) {
     if (shadowList_ != nullptr && listDevice_ == device) {
         return;
@@ -310,6 +337,13 @@ int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, co
         scene.projectionMatrix = projection;
         scene.updateModels(dt);
         scene.updateTransforms();
+    }
+    // The models' transform effects, over the placed transforms.
+    for (ModelEntry& entry : models_) {
+        if (entry.node->scene != nullptr && layerTasks_[static_cast<size_t>(entry.layer)] == nullptr &&
+            shadowTask_ == nullptr) {
+            entry.node->updateTransformEffect(entry.effect, dt);
+        }
     }
     // The shadow fit: refitted (and redrawn) while focus points are pending; made from the layers' bounds
     // (the whole map as crop window) the first time.

@@ -93,6 +93,13 @@ public:
     // place is drawn into the shadow map again with the next frame.
     bool addNode(int layer, SceneNode* node);
     bool removeNode(int layer, SceneNode* node);
+    // A model shown in the world with its transform effect (drop-in, sway, ...), played each frame until it
+    // ends; hung in `layer` as addNode does. False, nothing recorded, when addNode refuses it.
+    bool addModel(int layer, SceneNode* node, const SceneNode::TransformEffect& effect = {});
+    // Takes the model out of the list and of its layer.
+    bool removeModel(SceneNode* node);
+    // The transform effect the model plays now (null for a node not in the list).
+    const SceneNode::TransformEffect* modelEffect(const SceneNode* node) const;
     // A static model's position whose surroundings must be drawn into the shadow map again.
     void addShadowFocusPoint(const Vector3& point) { shadow_.shadowFocusPoints.push_back(point); }
 
@@ -132,7 +139,14 @@ private:
     void postLayer(int scene, const Matrix4& viewProjection, const Matrix4& view, const ColorTransform& colour);
     void waitAll();
 
+    struct ModelEntry {
+        SceneNode* node = nullptr;
+        int layer = 0;
+        SceneNode::TransformEffect effect;
+    };
+
     WorkerPool* pool_;
+    std::vector<ModelEntry> models_;
     std::array<std::unique_ptr<Scene>, kSceneCount> scenes_;
     std::array<std::unique_ptr<DrawList>, kSceneCount> lists_;
     std::array<ViewDrawState, kSceneCount> layerStates_; // one per task: no state is shared between threads

@@ -179,6 +179,39 @@ TEST(WorldViewFrame, PassesInTheirOrderAndTheShadowOnlyWhenAsked) {
     view.node.onRemovedFromScene();
 }
 
+// A model's transform effect plays over its placed transform each frame and ends after its duration; the
+// model then stands where it was placed. Removing it takes it out of its layer.
+TEST(WorldViewFrame, AModelsTransformEffectPlaysUntilItEnds) {
+    WorkerPool pool(1, "world-test");
+    WorldView world(64, 64, false, &pool);
+    ModelView view;
+    view.node.view = &view;
+    view.node.setPosition(0, 0, -4);
+    SceneNode::TransformEffect dropIn;
+    dropIn.kind = 2; // drops in from 300 units below
+    dropIn.duration = 0.5f;
+    ASSERT_TRUE(world.addModel(0, &view.node, dropIn));
+    EXPECT_FALSE(world.addModel(7, &view.node, dropIn));
+    const Matrix4 projection = Matrix4::perspective(60, 1, 1, 50);
+    struct Step {
+        float dt;
+        float z;  // the drawn height
+        int kind; // the effect's kind after the frame
+    };
+    const Step steps[] = {{0.25f, -4.0f - 300.0f, 2}, {0.25f, -4.0f - 300.0f * (1.0f - std::sin(0.25f * 3.14159f)), 2},
+                          {0.25f, -4.0f, 2}, {0.25f, -4.0f, 0}};
+    for (const Step& step : steps) {
+        world.draw(Matrix4{}, projection, step.dt, nullptr, nullptr);
+        EXPECT_NEAR(view.node.renderMatrix.m[14], step.z, 1e-2f);
+        ASSERT_NE(world.modelEffect(&view.node), nullptr);
+        EXPECT_EQ(world.modelEffect(&view.node)->kind, step.kind);
+    }
+    EXPECT_TRUE(world.removeModel(&view.node));
+    EXPECT_EQ(world.modelEffect(&view.node), nullptr);
+    EXPECT_TRUE(world.scene(0).nodes.empty());
+    EXPECT_FALSE(world.removeModel(&view.node));
+}
+
 TEST(WorldViewFrame, TheLightFollowsTheSideThePlayerPlaysFrom) {
     WorldView world(8, 8, false);
     WorldView mirrored(8, 8, true);
