@@ -122,8 +122,29 @@ void WorldView::waitAll() {
 }
 
 void WorldView::setMapSize(int width, int height) {
-    mapWidth_ = std::max(width, 0);
-    mapHeight_ = std::max(height, 0);
+    // A size whose table would not fit an int index is refused as an empty map.
+    const bool fits = width > 0 && height > 0 && static_cast<int64_t>(width) * height <= (1 << 24);
+    mapWidth_ = fits ? width : 0;
+    mapHeight_ = fits ? height : 0;
+    tiles_.assign(static_cast<size_t>(mapWidth_) * static_cast<size_t>(mapHeight_), nullptr);
+}
+
+bool WorldView::setTileModel(int x, int y, SceneNode* node) {
+    if (x < 0 || y < 0 || x >= mapWidth_ || y >= mapHeight_) {
+        return false;
+    }
+    if (node != nullptr && modelEffect(node) == nullptr) {
+        return false;
+    }
+    tiles_[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(mapWidth_)] = node;
+    return true;
+}
+
+SceneNode* WorldView::tileModel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= mapWidth_ || y >= mapHeight_) {
+        return nullptr;
+    }
+    return tiles_[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(mapWidth_)];
 }
 
 bool WorldView::addNode(int layer, SceneNode* node) {
@@ -162,6 +183,7 @@ bool WorldView::removeModel(SceneNode* node) {
     }
     const int layer = it->layer;
     models_.erase(it);
+    std::replace(tiles_.begin(), tiles_.end(), node, static_cast<SceneNode*>(nullptr)); // no tile keeps it
     return removeNode(layer, node);
 }
 

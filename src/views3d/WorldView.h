@@ -75,8 +75,12 @@ public:
     WorldView(const WorldView&) = delete;
     WorldView& operator=(const WorldView&) = delete;
 
-    // The map size in tiles.
+    // The map size in tiles; the per-tile table is emptied to that size.
     void setMapSize(int width, int height);
+    // The model shown on a tile (the map editor's per-tile table, x + y x width): false, nothing stored, for
+    // a tile off the map or a node not in the model list; null for such a tile or an empty one.
+    bool setTileModel(int x, int y, SceneNode* node);
+    SceneNode* tileModel(int x, int y) const;
     int mapWidth() const { return mapWidth_; }
     int mapHeight() const { return mapHeight_; }
     bool arenaMirrored() const { return mirrored_; }
@@ -147,6 +151,7 @@ private:
 
     WorkerPool* pool_;
     std::vector<ModelEntry> models_;
+    std::vector<SceneNode*> tiles_; // mapWidth_ x mapHeight_, null or a node of models_
     std::array<std::unique_ptr<Scene>, kSceneCount> scenes_;
     std::array<std::unique_ptr<DrawList>, kSceneCount> lists_;
     std::array<ViewDrawState, kSceneCount> layerStates_; // one per task: no state is shared between threads

@@ -212,6 +212,36 @@ TEST(WorldViewFrame, AModelsTransformEffectPlaysUntilItEnds) {
     EXPECT_FALSE(world.removeModel(&view.node));
 }
 
+// The map editor's per-tile table: indices off the map are refused, not stored outside the table; only
+// models of the list are stored, and a removed model leaves every tile.
+TEST(WorldViewFrame, TheTileTableKeepsToTheMap) {
+    WorldView world(64, 64, false);
+    world.setMapSize(4, 3);
+    ModelView a, b;
+    a.node.view = &a;
+    b.node.view = &b;
+    ASSERT_TRUE(world.addModel(3, &a.node));
+    struct Case {
+        int x, y;
+        SceneNode* node;
+        bool stored;
+    };
+    const Case cases[] = {{0, 0, &a.node, true},  {3, 2, &a.node, true},   {4, 0, &a.node, false},
+                          {0, 3, &a.node, false}, {-1, 1, &a.node, false}, {1, 1, &b.node, false},
+                          {2, 1, nullptr, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(world.setTileModel(c.x, c.y, c.node), c.stored) << c.x << ", " << c.y;
+        EXPECT_EQ(world.tileModel(c.x, c.y), c.stored ? c.node : nullptr) << c.x << ", " << c.y;
+    }
+    world.setMapSize(-2, 5);
+    EXPECT_EQ(world.mapWidth(), 0);
+    EXPECT_EQ(world.tileModel(0, 0), nullptr);
+    world.setMapSize(4, 3);
+    ASSERT_TRUE(world.setTileModel(1, 2, &a.node));
+    ASSERT_TRUE(world.removeModel(&a.node));
+    EXPECT_EQ(world.tileModel(1, 2), nullptr);
+}
+
 TEST(WorldViewFrame, TheLightFollowsTheSideThePlayerPlaysFrom) {
     WorldView world(8, 8, false);
     WorldView mirrored(8, 8, true);
