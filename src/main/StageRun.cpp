@@ -114,6 +114,7 @@
 #include "scene3d/Camera.h"
 #include "scene3d/ModelHolder.h"
 #include "views3d/ModelViewportView.h"
+#include "views3d/WorldView.h"
 #include "scene3d/Scene.h"
 #include "scene3d/CombinedMesh.h"
 #include "scene3d/Scene3DModelView.h"
@@ -671,6 +672,10 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     int sceneSpriteFrames = -1;
     size_t sceneSpriteChunks = 0;
     size_t sceneSpriteDraws = 0;
+    // The world view left of the model viewport: its frames, the lists of its last frame, its shadow passes.
+    int worldFrames = -1;
+    size_t worldPasses = 0, worldItems = 0, worldShadowItems = 0;
+    int worldShadowPasses = 0, worldLateTasks = 0;
     long long previewPixels = -1;   // lit pixels of the preview the last frame was copied into
     bool exportDrawn = false;   // the loading screen's export shown through its export texture
     const uint64_t capturesBefore = ql::BlurBackdrop::totalCaptures();
@@ -915,6 +920,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             stage.root().addChild(effect.get());
             stageEffects.push_back(std::move(effect));
         }
+        // A world view beside it, through the battle's scene view: the marker hangs in its middle layer
+        // (once the device's marker mesh exists), lit by the world's light and drawn into its shadow map.
+        ql::BattleSceneView stageWorldView(static_cast<float>(kWidth), static_cast<float>(kHeight));
+        stageWorldView.setClipRect({0, 0, 120, 120});
+        stageWorldView.setCameraMatrices(ql::Matrix4{}, ql::Matrix4::perspective(50.0f, 1.0f, 1.0f, 50.0f));
+        ql::Matrix2x3 worldPlace;
+        worldPlace.tx = static_cast<float>(kWidth) - 250.0f;
+        worldPlace.ty = static_cast<float>(kHeight) - 130.0f;
+        stageWorldView.setMatrix(worldPlace);
+        stage.root().addChild(&stageWorldView);
         // The side column's places, from its layout document.
         ql::Matrix2x3 cardPlace;
         ql::Matrix2x3 exportPlace;
@@ -1169,6 +1184,16 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                 item.material = &markerMaterial;
                 item.params = &markerMatrixParams;
                 markerList.items().push_back(item);
+            }
+            ql::ModelView worldMarker;
+            if (marker) {
+                worldMarker.drawList.addMesh(marker, nullptr, nullptr);
+                worldMarker.drawList.parts[0].materials = {&markerMaterial};
+                worldMarker.node.view = &worldMarker;
+                worldMarker.node.localBounds = {-1, -1, -1, 1, 1, 1};
+                worldMarker.node.cullIndex = -2;
+                worldMarker.node.setPosition(0.0f, 0.0f, -4.0f);
+                stageWorldView.world().addNode(1, &worldMarker.node);
             }
             // The sample character beside the marker: the binary model file imported into a model resource, its
             // parts placed in one mesh, drawn through its material's draw state with its own matrix.
@@ -2213,6 +2238,9 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             }
             stage.root().removeChild(&icon);
             stage.root().removeChild(&face);
+            if (marker) {
+                stageWorldView.world().removeNode(1, &worldMarker.node);
+            }
             stage.root().removeChild(&ribbon);
             markerClipRenders = faceClip ? markerSprite.clipTexture(0).renderCount() : 0;
             stage.root().removeChild(&clipFrameView);
@@ -2267,6 +2295,13 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
         for (const auto& effect : stageEffects) {
             stage.root().removeChild(effect.get());
         }
+        worldFrames = stageWorldView.world().framesDrawn();
+        worldPasses = stageWorldView.world().lastPasses().size();
+        worldShadowPasses = stageWorldView.world().shadowPasses();
+        worldShadowItems = stageWorldView.world().lastShadowItems();
+        worldItems = stageWorldView.world().lastItems();
+        worldLateTasks = stageWorldView.world().lateTasks();
+        stage.root().removeChild(&stageWorldView);
         if (smoke) {
             particleQuads = smoke->particles().lastQuads();
         }
@@ -2521,6 +2556,11 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                     shimmerSparklesThrown, stageEffectFrames, stageEffectsRemoved);
         std::printf(", a scene sprite drawn %d time(s), its mesh layer's strips copied in %zu chunk(s) and drawn in %zu",
                     sceneSpriteFrames, sceneSpriteChunks, sceneSpriteDraws);
+    }
+    if (worldFrames >= 0) {
+        std::printf(", a world view drawn %d time(s) in %zu list passes with %zu item(s) in its layers, its shadow "
+                    "map drawn %d time(s) from %zu caster(s), %d late task(s)",
+                    worldFrames, worldPasses, worldItems, worldShadowPasses, worldShadowItems, worldLateTasks);
     }
     if (captionGlyphs >= 0) {
         std::printf(", a caption of %d bitmap-font glyphs", captionGlyphs);

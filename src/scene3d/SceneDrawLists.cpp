@@ -211,9 +211,8 @@ bool sceneDrawQueueView(ModelView& view, const Matrix4& placement, std::vector<P
         PartState& state = throughEffects ? (*effects)[i] : view.partStates[i];
         if (!throughEffects) state.matrix = parts.parts[i].worldTurn * placement * parts.parts[i].matrix;
         if (colour != nullptr) state.colour = *colour;
-        // Shadow casting draws with the list's override, so it hands no material array.
-        const bool shadow = filter != SceneDrawFilter::kVisible;
-        Material* const* materials = shadow ? nullptr : parts.getMaterials(i);
+        // The part's own materials; a list with an override (a shadow list's depth material) draws with it.
+        Material* const* materials = parts.getMaterials(i);
         queued = submitPart(list, *mesh, drawState, state, materials, true, 0, false, nullptr) || queued;
     }
     return queued;

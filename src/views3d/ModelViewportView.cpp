@@ -8,7 +8,9 @@
 #include "core/Log.h"
 #include "render/device/CommandBuffer.h"
 #include "render/device/RenderEncoder.h"
+#include "render/RenderContextStack.h"
 #include "render/device/ql3dContext.h"
+#include "scene3d/SceneDrawLists.h"
 #include "ui/DrawContext.h"
 
 namespace ql {
@@ -212,6 +214,19 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
         effectLists_->params.frameAxisA = viewport_->billboardRight;
         effectLists_->params.frameAxisB = viewport_->billboardUp;
     }
+    const std::shared_ptr<ql3dRenderEncoder> screen = device_ != nullptr ? currentRenderContext() : nullptr;
+    if (device_ != nullptr && modelList_ == nullptr) {
+        modelList_ = std::make_unique<DrawList>(device_);
+        shadowList_ = std::make_unique<DrawList>(device_);
+        shadowList_->setFirstSortMode(1); // submission order
+    }
+    shadowDraws = 0;
+    modelDraws = 0;
+    const int clip[4] = {clipLeft, clipTop, clipRight, clipBottom};
+    float screenViewport[6] = {};
+    if (screen != nullptr) {
+        screen->getViewport(screenViewport);
+    }
     for (const ViewportPass& pass : lastPasses) {
         std::shared_ptr<ql3dRenderEncoder> shadowEncoder;
         if (pass.kind == ViewportPass::Kind::Shadow) {
@@ -220,6 +235,7 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
         if (sink != nullptr) {
             sink->drawPass(*viewport_, pass, pass.kind == ViewportPass::Kind::Shadow ? shadowParams_ : mainParams_);
         }
+        drawPassOnDevice(pass, shadowEncoder.get(), screen.get(), clip);
         if (shadowEncoder != nullptr) {
             shadowEncoder->endEncoding();
             shadowEncoder->commandBuffer()->commit();
@@ -230,9 +246,70 @@ bool ModelViewportContent::drawFrame(float left, float top, float right, float b
             ++shadowPasses;
         }
     }
+    if (screen != nullptr) {
+        screen->setViewport(screenViewport[0], screenViewport[1], screenViewport[2], screenViewport[3],
+                            screenViewport[4], screenViewport[5]);
+    }
     ++framesDrawn;
     widestClip = std::max(widestClip, clipRight - clipLeft);
     return true;
+}
+
+void ModelViewportContent::drawPassOnDevice(const ViewportPass& pass, ql3dRenderEncoder* shadowEncoder,
+                                            ql3dRenderEncoder* screen, const int clip[4]) {
+    if (modelList_ == nullptr) {
+        return;
+    }
+    DrawPassDesc desc;
+    desc.cullFaces = pass.state.cull;
+    desc.colourWriteMask = pass.state.colorWriteMask;
+    desc.manageDepthStencil = pass.state.applyDepthStencil;
+    desc.depthWrite = pass.state.depthWrite;
+    desc.depthTest = pass.state.depthTest;
+    desc.depthNear = pass.state.depthNear;
+    desc.depthFar = pass.state.depthFar;
+    desc.depthCompare = pass.state.depthCompare;
+    desc.stencilEnabled = pass.state.stencil;
+    passScene_.nodes.clear();
+    if (pass.kind == ViewportPass::Kind::Shadow) {
+        if (shadowEncoder == nullptr) {
+            return;
+        }
+        for (const ModelView* caster : viewport_->shadowCasters()) {
+            passScene_.nodes.push_back(const_cast<SceneNode*>(&caster->node));
+        }
+        // The static mode keeps to visible, unanimated parts; the others cast with every part.
+        collectShadowCasters(passScene_, *shadowList_, shadowParams_, viewport_->shadowMode == 1);
+        shadowList_->sort();
+        const std::array<uint32_t, 2>& size = viewport_->shadow.shadowMapSize;
+        shadowEncoder->setViewport(0, 0, static_cast<float>(std::max(size[0], 1u)), static_cast<float>(std::max(size[1], 1u)),
+                                   0.0f, 1.0f);
+        desc.colourWriteMask = 0;
+        shadowDraws += shadowList_->flush(*shadowEncoder, desc);
+        passScene_.nodes.clear();
+        return;
+    }
+    if (screen == nullptr ||
+        (pass.kind != ViewportPass::Kind::FrontOpaque && pass.kind != ViewportPass::Kind::FrontTransparent)) {
+        return;
+    }
+    if (pass.kind == ViewportPass::Kind::FrontOpaque) {
+        // The models are collected once, after the shadow pass has drawn from their part states.
+        for (const std::unique_ptr<ModelView>& view : viewport_->views) {
+            if (view != nullptr && view->node.isVisible()) {
+                passScene_.nodes.push_back(&view->node);
+            }
+        }
+        collectShadowCasters(passScene_, *modelList_, mainParams_, false);
+        modelList_->sort();
+
+        passScene_.nodes.clear();
+    }
+    // The camera was fitted to the clip box: the image goes exactly there.
+    screen->setViewport(static_cast<float>(clip[0]), static_cast<float>(clip[1]), static_cast<float>(clip[2] - clip[0]),
+                        static_cast<float>(clip[3] - clip[1]), desc.depthNear, desc.depthFar);
+    modelDraws += pass.kind == ViewportPass::Kind::FrontOpaque ? modelList_->flushFirstList(*screen, desc)
+                                                                : modelList_->flushSecondList(*screen, desc);
 }
 
 } // namespace ql

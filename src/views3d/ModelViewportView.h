@@ -6,6 +6,7 @@
 
 #include "render/DrawList.h"
 #include "scene3d/ModelHolder.h"
+#include "scene3d/Scene.h"
 #include "ui/Scene3DView.h"
 #include "views3d/VertexListSet.h"
 
@@ -129,10 +130,21 @@ public:
     VertexListSet* effectLists() const { return effectLists_.get(); }
     // The widest clipped width (pixels) any frame drew.
     int widestClip = 0;
+    // Draws the device made in the last frame: the shadow pass's casters and the model passes'.
+    uint32_t shadowDraws = 0;
+    uint32_t modelDraws = 0;
 
 private:
+    // Draws the pass on the device when the frame has one: the shadow casters into the shadow encoder,
+    // the models' opaque and transparent lists into the screen's pass inside the clip box.
+    void drawPassOnDevice(const ViewportPass& pass, ql3dRenderEncoder* shadowEncoder, ql3dRenderEncoder* screen,
+                          const int clip[4]);
+
     std::shared_ptr<ModelViewport> viewport_;
     std::unique_ptr<VertexListSet> effectLists_;
+    std::unique_ptr<DrawList> modelList_;
+    std::unique_ptr<DrawList> shadowList_;
+    Scene passScene_; // the nodes a pass queues, gathered for the scene collection (no node belongs to it)
     std::shared_ptr<ql3dContext> device_;
     std::shared_ptr<ql3dFramebuffer> shadowTarget_;
     bool shadowTargetRefused_ = false; // the device could not make it: not asked again

@@ -1,0 +1,529 @@
+#include "views3d/WorldView.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "core/Log.h"
+#include "core/Task.h"
+#include "render/BatchRenderer.h"
+#include "render/RenderContextStack.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/RenderEncoder.h"
+#include "render/device/ql3dContext.h"
+#include "ui/DrawContext.h"
+#include "views3d/VertexListSet.h"
+
+namespace ql {
+
+namespace {
+// The order the layer tasks are posted in: the ground first, it is drawn first.
+constexpr std::array<int, 5> kWorldLayerPostOrder = {3, 2, 1, 4, 0};
+
+double worldMillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Polls until the task is done or `ms` have passed since start; true when done.
+bool worldPollTask(const Task& task, std::chrono::steady_clock::time_point start, int ms) {
+    int spins = 0;
+    while (!task.isDone()) {
+        if (worldMillisecondsSince(start) >= ms) {
+            return false;
+        }
+        if (++spins < 64) {
+            std::this_thread::yield();
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+    return true;
+}
+void worldReportLate(const char* name, double waitedMs, int budgetMs) {
+    char line[160];
+    std::snprintf(line, sizeof line, "world view: task %s late (done after %.1f ms, its budget %d ms)", name, waitedMs,
+                  budgetMs);
+    warningLog(line);
+}
+} // namespace
+
+WorldTaskWait waitForWorldTask(const std::shared_ptr<Task>& task, const char* name, int budgetMs, int limitMs) {
+    if (task == nullptr) {
+        return WorldTaskWait::InTime;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    if (worldPollTask(*task, start, std::max(budgetMs, 0))) {
+        return WorldTaskWait::InTime;
+    }
+    // Still queued: the pool is busy elsewhere, so the waiting thread does the work itself.
+    task->run();
+    if (task->isDone()) {
+        if (task->wasRun()) {
+            worldReportLate(name, worldMillisecondsSince(start), budgetMs);
+        }
+        return task->wasRun() ? WorldTaskWait::RunHere : WorldTaskWait::InTime;
+    }
+    if (worldPollTask(*task, start, std::max(limitMs, budgetMs))) {
+        worldReportLate(name, worldMillisecondsSince(start), budgetMs);
+        return WorldTaskWait::Late;
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "world view: task %s still running after %d ms; its output is left out of this frame",
+                  name, limitMs);
+    warningLog(line);
+    return WorldTaskWait::GivenUp;
+}
+
+WorldView::WorldView(float screenWidth, float screenHeight, bool mirrored, WorkerPool* pool)
+    : camera(screenWidth, screenHeight), pool_(pool != nullptr ? pool : WorkerPool::getInstance()),
+      mirrored_(mirrored) {
+    for (auto& scene : scenes_) {
+        scene = std::make_unique<Scene>();
+        scene->camera = &camera;
+    }
+    direction_ = mirrored ? Vector3{1.0f, 1.0f, -3.0f} : Vector3{-1.0f, -1.0f, -3.0f};
+    direction_.normalizeExact();
+    shadow_.lightDirection = direction_;
+    shadow_.shadowMapSize = {1024, 1024};
+}
+
+WorldView::~WorldView() {
+    waitAll();
+    // A task given up on still holds this view: its end is waited for (it was reported).
+    for (const auto& task : layerTasks_) {
+        if (task != nullptr) {
+            task->wait();
+        }
+    }
+    if (shadowTask_ != nullptr) {
+        shadowTask_->wait();
+    }
+}
+
+void WorldView::waitAll() {
+    for (size_t i = 0; i < layerTasks_.size(); ++i) {
+        if (layerTasks_[i] != nullptr &&
+            waitForWorldTask(layerTasks_[i], "layer", taskBudgetMs, taskLimitMs) != WorldTaskWait::GivenUp) {
+            layerTasks_[i].reset();
+            if (lists_[i] != nullptr) {
+                lists_[i]->clear(); // what it collected is for a frame that is not drawn
+            }
+        }
+    }
+    if (shadowTask_ != nullptr &&
+        waitForWorldTask(shadowTask_, "shadow casters", taskBudgetMs, taskLimitMs) != WorldTaskWait::GivenUp) {
+        shadowTask_.reset();
+        if (shadowList_ != nullptr) {
+            shadowList_->clear();
+        }
+    }
+}
+
+void WorldView::setMapSize(int width, int height) {
+    // A size whose table would not fit an int index is refused as an empty map.
+    const bool fits = width > 0 && height > 0 && static_cast<int64_t>(width) * height <= (1 << 24);
+    mapWidth_ = fits ? width : 0;
+    mapHeight_ = fits ? height : 0;
+    tiles_.assign(static_cast<size_t>(mapWidth_) * static_cast<size_t>(mapHeight_), nullptr);
+}
+
+bool WorldView::setTileModel(int x, int y, SceneNode* node) {
+    if (x < 0 || y < 0 || x >= mapWidth_ || y >= mapHeight_) {
+        return false;
+    }
+    if (node != nullptr && modelEffect(node) == nullptr) {
+        return false;
+    }
+    tiles_[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(mapWidth_)] = node;
+    return true;
+}
+
+SceneNode* WorldView::tileModel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= mapWidth_ || y >= mapHeight_) {
+        return nullptr;
+    }
+    return tiles_[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(mapWidth_)];
+}
+
+bool WorldView::addNode(int layer, SceneNode* node) {
+    if (node == nullptr || layer < 0 || layer >= kSceneCount) {
+        return false;
+    }
+    node->scene = scenes_[static_cast<size_t>(layer)].get();
+    node->onAddedToScene();
+    // Its surroundings go into the shadow map with the next frame (the fit takes logic points, y down).
+    node->updateTransform(true);
+    shadow_.shadowFocusPoints.push_back({node->transform.m[12], -node->transform.m[13], node->transform.m[14]});
+    return true;
+}
+
+bool WorldView::removeNode(int layer, SceneNode* node) {
+    if (node == nullptr || layer < 0 || layer >= kSceneCount || node->scene != scenes_[static_cast<size_t>(layer)].get()) {
+        return false;
+    }
+    waitAll(); // no task may still be reading the layer
+    node->onRemovedFromScene();
+    return true;
+}
+
+bool WorldView::addModel(int layer, SceneNode* node, const SceneNode::TransformEffect& effect) {
+    if (!addNode(layer, node)) {
+        return false;
+    }
+    models_.push_back({node, layer, effect});
+    return true;
+}
+
+bool WorldView::removeModel(SceneNode* node) {
+    const auto it = std::find_if(models_.begin(), models_.end(), [node](const ModelEntry& e) { return e.node == node; });
+    if (it == models_.end()) {
+        return false;
+    }
+    const int layer = it->layer;
+    models_.erase(it);
+    std::replace(tiles_.begin(), tiles_.end(), node, static_cast<SceneNode*>(nullptr)); // no tile keeps it
+    return removeNode(layer, node);
+}
+
+const SceneNode::TransformEffect* WorldView::modelEffect(const SceneNode* node) const {
+    for (const ModelEntry& entry : models_) {
+        if (entry.node == node) {
+            return &entry.effect;
+        }
+    }
+    return nullptr;
+}
+
+void WorldView::ensureLists(const std::shared_ptr<ql3dContext>& device) {
+    if (shadowList_ != nullptr && listDevice_ == device) {
+        return;
+    }
+    waitAll();
+    listDevice_ = device;
+    for (size_t i = 0; i < lists_.size(); ++i) {
+        lists_[i] = std::make_unique<DrawList>(device);
+        lists_[i]->setFirstSortMode(2); // opaque by material
+        lists_[i]->setSecondSortMode(i == 1 ? 2 : 0);
+        if (i != kCardScene) {
+            lists_[i]->setFirstMergeThreshold(1); // runs of one state drawn instanced
+        }
+        if (i == 1) {
+            lists_[i]->setSecondMergeThreshold(1);
+        }
+    }
+    shadowList_ = std::make_unique<DrawList>(device);
+    shadowList_->setFirstSortMode(1); // submission order
+    shadowList_->setSecondSortMode(1);
+    shadowTarget_.reset();
+    shadowTargetRefused_ = false;
+}
+
+bool WorldView::worldBounds(Vector3& minimum, Vector3& maximum) const {
+    Box3 box = Box3::empty();
+    for (const auto& scene : scenes_) {
+        for (const Box3& b : scene->culledBounds) {
+            if (b.isValid()) {
+                box.merge(b);
+            }
+        }
+    }
+    if (!box.isValid()) {
+        return false;
+    }
+    minimum = box.minimum();
+    maximum = box.maximum();
+    return true;
+}
+
+void WorldView::drawShadowPass(const std::shared_ptr<ql3dContext>& device) {
+    if (device == nullptr || shadowTarget_ == nullptr) {
+        return;
+    }
+    const std::shared_ptr<CommandQueue> queue = device->mainCommandQueue();
+    const std::shared_ptr<CommandBuffer> commands = queue != nullptr ? queue->commandBuffer() : nullptr;
+    if (commands == nullptr) {
+        return;
+    }
+    const int mapWidth = static_cast<int>(shadow_.shadowMapSize[0]);
+    const int mapHeight = static_cast<int>(shadow_.shadowMapSize[1]);
+    RenderPassDesc passDesc;
+    // The whole map is cleared the first time only; later passes redraw the crop window over what is kept.
+    passDesc.depthAttachment.loadAction = shadowCleared_ ? 1 : 2;
+    passDesc.depthAttachment.storeAction = 1;
+    passDesc.setDepthClear(1.0f);
+    std::shared_ptr<ql3dRenderEncoder> encoder = commands->renderEncoder(device->createPassDescription(passDesc), shadowTarget_);
+    if (encoder == nullptr) {
+        return;
+    }
+    shadowCleared_ = true;
+    const int x = shadow_.cropOffset[0];
+    const int w = std::max(shadow_.cropSize[0], 1);
+    const int h = std::max(shadow_.cropSize[1], 1);
+    const int y = mapHeight - (shadow_.cropOffset[1] + h); // measured from the bottom
+    encoder->setViewport(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h), 0.0f, 1.0f);
+    if (x != 0 || y != 0 || w != mapWidth || h != mapHeight) {
+        encoder->setScissorRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
+    }
+    encoder->setDepthBias(8.0f, 2.0f, 0.0f);
+    pushRenderContext(encoder);
+    DrawPassDesc pass;
+    pass.colourWriteMask = 0;
+    lastPasses_.push_back({-1, WorldPass::List::Shadow, 0.0f, 1.0f, shadowList_->flush(*encoder, pass)});
+    popRenderContext();
+    encoder->endEncoding();
+    commands->commit();
+}
+
+void WorldView::flushList(int scene, bool ready, WorldPass::List list, float depthNear, float depthFar,
+                          ql3dRenderEncoder* encoder, const DrawPassDesc& base) {
+    uint32_t draws = 0;
+    if (ready) {
+        DrawList& drawList = *lists_[static_cast<size_t>(scene)];
+        const bool first = list != WorldPass::List::Second;
+        const bool second = list != WorldPass::List::First;
+        lastItems_ += (first ? drawList.items().size() : 0) + (second ? drawList.secondItems().size() : 0);
+        if (encoder != nullptr) {
+            DrawPassDesc pass = base;
+            pass.depthNear = depthNear;
+            pass.depthFar = depthFar;
+            draws = !second ? drawList.flushFirstList(*encoder, pass)
+                    : !first ? drawList.flushSecondList(*encoder, pass)
+                             : drawList.flush(*encoder, pass);
+        } else {
+            // Nothing to draw with: the collected items are dropped as a flush would.
+            if (first) {
+                drawList.items().clear();
+            }
+            if (second) {
+                drawList.secondItems().clear();
+            }
+        }
+    }
+    lastPasses_.push_back({scene, list, depthNear, depthFar, draws});
+}
+
+bool WorldView::waitLayer(int scene) {
+    std::shared_ptr<Task>& task = layerTasks_[static_cast<size_t>(scene)];
+    if (task == nullptr) {
+        return false; // nothing in the layer this frame
+    }
+    const char* names[kSceneCount] = {"layer 0", "layer 1", "layer 2", "layer 3", "layer 4", "card layer"};
+    const WorldTaskWait wait = waitForWorldTask(task, names[scene], taskBudgetMs, taskLimitMs);
+    if (wait != WorldTaskWait::InTime) {
+        ++lateTasks_;
+    }
+    if (wait == WorldTaskWait::GivenUp) {
+        return false; // kept: the layer is collected again once the task has finished
+    }
+    const bool ran = task->wasRun();
+    task.reset();
+    return ran;
+}
+
+void WorldView::postLayer(int scene, const Matrix4& viewProjection, const Matrix4& view, const ColorTransform& colour) {
+    const size_t s = static_cast<size_t>(scene);
+    if (layerTasks_[s] != nullptr || scenes_[s]->nodes.empty()) {
+        return; // still running from an earlier frame, or nothing to collect
+    }
+    layerStates_[s].reset();
+    layerStates_[s].set(viewProjection, view, shadowLookup_);
+    layerStates_[s].colour = colour;
+    if (shadowTarget_ != nullptr) {
+        layerStates_[s].shadowTexture = shadowTarget_->depthStencilAttachment();
+    }
+    layerTasks_[s] = pool_->post([this, s] {
+        collectVisible(*scenes_[s], *lists_[s], layerStates_[s], layerStates_[s].colour);
+        lists_[s]->sort();
+    });
+}
+
+int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, const std::shared_ptr<ql3dContext>& device,
+                    ql3dRenderEncoder* encoder, const ColorTransform& colour) {
+    ensureLists(device);
+    lastPasses_.clear();
+    lastItems_ = 0;
+    // The camera takes the battle's matrices with their inverses.
+    camera.view = view;
+    camera.projection = projection;
+    camera.inverseView = view.inverted();
+    camera.inverseProjection = projection.inverted();
+    camera.updateFrustum();
+    for (size_t i = 0; i < scenes_.size(); ++i) {
+        if (layerTasks_[i] != nullptr || shadowTask_ != nullptr) {
+            continue; // a task given up in an earlier frame still reads it
+        }
+        Scene& scene = *scenes_[i];
+        scene.viewMatrix = view;
+        scene.projectionMatrix = projection;
+        scene.updateModels(dt);
+        scene.updateTransforms();
+    }
+    // The models' transform effects, over the placed transforms.
+    for (ModelEntry& entry : models_) {
+        if (entry.node->scene != nullptr && layerTasks_[static_cast<size_t>(entry.layer)] == nullptr &&
+            shadowTask_ == nullptr) {
+            entry.node->updateTransformEffect(entry.effect, dt);
+        }
+    }
+    // The shadow fit: refitted (and redrawn) while focus points are pending; made from the layers' bounds
+    // (the whole map as crop window) the first time.
+    bool renderShadow = false;
+    if (!shadowMade_) {
+        shadowMade_ = true;
+        Vector3 minimum{-10.0f, -10.0f, -10.0f};
+        Vector3 maximum{10.0f, 10.0f, 10.0f};
+        worldBounds(minimum, maximum);
+        shadow_.shadowBoundsMin = minimum;
+        shadow_.shadowBoundsMax = maximum;
+        shadow_.shadowFocusPoints.clear();
+        fitShadowToBox(shadow_);
+        renderShadow = true;
+    } else if (!shadow_.shadowFocusPoints.empty()) {
+        fitShadowToBox(shadow_);
+        renderShadow = true;
+    }
+    if (device != nullptr && shadowTarget_ == nullptr && !shadowTargetRefused_) {
+        shadowTarget_ = device->createRenderTarget(shadow_.shadowMapSize[0], shadow_.shadowMapSize[1], 0,
+                                                   PixelFormat::kDepth32Float, 2, 0, 1);
+        if (shadowTarget_ == nullptr) {
+            shadowTargetRefused_ = true;
+            warningLog("world view: the device made no shadow map target; drawn without shadows");
+        }
+        renderShadow = true; // a new map holds nothing yet
+        shadowCleared_ = false;
+    }
+    shadowLookup_ = Matrix4::fromTranslation(0.5f, 0.5f, 0.5f) * Matrix4::fromUniformScale(0.5f) * shadow_.lightViewProjection;
+    // The shadow casters of every layer, collected on the pool.
+    if (renderShadow && shadowTask_ == nullptr) {
+        shadowState_.reset();
+        const Matrix4 cropped = shadow_.cropMatrix * shadow_.lightViewProjection;
+        shadowState_.set(cropped, shadow_.lightView, cropped);
+        shadowTask_ = pool_->post([this] {
+            for (auto& scene : scenes_) {
+                collectShadowCasters(*scene, *shadowList_, shadowState_, false);
+            }
+            shadowList_->sort();
+        });
+        shadowTask_->setName("world shadow casters");
+    }
+    // The shadow pass, on its own command buffer.
+    if (shadowTask_ != nullptr) {
+        const WorldTaskWait wait = waitForWorldTask(shadowTask_, "shadow casters", taskBudgetMs, taskLimitMs);
+        if (wait != WorldTaskWait::InTime) {
+            ++lateTasks_;
+        }
+        if (wait != WorldTaskWait::GivenUp) {
+            shadowTask_.reset();
+            lastShadowItems_ = shadowList_->items().size() + shadowList_->secondItems().size();
+            if (device != nullptr && shadowTarget_ != nullptr) {
+                drawShadowPass(device);
+            } else {
+                lastPasses_.push_back({-1, WorldPass::List::Shadow, 0.0f, 1.0f, 0});
+                shadowList_->clear();
+            }
+            ++shadowPasses_;
+        }
+    }
+    // Each layer with nodes collects what the camera sees into its own list, on the pool. A view keeps one
+    // state per part for every pass, so the layers are collected once the shadow pass has taken its own.
+    const Matrix4 viewProjection = projection * view;
+    for (int i : kWorldLayerPostOrder) {
+        if (i == kCardScene) {
+            continue; // the cards are collected once the ground's opaque half is drawn
+        }
+        postLayer(i, viewProjection, view, colour);
+    }
+    // The layers in their depth slices.
+    DrawPassDesc base;
+    const bool ground = waitLayer(3);
+    flushList(3, ground, WorldPass::List::First, 0.0f, 0.25f, encoder, base);
+    postLayer(kCardScene, viewProjection, view, colour);
+    const bool near = waitLayer(2);
+    flushList(2, near, WorldPass::List::First, 0.25f, 0.5f, encoder, base);
+    const bool middle = waitLayer(1);
+    flushList(1, middle, WorldPass::List::First, 0.5f, 0.75f, encoder, base);
+    const bool back = waitLayer(4);
+    flushList(4, back, WorldPass::List::Both, 0.75f, 1.0f, encoder, base);
+    const bool far = waitLayer(0);
+    flushList(0, far, WorldPass::List::Both, 0.75f, 1.0f, encoder, base);
+    // The transparent halves, drawn over the opaque content without writing depth.
+    DrawPassDesc transparent = base;
+    transparent.depthWrite = false;
+    flushList(1, middle, WorldPass::List::Second, 0.5f, 0.75f, encoder, transparent);
+    flushList(3, ground, WorldPass::List::Second, 0.0f, 0.25f, encoder, transparent);
+    const bool cards = waitLayer(kCardScene);
+    flushList(kCardScene, cards, WorldPass::List::Both, 0.0f, 0.25f, encoder, transparent);
+    if (encoder != nullptr) {
+        float v[6] = {};
+        encoder->getViewport(v);
+        encoder->setViewport(v[0], v[1], v[2], v[3], 0.0f, 1.0f);
+    }
+    ++framesDrawn_;
+    return 1;
+}
+
+WorldViewContent::WorldViewContent(std::shared_ptr<WorldView> world) : world_(std::move(world)) {}
+
+WorldViewContent::~WorldViewContent() = default;
+
+bool WorldViewContent::drawScene(DrawContext& context, const Scene3DFrame& frame) {
+    if (world_ == nullptr) {
+        return false;
+    }
+    std::shared_ptr<ql3dContext> device = context.renderer != nullptr ? context.renderer->device() : nullptr;
+    if (device != nullptr && effectSets[0] == nullptr) {
+        effectSets[0] = VertexListSet::createBattleSet(device);
+        effectSets[1] = VertexListSet::createBattleSet(device);
+    }
+    const std::shared_ptr<ql3dRenderEncoder> encoder = currentRenderContext();
+    float saved[6] = {};
+    if (encoder != nullptr && context.renderer != nullptr) {
+        // What the 2D content drew so far lies under the world.
+        context.renderer->flush();
+        encoder->getViewport(saved);
+        const QuadRect& box = frame.viewport; // top-left pixels, as the encoder takes them
+        encoder->setViewport(box.left, box.top, box.right - box.left, box.bottom - box.top, 0.0f, 1.0f);
+    }
+    world_->draw(frame.view, frame.projection, frameDt, encoder != nullptr ? device : nullptr, encoder.get(),
+                 frame.colour);
+    if (encoder != nullptr && context.renderer != nullptr) {
+        encoder->setViewport(saved[0], saved[1], saved[2], saved[3], saved[4], saved[5]);
+    }
+    return true;
+}
+
+BattleSceneView::BattleSceneView(float screenWidth, float screenHeight)
+    : BattleSceneView(screenWidth, screenHeight, battleMirrored) {}
+
+BattleSceneView::BattleSceneView(float screenWidth, float screenHeight, bool mirrored)
+    : world_(std::make_shared<WorldView>(screenWidth, screenHeight, mirrored)) {
+    content_ = std::make_shared<WorldViewContent>(world_);
+    setContent(content_);
+}
+
+BattleSceneView::~BattleSceneView() = default;
+
+VertexListSet* BattleSceneView::effectSet(int i) const {
+    return i == 0 || i == 1 ? content_->effectSets[static_cast<size_t>(i)].get() : nullptr;
+}
+
+bool BattleSceneView::draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour,
+                           uint32_t flags, float dt) {
+    content_->frameDt = dt;
+    bool any = Scene3DView::draw(context, parentMatrix, parentColour, flags, dt);
+    if (isVisible() && overlay_.getNumChildren() > 0) {
+        // The overlay is no child: drawn over the world and the view's children with the view's transform.
+        any = overlay_.draw(context, Matrix2x3::concat(parentMatrix, getMatrix()), parentColour, flags, dt) || any;
+    }
+    return any;
+}
+
+bool BattleSceneView::collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) {
+    (void)stage;
+    (void)parentMatrix;
+    return true;
+}
+
+} // namespace ql

@@ -1,0 +1,230 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Matrix4.h"
+#include "core/Vector3.h"
+#include "render/DrawList.h"
+#include "scene3d/Camera.h"
+#include "scene3d/Scene.h"
+#include "scene3d/SceneDrawLists.h"
+#include "scene3d/ShadowFit.h"
+#include "ui/Scene3DView.h"
+
+// The 3-D arena world's frame: one camera, five render layers (scenes) and one shadow map. Each frame
+// the worker pool collects the shadow casters of all layers into the shadow list while the main thread
+// goes on with its updates, and, once the shadow pass has been drawn (a model view keeps one state per
+// part, which each pass overwrites), every layer's visible nodes into the layer's draw list; the main thread then
+// waits for each list (every wait bounded: a task late past its budget is reported, one still queued is
+// run on the main thread, one still running past the hard limit is given up for the frame and its layer is
+// not collected again until it has finished) and draws it. The layers are kept apart by slices of the
+// depth range instead of depth clears: the ground layer (3) nearest, then 2, then 1, then 4 and 0 at the
+// back, the transparent halves of layers 1 and 3 after the others.
+// Main thread, except the collection tasks, which each touch only their own layer and list.
+
+namespace ql {
+
+class CommandBuffer;
+class Task;
+class WorkerPool;
+class ql3dContext;
+class ql3dFramebuffer;
+class ql3dRenderEncoder;
+
+// What waiting for one worker task came to.
+enum class WorldTaskWait : uint8_t {
+    InTime,   // done within the budget
+    Late,     // done, but after the budget (reported)
+    RunHere,  // still queued at the budget: run on the waiting thread (reported)
+    GivenUp,  // still running at the hard limit: its output is not used this frame (reported)
+};
+
+// Waits for the task at most budgetMs, then as above; `name` is used in the report. A null task is
+// InTime.
+WorldTaskWait waitForWorldTask(const std::shared_ptr<Task>& task, const char* name, int budgetMs, int limitMs);
+
+// One list drawn in the frame, in draw order.
+struct WorldPass {
+    enum class List : uint8_t { Shadow, First, Second, Both };
+    int scene = -1; // -1 for the shadow pass
+    List list = List::Both;
+    float depthNear = 0.0f;
+    float depthFar = 1.0f;
+    uint32_t draws = 0; // draws the device made (0 without one)
+};
+
+class WorldView {
+public:
+    // Layers 0 .. 4 hold the world; layer 5 holds the cards, drawn with the ground's transparent half.
+    static constexpr int kSceneCount = 6;
+    static constexpr int kCardScene = 5;
+    static constexpr int kGroundScene = 3;
+    // 300 render units a tile, heights 180 a unit.
+    static constexpr float kTileUnits = 300.0f;
+
+    // The screen's pixel size; `mirrored` when the local player plays from the other side (the world turned
+    // by half a turn about the vertical axis). Null pool: the process's worker pool.
+    WorldView(float screenWidth, float screenHeight, bool mirrored = false, WorkerPool* pool = nullptr);
+    // Waits (bounded) for the tasks still out.
+    ~WorldView();
+    WorldView(const WorldView&) = delete;
+    WorldView& operator=(const WorldView&) = delete;
+
+    // The map size in tiles; the per-tile table is emptied to that size.
+    void setMapSize(int width, int height);
+    // The model shown on a tile (the map editor's per-tile table, x + y x width): false, nothing stored, for
+    // a tile off the map or a node not in the model list; null for such a tile or an empty one.
+    bool setTileModel(int x, int y, SceneNode* node);
+    SceneNode* tileModel(int x, int y) const;
+    int mapWidth() const { return mapWidth_; }
+    int mapHeight() const { return mapHeight_; }
+    bool arenaMirrored() const { return mirrored_; }
+    // The light direction: (-1, -1, -3) normalised, (1, 1, -3) when mirrored.
+    const Vector3& direction() const { return direction_; }
+
+    // Layer i (0 .. 5; others are clamped into that range).
+    Scene& scene(int i) { return *scenes_[static_cast<size_t>(std::clamp(i, 0, kSceneCount - 1))]; }
+    // Layer i's draw list (made with the first frame; null before it or outside 0 .. 5).
+    DrawList* drawList(int i) const {
+        return i >= 0 && i < kSceneCount ? lists_[static_cast<size_t>(i)].get() : nullptr;
+    }
+    // Hangs a node in layer `layer` (false, nothing done, for a layer outside 0 .. 5 or a null node); its
+    // place is drawn into the shadow map again with the next frame.
+    bool addNode(int layer, SceneNode* node);
+    bool removeNode(int layer, SceneNode* node);
+    // A model shown in the world with its transform effect (drop-in, sway, ...), played each frame until it
+    // ends; hung in `layer` as addNode does. False, nothing recorded, when addNode refuses it.
+    bool addModel(int layer, SceneNode* node, const SceneNode::TransformEffect& effect = {});
+    // Takes the model out of the list and of its layer.
+    bool removeModel(SceneNode* node);
+    // The transform effect the model plays now (null for a node not in the list).
+    const SceneNode::TransformEffect* modelEffect(const SceneNode* node) const;
+    // A static model's position whose surroundings must be drawn into the shadow map again.
+    void addShadowFocusPoint(const Vector3& point) { shadow_.shadowFocusPoints.push_back(point); }
+
+    // One frame: the camera takes the matrices, the layers are advanced by dt and collected, and, with an
+    // encoder, the shadow pass goes to its own command buffer of the device and the layers are drawn into
+    // the encoder's pass (whose viewport the caller has set). Without a device the lists are collected and
+    // the passes recorded only. Always 1.
+    int draw(const Matrix4& view, const Matrix4& projection, float dt, const std::shared_ptr<ql3dContext>& device,
+             ql3dRenderEncoder* encoder, const ColorTransform& colour = ColorTransform{});
+
+    Camera camera;
+    // How long the main thread waits for a task before reporting it, and how long for a running one at most.
+    int taskBudgetMs = 16;
+    int taskLimitMs = 2000;
+
+    const std::vector<WorldPass>& lastPasses() const { return lastPasses_; }
+    int framesDrawn() const { return framesDrawn_; }
+    int shadowPasses() const { return shadowPasses_; }
+    // Tasks reported late (waited past the budget, run here or given up), since construction.
+    int lateTasks() const { return lateTasks_; }
+    // Items the layers' lists held when drawn in the last frame, and the casters of the last shadow pass.
+    size_t lastItems() const { return lastItems_; }
+    size_t lastShadowItems() const { return lastShadowItems_; }
+    const BoxShadowFit& shadowFit() const { return shadow_; }
+    const std::shared_ptr<ql3dFramebuffer>& shadowTarget() const { return shadowTarget_; }
+    // Shadow map lookup (into 0 .. 1) of the last frame.
+    const Matrix4& shadowLookup() const { return shadowLookup_; }
+
+private:
+    struct Layer;
+    void ensureLists(const std::shared_ptr<ql3dContext>& device);
+    bool worldBounds(Vector3& minimum, Vector3& maximum) const;
+    void drawShadowPass(const std::shared_ptr<ql3dContext>& device);
+    void flushList(int scene, bool ready, WorldPass::List list, float depthNear, float depthFar,
+                   ql3dRenderEncoder* encoder, const DrawPassDesc& base);
+    bool waitLayer(int scene);
+    void postLayer(int scene, const Matrix4& viewProjection, const Matrix4& view, const ColorTransform& colour);
+    void waitAll();
+
+    struct ModelEntry {
+        SceneNode* node = nullptr;
+        int layer = 0;
+        SceneNode::TransformEffect effect;
+    };
+
+    WorkerPool* pool_;
+    std::vector<ModelEntry> models_;
+    std::vector<SceneNode*> tiles_; // mapWidth_ x mapHeight_, null or a node of models_
+    std::array<std::unique_ptr<Scene>, kSceneCount> scenes_;
+    std::array<std::unique_ptr<DrawList>, kSceneCount> lists_;
+    std::array<ViewDrawState, kSceneCount> layerStates_; // one per task: no state is shared between threads
+    std::array<std::shared_ptr<Task>, kSceneCount> layerTasks_;
+    std::unique_ptr<DrawList> shadowList_;
+    ViewDrawState shadowState_;
+    std::shared_ptr<Task> shadowTask_;
+    std::shared_ptr<ql3dContext> listDevice_;
+    std::shared_ptr<ql3dFramebuffer> shadowTarget_;
+    bool shadowTargetRefused_ = false;
+    bool shadowMade_ = false; // the first fit, from the layers' bounds, is done
+    bool shadowCleared_ = false;
+    BoxShadowFit shadow_;
+    Matrix4 shadowLookup_;
+    Vector3 direction_;
+    bool mirrored_ = false;
+    int mapWidth_ = 0;
+    int mapHeight_ = 0;
+    std::vector<WorldPass> lastPasses_;
+    int framesDrawn_ = 0;
+    int shadowPasses_ = 0;
+    int lateTasks_ = 0;
+    size_t lastItems_ = 0;
+    size_t lastShadowItems_ = 0;
+};
+
+// The battle's scene as a display object: a Scene3DView whose content is a world view's frame, drawn at
+// the view's place in the display list into the screen's pass, inside the view's clip box. Its camera
+// matrices (setCameraMatrices) are the battle camera's; the arena's nodes hang in the world view's layers.
+class VertexListSet;
+
+class WorldViewContent : public IScene3DContent {
+public:
+    explicit WorldViewContent(std::shared_ptr<WorldView> world);
+    ~WorldViewContent() override;
+    bool drawScene(DrawContext& context, const Scene3DFrame& frame) override;
+    const std::shared_ptr<WorldView>& world() const { return world_; }
+    // The display list's frame time (seconds) the next frame advances the world by.
+    float frameDt = 0.0f;
+    std::array<std::unique_ptr<VertexListSet>, 2> effectSets;
+
+private:
+    std::shared_ptr<WorldView> world_;
+};
+
+class VertexListSet;
+
+class BattleSceneView : public Scene3DView {
+public:
+    // A world view of the screen's pixel size, turned when the local player plays from the other side
+    // (battleMirrored, read here).
+    BattleSceneView(float screenWidth, float screenHeight);
+    BattleSceneView(float screenWidth, float screenHeight, bool mirrored);
+    ~BattleSceneView() override;
+    WorldView& world() { return *world_; }
+    const std::shared_ptr<WorldView>& worldPointer() const { return world_; }
+    bool draw(DrawContext& context, const Matrix2x3& parentMatrix, const ColorTransform& parentColour, uint32_t flags,
+              float dt) override;
+    // The world view answers every touch as a hit without becoming a target itself, so that its parent
+    // stays among the targets (the battle's input is read by its own controls).
+    bool collectTouchTargets(Stage& stage, const Matrix2x3& parentMatrix) override;
+    // The world-space overlay: up to 10 sprites, owned but no child, drawn over the world with the view's
+    // transform.
+    Sprite& overlay() { return overlay_; }
+    // The battle's two effect vertex-list sets (7 lists each, their own batch renderer): made with the first
+    // frame that has a device, null before.
+    VertexListSet* effectSet(int i) const;
+    static constexpr int kOverlayCapacity = 10;
+
+private:
+    std::shared_ptr<WorldView> world_;
+    std::shared_ptr<WorldViewContent> content_;
+    Sprite overlay_;
+};
+
+} // namespace ql

@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "GlTestSupport.h"
+#include "LogCapture.h"
+#include "PngImage.h"
+#include "core/Log.h"
+#include "core/Task.h"
+#include "render/BatchRenderer.h"
+#include "render/DrawList.h"
+#include "render/RenderContextStack.h"
+#include "render/Mesh.h"
+#include "render/RenderToolkit.h"
+#include "render/device/CommandBuffer.h"
+#include "render/device/RenderEncoder.h"
+#include "scene3d/ModelHolder.h"
+#include "ui/DrawContext.h"
+#include "ui/Stage.h"
+#include "views3d/ModelViewportView.h"
+#include "views3d/VertexListSet.h"
+#include "views3d/WorldView.h"
+
+namespace ql {
+namespace {
+
+struct WorldTestVertex {
+    float x, y, z;
+    uint16_t u, v;
+    uint8_t colour[4], colour2[4];
+};
+
+// A cube from -1 to 1 in one colour, in batch vertices.
+std::shared_ptr<Mesh> worldTestCube(const std::shared_ptr<ql3dContext>& device, std::array<uint8_t, 4> rgba) {
+    std::vector<WorldTestVertex> vertices;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float side : {-1.0f, 1.0f}) {
+            for (const auto& [a, b] : std::vector<std::pair<float, float>>{{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}}) {
+                float p[3];
+                p[axis] = side;
+                p[(axis + 1) % 3] = a;
+                p[(axis + 2) % 3] = b;
+                vertices.push_back({p[0], p[1], p[2], 0, 0, {rgba[0], rgba[1], rgba[2], rgba[3]}, {0, 0, 0, 0}});
+            }
+        }
+    }
+    return Mesh::create(device, vertices.data(), vertices.size() * sizeof(WorldTestVertex), batchVertexLayout(),
+                        {{0, static_cast<uint32_t>(vertices.size())}});
+}
+
+// 3-D positions through the part's matrix in the vertices' own colour.
+PipelineDescription worldTestColouredPipeline(const std::shared_ptr<GlContext>& device) {
+    return [base = RenderToolkit(device).positionMatrixPipelineDescription(batchVertexLayout()),
+            device](RenderPipelineDesc& d) {
+        base(d);
+        d.vertexFunction = device->createShaderFunction("world_test_vs", true, R"(#version 300 es
+layout(location = 0) in vec3 position;
+layout(location = 2) in vec4 color;
+layout(std140) uniform VertexUniforms1 { mat4 matrix; };
+out vec4 vColor;
+void main() { vColor = color; gl_Position = matrix * vec4(position, 1.0); }
+)");
+        d.fragmentFunction = device->createShaderFunction("world_test_fs", false, glsl::kColouredFragment);
+    };
+}
+
+// A view of one cube, hung in a world view's layer at a camera distance.
+struct WorldTestModel {
+    ModelView view;
+    void make(const std::shared_ptr<Mesh>& mesh, Material* material, float z) {
+        view.drawList.addMesh(mesh, nullptr, nullptr);
+        view.drawList.parts[0].materials = {material};
+        view.node.view = &view;
+        view.node.localBounds = {-1, -1, -1, 1, 1, 1};
+        view.node.cullIndex = -2;
+        view.node.setPosition(0, 0, z);
+    }
+};
+
+// Two cubes covering the middle of the frame, drawn in different layers: the layer's depth slice decides
+// which one shows, not its distance, so a layer's content composes in front of the layers behind it
+// whatever its own depth. The shadow map is made on the first frame and its casters are the cubes.
+TEST(WorldViewImage, LayersComposeByTheirDepthSlices) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 32;
+    struct Case {
+        int redLayer;
+        float redZ;
+        int greenLayer;
+        float greenZ;
+        std::array<int, 4> centre;
+    };
+    const Case cases[] = {
+        {1, -5.0f, 2, -8.0f, {0, 255, 0, 255}}, // green farther away, but in the nearer slice
+        {2, -8.0f, 1, -5.0f, {255, 0, 0, 255}},
+        {3, -9.0f, 2, -5.0f, {255, 0, 0, 255}}, // the ground layer is nearest of all
+        {0, -8.0f, 4, -5.0f, {0, 255, 0, 255}}, // layers 4 and 0 share a slice: the real depth decides...
+        {4, -8.0f, 0, -5.0f, {0, 255, 0, 255}}, // ...both ways
+        {4, -5.0f, 0, -8.0f, {255, 0, 0, 255}},
+        {1, -5.0f, 1, -8.0f, {255, 0, 0, 255}}, // one layer: the nearer cube
+    };
+    auto red = worldTestCube(device, {255, 0, 0, 255});
+    auto green = worldTestCube(device, {0, 255, 0, 255});
+    ASSERT_NE(red, nullptr);
+    FixedPipelineMaterial material(worldTestColouredPipeline(device), 4); // opaque
+    WorkerPool pool(2, "world-test");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "red in layer " << c.redLayer << ", green in layer " << c.greenLayer);
+        WorldView world(kSide, kSide, false, &pool);
+        WorldTestModel a, b;
+        a.make(red, &material, c.redZ);
+        b.make(green, &material, c.greenZ);
+        ASSERT_TRUE(world.addNode(c.redLayer, &a.view.node));
+        ASSERT_TRUE(world.addNode(c.greenLayer, &b.view.node));
+        const auto [drawn, image] = test::drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+            encoder.setViewport(0, 0, kSide, kSide, 0, 1);
+            return world.draw(Matrix4{}, Matrix4::perspective(60, 1, 1, 50), 1.0f / 60, device, &encoder);
+        });
+        EXPECT_EQ(drawn, 1u);
+        test::expectPixel(image, 16, 16, c.centre);
+        test::expectPixel(image, 1, 1, {0, 0, 0, 255});
+        uint32_t draws = 0;
+        for (const WorldPass& pass : world.lastPasses()) {
+            draws += pass.scene >= 0 ? pass.draws : 0;
+        }
+        EXPECT_EQ(draws, 2u);
+        EXPECT_NE(world.shadowTarget(), nullptr);
+        EXPECT_EQ(world.shadowPasses(), 1);
+        EXPECT_EQ(world.lastShadowItems(), 2u);
+        EXPECT_EQ(world.lateTasks(), 0);
+        a.view.node.onRemovedFromScene();
+        b.view.node.onRemovedFromScene();
+    }
+    device->shutdown();
+}
+
+// The frame's lists in their order and slices, recorded without a device; the shadow map is drawn again
+// only while focus points are pending.
+TEST(WorldViewFrame, PassesInTheirOrderAndTheShadowOnlyWhenAsked) {
+    WorkerPool pool(2, "world-test");
+    WorldView world(64, 64, false, &pool);
+    ModelView view;
+    view.node.view = &view;
+    ASSERT_TRUE(world.addNode(1, &view.node));
+    EXPECT_FALSE(world.addNode(6, &view.node));
+    EXPECT_FALSE(world.addNode(-1, &view.node));
+    EXPECT_FALSE(world.addNode(0, nullptr));
+    EXPECT_EQ(world.draw(Matrix4{}, Matrix4::perspective(60, 1, 1, 50), 0.0f, nullptr, nullptr), 1);
+    struct Step {
+        int scene;
+        WorldPass::List list;
+        float nearDepth, farDepth;
+    };
+    const Step order[] = {{-1, WorldPass::List::Shadow, 0, 1},     {3, WorldPass::List::First, 0, 0.25f},
+                          {2, WorldPass::List::First, 0.25f, 0.5f}, {1, WorldPass::List::First, 0.5f, 0.75f},
+                          {4, WorldPass::List::Both, 0.75f, 1},     {0, WorldPass::List::Both, 0.75f, 1},
+                          {1, WorldPass::List::Second, 0.5f, 0.75f}, {3, WorldPass::List::Second, 0, 0.25f},
+                          {WorldView::kCardScene, WorldPass::List::Both, 0, 0.25f}};
+    ASSERT_EQ(world.lastPasses().size(), std::size(order));
+    for (size_t i = 0; i < std::size(order); ++i) {
+        EXPECT_EQ(world.lastPasses()[i].scene, order[i].scene) << i;
+        EXPECT_EQ(world.lastPasses()[i].list, order[i].list) << i;
+        EXPECT_FLOAT_EQ(world.lastPasses()[i].depthNear, order[i].nearDepth) << i;
+        EXPECT_FLOAT_EQ(world.lastPasses()[i].depthFar, order[i].farDepth) << i;
+    }
+    world.draw(Matrix4{}, Matrix4::perspective(60, 1, 1, 50), 0.0f, nullptr, nullptr);
+    EXPECT_EQ(world.shadowPasses(), 1);
+    EXPECT_EQ(world.lastPasses().size(), std::size(order) - 1);
+    world.addShadowFocusPoint({0, 0, 0});
+    world.draw(Matrix4{}, Matrix4::perspective(60, 1, 1, 50), 0.0f, nullptr, nullptr);
+    EXPECT_EQ(world.shadowPasses(), 2);
+    EXPECT_EQ(world.framesDrawn(), 3);
+    view.node.onRemovedFromScene();
+}
+
+// A model's transform effect plays over its placed transform each frame and ends after its duration; the
+// model then stands where it was placed. Removing it takes it out of its layer.
+TEST(WorldViewFrame, AModelsTransformEffectPlaysUntilItEnds) {
+    WorkerPool pool(1, "world-test");
+    WorldView world(64, 64, false, &pool);
+    ModelView view;
+    view.node.view = &view;
+    view.node.setPosition(0, 0, -4);
+    SceneNode::TransformEffect dropIn;
+    dropIn.kind = 2; // drops in from 300 units below
+    dropIn.duration = 0.5f;
+    ASSERT_TRUE(world.addModel(0, &view.node, dropIn));
+    EXPECT_FALSE(world.addModel(7, &view.node, dropIn));
+    const Matrix4 projection = Matrix4::perspective(60, 1, 1, 50);
+    struct Step {
+        float dt;
+        float z;  // the drawn height
+        int kind; // the effect's kind after the frame
+    };
+    const Step steps[] = {{0.25f, -4.0f - 300.0f, 2}, {0.25f, -4.0f - 300.0f * (1.0f - std::sin(0.25f * 3.14159f)), 2},
+                          {0.25f, -4.0f, 2}, {0.25f, -4.0f, 0}};
+    for (const Step& step : steps) {
+        world.draw(Matrix4{}, projection, step.dt, nullptr, nullptr);
+        EXPECT_NEAR(view.node.renderMatrix.m[14], step.z, 1e-2f);
+        ASSERT_NE(world.modelEffect(&view.node), nullptr);
+        EXPECT_EQ(world.modelEffect(&view.node)->kind, step.kind);
+    }
+    EXPECT_TRUE(world.removeModel(&view.node));
+    EXPECT_EQ(world.modelEffect(&view.node), nullptr);
+    EXPECT_TRUE(world.scene(0).nodes.empty());
+    EXPECT_FALSE(world.removeModel(&view.node));
+}
+
+// The map editor's per-tile table: indices off the map are refused, not stored outside the table; only
+// models of the list are stored, and a removed model leaves every tile.
+TEST(WorldViewFrame, TheTileTableKeepsToTheMap) {
+    WorldView world(64, 64, false);
+    world.setMapSize(4, 3);
+    ModelView a, b;
+    a.node.view = &a;
+    b.node.view = &b;
+    ASSERT_TRUE(world.addModel(3, &a.node));
+    struct Case {
+        int x, y;
+        SceneNode* node;
+        bool stored;
+    };
+    const Case cases[] = {{0, 0, &a.node, true},  {3, 2, &a.node, true},   {4, 0, &a.node, false},
+                          {0, 3, &a.node, false}, {-1, 1, &a.node, false}, {1, 1, &b.node, false},
+                          {2, 1, nullptr, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(world.setTileModel(c.x, c.y, c.node), c.stored) << c.x << ", " << c.y;
+        EXPECT_EQ(world.tileModel(c.x, c.y), c.stored ? c.node : nullptr) << c.x << ", " << c.y;
+    }
+    world.setMapSize(-2, 5);
+    EXPECT_EQ(world.mapWidth(), 0);
+    EXPECT_EQ(world.tileModel(0, 0), nullptr);
+    world.setMapSize(4, 3);
+    ASSERT_TRUE(world.setTileModel(1, 2, &a.node));
+    ASSERT_TRUE(world.removeModel(&a.node));
+    EXPECT_EQ(world.tileModel(1, 2), nullptr);
+}
+
+TEST(WorldViewFrame, TheLightFollowsTheSideThePlayerPlaysFrom) {
+    WorldView world(8, 8, false);
+    WorldView mirrored(8, 8, true);
+    const float n = 1.0f / std::sqrt(11.0f);
+    EXPECT_NEAR(world.direction().x, -n, 1e-6f);
+    EXPECT_NEAR(world.direction().z, -3 * n, 1e-6f);
+    EXPECT_NEAR(mirrored.direction().x, n, 1e-6f);
+    EXPECT_NEAR(mirrored.direction().y, n, 1e-6f);
+    EXPECT_TRUE(mirrored.arenaMirrored());
+}
+
+// Every wait on a worker task is bounded: a task done in time, one done late, one still queued (run by
+// the waiting thread) and one still running past the limit (given up); each late one is reported.
+TEST(WorldViewTasks, WaitsAreBoundedAndLateTasksReported) {
+    std::atomic<bool> release{false};
+    std::atomic<bool> ran{false};
+    std::atomic<bool> started{false};
+    struct Case {
+        const char* what;
+        int holdMs;   // the task's work: -1 blocks until released
+        bool queued;  // left in a pool without threads
+        WorldTaskWait expected;
+    };
+    const Case cases[] = {
+        {"in time", 0, false, WorldTaskWait::InTime},
+        {"late", 60, false, WorldTaskWait::Late},
+        {"still queued", 0, true, WorldTaskWait::RunHere},
+        {"still running", -1, false, WorldTaskWait::GivenUp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        release = false;
+        ran = false;
+        started = false;
+        WorkerPool pool(c.queued ? 0 : 1, "world-wait");
+        auto task = pool.post([&, hold = c.holdMs] {
+            started = true;
+            if (hold < 0) {
+                while (!release) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(hold));
+            }
+            ran = true;
+        });
+        if (c.holdMs == 0 && !c.queued) {
+            task->wait();
+        }
+        while (!c.queued && !started) {
+            std::this_thread::yield();
+        }
+        const int warnings = getWarningCount();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(waitForWorldTask(task, "test task", 20, 200), c.expected);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+        EXPECT_EQ(getWarningCount() - warnings, c.expected == WorldTaskWait::InTime ? 0 : 1);
+        release = true;
+        task->wait();
+        EXPECT_TRUE(ran);
+    }
+}
+
+// A layer whose task is still queued when the frame needs it is collected by the main thread; the frame
+// is drawn whole and the late task counted.
+TEST(WorldViewTasks, AFrameWhosePoolIsBusyIsStillDrawn) {
+    WorkerPool pool(0, "world-idle"); // no thread: every task waits in the queue
+    WorldView world(64, 64, false, &pool);
+    world.taskBudgetMs = 1;
+    ModelView view;
+    view.node.view = &view;
+    world.addNode(2, &view.node);
+    world.draw(Matrix4{}, Matrix4::perspective(60, 1, 1, 50), 0.0f, nullptr, nullptr);
+    EXPECT_EQ(world.framesDrawn(), 1);
+    EXPECT_EQ(world.lateTasks(), 2); // the shadow casters and layer 2
+    view.node.onRemovedFromScene();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The battle's view: turned with battleMirrored at construction, answering every touch, its overlay
+// drawn over the world although it is no child.
+TEST(BattleSceneViewTest, TakesTheSideAnswersTouchesAndDrawsItsOverlay) {
+    const bool saved = battleMirrored;
+    struct Case {
+        bool mirrored;
+        float lightX;
+    };
+    const float n = 1.0f / std::sqrt(11.0f);
+    for (const Case& c : {Case{false, -n}, Case{true, n}}) {
+        battleMirrored = c.mirrored;
+        BattleSceneView view(64, 48);
+        EXPECT_EQ(view.world().arenaMirrored(), c.mirrored);
+        EXPECT_NEAR(view.world().direction().x, c.lightX, 1e-6f);
+        EXPECT_NEAR(view.world().direction().z, -3 * n, 1e-6f);
+    }
+    battleMirrored = saved;
+    BattleSceneView view(64, 48, false);
+    Stage stage;
+    EXPECT_TRUE(view.collectTouchTargets(stage, Matrix2x3{}));
+    Shape mark;
+    ShapeItem item;
+    item.rect = {0, 0, 4, 4};
+    mark.setItems({item});
+    view.overlay().addChild(&mark);
+    Matrix2x3 place;
+    place.tx = 10;
+    place.ty = 20;
+    view.setMatrix(place);
+    DrawContext context;
+    context.viewport = {0, 0, 64, 48};
+    EXPECT_TRUE(view.draw(context, Matrix2x3{}, ColorTransform{}, 0, 1.0f / 30));
+    EXPECT_EQ(view.world().framesDrawn(), 1);
+    EXPECT_EQ(view.getNumChildren(), 0);
+    DrawContext measure;
+    measure.measuring = true;
+    EXPECT_TRUE(view.draw(measure, Matrix2x3{}, ColorTransform{}, 0, 0.0f));
+    EXPECT_FLOAT_EQ(measure.measured.left, 10);
+    EXPECT_FLOAT_EQ(measure.measured.bottom, 24);
+    view.overlay().removeChild(&mark);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// A model viewport drawn on Mesa: with shadows its shadow pass draws the cube into the shadow map on its
+// own command buffer; then the cube is drawn into the screen's pass inside the viewport's box only (the
+// box is the right half of the frame, the cube at its middle).
+TEST(ModelViewportImage, TheModelAndItsShadowCasterAreDrawnInsideTheBox) {
+    auto device = test::makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 32;
+    auto cube = worldTestCube(device, {0, 255, 0, 255});
+    FixedPipelineMaterial material(worldTestColouredPipeline(device), 4);
+    for (const uint32_t mode : {0u, 2u}) {
+        SCOPED_TRACE(testing::Message() << "shadow mode " << mode);
+        auto viewport = std::make_shared<ModelViewport>();
+        viewport->shadowMode = mode;
+        viewport->shadow.shadowMapSize = {64, 64};
+        viewport->camera->setTargetAndDistance(0, 0, 0, 6);
+        viewport->camera->update();
+        viewport->projection = viewport->camera->projection;
+        auto view = std::make_unique<ModelView>();
+        view->drawList.addMesh(cube, nullptr, nullptr);
+        view->drawList.parts[0].materials = {&material};
+        view->node.view = view.get();
+        view->node.localBounds = {-1, -1, -1, 1, 1, 1};
+        view->node.updateTransform(true);
+        viewport->views.push_back(std::move(view));
+        ModelViewportContent content(viewport, 16, 32);
+        const auto [drawn, image] = test::drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+            encoder.setViewport(0, 0, kSide, kSide, 0, 1);
+            const std::shared_ptr<ql3dRenderEncoder> pushed(&encoder, [](ql3dRenderEncoder*) {}); // not owned
+            pushRenderContext(pushed);
+            BatchRenderer renderer(device);
+            DrawContext context;
+            context.renderer = &renderer;
+            context.viewport = {0, 0, kSide, kSide};
+            Scene3DFrame frame;
+            frame.screenMatrix.tx = 16;
+            frame.viewport = {16, 0, 32, 32};
+            const bool any = content.drawScene(context, frame);
+            popRenderContext();
+            return any ? 1 : 0;
+        });
+        EXPECT_EQ(drawn, 1u);
+        test::expectPixel(image, 24, 16, {0, 255, 0, 255});
+        for (const auto& [x, y] : std::vector<std::pair<uint32_t, uint32_t>>{{8, 16}, {1, 1}, {17, 2}, {30, 30}}) {
+            test::expectPixel(image, x, y, {0, 0, 0, 255});
+        }
+        EXPECT_EQ(content.modelDraws, 1u);
+        EXPECT_EQ(content.shadowDraws, mode == 0 ? 0u : 1u);
+        EXPECT_EQ(content.shadowPasses, mode == 0 ? 0 : 1);
+        EXPECT_EQ(content.shadowTarget() != nullptr, mode != 0);
+    }
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql
