@@ -180,6 +180,35 @@ TEST(CharacterVisualFrame, StepsAlternateFeetAndTheAttackClockRunsASecond) {
     EXPECT_EQ(c.visual->attackClock, 200) << "a new attack starts the clock again";
 }
 
+TEST(CharacterVisualFrame, FrozenSetsTheAddsAndKeepsTheMultipliers) {
+    ShownCharacter c(1000);
+    c.frames(1, 0.05f);
+    c.visual->bodyColour.mulG = 90;
+    c.hero.stunned = true;
+    c.frames(1, 0.05f);
+    EXPECT_EQ(c.visual->bodyColour.addR, 170);
+    EXPECT_EQ(c.visual->bodyColour.addB, 170);
+    EXPECT_EQ(c.visual->bodyColour.mulG, 90) << "the multipliers stay as the frame before left them";
+    EXPECT_FLOAT_EQ(c.visual->shown.greyTime, 1.0f);
+    c.hero.stunned = false;
+    c.frames(1, 0.05f);
+    EXPECT_EQ(c.visual->bodyColour.addR, 153) << "greying out over the next frames";
+}
+
+TEST(CharacterVisualFrame, TheMarkersColourModeChoosesTheBarsFill) {
+    ShownCharacter c(1000);
+    const struct {
+        int32_t mode, fill;
+        bool superBar;
+    } cases[] = {{1, 1, true}, {2, 2, false}, {3, 3, false}, {7, 3, false}, {0, 0, true}};
+    for (const auto& m : cases) {
+        c.visual->shown.barColourMode = m.mode;
+        c.frames(1, 0.05f);
+        EXPECT_EQ(c.visual->look.alternativeFill, m.fill) << m.mode;
+        EXPECT_EQ(c.visual->look.superBarShown, m.superBar) << m.mode;
+    }
+}
+
 class CharacterVisualData : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -225,6 +254,56 @@ TEST_F(CharacterVisualData, AStatusSlotHoldsOneEffectAndStopsByItsMode) {
         EXPECT_FALSE(c.visual->statusActive(n.slot)) << n.slot;
     }
     EXPECT_EQ(effects.count(), count) << "nothing spawned";
+}
+
+TEST_F(CharacterVisualData, ALevelChangeRestartsItsSlotAndADeathPlaysOnce) {
+    ShownCharacter c(1000);
+    BattleEffectList& effects = c.visuals.playedEffects();
+    c.hero.statuses = {ClientCharacterObject::kStatusHealing};
+    c.frames(1, 0.05f);
+    const int32_t first = c.visual->statusEffects[23].effectId;
+    ASSERT_NE(first, BattleEffectList::kNoEffect);
+    c.frames(1, 0.05f);
+    EXPECT_EQ(c.visual->statusEffects[23].effectId, first) << "the same level keeps its effect";
+    c.hero.statuses = {ClientCharacterObject::kStatusHealing, ClientCharacterObject::kStatusHealing};
+    c.frames(1, 0.05f);
+    const int32_t second = c.visual->statusEffects[23].effectId;
+    EXPECT_NE(second, first);
+    EXPECT_NE(second, BattleEffectList::kNoEffect);
+    ASSERT_NE(effects.find(first), nullptr);
+    EXPECT_FALSE(effects.find(first)->isLooping()) << "the old level's effect was stopped first";
+    c.hero.statuses.clear();
+    c.frames(1, 0.05f);
+    EXPECT_FALSE(c.visual->statusActive(23));
+
+    const int32_t before = effects.groupsStarted();
+    c.hero.hitPoints = 0;
+    c.frames(3, 0.05f);
+    EXPECT_TRUE(c.visual->look.deathShown);
+    EXPECT_FALSE(c.visual->look.barShown);
+    const int32_t afterDeath = effects.groupsStarted();
+    EXPECT_GE(afterDeath, before + 1);
+    c.frames(5, 0.05f);
+    EXPECT_EQ(effects.groupsStarted(), afterDeath) << "the death effect plays once";
+}
+
+TEST_F(CharacterVisualData, TrailsFollowTheWalkAndTheStand) {
+    const auto* archer = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(archer->getTrailEffect(1, archer->getDefaultAppearance()), nullptr);
+    ShownCharacter c(1200, archer);
+    c.hero.moveState = 1;
+    c.frames(1, 0.05f);
+    EXPECT_TRUE(c.visual->statusActive(16)) << "the moving trail";
+    EXPECT_EQ(c.visual->footstepSide, 0) << "a character with a trail leaves no footsteps";
+    c.hero.setPosition(900, 900, 300);
+    c.frames(1, 0.05f);
+    EXPECT_FALSE(c.visual->statusActive(16)) << "none in the air";
+    c.hero.setPosition(900, 900, 0);
+    c.hero.moveState = 0;
+    c.frames(1, 0.05f);
+    EXPECT_FALSE(c.visual->statusActive(16));
+    EXPECT_EQ(c.visual->statusActive(17), archer->getTrailEffect(3, archer->getDefaultAppearance()) != nullptr);
 }
 
 TEST_F(CharacterVisualData, TheVisualOwnsTheModelOfAThreeDCharacter) {

@@ -113,6 +113,9 @@ void CharacterVisual::updateHealthBar(float dt) {
         }
     }
     look.fillFrame = frame;
+    // The bar body pulses with a hit.
+    look.barPulse = shown.hitFlash * 0.6f;
+    look.barBodyScale = look.barPulse * 0.3f + shown.barScale;
     if (!firstFrame && (frame != fillBefore || look.trailFrame != trailBefore)) {
         ++characterVisualActivity().healthBarChanges;
     }

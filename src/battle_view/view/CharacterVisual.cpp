@@ -198,11 +198,66 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
     updateStatusEffects(*character);
     updateEvents(*character);
     updateShakes(hitFlashBefore, greenFlashBefore, step);
+    if (model_ != nullptr) {
+        const float h = hitFlashBefore * 0.8f;
+        updateModelColours(h <= 0.0f ? greenFlashBefore * 0.8f : 0.0f);
+    }
+    if (isControlled && (character->stunned)) {
+        if (ClientBattleManager* manager = getClientBattleManager()) manager->clearAutoAim();
+    }
+    updateBarLook();
     updateHitReactions(step);
     firstFrame = false;
     if (model_ != nullptr) {
         feedModel(*character);
         model_->updateMotion(step);
+    }
+}
+
+void CharacterVisual::updateModelColours(float flashGreen) {
+    // The controlled character shows its tint as it is; others green up with a heal's flash, and enemies
+    // take the alpha of their parts.
+    modelTint.mulR = tint.r;
+    modelTint.mulG = isControlled ? tint.g : tint.g + (flashGreen > 0.0f ? flashGreen * 1.2f : 0.0f);
+    modelTint.mulB = tint.b;
+    modelTint.alpha = isControlled || isOwnTeam() ? look.alpha : look.partAlpha;
+    modelFlash.addR = static_cast<float>(bodyColour.addR) / 255.0f;
+    modelFlash.addG = static_cast<float>(bodyColour.addG) / 255.0f;
+    modelFlash.addB = static_cast<float>(bodyColour.addB) / 255.0f;
+    modelFlash.mulR = static_cast<float>(bodyColour.mulR) / 255.0f;
+    modelFlash.mulG = static_cast<float>(bodyColour.mulG) / 255.0f;
+    modelFlash.mulB = static_cast<float>(bodyColour.mulB) / 255.0f;
+    modelFlash.alpha = modelTint.alpha;
+}
+
+void CharacterVisual::updateBarLook() {
+    // The bar rides higher as the model grows (a model without a base scale keeps the bar's base).
+    if (model_ != nullptr && model_->baseScale > 0.0f) {
+        const int32_t rowKind = object() != nullptr ? object()->rowKind() : -1;
+        const float k = rowKind == 5 ? 0.0f : 90.0f;
+        look.barY = shown.barBaseY - k * (model_->scale / model_->baseScale - 1.0f);
+    } else {
+        look.barY = shown.barBaseY;
+    }
+    switch (shown.barColourMode) {
+    case 1:
+        look.alternativeFill = 1;
+        look.superBarShown = true;
+        break;
+    case 2:
+        look.alternativeFill = 2;
+        look.superBarShown = false;
+        break;
+    case 3:
+        look.alternativeFill = 3;
+        look.superBarShown = false;
+        break;
+    case 0:
+        look.alternativeFill = 0;
+        look.superBarShown = isControlled;
+        break;
+    default:
+        break;
     }
 }
 
@@ -353,11 +408,13 @@ void CharacterVisual::preUpdate(float dt) {
     const int32_t s = character->isAlive() ? character->moveState : 0;
     animationState = s == 1 ? 0 : (s == 2 || s == 3 ? 3 : 2);
     const bool requested = s == 2 || s == 3;
-    // Footsteps while moving on the ground.
-    if (s == 1) {
+    const auto* row = dynamic_cast<const CharacterData*>(dataRow());
+    const Table07Data* movingTrail = row != nullptr ? row->getTrailEffect(1, row->getDefaultAppearance()) : nullptr;
+    if (movingTrail != nullptr) {
+        updateTrails(*character, s);
+    } else if (s == 1) {
+        // Footsteps while moving on the ground (characters without a moving trail).
         footstepTimer += dt;
-        const auto* row = dynamic_cast<const CharacterData*>(dataRow());
-        (void)row;
         if (footstepTimer >= static_cast<float>(kFootstepMs) * 0.001f && character->z == 0) {
             int32_t a = character->facing + 270 - (footstepSide == 0 ? 180 : 0);
             a = ((a % 360) + 360) % 360;
@@ -396,6 +453,29 @@ void CharacterVisual::preUpdate(float dt) {
     }
     lastPositionX = static_cast<float>(character->x);
     lastPositionY = static_cast<float>(character->y);
+}
+
+void CharacterVisual::updateTrails(const ClientCharacterObject& character, int32_t s) {
+    // The row's trails: A and B while it moves (or attacks on the move), the standing ones while it
+    // stands; none in the air.
+    const auto* row = dynamic_cast<const CharacterData*>(dataRow());
+    const Table29Data* appearance = row->getDefaultAppearance();
+    if (character.z > 0) {
+        for (int32_t slot : {16, 20, 17, 21}) stopStatus(slot, false);
+        return;
+    }
+    if (s == 1 || s == 3) {
+        stopStatus(17, false);
+        stopStatus(21, false);
+        startStatus(16, 0, 1, 0, row->getTrailEffect(1, appearance));
+        if (const Table07Data* b = row->getTrailEffect(2, appearance)) startStatus(20, 0, 1, 0, b);
+    } else {
+        stopStatus(16, false);
+        stopStatus(20, false);
+        stopStatus(31, false);
+        if (const Table07Data* a = row->getTrailEffect(3, appearance)) startStatus(17, 0, 1, 0, a);
+        if (const Table07Data* b = row->getTrailEffect(4, appearance)) startStatus(21, 0, 1, 0, b);
+    }
 }
 
 void CharacterVisual::onAttackStarted(int32_t recoilDistance) {

@@ -194,8 +194,24 @@ public:
         int32_t chargeRingFrame = 0;
         float chargeRingScaleNow = 1.0f;
         bool deathShown = false;
+        // The bar's look by the marker's colour mode: which alternative fill shows (0 the normal fill and
+        // trail, 1 B, 2 A, 3 C) and whether the ammunition bar shows.
+        int32_t alternativeFill = 0;
+        bool superBarShown = true;
+        // The bar body's hit pulse: its add colour (0..1) and scale; the bar's height over the body.
+        float barPulse = 0.0f;
+        float barBodyScale = 1.0f;
+        float barY = 0.0f;
     };
     Shown look;
+    // What a 3-D character's model is tinted with: multipliers 0..1, adds 0..1 and alpha.
+    struct ColourCarrier {
+        float mulR = 1.0f, mulG = 1.0f, mulB = 1.0f;
+        float addR = 0.0f, addG = 0.0f, addB = 0.0f;
+        float alpha = 1.0f;
+    };
+    ColourCarrier modelTint;
+    ColourCarrier modelFlash;
     // The pre-update's own state.
     int32_t animationState = 2;
     bool attackPoseRequested = false;
@@ -221,6 +237,9 @@ private:
     void updateShakes(float hitFlashBefore, float greenFlashBefore, float dt);
     void updateEvents(const ClientCharacterObject& character);
     void feedModel(const ClientCharacterObject& character);
+    void updateModelColours(float flashGreen);
+    void updateTrails(const ClientCharacterObject& character, int32_t s);
+    void updateBarLook();
 
     std::unique_ptr<VisualHolder> overlay_;
     std::unique_ptr<VisualHolder> barHolder_;
