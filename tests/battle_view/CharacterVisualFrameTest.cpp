@@ -209,6 +209,37 @@ TEST(CharacterVisualFrame, TheMarkersColourModeChoosesTheBarsFill) {
     }
 }
 
+TEST(CharacterVisualFrame, TheChargeRingFollowsTheGaugeAndPlaysItsFullRunOnce) {
+    ShownCharacter c(1000);
+    c.hero.gaugeKind = 1;
+    c.hero.gaugeNeeded = 100;
+    const struct {
+        int32_t charge, frame;
+        bool shown;
+    } steps[] = {{0, 0, false}, {95, 90, true}, {99, 94, true}, {100, 100, true}, {100, 101, true}};
+    for (const auto& step : steps) {
+        c.hero.gaugeCurrent = step.charge;
+        c.frames(1, 0.05f);
+        EXPECT_EQ(c.visual->look.chargeRingFrame, step.frame) << step.charge;
+        EXPECT_EQ(c.visual->look.chargeRingShown, step.shown) << step.charge;
+    }
+    c.frames(40, 0.05f);
+    EXPECT_EQ(c.visual->look.chargeRingFrame, 114) << "the full run stops at its end";
+    EXPECT_GT(c.visual->look.chargeRingScaleNow, 0.0f);
+    c.hero.gaugeNeeded = 0; // a snapshot without a need: no ring, no division
+    c.hero.gaugeCurrent = 40;
+    c.frames(20, 0.05f);
+    EXPECT_FALSE(c.visual->look.chargeRingShown);
+    // The bar stands where the character stands, the status clip on the ground under it.
+    c.hero.setPosition(1500, 600, 300);
+    c.frames(1, 0.05f);
+    EXPECT_FLOAT_EQ(c.visual->barHolder().worldX(), c.visual->mainHolder().worldX());
+    EXPECT_FLOAT_EQ(c.visual->barHolder().worldZ(), c.visual->mainHolder().worldZ());
+    EXPECT_FLOAT_EQ(c.visual->statusHolder().worldY(), c.visual->mainHolder().worldY());
+    EXPECT_FLOAT_EQ(c.visual->statusHolder().worldZ(), 0.0f);
+    EXPECT_EQ(c.visual->look.hpText, 1000);
+}
+
 class CharacterVisualData : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

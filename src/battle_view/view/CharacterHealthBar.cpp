@@ -67,9 +67,15 @@ void CharacterVisual::updateHealthBar(float dt) {
     }
     if (!character->isAlive()) {
         look.barShown = false;
+        look.statusShown = false;
         return;
     }
     look.barShown = true;
+    look.statusShown = true;
+    look.hpText = hp;
+    // The bar and the status clip stand over the character (the status clip on the ground).
+    barHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), mainHolder().worldZ());
+    statusHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
     // The charge ring over the super's gauge, in per cent of what it needs (none: no ring).
     const int32_t c = character->gaugeNeeded > 0
                           ? static_cast<int32_t>(int64_t{std::clamp(character->gaugeCurrent, 0, character->gaugeNeeded)} * 100 /
@@ -113,6 +119,12 @@ void CharacterVisual::updateHealthBar(float dt) {
         }
     }
     look.fillFrame = frame;
+    // The ammunition: the first slot's charge in thousandths; running dry plays the empty effect once.
+    const int32_t ammo = character->abilitySlots.empty() ? 0 : character->abilitySlots.front().charge;
+    if (!character->abilitySlots.empty()) {
+        if (ammo <= 999 && wasFullAmmo) spawnEffect(storedEffectRow(38), 0);
+        wasFullAmmo = ammo > 999;
+    }
     // The bar body pulses with a hit.
     look.barPulse = shown.hitFlash * 0.6f;
     look.barBodyScale = look.barPulse * 0.3f + shown.barScale;

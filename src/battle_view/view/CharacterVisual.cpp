@@ -115,6 +115,9 @@ CharacterVisual::CharacterVisual(const ClientBattleObject& object, const VisualS
     const ClientBattleManager* manager = getClientBattleManager();
     const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
     isControlled = state == nullptr || state->ownObjectId == object.id;
+    if (state != nullptr && object.ownerIndex >= 0 && object.rowKind() == 0) {
+        if (const BattlePlayerEntry* owner = state->player(object.ownerIndex)) name = owner->name;
+    }
     tint = isOwnTeam() && isControlled ? ownTint : otherTint;
     phaseOffset = nextPhaseOffset();
     ++gCharacterVisualsMade;
@@ -178,6 +181,11 @@ void CharacterVisual::update(const ClientBattleObject& object, float dt) {
     if (character == nullptr) {
         firstFrame = false;
         return;
+    }
+    if (firstFrame && model_ != nullptr) {
+        // Appearances of model mode 2 show their trail effects the whole time.
+        const auto* row = dynamic_cast<const CharacterData*>(dataRow());
+        if (row != nullptr && row->getModelMode(model_->appearanceRow) == 2) setTrailEffects(true);
     }
     updateHealthBar(step);
     const float hitFlashBefore = shown.hitFlash;

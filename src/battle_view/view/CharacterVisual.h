@@ -202,8 +202,13 @@ public:
         float barPulse = 0.0f;
         float barBodyScale = 1.0f;
         float barY = 0.0f;
+        // The number the bar shows (the hit points).
+        int32_t hpText = 0;
+        bool statusShown = true;
     };
     Shown look;
+    // The name over the character: its owner player's in a battle (characters of row kind 0), else empty.
+    String name;
     // What a 3-D character's model is tinted with: multipliers 0..1, adds 0..1 and alpha.
     struct ColourCarrier {
         float mulR = 1.0f, mulG = 1.0f, mulB = 1.0f;
