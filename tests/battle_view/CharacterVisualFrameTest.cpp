@@ -418,6 +418,8 @@ TEST_F(CharacterVisualData, InADeviceBattleAHitShowsItsNumberAndTheTrailFollows)
     const CharacterVisual::Activity& after = CharacterVisual::activity();
     EXPECT_GT(after.damageNumbers, before.damageNumbers);
     EXPECT_GT(after.healthBarChanges, before.healthBarChanges);
+    EXPECT_GT(after.hitReactions, before.hitReactions) << "a 400-point hit is a heavy one";
+    EXPECT_GT(after.footprints, before.footprints) << "the walking characters left footprints";
     EXPECT_GT(caughtUp, 0) << "a trail that fell behind caught up with its fill";
 }
 

@@ -6,9 +6,10 @@
 #include <unordered_map>
 #include <vector>
 
-// The footprints the characters leave as the view shows them walk: one where a character has gone
-// kStepUnits (logic units) since its last one, fading over kLifetime seconds, at most kMaxFootprints (the
-// oldest goes first). Characters no longer tracked are forgotten at the next update. Main thread only.
+// The footprints the characters leave as the view shows them walk: the records their visuals add step by
+// step (add), or, for a caller that only knows positions, one where a character has gone kStepUnits
+// (logic units) since its last one (track). They fade over kLifetime seconds, at most kMaxFootprints (the
+// oldest goes first); characters no longer tracked are forgotten at the next update. Main thread only.
 
 namespace ql {
 
