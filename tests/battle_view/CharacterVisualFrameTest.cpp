@@ -406,6 +406,9 @@ TEST_F(CharacterVisualData, InADeviceBattleAHitShowsItsNumberAndTheTrailFollows)
         for (const auto& object : mode.battleState->currentSet->objects) {
             const auto* visual = object != nullptr ? dynamic_cast<const CharacterVisual*>(object->getVisual()) : nullptr;
             if (visual == nullptr) continue;
+            if (visual->look.introShown) {
+                EXPECT_TRUE(visual->isControlled) << "only the own character shows the intro mark";
+            }
             EXPECT_LE(visual->look.trailFrame, visual->look.fillFrame) << "the trail never passes the fill";
             if (visual->look.trailFrame < visual->look.fillFrame) {
                 behind[object->id] = visual->look.fillFrame;

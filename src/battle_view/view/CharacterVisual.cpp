@@ -453,6 +453,10 @@ void CharacterVisual::preUpdate(float dt) {
         onAttackStarted(kRecoilDistance);
     }
     attackPoseRequested = requested;
+    if (isControlled) {
+        const ClientBattleManager* manager = getClientBattleManager();
+        look.introShown = manager != nullptr && manager->isInIntroWindow();
+    }
     elapsed += dt;
     // The attack clock counts milliseconds from the pose's start up to 999, then stops (-1).
     if (attackClock >= 0) {

@@ -205,6 +205,9 @@ public:
         // The number the bar shows (the hit points).
         int32_t hpText = 0;
         bool statusShown = true;
+        // The controlled character's intro mark over its status clip, shown while the battle's intro
+        // window runs.
+        bool introShown = false;
     };
     Shown look;
     // The name over the character: its owner player's in a battle (characters of row kind 0), else empty.
