@@ -358,6 +358,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     visuals.playedEffects().lastSpawnedId(),
                     visuals.playedEffects().anchoredSpawns(), visuals.playedEffects().anchorsDetached());
     }
+    {
+        const ql::CharacterVisual::Activity& shown = ql::CharacterVisual::activity();
+        std::printf("character visuals: %d status effects started, %d footprints, %d floating damage numbers, %d health "
+                    "bar changes, %d hit reactions\n",
+                    shown.statusEffectsStarted, shown.footprints, shown.damageNumbers, shown.healthBarChanges,
+                    shown.hitReactions);
+    }
     if (view.guided && battleMode->controller != nullptr && battleMode->controller->battleGuide != nullptr) {
         const ql::BattleGuide& guide = *battleMode->controller->battleGuide;
         std::printf("guide: %d of %d steps done, %d attacks held back before the attack opened\n",

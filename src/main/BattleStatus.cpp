@@ -60,6 +60,12 @@ void OnlineBattleStatus::update(double seconds) {
                         seconds, ql::CharacterVisual::visualsMade(), visuals->placements(),
                         visuals->playedEffects().groupsStarted(), visuals->playedEffects().anchoredSpawns());
         }
+        {
+            const ql::CharacterVisual::Activity& shown = ql::CharacterVisual::activity();
+            std::printf("[%7.3f] battle character visuals: %d status effects started, %d footprints, %d floating damage "
+                        "numbers, %d health bar changes\n",
+                        seconds, shown.statusEffectsStarted, shown.footprints, shown.damageNumbers, shown.healthBarChanges);
+        }
         if (manager->battleScreen != nullptr) {
             std::printf("[%7.3f] HUD: %s\n", seconds, manager->battleScreen->hud.statusLine().c_str());
         }

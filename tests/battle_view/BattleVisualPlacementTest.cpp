@@ -120,8 +120,9 @@ TEST(BattleVisualPlacement, TheRootVisualAnswersItsQueriesAndScreenAngles) {
     }
 }
 
-// The registry gives a character a character visual (with its model) and other objects the root visual;
-// the placeholder's object detaches nothing.
+// The registry gives a character a character visual and other objects the root visual; the placeholder's
+// object detaches nothing. A character whose row names no model file is a 2-D one: no model, and its
+// overlay is drawn in layer 1.
 TEST(BattleVisualPlacement, TheRegistryMakesCharacterVisualsAndDetachesTheirEffects) {
     ObjectSet set;
     BattleVisualRegistry visuals(set);
@@ -136,8 +137,7 @@ TEST(BattleVisualPlacement, TheRegistryMakesCharacterVisualsAndDetachesTheirEffe
     auto* character = dynamic_cast<CharacterVisual*>(hero.getVisual());
     ASSERT_NE(character, nullptr);
     EXPECT_TRUE(character->isCharacter());
-    ASSERT_NE(character->characterModel(), nullptr);
-    EXPECT_EQ(character->characterModel()->visual, character);
+    EXPECT_EQ(character->characterModel(), nullptr) << "no row, no model file: a 2-D character";
     EXPECT_EQ(dynamic_cast<CharacterVisual*>(shot.getVisual()), nullptr);
     EXPECT_EQ(CharacterVisual::visualsMade(), madeBefore + 1);
     EXPECT_FLOAT_EQ(character->effectX(), 1.0f) << "placed when made";
@@ -147,13 +147,15 @@ TEST(BattleVisualPlacement, TheRegistryMakesCharacterVisualsAndDetachesTheirEffe
     placeholderObject.setVisual(BattleVisual::placeholder());
     visuals.objectRemoved(placeholderObject, 9);
     EXPECT_EQ(effects.anchorsDetached(), 0);
-    // Both main holders are entered for drawing in their layers; a character with a model keeps its overlay
-    // out of layer 1.
-    ASSERT_EQ(visuals.layerEntries().size(), 2u);
+    // Both main holders are entered for drawing in their layers, the 2-D character's overlay in layer 1.
+    ASSERT_EQ(visuals.layerEntries().size(), 3u);
     EXPECT_EQ(visuals.layerEntries()[0].objectId, 7);
     EXPECT_EQ(visuals.layerEntries()[0].layer, 4);
     EXPECT_FALSE(visuals.layerEntries()[0].overlay);
-    EXPECT_EQ(visuals.layerEntries()[1].objectId, 8);
+    EXPECT_EQ(visuals.layerEntries()[1].objectId, 7);
+    EXPECT_EQ(visuals.layerEntries()[1].layer, 1);
+    EXPECT_TRUE(visuals.layerEntries()[1].overlay);
+    EXPECT_EQ(visuals.layerEntries()[2].objectId, 8);
     visuals.objectRemoved(hero, 7);
     EXPECT_EQ(hero.getVisual(), nullptr);
     EXPECT_EQ(visuals.visualsDropped(), 1);

@@ -51,5 +51,29 @@ TEST(FootprintListTest, FootprintsEveryStepFadeAndMakeRoomForNewOnes) {
     EXPECT_FLOAT_EQ(list.footprints().front().timeLeft, FootprintList::kLifetime);
 }
 
+// A step's footprint of kind 1 needs ground that takes it; other kinds are always taken, and a full
+// list lets its oldest record go.
+TEST(FootprintListTest, StepsLeaveRecordsWhereTheGroundTakesThem) {
+    FootprintList list;
+    list.setGroundCheck([](int32_t x, int32_t) { return x < 3000; });
+    const struct {
+        int32_t x, kind;
+        bool taken;
+    } cases[] = {{300, 1, true}, {3300, 1, false}, {3300, 2, true}, {3300, 0, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(list.add(c.x, 600, 0, 45, c.kind, "footprint"), c.taken) << c.x << " kind " << c.kind;
+    }
+    ASSERT_EQ(list.footprints().size(), 3u);
+    EXPECT_EQ(list.footprints()[0].facing, 45);
+    EXPECT_EQ(list.footprints()[0].clipName, "footprint");
+    EXPECT_EQ(list.footprints()[1].kind, 2);
+    for (int32_t i = 0; i < FootprintList::kMaxFootprints; ++i) {
+        list.add(i, 0, 0, 0, 2, "");
+    }
+    EXPECT_EQ(static_cast<int32_t>(list.footprints().size()), FootprintList::kMaxFootprints);
+    EXPECT_EQ(list.footprints().front().x, 0) << "the three first records went";
+    EXPECT_EQ(list.stepsAdded(), 3 + FootprintList::kMaxFootprints);
+}
+
 } // namespace
 } // namespace ql::test

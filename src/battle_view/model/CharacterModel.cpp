@@ -366,6 +366,17 @@ int CharacterModel::liveModels() {
     return static_cast<int>(characterModelList().size());
 }
 
+bool CharacterModel::isLive(const CharacterModel* model) {
+    const auto& list = characterModelList();
+    return model != nullptr && std::find(list.begin(), list.end(), model) != list.end();
+}
+
+const Table29Data* CharacterModel::modelAppearance(const CharacterData* row) {
+    const Table29Data* appearance = row != nullptr ? row->getDefaultAppearance() : nullptr;
+    const Table44Data* definition = appearance != nullptr ? appearance->getPartner().get() : nullptr;
+    return definition != nullptr && !definition->getModelFile().isEmpty() ? appearance : nullptr;
+}
+
 int64_t CharacterModel::poseJobsQueued() {
     return gCharacterPosesQueued.load(std::memory_order_relaxed);
 }

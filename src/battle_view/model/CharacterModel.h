@@ -81,6 +81,11 @@ public:
     // finishPose on every model, in the order they were made; the number of jobs joined.
     static int finishAllCharacterModelPoses();
     static int liveModels();
+    // Whether the model is one of the live ones (a list that keeps models it does not own asks).
+    static bool isLive(const CharacterModel* model);
+    // The appearance a character row is shown in when it names a model file (its default one), else null:
+    // a character without it has no 3-D model.
+    static const Table29Data* modelAppearance(const CharacterData* row);
     // Pose jobs queued and joined by all models since the process started.
     static int64_t poseJobsQueued();
     static int64_t poseJobsJoined();

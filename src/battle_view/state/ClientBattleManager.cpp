@@ -283,9 +283,7 @@ void ClientBattleManager::update(float dt, float dt2) {
         }
         fillViewFrame(*frame_);
         if (!hideView) {
-            for (const BattleViewCharacter& c : frame_->characters) {
-                viewEffects.track(c.id, c.x, c.y, c.side);
-            }
+            // The character visuals leave the footprints step by step; here they only fade.
             viewEffects.update(dt2);
         }
         view->update(*frame_);

@@ -13,6 +13,7 @@
 namespace ql {
 
 class CharacterModel;
+class ClientCharacterObject;
 
 class CharacterVisual final : public BattleVisual {
 public:
@@ -36,8 +37,33 @@ public:
     int32_t layer() const override { return layerNumber; }
     VisualHolder* overlayHolder() const override { return overlay_.get(); }
     bool hasModelHealthBar() const { return true; }
-    // The character's work before the placement (its shown state of the pre-update); nothing yet.
+    // The character's work of the frame before its bars and colours: the animation state, footsteps and
+    // footprints, the attack pose and the attack clock.
     virtual void preUpdate(float dt);
+
+    // The looping status effect of a slot (0..36; other slots do nothing): started only while the slot is
+    // empty (how 1 turned, 0 unturned, other values spawn nothing), the slot keeping -1 when nothing
+    // spawned so that a later frame tries again.
+    void startStatus(int32_t slot, int32_t how, int32_t stopMode, int32_t altStopMode, const Table07Data* row);
+    // Stops the slot's effect with its stop mode (the alternative one when useAlt): 0 removes it, 1 stops
+    // it, 2 stops it and its sounds.
+    void stopStatus(int32_t slot, bool useAlt);
+    bool statusActive(int32_t slot) const;
+    // The bar, its trail, the low-health warning and the charge ring of the frame.
+    void updateHealthBar(float dt);
+    // Damage numbers, hit flashes, shakes and heal effects from the change of hit points.
+    void updateHitReactions(float dt);
+    void showDamageNumber(int32_t value);
+    // The attack pose of a started attack: the attack clock starts and the body recoils along the aim.
+    void onAttackStarted(int32_t recoilDistance);
+    // Turns the skin's trail effects on (each empty slot spawns its row following the visual) or off.
+    void setTrailEffects(bool on);
+    // The frame of a fill clip of `frames` frames for v of m: frame 0 full, frames - 1 empty (m <= 0: empty).
+    static int32_t fillFrame(int32_t frames, int32_t v, int32_t m);
+    // The effect row the view keeps for a fixed purpose (the numbered stored rows), null when the data
+    // lacks it or n is outside 1..kStoredEffectRows.
+    static constexpr int32_t kStoredEffectRows = 54;
+    static const Table07Data* storedEffectRow(int32_t n);
 
     // What the aiming code hands over for the next shot (durationMs in milliseconds).
     void setPendingShot(bool flag, int32_t value, int32_t durationMs, const GameData* attackRow);
@@ -47,6 +73,16 @@ public:
     VisualHolder& statusHolder() const { return *statusHolder_; }
     // Character visuals made by this process (the battle run reports it).
     static int32_t visualsMade();
+    // What the character visuals of this process did: status effects started, footprints left, damage
+    // numbers shown, health bar changes (the fill or the trail moved).
+    struct Activity {
+        int32_t statusEffectsStarted = 0;
+        int32_t footprints = 0;
+        int32_t damageNumbers = 0;
+        int32_t healthBarChanges = 0;
+        int32_t hitReactions = 0;
+    };
+    static const Activity& activity();
     // The process-wide phase counter: 0, 25, ..., 250, then 0 again.
     static int32_t nextPhaseOffset();
 
@@ -136,6 +172,66 @@ public:
         float starScale = 1.0f;
     };
     FrameState shown;
+    // A colour as the body clip takes it: multipliers and adds, 0..255 each.
+    struct ColourTransform {
+        int32_t mulR = 255, mulG = 255, mulB = 255;
+        int32_t addR = 0, addG = 0, addB = 0;
+    };
+    ColourTransform bodyColour;
+    // What the body and its bars show this frame (no clips draw them yet: the view reads these).
+    struct Shown {
+        float alpha = 1.0f;
+        float partAlpha = 1.0f;
+        float barAlpha = 1.0f;
+        static constexpr int32_t kBarFrames = 100;
+        int32_t fillFrame = 0;
+        int32_t trailFrame = 0;
+        int32_t fillAddRed = 0;
+        int32_t fillMulGreen = 255;
+        int32_t fillMulBlue = 255;
+        bool barShown = true;
+        bool chargeRingShown = false;
+        int32_t chargeRingFrame = 0;
+        float chargeRingScaleNow = 1.0f;
+        bool deathShown = false;
+        // The bar's look by the marker's colour mode: which alternative fill shows (0 the normal fill and
+        // trail, 1 B, 2 A, 3 C) and whether the ammunition bar shows.
+        int32_t alternativeFill = 0;
+        bool superBarShown = true;
+        // The bar body's hit pulse: its add colour (0..1) and scale; the bar's height over the body.
+        float barPulse = 0.0f;
+        float barBodyScale = 1.0f;
+        float barY = 0.0f;
+        // The number the bar shows (the hit points).
+        int32_t hpText = 0;
+        bool statusShown = true;
+        // The controlled character's intro mark over its status clip, shown while the battle's intro
+        // window runs.
+        bool introShown = false;
+    };
+    Shown look;
+    // The name over the character: its owner player's in a battle (characters of row kind 0), else empty.
+    String name;
+    // What a 3-D character's model is tinted with: multipliers 0..1, adds 0..1 and alpha.
+    struct ColourCarrier {
+        float mulR = 1.0f, mulG = 1.0f, mulB = 1.0f;
+        float addR = 0.0f, addG = 0.0f, addB = 0.0f;
+        float alpha = 1.0f;
+    };
+    ColourCarrier modelTint;
+    ColourCarrier modelFlash;
+    // The pre-update's own state.
+    int32_t animationState = 2;
+    bool attackPoseRequested = false;
+    bool poseStarted = false;
+    float footstepTimer = 0.0f;
+    int32_t footstepSide = 0;
+    float elapsed = 0.0f;
+    float lastPositionX = 0.0f;
+    float lastPositionY = 0.0f;
+    static constexpr int32_t kFootstepMs = 300;
+    static constexpr int32_t kFootOffset = 60;
+    static constexpr int32_t kRecoilDistance = 40;
     bool pendingShotFlag = false;
     int32_t pendingShotValue = 0;
     float pendingShotElapsed = 0.0f;
@@ -144,6 +240,14 @@ public:
 
 private:
     void resetToConstructionDefaults();
+    void updateStatusEffects(const ClientCharacterObject& character);
+    void updateBodyColour(const ClientCharacterObject& character, float dt);
+    void updateShakes(float hitFlashBefore, float greenFlashBefore, float dt);
+    void updateEvents(const ClientCharacterObject& character);
+    void feedModel(const ClientCharacterObject& character);
+    void updateModelColours(float flashGreen);
+    void updateTrails(const ClientCharacterObject& character, int32_t s);
+    void updateBarLook();
 
     std::unique_ptr<VisualHolder> overlay_;
     std::unique_ptr<VisualHolder> barHolder_;

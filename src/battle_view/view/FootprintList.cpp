@@ -20,10 +20,33 @@ void FootprintList::track(int32_t id, int32_t x, int32_t y, int32_t side) {
     }
     last.x = x;
     last.y = y;
+    push(x, y, side);
+}
+
+FootprintList::Footprint& FootprintList::push(int32_t x, int32_t y, int32_t side) {
     if (static_cast<int32_t>(list_.size()) >= kMaxFootprints) {
         list_.erase(list_.begin()); // the oldest
     }
-    list_.push_back({x, y, side, kLifetime});
+    Footprint& print = list_.emplace_back();
+    print.x = x;
+    print.y = y;
+    print.side = side;
+    print.timeLeft = kLifetime;
+    return print;
+}
+
+bool FootprintList::add(int32_t x, int32_t y, int32_t z, int32_t facing, int32_t kind, const std::string& clipName,
+                        int32_t side) {
+    if (kind == 1 && groundCheck_ && !groundCheck_(x, y)) {
+        return false;
+    }
+    Footprint& print = push(x, y, side);
+    print.z = z;
+    print.facing = facing;
+    print.kind = kind;
+    print.clipName = clipName;
+    ++stepsAdded_;
+    return true;
 }
 
 void FootprintList::update(float dt) {

@@ -1,0 +1,189 @@
+// The character visual's health bar and its reactions to hits: the fill and its delayed damage trail,
+// the low-health warning, the charge ring, floating damage numbers, hit flashes and shakes.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "battle_view/view/DamageNumberText.h"
+
+namespace ql {
+
+CharacterVisual::Activity& characterVisualActivity();
+
+namespace {
+constexpr float kHealthBarTrailWait = 0.35f;
+} // namespace
+
+void CharacterVisual::updateHealthBar(float dt) {
+    const auto* character = dynamic_cast<const ClientCharacterObject*>(object());
+    if (character == nullptr) return;
+    const int32_t hp = character->hitPoints;
+    const int32_t maxHp = character->maxHitPoints;
+    shown.trailDelay -= dt;
+    const ClientBattleManager* manager = getClientBattleManager();
+    const ClientBattleState* state = manager != nullptr ? manager->state() : nullptr;
+    const bool undecided = state == nullptr || state->battleOutcome == -1;
+    // The controlled character's low-health warning: a pulse that quickens below a third.
+    if (isControlled) {
+        const int32_t t3 = maxHp / 3;
+        const int32_t t23 = static_cast<int32_t>(std::floor(2.0 * maxHp / 3.0));
+        if (hp > t23) {
+            shown.lowHealthPhase = 0.0f;
+            look.fillAddRed = 0;
+            look.fillMulGreen = look.fillMulBlue = 255;
+            stopStatus(0, false);
+            stopStatus(1, false);
+        } else if (hp > t3) {
+            if (lastHp > t23) shown.lowHealthPhase = 0.0f;
+            shown.lowHealthPhase += 12.0f * dt;
+            const int32_t f = static_cast<int32_t>((std::sin(shown.lowHealthPhase) + 1.0f) * 120.0f);
+            look.fillAddRed = f;
+            look.fillMulGreen = 255;
+            look.fillMulBlue = 255 - f;
+            stopStatus(1, false);
+            if (undecided) {
+                startStatus(0, 0, 0, 0, storedEffectRow(33));
+            } else {
+                stopStatus(0, false);
+            }
+        } else {
+            if (lastHp > t3) shown.lowHealthPhase = 0.0f;
+            shown.lowHealthPhase += 20.0f * dt;
+            const int32_t d = static_cast<int32_t>((std::sin(shown.lowHealthPhase) + 1.0f) * 120.0f);
+            look.fillAddRed = d;
+            look.fillMulGreen = look.fillMulBlue = 255 - d;
+            stopStatus(0, false);
+            if (undecided) {
+                startStatus(1, 0, 0, 0, storedEffectRow(34));
+            } else {
+                stopStatus(1, false);
+            }
+        }
+    }
+    if (!character->isAlive()) {
+        look.barShown = false;
+        look.statusShown = false;
+        return;
+    }
+    look.barShown = true;
+    look.statusShown = true;
+    look.hpText = hp;
+    // The bar and the status clip stand over the character (the status clip on the ground).
+    barHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), mainHolder().worldZ());
+    statusHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
+    // The charge ring over the super's gauge, in per cent of what it needs (none: no ring).
+    const int32_t c = character->gaugeNeeded > 0
+                          ? static_cast<int32_t>(int64_t{std::clamp(character->gaugeCurrent, 0, character->gaugeNeeded)} * 100 /
+                                                 character->gaugeNeeded)
+                          : 0;
+    if (c > 0) look.chargeRingShown = true;
+    if (c < 100) {
+        look.chargeRingFrame = std::min(c * 95 / 100, 94);
+    } else if (shown.lastCharge <= 99) {
+        look.chargeRingFrame = 100;
+    } else if (look.chargeRingFrame < 114) {
+        ++look.chargeRingFrame;
+    }
+    if (c > shown.lastCharge + 10 || (c == 0 && shown.lastCharge != 0)) shown.chargeGrow = 0.3f;
+    const float s = shown.chargeRingScale;
+    if (shown.chargeGrow > 0.0f) {
+        const float k = shown.chargeGrow / 0.3f;
+        look.chargeRingScaleNow = c != 0 ? s + k * s * 0.3f : k * s;
+        shown.chargeGrow -= dt;
+    } else {
+        look.chargeRingScaleNow = s;
+        if (c < 1) look.chargeRingShown = false;
+    }
+    shown.lastCharge = c;
+    // The fill and its trail: a heal pulls the trail back at once, a hit leaves it behind for a moment
+    // and then lets it run down to the fill.
+    const int32_t frames = Shown::kBarFrames;
+    const int32_t frame = fillFrame(frames, hp, maxHp);
+    const int32_t fillBefore = look.fillFrame;
+    const int32_t trailBefore = look.trailFrame;
+    if (frame < look.trailFrame) {
+        look.trailFrame = frame;
+        shown.trailFrame = static_cast<float>(frame);
+    } else if (frame > look.trailFrame) {
+        if (fillBefore == look.trailFrame) {
+            shown.trailDelay = kHealthBarTrailWait;
+            shown.trailFrame = static_cast<float>(look.trailFrame);
+        } else if (shown.trailDelay <= 0.0f) {
+            shown.trailFrame += static_cast<float>(frames) * dt;
+            look.trailFrame = std::min(static_cast<int32_t>(shown.trailFrame), frame);
+        }
+    }
+    look.fillFrame = frame;
+    // The ammunition: the first slot's charge in thousandths; running dry plays the empty effect once.
+    const int32_t ammo = character->abilitySlots.empty() ? 0 : character->abilitySlots.front().charge;
+    if (!character->abilitySlots.empty()) {
+        if (ammo <= 999 && wasFullAmmo) spawnEffect(storedEffectRow(38), 0);
+        wasFullAmmo = ammo > 999;
+    }
+    // The bar body pulses with a hit.
+    look.barPulse = shown.hitFlash * 0.6f;
+    look.barBodyScale = look.barPulse * 0.3f + shown.barScale;
+    if (!firstFrame && (frame != fillBefore || look.trailFrame != trailBefore)) {
+        ++characterVisualActivity().healthBarChanges;
+    }
+}
+
+void CharacterVisual::showDamageNumber(int32_t value) {
+    BattleEffectList* effects = effectList();
+    if (effects == nullptr || !canShowEffect(nullptr)) return;
+    effects->addFloatingText(std::make_unique<DamageNumberText>(value, isOwnTeam(), shown.damageBurstCount,
+                                                                mainHolder().worldY(), this));
+    ++shown.damageBurstCount;
+    shown.damageNumberTime = 0.5f;
+    ++characterVisualActivity().damageNumbers;
+}
+
+void CharacterVisual::updateHitReactions(float dt) {
+    const auto* character = dynamic_cast<const ClientCharacterObject*>(object());
+    if (character == nullptr) return;
+    shown.damageNumberTime -= dt;
+    if (shown.damageNumberTime <= 0.0f) shown.damageBurstCount = 0;
+    const int32_t hp = character->hitPoints;
+    const int32_t maxHp = character->maxHitPoints;
+    if (lastHp != -1 && hp != lastHp) {
+        // One number per change of the shown hit points (a heal positive, damage negative).
+        showDamageNumber(hp - lastHp);
+        if (hp > lastHp) {
+            spawnEffect(storedEffectRow(lastMaxHp < maxHp - 200 ? 36 : 35), 0);
+        } else {
+            const int32_t d = lastHp - hp;
+            const bool heavy = d >= 151;
+            int32_t strength = 100;
+            if (heavy) {
+                hitFlashDecay = 3.2f;
+                shakeFrequency = 1.0f;
+            }
+            ClientBattleManager* manager = getClientBattleManager();
+            if (d >= 601) {
+                hitFlashDecay = 1.5f;
+                strength = 150;
+            }
+            if (isControlled && heavy && manager != nullptr) {
+                manager->setPulse(d >= 601 ? 2.5f : 1.8f, d >= 601 ? 5.0f : 6.0f);
+            }
+            if (heavy || character->rowKind() == 8) {
+                spawnEffect(storedEffectRow(37), character->facing);
+                shown.hitFlash = 1.0f;
+                // Pushed away from the side the hit came from (the character faces its attacker's way).
+                const double radians = character->facing * 3.14159265358979 / 180.0;
+                shown.hitOffsetX = -static_cast<int32_t>(std::lround(std::cos(radians) * strength));
+                shown.hitOffsetY = -static_cast<int32_t>(std::lround(std::sin(radians) * strength));
+                ++characterVisualActivity().hitReactions;
+            }
+        }
+    }
+    lastHp = hp;
+    lastMaxHp = maxHp;
+}
+
+} // namespace ql

@@ -1,0 +1,430 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "SampleDataTest.h"
+#include "battle/Battle.h"
+#include "battle/LocalBattle.h"
+#include "battle_view/model/CharacterModel.h"
+#include "battle_view/model/CharacterModelSet.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleVisual.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/CharacterVisual.h"
+#include "battle_view/view/DamageNumberText.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/CharacterData.h"
+#include "models/ModelPayload.h"
+
+// A character visual's frame: its bar follows the hit points with a delayed trail, hits show floating
+// numbers and flash the body, status effects keep one effect a slot, steps alternate feet and the attack
+// clock runs for a second; the visual owns the character's 3-D model.
+
+namespace ql::test {
+namespace {
+
+// A shown character with its visual from the registry (no battle: the visual is the viewer's own).
+struct ShownCharacter {
+    ObjectSet set;
+    BattleVisualRegistry visuals{set};
+    ClientCharacterObject hero;
+    CharacterVisual* visual = nullptr;
+
+    explicit ShownCharacter(int32_t hp, const GameData* row = nullptr) : hero(row) {
+        hero.id = 3;
+        hero.hitPoints = hero.maxHitPoints = hp;
+        hero.moveState = 0;
+        hero.setPosition(900, 900, 0);
+        visuals.objectAdded(hero);
+        visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+    }
+    ~ShownCharacter() { visuals.objectRemoved(hero, hero.id); }
+    void frames(int n, float dt) {
+        for (int i = 0; i < n; ++i) visual->update(hero, dt);
+    }
+};
+
+TEST(CharacterVisualFrame, FillFramesGuardAnEmptyMaximum) {
+    const struct {
+        int32_t frames, v, m, frame;
+    } cases[] = {
+        {100, 1000, 1000, 0},  {100, 0, 1000, 99}, {100, 500, 1000, 50}, {100, 1, 3, 66},
+        {100, 700, 0, 99},     {100, 5, -4, 99},   {100, 2000, 1000, 0}, {100, -50, 1000, 99},
+        {1, 3, 7, 0},          {0, 3, 7, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CharacterVisual::fillFrame(c.frames, c.v, c.m), c.frame) << c.frames << " " << c.v << "/" << c.m;
+    }
+}
+
+TEST(CharacterVisualFrame, AHitLeavesTheTrailBehindForAMomentAndAHealPullsItBack) {
+    ShownCharacter c(1000);
+    ASSERT_NE(c.visual, nullptr);
+    c.frames(1, 0.05f);
+    EXPECT_EQ(c.visual->look.fillFrame, 0);
+    EXPECT_EQ(c.visual->look.trailFrame, 0);
+    c.hero.hitPoints = 500;
+    c.frames(1, 0.05f);
+    EXPECT_EQ(c.visual->look.fillFrame, 50);
+    EXPECT_EQ(c.visual->look.trailFrame, 0) << "the trail waits";
+    c.frames(6, 0.05f); // 0.3 s of the 0.35 s wait
+    EXPECT_EQ(c.visual->look.trailFrame, 0);
+    c.frames(3, 0.05f);
+    EXPECT_GT(c.visual->look.trailFrame, 0) << "then it runs";
+    EXPECT_LT(c.visual->look.trailFrame, 50);
+    c.frames(20, 0.05f);
+    EXPECT_EQ(c.visual->look.trailFrame, 50) << "and stops at the fill";
+    c.hero.hitPoints = 900;
+    c.frames(1, 0.05f);
+    EXPECT_EQ(c.visual->look.fillFrame, 10);
+    EXPECT_EQ(c.visual->look.trailFrame, 10) << "a heal pulls the trail back at once";
+    // A snapshot with no maximum shows the empty bar, not a division by zero.
+    c.hero.maxHitPoints = 0;
+    c.frames(1, 0.05f);
+    EXPECT_EQ(c.visual->look.fillFrame, CharacterVisual::Shown::kBarFrames - 1);
+}
+
+TEST(CharacterVisualFrame, HitsFloatNumbersInABurstAndAHeavyHitFlashesTheBody) {
+    ShownCharacter c(3000);
+    BattleEffectList& effects = c.visuals.playedEffects();
+    c.frames(1, 0.05f);
+    EXPECT_EQ(effects.floatingTextCount(), 0) << "no number before a change";
+    for (int hit = 0; hit < 6; ++hit) {
+        c.hero.hitPoints -= 100;
+        c.frames(1, 0.05f);
+    }
+    EXPECT_EQ(effects.floatingTextCount(), 6);
+    EXPECT_EQ(c.visual->shown.damageBurstCount, 6);
+    c.frames(11, 0.05f);
+    EXPECT_EQ(c.visual->shown.damageBurstCount, 0) << "a burst ends 0.5 s after its last number";
+    EXPECT_EQ(c.visual->bodyColour.addR, 0) << "light hits do not flash";
+    c.hero.hitPoints -= 200; // heavy
+    c.frames(1, 0.05f);
+    EXPECT_FLOAT_EQ(c.visual->shown.hitFlash, 1.0f);
+    EXPECT_FLOAT_EQ(c.visual->hitFlashDecay, 3.2f);
+    c.frames(1, 0.05f);
+    EXPECT_EQ(c.visual->bodyColour.addR, 160) << "a full flash adds 160 red";
+    EXPECT_NE(c.visual->shown.shakeX * c.visual->shown.shakeX + c.visual->shown.shakeY * c.visual->shown.shakeY, 0.0f);
+    c.hero.hitPoints -= 700; // a blow of 601 or more
+    c.frames(1, 0.05f);
+    EXPECT_FLOAT_EQ(c.visual->hitFlashDecay, 1.5f);
+    EXPECT_EQ(c.visual->shown.hitOffsetX * c.visual->shown.hitOffsetX +
+                  c.visual->shown.hitOffsetY * c.visual->shown.hitOffsetY,
+              150 * 150)
+        << "pushed by the stronger strength";
+}
+
+TEST(CharacterVisualFrame, DamageNumbersTakeTheirColourPlaceAndSize) {
+    const struct {
+        int32_t value;
+        bool ownTeam;
+        int32_t burst;
+        uint32_t colour;
+        const char* text;
+        float x, y, startScale;
+    } cases[] = {
+        {-120, false, 0, DamageNumberText::kOtherColour, "120", 0.0f, -45.0f, 0.72f},
+        {-120, true, 1, DamageNumberText::kOwnTeamColour, "120", 15.0f, -60.0f, 0.72f},
+        {300, true, 2, DamageNumberText::kHealColour, "300", 15.0f, -30.0f, 0.72f},
+        {-601, false, 3, DamageNumberText::kOtherColour, "601", -15.0f, -30.0f, 0.96f},
+        {-5, false, 4, DamageNumberText::kOtherColour, "5", -15.0f, -60.0f, 0.72f},
+        {-5, false, 5, DamageNumberText::kOtherColour, "5", 0.0f, -45.0f, 0.72f}, // the sixth is the first again
+        {0, false, 0, DamageNumberText::kOtherColour, DamageNumberText::kZeroText, 0.0f, -45.0f, 0.72f},
+    };
+    for (const auto& c : cases) {
+        DamageNumberText number(c.value, c.ownTeam, c.burst, 0.0f, nullptr);
+        EXPECT_EQ(number.colour(), c.colour) << c.value;
+        EXPECT_EQ(number.text(), String(c.text)) << c.value;
+        EXPECT_FLOAT_EQ(number.x(), c.x) << c.burst;
+        EXPECT_FLOAT_EQ(number.y(), c.y) << c.burst;
+        EXPECT_FLOAT_EQ(number.startScale(), c.startScale) << c.value;
+        EXPECT_FLOAT_EQ(number.endScale(), c.startScale / 2.0f) << c.value;
+    }
+    DamageNumberText rising(-10, false, 0, 40.0f, nullptr);
+    EXPECT_FLOAT_EQ(rising.y(), 30.0f - 45.0f) << "three quarters of the bar's height";
+    EXPECT_FALSE(rising.advance(DamageNumberText::kLifetimeMs / 2));
+    EXPECT_FLOAT_EQ(rising.y(), -15.0f - 20.0f) << "20 higher half-way";
+    EXPECT_TRUE(rising.advance(DamageNumberText::kLifetimeMs));
+    EXPECT_FLOAT_EQ(rising.y(), -15.0f);
+}
+
+TEST(CharacterVisualFrame, StepsAlternateFeetAndTheAttackClockRunsASecond) {
+    ShownCharacter c(1000);
+    c.hero.moveState = 1;
+    c.frames(1, 0.2f);
+    EXPECT_EQ(c.visual->animationState, 0);
+    EXPECT_EQ(c.visual->footstepSide, 0);
+    c.frames(1, 0.2f);
+    EXPECT_EQ(c.visual->footstepSide, 1) << "a step after the footstep interval";
+    c.hero.moveState = 0;
+    c.frames(1, 0.2f);
+    EXPECT_EQ(c.visual->footstepSide, 0) << "stopping starts the next walk with the left foot";
+    EXPECT_FLOAT_EQ(c.visual->footstepTimer, 0.0f);
+    EXPECT_EQ(c.visual->animationState, 2);
+    EXPECT_EQ(c.visual->attackClock, -1);
+    c.hero.moveState = 2;
+    const int32_t clock[] = {200, 400, 600, 800, -1, -1};
+    for (int32_t expected : clock) {
+        c.frames(1, 0.2f);
+        EXPECT_EQ(c.visual->attackClock, expected);
+    }
+    EXPECT_EQ(c.visual->animationState, 3);
+    EXPECT_NE(c.visual->shown.recoilX * c.visual->shown.recoilX + c.visual->shown.recoilY * c.visual->shown.recoilY, 0);
+    c.hero.moveState = 0;
+    c.frames(1, 0.2f);
+    c.hero.moveState = 3;
+    c.frames(1, 0.2f);
+    EXPECT_EQ(c.visual->attackClock, 200) << "a new attack starts the clock again";
+}
+
+TEST(CharacterVisualFrame, FrozenSetsTheAddsAndKeepsTheMultipliers) {
+    ShownCharacter c(1000);
+    c.frames(1, 0.05f);
+    c.visual->bodyColour.mulG = 90;
+    c.hero.stunned = true;
+    c.frames(1, 0.05f);
+    EXPECT_EQ(c.visual->bodyColour.addR, 170);
+    EXPECT_EQ(c.visual->bodyColour.addB, 170);
+    EXPECT_EQ(c.visual->bodyColour.mulG, 90) << "the multipliers stay as the frame before left them";
+    EXPECT_FLOAT_EQ(c.visual->shown.greyTime, 1.0f);
+    c.hero.stunned = false;
+    c.frames(1, 0.05f);
+    EXPECT_EQ(c.visual->bodyColour.addR, 153) << "greying out over the next frames";
+}
+
+TEST(CharacterVisualFrame, TheMarkersColourModeChoosesTheBarsFill) {
+    ShownCharacter c(1000);
+    const struct {
+        int32_t mode, fill;
+        bool superBar;
+    } cases[] = {{1, 1, true}, {2, 2, false}, {3, 3, false}, {7, 3, false}, {0, 0, true}};
+    for (const auto& m : cases) {
+        c.visual->shown.barColourMode = m.mode;
+        c.frames(1, 0.05f);
+        EXPECT_EQ(c.visual->look.alternativeFill, m.fill) << m.mode;
+        EXPECT_EQ(c.visual->look.superBarShown, m.superBar) << m.mode;
+    }
+}
+
+TEST(CharacterVisualFrame, TheChargeRingFollowsTheGaugeAndPlaysItsFullRunOnce) {
+    ShownCharacter c(1000);
+    c.hero.gaugeKind = 1;
+    c.hero.gaugeNeeded = 100;
+    const struct {
+        int32_t charge, frame;
+        bool shown;
+    } steps[] = {{0, 0, false}, {95, 90, true}, {99, 94, true}, {100, 100, true}, {100, 101, true}};
+    for (const auto& step : steps) {
+        c.hero.gaugeCurrent = step.charge;
+        c.frames(1, 0.05f);
+        EXPECT_EQ(c.visual->look.chargeRingFrame, step.frame) << step.charge;
+        EXPECT_EQ(c.visual->look.chargeRingShown, step.shown) << step.charge;
+    }
+    c.frames(40, 0.05f);
+    EXPECT_EQ(c.visual->look.chargeRingFrame, 114) << "the full run stops at its end";
+    EXPECT_GT(c.visual->look.chargeRingScaleNow, 0.0f);
+    c.hero.gaugeNeeded = 0; // a snapshot without a need: no ring, no division
+    c.hero.gaugeCurrent = 40;
+    c.frames(20, 0.05f);
+    EXPECT_FALSE(c.visual->look.chargeRingShown);
+    // The bar stands where the character stands, the status clip on the ground under it.
+    c.hero.setPosition(1500, 600, 300);
+    c.frames(1, 0.05f);
+    EXPECT_FLOAT_EQ(c.visual->barHolder().worldX(), c.visual->mainHolder().worldX());
+    EXPECT_FLOAT_EQ(c.visual->barHolder().worldZ(), c.visual->mainHolder().worldZ());
+    EXPECT_FLOAT_EQ(c.visual->statusHolder().worldY(), c.visual->mainHolder().worldY());
+    EXPECT_FLOAT_EQ(c.visual->statusHolder().worldZ(), 0.0f);
+    EXPECT_EQ(c.visual->look.hpText, 1000);
+}
+
+class CharacterVisualData : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        installBinaryModelFileKind();
+        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
+        ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
+    }
+    static void TearDownTestSuite() {
+        DataTables::unloadAll();
+        ResourceRegistry::instance().shutdown();
+    }
+};
+
+TEST_F(CharacterVisualData, AStatusSlotHoldsOneEffectAndStopsByItsMode) {
+    ShownCharacter c(1000);
+    const Table07Data* row = CharacterVisual::storedEffectRow(1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(CharacterVisual::storedEffectRow(0), nullptr);
+    EXPECT_EQ(CharacterVisual::storedEffectRow(CharacterVisual::kStoredEffectRows + 1), nullptr);
+    BattleEffectList& effects = c.visuals.playedEffects();
+    c.visual->startStatus(2, 0, 0, 1, row);
+    const int32_t id = c.visual->statusEffects[2].effectId;
+    ASSERT_NE(id, BattleEffectList::kNoEffect);
+    c.visual->startStatus(2, 1, 0, 1, row);
+    EXPECT_EQ(c.visual->statusEffects[2].effectId, id) << "a held slot is not restarted";
+    c.visual->stopStatus(2, false); // stop mode 0: removed at once
+    EXPECT_EQ(effects.find(id), nullptr);
+    EXPECT_FALSE(c.visual->statusActive(2));
+    c.visual->startStatus(4, 1, 0, 1, row);
+    const int32_t turned = c.visual->statusEffects[4].effectId;
+    c.visual->stopStatus(4, true); // the alternative mode 1: it stops and ends by itself
+    EXPECT_NE(effects.find(turned), nullptr);
+    EXPECT_FALSE(c.visual->statusActive(4));
+    const struct {
+        int32_t slot, how;
+        const Table07Data* row;
+    } nothing[] = {{-1, 0, row}, {37, 0, row}, {5, 2, row}, {6, 0, nullptr}};
+    const int32_t count = effects.count();
+    for (const auto& n : nothing) {
+        c.visual->startStatus(n.slot, n.how, 0, 0, n.row);
+        c.visual->stopStatus(n.slot, false);
+        EXPECT_FALSE(c.visual->statusActive(n.slot)) << n.slot;
+    }
+    EXPECT_EQ(effects.count(), count) << "nothing spawned";
+}
+
+TEST_F(CharacterVisualData, ALevelChangeRestartsItsSlotAndADeathPlaysOnce) {
+    ShownCharacter c(1000);
+    BattleEffectList& effects = c.visuals.playedEffects();
+    c.hero.statuses = {ClientCharacterObject::kStatusHealing};
+    c.frames(1, 0.05f);
+    const int32_t first = c.visual->statusEffects[23].effectId;
+    ASSERT_NE(first, BattleEffectList::kNoEffect);
+    c.frames(1, 0.05f);
+    EXPECT_EQ(c.visual->statusEffects[23].effectId, first) << "the same level keeps its effect";
+    c.hero.statuses = {ClientCharacterObject::kStatusHealing, ClientCharacterObject::kStatusHealing};
+    c.frames(1, 0.05f);
+    const int32_t second = c.visual->statusEffects[23].effectId;
+    EXPECT_NE(second, first);
+    EXPECT_NE(second, BattleEffectList::kNoEffect);
+    ASSERT_NE(effects.find(first), nullptr);
+    EXPECT_FALSE(effects.find(first)->isLooping()) << "the old level's effect was stopped first";
+    c.hero.statuses.clear();
+    c.frames(1, 0.05f);
+    EXPECT_FALSE(c.visual->statusActive(23));
+
+    const int32_t before = effects.groupsStarted();
+    c.hero.hitPoints = 0;
+    c.frames(3, 0.05f);
+    EXPECT_TRUE(c.visual->look.deathShown);
+    EXPECT_FALSE(c.visual->look.barShown);
+    const int32_t afterDeath = effects.groupsStarted();
+    EXPECT_GE(afterDeath, before + 1);
+    c.frames(5, 0.05f);
+    EXPECT_EQ(effects.groupsStarted(), afterDeath) << "the death effect plays once";
+}
+
+TEST_F(CharacterVisualData, TrailsFollowTheWalkAndTheStand) {
+    const auto* archer = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(archer->getTrailEffect(1, archer->getDefaultAppearance()), nullptr);
+    ShownCharacter c(1200, archer);
+    c.hero.moveState = 1;
+    c.frames(1, 0.05f);
+    EXPECT_TRUE(c.visual->statusActive(16)) << "the moving trail";
+    EXPECT_EQ(c.visual->footstepSide, 0) << "a character with a trail leaves no footsteps";
+    c.hero.setPosition(900, 900, 300);
+    c.frames(1, 0.05f);
+    EXPECT_FALSE(c.visual->statusActive(16)) << "none in the air";
+    c.hero.setPosition(900, 900, 0);
+    c.hero.moveState = 0;
+    c.frames(1, 0.05f);
+    EXPECT_FALSE(c.visual->statusActive(16));
+    EXPECT_EQ(c.visual->statusActive(17), archer->getTrailEffect(3, archer->getDefaultAppearance()) != nullptr);
+}
+
+TEST_F(CharacterVisualData, TheVisualOwnsTheModelOfAThreeDCharacter) {
+    const auto* archer = dynamic_cast<const CharacterData*>(DataTables::findInTable(String("archer"), 16, nullptr));
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(CharacterModel::modelAppearance(archer), nullptr);
+    CharacterModelSet models;
+    ObjectSet set;
+    BattleVisualRegistry visuals(set);
+    set.objects.push_back(std::make_unique<ClientCharacterObject>(archer));
+    auto& hero = static_cast<ClientCharacterObject&>(*set.objects.back());
+    hero.id = 3;
+    hero.hitPoints = hero.maxHitPoints = 1200;
+    hero.setPosition(900, 900, 0);
+    visuals.objectAdded(hero);
+    auto* visual = dynamic_cast<CharacterVisual*>(hero.getVisual());
+    ASSERT_NE(visual, nullptr);
+    const CharacterModel* owned = visual->characterModel();
+    ASSERT_NE(owned, nullptr);
+    EXPECT_EQ(owned->visual, visual);
+    EXPECT_EQ(owned->appearanceRow, CharacterModel::modelAppearance(archer));
+    const int64_t jobs = models.poseJobs();
+    hero.facing = 45;
+    visual->update(hero, 0.05f);
+    visual->update(hero, 0.05f);
+    EXPECT_FLOAT_EQ(owned->motion.facingYaw, 45.0f) << "the visual hands its model the facing";
+    EXPECT_EQ(models.poseJobs(), jobs + 2) << "one pose a frame, from the visual";
+    EXPECT_EQ(models.live(), 0) << "the set lists models only after it looked";
+    models.update(set, 0, 0.05f);
+    EXPECT_EQ(models.live(), 1);
+    EXPECT_EQ(models.made(), 1);
+    EXPECT_EQ(models.find(3), owned);
+    models.update(set, 0, 0.05f);
+    EXPECT_EQ(models.made(), 1) << "the same model counts once";
+    visuals.objectRemoved(hero, hero.id);
+    EXPECT_FALSE(CharacterModel::isLive(owned)) << "released with its visual";
+    EXPECT_EQ(models.live(), 0);
+    EXPECT_EQ(models.find(3), nullptr);
+    EXPECT_EQ(models.shownParts(), 0);
+}
+
+// A battle on the device: a character that the script hits shows its damage number, and its bar's trail
+// runs behind the fill and then catches up with it.
+TEST_F(CharacterVisualData, InADeviceBattleAHitShowsItsNumberAndTheTrailFollows) {
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 4;
+    options.maxTicks = 300;
+    BattleMode mode;
+    mode.enter();
+    ASSERT_TRUE(mode.createLocalBattle(options));
+    ASSERT_TRUE(mode.loadUntilReady());
+    const CharacterVisual::Activity before = CharacterVisual::activity();
+    std::map<int32_t, int32_t> behind; // characters whose trail stood behind their fill
+    int32_t caughtUp = 0;
+    float time = 0.0f;
+    for (int frame = 0; frame < 600 && !mode.isFinished(); ++frame) {
+        time += 0.05f;
+        if (frame == 100 || frame == 160) {
+            Battle* battle = mode.deviceBattle();
+            ASSERT_NE(battle, nullptr);
+            CharacterObject* target = battle->getPlayerCharacter(1);
+            ASSERT_NE(target, nullptr);
+            DamageFlags flags;
+            flags.raw = true;
+            EXPECT_TRUE(battle->takeDamage(*target, -1, 400, 0, 0, flags));
+        }
+        mode.update(time, 0.05f);
+        for (const auto& object : mode.battleState->currentSet->objects) {
+            const auto* visual = object != nullptr ? dynamic_cast<const CharacterVisual*>(object->getVisual()) : nullptr;
+            if (visual == nullptr) continue;
+            if (visual->look.introShown) {
+                EXPECT_TRUE(visual->isControlled) << "only the own character shows the intro mark";
+            }
+            EXPECT_LE(visual->look.trailFrame, visual->look.fillFrame) << "the trail never passes the fill";
+            if (visual->look.trailFrame < visual->look.fillFrame) {
+                behind[object->id] = visual->look.fillFrame;
+            } else if (behind.count(object->id) != 0) {
+                ++caughtUp;
+                behind.erase(object->id);
+            }
+        }
+    }
+    const CharacterVisual::Activity& after = CharacterVisual::activity();
+    EXPECT_GT(after.damageNumbers, before.damageNumbers);
+    EXPECT_GT(after.healthBarChanges, before.healthBarChanges);
+    EXPECT_GT(after.hitReactions, before.hitReactions) << "a 400-point hit is a heavy one";
+    EXPECT_GT(after.footprints, before.footprints) << "the walking characters left footprints";
+    EXPECT_GT(caughtUp, 0) << "a trail that fell behind caught up with its fill";
+}
+
+} // namespace
+} // namespace ql::test
