@@ -6,6 +6,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/view/CharacterVisual.h"
+#include "battle_view/view/ObjectVisuals.h"
 #include "core/BattleRandom.h"
 #include "core/Log.h"
 #include "data/rows/CharacterData.h"
@@ -228,9 +229,13 @@ void BattleVisualRegistry::objectAdded(ClientBattleObject& object) {
         object.setVisual(new CharacterVisual(object, &scene, &playedEffects_));
         break;
     case ClientBattleObject::kProjectile:
+        object.setVisual(new ProjectileVisual(object, &scene, &playedEffects_, this));
+        break;
     case ClientBattleObject::kAreaEffect:
+        object.setVisual(new GameObjectType2Visual(object, &scene, &playedEffects_, this));
+        break;
     case ClientBattleObject::kItem:
-        object.setVisual(new BattleVisual(object, &scene, &playedEffects_));
+        object.setVisual(new GameObjectType3Visual(object, &scene, &playedEffects_));
         break;
     default:
         reportError(String::format("battle visuals: no visual for object kind %d", object.kind()));
@@ -253,7 +258,10 @@ void BattleVisualRegistry::objectRemoved(ClientBattleObject& object, int32_t id)
                                : nullptr;
         shot != nullptr && shot->state != 0) {
         startEffect(object.x, object.y, kHitEffectSeconds, true);
-        const auto* row = dynamic_cast<const ProjectileData*>(object.getData());
+        // The shot's visual may have played its end effect already.
+        const auto* visual = dynamic_cast<const ProjectileVisual*>(object.getVisual());
+        const auto* row = visual == nullptr || !visual->endEffectDone ? dynamic_cast<const ProjectileData*>(object.getData())
+                                                                      : nullptr;
         if (BattleEffect* group = row != nullptr ? playedEffects_.spawn(row->getTable07Row1().get(), object.x, object.y, 0,
                                                                         false, false, nullptr, 0)
                                                 : nullptr) {
@@ -280,6 +288,13 @@ void BattleVisualRegistry::tileSpecial(int32_t, int32_t) { ++tileChanges_; }
 void BattleVisualRegistry::tileKindChanged(int32_t, int32_t column, int32_t row) {
     ++tileChanges_;
     startEffect(column * 300 + 150, row * 300 + 150, kHitEffectSeconds, false);
+}
+
+void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t, int32_t, bool, bool, bool, bool) {
+    if (column < 0 || row < 0 || column >= scene.mapWidth || row >= scene.mapHeight) {
+        return;
+    }
+    ++tileReactions_;
 }
 
 void BattleVisualRegistry::addToLayer(int32_t objectId, int32_t layer, uint8_t flag, bool overlay) {

@@ -164,6 +164,12 @@ public:
     static constexpr int32_t kLayerCount = 7;
     void addToLayer(int32_t objectId, int32_t layer, uint8_t flag, bool overlay);
     const std::vector<LayerEntry>& layerEntries() const { return layerEntries_; }
+    // A tile a shot or a blast passed over reacts (column, row in tiles; from the logic point x, y): with
+    // debris or quietly, forced even when it reacted before, or only redrawn. A tile outside the map is
+    // ignored.
+    void breakTile(int32_t column, int32_t row, int32_t x, int32_t y, bool debris, bool quiet, bool forced,
+                   bool redrawOnly);
+    int32_t tileReactions() const { return tileReactions_; }
     // The direction (whole degrees) to the nearest living enemy character within 3000 logic units whose
     // direction is within 100 degrees of `angle`; `angle` when there is none.
     int32_t nearestEnemyAngle(const ClientBattleObject& object, int32_t angle) const;
@@ -208,6 +214,7 @@ private:
     int32_t made_ = 0;
     int32_t dropped_ = 0;
     int32_t tileChanges_ = 0;
+    int32_t tileReactions_ = 0;
     int32_t placements_ = 0;
     std::vector<LayerEntry> layerEntries_;
     std::vector<Effect> effects_;

@@ -258,6 +258,9 @@ void ClientBattleManager::update(float dt, float dt2) {
         syncControls();
     }
     if (visualRegistry != nullptr && !hideView) {
+        if (const TileMap* map = mode_.arenaMap(); map != nullptr && visualRegistry->scene.mapWidth == 0) {
+            visualRegistry->scene = {map->width(), map->height()}; // the arena the visuals' tiles react on
+        }
         visualRegistry->update(dt2);
     }
     if (characterModels != nullptr && s != nullptr && s->currentSet != nullptr && !hideView) {
