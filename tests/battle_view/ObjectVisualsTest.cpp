@@ -8,6 +8,7 @@
 #include "SampleDataTest.h"
 #include "battle/LocalBattle.h"
 #include "battle/ObjectRow.h"
+#include "battle/TileMap.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -185,12 +186,101 @@ TEST_F(ObjectVisualsTest, EachTileAlongTheFlightReactsOnceAndIndicesOutsideTheMa
         hitting.release();
     }
     before = registry.tileReactions();
-    for (const auto& t : {std::pair{10, 0}, std::pair{0, 8}, std::pair{-1, 3}}) {
-        registry.breakTile(t.first, t.second, 0, 0, true, true, false, false);
+    for (const auto& t : {std::pair{10, 0}, std::pair{0, 8}, std::pair{-1, 3}, std::pair{INT32_MIN, INT32_MAX}}) {
+        registry.breakTile(t.first, t.second, 0, 0, false, true, false, false);
     }
-    registry.breakTile(9, 7, 0, 0, true, true, false, false);
-    EXPECT_EQ(registry.tileReactions(), before + 1) << "a tile outside the map is no reaction";
+    EXPECT_EQ(registry.tileReactions(), before + 4) << "a cell outside the map is taken to its edge";
     visual.release();
+    BattleVisualRegistry unmapped(set);
+    unmapped.breakTile(0, 0, 0, 0, false, true, false, false);
+    EXPECT_EQ(unmapped.tileReactions(), 0) << "without a map nothing reacts";
+}
+
+TEST_F(ObjectVisualsTest, OnTheArenaOnlyWhatCanBreakReacts) {
+    TileKindSet kinds;
+    TileKind wall;
+    wall.symbol = 'w';
+    wall.blocksMovement = wall.blocksLines = true;
+    TileKind crate = wall;
+    crate.symbol = 'c';
+    crate.destructible = true;
+    const TileKind* wallKind = kinds.add(wall);
+    const TileKind* crateKind = kinds.add(crate);
+    TileMap map;
+    map.initBlank(kinds, 4, 4);
+    map.getCell(0, 0)->setBaseTile(wallKind);
+    map.getCell(1, 0)->setBaseTile(crateKind);
+    map.getCell(2, 0)->setBaseTile(crateKind);
+    map.getCell(2, 0)->destroy();
+    ObjectSet set;
+    BattleVisualRegistry registry(set);
+    registry.arenaMap = &map;
+    const struct {
+        const char* what;
+        int32_t column, row;
+        bool redrawOnly;
+        int32_t reactions, redraws;
+    } cases[] = {
+        {"an indestructible wall", 0, 0, false, 0, 0},
+        {"an open cell", 3, 3, false, 0, 0},
+        {"a crate", 1, 0, false, 1, 0},
+        {"a broken crate asked for a redraw", 2, 0, true, 0, 1},
+        {"a broken crate hit again", 2, 0, false, 1, 0},
+        {"left of the map: the wall at its edge", -7, 0, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t reactions = registry.tileReactions();
+        const int32_t redraws = registry.tileRedraws();
+        registry.breakTile(c.column, c.row, 0, 0, false, true, false, c.redrawOnly);
+        EXPECT_EQ(registry.tileReactions() - reactions, c.reactions);
+        EXPECT_EQ(registry.tileRedraws() - redraws, c.redraws);
+    }
+}
+
+// The aim's nearest enemy: one not seen, or standing in a hiding cell, is passed over for the next one.
+TEST(BattleVisualRegistryAim, AnEnemyNotSeenOrInAHidingCellIsPassedOver) {
+    TileKindSet kinds;
+    TileKind bush;
+    bush.symbol = 'b';
+    bush.hides = true;
+    const TileKind* bushKind = kinds.add(bush);
+    TileMap map;
+    map.initBlank(kinds, 10, 10);
+    map.getCell(5, 3)->setBaseTile(bushKind); // logic 1500..1799 across, 900..1199 down
+    const struct {
+        const char* what;
+        int32_t visibility;
+        int32_t x, y;
+        int32_t expected;
+    } cases[] = {
+        {"seen, in the open", 10, 1600, 1300, 63},
+        {"not seen", 0, 1600, 1300, 0},
+        {"in the bush", 10, 1600, 1000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectSet set;
+        auto self = std::make_unique<ClientCharacterObject>();
+        self->setPosition(1000, 1000, 0);
+        self->hitPoints = 100;
+        const ClientBattleObject& me = *self;
+        set.objects.push_back(std::move(self));
+        auto enemy = std::make_unique<ClientCharacterObject>();
+        enemy->setPosition(c.x, c.y, 0);
+        enemy->team = 1;
+        enemy->hitPoints = 100;
+        enemy->visibility = c.visibility;
+        set.objects.push_back(std::move(enemy));
+        auto farther = std::make_unique<ClientCharacterObject>(); // straight down the map, farther away
+        farther->setPosition(1000, 1900, 0);
+        farther->team = 1;
+        farther->hitPoints = 100;
+        set.objects.push_back(std::move(farther));
+        BattleVisualRegistry visuals(set);
+        visuals.arenaMap = &map;
+        EXPECT_EQ(visuals.nearestEnemyAngle(me, 30), c.expected);
+    }
 }
 
 TEST_F(ObjectVisualsTest, ObjectsDrawWithTheirVisibilityAndGetTheirIdleEffectOnlyWhenSeen) {

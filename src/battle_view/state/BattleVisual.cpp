@@ -1,8 +1,10 @@
 #include "battle_view/state/BattleVisual.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/SoundManager.h"
+#include "battle/TileMap.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/view/CharacterVisual.h"
@@ -290,11 +292,33 @@ void BattleVisualRegistry::tileKindChanged(int32_t, int32_t column, int32_t row)
     startEffect(column * 300 + 150, row * 300 + 150, kHitEffectSeconds, false);
 }
 
-void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t, int32_t, bool, bool, bool, bool) {
-    if (column < 0 || row < 0 || column >= scene.mapWidth || row >= scene.mapHeight) {
+void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t /*fromX*/, int32_t /*fromY*/, bool debris,
+                                     bool quiet, bool /*forced*/, bool redrawOnly) {
+    const int32_t width = arenaMap != nullptr ? arenaMap->width() : scene.mapWidth;
+    const int32_t height = arenaMap != nullptr ? arenaMap->height() : scene.mapHeight;
+    if (width <= 0 || height <= 0) {
         return;
     }
+    column = std::clamp(column, 0, width - 1);
+    row = std::clamp(row, 0, height - 1);
+    if (arenaMap != nullptr) {
+        const TileCell* cell = arenaMap->getCell(column, row);
+        const bool broken = cell != nullptr && cell->empty && cell->baseTile != nullptr && cell->baseTile->destructible;
+        if (cell == nullptr || (!broken && (cell->tile == nullptr || !cell->tile->destructible))) {
+            return; // only what can break reacts
+        }
+        if (broken && redrawOnly) {
+            ++tileRedraws_;
+            return;
+        }
+    }
     ++tileReactions_;
+    if (debris) {
+        // The debris flies from a random point inside the tile.
+        const int32_t px = column * 300 + 100 + std::rand() % 100;
+        const int32_t py = row * 300 + 100 + std::rand() % 100;
+        startEffect(px, py, kHitEffectSeconds, !quiet);
+    }
 }
 
 void BattleVisualRegistry::addToLayer(int32_t objectId, int32_t layer, uint8_t flag, bool overlay) {
@@ -331,7 +355,12 @@ int32_t BattleVisualRegistry::nearestEnemyAngle(const ClientBattleObject& object
         if (other->kind() != ClientBattleObject::kCharacter) {
             break;
         }
-        if (!other->isAlive() || other->team == -1 || other->team == object.team) {
+        if (!other->isAlive() || other->team == -1 || other->team == object.team || other->visibility <= 0) {
+            continue;
+        }
+        // An enemy in a hiding cell (a bush) is not aimed at.
+        if (const TileCell* cell = arenaMap != nullptr ? arenaMap->getCell(other->x / 300, other->y / 300) : nullptr;
+            cell != nullptr && cell->hides) {
             continue;
         }
         const int64_t dx = static_cast<int64_t>(other->x) - object.x;

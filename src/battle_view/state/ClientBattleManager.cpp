@@ -258,8 +258,10 @@ void ClientBattleManager::update(float dt, float dt2) {
         syncControls();
     }
     if (visualRegistry != nullptr && !hideView) {
-        if (const TileMap* map = mode_.arenaMap(); map != nullptr && visualRegistry->scene.mapWidth == 0) {
-            visualRegistry->scene = {map->width(), map->height()}; // the arena the visuals' tiles react on
+        // The arena the visuals' tiles react on (asked every frame: the battle may have gone).
+        visualRegistry->arenaMap = mode_.arenaMap();
+        if (const TileMap* map = visualRegistry->arenaMap) {
+            visualRegistry->scene = {map->width(), map->height()};
         }
         visualRegistry->update(dt2);
     }
