@@ -391,6 +391,26 @@ TEST_F(ObjectVisualsTest, AnAreaSeenLateShowsItsSpawnEffectAtItsProgress) {
     }
 }
 
+TEST_F(ObjectVisualsTest, AnAreaThatChangesSidesChoosesItsClipsAgain) {
+    const GameData* data = row(17, "wall_burst");
+    ASSERT_NE(data, nullptr);
+    const ObjectRow blastRow = objectRowFromData(*data);
+    ClientGameObjectType2 area(data);
+    area.objectRow = &blastRow;
+    area.setPosition(900, 900, 0);
+    area.team = 1;
+    BattleEffectList list;
+    GameObjectType2Visual visual(area, &scene, &list, nullptr);
+    visual.update(area, 0.016f);
+    EXPECT_EQ(visual.shownTeam, 1);
+    area.team = 0; // it changes sides: the clips are chosen again on the next frame
+    visual.update(area, 0.016f);
+    EXPECT_EQ(visual.shownTeam, 0);
+    EXPECT_FALSE(visual.mainHolder().hasContent());
+    EXPECT_FALSE(visual.underHolder().hasContent());
+    visual.release();
+}
+
 // A battle played on the device: every shot gets a shot visual that stands at its object (once its start
 // offset has slid away), its trail follows it, and a shot that ended leaves its row's hit effect.
 TEST(ObjectVisualsInBattle, ShotVisualsFollowTheirObjectsAndEndWithTheirHitEffect) {

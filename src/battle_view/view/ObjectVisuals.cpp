@@ -11,6 +11,8 @@
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table17Data.h"
 #include "data/rows/Table18Data.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
 
 namespace ql {
 
@@ -51,6 +53,22 @@ bool objectVisualsFirstTouch(std::vector<int32_t>& touched, int32_t index) {
     return true;
 }
 
+// An instance of the export of a loaded clip file, at its first frame; none for an empty name or a file
+// that is not loaded (nothing reported: the object is then drawn without that clip).
+std::unique_ptr<MovieClip> objectVisualsClip(const String& file, const String& exportName) {
+    if (file.isEmpty() || exportName.isEmpty() || !isClipFileRegistered(file)) {
+        return nullptr;
+    }
+    std::unique_ptr<MovieClip> clip = createExportedClip(file, exportName);
+    if (clip != nullptr) {
+        clip->resetToFirstFrame();
+    }
+    return clip;
+}
+
+// A row's scale percent as a factor (0 read as 100).
+float objectVisualsPercent(int32_t percent) { return percent > 0 ? static_cast<float>(std::min(percent, 10000)) / 100.0f : 1.0f; }
+
 } // namespace
 
 // ---- ProjectileVisual ----
@@ -63,13 +81,29 @@ ProjectileVisual::ProjectileVisual(const ClientBattleObject& object, const Visua
     if (data != nullptr && !data->getText6().isEmpty()) {
         overlay_ = std::make_unique<VisualHolder>(scene, this);
     }
+    if (data != nullptr) {
+        // The clips by team: the row's Text1 / Text2 main export and Text4 / Text5 shadow of its Text3 file.
+        const bool own = isOwnTeam();
+        mainClip_ = objectVisualsClip(data->getText3(), own || data->getText2().isEmpty() ? data->getText1() : data->getText2());
+        underClip_ = objectVisualsClip(data->getText3(), own || data->getText5().isEmpty() ? data->getText4() : data->getText5());
+        setMainContent(mainClip_.get());
+        underHolder().setContent(underClip_.get());
+    }
     ++gObjectVisualsProjectilesMade;
 }
 
 ProjectileVisual::~ProjectileVisual() {
+    takeClips();
     if (overlay_ != nullptr) {
         overlay_->removeFromParent();
     }
+}
+
+void ProjectileVisual::takeClips() {
+    mainHolder().takeContent();
+    underHolder().takeContent();
+    mainClip_.reset();
+    underClip_.reset();
 }
 
 int32_t ProjectileVisual::visualsMade() { return gObjectVisualsProjectilesMade; }
@@ -101,8 +135,7 @@ void ProjectileVisual::release() {
         overlay_->removeFromParent();
         overlay_.reset();
     }
-    mainHolder().takeContent();
-    underHolder().takeContent();
+    takeClips();
     BattleVisual::release();
     resetShown();
 }
@@ -189,6 +222,16 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
     if (data != nullptr && data->getInt25() > 0) {
         const int32_t frames = std::min(data->getInt25(), 360);
         directionFrame = std::clamp(screenAngle * frames / 360, 0, frames - 1);
+    }
+    if (mainClip_ != nullptr) {
+        const int32_t clipFrames = std::max(mainClip_->getFrameCount(), 1);
+        if (shot->flagA) {
+            mainClip_->gotoAndStop(std::min(1, clipFrames - 1));
+        } else if (directionFrame >= 0) {
+            mainClip_->gotoAndStop(std::clamp(screenAngle * clipFrames / 360, 0, clipFrames - 1));
+        }
+        const float r = directionFrame >= 0 ? 0.0f : static_cast<float>(screenAngle) * 3.14159265f / 180.0f;
+        mainClip_->setMatrix({scaleX * std::cos(r), scaleX * std::sin(r), -scaleY * std::sin(r), scaleY * std::cos(r), 0.0f, 0.0f});
     }
     mainHolder().setVisible(!hidden);
 
@@ -327,11 +370,54 @@ GameObjectType2Visual::GameObjectType2Visual(const ClientBattleObject& object, c
         reportError(String::format("table-17 visual: layer %d out of range, drawn in layer 0", layerIndex));
         layerIndex = 0;
     }
-    shownTeam = object.team;
+    chooseClips(object);
+    // The under clip by team (Text6, its enemy variant Text7), else the second under clip (Text8).
+    if (data != nullptr) {
+        const String& under = !isOwnTeam() && !data->getText7().isEmpty() ? data->getText7() : data->getText6();
+        underClip_ = objectVisualsClip(data->getText1(), under.isEmpty() ? data->getText8() : under);
+        if (underClip_ != nullptr) {
+            underClip_->setScale(objectVisualsPercent(data->getInt10()));
+            underHolder().setContent(underClip_.get());
+        }
+    }
     ++gObjectVisualsType2Made;
 }
 
-GameObjectType2Visual::~GameObjectType2Visual() = default;
+GameObjectType2Visual::~GameObjectType2Visual() { takeClips(); }
+
+void GameObjectType2Visual::takeClips() {
+    mainHolder().takeContent();
+    underHolder().takeContent();
+    mainClip_.reset();
+    underClip_.reset();
+}
+
+const String& GameObjectType2Visual::mainExportFor(const Table17Data& row, bool localPlayers, bool ownTeam, int32_t team) {
+    if (localPlayers) {
+        return row.getText2();
+    }
+    if (ownTeam) {
+        return row.getText3();
+    }
+    return team < 0 && !row.getText4().isEmpty() ? row.getText4() : row.getText5();
+}
+
+void GameObjectType2Visual::chooseClips(const ClientBattleObject& object) {
+    // A change of team takes both clips away; only the main clip is made again.
+    takeClips();
+    shownTeam = object.team;
+    const Table17Data* data = row();
+    if (data == nullptr) {
+        shownExport_ = String();
+        return;
+    }
+    shownExport_ = mainExportFor(*data, isLocalPlayersObject(), isOwnTeam(), object.team);
+    mainClip_ = objectVisualsClip(data->getText1(), shownExport_);
+    if (mainClip_ != nullptr) {
+        mainClip_->setScale(objectVisualsPercent(data->getInt10()));
+        setMainContent(mainClip_.get());
+    }
+}
 
 int32_t GameObjectType2Visual::visualsMade() { return gObjectVisualsType2Made; }
 
@@ -388,7 +474,9 @@ void GameObjectType2Visual::update(const ClientBattleObject& object, float dt) {
         return;
     }
     const auto& area = static_cast<const ClientGameObjectType2&>(object);
-    shownTeam = object.team;
+    if (object.team != shownTeam) {
+        chooseClips(object);
+    }
     if (!started && (object.rowKind() != 8 || area.flag)) {
         startStep(object);
     }
@@ -416,9 +504,9 @@ void GameObjectType2Visual::release() {
             list->remove(spawnEffectId);
         }
     }
-    mainHolder().takeContent();
-    underHolder().takeContent();
+    takeClips();
     BattleVisual::release();
+    shownExport_ = String();
     started = false;
     layerIndex = 0;
     loopEffectId = spawnEffectId = BattleEffectList::kNoEffect;

@@ -14,6 +14,7 @@
 namespace ql {
 
 class BattleVisualRegistry;
+class MovieClip;
 class ProjectileData;
 class Table17Data;
 class Table18Data;
@@ -77,8 +78,12 @@ private:
     void startTrail(const ClientProjectileObject& shot);
     void resetShown();
 
+    void takeClips();
+
     BattleVisualRegistry* registry_;
     std::unique_ptr<VisualHolder> overlay_;
+    std::unique_ptr<MovieClip> mainClip_;
+    std::unique_ptr<MovieClip> underClip_;
     int32_t displayAngle_ = 0;
     bool trailStarted_ = false;
 };
@@ -97,6 +102,10 @@ public:
     int32_t layerFlag() const override { return 1; }
 
     static int32_t visualsMade();
+    // The export the main holder shows for the object's owner and team (the row's Text2 for the local
+    // player's object, Text3 for the own team's, Text4 for an object of no team, Text5 otherwise).
+    static const String& mainExportFor(const Table17Data& row, bool localPlayers, bool ownTeam, int32_t team);
+    const String& shownExport() const { return shownExport_; }
 
     bool started = false;
     int32_t layerIndex = 0;
@@ -108,9 +117,14 @@ public:
 
 private:
     const Table17Data* row() const;
+    void chooseClips(const ClientBattleObject& object);
     void startStep(const ClientBattleObject& object);
+    void takeClips();
 
     BattleVisualRegistry* registry_;
+    std::unique_ptr<MovieClip> mainClip_;
+    std::unique_ptr<MovieClip> underClip_;
+    String shownExport_;
 };
 
 // The visual of a table-18 object: drawn with the object's visibility, a one-shot effect when it first
