@@ -6,7 +6,9 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "core/BattleRandom.h"
+#include "app/SoundManager.h"
 #include "core/Log.h"
+#include "data/DataTables.h"
 #include "data/rows/ProjectileData.h"
 #include "data/rows/Table07Data.h"
 #include "data/rows/Table17Data.h"
@@ -68,6 +70,15 @@ std::unique_ptr<MovieClip> objectVisualsClip(const String& file, const String& e
 
 // A row's scale percent as a factor (0 read as 100).
 float objectVisualsPercent(int32_t percent) { return percent > 0 ? static_cast<float>(std::min(percent, 10000)) / 100.0f : 1.0f; }
+
+const Table07Data* objectVisualsEffect(const char* name) { return findInTable7(String(name), nullptr); }
+
+void objectVisualsSound(const char* name) {
+    DataTable* sounds = DataTables::getTable(4);
+    if (const GameData* row = sounds != nullptr ? sounds->findByNameSilent(String(name)) : nullptr) {
+        SoundManager::instance().playSound(row, -1, -1, 1.0f, 0.0f, 1.0f);
+    }
+}
 
 } // namespace
 
@@ -566,12 +577,43 @@ void GameObjectType3Visual::update(const ClientBattleObject& object, float dt) {
     if ((watched || isOwnTeam()) && alpha > 0.4f && isBlinkingKind(kind) && item.timeA < 1 && item.timeB < 1) {
         alpha = 0.4f;
     }
+    // Game mode 12 reveals its objects row by row, popping them in; elsewhere a kind-2 object pops in.
+    if (state != nullptr && state->gameMode == 12) {
+        if (revealed) {
+            popIn = std::min(popIn + step, 1.0f);
+            applyPopIn(popIn);
+        } else {
+            if (popIn < -0.5f) {
+                popIn = static_cast<float>(std::max(object.y, 0)) * 0.0005f;
+            }
+            popIn -= step;
+            if (popIn <= 0.0f) {
+                popIn = 0.0f;
+                revealed = true;
+            }
+        }
+        mainHolder().setVisible(revealed);
+        underHolder().setVisible(revealed);
+    } else {
+        revealed = true;
+        if (kind == 2) {
+            popIn = std::min(std::max(popIn, 0.0f) + step, 1.0f);
+            applyPopIn(popIn);
+        }
+    }
     // The one-shot move reaction, then the row's idle effect while the object is seen.
-    if (!moveEffectDone && v >= 1 && lastX != -1 && (object.x != lastX || object.y != lastY || object.z != lastZ)) {
-        spawnEffect(data != nullptr ? data->getTable07RowB().get() : nullptr, 0);
+    const bool revealMode = state != nullptr && state->gameMode == 12;
+    if (!moveEffectDone && v >= 1 && lastX != -1 && revealed &&
+        (revealMode || object.x != lastX || object.y != lastY || object.z != lastZ)) {
+        if (revealMode) {
+            objectVisualsSound(kRevealSound);
+        } else {
+            spawnEffect(data != nullptr ? data->getTable07RowB().get() : nullptr, 0);
+        }
         moveEffectDone = true;
     }
-    if (idleEffectId == BattleEffectList::kNoEffect && v > 0 && data != nullptr && data->getTable07RowA().get() != nullptr) {
+    if (idleEffectId == BattleEffectList::kNoEffect && v > 0 && revealed && data != nullptr &&
+        data->getTable07RowA().get() != nullptr) {
         if (BattleEffect* idle = spawnLoopingEffectTurned(data->getTable07RowA().get(), true)) {
             idleEffectId = idle->value();
         }
@@ -592,10 +634,21 @@ void GameObjectType3Visual::update(const ClientBattleObject& object, float dt) {
         const float intensity = 1.2f * level;
         flash = intensity > 0.1f && intensity <= 1.0f ? intensity : 0.0f;
         if (warningEffectId < 0 && kind != 25 && data != nullptr) {
-            if (BattleEffect* warning = spawnEffect(data->getTable07RowC().get(), 0)) {
+            const Table07Data* warningRow = data->getTable07RowC().get();
+            if (warningRow == nullptr) {
+                warningRow = objectVisualsEffect(isOwnTeam() ? kOwnWarningEffect : kOtherWarningEffect);
+            }
+            if (BattleEffect* warning = spawnEffect(warningRow, 0)) {
                 warningEffectId = warning->value();
             }
         }
+    }
+    // The red flash: the main clip's red added, its colours taken away.
+    if (DisplayObject* content = mainHolder().content(); content != nullptr && isBlinkingKind(kind)) {
+        ColorTransform& colour = content->colorTransform();
+        colour.addRed = static_cast<uint8_t>(std::clamp(flash * 255.0f, 0.0f, 255.0f));
+        const uint8_t keep = flash > 0.0f ? 0 : 255;
+        colour.multiplyRed = colour.multiplyGreen = colour.multiplyBlue = keep;
     }
     // The shadow stays on the ground, smaller and fainter as the object rises.
     if (underHolder().hasContent()) {
@@ -609,18 +662,127 @@ void GameObjectType3Visual::update(const ClientBattleObject& object, float dt) {
     lastX = object.x;
     lastY = object.y;
     lastZ = object.z;
+    kindStep(item);
     notFirstFrame = true;
+}
+
+float GameObjectType3Visual::popInScale(float t) {
+    if (t <= 0.0f) {
+        return 0.0f;
+    }
+    if (t >= 1.0f) {
+        return 1.0f;
+    }
+    constexpr float kTwoPi = 6.28318531f;
+    return std::pow(2.0f, -10.0f * t) * std::sin((t - 0.075f) * kTwoPi / 0.3f) + 1.0f;
+}
+
+void GameObjectType3Visual::applyPopIn(float t) {
+    const float e = popInScale(t);
+    for (VisualHolder* holder : {&mainHolder(), &underHolder()}) {
+        if (DisplayObject* content = holder->content()) {
+            content->setMatrix({e, 0.0f, 0.0f, 0.7f * e + 0.3f * e * e, 0.0f, 0.0f});
+        }
+    }
+}
+
+void GameObjectType3Visual::kindStep(const ClientGameObjectType3& item) {
+    const int32_t kind = item.rowKind();
+    const int32_t s = item.state;
+    const ClientBattleState* state = objectVisualsState();
+    BattleEffectList* list = effectList();
+    if (kind >= 16 && kind <= 23) {
+        // A turning gate: a sound as it starts to turn, another late in its turn.
+        if (s == 1) {
+            const float q = static_cast<float>(19 - item.stateTicks) / 19.0f;
+            if (phase == 0) {
+                objectVisualsSound(kGateOpenSound);
+                phase = 1;
+            } else if (phase == 1 && q > 0.9f) {
+                objectVisualsSound(kGateClosingSound);
+                phase = 2;
+            }
+        } else {
+            phase = 0;
+        }
+    } else if (kind == 30) {
+        if (s == 0) {
+            phase = 0;
+        } else if (s == 1 && phase == 0) {
+            objectVisualsSound(kArmSound);
+            phase = 1;
+        }
+    } else if (kind == 49) {
+        if (loopEffectId == BattleEffectList::kNoEffect && s != 1 && s != 3) {
+            if (BattleEffect* loop = spawnLoopingEffectTurned(objectVisualsEffect(kPairLoopEffect), true)) {
+                loopEffectId = loop->value();
+            }
+        }
+        if (s == 1 && phase == 0) {
+            phase = 1;
+            if (BattleEffect* armed = spawnEffectRaw(objectVisualsEffect(kPairArmedEffect))) {
+                armedEffectId = armed->value();
+            }
+        } else if (s == 0) {
+            phase = 0;
+        } else if (s == 2) {
+            if (phase != 2) {
+                objectVisualsSound(kPairFireSound);
+                phase = 2;
+                if (BattleEffect* fired = spawnEffectRaw(objectVisualsEffect(kPairFiredEffect))) {
+                    firedEffectId = fired->value();
+                }
+            }
+            const BattleEffect* fired = list != nullptr ? list->find(firedEffectId) : nullptr;
+            if (fired != nullptr && !fired->isFinished()) {
+                list->remove(loopEffectId);
+                list->remove(armedEffectId);
+                loopEffectId = armedEffectId = BattleEffectList::kNoEffect;
+            } else if (list != nullptr) {
+                list->remove(firedEffectId);
+                firedEffectId = BattleEffectList::kNoEffect;
+            }
+        }
+    } else if (kind == 24 && state != nullptr && item.endTick >= 1) {
+        // A timed charge warns once in its last 40 ticks.
+        if (item.endTick - 40 < state->getTick()) {
+            if (!finalWarningDone) {
+                objectVisualsSound(kChargeWarningSound);
+                finalWarningDone = true;
+            }
+        } else {
+            finalWarningDone = false;
+        }
+    } else if (kind == 37 && s == 1 && !moveEffectDone) {
+        moveEffectDone = true;
+        spawnEffect(objectVisualsEffect(kActivationEffect), 0);
+        if (isLocalPlayersObject() && state != nullptr && state->currentSet != nullptr) {
+            // The local player's character flashes too: at the offset from the object to it, turned its way.
+            if (const ClientCharacterObject* own = asCharacter(state->currentSet->find(state->ownObjectId));
+                own != nullptr && own->x != ClientBattleObject::kNotPlaced && item.x != ClientBattleObject::kNotPlaced) {
+                spawnEffectOffset(objectVisualsEffect(kActivationPlayerEffect), own->facing,
+                                  std::clamp(own->x - item.x, -30000, 30000), std::clamp(own->y - item.y, -30000, 30000));
+            }
+        }
+        objectVisualsSound(kActivationSound);
+    }
 }
 
 void GameObjectType3Visual::release() {
     if (BattleEffectList* list = effectList()) {
         list->remove(warningEffectId);
         list->stop(idleEffectId);
+        list->remove(loopEffectId);
+        list->remove(armedEffectId);
+        list->remove(firedEffectId);
     }
     mainHolder().takeContent();
     underHolder().takeContent();
     BattleVisual::release();
-    idleEffectId = warningEffectId = BattleEffectList::kNoEffect;
+    idleEffectId = warningEffectId = loopEffectId = armedEffectId = firedEffectId = BattleEffectList::kNoEffect;
+    popIn = -1.0f;
+    revealed = finalWarningDone = false;
+    phase = 0;
     lastX = lastY = lastZ = -1;
     moveEffectDone = notFirstFrame = false;
     blinkTimer = blinkLevel = flash = 0.0f;

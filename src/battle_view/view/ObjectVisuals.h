@@ -146,7 +146,32 @@ public:
     // The blink period in seconds for the time left r and the row's time column T (0 for a T of 0 or less).
     static float blinkPeriod(int32_t rowKind, int32_t timeLeft, int32_t rowTime);
 
+    // The fixed rows of the per-kind steps (table 7 effects, table 4 sounds; a missing row is skipped).
+    static constexpr const char* kRevealSound = "object_reveal";        // a moved object shows (game mode 12)
+    static constexpr const char* kArmSound = "trap_arm";                // kind 30 enters state 1
+    static constexpr const char* kPairFireSound = "pair_fire";          // kind 49 enters state 2
+    static constexpr const char* kChargeWarningSound = "charge_warning"; // kind 24, 40 ticks before its end
+    static constexpr const char* kActivationSound = "activation";       // kind 37 activates
+    static constexpr const char* kGateClosingSound = "gate_closing";    // kinds 16..23, late in state 1
+    static constexpr const char* kGateOpenSound = "gate_open";          // kinds 16..23 enter state 1
+    static constexpr const char* kPairLoopEffect = "pair_loop";
+    static constexpr const char* kOwnWarningEffect = "warning_own";
+    static constexpr const char* kOtherWarningEffect = "warning_other";
+    static constexpr const char* kPairArmedEffect = "pair_armed";
+    static constexpr const char* kPairFiredEffect = "pair_fired";
+    static constexpr const char* kActivationEffect = "activation_flash";
+    static constexpr const char* kActivationPlayerEffect = "activation_player";
+    // The elastic pop-in scale at progress t (0 at 0, 1 at 1).
+    static float popInScale(float t);
+
     int32_t idleEffectId = BattleEffectList::kNoEffect;
+    int32_t loopEffectId = BattleEffectList::kNoEffect;
+    int32_t armedEffectId = BattleEffectList::kNoEffect;
+    int32_t firedEffectId = BattleEffectList::kNoEffect;
+    float popIn = -1.0f;
+    bool revealed = false;
+    int32_t phase = 0;
+    bool finalWarningDone = false;
     int32_t lastX = -1;
     int32_t lastY = -1;
     int32_t lastZ = -1;
@@ -163,6 +188,8 @@ public:
 
 private:
     const Table18Data* row() const;
+    void applyPopIn(float t);
+    void kindStep(const ClientGameObjectType3& item);
 
     int32_t layerIndex_ = 0;
 };
