@@ -125,6 +125,7 @@ const ProjectileData* ProjectileVisual::row() const { return dynamic_cast<const 
 void ProjectileVisual::resetShown() {
     endEffectDone = initialised = angleValid = hidden = false;
     stretch = endTimer = 0.0f;
+    clipWidth = -1.0f;
     lastViewX = lastViewY = lastLift = -1.0f;
     lastDx = lastDy = lastDz = kNoMotion;
     screenAngle = startOffsetX = startOffsetY = 0;
@@ -210,7 +211,12 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
     // scale by the row's percent, blended from the start percent to the end percent over the flight.
     if (stretches) {
         const float length = static_cast<float>(std::max(data->getInt28(), 0));
-        const float target = std::max(length * 0.1f, 0.1f) * 0.5656f;
+        if (clipWidth < 0.0f) {
+            // The clip's own width, measured once (1 without a clip, or for a clip of no width).
+            const QuadRect box = mainClip_ != nullptr ? mainClip_->getBounds() : QuadRect{};
+            clipWidth = box.right - box.left > 0.0f ? box.right - box.left : 1.0f;
+        }
+        const float target = std::max(length * 0.1f, 0.1f) * 0.5656f / clipWidth;
         if (shot->state == 0 && !hidden) {
             stretch = std::min(stretch + 4.0f * target * step, target);
         } else {
@@ -245,6 +251,7 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
         mainClip_->setMatrix({scaleX * std::cos(r), scaleX * std::sin(r), -scaleY * std::sin(r), scaleY * std::cos(r), 0.0f, 0.0f});
     }
     mainHolder().setVisible(!hidden);
+    mainHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), mainHolder().worldZ());
 
     // The shadow under a shot on the ground point, larger as it rises; the overlay above it.
     const float z = std::max(mainHolder().worldZ(), 0.0f);
@@ -391,6 +398,21 @@ GameObjectType2Visual::GameObjectType2Visual(const ClientBattleObject& object, c
             underHolder().setContent(underClip_.get());
         }
     }
+    // The clips' animation by the row's mode (Int11): 1 plays once through, 3 resumes from where it is, 0, 2
+    // and 4 stop (their frames follow the object), higher modes leave the clip as it is.
+    const int32_t mode = data != nullptr ? data->getInt11() : 0;
+    for (MovieClip* clip : {mainClip_.get(), underClip_.get()}) {
+        if (clip == nullptr) {
+            continue;
+        }
+        if (mode == 1) {
+            clip->play();
+        } else if (mode == 3) {
+            clip->resumeForward();
+        } else if (mode == 0 || mode == 2 || mode == 4) {
+            clip->stop();
+        }
+    }
     ++gObjectVisualsType2Made;
 }
 
@@ -495,6 +517,36 @@ void GameObjectType2Visual::update(const ClientBattleObject& object, float dt) {
     mainHolder().setAlpha(alpha);
     mainHolder().setVisible(started);
     underHolder().setVisible(started);
+    const Table17Data* data = row();
+    const int32_t mode = data != nullptr ? data->getInt11() : 0;
+    for (MovieClip* clip : {mainClip_.get(), underClip_.get()}) {
+        if (clip == nullptr) {
+            continue;
+        }
+        if (mode == 4) {
+            // The clip (and its clip children) shown at the object's progress of the longest of them.
+            float duration = clip->getDuration();
+            for (int32_t i = 0; i < clip->getNumChildren(); ++i) {
+                if (const auto* child = dynamic_cast<const MovieClip*>(clip->getChildAt(i))) {
+                    duration = std::max(duration, child->getDuration());
+                }
+            }
+            clip->gotoTime(duration * static_cast<float>(std::clamp(area.progressPercent, 0, 100)) / 100.0f);
+            clip->stop();
+            for (int32_t i = 0; i < clip->getNumChildren(); ++i) {
+                if (auto* child = dynamic_cast<MovieClip*>(clip->getChildAt(i))) {
+                    child->stop();
+                }
+            }
+        } else if (mode == 0) {
+            const int32_t frames = std::max(clip->getFrameCount(), 1);
+            clip->gotoAndStop(std::clamp(frames * std::clamp(area.percent, 0, 100) / 100, 0, frames - 1));
+        }
+        if (area.scalePermille > 0) {
+            clip->setScale(objectVisualsPercent(data != nullptr ? data->getInt10() : 0) *
+                           static_cast<float>(std::min(area.scalePermille, 100000)) / 1000.0f);
+        }
+    }
 }
 
 void GameObjectType2Visual::release() {

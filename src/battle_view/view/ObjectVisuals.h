@@ -47,6 +47,7 @@ public:
     bool angleValid = false;
     bool hidden = false;
     float stretch = 0.0f;
+    float clipWidth = -1.0f;
     float endTimer = 0.0f;
     float lastViewX = -1.0f;
     float lastViewY = -1.0f;
