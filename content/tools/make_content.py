@@ -787,6 +787,9 @@ table(18, [
     ("Totem", {"Text1": "totem", "Keyword": "Over", "Flag1": True, "Int3": 2}),
     # The object pair of the type-16 abilities (kind 49): one where the user stands, one at the aim.
     ("Throne", {"Text1": "throne", "Keyword": "Ground"}),
+    # A beacon (kind 6) blinks red faster as its second of fuse time (Int4) runs out; no sample battle
+    # places it.
+    ("Beacon", {"Text1": "beacon", "Keyword": "Over", "Int4": 1000}),
 ])
 
 # ---- table 20: abilities ----

@@ -316,6 +316,37 @@ TEST_F(ObjectVisualsTest, ObjectsDrawWithTheirVisibilityAndGetTheirIdleEffectOnl
     }
 }
 
+TEST_F(ObjectVisualsTest, ABeaconShowsFaintWithoutTimeAndFlashesRedAfterEachBlink) {
+    const GameData* beacon = row(18, "Beacon"); // kind 6, fuse time 1000
+    ASSERT_NE(beacon, nullptr);
+    const ObjectRow beaconRow = objectRowFromData(*beacon);
+    ASSERT_EQ(beaconRow.kind, 6);
+    BattleEffectList list;
+    ClientGameObjectType3 item(beacon);
+    item.objectRow = &beaconRow;
+    item.setPosition(600, 4800, 0); // the near half: the own team's without a battle
+    item.timeA = item.timeB = 0;
+    GameObjectType3Visual visual(item, &scene, &list);
+    visual.update(item, 0.05f);
+    EXPECT_FLOAT_EQ(visual.alpha, 0.4f) << "an own object with no time left shows faint";
+    EXPECT_FLOAT_EQ(visual.flash, 0.0f) << "and does not blink";
+    // With the whole fuse left the period is 1300 / 2800 s: the blink comes on the 10th frame of 0.05 s. The
+    // flash shows on the frames after it, while 1.2 x the level lies in (0.1, 1].
+    item.timeB = 1000;
+    std::vector<float> flashes;
+    for (int32_t frame = 0; frame < 15; ++frame) {
+        visual.update(item, 0.05f);
+        flashes.push_back(visual.flash);
+    }
+    const std::vector<float> expected = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.9f, 0.6f, 0.3f, 0, 0};
+    ASSERT_EQ(flashes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(flashes[i], expected[i], 1e-4f) << "frame " << i;
+    }
+    EXPECT_FLOAT_EQ(visual.alpha, 1.0f);
+    visual.release();
+}
+
 TEST_F(ObjectVisualsTest, BlinkingObjectsBlinkFasterAsTheirTimeRunsOut) {
     const struct {
         int32_t kind, timeLeft, rowTime;
