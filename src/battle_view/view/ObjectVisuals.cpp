@@ -164,14 +164,14 @@ void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
     const float step = timed ? dt : 0.0f;
     displayAngle_ = shot->displayAngle;
 
-    // The local player's own shot starts where its predicted character is drawn and slides onto the object.
+    // The local player's own shot starts off by as much as its predicted character is drawn ahead of the
+    // snapshots' position, and slides onto the object.
     const ClientBattleState* state = objectVisualsState();
-    if (!initialised && state != nullptr && state->currentSet != nullptr && shot->ownerIndex == state->getLocalPlayerIndex()) {
-        if (const ClientCharacterObject* own = asCharacter(state->currentSet->find(state->ownObjectId));
-            own != nullptr && own->x != ClientBattleObject::kNotPlaced && shot->x != ClientBattleObject::kNotPlaced) {
-            startOffsetX = std::clamp(own->x - shot->x, -3000, 3000);
-            startOffsetY = std::clamp(own->y - shot->y, -3000, 3000);
-        }
+    if (!initialised && state != nullptr && OwnCharacterObject::movementPredictionEnabled &&
+        shot->ownerIndex == state->getLocalPlayerIndex()) {
+        const OwnCharacterObject& own = state->ownCharacter;
+        startOffsetX = std::clamp(own.x - own.serverX, -3000, 3000);
+        startOffsetY = std::clamp(own.y - own.serverY, -3000, 3000);
     }
     initialised = true;
 
