@@ -588,10 +588,41 @@ GameObjectType3Visual::GameObjectType3Visual(const ClientBattleObject& object, c
         reportError(String::format("table-18 visual: layer index %d out of range, drawn in layer 0", layerIndex_));
         layerIndex_ = 0;
     }
+    if (data != nullptr) {
+        // The clips of the row's Text3 file: Text1 (Text2 for the other team) drawn, Text4 under it, and
+        // Text5 over it in an overlay holder of its own.
+        const bool own = isOwnTeam();
+        mainClip_ = objectVisualsClip(data->getText3(), own || data->getText2().isEmpty() ? data->getText1() : data->getText2());
+        setMainContent(mainClip_.get());
+        if (!data->getText5().isEmpty()) {
+            overlay_ = std::make_unique<VisualHolder>(scene, this);
+            overlayClip_ = objectVisualsClip(data->getText3(), data->getText5());
+            overlay_->setContent(overlayClip_.get());
+        } else {
+            underClip_ = objectVisualsClip(data->getText3(), data->getText4());
+            underHolder().setContent(underClip_.get());
+        }
+    }
     ++gObjectVisualsType3Made;
 }
 
-GameObjectType3Visual::~GameObjectType3Visual() = default;
+GameObjectType3Visual::~GameObjectType3Visual() {
+    takeClips();
+    if (overlay_ != nullptr) {
+        overlay_->removeFromParent();
+    }
+}
+
+void GameObjectType3Visual::takeClips() {
+    mainHolder().takeContent();
+    underHolder().takeContent();
+    if (overlay_ != nullptr) {
+        overlay_->takeContent();
+    }
+    mainClip_.reset();
+    underClip_.reset();
+    overlayClip_.reset();
+}
 
 int32_t GameObjectType3Visual::visualsMade() { return gObjectVisualsType3Made; }
 
@@ -625,6 +656,9 @@ void GameObjectType3Visual::update(const ClientBattleObject& object, float dt) {
         alpha = 1.0f;
     }
     const ClientBattleState* state = objectVisualsState();
+    if (overlay_ != nullptr) {
+        overlay_->setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
+    }
     const bool watched = state != nullptr && (state->viewerKind == 1 || state->viewerKind == 2);
     if ((watched || isOwnTeam()) && alpha > 0.4f && isBlinkingKind(kind) && item.timeA < 1 && item.timeB < 1) {
         alpha = 0.4f;
@@ -828,8 +862,11 @@ void GameObjectType3Visual::release() {
         list->remove(armedEffectId);
         list->remove(firedEffectId);
     }
-    mainHolder().takeContent();
-    underHolder().takeContent();
+    takeClips();
+    if (overlay_ != nullptr) {
+        overlay_->removeFromParent();
+        overlay_.reset();
+    }
     BattleVisual::release();
     idleEffectId = warningEffectId = loopEffectId = armedEffectId = firedEffectId = BattleEffectList::kNoEffect;
     popIn = -1.0f;

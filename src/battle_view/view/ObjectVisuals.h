@@ -138,6 +138,7 @@ public:
 
     void release() override;
     void update(const ClientBattleObject& object, float dt) override;
+    VisualHolder* overlayHolder() const override { return overlay_.get(); }
     // The row's layer column (0..6; another value is reported and draws in layer 0).
     int32_t layer() const override { return layerIndex_; }
     int32_t layerFlag() const override { return 0; }
@@ -191,8 +192,13 @@ private:
     const Table18Data* row() const;
     void applyPopIn(float t);
     void kindStep(const ClientGameObjectType3& item);
+    void takeClips();
 
     int32_t layerIndex_ = 0;
+    std::unique_ptr<VisualHolder> overlay_;
+    std::unique_ptr<MovieClip> mainClip_;
+    std::unique_ptr<MovieClip> underClip_;
+    std::unique_ptr<MovieClip> overlayClip_;
 };
 
 } // namespace ql
