@@ -799,6 +799,16 @@ void GameObjectType3Visual::kindStep(const ClientGameObjectType3& item) {
             phase = 1;
         }
     } else if (kind == 49) {
+        // The pair shows its main clip until it fires; then its under clip plays once in its place.
+        if (DisplayObject* main = mainHolder().content()) {
+            main->setVisible(s != 2);
+        }
+        if (DisplayObject* under = underHolder().content()) {
+            under->setVisible(s == 2);
+        }
+        if (s == 2 && phase != 2 && underClip_ != nullptr) {
+            underClip_->play();
+        }
         if (loopEffectId == BattleEffectList::kNoEffect && s != 1 && s != 3) {
             if (BattleEffect* loop = spawnLoopingEffectTurned(objectVisualsEffect(kPairLoopEffect), true)) {
                 loopEffectId = loop->value();
