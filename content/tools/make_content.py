@@ -586,14 +586,15 @@ table(5, COUNTED)
 # ---- table 6: projectiles ----
 table(6, [
     ("arrow", {"Int1": 300, "Text1": "arrow", "Int2": 7, "FlightParam": 0, "Table07Row1": "hit_spark",
-               "Int18Ms": 100, "Int19Ms": 150, "Percent1": 100, "Int5": 50, "Int41": 1}),
+               "Int18Ms": 100, "Int19Ms": 150, "Percent1": 100, "Int5": 50, "Int41": 1,
+               "Table07Row3": "shot_trail", "Int25": 8}),
     ("arrow_volley", {"Template": "arrow", "Int1": 300, "Int2": 5, "RepeatCount": 3, "Arc": 20,
                       "Keyword": "Pierce", "Text1": "volley", "Int3": 30, "Table17Row1": "volley_blast", "Flag4": True}),
     ("bolt", {"Int1": 450, "Text1": "bolt", "Int2": 9, "Table07Row1": "hit_spark",
               "Percent1": 100, "Int18Ms": 50}),
     # The mage's ring shots, and the ember its recall sends back from its hive (homing on the mage).
     ("ember", {"Int1": 250, "Text1": "ember", "Int2": 6, "Table07Row1": "hit_spark",
-               "Percent1": 100, "Int5": 60}),
+               "Percent1": 100, "Int5": 60, "Table07Row3": "shot_trail"}),
     ("ember_back", {"Template": "ember", "Int1": 400, "Text1": "ember", "Int6": 2}),
     # The warden's ward: a shot that, used by its class-10 warden with its flag, buffs the warden by Int7
     # (300, and a twentieth more per ability level) of the buff kind Int8 instead of flying.
@@ -635,6 +636,9 @@ EFFECTS += [
     ("glow", {"Duration": 500, "Looping": True}),
     ("spawn_glow", {"Duration": 800, "ChildKind": ["Effect", "Effect"], "ChildEffect": ["glow", "hit_spark"],
                     "ChildLayer": ["Ground", "Over"], "ChildStartTime": [0, 200], "ChildSound": ["click", ""]}),
+    # The glow a flying arrow or ember leaves behind it (its trail: started once, faded when the shot hides).
+    ("shot_trail", {"Duration": 400, "Looping": True, "ChildKind": ["Effect"], "ChildEffect": ["glow"],
+                     "ChildLayer": ["Ground"], "ChildStartTime": [0]}),
 ]
 table(7, EFFECTS)
 
@@ -774,8 +778,9 @@ table(17, [
     ("cached_035", {"TypeKeyword": "Pickup", "Layer": "Over", "Int1": 3}),
     ("barrel", {"TypeKeyword": "Obstacle", "Layer": "Ground", "Int1": 10, "Table18Row": "Barrier"}),
     ("big_barrel", {"Template": "barrel", "TypeKeyword": "Obstacle", "Layer": "Ground", "Int1": 20}),
-    ("volley_blast", {"TypeKeyword": "Geyser", "Layer": "Ground", "Int3": 120, "Int4": 25, "Flag1": True}),
-    ("knight_fall", {"TypeKeyword": "Fire", "Layer": "Ground", "Int2": 2000, "Int3": 150}),
+    ("volley_blast", {"TypeKeyword": "Geyser", "Layer": "Ground", "Int3": 120, "Int4": 25, "Flag1": True,
+                      "Table07RowA": "spawn_glow"}),
+    ("knight_fall", {"TypeKeyword": "Fire", "Layer": "Ground", "Int2": 2000, "Int3": 150, "Table07RowA": "spawn_glow"}),
     ("ember_burn", {"TypeKeyword": "Fire", "Layer": "Ground", "Int2": 1500, "Int3": 120}),
     # marks a chosen respawn point for the two seconds before the player comes back there
     ("respawn_beacon", {"TypeKeyword": "Beacon", "Layer": "Ground", "Int2": 2000, "Int3": 150}),
@@ -787,15 +792,22 @@ table(17, [
     # shot ended because its Table17Row `snare_net` has Flag6 (the net alone would do the same).
     ("snare_net", {"TypeKeyword": "Trap", "Layer": "Ground", "Int2": 2000, "Int3": 100, "Flag6": True}),
     ("snare", {"TypeKeyword": "Trap", "Layer": "Ground", "Int2": 2000, "Int3": 100, "Table17Row": "snare_net"}),
+    # A wall that bursts up for two seconds, the tiles around it shaken as it appears (no sample shot
+    # leaves it).
+    ("wall_burst", {"TypeKeyword": "Wall", "Layer": "Ground", "Int2": 2000, "Int3": 150, "Table07RowA": "spawn_glow"}),
 ])
 table(18, [
     ("Barrier", {"Text1": "barrier", "Int1": 1, "Keyword": "Ground"}),
     ("Gate", {"Text1": "gate", "Int1": 2, "Keyword": "Over", "Table17Row": "barrel"}),
     ("Deco_flowers", {"Text1": "flowers", "Template": "Barrier", "Keyword": "Ground"}),
-    ("Mine", {"Text1": "mine", "Keyword": "Ground"}),
+    # A mine glows while it is seen (its idle effect).
+    ("Mine", {"Text1": "mine", "Keyword": "Ground", "Table07RowA": "glow"}),
     ("Totem", {"Text1": "totem", "Keyword": "Over", "Flag1": True, "Int3": 2}),
     # The object pair of the type-16 abilities (kind 49): one where the user stands, one at the aim.
     ("Throne", {"Text1": "throne", "Keyword": "Ground"}),
+    # A beacon (kind 6) blinks red faster as its second of fuse time (Int4) runs out; no sample battle
+    # places it.
+    ("Beacon", {"Text1": "beacon", "Keyword": "Over", "Int4": 1000}),
 ])
 
 # ---- table 20: abilities ----

@@ -14,6 +14,7 @@
 #include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/view/CharacterVisual.h"
+#include "battle_view/view/ObjectVisuals.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/state/ClientBattleManager.h"
@@ -357,6 +358,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     ql::CharacterVisual::visualsMade(), visuals.placements(), visuals.playedEffects().groupsStarted(),
                     visuals.playedEffects().lastSpawnedId(),
                     visuals.playedEffects().anchoredSpawns(), visuals.playedEffects().anchorsDetached());
+        std::printf("object visuals: %d projectile visuals made, %d trails started, %d tile reactions; %d table-17 and "
+                    "%d table-18 object visuals made\n",
+                    ql::ProjectileVisual::visualsMade(), ql::ProjectileVisual::trailsStarted(), visuals.tileReactions(),
+                    ql::GameObjectType2Visual::visualsMade(), ql::GameObjectType3Visual::visualsMade());
     }
     {
         const ql::CharacterVisual::Activity& shown = ql::CharacterVisual::activity();

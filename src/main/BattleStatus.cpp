@@ -12,6 +12,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/BattleVisual.h"
 #include "battle_view/view/CharacterVisual.h"
+#include "battle_view/view/ObjectVisuals.h"
 #include "net/BattleInputSender.h"
 
 OnlineBattleStatus::OnlineBattleStatus(ql::ClientSession& session, ql::GameInstance& game)
@@ -59,6 +60,11 @@ void OnlineBattleStatus::update(double seconds) {
                         "%d effects spawned by id, %d following a visual\n",
                         seconds, ql::CharacterVisual::visualsMade(), visuals->placements(),
                         visuals->playedEffects().groupsStarted(), visuals->playedEffects().anchoredSpawns());
+            std::printf("[%7.3f] battle object visuals: %d projectile visuals made, %d trails started, %d tile reactions; "
+                        "%d table-17 and %d table-18 object visuals made\n",
+                        seconds, ql::ProjectileVisual::visualsMade(), ql::ProjectileVisual::trailsStarted(),
+                        visuals->tileReactions(), ql::GameObjectType2Visual::visualsMade(),
+                        ql::GameObjectType3Visual::visualsMade());
         }
         {
             const ql::CharacterVisual::Activity& shown = ql::CharacterVisual::activity();

@@ -1,11 +1,14 @@
 #include "battle_view/state/BattleVisual.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/SoundManager.h"
+#include "battle/TileMap.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/view/CharacterVisual.h"
+#include "battle_view/view/ObjectVisuals.h"
 #include "core/BattleRandom.h"
 #include "core/Log.h"
 #include "data/rows/CharacterData.h"
@@ -228,9 +231,13 @@ void BattleVisualRegistry::objectAdded(ClientBattleObject& object) {
         object.setVisual(new CharacterVisual(object, &scene, &playedEffects_));
         break;
     case ClientBattleObject::kProjectile:
+        object.setVisual(new ProjectileVisual(object, &scene, &playedEffects_, this));
+        break;
     case ClientBattleObject::kAreaEffect:
+        object.setVisual(new GameObjectType2Visual(object, &scene, &playedEffects_, this));
+        break;
     case ClientBattleObject::kItem:
-        object.setVisual(new BattleVisual(object, &scene, &playedEffects_));
+        object.setVisual(new GameObjectType3Visual(object, &scene, &playedEffects_));
         break;
     default:
         reportError(String::format("battle visuals: no visual for object kind %d", object.kind()));
@@ -253,7 +260,10 @@ void BattleVisualRegistry::objectRemoved(ClientBattleObject& object, int32_t id)
                                : nullptr;
         shot != nullptr && shot->state != 0) {
         startEffect(object.x, object.y, kHitEffectSeconds, true);
-        const auto* row = dynamic_cast<const ProjectileData*>(object.getData());
+        // The shot's visual may have played its end effect already.
+        const auto* visual = dynamic_cast<const ProjectileVisual*>(object.getVisual());
+        const auto* row = visual == nullptr || !visual->endEffectDone ? dynamic_cast<const ProjectileData*>(object.getData())
+                                                                      : nullptr;
         if (BattleEffect* group = row != nullptr ? playedEffects_.spawn(row->getTable07Row1().get(), object.x, object.y, 0,
                                                                         false, false, nullptr, 0)
                                                 : nullptr) {
@@ -280,6 +290,35 @@ void BattleVisualRegistry::tileSpecial(int32_t, int32_t) { ++tileChanges_; }
 void BattleVisualRegistry::tileKindChanged(int32_t, int32_t column, int32_t row) {
     ++tileChanges_;
     startEffect(column * 300 + 150, row * 300 + 150, kHitEffectSeconds, false);
+}
+
+void BattleVisualRegistry::breakTile(int32_t column, int32_t row, int32_t /*fromX*/, int32_t /*fromY*/, bool debris,
+                                     bool quiet, bool /*forced*/, bool redrawOnly) {
+    const int32_t width = arenaMap != nullptr ? arenaMap->width() : scene.mapWidth;
+    const int32_t height = arenaMap != nullptr ? arenaMap->height() : scene.mapHeight;
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    column = std::clamp(column, 0, width - 1);
+    row = std::clamp(row, 0, height - 1);
+    if (arenaMap != nullptr) {
+        const TileCell* cell = arenaMap->getCell(column, row);
+        const bool broken = cell != nullptr && cell->empty && cell->baseTile != nullptr && cell->baseTile->destructible;
+        if (cell == nullptr || (!broken && (cell->tile == nullptr || !cell->tile->destructible))) {
+            return; // only what can break reacts
+        }
+        if (broken && redrawOnly) {
+            ++tileRedraws_;
+            return;
+        }
+    }
+    ++tileReactions_;
+    if (debris) {
+        // The debris flies from a random point inside the tile.
+        const int32_t px = column * 300 + 100 + std::rand() % 100;
+        const int32_t py = row * 300 + 100 + std::rand() % 100;
+        startEffect(px, py, kHitEffectSeconds, !quiet);
+    }
 }
 
 void BattleVisualRegistry::addToLayer(int32_t objectId, int32_t layer, uint8_t flag, bool overlay) {
@@ -316,7 +355,12 @@ int32_t BattleVisualRegistry::nearestEnemyAngle(const ClientBattleObject& object
         if (other->kind() != ClientBattleObject::kCharacter) {
             break;
         }
-        if (!other->isAlive() || other->team == -1 || other->team == object.team) {
+        if (!other->isAlive() || other->team == -1 || other->team == object.team || other->visibility <= 0) {
+            continue;
+        }
+        // An enemy in a hiding cell (a bush) is not aimed at.
+        if (const TileCell* cell = arenaMap != nullptr ? arenaMap->getCell(other->x / 300, other->y / 300) : nullptr;
+            cell != nullptr && cell->hides) {
             continue;
         }
         const int64_t dx = static_cast<int64_t>(other->x) - object.x;

@@ -16,6 +16,8 @@
 
 namespace ql {
 
+class TileMap;
+
 // The visual of one shown object. It is the anchor its effects follow (the main holder's world point,
 // which the placement step of update sets from the object's logic position every frame) and owns the
 // object's clip holders: the main holder and the under holder (a shadow, a ring under the feet).
@@ -164,8 +166,20 @@ public:
     static constexpr int32_t kLayerCount = 7;
     void addToLayer(int32_t objectId, int32_t layer, uint8_t flag, bool overlay);
     const std::vector<LayerEntry>& layerEntries() const { return layerEntries_; }
+    // A tile a shot or a blast passed over reacts (column, row in tiles, clamped to the map; hit from the
+    // logic point x, y). On the arena map only a destructible tile (or one already broken) reacts; one
+    // already broken is only redrawn when that is asked. With debris, a hit effect starts at a random point
+    // of the tile (its sound unless quiet). Without a map every tile of the scene reacts; without either,
+    // nothing does.
+    void breakTile(int32_t column, int32_t row, int32_t x, int32_t y, bool debris, bool quiet, bool forced,
+                   bool redrawOnly);
+    int32_t tileReactions() const { return tileReactions_; }
+    int32_t tileRedraws() const { return tileRedraws_; }
+    // The arena whose tiles react (not owned; null: none).
+    const TileMap* arenaMap = nullptr;
     // The direction (whole degrees) to the nearest living enemy character within 3000 logic units whose
-    // direction is within 100 degrees of `angle`; `angle` when there is none.
+    // direction is within 100 degrees of `angle`; `angle` when there is none. An enemy not seen
+    // (visibility 0) or standing in a hiding cell of the arena map is passed over.
     int32_t nearestEnemyAngle(const ClientBattleObject& object, int32_t angle) const;
     // Drops the running effects (and their sounds); the objects keep their visuals.
     void clearEffects();
@@ -208,6 +222,8 @@ private:
     int32_t made_ = 0;
     int32_t dropped_ = 0;
     int32_t tileChanges_ = 0;
+    int32_t tileReactions_ = 0;
+    int32_t tileRedraws_ = 0;
     int32_t placements_ = 0;
     std::vector<LayerEntry> layerEntries_;
     std::vector<Effect> effects_;

@@ -258,6 +258,11 @@ void ClientBattleManager::update(float dt, float dt2) {
         syncControls();
     }
     if (visualRegistry != nullptr && !hideView) {
+        // The arena the visuals' tiles react on (asked every frame: the battle may have gone).
+        visualRegistry->arenaMap = mode_.arenaMap();
+        if (const TileMap* map = visualRegistry->arenaMap) {
+            visualRegistry->scene = {map->width(), map->height()};
+        }
         visualRegistry->update(dt2);
     }
     if (characterModels != nullptr && s != nullptr && s->currentSet != nullptr && !hideView) {

@@ -1,0 +1,890 @@
+#include "battle_view/view/ObjectVisuals.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "core/BattleRandom.h"
+#include "app/SoundManager.h"
+#include "core/Log.h"
+#include "data/DataTables.h"
+#include "data/rows/ProjectileData.h"
+#include "data/rows/Table07Data.h"
+#include "data/rows/Table17Data.h"
+#include "data/rows/Table18Data.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
+
+namespace ql {
+
+namespace {
+
+int32_t gObjectVisualsProjectilesMade = 0;
+int32_t gObjectVisualsTrailsStarted = 0;
+int32_t gObjectVisualsType2Made = 0;
+int32_t gObjectVisualsType3Made = 0;
+
+// A frame's time that can be sampled: positive and finite (the first placement runs with no time).
+bool objectVisualsTimed(float dt) { return std::isfinite(dt) && dt > 0.0f; }
+
+const ClientBattleState* objectVisualsState() {
+    const ClientBattleManager* manager = getClientBattleManager();
+    return manager != nullptr ? manager->state() : nullptr;
+}
+
+// Path cells are a third of a tile (100 logic units); a tile index is column + row x map width in tiles.
+constexpr int32_t kObjectVisualsPathCell = 100;
+
+// The tile index of a path cell, the cell first clamped to the map; -1 without a map.
+int32_t objectVisualsTileOfCell(const VisualScene* scene, int32_t cellX, int32_t cellY) {
+    if (scene == nullptr || scene->mapWidth <= 0 || scene->mapHeight <= 0) {
+        return -1;
+    }
+    const int32_t cx = std::clamp(cellX, 0, scene->mapWidth * 3 - 1);
+    const int32_t cy = std::clamp(cellY, 0, scene->mapHeight * 3 - 1);
+    return cx / 3 + (cy / 3) * scene->mapWidth;
+}
+
+// Appends the index and returns true when it was not yet in the list.
+bool objectVisualsFirstTouch(std::vector<int32_t>& touched, int32_t index) {
+    if (index < 0 || std::find(touched.begin(), touched.end(), index) != touched.end()) {
+        return false;
+    }
+    touched.push_back(index);
+    return true;
+}
+
+// An instance of the export of a loaded clip file, at its first frame; none for an empty name or a file
+// that is not loaded (nothing reported: the object is then drawn without that clip).
+std::unique_ptr<MovieClip> objectVisualsClip(const String& file, const String& exportName) {
+    if (file.isEmpty() || exportName.isEmpty() || !isClipFileRegistered(file)) {
+        return nullptr;
+    }
+    std::unique_ptr<MovieClip> clip = createExportedClip(file, exportName);
+    if (clip != nullptr) {
+        clip->resetToFirstFrame();
+    }
+    return clip;
+}
+
+// A row's scale percent as a factor (0 read as 100).
+float objectVisualsPercent(int32_t percent) { return percent > 0 ? static_cast<float>(std::min(percent, 10000)) / 100.0f : 1.0f; }
+
+const Table07Data* objectVisualsEffect(const char* name) { return findInTable7(String(name), nullptr); }
+
+void objectVisualsSound(const char* name) {
+    DataTable* sounds = DataTables::getTable(4);
+    if (const GameData* row = sounds != nullptr ? sounds->findByNameSilent(String(name)) : nullptr) {
+        SoundManager::instance().playSound(row, -1, -1, 1.0f, 0.0f, 1.0f);
+    }
+}
+
+} // namespace
+
+// ---- ProjectileVisual ----
+
+ProjectileVisual::ProjectileVisual(const ClientBattleObject& object, const VisualScene* scene, BattleEffectList* effects,
+                                   BattleVisualRegistry* registry)
+    : BattleVisual(object, scene, effects), registry_(registry) {
+    const ProjectileData* data = row();
+    layerFlagValue = data != nullptr && data->getFlag10() ? 1 : 0;
+    if (data != nullptr && !data->getText6().isEmpty()) {
+        overlay_ = std::make_unique<VisualHolder>(scene, this);
+    }
+    if (data != nullptr) {
+        // The clips by team: the row's Text1 / Text2 main export and Text4 / Text5 shadow of its Text3 file.
+        const bool own = isOwnTeam();
+        mainClip_ = objectVisualsClip(data->getText3(), own || data->getText2().isEmpty() ? data->getText1() : data->getText2());
+        underClip_ = objectVisualsClip(data->getText3(), own || data->getText5().isEmpty() ? data->getText4() : data->getText5());
+        setMainContent(mainClip_.get());
+        underHolder().setContent(underClip_.get());
+    }
+    ++gObjectVisualsProjectilesMade;
+}
+
+ProjectileVisual::~ProjectileVisual() {
+    takeClips();
+    if (overlay_ != nullptr) {
+        overlay_->removeFromParent();
+    }
+}
+
+void ProjectileVisual::takeClips() {
+    mainHolder().takeContent();
+    underHolder().takeContent();
+    mainClip_.reset();
+    underClip_.reset();
+}
+
+int32_t ProjectileVisual::visualsMade() { return gObjectVisualsProjectilesMade; }
+int32_t ProjectileVisual::trailsStarted() { return gObjectVisualsTrailsStarted; }
+
+const ProjectileData* ProjectileVisual::row() const { return dynamic_cast<const ProjectileData*>(dataRow()); }
+
+void ProjectileVisual::resetShown() {
+    endEffectDone = initialised = angleValid = hidden = false;
+    stretch = endTimer = 0.0f;
+    clipWidth = -1.0f;
+    lastViewX = lastViewY = lastLift = -1.0f;
+    lastDx = lastDy = lastDz = kNoMotion;
+    screenAngle = startOffsetX = startOffsetY = 0;
+    trailEffectId = trailEffect2Id = BattleEffectList::kNoEffect;
+    scaleX = scaleY = 1.0f;
+    directionFrame = -1;
+    touchedTiles.clear();
+    trailStarted_ = false;
+}
+
+void ProjectileVisual::release() {
+    if (BattleEffectList* list = effectList()) {
+        // The trail fades out by itself (it stops looping); the second trail goes at once.
+        list->stop(trailEffectId);
+        list->remove(trailEffect2Id);
+    }
+    if (overlay_ != nullptr) {
+        overlay_->takeContent();
+        overlay_->removeFromParent();
+        overlay_.reset();
+    }
+    takeClips();
+    BattleVisual::release();
+    resetShown();
+}
+
+void ProjectileVisual::update(const ClientBattleObject& object, float dt) {
+    const auto* shot = object.kind() == ClientBattleObject::kProjectile ? static_cast<const ClientProjectileObject*>(&object)
+                                                                        : nullptr;
+    const ProjectileData* data = dynamic_cast<const ProjectileData*>(object.getData());
+    if (shot == nullptr) {
+        BattleVisual::update(object, dt);
+        return;
+    }
+    const bool timed = objectVisualsTimed(dt);
+    const float step = timed ? dt : 0.0f;
+    displayAngle_ = shot->displayAngle;
+
+    // The local player's own shot starts off by as much as its predicted character is drawn ahead of the
+    // snapshots' position, and slides onto the object.
+    const ClientBattleState* state = objectVisualsState();
+    if (!initialised && state != nullptr && OwnCharacterObject::movementPredictionEnabled &&
+        shot->ownerIndex == state->getLocalPlayerIndex()) {
+        const OwnCharacterObject& own = state->ownCharacter;
+        startOffsetX = std::clamp(own.x - own.serverX, -3000, 3000);
+        startOffsetY = std::clamp(own.y - own.serverY, -3000, 3000);
+    }
+    initialised = true;
+
+    if (shot->state != 0) {
+        const bool instant = (shot->state != 1 && shot->state != 3) || (data != nullptr && data->getFlag11());
+        endTimer = instant ? 1.0f : endTimer + step;
+    }
+    const bool stretches = data != nullptr && data->getFlag3();
+    const float showDelay = data != nullptr ? static_cast<float>(std::max(data->getInt24(), 0)) * 0.001f : 0.0f;
+    const float shownAge = age + step;
+    hidden = shownAge < showDelay || (endTimer > 0.1f && !stretches);
+
+    const float p = static_cast<float>(std::clamp(shot->flightProgress, 0, 1000)) * 0.001f;
+    const float slide = 1.0f - std::min(p, 0.2f) / 0.2f;
+    setScreenOffset(static_cast<int32_t>(static_cast<float>(startOffsetX) * slide),
+                    static_cast<int32_t>(static_cast<float>(startOffsetY) * slide));
+    BattleVisual::update(object, step);
+
+    float viewX = 0.0f;
+    float viewY = 0.0f;
+    worldToView(scene(), mainHolder().worldX(), mainHolder().worldY(), mainHolder().worldZ(), viewX, viewY);
+    const float lift = mainHolder().worldZ() * 48.0f;
+    // A frame without time is no sample of the motion: the last one stays, and nothing turns.
+    if (timed && object.x != ClientBattleObject::kNotPlaced) {
+        sampleMotion(*shot, viewX, viewY, lift);
+    }
+
+    // The direction on the screen: the logic direction flattened by the view's 36 / 48 ratio.
+    const int32_t a = shot->displayAngle;
+    const int32_t flatX = fixedCos(a) * 1000 / 1024;
+    const int32_t flatY = fixedSin(a) * 1000 / 1024 * 36 / 48;
+    const int32_t flat = fixedAtan2(flatX, flatY);
+    screenAngle = BattleEffect::isViewMirrored() ? flat : (flat + 180) % 360;
+    angleValid = true;
+
+    // Size: a stretching shot grows to its length while it flies and shrinks to nothing after; the others
+    // scale by the row's percent, blended from the start percent to the end percent over the flight.
+    if (stretches) {
+        const float length = static_cast<float>(std::max(data->getInt28(), 0));
+        if (clipWidth < 0.0f) {
+            // The clip's own width, measured once (1 without a clip, or for a clip of no width).
+            const QuadRect box = mainClip_ != nullptr ? mainClip_->getBounds() : QuadRect{};
+            clipWidth = box.right - box.left > 0.0f ? box.right - box.left : 1.0f;
+        }
+        const float target = std::max(length * 0.1f, 0.1f) * 0.5656f / clipWidth;
+        if (shot->state == 0 && !hidden) {
+            stretch = std::min(stretch + 4.0f * target * step, target);
+        } else {
+            stretch = std::max(stretch - 4.0f * target * step, 0.0f);
+        }
+        scaleX = stretch;
+        scaleY = 1.0f;
+    } else if (data != nullptr) {
+        const int32_t progress = std::clamp(shot->flightProgress, 0, 1000);
+        const int32_t startPercent = std::clamp(data->getInt22OrDefault(), 0, 10000);
+        const int32_t endPercent = std::clamp(data->getInt23OrDefault(), 0, 10000);
+        const int32_t blended = startPercent == 100 && endPercent == 100
+                                    ? 100
+                                    : startPercent * (1000 - progress) / 1000 + endPercent * progress / 1000;
+        const int32_t percent = data->getInt26() > 0 ? std::min(data->getInt26(), 10000) : 100;
+        scaleX = scaleY = static_cast<float>(percent) * static_cast<float>(blended) * 0.0001f;
+    }
+    // Rotation mode 1: a clip of direction frames (the row's Int25 frames, none when 0) shows the frame
+    // of the screen direction.
+    if (data != nullptr && data->getInt25() > 0) {
+        const int32_t frames = std::min(data->getInt25(), 360);
+        directionFrame = std::clamp(screenAngle * frames / 360, 0, frames - 1);
+    }
+    if (mainClip_ != nullptr) {
+        const int32_t clipFrames = std::max(mainClip_->getFrameCount(), 1);
+        if (shot->flagA) {
+            mainClip_->gotoAndStop(std::min(1, clipFrames - 1));
+        } else if (directionFrame >= 0) {
+            mainClip_->gotoAndStop(std::clamp(screenAngle * clipFrames / 360, 0, clipFrames - 1));
+        }
+        const float r = directionFrame >= 0 ? 0.0f : static_cast<float>(screenAngle) * 3.14159265f / 180.0f;
+        mainClip_->setMatrix({scaleX * std::cos(r), scaleX * std::sin(r), -scaleY * std::sin(r), scaleY * std::cos(r), 0.0f, 0.0f});
+    }
+    mainHolder().setVisible(!hidden);
+    mainHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), mainHolder().worldZ());
+
+    // The shadow under a shot on the ground point, larger as it rises; the overlay above it.
+    const float z = std::max(mainHolder().worldZ(), 0.0f);
+    underHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
+    underHolder().setVisible(!hidden);
+    underHolder().setScale(std::sqrt(0.6f * z) + 1.0f);
+    if (overlay_ != nullptr) {
+        overlay_->setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
+        overlay_->setVisible(!hidden);
+        overlay_->setScale(std::min(std::sqrt(0.7f * z) + 0.2f, 1.5f));
+    }
+
+    if (!endEffectDone && shot->state != 0) {
+        playEndEffect(*shot);
+    }
+    if (data != nullptr && !data->getArcFlag() && object.x != ClientBattleObject::kNotPlaced) {
+        touchTiles(*shot);
+    }
+    if (!trailStarted_ && !hidden && angleValid) {
+        startTrail(*shot);
+    }
+    if (hidden && trailEffectId != BattleEffectList::kNoEffect) {
+        if (BattleEffectList* list = effectList()) {
+            list->stop(trailEffectId);
+            list->remove(trailEffect2Id);
+        }
+        trailEffectId = trailEffect2Id = BattleEffectList::kNoEffect;
+    }
+    if (timed) {
+        lastViewX = viewX;
+        lastViewY = viewY;
+        lastLift = lift;
+    }
+}
+
+void ProjectileVisual::sampleMotion(const ClientProjectileObject& shot, float viewX, float viewY, float lift) {
+    if (lastViewX <= -0.5f || shot.state != 0) {
+        return;
+    }
+    const float dx = viewX - lastViewX;
+    const float dy = viewY - lastViewY;
+    const float dz = lift - lastLift;
+    const ProjectileData* data = row();
+    if (data != nullptr && data->getTable07Row2().get() != nullptr && lastDx < kNoMotion - 1.0f) {
+        const float l = std::hypot(dx, dy);
+        const float o = std::hypot(lastDx, lastDy);
+        if (l > 0.3f && o > 0.3f && (dx * lastDx + dy * lastDy) / (l * o) < 0.98f) {
+            spawnEffectUnturned(data->getTable07Row2().get(), screenAngle);
+            ++turnEffects;
+        }
+    }
+    lastDx = dx;
+    lastDy = dy;
+    lastDz = dz;
+}
+
+void ProjectileVisual::playEndEffect(const ClientProjectileObject& shot) {
+    const ProjectileData* data = row();
+    if (data == nullptr) {
+        endEffectDone = true;
+        return;
+    }
+    const Table07Data* effect = nullptr;
+    switch (shot.state) {
+    case 5:
+    case 3:
+    case 1:
+        if (endTimer <= 0.1f) {
+            return; // it plays a moment after the end
+        }
+        effect = shot.state == 5 ? data->getTable07Row5().get()
+                 : shot.state == 3 ? data->getTable07Row4().get()
+                                   : data->getTable07Row1().get();
+        break;
+    default:
+        effect = data->getTable07Row2().get() != nullptr ? data->getTable07Row2().get() : data->getTable07Row1().get();
+        if (shot.state == 4) {
+            reactTile(shot, shot.hitTile, true);
+        }
+        break;
+    }
+    endEffectDone = true;
+    spawnEffectUnturned(effect, screenAngle);
+}
+
+void ProjectileVisual::reactTile(const ClientProjectileObject& shot, int32_t tileIndex, bool fromHit) {
+    const VisualScene* map = scene();
+    if (registry_ == nullptr || map == nullptr || map->mapWidth <= 0 || tileIndex < 0 ||
+        tileIndex >= map->mapWidth * map->mapHeight) {
+        return;
+    }
+    registry_->breakTile(tileIndex % map->mapWidth, tileIndex / map->mapWidth, shot.x, shot.y, !fromHit, !fromHit,
+                         fromHit, false);
+}
+
+void ProjectileVisual::touchTiles(const ClientProjectileObject& shot) {
+    const int32_t cellX = shot.x / kObjectVisualsPathCell;
+    const int32_t cellY = shot.y / kObjectVisualsPathCell;
+    for (int32_t dy = -1; dy <= 1; ++dy) {
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+            const int32_t index = objectVisualsTileOfCell(scene(), cellX + dx, cellY + dy);
+            if (objectVisualsFirstTouch(touchedTiles, index)) {
+                reactTile(shot, index, false);
+            }
+        }
+    }
+}
+
+void ProjectileVisual::startTrail(const ClientProjectileObject& shot) {
+    trailStarted_ = true;
+    const ProjectileData* data = row();
+    BattleEffectList* list = effectList();
+    const Table07Data* trail = data != nullptr ? data->getTable07Row3().get() : nullptr;
+    if (list == nullptr || trail == nullptr || !canShowEffect(trail)) {
+        return;
+    }
+    const int32_t angle = BattleEffect::isViewMirrored() ? (screenAngle + 180) % 360 : screenAngle;
+    const uint64_t flags = (static_cast<uint64_t>(static_cast<uint32_t>(angle)) << 32) | 1u;
+    if (BattleEffect* effect = list->spawnLooping(trail, shot.x, shot.y, shot.z, !isOwnTeam(), isLocalPlayersObject(),
+                                                  this, flags)) {
+        trailEffectId = effect->value();
+        ++gObjectVisualsTrailsStarted;
+    }
+}
+
+// ---- GameObjectType2Visual ----
+
+GameObjectType2Visual::GameObjectType2Visual(const ClientBattleObject& object, const VisualScene* scene,
+                                             BattleEffectList* effects, BattleVisualRegistry* registry)
+    : BattleVisual(object, scene, effects), registry_(registry) {
+    const Table17Data* data = row();
+    layerIndex = data != nullptr ? data->getLayer() : 0;
+    if (layerIndex < 0 || layerIndex >= BattleVisualRegistry::kLayerCount) {
+        reportError(String::format("table-17 visual: layer %d out of range, drawn in layer 0", layerIndex));
+        layerIndex = 0;
+    }
+    chooseClips(object);
+    // The under clip by team (Text6, its enemy variant Text7), else the second under clip (Text8).
+    if (data != nullptr) {
+        const String& under = !isOwnTeam() && !data->getText7().isEmpty() ? data->getText7() : data->getText6();
+        underClip_ = objectVisualsClip(data->getText1(), under.isEmpty() ? data->getText8() : under);
+        if (underClip_ != nullptr) {
+            underClip_->setScale(objectVisualsPercent(data->getInt10()));
+            underHolder().setContent(underClip_.get());
+        }
+    }
+    // The clips' animation by the row's mode (Int11): 1 plays once through, 3 resumes from where it is, 0, 2
+    // and 4 stop (their frames follow the object), higher modes leave the clip as it is.
+    const int32_t mode = data != nullptr ? data->getInt11() : 0;
+    for (MovieClip* clip : {mainClip_.get(), underClip_.get()}) {
+        if (clip == nullptr) {
+            continue;
+        }
+        if (mode == 1) {
+            clip->play();
+        } else if (mode == 3) {
+            clip->resumeForward();
+        } else if (mode == 0 || mode == 2 || mode == 4) {
+            clip->stop();
+        }
+    }
+    ++gObjectVisualsType2Made;
+}
+
+GameObjectType2Visual::~GameObjectType2Visual() { takeClips(); }
+
+void GameObjectType2Visual::takeClips() {
+    mainHolder().takeContent();
+    underHolder().takeContent();
+    mainClip_.reset();
+    underClip_.reset();
+}
+
+const String& GameObjectType2Visual::mainExportFor(const Table17Data& row, bool localPlayers, bool ownTeam, int32_t team) {
+    if (localPlayers) {
+        return row.getText2();
+    }
+    if (ownTeam) {
+        return row.getText3();
+    }
+    return team < 0 && !row.getText4().isEmpty() ? row.getText4() : row.getText5();
+}
+
+void GameObjectType2Visual::chooseClips(const ClientBattleObject& object) {
+    // A change of team takes both clips away; only the main clip is made again.
+    takeClips();
+    shownTeam = object.team;
+    const Table17Data* data = row();
+    if (data == nullptr) {
+        shownExport_ = String();
+        return;
+    }
+    shownExport_ = mainExportFor(*data, isLocalPlayersObject(), isOwnTeam(), object.team);
+    mainClip_ = objectVisualsClip(data->getText1(), shownExport_);
+    if (mainClip_ != nullptr) {
+        mainClip_->setScale(objectVisualsPercent(data->getInt10()));
+        setMainContent(mainClip_.get());
+    }
+}
+
+int32_t GameObjectType2Visual::visualsMade() { return gObjectVisualsType2Made; }
+
+const Table17Data* GameObjectType2Visual::row() const { return dynamic_cast<const Table17Data*>(dataRow()); }
+
+void GameObjectType2Visual::startStep(const ClientBattleObject& object) {
+    const Table17Data* data = row();
+    started = true;
+    if (data == nullptr) {
+        return;
+    }
+    const auto& area = static_cast<const ClientGameObjectType2&>(object);
+    if (BattleEffect* effect = spawnEffectFixed(data->getTable07RowA().get())) {
+        spawnEffectId = effect->value();
+        // An object first seen late shows its effect at the point its progress has reached.
+        const int64_t duration = std::clamp(data->getInt2(), 0, 600000);
+        const int64_t ahead = duration * std::clamp(area.percent, 0, 100);
+        if (ahead > 5099) {
+            effect->fastForward(static_cast<int32_t>(ahead / 100), false);
+        }
+    }
+    // The blast kinds make the tiles around them react once: two rings of eight points, then their own tile.
+    const int32_t kind = object.rowKind();
+    if ((kind == 0 || kind == 7 || kind == 8 || kind == 14) && registry_ != nullptr && object.x != ClientBattleObject::kNotPlaced) {
+        const int32_t r = std::clamp(data->getInt3(), -100000, 100000) / 100;
+        const int32_t cellX = object.x / kObjectVisualsPathCell;
+        const int32_t cellY = object.y / kObjectVisualsPathCell;
+        const VisualScene* map = scene();
+        auto touch = [&](int32_t cx, int32_t cy) {
+            const int32_t index = objectVisualsTileOfCell(map, cx, cy);
+            if (objectVisualsFirstTouch(touchedTiles, index)) {
+                registry_->breakTile(index % map->mapWidth, index / map->mapWidth, object.x, object.y, true, false, true, true);
+            }
+        };
+        if (r >= -1) {
+            for (const int32_t radius : {r + 2, (r + 2) / 2}) {
+                for (int32_t a = 0; a < 360; a += 45) {
+                    touch(cellX + radius * fixedCos(a) / 1024, cellY + radius * fixedSin(a) / 1024);
+                }
+            }
+        }
+        touch(cellX, cellY);
+    }
+    if (data->getTable07RowB().get() != nullptr && loopEffectId == BattleEffectList::kNoEffect) {
+        if (BattleEffect* loop = spawnLoopingEffectTurned(data->getTable07RowB().get(), false)) {
+            loopEffectId = loop->value();
+        }
+    }
+}
+
+void GameObjectType2Visual::update(const ClientBattleObject& object, float dt) {
+    BattleVisual::update(object, objectVisualsTimed(dt) ? dt : 0.0f);
+    if (object.kind() != ClientBattleObject::kAreaEffect) {
+        return;
+    }
+    const auto& area = static_cast<const ClientGameObjectType2&>(object);
+    if (object.team != shownTeam) {
+        chooseClips(object);
+    }
+    if (!started && (object.rowKind() != 8 || area.flag)) {
+        startStep(object);
+    }
+    alpha = object.visibility >= 10 ? 1.0f : static_cast<float>(std::clamp(object.visibility, 0, 10)) / 10.0f;
+    mainHolder().setAlpha(alpha);
+    mainHolder().setVisible(started);
+    underHolder().setVisible(started);
+    const Table17Data* data = row();
+    const int32_t mode = data != nullptr ? data->getInt11() : 0;
+    for (MovieClip* clip : {mainClip_.get(), underClip_.get()}) {
+        if (clip == nullptr) {
+            continue;
+        }
+        if (mode == 4) {
+            // The clip (and its clip children) shown at the object's progress of the longest of them.
+            float duration = clip->getDuration();
+            for (int32_t i = 0; i < clip->getNumChildren(); ++i) {
+                if (const auto* child = dynamic_cast<const MovieClip*>(clip->getChildAt(i))) {
+                    duration = std::max(duration, child->getDuration());
+                }
+            }
+            clip->gotoTime(duration * static_cast<float>(std::clamp(area.progressPercent, 0, 100)) / 100.0f);
+            clip->stop();
+            for (int32_t i = 0; i < clip->getNumChildren(); ++i) {
+                if (auto* child = dynamic_cast<MovieClip*>(clip->getChildAt(i))) {
+                    child->stop();
+                }
+            }
+        } else if (mode == 0) {
+            const int32_t frames = std::max(clip->getFrameCount(), 1);
+            clip->gotoAndStop(std::clamp(frames * std::clamp(area.percent, 0, 100) / 100, 0, frames - 1));
+        }
+        if (area.scalePermille > 0) {
+            clip->setScale(objectVisualsPercent(data != nullptr ? data->getInt10() : 0) *
+                           static_cast<float>(std::min(area.scalePermille, 100000)) / 1000.0f);
+        }
+    }
+}
+
+void GameObjectType2Visual::release() {
+    if (BattleEffectList* list = effectList()) {
+        list->remove(loopEffectId);
+        // The spawn effect goes with the object, except a long one in the modes whose objects outlast
+        // their round (5, 22, 23) once the round is over and the battle is not yet: that one finishes by
+        // itself, as it does without a battle. The row's Flag4 always takes it away.
+        const Table17Data* data = row();
+        const ClientBattleState* state = objectVisualsState();
+        bool keep = state == nullptr;
+        if (state != nullptr && data != nullptr) {
+            const int32_t mode = state->gameMode;
+            keep = (mode == 5 || mode == 22 || mode == 23) && state->currentSet != nullptr && !state->currentSet->running &&
+                   data->getInt2() > 2000 && !state->overFlag && !(state->stallTimer > 0.0f);
+        }
+        if ((data != nullptr && data->getFlag4()) || !keep) {
+            list->remove(spawnEffectId);
+        }
+    }
+    takeClips();
+    BattleVisual::release();
+    shownExport_ = String();
+    started = false;
+    layerIndex = 0;
+    loopEffectId = spawnEffectId = BattleEffectList::kNoEffect;
+    shownTeam = -1;
+    touchedTiles.clear();
+}
+
+// ---- GameObjectType3Visual ----
+
+GameObjectType3Visual::GameObjectType3Visual(const ClientBattleObject& object, const VisualScene* scene,
+                                             BattleEffectList* effects)
+    : BattleVisual(object, scene, effects) {
+    const Table18Data* data = row();
+    layerIndex_ = data != nullptr ? data->getKeywordCode() : 0;
+    if (layerIndex_ < 0 || layerIndex_ > 6) {
+        reportError(String::format("table-18 visual: layer index %d out of range, drawn in layer 0", layerIndex_));
+        layerIndex_ = 0;
+    }
+    if (data != nullptr) {
+        // The clips of the row's Text3 file: Text1 (Text2 for the other team) drawn, Text4 under it, and
+        // Text5 over it in an overlay holder of its own.
+        const bool own = isOwnTeam();
+        mainClip_ = objectVisualsClip(data->getText3(), own || data->getText2().isEmpty() ? data->getText1() : data->getText2());
+        setMainContent(mainClip_.get());
+        if (!data->getText5().isEmpty()) {
+            overlay_ = std::make_unique<VisualHolder>(scene, this);
+            overlayClip_ = objectVisualsClip(data->getText3(), data->getText5());
+            overlay_->setContent(overlayClip_.get());
+        } else {
+            underClip_ = objectVisualsClip(data->getText3(), data->getText4());
+            underHolder().setContent(underClip_.get());
+        }
+    }
+    ++gObjectVisualsType3Made;
+}
+
+GameObjectType3Visual::~GameObjectType3Visual() {
+    takeClips();
+    if (overlay_ != nullptr) {
+        overlay_->removeFromParent();
+    }
+}
+
+void GameObjectType3Visual::takeClips() {
+    mainHolder().takeContent();
+    underHolder().takeContent();
+    if (overlay_ != nullptr) {
+        overlay_->takeContent();
+    }
+    mainClip_.reset();
+    underClip_.reset();
+    overlayClip_.reset();
+}
+
+int32_t GameObjectType3Visual::visualsMade() { return gObjectVisualsType3Made; }
+
+const Table18Data* GameObjectType3Visual::row() const { return dynamic_cast<const Table18Data*>(dataRow()); }
+
+bool GameObjectType3Visual::isBlinkingKind(int32_t rowKind) {
+    return rowKind == 6 || rowKind == 25 || rowKind == 33 || rowKind == 41;
+}
+
+float GameObjectType3Visual::blinkPeriod(int32_t rowKind, int32_t timeLeft, int32_t rowTime) {
+    if (rowTime <= 0) {
+        return 0.0f;
+    }
+    const int64_t n = rowKind == 25 ? 700 : timeLeft;
+    const int64_t t = rowTime;
+    return static_cast<float>(n + 3 * t / 10) / static_cast<float>(t + 18 * t / 10);
+}
+
+void GameObjectType3Visual::update(const ClientBattleObject& object, float dt) {
+    const float step = objectVisualsTimed(dt) ? dt : 0.0f;
+    BattleVisual::update(object, step);
+    if (object.kind() != ClientBattleObject::kItem) {
+        return;
+    }
+    const auto& item = static_cast<const ClientGameObjectType3&>(object);
+    const Table18Data* data = row();
+    const int32_t kind = object.rowKind();
+    const int32_t v = std::clamp(object.visibility, 0, 10);
+    alpha = static_cast<float>(v) / 10.0f;
+    if (alpha > 0.999f) {
+        alpha = 1.0f;
+    }
+    const ClientBattleState* state = objectVisualsState();
+    if (overlay_ != nullptr) {
+        overlay_->setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
+    }
+    const bool watched = state != nullptr && (state->viewerKind == 1 || state->viewerKind == 2);
+    if ((watched || isOwnTeam()) && alpha > 0.4f && isBlinkingKind(kind) && item.timeA < 1 && item.timeB < 1) {
+        alpha = 0.4f;
+    }
+    // Game mode 12 reveals its objects row by row, popping them in; elsewhere a kind-2 object pops in.
+    if (state != nullptr && state->gameMode == 12) {
+        if (revealed) {
+            popIn = std::min(popIn + step, 1.0f);
+            applyPopIn(popIn);
+        } else {
+            if (popIn < -0.5f) {
+                popIn = static_cast<float>(std::max(object.y, 0)) * 0.0005f;
+            }
+            popIn -= step;
+            if (popIn <= 0.0f) {
+                popIn = 0.0f;
+                revealed = true;
+            }
+        }
+        mainHolder().setVisible(revealed);
+        underHolder().setVisible(revealed);
+    } else {
+        revealed = true;
+        if (kind == 2) {
+            popIn = std::min(std::max(popIn, 0.0f) + step, 1.0f);
+            applyPopIn(popIn);
+        }
+    }
+    // The one-shot move reaction, then the row's idle effect while the object is seen.
+    const bool revealMode = state != nullptr && state->gameMode == 12;
+    if (!moveEffectDone && v >= 1 && lastX != -1 && revealed &&
+        (revealMode || object.x != lastX || object.y != lastY || object.z != lastZ)) {
+        if (revealMode) {
+            objectVisualsSound(kRevealSound);
+        } else {
+            spawnEffect(data != nullptr ? data->getTable07RowB().get() : nullptr, 0);
+        }
+        moveEffectDone = true;
+    }
+    if (idleEffectId == BattleEffectList::kNoEffect && v > 0 && revealed && data != nullptr &&
+        data->getTable07RowA().get() != nullptr) {
+        if (BattleEffect* idle = spawnLoopingEffectTurned(data->getTable07RowA().get(), true)) {
+            idleEffectId = idle->value();
+        }
+    }
+    mainHolder().setAlpha(alpha);
+    // The blink: red flashes that come faster as the time runs out (kind 25 at a fixed pace below 700).
+    flash = 0.0f;
+    const int32_t r = item.timeB;
+    const int32_t rowTime = data != nullptr ? data->getInt4() : 0;
+    if (isBlinkingKind(kind) && r >= 1 && (kind != 25 || r <= 700) && rowTime > 0) {
+        blinkTimer += step;
+        float level = blinkLevel;
+        if (blinkTimer >= blinkPeriod(kind, r, rowTime)) {
+            blinkTimer = 0.0f;
+            level = 1.0f;
+        }
+        blinkLevel = std::max(level - 5.0f * step, 0.0f);
+        const float intensity = 1.2f * level;
+        flash = intensity > 0.1f && intensity <= 1.0f ? intensity : 0.0f;
+        if (warningEffectId < 0 && kind != 25 && data != nullptr) {
+            const Table07Data* warningRow = data->getTable07RowC().get();
+            if (warningRow == nullptr) {
+                warningRow = objectVisualsEffect(isOwnTeam() ? kOwnWarningEffect : kOtherWarningEffect);
+            }
+            if (BattleEffect* warning = spawnEffect(warningRow, 0)) {
+                warningEffectId = warning->value();
+            }
+        }
+    }
+    // The red flash: the main clip's red added, its colours taken away.
+    if (DisplayObject* content = mainHolder().content(); content != nullptr && isBlinkingKind(kind)) {
+        ColorTransform& colour = content->colorTransform();
+        colour.addRed = static_cast<uint8_t>(std::clamp(flash * 255.0f, 0.0f, 255.0f));
+        const uint8_t keep = flash > 0.0f ? 0 : 255;
+        colour.multiplyRed = colour.multiplyGreen = colour.multiplyBlue = keep;
+    }
+    // The shadow stays on the ground, smaller and fainter as the object rises.
+    if (underHolder().hasContent()) {
+        const float h = std::max(mainHolder().worldZ(), 0.0f);
+        underHolder().setWorldPosition(mainHolder().worldX(), mainHolder().worldY(), 0.0f);
+        shadowScale = std::sqrt(0.6f * h) + 1.0f;
+        shadowAlpha = std::min(alpha, std::max(1.0f - 0.3f * h, 0.3f));
+        underHolder().setScale(shadowScale);
+        underHolder().setAlpha(shadowAlpha);
+    }
+    lastX = object.x;
+    lastY = object.y;
+    lastZ = object.z;
+    kindStep(item);
+    notFirstFrame = true;
+}
+
+float GameObjectType3Visual::popInScale(float t) {
+    if (t <= 0.0f) {
+        return 0.0f;
+    }
+    if (t >= 1.0f) {
+        return 1.0f;
+    }
+    constexpr float kTwoPi = 6.28318531f;
+    return std::pow(2.0f, -10.0f * t) * std::sin((t - 0.075f) * kTwoPi / 0.3f) + 1.0f;
+}
+
+void GameObjectType3Visual::applyPopIn(float t) {
+    const float e = popInScale(t);
+    for (VisualHolder* holder : {&mainHolder(), &underHolder()}) {
+        if (DisplayObject* content = holder->content()) {
+            content->setMatrix({e, 0.0f, 0.0f, 0.7f * e + 0.3f * e * e, 0.0f, 0.0f});
+        }
+    }
+}
+
+void GameObjectType3Visual::kindStep(const ClientGameObjectType3& item) {
+    const int32_t kind = item.rowKind();
+    const int32_t s = item.state;
+    const ClientBattleState* state = objectVisualsState();
+    BattleEffectList* list = effectList();
+    if (kind >= 16 && kind <= 23) {
+        // A turning gate: a sound as it starts to turn, another late in its turn.
+        if (s == 1) {
+            const float q = static_cast<float>(19 - item.stateTicks) / 19.0f;
+            if (phase == 0) {
+                objectVisualsSound(kGateOpenSound);
+                phase = 1;
+            } else if (phase == 1 && q > 0.9f) {
+                objectVisualsSound(kGateClosingSound);
+                phase = 2;
+            }
+        } else {
+            phase = 0;
+        }
+    } else if (kind == 30) {
+        if (s == 0) {
+            phase = 0;
+        } else if (s == 1 && phase == 0) {
+            objectVisualsSound(kArmSound);
+            phase = 1;
+        }
+    } else if (kind == 49) {
+        // The pair shows its main clip until it fires; then its under clip plays once in its place.
+        if (DisplayObject* main = mainHolder().content()) {
+            main->setVisible(s != 2);
+        }
+        if (DisplayObject* under = underHolder().content()) {
+            under->setVisible(s == 2);
+        }
+        if (s == 2 && phase != 2 && underClip_ != nullptr) {
+            underClip_->play();
+        }
+        if (loopEffectId == BattleEffectList::kNoEffect && s != 1 && s != 3) {
+            if (BattleEffect* loop = spawnLoopingEffectTurned(objectVisualsEffect(kPairLoopEffect), true)) {
+                loopEffectId = loop->value();
+            }
+        }
+        if (s == 1 && phase == 0) {
+            phase = 1;
+            if (BattleEffect* armed = spawnEffectRaw(objectVisualsEffect(kPairArmedEffect))) {
+                armedEffectId = armed->value();
+            }
+        } else if (s == 0) {
+            phase = 0;
+        } else if (s == 2) {
+            if (phase != 2) {
+                objectVisualsSound(kPairFireSound);
+                phase = 2;
+                if (BattleEffect* fired = spawnEffectRaw(objectVisualsEffect(kPairFiredEffect))) {
+                    firedEffectId = fired->value();
+                }
+            }
+            const BattleEffect* fired = list != nullptr ? list->find(firedEffectId) : nullptr;
+            if (fired != nullptr && !fired->isFinished()) {
+                list->remove(loopEffectId);
+                list->remove(armedEffectId);
+                loopEffectId = armedEffectId = BattleEffectList::kNoEffect;
+            } else if (list != nullptr) {
+                list->remove(firedEffectId);
+                firedEffectId = BattleEffectList::kNoEffect;
+            }
+        }
+    } else if (kind == 24 && state != nullptr && item.endTick >= 1) {
+        // A timed charge warns once in its last 40 ticks.
+        if (item.endTick - 40 < state->getTick()) {
+            if (!finalWarningDone) {
+                objectVisualsSound(kChargeWarningSound);
+                finalWarningDone = true;
+            }
+        } else {
+            finalWarningDone = false;
+        }
+    } else if (kind == 37 && s == 1 && !moveEffectDone) {
+        moveEffectDone = true;
+        spawnEffect(objectVisualsEffect(kActivationEffect), 0);
+        if (isLocalPlayersObject() && state != nullptr && state->currentSet != nullptr) {
+            // The local player's character flashes too: at the offset from the object to it, turned its way.
+            if (const ClientCharacterObject* own = asCharacter(state->currentSet->find(state->ownObjectId));
+                own != nullptr && own->x != ClientBattleObject::kNotPlaced && item.x != ClientBattleObject::kNotPlaced) {
+                spawnEffectOffset(objectVisualsEffect(kActivationPlayerEffect), own->facing,
+                                  std::clamp(own->x - item.x, -30000, 30000), std::clamp(own->y - item.y, -30000, 30000));
+            }
+        }
+        objectVisualsSound(kActivationSound);
+    }
+}
+
+void GameObjectType3Visual::release() {
+    if (BattleEffectList* list = effectList()) {
+        list->remove(warningEffectId);
+        list->stop(idleEffectId);
+        list->remove(loopEffectId);
+        list->remove(armedEffectId);
+        list->remove(firedEffectId);
+    }
+    takeClips();
+    if (overlay_ != nullptr) {
+        overlay_->removeFromParent();
+        overlay_.reset();
+    }
+    BattleVisual::release();
+    idleEffectId = warningEffectId = loopEffectId = armedEffectId = firedEffectId = BattleEffectList::kNoEffect;
+    popIn = -1.0f;
+    revealed = finalWarningDone = false;
+    phase = 0;
+    lastX = lastY = lastZ = -1;
+    moveEffectDone = notFirstFrame = false;
+    blinkTimer = blinkLevel = flash = 0.0f;
+}
+
+} // namespace ql

@@ -1,0 +1,204 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle_view/state/BattleVisual.h"
+
+// The visuals of the battle's non-character objects: shots (kind 1), the table-17 objects (kind 2: areas,
+// blasts, fires) and the table-18 objects (kind 3: the arena's items, doors, traps). Each is placed like
+// every visual and then drives its effects, shadow and overlay from the object's shown values; none of
+// them changes the object. Main thread only.
+
+namespace ql {
+
+class BattleVisualRegistry;
+class MovieClip;
+class ProjectileData;
+class Table17Data;
+class Table18Data;
+
+// The visual of a shot. It samples its own motion on the screen once a frame (a frame without time is not
+// a sample), turns its trail and end effects to the direction of flight, hides a moment after the flight
+// ended, and makes the tiles it passes over react once each.
+class ProjectileVisual final : public BattleVisual {
+public:
+    // The end effects of a shot and the trail start once the visual has a direction.
+    ProjectileVisual(const ClientBattleObject& object, const VisualScene* scene, BattleEffectList* effects,
+                     BattleVisualRegistry* registry);
+    ~ProjectileVisual() override;
+
+    void release() override;
+    void update(const ClientBattleObject& object, float dt) override;
+    VisualHolder* overlayHolder() const override { return overlay_.get(); }
+    int32_t layer() const override { return 5; }
+    int32_t layerFlag() const override { return layerFlagValue; }
+    // The direction of flight as shown (degrees).
+    int32_t effectDirection() const override { return displayAngle_; }
+
+    // Made by this process; trails started (the battle run reports both).
+    static int32_t visualsMade();
+    static int32_t trailsStarted();
+
+    // The shown state, read by the battle view and the tests.
+    bool endEffectDone = false;
+    bool initialised = false;
+    bool angleValid = false;
+    bool hidden = false;
+    float stretch = 0.0f;
+    float clipWidth = -1.0f;
+    float endTimer = 0.0f;
+    float lastViewX = -1.0f;
+    float lastViewY = -1.0f;
+    float lastLift = -1.0f;
+    static constexpr float kNoMotion = 9999.0f;
+    float lastDx = kNoMotion;
+    float lastDy = kNoMotion;
+    float lastDz = kNoMotion;
+    int32_t screenAngle = 0;
+    int32_t startOffsetX = 0;
+    int32_t startOffsetY = 0;
+    int32_t trailEffectId = BattleEffectList::kNoEffect;
+    int32_t trailEffect2Id = BattleEffectList::kNoEffect;
+    int32_t layerFlagValue = 0;
+    // The scale the drawing gets (x, y) and the frame a direction-framed clip shows (-1: none).
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    int32_t directionFrame = -1;
+    // Turn effects played (a change of direction of more than about 11.5 degrees between two samples).
+    int32_t turnEffects = 0;
+    std::vector<int32_t> touchedTiles;
+
+private:
+    const ProjectileData* row() const;
+    void sampleMotion(const ClientProjectileObject& shot, float viewX, float viewY, float lift);
+    void playEndEffect(const ClientProjectileObject& shot);
+    void reactTile(const ClientProjectileObject& shot, int32_t tileIndex, bool fromHit);
+    void touchTiles(const ClientProjectileObject& shot);
+    void startTrail(const ClientProjectileObject& shot);
+    void resetShown();
+
+    void takeClips();
+
+    BattleVisualRegistry* registry_;
+    std::unique_ptr<VisualHolder> overlay_;
+    std::unique_ptr<MovieClip> mainClip_;
+    std::unique_ptr<MovieClip> underClip_;
+    int32_t displayAngle_ = 0;
+    bool trailStarted_ = false;
+};
+
+// The visual of a table-17 object: the row's spawn effect once (when the object of a kind-8 row has its
+// flag), its looping effect while it exists, and for the blast kinds the tiles in a ring around it react.
+class GameObjectType2Visual final : public BattleVisual {
+public:
+    GameObjectType2Visual(const ClientBattleObject& object, const VisualScene* scene, BattleEffectList* effects,
+                          BattleVisualRegistry* registry);
+    ~GameObjectType2Visual() override;
+
+    void release() override;
+    void update(const ClientBattleObject& object, float dt) override;
+    int32_t layer() const override { return layerIndex; }
+    int32_t layerFlag() const override { return 1; }
+
+    static int32_t visualsMade();
+    // The export the main holder shows for the object's owner and team (the row's Text2 for the local
+    // player's object, Text3 for the own team's, Text4 for an object of no team, Text5 otherwise).
+    static const String& mainExportFor(const Table17Data& row, bool localPlayers, bool ownTeam, int32_t team);
+    const String& shownExport() const { return shownExport_; }
+
+    bool started = false;
+    int32_t layerIndex = 0;
+    int32_t loopEffectId = BattleEffectList::kNoEffect;
+    int32_t spawnEffectId = BattleEffectList::kNoEffect;
+    int32_t shownTeam = -1;
+    float alpha = 1.0f;
+    std::vector<int32_t> touchedTiles;
+
+private:
+    const Table17Data* row() const;
+    void chooseClips(const ClientBattleObject& object);
+    void startStep(const ClientBattleObject& object);
+    void takeClips();
+
+    BattleVisualRegistry* registry_;
+    std::unique_ptr<MovieClip> mainClip_;
+    std::unique_ptr<MovieClip> underClip_;
+    String shownExport_;
+};
+
+// The visual of a table-18 object: drawn with the object's visibility, a one-shot effect when it first
+// moves, the row's looping idle effect while it is seen, a shadow that shrinks and fades as it rises, and
+// the blinking kinds (6, 25, 33, 41) flash red faster as their time runs out.
+class GameObjectType3Visual final : public BattleVisual {
+public:
+    GameObjectType3Visual(const ClientBattleObject& object, const VisualScene* scene, BattleEffectList* effects);
+    ~GameObjectType3Visual() override;
+
+    void release() override;
+    void update(const ClientBattleObject& object, float dt) override;
+    VisualHolder* overlayHolder() const override { return overlay_.get(); }
+    // The row's layer column (0..6; another value is reported and draws in layer 0).
+    int32_t layer() const override { return layerIndex_; }
+    int32_t layerFlag() const override { return 0; }
+
+    static int32_t visualsMade();
+    static bool isBlinkingKind(int32_t rowKind);
+    // The blink period in seconds for the time left r and the row's time column T (0 for a T of 0 or less).
+    static float blinkPeriod(int32_t rowKind, int32_t timeLeft, int32_t rowTime);
+
+    // The fixed rows of the per-kind steps (table 7 effects, table 4 sounds; a missing row is skipped).
+    static constexpr const char* kRevealSound = "object_reveal";        // a moved object shows (game mode 12)
+    static constexpr const char* kArmSound = "trap_arm";                // kind 30 enters state 1
+    static constexpr const char* kPairFireSound = "pair_fire";          // kind 49 enters state 2
+    static constexpr const char* kChargeWarningSound = "charge_warning"; // kind 24, 40 ticks before its end
+    static constexpr const char* kActivationSound = "activation";       // kind 37 activates
+    static constexpr const char* kGateClosingSound = "gate_closing";    // kinds 16..23, late in state 1
+    static constexpr const char* kGateOpenSound = "gate_open";          // kinds 16..23 enter state 1
+    static constexpr const char* kPairLoopEffect = "pair_loop";
+    static constexpr const char* kOwnWarningEffect = "warning_own";
+    static constexpr const char* kOtherWarningEffect = "warning_other";
+    static constexpr const char* kPairArmedEffect = "pair_armed";
+    static constexpr const char* kPairFiredEffect = "pair_fired";
+    static constexpr const char* kActivationEffect = "activation_flash";
+    static constexpr const char* kActivationPlayerEffect = "activation_player";
+    // The elastic pop-in scale at progress t (0 at 0, 1 at 1).
+    static float popInScale(float t);
+
+    int32_t idleEffectId = BattleEffectList::kNoEffect;
+    int32_t loopEffectId = BattleEffectList::kNoEffect;
+    int32_t armedEffectId = BattleEffectList::kNoEffect;
+    int32_t firedEffectId = BattleEffectList::kNoEffect;
+    float popIn = -1.0f;
+    bool revealed = false;
+    int32_t phase = 0;
+    bool finalWarningDone = false;
+    int32_t lastX = -1;
+    int32_t lastY = -1;
+    int32_t lastZ = -1;
+    bool moveEffectDone = false;
+    int32_t warningEffectId = BattleEffectList::kNoEffect;
+    float blinkTimer = 0.0f;
+    float blinkLevel = 0.0f;
+    bool notFirstFrame = false;
+    float alpha = 1.0f;
+    // The red flash the blink shows (0: none).
+    float flash = 0.0f;
+    float shadowScale = 1.0f;
+    float shadowAlpha = 1.0f;
+
+private:
+    const Table18Data* row() const;
+    void applyPopIn(float t);
+    void kindStep(const ClientGameObjectType3& item);
+    void takeClips();
+
+    int32_t layerIndex_ = 0;
+    std::unique_ptr<VisualHolder> overlay_;
+    std::unique_ptr<MovieClip> mainClip_;
+    std::unique_ptr<MovieClip> underClip_;
+    std::unique_ptr<MovieClip> overlayClip_;
+};
+
+} // namespace ql

@@ -1,0 +1,535 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+
+#include "SampleDataTest.h"
+#include "battle/LocalBattle.h"
+#include "battle/ObjectRow.h"
+#include "battle/TileMap.h"
+#include "battle_view/state/BattleMode.h"
+#include "battle_view/state/BattleVisual.h"
+#include "battle_view/state/ClientBattleManager.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/ObjectVisuals.h"
+#include "data/rows/ProjectileData.h"
+#include "data/rows/Table07Data.h"
+
+// The visuals of shots and arena objects over the sample data: a shot samples its motion only on frames
+// with time, turns its direction frames to its flight, ends with its row's effects and makes each tile it
+// passes over react once; the object visuals draw with the object's visibility and blink faster as their
+// time runs out; every index that comes from a row or a snapshot is checked against the map.
+
+namespace ql::test {
+namespace {
+
+class ObjectVisualsTest : public SampleDataTest {
+protected:
+    static const GameData* row(int table, const char* name) {
+        DataTable* t = DataTables::getTable(table);
+        return t != nullptr ? t->findByNameSilent(String(name)) : nullptr;
+    }
+    // A shot of the sample arrow row (trail shot_trail, end effect hit_spark, 8 direction frames).
+    std::unique_ptr<ClientProjectileObject> arrow() {
+        const GameData* data = row(6, "arrow");
+        EXPECT_NE(data, nullptr);
+        auto shot = std::make_unique<ClientProjectileObject>(data);
+        shot->id = 7;
+        shot->team = 0;
+        shot->setPosition(600, 450, 0);
+        return shot;
+    }
+    VisualScene scene{10, 8};
+    BattleEffectList effects;
+};
+
+TEST_F(ObjectVisualsTest, AFrameWithoutTimeIsNoMotionSample) {
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    for (const float badDt : {0.0f, -0.016f, notANumber}) {
+        SCOPED_TRACE(badDt);
+        auto shot = arrow();
+        ProjectileVisual visual(*shot, &scene, &effects, nullptr);
+        visual.update(*shot, 0.05f); // the first sample: a position, no motion yet
+        const float firstViewX = visual.lastViewX;
+        EXPECT_FLOAT_EQ(firstViewX, 2.0f * 48.0f);
+        EXPECT_EQ(visual.lastDx, ProjectileVisual::kNoMotion);
+        shot->setPosition(900, 450, 0);
+        visual.update(*shot, badDt);
+        EXPECT_FLOAT_EQ(visual.lastViewX, firstViewX) << "the frame without time leaves the last sample";
+        EXPECT_EQ(visual.lastDx, ProjectileVisual::kNoMotion);
+        EXPECT_FLOAT_EQ(visual.age, 0.05f);
+        EXPECT_FLOAT_EQ(visual.mainHolder().worldX(), 3.0f) << "it is still drawn where its object is";
+        shot->setPosition(1200, 450, 0);
+        visual.update(*shot, 0.05f);
+        EXPECT_FLOAT_EQ(visual.lastDx, 2.0f * 48.0f) << "the motion since the last sampled frame";
+        EXPECT_FLOAT_EQ(visual.lastDy, 0.0f);
+        EXPECT_EQ(visual.turnEffects, 0);
+    }
+}
+
+TEST_F(ObjectVisualsTest, TheScreenDirectionPicksTheDirectionFrame) {
+    const struct {
+        int32_t angle;
+        bool mirrored;
+        int32_t screenAngle;
+        int32_t frame;
+    } cases[] = {
+        {0, false, 180, 4},  // straight to the right
+        {90, false, 270, 6}, // down the map
+        {180, false, 0, 0},
+        {270, false, 90, 2},
+        {0, true, 0, 0}, // the mirrored view keeps the flattened angle
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        BattleEffect::setViewMirrored(c.mirrored);
+        auto shot = arrow();
+        shot->displayAngle = c.angle;
+        ProjectileVisual visual(*shot, &scene, &effects, nullptr);
+        visual.update(*shot, 0.016f);
+        EXPECT_TRUE(visual.angleValid);
+        EXPECT_EQ(visual.screenAngle, c.screenAngle);
+        EXPECT_EQ(visual.directionFrame, c.frame);
+        EXPECT_EQ(visual.effectDirection(), c.angle);
+    }
+    BattleEffect::setViewMirrored(false);
+}
+
+TEST_F(ObjectVisualsTest, AnEndedShotPlaysItsEndEffectAndHides) {
+    const auto* data = dynamic_cast<const ProjectileData*>(row(6, "arrow"));
+    ASSERT_NE(data, nullptr);
+    const Table07Data* hit = data->getTable07Row1().get();
+    ASSERT_NE(hit, nullptr);
+    const struct {
+        const char* what;
+        int32_t state;
+        int32_t framesBeforeEffect; // frames of 0.05 s in the ended state before the end effect plays
+    } cases[] = {
+        {"it arrived: the effect waits a moment after the end", 1, 2},
+        {"it hit something: the effect plays at once", 2, 0},
+        {"it hit a tile: at once too", 4, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BattleEffectList list;
+        auto shot = arrow();
+        ProjectileVisual visual(*shot, &scene, &list, nullptr);
+        visual.update(*shot, 0.05f);
+        EXPECT_FALSE(visual.hidden);
+        EXPECT_NE(visual.trailEffectId, BattleEffectList::kNoEffect) << "the trail starts once the shot has a direction";
+        ASSERT_NE(list.find(visual.trailEffectId), nullptr);
+        EXPECT_EQ(list.find(visual.trailEffectId)->anchor(), &visual) << "the trail follows the shot";
+        shot->state = c.state;
+        shot->hitTile = 5;
+        int32_t frames = 0;
+        visual.update(*shot, 0.05f);
+        while (!visual.endEffectDone && frames < 10) {
+            ++frames;
+            visual.update(*shot, 0.05f);
+        }
+        EXPECT_EQ(frames, c.framesBeforeEffect);
+        EXPECT_TRUE(visual.endEffectDone);
+        EXPECT_TRUE(visual.hidden);
+        EXPECT_EQ(visual.trailEffectId, BattleEffectList::kNoEffect) << "the trail fades once the shot hides";
+        const BattleEffect* last = list.find(list.lastSpawnedId());
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->row(), hit);
+        EXPECT_EQ(last->anchor(), &visual);
+        visual.release();
+        EXPECT_FALSE(visual.endEffectDone) << "the release brings the construction values back";
+    }
+}
+
+TEST_F(ObjectVisualsTest, EachTileAlongTheFlightReactsOnceAndIndicesOutsideTheMapAreIgnored) {
+    ObjectSet set;
+    BattleVisualRegistry registry(set);
+    registry.scene = {10, 8};
+    auto shot = arrow();
+    ProjectileVisual visual(*shot, &registry.scene, &registry.playedEffects(), &registry);
+    // Along tile row 1 (path cell row 4, its neighbours 3 and 5 in the same tile row) across the map.
+    for (int32_t x = 150; x <= 2850; x += 60) {
+        shot->setPosition(x, 450, 0);
+        visual.update(*shot, 0.016f);
+    }
+    EXPECT_EQ(registry.tileReactions(), 10);
+    ASSERT_EQ(visual.touchedTiles.size(), 10u);
+    for (int32_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(visual.touchedTiles[static_cast<size_t>(i)], 10 + i);
+    }
+    // Outside the map the cells are clamped to its edge: the corner tiles react, nothing past them.
+    int32_t before = registry.tileReactions();
+    for (const auto& p : {std::pair{-5000, -5000}, std::pair{100000, 100000}}) {
+        shot->setPosition(p.first, p.second, 0);
+        visual.update(*shot, 0.016f);
+    }
+    EXPECT_EQ(registry.tileReactions(), before + 2);
+    EXPECT_EQ(visual.touchedTiles.back(), 79);
+    // A tile the snapshot names for a hit: only one on the map reacts.
+    const struct {
+        int32_t hitTile;
+        int32_t reactions;
+    } hits[] = {{-1, 0}, {79, 1}, {80, 0}, {std::numeric_limits<int32_t>::max(), 0}};
+    for (const auto& h : hits) {
+        SCOPED_TRACE(h.hitTile);
+        auto ended = arrow();
+        ended->setPosition(1500, 1500, 0);
+        ProjectileVisual hitting(*ended, &registry.scene, &registry.playedEffects(), &registry);
+        hitting.update(*ended, 0.016f);
+        const int32_t start = registry.tileReactions();
+        ended->state = 4;
+        ended->hitTile = h.hitTile;
+        hitting.update(*ended, 0.016f);
+        EXPECT_EQ(registry.tileReactions() - start, h.reactions);
+        hitting.release();
+    }
+    before = registry.tileReactions();
+    for (const auto& t : {std::pair{10, 0}, std::pair{0, 8}, std::pair{-1, 3}, std::pair{INT32_MIN, INT32_MAX}}) {
+        registry.breakTile(t.first, t.second, 0, 0, false, true, false, false);
+    }
+    EXPECT_EQ(registry.tileReactions(), before + 4) << "a cell outside the map is taken to its edge";
+    visual.release();
+    BattleVisualRegistry unmapped(set);
+    unmapped.breakTile(0, 0, 0, 0, false, true, false, false);
+    EXPECT_EQ(unmapped.tileReactions(), 0) << "without a map nothing reacts";
+}
+
+TEST_F(ObjectVisualsTest, OnTheArenaOnlyWhatCanBreakReacts) {
+    TileKindSet kinds;
+    TileKind wall;
+    wall.symbol = 'w';
+    wall.blocksMovement = wall.blocksLines = true;
+    TileKind crate = wall;
+    crate.symbol = 'c';
+    crate.destructible = true;
+    const TileKind* wallKind = kinds.add(wall);
+    const TileKind* crateKind = kinds.add(crate);
+    TileMap map;
+    map.initBlank(kinds, 4, 4);
+    map.getCell(0, 0)->setBaseTile(wallKind);
+    map.getCell(1, 0)->setBaseTile(crateKind);
+    map.getCell(2, 0)->setBaseTile(crateKind);
+    map.getCell(2, 0)->destroy();
+    ObjectSet set;
+    BattleVisualRegistry registry(set);
+    registry.arenaMap = &map;
+    const struct {
+        const char* what;
+        int32_t column, row;
+        bool redrawOnly;
+        int32_t reactions, redraws;
+    } cases[] = {
+        {"an indestructible wall", 0, 0, false, 0, 0},
+        {"an open cell", 3, 3, false, 0, 0},
+        {"a crate", 1, 0, false, 1, 0},
+        {"a broken crate asked for a redraw", 2, 0, true, 0, 1},
+        {"a broken crate hit again", 2, 0, false, 1, 0},
+        {"left of the map: the wall at its edge", -7, 0, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t reactions = registry.tileReactions();
+        const int32_t redraws = registry.tileRedraws();
+        registry.breakTile(c.column, c.row, 0, 0, false, true, false, c.redrawOnly);
+        EXPECT_EQ(registry.tileReactions() - reactions, c.reactions);
+        EXPECT_EQ(registry.tileRedraws() - redraws, c.redraws);
+    }
+}
+
+// The aim's nearest enemy: one not seen, or standing in a hiding cell, is passed over for the next one.
+TEST(BattleVisualRegistryAim, AnEnemyNotSeenOrInAHidingCellIsPassedOver) {
+    TileKindSet kinds;
+    TileKind bush;
+    bush.symbol = 'b';
+    bush.hides = true;
+    const TileKind* bushKind = kinds.add(bush);
+    TileMap map;
+    map.initBlank(kinds, 10, 10);
+    map.getCell(5, 3)->setBaseTile(bushKind); // logic 1500..1799 across, 900..1199 down
+    const struct {
+        const char* what;
+        int32_t visibility;
+        int32_t x, y;
+        int32_t expected;
+    } cases[] = {
+        {"seen, in the open", 10, 1600, 1300, 63},
+        {"not seen", 0, 1600, 1300, 0},
+        {"in the bush", 10, 1600, 1000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectSet set;
+        auto self = std::make_unique<ClientCharacterObject>();
+        self->setPosition(1000, 1000, 0);
+        self->hitPoints = 100;
+        const ClientBattleObject& me = *self;
+        set.objects.push_back(std::move(self));
+        auto enemy = std::make_unique<ClientCharacterObject>();
+        enemy->setPosition(c.x, c.y, 0);
+        enemy->team = 1;
+        enemy->hitPoints = 100;
+        enemy->visibility = c.visibility;
+        set.objects.push_back(std::move(enemy));
+        auto farther = std::make_unique<ClientCharacterObject>(); // straight down the map, farther away
+        farther->setPosition(1000, 1900, 0);
+        farther->team = 1;
+        farther->hitPoints = 100;
+        set.objects.push_back(std::move(farther));
+        BattleVisualRegistry visuals(set);
+        visuals.arenaMap = &map;
+        EXPECT_EQ(visuals.nearestEnemyAngle(me, 30), c.expected);
+    }
+}
+
+TEST_F(ObjectVisualsTest, ObjectsDrawWithTheirVisibilityAndGetTheirIdleEffectOnlyWhenSeen) {
+    const GameData* mine = row(18, "Mine");
+    ASSERT_NE(mine, nullptr);
+    const ObjectRow mineRow = objectRowFromData(*mine);
+    const struct {
+        int32_t visibility;
+        float alpha;
+        bool idle;
+    } cases[] = {{0, 0.0f, false}, {5, 0.5f, true}, {10, 1.0f, true}, {-3, 0.0f, false}, {40, 1.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.visibility);
+        BattleEffectList list;
+        ClientGameObjectType3 item(mine);
+        item.objectRow = &mineRow;
+        item.setPosition(600, 600, 0);
+        item.visibility = c.visibility;
+        GameObjectType3Visual visual(item, &scene, &list);
+        visual.update(item, 0.016f);
+        EXPECT_FLOAT_EQ(visual.alpha, c.alpha);
+        EXPECT_NEAR(visual.mainHolder().getAlpha(), c.alpha, 0.01f);
+        EXPECT_EQ(visual.idleEffectId != BattleEffectList::kNoEffect, c.idle);
+        EXPECT_EQ(visual.layer(), 0) << "the row's layer word Ground";
+        // It moves: the move reaction is played once, and only when seen.
+        item.setPosition(900, 600, 0);
+        visual.update(item, 0.016f);
+        item.setPosition(1200, 600, 0);
+        visual.update(item, 0.016f);
+        EXPECT_EQ(visual.moveEffectDone, c.visibility >= 1);
+        visual.release();
+        EXPECT_EQ(visual.idleEffectId, BattleEffectList::kNoEffect);
+    }
+}
+
+TEST_F(ObjectVisualsTest, ABeaconShowsFaintWithoutTimeAndFlashesRedAfterEachBlink) {
+    const GameData* beacon = row(18, "Beacon"); // kind 6, fuse time 1000
+    ASSERT_NE(beacon, nullptr);
+    const ObjectRow beaconRow = objectRowFromData(*beacon);
+    ASSERT_EQ(beaconRow.kind, 6);
+    BattleEffectList list;
+    ClientGameObjectType3 item(beacon);
+    item.objectRow = &beaconRow;
+    item.setPosition(600, 4800, 0); // the near half: the own team's without a battle
+    item.timeA = item.timeB = 0;
+    GameObjectType3Visual visual(item, &scene, &list);
+    visual.update(item, 0.05f);
+    EXPECT_FLOAT_EQ(visual.alpha, 0.4f) << "an own object with no time left shows faint";
+    EXPECT_FLOAT_EQ(visual.flash, 0.0f) << "and does not blink";
+    // With the whole fuse left the period is 1300 / 2800 s: the blink comes on the 10th frame of 0.05 s. The
+    // flash shows on the frames after it, while 1.2 x the level lies in (0.1, 1].
+    item.timeB = 1000;
+    std::vector<float> flashes;
+    for (int32_t frame = 0; frame < 15; ++frame) {
+        visual.update(item, 0.05f);
+        flashes.push_back(visual.flash);
+    }
+    const std::vector<float> expected = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.9f, 0.6f, 0.3f, 0, 0};
+    ASSERT_EQ(flashes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(flashes[i], expected[i], 1e-4f) << "frame " << i;
+    }
+    EXPECT_FLOAT_EQ(visual.alpha, 1.0f);
+    visual.release();
+}
+
+TEST_F(ObjectVisualsTest, BlinkingObjectsBlinkFasterAsTheirTimeRunsOut) {
+    const struct {
+        int32_t kind, timeLeft, rowTime;
+        float period;
+    } cases[] = {
+        {6, 1000, 1000, 1300.0f / 2800.0f}, // 0.46 s when the time left is the row's time
+        {6, 100, 1000, 400.0f / 2800.0f},
+        {25, 100, 1000, 1000.0f / 2800.0f}, // kind 25 keeps its pace
+        {25, 5, 1000, 1000.0f / 2800.0f},
+        {33, 10, 0, 0.0f},                  // no row time: no blink
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(GameObjectType3Visual::blinkPeriod(c.kind, c.timeLeft, c.rowTime), c.period, 1e-6f) << c.kind;
+    }
+    for (const int32_t kind : {6, 25, 33, 41}) {
+        EXPECT_TRUE(GameObjectType3Visual::isBlinkingKind(kind));
+    }
+    EXPECT_FALSE(GameObjectType3Visual::isBlinkingKind(5));
+}
+
+TEST_F(ObjectVisualsTest, AnAreaStartsItsEffectOnceAndItsRingOfTilesReacts) {
+    const GameData* blast = row(17, "wall_burst"); // kind 14, size 150, flaring for 2000 ms
+    ASSERT_NE(blast, nullptr);
+    const ObjectRow blastRow = objectRowFromData(*blast);
+    ASSERT_EQ(blastRow.kind, 14);
+    ObjectSet set;
+    BattleVisualRegistry registry(set);
+    registry.scene = {10, 8};
+    ClientGameObjectType2 area(blast);
+    area.objectRow = &blastRow;
+    area.setPosition(1350, 1350, 0);
+    GameObjectType2Visual visual(area, &registry.scene, &registry.playedEffects(), &registry);
+    visual.update(area, 0.016f);
+    EXPECT_TRUE(visual.started);
+    ASSERT_NE(visual.spawnEffectId, BattleEffectList::kNoEffect);
+    EXPECT_EQ(registry.playedEffects().find(visual.spawnEffectId)->row()->getName(), String("spawn_glow"));
+    // Size 150: rings of 3 and 1 path cells around cell (13, 13), eight points each, in tiles of three
+    // cells; the inner ring and the object's own tile are the same tile 44.
+    const std::vector<int32_t> ring = {45, 55, 54, 53, 43, 33, 34, 35, 44};
+    EXPECT_EQ(visual.touchedTiles, ring);
+    EXPECT_EQ(registry.tileReactions(), 9);
+    const int32_t reactions = registry.tileReactions();
+    const int32_t effects = registry.playedEffects().groupsStarted();
+    visual.update(area, 0.016f);
+    EXPECT_EQ(registry.tileReactions(), reactions) << "the start step runs once";
+    EXPECT_EQ(registry.playedEffects().groupsStarted(), effects);
+    visual.release();
+    EXPECT_FALSE(visual.started);
+}
+
+TEST_F(ObjectVisualsTest, AnAreaSeenLateShowsItsSpawnEffectAtItsProgress) {
+    const GameData* blast = row(17, "wall_burst");
+    ASSERT_NE(blast, nullptr);
+    const ObjectRow blastRow = objectRowFromData(*blast);
+    const struct {
+        int32_t percent;
+        int32_t elapsedAtLeast, elapsedBelow; // ms of the spawn effect after the first frame
+    } cases[] = {{0, 0, 1}, {1, 0, 1}, {50, 1000, 1100}, {100, 2000, 2100}, {250, 2000, 2100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        BattleEffectList list;
+        ClientGameObjectType2 area(blast);
+        area.objectRow = &blastRow;
+        area.setPosition(1350, 1350, 0);
+        area.percent = c.percent;
+        GameObjectType2Visual visual(area, &scene, &list, nullptr);
+        visual.update(area, 0.016f);
+        const BattleEffect* spawn = list.find(visual.spawnEffectId);
+        ASSERT_NE(spawn, nullptr);
+        EXPECT_GE(spawn->elapsed(), c.elapsedAtLeast);
+        EXPECT_LT(spawn->elapsed(), c.elapsedBelow);
+        visual.release();
+    }
+}
+
+TEST_F(ObjectVisualsTest, AnAreaThatChangesSidesChoosesItsClipsAgain) {
+    const GameData* data = row(17, "wall_burst");
+    ASSERT_NE(data, nullptr);
+    const ObjectRow blastRow = objectRowFromData(*data);
+    ClientGameObjectType2 area(data);
+    area.objectRow = &blastRow;
+    area.setPosition(900, 900, 0);
+    area.team = 1;
+    BattleEffectList list;
+    GameObjectType2Visual visual(area, &scene, &list, nullptr);
+    visual.update(area, 0.016f);
+    EXPECT_EQ(visual.shownTeam, 1);
+    area.team = 0; // it changes sides: the clips are chosen again on the next frame
+    visual.update(area, 0.016f);
+    EXPECT_EQ(visual.shownTeam, 0);
+    EXPECT_FALSE(visual.mainHolder().hasContent());
+    EXPECT_FALSE(visual.underHolder().hasContent());
+    visual.release();
+}
+
+// A battle played on the device: every shot gets a shot visual that stands at its object (once its start
+// offset has slid away), its trail follows it, and a shot that ended leaves its row's hit effect.
+TEST(ObjectVisualsInBattle, ShotVisualsFollowTheirObjectsAndEndWithTheirHitEffect) {
+    registerAllDataClasses();
+    VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
+    ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
+    {
+        LocalBattleOptions options;
+        options.mode = localBattleModes().front();
+        options.seed = 4;
+        options.maxTicks = 300;
+        BattleMode mode;
+        mode.enter();
+        ASSERT_TRUE(mode.createLocalBattle(options));
+        ASSERT_TRUE(mode.loadUntilReady());
+        ClientBattleManager* manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_NE(manager->visualRegistry, nullptr);
+        BattleVisualRegistry& visuals = *manager->visualRegistry;
+        struct Seen {
+            const GameData* row = nullptr;
+            int32_t state = 0;
+            bool endEffectDone = false;
+        };
+        std::map<int32_t, Seen> shots;
+        int32_t followed = 0;
+        int32_t trailsFollowing = 0;
+        int32_t endedWithEffect = 0;
+        int32_t ended = 0;
+        float time = 0.0f;
+        for (int frame = 0; frame < 400 && !mode.isFinished(); ++frame) {
+            time += 0.05f;
+            mode.update(time, 0.05f);
+            if (manager->hideView) {
+                continue;
+            }
+            std::map<int32_t, Seen> now;
+            for (const auto& object : mode.battleState->currentSet->objects) {
+                if (object->kind() != ClientBattleObject::kProjectile) {
+                    continue;
+                }
+                const auto* shot = static_cast<const ClientProjectileObject*>(object.get());
+                const auto* visual = dynamic_cast<const ProjectileVisual*>(object->getVisual());
+                ASSERT_NE(visual, nullptr) << "every shot has a shot visual";
+                now[object->id] = {object->getData(), shot->state, visual->endEffectDone};
+                if (object->x == ClientBattleObject::kNotPlaced || shot->flightProgress < 200) {
+                    continue;
+                }
+                EXPECT_FLOAT_EQ(visual->mainHolder().worldX(), static_cast<float>(object->x) / 300.0f);
+                EXPECT_FLOAT_EQ(visual->mainHolder().worldY(), static_cast<float>(object->y) / 300.0f);
+                ++followed;
+                if (const BattleEffect* trail = visuals.playedEffects().find(visual->trailEffectId)) {
+                    trailsFollowing += trail->anchor() == visual ? 1 : 0;
+                }
+            }
+            // A shot that went after it ended has its row's first effect among the running effects.
+            for (const auto& [id, seen] : shots) {
+                if (now.count(id) != 0 || seen.state == 0) {
+                    continue;
+                }
+                const auto* data = dynamic_cast<const ProjectileData*>(seen.row);
+                const Table07Data* hit = data != nullptr ? data->getTable07Row1().get() : nullptr;
+                if (hit == nullptr) {
+                    continue;
+                }
+                ++ended;
+                if (seen.endEffectDone) {
+                    ++endedWithEffect; // its visual played it when the flight ended
+                    continue;
+                }
+                for (int32_t i = 0; i < visuals.playedEffects().count(); ++i) {
+                    if (visuals.playedEffects().at(i)->row() == hit) {
+                        ++endedWithEffect;
+                        break;
+                    }
+                }
+            }
+            shots = std::move(now);
+        }
+        EXPECT_GT(followed, 10);
+        EXPECT_GT(trailsFollowing, 0);
+        EXPECT_GT(ended, 0);
+        EXPECT_EQ(endedWithEffect, ended);
+        EXPECT_GT(ProjectileVisual::visualsMade(), 0);
+        mode.leave();
+    }
+    DataTables::unloadAll();
+}
+
+} // namespace
+} // namespace ql::test
