@@ -61,9 +61,11 @@ text("TID_POPUP_REWARD_TITLE", "Reward", "Belohnung", "Récompense")
 text("TID_POPUP_OFFER_TITLE", "Offer", "Angebot", "Offre")
 text("TID_POPUP_ITEM_TITLE", "New item", "Neuer Gegenstand", "Nouvel objet")
 text("TID_POPUP_DEFAULT_ITEM_TITLE", "<NAME>'s item", "Gegenstand von <NAME>", "Objet de <NAME>")
+# The battle view's zero damage number and the spectator button's name when nobody is watched.
+text("TID_DAMAGE_NONE", "No damage", "Kein Schaden", "Aucun dégât")
+text("TID_SPECTATE_NOBODY", "Free view", "Freie Sicht", "Vue libre")
 # The battle HUD's score announcements and centre message (<NAME> the scorer, <N> the points; <S> and <T>
 # the seconds and tenths of the final countdown).
-text("TID_SPECTATE_NOBODY", "Free view", "Freie Sicht", "Vue libre")
 text("TID_HUD_ANNOUNCE_OWN", "<NAME> scores <N>!", "<NAME> punktet <N>!", "<NAME> marque <N> !")
 text("TID_HUD_ANNOUNCE_OTHER", "<NAME> scores <N> for the enemy!", "<NAME> punktet <N> für die Gegner!",
      "<NAME> marque <N> pour l'ennemi !")
