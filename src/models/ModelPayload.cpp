@@ -13,6 +13,15 @@ std::shared_ptr<ResourceEntry> makeModelResourceEntry(const ResourcePathRecord& 
 
 ModelResource* lookUpLinkedModel(const String& path) { return loadedModelResource(path); }
 
+bool modelPayloadIsSceneFile(const std::string& name) {
+    const std::string_view nested = kNestedModelSuffix;
+    return name.size() >= nested.size() && name.compare(name.size() - nested.size(), nested.size(), nested) == 0;
+}
+
+// Set while a walk that follows scene files runs on this thread: the scene files it loads leave their own
+// dependencies to that walk, which keeps the order breadth first.
+thread_local bool tModelDependencyWalk = false;
+
 } // namespace
 
 const char* const kModelFileSuffixes[4] = {".qlm", ".gltf", ".glb", ".ql3d"};
@@ -38,6 +47,45 @@ std::shared_ptr<ResourcePayload> ModelResourceEntry::loadPayload(String& failure
         return nullptr;
     }
     return payload;
+}
+
+String ModelResourceEntry::finishLoad() {
+    const auto payload = std::dynamic_pointer_cast<ModelPayload>(this->payload());
+    const bool sceneFile = modelPayloadIsSceneFile(path());
+    if (payload != nullptr && !(sceneFile && tModelDependencyWalk)) {
+        loadModelDependencies(payload->model, sceneFile);
+    }
+    return String();
+}
+
+size_t loadModelDependencies(const ModelResource& model, bool followNested) {
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    const ResourceFactory& factory = ResourceFactory::instance();
+    std::vector<String> names = model.dependencies(); // a copy: the walk appends to it
+    size_t registered = 0;
+    const bool outerWalk = tModelDependencyWalk;
+    tModelDependencyWalk = followNested;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string name(names[i].view());
+        if (name.empty() || registry.isRegistered(name) || !factory.hasKindFor(name)) {
+            continue;
+        }
+        if (!registry.registerAndLoadNow(ResourcePathRecord(name))) {
+            continue;
+        }
+        ++registered;
+        if (!followNested || !modelPayloadIsSceneFile(name)) {
+            continue;
+        }
+        const std::shared_ptr<ResourcePayload> loaded = registry.getPayload(name);
+        if (loaded != nullptr && loaded->payloadKind() == ResourcePayloadKind::kModel) {
+            for (const String& more : static_cast<const ModelPayload&>(*loaded).model.dependencies()) {
+                names.push_back(more);
+            }
+        }
+    }
+    tModelDependencyWalk = outerWalk;
+    return registered;
 }
 
 void installModelFileKinds() {
