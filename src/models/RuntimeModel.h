@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Geometry.h"
 #include "core/Matrix4.h"
 #include "core/ObjectRegistry.h"
 #include "core/Quaternion.h"
@@ -113,8 +114,8 @@ struct RuntimeCamera {
     bool dirty = true;
     Matrix4 projection;
     Matrix4 view;
-    Vector4 planes[6]{};
-    Vector3 corners[8]{};
+    Plane3 planes[6]{};   // left, right, bottom, top, near, far of projection x view, facing inwards
+    Vector3 corners[8]{}; // near face then far face
     RuntimeModel* model = nullptr;
     int32_t node = -1;
 
@@ -122,7 +123,8 @@ struct RuntimeCamera {
     void setFovY(float value) { fovY = value; dirty = true; }
     void setNear(float value) { nearPlane = value; dirty = true; }
     void setFar(float value) { farPlane = value; dirty = true; }
-    // While dirty: the projection (then clean). Always: the view, the inverse of its node's world matrix.
+    // While dirty: the projection (then clean). Always: the view, the inverse of its node's world matrix,
+    // and the frustum of projection x view.
     void update();
 };
 
