@@ -242,8 +242,12 @@ std::shared_ptr<ModelAnimation> buildModelAnimation(const RuntimeModel& model, c
 // Makes the drawable of a mesh node (the GPU mesh upload): given the model, the new node, the file's node
 // table and what the upload reads; returns the mesh entry's skin index it used, or leaves the node without
 // a mesh. Null: mesh nodes are plain nodes until a device uploads their meshes.
+// `materials` is the model's material list, one slot per material table of the file (null where a table gave
+// no material), built once before the nodes.
+using RuntimeModelMaterials = std::vector<std::shared_ptr<ModelMaterial>>;
 using RuntimeMeshUpload = void (*)(RuntimeModel& model, RuntimeNode& node, const modelfile::Gltf& root,
-                                   const modelfile::Node& table, const BinaryChunk& chunk);
+                                   const modelfile::Node& table, const BinaryChunk& chunk,
+                                   const RuntimeModelMaterials& materials);
 
 // The run-time model of a binary model file: skins (a skin without inverse bind matrices keeps identity
 // placeholders, so later skin indices do not move), one node per file node except orthographic camera

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "ModelTestFiles.h"
+#include "json/FlexBufferJson.h"
+#include "json/JsonParser.h"
+#include "models/ModelMaterial.h"
 #include "models/RuntimeMeshUpload.h"
 #include "models/RuntimeModel.h"
 #include "render/Mesh.h"
@@ -221,6 +224,34 @@ TEST(RuntimeMeshUpload, TheModelsBoundsMergeItsMeshesPlacedByTheirNodes) {
     ASSERT_NE(emptyBounds, nullptr);
     EXPECT_TRUE(emptyBounds->bounds->box.isEmpty());
     device->shutdown();
+}
+
+
+// Material 0 gives no material (no description), material 1 is described; nodes a and b draw with 1, node c
+// with 0. The model's materials are made once: a and b share one, and c's empty slot does not move b's.
+TEST(RuntimeMeshUpload, MeshNodesShareTheModelsMaterialsByTheirTables) {
+    CurrentNullDevice current;
+    ModelFixture f;
+    f.root.materials.push_back(std::make_unique<modelfile::MaterialT>());
+    f.root.materials.back()->name = "plain";
+    f.root.materials.push_back(std::make_unique<modelfile::MaterialT>());
+    f.root.materials.back()->name = "hull";
+    std::unique_ptr<JsonNode> description(
+        parseJson(String(R"({"QL_engine_material": {"name": "hull", "shader": "toon", "parameters": {}}})")));
+    ASSERT_NE(description, nullptr);
+    f.root.materials.back()->extensions = jsonToFlexBuffer(*description);
+    f.addNode("a").mesh = f.addTriangleMesh(1);
+    f.addNode("b").mesh = f.addTriangleMesh(1);
+    f.addNode("c").mesh = f.addTriangleMesh(0);
+    std::string problem;
+    const auto model = buildWithMeshes(f.bytes(), problem);
+    ASSERT_NE(model, nullptr) << problem;
+    ASSERT_EQ(model->meshes.size(), 3u);
+    const auto materialOf = [&](size_t entry) { return model->meshes[entry]->instance->materials.at(0); };
+    ASSERT_NE(materialOf(0), nullptr);
+    EXPECT_EQ(materialOf(0)->name, "hull");
+    EXPECT_EQ(materialOf(1), materialOf(0));
+    EXPECT_EQ(materialOf(2), nullptr);
 }
 
 } // namespace
