@@ -1,7 +1,10 @@
 #include "models/ModelPayload.h"
 
+#include <set>
+
 #include "data/ResourceRegistry.h"
 #include "models/ModelImporter.h"
+#include "models/ModelLinks.h"
 
 namespace ql {
 
@@ -61,12 +64,18 @@ String ModelResourceEntry::finishLoad() {
 size_t loadModelDependencies(const ModelResource& model, bool followNested) {
     ResourceRegistry& registry = ResourceRegistry::instance();
     const ResourceFactory& factory = ResourceFactory::instance();
-    std::vector<String> names = model.dependencies(); // a copy: the walk appends to it
+    // The walk's list keeps the first spelling of each name (a marked and a plain spelling count as one).
+    std::set<std::string> seen;
+    std::vector<String> names;
+    for (const String& name : model.dependencies()) {
+        addUniquePath(&name, seen, names);
+    }
     size_t registered = 0;
     const bool outerWalk = tModelDependencyWalk;
     tModelDependencyWalk = followNested;
     for (size_t i = 0; i < names.size(); ++i) {
-        const std::string name(names[i].view());
+        std::string name(names[i].view());
+        if (!name.empty() && name.front() == kDependencyPathMarker) name.erase(0, 1);
         if (name.empty() || registry.isRegistered(name) || !factory.hasKindFor(name)) {
             continue;
         }
@@ -80,7 +89,7 @@ size_t loadModelDependencies(const ModelResource& model, bool followNested) {
         const std::shared_ptr<ResourcePayload> loaded = registry.getPayload(name);
         if (loaded != nullptr && loaded->payloadKind() == ResourcePayloadKind::kModel) {
             for (const String& more : static_cast<const ModelPayload&>(*loaded).model.dependencies()) {
-                names.push_back(more);
+                addUniquePath(&more, seen, names);
             }
         }
     }

@@ -49,7 +49,8 @@ inline constexpr const char kNestedModelSuffix[] = ".ql3d";
 // Registers and loads now, in order, each dependency of the model that the registry does not hold and
 // that some resource kind takes (the rest are left to the code that opens them by path). With
 // `followNested`, a loaded dependency that is a scene file (kNestedModelSuffix) has its own dependencies
-// appended to the walk: breadth first, and a name already registered is neither loaded nor followed again.
+// appended to the walk: breadth first, each name once (addUniquePath), and a name already registered is
+// neither loaded nor followed again.
 // The count of files registered.
 size_t loadModelDependencies(const ModelResource& model, bool followNested);
 

@@ -48,23 +48,24 @@ void resetDependencyRegistry() {
     gDependencyLoads.clear();
 }
 
-// Scene files name other scene files (one of them back to the first) and plain files; some are registered
-// already and one has no kind. Following scene files loads breadth first and stops at registered names.
+// Scene files name other scene files (one of them back to the first) and plain files, one in a marked and a
+// plain spelling; some are registered already and one has no kind. Following scene files loads breadth
+// first, each name once, and stops at registered names.
 TEST(ModelDependencies, TheWalkLoadsEachUnregisteredFileOnceBreadthFirst) {
     struct Case {
         bool followNested;
         std::vector<std::string> loads;
     };
     const Case cases[] = {
-        {true, {"a.ql3d", "b.ql3d", "t2.dep", "t3.dep"}},
+        {true, {"a.ql3d", "b.ql3d", "t2.dep", "t4.dep", "t3.dep"}},
         {false, {"a.ql3d"}},
     };
     for (const Case& c : cases) {
         resetDependencyRegistry();
         ResourceFactory::instance().registerKind(".ql3d", &makeRecordingModelEntry);
         ResourceFactory::instance().registerKind(".dep", &makeRecordingModelEntry);
-        gDependencyFiles["a.ql3d"] = {"b.ql3d", "root.ql3d", "t2.dep"};
-        gDependencyFiles["b.ql3d"] = {"a.ql3d", "t3.dep", "t1.dep"};
+        gDependencyFiles["a.ql3d"] = {"b.ql3d", "root.ql3d", "t2.dep", "@t4.dep"};
+        gDependencyFiles["b.ql3d"] = {"a.ql3d", "t3.dep", "t1.dep", "t4.dep"};
         ResourceRegistry& registry = ResourceRegistry::instance();
         ASSERT_TRUE(registry.registerAndLoadNow(ResourcePathRecord("root.ql3d")));
         ASSERT_TRUE(registry.registerAndLoadNow(ResourcePathRecord("t1.dep")));
@@ -76,6 +77,7 @@ TEST(ModelDependencies, TheWalkLoadsEachUnregisteredFileOnceBreadthFirst) {
         EXPECT_EQ(loadModelDependencies(root, c.followNested), c.loads.size()) << c.followNested;
         EXPECT_EQ(gDependencyLoads, c.loads) << c.followNested;
         EXPECT_FALSE(registry.isRegistered("no_kind.xyz"));
+        EXPECT_FALSE(registry.isRegistered("@t4.dep"));
     }
     resetDependencyRegistry();
 }
