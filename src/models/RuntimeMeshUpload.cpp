@@ -281,10 +281,19 @@ bool buildNodeMesh(const MeshBuildContext& c, std::string& problem) {
     std::vector<std::unique_ptr<ModelComponent>> attachments;
     for (const modelfile::Primitive* primitive : *mesh.primitives()) {
         if (primitive == nullptr || primitive->attributes() == nullptr) continue;
-        const PrimitiveViews views = PrimitiveViews::make(*c.chunk, root, *primitive);
+        PrimitiveViews views = PrimitiveViews::make(*c.chunk, root, *primitive);
+        // A triangle list without indices draws its vertices in order: the device draws indexed meshes only,
+        // so it gets the indices 0, 1, 2 … of its whole triangles.
+        std::vector<uint32_t> inOrder;
+        if (!views.indices.isPresent() && views.position.isPresent() && views.mode == kModelTriangleMode) {
+            inOrder.resize(static_cast<size_t>(views.position.count()) / 3 * 3);
+            for (size_t i = 0; i < inOrder.size(); ++i) inOrder[i] = static_cast<uint32_t>(i);
+            views.indices = AccessorView::over(reinterpret_cast<const uint8_t*>(inOrder.data()), inOrder.size() * sizeof(uint32_t),
+                                               ModelComponentType::kUnsignedInt, 0, static_cast<uint32_t>(inOrder.size()), false);
+        }
         ModelMesh filled;
         if (!fillModelMesh(filled, views, String(), jointCount, problem)) return false;
-        if (filled.indexGroups.empty()) continue; // a primitive without indices draws nothing
+        if (filled.indexGroups.empty()) continue; // no whole triangle: nothing to draw
         PrimitiveUpload upload = uploadModelPrimitive(c.device, filled, skin != nullptr, problem);
         if (!upload.mesh) return false;
         if (views.position.isPresent()) {

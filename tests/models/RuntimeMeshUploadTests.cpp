@@ -254,5 +254,39 @@ TEST(RuntimeMeshUpload, MeshNodesShareTheModelsMaterialsByTheirTables) {
     EXPECT_EQ(materialOf(2), nullptr);
 }
 
+
+// A primitive without indices draws its vertices in order as whole triangles; a strip without indices, or fewer
+// than three vertices, gives nothing to draw.
+TEST(RuntimeMeshUpload, ATriangleListWithoutIndicesDrawsItsVerticesInOrder) {
+    struct Case {
+        uint32_t vertices;
+        uint8_t mode;
+        uint32_t indexCount; // 0: the node gets no drawn primitive
+    };
+    const Case cases[] = {{3, 4, 3}, {7, 4, 6}, {2, 4, 0}, {3, 5, 0}};
+    for (const Case& c : cases) {
+        CurrentNullDevice current;
+        ModelFixture f;
+        std::vector<float> xyz;
+        for (uint32_t v = 0; v < c.vertices; ++v) {
+            xyz.insert(xyz.end(), {static_cast<float>(v), static_cast<float>(v % 2), 0.0f});
+        }
+        const int32_t positions = f.addAccessor(xyz, 5126, 2, static_cast<int32_t>(c.vertices));
+        f.addNode("strip").mesh = f.addMesh(ModelFixture::attributes({{"POSITION", positions}}), -1, -1);
+        f.root.meshes[0]->primitives[0]->mode = c.mode;
+        std::string problem;
+        const auto model = buildWithMeshes(f.bytes(), problem);
+        ASSERT_NE(model, nullptr) << problem;
+        const auto gpu = primitiveMesh(*model, 0, 0);
+        if (c.indexCount == 0) {
+            EXPECT_EQ(gpu, nullptr) << c.vertices << " vertices, mode " << int(c.mode);
+            continue;
+        }
+        ASSERT_NE(gpu, nullptr) << c.vertices;
+        EXPECT_EQ(gpu->indexCount(), c.indexCount);
+        EXPECT_EQ(gpu->vertexCount(), c.vertices);
+    }
+}
+
 } // namespace
 } // namespace ql
