@@ -452,6 +452,26 @@ Plane3 Plane3::fromPoints(const Vector3& a, const Vector3& b, const Vector3& c, 
     return fromNormalAndPoint(n, a);
 }
 
+void frustumOfViewProjection(const Matrix4& viewProjection, Vector3 corners[8], Plane3 planes[6]) {
+    Matrix4 inverse = viewProjection;
+    inverse.invert();
+    static constexpr float kGeometryFrustumCorners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    for (int i = 0; i < 8; ++i) {
+        const float* xy = kGeometryFrustumCorners[i % 4];
+        const Vector4 v = inverse.transformVector4Copy({xy[0], xy[1], i < 4 ? -1.0f : 1.0f, 1.0f});
+        corners[i] = {v.x / v.w, v.y / v.w, v.z / v.w};
+    }
+    const float* m = viewProjection.m;
+    for (int axis = 0; axis < 3; ++axis) {
+        Plane3 plus{m[3] + m[axis], m[7] + m[4 + axis], m[11] + m[8 + axis], m[15] + m[12 + axis]};
+        Plane3 minus{m[3] - m[axis], m[7] - m[4 + axis], m[11] - m[8 + axis], m[15] - m[12 + axis]};
+        plus.normalize();
+        minus.normalize();
+        planes[2 * axis] = plus;
+        planes[2 * axis + 1] = minus;
+    }
+}
+
 bool Plane3::normalize() {
     Vector4 v{nx, ny, nz, d};
     if (!v.normalizePlane()) {

@@ -165,6 +165,11 @@ struct Plane3 {
     static bool isOnPositiveSide(const Plane3& plane, const float p[3]);
 };
 
+// The frustum of a view-projection matrix: the corners (near face then far face, each (-1,-1), (-1,+1),
+// (+1,+1), (+1,-1) in NDC) through its inverse, and the planes left, right, bottom, top, near, far
+// (row 3 plus and minus rows 0, 1, 2), normalised, facing inwards.
+void frustumOfViewProjection(const Matrix4& viewProjection, Vector3 corners[8], Plane3 planes[6]);
+
 // The ground-plane geometry of the 3-D scene: segments are start and end points, polygons and polylines
 // arrays of count points. Out-parameters are written only where a function says so.
 

@@ -193,30 +193,38 @@ std::string ResourceFactory::matchedName(const std::string& path, bool& suffixed
     return name;
 }
 
+ResourceKindRule ResourceFactory::chooseRule(const std::string& path, int32_t requestedKind, bool& suffixed) const {
+    const std::string name = matchedName(path, suffixed);
+    ResourceKindRule chosen;
+    if (name.empty()) {
+        return chosen;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t best = 0;
+    bool bestForRequest = false;
+    for (const Kind& kind : kinds_) {
+        const bool forRequest = kind.rule.requestedKind >= 0;
+        if (forRequest && kind.rule.requestedKind != requestedKind) continue;
+        // The longest suffix wins; of one suffix, the rule for the requested kind.
+        const bool better = kind.suffix.size() > best || (kind.suffix.size() == best && forRequest && !bestForRequest);
+        if (better && endsWithIgnoringCase(name, kind.suffix)) {
+            best = kind.suffix.size();
+            bestForRequest = forRequest;
+            chosen = kind.rule;
+        }
+    }
+    return chosen;
+}
+
+bool ResourceFactory::hasKindFor(const std::string& path) const {
+    bool suffixed = false;
+    return chooseRule(path, -1, suffixed).creator != nullptr;
+}
+
 std::shared_ptr<ResourceEntry> ResourceFactory::createEntry(const ResourcePathRecord& record,
                                                             int32_t requestedKind) const {
     bool suffixed = false;
-    const std::string name = matchedName(record.path, suffixed);
-    if (name.empty()) {
-        return nullptr;
-    }
-    ResourceKindRule chosen;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        size_t best = 0;
-        bool bestForRequest = false;
-        for (const Kind& kind : kinds_) {
-            const bool forRequest = kind.rule.requestedKind >= 0;
-            if (forRequest && kind.rule.requestedKind != requestedKind) continue;
-            // The longest suffix wins; of one suffix, the rule for the requested kind.
-            const bool better = kind.suffix.size() > best || (kind.suffix.size() == best && forRequest && !bestForRequest);
-            if (better && endsWithIgnoringCase(name, kind.suffix)) {
-                best = kind.suffix.size();
-                bestForRequest = forRequest;
-                chosen = kind.rule;
-            }
-        }
-    }
+    const ResourceKindRule chosen = chooseRule(record.path, requestedKind, suffixed);
     if (chosen.creator == nullptr) {
         return nullptr;
     }

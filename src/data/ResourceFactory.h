@@ -114,6 +114,8 @@ public:
     // A new entry for the record's path (the record's flag byte goes into it); null when no kind takes
     // the path. `requestedKind` selects the rules registered for it (-1: none asked for).
     std::shared_ptr<ResourceEntry> createEntry(const ResourcePathRecord& record, int32_t requestedKind = -1) const;
+    // Whether some kind takes the path (for a load that asks for no particular kind).
+    bool hasKindFor(const std::string& path) const;
 
     // The part of a resource name that the suffixes are matched against (query and '+' suffix cut off);
     // `suffixed` tells whether a '+' suffix was cut. Empty when the rest has no extension.
@@ -125,6 +127,8 @@ private:
         ResourceKindRule rule;
     };
     void registerBuiltIns();
+    // The rule createEntry follows for the path (no creator when no kind takes it); `suffixed` as matchedName.
+    ResourceKindRule chooseRule(const std::string& path, int32_t requestedKind, bool& suffixed) const;
 
     mutable std::mutex mutex_;
     std::vector<Kind> kinds_;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "datatools/DataCheckerRules.h"
+#include "data/ResourceRegistry.h"
 #include "datatools/ModelSummaryReader.h"
 #include "models/ModelPayload.h"
 
@@ -42,11 +43,16 @@ int scanModels(const std::string& folder) {
             for (const auto& group : mesh->indexGroups) triangles += static_cast<size_t>(group->triangleCount);
             bones += mesh->bones.size();
         }
+        size_t registered = 0; // the files the entry's completion loaded into the registry
+        for (const String& dependency : model.dependencies()) {
+            registered += ResourceRegistry::instance().isRegistered(dependency) ? 1 : 0;
+        }
         std::printf("assets: model %s: %zu parts, %zu meshes (%zu triangles, %zu bones), %zu materials, %zu cameras, "
-                    "%d fps, frames %.0f-%.0f, %zu dependencies\n",
+                    "%d fps, frames %.0f-%.0f, %zu dependencies (%zu registered)\n",
                     fs::path(file).filename().c_str(), model.parts().size(), model.meshes().size(), triangles, bones,
                     model.materials().size(), model.cameras().size(), model.animationRange().framesPerSecond,
-                    model.animationRange().startFrame, model.animationRange().endFrame, model.dependencies().size());
+                    model.animationRange().startFrame, model.animationRange().endFrame, model.dependencies().size(),
+                    registered);
     }
     return failures;
 }

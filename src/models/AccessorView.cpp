@@ -137,6 +137,7 @@ PrimitiveViews PrimitiveViews::make(const BinaryChunk& chunk, const modelfile::G
         views.indices = AccessorView::make(chunk, root, primitive.indices());
     }
     views.materialIndex = primitive.material();
+    views.mode = primitive.mode();
     return views;
 }
 

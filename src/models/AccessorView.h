@@ -58,6 +58,9 @@ private:
 };
 
 // The accessor views of one mesh primitive.
+// The primitive mode of a triangle list, the only one our meshes draw.
+inline constexpr int32_t kModelTriangleMode = 4;
+
 struct PrimitiveViews {
     BinaryChunk chunk;
     AccessorView indices;
@@ -69,6 +72,8 @@ struct PrimitiveViews {
     AccessorView weights;
     AccessorView color;
     int32_t materialIndex = -1;
+    // How the indices join into shapes (glTF numbering: 0 points, 1 lines, 4 triangles, 5 strip, 6 fan).
+    int32_t mode = kModelTriangleMode;
 
     static PrimitiveViews make(const BinaryChunk& chunk, const modelfile::Gltf& root, const modelfile::Primitive& primitive);
 };

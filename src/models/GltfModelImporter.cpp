@@ -58,6 +58,7 @@ PrimitiveViews gltfModelPrimitiveViews(const GltfDocument& document, const GltfP
         }
     }
     views.indices = gltfModelView(document, primitive.indices);
+    views.mode = primitive.mode;
     views.materialIndex = primitive.material;
     return views;
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "core/Log.h"
 #include "core/StringBuilder.h"
 #include "json/FlexBufferJson.h"
 #include "json/JsonFormatter.h"
@@ -185,6 +186,11 @@ bool fillModelMesh(ModelMesh& mesh, const PrimitiveViews& views, const String& m
     const int64_t vertexCount = views.position.isPresent() ? views.position.count() : 0;
     if (!views.indices.isPresent() || views.indices.byteLength() == 0) {
         return true; // a primitive without indices stays an empty mesh
+    }
+    if (views.mode != kModelTriangleMode) {
+        // Index lists of points, lines, strips or fans read as triangle lists would draw wrong shapes.
+        warningLog(("a primitive of mode " + std::to_string(views.mode) + " is no triangle list; its mesh stays empty").c_str());
+        return true;
     }
     {
         const AccessorView& indices = views.indices;

@@ -1,7 +1,10 @@
 #include "models/ModelPayload.h"
 
+#include <set>
+
 #include "data/ResourceRegistry.h"
 #include "models/ModelImporter.h"
+#include "models/ModelLinks.h"
 
 namespace ql {
 
@@ -12,6 +15,15 @@ std::shared_ptr<ResourceEntry> makeModelResourceEntry(const ResourcePathRecord& 
 }
 
 ModelResource* lookUpLinkedModel(const String& path) { return loadedModelResource(path); }
+
+bool modelPayloadIsSceneFile(const std::string& name) {
+    const std::string_view nested = kNestedModelSuffix;
+    return name.size() >= nested.size() && name.compare(name.size() - nested.size(), nested.size(), nested) == 0;
+}
+
+// Set while a walk that follows scene files runs on this thread: the scene files it loads leave their own
+// dependencies to that walk, which keeps the order breadth first.
+thread_local bool tModelDependencyWalk = false;
 
 } // namespace
 
@@ -38,6 +50,51 @@ std::shared_ptr<ResourcePayload> ModelResourceEntry::loadPayload(String& failure
         return nullptr;
     }
     return payload;
+}
+
+String ModelResourceEntry::finishLoad() {
+    const auto payload = std::dynamic_pointer_cast<ModelPayload>(this->payload());
+    const bool sceneFile = modelPayloadIsSceneFile(path());
+    if (payload != nullptr && !(sceneFile && tModelDependencyWalk)) {
+        loadModelDependencies(payload->model, sceneFile);
+    }
+    return String();
+}
+
+size_t loadModelDependencies(const ModelResource& model, bool followNested) {
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    const ResourceFactory& factory = ResourceFactory::instance();
+    // The walk's list keeps the first spelling of each name (a marked and a plain spelling count as one).
+    std::set<std::string> seen;
+    std::vector<String> names;
+    for (const String& name : model.dependencies()) {
+        addUniquePath(&name, seen, names);
+    }
+    size_t registered = 0;
+    const bool outerWalk = tModelDependencyWalk;
+    tModelDependencyWalk = followNested;
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string name(names[i].view());
+        if (!name.empty() && name.front() == kDependencyPathMarker) name.erase(0, 1);
+        if (name.empty() || registry.isRegistered(name) || !factory.hasKindFor(name)) {
+            continue;
+        }
+        if (!registry.registerAndLoadNow(ResourcePathRecord(name))) {
+            continue;
+        }
+        ++registered;
+        if (!followNested || !modelPayloadIsSceneFile(name)) {
+            continue;
+        }
+        const std::shared_ptr<ResourcePayload> loaded = registry.getPayload(name);
+        if (loaded != nullptr && loaded->payloadKind() == ResourcePayloadKind::kModel) {
+            for (const String& more : static_cast<const ModelPayload&>(*loaded).model.dependencies()) {
+                addUniquePath(&more, seen, names);
+            }
+        }
+    }
+    tModelDependencyWalk = outerWalk;
+    return registered;
 }
 
 void installModelFileKinds() {

@@ -30,13 +30,29 @@ public:
     std::shared_ptr<void> extra;
 };
 
+// Imports on the loading thread; on the thread that completes it, registers and loads every file the
+// model depends on (finishLoad), so that a finished model entry never names a file the registry lacks.
 class ModelResourceEntry final : public ResourceEntry {
 public:
     using ResourceEntry::ResourceEntry;
+    // The entry kind of model files (the payload's kind).
+    int kind() const { return ResourcePayloadKind::kModel; }
 
 protected:
     std::shared_ptr<ResourcePayload> loadPayload(String& failure) override;
+    String finishLoad() override;
 };
+
+// The suffix of the scene files whose dependencies are followed when they are themselves a dependency.
+inline constexpr const char kNestedModelSuffix[] = ".ql3d";
+
+// Registers and loads now, in order, each dependency of the model that the registry does not hold and
+// that some resource kind takes (the rest are left to the code that opens them by path). With
+// `followNested`, a loaded dependency that is a scene file (kNestedModelSuffix) has its own dependencies
+// appended to the walk: breadth first, each name once (addUniquePath), and a name already registered is
+// neither loaded nor followed again.
+// The count of files registered.
+size_t loadModelDependencies(const ModelResource& model, bool followNested);
 
 // The suffixes of model files.
 extern const char* const kModelFileSuffixes[4];

@@ -281,10 +281,19 @@ bool buildNodeMesh(const MeshBuildContext& c, std::string& problem) {
     std::vector<std::unique_ptr<ModelComponent>> attachments;
     for (const modelfile::Primitive* primitive : *mesh.primitives()) {
         if (primitive == nullptr || primitive->attributes() == nullptr) continue;
-        const PrimitiveViews views = PrimitiveViews::make(*c.chunk, root, *primitive);
+        PrimitiveViews views = PrimitiveViews::make(*c.chunk, root, *primitive);
+        // A triangle list without indices draws its vertices in order: the device draws indexed meshes only,
+        // so it gets the indices 0, 1, 2 … of its whole triangles.
+        std::vector<uint32_t> inOrder;
+        if (!views.indices.isPresent() && views.position.isPresent() && views.mode == kModelTriangleMode) {
+            inOrder.resize(static_cast<size_t>(views.position.count()) / 3 * 3);
+            for (size_t i = 0; i < inOrder.size(); ++i) inOrder[i] = static_cast<uint32_t>(i);
+            views.indices = AccessorView::over(reinterpret_cast<const uint8_t*>(inOrder.data()), inOrder.size() * sizeof(uint32_t),
+                                               ModelComponentType::kUnsignedInt, 0, static_cast<uint32_t>(inOrder.size()), false);
+        }
         ModelMesh filled;
         if (!fillModelMesh(filled, views, String(), jointCount, problem)) return false;
-        if (filled.indexGroups.empty()) continue; // a primitive without indices draws nothing
+        if (filled.indexGroups.empty()) continue; // no whole triangle: nothing to draw
         PrimitiveUpload upload = uploadModelPrimitive(c.device, filled, skin != nullptr, problem);
         if (!upload.mesh) return false;
         if (views.position.isPresent()) {
@@ -314,32 +323,38 @@ bool buildNodeMesh(const MeshBuildContext& c, std::string& problem) {
     for (auto& a : attachments) c.node->attachments.push_back(std::move(a));
     auto instance = MeshInstance::create(geometry);
     instance->materials.resize(geometry->size());
-    // Each primitive draws with the material its file table describes, made once per table of the node; a
-    // table that gives no material leaves the primitive's slot empty (the draw code's placeholder).
-    const String directory = directoryOfPath(c.model->name);
-    std::vector<std::shared_ptr<ModelMaterial>> made(root.materials() != nullptr ? root.materials()->size() : 0);
-    std::vector<bool> tried(made.size(), false);
+    // Each primitive draws with the material its file table describes; a table that gave no material leaves
+    // the primitive's slot empty (the draw code's placeholder).
+    RuntimeModelMaterials own;
+    if (c.materials == nullptr) {
+        own = buildRuntimeMaterials(root, c.model->name, c.device.get());
+    }
+    const RuntimeModelMaterials& materials = c.materials != nullptr ? *c.materials : own;
     for (size_t i = 0; i < geometry->size(); ++i) {
         const int32_t index = (*geometry)[i].materialIndex;
-        if (index < 0 || static_cast<size_t>(index) >= made.size()) continue;
-        if (!tried[static_cast<size_t>(index)]) {
-            tried[static_cast<size_t>(index)] = true;
-            std::string materialProblem;
-            made[static_cast<size_t>(index)] = buildRuntimeMaterial(root, index, std::string(directory.view()),
-                                                                    std::string(c.model->name.view()), materialProblem,
-                                                                    c.device.get());
-            if (!made[static_cast<size_t>(index)])
-                debugLog(String("model '") + c.model->name + "': " + String(materialProblem.c_str()));
+        if (index >= 0 && static_cast<size_t>(index) < materials.size()) {
+            instance->materials[i] = materials[static_cast<size_t>(index)];
         }
-        instance->materials[i] = made[static_cast<size_t>(index)];
     }
     c.model->addMeshEntry(*c.node, std::move(instance), skin != nullptr ? skinIndex : -1);
     return true;
 }
 
+RuntimeModelMaterials buildRuntimeMaterials(const modelfile::Gltf& root, const String& modelName, const ql3dContext* device) {
+    const String directory = directoryOfPath(modelName);
+    RuntimeModelMaterials materials(root.materials() != nullptr ? root.materials()->size() : 0);
+    for (size_t i = 0; i < materials.size(); ++i) {
+        std::string problem;
+        materials[i] = buildRuntimeMaterial(root, static_cast<int32_t>(i), std::string(directory.view()),
+                                            std::string(modelName.view()), problem, device);
+        if (!materials[i]) debugLog(String("model '") + modelName + "': " + String(problem.c_str()));
+    }
+    return materials;
+}
+
 void uploadRuntimeMesh(RuntimeModel& model, RuntimeNode& node, const modelfile::Gltf& root, const modelfile::Node& table,
-                       const BinaryChunk& chunk) {
-    MeshBuildContext context{&model, &node, &root, &table, &chunk, currentDevice()};
+                       const BinaryChunk& chunk, const RuntimeModelMaterials& materials) {
+    MeshBuildContext context{&model, &node, &root, &table, &chunk, currentDevice(), &materials};
     std::string problem;
     if (!context.device) return;
     if (!buildNodeMesh(context, problem))

@@ -31,7 +31,14 @@ struct MeshBuildContext {
     const modelfile::Node* table = nullptr;
     const BinaryChunk* chunk = nullptr;
     std::shared_ptr<ql3dContext> device;
+    // The model's materials by file table (buildRuntimeMaterials); null: buildNodeMesh builds them itself.
+    const RuntimeModelMaterials* materials = nullptr;
 };
+
+// The material list of a run-time model: one slot per material table of the file, in order, each built from
+// its description for the device's features; a table that gives no material keeps a null slot (so the
+// primitives' material indices still name their own tables) and is debug-logged naming the model.
+RuntimeModelMaterials buildRuntimeMaterials(const modelfile::Gltf& root, const String& modelName, const ql3dContext* device);
 
 // A node's bounds, one per primitive with positions (empty: min above max).
 class NodeBoundsComponent : public ModelComponent {
@@ -103,6 +110,6 @@ std::shared_ptr<RuntimeModel> buildUploadedRuntimeModel(const std::shared_ptr<ql
 
 // The builder's upload seam (RuntimeMeshUpload) on the current device; problems are debug-logged.
 void uploadRuntimeMesh(RuntimeModel& model, RuntimeNode& node, const modelfile::Gltf& root, const modelfile::Node& table,
-                       const BinaryChunk& chunk);
+                       const BinaryChunk& chunk, const RuntimeModelMaterials& materials);
 
 } // namespace ql

@@ -80,6 +80,7 @@ void RuntimeCamera::update() {
     RuntimeNode* onNode = model != nullptr && node >= 0 ? model->node(static_cast<size_t>(node)) : nullptr;
     view = onNode != nullptr ? onNode->transform().world : Matrix4::identity();
     invertMatrix4(view);
+    frustumOfViewProjection(projection * view, corners, planes);
 }
 
 // ---- mesh instances ----

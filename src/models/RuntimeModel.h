@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Geometry.h"
 #include "core/Matrix4.h"
 #include "core/ObjectRegistry.h"
 #include "core/Quaternion.h"
@@ -113,8 +114,8 @@ struct RuntimeCamera {
     bool dirty = true;
     Matrix4 projection;
     Matrix4 view;
-    Vector4 planes[6]{};
-    Vector3 corners[8]{};
+    Plane3 planes[6]{};   // left, right, bottom, top, near, far of projection x view, facing inwards
+    Vector3 corners[8]{}; // near face then far face
     RuntimeModel* model = nullptr;
     int32_t node = -1;
 
@@ -122,7 +123,8 @@ struct RuntimeCamera {
     void setFovY(float value) { fovY = value; dirty = true; }
     void setNear(float value) { nearPlane = value; dirty = true; }
     void setFar(float value) { farPlane = value; dirty = true; }
-    // While dirty: the projection (then clean). Always: the view, the inverse of its node's world matrix.
+    // While dirty: the projection (then clean). Always: the view, the inverse of its node's world matrix,
+    // and the frustum of projection x view.
     void update();
 };
 
@@ -240,8 +242,12 @@ std::shared_ptr<ModelAnimation> buildModelAnimation(const RuntimeModel& model, c
 // Makes the drawable of a mesh node (the GPU mesh upload): given the model, the new node, the file's node
 // table and what the upload reads; returns the mesh entry's skin index it used, or leaves the node without
 // a mesh. Null: mesh nodes are plain nodes until a device uploads their meshes.
+// `materials` is the model's material list, one slot per material table of the file (null where a table gave
+// no material), built once before the nodes.
+using RuntimeModelMaterials = std::vector<std::shared_ptr<ModelMaterial>>;
 using RuntimeMeshUpload = void (*)(RuntimeModel& model, RuntimeNode& node, const modelfile::Gltf& root,
-                                   const modelfile::Node& table, const BinaryChunk& chunk);
+                                   const modelfile::Node& table, const BinaryChunk& chunk,
+                                   const RuntimeModelMaterials& materials);
 
 // The run-time model of a binary model file: skins (a skin without inverse bind matrices keeps identity
 // placeholders, so later skin indices do not move), one node per file node except orthographic camera

@@ -4,7 +4,9 @@
 #include "models/AccessorView.h"
 #include "models/ModelFile.h"
 #include "models/ModelImporter.h"
+#include "models/RuntimeMeshUpload.h"
 #include "models/RuntimeModel.h"
+#include "render/device/ql3dContext.h"
 
 namespace ql {
 
@@ -24,6 +26,12 @@ std::shared_ptr<RuntimeModel> buildRuntimeModel(const uint8_t* bytes, uint64_t s
     }
     const modelfile::Gltf& root = *file.root;
     std::shared_ptr<RuntimeModel> model = RuntimeModel::create(path);
+
+    // Materials, once for the whole model: only drawn models (those whose mesh nodes are uploaded) use them.
+    RuntimeModelMaterials materials;
+    if (meshUpload != nullptr) {
+        materials = buildRuntimeMaterials(root, path, currentDevice().get());
+    }
 
     // Skins, with identity placeholders where the file has no (or too few) inverse bind matrices.
     if (const auto* skins = root.skins()) {
@@ -75,7 +83,7 @@ std::shared_ptr<RuntimeModel> buildRuntimeModel(const uint8_t* bytes, uint64_t s
         transform.setRotation({rest.rotation[0], rest.rotation[1], rest.rotation[2], rest.rotation[3]});
         transform.setScale({rest.scale[0], rest.scale[1], rest.scale[2]});
         if (table.mesh() >= 0 && meshUpload != nullptr) {
-            meshUpload(*model, *node, root, table, file.chunk);
+            meshUpload(*model, *node, root, table, file.chunk, materials);
         }
     }
 

@@ -478,5 +478,23 @@ TEST(ModelImporter, DescriptionsWithKeysRunningPastTheBufferAreRefused) {
     }
 }
 
+
+TEST(ModelImporter, OnlyTriangleListPrimitivesKeepTheirIndices) {
+    struct Case {
+        uint8_t mode;
+        size_t indexGroups;
+    };
+    const Case cases[] = {{4, 1}, {0, 0}, {1, 0}, {3, 0}, {5, 0}, {6, 0}};
+    for (const Case& c : cases) {
+        test::ModelFixture fixture;
+        fixture.addNode("a").mesh = fixture.addTriangleMesh();
+        fixture.root.meshes[0]->primitives[0]->mode = c.mode;
+        ModelResource resource;
+        ASSERT_TRUE(importFixture(fixture, resource).ok) << int(c.mode);
+        ASSERT_EQ(resource.meshes().size(), 1u) << int(c.mode);
+        EXPECT_EQ(resource.meshes()[0]->indexGroups.size(), c.indexGroups) << "mode " << int(c.mode);
+    }
+}
+
 } // namespace
 } // namespace ql

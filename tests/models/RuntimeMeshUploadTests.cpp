@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "ModelTestFiles.h"
+#include "json/FlexBufferJson.h"
+#include "json/JsonParser.h"
+#include "models/ModelMaterial.h"
 #include "models/RuntimeMeshUpload.h"
 #include "models/RuntimeModel.h"
 #include "render/Mesh.h"
@@ -221,6 +224,68 @@ TEST(RuntimeMeshUpload, TheModelsBoundsMergeItsMeshesPlacedByTheirNodes) {
     ASSERT_NE(emptyBounds, nullptr);
     EXPECT_TRUE(emptyBounds->bounds->box.isEmpty());
     device->shutdown();
+}
+
+
+// Material 0 gives no material (no description), material 1 is described; nodes a and b draw with 1, node c
+// with 0. The model's materials are made once: a and b share one, and c's empty slot does not move b's.
+TEST(RuntimeMeshUpload, MeshNodesShareTheModelsMaterialsByTheirTables) {
+    CurrentNullDevice current;
+    ModelFixture f;
+    f.root.materials.push_back(std::make_unique<modelfile::MaterialT>());
+    f.root.materials.back()->name = "plain";
+    f.root.materials.push_back(std::make_unique<modelfile::MaterialT>());
+    f.root.materials.back()->name = "hull";
+    std::unique_ptr<JsonNode> description(
+        parseJson(String(R"({"QL_engine_material": {"name": "hull", "shader": "toon", "parameters": {}}})")));
+    ASSERT_NE(description, nullptr);
+    f.root.materials.back()->extensions = jsonToFlexBuffer(*description);
+    f.addNode("a").mesh = f.addTriangleMesh(1);
+    f.addNode("b").mesh = f.addTriangleMesh(1);
+    f.addNode("c").mesh = f.addTriangleMesh(0);
+    std::string problem;
+    const auto model = buildWithMeshes(f.bytes(), problem);
+    ASSERT_NE(model, nullptr) << problem;
+    ASSERT_EQ(model->meshes.size(), 3u);
+    const auto materialOf = [&](size_t entry) { return model->meshes[entry]->instance->materials.at(0); };
+    ASSERT_NE(materialOf(0), nullptr);
+    EXPECT_EQ(materialOf(0)->name, "hull");
+    EXPECT_EQ(materialOf(1), materialOf(0));
+    EXPECT_EQ(materialOf(2), nullptr);
+}
+
+
+// A primitive without indices draws its vertices in order as whole triangles; a strip without indices, or fewer
+// than three vertices, gives nothing to draw.
+TEST(RuntimeMeshUpload, ATriangleListWithoutIndicesDrawsItsVerticesInOrder) {
+    struct Case {
+        uint32_t vertices;
+        uint8_t mode;
+        uint32_t indexCount; // 0: the node gets no drawn primitive
+    };
+    const Case cases[] = {{3, 4, 3}, {7, 4, 6}, {2, 4, 0}, {3, 5, 0}};
+    for (const Case& c : cases) {
+        CurrentNullDevice current;
+        ModelFixture f;
+        std::vector<float> xyz;
+        for (uint32_t v = 0; v < c.vertices; ++v) {
+            xyz.insert(xyz.end(), {static_cast<float>(v), static_cast<float>(v % 2), 0.0f});
+        }
+        const int32_t positions = f.addAccessor(xyz, 5126, 2, static_cast<int32_t>(c.vertices));
+        f.addNode("strip").mesh = f.addMesh(ModelFixture::attributes({{"POSITION", positions}}), -1, -1);
+        f.root.meshes[0]->primitives[0]->mode = c.mode;
+        std::string problem;
+        const auto model = buildWithMeshes(f.bytes(), problem);
+        ASSERT_NE(model, nullptr) << problem;
+        const auto gpu = primitiveMesh(*model, 0, 0);
+        if (c.indexCount == 0) {
+            EXPECT_EQ(gpu, nullptr) << c.vertices << " vertices, mode " << int(c.mode);
+            continue;
+        }
+        ASSERT_NE(gpu, nullptr) << c.vertices;
+        EXPECT_EQ(gpu->indexCount(), c.indexCount);
+        EXPECT_EQ(gpu->vertexCount(), c.vertices);
+    }
 }
 
 } // namespace

@@ -64,6 +64,42 @@ TEST(RuntimeModel, CameraSettersMarkDirtyAndSkinsTakeTheirArraysOver) {
     EXPECT_EQ(model->skin(0), skin);
 }
 
+// A camera ten units up the z axis, looking down it with a 90-degree view: its frustum follows its node.
+TEST(RuntimeModel, CameraUpdateGivesTheFrustumOfItsNode) {
+    auto model = RuntimeModel::create();
+    RuntimeNode* node = model->addNode("eye");
+    node->setPose({{0, 0, 10}, {0, 0, 0, 1}, {1, 1, 1}});
+    RuntimeCamera* camera = model->addCamera(*node);
+    camera->setFovY(90.0f);
+    camera->setNear(1.0f);
+    camera->setFar(100.0f);
+    model->updateTransforms();
+    EXPECT_FALSE(camera->dirty);
+    const struct {
+        int corner;
+        Vector3 at;
+    } corners[] = {{0, {-1, -1, 9}}, {2, {1, 1, 9}}, {4, {-100, -100, -90}}, {6, {100, 100, -90}}};
+    for (const auto& c : corners) {
+        EXPECT_NEAR(camera->corners[c.corner].x, c.at.x, 1e-2f) << c.corner;
+        EXPECT_NEAR(camera->corners[c.corner].y, c.at.y, 1e-2f) << c.corner;
+        EXPECT_NEAR(camera->corners[c.corner].z, c.at.z, 1e-2f) << c.corner;
+    }
+    // The plane (left, right, bottom, top, near, far) that each point lies behind; -1: inside.
+    const struct {
+        Vector3 point;
+        int outside;
+    } points[] = {{{0, 0, 0}, -1}, {{-15, 0, 0}, 0}, {{15, 0, 0}, 1}, {{0, -15, 0}, 2}, {{0, 15, 0}, 3}, {{0, 0, 9.5f}, 4}, {{0, 0, -95}, 5}};
+    for (const auto& p : points) {
+        for (int plane = 0; plane < 6; ++plane) {
+            EXPECT_EQ(camera->planes[plane].distance(p.point) < 0.0f, plane == p.outside)
+                << "point " << p.point.x << "," << p.point.y << "," << p.point.z << " plane " << plane;
+        }
+    }
+    node->setPose({{0, 0, 20}, {0, 0, 0, 1}, {1, 1, 1}});
+    model->updateTransforms();
+    EXPECT_NEAR(camera->corners[0].z, 19.0f, 1e-3f);
+}
+
 TEST(RuntimeModel, CloneOwnsNodesTransformsCamerasAndMaterialsButSharesSkinsAndGeometry) {
     auto model = RuntimeModel::create("models/b.qlm");
     RuntimeNode* root = model->addNode("root");

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "data/ResourceFactory.h"
+#include "data/ResourceLoader.h"
+#include "data/ResourceRegistry.h"
+#include "files/VirtualFileSystem.h"
+#include "models/ModelImporter.h"
+#include "models/ModelPayload.h"
+#include "models/ModelResource.h"
+
+namespace ql {
+namespace {
+
+// Files of the walk: the dependencies each one names, and the order in which they were loaded.
+std::map<std::string, std::vector<std::string>> gDependencyFiles;
+std::vector<std::string> gDependencyLoads;
+
+class RecordingModelEntry final : public ResourceEntry {
+public:
+    using ResourceEntry::ResourceEntry;
+
+protected:
+    std::shared_ptr<ResourcePayload> loadPayload(String&) override {
+        gDependencyLoads.push_back(path());
+        auto payload = std::make_shared<ModelPayload>();
+        for (const std::string& name : gDependencyFiles[path()]) {
+            payload->model.addDependency(String(name.c_str()));
+        }
+        return payload;
+    }
+};
+
+std::shared_ptr<ResourceEntry> makeRecordingModelEntry(const ResourcePathRecord& record) {
+    return std::make_shared<RecordingModelEntry>(record.path, record.flags);
+}
+
+void resetDependencyRegistry() {
+    ResourceRegistry::instance().shutdown();
+    ResourceLoader::instance().setWorkerCount(0);
+    ResourceFactory::instance().resetKinds();
+    VirtualFileSystem::instance()->reset();
+    gDependencyFiles.clear();
+    gDependencyLoads.clear();
+}
+
+// Scene files name other scene files (one of them back to the first) and plain files, one in a marked and a
+// plain spelling; some are registered already and one has no kind. Following scene files loads breadth
+// first, each name once, and stops at registered names.
+TEST(ModelDependencies, TheWalkLoadsEachUnregisteredFileOnceBreadthFirst) {
+    struct Case {
+        bool followNested;
+        std::vector<std::string> loads;
+    };
+    const Case cases[] = {
+        {true, {"a.ql3d", "b.ql3d", "t2.dep", "t4.dep", "t3.dep"}},
+        {false, {"a.ql3d"}},
+    };
+    for (const Case& c : cases) {
+        resetDependencyRegistry();
+        ResourceFactory::instance().registerKind(".ql3d", &makeRecordingModelEntry);
+        ResourceFactory::instance().registerKind(".dep", &makeRecordingModelEntry);
+        gDependencyFiles["a.ql3d"] = {"b.ql3d", "root.ql3d", "t2.dep", "@t4.dep"};
+        gDependencyFiles["b.ql3d"] = {"a.ql3d", "t3.dep", "t1.dep", "t4.dep"};
+        ResourceRegistry& registry = ResourceRegistry::instance();
+        ASSERT_TRUE(registry.registerAndLoadNow(ResourcePathRecord("root.ql3d")));
+        ASSERT_TRUE(registry.registerAndLoadNow(ResourcePathRecord("t1.dep")));
+        gDependencyLoads.clear();
+        ModelResource root;
+        for (const char* name : {"a.ql3d", "t1.dep", "no_kind.xyz"}) {
+            root.addDependency(String(name));
+        }
+        EXPECT_EQ(loadModelDependencies(root, c.followNested), c.loads.size()) << c.followNested;
+        EXPECT_EQ(gDependencyLoads, c.loads) << c.followNested;
+        EXPECT_FALSE(registry.isRegistered("no_kind.xyz"));
+        EXPECT_FALSE(registry.isRegistered("@t4.dep"));
+    }
+    resetDependencyRegistry();
+}
+
+// A model loaded through the registry registers the files it names before it is handed out, unless they
+// are registered already.
+TEST(ModelDependencies, ALoadedModelRegistersItsTexturesOnce) {
+    for (const bool registeredBefore : {false, true}) {
+        resetDependencyRegistry();
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+        installModelFileKinds();
+        ResourceFactory::instance().registerKind(".png", &makeRecordingModelEntry);
+        ModelResource probe;
+        ASSERT_TRUE(ModelImporter::importFile(String("models/character.qlm"), probe).ok);
+        ASSERT_EQ(probe.dependencies().size(), 1u);
+        const std::string texture(probe.dependencies()[0].view());
+        if (registeredBefore) {
+            ASSERT_TRUE(ResourceRegistry::instance().registerAndLoadNow(ResourcePathRecord(texture)));
+        }
+        gDependencyLoads.clear();
+        const ModelResource* model = loadedModelResource(String("models/character.qlm"));
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->parts().size(), probe.parts().size());
+        EXPECT_TRUE(ResourceRegistry::instance().isRegistered(texture));
+        EXPECT_EQ(gDependencyLoads, registeredBefore ? std::vector<std::string>{} : std::vector<std::string>{texture});
+    }
+    resetDependencyRegistry();
+}
+
+} // namespace
+} // namespace ql
