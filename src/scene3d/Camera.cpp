@@ -8,28 +8,7 @@ bool flipWorldY = false;
 
 Camera::Camera(float width, float height) : viewportWidth(width), viewportHeight(height) {}
 
-void Camera::updateFrustum() {
-    const Matrix4 vp = projection * view;
-    Matrix4 inverse = vp;
-    inverse.invert();
-    static constexpr float kCorners[8][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
-    for (int i = 0; i < 8; ++i) {
-        const float* xy = kCorners[i % 4];
-        const Vector4 v = inverse.transformVector4Copy({xy[0], xy[1], i < 4 ? -1.0f : 1.0f, 1.0f});
-        frustumCorners[i] = {v.x / v.w, v.y / v.w, v.z / v.w};
-    }
-    const auto row = [&vp](int i) { return Vector4{vp.m[i], vp.m[4 + i], vp.m[8 + i], vp.m[12 + i]}; };
-    const Vector4 r3 = row(3);
-    for (int axis = 0; axis < 3; ++axis) {
-        const Vector4 r = row(axis);
-        Plane3 plus{r3.x + r.x, r3.y + r.y, r3.z + r.z, r3.w + r.w};
-        Plane3 minus{r3.x - r.x, r3.y - r.y, r3.z - r.z, r3.w - r.w};
-        plus.normalize();
-        minus.normalize();
-        frustumPlanes[2 * axis] = plus;
-        frustumPlanes[2 * axis + 1] = minus;
-    }
-}
+void Camera::updateFrustum() { frustumOfViewProjection(projection * view, frustumCorners.data(), frustumPlanes.data()); }
 
 bool Camera::frustumContains(const Vector3& p) const {
     for (const Plane3& plane : frustumPlanes) {
