@@ -626,21 +626,37 @@ void SceneNode::updateModels(float dt) {
     refreshPartMatrices();
 }
 
+Matrix4 ModelView::partMatrix(const Matrix4& placement, size_t i) const {
+    const DrawListPart& part = drawList.parts[i];
+    const Matrix4 placed = uniformScale != 1.0f ? placement * Matrix4::fromUniformScale(uniformScale) * part.matrix
+                                                : placement * part.matrix;
+    return part.worldTurn * placed;
+}
+
 bool ModelView::drawModel(const Matrix4& placement, DrawList& list, ViewDrawState& drawState, const ColorTransform* colour,
-                          bool staticOnly) {
+                          PartFilter filter, std::vector<PartState>* effects) {
     if (drawList.parts.empty()) return false;
     if (partStates.size() != drawList.parts.size()) partStates.resize(drawList.parts.size());
+    const bool throughEffects = filter == PartFilter::kWithEffects && effects != nullptr && !effects->empty();
     bool queued = false;
-    for (size_t i = 0; i < drawList.parts.size(); ++i) {
-        DrawListPart& part = drawList.parts[i];
-        if (!part.mesh) continue;
-        if (staticOnly && (!part.visible || part.animated)) continue;
-        if (!staticOnly && colour != nullptr && !part.visible) continue;
-        PartState& state = partStates[i];
-        state.matrix = placement * part.matrix;
+    for (size_t i = 0; i < drawList.partCount(); ++i) {
+        const Mesh* mesh = drawList.getMesh(i);
+        if (mesh == nullptr) continue;
+        const bool visible = drawList.isVisible(i);
+        const bool still = visible && !drawList.isAnimated(i) && drawList.getSkinBinding(i) == nullptr;
+        switch (filter) {
+        case PartFilter::kVisible: if (!visible) continue; break;
+        case PartFilter::kAll: break;
+        case PartFilter::kStatic: if (!still) continue; break;
+        case PartFilter::kWithEffects:
+            if (!visible || (!throughEffects && !still) || (throughEffects && i >= effects->size())) continue;
+            break;
+        }
+        PartState& state = throughEffects ? (*effects)[i] : partStates[i];
+        if (!throughEffects) state.matrix = partMatrix(placement, i);
         if (colour != nullptr) state.colour = *colour;
-        Material* const* materials = part.materials.size() >= subMeshCount(*part.mesh) ? part.materials.data() : nullptr;
-        queued = submitPart(list, *part.mesh, drawState, state, materials, true, 0, false, nullptr) || queued;
+        Material* const* materials = filter == PartFilter::kVisible ? drawList.getMaterials(i) : nullptr;
+        queued = submitPart(list, *mesh, drawState, state, materials, true, 0, false, nullptr) || queued;
     }
     return queued;
 }
@@ -648,11 +664,7 @@ bool ModelView::drawModel(const Matrix4& placement, DrawList& list, ViewDrawStat
 void SceneNode::refreshPartMatrices() {
     if (view == nullptr) return;
     if (view->partStates.size() < view->drawList.parts.size()) view->partStates.resize(view->drawList.parts.size());
-    for (size_t i = 0; i < view->drawList.parts.size(); ++i) {
-        const Matrix4& part = view->drawList.parts[i].matrix;
-        view->partStates[i].matrix =
-            view->uniformScale != 1.0f ? renderMatrix * Matrix4::fromUniformScale(view->uniformScale) * part : renderMatrix * part;
-    }
+    for (size_t i = 0; i < view->drawList.parts.size(); ++i) view->partStates[i].matrix = view->partMatrix(renderMatrix, i);
 }
 
 void SceneNode::enterOverlayLayer() {

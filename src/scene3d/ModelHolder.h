@@ -285,11 +285,21 @@ public:
     ColorTransform colour;
     // The scale its parts are drawn at, about each part's origin.
     float uniformScale = 1.0f;
-    // Queues its parts into the list, each placed at `placement` times the part's matrix: the visible
-    // parts coloured by `colour`, or (colour null) every part in its own colour; with staticOnly only the
-    // visible, unanimated ones. True when anything was queued.
+    // Which of its parts a drawing queues.
+    enum class PartFilter {
+        kVisible,     // the visible parts
+        kAll,         // every part, hidden ones too
+        kStatic,      // visible, unanimated and unskinned parts
+        kWithEffects, // visible parts through `effects` (one record per part) when given and not empty, else as kStatic
+    };
+    // Queues the parts the filter takes into the list, each placed at the part's turn x `placement` x the
+    // view's uniform scale x the part's matrix; `colour` (optional) becomes each queued part's colour.
+    // Parts drawn for shadows (every filter but kVisible) hand no material array: the sub-meshes' own
+    // materials or the list's override draw them. True when a submission queued something.
     bool drawModel(const Matrix4& placement, DrawList& list, ViewDrawState& drawState, const ColorTransform* colour,
-                   bool staticOnly);
+                   PartFilter filter = PartFilter::kVisible, std::vector<PartState>* effects = nullptr);
+    // The matrix the drawing places part i at under `placement`.
+    Matrix4 partMatrix(const Matrix4& placement, size_t i) const;
     int32_t clipChanges = 0;
     // The spinner's angle in degrees after `seconds`.
     static float spinnerDegrees(float seconds);
