@@ -315,16 +315,33 @@ void SceneNode::setRenderMatrix(const Matrix4& m) {
     refreshPartMatrices();
 }
 
+void SceneNode::ensurePartEffects(const Matrix4& base) {
+    if (view == nullptr) return;
+    const size_t count = view->drawList.parts.size();
+    if (partEffects.size() != count) {
+        freePartEffects();
+        partEffects.resize(count);
+    }
+    for (size_t i = 0; i < count; ++i) partEffects[i].matrix = view->partMatrix(base, i);
+}
+
+void SceneNode::freePartEffects() {
+    while (!partEffects.empty()) partEffects.pop_back();
+    partEffects.shrink_to_fit();
+}
+
 void SceneNode::updateTransformEffect(TransformEffect& effect, float dt) {
     if (effect.kind == 0) {
         return;
     }
     if (effect.elapsed > effect.duration) {
         updateTransform(false);
+        freePartEffects();
         effect.kind = 0;
         return;
     }
     updateTransform(false);
+    ensurePartEffects(renderMatrix);
     const float t = effect.duration > 0.0f ? effect.elapsed / effect.duration : 1.0f;
     constexpr float kPi = 3.14159f;
     Matrix4 e;
@@ -801,6 +818,7 @@ void ModelView::setAnimatedModel(std::shared_ptr<RuntimeModel> posed, const Mode
     auto animator = ModelAnimator::create(*model_);
     animator_ = animator.get();
     model_->addComponent(std::move(animator));
+    resource = skinningGeometry;
     if (skinningGeometry != nullptr) {
         model_->updateTransforms();
         skinning_ = buildSkinningView(*model_, *skinningGeometry);
@@ -1042,6 +1060,46 @@ void ModelViewport::update(float dt) {
     camera->updateGestures(dt);
     fitShadowToView(shadow);
     ModelHolder::update(dt);
+    updateFollowedEffects();
+}
+
+String partEffectName(const String& partName, const char* marker) {
+    const int at = partName.indexOf(marker);
+    if (at < 0) return String();
+    return partName.substring(std::min(at + 8, partName.getCharacterCount()));
+}
+
+size_t ModelViewport::attachPartEffects(SceneNode& node) {
+    if (effectHost == nullptr || node.view == nullptr || node.view->resource == nullptr) return 0;
+    ModelView& view = *node.view;
+    size_t spawned = 0;
+    for (const auto& part : view.resource->parts()) {
+        if (part == nullptr || part->name.indexOf(kViewportPartEffectMarker) < 0) continue;
+        const String name = partEffectName(part->name, kViewportPartEffectMarker);
+        if (name.isEmpty()) continue; // no effect row has an empty name
+        const Matrix4 m = partWorldMatrix(node, *part, 0.0f, 0.0f, 0.0f);
+        void* effect = effectHost->spawnNamedEffect(name, static_cast<int32_t>(m.m[12]), static_cast<int32_t>(-m.m[13]),
+                                                    static_cast<int32_t>(m.m[14] / 0.6f));
+        if (effect == nullptr) continue;
+        ++spawned;
+        if (view.isAnimated()) followedEffects.push_back({&node, part.get(), effect});
+    }
+    return spawned;
+}
+
+void ModelViewport::updateFollowedEffects() {
+    if (effectHost == nullptr) return;
+    // An entry whose node no longer belongs to one of the viewport's views went with its model.
+    const auto live = [this](const SceneNode* node) {
+        return std::any_of(views.begin(), views.end(), [node](const auto& v) { return v != nullptr && &v->node == node; });
+    };
+    followedEffects.erase(std::remove_if(followedEffects.begin(), followedEffects.end(),
+                                         [&](const FollowedEffect& e) { return !live(e.node); }),
+                          followedEffects.end());
+    for (const FollowedEffect& entry : followedEffects) {
+        const Matrix4 m = partWorldMatrix(*entry.node, *entry.part, 0.0f, 0.0f, 0.0f);
+        effectHost->moveEffect(entry.effect, {m.m[12] / 300.0f, m.m[13] / -300.0f, m.m[14] / 300.0f / 0.6f});
+    }
 }
 
 } // namespace ql
