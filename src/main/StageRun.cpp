@@ -637,7 +637,6 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
     uint32_t stageBuiltIndices = 0; // indices of their meshes
     int stageSceneMarked = 0;     // frames whose marked collection found the character drawn
     size_t stageShadowParts = 0;  // parts the still-caster collection took in the last frame
-    size_t stageLightCasters = 0; // nodes the light camera was last fitted around
     float stageTurnDegrees = -1.0f; // how far the character's part is turned toward the camera (-1: no turn)
     int stageModelViewFrames = -1;     // frames the sample model's display-list view drew (-1: none made)
     size_t stageModelViewParts = 0;    // parts it queued in its last frame
@@ -1472,8 +1471,6 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             // its depth). The sprite goes before the scene.
             ql::SceneSprite stageSceneSprite(stageScene, 0, device);
             ql::DrawList& stageSceneList = stageSceneSprite.mainList;
-            ql::DrawList stageShadowCasters(device); // the casters the scene's light camera was fitted round
-            ql::DrawList stagePassList(device);      // the front pass collected through the scene's pass records
             stageSceneList.setFirstDepthMode(2);
             stageSceneList.setSecondDepthMode(2);
             ql::DrawPassDesc scenePassDesc;
@@ -2031,18 +2028,6 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         stageModelsWidth = models.isValid() ? models.maxX - models.minX : 0.0f;
                         stageTreeMatches = tree.isValid() && models.isValid() && tree.minX == models.minX && tree.maxX == models.maxX;
                     }
-                    // The light camera of the scene's shadow fitted round the overlay camera's view and its casters.
-                    {
-                        ql::Vector3 corners[8];
-                        for (int i = 0; i < 8; ++i) corners[i] = stageOverlayCamera.frustumCorners[static_cast<size_t>(i)];
-                        ql::Vector3 light{0.3f, 0.2f, -1.0f};
-                        light.normalize();
-                        ql::Matrix4 lightMatrix;
-                        stageShadowCasters.clear();
-                        stageShadowFitCasters =
-                            stageScene.fitShadowCamera(corners, light, lightMatrix, nullptr, stageShadowCasters, nullptr);
-                        stageShadowCasters.clear();
-                    }
                     // The front camera's pass through the scene's collection into its sorted draw lists,
                     // drawn small in the frame's lower-left corner.
                     ql::ViewDrawState scenePass;
@@ -2054,35 +2039,33 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
                         stageTurnDegrees = ql::Quaternion::angleBetweenDegrees(ql::Quaternion::identity(),
                                                                                stageTurns.layers[0][0].rotation);
                     }
-                    ql::collectVisibleMarked(stageScene, stageSceneList, scenePass, ql::ColorTransform{});
-                    stageSceneMarked += stageCharacter.node.drawnThisFrame ? 1 : 0;
                     const ql::Matrix4 frontView = ql::Matrix4::lookAt({0, -6, 1}, {0, 0, 1}, {0, 0, 1});
                     const ql::Matrix4 frontProjection = ql::Matrix4::fromTranslation(-0.8f, -0.8f, 0.0f) *
                                                         ql::Matrix4::fromScale({0.15f, 0.15f, 1.0f}) * projection;
                     ql::ScenePass frontPass;
                     frontPass.drawParamsOverride = &scenePass;
-                    frontPass.drawListOverride = &stagePassList;
+                    frontPass.drawListOverride = &stageSceneList;
                     frontPass.viewOverride = &frontView;
                     frontPass.projectionOverride = &frontProjection;
+                    frontPass.markDrawn = true;
                     stageScene.collectPass(frontPass);
-                    stagePassList.clear();
+                    stageSceneMarked += stageCharacter.node.drawnThisFrame ? 1 : 0;
                     stageSceneItems = stageSceneList.items().size() + stageSceneList.secondItems().size();
                     stageSceneDraws += stageSceneList.sortAndDraw(*encoder);
                     ql::collectShadowCasters(stageScene, stageShadowList, scenePass, true);
                     stageShadowParts = stageShadowList.items().size() + stageShadowList.secondItems().size();
                     stageShadowList.clear();
-                    // The light's camera fitted to the casters of the region around the character.
-                    ql::Vector3 lightRegion[8];
-                    for (int c = 0; c < 8; ++c) {
-                        lightRegion[c] = {(c & 1) ? 3.0f : -3.0f, (c & 2) ? 3.0f : -3.0f, (c & 4) ? 2.0f : 0.0f};
+                    // The light camera of the scene's shadow fitted round the overlay camera's view and its casters.
+                    {
+                        ql::Vector3 corners[8];
+                        for (int i = 0; i < 8; ++i) corners[i] = stageOverlayCamera.frustumCorners[static_cast<size_t>(i)];
+                        ql::Vector3 light{0.3f, 0.2f, -1.0f};
+                        light.normalize();
+                        ql::Matrix4 lightMatrix;
+                        stageShadowFitCasters =
+                            stageScene.fitShadowCamera(corners, light, lightMatrix, nullptr, stageShadowList, nullptr);
+                        stageShadowList.clear();
                     }
-                    ql::Matrix4 lightFit;
-                    std::vector<ql::SceneNode*> lightCasters;
-                    ql::ViewDrawState lightPass;
-                    ql::fitShadowCamera(stageScene, lightRegion, {0.3f, 0.2f, -1.0f}, lightFit, &lightCasters, stageShadowList,
-                                        lightPass);
-                    stageLightCasters = lightCasters.size();
-                    stageShadowList.clear();
                     stageSkinnedParts = stageCharacter.skinnedParts;
                     stageSkinnedVertices = stageCharacter.skinnedVertices;
                     stagePaletteSlots = stageCharacter.paletteSlots;
@@ -2517,8 +2500,7 @@ int runStageScreen(const std::string& contentDir, int frames, double dt, bool op
             }
             std::printf(", its scene node seen by %zu camera and culled by %zu", stageSceneVisible, stageSceneCulled);
             std::printf(", its scene's draw lists holding %zu item(s) a frame drawn %u time(s)", stageSceneItems, stageSceneDraws);
-            std::printf(", marked drawn in %d frame(s), %zu still shadow caster part(s), the light fitted around %zu caster(s)",
-                        stageSceneMarked, stageShadowParts, stageLightCasters);
+            std::printf(", marked drawn in %d frame(s), %zu still shadow caster part(s)", stageSceneMarked, stageShadowParts);
             if (stageTurnDegrees >= 0.0f) {
                 std::printf(", its part turned %.0f degree(s) toward the camera", static_cast<double>(stageTurnDegrees));
             }

@@ -110,6 +110,8 @@ public:
     // The ranges merged into one draw, or null.
     const MeshDrawRange* mergedRange() const { return merged_ ? &*merged_ : nullptr; }
     const VertexLayout& streamBLayout() const { return streamBLayout_; }
+    // Stream B's bytes (null for a mesh without skinned geometry).
+    const MeshBytes& streamBBytes() const { return streamB_; }
     const VertexLayout& skinnedOutputLayout() const { return skinnedLayout_; }
     const VertexLayout& fullLayout() const { return fullLayout_; }
     const VertexLayout& gpuSkinningLayout() const { return gpuSkinLayout_; }

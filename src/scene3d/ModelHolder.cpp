@@ -315,16 +315,33 @@ void SceneNode::setRenderMatrix(const Matrix4& m) {
     refreshPartMatrices();
 }
 
+void SceneNode::ensurePartEffects(const Matrix4& base) {
+    if (view == nullptr) return;
+    const size_t count = view->drawList.parts.size();
+    if (partEffects.size() != count) {
+        freePartEffects();
+        partEffects.resize(count);
+    }
+    for (size_t i = 0; i < count; ++i) partEffects[i].matrix = view->partMatrix(base, i);
+}
+
+void SceneNode::freePartEffects() {
+    while (!partEffects.empty()) partEffects.pop_back();
+    partEffects.shrink_to_fit();
+}
+
 void SceneNode::updateTransformEffect(TransformEffect& effect, float dt) {
     if (effect.kind == 0) {
         return;
     }
     if (effect.elapsed > effect.duration) {
         updateTransform(false);
+        freePartEffects();
         effect.kind = 0;
         return;
     }
     updateTransform(false);
+    ensurePartEffects(renderMatrix);
     const float t = effect.duration > 0.0f ? effect.elapsed / effect.duration : 1.0f;
     constexpr float kPi = 3.14159f;
     Matrix4 e;
@@ -626,21 +643,37 @@ void SceneNode::updateModels(float dt) {
     refreshPartMatrices();
 }
 
+Matrix4 ModelView::partMatrix(const Matrix4& placement, size_t i) const {
+    const DrawListPart& part = drawList.parts[i];
+    const Matrix4 placed = uniformScale != 1.0f ? placement * Matrix4::fromUniformScale(uniformScale) * part.matrix
+                                                : placement * part.matrix;
+    return part.worldTurn * placed;
+}
+
 bool ModelView::drawModel(const Matrix4& placement, DrawList& list, ViewDrawState& drawState, const ColorTransform* colour,
-                          bool staticOnly) {
+                          PartFilter filter, std::vector<PartState>* effects) {
     if (drawList.parts.empty()) return false;
     if (partStates.size() != drawList.parts.size()) partStates.resize(drawList.parts.size());
+    const bool throughEffects = filter == PartFilter::kWithEffects && effects != nullptr && !effects->empty();
     bool queued = false;
-    for (size_t i = 0; i < drawList.parts.size(); ++i) {
-        DrawListPart& part = drawList.parts[i];
-        if (!part.mesh) continue;
-        if (staticOnly && (!part.visible || part.animated)) continue;
-        if (!staticOnly && colour != nullptr && !part.visible) continue;
-        PartState& state = partStates[i];
-        state.matrix = placement * part.matrix;
+    for (size_t i = 0; i < drawList.partCount(); ++i) {
+        const Mesh* mesh = drawList.getMesh(i);
+        if (mesh == nullptr) continue;
+        const bool visible = drawList.isVisible(i);
+        const bool still = visible && !drawList.isAnimated(i) && drawList.getSkinBinding(i) == nullptr;
+        switch (filter) {
+        case PartFilter::kVisible: if (!visible) continue; break;
+        case PartFilter::kAll: break;
+        case PartFilter::kStatic: if (!still) continue; break;
+        case PartFilter::kWithEffects:
+            if (!visible || (!throughEffects && !still) || (throughEffects && i >= effects->size())) continue;
+            break;
+        }
+        PartState& state = throughEffects ? (*effects)[i] : partStates[i];
+        if (!throughEffects) state.matrix = partMatrix(placement, i);
         if (colour != nullptr) state.colour = *colour;
-        Material* const* materials = part.materials.size() >= subMeshCount(*part.mesh) ? part.materials.data() : nullptr;
-        queued = submitPart(list, *part.mesh, drawState, state, materials, true, 0, false, nullptr) || queued;
+        Material* const* materials = filter == PartFilter::kVisible ? drawList.getMaterials(i) : nullptr;
+        queued = submitPart(list, *mesh, drawState, state, materials, true, 0, false, nullptr) || queued;
     }
     return queued;
 }
@@ -648,11 +681,7 @@ bool ModelView::drawModel(const Matrix4& placement, DrawList& list, ViewDrawStat
 void SceneNode::refreshPartMatrices() {
     if (view == nullptr) return;
     if (view->partStates.size() < view->drawList.parts.size()) view->partStates.resize(view->drawList.parts.size());
-    for (size_t i = 0; i < view->drawList.parts.size(); ++i) {
-        const Matrix4& part = view->drawList.parts[i].matrix;
-        view->partStates[i].matrix =
-            view->uniformScale != 1.0f ? renderMatrix * Matrix4::fromUniformScale(view->uniformScale) * part : renderMatrix * part;
-    }
+    for (size_t i = 0; i < view->drawList.parts.size(); ++i) view->partStates[i].matrix = view->partMatrix(renderMatrix, i);
 }
 
 void SceneNode::enterOverlayLayer() {
@@ -789,6 +818,7 @@ void ModelView::setAnimatedModel(std::shared_ptr<RuntimeModel> posed, const Mode
     auto animator = ModelAnimator::create(*model_);
     animator_ = animator.get();
     model_->addComponent(std::move(animator));
+    resource = skinningGeometry;
     if (skinningGeometry != nullptr) {
         model_->updateTransforms();
         skinning_ = buildSkinningView(*model_, *skinningGeometry);
@@ -1030,6 +1060,46 @@ void ModelViewport::update(float dt) {
     camera->updateGestures(dt);
     fitShadowToView(shadow);
     ModelHolder::update(dt);
+    updateFollowedEffects();
+}
+
+String partEffectName(const String& partName, const char* marker) {
+    const int at = partName.indexOf(marker);
+    if (at < 0) return String();
+    return partName.substring(std::min(at + 8, partName.getCharacterCount()));
+}
+
+size_t ModelViewport::attachPartEffects(SceneNode& node) {
+    if (effectHost == nullptr || node.view == nullptr || node.view->resource == nullptr) return 0;
+    ModelView& view = *node.view;
+    size_t spawned = 0;
+    for (const auto& part : view.resource->parts()) {
+        if (part == nullptr || part->name.indexOf(kViewportPartEffectMarker) < 0) continue;
+        const String name = partEffectName(part->name, kViewportPartEffectMarker);
+        if (name.isEmpty()) continue; // no effect row has an empty name
+        const Matrix4 m = partWorldMatrix(node, *part, 0.0f, 0.0f, 0.0f);
+        void* effect = effectHost->spawnNamedEffect(name, static_cast<int32_t>(m.m[12]), static_cast<int32_t>(-m.m[13]),
+                                                    static_cast<int32_t>(m.m[14] / 0.6f));
+        if (effect == nullptr) continue;
+        ++spawned;
+        if (view.isAnimated()) followedEffects.push_back({&node, part.get(), effect});
+    }
+    return spawned;
+}
+
+void ModelViewport::updateFollowedEffects() {
+    if (effectHost == nullptr) return;
+    // An entry whose node no longer belongs to one of the viewport's views went with its model.
+    const auto live = [this](const SceneNode* node) {
+        return std::any_of(views.begin(), views.end(), [node](const auto& v) { return v != nullptr && &v->node == node; });
+    };
+    followedEffects.erase(std::remove_if(followedEffects.begin(), followedEffects.end(),
+                                         [&](const FollowedEffect& e) { return !live(e.node); }),
+                          followedEffects.end());
+    for (const FollowedEffect& entry : followedEffects) {
+        const Matrix4 m = partWorldMatrix(*entry.node, *entry.part, 0.0f, 0.0f, 0.0f);
+        effectHost->moveEffect(entry.effect, {m.m[12] / 300.0f, m.m[13] / -300.0f, m.m[14] / 300.0f / 0.6f});
+    }
 }
 
 } // namespace ql

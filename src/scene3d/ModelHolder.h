@@ -157,8 +157,14 @@ public:
     Box3 localBounds = Box3::empty();
     // Whether the last marked collection queued something of the node.
     bool drawnThisFrame = false;
-    // Per-part states that replace the view's own in the world's shadow casting (empty: none).
+    // Per-part states that replace the view's own in the world's shadow casting while a transform effect
+    // plays (empty: none), so that the shadow stays where the node stands.
     std::vector<PartState> partEffects;
+    // Makes partEffects (one record per part of the model view, in its initial state) when missing, and
+    // places record i at `base` x part i's matrix. Nothing without a view.
+    void ensurePartEffects(const Matrix4& base);
+    // Destroys the records, last first, and frees the array.
+    void freePartEffects();
     // The 2D overlay its scene shows over the node (owned; made by setOverlayObject), the object inside it
     // that placing puts at the sprite's origin (owned), the scale mode (1: the sprite keeps its scale) and
     // the overlay layer sprite of the scene the sprite hangs in.
@@ -188,7 +194,8 @@ public:
         float duration = 0.0f;
         float elapsed = 0.0f;
     };
-    // Plays one step of the effect; past its duration the node is placed as usual and the kind becomes 0.
+    // Plays one step of the effect; past its duration the node is placed as usual, its part-effect records
+    // are freed and the kind becomes 0. While it plays the records keep the parts at the unaffected place.
     void updateTransformEffect(TransformEffect& effect, float dt);
 
 private:
@@ -260,6 +267,11 @@ public:
     // Gives the view its animated model: the model is posed by a new ModelAnimator on it, and
     // `skinningGeometry` (the loaded resource of the same file) gives the skinned parts' vertices.
     void setAnimatedModel(std::shared_ptr<RuntimeModel> posed, const ModelResource* skinningGeometry);
+    // The loaded resource of the view's model (not owned; null: none known), whose parts name the effects
+    // they carry; setAnimatedModel sets it to the skinning geometry.
+    const ModelResource* resource = nullptr;
+    // Whether the view's model is posed by animation, so that what hangs on its parts has to follow them.
+    bool isAnimated() const { return model_ != nullptr; }
     AnimationMixer* mixer() const { return animator_ != nullptr ? animator_->mixer.get() : nullptr; }
     const std::shared_ptr<RuntimeModel>& animatedModel() const { return model_; }
     const ModelInstance& skinningView() const { return skinning_; }
@@ -285,11 +297,21 @@ public:
     ColorTransform colour;
     // The scale its parts are drawn at, about each part's origin.
     float uniformScale = 1.0f;
-    // Queues its parts into the list, each placed at `placement` times the part's matrix: the visible
-    // parts coloured by `colour`, or (colour null) every part in its own colour; with staticOnly only the
-    // visible, unanimated ones. True when anything was queued.
+    // Which of its parts a drawing queues.
+    enum class PartFilter {
+        kVisible,     // the visible parts
+        kAll,         // every part, hidden ones too
+        kStatic,      // visible, unanimated and unskinned parts
+        kWithEffects, // visible parts through `effects` (one record per part) when given and not empty, else as kStatic
+    };
+    // Queues the parts the filter takes into the list, each placed at the part's turn x `placement` x the
+    // view's uniform scale x the part's matrix; `colour` (optional) becomes each queued part's colour.
+    // Parts drawn for shadows (every filter but kVisible) hand no material array: the sub-meshes' own
+    // materials or the list's override draw them. True when a submission queued something.
     bool drawModel(const Matrix4& placement, DrawList& list, ViewDrawState& drawState, const ColorTransform* colour,
-                   bool staticOnly);
+                   PartFilter filter = PartFilter::kVisible, std::vector<PartState>* effects = nullptr);
+    // The matrix the drawing places part i at under `placement`.
+    Matrix4 partMatrix(const Matrix4& placement, size_t i) const;
     int32_t clipChanges = 0;
     // The spinner's angle in degrees after `seconds`.
     static float spinnerDegrees(float seconds);
@@ -384,6 +406,32 @@ public:
 
 // The 3-D side of a viewport through which 2D screens show models: its model instances are the holder's
 // views (the first is the viewport's first model), updated with the holder every frame.
+// The effect system a viewport spawns the effects of its models' parts through.
+class PartEffectHost {
+public:
+    virtual ~PartEffectHost() = default;
+    // Spawns the effect row of that name at (x, y, z) in logic units (the effect system divides by 300);
+    // null when no effect row has the name.
+    virtual void* spawnNamedEffect(const String& name, int32_t x, int32_t y, int32_t z) = 0;
+    // Moves an effect it spawned to a position in effect units.
+    virtual void moveEffect(void* effect, const Vector3& position) = 0;
+};
+
+// An effect that follows a part of an animated model (plain pointers: the viewport clears its list with its
+// models).
+struct FollowedEffect {
+    SceneNode* node = nullptr;
+    const ModelPart* part = nullptr;
+    void* effect = nullptr;
+};
+
+// The text a part's name carries before the name of the effect that belongs at the part; the effect name
+// starts eight characters after the marker's first occurrence.
+inline constexpr const char* kViewportPartEffectMarker = "@effect:";
+
+// The effect name a part's name asks for after `marker`, empty when the marker is absent.
+String partEffectName(const String& partName, const char* marker);
+
 class ModelViewport : public ModelHolder {
 public:
     ModelViewport();
@@ -454,6 +502,16 @@ public:
 
     // The orbit camera the viewport's models are seen through (turned by touches forwarded to it).
     std::unique_ptr<OrbitCamera> camera;
+    // The effect system the models' part effects are spawned through (not owned; null: none spawned).
+    PartEffectHost* effectHost = nullptr;
+    std::vector<FollowedEffect> followedEffects;
+    // Every part of the node's view's resource whose name carries the marker spawns its named effect at
+    // the part's world place (logic units: x, -y, z / 0.6); with an animated view the effect is followed.
+    // The count spawned.
+    size_t attachPartEffects(SceneNode& node);
+    // Moves every followed effect to its part's world place (effect units: x / 300, -y / 300, z / 300 / 0.6);
+    // run by update each frame.
+    void updateFollowedEffects();
     // The light camera of the viewport's shadow, fitted to the camera's view every frame.
     ViewShadowFit shadow;
 

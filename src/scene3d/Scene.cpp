@@ -48,7 +48,7 @@ Scene::Scene() {
     addDefaultPasses();
 }
 
-void Scene::reset() {
+void Scene::clearNodeLists() {
     nodes.clear();
     overlayNodes.clear();
     updatableNodes.clear();
@@ -56,6 +56,14 @@ void Scene::reset() {
     rootNodes.clear();
     culledNodes.clear();
     culledBounds.clear();
+    for (auto& layer : layers) {
+        layer->layerNodes.clear();
+        layer->layerRoots.clear();
+    }
+}
+
+void Scene::reset() {
+    clearNodeLists();
     layers.clear();
     layers.push_back(std::make_unique<SceneLayer>());
     viewMatrix = Matrix4::identity();

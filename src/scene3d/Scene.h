@@ -40,6 +40,9 @@ struct ScenePass {
     bool listCulling = true;
     bool frustumCull = true;
     std::vector<SceneNode*>* drawnNodes = nullptr;
+    // Also writes every node's drawn-this-frame byte: true when one of its submissions queued something,
+    // false for every other node.
+    bool markDrawn = false;
     Matrix4 passMatrix; // the draw parameters' shadow matrix
     std::array<Matrix4, 4> lightMatrices{};
     std::array<int32_t, 4> lightValues{};
@@ -146,6 +149,8 @@ public:
     void placeOverlay(SceneNode& node);
     // quick: every node's attached flag cleared and every list emptied; else each node detached on its own.
     void detachAll(bool quick);
+    // Empties every node list (the scene's and its layers'), the nodes untouched.
+    void clearNodeLists();
     void addOverlayNode(SceneNode* node);
     void removeOverlayNode(SceneNode* node);
 
@@ -161,11 +166,6 @@ public:
     // A pass of the defaults through `matrix` (its shadow matrix and first light matrix).
     size_t collectForMatrix(const Matrix4& matrix, int32_t passId, const ColorTransform& colour,
                             std::vector<SceneNode*>* drawnNodes);
-    // Whether a part passes the side planes of viewProjection x its matrix and, when the list asks for a
-    // smallest projected size, is at least that big; M is written to `out` when given.
-    static bool partVisibleForCamera(const DrawList& list, const Mesh& mesh, const Box3* skinBounds,
-                                     const ViewDrawState& drawState, const PartState& part, Matrix4* out,
-                                     float minProjectedSize = 0.0f);
     // The draw parameters a pass fills when it has no override (none in a plain scene).
     virtual ViewDrawState* defaultDrawParams() { return nullptr; }
     virtual ViewDrawState* defaultShadowParams() { return nullptr; }
@@ -176,8 +176,10 @@ public:
                                    ViewDrawState* params, bool cull);
     // The light camera of a directional shadow around the eight corners of the view's frustum, looking along
     // `lightDirection`: first over the corners, then narrowed to the boxes of the casters it queued into the
-    // list (kept inside the corners' extent); `result` receives the light's view-projection. The count of
-    // casters queued.
+    // list (kept inside the corners' extent; with none there the first fit stays); `result` and the draw
+    // parameters receive the light's view-projection, and every part it queued is handed the final one. A
+    // node of the culling index is tried by its box once; the others part by part (visible parts, a skinned
+    // part by its posed box). The count of casters queued.
     size_t fitShadowCamera(const Vector3 (&corners)[8], const Vector3& lightDirection, Matrix4& result,
                            std::vector<SceneNode*>* drawnNodes, DrawList& list, ViewDrawState* params);
 

@@ -52,18 +52,7 @@ std::unique_ptr<Scene3DViewFactory>& scene3DFactorySlot() {
 } // namespace
 
 DrawPassDesc scene3DViewPassDesc() {
-    DrawPassDesc pass;
-    pass.cullFaces = true;
-    pass.colourWriteMask = 255;
-    pass.manageDepthStencil = true;
-    pass.depthWrite = true;
-    pass.depthTest = true;
-    pass.depthNear = 0.0f;
-    pass.depthFar = 1.0f;
-    pass.depthCompare = 3; // less or equal
-    pass.stencilEnabled = false;
-    pass.face = StencilFace{0, 0, 0, 7, 0, 0};
-    return pass;
+    return depthTestedViewsPass(true);
 }
 
 Scene3DModelView::Scene3DModelView() = default;

@@ -4,6 +4,8 @@
 #include "core/Log.h"
 #include "render/DrawList.h"
 #include "scene3d/Scene.h"
+#include "scene3d/SceneDrawLists.h"
+#include "scene3d/Camera.h"
 #include "scene3d/Visibility.h"
 
 namespace ql {
@@ -41,14 +43,20 @@ bool Scene::drawPassNode(SceneNode& node, DrawList& list, ViewDrawState& params,
     ColorTransform combined;
     uint32_t flags = 0;
     ColorTransform::concat(combined, node.view->colour, pass.colorTransform, flags);
-    const bool queued = node.view->drawModel(node.renderMatrix, list, params, &combined, false);
+    const bool queued = node.view->drawModel(node.renderMatrix, list, params, &combined);
     if (queued && pass.drawnNodes != nullptr) pass.drawnNodes->push_back(&node);
+    if (pass.markDrawn) node.drawnThisFrame = queued;
     return queued;
 }
 
 size_t Scene::collectPass(const ScenePass& pass) {
     ViewDrawState* params = preparePass(pass);
     if (params == nullptr) return 0;
+    if (pass.markDrawn) {
+        for (SceneNode* node : nodes) {
+            if (node != nullptr) node->drawnThisFrame = false;
+        }
+    }
     const std::array<Plane3, 6> planes = frustumPlanesFromMatrix(params->viewProjection);
     size_t drawn = 0;
     // Each list used keeps its culling switch for after the pass.
@@ -140,16 +148,6 @@ size_t Scene::collectForMatrix(const Matrix4& matrix, int32_t passId, const Colo
     return collectPass(pass);
 }
 
-bool Scene::partVisibleForCamera(const DrawList&, const Mesh& mesh, const Box3* skinBounds, const ViewDrawState& drawState,
-                                 const PartState& part, Matrix4* out, float minProjectedSize) {
-    const Matrix4 m = drawState.viewProjection * part.matrix;
-    const Box3& box = skinBounds != nullptr ? *skinBounds : mesh.bounds();
-    if (!boxInsideSidePlanes(box, m)) return false;
-    if (minProjectedSize > 0.0f && projectedBoxSize(box, m) < minProjectedSize) return false;
-    if (out != nullptr) *out = m;
-    return true;
-}
-
 void Scene::drawnTreeNodes(std::vector<SceneNode*>& out) const {
     std::vector<std::pair<SceneNode*, size_t>> stack;
     for (auto it = rootNodes.rbegin(); it != rootNodes.rend(); ++it) stack.push_back({*it, 0});
@@ -162,6 +160,23 @@ void Scene::drawnTreeNodes(std::vector<SceneNode*>& out) const {
     }
 }
 
+namespace {
+
+// A culling box as the pass planes see it (y mirrored when the world is flipped).
+Box3 sceneCollectCullBox(const Box3& box) {
+    if (!flipWorldY || box.isEmpty()) return box;
+    Box3 mirrored = box;
+    mirrored.minY = -box.maxY;
+    mirrored.maxY = -box.minY;
+    return mirrored;
+}
+
+bool sceneCollectIsCaster(const SceneNode* node) {
+    return node != nullptr && node->view != nullptr && (node->flags & SceneNode::kDrawn) != 0;
+}
+
+} // namespace
+
 size_t Scene::collectCastersForCamera(const Matrix4& matrix, std::vector<SceneNode*>* drawnNodes, DrawList& list,
                                       ViewDrawState* params, bool cull) {
     ViewDrawState* p = params != nullptr ? params : defaultShadowParams();
@@ -171,8 +186,8 @@ size_t Scene::collectCastersForCamera(const Matrix4& matrix, std::vector<SceneNo
     list.cullEnabled = cull;
     size_t drawn = 0;
     const auto draw = [&](SceneNode& node) {
-        if ((node.flags & SceneNode::kDrawn) == 0 || node.view == nullptr) return;
-        if (node.view->drawModel(node.renderMatrix, list, *p, nullptr, false)) {
+        if (!sceneCollectIsCaster(&node)) return;
+        if (node.view->drawModel(node.renderMatrix, list, *p, nullptr)) {
             ++drawn;
             if (drawnNodes != nullptr) drawnNodes->push_back(&node);
         }
@@ -186,7 +201,9 @@ size_t Scene::collectCastersForCamera(const Matrix4& matrix, std::vector<SceneNo
             const std::array<Plane3, 6> planes = frustumPlanesFromMatrix(matrix);
             list.cullEnabled = false;
             for (size_t i = 0; i < culledNodes.size() && i < culledBounds.size(); ++i) {
-                if (culledNodes[i] != nullptr && boxPassesFrustum(culledBounds[i], planes)) draw(*culledNodes[i]);
+                if (culledNodes[i] != nullptr && boxPassesFrustum(sceneCollectCullBox(culledBounds[i]), planes)) {
+                    draw(*culledNodes[i]);
+                }
             }
             list.cullEnabled = true;
         }
@@ -207,14 +224,13 @@ size_t Scene::fitShadowCamera(const Vector3 (&corners)[8], const Vector3& lightD
     if (p == nullptr) return 0;
     const bool kept = list.cullEnabled;
     list.cullEnabled = false;
+    const size_t firstBefore = list.items().size(), secondBefore = list.secondItems().size();
     std::vector<SceneNode*> candidates;
     if (treeTraversal) {
         drawnTreeNodes(candidates);
     } else {
         for (SceneNode* node : nodes) {
-            if (node != nullptr && node->isVisible() && (node->flags & SceneNode::kDrawn) != 0 && node->view != nullptr) {
-                candidates.push_back(node);
-            }
+            if (sceneCollectIsCaster(node) && node->isVisible()) candidates.push_back(node);
         }
     }
     Vector3 centre;
@@ -231,47 +247,51 @@ size_t Scene::fitShadowCamera(const Vector3 (&corners)[8], const Vector3& lightD
         ++drawn;
         if (drawnNodes != nullptr) drawnNodes->push_back(&node);
     };
-    // The culled nodes by their world boxes.
+    // The culled nodes by their world boxes; each is drawn here only, not again part by part below.
     for (size_t i = 0; i < culledNodes.size() && i < culledBounds.size(); ++i) {
         SceneNode* node = culledNodes[i];
-        if (node == nullptr || (node->flags & SceneNode::kDrawn) == 0 || node->view == nullptr ||
-            !boxPassesFrustum(culledBounds[i], planes)) {
-            continue;
-        }
-        casters.merge(transformBox(culledBounds[i], lightView));
-        if (node->view->drawModel(node->renderMatrix, list, *p, nullptr, false)) noteDrawn(*node);
+        if (!sceneCollectIsCaster(node) || !boxPassesFrustum(sceneCollectCullBox(culledBounds[i]), planes)) continue;
+        culledBounds[i].extendByTransformedBox(lightView, casters);
+        if (node->view->drawModel(node->renderMatrix, list, *p, nullptr)) noteDrawn(*node);
     }
-    // The others part by part (a culled node was taken above already).
+    // The others part by part, each part by its posed skin box when it has one.
     for (SceneNode* node : candidates) {
-        if (node->cullIndex >= 0 || node->view->drawList.parts.empty()) continue;
+        if (node->cullIndex >= 0) continue;
         ModelView& view = *node->view;
-        if (view.partStates.size() != view.drawList.parts.size()) view.partStates.resize(view.drawList.parts.size());
+        ModelDrawList& parts = view.drawList;
+        if (parts.parts.empty()) continue;
+        if (view.partStates.size() != parts.parts.size()) view.partStates.resize(parts.parts.size());
         bool any = false;
-        for (size_t i = 0; i < view.drawList.parts.size(); ++i) {
-            DrawListPart& part = view.drawList.parts[i];
-            if (!part.mesh) continue;
+        for (size_t i = 0; i < parts.partCount(); ++i) {
+            const Mesh* mesh = parts.getMesh(i);
+            if (mesh == nullptr || !parts.isVisible(i)) continue;
             PartState& state = view.partStates[i];
-            state.matrix = node->renderMatrix * part.matrix;
-            if (!partVisibleForCamera(list, *part.mesh, nullptr, *p, state, nullptr)) continue;
-            Material* const* materials = part.materials.size() >= subMeshCount(*part.mesh) ? part.materials.data() : nullptr;
-            submitPart(list, *part.mesh, *p, state, materials, true, 0, false, nullptr);
-            if (part.mesh->bounds().isValid()) casters.merge(transformBox(part.mesh->bounds(), lightView * state.matrix));
+            state.matrix = view.partMatrix(node->renderMatrix, i);
+            const Box3* skinBox = parts.getSkinBinding(i) != nullptr ? &parts.parts[i].skinBounds : nullptr;
+            if (!partVisibleForCamera(list, *mesh, skinBox, *p, state, nullptr)) continue;
+            if (!submitPart(list, *mesh, *p, state, nullptr, true, 0, false, nullptr)) continue;
             any = true;
+            const Box3& local = skinBox != nullptr && !skinBox->isEmpty() ? *skinBox : mesh->bounds();
+            local.extendByTransformedBox(lightView * state.matrix, casters);
         }
         if (any) noteDrawn(*node);
     }
-    // Narrowed to the casters, within the corners' extent (the corners alone when nothing casts).
-    float left = std::max(casters.minX, cornerBox.minX), right = std::min(casters.maxX, cornerBox.maxX);
-    float bottom = std::max(casters.minY, cornerBox.minY), top = std::min(casters.maxY, cornerBox.maxY);
-    if (!casters.isValid() || !(left < right) || !(bottom < top)) {
-        left = cornerBox.minX;
-        right = cornerBox.maxX;
-        bottom = cornerBox.minY;
-        top = cornerBox.maxY;
+    // Narrowed to the casters inside the corners' box; with no caster there (or none at all) the first fit
+    // stays, so the light never gets an empty box.
+    Matrix4 fit = p->viewProjection;
+    const float left = std::max(casters.minX, cornerBox.minX), right = std::min(casters.maxX, cornerBox.maxX);
+    const float bottom = std::max(casters.minY, cornerBox.minY), top = std::min(casters.maxY, cornerBox.maxY);
+    if (!casters.isEmpty() && left < right && bottom < top) {
+        fit = Matrix4::orthographic(left, right, bottom, top, -500.0f, 500.0f) * lightView;
+        // The queued parts were placed under the first fit: their pass matrices follow the final one.
+        for (auto [items, from] : {std::pair{&list.items(), firstBefore}, std::pair{&list.secondItems(), secondBefore}}) {
+            for (size_t i = from; i < items->size(); ++i) {
+                if (auto* state = static_cast<PartState*>(const_cast<void*>((*items)[i].sortRef))) state->writePassMatrix(fit);
+            }
+        }
     }
-    const Matrix4 second = Matrix4::orthographic(left, right, bottom, top, -500.0f, 500.0f);
-    p->viewProjection = second * lightView;
-    result = p->viewProjection;
+    p->viewProjection = fit;
+    result = fit;
     list.sort();
     list.cullEnabled = kept;
     return drawn;

@@ -180,44 +180,6 @@ Material* const* ModelDrawList::getMaterials(size_t i) const {
 
 namespace {
 
-// Which parts of a view a walk queues.
-enum class SceneDrawFilter {
-    kVisible,        // the visible parts
-    kAll,            // every part, hidden ones too
-    kStatic,         // visible, unanimated and unskinned parts
-    kWithEffects,    // visible parts, through the node's part-effect records when it has them, else as kStatic
-};
-
-// Queues the parts of the view that the filter takes, placed at `placement` x the part's matrix; `colour`
-// (optional) becomes each queued part's colour. True when a submission queued something.
-bool sceneDrawQueueView(ModelView& view, const Matrix4& placement, std::vector<PartState>* effects, DrawList& list,
-                        ViewDrawState& drawState, const ColorTransform* colour, SceneDrawFilter filter) {
-    ModelDrawList& parts = view.drawList;
-    if (parts.parts.empty()) return false;
-    if (view.partStates.size() != parts.parts.size()) view.partStates.resize(parts.parts.size());
-    const bool throughEffects = filter == SceneDrawFilter::kWithEffects && effects != nullptr && !effects->empty();
-    bool queued = false;
-    for (size_t i = 0; i < parts.partCount(); ++i) {
-        const Mesh* mesh = parts.getMesh(i);
-        if (mesh == nullptr) continue;
-        const bool still = parts.isVisible(i) && !parts.isAnimated(i) && parts.getSkinBinding(i) == nullptr;
-        if (filter == SceneDrawFilter::kVisible && !parts.isVisible(i)) continue;
-        if (filter == SceneDrawFilter::kStatic && !still) continue;
-        if (filter == SceneDrawFilter::kWithEffects) {
-            if (!parts.isVisible(i)) continue;
-            if (!throughEffects && !still) continue;
-            if (throughEffects && i >= effects->size()) continue;
-        }
-        PartState& state = throughEffects ? (*effects)[i] : view.partStates[i];
-        if (!throughEffects) state.matrix = parts.parts[i].worldTurn * placement * parts.parts[i].matrix;
-        if (colour != nullptr) state.colour = *colour;
-        // The part's own materials; a list with an override (a shadow list's depth material) draws with it.
-        Material* const* materials = parts.getMaterials(i);
-        queued = submitPart(list, *mesh, drawState, state, materials, true, 0, false, nullptr) || queued;
-    }
-    return queued;
-}
-
 // The main collection; `mark` also records on each node whether it queued something.
 size_t sceneDrawCollect(Scene& scene, DrawList& list, ViewDrawState& drawState, const ColorTransform& colour, bool mark) {
     if (mark) {
@@ -233,19 +195,18 @@ size_t sceneDrawCollect(Scene& scene, DrawList& list, ViewDrawState& drawState, 
         ColorTransform combined;
         uint32_t flags = 0;
         ColorTransform::concat(combined, node.view->colour, colour, flags);
-        const bool any = sceneDrawQueueView(*node.view, node.renderMatrix, nullptr, list, drawState, &combined,
-                                            SceneDrawFilter::kVisible);
+        const bool any = node.view->drawModel(node.renderMatrix, list, drawState, &combined);
         if (mark) node.drawnThisFrame = any;
         if (any) ++queued;
     });
     return queued;
 }
 
-size_t sceneDrawShadows(Scene& scene, DrawList& list, ViewDrawState& drawState, SceneDrawFilter filter) {
+size_t sceneDrawShadows(Scene& scene, DrawList& list, ViewDrawState& drawState, ModelView::PartFilter filter) {
     size_t queued = 0;
     for (SceneNode* node : scene.nodes) {
         if (node == nullptr || node->view == nullptr || (node->flags & SceneNode::kDrawn) == 0) continue;
-        if (sceneDrawQueueView(*node->view, node->renderMatrix, &node->partEffects, list, drawState, nullptr, filter)) ++queued;
+        if (node->view->drawModel(node->renderMatrix, list, drawState, nullptr, filter, &node->partEffects)) ++queued;
     }
     return queued;
 }
@@ -253,11 +214,11 @@ size_t sceneDrawShadows(Scene& scene, DrawList& list, ViewDrawState& drawState, 
 } // namespace
 
 bool drawModel(ModelView& view, DrawList& list, ViewDrawState& drawState, const ColorTransform& colour) {
-    return sceneDrawQueueView(view, view.node.renderMatrix, nullptr, list, drawState, &colour, SceneDrawFilter::kVisible);
+    return view.drawModel(view.node.renderMatrix, list, drawState, &colour);
 }
 
 bool drawModelPlain(ModelView& view, DrawList& list, ViewDrawState& drawState) {
-    return sceneDrawQueueView(view, view.node.renderMatrix, nullptr, list, drawState, nullptr, SceneDrawFilter::kVisible);
+    return view.drawModel(view.node.renderMatrix, list, drawState, nullptr);
 }
 
 bool drawViews(DrawList& list, const GroupView* views, size_t count, const ColorTransform& colour) {
@@ -269,16 +230,9 @@ bool drawViews(DrawList& list, const GroupView* views, size_t count, const Color
     return queued;
 }
 
-bool drawViewsDirect(DirectViewDraw& holder, ql3dRenderEncoder& encoder, const GroupView* views, size_t count,
-                     const Matrix4& matrix) {
-    holder.savedMatrices.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        if (views[i].drawState == nullptr) continue;
-        holder.savedMatrices[i] = views[i].drawState->viewProjection;
-        Matrix4::multiplyInto(matrix, holder.savedMatrices[i], views[i].drawState->viewProjection);
-    }
+DrawPassDesc depthTestedViewsPass(bool cullFaces) {
     DrawPassDesc pass;
-    pass.cullFaces = holder.cullFaces;
+    pass.cullFaces = cullFaces;
     pass.colourWriteMask = 255;
     pass.manageDepthStencil = true;
     pass.depthWrite = true;
@@ -288,7 +242,18 @@ bool drawViewsDirect(DirectViewDraw& holder, ql3dRenderEncoder& encoder, const G
     pass.depthCompare = 3; // less-or-equal
     pass.stencilEnabled = false;
     pass.face = StencilFace{0, 0, 0, 7, 0, 0}; // compare always, keep, masks 0
-    holder.list.setPassState(pass);
+    return pass;
+}
+
+bool drawViewsDirect(DirectViewDraw& holder, ql3dRenderEncoder& encoder, const GroupView* views, size_t count,
+                     const Matrix4& matrix) {
+    holder.savedMatrices.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (views[i].drawState == nullptr) continue;
+        holder.savedMatrices[i] = views[i].drawState->viewProjection;
+        Matrix4::multiplyInto(matrix, holder.savedMatrices[i], views[i].drawState->viewProjection);
+    }
+    holder.list.setPassState(depthTestedViewsPass(holder.cullFaces));
     const bool queued = drawViews(holder.list, views, count, ColorTransform{});
     holder.list.sortAndDraw(encoder);
     for (size_t i = 0; i < count; ++i) {
@@ -306,11 +271,11 @@ size_t collectVisibleMarked(Scene& scene, DrawList& list, ViewDrawState& drawSta
 }
 
 size_t collectShadowCasters(Scene& scene, DrawList& list, ViewDrawState& drawState, bool staticOnly) {
-    return sceneDrawShadows(scene, list, drawState, staticOnly ? SceneDrawFilter::kStatic : SceneDrawFilter::kAll);
+    return sceneDrawShadows(scene, list, drawState, staticOnly ? ModelView::PartFilter::kStatic : ModelView::PartFilter::kAll);
 }
 
 size_t collectShadowCastersWithEffects(Scene& scene, DrawList& list, ViewDrawState& drawState) {
-    return sceneDrawShadows(scene, list, drawState, SceneDrawFilter::kWithEffects);
+    return sceneDrawShadows(scene, list, drawState, ModelView::PartFilter::kWithEffects);
 }
 
 bool partVisibleForCamera(const DrawList& list, const Mesh& mesh, const Box3* skinBounds, const ViewDrawState& drawState,
@@ -321,153 +286,6 @@ bool partVisibleForCamera(const DrawList& list, const Mesh& mesh, const Box3* sk
     if (list.minProjectedSize > 0.0f && projectedBoxSize(box, m) < list.minProjectedSize) return false;
     if (out != nullptr) *out = m;
     return true;
-}
-
-namespace {
-
-// A culling box as the pass planes see it (y mirrored when the world is flipped).
-Box3 sceneDrawCullBox(const Box3& box) {
-    if (!flipWorldY || box.isEmpty()) return box;
-    Box3 mirrored = box;
-    mirrored.minY = -box.maxY;
-    mirrored.maxY = -box.minY;
-    return mirrored;
-}
-
-bool sceneDrawIsCaster(const SceneNode* node) {
-    return node != nullptr && node->view != nullptr && (node->flags & SceneNode::kDrawn) != 0;
-}
-
-bool sceneDrawCastPlain(SceneNode& node, DrawList& list, ViewDrawState& drawState, std::vector<SceneNode*>* drawn) {
-    if (!drawModelPlain(*node.view, list, drawState)) return false;
-    if (drawn != nullptr) drawn->push_back(&node);
-    return true;
-}
-
-// Depth first from a root: an invisible node ends its subtree.
-size_t sceneDrawCastTree(SceneNode& node, DrawList& list, ViewDrawState& drawState, std::vector<SceneNode*>* drawn, int depth) {
-    if (!node.isVisible() || depth > 4096) return 0;
-    size_t queued = sceneDrawIsCaster(&node) && sceneDrawCastPlain(node, list, drawState, drawn) ? 1 : 0;
-    for (SceneNode* child : node.children) {
-        if (child != nullptr) queued += sceneDrawCastTree(*child, list, drawState, drawn, depth + 1);
-    }
-    return queued;
-}
-
-} // namespace
-
-size_t collectCastersForCamera(Scene& scene, const Matrix4& cameraMatrix, std::vector<SceneNode*>* drawn, DrawList& list,
-                               ViewDrawState& drawState, bool cull) {
-    drawState.viewProjection = cameraMatrix;
-    const bool listCull = list.cullEnabled;
-    list.cullEnabled = cull;
-    size_t queued = 0;
-    if (scene.treeTraversal) {
-        for (SceneNode* root : scene.rootNodes) {
-            if (root != nullptr) queued += sceneDrawCastTree(*root, list, drawState, drawn, 0);
-        }
-    } else {
-        if (!scene.culledNodes.empty() && cull) {
-            list.cullEnabled = false;
-            const auto planes = frustumPlanesFromMatrix(cameraMatrix);
-            for (size_t i = 0; i < scene.culledNodes.size() && i < scene.culledBounds.size(); ++i) {
-                SceneNode* node = scene.culledNodes[i];
-                if (!sceneDrawIsCaster(node) || !Scene::boxPassesFrustum(sceneDrawCullBox(scene.culledBounds[i]), planes)) continue;
-                if (sceneDrawCastPlain(*node, list, drawState, drawn)) ++queued;
-            }
-            list.cullEnabled = true;
-        }
-        if (!cull || scene.nodes.size() > scene.culledNodes.size()) {
-            for (SceneNode* node : scene.nodes) {
-                if (!sceneDrawIsCaster(node) || (cull && node->cullIndex != -1)) continue;
-                if (sceneDrawCastPlain(*node, list, drawState, drawn)) ++queued;
-            }
-        }
-    }
-    list.sort();
-    list.cullEnabled = listCull;
-    return queued;
-}
-
-void fitShadowCamera(Scene& scene, const Vector3 (&corners)[8], const Vector3& lightDirection, Matrix4& result,
-                     std::vector<SceneNode*>* drawn, DrawList& list, ViewDrawState& drawState) {
-    const bool listCull = list.cullEnabled;
-    list.cullEnabled = false;
-    const size_t firstBefore = list.items().size(), secondBefore = list.secondItems().size();
-    std::vector<SceneNode*> candidates;
-    if (scene.treeTraversal) {
-        std::vector<SceneNode*> stack(scene.rootNodes.rbegin(), scene.rootNodes.rend());
-        for (size_t guard = 0; !stack.empty() && guard < 1000000; ++guard) {
-            SceneNode* node = stack.back();
-            stack.pop_back();
-            if (node == nullptr || !node->isVisible()) continue;
-            if ((node->flags & SceneNode::kDrawn) != 0) candidates.push_back(node);
-            for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) stack.push_back(*it);
-        }
-    } else {
-        for (SceneNode* node : scene.nodes) {
-            if (sceneDrawIsCaster(node) && node->isVisible()) candidates.push_back(node);
-        }
-    }
-    Vector3 centre;
-    for (const Vector3& c : corners) centre += c;
-    centre *= 0.125f;
-    const Matrix4 lightView = Matrix4::lookAt(centre, centre + lightDirection, {0.0f, 0.0f, 1.0f});
-    Box3 cornerBox = Box3::empty();
-    for (const Vector3& c : corners) cornerBox.extend(lightView.transformPoint(c));
-    const Matrix4 firstFit =
-        Matrix4::orthographic(cornerBox.minX, cornerBox.maxX, cornerBox.minY, cornerBox.maxY, -2000.0f, 2000.0f);
-    drawState.viewProjection = firstFit * lightView;
-    Box3 casters = Box3::empty();
-    std::vector<SceneNode*> done; // a culled node drawn here is not drawn again as a candidate
-    const auto planes = frustumPlanesFromMatrix(drawState.viewProjection);
-    for (size_t i = 0; i < scene.culledNodes.size() && i < scene.culledBounds.size(); ++i) {
-        SceneNode* node = scene.culledNodes[i];
-        if (!sceneDrawIsCaster(node) || !Scene::boxPassesFrustum(sceneDrawCullBox(scene.culledBounds[i]), planes)) continue;
-        scene.culledBounds[i].extendByTransformedBox(lightView, casters);
-        if (drawModelPlain(*node->view, list, drawState)) {
-            done.push_back(node);
-            if (drawn != nullptr) drawn->push_back(node);
-        }
-    }
-    for (SceneNode* node : candidates) {
-        if (std::find(done.begin(), done.end(), node) != done.end()) continue;
-        ModelView& view = *node->view;
-        ModelDrawList& parts = view.drawList;
-        if (parts.parts.empty()) continue;
-        if (view.partStates.size() != parts.parts.size()) view.partStates.resize(parts.parts.size());
-        bool any = false;
-        for (size_t i = 0; i < parts.partCount(); ++i) {
-            const Mesh* mesh = parts.getMesh(i);
-            if (mesh == nullptr) continue;
-            PartState& state = view.partStates[i];
-            state.matrix = parts.parts[i].worldTurn * node->renderMatrix * parts.parts[i].matrix;
-            const Box3* skinBox = parts.getSkinBinding(i) != nullptr ? &parts.parts[i].skinBounds : nullptr;
-            if (!partVisibleForCamera(list, *mesh, skinBox, drawState, state, nullptr)) continue;
-            if (!submitPart(list, *mesh, drawState, state, nullptr, true, 0, false, nullptr)) continue;
-            any = true;
-            const Box3& local = skinBox != nullptr && !skinBox->isEmpty() ? *skinBox : mesh->bounds();
-            local.extendByTransformedBox(lightView * state.matrix, casters);
-        }
-        if (any && drawn != nullptr) drawn->push_back(node);
-    }
-    // Narrowed to the casters inside the corners' box; with no caster there (or none at all) the first fit stays.
-    Matrix4 fit = drawState.viewProjection;
-    const float left = std::max(casters.minX, cornerBox.minX), right = std::min(casters.maxX, cornerBox.maxX);
-    const float bottom = std::max(casters.minY, cornerBox.minY), top = std::min(casters.maxY, cornerBox.maxY);
-    if (!casters.isEmpty() && left < right && bottom < top) {
-        fit = Matrix4::orthographic(left, right, bottom, top, -500.0f, 500.0f) * lightView;
-        // The queued parts were placed under the first fit: their pass matrices follow the final one.
-        for (auto [items, from] : {std::pair{&list.items(), firstBefore}, std::pair{&list.secondItems(), secondBefore}}) {
-            for (size_t i = from; i < items->size(); ++i) {
-                if (auto* state = static_cast<PartState*>(const_cast<void*>((*items)[i].sortRef))) state->writePassMatrix(fit);
-            }
-        }
-    }
-    drawState.viewProjection = fit;
-    result = fit;
-    list.sort();
-    list.cullEnabled = listCull;
 }
 
 } // namespace ql

@@ -197,6 +197,9 @@ struct DirectViewDraw {
     bool cullFaces = true;
     std::vector<Matrix4> savedMatrices; // the views' view-projections while `matrix` is applied
 };
+// The pass views of models are drawn in: depth tested and written (less-or-equal), every colour channel,
+// no stencil; back faces culled when asked.
+DrawPassDesc depthTestedViewsPass(bool cullFaces);
 // Draws the views through the holder's list with `matrix` x each view-projection, depth tested and written
 // (less-or-equal), no stencil, plain colour; every view-projection is restored afterwards. True when any
 // view queued something.
@@ -213,19 +216,8 @@ size_t collectVisible(Scene& scene, DrawList& list, ViewDrawState& drawState, co
 bool partVisibleForCamera(const DrawList& list, const Mesh& mesh, const Box3* skinBounds, const ViewDrawState& drawState,
                           const PartState& part, Matrix4* out);
 
-// The casters a camera matrix sees, queued into the list under `drawState` (its view-projection becomes the
-// matrix): by trees from the roots or by the culling index (with `cull`) and then the nodes outside it;
-// drawn nodes (flag kDrawn) with a view are queued plainly and appended to `drawn` (optional) when they
-// queued something. The list is sorted; its cullEnabled is restored. The count of nodes that queued.
-size_t collectCastersForCamera(Scene& scene, const Matrix4& cameraMatrix, std::vector<SceneNode*>* drawn, DrawList& list,
-                               ViewDrawState& drawState, bool cull);
-
-// The directional light's camera around the eight corners of a view's region: a light view from their
-// centre along `lightDirection`, an orthographic box first over the corners, then narrowed in x and y to
-// the casters it finds (their parts queued into the list); `result` and drawState's view-projection get
-// the final light view-projection. Drawn nodes are appended to `drawn` (optional), each once.
-void fitShadowCamera(Scene& scene, const Vector3 (&corners)[8], const Vector3& lightDirection, Matrix4& result,
-                     std::vector<SceneNode*>* drawn, DrawList& list, ViewDrawState& drawState);
+// The casters a camera sees and the light camera fitted around them are the scene's own:
+// Scene::collectCastersForCamera and Scene::fitShadowCamera.
 
 // The same collection, also writing every node's drawn-this-frame byte: true when one of its submissions
 // queued something, false for every other node (hidden, inactive, culled or without a view).

@@ -221,17 +221,7 @@ void Scene::detachAll(bool quick) {
         for (SceneNode* node : nodes) {
             if (node != nullptr) node->setAttachedFlag(false);
         }
-        nodes.clear();
-        overlayNodes.clear();
-        updatableNodes.clear();
-        boneAttachedNodes.clear();
-        rootNodes.clear();
-        culledNodes.clear();
-        culledBounds.clear();
-        for (auto& layer : layers) {
-            layer->layerNodes.clear();
-            layer->layerRoots.clear();
-        }
+        clearNodeLists();
         return;
     }
     const std::vector<SceneNode*> copy = nodes;

@@ -219,7 +219,8 @@ TEST(SceneCollect, PartVisibleForCameraTable) {
         part.matrix = Matrix4::fromTranslation(c.x, c.y, c.z);
         const Box3 skin{395, -1, -1, 405, 1, 1};
         Matrix4 out;
-        EXPECT_EQ(Scene::partVisibleForCamera(list, *box, c.skinBox ? &skin : nullptr, params, part, &out, c.minimum), c.visible);
+        list.minProjectedSize = c.minimum;
+        EXPECT_EQ(partVisibleForCamera(list, *box, c.skinBox ? &skin : nullptr, params, part, &out), c.visible);
         if (c.visible) {
             EXPECT_FLOAT_EQ(out.m[14], (params.viewProjection * part.matrix).m[14]);
         }

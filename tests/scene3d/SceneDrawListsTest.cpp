@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "models/ModelResource.h"
@@ -342,6 +343,60 @@ TEST(SceneDrawLists, FiltersOfEachCollectionAndTheMarkedByte) {
     device->shutdown();
 }
 
+// Every drawing of a view places a part at its turn x the placement x the view's uniform scale x the part's
+// matrix: the pass collection and the caster collection as the view's own drawing does.
+TEST(SceneDrawLists, PartsArePlacedWithTheViewsScaleAndTheirTurn) {
+    auto device = createNullContext();
+    SceneDrawTestMaterial opaque(true);
+    auto mesh = sceneDrawTestMesh(device, {&opaque});
+    ASSERT_NE(mesh, nullptr);
+    struct Case {
+        const char* name;
+        float scale;
+        Matrix4 turn;
+    };
+    const Case cases[] = {{"plain", 1.0f, Matrix4::identity()},
+                          {"scaled twice", 2.0f, Matrix4::identity()},
+                          {"scaled and turned", 0.5f, Matrix4::fromTranslation(1, 0, 0)}};
+    for (int way = 0; way < 3; ++way) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (way == 0 ? ": own drawing" : way == 1 ? ": pass" : ": casters"));
+            Scene scene;
+            ModelView view;
+            view.drawList.addMesh(mesh, nullptr, nullptr);
+            view.drawList.parts[0].matrix = Matrix4::fromTranslation(0, 1, 0);
+            view.drawList.parts[0].worldTurn = c.turn;
+            view.uniformScale = c.scale;
+            view.node.scene = &scene;
+            view.node.view = &view;
+            view.node.setPosition(0, 0, -5);
+            view.node.onAddedToScene();
+            scene.updateTransforms();
+            DrawList list(device);
+            ViewDrawState params;
+            params.viewProjection = Matrix4::perspective(60, 1, 1, 50);
+            if (way == 0) {
+                EXPECT_TRUE(drawModelPlain(view, list, params));
+            } else if (way == 1) {
+                ScenePass pass;
+                const Matrix4 identity = Matrix4::identity();
+                pass.drawParamsOverride = &params;
+                pass.drawListOverride = &list;
+                pass.viewOverride = &identity;
+                pass.projectionOverride = &params.viewProjection;
+                EXPECT_EQ(scene.collectPass(pass), 1u);
+            } else {
+                EXPECT_EQ(scene.collectCastersForCamera(params.viewProjection, nullptr, list, &params, false), 1u);
+            }
+            const Matrix4 expected = c.turn * view.node.renderMatrix * Matrix4::fromUniformScale(c.scale) *
+                                     Matrix4::fromTranslation(0, 1, 0);
+            for (int k = 0; k < 16; ++k) EXPECT_NEAR(view.partStates[0].matrix.m[k], expected.m[k], 1e-5f) << k;
+            view.node.onRemovedFromScene();
+        }
+    }
+    device->shutdown();
+}
+
 // The stored pass settings are what sortAndDraw draws with, and the lists are empty afterwards.
 TEST(SceneDrawLists, StoredPassStateDrawsTheSortedLists) {
     auto device = createNullContext();
@@ -448,16 +503,16 @@ TEST(SceneDrawLists, CastersForACameraAndTheFittedShadowCamera) {
     ViewDrawState params;
     std::vector<SceneNode*> drawn;
     const Matrix4 camera = Matrix4::orthographic(-5, 5, -5, 5, -10, 10);
-    EXPECT_EQ(collectCastersForCamera(scene, camera, &drawn, list, params, true), 1u);
+    EXPECT_EQ(scene.collectCastersForCamera(camera, &drawn, list, &params, true), 1u);
     EXPECT_EQ(drawn, std::vector<SceneNode*>{&near.node});
     EXPECT_TRUE(list.cullEnabled);
     list.clear();
     drawn.clear();
     // Without culling every drawn node casts, the one far outside the camera too.
-    EXPECT_EQ(collectCastersForCamera(scene, camera, &drawn, list, params, false), 2u);
+    EXPECT_EQ(scene.collectCastersForCamera(camera, &drawn, list, &params, false), 2u);
     scene.treeTraversal = true;
     list.clear();
-    EXPECT_EQ(collectCastersForCamera(scene, camera, nullptr, list, params, true), 1u);
+    EXPECT_EQ(scene.collectCastersForCamera(camera, nullptr, list, &params, true), 1u);
     scene.treeTraversal = false;
 
     // The light straight down over a view region from -4 to 4: the fit narrows to the near caster's box.
@@ -466,7 +521,7 @@ TEST(SceneDrawLists, CastersForACameraAndTheFittedShadowCamera) {
     Vector3 corners[8];
     for (int i = 0; i < 8; ++i) corners[i] = {(i & 1) ? 4.0f : -4.0f, (i & 2) ? 4.0f : -4.0f, (i & 4) ? 1.0f : -1.0f};
     Matrix4 result;
-    fitShadowCamera(scene, corners, {0, 0, -1}, result, &drawn, list, params);
+    EXPECT_EQ(scene.fitShadowCamera(corners, {0, 0, -1}, result, &drawn, list, &params), 1u);
     EXPECT_EQ(drawn, std::vector<SceneNode*>{&near.node});
     EXPECT_EQ(list.items().size(), 1u);
     EXPECT_EQ(std::memcmp(result.m, params.viewProjection.m, sizeof result.m), 0);
@@ -481,7 +536,7 @@ TEST(SceneDrawLists, CastersForACameraAndTheFittedShadowCamera) {
     near.node.setDrawnRecursive(false);
     other.node.setDrawnRecursive(false);
     list.clear();
-    fitShadowCamera(scene, corners, {0, 0, -1}, result, nullptr, list, params);
+    EXPECT_EQ(scene.fitShadowCamera(corners, {0, 0, -1}, result, nullptr, list, &params), 0u);
     EXPECT_TRUE(list.items().empty());
     EXPECT_NEAR(std::fabs(result.transformPoint({4, 4, 0}).x), 1.0f, 1e-4f);
     for (auto [view, x] : placed) view->node.onRemovedFromScene();

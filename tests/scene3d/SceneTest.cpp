@@ -4,11 +4,15 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "LogCapture.h"
+#include "SceneTestCube.h"
 #include "TestSupport.h"
 #include "models/ModelImporter.h"
 #include "models/RuntimeModel.h"
+#include "render/device/null/NullContext.h"
 #include "scene3d/Camera.h"
 #include "scene3d/Scene.h"
 #include "scene3d/SkinningView.h"
@@ -412,6 +416,128 @@ TEST(Scene, AnAnimatedViewLeavesTheSceneWhenItGoes) {
     EXPECT_TRUE(scene.updatableNodes.empty());
     EXPECT_TRUE(scene.nodes.empty());
     EXPECT_TRUE(scene.rootNodes.empty());
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// An effect system that knows the effect rows "spark" and "spark@effect:glow", spawning numbered effects
+// and recording where they are put.
+struct RecordingEffectHost : PartEffectHost {
+    struct Spawned {
+        std::string name;
+        int32_t x, y, z;
+        Vector3 moved;
+        int moves = 0;
+    };
+    std::vector<Spawned> spawned;
+    void* spawnNamedEffect(const String& name, int32_t x, int32_t y, int32_t z) override {
+        if (name.view() != "spark" && name.view() != "spark@effect:glow") return nullptr;
+        spawned.push_back({std::string(name.view()), x, y, z, {}, 0});
+        return reinterpret_cast<void*>(spawned.size()); // 1-based: never null
+    }
+    void moveEffect(void* effect, const Vector3& position) override {
+        Spawned& s = spawned.at(reinterpret_cast<size_t>(effect) - 1);
+        s.moved = position;
+        ++s.moves;
+    }
+};
+
+// Parts named with the marker spawn their named effects at the part's place (logic units, y turned over,
+// z over 0.6); only an animated view's effects are followed, each frame, in effect units.
+TEST(ModelViewport, PartsNamedWithTheMarkerSpawnTheirEffects) {
+    struct Case {
+        const char* part;
+        const char* spawned; // null: nothing spawned
+    } cases[] = {
+        {"hand@effect:spark", "spark"},
+        {"hand", nullptr},
+        {"hand@effect:spark@effect:glow", "spark@effect:glow"}, // the name starts after the first marker
+        {"hand@effect:", nullptr},                              // empty name: no row
+        {"hand@effect:smoke", nullptr},                         // no such row
+    };
+    for (const bool animated : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.part) + (animated ? ", animated" : ", still"));
+            ModelResource resource;
+            auto part = std::make_unique<ModelPart>();
+            part->name = String(c.part);
+            Keyframe rest;
+            rest.translation[0] = 300.0f;
+            rest.translation[1] = 600.0f;
+            part->keyframes = {rest};
+            resource.addNode(std::move(part));
+            ModelViewport viewport;
+            RecordingEffectHost host;
+            viewport.effectHost = &host;
+            viewport.views.push_back(std::make_unique<ModelView>());
+            ModelView& view = *viewport.views.back();
+            view.node.view = &view;
+            ModelResource geometry;
+            std::shared_ptr<RuntimeModel> built;
+            if (animated) {
+                const std::string text = test::readFile(test::sourcePath("content/models/character.qlm"));
+                const std::vector<uint8_t> bytes(text.begin(), text.end());
+                std::string problem;
+                built = buildRuntimeModel(bytes.data(), bytes.size(), String("models/character.qlm"), problem);
+                ASSERT_NE(built, nullptr) << problem;
+                view.setAnimatedModel(built->clone(), nullptr);
+            }
+            view.resource = &resource;
+            EXPECT_EQ(viewport.attachPartEffects(view.node), c.spawned != nullptr ? 1u : 0u);
+            if (c.spawned == nullptr) {
+                EXPECT_TRUE(host.spawned.empty());
+                EXPECT_TRUE(viewport.followedEffects.empty());
+                continue;
+            }
+            ASSERT_EQ(host.spawned.size(), 1u);
+            EXPECT_EQ(host.spawned[0].name, c.spawned);
+            EXPECT_EQ(host.spawned[0].x, 300);
+            EXPECT_EQ(host.spawned[0].y, -600);
+            EXPECT_EQ(host.spawned[0].z, 0);
+            EXPECT_EQ(viewport.followedEffects.size(), animated ? 1u : 0u);
+            viewport.updateFollowedEffects();
+            EXPECT_EQ(host.spawned[0].moves, animated ? 1 : 0);
+            if (animated) {
+                EXPECT_NEAR(host.spawned[0].moved.x, 1.0f, 1e-6f);
+                EXPECT_NEAR(host.spawned[0].moved.y, -2.0f, 1e-6f);
+                EXPECT_NEAR(host.spawned[0].moved.z, 0.0f, 1e-6f);
+                // The model gone, its followed entry goes too.
+                viewport.views.clear();
+                viewport.updateFollowedEffects();
+                EXPECT_TRUE(viewport.followedEffects.empty());
+                EXPECT_EQ(host.spawned[0].moves, 1);
+            }
+        }
+    }
+}
+
+// While a transform effect plays the part-effect records keep the parts where the node stands, and the
+// shadow collection casts them from there; when it ends they are freed.
+TEST(SceneNode, PartEffectRecordsFollowATransformEffect) {
+    auto device = createNullContext();
+    test::SceneTestMaterial material;
+    auto box = test::sceneTestBox(device, -1.0f, 1.0f, &material);
+    ModelView view;
+    view.drawList.addMesh(box, nullptr, nullptr);
+    view.drawList.parts[0].matrix = Matrix4::fromTranslation(0, 0, 2);
+    view.node.view = &view;
+    view.node.setPosition(5, 0, 0);
+    SceneNode::TransformEffect rise{2, 1.0f, 0.0f};
+    view.node.updateTransformEffect(rise, 0.5f);
+    ASSERT_EQ(view.node.partEffects.size(), 1u);
+    EXPECT_NEAR(view.node.partEffects[0].matrix.m[12], 5.0f, 1e-5f);
+    EXPECT_NEAR(view.node.partEffects[0].matrix.m[14], 2.0f, 1e-5f);   // unaffected by the rise
+    EXPECT_NEAR(view.partStates[0].matrix.m[14], 2.0f - 300.0f, 1e-3f); // the drawn part risen from below
+    view.node.updateTransformEffect(rise, 1.0f);
+    EXPECT_FALSE(view.node.partEffects.empty());
+    view.node.updateTransformEffect(rise, 0.0f);
+    EXPECT_EQ(rise.kind, 0);
+    EXPECT_TRUE(view.node.partEffects.empty());
+    device->shutdown();
 }
 
 } // namespace
