@@ -98,6 +98,7 @@ void MapEditScreen::rebuildView() {
         return;
     }
     const Table15Data* location = logic->context.targetLocation;
+    view_->cellOrientation = [editor](int32_t column, int32_t row) { return editor->linkAt(column, row); };
     view_->buildForEditor(&editor->map(), location != nullptr ? location->getRef1().get() : nullptr,
                           logic->context.viewOnly, editor->gameMode());
     mode_.highlights.refreshHighlights = true;
