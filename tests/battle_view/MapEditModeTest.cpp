@@ -214,6 +214,24 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     EXPECT_EQ(mode->savesSent, 1);
     EXPECT_FALSE(mode->logic->waiting);
 
+    // A save whose answer does not come within 15 s stops waiting and tells the player once; a late
+    // answer then shows nothing.
+    mode->logic->waiting = true;
+    mode->logic->quiet = false;
+    for (int frames = 0; frames < 140; ++frames) {
+        mode->update(0.0f, 0.1f);
+    }
+    EXPECT_TRUE(mode->logic->waiting);
+    for (int frames = 0; frames < 11; ++frames) {
+        mode->update(0.0f, 0.1f);
+    }
+    EXPECT_FALSE(mode->logic->waiting);
+    EXPECT_TRUE(mode->logic->quiet);
+    EXPECT_FLOAT_EQ(mode->logic->saveWaitTime, 0.0f);
+    // The opened map took the limits of its game mode: three start tiles a side.
+    EXPECT_EQ(editor.kindLimit(editor.kinds().bySymbol('1')), 3);
+    EXPECT_EQ(editor.kindMinimum(editor.kinds().bySymbol('2')), 3);
+
     // Leaving: the screen goes with the mode.
     MapEditMode::registerMode();
     ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));

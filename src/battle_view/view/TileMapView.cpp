@@ -380,14 +380,14 @@ void TileMapView::createObjectVisual(const TileKind& kind, const Table27Data& ki
             }
             break;
         }
-        case 'C':
-        case 'D':
-        case 'E':
-        case 'F':
+        case 'c':
+        case 'd':
+        case 'e':
+        case 'f':
             held = true;
             size = 1.0f;
             break;
-        case 'Y':
+        case 'y':
             size = 1.0f;
             visual.hiddenPrefix = String(kTileObjectHiddenPrefix);
             break;
@@ -403,7 +403,7 @@ void TileMapView::createObjectVisual(const TileKind& kind, const Table27Data& ki
         if (k4 != 0) {
             visual.detail = false;
         }
-    } else if (kind.symbol == 'V') {
+    } else if (kind.symbol == 'v') {
         // Stopped on the frame that shows the tint of the tile set.
         visual.loopStart = 12.0f;
         visual.loopEnd = 12.0f;
