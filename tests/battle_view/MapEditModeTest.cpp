@@ -139,19 +139,24 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     EXPECT_FALSE(screen.placeAt(width * 0.5f, height * 0.4f));
     EXPECT_EQ(screen.refusals, refusalsBefore);
 
-    // A moving touch paints: the marks keep their tint until the touch ends or is cancelled.
+    // A long press on an empty cell paints with the (paintable) wall: the marks keep their tint until the
+    // touch ends or is cancelled.
     TouchEvent touch;
     touch.x = width * 0.3f;
     touch.y = height * 0.4f;
     struct Step {
-        int kind; // 0 began, 1 moved, 2 ended, 3 cancelled
+        int kind; // 0 began, 1 held for 0.3 s, 2 moved, 3 ended, 4 cancelled
         bool painting;
     };
-    for (const Step step : {Step{0, false}, Step{1, true}, Step{2, false}, Step{1, true}, Step{3, false}}) {
+    const Step steps[] = {{0, false}, {1, true}, {2, true}, {3, false}, {0, false}, {1, false}, {4, false}};
+    for (const Step step : steps) {
         if (step.kind == 0) screen.onTouchBeganAt(touch);
-        if (step.kind == 1) screen.onTouchMovedAt(touch);
-        if (step.kind == 2) screen.onTouch3(touch.touchId);
-        if (step.kind == 3) screen.onTouchCancelled(touch.touchId);
+        if (step.kind == 1) {
+            for (int frames = 0; frames < 3; ++frames) mode->update(0.0f, 0.1f);
+        }
+        if (step.kind == 2) screen.onTouchMovedAt(touch);
+        if (step.kind == 3) screen.onTouch3(touch.touchId);
+        if (step.kind == 4) screen.onTouchCancelled(touch.touchId);
         EXPECT_EQ(mode->highlights.painting, step.painting) << step.kind;
     }
 

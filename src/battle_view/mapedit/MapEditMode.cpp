@@ -182,6 +182,7 @@ void MapEditMode::update(float, float dt) {
     }
     if (controller != nullptr) {
         controller->update(lastLogicStep, dt);
+        controller->updateTouches(dt);
         MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
         if (editor != nullptr && controller->view() != nullptr) {
             highlights.update(*controller->view(), *editor, logic->context.viewOnly, dt);

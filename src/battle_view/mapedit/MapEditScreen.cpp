@@ -104,22 +104,81 @@ void MapEditScreen::rebuildView() {
     mode_.highlights.refreshHighlights = true;
 }
 
+bool MapEditScreen::cellAt(float x, float y, int32_t& column, int32_t& row) const {
+    MapEditLogic* logic = mode_.logic.get();
+    const MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
+    int32_t mapX = 0;
+    int32_t mapY = 0;
+    return editor != nullptr && view_ != nullptr && view_->screenToMap(x, y, mapX, mapY) &&
+           MapEditTouches::cellForPosition(*editor, mapX, mapY, column, row);
+}
+
 void MapEditScreen::onTouchBeganAt(const TouchEvent& event) {
+    MapEditLogic* logic = mode_.logic.get();
+    if (logic == nullptr || logic->editor() == nullptr || !cellAt(event.x, event.y, touchColumn_, touchRow_)) {
+        return;
+    }
+    touches.begin(event.x, event.y, touchColumn_, touchRow_, logic->context.viewOnly);
     mode_.highlights.painting = false;
-    placeAt(event.x, event.y);
 }
 
 void MapEditScreen::onTouchMovedAt(const TouchEvent& event) {
-    mode_.highlights.painting = true;
-    placeAt(event.x, event.y);
+    MapEditLogic* logic = mode_.logic.get();
+    if (logic == nullptr || logic->editor() == nullptr || !cellAt(event.x, event.y, touchColumn_, touchRow_)) {
+        return;
+    }
+    if (touches.move(*logic->editor(), view_.get(), event.x, event.y, touchColumn_, touchRow_,
+                     logic->context.viewOnly)) {
+        ++placements;
+        rebuildView();
+    }
+    mode_.highlights.painting = touches.dragState == MapEditTouches::kPainting;
 }
 
 void MapEditScreen::onTouch3(int) {
+    MapEditLogic* logic = mode_.logic.get();
+    if (logic != nullptr && logic->editor() != nullptr) {
+        const bool tap = touches.touchDown && touches.dragState == MapEditTouches::kPending;
+        if (touches.end(*logic->editor(), view_.get(), touchColumn_, touchRow_, logic->context.viewOnly)) {
+            ++placements;
+            rebuildView();
+        } else if (tap && !logic->context.viewOnly) {
+            showRefusal();
+        }
+    }
     mode_.highlights.painting = false;
 }
 
 void MapEditScreen::onTouchCancelled(int) {
+    MapEditLogic* logic = mode_.logic.get();
+    if (logic != nullptr && logic->editor() != nullptr && touches.cancel(*logic->editor(), view_.get())) {
+        rebuildView();
+    }
     mode_.highlights.painting = false;
+}
+
+void MapEditScreen::updateTouches(float dt) {
+    MapEditLogic* logic = mode_.logic.get();
+    if (logic == nullptr || logic->editor() == nullptr) {
+        return;
+    }
+    if (touches.update(*logic->editor(), view_.get(), dt, logic->context.viewOnly)) {
+        ++placements;
+        rebuildView();
+    }
+    mode_.highlights.painting = touches.dragState == MapEditTouches::kPainting;
+}
+
+void MapEditScreen::showRefusal() {
+    MapEditController* editor = mode_.logic != nullptr ? mode_.logic->editor() : nullptr;
+    if (editor == nullptr) {
+        return;
+    }
+    const MapEditFeedback& feedback = editor->feedback();
+    if (feedback.refusal != MapEditFeedback::Refusal::None) {
+        ++refusals;
+        showMessageText(String(feedback.refusal == MapEditFeedback::Refusal::Limit ? kLimitText : kForbiddenText));
+    }
 }
 
 bool MapEditScreen::select(int i) {
@@ -141,25 +200,18 @@ bool MapEditScreen::select(int i) {
 bool MapEditScreen::placeAt(float x, float y) {
     MapEditLogic* logic = mode_.logic.get();
     MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
-    int32_t mapX = 0;
-    int32_t mapY = 0;
-    if (editor == nullptr || logic->context.viewOnly || editor->selectedKind() == nullptr || view_ == nullptr ||
-        !view_->screenToMap(x, y, mapX, mapY)) {
-        return false;
-    }
     int32_t column = 0;
     int32_t row = 0;
-    TileMapView::cellOf(mapX, mapY, column, row);
+    if (editor == nullptr || logic->context.viewOnly || editor->selectedKind() == nullptr ||
+        !cellAt(x, y, column, row)) {
+        return false;
+    }
     // A cell that holds the tile already still fills its symmetric copies, and a block there turns.
     editor->beginUndoStep();
     const int32_t placed = editor->placeWithSymmetry(column, row);
     editor->endUndoStep();
     if (placed == 0) {
-        const MapEditFeedback& feedback = editor->feedback();
-        if (feedback.refusal != MapEditFeedback::Refusal::None) {
-            ++refusals;
-            showMessageText(String(feedback.refusal == MapEditFeedback::Refusal::Limit ? kLimitText : kForbiddenText));
-        }
+        showRefusal();
         return false; // refused, or a drag over cells that hold the tile already
     }
     editor->afterEdit();

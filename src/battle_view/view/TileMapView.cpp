@@ -505,6 +505,46 @@ void TileMapView::visitCells(bool editor, int32_t gameMode) {
     }
 }
 
+void TileMapView::createGhost(int32_t i, const TileKind* kind, int32_t column, int32_t row) {
+    if (i < 0 || i >= kGhostCount) {
+        return;
+    }
+    Ghost& ghost = ghosts_[static_cast<size_t>(i)];
+    ghost = Ghost{};
+    ghost.exists = true;
+    ghost.visible = true;
+    if (kind != nullptr && !makeCellVisual(kind, column, row, ghost.visual)) {
+        ghost.visual.model = categoryText(kind);
+    }
+    ghost.visual.column = ghost.visual.row = -1; // a ghost belongs to no cell
+}
+
+void TileMapView::moveGhost(int32_t i, float x, float y, float height) {
+    if (i >= 0 && i < kGhostCount && ghosts_[static_cast<size_t>(i)].exists) {
+        Ghost& ghost = ghosts_[static_cast<size_t>(i)];
+        ghost.visual.x = x;
+        ghost.visual.y = y;
+        ghost.height = height;
+    }
+}
+
+void TileMapView::setGhostVisible(int32_t i, bool visible) {
+    if (i >= 0 && i < kGhostCount && ghosts_[static_cast<size_t>(i)].exists) {
+        ghosts_[static_cast<size_t>(i)].visible = visible;
+    }
+}
+
+void TileMapView::removeGhost(int32_t i) {
+    if (i >= 0 && i < kGhostCount) {
+        ghosts_[static_cast<size_t>(i)] = Ghost{};
+    }
+}
+
+const TileMapView::Ghost& TileMapView::ghost(int32_t i) const {
+    static const Ghost none;
+    return i >= 0 && i < kGhostCount ? ghosts_[static_cast<size_t>(i)] : none;
+}
+
 const String& TileMapView::destroyedPartSuffix() {
     static const String suffix("_destroyed");
     return suffix;

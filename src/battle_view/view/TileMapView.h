@@ -186,6 +186,23 @@ public:
     static const String& registeredKindName();
     static const String& joinedKindName();
 
+    // The editor's ghosts: up to kGhostCount picked tiles shown where the touch carries them, each with
+    // its kind's visual at a position (units) and a height; hidden ghosts keep their place.
+    static constexpr int32_t kGhostCount = 4;
+    struct Ghost {
+        bool exists = false;
+        bool visible = false;
+        TileMapVisual visual;
+        float height = 0.0f;
+    };
+    // Makes ghost i (0 .. kGhostCount - 1; others: nothing) with the visual of the kind at the cell.
+    void createGhost(int32_t i, const TileKind* kind, int32_t column, int32_t row);
+    void moveGhost(int32_t i, float x, float y, float height);
+    void setGhostVisible(int32_t i, bool visible);
+    void removeGhost(int32_t i);
+    // Ghost i; an empty one for an index out of range.
+    const Ghost& ghost(int32_t i) const;
+
     const CellStore& layers() const { return layers_; }
     CellStore& layers() { return layers_; }
     const Table47Data* tileSetRow() const { return tileSetRow_; }
@@ -243,6 +260,7 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     CellStore layers_;
+    std::array<Ghost, kGhostCount> ghosts_{};
     std::vector<bool> cellDirty_;
     std::vector<const TileKind*> cellKinds_; // the kind of each cell at the build or the last refresh
     int32_t walls_ = 0;
