@@ -9,6 +9,7 @@
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/mapedit/MapEditMode.h"
 #include "battle_view/mapedit/MapEditScreen.h"
+#include "battle_view/mapedit/NewMapPopup.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/GameModeSets.h"
@@ -232,6 +233,14 @@ void editMap(ql::MapEditMode& mode, double t) {
                 painting ? "painting after a long press" : "no painting",
                 editor->kindCount(editor->selectedKind()) - wallsBefore);
     screen->placements = placementsBefore;
+    // A new map asked of the server: the second mode and its first template, under a typed name.
+    ql::NewMapPopup newMap;
+    newMap.name = ql::String("Meadow remix");
+    newMap.stepMode(2);
+    newMap.stepTemplate(1);
+    const bool created = newMap.create();
+    std::printf("[%7.3f] new map popup: mode %d of %zu, %zu templates, %s\n", t, newMap.modeIndex, newMap.modes.size(),
+                newMap.templates.size(), created ? "create request sent" : "nothing sent");
     const std::string text = editor->writeMapText();
     mode.update(static_cast<float>(t), 1.0f / 60.0f); // one frame: the cells are tinted for the selection
     const ql::TileMapView* view = screen->view();

@@ -190,10 +190,7 @@ bool MapEditTouches::end(MapEditController& editor, TileMapView* view, int32_t c
             editor.afterEdit();
         }
     }
-    dragState = kPending;
-    touchDown = false;
-    hoverChanged = false;
-    pressTime = 0.0f;
+    release();
     return changed;
 }
 
@@ -207,11 +204,15 @@ bool MapEditTouches::cancel(MapEditController& editor, TileMapView* view) {
         editor.endUndoStep();
         editor.afterEdit();
     }
+    release();
+    return changed;
+}
+
+void MapEditTouches::release() {
     dragState = kPending;
     touchDown = false;
     hoverChanged = false;
     pressTime = 0.0f;
-    return changed;
 }
 
 bool MapEditTouches::update(MapEditController& editor, TileMapView* view, float dt, bool viewOnly) {

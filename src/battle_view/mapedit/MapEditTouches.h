@@ -64,6 +64,8 @@ public:
     std::array<PickedTile, 4> picked{};
 
 private:
+    // The touch is over: no drag, no press.
+    void release();
     bool longPress(MapEditController& editor, TileMapView* view);
     bool dropPicked(MapEditController& editor, TileMapView* view, int32_t column, int32_t row, bool home);
 
