@@ -233,6 +233,21 @@ void editMap(ql::MapEditMode& mode, double t) {
                 painting ? "painting after a long press" : "no painting",
                 editor->kindCount(editor->selectedKind()) - wallsBefore);
     screen->placements = placementsBefore;
+    // The side panel: the symmetry button, then undo and redo of the painted line, then save (the limits
+    // of the mode's kinds are checked first).
+    ql::MapEditPanel& panel = screen->panel();
+    screen->pressButton(ql::MapEditPanel::Button::Symmetry);
+    const int32_t symmetryFrame = panel.symmetryFrame;
+    const int32_t painted = editor->kindCount(editor->selectedKind());
+    screen->pressButton(ql::MapEditPanel::Button::Undo);
+    const int32_t undone = editor->kindCount(editor->selectedKind());
+    screen->pressButton(ql::MapEditPanel::Button::Redo);
+    const int32_t redone = editor->kindCount(editor->selectedKind());
+    screen->pressButton(ql::MapEditPanel::Button::Save);
+    std::printf("[%7.3f] map editor panel: %zu palette entries, symmetry frame %d, undo %d -> %d tiles, redo -> %d, "
+                "save: %s\n",
+                t, panel.entries.size(), symmetryFrame, painted, undone, redone,
+                panel.lastMessage.isEmpty() ? "limits kept" : panel.lastMessage.c_str());
     // A new map asked of the server: the second mode and its first template, under a typed name.
     ql::NewMapPopup newMap;
     newMap.name = ql::String("Meadow remix");

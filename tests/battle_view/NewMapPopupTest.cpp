@@ -4,13 +4,10 @@
 
 #include <string>
 
-#include "TestSupport.h"
-#include "data/DataClasses.h"
-#include "data/DataLoader.h"
+#include "SampleDataTest.h"
 #include "data/DataTables.h"
 #include "data/rows/Table48Data.h"
 #include "data/rows/Table54Data.h"
-#include "files/VirtualFileSystem.h"
 
 // The new-map popup's choices against the shipped data set: stepping through modes and templates with
 // wrapping, the template kept across mode changes, and the create button's refusals and its single send.
@@ -18,16 +15,7 @@
 namespace ql::test {
 namespace {
 
-class NewMapPopupTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        registerAllDataClasses();
-        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
-        const DataSetSummary summary = loadDataSet(String(sourcePath("content").c_str()), 0);
-        ASSERT_TRUE(summary.ready);
-    }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
-};
+class NewMapPopupTest : public SampleDataTest {};
 
 TEST_F(NewMapPopupTest, IndicesWrapBothWays) {
     struct Case {

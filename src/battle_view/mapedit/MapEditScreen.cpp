@@ -20,7 +20,8 @@ MapEditScreen* gScreen = nullptr;
 
 MapEditScreen* getMapEditController() { return gScreen; }
 
-MapEditScreen::MapEditScreen(MapEditMode& mode) : ModeController(&mode, true), mode_(mode) {}
+MapEditScreen::MapEditScreen(MapEditMode& mode)
+    : ModeController(&mode, true), mode_(mode), panel_(std::make_unique<MapEditPanel>(mode)) {}
 
 MapEditScreen::~MapEditScreen() {
     SoundManager::instance().stopAll();
@@ -42,6 +43,7 @@ void MapEditScreen::enter() {
         mode_.openFirstDocument();
     }
     MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
+    panel_->build();
     view_ = std::make_unique<TileMapView>(editor != nullptr ? &editor->map() : nullptr);
     view_->tileFlag = true;
     rebuildView();
@@ -155,6 +157,15 @@ void MapEditScreen::onTouchCancelled(int) {
         rebuildView();
     }
     mode_.highlights.painting = false;
+}
+
+void MapEditScreen::pressButton(MapEditPanel::Button button) {
+    panel_->onButton(button);
+    rebuildView();
+}
+
+void MapEditScreen::pressEntry(int32_t i) {
+    panel_->onEntry(i);
 }
 
 void MapEditScreen::updateTouches(float dt) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ModeController.h"
+#include "battle_view/mapedit/MapEditPanel.h"
 #include "battle_view/mapedit/MapEditTouches.h"
 #include "battle_view/view/TileMapView.h"
 
@@ -63,6 +64,10 @@ public:
     // The cell under a screen point (inside the map); false without a map or a view.
     bool cellAt(float x, float y, int32_t& column, int32_t& row) const;
     MapEditTouches touches;
+    // The side panel: its buttons and palette entries act on the edited map, which is then shown again.
+    MapEditPanel& panel() { return *panel_; }
+    void pressButton(MapEditPanel::Button button);
+    void pressEntry(int32_t i);
 
 private:
     // The floating text of the editor's last refusal, when it refused.
@@ -70,6 +75,7 @@ private:
 
     MapEditMode& mode_;
     std::unique_ptr<TileMapView> view_;
+    std::unique_ptr<MapEditPanel> panel_;
     Vector2 cameraFocus_; // the map's centre in logic units: what the view's camera looks at
     std::vector<SelectionEntry> selection_;
     int32_t touchColumn_ = -1; // the cell of the touch's last point
