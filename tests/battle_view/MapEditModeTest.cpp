@@ -275,6 +275,28 @@ TEST_F(MapEditModeTest, ALocationIsOnlyShown) {
     PopupManager::usableScreen(width, height);
     EXPECT_FALSE(screen.placeAt(width * 0.5f, height * 0.4f));
     EXPECT_EQ(screen.placements, 0);
+    // Left alone for five seconds the shown map is toured: the camera glides to the top middle over
+    // 10 s; a touch holds it where it is.
+    for (int frames = 0; frames < 52; ++frames) {
+        mode->update(0.0f, 0.1f);
+    }
+    const Vector2 before = screen.cameraFocus();
+    for (int frames = 0; frames < 99; ++frames) {
+        mode->update(0.0f, 0.1f);
+    }
+    EXPECT_NEAR(screen.cameraFocus().x, 10.0f * 300.0f, 1.0f);
+    EXPECT_NEAR(screen.cameraFocus().y, 0.0f, 5.0f);
+    EXPECT_GT(before.y, screen.cameraFocus().y);
+    TouchEvent touch;
+    touch.x = width * 0.5f;
+    touch.y = height * 0.5f;
+    screen.onTouchBeganAt(touch);
+    const Vector2 held = screen.cameraFocus();
+    for (int frames = 0; frames < 20; ++frames) {
+        mode->update(0.0f, 0.1f);
+    }
+    EXPECT_FLOAT_EQ(screen.cameraFocus().y, held.y);
+    EXPECT_EQ(screen.placements, 0);
     ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
     modes.switchMode();
     setModeManager(nullptr);

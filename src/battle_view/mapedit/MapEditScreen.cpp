@@ -88,6 +88,24 @@ void MapEditScreen::leave() {
 
 void MapEditScreen::update(float screenDt, float) {
     shownTime += screenDt;
+    idleSeconds += screenDt;
+    MapEditLogic* logic = mode_.logic.get();
+    const MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
+    if (editor != nullptr && logic->context.viewOnly) {
+        MapEditTour::Point point;
+        if (tour.update(idleSeconds, screenDt, editor->width(), editor->height(), point)) {
+            glideFrom_ = cameraFocus_;
+            glideTo_ = {static_cast<float>(point.column) * TileMapView::kUnitsPerTile,
+                        static_cast<float>(point.row) * TileMapView::kUnitsPerTile};
+            glideTime_ = 0.0f;
+            glideSeconds_ = point.seconds;
+        }
+        if (glideSeconds_ > 0.0f) {
+            glideTime_ = std::min(glideTime_ + screenDt, glideSeconds_);
+            const float f = glideTime_ / glideSeconds_;
+            cameraFocus_ = {glideFrom_.x + (glideTo_.x - glideFrom_.x) * f, glideFrom_.y + (glideTo_.y - glideFrom_.y) * f};
+        }
+    }
     if (view_ != nullptr) {
         view_->updateCamera();
     }
@@ -120,11 +138,14 @@ void MapEditScreen::onTouchBeganAt(const TouchEvent& event) {
     if (logic == nullptr || logic->editor() == nullptr || !cellAt(event.x, event.y, touchColumn_, touchRow_)) {
         return;
     }
+    idleSeconds = 0.0f;
+    glideSeconds_ = 0.0f; // a touch stops the tour where it is
     touches.begin(event.x, event.y, touchColumn_, touchRow_, logic->context.viewOnly);
     mode_.highlights.painting = false;
 }
 
 void MapEditScreen::onTouchMovedAt(const TouchEvent& event) {
+    idleSeconds = 0.0f;
     MapEditLogic* logic = mode_.logic.get();
     if (logic == nullptr || logic->editor() == nullptr || !cellAt(event.x, event.y, touchColumn_, touchRow_)) {
         return;
@@ -138,6 +159,7 @@ void MapEditScreen::onTouchMovedAt(const TouchEvent& event) {
 }
 
 void MapEditScreen::onTouch3(int) {
+    idleSeconds = 0.0f;
     MapEditLogic* logic = mode_.logic.get();
     if (logic != nullptr && logic->editor() != nullptr) {
         const bool tap = touches.touchDown && touches.dragState == MapEditTouches::kPending;

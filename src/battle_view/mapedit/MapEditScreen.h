@@ -7,6 +7,7 @@
 #include "app/ModeController.h"
 #include "battle_view/mapedit/MapEditPanel.h"
 #include "battle_view/mapedit/MapEditTouches.h"
+#include "battle_view/mapedit/MapEditTour.h"
 #include "battle_view/view/TileMapView.h"
 
 // The map-editing mode's controller: the editing screen as far as the framework sees it. It has no logic
@@ -64,6 +65,10 @@ public:
     // The cell under a screen point (inside the map); false without a map or a view.
     bool cellAt(float x, float y, int32_t& column, int32_t& row) const;
     MapEditTouches touches;
+    // The camera tour of a map only shown, and the seconds since the last touch.
+    MapEditTour tour;
+    float idleSeconds = 0.0f;
+    const Vector2& cameraFocus() const { return cameraFocus_; }
     // The side panel: its buttons and palette entries act on the edited map, which is then shown again.
     MapEditPanel& panel() { return *panel_; }
     void pressButton(MapEditPanel::Button button);
@@ -79,6 +84,11 @@ private:
     Vector2 cameraFocus_; // the map's centre in logic units: what the view's camera looks at
     std::vector<SelectionEntry> selection_;
     int32_t touchColumn_ = -1; // the cell of the touch's last point
+    // The tour's glide of the camera focus (logic units) from one point to the next.
+    Vector2 glideFrom_;
+    Vector2 glideTo_;
+    float glideTime_ = 0.0f;
+    float glideSeconds_ = 0.0f;
     int32_t touchRow_ = -1;
 };
 
