@@ -37,7 +37,7 @@ _INT_NAME = re.compile(
     r"Amount\d?|PurchaseValue|Category|IconFrame|OptionalInt|Required|Param|Threshold|Value\d|Index|Id|Ordinal|"
     r"Order|Width|Height|Duration(Alt)?|Child(Speed|Scale|StartTime)|List\d+Value|Min\w+|Max\w+|Priority|"
     r"ExtraTime|BlockTime|VolumePercent|PlayCount|FadeSeconds|LengthSeconds|Reward\dType|Reward\dValue|"
-    r"Reward\dExtra|Start|End|Percent|Time\d)$")
+    r"Reward\dExtra|Start|End|Percent|Time\d|Group[A-Z]Steps|BorderValue|Tint(Red|Green|Blue)|RotationStep)$")
 _BOOL_NAME = re.compile(
     r"^(Flag\w*|SpecialFlag|ArcFlag|Enabled|Disabled|Optional|OptionalTrack|Loop|Looping|Escalate|Sequential|"
     r"Follow|TurnWithAnchor|ChildOrientation|EnabledAlt|SwapSides|GroupDigits|ReplaceMarkup|ShrinkToFit|SkipPreload)$")

@@ -9,6 +9,7 @@
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/mapedit/MapEditMode.h"
 #include "battle_view/mapedit/MapEditScreen.h"
+#include "battle_view/mapedit/NewMapPopup.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/GameModeSets.h"
@@ -193,7 +194,8 @@ void reportSupport(double t, bool opened) {
 }
 
 // The headless player in the map editor the server opened: the first tile row that blocks movement is
-// chosen and three taps place it (the symmetry copies with it); the editor's map text is written.
+// chosen and three taps place it (the symmetry copies with it), then a long press and a drag paint a line
+// of it; the editor's map text is written.
 void editMap(ql::MapEditMode& mode, double t) {
     ql::MapEditScreen* screen = mode.controller.get();
     ql::MapEditController* editor = mode.logic != nullptr ? mode.logic->editor() : nullptr;
@@ -213,6 +215,47 @@ void editMap(ql::MapEditMode& mode, double t) {
     for (const auto& tap : taps) {
         screen->placeAt(width * tap[0], height * tap[1]);
     }
+    // A line painted by touch: a long press on an empty cell, then a drag across the map.
+    const int32_t placementsBefore = screen->placements;
+    const int32_t wallsBefore = editor->kindCount(editor->selectedKind());
+    ql::TouchEvent touch;
+    touch.x = width * 0.3f;
+    touch.y = height * 0.75f;
+    screen->onTouchBeganAt(touch);
+    for (int frames = 0; frames < 20; ++frames) {
+        mode.update(static_cast<float>(t), 1.0f / 60.0f);
+    }
+    const bool painting = screen->touches.dragState == ql::MapEditTouches::kPainting;
+    touch.x = width * 0.7f;
+    screen->onTouchMovedAt(touch);
+    screen->onTouch3(touch.touchId);
+    std::printf("[%7.3f] map editor line: %s, %d tiles painted through touches\n", t,
+                painting ? "painting after a long press" : "no painting",
+                editor->kindCount(editor->selectedKind()) - wallsBefore);
+    screen->placements = placementsBefore;
+    // The side panel: the symmetry button, then undo and redo of the painted line, then save (the limits
+    // of the mode's kinds are checked first).
+    ql::MapEditPanel& panel = screen->panel();
+    screen->pressButton(ql::MapEditPanel::Button::Symmetry);
+    const int32_t symmetryFrame = panel.symmetryFrame;
+    const int32_t painted = editor->kindCount(editor->selectedKind());
+    screen->pressButton(ql::MapEditPanel::Button::Undo);
+    const int32_t undone = editor->kindCount(editor->selectedKind());
+    screen->pressButton(ql::MapEditPanel::Button::Redo);
+    const int32_t redone = editor->kindCount(editor->selectedKind());
+    screen->pressButton(ql::MapEditPanel::Button::Save);
+    std::printf("[%7.3f] map editor panel: %zu palette entries, symmetry frame %d, undo %d -> %d tiles, redo -> %d, "
+                "save: %s\n",
+                t, panel.entries.size(), symmetryFrame, painted, undone, redone,
+                panel.lastMessage.isEmpty() ? "limits kept" : panel.lastMessage.c_str());
+    // A new map asked of the server: the second mode and its first template, under a typed name.
+    ql::NewMapPopup newMap;
+    newMap.name = ql::String("Meadow remix");
+    newMap.stepMode(2);
+    newMap.stepTemplate(1);
+    const bool created = newMap.create();
+    std::printf("[%7.3f] new map popup: mode %d of %zu, %zu templates, %s\n", t, newMap.modeIndex, newMap.modes.size(),
+                newMap.templates.size(), created ? "create request sent" : "nothing sent");
     const std::string text = editor->writeMapText();
     mode.update(static_cast<float>(t), 1.0f / 60.0f); // one frame: the cells are tinted for the selection
     const ql::TileMapView* view = screen->view();

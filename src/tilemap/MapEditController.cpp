@@ -553,6 +553,73 @@ int32_t MapEditController::kindLimit(const TileKind* kind) const {
     return at == limits_.end() ? 0 : at->second;
 }
 
+void MapEditController::setTileLimits(const TileKind* kind, int32_t min, int32_t max, bool paintable) {
+    if (kind == nullptr) {
+        return;
+    }
+    limits_[kind] = max;
+    minimums_[kind] = min;
+    paintable_[kind] = paintable;
+}
+
+int32_t MapEditController::kindMinimum(const TileKind* kind) const {
+    const auto at = minimums_.find(kind);
+    return at == minimums_.end() ? 0 : at->second;
+}
+
+bool MapEditController::isPaintable(const TileKind* kind) const {
+    const auto at = paintable_.find(kind);
+    return at == paintable_.end() || at->second;
+}
+
+void MapEditController::applyModeTileLimits() {
+    limits_.clear();
+    minimums_.clear();
+    paintable_.clear();
+    const auto limit = [this](int32_t c, int32_t min, int32_t max, bool paintable) {
+        // Only kinds of the data set get limits: the empty kind of an unknown character keeps none.
+        const TileKind* kind = tileKindForChar(kinds_, c, true);
+        if (kind != nullptr && kind->symbol == c) {
+            setTileLimits(kind, min, max, paintable);
+        }
+    };
+    if (mode_ != 6 && mode_ != 9) {
+        limit(tile_chars::kOne, 3, 3, false);
+        limit(tile_chars::kTwo, 3, 3, false);
+    }
+    switch (mode_) {
+    case 6:
+        limit(tile_chars::kOne, 10, 10, false);
+        limit(tile_chars::kTwo, 0, 0, false);
+        break;
+    case 9:
+        limit(tile_chars::kOne, 0, 0, false);
+        limit(tile_chars::kTwo, 10, 10, false);
+        break;
+    case 2:
+        limit(tile_chars::kEight, 2, 2, false);
+        break;
+    case 5:
+        limit(tile_chars::kSix, 3, 3, false);
+        limit(tile_chars::kSeven, 3, 3, false);
+        break;
+    case 11:
+        limit(tile_chars::kNumbered, 5, 10, false);
+        break;
+    case 17:
+        limit(tile_chars::kEight, 1, 3, false);
+        break;
+    default:
+        break;
+    }
+    limit(tile_chars::kBlock, 0, 0, false);
+    limit(tile_chars::kFour, 0, 50, true);
+    for (const int32_t c : {'c', 'd', 'e', 'f'}) {
+        limit(c, 2, 2, false);
+    }
+    limit(tile_chars::kY, 0, 20, false);
+}
+
 int32_t MapEditController::nextNumberedIndex(const TileKind* kind) const {
     bool used[20] = {};
     for (int32_t i = 0; i < map_.cellCount(); ++i) {

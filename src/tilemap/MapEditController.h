@@ -113,6 +113,17 @@ public:
     bool canPlaceMore(const TileKind* kind) const;
     int32_t kindLimit(const TileKind* kind) const;
     void setKindLimit(const TileKind* kind, int32_t limit) { limits_[kind] = limit; }
+    // The least and most tiles of a kind a map of the mode holds (0: no bound) and whether a drag paints
+    // it along a line; a kind without limits has none and is paintable. A null kind is ignored.
+    void setTileLimits(const TileKind* kind, int32_t min, int32_t max, bool paintable);
+    int32_t kindMinimum(const TileKind* kind) const;
+    bool isPaintable(const TileKind* kind) const;
+    // Replaces every kind's limits with those of the game mode: the spawn markers '1' and '2' three each
+    // (ten of '1' and none of '2' in mode 6, the reverse in mode 9), the mode's own objects (two '8' in
+    // mode 2, one to three in mode 17; three '6' and '7' in mode 5; five to ten numbered tiles in mode 11),
+    // and in every mode: no blocks, up to 50 of '4' (the only one painted), two of each paired kind and
+    // up to 20 of 'y'.
+    void applyModeTileLimits();
     int32_t kindCount(const TileKind* kind) const;
     int32_t nextNumberedIndex(const TileKind* kind) const;
     void beginUndoStep();
@@ -174,6 +185,8 @@ private:
     int32_t stepIndex_ = -1;
     std::unordered_map<const TileKind*, int32_t> counts_;
     std::unordered_map<const TileKind*, int32_t> limits_;
+    std::unordered_map<const TileKind*, int32_t> minimums_;
+    std::unordered_map<const TileKind*, bool> paintable_;
     std::vector<int32_t> marks_;
     std::vector<int32_t> related_;
     int32_t markCode_ = -1;

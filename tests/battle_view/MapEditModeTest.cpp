@@ -139,19 +139,24 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     EXPECT_FALSE(screen.placeAt(width * 0.5f, height * 0.4f));
     EXPECT_EQ(screen.refusals, refusalsBefore);
 
-    // A moving touch paints: the marks keep their tint until the touch ends or is cancelled.
+    // A long press on an empty cell paints with the (paintable) wall: the marks keep their tint until the
+    // touch ends or is cancelled.
     TouchEvent touch;
     touch.x = width * 0.3f;
     touch.y = height * 0.4f;
     struct Step {
-        int kind; // 0 began, 1 moved, 2 ended, 3 cancelled
+        int kind; // 0 began, 1 held for 0.3 s, 2 moved, 3 ended, 4 cancelled
         bool painting;
     };
-    for (const Step step : {Step{0, false}, Step{1, true}, Step{2, false}, Step{1, true}, Step{3, false}}) {
+    const Step steps[] = {{0, false}, {1, true}, {2, true}, {3, false}, {0, false}, {1, false}, {4, false}};
+    for (const Step step : steps) {
         if (step.kind == 0) screen.onTouchBeganAt(touch);
-        if (step.kind == 1) screen.onTouchMovedAt(touch);
-        if (step.kind == 2) screen.onTouch3(touch.touchId);
-        if (step.kind == 3) screen.onTouchCancelled(touch.touchId);
+        if (step.kind == 1) {
+            for (int frames = 0; frames < 3; ++frames) mode->update(0.0f, 0.1f);
+        }
+        if (step.kind == 2) screen.onTouchMovedAt(touch);
+        if (step.kind == 3) screen.onTouch3(touch.touchId);
+        if (step.kind == 4) screen.onTouchCancelled(touch.touchId);
         EXPECT_EQ(mode->highlights.painting, step.painting) << step.kind;
     }
 
@@ -214,6 +219,24 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     EXPECT_EQ(mode->savesSent, 1);
     EXPECT_FALSE(mode->logic->waiting);
 
+    // A save whose answer does not come within 15 s stops waiting and tells the player once; a late
+    // answer then shows nothing.
+    mode->logic->waiting = true;
+    mode->logic->quiet = false;
+    for (int frames = 0; frames < 140; ++frames) {
+        mode->update(0.0f, 0.1f);
+    }
+    EXPECT_TRUE(mode->logic->waiting);
+    for (int frames = 0; frames < 11; ++frames) {
+        mode->update(0.0f, 0.1f);
+    }
+    EXPECT_FALSE(mode->logic->waiting);
+    EXPECT_TRUE(mode->logic->quiet);
+    EXPECT_FLOAT_EQ(mode->logic->saveWaitTime, 0.0f);
+    // The opened map took the limits of its game mode: three start tiles a side.
+    EXPECT_EQ(editor.kindLimit(editor.kinds().bySymbol('1')), 3);
+    EXPECT_EQ(editor.kindMinimum(editor.kinds().bySymbol('2')), 3);
+
     // Leaving: the screen goes with the mode.
     MapEditMode::registerMode();
     ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
@@ -251,6 +274,28 @@ TEST_F(MapEditModeTest, ALocationIsOnlyShown) {
     float width = 0.0f, height = 0.0f;
     PopupManager::usableScreen(width, height);
     EXPECT_FALSE(screen.placeAt(width * 0.5f, height * 0.4f));
+    EXPECT_EQ(screen.placements, 0);
+    // Left alone for five seconds the shown map is toured: the camera glides to the top middle over
+    // 10 s; a touch holds it where it is.
+    for (int frames = 0; frames < 52; ++frames) {
+        mode->update(0.0f, 0.1f);
+    }
+    const Vector2 before = screen.cameraFocus();
+    for (int frames = 0; frames < 99; ++frames) {
+        mode->update(0.0f, 0.1f);
+    }
+    EXPECT_NEAR(screen.cameraFocus().x, 10.0f * 300.0f, 1.0f);
+    EXPECT_NEAR(screen.cameraFocus().y, 0.0f, 5.0f);
+    EXPECT_GT(before.y, screen.cameraFocus().y);
+    TouchEvent touch;
+    touch.x = width * 0.5f;
+    touch.y = height * 0.5f;
+    screen.onTouchBeganAt(touch);
+    const Vector2 held = screen.cameraFocus();
+    for (int frames = 0; frames < 20; ++frames) {
+        mode->update(0.0f, 0.1f);
+    }
+    EXPECT_FLOAT_EQ(screen.cameraFocus().y, held.y);
     EXPECT_EQ(screen.placements, 0);
     ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));
     modes.switchMode();

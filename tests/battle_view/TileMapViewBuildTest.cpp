@@ -44,6 +44,11 @@ std::string modelOf(const TileMapVisual* visual) {
     return visual != nullptr ? std::string(visual->model.c_str()) : std::string("-");
 }
 
+// Whether the cell's model is one of its group's (the sample's group models share a prefix).
+bool modelStartsWith(const TileMapVisual* visual, const char* prefix) {
+    return modelOf(visual).rfind(prefix, 0) == 0;
+}
+
 TEST_F(TileMapViewBuildTest, CellsGetTheirKindsVisualAtTheCellCentreTurnedWithTheMap) {
     struct Case {
         bool editor;
@@ -73,12 +78,12 @@ TEST_F(TileMapViewBuildTest, CellsGetTheirKindsVisualAtTheCellCentreTurnedWithTh
         EXPECT_EQ(view.cellDirty().size(), 12u);
         EXPECT_EQ(view.tileSetRow(), meadow_);
         EXPECT_EQ(view.viewOnly(), c.viewOnly);
-        // Every sample kind has a graphic kind, so every cell shows its own.
-        EXPECT_EQ(modelOf(view.layers().cellVisual(0, 0)), "Wall");
-        EXPECT_EQ(modelOf(view.layers().cellVisual(1, 1)), "Bush");
-        EXPECT_EQ(modelOf(view.layers().cellVisual(2, 2)), "Crate");
-        EXPECT_EQ(modelOf(view.layers().cellVisual(1, 3)), "Water");
-        EXPECT_EQ(modelOf(view.layers().cellVisual(1, 0)), "Ground");
+        // Every sample kind has a graphic kind, so every cell shows a model of its group.
+        EXPECT_TRUE(modelStartsWith(view.layers().cellVisual(0, 0), "wall_"));
+        EXPECT_TRUE(modelStartsWith(view.layers().cellVisual(1, 1), "bush_"));
+        EXPECT_EQ(modelOf(view.layers().cellVisual(2, 2)), "crate");
+        EXPECT_EQ(modelOf(view.layers().cellVisual(1, 3)), "water");
+        EXPECT_EQ(modelOf(view.layers().cellVisual(1, 0)), "floor");
         const TileMapVisual* crate = view.layers().cellVisual(2, 2);
         ASSERT_NE(crate, nullptr);
         EXPECT_FLOAT_EQ(crate->x, 2.5f * 300);
@@ -202,7 +207,7 @@ TEST_F(TileMapViewBuildTest, ChangedCellsOfABattleMapFollowAndBrokenTilesShowThe
     ASSERT_NE(floor, nullptr);
     struct Case {
         int32_t column, row;
-        const char* model;     // the cell's visual afterwards
+        const char* model;     // the cell's visual afterwards (its model's start)
         int32_t displaySet;    // 0: destroyed
         bool destroyedParts;
     };
@@ -212,18 +217,18 @@ TEST_F(TileMapViewBuildTest, ChangedCellsOfABattleMapFollowAndBrokenTilesShowThe
     map_.getCell(1, 1)->setTile(floor);
     map_.getCell(1, 0)->setTile(kinds_.bySymbol('#'));
     EXPECT_EQ(view.refreshChangedCells(), 3);
-    const Case cases[] = {{2, 2, "Crate", 0, true}, {1, 1, "Ground", 1, false}, {1, 0, "Wall", 1, false}};
+    const Case cases[] = {{2, 2, "crate", 0, true}, {1, 1, "floor", 1, false}, {1, 0, "wall_", 1, false}};
     for (const Case& c : cases) {
         const TileMapVisual* visual = view.layers().cellVisual(c.column, c.row);
         ASSERT_NE(visual, nullptr) << c.column << "," << c.row;
-        EXPECT_EQ(modelOf(visual), c.model);
+        EXPECT_TRUE(modelStartsWith(visual, c.model)) << modelOf(visual);
         EXPECT_EQ(visual->displaySet, c.displaySet);
         EXPECT_EQ(visual->partsEndingWith == TileMapView::destroyedPartSuffix(), c.destroyedParts);
         EXPECT_EQ(visual->column, c.column);
     }
     // Every other cell keeps its visual, and the layers hold one visual a cell as before.
-    EXPECT_EQ(modelOf(view.layers().cellVisual(0, 0)), "Wall");
-    EXPECT_EQ(modelOf(view.layers().cellVisual(1, 3)), "Water");
+    EXPECT_TRUE(modelStartsWith(view.layers().cellVisual(0, 0), "wall_"));
+    EXPECT_EQ(modelOf(view.layers().cellVisual(1, 3)), "water");
     EXPECT_EQ(view.layers().visualCount(), 12 + 3);
     // The flat tiles follow: the crate and the bush are gone, the new wall is there.
     EXPECT_EQ(view.getStripCount(), strips - 1);

@@ -175,6 +175,9 @@ int main(int argc, char** argv) {
         std::printf("device report: %s\n", report.c_str());
     }
     std::printf("map editors opened: %d\n", stats.mapEditorsOpened);
+    for (const std::string& request : stats.newMapRequests) {
+        std::printf("new map request: %s\n", request.c_str());
+    }
     std::printf("quiet friend reports: %d\n", stats.quietFriendReports);
     std::printf("ranking requests: %zu", stats.rankingRequests.size());
     for (const int32_t kind : stats.rankingRequests) {

@@ -749,6 +749,17 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
     case kMapEditOpenedType:
         stats_.mapEditorsOpened++;
         break;
+    case kNewMapType:
+        if (decoded) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            const GameData* templ = DataTables::findRowByGlobalId(static_cast<int32_t>(fields.number("item")));
+            stats_.newMapRequests.push_back("mode " + std::to_string(fields.number("rowValue")) + ", template " +
+                                            (templ != nullptr ? templ->getName().c_str() : "unknown") + ", name " +
+                                            fields.at("text").text.c_str());
+        } else {
+            stats_.otherMessages++;
+        }
+        break;
     case kTeamPickType:
         if (decoded) {
             // Every pick is accepted; the room closes a moment after the first.

@@ -110,6 +110,7 @@ struct PeerStats {
     std::vector<std::string> battleReports;  // 14110: "outcome O, team T, placing P, N players"
     std::vector<int32_t> startRequests;      // 14355: the flag of each start request
     int mapEditorsOpened = 0;                // 12107 after the peer opened the map editor (22202)
+    std::vector<std::string> newMapRequests; // 12100: "mode <kind>, template <row name>, name <text>"
     std::vector<std::string> friendIds;      // 10512: the Game Center friend ids, each answered by 20105 kind 2
     std::vector<std::string> identities;     // 14212: the Game Center id of each identity, answered by 26085
     std::vector<int32_t> teamPicks;          // 12152: the character of each pick in the team room
@@ -166,6 +167,7 @@ constexpr int32_t kStartsBlockedType = 20161;
 // The map editor: opened with this map value (22202), answered by 12107.
 constexpr int32_t kMapEditRequestType = 22202;
 constexpr int32_t kMapEditOpenedType = 12107;
+constexpr int32_t kNewMapType = 12100;
 constexpr int32_t kPeerMapEditValue = 47000000; // the first map row (table 47)
 constexpr int32_t kLeftDeviceBattleType = 14109;
 // Friends (home scenario): the game's friend list (20105 kind 0, statuses below) and one change (20106:

@@ -403,3 +403,61 @@ TEST_F(MapEditControllerTest, ModeFiveCornersAreAlwaysCornerTiles) {
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+TEST(MapEditTileLimitsTest, EachGameModeSetsItsKindsBoundsAndWhatPaints) {
+    TileKindSet kinds = tileMapKinds();
+    struct Bound {
+        int symbol, min, max;
+        bool paintable;
+    };
+    struct Case {
+        int mode;
+        std::vector<Bound> bounds;
+    };
+    const Case cases[] = {
+        {0, {{'1', 3, 3, false}, {'2', 3, 3, false}, {'8', 0, 0, true}, {'g', 0, 0, true}}},
+        {6, {{'1', 10, 10, false}, {'2', 0, 0, false}}},
+        {9, {{'1', 0, 0, false}, {'2', 10, 10, false}}},
+        {2, {{'1', 3, 3, false}, {'8', 2, 2, false}}},
+        {5, {{'6', 3, 3, false}, {'7', 3, 3, false}, {'8', 0, 0, true}}},
+        {11, {{'g', 5, 10, false}, {'y', 0, 20, false}}},
+        {17, {{'8', 1, 3, false}, {'6', 0, 0, true}}},
+        // Every mode: no bound on blocks (not painted), up to 50 of '4' (painted), two of each pair.
+        {3, {{'K', 0, 0, false}, {'4', 0, 50, true}, {'c', 2, 2, false}, {'f', 2, 2, false},
+             {'y', 0, 20, false}, {'#', 0, 0, true}, {'b', 0, 0, true}}},
+    };
+    for (const Case& c : cases) {
+        MapEditController edit{kinds};
+        // Limits of an earlier mode do not stay.
+        edit.setTileLimits(kinds.bySymbol('#'), 4, 4, false);
+        edit.setGameMode(c.mode);
+        edit.applyModeTileLimits();
+        for (const Bound& b : c.bounds) {
+            const TileKind* kind = kinds.bySymbol(b.symbol);
+            ASSERT_NE(kind, nullptr);
+            EXPECT_EQ(edit.kindMinimum(kind), b.min) << c.mode << " " << char(b.symbol);
+            EXPECT_EQ(edit.kindLimit(kind), b.max) << c.mode << " " << char(b.symbol);
+            EXPECT_EQ(edit.isPaintable(kind), b.paintable) << c.mode << " " << char(b.symbol);
+        }
+    }
+    // A null kind takes no limits and counts as paintable; the limit stops placements at its count.
+    MapEditController edit{kinds};
+    edit.setTileLimits(nullptr, 1, 1, false);
+    EXPECT_TRUE(edit.isPaintable(nullptr));
+    edit.resize(9, 11);
+    edit.setGameMode(0);
+    edit.applyModeTileLimits();
+    const TileKind* one = kinds.bySymbol('1');
+    for (int32_t c = 0; c < 3; ++c) {
+        EXPECT_TRUE(edit.canPlaceMore(one));
+        ASSERT_TRUE(edit.placeTile(one, c, 0, -1, false, true));
+        edit.recountKinds();
+    }
+    EXPECT_FALSE(edit.canPlaceMore(one));
+}
+
+} // namespace
+} // namespace ql::test

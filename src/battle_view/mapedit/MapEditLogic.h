@@ -38,6 +38,7 @@ public:
     int32_t value = 0;     // the request's value (22202)
     bool ready = false;    // set with the value
     bool waiting = false;  // a saved map waits for the server's answer
+    float saveWaitTime = 0.0f; // seconds the save has waited
     bool quiet = false;    // the answer shows no text
     int32_t savedValue = 0; // cleared by a refused save
     bool saveNow = false;   // the opened document had no text: its first text is saved at once, quietly

@@ -182,6 +182,7 @@ void MapEditMode::update(float, float dt) {
     }
     if (controller != nullptr) {
         controller->update(lastLogicStep, dt);
+        controller->updateTouches(dt);
         MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
         if (editor != nullptr && controller->view() != nullptr) {
             highlights.update(*controller->view(), *editor, logic->context.viewOnly, dt);
@@ -189,6 +190,27 @@ void MapEditMode::update(float, float dt) {
     }
     if (logic != nullptr && logic->saveNow && controllerEntered) {
         save(); // the first text of a document opened empty
+    }
+    watchSave(dt);
+}
+
+void MapEditMode::watchSave(float dt) {
+    if (logic == nullptr) {
+        return;
+    }
+    if (!logic->waiting) {
+        logic->saveWaitTime = 0.0f;
+        return;
+    }
+    logic->saveWaitTime += dt;
+    if (logic->saveWaitTime >= map_edit::kSaveAnswerSeconds) {
+        // No answer: the player is told once and goes on editing; a late answer shows nothing more.
+        logic->waiting = false;
+        logic->saveWaitTime = 0.0f;
+        logic->quiet = true;
+        if (PopupManager* popups = PopupManager::findInstance()) {
+            popups->showFloatingText(String(map_edit::kSaveTimedOutText));
+        }
     }
 }
 
@@ -219,6 +241,9 @@ bool MapEditMode::openFirstDocument() {
         return false;
     }
     logic->saveNow = logic->saveNow || saveNow;
+    if (MapEditController* editor = logic->editor()) {
+        editor->applyModeTileLimits(); // the limits of the game mode the map is made for
+    }
     if (controller != nullptr) {
         controller->rebuildView(); // the opened map may have another size
     }

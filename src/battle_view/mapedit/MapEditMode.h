@@ -32,6 +32,8 @@ inline constexpr const char kSaveFailedText[] = "The map breaks the map rules an
 inline constexpr const char kReleasedPrefix[] = "map/";
 inline constexpr const char kSavedText[] = "Map saved.";
 inline constexpr const char kRefusedText[] = "The map was not saved.";
+inline constexpr const char kSaveTimedOutText[] = "The server did not answer. The map may not be saved.";
+inline constexpr float kSaveAnswerSeconds = 15.0f; // how long a save waits for the server's answer
 } // namespace map_edit
 
 // What the mode takes on entering: the value of the server's request, when one came.
@@ -91,6 +93,9 @@ public:
     std::unique_ptr<MapEditLogic> logic;
     // The last frame's logic step (at most kMaxFrameSeconds).
     float lastLogicStep = 0.0f;
+
+    // A save whose answer has not come within kSaveAnswerSeconds stops waiting and tells the player.
+    void watchSave(float dt);
 
 private:
     int32_t pendingCount() const;

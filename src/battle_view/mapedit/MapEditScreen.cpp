@@ -20,7 +20,8 @@ MapEditScreen* gScreen = nullptr;
 
 MapEditScreen* getMapEditController() { return gScreen; }
 
-MapEditScreen::MapEditScreen(MapEditMode& mode) : ModeController(&mode, true), mode_(mode) {}
+MapEditScreen::MapEditScreen(MapEditMode& mode)
+    : ModeController(&mode, true), mode_(mode), panel_(std::make_unique<MapEditPanel>(mode)) {}
 
 MapEditScreen::~MapEditScreen() {
     SoundManager::instance().stopAll();
@@ -42,6 +43,7 @@ void MapEditScreen::enter() {
         mode_.openFirstDocument();
     }
     MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
+    panel_->build();
     view_ = std::make_unique<TileMapView>(editor != nullptr ? &editor->map() : nullptr);
     view_->tileFlag = true;
     rebuildView();
@@ -86,6 +88,24 @@ void MapEditScreen::leave() {
 
 void MapEditScreen::update(float screenDt, float) {
     shownTime += screenDt;
+    idleSeconds += screenDt;
+    MapEditLogic* logic = mode_.logic.get();
+    const MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
+    if (editor != nullptr && logic->context.viewOnly) {
+        MapEditTour::Point point;
+        if (tour.update(idleSeconds, screenDt, editor->width(), editor->height(), point)) {
+            glideFrom_ = cameraFocus_;
+            glideTo_ = {static_cast<float>(point.column) * TileMapView::kUnitsPerTile,
+                        static_cast<float>(point.row) * TileMapView::kUnitsPerTile};
+            glideTime_ = 0.0f;
+            glideSeconds_ = point.seconds;
+        }
+        if (glideSeconds_ > 0.0f) {
+            glideTime_ = std::min(glideTime_ + screenDt, glideSeconds_);
+            const float f = glideTime_ / glideSeconds_;
+            cameraFocus_ = {glideFrom_.x + (glideTo_.x - glideFrom_.x) * f, glideFrom_.y + (glideTo_.y - glideFrom_.y) * f};
+        }
+    }
     if (view_ != nullptr) {
         view_->updateCamera();
     }
@@ -98,27 +118,100 @@ void MapEditScreen::rebuildView() {
         return;
     }
     const Table15Data* location = logic->context.targetLocation;
+    view_->cellOrientation = [editor](int32_t column, int32_t row) { return editor->linkAt(column, row); };
     view_->buildForEditor(&editor->map(), location != nullptr ? location->getRef1().get() : nullptr,
                           logic->context.viewOnly, editor->gameMode());
     mode_.highlights.refreshHighlights = true;
 }
 
+bool MapEditScreen::cellAt(float x, float y, int32_t& column, int32_t& row) const {
+    MapEditLogic* logic = mode_.logic.get();
+    const MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
+    int32_t mapX = 0;
+    int32_t mapY = 0;
+    return editor != nullptr && view_ != nullptr && view_->screenToMap(x, y, mapX, mapY) &&
+           MapEditTouches::cellForPosition(*editor, mapX, mapY, column, row);
+}
+
 void MapEditScreen::onTouchBeganAt(const TouchEvent& event) {
+    MapEditLogic* logic = mode_.logic.get();
+    if (logic == nullptr || logic->editor() == nullptr || !cellAt(event.x, event.y, touchColumn_, touchRow_)) {
+        return;
+    }
+    idleSeconds = 0.0f;
+    glideSeconds_ = 0.0f; // a touch stops the tour where it is
+    touches.begin(event.x, event.y, touchColumn_, touchRow_, logic->context.viewOnly);
     mode_.highlights.painting = false;
-    placeAt(event.x, event.y);
 }
 
 void MapEditScreen::onTouchMovedAt(const TouchEvent& event) {
-    mode_.highlights.painting = true;
-    placeAt(event.x, event.y);
+    idleSeconds = 0.0f;
+    MapEditLogic* logic = mode_.logic.get();
+    if (logic == nullptr || logic->editor() == nullptr || !cellAt(event.x, event.y, touchColumn_, touchRow_)) {
+        return;
+    }
+    if (touches.move(*logic->editor(), view_.get(), event.x, event.y, touchColumn_, touchRow_,
+                     logic->context.viewOnly)) {
+        ++placements;
+        rebuildView();
+    }
+    mode_.highlights.painting = touches.dragState == MapEditTouches::kPainting;
 }
 
 void MapEditScreen::onTouch3(int) {
+    idleSeconds = 0.0f;
+    MapEditLogic* logic = mode_.logic.get();
+    if (logic != nullptr && logic->editor() != nullptr) {
+        const bool tap = touches.touchDown && touches.dragState == MapEditTouches::kPending;
+        if (touches.end(*logic->editor(), view_.get(), touchColumn_, touchRow_, logic->context.viewOnly)) {
+            ++placements;
+            rebuildView();
+        } else if (tap && !logic->context.viewOnly) {
+            showRefusal();
+        }
+    }
     mode_.highlights.painting = false;
 }
 
 void MapEditScreen::onTouchCancelled(int) {
+    MapEditLogic* logic = mode_.logic.get();
+    if (logic != nullptr && logic->editor() != nullptr && touches.cancel(*logic->editor(), view_.get())) {
+        rebuildView();
+    }
     mode_.highlights.painting = false;
+}
+
+void MapEditScreen::pressButton(MapEditPanel::Button button) {
+    panel_->onButton(button);
+    rebuildView();
+}
+
+void MapEditScreen::pressEntry(int32_t i) {
+    panel_->onEntry(i);
+}
+
+void MapEditScreen::updateTouches(float dt) {
+    MapEditLogic* logic = mode_.logic.get();
+    if (logic == nullptr || logic->editor() == nullptr) {
+        return;
+    }
+    if (touches.update(*logic->editor(), view_.get(), dt, logic->context.viewOnly)) {
+        ++placements;
+        rebuildView();
+    }
+    mode_.highlights.painting = touches.dragState == MapEditTouches::kPainting;
+}
+
+void MapEditScreen::showRefusal() {
+    MapEditController* editor = mode_.logic != nullptr ? mode_.logic->editor() : nullptr;
+    if (editor == nullptr) {
+        return;
+    }
+    const MapEditFeedback& feedback = editor->feedback();
+    if (feedback.refusal != MapEditFeedback::Refusal::None) {
+        ++refusals;
+        showMessageText(String(feedback.refusal == MapEditFeedback::Refusal::Limit ? kLimitText : kForbiddenText));
+    }
 }
 
 bool MapEditScreen::select(int i) {
@@ -140,25 +233,18 @@ bool MapEditScreen::select(int i) {
 bool MapEditScreen::placeAt(float x, float y) {
     MapEditLogic* logic = mode_.logic.get();
     MapEditController* editor = logic != nullptr ? logic->editor() : nullptr;
-    int32_t mapX = 0;
-    int32_t mapY = 0;
-    if (editor == nullptr || logic->context.viewOnly || editor->selectedKind() == nullptr || view_ == nullptr ||
-        !view_->screenToMap(x, y, mapX, mapY)) {
-        return false;
-    }
     int32_t column = 0;
     int32_t row = 0;
-    TileMapView::cellOf(mapX, mapY, column, row);
+    if (editor == nullptr || logic->context.viewOnly || editor->selectedKind() == nullptr ||
+        !cellAt(x, y, column, row)) {
+        return false;
+    }
     // A cell that holds the tile already still fills its symmetric copies, and a block there turns.
     editor->beginUndoStep();
     const int32_t placed = editor->placeWithSymmetry(column, row);
     editor->endUndoStep();
     if (placed == 0) {
-        const MapEditFeedback& feedback = editor->feedback();
-        if (feedback.refusal != MapEditFeedback::Refusal::None) {
-            ++refusals;
-            showMessageText(String(feedback.refusal == MapEditFeedback::Refusal::Limit ? kLimitText : kForbiddenText));
-        }
+        showRefusal();
         return false; // refused, or a drag over cells that hold the tile already
     }
     editor->afterEdit();

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "app/ModeController.h"
+#include "battle_view/mapedit/MapEditPanel.h"
+#include "battle_view/mapedit/MapEditTouches.h"
+#include "battle_view/mapedit/MapEditTour.h"
 #include "battle_view/view/TileMapView.h"
 
 // The map-editing mode's controller: the editing screen as far as the framework sees it. It has no logic
@@ -36,7 +39,8 @@ public:
     void enter() override;
     void leave() override;
     void update(float screenDt, float dt) override;
-    // A touch places where it begins; moving it paints a line (the marks keep their tint meanwhile).
+    // Touches on the map (MapEditTouches): a tap places, a long press picks tiles up or starts painting a
+    // line (the marks keep their tint while painting), a drag beyond ten points moves no tile.
     void onTouchBeganAt(const TouchEvent& event) override;
     void onTouchMovedAt(const TouchEvent& event) override;
     void onTouch3(int touchId) override;
@@ -56,13 +60,36 @@ public:
 
     // A full build of the view from the edited map; the highlights are tinted again.
     void rebuildView();
+    // The frame step of a held touch (the long press).
+    void updateTouches(float dt);
+    // The cell under a screen point (inside the map); false without a map or a view.
+    bool cellAt(float x, float y, int32_t& column, int32_t& row) const;
+    MapEditTouches touches;
+    // The camera tour of a map only shown, and the seconds since the last touch.
+    MapEditTour tour;
+    float idleSeconds = 0.0f;
+    const Vector2& cameraFocus() const { return cameraFocus_; }
+    // The side panel: its buttons and palette entries act on the edited map, which is then shown again.
+    MapEditPanel& panel() { return *panel_; }
+    void pressButton(MapEditPanel::Button button);
+    void pressEntry(int32_t i);
 
 private:
+    // The floating text of the editor's last refusal, when it refused.
+    void showRefusal();
 
     MapEditMode& mode_;
     std::unique_ptr<TileMapView> view_;
+    std::unique_ptr<MapEditPanel> panel_;
     Vector2 cameraFocus_; // the map's centre in logic units: what the view's camera looks at
     std::vector<SelectionEntry> selection_;
+    int32_t touchColumn_ = -1; // the cell of the touch's last point
+    // The tour's glide of the camera focus (logic units) from one point to the next.
+    Vector2 glideFrom_;
+    Vector2 glideTo_;
+    float glideTime_ = 0.0f;
+    float glideSeconds_ = 0.0f;
+    int32_t touchRow_ = -1;
 };
 
 // The map-editing screen while it exists (null otherwise).

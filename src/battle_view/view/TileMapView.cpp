@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
@@ -149,18 +150,99 @@ const String& TileMapView::blobPartPrefix() {
     return prefix;
 }
 
+namespace {
+
+// How a category of tile kinds chooses its visual from its group of the tile-set row.
+enum class TileVisualRule {
+    PickWithParity, // a variant of the group, two-variant sets alternating with variant 0
+    Pick,           // a variant of the group by the cell hash (random in a battle)
+    PickNoRotation, // model and part of a variant, never turned
+    Checker,        // the group's single model, one of two parts on alternate cells
+    Cycle,          // in a battle the variants in build order, in the editor by the cell hash; layer 1
+    Blob,           // joined to its neighbours: a piece of the 8-neighbour set, layer 1
+};
+
+struct TileVisualCategory {
+    const char* category;
+    TileVisualRule rule;
+    char group;
+};
+
+// The first matching category wins.
+constexpr TileVisualCategory kTileVisualCategories[] = {
+    {"Wall", TileVisualRule::PickWithParity, 'A'}, {"Fence", TileVisualRule::PickWithParity, 'B'},
+    {"Bush", TileVisualRule::Pick, 'C'},           {"Crate", TileVisualRule::Pick, 'D'},
+    {"Ground", TileVisualRule::Checker, 'E'},      {"Sand", TileVisualRule::Checker, 'F'},
+    {"Grass", TileVisualRule::Cycle, 'G'},         {"Tree", TileVisualRule::Pick, 'H'},
+    {"Rock", TileVisualRule::Pick, 'I'},           {"Water", TileVisualRule::Blob, 'J'},
+    {"Mud", TileVisualRule::PickNoRotation, 'N'},
+};
+
+// The parts of the checkerboard groups: odd cells (column + row) and the others.
+constexpr const char* kTileCheckerOddPart = "floor_odd";
+constexpr const char* kTileCheckerEvenPart = "floor_even";
+// The parts of the joined kind: always its base, and its joins to the cell above and to the right.
+constexpr const char* kTileJoinedBasePart = "base";
+constexpr const char* kTileJoinedUpPart = "join_up";
+constexpr const char* kTileJoinedSidePart = "join_side";
+constexpr char kTileJoinedGroup = 'L';
+// The placed objects' stored texts.
+constexpr const char* kTileObjectMode17Model = "objective_mode17";
+constexpr const char* kTileObjectUpperFrom = "_blue";
+constexpr const char* kTileObjectUpperTo = "_red";
+constexpr const char* kTileObjectMirrorFrom = "_left";
+constexpr const char* kTileObjectMirrorTo = "_right";
+constexpr const char* kTileObjectMarkerPart = "marker";
+constexpr const char* kTileObjectMarkerFormat = "marker_%d";
+constexpr const char* kTileObjectHiddenPrefix = "editor_";
+constexpr const char* kTileObjectPhasedModel = "shrub";
+constexpr const char* kTileObjectPhasedAlternative = "shrub_alt";
+
+} // namespace
+
+const String& TileMapView::objectCategory() {
+    static const String name("Object");
+    return name;
+}
+
+const String& TileMapView::registeredKindName() {
+    static const String name("cached_042");
+    return name;
+}
+
+const String& TileMapView::joinedKindName() {
+    static const String name("pillar");
+    return name;
+}
+
 bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t row, TileMapVisual& visual,
                                    float& size) const {
     const String& category = categoryText(kind);
     if (category.isEmpty()) {
         return false;
     }
-    // The kind's graphic: the model of its category, centred on its cell.
+    // Without a group of the tile-set row for it, the kind shows the model of its category.
     visual.model = category;
     visual.column = column;
     visual.row = row;
     size = 0.5f;
-    if (kind->row != nullptr && kind->row->getName() == pathKindName()) {
+    const bool random = !editorBuild_;
+    const Table27Data* kindRow = kind->row != nullptr ? static_cast<const Table27Data*>(kind->row) : nullptr;
+    const String& kindName = kindRow != nullptr ? kindRow->getName() : category;
+    const auto groupOf = [&](char letter) { return tileSetRow_ != nullptr ? Table47Data::tileGroupOf(letter) : -1; };
+    const auto groupCount = [&](int group) { return group >= 0 ? tileSetRow_->getGroupCount(group) : 0; };
+    // Variant v of a group: its model, the part shown alone and, when it has a step, a turn by it.
+    const auto useVariant = [&](int group, int32_t v, bool turn) {
+        if (!tileSetRow_->getGroupModel(group, v).isEmpty()) {
+            visual.model = tileSetRow_->getGroupModel(group, v);
+        }
+        visual.part = tileSetRow_->getGroupPart(group, v);
+        const int32_t step = tileSetRow_->getGroupStep(group, v);
+        if (turn && step != 0) {
+            visual.rotation = tile_cells::pickRotation(step, column, row, random);
+        }
+    };
+    if (kindName == pathKindName()) {
         // A piece of the path through the cell, turned the way the path runs.
         tile_cells::tracePathFrom(map_, kind, column, row);
         const auto found = tile_cells::pathDirections().find({column, row});
@@ -171,22 +253,190 @@ bool TileMapView::createCellVisual(const TileKind* kind, int32_t column, int32_t
         const int32_t m = has(0, -1) * 8 + has(-1, 0) * 4 + has(1, 0) * 2 + has(0, 1);
         const bool firstStraight = editorBuild_ || ((column + row) & 1) != 0 || (std::rand() & 1) != 0;
         tile_cells::pathPiece(m, d, firstStraight, visual.part, visual.rotation);
-    } else if (category == blobCategory()) {
-        // Joined to the neighbours of the same kind; the map's border counts as more of it.
-        String piece;
-        int32_t rotation = 0;
-        tile_cells::blobPartName(map_, kind, column, row, piece, rotation, true);
-        visual.part = blobPartPrefix() + piece;
-        visual.rotation = rotation;
-        visual.layer = 1;
+        return true;
+    }
+    if (kindName == joinedKindName()) {
+        // Its base, joined to the same kind one row up and one column right (down and left when turned).
+        const int group = groupOf(kTileJoinedGroup);
+        if (groupCount(group) > 0 && !tileSetRow_->getGroupModel(group, 0).isEmpty()) {
+            visual.model = tileSetRow_->getGroupModel(group, 0);
+        }
+        const int32_t turn = battleMirrored ? -1 : 1;
+        visual.part = String(kTileJoinedBasePart);
+        if (tile_cells::cellHasTile(map_, kind, column, row - turn, false)) {
+            visual.alsoShown.emplace_back(kTileJoinedUpPart);
+        }
+        if (tile_cells::cellHasTile(map_, kind, column + turn, row, false)) {
+            visual.alsoShown.emplace_back(kTileJoinedSidePart);
+        }
+        return true;
+    }
+    for (const TileVisualCategory& rule : kTileVisualCategories) {
+        if (category != rule.category) {
+            continue;
+        }
+        const int group = groupOf(rule.group);
+        const int32_t count = groupCount(group);
+        switch (rule.rule) {
+        case TileVisualRule::PickWithParity:
+            if (count > 0) {
+                useVariant(group, tile_cells::pickVariantWithParity(count, column, row, random), true);
+            }
+            break;
+        case TileVisualRule::Pick:
+        case TileVisualRule::PickNoRotation:
+            if (count > 0) {
+                useVariant(group, tile_cells::pickVariant(count, column, row, random),
+                           rule.rule == TileVisualRule::Pick);
+            }
+            if (rule.group == 'D') {
+                visual.registered = kindName == registeredKindName();
+            }
+            break;
+        case TileVisualRule::Checker:
+            if (count > 0 && !tileSetRow_->getGroupModel(group, 0).isEmpty()) {
+                visual.model = tileSetRow_->getGroupModel(group, 0);
+            }
+            visual.part = String(((column + row) & 1) != 0 ? kTileCheckerOddPart : kTileCheckerEvenPart);
+            break;
+        case TileVisualRule::Cycle: {
+            int32_t v = 0;
+            if (editorBuild_) {
+                v = tile_cells::pickVariant(count, column, row, false);
+            } else {
+                v = count >= 2 ? cycleCounter_ % count : 0;
+                ++cycleCounter_;
+            }
+            if (count > 0) {
+                useVariant(group, v, true);
+            }
+            visual.layer = 1;
+            break;
+        }
+        case TileVisualRule::Blob: {
+            // Joined to the neighbours of the same kind; the border value says whether the map's edge
+            // counts as more of it.
+            if (count > 0) {
+                const int32_t v = tile_cells::pickVariant(count, column, row, random);
+                if (!tileSetRow_->getGroupModel(group, v).isEmpty()) {
+                    visual.model = tileSetRow_->getGroupModel(group, v);
+                }
+            }
+            const bool outside = tileSetRow_ == nullptr || tileSetRow_->getBorderValue() != 0;
+            String piece;
+            int32_t rotation = 0;
+            tile_cells::blobPartName(map_, kind, column, row, piece, rotation, outside);
+            visual.part = blobPartPrefix() + piece;
+            visual.rotation = rotation;
+            visual.layer = 1;
+            break;
+        }
+        }
+        return true;
+    }
+    if (category == objectCategory() && kindRow != nullptr) {
+        createObjectVisual(*kind, *kindRow, column, row, visual, size);
     }
     return true;
+}
+
+void TileMapView::createObjectVisual(const TileKind& kind, const Table27Data& kindRow, int32_t column, int32_t row,
+                                     TileMapVisual& visual, float& size) const {
+    const String& model = kindRow.getModelName();
+    if (!model.isEmpty()) {
+        visual.model = model;
+    }
+    bool held = false;
+    if (editorBuild_) {
+        switch (kind.symbol) {
+        case '8':
+            // The objective: the mode's own model, or its upper-half colour on modes with two sides.
+            held = true;
+            if (editorGameMode_ == 17) {
+                visual.model = String(kTileObjectMode17Model);
+            } else if (editorGameMode_ != 11 && row < height_ / 2) {
+                visual.model = model.replace(String(kTileObjectUpperFrom), String(kTileObjectUpperTo));
+            }
+            break;
+        case 'K': {
+            // A block of 2 x 2 tiles, standing at the shared corner; odd orientations show the mirrored piece.
+            held = true;
+            size = 1.0f;
+            const int32_t o = std::max(0, orientationAt(column, row));
+            visual.rotation = -(o / 2) * 90;
+            if ((o & 1) != 0) {
+                visual.model = model.replace(String(kTileObjectMirrorFrom), String(kTileObjectMirrorTo));
+            }
+            break;
+        }
+        case 'g': {
+            // A numbered marker: the marker part and, for values up to 9, the number v + 1.
+            const int32_t v = orientationAt(column, row);
+            visual.part = String(kTileObjectMarkerPart);
+            if (v >= 0 && v <= 9) {
+                char number[16];
+                std::snprintf(number, sizeof number, kTileObjectMarkerFormat, v + 1);
+                visual.alsoShown.emplace_back(number);
+            }
+            break;
+        }
+        case 'c':
+        case 'd':
+        case 'e':
+        case 'f':
+            held = true;
+            size = 1.0f;
+            break;
+        case 'y':
+            size = 1.0f;
+            visual.hiddenPrefix = String(kTileObjectHiddenPrefix);
+            break;
+        default:
+            break;
+        }
+    }
+    if (model == kTileObjectPhasedModel) {
+        // Two looks and two detail levels spread over the map by the cell hash.
+        const int32_t k2 = tile_cells::pickVariant(2, column, row, false);
+        const int32_t k4 = tile_cells::pickVariant(4, column, row, false);
+        visual.model = k2 != 0 ? model : String(kTileObjectPhasedAlternative);
+        if (k4 != 0) {
+            visual.detail = false;
+        }
+    } else if (kind.symbol == 'v') {
+        // Stopped on the frame that shows the tint of the tile set.
+        visual.loopStart = 12.0f;
+        visual.loopEnd = 12.0f;
+        visual.playing = true;
+        visual.time = 12.0f;
+        if (tileSetRow_ != nullptr) {
+            const auto channel = [](int32_t v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
+            visual.elementColour = 0xFF000000u | channel(tileSetRow_->getTintRed()) << 16 |
+                                   channel(tileSetRow_->getTintGreen()) << 8 | channel(tileSetRow_->getTintBlue());
+        }
+    } else if (kindRow.getFlagLayer1()) {
+        visual.layer = 1;
+    }
+    if (held) {
+        visual.held = true;
+        visual.playing = false;
+        visual.time = 0.0f;
+    }
+    if (!kindRow.getPartName().isEmpty()) {
+        visual.part = kindRow.getPartName();
+        visual.alsoShown.clear();
+    }
+    if (kindRow.getRotationStep() != 0) {
+        visual.rotation = tile_cells::pickRotation(kindRow.getRotationStep(), column, row, !editorBuild_);
+    }
 }
 
 void TileMapView::beginBuild(const TileMap* map, const Table47Data* tileSetRow, bool viewOnly) {
     map_ = map;
     tileSetRow_ = tileSetRow;
     editorBuild_ = false;
+    editorGameMode_ = 0;
+    cycleCounter_ = 0;
     viewOnly_ = viewOnly;
     width_ = map != nullptr ? map->width() : 0;
     height_ = map != nullptr ? map->height() : 0;
@@ -255,6 +505,46 @@ void TileMapView::visitCells(bool editor, int32_t gameMode) {
     }
 }
 
+void TileMapView::createGhost(int32_t i, const TileKind* kind, int32_t column, int32_t row) {
+    if (i < 0 || i >= kGhostCount) {
+        return;
+    }
+    Ghost& ghost = ghosts_[static_cast<size_t>(i)];
+    ghost = Ghost{};
+    ghost.exists = true;
+    ghost.visible = true;
+    if (kind != nullptr && !makeCellVisual(kind, column, row, ghost.visual)) {
+        ghost.visual.model = categoryText(kind);
+    }
+    ghost.visual.column = ghost.visual.row = -1; // a ghost belongs to no cell
+}
+
+void TileMapView::moveGhost(int32_t i, float x, float y, float height) {
+    if (i >= 0 && i < kGhostCount && ghosts_[static_cast<size_t>(i)].exists) {
+        Ghost& ghost = ghosts_[static_cast<size_t>(i)];
+        ghost.visual.x = x;
+        ghost.visual.y = y;
+        ghost.height = height;
+    }
+}
+
+void TileMapView::setGhostVisible(int32_t i, bool visible) {
+    if (i >= 0 && i < kGhostCount && ghosts_[static_cast<size_t>(i)].exists) {
+        ghosts_[static_cast<size_t>(i)].visible = visible;
+    }
+}
+
+void TileMapView::removeGhost(int32_t i) {
+    if (i >= 0 && i < kGhostCount) {
+        ghosts_[static_cast<size_t>(i)] = Ghost{};
+    }
+}
+
+const TileMapView::Ghost& TileMapView::ghost(int32_t i) const {
+    static const Ghost none;
+    return i >= 0 && i < kGhostCount ? ghosts_[static_cast<size_t>(i)] : none;
+}
+
 const String& TileMapView::destroyedPartSuffix() {
     static const String suffix("_destroyed");
     return suffix;
@@ -317,6 +607,7 @@ void TileMapView::buildForEditor(const TileMap* map, const Table47Data* tileSetR
                                  int32_t gameMode) {
     beginBuild(map, tileSetRow, viewOnly);
     editorBuild_ = true;
+    editorGameMode_ = gameMode;
     visitCells(true, gameMode);
     tile_cells::pathDirections().clear();
     buildEnvironment();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/Geometry.h"
@@ -31,6 +32,7 @@
 namespace ql {
 
 class BatchRenderer;
+class Table27Data;
 class Table47Data;
 class TileMap;
 struct TileKind;
@@ -53,6 +55,13 @@ struct TileMapVisual {
     bool detail = true;
     bool registered = false;
     bool marker = false; // the editor's empty-cell marker
+    std::vector<String> alsoShown; // parts shown besides `part`
+    String hiddenPrefix; // when set: the parts whose names begin with it are hidden
+    bool held = false; // stopped at the start of its animation
+    bool playing = false;
+    float loopStart = -1.0f; // the loop range of its animation (-1: the whole animation)
+    float loopEnd = -1.0f;
+    uint32_t elementColour = 0; // when set: the colour of the second element of its first part (ARGB)
     // What the per-frame tinting sets: shown or not, the animation time, the lit state and the colour
     // transform (multiply and add, red, green, blue, 0 to 255).
     bool visible = true;
@@ -140,6 +149,11 @@ public:
         row = mapY >= 0 ? mapY / kUnitsPerTile : -1 - (-1 - mapY) / kUnitsPerTile;
     }
     bool tileFlag = true; // tiles are drawn (the editor's view always shows them)
+    // The orientation value of an edited cell (the editor's link of the cell; -1 when it has none).
+    std::function<int32_t(int32_t column, int32_t row)> cellOrientation;
+    int32_t orientationAt(int32_t column, int32_t row) const {
+        return cellOrientation ? cellOrientation(column, row) : -1;
+    }
 
     // Full builds from the map: every visual of the view is replaced. The editor's build skips 'y' cells
     // while the editor's game mode is 11 and marks empty cells when the view may be edited.
@@ -167,6 +181,27 @@ public:
     static const String& destroyedPartSuffix();
     // The text of a kind that chooses its visual (empty: the cell shows nothing).
     static const String& categoryText(const TileKind* kind);
+    // The stored category texts and kind names that choose a cell's visual rule (see createCellVisual).
+    static const String& objectCategory();
+    static const String& registeredKindName();
+    static const String& joinedKindName();
+
+    // The editor's ghosts: up to kGhostCount picked tiles shown where the touch carries them, each with
+    // its kind's visual at a position (units) and a height; hidden ghosts keep their place.
+    static constexpr int32_t kGhostCount = 4;
+    struct Ghost {
+        bool exists = false;
+        bool visible = false;
+        TileMapVisual visual;
+        float height = 0.0f;
+    };
+    // Makes ghost i (0 .. kGhostCount - 1; others: nothing) with the visual of the kind at the cell.
+    void createGhost(int32_t i, const TileKind* kind, int32_t column, int32_t row);
+    void moveGhost(int32_t i, float x, float y, float height);
+    void setGhostVisible(int32_t i, bool visible);
+    void removeGhost(int32_t i);
+    // Ghost i; an empty one for an index out of range.
+    const Ghost& ghost(int32_t i) const;
 
     const CellStore& layers() const { return layers_; }
     CellStore& layers() { return layers_; }
@@ -211,15 +246,21 @@ private:
     // The visual of the cell as the build makes it (with the caller's rotation); false when none.
     bool makeCellVisual(const TileKind* kind, int32_t column, int32_t row, TileMapVisual& visual) const;
     void buildTileQuads();
+    // The visual of a placed object (a kind whose own columns name its model, part and turn).
+    void createObjectVisual(const TileKind& kind, const Table27Data& kindRow, int32_t column, int32_t row,
+                            TileMapVisual& visual, float& size) const;
     static void addEnvironmentModels(const String& names, std::vector<String>& list);
 
     const TileMap* map_;
     const Table47Data* tileSetRow_ = nullptr;
     bool viewOnly_ = false;
     bool editorBuild_ = false; // the editor keeps each cell's look; a battle varies
+    int32_t editorGameMode_ = 0; // the game-mode kind of the map being edited
+    mutable int32_t cycleCounter_ = 0; // the next variant of a cycling group in a battle build
     int32_t width_ = 0;
     int32_t height_ = 0;
     CellStore layers_;
+    std::array<Ghost, kGhostCount> ghosts_{};
     std::vector<bool> cellDirty_;
     std::vector<const TileKind*> cellKinds_; // the kind of each cell at the build or the last refresh
     int32_t walls_ = 0;

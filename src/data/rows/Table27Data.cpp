@@ -51,6 +51,10 @@ const ColumnDef<Table27Data> Table27Data::kColumnDefs[] = {
     Def::cell(kFlag10, CsvColumnType::Bool),
     Def::cell(kInt11, CsvColumnType::Int),
     Def::cell(kFlag11, CsvColumnType::Bool),
+    Def::cell(kModelName, CsvColumnType::Text).unchecked(),
+    Def::cell(kPartName, CsvColumnType::Text).unchecked(),
+    Def::cell(kRotationStep, CsvColumnType::Int).unchecked(),
+    Def::cell(kFlagLayer1, CsvColumnType::Bool).unchecked(),
 };
 
 ColumnTable<Table27Data, kColumnCount> Table27Data::sColumns(Table27Data::kColumnDefs, kColumnNames);

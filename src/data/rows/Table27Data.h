@@ -59,6 +59,11 @@ public:
     bool getFlag10() const { return cellBool(table27_texts::kFlag10); }
     int32_t getInt11() const { return cellInt(table27_texts::kInt11); }
     bool getFlag11() const { return cellBool(table27_texts::kFlag11); }
+    // The cell visual of a kind whose visual is its own: model, part shown alone, rotation step, layer 1.
+    const String& getModelName() const { return cellText(table27_texts::kModelName); }
+    const String& getPartName() const { return cellText(table27_texts::kPartName); }
+    int32_t getRotationStep() const { return cellInt(table27_texts::kRotationStep); }
+    bool getFlagLayer1() const { return cellBool(table27_texts::kFlagLayer1); }
 
     // ---- members (written by createReferences; the bools false and int9 -1 before that) ----
     bool hasText5 = false;

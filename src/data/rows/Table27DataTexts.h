@@ -15,7 +15,11 @@ namespace ql::table27_texts {
     X(Text7, "Text7") X(Text8, "Text8") X(Int5, "Int5") X(Int6, "Int6") X(Flag8, "Flag8") X(Flag9, "Flag9")  \
     X(Percent1, "Percent1") X(Percent2, "Percent2") X(Int7, "Int7") X(Int8, "Int8")                          \
     X(Percent3, "Percent3") X(Int9, "Int9") X(Text9, "Text9") X(Text10, "Text10") X(Int10, "Int10")          \
-    X(Flag10, "Flag10") X(Int11, "Int11") X(Flag11, "Flag11")
+    X(Flag10, "Flag10") X(Int11, "Int11") X(Flag11, "Flag11")                                              \
+    /* read by name, without a report when missing: the cell visual of a kind whose visual is its own */   \
+    X(ModelName, "ModelName") X(PartName, "PartName") /* the part shown alone (empty: every part) */        \
+    X(RotationStep, "RotationStep") /* whole degrees; 0: not turned */                                     \
+    X(FlagLayer1, "FlagLayer1") /* the visual stands on layer 1 */
 
 enum Column : int { QL_TABLE27_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_TABLE27_COLUMNS(QL_COLUMN_TEXT)};

@@ -111,6 +111,49 @@ const ColumnDef<Table47Data> Table47Data::kColumnDefs[] = {
     referenceColumn<&Table47Data::item3>(kItem3, 29).unchecked(),
     referenceColumn<&Table47Data::character>(kCharacterName, 16).unchecked(),
     Def::cell(kProperties, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupAModels, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupAParts, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupASteps, CsvColumnType::Int).unchecked(),
+    Def::cell(kGroupBModels, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupBParts, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupBSteps, CsvColumnType::Int).unchecked(),
+    Def::cell(kGroupCModels, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupCParts, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupCSteps, CsvColumnType::Int).unchecked(),
+    Def::cell(kGroupDModels, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupDParts, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupDSteps, CsvColumnType::Int).unchecked(),
+    Def::cell(kGroupEModels, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupEParts, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupESteps, CsvColumnType::Int).unchecked(),
+    Def::cell(kGroupFModels, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupFParts, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupFSteps, CsvColumnType::Int).unchecked(),
+    Def::cell(kGroupGModels, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupGParts, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupGSteps, CsvColumnType::Int).unchecked(),
+    Def::cell(kGroupHModels, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupHParts, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupHSteps, CsvColumnType::Int).unchecked(),
+    Def::cell(kGroupIModels, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupIParts, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupISteps, CsvColumnType::Int).unchecked(),
+    Def::cell(kGroupJModels, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupJParts, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupJSteps, CsvColumnType::Int).unchecked(),
+    Def::cell(kGroupLModels, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupLParts, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupLSteps, CsvColumnType::Int).unchecked(),
+    Def::cell(kGroupMModels, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupMParts, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupMSteps, CsvColumnType::Int).unchecked(),
+    Def::cell(kGroupNModels, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupNParts, CsvColumnType::Text).unchecked(),
+    Def::cell(kGroupNSteps, CsvColumnType::Int).unchecked(),
+    Def::cell(kBorderValue, CsvColumnType::Int).unchecked(),
+    Def::cell(kTintRed, CsvColumnType::Int).unchecked(),
+    Def::cell(kTintGreen, CsvColumnType::Int).unchecked(),
+    Def::cell(kTintBlue, CsvColumnType::Int).unchecked(),
 };
 
 ColumnTable<Table47Data, kColumnCount> Table47Data::sColumns(Table47Data::kColumnDefs, kColumnNames);
@@ -205,6 +248,48 @@ int32_t Table47Data::getListValue(int list, int i) const {
 
 Table47Data* findInTable47(const String& name, const GameData* requester) {
     return DataTables::findInTableAs<Table47Data>(name, 47, requester);
+}
+
+} // namespace ql
+
+namespace ql {
+
+namespace {
+
+// The model column of each group; its part and rotation-step columns follow it.
+int table47GroupColumn(int group) {
+    return group >= 0 && group < kTileGroupCount ? kGroupAModels + 3 * group : -1;
+}
+
+} // namespace
+
+int Table47Data::getGroupCount(int group) const {
+    const int column = table47GroupColumn(group);
+    return column >= 0 ? row_cells::arraySize(*this, sColumns[column]) : 0;
+}
+
+const String& Table47Data::getGroupModel(int group, int i) const {
+    const int column = table47GroupColumn(group);
+    return column >= 0 ? row_cells::textAt(*this, sColumns[column], i) : emptyText();
+}
+
+const String& Table47Data::getGroupPart(int group, int i) const {
+    const int column = table47GroupColumn(group);
+    return column >= 0 ? row_cells::textAt(*this, sColumns[column + 1], i) : emptyText();
+}
+
+int32_t Table47Data::getGroupStep(int group, int i) const {
+    const int column = table47GroupColumn(group);
+    return column >= 0 ? row_cells::intAt(*this, sColumns[column + 2], i) : 0;
+}
+
+int Table47Data::tileGroupOf(char letter) {
+    for (int i = 0; i < kTileGroupCount; ++i) {
+        if (kTileGroupLetters[i] == letter) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 } // namespace ql

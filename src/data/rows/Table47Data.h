@@ -130,6 +130,21 @@ public:
     int getList11Count() const { return getListCount(11); }
     const String& getList11Text1(int i) const { return getListText1(11, i); }
 
+    // The cell visuals' groups (0 .. kTileGroupCount - 1, see tileGroupOf): the number of variants and
+    // the model, the part shown alone (empty: every part) and the rotation step (whole degrees, 0: none)
+    // of variant i. A group out of range counts 0 variants and reads the empty text and 0.
+    int getGroupCount(int group) const;
+    const String& getGroupModel(int group, int i) const;
+    const String& getGroupPart(int group, int i) const;
+    int32_t getGroupStep(int group, int i) const;
+    // The group of a letter of kTileGroupLetters; -1 for any other.
+    static int tileGroupOf(char letter);
+    // What the neighbour test answers for cells beyond the map (non-zero: they hold the kind).
+    int32_t getBorderValue() const { return cellInt(table47_texts::kBorderValue); }
+    int32_t getTintRed() const { return cellInt(table47_texts::kTintRed); }
+    int32_t getTintGreen() const { return cellInt(table47_texts::kTintGreen); }
+    int32_t getTintBlue() const { return cellInt(table47_texts::kTintBlue); }
+
     bool hasProperty(const String& key) const;
     // The value stored for the key, or the key itself when the map lacks it.
     String getProperty(const String& key) const;

@@ -28,10 +28,31 @@ namespace ql::table47_texts {
     /* read by name, without a report when missing */ \
     X(Item1, "Item1") X(Item2, "Item2") X(Item3, "Item3") /* table-29 rows */ \
     X(CharacterName, "CharacterName") /* a table-16 row */ \
-    X(Properties, "Properties") /* key=value parts separated by kPropertyListSeparator */
+    X(Properties, "Properties") /* key=value parts separated by kPropertyListSeparator */ \
+    /* the cell visuals' groups, one per group of tile kinds: variant i is line i of the group's model, \
+       part and rotation-step columns (the array size of the model column is the number of variants) */ \
+    X(GroupAModels, "GroupAModels") X(GroupAParts, "GroupAParts") X(GroupASteps, "GroupASteps") \
+    X(GroupBModels, "GroupBModels") X(GroupBParts, "GroupBParts") X(GroupBSteps, "GroupBSteps") \
+    X(GroupCModels, "GroupCModels") X(GroupCParts, "GroupCParts") X(GroupCSteps, "GroupCSteps") \
+    X(GroupDModels, "GroupDModels") X(GroupDParts, "GroupDParts") X(GroupDSteps, "GroupDSteps") \
+    X(GroupEModels, "GroupEModels") X(GroupEParts, "GroupEParts") X(GroupESteps, "GroupESteps") \
+    X(GroupFModels, "GroupFModels") X(GroupFParts, "GroupFParts") X(GroupFSteps, "GroupFSteps") \
+    X(GroupGModels, "GroupGModels") X(GroupGParts, "GroupGParts") X(GroupGSteps, "GroupGSteps") \
+    X(GroupHModels, "GroupHModels") X(GroupHParts, "GroupHParts") X(GroupHSteps, "GroupHSteps") \
+    X(GroupIModels, "GroupIModels") X(GroupIParts, "GroupIParts") X(GroupISteps, "GroupISteps") \
+    X(GroupJModels, "GroupJModels") X(GroupJParts, "GroupJParts") X(GroupJSteps, "GroupJSteps") \
+    X(GroupLModels, "GroupLModels") X(GroupLParts, "GroupLParts") X(GroupLSteps, "GroupLSteps") \
+    X(GroupMModels, "GroupMModels") X(GroupMParts, "GroupMParts") X(GroupMSteps, "GroupMSteps") \
+    X(GroupNModels, "GroupNModels") X(GroupNParts, "GroupNParts") X(GroupNSteps, "GroupNSteps") \
+    X(BorderValue, "BorderValue") /* 1: the neighbour test counts cells beyond the map as the same kind */ \
+    X(TintRed, "TintRed") X(TintGreen, "TintGreen") X(TintBlue, "TintBlue") /* a tint colour, 0 to 255 each */
 
 enum Column : int { QL_TABLE47_COLUMNS(QL_COLUMN_ID) kColumnCount };
 inline constexpr const char* const kColumnNames[] = {QL_TABLE47_COLUMNS(QL_COLUMN_TEXT)};
+
+// The groups of cell visuals in column order (Group<letter>Models, Parts, Steps follow each other).
+inline constexpr int kTileGroupCount = 13;
+inline constexpr char kTileGroupLetters[kTileGroupCount + 1] = "ABCDEFGHIJLMN";
 
 // The Properties text: parts separated by kPropertyListSeparator, each a key, kPropertyKeyValueSeparator
 // and a value ("wind=3;night=1").

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+// The camera tour of a map the editor only shows: once nobody has touched the screen for kIdleSeconds,
+// the camera glides between fixed points of the map, each for a set time (a 60-wide map: four points
+// near its corners, 15 s each; others: its top and bottom middle, 10 s each), then starts over from the
+// second point. A touch stops it (the idle time starts again). Main thread only.
+
+namespace ql {
+
+class MapEditTour {
+public:
+    static constexpr float kIdleSeconds = 5.0f;
+
+    struct Point {
+        int32_t column = 0;
+        int32_t row = 0;
+        float seconds = 0.0f; // how long the camera takes to get there
+    };
+
+    // One frame: `idle` is the time since the last touch. True when a new point is taken (in `point`).
+    bool update(float idle, float dt, int32_t width, int32_t height, Point& point);
+
+    bool enabled = true;
+    float timer = 0.0f;
+    int32_t step = 0;
+};
+
+} // namespace ql

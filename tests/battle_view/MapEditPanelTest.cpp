@@ -1,0 +1,174 @@
+#include "battle_view/mapedit/MapEditPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "SampleDataTest.h"
+#include "battle/TileKind.h"
+#include "battle_view/mapedit/MapEditLogic.h"
+#include "battle_view/mapedit/MapEditMode.h"
+#include "data/DataTables.h"
+#include "tilemap/MapEditController.h"
+
+// The map editor's side panel against the shipped tile kinds: the palette each game mode offers, the
+// empty-kind entry, the buttons (symmetry, clear, undo, redo) and the limit checks before a save.
+
+namespace ql::test {
+namespace {
+
+class MapEditPanelTest : public SampleDataTest {
+protected:
+
+    void SetUp() override {
+        mode_.logic = std::make_unique<MapEditLogic>();
+        ASSERT_NE(editor(), nullptr);
+        ASSERT_TRUE(editor()->resize(21, 33));
+    }
+    MapEditController* editor() { return mode_.logic->editor(); }
+    const TileKind* kind(int32_t symbol) { return editor()->kinds().bySymbol(symbol); }
+    void useMode(int32_t gameMode) {
+        editor()->setGameMode(gameMode);
+        editor()->applyModeTileLimits();
+        panel_.build();
+    }
+    std::set<int32_t> paletteSymbols() const {
+        std::set<int32_t> out;
+        for (const auto& entry : panel_.entries) out.insert(entry.kind->symbol);
+        return out;
+    }
+
+    MapEditMode mode_;
+    MapEditPanel panel_{mode_};
+};
+
+TEST_F(MapEditPanelTest, ThePaletteOffersTheKindsOfTheGameMode) {
+    struct Case {
+        int32_t gameMode;
+        std::set<int32_t> offered;
+        std::set<int32_t> withheld;
+    };
+    const Case cases[] = {
+        {0, {'.', '#', '1', '2', 'c', 'd'}, {'4', '8', 'g'}},
+        {5, {'1', '2', '#'}, {'c', 'd'}},    // no pairs in mode 5
+        {6, {'1', '4'}, {'2'}},
+        {9, {'2', '4'}, {'1'}},
+        {2, {'8'}, {'g'}},
+        {11, {'g'}, {'8'}},
+    };
+    for (const Case& c : cases) {
+        useMode(c.gameMode);
+        const std::set<int32_t> shown = paletteSymbols();
+        for (const int32_t s : c.offered) EXPECT_EQ(shown.count(s), 1u) << c.gameMode << " " << char(s);
+        for (const int32_t s : c.withheld) EXPECT_EQ(shown.count(s), 0u) << c.gameMode << " " << char(s);
+        ASSERT_FALSE(panel_.entries.empty());
+        EXPECT_EQ(panel_.entries[0].kind, editor()->kinds().empty()); // the empty kind first, selected
+        EXPECT_TRUE(panel_.entries[0].selected);
+    }
+}
+
+TEST_F(MapEditPanelTest, TheEmptyEntryTappedTwiceChoosesTheKindBeforeItAgain) {
+    useMode(0);
+    int32_t wall = -1;
+    for (size_t i = 1; i < panel_.entries.size(); ++i) {
+        if (panel_.entries[i].kind->symbol == '#') wall = static_cast<int32_t>(i);
+    }
+    ASSERT_GT(wall, 0);
+    struct Step {
+        int32_t entry;
+        int32_t selectedSymbol;
+    };
+    const Step steps[] = {{wall, '#'}, {0, '.'}, {0, '#'}, {0, '.'}};
+    for (const Step& s : steps) {
+        panel_.onEntry(s.entry);
+        ASSERT_NE(editor()->selectedKind(), nullptr);
+        EXPECT_EQ(editor()->selectedKind()->symbol, s.selectedSymbol) << s.entry;
+        int32_t selected = 0;
+        for (const auto& entry : panel_.entries) selected += entry.selected ? 1 : 0;
+        EXPECT_EQ(selected, 1);
+    }
+    panel_.onEntry(99); // outside the palette: nothing
+    EXPECT_EQ(editor()->selectedKind()->symbol, '.');
+}
+
+TEST_F(MapEditPanelTest, ButtonsCycleSymmetryAndClearUndoAndRedoTheMap) {
+    useMode(0);
+    const int32_t frames[] = {1, 2, 4, 3, 0};
+    for (const int32_t frame : frames) {
+        panel_.onButton(MapEditPanel::Button::Symmetry);
+        EXPECT_EQ(panel_.symmetryFrame, frame);
+    }
+    EXPECT_EQ(editor()->symmetry(), 0);
+    // Undo on an untouched map does nothing; clear then undo brings every tile back with its link.
+    panel_.onButton(MapEditPanel::Button::Undo);
+    EXPECT_TRUE(panel_.isMapEmpty());
+    EXPECT_FALSE(panel_.clearMap());
+    ASSERT_TRUE(editor()->placeTile(kind('#'), 2, 2, -1, false, true));
+    ASSERT_TRUE(editor()->placeTile(kind('c'), 4, 4, -1, false, true));
+    editor()->clearUndo();
+    panel_.onButton(MapEditPanel::Button::Clear);
+    EXPECT_TRUE(panel_.isMapEmpty());
+    panel_.onButton(MapEditPanel::Button::Undo);
+    EXPECT_EQ(editor()->kindAt(2, 2), kind('#'));
+    EXPECT_EQ(editor()->kindAt(4, 4), kind('c'));
+    panel_.onButton(MapEditPanel::Button::Redo);
+    EXPECT_TRUE(panel_.isMapEmpty());
+    // While a save waits for its answer the buttons only say so.
+    mode_.logic->waiting = true;
+    panel_.onButton(MapEditPanel::Button::Symmetry);
+    EXPECT_EQ(editor()->symmetry(), 0);
+    EXPECT_EQ(panel_.lastMessage, String(map_edit_panel::kBusyText));
+}
+
+TEST_F(MapEditPanelTest, SavingChecksTheKindsLimitsFirst) {
+    struct Placed {
+        int32_t symbol;
+        int32_t count;
+    };
+    struct Case {
+        int32_t gameMode;
+        std::vector<Placed> placed;
+        bool broken;
+        const char* message; // the start of the text shown; empty: none
+    };
+    const Case cases[] = {
+        {0, {{'1', 3}, {'2', 3}, {'c', 2}, {'d', 1}}, true, "Teleporters come in pairs"},
+        {0, {{'1', 2}, {'2', 3}}, true, "The map needs exactly 3 of this tile."},
+        {2, {{'1', 3}, {'2', 3}, {'8', 1}}, true, "The map needs exactly 2 objectives."},
+        {0, {{'1', 3}, {'2', 3}}, false, ""},
+        {0, {{'1', 3}, {'2', 3}, {'c', 2}, {'d', 2}}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.gameMode << " " << c.message);
+        ASSERT_TRUE(editor()->resize(21, 33));
+        useMode(c.gameMode);
+        // Each kind on its own row, away from the middle that mode 0 keeps free.
+        const int32_t rows[] = {2, 6, 24, 28};
+        for (size_t k = 0; k < c.placed.size(); ++k) {
+            for (int32_t n = 0; n < c.placed[k].count; ++n) {
+                ASSERT_TRUE(editor()->placeTile(kind(c.placed[k].symbol), 3 * n + 1, rows[k], -1, false, true))
+                    << char(c.placed[k].symbol) << " " << n;
+            }
+        }
+        panel_.lastMessage = String();
+        EXPECT_EQ(panel_.checkTileLimits(), c.broken);
+        EXPECT_EQ(std::string(panel_.lastMessage.c_str()).rfind(c.message, 0), 0u) << panel_.lastMessage.c_str();
+    }
+    // Mode 11 wants five to ten numbered tiles: four in the middle rows are too few.
+    ASSERT_TRUE(editor()->resize(21, 33));
+    useMode(11);
+    for (int32_t n = 0; n < 4; ++n) {
+        ASSERT_TRUE(editor()->placeTile(kind('g'), 2 + 2 * n, 16, n, false, true));
+    }
+    for (int32_t n = 0; n < 3; ++n) {
+        ASSERT_TRUE(editor()->placeTile(kind('1'), 2 + 3 * n, 30, -1, false, true));
+        ASSERT_TRUE(editor()->placeTile(kind('2'), 2 + 3 * n, 2, -1, false, true));
+    }
+    EXPECT_TRUE(panel_.checkTileLimits());
+    EXPECT_STREQ(panel_.lastMessage.c_str(), "The map needs at least 5 numbered tiles.");
+}
+
+} // namespace
+} // namespace ql::test

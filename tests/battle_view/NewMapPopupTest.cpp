@@ -1,0 +1,101 @@
+#include "battle_view/mapedit/NewMapPopup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "SampleDataTest.h"
+#include "data/DataTables.h"
+#include "data/rows/Table48Data.h"
+#include "data/rows/Table54Data.h"
+
+// The new-map popup's choices against the shipped data set: stepping through modes and templates with
+// wrapping, the template kept across mode changes, and the create button's refusals and its single send.
+
+namespace ql::test {
+namespace {
+
+class NewMapPopupTest : public SampleDataTest {};
+
+TEST_F(NewMapPopupTest, IndicesWrapBothWays) {
+    struct Case {
+        int32_t i, n, wrapped;
+    };
+    const Case cases[] = {{-1, 3, 2}, {3, 3, 0}, {7, 3, 1}, {-4, 3, 2}, {0, 1, 0}, {5, 0, 5}, {-2, 0, -2}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(wrapIndex(c.i, c.n), c.wrapped) << c.i << " of " << c.n;
+    }
+}
+
+TEST_F(NewMapPopupTest, ModesAndTemplatesStepWithWrappingAndTheTemplateStays) {
+    NewMapPopup popup;
+    ASSERT_EQ(popup.modes.size(), 5u); // the sample's modes, in table order
+    EXPECT_TRUE(popup.noTemplateShown());
+    struct Step {
+        bool mode; // a mode step, else a template step
+        int32_t step;
+        int32_t modeIndex;
+        int32_t templateIndex;
+    };
+    const Step steps[] = {
+        {true, 1, 0, 0},   // the first "next" from nothing takes mode 0
+        {true, -1, 4, 0},  // "previous" from the first takes the last
+        {true, 1, 0, 0},   // "next" from the last takes the first
+        {true, 2, 2, 0},
+        {false, 1, 2, 0},  // one template: stepping stays on it
+        {false, -1, 2, 0},
+    };
+    for (const Step& s : steps) {
+        if (s.mode) {
+            popup.stepMode(s.step);
+        } else {
+            popup.stepTemplate(s.step);
+        }
+        EXPECT_EQ(popup.modeIndex, s.modeIndex) << s.mode << " " << s.step;
+        EXPECT_EQ(popup.templateIndex, s.templateIndex) << s.mode << " " << s.step;
+    }
+    // The enabled pairing offers every mode; the disabled one offers none.
+    ASSERT_NE(popup.chosenTemplate(), nullptr);
+    EXPECT_EQ(std::string(popup.chosenTemplate()->getName().c_str()), "standard_pairing");
+    EXPECT_FALSE(popup.noTemplateShown());
+    for (const Table48Data* mode : popup.modes) {
+        EXPECT_EQ(templatesForMode(mode).size(), 1u);
+    }
+    EXPECT_TRUE(templatesForMode(nullptr).empty());
+    // A step of 0 is reported and changes nothing.
+    const int32_t errors = popup.errorsReported;
+    popup.stepMode(0);
+    EXPECT_EQ(popup.errorsReported, errors + 1);
+    EXPECT_EQ(popup.modeIndex, 2);
+}
+
+TEST_F(NewMapPopupTest, CreateNeedsAModeAndATemplateAndSendsOnce) {
+    NewMapPopup popup;
+    popup.name = String("My arena");
+    EXPECT_FALSE(popup.create());
+    EXPECT_EQ(popup.lastFloatingText, String(new_map::kNoModeText));
+    // A mode that no template offers: the first index over an empty list, and no template to create with.
+    NewMapPopup bare;
+    bare.modes = {nullptr};
+    bare.selectMode(0);
+    EXPECT_EQ(bare.templateIndex, 0);
+    EXPECT_TRUE(bare.templates.empty());
+    EXPECT_TRUE(bare.noTemplateShown());
+    bare.selectTemplate(3); // nothing to choose
+    EXPECT_EQ(bare.templateIndex, 0);
+    EXPECT_FALSE(bare.create());
+    // No modes at all: reported, nothing chosen.
+    NewMapPopup none;
+    none.modes.clear();
+    none.selectMode(1);
+    EXPECT_EQ(none.modeIndex, -1);
+    EXPECT_EQ(none.errorsReported, 1);
+    // With both chosen the request goes out once.
+    popup.selectMode(1);
+    EXPECT_TRUE(popup.create());
+    EXPECT_TRUE(popup.busy);
+    EXPECT_FALSE(popup.create());
+}
+
+} // namespace
+} // namespace ql::test
