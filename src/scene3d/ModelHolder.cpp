@@ -672,7 +672,8 @@ bool ModelView::drawModel(const Matrix4& placement, DrawList& list, ViewDrawStat
         PartState& state = throughEffects ? (*effects)[i] : partStates[i];
         if (!throughEffects) state.matrix = partMatrix(placement, i);
         if (colour != nullptr) state.colour = *colour;
-        Material* const* materials = filter == PartFilter::kVisible ? drawList.getMaterials(i) : nullptr;
+        // The part's own materials; a list with an override (a shadow list's depth material) draws with it.
+        Material* const* materials = drawList.getMaterials(i);
         queued = submitPart(list, *mesh, drawState, state, materials, true, 0, false, nullptr) || queued;
     }
     return queued;
