@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "SampleDataTest.h"
+
 #include "TestSupport.h"
 #include "battle/LocalBattle.h"
 #include "battle_view/state/BattleMode.h"
@@ -28,14 +30,8 @@ TEST(BattleVisualsInBattle, VisualsStandWhereTheirObjectsAreShownAndEffectsFollo
     const Table07Data* spark = findInTable7(String("hit_spark"), nullptr);
     ASSERT_NE(spark, nullptr);
     {
-        LocalBattleOptions options;
-        options.mode = localBattleModes().front();
-        options.seed = 4;
-        options.maxTicks = 200;
         BattleMode mode;
-        mode.enter();
-        ASSERT_TRUE(mode.createLocalBattle(options));
-        ASSERT_TRUE(mode.loadUntilReady());
+        ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 200));
         ClientBattleManager* manager = getClientBattleManager();
         ASSERT_NE(manager, nullptr);
         ASSERT_NE(manager->visualRegistry, nullptr);

@@ -379,14 +379,8 @@ TEST_F(CharacterVisualData, TheVisualOwnsTheModelOfAThreeDCharacter) {
 // A battle on the device: a character that the script hits shows its damage number, and its bar's trail
 // runs behind the fill and then catches up with it.
 TEST_F(CharacterVisualData, InADeviceBattleAHitShowsItsNumberAndTheTrailFollows) {
-    LocalBattleOptions options;
-    options.mode = localBattleModes().front();
-    options.seed = 4;
-    options.maxTicks = 300;
     BattleMode mode;
-    mode.enter();
-    ASSERT_TRUE(mode.createLocalBattle(options));
-    ASSERT_TRUE(mode.loadUntilReady());
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
     const CharacterVisual::Activity before = CharacterVisual::activity();
     std::map<int32_t, int32_t> behind; // characters whose trail stood behind their fill
     int32_t caughtUp = 0;

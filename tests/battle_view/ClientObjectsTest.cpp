@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "SampleDataTest.h"
+
 #include <map>
 #include <set>
 #include <vector>
@@ -435,15 +437,8 @@ TEST_F(ClientObjectsTest, TheCameraZoomsInFollowsAndStepsBackAtTheEnd) {
 }
 
 TEST_F(ClientObjectsTest, ArmingTheSuperTellsTheBattleAndMarksTheOwnCharacter) {
-    LocalBattleOptions options;
-    options.mode = localBattleModes().front();
-    options.seed = 4;
-    options.maxTicks = 300;
-    options.humanPlayer = 0;
     BattleMode mode;
-    mode.enter();
-    ASSERT_TRUE(mode.createLocalBattle(options));
-    ASSERT_TRUE(mode.loadUntilReady());
+    ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300, 0));
     ClientBattleManager* manager = getClientBattleManager();
     ASSERT_NE(manager, nullptr);
     float time = 0.0f;

@@ -449,14 +449,8 @@ TEST(ObjectVisualsInBattle, ShotVisualsFollowTheirObjectsAndEndWithTheirHitEffec
     VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
     ASSERT_TRUE(loadDataSet(String(sourcePath("content").c_str()), 0).ready);
     {
-        LocalBattleOptions options;
-        options.mode = localBattleModes().front();
-        options.seed = 4;
-        options.maxTicks = 300;
         BattleMode mode;
-        mode.enter();
-        ASSERT_TRUE(mode.createLocalBattle(options));
-        ASSERT_TRUE(mode.loadUntilReady());
+        ASSERT_TRUE(enterLocalDeviceBattle(mode, 4, 300));
         ClientBattleManager* manager = getClientBattleManager();
         ASSERT_NE(manager, nullptr);
         ASSERT_NE(manager->visualRegistry, nullptr);

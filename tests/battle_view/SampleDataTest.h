@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "battle/LocalBattle.h"
+#include "battle_view/state/BattleMode.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -21,5 +23,17 @@ protected:
     }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
 };
+
+// Enters the mode with a local battle on the device of the first local game mode (seed, tick limit and the
+// player steered by inputs as given) and loads it; true when the battle is ready to play.
+inline bool enterLocalDeviceBattle(BattleMode& mode, int32_t seed, int32_t maxTicks, int32_t humanPlayer = -1) {
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = seed;
+    options.maxTicks = maxTicks;
+    options.humanPlayer = humanPlayer;
+    mode.enter();
+    return mode.createLocalBattle(options) && mode.loadUntilReady();
+}
 
 } // namespace ql::test
