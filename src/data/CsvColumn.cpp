@@ -741,10 +741,13 @@ bool CsvColumn::keptTextLocked(int line, std::string_view& out, bool viewHandedO
         const DeferredTexts::Span span = deferred->spans[index];
         const int length = DeferredTexts::lengthOf(span);
         if (length > 0) {
-            deferred->viewsTaken = deferred->viewsTaken || viewHandedOut;
             out = std::string_view(deferred->textOf(span), static_cast<size_t>(length));
         }
     }
+    // A view handed out, even an empty one, keeps the bytes past the making of the Strings, so that the
+    // kept texts can be published below: a column read for views only (most of its cells empty, as
+    // optional names are) then answers every later read without the guard.
+    deferred->viewsTaken = deferred->viewsTaken || viewHandedOut;
     if (deferred->viewsTaken && keptTexts_.load(std::memory_order_relaxed) == nullptr) {
         publishKeptTexts();
     }
