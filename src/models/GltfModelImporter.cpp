@@ -76,6 +76,8 @@ int32_t gltfModelPath(const std::string& path) {
 ImportResult importGltfModel(const uint8_t* bytes, uint64_t size, const String& path, ModelResource& resource,
                              MaterialSource* materialSource) {
     const std::string modelName(path.view());
+    // Named first: a document that does not read still leaves the resource named after its file.
+    resource.setName(path);
     GltfLoadContext context;
     const size_t slash = modelName.find_last_of("/\\");
     context.baseDirectory = slash == std::string::npos ? std::string() : modelName.substr(0, slash);
@@ -98,7 +100,6 @@ ImportResult importGltfModel(const uint8_t* bytes, uint64_t size, const String& 
             return gltfModelFailure(path, "a skin has more than 256 joints");
         }
     }
-    resource.setName(path);
     const String directory = directoryOfPath(path);
 
     std::set<std::string> texturePaths;

@@ -368,11 +368,12 @@ void ModelResource::resolveLinks() {
             end = names.size();
         }
         if (end > start) {
-            ++linkedCount_;
+            // Only the links that resolve to another resource count.
             const String piece = String::fromBytes(names.data() + start, static_cast<int>(end - start), -1);
             ModelResource* linked = lookup != nullptr ? lookup(piece) : nullptr;
             if (linked != nullptr && linked != this) {
                 linkedResources_.push_back(linked);
+                ++linkedCount_;
             }
         }
         start = end + 1;

@@ -400,11 +400,8 @@ std::unique_ptr<ModelPart> readScenePart(SceneFileReader& reader, ModelResource&
             auto component = std::make_unique<GroupComponent>();
             component->label = reader.readString();
             part->addComponent(std::move(component));
-        } else {
-            // The entry's remaining fields cannot be found without knowing the component's layout.
-            reader.fail(sceneFileText({"part '", part->name.view(), "' has a component of unknown kind"}));
-            return nullptr;
         }
+        // A tag of another kind carries no fields: nothing is attached and the next tag follows at once.
     }
     const uint16_t keyCount = reader.readU16();
     if (keyCount != 0) {

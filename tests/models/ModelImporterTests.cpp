@@ -428,7 +428,7 @@ TEST(ModelImporter, GltfDocumentsThatDoNotReadOrHaveNoSceneFail) {
         std::string text;
     };
     const Case cases[] = {
-        {"not JSON", "{nope"},
+        {"not JSON", "{nope, these bytes are no glTF document"}, // long enough to reach the glTF reader
         {"no scene", R"({"asset":{"version":"2.0"},"nodes":[{"name":"a"}]})"},
         {"index out of range", R"({"asset":{"version":"2.0"},"scenes":[{"nodes":[0]}],"nodes":[{"mesh":3}]})"},
     };
@@ -442,6 +442,9 @@ TEST(ModelImporter, GltfDocumentsThatDoNotReadOrHaveNoSceneFail) {
         EXPECT_FALSE(result.ok) << c.what;
         EXPECT_NE(std::string(result.message.view()).find("models/t.gltf"), std::string::npos) << c.what;
         EXPECT_TRUE(resource.parts().empty()) << c.what;
+        // The refused document leaves the resource with nothing but its name.
+        EXPECT_EQ(resource.name(), String("models/t.gltf")) << c.what;
+        EXPECT_TRUE(resource.materials().empty() && resource.meshes().empty()) << c.what;
     }
 }
 

@@ -63,7 +63,7 @@ TEST(ModelResource, MaterialsAreFoundThroughLinksDepthFirstAndCyclesEnd) {
     addMaterial(second, "wood", "second");
     addMaterial(nested, "wood", "nested");
     AnimationRange firstLinks;
-    firstLinks.linkedResourceNames = "nested||loop";
+    firstLinks.linkedResourceNames = "nested||loop|absent";
     first.setAnimationRange(firstLinks);
     AnimationRange loop;
     loop.linkedResourceNames = "main";
@@ -78,7 +78,7 @@ TEST(ModelResource, MaterialsAreFoundThroughLinksDepthFirstAndCyclesEnd) {
     ModelMaterial* found = resource.findMaterial("wood");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->shaderName, "nested"); // the first link is searched in full, its own links included
-    EXPECT_EQ(first.linkedCount(), 2);      // empty pieces are not links
+    EXPECT_EQ(first.linkedCount(), 2);      // empty pieces and paths without a resource are not links
     EXPECT_EQ(resource.findMaterial("stone"), nullptr); // the loop back to the resource ends
     ModelResource alone;
     EXPECT_EQ(alone.findMaterial("wood"), nullptr);

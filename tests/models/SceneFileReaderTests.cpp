@@ -163,7 +163,8 @@ TEST(SceneFileReader, PartsFindOnlyEarlierParentsAndMaskZeroRepeatsTheFirstKeyfr
     nodes.u16(3).u8(0); // three keyframes, mask 0
     nodes.u16(0).u16(0).u16(0).u16(0).u16(32512).f32(1).f32(2).f32(3).f32(4).f32(5).f32(6);
     nodes.u16(7).u16(9);
-    nodes.text("parent").text("").u16(1).raw("LIGH").text("sun").u16(0);
+    // A component tag of no known kind carries no fields: the light after it is still read.
+    nodes.text("parent").text("").u16(3).raw("ABCD").raw("LIGH").text("sun").raw("ZZZZ").u16(0);
     SceneBytes file;
     file.raw("QL3D").chunk("NODE", nodes).chunk("WEND", SceneBytes());
     ModelResource resource;
@@ -184,6 +185,7 @@ TEST(SceneFileReader, PartsFindOnlyEarlierParentsAndMaskZeroRepeatsTheFirstKeyfr
     const auto* light = static_cast<const LightComponent*>(resource.parts()[1]->findComponent(PartComponent::kLight));
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->lightName, String("sun"));
+    EXPECT_EQ(resource.parts()[1]->components.size(), 1u);
 }
 
 SceneBytes meshWithGroup(uint32_t vertexCount, uint32_t bytesPerIndex, uint32_t triangles) {
@@ -238,13 +240,6 @@ TEST(SceneFileReader, BrokenFilesStopWithAProblemAndKeepWhatWasRead) {
         // An index width above 4: the group keeps no data and the next chunk is still read.
         Case c{"index width 5", withCamera(), "", 2, 1};
         c.file.chunk("GEOM", meshWithGroup(3, 5, 1)).chunk("CAME", cameraChunk("after")).chunk("WEND", SceneBytes());
-        cases.push_back(std::move(c));
-    }
-    {
-        SceneBytes nodes;
-        nodes.u16(1).text("p").text("").u16(1).raw("ABCD").u16(0);
-        Case c{"unknown part component", withCamera(), "unknown kind", 1, 0};
-        c.file.chunk("NODE", nodes).chunk("WEND", SceneBytes());
         cases.push_back(std::move(c));
     }
     {
