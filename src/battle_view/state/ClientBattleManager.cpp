@@ -31,6 +31,13 @@ ClientBattleManager* getClientBattleManager() { return gManager; }
 ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mode), mode_(mode) {
     controlsEnabled = !introCountdownEnabled;
     controls.send = [this](const BattleInputCommand& input) { return mode_.addInput(input); };
+    controls.fired = [this](const BattleInputCommand& input) {
+        if (input.kind == BattleControls::kSuperInput) {
+            autoAim.lockTimer = -1.0f;
+        } else if (input.flagA) {
+            autoAim.lock(kAutoAimLockSeconds);
+        }
+    };
     if (ClientBattleState* s = state(); s != nullptr && s->currentSet != nullptr) {
         visualRegistry = std::make_unique<BattleVisualRegistry>(*s->currentSet);
     }
@@ -253,6 +260,7 @@ void ClientBattleManager::update(float dt, float dt2) {
     if (battleScreen != nullptr) {
         battleScreen->update(dt);
     }
+    updateAutoAimTarget(dt);
     if (s != nullptr && (s->viewerKind == 0)) {
         controls.update(dt, controlsFrame());
         syncControls();
@@ -392,15 +400,21 @@ void ClientBattleManager::updateCameraFrame(float dt) {
     if (followCamera && followedPosition(x, y)) {
         const float fx = static_cast<float>(x) * 0.16f;
         const float fy = static_cast<float>(y) * 0.12f;
-        if (cameraFocus[0] < 0.0f && cameraFocus[1] < 0.0f) {
-            cameraFocus[0] = fx;
-            cameraFocus[1] = fy;
-        } else {
-            // Closes the same share of the distance per second at any frame rate.
-            const float k = 1.0f - std::exp(-kCameraFollowRate * std::max(dt, 0.0f));
-            cameraFocus[0] += (fx - cameraFocus[0]) * k;
-            cameraFocus[1] += (fy - cameraFocus[1]) * k;
+        float focusX = fx, focusY = fy;
+        if (const TileMap* map = mode_.arenaMap(); map != nullptr && map->width() > 0) {
+            CameraBounds bounds;
+            bounds.stageWidth = controls.layout.screenWidth;
+            bounds.stageHeight = controls.layout.screenHeight;
+            bounds.baseZoom = baseZoom;
+            bounds.arenaWidth = static_cast<float>(map->widthUnits()) * 0.16f;
+            bounds.arenaHeight = static_cast<float>(map->heightUnits()) * 0.12f;
+            BattleCamera::keepInArena(focusX, focusY, bounds);
         }
+        camera.focus[0] = cameraFocus[0];
+        camera.focus[1] = cameraFocus[1];
+        camera.easeTo(focusX, focusY, dt, false, s->viewerKind);
+        cameraFocus[0] = camera.focus[0];
+        cameraFocus[1] = camera.focus[1];
     }
     hadOwnObject = hasOwn;
     flashTimer = std::max(flashTimer - dt, 0.0f);
@@ -447,6 +461,7 @@ bool ClientBattleManager::anyModeEndStateShown() const {
 
 void ClientBattleManager::clearAutoAim() {
     autoAimMarks.clear();
+    autoAim.clear();
     autoAimRingAlpha = -1.0f;
     autoAimTargetId = 0;
 }
@@ -531,21 +546,39 @@ ControlsFrame ClientBattleManager::controlsFrame() const {
         frame.steeredX = followed->x;
         frame.steeredY = followed->y;
     }
-    int64_t best = INT64_MAX;
-    for (const auto& object : s->currentSet->objects) {
-        if (object->kind() != ClientBattleObject::kCharacter || object->team == own->team || !object->isAlive() ||
-            object->x == ClientBattleObject::kNotPlaced) {
-            continue;
-        }
-        const int64_t dx = int64_t{object->x} - own->x, dy = int64_t{object->y} - own->y;
-        if (dx * dx + dy * dy < best) {
-            best = dx * dx + dy * dy;
-            frame.hasAutoTarget = true;
-            frame.autoTargetX = object->x;
-            frame.autoTargetY = object->y;
-        }
+    const ClientAbilitySlot* mainSlot = own->abilitySlots.empty() ? nullptr : &own->abilitySlots[0];
+    const ClientAbilitySlot* superSlot = own->abilitySlots.size() > 1 ? &own->abilitySlots[1] : nullptr;
+    if (mainSlot != nullptr && mainSlot->row != nullptr && mainSlot->row->present()) {
+        frame.attackRules = AimRules::fromRow(mainSlot->row);
+        frame.attackReady = own->isAttackReady(mainSlot->row);
+    }
+    if (superSlot != nullptr && superSlot->row != nullptr && superSlot->row->present()) {
+        frame.superRules = AimRules::fromRow(superSlot->row);
+        frame.superReady = own->isAttackReady(superSlot->row);
+    }
+    frame.viewScale = viewScale;
+    frame.mirroredView = mirroredView;
+    if (autoAim.target.x >= 0 && autoAim.target.y >= 0) {
+        frame.hasAutoTarget = true;
+        frame.autoTargetX = autoAim.target.x;
+        frame.autoTargetY = autoAim.target.y;
     }
     return frame;
+}
+
+void ClientBattleManager::updateAutoAimTarget(float dt) {
+    const ClientBattleState* s = state();
+    const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
+    if (own == nullptr || s->currentSet == nullptr) {
+        autoAim.clear();
+    } else {
+        const ClientAbilitySlot* slot = own->mainAttackSlot(controls.layout.superMeterFull);
+        const AimRules rules = AimRules::fromRow(slot != nullptr ? slot->row : nullptr);
+        const int32_t reach = rules.rangeUnits > 0 ? rules.rangeUnits * 100 : 2000;
+        autoAim.update(*s->currentSet, own->id, own->team, rules, reach, mode_.arenaMap(), dt);
+    }
+    autoAimTargetId = autoAim.targetId;
+    autoAimRingAlpha = autoAim.ringAlpha;
 }
 
 void ClientBattleManager::syncControls() {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/ModeController.h"
+#include "battle_view/state/BattleAim.h"
+#include "battle_view/state/BattleCamera.h"
 #include "battle_view/state/BattleControls.h"
 #include "battle_view/view/FootprintList.h"
 #include "net/Message.h"
@@ -150,6 +152,15 @@ public:
     std::vector<int32_t> autoAimMarks;
     float autoAimRingAlpha = -1.0f;
     int32_t autoAimTargetId = 0;
+    // The auto-aim target of the own character's attack, chosen once a frame (updateAutoAimTarget) and held
+    // for kAutoAimLockSeconds after a shot at it; a super shot lets it go.
+    static constexpr float kAutoAimLockSeconds = 0.5f;
+    AutoAim autoAim;
+    void updateAutoAimTarget(float dt);
+    // The camera's eased focus (its `focus` is copied to cameraFocus every frame).
+    BattleCamera camera;
+    // The local team plays from the other end: drags and screen points are mirrored.
+    bool mirroredView = false;
     int64_t aimTouchKey = -1;
     int32_t aimTouchId = -1;
     bool wideMap = false;
