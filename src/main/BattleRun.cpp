@@ -388,6 +388,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     aim.target.x, aim.target.y, aim.targetId, aim.isDefault ? ", ahead" : "", aim.lockChanges,
                     manager->controls.attacksRefused, manager->controls.queuedFired, manager->camera.moves,
                     manager->cameraFocus[0], manager->cameraFocus[1]);
+        if (view.spectate) {
+            std::printf("director: %d decisions, %s, cell %d,%d, object %d\n", manager->director.decisions,
+                        manager->directorMode == 1 ? "free focus" : "following a character", manager->director.cell[0],
+                        manager->director.cell[1], manager->director.directedObjectId);
+        }
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->characterModels != nullptr) {

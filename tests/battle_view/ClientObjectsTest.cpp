@@ -412,7 +412,8 @@ TEST_F(ClientObjectsTest, TheCameraZoomsInFollowsAndStepsBackAtTheEnd) {
         if (c.viewerKind == 1) {
             mode.battleState->selectNextWatchedPlayer(false);
         }
-        for (int frame = 0; frame < 30; ++frame) {
+        // A watched camera comes from the director's focus (until a player is picked): it takes longer.
+        for (int frame = 0; frame < (c.viewerKind == 1 ? 60 : 30); ++frame) {
             time += 0.05f;
             mode.update(time, 0.05f);
         }

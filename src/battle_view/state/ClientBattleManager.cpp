@@ -396,11 +396,25 @@ void ClientBattleManager::updateCameraFrame(float dt) {
     if (!hasOwn) {
         lastMoveTarget[0] = lastMoveTarget[1] = -300;
     }
+    if (watching) {
+        const TileMap* arena = mode_.arenaMap();
+        SpectatorDirector::Inputs in;
+        in.columns = arena != nullptr ? arena->width() : 0;
+        in.rows = arena != nullptr ? arena->height() : 0;
+        in.followCamera = followCamera;
+        in.introActive = introTimeLeft() > 0.0f;
+        in.playerIndex = s->localPlayerIndex;
+        in.resetAverage = isModeEndStateShown(5) || isModeEndStateShown(22) || isModeEndStateShown(23);
+        in.dt = dt;
+        directorMode = director.direct(*s, in);
+    }
     int32_t x = 0, y = 0;
-    if (followCamera && followedPosition(x, y)) {
-        const float fx = static_cast<float>(x) * 0.16f;
-        const float fy = static_cast<float>(y) * 0.12f;
-        float focusX = fx, focusY = fy;
+    const bool directed = watching && directorMode == 1;
+    if (followCamera && (directed || followedPosition(x, y))) {
+        float focusX = directed ? director.focus[0] : static_cast<float>(x) * 0.16f;
+        float focusY = directed ? director.focus[1] : static_cast<float>(y) * 0.12f;
+        frameHistoryA[0] = focusX;
+        frameHistoryB[0] = focusY;
         if (const TileMap* map = mode_.arenaMap(); map != nullptr && map->width() > 0) {
             CameraBounds bounds;
             bounds.stageWidth = controls.layout.screenWidth;
@@ -412,7 +426,7 @@ void ClientBattleManager::updateCameraFrame(float dt) {
         }
         camera.focus[0] = cameraFocus[0];
         camera.focus[1] = cameraFocus[1];
-        camera.easeTo(focusX, focusY, dt, false, s->viewerKind);
+        camera.easeTo(focusX, focusY, dt, directed, s->viewerKind);
         cameraFocus[0] = camera.focus[0];
         cameraFocus[1] = camera.focus[1];
     }
@@ -506,6 +520,9 @@ bool ClientBattleManager::followedPosition(int32_t& x, int32_t& y) const {
     const ClientBattleObject* object = s->followedObjectId != 0 ? s->currentSet->find(s->followedObjectId) : nullptr;
     if (object == nullptr && (s->viewerKind == 1 || s->viewerKind == 2)) {
         object = s->watchedCharacter();
+        if (object == nullptr && director.watchedObjectId != 0) {
+            object = s->currentSet->find(director.watchedObjectId); // the director's choice
+        }
     }
     if (object == nullptr) {
         object = s->getLocalCharacter();

@@ -11,6 +11,7 @@
 #include "battle_view/state/BattleAim.h"
 #include "battle_view/state/BattleCamera.h"
 #include "battle_view/state/BattleControls.h"
+#include "battle_view/state/SpectatorDirector.h"
 #include "battle_view/view/FootprintList.h"
 #include "net/Message.h"
 
@@ -159,6 +160,9 @@ public:
     void updateAutoAimTarget(float dt);
     // The camera's eased focus (its `focus` is copied to cameraFocus every frame).
     BattleCamera camera;
+    // A watched battle without a picked player: the director's free focus (mode 1) or its character (0).
+    SpectatorDirector director;
+    int32_t directorMode = 0;
     // The local team plays from the other end: drags and screen points are mirrored.
     bool mirroredView = false;
     int64_t aimTouchKey = -1;
