@@ -14,6 +14,7 @@
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/AimIndicators.h"
 #include "battle_view/view/BattleViewLayers.h"
 #include "data/rows/Table47Data.h"
 #include "ui/Stage.h"
@@ -163,6 +164,25 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
     f.aimX = controls.aimTarget[0];
     f.aimY = controls.aimTarget[1];
     f.areaRadius = controls.superActive ? 450 : 0;
+    f.aimPath.clear();
+    f.aimPathShown = true;
+    if (f.aiming && f.aimValid && f.hasOwn) {
+        // The path of the aimed attack: an arc for a thrown one, else a straight line stopped by walls.
+        const AimRules& rules = controls.superActive ? frame.superRules : frame.attackRules;
+        AimPathRules path;
+        path.shape = rules.directional ? AimPathRules::Shape::kArc : AimPathRules::Shape::kStraight;
+        path.rangeUnits = rules.rangeUnits > 0 ? rules.rangeUnits : 20;
+        path.passesWalls = rules.passesWalls;
+        path.throwSpeed = kAimArcThrowSpeed;
+        const AimPathPoint from{static_cast<float>(f.ownX), static_cast<float>(f.ownY), 0.0f};
+        const AimPathPoint to{static_cast<float>(f.aimX), static_cast<float>(f.aimY), 0.0f};
+        buildAimPath(path, from, to, mode_.arenaMap(), aimPathScratch_);
+        f.aimPathShown = aimStripVisible(aimPathScratch_);
+        for (const AimPathPoint& point : aimPathScratch_) {
+            f.aimPath.push_back(point.x);
+            f.aimPath.push_back(point.y);
+        }
+    }
     f.hasTarget = frame.hasAutoTarget;
     f.targetX = frame.autoTargetX;
     f.targetY = frame.autoTargetY;

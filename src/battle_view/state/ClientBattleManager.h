@@ -12,6 +12,7 @@
 #include "battle_view/state/BattleCamera.h"
 #include "battle_view/state/BattleControls.h"
 #include "battle_view/state/SpectatorDirector.h"
+#include "battle_view/view/AimIndicators.h"
 #include "battle_view/view/FootprintList.h"
 #include "net/Message.h"
 
@@ -156,6 +157,8 @@ public:
     // The auto-aim target of the own character's attack, chosen once a frame (updateAutoAimTarget) and held
     // for kAutoAimLockSeconds after a shot at it; a super shot lets it go.
     static constexpr float kAutoAimLockSeconds = 0.5f;
+    // The throw speed of an aimed arc (logic units per 20 steps) while the rows carry none.
+    static constexpr int32_t kAimArcThrowSpeed = 1000;
     AutoAim autoAim;
     void updateAutoAimTarget(float dt);
     // The camera's eased focus (its `focus` is copied to cameraFocus every frame).
@@ -260,6 +263,7 @@ private:
     void syncControls();
     void advanceTimers(float dt);
     std::unique_ptr<BattleViewFrame> frame_; // the view's frame, kept so that its lists are reused
+    mutable std::vector<AimPathPoint> aimPathScratch_; // the aim path of the last filled frame
     BattleMode& mode_;
     MessagePtr keptMessage_;
 };
