@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "../battle/BattleTestSupport.h"
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
 
@@ -15,19 +16,13 @@ namespace {
 // A 10 x 10 tile arena with a wall down column 5 (x 1500 .. 1800) except the bottom row.
 struct WallColumnArena {
     WallColumnArena() {
-        TileKind ground;
-        kinds.add(ground);
-        TileKind wall;
-        wall.symbol = '#';
-        wall.blocksMovement = wall.blocksLines = true;
-        kinds.add(wall);
         std::string layout;
         for (int row = 0; row < 10; ++row) {
             layout += row < 9 ? ".....#....\n" : "..........\n";
         }
         EXPECT_TRUE(map.load(kinds, layout, {}, 0));
     }
-    TileKindSet kinds;
+    TileKindSet kinds = testKinds(); // '#' a wall
     TileMap map;
 };
 

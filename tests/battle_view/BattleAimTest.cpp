@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "../battle/BattleTestSupport.h"
 #include "battle/TileKind.h"
 #include "battle/TileMap.h"
 #include "battle_view/state/BattleCamera.h"
@@ -128,12 +129,6 @@ TEST(BattleAimTest, ScreenPointsBecomeLogicUnitsUnderTheWorldLayer) {
 // A 10 x 10 tile arena with a wall block in tiles (5..6, 2..7); the shooter (id 1, team 0) at (1200, 1500).
 struct AimArena {
     AimArena() {
-        TileKind ground;
-        kinds.add(ground);
-        TileKind wall;
-        wall.symbol = '#';
-        wall.blocksMovement = wall.blocksLines = true;
-        kinds.add(wall);
         EXPECT_TRUE(map.load(kinds,
                              "..........\n..........\n.....##...\n.....##...\n.....##...\n.....##...\n"
                              ".....##...\n.....##...\n..........\n..........\n",
@@ -151,7 +146,7 @@ struct AimArena {
         set.objects.push_back(std::move(object));
         return static_cast<ClientCharacterObject*>(set.objects.back().get());
     }
-    TileKindSet kinds;
+    TileKindSet kinds = testKinds(); // '#' a wall
     TileMap map;
     ObjectSet set;
 };
