@@ -422,7 +422,8 @@ TEST_F(ClientObjectsTest, TheCameraZoomsInFollowsAndStepsBackAtTheEnd) {
         int32_t x = 0, y = 0;
         ASSERT_TRUE(manager->followedPosition(x, y));
         // The camera follows the character as far as the view stays over the arena.
-        float keptX = static_cast<float>(x) * 0.16f, keptY = static_cast<float>(y) * 0.12f;
+        float keptX = static_cast<float>(x) * 0.16f;
+        float keptY = static_cast<float>(y) * 0.12f - ClientBattleManager::kCameraLift;
         CameraBounds bounds;
         bounds.stageWidth = manager->controls.layout.screenWidth;
         bounds.stageHeight = manager->controls.layout.screenHeight;

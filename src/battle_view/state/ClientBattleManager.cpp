@@ -432,7 +432,9 @@ void ClientBattleManager::updateCameraFrame(float dt) {
     const bool directed = watching && directorMode == 1;
     if (followCamera && (directed || followedPosition(x, y))) {
         float focusX = directed ? director.focus[0] : static_cast<float>(x) * 0.16f;
-        float focusY = directed ? director.focus[1] : static_cast<float>(y) * 0.12f;
+        // A followed object is shown a little below the centre (game mode 12 lifts it further).
+        const float lift = s->gameMode == 12 ? 148.0f : kCameraLift;
+        float focusY = directed ? director.focus[1] : static_cast<float>(y) * 0.12f - lift;
         frameHistoryA[0] = focusX;
         frameHistoryB[0] = focusY;
         if (const TileMap* map = mode_.arenaMap(); map != nullptr && map->width() > 0) {
@@ -449,6 +451,13 @@ void ClientBattleManager::updateCameraFrame(float dt) {
         camera.easeTo(focusX, focusY, dt, directed, s->viewerKind);
         cameraFocus[0] = camera.focus[0];
         cameraFocus[1] = camera.focus[1];
+    }
+    if (zoomedOut) {
+        // The overview: the whole arena around its centre.
+        if (const TileMap* map = mode_.arenaMap(); map != nullptr) {
+            cameraFocus[0] = static_cast<float>(map->widthUnits()) * 0.16f / 2.0f;
+            cameraFocus[1] = static_cast<float>(map->heightUnits()) * 0.12f / 2.0f;
+        }
     }
     hadOwnObject = hasOwn;
     flashTimer = std::max(flashTimer - dt, 0.0f);

@@ -176,7 +176,7 @@ public:
     // The camera: the world layer's scale, the eased zoom and layer transform, the focus (world-layer
     // units; -1, -1 until placed), the follow flag and, for spectators, the free camera.
     static constexpr int32_t kFrameHistory = 90;
-    static constexpr float kCameraFollowRate = 8.0f; // per second
+    static constexpr float kCameraLift = 48.0f;       // world-layer units the focus sits above the followed object
     float worldScale = 0.0f;
     float viewScale = 1.0f;
     float viewScaleTarget = 1.0f;
