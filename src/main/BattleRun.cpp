@@ -393,6 +393,19 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     manager->view->frames, manager->view->tileMapView.wallTiles(),
                     manager->view->tileMapView.otherTiles());
     }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get()) {
+        const ql::AutoAim& aim = manager->autoAim;
+        std::printf("aim: target %d,%d (object %d%s), %d lock changes, %d refused shots (%d sent once ready); "
+                    "camera: %d moves, focus at %.0f,%.0f\n",
+                    aim.target.x, aim.target.y, aim.targetId, aim.isDefault ? ", ahead" : "", aim.lockChanges,
+                    manager->controls.attacksRefused, manager->controls.queuedFired, manager->camera.moves,
+                    manager->cameraFocus[0], manager->cameraFocus[1]);
+        if (view.spectate) {
+            std::printf("director: %d decisions, %s, cell %d,%d, object %d\n", manager->director.decisions,
+                        manager->directorMode == 1 ? "free focus" : "following a character", manager->director.cell[0],
+                        manager->director.cell[1], manager->director.directedObjectId);
+        }
+    }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->characterModels != nullptr) {
         const ql::CharacterModelSet& models = *manager->characterModels;

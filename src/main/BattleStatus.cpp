@@ -79,6 +79,9 @@ void OnlineBattleStatus::update(double seconds) {
             std::printf("[%7.3f] battle models: %d character models, %lld pose jobs\n", seconds,
                         manager->characterModels->live(), static_cast<long long>(manager->characterModels->poseJobs()));
         }
+        std::printf("[%7.3f] battle aim: target %d,%d (object %d), %d lock changes, %d refused shots; camera: %d moves\n",
+                    seconds, manager->autoAim.target.x, manager->autoAim.target.y, manager->autoAim.targetId,
+                    manager->autoAim.lockChanges, manager->controls.attacksRefused, manager->camera.moves);
         std::fflush(stdout);
     }
     if (seconds - lastReport_ >= 3.0 && state.lastSnapshotTick != lastReportTick_) {

@@ -414,7 +414,8 @@ TEST_F(ClientObjectsTest, TheCameraZoomsInFollowsAndStepsBackAtTheEnd) {
         if (c.viewerKind == 1) {
             mode.battleState->selectNextWatchedPlayer(false);
         }
-        for (int frame = 0; frame < 30; ++frame) {
+        // A watched camera comes from the director's focus (until a player is picked): it takes longer.
+        for (int frame = 0; frame < (c.viewerKind == 1 ? 60 : 30); ++frame) {
             time += 0.05f;
             mode.update(time, 0.05f);
         }
@@ -422,8 +423,18 @@ TEST_F(ClientObjectsTest, TheCameraZoomsInFollowsAndStepsBackAtTheEnd) {
         EXPECT_NEAR(manager->viewScale, 0.88f, 0.02f);
         int32_t x = 0, y = 0;
         ASSERT_TRUE(manager->followedPosition(x, y));
-        EXPECT_NEAR(manager->cameraFocus[0], static_cast<float>(x) * 0.16f, 40.0f);
-        EXPECT_NEAR(manager->cameraFocus[1], static_cast<float>(y) * 0.12f, 30.0f);
+        // The camera follows the character as far as the view stays over the arena.
+        float keptX = static_cast<float>(x) * 0.16f;
+        float keptY = static_cast<float>(y) * 0.12f - ClientBattleManager::kCameraLift;
+        CameraBounds bounds;
+        bounds.stageWidth = manager->controls.layout.screenWidth;
+        bounds.stageHeight = manager->controls.layout.screenHeight;
+        bounds.baseZoom = manager->baseZoom;
+        bounds.arenaWidth = static_cast<float>(mode.arenaMap()->widthUnits()) * 0.16f;
+        bounds.arenaHeight = static_cast<float>(mode.arenaMap()->heightUnits()) * 0.12f;
+        BattleCamera::keepInArena(keptX, keptY, bounds);
+        EXPECT_NEAR(manager->cameraFocus[0], keptX, 40.0f);
+        EXPECT_NEAR(manager->cameraFocus[1], keptY, 30.0f);
         for (int frame = 0; frame < 2000 && !mode.isFinished(); ++frame) {
             time += 0.05f;
             mode.update(time, 0.05f);

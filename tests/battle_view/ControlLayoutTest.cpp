@@ -10,6 +10,7 @@
 #include "battle/LocalBattle.h"
 #include "battle_view/state/BattleControls.h"
 #include "battle_view/state/BattleGuide.h"
+#include "battle_view/state/BattleInputQueue.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
@@ -20,6 +21,7 @@
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "files/VirtualFileSystem.h"
+#include "net/BattleInputSender.h"
 
 // The on-screen controls' sizes, their default layout and the layout the player saved: the saved entries
 // are outside texts, read strictly, and each unsound one falls back to that control's default.

@@ -169,17 +169,32 @@ void BattleControls::moveTargetFromDrag(int32_t fromX, int32_t fromY, float dx, 
 void BattleControls::update(float dt, const ControlsFrame& frame) {
     idleTime += dt;
     moveResendTimer -= dt;
+    retryQueuedAttack(dt, frame);
     if (aimingActive || superActive) {
         holdTime += dt;
-        joystickPoint[0] = joystickRaw[0];
-        joystickPoint[1] = joystickRaw[1];
+        // The aim follows the finger smoothed (a quarter of the way each frame).
+        joystickPoint[0] = (joystickPoint[0] * 75.0f + joystickRaw[0] * 25.0f) / 100.0f;
+        joystickPoint[1] = (joystickPoint[1] * 75.0f + joystickRaw[1] * 25.0f) / 100.0f;
         const float vx = joystickPoint[0] - joystickOrigin[0], vy = joystickPoint[1] - joystickOrigin[1];
-        const float d = std::hypot(vx, vy);
-        aimValid = frame.hasOwnObject && d * d >= deadZoneRadius * deadZoneRadius && d > 0.0f;
+        // A drag exactly on the dead zone's circle counts as outside.
+        aimValid = frame.hasOwnObject && vx * vx + vy * vy >= deadZoneRadius * deadZoneRadius &&
+                   (vx != 0.0f || vy != 0.0f);
         if (aimValid) {
-            const float k = static_cast<float>(frame.aimDistance) / d;
-            aimTarget[0] = clampTo(int64_t{frame.followedX} + std::lround(vx * k), 1, frame.mapWidth - 2);
-            aimTarget[1] = clampTo(int64_t{frame.followedY} + std::lround(vy * k), 1, frame.mapHeight - 2);
+            const AimRules& rules = superTouch ? frame.superRules : frame.attackRules;
+            AimStick stick;
+            stick.point[0] = joystickPoint[0];
+            stick.point[1] = joystickPoint[1];
+            stick.origin[0] = joystickOrigin[0];
+            stick.origin[1] = joystickOrigin[1];
+            stick.deadZoneRadius = deadZoneRadius;
+            stick.viewScale = frame.viewScale;
+            stick.mirrored = frame.mirroredView;
+            const IntPoint aimed = aimTargetPoint(stick, frame.followedX, frame.followedY, rules, 0, frame.mapWidth,
+                                                  frame.mapHeight);
+            const IntPoint landing = computeLandingPoint(frame.followedX, frame.followedY, aimed.x, aimed.y,
+                                                         frame.mapWidth, frame.mapHeight, rules, false, false, 0, 1);
+            aimTarget[0] = landing.x;
+            aimTarget[1] = landing.y;
         }
         fireContinuous(dt, frame);
     }
@@ -296,10 +311,8 @@ void BattleControls::fireContinuous(float dt, const ControlsFrame& frame) {
     } else {
         return;
     }
-    if (emit(input)) {
-        ++attacksSent;
+    if (fireAttack(input, frame)) {
         ++continuousShots;
-        idleTime = 0.0f;
     }
     continuousTimer = kContinuousInterval;
 }
@@ -316,19 +329,57 @@ void BattleControls::fireRelease(const ControlsFrame& frame) {
         if (aimValid) {
             input.x = aimTarget[0];
             input.y = aimTarget[1];
-            fired = emit(input);
+            fired = fireOrQueueAttack(input, frame);
         } else if (attackArmed && frame.hasAutoTarget) {
             input.flagA = true; // auto-aimed
             input.x = frame.autoTargetX;
             input.y = frame.autoTargetY;
-            fired = emit(input);
-        }
-        if (fired) {
-            idleTime = 0.0f;
-            ++(superTouch ? supersSent : attacksSent);
+            fired = fireOrQueueAttack(input, frame);
         }
     }
     (void)fired;
+}
+
+bool BattleControls::fireAttack(const BattleInputCommand& input, const ControlsFrame& frame) {
+    const bool super = input.kind == kSuperInput;
+    if (!(super ? frame.superReady : frame.attackReady)) {
+        return false; // refused here: the own character is not turned or animated for a shot that never comes
+    }
+    hasQueuedAttack = false;
+    if (!emit(input)) {
+        return false;
+    }
+    idleTime = 0.0f;
+    ++(super ? supersSent : attacksSent);
+    if (fired) {
+        fired(input);
+    }
+    return true;
+}
+
+bool BattleControls::fireOrQueueAttack(const BattleInputCommand& input, const ControlsFrame& frame) {
+    if (fireAttack(input, frame)) {
+        return true;
+    }
+    ++attacksRefused;
+    hasQueuedAttack = true;
+    queuedAttack = input;
+    queuedTimer = kQueuedAttackLife;
+    return false;
+}
+
+void BattleControls::retryQueuedAttack(float dt, const ControlsFrame& frame) {
+    if (!hasQueuedAttack) {
+        return;
+    }
+    queuedTimer -= std::isfinite(dt) ? std::max(dt, 0.0f) : 0.0f;
+    if (queuedTimer <= 0.0f || !frame.hasOwnObject || frame.ownObjectBusy) {
+        hasQueuedAttack = false; // too late: the press is forgotten
+        return;
+    }
+    if (frame.controlsEnabled && fireAttack(queuedAttack, frame)) {
+        ++queuedFired;
+    }
 }
 
 void BattleControls::touchEnded(int32_t touchId, float x, float y, const ControlsFrame& frame) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "battle/BattleInputMessage.h"
+#include "battle_view/state/BattleAim.h"
 
 // The virtual controls of a battle without drawing: which touch becomes which control (the movement stick
 // on one half of the screen, the attack and super sticks, the gadget button and the emote toggle on the
@@ -49,7 +50,17 @@ struct ControlsFrame {
     int32_t runOut = 0;        // logic units the character walks on after the stick is let go
     bool hasAutoTarget = false; // the auto-aim target (an enemy in reach)
     int32_t autoTargetX = 0, autoTargetY = 0;
-    int32_t aimDistance = 2000; // how far an aimed attack reaches, logic units
+    // The aim columns of the main attack and of the super (the default reaches 2000 units), the camera's
+    // zoom and the mirrored side: a drag becomes a target point through aimTargetPoint and
+    // computeLandingPoint.
+    AimRules attackRules{.rangeUnits = 20};
+    AimRules superRules{.rangeUnits = 20};
+    float viewScale = 1.0f;
+    bool mirroredView = false;
+    // Whether the simulation would take the attack or the super now (the slot is neither running, cooling
+    // down nor short of a charge). A refused shot sends nothing (so nothing is predicted) and waits queued.
+    bool attackReady = true;
+    bool superReady = true;
     // The main attack is continuous: it fires every kContinuousInterval while aimed, and inside the dead
     // zone at the auto-aim target once the stick has been held kContinuousHold.
     bool attackContinuous = false;
@@ -65,6 +76,7 @@ public:
     static constexpr int32_t kMoveLength = 600;
     static constexpr float kContinuousInterval = 0.05f;
     static constexpr float kContinuousHold = 0.3f;
+    static constexpr float kQueuedAttackLife = 0.3f;
 
     // The aim's dead zone in pixels: larger on small, dense screens.
     static float deadZoneFor(float screenHeight, uint32_t dpiClass);
@@ -88,6 +100,8 @@ public:
                             int32_t& x, int32_t& y) const;
 
     std::function<bool(const BattleInputCommand&)> send;
+    // Told of every attack or super input that was sent (the auto-aim lock follows the shots).
+    std::function<void(const BattleInputCommand&)> fired;
     // Screen pixels to the arena's logic units (the map view's conversion); unset: the pixel itself.
     std::function<void(float x, float y, int32_t& mapX, int32_t& mapY)> screenToMap;
     ControlsLayout layout;
@@ -131,6 +145,11 @@ public:
     bool followCamera = true;
     // Counts of what the controls sent (for the status lines of the headless client).
     int32_t movesSent = 0, attacksSent = 0, supersSent = 0, stopsSent = 0;
+    // A shot the simulation would have refused this moment: retried every frame while its timer runs.
+    bool hasQueuedAttack = false;
+    BattleInputCommand queuedAttack;
+    float queuedTimer = 0.0f;
+    int32_t attacksRefused = 0, queuedFired = 0;
 
 private:
     bool emit(const BattleInputCommand& input);
@@ -139,6 +158,11 @@ private:
     void finishMove(const ControlsFrame& frame);
     void fireRelease(const ControlsFrame& frame);
     void fireContinuous(float dt, const ControlsFrame& frame);
+    // Sends an attack or super input when the simulation would take it now; false (nothing sent) else.
+    bool fireAttack(const BattleInputCommand& input, const ControlsFrame& frame);
+    // fireAttack, and a refused shot is queued for kQueuedAttackLife.
+    bool fireOrQueueAttack(const BattleInputCommand& input, const ControlsFrame& frame);
+    void retryQueuedAttack(float dt, const ControlsFrame& frame);
 };
 
 } // namespace ql

@@ -14,6 +14,7 @@
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/view/AimIndicators.h"
 #include "battle_view/view/BattleViewLayers.h"
 #include "data/rows/Table47Data.h"
 #include "ui/Stage.h"
@@ -31,6 +32,13 @@ ClientBattleManager* getClientBattleManager() { return gManager; }
 ClientBattleManager::ClientBattleManager(BattleMode& mode) : ModeController(&mode), mode_(mode) {
     controlsEnabled = !introCountdownEnabled;
     controls.send = [this](const BattleInputCommand& input) { return mode_.addInput(input); };
+    controls.fired = [this](const BattleInputCommand& input) {
+        if (input.kind == BattleControls::kSuperInput) {
+            autoAim.lockTimer = -1.0f;
+        } else if (input.flagA) {
+            autoAim.lock(kAutoAimLockSeconds);
+        }
+    };
     if (ClientBattleState* s = state(); s != nullptr && s->currentSet != nullptr) {
         visualRegistry = std::make_unique<BattleVisualRegistry>(*s->currentSet);
     }
@@ -156,6 +164,25 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
     f.aimX = controls.aimTarget[0];
     f.aimY = controls.aimTarget[1];
     f.areaRadius = controls.superActive ? 450 : 0;
+    f.aimPath.clear();
+    f.aimPathShown = true;
+    if (f.aiming && f.aimValid && f.hasOwn) {
+        // The path of the aimed attack: an arc for a thrown one, else a straight line stopped by walls.
+        const AimRules& rules = controls.superActive ? frame.superRules : frame.attackRules;
+        AimPathRules path;
+        path.shape = rules.directional ? AimPathRules::Shape::kArc : AimPathRules::Shape::kStraight;
+        path.rangeUnits = rules.rangeUnits > 0 ? rules.rangeUnits : 20;
+        path.passesWalls = rules.passesWalls;
+        path.throwSpeed = kAimArcThrowSpeed;
+        const AimPathPoint from{static_cast<float>(f.ownX), static_cast<float>(f.ownY), 0.0f};
+        const AimPathPoint to{static_cast<float>(f.aimX), static_cast<float>(f.aimY), 0.0f};
+        buildAimPath(path, from, to, mode_.arenaMap(), aimPathScratch_);
+        f.aimPathShown = aimStripVisible(aimPathScratch_);
+        for (const AimPathPoint& point : aimPathScratch_) {
+            f.aimPath.push_back(point.x);
+            f.aimPath.push_back(point.y);
+        }
+    }
     f.hasTarget = frame.hasAutoTarget;
     f.targetX = frame.autoTargetX;
     f.targetY = frame.autoTargetY;
@@ -253,6 +280,7 @@ void ClientBattleManager::update(float dt, float dt2) {
     if (battleScreen != nullptr) {
         battleScreen->update(dt);
     }
+    updateAutoAimTarget(dt);
     if (s != nullptr && (s->viewerKind == 0)) {
         controls.update(dt, controlsFrame());
         syncControls();
@@ -391,18 +419,47 @@ void ClientBattleManager::updateCameraFrame(float dt) {
     if (!hasOwn) {
         lastMoveTarget[0] = lastMoveTarget[1] = -300;
     }
+    if (watching) {
+        const TileMap* arena = mode_.arenaMap();
+        SpectatorDirector::Inputs in;
+        in.columns = arena != nullptr ? arena->width() : 0;
+        in.rows = arena != nullptr ? arena->height() : 0;
+        in.followCamera = followCamera;
+        in.introActive = introTimeLeft() > 0.0f;
+        in.playerIndex = s->localPlayerIndex;
+        in.resetAverage = isModeEndStateShown(5) || isModeEndStateShown(22) || isModeEndStateShown(23);
+        in.dt = dt;
+        directorMode = director.direct(*s, in);
+    }
     int32_t x = 0, y = 0;
-    if (followCamera && followedPosition(x, y)) {
-        const float fx = static_cast<float>(x) * 0.16f;
-        const float fy = static_cast<float>(y) * 0.12f;
-        if (cameraFocus[0] < 0.0f && cameraFocus[1] < 0.0f) {
-            cameraFocus[0] = fx;
-            cameraFocus[1] = fy;
-        } else {
-            // Closes the same share of the distance per second at any frame rate.
-            const float k = 1.0f - std::exp(-kCameraFollowRate * std::max(dt, 0.0f));
-            cameraFocus[0] += (fx - cameraFocus[0]) * k;
-            cameraFocus[1] += (fy - cameraFocus[1]) * k;
+    const bool directed = watching && directorMode == 1;
+    if (followCamera && (directed || followedPosition(x, y))) {
+        float focusX = directed ? director.focus[0] : static_cast<float>(x) * 0.16f;
+        // A followed object is shown a little below the centre (game mode 12 lifts it further).
+        const float lift = s->gameMode == 12 ? 148.0f : kCameraLift;
+        float focusY = directed ? director.focus[1] : static_cast<float>(y) * 0.12f - lift;
+        frameHistoryA[0] = focusX;
+        frameHistoryB[0] = focusY;
+        if (const TileMap* map = mode_.arenaMap(); map != nullptr && map->width() > 0) {
+            CameraBounds bounds;
+            bounds.stageWidth = controls.layout.screenWidth;
+            bounds.stageHeight = controls.layout.screenHeight;
+            bounds.baseZoom = baseZoom;
+            bounds.arenaWidth = static_cast<float>(map->widthUnits()) * 0.16f;
+            bounds.arenaHeight = static_cast<float>(map->heightUnits()) * 0.12f;
+            BattleCamera::keepInArena(focusX, focusY, bounds);
+        }
+        camera.focus[0] = cameraFocus[0];
+        camera.focus[1] = cameraFocus[1];
+        camera.easeTo(focusX, focusY, dt, directed, s->viewerKind);
+        cameraFocus[0] = camera.focus[0];
+        cameraFocus[1] = camera.focus[1];
+    }
+    if (zoomedOut) {
+        // The overview: the whole arena around its centre.
+        if (const TileMap* map = mode_.arenaMap(); map != nullptr) {
+            cameraFocus[0] = static_cast<float>(map->widthUnits()) * 0.16f / 2.0f;
+            cameraFocus[1] = static_cast<float>(map->heightUnits()) * 0.12f / 2.0f;
         }
     }
     hadOwnObject = hasOwn;
@@ -450,6 +507,7 @@ bool ClientBattleManager::anyModeEndStateShown() const {
 
 void ClientBattleManager::clearAutoAim() {
     autoAimMarks.clear();
+    autoAim.clear();
     autoAimRingAlpha = -1.0f;
     autoAimTargetId = 0;
 }
@@ -494,6 +552,9 @@ bool ClientBattleManager::followedPosition(int32_t& x, int32_t& y) const {
     const ClientBattleObject* object = s->followedObjectId != 0 ? s->currentSet->find(s->followedObjectId) : nullptr;
     if (object == nullptr && (s->viewerKind == 1 || s->viewerKind == 2)) {
         object = s->watchedCharacter();
+        if (object == nullptr && director.watchedObjectId != 0) {
+            object = s->currentSet->find(director.watchedObjectId); // the director's choice
+        }
     }
     if (object == nullptr) {
         object = s->getLocalCharacter();
@@ -534,21 +595,39 @@ ControlsFrame ClientBattleManager::controlsFrame() const {
         frame.steeredX = followed->x;
         frame.steeredY = followed->y;
     }
-    int64_t best = INT64_MAX;
-    for (const auto& object : s->currentSet->objects) {
-        if (object->kind() != ClientBattleObject::kCharacter || object->team == own->team || !object->isAlive() ||
-            object->x == ClientBattleObject::kNotPlaced) {
-            continue;
-        }
-        const int64_t dx = int64_t{object->x} - own->x, dy = int64_t{object->y} - own->y;
-        if (dx * dx + dy * dy < best) {
-            best = dx * dx + dy * dy;
-            frame.hasAutoTarget = true;
-            frame.autoTargetX = object->x;
-            frame.autoTargetY = object->y;
-        }
+    const ClientAbilitySlot* mainSlot = own->abilitySlots.empty() ? nullptr : &own->abilitySlots[0];
+    const ClientAbilitySlot* superSlot = own->abilitySlots.size() > 1 ? &own->abilitySlots[1] : nullptr;
+    if (mainSlot != nullptr && mainSlot->row != nullptr && mainSlot->row->present()) {
+        frame.attackRules = AimRules::fromRow(mainSlot->row);
+        frame.attackReady = own->isAttackReady(mainSlot->row);
+    }
+    if (superSlot != nullptr && superSlot->row != nullptr && superSlot->row->present()) {
+        frame.superRules = AimRules::fromRow(superSlot->row);
+        frame.superReady = own->isAttackReady(superSlot->row);
+    }
+    frame.viewScale = viewScale;
+    frame.mirroredView = mirroredView;
+    if (autoAim.target.x >= 0 && autoAim.target.y >= 0) {
+        frame.hasAutoTarget = true;
+        frame.autoTargetX = autoAim.target.x;
+        frame.autoTargetY = autoAim.target.y;
     }
     return frame;
+}
+
+void ClientBattleManager::updateAutoAimTarget(float dt) {
+    const ClientBattleState* s = state();
+    const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
+    if (own == nullptr || s->currentSet == nullptr) {
+        autoAim.clear();
+    } else {
+        const ClientAbilitySlot* slot = own->mainAttackSlot(controls.layout.superMeterFull);
+        const AimRules rules = AimRules::fromRow(slot != nullptr ? slot->row : nullptr);
+        const int32_t reach = rules.rangeUnits > 0 ? rules.rangeUnits * 100 : 2000;
+        autoAim.update(*s->currentSet, own->id, own->team, rules, reach, mode_.arenaMap(), dt);
+    }
+    autoAimTargetId = autoAim.targetId;
+    autoAimRingAlpha = autoAim.ringAlpha;
 }
 
 void ClientBattleManager::syncControls() {

@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "app/ModeController.h"
+#include "battle_view/state/BattleAim.h"
+#include "battle_view/state/BattleCamera.h"
 #include "battle_view/state/BattleControls.h"
+#include "battle_view/state/SpectatorDirector.h"
+#include "battle_view/view/AimIndicators.h"
 #include "battle_view/view/FootprintList.h"
 #include "net/Message.h"
 
@@ -150,6 +154,20 @@ public:
     std::vector<int32_t> autoAimMarks;
     float autoAimRingAlpha = -1.0f;
     int32_t autoAimTargetId = 0;
+    // The auto-aim target of the own character's attack, chosen once a frame (updateAutoAimTarget) and held
+    // for kAutoAimLockSeconds after a shot at it; a super shot lets it go.
+    static constexpr float kAutoAimLockSeconds = 0.5f;
+    // The throw speed of an aimed arc (logic units per 20 steps) while the rows carry none.
+    static constexpr int32_t kAimArcThrowSpeed = 1000;
+    AutoAim autoAim;
+    void updateAutoAimTarget(float dt);
+    // The camera's eased focus (its `focus` is copied to cameraFocus every frame).
+    BattleCamera camera;
+    // A watched battle without a picked player: the director's free focus (mode 1) or its character (0).
+    SpectatorDirector director;
+    int32_t directorMode = 0;
+    // The local team plays from the other end: drags and screen points are mirrored.
+    bool mirroredView = false;
     int64_t aimTouchKey = -1;
     int32_t aimTouchId = -1;
     bool wideMap = false;
@@ -158,7 +176,7 @@ public:
     // The camera: the world layer's scale, the eased zoom and layer transform, the focus (world-layer
     // units; -1, -1 until placed), the follow flag and, for spectators, the free camera.
     static constexpr int32_t kFrameHistory = 90;
-    static constexpr float kCameraFollowRate = 8.0f; // per second
+    static constexpr float kCameraLift = 48.0f;       // world-layer units the focus sits above the followed object
     float worldScale = 0.0f;
     float viewScale = 1.0f;
     float viewScaleTarget = 1.0f;
@@ -245,6 +263,7 @@ private:
     void syncControls();
     void advanceTimers(float dt);
     std::unique_ptr<BattleViewFrame> frame_; // the view's frame, kept so that its lists are reused
+    mutable std::vector<AimPathPoint> aimPathScratch_; // the aim path of the last filled frame
     BattleMode& mode_;
     MessagePtr keptMessage_;
 };

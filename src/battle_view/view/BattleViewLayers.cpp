@@ -168,8 +168,15 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
     const bool aimed = show && f.aiming && f.aimValid;
     const std::array<float, 4>& aimColour = f.super ? kSuperColour : kAimColour;
     // The aim path: one strip from the own character to the aim point.
-    aimPathStrips[0].setVisible(aimed);
-    if (aimed) {
+    aimPathStrips[0].setVisible(aimed && f.aimPathShown);
+    if (aimed && f.aimPath.size() >= 4) {
+        std::vector<float> shown(f.aimPath.size());
+        for (size_t i = 0; i + 1 < f.aimPath.size(); i += 2) {
+            shown[i] = wx(static_cast<int32_t>(f.aimPath[i]));
+            shown[i + 1] = wy(static_cast<int32_t>(f.aimPath[i + 1]));
+        }
+        aimPathStrips[0].setPoints(shown);
+    } else if (aimed) {
         aimPathStrips[0].setPoints({wx(f.ownX), wy(f.ownY), wx(f.aimX), wy(f.aimY)});
     }
     for (int32_t i = 1; i < kPathStrips; ++i) {

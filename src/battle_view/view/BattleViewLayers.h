@@ -50,6 +50,10 @@ struct BattleViewFrame {
     bool aimValid = false;
     int32_t aimX = 0, aimY = 0;
     int32_t areaRadius = 0; // the aimed attack's area (0: no area circle)
+    // The aim path (logic units, x and y in turn; empty: a straight strip to the aim point) and whether its
+    // strip shows.
+    std::vector<float> aimPath;
+    bool aimPathShown = true;
     // The auto-aim target and the marked objects.
     bool hasTarget = false;
     int32_t targetX = 0, targetY = 0;

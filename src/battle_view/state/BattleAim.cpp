@@ -1,0 +1,288 @@
+#include "battle_view/state/BattleAim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "battle/BattleGeometry.h"
+#include "battle/ObjectRow.h"
+#include "battle/TileMap.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ObjectSet.h"
+#include "ui/DisplayObject.h"
+
+namespace ql {
+
+namespace {
+
+// A float in logic units as an int, truncated; not finite or out of range gives a bounded value.
+int32_t aimWhole(double v) {
+    if (!std::isfinite(v)) {
+        return 0;
+    }
+    return static_cast<int32_t>(std::clamp(v, -1.0e9, 1.0e9));
+}
+
+int32_t aimClamp(int64_t v, int32_t low, int32_t high) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, low, std::max(low, high)));
+}
+
+int64_t aimSquared(int64_t dx, int64_t dy) { return dx * dx + dy * dy; }
+
+int64_t aimIntDistance(int64_t dx, int64_t dy) {
+    return static_cast<int64_t>(std::sqrt(static_cast<double>(aimSquared(dx, dy))));
+}
+
+// Pulls (x, y) onto the circle of `reach` around (fromX, fromY) when it lies beyond (integer division; a
+// zero distance leaves the point).
+void aimPullOntoReach(int32_t fromX, int32_t fromY, int32_t& x, int32_t& y, int64_t reach) {
+    const int64_t dx = int64_t{x} - fromX, dy = int64_t{y} - fromY;
+    if (reach < 0 || aimSquared(dx, dy) <= reach * reach) {
+        return;
+    }
+    const int64_t d = aimIntDistance(dx, dy);
+    if (d == 0) {
+        return;
+    }
+    x = aimClamp(fromX + dx * reach / d, INT32_MIN / 2, INT32_MAX / 2);
+    y = aimClamp(fromY + dy * reach / d, INT32_MIN / 2, INT32_MAX / 2);
+}
+
+} // namespace
+
+AimRules AimRules::fromRow(const AbilityRowInfo* row) {
+    AimRules rules;
+    if (row == nullptr || !row->present()) {
+        return rules;
+    }
+    rules.kind = row->type;
+    rules.rangeUnits = std::max(row->rangeSubTiles, 0);
+    rules.directional = row->aimsAtPoint;
+    rules.passesWalls = row->aimsAtPoint; // thrown at a point: it flies over walls
+    rules.continuous = row->continuous;
+    rules.pullsBackFromBorder = row->performsAttack && !row->aimsAtPoint;
+    return rules;
+}
+
+IntPoint aimTargetPoint(const AimStick& stick, int32_t objectX, int32_t objectY, const AimRules& rules,
+                        int32_t reachBonusUnits, int32_t mapWidth, int32_t mapHeight) {
+    double vx = static_cast<double>(stick.point[0]) - stick.origin[0];
+    double vy = static_cast<double>(stick.point[1]) - stick.origin[1];
+    if (!std::isfinite(vx) || !std::isfinite(vy)) {
+        vx = vy = 0.0;
+    }
+    const double length = std::hypot(vx, vy);
+    const double deadZone = std::isfinite(stick.deadZoneRadius) ? std::max<double>(stick.deadZoneRadius, 0.0) : 0.0;
+    if (rules.directional) {
+        if (length > 0.0001) {
+            // The dead zone does not count toward the distance (a drag inside it stays at the object).
+            const double shorter = std::max(length - 0.8 * deadZone, 0.0);
+            vx = vx / length * shorter;
+            vy = vy / length * shorter;
+        }
+        const double s = rules.aimDistance <= 0 ? 100.0 : static_cast<double>(rules.aimDistance);
+        const double k = deadZone > 0.0 ? s * 76.0 / 100.0 / deadZone : 0.0;
+        vx *= k;
+        vy *= k;
+    } else if (length > 0.0 && length < 500.0) {
+        vx = vx / length * 500.0;
+        vy = vy / length * 500.0;
+    }
+    const double zoom = std::isfinite(stick.viewScale) && stick.viewScale > 0.01f ? stick.viewScale : 1.0;
+    const double sign = stick.mirrored ? -1.0 : 1.0;
+    IntPoint p{aimWhole(objectX + sign * 6.25 / zoom * vx), aimWhole(objectY + sign * 8.333333 / zoom * vy)};
+    if (rules.rangeUnits > 0) {
+        const int64_t reach = (int64_t{rules.rangeUnits} + std::max(reachBonusUnits, 0)) * 100;
+        aimPullOntoReach(objectX, objectY, p.x, p.y, reach);
+    }
+    if (!rules.ignoresMapBounds) {
+        const int32_t right = mapWidth - 2, bottom = mapHeight - 2;
+        if (!(p.x > 0 && p.x <= right && p.y > 0 && p.y <= bottom)) {
+            IntPoint cut;
+            if (segmentRectangleSide(objectX, objectY, p.x, p.y, 1, 1, right, bottom, cut) != 0) {
+                p = cut;
+            }
+        }
+    }
+    return p;
+}
+
+IntPoint computeLandingPoint(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int32_t mapWidth,
+                             int32_t mapHeight, const AimRules& rules, bool noWallPullBack, bool pushToFullRange,
+                             int32_t rangeBonus, int32_t largeMargins) {
+    const auto clampOnMap = [&](IntPoint& p, int32_t margin) {
+        p.x = aimClamp(p.x, margin, mapWidth - 1 - margin);
+        p.y = aimClamp(p.y, margin, mapHeight - 1 - margin);
+    };
+    IntPoint p{toX, toY};
+    if (!rules.ignoresMapBounds) {
+        clampOnMap(p, 1);
+    }
+    const int64_t reach = int64_t{std::max(rangeBonus, 0)} + int64_t{rules.rangeUnits} * 100;
+    if (rules.rangeUnits > 0) {
+        aimPullOntoReach(fromX, fromY, p.x, p.y, reach);
+    }
+    if (pushToFullRange || (rules.pullsBackFromBorder && !noWallPullBack)) {
+        int64_t dx = int64_t{p.x} - fromX, dy = int64_t{p.y} - fromY;
+        const int64_t d = aimIntDistance(dx, dy);
+        if (d > 0 && reach > 0) {
+            dx = dx * reach / d;
+            dy = dy * reach / d;
+        }
+        p = {aimClamp(fromX + dx, INT32_MIN / 2, INT32_MAX / 2), aimClamp(fromY + dy, INT32_MIN / 2, INT32_MAX / 2)};
+        if (!rules.ignoresMapBounds) {
+            const int32_t right = mapWidth - 2, bottom = mapHeight - 2;
+            const int32_t lines[4][4] = {{-100000, 1, 100000 + mapWidth, 1},
+                                         {1, -100000, 1, 100000 + mapHeight},
+                                         {-100000, bottom, 100000 + mapWidth, bottom},
+                                         {right, -100000, right, 100000 + mapHeight}};
+            for (const auto& line : lines) {
+                IntPoint hit;
+                if (segmentIntersection(fromX, fromY, p.x, p.y, line[0], line[1], line[2], line[3], hit)) {
+                    const int64_t back = pushToFullRange ? 0 : (largeMargins == 2 ? 300 : 200);
+                    const int64_t hx = int64_t{hit.x} - fromX, hy = int64_t{hit.y} - fromY;
+                    const int64_t hd = aimIntDistance(hx, hy);
+                    if (hd > 0 && back > 0) {
+                        const int64_t keep = std::max<int64_t>(hd - back, 0);
+                        hit = {aimClamp(fromX + hx * keep / hd, INT32_MIN / 2, INT32_MAX / 2),
+                               aimClamp(fromY + hy * keep / hd, INT32_MIN / 2, INT32_MAX / 2)};
+                    }
+                    p = hit;
+                    break;
+                }
+            }
+        }
+    }
+    if (!rules.ignoresMapBounds) {
+        clampOnMap(p, 1);
+    }
+    if (rules.kind == 2 || rules.kind == 8) {
+        clampOnMap(p, 101);
+    }
+    return p;
+}
+
+void screenToLogic(const Sprite& worldLayer, float screenX, float screenY, bool mirrored, int32_t mapWidth,
+                   int32_t mapHeight, int32_t& x, int32_t& y) {
+    float lx = screenX, ly = screenY;
+    if (!worldLayer.globalToLocal(screenX, screenY, lx, ly)) {
+        lx = screenX; // a layer that cannot be inverted (zero scale): the point as it is
+        ly = screenY;
+    }
+    x = aimWhole(static_cast<double>(lx) * 300.0 / 48.0);
+    y = aimWhole(static_cast<double>(ly) * 300.0 / 36.0);
+    if (mirrored) {
+        x = aimWhole(static_cast<double>(mapWidth) - x);
+        y = aimWhole(static_cast<double>(mapHeight) - y);
+    }
+}
+
+void screenToLogicClamped(const Sprite& worldLayer, float screenX, float screenY, bool mirrored, int32_t mapWidth,
+                          int32_t mapHeight, int32_t& x, int32_t& y) {
+    screenToLogic(worldLayer, screenX, screenY, mirrored, mapWidth, mapHeight, x, y);
+    x = aimClamp(x, 1, mapWidth - 2);
+    y = aimClamp(y, 1, mapHeight - 2);
+}
+
+void AutoAim::lock(float seconds) {
+    if (targetId != 0) {
+        lockTimer = seconds;
+    }
+}
+
+void AutoAim::clear() {
+    targetId = 0;
+    ringAlpha = -1.0f;
+}
+
+void AutoAim::update(const ObjectSet& set, int32_t shooterId, int32_t shooterTeam, const AimRules& rules,
+                     int32_t reachUnits, const TileMap* map, float dt) {
+    if (std::isfinite(dt) && dt > 0.0f) {
+        lockTimer -= dt;
+    }
+    const ClientCharacterObject* shooter = asCharacter(set.find(shooterId));
+    if (shooter == nullptr || !rules.autoAim) {
+        clear();
+        return;
+    }
+    const auto take = [this](const ClientBattleObject& object) {
+        if (object.id != targetId) {
+            ++lockChanges;
+        }
+        target = {object.x, object.y};
+        targetId = object.id;
+        isDefault = false;
+        ringAlpha = kRingAlpha;
+    };
+    // A locked target is kept while it lasts.
+    if (lockTimer > 0.0f && targetId != 0) {
+        if (const ClientBattleObject* held = set.find(targetId); held != nullptr && held->isAlive()) {
+            take(*held);
+            return;
+        }
+    }
+    const auto lineClear = [map, &rules](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        return map == nullptr || rules.passesWalls || map->isLineClear(x0, y0, x1, y1);
+    };
+    const int32_t right = map != nullptr ? map->widthUnits() - 2 : INT32_MAX / 2;
+    const int32_t bottom = map != nullptr ? map->heightUnits() - 2 : INT32_MAX / 2;
+    const int64_t reach = std::max(reachUnits, 0);
+    // pass 0: a clear line to the centre; pass 1: also to the points 150 units beside it; pass 2: anywhere.
+    for (int pass = 0; pass < 3; ++pass) {
+        const int64_t limit = pass == 2 ? kWideReach : reach;
+        const ClientBattleObject* best = nullptr;
+        int64_t bestSquared = INT64_MAX;
+        for (const auto& object : set.objects) {
+            if (object->kind() != ClientBattleObject::kCharacter) {
+                break; // the characters come first
+            }
+            if (object->team == shooterTeam || !object->isAlive() || object->getVisibility() <= 0 ||
+                object->x == ClientBattleObject::kNotPlaced) {
+                continue; // hidden enemies are not aimed at
+            }
+            const int64_t squared = aimSquared(int64_t{object->x} - shooter->x, int64_t{object->y} - shooter->y);
+            if (squared > limit * limit || squared >= bestSquared) {
+                continue;
+            }
+            bool seen = pass == 2 || lineClear(shooter->x, shooter->y, object->x, object->y);
+            for (int side = 0; pass == 1 && !seen && side < 4; ++side) {
+                const int32_t ox = side == 0 ? -150 : side == 1 ? 150 : 0;
+                const int32_t oy = side == 2 ? -150 : side == 3 ? 150 : 0;
+                seen = lineClear(shooter->x, shooter->y, aimClamp(int64_t{object->x} + ox, 1, right),
+                                 aimClamp(int64_t{object->y} + oy, 1, bottom));
+            }
+            if (seen) {
+                best = object.get();
+                bestSquared = squared;
+            }
+        }
+        if (best != nullptr) {
+            if (best->id != targetId) {
+                lockTimer = -1.0f;
+            }
+            take(*best);
+            return;
+        }
+        if (pass == 1 && lockTimer <= 0.0f && !isDefault && !(target.x == -1 && target.y == -1)) {
+            // Nothing seen: a kept point still within reach stays aimed at.
+            const int64_t keep = reach + 300;
+            if (aimSquared(int64_t{target.x} - shooter->x, int64_t{target.y} - shooter->y) <= keep * keep &&
+                lineClear(shooter->x, shooter->y, target.x, target.y)) {
+                targetId = 0;
+                return;
+            }
+        }
+    }
+    // Nothing anywhere: a point ahead of the shooter, without a ring.
+    const double radians = shooter->facing * std::numbers::pi / 180.0;
+    target = {aimClamp(shooter->x + std::llround(std::cos(radians) * kDefaultDistance), 1, right),
+              aimClamp(shooter->y + std::llround(std::sin(radians) * kDefaultDistance), 1, bottom)};
+    isDefault = true;
+    ringAlpha = -1.0f;
+    if (targetId != 0) {
+        ++lockChanges;
+    }
+    targetId = 0;
+}
+
+} // namespace ql

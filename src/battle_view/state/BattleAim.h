@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/MulDiv.h"
+
+// Aiming an attack as the player sees it: the attack stick's drag becomes a target point in the arena's
+// logic units (300 a tile), limited by the attack's reach and the map's border; the auto-aim target is the
+// nearest enemy the attack can reach and see, held for a moment once the player fired at it. The
+// simulation decides what the attack really does; everything here is presentation and input. Every
+// division by a value that comes from a snapshot or a row is guarded. Main thread only.
+
+namespace ql {
+
+class ObjectSet;
+class Sprite;
+class TileMap;
+struct AbilityRowInfo;
+
+// The aim-relevant columns of an attack row.
+struct AimRules {
+    int32_t kind = 0;        // the row's ability type (2 and 8 place something on the ground)
+    int32_t rangeUnits = 0;  // the reach in range units (100 logic units); 0: unlimited
+    int32_t aimDistance = 0; // per cent of the standard drag-to-distance mapping (0: 100)
+    bool directional = false;        // the drag's length chooses the distance (a thrown or lobbed attack)
+    bool ignoresMapBounds = false;
+    bool passesWalls = false;         // the shot flies over walls: no line test for its target
+    bool pullsBackFromBorder = false; // a full-range attack stops short of the border
+    bool continuous = false;
+    bool autoAim = true;
+    // The columns of an ability row (a row without ability gives the defaults).
+    static AimRules fromRow(const AbilityRowInfo* row);
+};
+
+// The attack stick of this frame, in screen pixels.
+struct AimStick {
+    float point[2] = {0.0f, 0.0f};  // the smoothed finger
+    float origin[2] = {0.0f, 0.0f}; // the stick's centre
+    float deadZoneRadius = 0.0f;
+    float viewScale = 1.0f; // the camera's zoom (the drag is divided by it)
+    bool mirrored = false;  // the local team plays from the other end
+};
+
+// The point the drag aims at from (objectX, objectY): directional attacks scale the drag (less 0.8 of the
+// dead zone), others keep only its direction at 500 pixels; pixels become logic units at 6.25 across and
+// 8.333 down per pixel over the zoom, then the reach (range + reachBonus, in range units) and the map
+// rectangle (1 .. size - 2) limit the point, unless the attack ignores the map's bounds.
+IntPoint aimTargetPoint(const AimStick& stick, int32_t objectX, int32_t objectY, const AimRules& rules,
+                        int32_t reachBonusUnits, int32_t mapWidth, int32_t mapHeight);
+
+// Where the attack lands when aimed from (fromX, fromY) at (toX, toY) on a map of the given size (logic
+// units): clamped onto the map, pulled onto the reach (rangeBonus in logic units), and for a full-range
+// attack (pushToFullRange, or a border-stopping row without noWallPullBack) carried out to the reach and
+// stopped 200 units (300 with largeMargins 2, none when pushed) before the border it would cross. Attacks
+// that place something on the ground (kinds 2 and 8) keep 101 units off the border.
+IntPoint computeLandingPoint(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int32_t mapWidth,
+                             int32_t mapHeight, const AimRules& rules, bool noWallPullBack, bool pushToFullRange,
+                             int32_t rangeBonus, int32_t largeMargins);
+
+// A screen point under the world layer in logic units: the layer's inverse transform, then 300 / 48 across
+// and 300 / 36 down, mirrored on the other side's view. The clamped form keeps the point on the map.
+void screenToLogic(const Sprite& worldLayer, float screenX, float screenY, bool mirrored, int32_t mapWidth,
+                   int32_t mapHeight, int32_t& x, int32_t& y);
+void screenToLogicClamped(const Sprite& worldLayer, float screenX, float screenY, bool mirrored, int32_t mapWidth,
+                          int32_t mapHeight, int32_t& x, int32_t& y);
+
+// The auto-aim target of the player's attack and its lock: a target the player fired at is held by id
+// while `lockTimer` runs; otherwise the nearest enemy character in reach that is shown and in a clear line
+// is chosen, then a kept point still in reach, then the nearest shown enemy anywhere, and last a default
+// point 2000 units ahead of the shooter (no ring).
+struct AutoAim {
+    static constexpr float kRingAlpha = 0.7f;
+    static constexpr int32_t kDefaultDistance = 2000;
+    static constexpr int32_t kWideReach = 40000;
+    IntPoint target{-1, -1};
+    int32_t targetId = 0;
+    float lockTimer = -1.0f;
+    float ringAlpha = -1.0f;
+    bool isDefault = false;
+    int32_t lockChanges = 0; // how often the chosen object changed (for the status lines)
+
+    // One frame: lowers the lock timer by dt, then chooses the target for the shooter (an object of set).
+    // map may be null (no line tests, no clamping). reachUnits: the attack's reach in logic units.
+    void update(const ObjectSet& set, int32_t shooterId, int32_t shooterTeam, const AimRules& rules,
+                int32_t reachUnits, const TileMap* map, float dt);
+    // Holds the current target for this long (a shot at it).
+    void lock(float seconds);
+    // No target and no ring (a row without auto-aim, input held).
+    void clear();
+};
+
+} // namespace ql

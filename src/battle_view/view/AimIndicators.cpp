@@ -1,0 +1,131 @@
+#include "battle_view/view/AimIndicators.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/TileMap.h"
+#include "core/MulDiv.h"
+
+namespace ql {
+
+namespace {
+
+// The first wall on the segment (clamped onto the map), and the side it was met on (0: none).
+int32_t aimPathWallHit(const TileMap* map, float x0, float y0, float x1, float y1, AimPathPoint& hit) {
+    if (map == nullptr || map->width() <= 0) {
+        return 0;
+    }
+    const auto whole = [](float v) { return static_cast<int32_t>(std::clamp(v, -1.0e8f, 1.0e8f)); };
+    IntPoint out;
+    const int32_t side = map->findNearestLineHit(whole(x0), whole(y0), whole(x1), whole(y1), out, false, false, false,
+                                                 false);
+    if (side == 0) {
+        return 0;
+    }
+    hit.x = static_cast<float>(std::clamp(out.x, 1, std::max(1, map->widthUnits() - 2)));
+    hit.y = static_cast<float>(std::clamp(out.y, 1, std::max(1, map->heightUnits() - 2)));
+    return side;
+}
+
+} // namespace
+
+int32_t arcStartSpeed(int32_t g, int32_t n, int32_t from, int32_t to) {
+    if (n < 3 || g == 0) {
+        return 0;
+    }
+    return (to - from) / (n - 1) + static_cast<int32_t>((int64_t{g} * (n - 1) + 1) / 2);
+}
+
+void buildAimPath(const AimPathRules& rules, const AimPathPoint& start, const AimPathPoint& end, const TileMap* map,
+                  std::vector<AimPathPoint>& out) {
+    out.clear();
+    if (!std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(end.x) || !std::isfinite(end.y)) {
+        return;
+    }
+    const float dx = end.x - start.x, dy = end.y - start.y, dz = end.z - start.z;
+    const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    // A zero-length aim keeps a zero direction.
+    const float ux = length > 0.0f ? dx / length : 0.0f, uy = length > 0.0f ? dy / length : 0.0f;
+    const AimPathPoint p0{start.x + 150.0f * ux, start.y + 150.0f * uy, start.z};
+    if (rules.shape == AimPathRules::Shape::kSector) {
+        out.push_back({});
+        out.push_back({});
+        return;
+    }
+    if (rules.shape == AimPathRules::Shape::kStraight) {
+        const float reach = static_cast<float>(rules.bonus) + static_cast<float>(rules.rangeUnits) * 100.0f;
+        const AimPathPoint q{start.x + reach * ux, start.y + reach * uy, end.z};
+        out.push_back(p0);
+        AimPathPoint h;
+        const int32_t side = rules.passesWalls ? 0 : aimPathWallHit(map, start.x, start.y, q.x, q.y, h);
+        if (side == 0) {
+            out.push_back(q);
+            return;
+        }
+        h.z = end.z;
+        if (!rules.bounces) {
+            out.push_back(h);
+            return;
+        }
+        float remaining = reach - std::trunc(std::hypot(h.x - start.x, h.y - start.y));
+        if (remaining <= 0.0f) {
+            out.push_back(h);
+            return;
+        }
+        remaining += static_cast<float>(rules.bounceRange);
+        if (rules.twinShots) {
+            remaining = std::clamp(remaining, 1.0f, 600.0f);
+        }
+        // Off the wall: the rest of the line mirrored on the side it met.
+        float bx = q.x - h.x, by = q.y - h.y;
+        if (side == 1 || side == 4) {
+            by = -by;
+        } else {
+            bx = -bx;
+        }
+        const float bl = std::hypot(bx, by);
+        if (bl > 0.0f) {
+            bx /= bl;
+            by /= bl;
+        }
+        const AimPathPoint back{h.x - 10.0f * ux, h.y - 10.0f * uy, end.z};
+        AimPathPoint b{h.x + remaining * bx, h.y + remaining * by, end.z};
+        AimPathPoint second;
+        if (aimPathWallHit(map, back.x, back.y, b.x, b.y, second) != 0) {
+            b = {second.x, second.y, end.z};
+        }
+        out.push_back(back);
+        out.push_back(h);
+        out.push_back(b);
+        return;
+    }
+    // The arc: heights step by step under gravity, at most about 32 points shown.
+    const float ground = std::trunc(std::hypot(end.x - p0.x, end.y - p0.y));
+    const int32_t distance = static_cast<int32_t>(std::min(ground, 1.0e8f));
+    const int32_t n = rules.throwSpeed > 0
+                          ? std::max<int32_t>(1, static_cast<int32_t>(int64_t{distance} * 20 / rules.throwSpeed))
+                          : 1;
+    const int32_t g = rules.gravity;
+    int32_t v = arcStartSpeed(g, n + 1, static_cast<int32_t>(p0.z), static_cast<int32_t>(end.z));
+    int32_t z = static_cast<int32_t>(p0.z);
+    out.push_back(p0);
+    const int32_t step = std::max(1, n / 32);
+    for (int32_t i = 1; i <= n; ++i) {
+        z += v;
+        v -= g;
+        if (i % step == 0 || i == n) {
+            const float t = static_cast<float>(i) / static_cast<float>(n);
+            out.push_back({p0.x + (end.x - p0.x) * t, p0.y + (end.y - p0.y) * t, static_cast<float>(z)});
+        }
+    }
+}
+
+bool aimStripVisible(const std::vector<AimPathPoint>& path) {
+    if (path.size() < 2) {
+        return false;
+    }
+    const float dx = path.back().x - path.front().x, dy = path.back().y - path.front().y;
+    return dx * dx + dy * dy > 2500.0f;
+}
+
+} // namespace ql

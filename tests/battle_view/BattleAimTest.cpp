@@ -1,0 +1,343 @@
+#include "battle_view/state/BattleAim.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "../battle/BattleTestSupport.h"
+#include "battle/TileKind.h"
+#include "battle/TileMap.h"
+#include "battle_view/state/BattleCamera.h"
+#include "battle_view/state/BattleControls.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ObjectSet.h"
+#include "ui/DisplayObject.h"
+
+namespace ql::test {
+namespace {
+
+// A 6000 x 6000 arena; the shooter stands at (3000, 3000); a dead zone of 20 pixels at zoom 1.
+TEST(BattleAimTest, TheDragBecomesATargetWithinReachAndMap) {
+    struct Case {
+        const char* name;
+        float dx, dy;
+        AimRules rules;
+        IntPoint expected;
+        int32_t objectX = 3000;
+        bool mirrored = false;
+        float viewScale = 1.0f;
+        float deadZone = 20.0f;
+    };
+    const Case cases[] = {
+        {"a short drag keeps only its direction: 500 pixels out", 10, 0, {}, {3125, 3000}, 0},
+        {"a zero drag aims at the object itself", 0, 0, {}, {3000, 3000}},
+        {"the reach pulls the point onto its circle", 0, 100, {.rangeUnits = 10}, {3000, 4000}},
+        {"up the same", 0, -100, {.rangeUnits = 10}, {3000, 2000}},
+        {"down, pixels count 8.333 units", 0, 100, {.rangeUnits = 50}, {3000, 3000 + 2083}, 3000, false, 2.0f},
+        {"a point off the map is cut at the map rectangle", 0, -100, {}, {3000, 1}},
+        {"ignoring the map's bounds keeps it", 0, -100, {.ignoresMapBounds = true}, {3000, 3000 - 4166}},
+        {"mirrored: the drag turns around", 100, 0, {.rangeUnits = 10}, {2000, 3000}, 3000, true},
+        {"zoomed in, a drag reaches less", 100, 0, {}, {3000 + 1562, 3000}, 3000, false, 2.0f},
+        {"directional: the dead zone does not count, 0.76 units a pixel", 36, 0, {.directional = true},
+         {3000 + 304, 3000}, 3000, false, 1.0f, 25.0f},
+        {"directional with a zero dead zone from a snapshot: no scaling, no division", 36, 0,
+         {.directional = true}, {3000, 3000}, 3000, false, 1.0f, 0.0f},
+        {"a zero zoom from a snapshot counts as 1", 10, 0, {}, {3125, 3000}, 0, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        AimStick stick;
+        stick.origin[0] = 500.0f;
+        stick.origin[1] = 300.0f;
+        stick.point[0] = 500.0f + c.dx;
+        stick.point[1] = 300.0f + c.dy;
+        stick.deadZoneRadius = c.deadZone;
+        stick.viewScale = c.viewScale;
+        stick.mirrored = c.mirrored;
+        const IntPoint p = aimTargetPoint(stick, c.objectX, 3000, c.rules, 0, 6000, 6000);
+        EXPECT_EQ(p.x, c.expected.x) << c.name;
+        EXPECT_EQ(p.y, c.expected.y) << c.name;
+    }
+    // The range bonus widens the reach by whole range units.
+    AimStick stick;
+    stick.point[1] = -100.0f;
+    stick.deadZoneRadius = 20.0f;
+    const IntPoint p = aimTargetPoint(stick, 3000, 3000, {.rangeUnits = 10}, 5, 6000, 6000);
+    EXPECT_EQ(p.y, 3000 - 1500);
+}
+
+TEST(BattleAimTest, TheLandingPointStopsShortOfTheBorder) {
+    struct Case {
+        const char* name;
+        IntPoint to;
+        AimRules rules;
+        bool noWallPullBack, pushToFullRange;
+        int32_t rangeBonus, largeMargins;
+        IntPoint expected;
+    };
+    const Case cases[] = {
+        {"within reach it stays", {3500, 3000}, {.rangeUnits = 10}, false, false, 0, 1, {3500, 3000}},
+        {"beyond the reach it is pulled in", {3000, 5000}, {.rangeUnits = 10}, false, false, 0, 1, {3000, 4000}},
+        {"the bonus (logic units) adds to the reach", {3000, 5000}, {.rangeUnits = 10}, false, false, 250, 1,
+         {3000, 4250}},
+        {"off the map it is clamped first", {-50, 3000}, {}, false, false, 0, 1, {1, 3000}},
+        {"a full-range attack runs out to its reach", {3100, 3000}, {.rangeUnits = 10, .pullsBackFromBorder = true},
+         false, false, 0, 1, {4000, 3000}},
+        {"unless the caller asks not to", {3100, 3000}, {.rangeUnits = 10, .pullsBackFromBorder = true}, true, false,
+         0, 1, {3100, 3000}},
+        {"crossing the border it stops 200 units before", {3100, 3000},
+         {.rangeUnits = 40, .pullsBackFromBorder = true}, false, false, 0, 1, {5998 - 200, 3000}},
+        {"300 with the large margins", {3100, 3000}, {.rangeUnits = 40, .pullsBackFromBorder = true}, false, false,
+         0, 2, {5998 - 300, 3000}},
+        {"pushed to full range it stops on the border", {3100, 3000}, {.rangeUnits = 40}, false, true, 0, 1,
+         {5998, 3000}},
+        {"ground attacks keep 101 units off the border", {5990, 10}, {.kind = 2}, false, false, 0, 1, {5898, 101}},
+        {"even when they ignore the map's bounds", {7000, -10}, {.kind = 8, .ignoresMapBounds = true}, false, false,
+         0, 1, {5898, 101}},
+        {"a zero-length aim is left alone", {3000, 3000}, {.rangeUnits = 10, .pullsBackFromBorder = true}, false,
+         false, 0, 1, {3000, 3000}},
+    };
+    for (const Case& c : cases) {
+        const IntPoint p = computeLandingPoint(3000, 3000, c.to.x, c.to.y, 6000, 6000, c.rules, c.noWallPullBack,
+                                               c.pushToFullRange, c.rangeBonus, c.largeMargins);
+        EXPECT_EQ(p.x, c.expected.x) << c.name;
+        EXPECT_EQ(p.y, c.expected.y) << c.name;
+    }
+}
+
+TEST(BattleAimTest, ScreenPointsBecomeLogicUnitsUnderTheWorldLayer) {
+    Sprite layer;
+    layer.setX(-100.0f);
+    layer.setY(-36.0f);
+    int32_t x = 0, y = 0;
+    screenToLogic(layer, 380.0f, 144.0f, false, 6000, 6000, x, y); // (480, 180) in the layer: 10 and 5 tiles
+    EXPECT_EQ(x, 3000);
+    EXPECT_EQ(y, 1500);
+    screenToLogic(layer, 380.0f, 144.0f, true, 6000, 6000, x, y);
+    EXPECT_EQ(x, 3000);
+    EXPECT_EQ(y, 4500);
+    screenToLogicClamped(layer, -5000.0f, 1.0e6f, false, 6000, 6000, x, y);
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(y, 5998);
+    layer.setScaleX(0.0f); // no inverse: the point is taken as it is, nothing divides by zero
+    screenToLogicClamped(layer, 48.0f, 36.0f, false, 6000, 6000, x, y);
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 300);
+}
+
+// A 10 x 10 tile arena with a wall block in tiles (5..6, 2..7); the shooter (id 1, team 0) at (1200, 1500).
+struct AimArena {
+    AimArena() {
+        EXPECT_TRUE(map.load(kinds,
+                             "..........\n..........\n.....##...\n.....##...\n.....##...\n.....##...\n"
+                             ".....##...\n.....##...\n..........\n..........\n",
+                             {}, 0));
+        add(1, 0, 1200, 1500);
+    }
+    ClientCharacterObject* add(int32_t id, int32_t team, int32_t x, int32_t y) {
+        auto object = std::make_unique<ClientCharacterObject>();
+        object->id = id;
+        object->team = team;
+        object->x = x;
+        object->y = y;
+        object->hitPoints = 100;
+        object->facing = 0;
+        set.objects.push_back(std::move(object));
+        return static_cast<ClientCharacterObject*>(set.objects.back().get());
+    }
+    TileKindSet kinds = testKinds(); // '#' a wall
+    TileMap map;
+    ObjectSet set;
+};
+
+TEST(BattleAimTest, TheAutoAimTargetIsTheNearestEnemyInReachThatCanBeSeen) {
+    struct Enemy {
+        int32_t id, x, y;
+        int32_t visibility = 10;
+        int32_t team = 1;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Enemy> enemies;
+        int32_t expectedId;
+        IntPoint expected;
+        bool ignoresWalls = false;
+    };
+    const Case cases[] = {
+        {"the nearer of two in reach", {{2, 300, 1500}, {3, 800, 1500}}, 3, {800, 1500}},
+        {"an ally is never the target", {{2, 800, 1500, 10, 0}, {3, 300, 1500}}, 3, {300, 1500}},
+        {"a hidden enemy is skipped", {{2, 800, 1500, 0}, {3, 300, 1500}}, 3, {300, 1500}},
+        {"an enemy behind the wall loses to one in the open farther away",
+         {{2, 2250, 1500}, {3, 100, 2900}}, 3, {100, 2900}},
+        {"an attack that passes walls takes the nearer one", {{2, 2250, 1500}, {3, 100, 2900}}, 2, {2250, 1500}, true},
+        {"the only enemy beyond the reach is still chosen by the wide search", {{2, 2900, 200}}, 2, {2900, 200}},
+        {"equal distances: the earlier in the list", {{2, 1200, 2400}, {3, 1200, 600}}, 2, {1200, 2400}},
+        {"no enemy: 2000 units ahead (kept on the map), no ring", {}, 0, {2998, 1500}},
+    };
+    for (const Case& c : cases) {
+        AimArena arena;
+        for (const Enemy& e : c.enemies) {
+            arena.add(e.id, e.team, e.x, e.y)->visibility = e.visibility;
+        }
+        AutoAim aim;
+        aim.update(arena.set, 1, 0, {.passesWalls = c.ignoresWalls}, 2000, &arena.map, 0.016f);
+        EXPECT_EQ(aim.targetId, c.expectedId) << c.name;
+        EXPECT_EQ(aim.target.x, c.expected.x) << c.name;
+        EXPECT_EQ(aim.target.y, c.expected.y) << c.name;
+        EXPECT_EQ(aim.ringAlpha, c.expectedId != 0 ? AutoAim::kRingAlpha : -1.0f) << c.name;
+        EXPECT_EQ(aim.isDefault, c.expectedId == 0) << c.name;
+    }
+}
+
+TEST(BattleAimTest, AShotTargetIsHeldWhileTheLockRuns) {
+    AimArena arena;
+    ClientCharacterObject* first = arena.add(2, 1, 300, 1500);
+    AutoAim aim;
+    aim.update(arena.set, 1, 0, {}, 2000, &arena.map, 0.016f);
+    ASSERT_EQ(aim.targetId, 2);
+    aim.lock(0.5f);
+    arena.add(3, 1, 800, 1500); // a nearer enemy comes into view
+    first->x = 200;
+    for (int frame = 0; frame < 30; ++frame) { // 0.48 s: still held, and followed as it moves
+        aim.update(arena.set, 1, 0, {}, 2000, &arena.map, 0.016f);
+        EXPECT_EQ(aim.targetId, 2) << frame;
+    }
+    EXPECT_EQ(aim.target.x, 200);
+    aim.update(arena.set, 1, 0, {}, 2000, &arena.map, 0.05f); // the lock ran out: the nearer one
+    EXPECT_EQ(aim.targetId, 3);
+    EXPECT_EQ(aim.lockTimer, -1.0f);
+    EXPECT_EQ(aim.lockChanges, 2);
+    // A held target that died is let go at once.
+    aim.lock(0.5f);
+    static_cast<ClientCharacterObject*>(arena.set.find(3))->hitPoints = 0;
+    aim.update(arena.set, 1, 0, {}, 2000, &arena.map, 0.016f);
+    EXPECT_EQ(aim.targetId, 2);
+    // Without a target nothing is locked; a row without auto-aim clears the ring.
+    AutoAim none;
+    none.lock(0.5f);
+    EXPECT_EQ(none.lockTimer, -1.0f);
+    aim.update(arena.set, 1, 0, {.autoAim = false}, 2000, &arena.map, 0.016f);
+    EXPECT_EQ(aim.targetId, 0);
+    EXPECT_EQ(aim.ringAlpha, -1.0f);
+}
+
+// A not ready attack is refused by the controls: nothing goes out (so the own character is not turned for a
+// shot the simulation drops); it waits queued for 0.3 s and goes out once the slot is ready.
+TEST(BattleAimTest, ARefusedAttackSendsNothingAndWaitsQueued) {
+    struct Case {
+        const char* name;
+        float readyAfter; // seconds after the release (negative: never)
+        int32_t expectedSent;
+        int32_t expectedQueuedFired;
+    };
+    const Case cases[] = {
+        {"ready at once", 0.0f, 1, 0},
+        {"ready 0.2 s later: the queued shot goes", 0.2f, 1, 1},
+        {"ready only after 0.3 s: the press is forgotten", 0.35f, 0, 0},
+        {"never ready", -1.0f, 0, 0},
+    };
+    for (const Case& c : cases) {
+        BattleControls controls;
+        std::vector<BattleInputCommand> sent;
+        controls.send = [&sent](const BattleInputCommand& input) {
+            sent.push_back(input);
+            return true;
+        };
+        ControlsFrame frame;
+        frame.hasOwnObject = true;
+        frame.followedX = frame.followedY = 3000;
+        frame.mapWidth = frame.mapHeight = 6000;
+        frame.hasAutoTarget = true;
+        frame.autoTargetX = 3500;
+        frame.autoTargetY = 3000;
+        frame.attackReady = c.readyAfter == 0.0f;
+        controls.touchBegan(5, 900.0f, 400.0f, frame);
+        controls.touchEnded(5, 900.0f, 400.0f, frame);
+        EXPECT_EQ(controls.attacksRefused, c.readyAfter == 0.0f ? 0 : 1) << c.name;
+        float t = 0.0f;
+        for (int frameIndex = 0; frameIndex < 40; ++frameIndex) {
+            t += 0.01f;
+            frame.attackReady = c.readyAfter >= 0.0f && t >= c.readyAfter;
+            controls.update(0.01f, frame);
+        }
+        EXPECT_EQ(static_cast<int32_t>(sent.size()), c.expectedSent) << c.name;
+        EXPECT_EQ(controls.queuedFired, c.expectedQueuedFired) << c.name;
+        EXPECT_FALSE(controls.hasQueuedAttack) << c.name;
+        for (const BattleInputCommand& input : sent) {
+            EXPECT_EQ(input.x, 3500) << c.name;
+            EXPECT_TRUE(input.flagA) << c.name;
+        }
+    }
+}
+
+TEST(BattleAimTest, TheCameraEasesWithinItsBounds) {
+    struct Case {
+        const char* name;
+        float target[2];
+        int32_t viewerKind;
+        bool freeFocus;
+        int frames;
+        float minGap, maxGap; // distance left to the target after the frames
+    };
+    const Case cases[] = {
+        {"a small step snaps the follow factor off", {100.2f, 100.0f}, 0, false, 1, 0.0f, 0.001f},
+        {"a big move starts slowly (0.99 a frame)", {400.0f, 100.0f}, 0, false, 1, 296.9f, 297.1f},
+        {"then relaxes toward 0.6", {400.0f, 100.0f}, 0, false, 600, 0.0f, 0.5f},
+        {"watched battles follow at 0.93", {400.0f, 100.0f}, 1, false, 1, 278.9f, 279.1f},
+        {"a free focus never moves more than 4.5 a frame", {400.0f, 100.0f}, 2, true, 1, 295.4f, 295.6f},
+        {"14 a frame when far", {1000.0f, 100.0f}, 2, true, 1, 885.9f, 886.1f},
+    };
+    for (const Case& c : cases) {
+        BattleCamera camera;
+        camera.easeTo(100.0f, 100.0f, 0.016f, false, 0); // never placed: jumps
+        ASSERT_EQ(camera.focus[0], 100.0f) << c.name;
+        for (int i = 0; i < c.frames; ++i) {
+            camera.easeTo(c.target[0], c.target[1], 0.016f, c.freeFocus, c.viewerKind);
+            EXPECT_LE(camera.follow, 0.99f);
+        }
+        const float gap = std::hypot(c.target[0] - camera.focus[0], c.target[1] - camera.focus[1]);
+        EXPECT_GE(gap, c.minGap) << c.name;
+        EXPECT_LE(gap, c.maxGap) << c.name;
+    }
+    BattleCamera camera;
+    camera.easeTo(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.016f, false, 0);
+    EXPECT_FALSE(camera.placed()); // a focus that is no number is ignored
+}
+
+TEST(BattleAimTest, TheFocusKeepsTheViewOverTheArena) {
+    struct Case {
+        const char* name;
+        CameraBounds bounds;
+        float in[2];
+        float out[2];
+    };
+    // A 1024 x 576 stage at zoom 1: half sizes 512 and 288; the side margin 0 gives m = 72.
+    const CameraBounds wide{.arenaWidth = 2400.0f, .arenaHeight = 1200.0f};
+    const CameraBounds narrow{.arenaWidth = 800.0f, .arenaHeight = 1200.0f};
+    CameraBounds insets = wide;
+    insets.insetLeft = insets.insetRight = 100.0f;
+    insets.contentScale = 2.0f; // 100 pixels of insets per side at scale 2: 100 points less
+    CameraBounds zeroScale = wide;
+    zeroScale.contentScale = 0.0f;
+    zeroScale.baseZoom = 0.0f;
+    const Case cases[] = {
+        {"inside: unchanged", wide, {1000.0f, 500.0f}, {1000.0f, 500.0f}},
+        {"left edge", wide, {0.0f, 500.0f}, {440.0f, 500.0f}},
+        {"right edge", wide, {3000.0f, 500.0f}, {2400.0f - 512.0f + 72.0f, 500.0f}},
+        {"top", wide, {1000.0f, -500.0f}, {1000.0f, 288.0f - 249.59999f}},
+        {"bottom", wide, {1000.0f, 5000.0f}, {1000.0f, 201.59999f + 1200.0f - 288.0f}},
+        {"an arena narrower than the view is centred", narrow, {100.0f, 500.0f}, {400.0f, 500.0f}},
+        {"safe-area insets narrow the view", insets, {0.0f, 500.0f}, {462.0f - 72.0f, 500.0f}},
+        {"a zero scale and zoom from a snapshot are guarded", zeroScale, {1000.0f, 500.0f}, {1000.0f, 500.0f}},
+    };
+    for (const Case& c : cases) {
+        float x = c.in[0], y = c.in[1];
+        BattleCamera::keepInArena(x, y, c.bounds);
+        EXPECT_NEAR(x, c.out[0], 0.01f) << c.name;
+        EXPECT_NEAR(y, c.out[1], 0.01f) << c.name;
+    }
+}
+
+} // namespace
+} // namespace ql::test
