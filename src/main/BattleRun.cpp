@@ -392,6 +392,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("view: %d frames of the battle view kept up to date, %d wall tiles and %d other tiles shown\n",
                     manager->view->frames, manager->view->tileMapView.wallTiles(),
                     manager->view->tileMapView.otherTiles());
+        std::printf("vision: %zu segments block the followed character's sight\n",
+                    manager->view->visionShadow.segments().size());
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->characterModels != nullptr) {

@@ -292,6 +292,9 @@ void ClientBattleManager::update(float dt, float dt2) {
             viewEffects.update(dt2);
         }
         view->update(*frame_);
+        if (const ClientBattleState* seen = state(); seen != nullptr && mode_.arenaMap() != nullptr) {
+            view->visionShadow.buildForFollowed(*seen, *mode_.arenaMap(), view->tileMapView);
+        }
     }
 }
 
