@@ -394,6 +394,9 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     manager->view->tileMapView.otherTiles());
         std::printf("vision: %zu segments block the followed character's sight\n",
                     manager->view->visionShadow.segments().size());
+        const ql::TileMapView& tiles = manager->view->tileMapView;
+        std::printf("tiles: layer colour multiplied by %d %d %d, %d cycling-tile phase changes\n",
+                    tiles.layerColour[3], tiles.layerColour[4], tiles.layerColour[5], tiles.cyclePhaseChanges);
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->characterModels != nullptr) {
