@@ -887,6 +887,9 @@ table(23, [
                       "TextKey": text("TID_ENTRY_DUELIST_SKIN", "Duelist bolts", "Duellantenbolzen", "Carreaux du duelliste")}),
     # The archer's cards of its main attack (index 2) and super (index 3): a base value per stat (Amount,
     # Amount2, Amount3, Amount4) and a growth per level (Step1 to Step3) that the stats popup shows.
+    # A retired card of the same index, left in the table disabled: the lookups skip it.
+    ("archer_attack_card_old", {"Character": "archer", "Kind": "Kind002", "Keyword1": "Common", "Param": 2,
+                                "Amount": 1, "Disabled": True, "TextKey": "TID_ENTRY_ARCHER_ATTACK"}),
     ("archer_attack_card", {"Character": "archer", "Kind": "Kind002", "Keyword1": "Common", "Param": 2,
                             "Amount": 400, "Step1": 20, "Amount2": 2,
                             "TextKey": text("TID_ENTRY_ARCHER_ATTACK", "Longbow", "Langbogen", "Arc long")}),

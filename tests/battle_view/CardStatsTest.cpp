@@ -40,7 +40,7 @@ TEST_F(CardStatsTest, CardValuesGrowWithThePlayersLevel) {
 TEST_F(CardStatsTest, LookupFindsTheOwnersCardByIndex) {
     const Table23Data* card = findTable23Row(archer(), 2);
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(String("archer_attack_card"), card->getName());
+    EXPECT_EQ(String("archer_attack_card"), card->getName()); // not the disabled archer_attack_card_old before it
     EXPECT_EQ(findTable23Row(nullptr, 2), nullptr);
     EXPECT_EQ(findTable23Row(card, 2), nullptr); // an entry is no owner
     EXPECT_EQ(findTable23Row(archer(), 7), nullptr);
