@@ -885,7 +885,25 @@ table(23, [
     ("duelist_skin", {"Character": "duelist", "Kind": "Kind001", "Keyword1": "Epic", "Param": 4, "Int4": 1,
                       "SkinProjectile1": "bolt", "SkinProjectile2": "arrow", "SkinExplosion": "volley_blast",
                       "TextKey": text("TID_ENTRY_DUELIST_SKIN", "Duelist bolts", "Duellantenbolzen", "Carreaux du duelliste")}),
+    # The archer's cards of its main attack (index 2) and super (index 3): a base value per stat (Amount,
+    # Amount2, Amount3, Amount4) and a growth per level (Step1 to Step3) that the stats popup shows.
+    # A retired card of the same index, left in the table disabled: the lookups skip it.
+    ("archer_attack_card_old", {"Character": "archer", "Kind": "Kind002", "Keyword1": "Common", "Param": 2,
+                                "Amount": 1, "Disabled": True, "TextKey": "TID_ENTRY_ARCHER_ATTACK"}),
+    ("archer_attack_card", {"Character": "archer", "Kind": "Kind002", "Keyword1": "Common", "Param": 2,
+                            "Amount": 400, "Step1": 20, "Amount2": 2,
+                            "TextKey": text("TID_ENTRY_ARCHER_ATTACK", "Longbow", "Langbogen", "Arc long")}),
+    ("archer_super_card", {"Character": "archer", "Kind": "Kind003", "Keyword1": "Common", "Param": 3,
+                           "Amount": 900, "Step1": 45, "Amount4": 6,
+                           "TextKey": text("TID_ENTRY_ARCHER_SUPER", "Rain of arrows", "Pfeilregen", "Pluie de flèches")}),
 ], extra=[TEXT_KEY])
+text("TID_ENTRY_ARCHER_ATTACK_DESC", "Shoots a long-range arrow.", "Schießt einen weiten Pfeil.", "Tire une flèche à longue portée.")
+# The stat rows of the character stats popup and card tooltips (battle_view/hud/CardStats.cpp).
+text("TID_STAT_PERCENT", "<VALUE>%", "<VALUE> %", "<VALUE> %")
+text("TID_STAT_ROW_PLAIN", "<VALUE>", "<VALUE>", "<VALUE>")
+text("TID_STAT_ROW_GROWTH", "<VALUE> +<GROWTH>", "<VALUE> +<GROWTH>", "<VALUE> +<GROWTH>")
+text("TID_STAT_ROW_FLAGGED", "<VALUE>", "<VALUE>", "<VALUE>")
+text("TID_ENTRY_ARCHER_SUPER_DESC", "Covers an area with arrows.", "Bedeckt eine Fläche mit Pfeilen.", "Couvre une zone de flèches.")
 text("TID_ENTRY_DUELIST_SKIN_DESC", "Fires bolts.", "Schießt Bolzen.", "Tire des carreaux.")
 text("TID_ENTRY_ARCHER_DESC", "Raises damage by <VALUE1>.", "Erhöht den Schaden um <VALUE1>.", "Augmente les dégâts de <VALUE1>.")
 text("TID_ENTRY_KNIGHT_DESC", "Raises health by <VALUE1>.", "Erhöht die Gesundheit um <VALUE1>.", "Augmente la santé de <VALUE1>.")

@@ -45,7 +45,7 @@ _BOOL_NAME = re.compile(
 _OVERRIDES = {
     5: {"SoftCap": BOOL},
     16: {"Kind": INT},
-    23: {"Kind": TEXT},
+    23: {"Kind": TEXT, "Step1": INT, "Step2": INT, "Step3": INT},
     24: {},
 }
 

@@ -392,6 +392,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("view: %d frames of the battle view kept up to date, %d wall tiles and %d other tiles shown\n",
                     manager->view->frames, manager->view->tileMapView.wallTiles(),
                     manager->view->tileMapView.otherTiles());
+        std::printf("vision: %zu segments block the followed character's sight\n",
+                    manager->view->visionShadow.segments().size());
+        const ql::TileMapView& tiles = manager->view->tileMapView;
+        std::printf("tiles: layer colour multiplied by %d %d %d, %d cycling-tile phase changes\n",
+                    tiles.layerColour[3], tiles.layerColour[4], tiles.layerColour[5], tiles.cyclePhaseChanges);
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get()) {
         const ql::AutoAim& aim = manager->autoAim;

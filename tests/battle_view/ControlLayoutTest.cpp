@@ -11,6 +11,7 @@
 #include "battle_view/state/BattleControls.h"
 #include "battle_view/state/BattleGuide.h"
 #include "battle_view/state/BattleInputQueue.h"
+#include "net/BattleInputSender.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"

@@ -1,5 +1,7 @@
 #include "battle_view/state/BattleMode.h"
 
+#include "battle_view/hud/CardStats.h"
+
 #include "app/GameCenterFriends.h"
 #include "app/LocalNotifications.h"
 
@@ -53,6 +55,7 @@ BattleMode::BattleMode(ModeManager* manager)
     inputSender->setActive(false);
     inputQueue = std::make_unique<BattleInputQueue>(*inputSender);
     battleState = std::make_unique<ClientBattleState>();
+    installCardStatValues(); // the screens' values of the table-23 cards
 }
 
 LogicListenerSlot* BattleMode::logicListenerSlot() {

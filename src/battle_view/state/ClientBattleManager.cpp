@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/GameInstance.h"
 #include "app/SoundManager.h"
@@ -320,6 +321,15 @@ void ClientBattleManager::update(float dt, float dt2) {
             viewEffects.update(dt2);
         }
         view->update(*frame_);
+        if (const ClientBattleState* seen = state(); seen != nullptr && mode_.arenaMap() != nullptr) {
+            view->visionShadow.buildForFollowed(*seen, *mode_.arenaMap(), view->tileMapView);
+        }
+        if (const ClientBattleState* seen = state(); seen != nullptr) {
+            const bool ownObject = seen->getLocalCharacter() != nullptr;
+            const bool playing = ownObject || seen->viewerKind == 1 || seen->viewerKind == 2;
+            view->tileMapView.updateBattleTiles(playing, ownObject && flashTimer > 0.0f, seen->getDisplayTick(),
+                                                pulseActive ? pulseValue : 0.0f, dt2, &std::rand);
+        }
     }
 }
 

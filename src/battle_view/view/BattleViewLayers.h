@@ -7,6 +7,7 @@
 
 #include "battle_view/view/BattleViewShapes.h"
 #include "battle_view/view/TileMapView.h"
+#include "battle_view/view/VisionShadow.h"
 #include "ui/DisplayObject.h"
 #include "ui/MeshShape.h"
 
@@ -127,6 +128,8 @@ public:
     ArcShape introClip;
     RectShape flashQuad;
     int32_t frames = 0;
+    // What blocks the followed character's sight this frame (rebuilt by the battle manager after update).
+    VisionShadow visionShadow;
 
 private:
     float mapWidth_ = 0.0f;  // world-layer units

@@ -239,6 +239,27 @@ public:
     float cameraPitchDegrees = 40.0f;
     bool cameraLocked = false;
 
+    // ---- the battle's per-frame tile refresh (TileMapViewBattle.cpp) ----
+    // The tile layer's colour eases toward dark (55, 55, 85 over 6 frames) while darkened, full colour
+    // (255 over 40 frames) while playing, else a dim blue (140, 140, 255 over 10 frames); the add terms
+    // ease toward 0. The pulse (pulse > 0) adds to the written red term. The sparkle counter restarts
+    // with a period of 200 to 499 frames drawn from `random`, the highlight timer counts down, and the
+    // cycling phase follows the battle tick (per 6 s: 3 s phase 2, 2 s phase 0, 1 s phase 1).
+    void updateBattleTiles(bool playing, bool darkened, int32_t tick, float pulse, float dt, int (*random)());
+    // The cycling tiles' phase at a battle tick.
+    static int32_t cyclePhaseAt(int32_t tick);
+    std::array<float, 3> layerAdd{0.0f, 0.0f, 0.0f};
+    std::array<float, 3> layerMultiply{255.0f, 255.0f, 255.0f};
+    float easeFrames = 40.0f;
+    int32_t sparkleCounter = 0;
+    int32_t sparklePeriod = 200;
+    float sparkleSoundTimer = 0.0f;
+    float highlightTimer = 0.0f;
+    int32_t cyclePhase = -1;
+    int32_t cyclePhaseChanges = 0; // phase changes since the build (each restarts the cycling tiles)
+    // The colour transform written last: add terms then multipliers, red, green, blue, as bytes.
+    std::array<uint8_t, 6> layerColour{0, 0, 0, 255, 255, 255};
+
 private:
     Vector2 cameraNdc(int32_t x, int32_t y, int32_t z) const;
     void beginBuild(const TileMap* map, const Table47Data* tileSetRow, bool viewOnly);

@@ -69,6 +69,11 @@ const ColumnDef<Table23Data> Table23Data::kColumnDefs[] = {
     Def::cell(kSkinProjectile2, CsvColumnType::Text),
     Def::cell(kSkinExplosion, CsvColumnType::Text),
     Def::cell(kSkinObject, CsvColumnType::Text),
+    // The card stat columns came later than the rest: files without them read growth 0 and base 0.
+    Def::cell(kStep1, CsvColumnType::Int).unchecked(),
+    Def::cell(kStep2, CsvColumnType::Int).unchecked(),
+    Def::cell(kStep3, CsvColumnType::Int).unchecked(),
+    Def::cell(kAmount4, CsvColumnType::Int).unchecked(),
 };
 ColumnTable<Table23Data, kColumnCount> Table23Data::sColumns(Table23Data::kColumnDefs, kColumnNames);
 

@@ -70,6 +70,11 @@ public:
     // row in place of the kind-41 objects its shots leave where they end (empty: no replacement).
     const String& getSkinExplosion() const { return sColumns.cellText(*this, table23_texts::kSkinExplosion); }
     const String& getSkinObject() const { return sColumns.cellText(*this, table23_texts::kSkinObject); }
+    // A card's growth per level of its first three stat values (Amount to Amount3) and its fourth base value.
+    int32_t getStep1() const { return sColumns.cellInt(*this, table23_texts::kStep1); }
+    int32_t getStep2() const { return sColumns.cellInt(*this, table23_texts::kStep2); }
+    int32_t getStep3() const { return sColumns.cellInt(*this, table23_texts::kStep3); }
+    int32_t getAmount4() const { return sColumns.cellInt(*this, table23_texts::kAmount4); }
     // Whether the entry is left out of the searches for an owner's enabled entries.
     bool isDisabled() const { return sColumns.cellBool(*this, table23_texts::kDisabled); }
     // Flag2 for the value types 0 and 1; false for every other type.

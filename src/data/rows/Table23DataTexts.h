@@ -12,7 +12,8 @@
     X(Text4, "Text4") X(Text5, "Text5") X(Text6, "Text6") X(Int3, "Int3") X(Flag1, "Flag1")                    \
     X(Disabled, "Disabled") X(Flag2, "Flag2") X(Flag3, "Flag3") X(Int4, "Int4")    \
     X(SkinProjectile1, "SkinProjectile1") X(SkinProjectile2, "SkinProjectile2")                               \
-    X(SkinExplosion, "SkinExplosion") X(SkinObject, "SkinObject")
+    X(SkinExplosion, "SkinExplosion") X(SkinObject, "SkinObject") X(Step1, "Step1") X(Step2, "Step2")        \
+    X(Step3, "Step3") X(Amount4, "Amount4")
 
 namespace ql::table23_texts {
 

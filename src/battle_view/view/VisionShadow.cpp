@@ -1,0 +1,200 @@
+#include "battle_view/view/VisionShadow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/TileCell.h"
+#include "battle/TileMap.h"
+#include "battle_view/state/ClientBattleObject.h"
+#include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/TileMapView.h"
+
+namespace ql {
+
+namespace {
+
+constexpr float kVisionPi = 3.14159265358979f;
+constexpr int32_t kVisionTileUnits = 300;
+
+bool visionBlocks(const TileMap& map, int32_t column, int32_t row, bool hidingTiles) {
+    const TileCell* cell = map.getCell(column, row);
+    if (cell == nullptr || cell->tile == nullptr || cell->empty) {
+        return false;
+    }
+    return hidingTiles ? cell->tile->hides : cell->tile->blocksLines;
+}
+
+} // namespace
+
+void clipPolygon(int axis, const float (*in)[2], float (*out)[2], int& count, float sign, float limit) {
+    const int n = count;
+    int written = 0;
+    for (int i = 0; i < n; ++i) {
+        const float* p = in[i];
+        const float* q = in[(i + 1) % n];
+        const float dp = sign * (p[axis] - limit);
+        const float dq = sign * (q[axis] - limit);
+        if (dp >= 0.0f) {
+            out[written][0] = p[0];
+            out[written][1] = p[1];
+            ++written;
+        }
+        if ((dp >= 0.0f) != (dq >= 0.0f)) {
+            const float t = dp / (dp - dq);
+            out[written][0] = p[0] + (q[0] - p[0]) * t;
+            out[written][1] = p[1] + (q[1] - p[1]) * t;
+            ++written;
+        }
+    }
+    count = written;
+}
+
+void VisionShadow::clear() {
+    segments_.clear();
+    endPoints_.clear();
+}
+
+void VisionShadow::addSegment(float x1, float y1, float x2, float y2) {
+    auto segment = std::make_unique<VisionSegment>();
+    segment->a = &segment->ends[0];
+    segment->b = &segment->ends[1];
+    segment->a->x = x1;
+    segment->a->y = y1;
+    segment->b->x = x2;
+    segment->b->y = y2;
+    segment->a->segment = segment.get();
+    segment->b->segment = segment.get();
+    endPoints_.push_back(segment->a);
+    endPoints_.push_back(segment->b);
+    segments_.push_back(std::move(segment));
+}
+
+void VisionShadow::setCentre(float x, float y) {
+    centreX_ = x;
+    centreY_ = y;
+    for (const auto& segment : segments_) {
+        VisionEndPoint& a = *segment->a;
+        VisionEndPoint& b = *segment->b;
+        const float mx = (a.x + b.x) * 0.5f - x;
+        const float my = (a.y + b.y) * 0.5f - y;
+        segment->distanceSquared = mx * mx + my * my;
+        a.angle = std::atan2(a.y - y, a.x - x);
+        b.angle = std::atan2(b.y - y, b.x - x);
+        float d = b.angle - a.angle;
+        if (d <= -kVisionPi) {
+            d += 2.0f * kVisionPi;
+        }
+        if (d > kVisionPi) {
+            d -= 2.0f * kVisionPi;
+        }
+        a.opens = d > 0.0f ? 1 : 0;
+        b.opens = d > 0.0f ? 0 : 1;
+    }
+}
+
+void VisionShadow::build(const VisionSight& sight, const TileMap& map, const Projection& project, float screenWidth,
+                         float screenHeight) {
+    clear();
+    float cx = 0.0f;
+    float cy = 0.0f;
+    project(static_cast<float>(sight.x), static_cast<float>(sight.y), 0.0f, cx, cy);
+
+    // The map rectangle on screen: four clipping passes from four vertices (each pass at most doubles).
+    const float w = static_cast<float>(map.widthUnits());
+    const float h = static_cast<float>(map.heightUnits());
+    const float corners[4][2] = {{0.0f, 0.0f}, {0.0f, h}, {w, h}, {w, 0.0f}};
+    float bufferA[64][2];
+    float bufferB[64][2];
+    int count = 4;
+    for (int i = 0; i < 4; ++i) {
+        project(corners[i][0], corners[i][1], 0.0f, bufferA[i][0], bufferA[i][1]);
+    }
+    clipPolygon(0, bufferA, bufferB, count, 1.0f, 0.0f);
+    clipPolygon(0, bufferB, bufferA, count, -1.0f, screenWidth);
+    clipPolygon(1, bufferA, bufferB, count, 1.0f, 0.0f);
+    clipPolygon(1, bufferB, bufferA, count, -1.0f, screenHeight);
+    if (count > 2) {
+        for (int i = 0; i < count; ++i) {
+            const int j = (i + 1) % count;
+            addSegment(bufferA[i][0], bufferA[i][1], bufferA[j][0], bufferA[j][1]);
+        }
+    }
+    if (!sight.seeThrough) {
+        addTileFaces(sight, map, project);
+    }
+    setCentre(cx, cy);
+}
+
+// The faces of the blocking tiles in range that look toward the character; a face against a blocking
+// neighbour is not made, and a face's ends stop short of the inset where a diagonal neighbour blocks.
+void VisionShadow::addTileFaces(const VisionSight& sight, const TileMap& map, const Projection& project) {
+    const auto clampColumn = [&](int32_t v) { return std::clamp(v, 0, std::max(0, map.width() - 1)); };
+    const auto clampRow = [&](int32_t v) { return std::clamp(v, 0, std::max(0, map.height() - 1)); };
+    const int32_t firstColumn = clampColumn((sight.x / 100 - sight.left) / 3);
+    const int32_t lastColumn = clampColumn((sight.x / 100 + sight.right) / 3);
+    const int32_t firstRow = clampRow((sight.y / 100 - sight.up) / 3);
+    const int32_t lastRow = clampRow((sight.y / 100 + sight.down) / 3);
+    const auto blocks = [&](int32_t c, int32_t r) { return visionBlocks(map, c, r, sight.hidingTiles); };
+    const auto face = [&](float x1, float y1, float x2, float y2) {
+        float ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f;
+        project(x1, y1, 0.0f, ax, ay);
+        project(x2, y2, 0.0f, bx, by);
+        addSegment(ax, ay, bx, by);
+    };
+    for (int32_t r = firstRow; r <= lastRow; ++r) {
+        for (int32_t c = firstColumn; c <= lastColumn; ++c) {
+            if (!blocks(c, r)) {
+                continue;
+            }
+            const TileCell* cell = map.getCell(c, r);
+            const float q = static_cast<float>(std::clamp(cell->tile->lineInset, 0, kVisionTileUnits / 2));
+            const float left = static_cast<float>(c * kVisionTileUnits) + q;
+            const float right = static_cast<float>(c * kVisionTileUnits + kVisionTileUnits) - q;
+            const float top = static_cast<float>(r * kVisionTileUnits) + q;
+            const float bottom = static_cast<float>(r * kVisionTileUnits + kVisionTileUnits) - q;
+            const bool centreLeft = sight.x < c * kVisionTileUnits + kVisionTileUnits / 2;
+            const bool centreAbove = sight.y < r * kVisionTileUnits + kVisionTileUnits / 2;
+            // A face runs to the tile's edge where the diagonal neighbour on that corner blocks too, so
+            // joined walls leave no gap between their faces.
+            const int32_t sideColumn = centreLeft ? c - 1 : c + 1;
+            const int32_t sideRow = centreAbove ? r - 1 : r + 1;
+            const float x = centreLeft ? left : right;
+            const float y = centreAbove ? top : bottom;
+            if (!blocks(sideColumn, r)) {
+                const float y1 = blocks(sideColumn, r - 1) ? top - q : top;
+                const float y2 = blocks(sideColumn, r + 1) ? bottom + q : bottom;
+                face(x, y1, x, y2);
+            }
+            if (!blocks(c, sideRow)) {
+                const float x1 = blocks(c - 1, sideRow) ? left - q : left;
+                const float x2 = blocks(c + 1, sideRow) ? right + q : right;
+                face(x1, y, x2, y);
+            }
+        }
+    }
+}
+
+bool VisionShadow::buildForFollowed(const ClientBattleState& state, const TileMap& map, const TileMapView& view) {
+    clear();
+    if (state.currentSet == nullptr) {
+        return false;
+    }
+    const int32_t id = state.followedObjectId != 0 ? state.followedObjectId : state.ownObjectId;
+    const ClientBattleObject* object = state.currentSet->find(id);
+    if (object == nullptr || object->getX() == ClientBattleObject::kNotPlaced) {
+        return false;
+    }
+    VisionSight sight;
+    sight.x = object->getX();
+    sight.y = object->getY();
+    build(
+        sight, map,
+        [&view](float x, float y, float z, float& sx, float& sy) {
+            view.worldToScreen(static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z), sx, sy);
+        },
+        view.screenWidth, view.screenHeight);
+    return true;
+}
+
+} // namespace ql

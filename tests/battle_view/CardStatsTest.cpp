@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "SampleDataTest.h"
+#include "battle_view/hud/CardStats.h"
+#include "data/rows/Table23Data.h"
+#include "home/PlayerState.h"
+
+namespace ql::test {
+namespace {
+
+class CardStatsTest : public SampleDataTest {
+protected:
+    static const GameData* archer() { return DataTables::findInTable(String("archer"), 16, nullptr); }
+};
+
+TEST_F(CardStatsTest, CardValuesGrowWithThePlayersLevel) {
+    ASSERT_NE(archer(), nullptr);
+    PlayerState player;
+    const struct {
+        int32_t level, index, type, value, growth;
+    } cases[] = {
+        {1, 2, 0, 400, 0},  // level 1: the base value alone
+        {3, 2, 0, 440, 40}, // 400 + 2 x 20
+        {3, 2, 2, 2, 0},    // the second stat has no growth
+        {5, 3, 1, 1080, 180},
+        {5, 3, 4, 6, 0},    // type 4: the fourth base, never grows
+        {5, 9, 0, 0, 0},    // no card of that index
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " card " << c.index << " type " << c.type);
+        player.setLevel(archer(), c.level);
+        EXPECT_EQ(cardStatValue(&player, archer(), c.index, c.type), c.value);
+        EXPECT_EQ(cardStatGrowthValue(&player, archer(), c.index, c.type, 0, nullptr), c.growth);
+    }
+    EXPECT_EQ(cardStatGrowthValue(&player, archer(), 2, 0, 1, nullptr), 100); // one level further: 5 x 20
+    EXPECT_EQ(cardStatAtHomeLevel(4, archer(), 2, 0), 60);
+    EXPECT_EQ(cardStatValue(nullptr, archer(), 2, 0), 400); // no player: level 1
+}
+
+TEST_F(CardStatsTest, LookupFindsTheOwnersCardByIndex) {
+    const Table23Data* card = findTable23Row(archer(), 2);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(String("archer_attack_card"), card->getName()); // not the disabled archer_attack_card_old before it
+    EXPECT_EQ(findTable23Row(nullptr, 2), nullptr);
+    EXPECT_EQ(findTable23Row(card, 2), nullptr); // an entry is no owner
+    EXPECT_EQ(findTable23Row(archer(), 7), nullptr);
+}
+
+TEST_F(CardStatsTest, PercentAndDescriptionTexts) {
+    EXPECT_EQ(String("35%"), formatPercentValue(35));
+    EXPECT_EQ(String("TID_X_DESC"), rowDescriptionKey(String("TID_X")));
+    EXPECT_TRUE(rowDescriptionKey(String()).isEmpty());
+}
+
+TEST_F(CardStatsTest, TooltipRowsHideZeroBasesAndShowGrowthInPreview) {
+    const Table23Data* card = findTable23Row(archer(), 2);
+    ASSERT_NE(card, nullptr);
+    const struct {
+        int32_t stat, level;
+        bool preview, visible, showValue, showGrowth;
+        const char* value;
+    } cases[] = {
+        {0, 3, false, true, true, false, "440"},
+        {0, 3, true, true, false, true, "440 +20"},
+        {2, 1, true, true, false, true, "2 +0"},
+        {3, 4, false, false, false, false, ""}, // base 0: hidden
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stat);
+        const CardStatRow row = cardTooltipRow(card, c.stat, c.level, c.preview);
+        EXPECT_EQ(row.visible, c.visible);
+        EXPECT_EQ(row.showValue, c.showValue);
+        EXPECT_EQ(row.showGrowth, c.showGrowth);
+        EXPECT_EQ(String(c.value), row.value);
+    }
+    EXPECT_FALSE(cardTooltipRow(nullptr, 0, 1, false).visible);
+}
+
+} // namespace
+} // namespace ql::test
