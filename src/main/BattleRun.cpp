@@ -21,6 +21,10 @@
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/view/BattleViewLayers.h"
 #include "battle_view/view/EffectPlayers.h"
+#include "battle_view/view/Minimap.h"
+#include "app/RewardViews.h"
+#include "battle/Battle.h"
+#include "datatools/TileGraphic.h"
 #include "core/Log.h"
 #include "core/String.h"
 #include "data/DataClasses.h"
@@ -36,6 +40,7 @@
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
+#include "ui/ClipFile.h"
 #include "ui/Stage.h"
 #include "ui/StageRenderer.h"
 
@@ -223,6 +228,7 @@ private:
 // returns the exit status.
 int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOptions& view) {
     ql::BattleMode::registerMode();
+    ql::registerClipFileKind(); // the battle mode loads the main clip file at enter
     ql::ModeManager modes;
     // The battle start: the battle mode becomes current at once and its device battle is built.
     modes.setPendingKind(ql::ModeKind::kBattle);
@@ -392,6 +398,26 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("view: %d frames of the battle view kept up to date, %d wall tiles and %d other tiles shown\n",
                     manager->view->frames, manager->view->tileMapView.wallTiles(),
                     manager->view->tileMapView.otherTiles());
+    }
+    if (const ql::Battle* battle = battleMode->deviceBattle(); battle != nullptr) {
+        // The arena's minimap as the map info popup shows it, popped in at 60 frames a second, from the
+        // main clip file (loaded here when the battle mode let it go).
+        const bool minimapClips =
+            ql::ResourceRegistry::instance().getPayloadObjectQuiet(ql::kRewardClipFile) != nullptr ||
+            ql::loadResourceFileNow(ql::kRewardClipFile);
+        const ql::TileCodeGrid grid = ql::minimapGridOf(battle->getTileMap());
+        const float minimapWidth = 200.0f;
+        const float minimapHeight = grid.getWidth() > 0 ? minimapWidth * grid.getHeight() / grid.getWidth() : 0.0f;
+        auto minimap = ql::ArenaMinimap::create({}, result.gameMode, grid, minimapWidth, minimapHeight, 20.0f,
+                                                ql::mainClipMinimapSymbols(), ql::tileGraphicMinimapSelector({}));
+        int popFrames = 0;
+        while (!minimap->done() && popFrames < 600) {
+            minimap->update(1.0f / 60.0f);
+            ++popFrames;
+        }
+        std::printf("minimap: %d x %d arena, %zu tile symbols and %zu markers, all shown after %d frames%s\n",
+                    grid.getWidth(), grid.getHeight(), minimap->tileSymbols().size(), minimap->markerSymbols().size(),
+                    popFrames, minimapClips ? "" : " (no clip file)");
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->characterModels != nullptr) {

@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/RewardViews.h"
+#include "battle/TileCell.h"
+#include "battle/TileMap.h"
 #include "core/Easing.h"
+#include "ui/ClipFile.h"
+#include "ui/MovieClip.h"
 #include "data/rows/Table27Data.h"
+#include "data/ResourceRegistry.h"
 #include "datatools/TileGraphic.h"
+#include "datatools/TileGraphicTexts.h"
 
 namespace ql {
 
@@ -435,6 +442,40 @@ int32_t minimapFrameFor(int32_t mode, int32_t entryType, bool hasQ) {
     if (entryType == 18) return 8;
     if (hasQ) return 5;
     return 1;
+}
+
+TileCodeGrid minimapGridOf(const TileMap& map) {
+    TileCodeGrid grid(map.width(), map.height());
+    for (int32_t r = 0; r < map.height(); ++r) {
+        for (int32_t c = 0; c < map.width(); ++c) {
+            const TileCell* cell = map.cellAtIndex(c + r * map.width());
+            const TileKind* kind = cell != nullptr ? (cell->baseTile != nullptr ? cell->baseTile : cell->tile) : nullptr;
+            grid.setCode(c, r, kind != nullptr ? kind->symbol : '.');
+        }
+    }
+    return grid;
+}
+
+MinimapSymbolMaker mainClipMinimapSymbols() {
+    // Exports the file lacks are skipped without a report: tile sets name exports of their own that a
+    // clip file may not have.
+    const ClipFile* file = findClipFile(String(kRewardClipFile), "the arena minimap");
+    return [file](const String& name) -> std::unique_ptr<DisplayObject> {
+        if (file == nullptr || !file->hasExport(name)) return nullptr;
+        return createClipFromExport(nullptr, 0, name, -1);
+    };
+}
+
+MinimapTileSelector tileGraphicMinimapSelector(const String& prefix) {
+    // Without the tile clip file loaded no kind has a symbol: ask nothing rather than report every cell.
+    if (ResourceRegistry::instance().getPayloadObjectQuiet(tile_texts::tileClipFile) == nullptr) return {};
+    return [prefix](int32_t column, int32_t row, const TileCodeGrid& grid) -> std::unique_ptr<DisplayObject> {
+        const Table27Data* kind = grid.getTileKind(column, row);
+        if (kind == nullptr || kind->getSymbol() == '.') return nullptr;
+        std::unique_ptr<DisplayObject> graphic;
+        buildTileGraphic(column, row, kind, graphic, prefix, grid.getWidth(), grid.getHeight(), nullptr, grid, 0);
+        return graphic;
+    };
 }
 
 } // namespace ql

@@ -21,6 +21,7 @@
 namespace ql {
 
 class TileCodeGrid;
+class TileMap;
 
 // What a tile set (its table-47 row) gives the minimap: the export-name prefix of its tile symbols and the
 // names of its mode symbols.
@@ -111,5 +112,14 @@ int32_t trackSide(const TileCodeGrid& grid, int32_t column, int32_t row);
 // The frame (1 to 8) of the map info popup that holds the minimap of the mode; `entryType` is the type of
 // the map source's entry, `hasQ` whether the layout holds a 'Q' tile.
 int32_t minimapFrameFor(int32_t mode, int32_t entryType, bool hasQ);
+
+// The layout grid of a battle's map: every cell holds the symbol of the kind the layout gave it.
+TileCodeGrid minimapGridOf(const TileMap& map);
+
+// Symbols made from the exports of the main clip file (null where the file lacks the export).
+MinimapSymbolMaker mainClipMinimapSymbols();
+
+// The shared tile symbol selector on the tile set's prefix (the tile clip file's connected pieces).
+MinimapTileSelector tileGraphicMinimapSelector(const String& prefix);
 
 } // namespace ql
