@@ -24,7 +24,6 @@
 #include "battle_view/view/Minimap.h"
 #include "app/RewardViews.h"
 #include "battle/Battle.h"
-#include "datatools/TileGraphic.h"
 #include "core/Log.h"
 #include "core/String.h"
 #include "data/DataClasses.h"
@@ -405,18 +404,11 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         const bool minimapClips =
             ql::ResourceRegistry::instance().getPayloadObjectQuiet(ql::kRewardClipFile) != nullptr ||
             ql::loadResourceFileNow(ql::kRewardClipFile);
-        const ql::TileCodeGrid grid = ql::minimapGridOf(battle->getTileMap());
-        const float minimapWidth = 200.0f;
-        const float minimapHeight = grid.getWidth() > 0 ? minimapWidth * grid.getHeight() / grid.getWidth() : 0.0f;
-        auto minimap = ql::ArenaMinimap::create({}, result.gameMode, grid, minimapWidth, minimapHeight, 20.0f,
-                                                ql::mainClipMinimapSymbols(), ql::tileGraphicMinimapSelector({}));
         int popFrames = 0;
-        while (!minimap->done() && popFrames < 600) {
-            minimap->update(1.0f / 60.0f);
-            ++popFrames;
-        }
+        auto minimap = ql::popInMapMinimap(battle->getTileMap(), result.gameMode, 200.0f, &popFrames);
         std::printf("minimap: %d x %d arena, %zu tile symbols and %zu markers, all shown after %d frames%s\n",
-                    grid.getWidth(), grid.getHeight(), minimap->tileSymbols().size(), minimap->markerSymbols().size(),
+                    battle->getTileMap().width(), battle->getTileMap().height(), minimap->tileSymbols().size(),
+                    minimap->markerSymbols().size(),
                     popFrames, minimapClips ? "" : " (no clip file)");
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();

@@ -478,4 +478,19 @@ MinimapTileSelector tileGraphicMinimapSelector(const String& prefix) {
     };
 }
 
+std::unique_ptr<ArenaMinimap> popInMapMinimap(const TileMap& map, int32_t mode, float pixelWidth, int32_t* frames) {
+    const TileCodeGrid grid = minimapGridOf(map);
+    const float pixelHeight = grid.getWidth() > 0 ? pixelWidth * grid.getHeight() / grid.getWidth() : 0.0f;
+    std::unique_ptr<ArenaMinimap> minimap = ArenaMinimap::create({}, mode, grid, pixelWidth, pixelHeight, 20.0f,
+                                                                 mainClipMinimapSymbols(),
+                                                                 tileGraphicMinimapSelector({}));
+    int32_t shown = 0;
+    while (!minimap->done() && shown < 600) {
+        minimap->update(1.0f / 60.0f);
+        ++shown;
+    }
+    if (frames != nullptr) *frames = shown;
+    return minimap;
+}
+
 } // namespace ql

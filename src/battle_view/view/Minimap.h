@@ -122,4 +122,9 @@ MinimapSymbolMaker mainClipMinimapSymbols();
 // The shared tile symbol selector on the tile set's prefix (the tile clip file's connected pieces).
 MinimapTileSelector tileGraphicMinimapSelector(const String& prefix);
 
+// The minimap of a battle's map in the mode, pixelWidth wide (its height in proportion), from the main
+// clip file and the tile selector, popped in at 60 frames a second (at most 600 frames); `frames` (may be
+// null) receives the frames it took.
+std::unique_ptr<ArenaMinimap> popInMapMinimap(const TileMap& map, int32_t mode, float pixelWidth, int32_t* frames);
+
 } // namespace ql
