@@ -22,6 +22,7 @@
 #include "battle_view/view/BattleViewLayers.h"
 #include "battle_view/view/EffectPlayers.h"
 #include "battle_view/view/Minimap.h"
+#include "app/ResourceFileSet.h"
 #include "app/RewardViews.h"
 #include "battle/Battle.h"
 #include "core/Log.h"
@@ -401,9 +402,8 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (const ql::Battle* battle = battleMode->deviceBattle(); battle != nullptr) {
         // The arena's minimap as the map info popup shows it, popped in at 60 frames a second, from the
         // main clip file (loaded here when the battle mode let it go).
-        const bool minimapClips =
-            ql::ResourceRegistry::instance().getPayloadObjectQuiet(ql::kRewardClipFile) != nullptr ||
-            ql::loadResourceFileNow(ql::kRewardClipFile);
+        ql::HeldName minimapClipFile;
+        const bool minimapClips = minimapClipFile.acquire(ql::String(ql::kRewardClipFile));
         int popFrames = 0;
         auto minimap = ql::popInMapMinimap(battle->getTileMap(), result.gameMode, 200.0f, &popFrames);
         std::printf("minimap: %d x %d arena, %zu tile symbols and %zu markers, all shown after %d frames%s\n",
