@@ -416,6 +416,20 @@ def export(name):
     return name
 
 
+# The arena minimap's symbols: the floor square, special tiles, team and mode markers and track pieces.
+def minimap_exports():
+    names = ["minimap_floor", "minimap_team1", "minimap_team1_b", "minimap_team2", "minimap_team2_mode7",
+             "minimap_team2_mode10", "minimap_team2_mode18", "minimap_goal_top", "minimap_goal_bottom",
+             "minimap_side_left", "minimap_side_right", "minimap_side_marker_left", "minimap_side_marker_right",
+             "minimap_centre", "minimap_point", "minimap_ball_first", "minimap_ball_second", "minimap_flag_first",
+             "minimap_flag_second", "minimap_special_g_mode27", "minimap_special_g_mode29", "minimap_special_m"]
+    names += ["minimap_special_" + c for c in "GHKLOPUZcdefyv"]
+    for piece in ("straight", "corner", "end", "cap"):
+        names += [f"minimap_track_{piece}_top", f"minimap_track_{piece}_bottom"]
+    for name in names:
+        export(name)
+
+
 # ---------------------------------------------------------------------------------------------------
 # Fixed row names: the cached rows (src/data/DataTablesTexts.h, kCachedRowNames).
 # ---------------------------------------------------------------------------------------------------
@@ -1335,6 +1349,7 @@ def write_patch():
 
 
 def write_clip_file():
+    minimap_exports()
     # One shape, and one timeline showing it per export; then the loading screen, drawn by hand in
     # loading_screen.json (its ids start at 200, clear of the exports' timelines).
     with open(os.path.join(os.path.dirname(__file__), "loading_screen.json"), encoding="utf-8") as f:

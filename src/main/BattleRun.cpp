@@ -21,6 +21,10 @@
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/view/BattleViewLayers.h"
 #include "battle_view/view/EffectPlayers.h"
+#include "battle_view/view/Minimap.h"
+#include "app/ResourceFileSet.h"
+#include "app/RewardViews.h"
+#include "battle/Battle.h"
 #include "core/Log.h"
 #include "core/String.h"
 #include "data/DataClasses.h"
@@ -36,6 +40,7 @@
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
 #include "render/device/ql3dContext.h"
+#include "ui/ClipFile.h"
 #include "ui/Stage.h"
 #include "ui/StageRenderer.h"
 
@@ -223,6 +228,7 @@ private:
 // returns the exit status.
 int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOptions& view) {
     ql::BattleMode::registerMode();
+    ql::registerClipFileKind(); // the battle mode loads the main clip file at enter
     ql::ModeManager modes;
     // The battle start: the battle mode becomes current at once and its device battle is built.
     modes.setPendingKind(ql::ModeKind::kBattle);
@@ -410,6 +416,18 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                         manager->directorMode == 1 ? "free focus" : "following a character", manager->director.cell[0],
                         manager->director.cell[1], manager->director.directedObjectId);
         }
+    }
+    if (const ql::Battle* battle = battleMode->deviceBattle(); battle != nullptr) {
+        // The arena's minimap as the map info popup shows it, popped in at 60 frames a second, from the
+        // main clip file (loaded here when the battle mode let it go).
+        ql::HeldName minimapClipFile;
+        const bool minimapClips = minimapClipFile.acquire(ql::String(ql::kRewardClipFile));
+        int popFrames = 0;
+        auto minimap = ql::popInMapMinimap(battle->getTileMap(), result.gameMode, 200.0f, &popFrames);
+        std::printf("minimap: %d x %d arena, %zu tile symbols and %zu markers, all shown after %d frames%s\n",
+                    battle->getTileMap().width(), battle->getTileMap().height(), minimap->tileSymbols().size(),
+                    minimap->markerSymbols().size(),
+                    popFrames, minimapClips ? "" : " (no clip file)");
     }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->characterModels != nullptr) {

@@ -5,6 +5,7 @@
 #include "main/HomePopupTour.h"
 #include "main/HomeFormPresses.h"
 
+#include "battle_view/view/Minimap.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/mapedit/MapEditMode.h"
@@ -267,6 +268,11 @@ void editMap(ql::MapEditMode& mode, double t) {
                 "%d marked cells blinking\n",
                 t, view != nullptr ? view->layers().visualCount() : 0, mode.highlights.forbiddenCells,
                 mode.highlights.blinkingCells);
+    // The edited map's minimap, as the map info popup shows it, popped in.
+    auto minimap = ql::popInMapMinimap(editor->map(), editor->gameMode(), 200.0f, nullptr);
+    std::printf("[%7.3f] map editor minimap: %d x %d, %zu tile symbols and %zu markers%s\n", t, editor->width(),
+                editor->height(), minimap->tileSymbols().size(), minimap->markerSymbols().size(),
+                minimap->done() ? ", all shown" : "");
     std::fflush(stdout);
 }
 

@@ -18,6 +18,8 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ControlLayout.h"
+#include "battle_view/state/BattleInputQueue.h"
+#include "net/BattleInputSender.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "app/ResourceFileSet.h"
+#include "data/ResourceRegistry.h"
+#include "files/VirtualFileSystem.h"
+#include "ui/ClipFile.h"
+
+// Counted users of loaded files: the main clip file of the sample content, acquired and released.
+
+namespace ql::test {
+namespace {
+
+constexpr const char kFileSetClip[] = "ui/main.qc";
+
+bool fileSetHolds() {
+    return ResourceRegistry::instance().getPayloadObjectQuiet(kFileSetClip) != nullptr;
+}
+
+class ResourceFileSetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+        registerClipFileKind();
+        unloadResource(kFileSetClip);
+    }
+    void TearDown() override { unloadResource(kFileSetClip); }
+};
+
+TEST_F(ResourceFileSetTest, TheLastOfTwoReleasesUnloadsTheFileAndForgetsItsName) {
+    ResourceFileSet& set = ResourceFileSet::instance();
+    const String name(kFileSetClip);
+    ASSERT_TRUE(set.acquire(name));
+    ASSERT_TRUE(fileSetHolds());
+    ASSERT_TRUE(set.acquire(name));
+    EXPECT_EQ(set.count(name), 2);
+    set.release(name);
+    EXPECT_EQ(set.count(name), 1);
+    EXPECT_TRUE(fileSetHolds());
+    set.release(name);
+    EXPECT_EQ(set.count(name), 0);
+    EXPECT_FALSE(fileSetHolds());
+    set.release(name); // not in the set any more: left alone
+    EXPECT_EQ(set.count(name), 0);
+}
+
+TEST_F(ResourceFileSetTest, HeldNamesReleaseWhenReplacedOrDestroyed) {
+    ResourceFileSet& set = ResourceFileSet::instance();
+    const String name(kFileSetClip);
+    {
+        HeldName first;
+        HeldName empty;
+        empty.release(); // an empty held name does nothing
+        ASSERT_TRUE(first.acquire(name));
+        {
+            HeldName second;
+            ASSERT_TRUE(second.acquire(name));
+            EXPECT_EQ(set.count(name), 2);
+        }
+        EXPECT_EQ(set.count(name), 1);
+        EXPECT_TRUE(fileSetHolds());
+        // Replaced by a file that cannot be loaded: the old name is released and nothing is held.
+        EXPECT_FALSE(first.acquire(String("ui/no_such_file.qc")));
+        EXPECT_TRUE(first.name().isEmpty());
+        EXPECT_EQ(set.count(name), 0);
+        EXPECT_FALSE(fileSetHolds());
+        ASSERT_TRUE(first.acquire(name));
+    }
+    EXPECT_EQ(set.count(name), 0);
+    EXPECT_FALSE(fileSetHolds());
+    EXPECT_FALSE(set.acquire(String()));
+}
+
+} // namespace
+} // namespace ql::test
