@@ -18,13 +18,10 @@
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ControlLayout.h"
-#include "battle_view/state/BattleInputQueue.h"
-#include "net/BattleInputSender.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "files/VirtualFileSystem.h"
-#include "net/BattleInputSender.h"
 
 // The on-screen controls' sizes, their default layout and the layout the player saved: the saved entries
 // are outside texts, read strictly, and each unsound one falls back to that control's default.
