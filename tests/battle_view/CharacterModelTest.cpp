@@ -148,7 +148,7 @@ TEST_F(CharacterModelTest, AssemblyTakesTheListedPartsAndSkipsMissingOnes) {
 
 TEST(ModelAssembly, SpecificationsSplitIntoFileAndGroups) {
     struct Case {
-        const char* spec;
+        const char* modelText;
         const char* file;
         std::vector<std::string> groups;
     };
@@ -160,8 +160,8 @@ TEST(ModelAssembly, SpecificationsSplitIntoFileAndGroups) {
         {"models/a.qlm:", "models/a.qlm", {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
-        const ModelSpec parsed = parseModelSpec(String(c.spec));
+        SCOPED_TRACE(c.modelText);
+        const ModelText parsed = parseModelText(String(c.modelText));
         EXPECT_EQ(std::string(parsed.file.view()), c.file);
         std::vector<std::string> groups;
         for (const String& g : parsed.groups) groups.emplace_back(g.view());

@@ -87,19 +87,19 @@ void setModelFileSource(ModelFileSource source) {
     gAssemblyFileSource = source;
 }
 
-ModelSpec parseModelSpec(const String& spec) {
-    ModelSpec result;
-    const int separator = spec.indexOf(model_assembly::kGroupSeparator);
+ModelText parseModelText(const String& modelText) {
+    ModelText result;
+    const int separator = modelText.indexOf(model_assembly::kGroupSeparator);
     if (separator < 1) {
-        result.file = spec;
+        result.file = modelText;
         return result;
     }
-    result.file = spec.substring(0, separator);
+    result.file = modelText.substring(0, separator);
     int start = separator + 1;
-    while (start <= spec.length()) {
-        int end = spec.indexOfCharFrom(model_assembly::kListSeparator, start);
-        if (end < 0) end = spec.length();
-        if (end > start) result.groups.push_back(spec.substring(start, end));
+    while (start <= modelText.length()) {
+        int end = modelText.indexOfCharFrom(model_assembly::kListSeparator, start);
+        if (end < 0) end = modelText.length();
+        if (end > start) result.groups.push_back(modelText.substring(start, end));
         start = end + 1;
     }
     return result;
@@ -178,8 +178,8 @@ void setMeshDesc(AssembledModel& model, size_t part, size_t mesh, const ModelMat
 int assembleModel(const Table29Data* appearance, AssembledModel* view, const String& suffix) {
     const Table44Data* definition = appearance != nullptr ? appearance->getPartner().get() : nullptr;
     if (definition == nullptr) return 0;
-    const String& spec = definition->getModelFile();
-    const ModelSpec parsed = parseModelSpec(spec);
+    const String& modelText = definition->getModelFile();
+    const ModelText parsed = parseModelText(modelText);
     if (parsed.file.isEmpty()) return 0;
     String path = prefixWithBaseDirectory(parsed.file);
     if (!parsed.groups.empty()) path = path + suffix;
@@ -227,12 +227,12 @@ int assembleModel(const Table29Data* appearance, AssembledModel* view, const Str
     std::vector<AssembledPart> built;
     if (separate.empty() && combinable.empty()) {
         if (attached.empty()) {
-            assemblyReport("model: '%1' has no mesh to show%2", spec, String());
+            assemblyReport("model: '%1' has no mesh to show%2", modelText, String());
         }
         for (const AssemblyEntry& entry : attached) built.push_back(assemblySinglePart(entry));
     } else {
         if (!attached.empty()) {
-            assemblyReport("model: '%1' mixes skinned and rigid meshes; the rigid ones are left out%2", spec, String());
+            assemblyReport("model: '%1' mixes skinned and rigid meshes; the rigid ones are left out%2", modelText, String());
         }
         const std::vector<String> kept = keptNodeNames(definition->character.get(), appearance);
         const bool mergeable = resource->unifySkeletons(kept, true);

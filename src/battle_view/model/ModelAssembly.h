@@ -90,16 +90,16 @@ public:
 using ModelFileSource = ModelResource* (*)(const String& path);
 void setModelFileSource(ModelFileSource source);
 
-// The model specification split: the file, and the part names after the group separator (none when the
+// The model text split: the file, and the part names after the group separator (none when the
 // separator is missing or at position 0).
-struct ModelSpec {
+struct ModelText {
     String file;
     std::vector<String> groups;
 };
-ModelSpec parseModelSpec(const String& spec);
+ModelText parseModelText(const String& modelText);
 
 // Fills `view` (may be null: the resource is only loaded and its meshes sorted) from the appearance's
-// model definition; `suffix` follows the file path when the specification lists parts. The number of
+// model definition; `suffix` follows the file path when the text lists parts. The number of
 // parts added.
 int assembleModel(const Table29Data* appearance, AssembledModel* view, const String& suffix);
 
