@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -682,6 +685,126 @@ TEST(OwnHeadingTest, TheOwnCharacterStartsFacingItsWayAndKeepsItsHeadingUntilARe
                 << "team " << c.team << " sent " << step.sentFacing;
         }
     }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// What a character's record carries for the visual reaches the client object as sent, values out of
+// their range are brought into it, and a released object keeps none of it.
+TEST(CharacterRecordFieldsTest, TheRecordsShownValuesReachTheObjectAndGoWithItsRelease) {
+    ObjectRow row;
+    row.globalId = 16000001;
+    row.speed = 600;
+    row.hasAttack = true;
+    struct Case {
+        const char* name;
+        int32_t attackReadiness, markX, markY, carriedSerial, score, lastHitAngle;
+        size_t damageCount;
+        // expected
+        int32_t lock;
+        bool marked;
+        int32_t serial, shownScore, angle;
+        size_t damageEvents;
+    };
+    const Case cases[] = {
+        {"plain", 12, 0, 0, 0, 3, 45, 2, 12, false, 0, 3, 45, 2},
+        {"marked by a teammate", 0, 900, 1200, 77, 0, 359, 0, 0, true, 77, 0, 359, 0},
+        {"only one axis of the mark", -5, 0, 300, 1, 1, 0, 1, -5, true, 1, 1, 0, 1},
+        {"out of range values", 500, 0, 0, -4, -9, -90, 40, 63, false, 0, 0, 270, 31},
+        {"far negative lock and angle", -500, 0, 0, 0, 0, 725, 0, -63, false, 0, 0, 5, 0},
+    };
+    for (const Case& c : cases) {
+        ObjectSet set;
+        BattleSnapshot s;
+        ObjectRecord record;
+        record.id = 1000001;
+        record.objectType = 0;
+        record.row = &row;
+        record.character.hitPoints = 100;
+        record.character.attackReadiness = c.attackReadiness;
+        record.character.hitMarkers[0] = 3;
+        record.character.hitMarkers[1] = 9;
+        record.character.markX = c.markX;
+        record.character.markY = c.markY;
+        record.character.carriedSerial = c.carriedSerial;
+        record.character.score = c.score;
+        record.character.lastHitAngle = c.lastHitAngle;
+        record.character.pickupBlocked = true;
+        record.character.dying = true;
+        record.character.inCover = true;
+        record.character.revealed = true;
+        record.character.knockedBack = true;
+        record.character.stunEndsOnDamage = true;
+        for (size_t i = 0; i < c.damageCount; ++i) {
+            record.character.healthNumbers.push_back(-static_cast<int32_t>(100 + i));
+        }
+        s.objects.push_back(record);
+        set.fill(s, 1);
+        ASSERT_EQ(set.objects.size(), 1u) << c.name;
+        auto* character = asCharacter(set.objects[0].get());
+        ASSERT_NE(character, nullptr) << c.name;
+        EXPECT_EQ(character->attackLock, c.lock) << c.name;
+        EXPECT_EQ(character->marked, c.marked) << c.name;
+        EXPECT_EQ(character->markX, c.markX) << c.name;
+        EXPECT_EQ(character->markY, c.markY) << c.name;
+        EXPECT_EQ(character->carriedSerial, c.serial) << c.name;
+        EXPECT_EQ(character->shownScore, c.shownScore) << c.name;
+        EXPECT_EQ(character->lastHitAngle, c.angle) << c.name;
+        EXPECT_EQ(character->hitMarkers[0], 3) << c.name;
+        EXPECT_EQ(character->hitMarkers[1], 9) << c.name;
+        EXPECT_TRUE(character->pickupBlocked && character->dying && character->inCover && character->revealed &&
+                    character->knockedBack && character->stunEndsOnDamage)
+            << c.name;
+        ASSERT_EQ(character->damageEvents.size(), c.damageEvents) << c.name;
+        for (size_t i = 0; i < c.damageEvents; ++i) {
+            EXPECT_EQ(character->damageEvents[i], -static_cast<int32_t>(100 + i)) << c.name << " event " << i;
+        }
+        character->release();
+        EXPECT_EQ(character->attackLock, 0) << c.name;
+        EXPECT_FALSE(character->marked || character->dying || character->inCover || character->pickupBlocked)
+            << c.name;
+        EXPECT_EQ(character->carriedSerial + character->shownScore + character->hitMarkers[0], 0) << c.name;
+        EXPECT_TRUE(character->damageEvents.empty()) << c.name;
+    }
+}
+
+// Frame times from a stalled, corrupt or jumping clock: the mode's and the manager's clocks stay finite,
+// never run backwards and never step by more than a frame's limit, and the battle still ends.
+TEST_F(ClientObjectsTest, BadFrameTimesNeitherPoisonNorJumpTheBattleClocks) {
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 4;
+    options.maxTicks = 120;
+    BattleMode mode;
+    mode.enter();
+    ASSERT_TRUE(mode.createLocalBattle(options));
+    mode.battleState->setBattleType(8);
+    ASSERT_TRUE(mode.loadUntilReady());
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float times[] = {0.05f, nan, -1.0f, inf, -inf, 30.0f, 0.0f, 0.05f};
+    float time = 0.0f;
+    for (int frame = 0; frame < 3000 && !mode.isFinished(); ++frame) {
+        const float dt = times[frame % std::size(times)];
+        const float modeBefore = mode.timeInMode;
+        const float managerBefore = manager->totalTime;
+        time += 0.05f;
+        mode.update(time, dt);
+        ASSERT_TRUE(std::isfinite(mode.timeInMode)) << "dt " << dt;
+        ASSERT_TRUE(std::isfinite(manager->totalTime)) << "dt " << dt;
+        EXPECT_GE(mode.timeInMode, modeBefore) << "dt " << dt;
+        EXPECT_LE(mode.timeInMode - modeBefore, BattleMode::kMaxFrameSeconds + 1e-6f) << "dt " << dt;
+        EXPECT_GE(manager->totalTime, managerBefore) << "dt " << dt;
+        EXPECT_LE(manager->totalTime - managerBefore, ClientBattleManager::kMaxFrameSeconds + 1e-6f) << "dt " << dt;
+    }
+    EXPECT_TRUE(mode.isFinished());
+    mode.leave();
 }
 
 } // namespace

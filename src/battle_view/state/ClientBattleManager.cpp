@@ -14,6 +14,7 @@
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleState.h"
+#include "battle_view/state/ViewUtilities.h"
 #include "battle_view/view/BattleViewLayers.h"
 #include "data/rows/Table47Data.h"
 #include "ui/Stage.h"
@@ -224,7 +225,9 @@ void ClientBattleManager::leave() {
 }
 
 void ClientBattleManager::update(float dt, float dt2) {
-    (void)dt2;
+    // A stalled or corrupt clock never runs timers backwards, poisons them or jumps them far ahead.
+    dt = clampedFrameSeconds(dt, kMaxFrameSeconds);
+    dt2 = clampedFrameSeconds(dt2, kMaxFrameSeconds);
     ++frames;
     totalTime += dt;
     idleTime += dt;

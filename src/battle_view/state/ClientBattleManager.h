@@ -55,6 +55,7 @@ class ClientBattleManager final : public ModeController {
 public:
     static constexpr float kIntroLength = 3.0f;
     static constexpr float kIdleLimitSeconds = 60.0f;
+    static constexpr float kMaxFrameSeconds = 0.25f; // the longest frame time the frame steps take
     static constexpr int32_t kResultMessageType = 23456;
 
     explicit ClientBattleManager(BattleMode& mode);
