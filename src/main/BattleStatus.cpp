@@ -79,6 +79,10 @@ void OnlineBattleStatus::update(double seconds) {
             std::printf("[%7.3f] battle models: %d character models, %lld pose jobs\n", seconds,
                         manager->characterModels->live(), static_cast<long long>(manager->characterModels->poseJobs()));
         }
+        std::printf("[%7.3f] battle frame: %d frames drew tethers (at most %d at once), mode-end index %d, %d frame "
+                    "times held within a frame\n",
+                    seconds, manager->tetherFrames, manager->mostTethers, manager->modeEndIndex(),
+                    manager->heldFrameTimes);
         std::fflush(stdout);
     }
     if (seconds - lastReport_ >= 3.0 && state.lastSnapshotTick != lastReportTick_) {

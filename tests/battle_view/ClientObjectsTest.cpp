@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -20,6 +21,7 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/BattleVisual.h"
+#include "battle_view/view/BattleViewLayers.h"
 #include "battle/BattlePlayer.h"
 #include "net/EmbeddedHomeRecord.h"
 #include "net/BattleResultMessage.h"
@@ -805,6 +807,86 @@ TEST_F(ClientObjectsTest, BadFrameTimesNeitherPoisonNorJumpTheBattleClocks) {
     }
     EXPECT_TRUE(mode.isFinished());
     mode.leave();
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// Tethers from the set's links as the view draws them: the linking player's main character to the linked
+// character, only among the characters ahead of the first object of another kind, in pooled strips.
+TEST(TetherTest, LinkedCharactersAreTetheredToTheirLinkingPlayerInPooledStrips) {
+    ObjectRow mainRow;
+    mainRow.globalId = 16000001;
+    mainRow.kind = 0;
+    ObjectRow shotRow;
+    shotRow.globalId = 6000001;
+    struct Object {
+        int32_t id, type, owner, x, y, z;
+        bool linked;
+        int32_t linkTo;
+        int32_t hitPoints;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Object> objects;
+        std::vector<BattleViewTether> expected;
+    };
+    const Case cases[] = {
+        {"no link", {{1, 0, 0, 300, 300, 0, false, 0, 100}, {2, 0, 1, 900, 900, 0, false, 0, 100}}, {}},
+        {"one link",
+         {{1, 0, 0, 300, 600, 20, false, 0, 100}, {2, 0, 1, 900, 1200, 0, true, 0, 100}},
+         {{300, 600, 70, 900, 1200, 50}}},
+        {"the linking player is gone or fallen",
+         {{1, 0, 0, 300, 600, 0, false, 0, 0}, {2, 0, 1, 900, 1200, 0, true, 0, 100}, {3, 0, 2, 1, 1, 0, true, 5, 100}},
+         {}},
+        {"two links to one player",
+         {{1, 0, 0, 300, 600, 0, false, 0, 100},
+          {2, 0, 1, 900, 1200, 0, true, 0, 100},
+          {3, 0, 2, 1500, 1800, 0, true, 0, 100}},
+         {{300, 600, 50, 900, 1200, 50}, {300, 600, 50, 1500, 1800, 50}}},
+        {"a link behind a shot is not looked at",
+         {{1, 0, 0, 300, 600, 0, false, 0, 100}, {9, 1, 0, 0, 0, 0, false, 0, 0}, {2, 0, 1, 900, 1200, 0, true, 0, 100}},
+         {}},
+    };
+    BattleViewLayers layers(false, false);
+    size_t mostStrips = 0;
+    for (const Case& c : cases) {
+        ObjectSet set;
+        BattleSnapshot s;
+        for (const Object& o : c.objects) {
+            ObjectRecord record;
+            record.id = o.id;
+            record.objectType = o.type;
+            record.row = o.type == 0 ? &mainRow : &shotRow;
+            record.common = {o.x, o.y, o.z, o.owner, 0, 10};
+            record.character.hitPoints = o.hitPoints;
+            record.character.steeredLink = o.linked;
+            record.character.linkSourceIndex = o.linkTo;
+            s.objects.push_back(record);
+        }
+        set.fill(s, 1);
+        ASSERT_EQ(set.objects.size(), c.objects.size()) << c.name;
+        BattleViewFrame frame;
+        collectTethers(set, frame.tethers);
+        EXPECT_EQ(frame.tethers, c.expected) << c.name;
+        layers.update(frame);
+        mostStrips = std::max(mostStrips, c.expected.size());
+        EXPECT_EQ(layers.shownTethers, static_cast<int32_t>(c.expected.size())) << c.name;
+        // Strips are made only when more tethers show at once than ever before, and unused ones hide.
+        ASSERT_EQ(layers.tethers.size(), mostStrips) << c.name;
+        for (size_t i = 0; i < layers.tethers.size(); ++i) {
+            EXPECT_EQ(layers.tethers[i]->isVisible(), i < c.expected.size()) << c.name << " strip " << i;
+        }
+    }
+    // A hidden view shows none.
+    BattleViewFrame hidden;
+    hidden.hideView = true;
+    hidden.tethers.push_back({0, 0, 50, 300, 300, 50});
+    layers.update(hidden);
+    EXPECT_EQ(layers.shownTethers, 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "app/GameInstance.h"
 #include "app/SoundManager.h"
@@ -203,6 +204,10 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
     for (const FootprintList::Footprint& print : viewEffects.footprints()) {
         f.footprints.push_back({print.x, print.y, print.side, print.timeLeft / FootprintList::kLifetime});
     }
+    f.tethers.clear();
+    if (const ClientBattleState* s = state(); s != nullptr && s->currentSet != nullptr) {
+        collectTethers(*s->currentSet, f.tethers);
+    }
     f.markPulse = tileEffectTimerA / kTileEffectPeriodA;
     f.zonePulse = zoneEffectTimer / kZoneEffectPeriod;
 }
@@ -226,8 +231,11 @@ void ClientBattleManager::leave() {
 
 void ClientBattleManager::update(float dt, float dt2) {
     // A stalled or corrupt clock never runs timers backwards, poisons them or jumps them far ahead.
-    dt = clampedFrameSeconds(dt, kMaxFrameSeconds);
-    dt2 = clampedFrameSeconds(dt2, kMaxFrameSeconds);
+    const float heldDt = clampedFrameSeconds(dt, kMaxFrameSeconds);
+    const float heldDt2 = clampedFrameSeconds(dt2, kMaxFrameSeconds);
+    heldFrameTimes += heldDt != dt || heldDt2 != dt2 ? 1 : 0;
+    dt = heldDt;
+    dt2 = heldDt2;
     ++frames;
     totalTime += dt;
     idleTime += dt;
@@ -290,11 +298,48 @@ void ClientBattleManager::update(float dt, float dt2) {
             frame_ = std::make_unique<BattleViewFrame>();
         }
         fillViewFrame(*frame_);
+        if (!hideView && !frame_->tethers.empty()) {
+            ++tetherFrames;
+            mostTethers = std::max(mostTethers, static_cast<int32_t>(frame_->tethers.size()));
+        }
         if (!hideView) {
             // The character visuals leave the footprints step by step; here they only fade.
             viewEffects.update(dt2);
         }
         view->update(*frame_);
+    }
+}
+
+int32_t ClientBattleManager::modeEndIndex() const {
+    static constexpr int32_t kEndModes[] = {2, 5, 7, 8, 11, 14, 23, 22, 26, 27, 28};
+    for (size_t i = 0; i < std::size(kEndModes); ++i) {
+        if (isModeEndStateShown(kEndModes[i])) {
+            return static_cast<int32_t>(i) + 2;
+        }
+    }
+    return isModeEndStateShown(29) ? 13 : 1;
+}
+
+void collectTethers(const ObjectSet& set, std::vector<BattleViewTether>& out) {
+    for (const auto& object : set.objects) {
+        const ClientCharacterObject* linked = asCharacter(object.get());
+        if (linked == nullptr) {
+            break;
+        }
+        if (!linked->linked || linked->linkValue < 0 || linked->x == ClientBattleObject::kNotPlaced) {
+            continue;
+        }
+        for (const auto& other : set.objects) {
+            const ClientCharacterObject* source = asCharacter(other.get());
+            if (source == nullptr) {
+                break;
+            }
+            if (source != linked && source->ownerIndex == linked->linkValue && source->rowKind() == 0 &&
+                source->isAlive() && source->x != ClientBattleObject::kNotPlaced) {
+                out.push_back({source->x, source->y, source->z + 50, linked->x, linked->y, 50});
+                break;
+            }
+        }
     }
 }
 
