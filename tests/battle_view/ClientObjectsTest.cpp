@@ -891,3 +891,68 @@ TEST(TetherTest, LinkedCharactersAreTetheredToTheirLinkingPlayerInPooledStrips) 
 
 } // namespace
 } // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+class SurvivalEndTest : public ClientObjectsTest {};
+
+// A survival battle on the device whose local character falls ends for the player once, three seconds or
+// more after the countdown: the battle stops, the outcome is the placing then, the report goes out. In the
+// team mode it waits while a team-mate is still in.
+TEST_F(SurvivalEndTest, AFallenPlayerEndsTheDeviceSurvivalBattleOnceAfterTheCountdown) {
+    for (const int32_t gameMode : {6, 9}) {
+        LocalBattleOptions options;
+        options.mode = gameMode;
+        options.seed = 4;
+        // The local player's character is struck until it falls.
+        for (int32_t tick = 80; tick < 400; tick += 2) {
+            options.debugCommands.push_back({tick, 40, 0});
+        }
+        BattleMode mode;
+        mode.enter();
+        ASSERT_TRUE(mode.createLocalBattle(options)) << gameMode;
+        ASSERT_TRUE(mode.loadUntilReady()) << gameMode;
+        ClientBattleManager* manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        ClientBattleState& state = *mode.battleState;
+        ASSERT_EQ(state.gameMode, gameMode);
+        manager->introCountdownEnabled = true; // without the countdown this end never comes
+        float time = 0.0f;
+        int32_t ends = 0;
+        bool fell = false;
+        for (int frame = 0; frame < 4000 && !mode.localBattle->done; ++frame) {
+            time += 0.05f;
+            const bool sentBefore = manager->localEndSent;
+            mode.update(time, 0.05f);
+            fell = fell || (state.getLocalCharacter() == nullptr && state.displayTick > 100);
+            if (manager->localEndSent && !sentBefore) {
+                ++ends;
+                EXPECT_LE(manager->introTimeLeft(), -3.0f) << gameMode;
+                EXPECT_EQ(state.getLocalCharacter(), nullptr) << gameMode;
+                EXPECT_TRUE(mode.localBattle->done) << gameMode;
+                EXPECT_TRUE(mode.reportSent) << gameMode;
+                EXPECT_EQ(state.battleOutcome,
+                          gameMode == 6 ? mode.survivalPlacing() : mode.teamSurvivalPlacing()) << gameMode;
+                EXPECT_GT(state.battleOutcome, 1) << gameMode; // others were still in
+                for (const auto& entry : state.players) {
+                    EXPECT_FALSE(gameMode == 9 && entry != nullptr && entry->present && entry->team == state.localTeam &&
+                                 entry->index != state.localPlayerIndex)
+                        << "a team-mate was still in";
+                }
+            }
+        }
+        EXPECT_TRUE(fell) << gameMode;
+        EXPECT_TRUE(mode.localBattle->done) << gameMode;
+        EXPECT_LE(ends, 1) << gameMode;
+        if (gameMode == 6) {
+            EXPECT_EQ(ends, 1);
+        }
+        // Once ended, nothing more is carried out.
+        EXPECT_FALSE(manager->endDeviceSurvivalBattle()) << gameMode;
+        mode.leave();
+    }
+}
+
+} // namespace
+} // namespace ql::test

@@ -280,6 +280,7 @@ void ClientBattleManager::update(float dt, float dt2) {
         characterModels->update(*s->currentSet, s->getLocalTeam(), dt2);
     }
     updateCameraFrame(dt);
+    endDeviceSurvivalBattle();
     if (const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr) {
         if (lastOwnHitPoints >= 0 && own->hitPoints < lastOwnHitPoints && own->hitPoints > 0) {
             flashTimer = kHitFlashSeconds;
@@ -318,6 +319,40 @@ int32_t ClientBattleManager::modeEndIndex() const {
         }
     }
     return isModeEndStateShown(29) ? 13 : 1;
+}
+
+bool ClientBattleManager::endDeviceSurvivalBattle() {
+    ClientBattleState* s = mode_.battleState.get();
+    if (s == nullptr || localEndSent || s->currentSet == nullptr || s->getLocalCharacter() != nullptr ||
+        mode_.deviceBattle() == nullptr || (s->gameMode != 6 && s->gameMode != 9) || introTimeLeft() > -3.0f) {
+        return false;
+    }
+    if (const BattlePlayerEntry* own = s->player(s->localPlayerIndex); own != nullptr && own->alive) {
+        return false;
+    }
+    if (s->viewerKind == 1 || s->viewerKind == 2) {
+        return false;
+    }
+    if (s->gameMode == 9) {
+        for (const auto& entry : s->players) {
+            if (entry != nullptr && entry->present && entry->team == s->localTeam && entry->index != s->localPlayerIndex) {
+                return false;
+            }
+        }
+        for (const auto& object : s->currentSet->objects) {
+            if (object->kind() == ClientBattleObject::kAreaEffect && object->objectRow != nullptr &&
+                object->objectRow->characterClass == 9 && object->team == s->localTeam) {
+                return false;
+            }
+        }
+    }
+    mode_.localBattle->done = true;
+    if (s->battleOutcome == -1) {
+        s->battleOutcome = s->gameMode == 6 ? mode_.survivalPlacing() : mode_.teamSurvivalPlacing();
+    }
+    mode_.sendBattleReport();
+    localEndSent = true;
+    return true;
 }
 
 void collectTethers(const ObjectSet& set, std::vector<BattleViewTether>& out) {

@@ -250,6 +250,10 @@ public:
     // The first of the game modes 2, 5, 7, 8, 11, 14, 23, 22, 26, 27, 28 whose end state shows, numbered 2
     // to 12 in that order; 13 when only that of mode 29 shows; 1 when none does.
     int32_t modeEndIndex() const;
+    // A survival battle on the device (game modes 6 and 9) whose local character is gone ends for the
+    // player 3 seconds or more after the countdown: the battle stops, the outcome is the player's placing and
+    // the report goes out, once. Mode 9 waits while a team-mate is still in. True when it ended it now.
+    bool endDeviceSurvivalBattle();
 
 private:
     // Copies the controls' flags the queries read; a control input resets the idle time.
