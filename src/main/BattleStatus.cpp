@@ -80,9 +80,9 @@ void OnlineBattleStatus::update(double seconds) {
                         manager->characterModels->live(), static_cast<long long>(manager->characterModels->poseJobs()));
         }
         std::printf("[%7.3f] battle frame: %d frames drew tethers (at most %d at once), mode-end index %d, %d frame "
-                    "times held within a frame\n",
+                    "times held within a frame, %d moves slid along walls\n",
                     seconds, manager->tetherFrames, manager->mostTethers, manager->modeEndIndex(),
-                    manager->heldFrameTimes);
+                    manager->heldFrameTimes, manager->controls.wallSlides);
         std::fflush(stdout);
     }
     if (seconds - lastReport_ >= 3.0 && state.lastSnapshotTick != lastReportTick_) {

@@ -597,6 +597,7 @@ ControlsFrame ClientBattleManager::controlsFrame() const {
     if (const TileMap* map = mode_.arenaMap()) {
         frame.mapWidth = map->widthUnits();
         frame.mapHeight = map->heightUnits();
+        frame.tileMap = map;
     }
     const ClientBattleState* s = state();
     const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
@@ -608,6 +609,7 @@ ControlsFrame ClientBattleManager::controlsFrame() const {
     frame.followedX = own->x;
     frame.followedY = own->y;
     frame.runOut = std::max(own->speed + own->speedBonus, 0) / 7;
+    frame.ownDashing = own->isDashing();
     frame.attackContinuous = !own->abilitySlots.empty() && own->abilitySlots[0].row != nullptr &&
                              own->abilitySlots[0].row->continuous;
     // A followed object other than the own character is steered: the stick moves it instead.
