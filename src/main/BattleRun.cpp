@@ -394,6 +394,12 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
         std::printf("camera: zoom %.2f toward %.2f, %s\n", manager->viewScale, manager->viewScaleTarget,
                     manager->freeCamera != nullptr ? "free camera ready" : "no free camera");
     }
+    if (const ql::ClientBattleManager* manager = battleMode->controller.get()) {
+        std::printf("battle frame: %d frames drew tethers (at most %d at once), mode-end index %d, %d frame times "
+                    "held within a frame, %d moves slid along walls\n",
+                    manager->tetherFrames, manager->mostTethers, manager->modeEndIndex(), manager->heldFrameTimes,
+                    manager->controls.wallSlides);
+    }
     if (const ql::ClientBattleManager* manager = battleMode->controller.get(); manager != nullptr && manager->view) {
         std::printf("view: %d frames of the battle view kept up to date, %d wall tiles and %d other tiles shown\n",
                     manager->view->frames, manager->view->tileMapView.wallTiles(),

@@ -82,6 +82,10 @@ void OnlineBattleStatus::update(double seconds) {
         std::printf("[%7.3f] battle aim: target %d,%d (object %d), %d lock changes, %d refused shots; camera: %d moves\n",
                     seconds, manager->autoAim.target.x, manager->autoAim.target.y, manager->autoAim.targetId,
                     manager->autoAim.lockChanges, manager->controls.attacksRefused, manager->camera.moves);
+        std::printf("[%7.3f] battle frame: %d frames drew tethers (at most %d at once), mode-end index %d, %d frame "
+                    "times held within a frame, %d moves slid along walls\n",
+                    seconds, manager->tetherFrames, manager->mostTethers, manager->modeEndIndex(),
+                    manager->heldFrameTimes, manager->controls.wallSlides);
         std::fflush(stdout);
     }
     if (seconds - lastReport_ >= 3.0 && state.lastSnapshotTick != lastReportTick_) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/ObjectRow.h"
+#include "battle/TileMap.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/state/ObjectSet.h"
@@ -194,6 +195,65 @@ TEST(BattleControlsTest, TheFollowedObjectOfAMainCharacter) {
         state.followedObjectId = row.followed;
         EXPECT_EQ(row.asking->findFollowedIfMainCharacter(state), row.expected) << row.asking->id << " " << row.followed;
     }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// A 10 x 10 tile arena: a wall along row 5 over columns 0 to 2 and one block at column 4, row 4. A wall
+// cell stops movement within 95 units around its tile (the wall row from y 1405, the block from x 1105).
+TEST(MoveTargetWallsTest, AMoveIntoANearWallSlidesAlongItAndAFarWallStopsIt) {
+    TileKindSet kinds;
+    kinds.add(TileKind{});
+    TileKind wall;
+    wall.symbol = '#';
+    wall.blocksMovement = wall.blocksLines = true;
+    kinds.add(wall);
+    TileMap map;
+    ASSERT_TRUE(map.load(kinds,
+                         "..........\n..........\n..........\n..........\n....#.....\n"
+                         "###.......\n..........\n..........\n..........\n..........\n",
+                         {}, 0));
+    struct Case {
+        const char* name;
+        int32_t fromX, fromY;
+        float dx, dy;
+        bool dashing;
+        int32_t x, y;
+        bool slid;
+    };
+    const Case cases[] = {
+        {"open ground", 2250, 450, 1.0f, 0.0f, false, 2850, 450, false},
+        {"a far wall stops the move at it", 600, 1000, 0.0f, 1.0f, false, 600, 1405, false},
+        {"a near wall: along x in the drag's sense", 600, 1300, 1.0f, 1.0f, false, 1100, 1300, true},
+        {"a near wall: against x", 600, 1300, -1.0f, 1.0f, false, 100, 1300, true},
+        {"a steep drag takes the free side; the block stops the slide", 950, 1300, -0.1f, 1.0f, false, 1105, 1300, true},
+        {"a wall across y: along y", 1000, 1200, 1.0f, 0.5f, false, 1000, 1700, true},
+        {"a dash goes straight through", 600, 1300, 1.0f, 1.0f, true, 1024, 1724, false},
+        {"the arena's edge", 2900, 2900, 1.0f, 1.0f, false, 2998, 2998, false},
+    };
+    BattleControls controls(0, ControlsLayout{});
+    for (const Case& c : cases) {
+        ControlsFrame frame;
+        frame.mapWidth = frame.mapHeight = 3000;
+        frame.tileMap = &map;
+        frame.ownDashing = c.dashing;
+        int32_t x = 0, y = 0;
+        EXPECT_EQ(controls.moveTargetFromDrag(c.fromX, c.fromY, c.dx, c.dy, frame, x, y, true), c.slid) << c.name;
+        EXPECT_EQ(x, c.x) << c.name;
+        EXPECT_EQ(y, c.y) << c.name;
+    }
+    // Without the wall test (steering) the target is 600 units along the drag whatever stands there.
+    ControlsFrame frame;
+    frame.mapWidth = frame.mapHeight = 3000;
+    frame.tileMap = &map;
+    int32_t x = 0, y = 0;
+    EXPECT_FALSE(controls.moveTargetFromDrag(600, 1000, 0.0f, 1.0f, frame, x, y));
+    EXPECT_EQ(x, 600);
+    EXPECT_EQ(y, 1600);
 }
 
 } // namespace

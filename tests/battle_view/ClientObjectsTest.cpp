@@ -2,6 +2,10 @@
 
 #include "SampleDataTest.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/BattleScreen.h"
 #include "battle_view/state/BattleVisual.h"
+#include "battle_view/view/BattleViewLayers.h"
 #include "battle/BattlePlayer.h"
 #include "net/EmbeddedHomeRecord.h"
 #include "net/BattleResultMessage.h"
@@ -687,6 +692,271 @@ TEST(OwnHeadingTest, TheOwnCharacterStartsFacingItsWayAndKeepsItsHeadingUntilARe
             EXPECT_EQ(static_cast<ClientCharacterObject*>(set.objects[0].get())->facing, step.expected)
                 << "team " << c.team << " sent " << step.sentFacing;
         }
+    }
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// What a character's record carries for the visual reaches the client object as sent, values out of
+// their range are brought into it, and a released object keeps none of it.
+TEST(CharacterRecordFieldsTest, TheRecordsShownValuesReachTheObjectAndGoWithItsRelease) {
+    ObjectRow row;
+    row.globalId = 16000001;
+    row.speed = 600;
+    row.hasAttack = true;
+    struct Case {
+        const char* name;
+        int32_t attackReadiness, markX, markY, carriedSerial, score, lastHitAngle;
+        size_t damageCount;
+        // expected
+        int32_t lock;
+        bool marked;
+        int32_t serial, shownScore, angle;
+        size_t damageEvents;
+    };
+    const Case cases[] = {
+        {"plain", 12, 0, 0, 0, 3, 45, 2, 12, false, 0, 3, 45, 2},
+        {"marked by a teammate", 0, 900, 1200, 77, 0, 359, 0, 0, true, 77, 0, 359, 0},
+        {"only one axis of the mark", -5, 0, 300, 1, 1, 0, 1, -5, true, 1, 1, 0, 1},
+        {"out of range values", 500, 0, 0, -4, -9, -90, 40, 63, false, 0, 0, 270, 31},
+        {"far negative lock and angle", -500, 0, 0, 0, 0, 725, 0, -63, false, 0, 0, 5, 0},
+    };
+    for (const Case& c : cases) {
+        ObjectSet set;
+        BattleSnapshot s;
+        ObjectRecord record;
+        record.id = 1000001;
+        record.objectType = 0;
+        record.row = &row;
+        record.character.hitPoints = 100;
+        record.character.attackReadiness = c.attackReadiness;
+        record.character.hitMarkers[0] = 3;
+        record.character.hitMarkers[1] = 9;
+        record.character.markX = c.markX;
+        record.character.markY = c.markY;
+        record.character.carriedSerial = c.carriedSerial;
+        record.character.score = c.score;
+        record.character.lastHitAngle = c.lastHitAngle;
+        record.character.pickupBlocked = true;
+        record.character.dying = true;
+        record.character.inCover = true;
+        record.character.revealed = true;
+        record.character.knockedBack = true;
+        record.character.stunEndsOnDamage = true;
+        for (size_t i = 0; i < c.damageCount; ++i) {
+            record.character.healthNumbers.push_back(-static_cast<int32_t>(100 + i));
+        }
+        s.objects.push_back(record);
+        set.fill(s, 1);
+        ASSERT_EQ(set.objects.size(), 1u) << c.name;
+        auto* character = asCharacter(set.objects[0].get());
+        ASSERT_NE(character, nullptr) << c.name;
+        EXPECT_EQ(character->attackLock, c.lock) << c.name;
+        EXPECT_EQ(character->marked, c.marked) << c.name;
+        EXPECT_EQ(character->markX, c.markX) << c.name;
+        EXPECT_EQ(character->markY, c.markY) << c.name;
+        EXPECT_EQ(character->carriedSerial, c.serial) << c.name;
+        EXPECT_EQ(character->shownScore, c.shownScore) << c.name;
+        EXPECT_EQ(character->lastHitAngle, c.angle) << c.name;
+        EXPECT_EQ(character->hitMarkers[0], 3) << c.name;
+        EXPECT_EQ(character->hitMarkers[1], 9) << c.name;
+        EXPECT_TRUE(character->pickupBlocked && character->dying && character->inCover && character->revealed &&
+                    character->knockedBack && character->stunEndsOnDamage)
+            << c.name;
+        ASSERT_EQ(character->damageEvents.size(), c.damageEvents) << c.name;
+        for (size_t i = 0; i < c.damageEvents; ++i) {
+            EXPECT_EQ(character->damageEvents[i], -static_cast<int32_t>(100 + i)) << c.name << " event " << i;
+        }
+        character->release();
+        EXPECT_EQ(character->attackLock, 0) << c.name;
+        EXPECT_FALSE(character->marked || character->dying || character->inCover || character->pickupBlocked)
+            << c.name;
+        EXPECT_EQ(character->carriedSerial + character->shownScore + character->hitMarkers[0], 0) << c.name;
+        EXPECT_TRUE(character->damageEvents.empty()) << c.name;
+    }
+}
+
+// Frame times from a stalled, corrupt or jumping clock: the mode's and the manager's clocks stay finite,
+// never run backwards and never step by more than a frame's limit, and the battle still ends.
+TEST_F(ClientObjectsTest, BadFrameTimesNeitherPoisonNorJumpTheBattleClocks) {
+    LocalBattleOptions options;
+    options.mode = localBattleModes().front();
+    options.seed = 4;
+    options.maxTicks = 120;
+    BattleMode mode;
+    mode.enter();
+    ASSERT_TRUE(mode.createLocalBattle(options));
+    mode.battleState->setBattleType(8);
+    ASSERT_TRUE(mode.loadUntilReady());
+    ClientBattleManager* manager = getClientBattleManager();
+    ASSERT_NE(manager, nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float times[] = {0.05f, nan, -1.0f, inf, -inf, 30.0f, 0.0f, 0.05f};
+    float time = 0.0f;
+    for (int frame = 0; frame < 3000 && !mode.isFinished(); ++frame) {
+        const float dt = times[frame % std::size(times)];
+        const float modeBefore = mode.timeInMode;
+        const float managerBefore = manager->totalTime;
+        time += 0.05f;
+        mode.update(time, dt);
+        ASSERT_TRUE(std::isfinite(mode.timeInMode)) << "dt " << dt;
+        ASSERT_TRUE(std::isfinite(manager->totalTime)) << "dt " << dt;
+        EXPECT_GE(mode.timeInMode, modeBefore) << "dt " << dt;
+        EXPECT_LE(mode.timeInMode - modeBefore, BattleMode::kMaxFrameSeconds + 1e-6f) << "dt " << dt;
+        EXPECT_GE(manager->totalTime, managerBefore) << "dt " << dt;
+        EXPECT_LE(manager->totalTime - managerBefore, ClientBattleManager::kMaxFrameSeconds + 1e-6f) << "dt " << dt;
+    }
+    EXPECT_TRUE(mode.isFinished());
+    mode.leave();
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+// Tethers from the set's links as the view draws them: the linking player's main character to the linked
+// character, only among the characters ahead of the first object of another kind, in pooled strips.
+TEST(TetherTest, LinkedCharactersAreTetheredToTheirLinkingPlayerInPooledStrips) {
+    ObjectRow mainRow;
+    mainRow.globalId = 16000001;
+    mainRow.kind = 0;
+    ObjectRow shotRow;
+    shotRow.globalId = 6000001;
+    struct Object {
+        int32_t id, type, owner, x, y, z;
+        bool linked;
+        int32_t linkTo;
+        int32_t hitPoints;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Object> objects;
+        std::vector<BattleViewTether> expected;
+    };
+    const Case cases[] = {
+        {"no link", {{1, 0, 0, 300, 300, 0, false, 0, 100}, {2, 0, 1, 900, 900, 0, false, 0, 100}}, {}},
+        {"one link",
+         {{1, 0, 0, 300, 600, 20, false, 0, 100}, {2, 0, 1, 900, 1200, 0, true, 0, 100}},
+         {{300, 600, 70, 900, 1200, 50}}},
+        {"the linking player is gone or fallen",
+         {{1, 0, 0, 300, 600, 0, false, 0, 0}, {2, 0, 1, 900, 1200, 0, true, 0, 100}, {3, 0, 2, 1, 1, 0, true, 5, 100}},
+         {}},
+        {"two links to one player",
+         {{1, 0, 0, 300, 600, 0, false, 0, 100},
+          {2, 0, 1, 900, 1200, 0, true, 0, 100},
+          {3, 0, 2, 1500, 1800, 0, true, 0, 100}},
+         {{300, 600, 50, 900, 1200, 50}, {300, 600, 50, 1500, 1800, 50}}},
+        {"a link behind a shot is not looked at",
+         {{1, 0, 0, 300, 600, 0, false, 0, 100}, {9, 1, 0, 0, 0, 0, false, 0, 0}, {2, 0, 1, 900, 1200, 0, true, 0, 100}},
+         {}},
+    };
+    BattleViewLayers layers(false, false);
+    size_t mostStrips = 0;
+    for (const Case& c : cases) {
+        ObjectSet set;
+        BattleSnapshot s;
+        for (const Object& o : c.objects) {
+            ObjectRecord record;
+            record.id = o.id;
+            record.objectType = o.type;
+            record.row = o.type == 0 ? &mainRow : &shotRow;
+            record.common = {o.x, o.y, o.z, o.owner, 0, 10};
+            record.character.hitPoints = o.hitPoints;
+            record.character.steeredLink = o.linked;
+            record.character.linkSourceIndex = o.linkTo;
+            s.objects.push_back(record);
+        }
+        set.fill(s, 1);
+        ASSERT_EQ(set.objects.size(), c.objects.size()) << c.name;
+        BattleViewFrame frame;
+        collectTethers(set, frame.tethers);
+        EXPECT_EQ(frame.tethers, c.expected) << c.name;
+        layers.update(frame);
+        mostStrips = std::max(mostStrips, c.expected.size());
+        EXPECT_EQ(layers.shownTethers, static_cast<int32_t>(c.expected.size())) << c.name;
+        // Strips are made only when more tethers show at once than ever before, and unused ones hide.
+        ASSERT_EQ(layers.tethers.size(), mostStrips) << c.name;
+        for (size_t i = 0; i < layers.tethers.size(); ++i) {
+            EXPECT_EQ(layers.tethers[i]->isVisible(), i < c.expected.size()) << c.name << " strip " << i;
+        }
+    }
+    // A hidden view shows none.
+    BattleViewFrame hidden;
+    hidden.hideView = true;
+    hidden.tethers.push_back({0, 0, 50, 300, 300, 50});
+    layers.update(hidden);
+    EXPECT_EQ(layers.shownTethers, 0);
+}
+
+} // namespace
+} // namespace ql::test
+
+namespace ql::test {
+namespace {
+
+class SurvivalEndTest : public ClientObjectsTest {};
+
+// A survival battle on the device whose local character falls ends for the player once, three seconds or
+// more after the countdown: the battle stops, the outcome is the placing then, the report goes out. In the
+// team mode it waits while a team-mate is still in.
+TEST_F(SurvivalEndTest, AFallenPlayerEndsTheDeviceSurvivalBattleOnceAfterTheCountdown) {
+    for (const int32_t gameMode : {6, 9}) {
+        LocalBattleOptions options;
+        options.mode = gameMode;
+        options.seed = 4;
+        // The local player's character is struck until it falls.
+        for (int32_t tick = 80; tick < 400; tick += 2) {
+            options.debugCommands.push_back({tick, 40, 0});
+        }
+        BattleMode mode;
+        mode.enter();
+        ASSERT_TRUE(mode.createLocalBattle(options)) << gameMode;
+        ASSERT_TRUE(mode.loadUntilReady()) << gameMode;
+        ClientBattleManager* manager = getClientBattleManager();
+        ASSERT_NE(manager, nullptr);
+        ClientBattleState& state = *mode.battleState;
+        ASSERT_EQ(state.gameMode, gameMode);
+        manager->introCountdownEnabled = true; // without the countdown this end never comes
+        float time = 0.0f;
+        int32_t ends = 0;
+        bool fell = false;
+        for (int frame = 0; frame < 4000 && !mode.localBattle->done; ++frame) {
+            time += 0.05f;
+            const bool sentBefore = manager->localEndSent;
+            mode.update(time, 0.05f);
+            fell = fell || (state.getLocalCharacter() == nullptr && state.displayTick > 100);
+            if (manager->localEndSent && !sentBefore) {
+                ++ends;
+                EXPECT_LE(manager->introTimeLeft(), -3.0f) << gameMode;
+                EXPECT_EQ(state.getLocalCharacter(), nullptr) << gameMode;
+                EXPECT_TRUE(mode.localBattle->done) << gameMode;
+                EXPECT_TRUE(mode.reportSent) << gameMode;
+                EXPECT_EQ(state.battleOutcome,
+                          gameMode == 6 ? mode.survivalPlacing() : mode.teamSurvivalPlacing()) << gameMode;
+                EXPECT_GT(state.battleOutcome, 1) << gameMode; // others were still in
+                for (const auto& entry : state.players) {
+                    EXPECT_FALSE(gameMode == 9 && entry != nullptr && entry->present && entry->team == state.localTeam &&
+                                 entry->index != state.localPlayerIndex)
+                        << "a team-mate was still in";
+                }
+            }
+        }
+        EXPECT_TRUE(fell) << gameMode;
+        EXPECT_TRUE(mode.localBattle->done) << gameMode;
+        EXPECT_LE(ends, 1) << gameMode;
+        if (gameMode == 6) {
+            EXPECT_EQ(ends, 1);
+        }
+        // Once ended, nothing more is carried out.
+        EXPECT_FALSE(manager->endDeviceSurvivalBattle()) << gameMode;
+        mode.leave();
     }
 }
 

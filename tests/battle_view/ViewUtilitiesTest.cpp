@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "LogCapture.h"
 #include "battle_view/state/ViewUtilities.h"
@@ -143,6 +144,24 @@ TEST(ViewUtilitiesTest, FacingFromMotion) {
     OwnCharacterObject reference;
     reference.facingFromMotion(IntPoint{0, 100}, IntPoint{0, 0}, 0, 0);
     EXPECT_NE(reference.facing, along); // another direction, another facing
+}
+
+TEST(ViewUtilitiesTest, FrameTimesStayWithinAFrame) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float dt;
+        float limit;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.016f, 0.25f, 0.016f}, {0.25f, 0.25f, 0.25f}, {3.0f, 0.25f, 0.25f}, {0.0f, 0.25f, 0.0f},
+        {-0.5f, 0.25f, 0.0f},    {nan, 0.25f, 0.0f},    {inf, 0.25f, 0.0f},   {-inf, 0.25f, 0.0f},
+        {0.05f, 0.0f, 0.0f},     {0.05f, nan, 0.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(clampedFrameSeconds(c.dt, c.limit), c.expected) << c.dt << " within " << c.limit;
+    }
 }
 
 } // namespace

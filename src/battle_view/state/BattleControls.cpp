@@ -1,5 +1,7 @@
 #include "battle_view/state/BattleControls.h"
 
+#include "battle/TileMap.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -157,13 +159,63 @@ void BattleControls::touchMoved(int32_t touchId, float x, float y) {
     }
 }
 
-void BattleControls::moveTargetFromDrag(int32_t fromX, int32_t fromY, float dx, float dy, const ControlsFrame& frame,
-                                        int32_t& x, int32_t& y) const {
-    const float length = std::hypot(dx, dy);
+bool BattleControls::moveTargetFromDrag(int32_t fromX, int32_t fromY, float dx, float dy, const ControlsFrame& frame,
+                                        int32_t& x, int32_t& y, bool followWalls) const {
+    const float length = std::isfinite(dx) && std::isfinite(dy) ? std::hypot(dx, dy) : 0.0f;
     const float sign = layout.layoutMirrored ? -1.0f : 1.0f;
     const float k = length > 0.0f ? sign * static_cast<float>(kMoveLength) / length : 0.0f;
-    x = clampTo(int64_t{fromX} + std::lround(dx * k), 1, frame.mapWidth - 2);
-    y = clampTo(int64_t{fromY} + std::lround(dy * k), 1, frame.mapHeight - 2);
+    const float sx = length > 0.0f ? dx * k : 0.0f, sy = length > 0.0f ? dy * k : 0.0f;
+    x = clampTo(int64_t{fromX} + std::lround(sx), 1, frame.mapWidth - 2);
+    y = clampTo(int64_t{fromY} + std::lround(sy), 1, frame.mapHeight - 2);
+    const TileMap* map = frame.tileMap;
+    if (!followWalls || map == nullptr || frame.ownDashing || length <= 0.0f) {
+        return false;
+    }
+    const auto hitOf = [map](int32_t ax, int32_t ay, int32_t bx, int32_t by, IntPoint& hit) {
+        return map->findNearestLineHit(ax, ay, bx, by, hit, true, false, false, false);
+    };
+    IntPoint hit;
+    const int32_t side = hitOf(fromX, fromY, x, y, hit);
+    bool slid = false;
+    if (side != 0) {
+        const int64_t hx = int64_t{hit.x} - fromX, hy = int64_t{hit.y} - fromY;
+        if (hx * hx + hy * hy > int64_t{300} * 300) {
+            x = hit.x;
+            y = hit.y;
+        } else {
+            // A wall met on its top or bottom lies across the drag's y: slide along x; on its left or
+            // right side, along y. A steep drag has no clear sense along the wall: probe both sides.
+            const bool alongX = side == 1 || side == 4;
+            const float along = alongX ? sx : sy, across = alongX ? sy : sx;
+            int32_t direction = along < 0.0f ? -1 : 1;
+            if (along == 0.0f || std::fabs(across / along) > 2.5f) {
+                const int32_t ahead = across < 0.0f ? -200 : 200;
+                IntPoint probeHit;
+                const auto freeSide = [&](int32_t d) {
+                    const int32_t px = alongX ? fromX + 100 * d : fromX + ahead;
+                    const int32_t py = alongX ? fromY + ahead : fromY + 100 * d;
+                    return hitOf(fromX, fromY, px, py, probeHit) == 0;
+                };
+                if (!freeSide(direction) && freeSide(-direction)) {
+                    direction = -direction;
+                }
+            }
+            const int32_t slideX = clampTo(int64_t{fromX} + (alongX ? 500 * direction : 0), 1, frame.mapWidth - 2);
+            const int32_t slideY = clampTo(int64_t{fromY} + (alongX ? 0 : 500 * direction), 1, frame.mapHeight - 2);
+            IntPoint slideHit;
+            if (hitOf(fromX, fromY, slideX, slideY, slideHit) != 0) {
+                x = slideHit.x;
+                y = slideHit.y;
+            } else {
+                x = slideX;
+                y = slideY;
+            }
+            slid = true;
+        }
+    }
+    x = clampTo(x, 1, frame.mapWidth - 2);
+    y = clampTo(y, 1, frame.mapHeight - 2);
+    return slid;
 }
 
 void BattleControls::update(float dt, const ControlsFrame& frame) {
@@ -237,10 +289,11 @@ void BattleControls::update(float dt, const ControlsFrame& frame) {
             return;
         }
         int32_t x = 0, y = 0;
-        moveTargetFromDrag(frame.followedX, frame.followedY, vx, vy, frame, x, y);
+        const bool slid = moveTargetFromDrag(frame.followedX, frame.followedY, vx, vy, frame, x, y, true);
         if (squaredDistance(x, y, lastMoveTarget[0], lastMoveTarget[1]) <= (frame.preciseMove ? 1 : 50625)) {
             return;
         }
+        wallSlides += slid ? 1 : 0;
         lastMoveDirection[0] = x - frame.followedX;
         lastMoveDirection[1] = y - frame.followedY;
         BattleInputCommand input;

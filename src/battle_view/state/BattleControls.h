@@ -36,6 +36,8 @@ struct ControlsLayout {
 };
 
 // What the frame knows of the player's side of the battle.
+class TileMap;
+
 struct ControlsFrame {
     bool controlsEnabled = true;
     bool hasOwnObject = false;
@@ -47,6 +49,8 @@ struct ControlsFrame {
     int32_t followedX = 0, followedY = 0; // the object the moves start from (the followed one)
     int32_t steeredX = 0, steeredY = 0;
     int32_t mapWidth = 0, mapHeight = 0;  // logic units
+    const TileMap* tileMap = nullptr; // the arena the moves are tested against (null: no wall test)
+    bool ownDashing = false;           // a dashing character goes where the stick points, walls or not
     int32_t runOut = 0;        // logic units the character walks on after the stick is let go
     bool hasAutoTarget = false; // the auto-aim target (an enemy in reach)
     int32_t autoTargetX = 0, autoTargetY = 0;
@@ -95,9 +99,14 @@ public:
     void update(float dt, const ControlsFrame& frame);
 
     // The move target of a drag (dx, dy) from (fromX, fromY): 600 units along the drag (against it on the
-    // mirrored side), kept inside the map.
-    void moveTargetFromDrag(int32_t fromX, int32_t fromY, float dx, float dy, const ControlsFrame& frame,
-                            int32_t& x, int32_t& y) const;
+    // mirrored side), kept inside the map. With followWalls and the frame's tile map (not while dashing) the
+    // path is tested against the walls: a hit farther than 300 units becomes the target; a nearer one makes
+    // the target slide 500 units along the wall in the drag's sense (a steep drag probes both sides for
+    // the free one), and a slide that is blocked in turn stops at its hit point. True when it slid.
+    bool moveTargetFromDrag(int32_t fromX, int32_t fromY, float dx, float dy, const ControlsFrame& frame,
+                            int32_t& x, int32_t& y, bool followWalls = false) const;
+    // Moves whose target slid along a wall.
+    int32_t wallSlides = 0;
 
     std::function<bool(const BattleInputCommand&)> send;
     // Told of every attack or super input that was sent (the auto-aim lock follows the shots).

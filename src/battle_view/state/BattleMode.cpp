@@ -25,6 +25,7 @@
 #include "battle_view/state/LocalBattleStart.h"
 #include "battle_view/state/PlayerEntryCache.h"
 #include "battle_view/state/BattleResources.h"
+#include "battle_view/state/ViewUtilities.h"
 #include "data/DataTable.h"
 #include "data/DataTables.h"
 #include "data/ResourceLoadBatch.h"
@@ -729,8 +730,8 @@ void BattleMode::setStopped(bool stopped) {
 }
 
 void BattleMode::update(float, float dt) {
-    timeInMode += dt;
-    float step = std::clamp(dt, 0.0f, kMaxFrameSeconds);
+    float step = clampedFrameSeconds(dt, kMaxFrameSeconds);
+    timeInMode += step;
     if (speed != 1.0f) {
         step *= speed;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "app/GameInstance.h"
 #include "app/SoundManager.h"
@@ -16,6 +17,7 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleState.h"
 #include "battle_view/view/AimIndicators.h"
+#include "battle_view/state/ViewUtilities.h"
 #include "battle_view/view/BattleViewLayers.h"
 #include "data/rows/Table47Data.h"
 #include "ui/Stage.h"
@@ -230,6 +232,10 @@ void ClientBattleManager::fillViewFrame(BattleViewFrame& f) const {
     for (const FootprintList::Footprint& print : viewEffects.footprints()) {
         f.footprints.push_back({print.x, print.y, print.side, print.timeLeft / FootprintList::kLifetime});
     }
+    f.tethers.clear();
+    if (const ClientBattleState* s = state(); s != nullptr && s->currentSet != nullptr) {
+        collectTethers(*s->currentSet, f.tethers);
+    }
     f.markPulse = tileEffectTimerA / kTileEffectPeriodA;
     f.zonePulse = zoneEffectTimer / kZoneEffectPeriod;
 }
@@ -252,7 +258,12 @@ void ClientBattleManager::leave() {
 }
 
 void ClientBattleManager::update(float dt, float dt2) {
-    (void)dt2;
+    // A stalled or corrupt clock never runs timers backwards, poisons them or jumps them far ahead.
+    const float heldDt = clampedFrameSeconds(dt, kMaxFrameSeconds);
+    const float heldDt2 = clampedFrameSeconds(dt2, kMaxFrameSeconds);
+    heldFrameTimes += heldDt != dt || heldDt2 != dt2 ? 1 : 0;
+    dt = heldDt;
+    dt2 = heldDt2;
     ++frames;
     totalTime += dt;
     idleTime += dt;
@@ -298,6 +309,7 @@ void ClientBattleManager::update(float dt, float dt2) {
         characterModels->update(*s->currentSet, s->getLocalTeam(), dt2);
     }
     updateCameraFrame(dt);
+    endDeviceSurvivalBattle();
     if (const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr) {
         if (lastOwnHitPoints >= 0 && own->hitPoints < lastOwnHitPoints && own->hitPoints > 0) {
             flashTimer = kHitFlashSeconds;
@@ -316,6 +328,10 @@ void ClientBattleManager::update(float dt, float dt2) {
             frame_ = std::make_unique<BattleViewFrame>();
         }
         fillViewFrame(*frame_);
+        if (!hideView && !frame_->tethers.empty()) {
+            ++tetherFrames;
+            mostTethers = std::max(mostTethers, static_cast<int32_t>(frame_->tethers.size()));
+        }
         if (!hideView) {
             // The character visuals leave the footprints step by step; here they only fade.
             viewEffects.update(dt2);
@@ -329,6 +345,73 @@ void ClientBattleManager::update(float dt, float dt2) {
             const bool playing = ownObject || seen->viewerKind == 1 || seen->viewerKind == 2;
             view->tileMapView.updateBattleTiles(playing, ownObject && flashTimer > 0.0f, seen->getDisplayTick(),
                                                 pulseActive ? pulseValue : 0.0f, dt2, &std::rand);
+        }
+    }
+}
+
+int32_t ClientBattleManager::modeEndIndex() const {
+    static constexpr int32_t kEndModes[] = {2, 5, 7, 8, 11, 14, 23, 22, 26, 27, 28};
+    for (size_t i = 0; i < std::size(kEndModes); ++i) {
+        if (isModeEndStateShown(kEndModes[i])) {
+            return static_cast<int32_t>(i) + 2;
+        }
+    }
+    return isModeEndStateShown(29) ? 13 : 1;
+}
+
+bool ClientBattleManager::endDeviceSurvivalBattle() {
+    ClientBattleState* s = mode_.battleState.get();
+    if (s == nullptr || localEndSent || s->currentSet == nullptr || s->getLocalCharacter() != nullptr ||
+        mode_.deviceBattle() == nullptr || (s->gameMode != 6 && s->gameMode != 9) || introTimeLeft() > -3.0f) {
+        return false;
+    }
+    if (const BattlePlayerEntry* own = s->player(s->localPlayerIndex); own != nullptr && own->alive) {
+        return false;
+    }
+    if (s->viewerKind == 1 || s->viewerKind == 2) {
+        return false;
+    }
+    if (s->gameMode == 9) {
+        for (const auto& entry : s->players) {
+            if (entry != nullptr && entry->present && entry->team == s->localTeam && entry->index != s->localPlayerIndex) {
+                return false;
+            }
+        }
+        for (const auto& object : s->currentSet->objects) {
+            if (object->kind() == ClientBattleObject::kAreaEffect && object->objectRow != nullptr &&
+                object->objectRow->characterClass == 9 && object->team == s->localTeam) {
+                return false;
+            }
+        }
+    }
+    mode_.localBattle->done = true;
+    if (s->battleOutcome == -1) {
+        s->battleOutcome = s->gameMode == 6 ? mode_.survivalPlacing() : mode_.teamSurvivalPlacing();
+    }
+    mode_.sendBattleReport();
+    localEndSent = true;
+    return true;
+}
+
+void collectTethers(const ObjectSet& set, std::vector<BattleViewTether>& out) {
+    for (const auto& object : set.objects) {
+        const ClientCharacterObject* linked = asCharacter(object.get());
+        if (linked == nullptr) {
+            break;
+        }
+        if (!linked->linked || linked->linkValue < 0 || linked->x == ClientBattleObject::kNotPlaced) {
+            continue;
+        }
+        for (const auto& other : set.objects) {
+            const ClientCharacterObject* source = asCharacter(other.get());
+            if (source == nullptr) {
+                break;
+            }
+            if (source != linked && source->ownerIndex == linked->linkValue && source->rowKind() == 0 &&
+                source->isAlive() && source->x != ClientBattleObject::kNotPlaced) {
+                out.push_back({source->x, source->y, source->z + 50, linked->x, linked->y, 50});
+                break;
+            }
         }
     }
 }
@@ -585,6 +668,7 @@ ControlsFrame ClientBattleManager::controlsFrame() const {
     if (const TileMap* map = mode_.arenaMap()) {
         frame.mapWidth = map->widthUnits();
         frame.mapHeight = map->heightUnits();
+        frame.tileMap = map;
     }
     const ClientBattleState* s = state();
     const ClientCharacterObject* own = s != nullptr ? s->getLocalCharacter() : nullptr;
@@ -596,6 +680,7 @@ ControlsFrame ClientBattleManager::controlsFrame() const {
     frame.followedX = own->x;
     frame.followedY = own->y;
     frame.runOut = std::max(own->speed + own->speedBonus, 0) / 7;
+    frame.ownDashing = own->isDashing();
     frame.attackContinuous = !own->abilitySlots.empty() && own->abilitySlots[0].row != nullptr &&
                              own->abilitySlots[0].row->continuous;
     // A followed object other than the own character is steered: the stick moves it instead.

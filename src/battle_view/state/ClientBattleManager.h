@@ -30,6 +30,8 @@ class BattleMode;
 class BattleViewLayers;
 class Sprite;
 struct BattleViewFrame;
+struct BattleViewTether;
+class ObjectSet;
 class BattleScreen;
 class BattleVisualRegistry;
 class CharacterModelSet;
@@ -59,6 +61,7 @@ class ClientBattleManager final : public ModeController {
 public:
     static constexpr float kIntroLength = 3.0f;
     static constexpr float kIdleLimitSeconds = 60.0f;
+    static constexpr float kMaxFrameSeconds = 0.25f; // the longest frame time the frame steps take
     static constexpr int32_t kResultMessageType = 23456;
 
     explicit ClientBattleManager(BattleMode& mode);
@@ -257,6 +260,18 @@ public:
     int32_t cameraRoll[3] = {0, 0, 0};
     // Game modes 10 and 18: the stage (wave) the battle is in, for the HUD.
     int32_t waveIndex = 0;
+    // Frames that drew at least one tether, and the most tethers of one frame (for the reports).
+    int32_t tetherFrames = 0;
+    int32_t mostTethers = 0;
+    // Frames whose time came negative, not finite or above kMaxFrameSeconds (held within a frame).
+    int32_t heldFrameTimes = 0;
+    // The first of the game modes 2, 5, 7, 8, 11, 14, 23, 22, 26, 27, 28 whose end state shows, numbered 2
+    // to 12 in that order; 13 when only that of mode 29 shows; 1 when none does.
+    int32_t modeEndIndex() const;
+    // A survival battle on the device (game modes 6 and 9) whose local character is gone ends for the
+    // player 3 seconds or more after the countdown: the battle stops, the outcome is the player's placing and
+    // the report goes out, once. Mode 9 waits while a team-mate is still in. True when it ended it now.
+    bool endDeviceSurvivalBattle();
 
 private:
     // Copies the controls' flags the queries read; a control input resets the idle time.
@@ -270,5 +285,10 @@ private:
 
 // The live manager, or null.
 ClientBattleManager* getClientBattleManager();
+
+// The tethers of a set: for each character in set order (up to the first object of another kind) that a
+// player's character links (its link value names that player), a line from the linking player's main
+// character at its height + 50 to it at 50.
+void collectTethers(const ObjectSet& set, std::vector<BattleViewTether>& out);
 
 } // namespace ql

@@ -143,6 +143,10 @@ void ClientCharacterObject::release() {
     items.clear();
     linked = kind13Flag = false;
     linkValue = -1;
+    attackLock = markX = markY = carriedSerial = shownScore = lastHitAngle = 0;
+    hitMarkers[0] = hitMarkers[1] = 0;
+    marked = pickupBlocked = dying = knockedBack = stunEndsOnDamage = inCover = revealed = false;
+    damageEvents.clear();
 }
 
 void ClientCharacterObject::decode(const ObjectRecord& record, int32_t gameMode) {
@@ -197,6 +201,23 @@ void ClientCharacterObject::decodeCharacter(const ObjectRecord& record, bool isO
     linked = c.steeredLink;
     linkValue = c.steeredLink ? c.linkSourceIndex : -1;
     kind13Flag = c.presentationFlag;
+    attackLock = std::clamp(c.attackReadiness, -63, 63);
+    hitMarkers[0] = c.hitMarkers[0];
+    hitMarkers[1] = c.hitMarkers[1];
+    markX = c.markX;
+    markY = c.markY;
+    marked = c.markX != 0 || c.markY != 0;
+    carriedSerial = std::max(c.carriedSerial, 0);
+    shownScore = std::max(c.score, 0);
+    pickupBlocked = c.pickupBlocked;
+    dying = c.dying;
+    knockedBack = c.knockedBack;
+    stunEndsOnDamage = c.stunEndsOnDamage;
+    inCover = c.inCover;
+    revealed = c.revealed;
+    lastHitAngle = ((c.lastHitAngle % 360) + 360) % 360;
+    damageEvents.assign(c.healthNumbers.begin(),
+                        c.healthNumbers.begin() + std::min(c.healthNumbers.size(), kMaxDamageEvents));
     pathPoints.clear();
     for (const IntPoint& point : record.path) {
         if (static_cast<int32_t>(pathPoints.size()) >= kMaxPathPoints) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -214,6 +215,23 @@ public:
     std::vector<EquippedItem> items;
     bool linked = false;     // linked to another character (its link value names it)
     int32_t linkValue = -1;
+    // Carried by every snapshot record as sent (the visual decides what it shows for them).
+    int32_t attackLock = 0;           // ticks before the next attack may start (-63..63)
+    int32_t hitMarkers[2] = {0, 0};   // the two hit marks of the character's last hits
+    bool marked = false;              // a teammate's marker point is set (markX, markY)
+    int32_t markX = 0;
+    int32_t markY = 0;
+    int32_t carriedSerial = 0;        // the carried item's serial, 0 while nothing is carried
+    int32_t shownScore = 0;           // held points, or the owner's kill streak in the kill-count modes
+    bool pickupBlocked = false;
+    bool dying = false;               // fell and is still shown falling
+    bool knockedBack = false;
+    bool stunEndsOnDamage = false;
+    bool inCover = false;
+    bool revealed = false;            // seen although in cover
+    int32_t lastHitAngle = 0;         // 0..359, the way the last hit came from
+    static constexpr size_t kMaxDamageEvents = 31;
+    std::vector<int32_t> damageEvents; // the amounts of this snapshot's hits the viewer sees, in order
     bool kind13Flag = false;
 };
 

@@ -126,4 +126,11 @@ bool extractCameraParameters(const float v[16], const float p[16], CameraParamet
     return true;
 }
 
+float clampedFrameSeconds(float dt, float maxSeconds) {
+    if (!std::isfinite(dt) || dt <= 0.0f || !(maxSeconds > 0.0f)) {
+        return 0.0f;
+    }
+    return std::min(dt, maxSeconds);
+}
+
 } // namespace ql

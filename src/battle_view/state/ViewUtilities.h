@@ -73,4 +73,7 @@ struct CameraParameters {
 };
 bool extractCameraParameters(const float view[16], const float projection[16], CameraParameters& out);
 
+// A frame's time as the frame steps use it: 0 for a negative or not-finite time, at most maxSeconds.
+float clampedFrameSeconds(float dt, float maxSeconds);
+
 } // namespace ql

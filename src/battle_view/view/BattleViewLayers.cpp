@@ -17,6 +17,7 @@ constexpr std::array<float, 4> kSuperColour{1.0f, 0.80f, 0.10f, 0.9f};
 constexpr std::array<float, 4> kTargetColour{1.0f, 0.15f, 0.15f, 1.0f};
 constexpr std::array<float, 4> kGadgetColour{0.30f, 0.95f, 0.95f, 0.7f};
 constexpr std::array<float, 4> kModeColour{0.95f, 0.95f, 0.30f, 0.8f};
+constexpr std::array<float, 4> kTetherColour{50.0f / 255.0f, 50.0f / 255.0f, 50.0f / 255.0f, 1.0f};
 
 float wx(int32_t x) { return static_cast<float>(x) * BattleViewLayers::kUnitsX; }
 float wy(int32_t y) { return static_cast<float>(y) * BattleViewLayers::kUnitsY; }
@@ -164,6 +165,24 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
         }
     }
 
+    // The tethers: every strip hidden, then one reused (or made) per tether of the frame.
+    shownTethers = 0;
+    for (const std::unique_ptr<LineStripShape>& strip : tethers) {
+        strip->setVisible(false);
+    }
+    if (!f.hideView) {
+        for (const BattleViewTether& t : f.tethers) {
+            if (static_cast<size_t>(shownTethers) == tethers.size()) {
+                auto strip = std::make_unique<LineStripShape>(kTetherWidth);
+                strip->setColour(kTetherColour);
+                characterLayer.addChild(strip.get());
+                tethers.push_back(std::move(strip));
+            }
+            LineStripShape& strip = *tethers[static_cast<size_t>(shownTethers++)];
+            strip.setVisible(true);
+            strip.setPoints({wx(t.fromX), wy(t.fromY), wx(t.toX), wy(t.toY)});
+        }
+    }
     const bool show = f.indicatorsAllowed && f.hasOwn && !f.hideView;
     const bool aimed = show && f.aiming && f.aimValid;
     const std::array<float, 4>& aimColour = f.super ? kSuperColour : kAimColour;

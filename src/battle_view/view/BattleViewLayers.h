@@ -36,6 +36,12 @@ struct BattleViewCharacter {
 };
 
 // What one frame shows (positions in logic units unless said).
+struct BattleViewTether {
+    int32_t fromX = 0, fromY = 0, fromZ = 0;
+    int32_t toX = 0, toY = 0, toZ = 0;
+    bool operator==(const BattleViewTether&) const = default;
+};
+
 struct BattleViewFrame {
     float screenWidth = 1024.0f; // pixels
     float screenHeight = 576.0f;
@@ -78,6 +84,9 @@ struct BattleViewFrame {
         float left = 0.0f;
     };
     std::vector<Footprint> footprints;
+    // The tethers between linked characters: from the linking character (at its height + 50) to the
+    // linked one (at 50), in logic units.
+    std::vector<BattleViewTether> tethers;
 };
 
 class BattleViewLayers {
@@ -118,6 +127,10 @@ public:
     Sprite aimLayer;
     std::array<LineStripShape, kPathStrips> aimPathStrips;
     std::unique_ptr<LineStripShape> modeLine;
+    // Pooled tether strips: made when more are needed at once than ever before, hidden when unused.
+    static constexpr float kTetherWidth = 25.0f * kUnitsX;
+    std::vector<std::unique_ptr<LineStripShape>> tethers;
+    int32_t shownTethers = 0;
     ArcShape aimSector;
     ArcShape areaCircle;
     std::unique_ptr<ArcShape> gadgetRangeShape;
