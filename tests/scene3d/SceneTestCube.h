@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -18,7 +19,8 @@ struct SceneTestCubeVertex {
     uint8_t colour[4], colour2[4];
 };
 
-inline std::shared_ptr<Mesh> sceneTestCube(const std::shared_ptr<ql3dContext>& device) {
+inline std::shared_ptr<Mesh> sceneTestCube(const std::shared_ptr<ql3dContext>& device,
+                                           std::array<uint8_t, 4> rgba = {255, 255, 255, 255}) {
     std::vector<SceneTestCubeVertex> vertices;
     for (int axis = 0; axis < 3; ++axis) {
         for (float side : {-1.0f, 1.0f}) {
@@ -27,7 +29,7 @@ inline std::shared_ptr<Mesh> sceneTestCube(const std::shared_ptr<ql3dContext>& d
                 p[axis] = side;
                 p[(axis + 1) % 3] = a;
                 p[(axis + 2) % 3] = b;
-                vertices.push_back({p[0], p[1], p[2], 0, 0, {255, 255, 255, 255}, {0, 0, 0, 0}});
+                vertices.push_back({p[0], p[1], p[2], 0, 0, {rgba[0], rgba[1], rgba[2], rgba[3]}, {0, 0, 0, 0}});
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GlTestSupport.h"
+#include "SceneTestCube.h"
 #include "LogCapture.h"
 #include "PngImage.h"
 #include "core/Log.h"
@@ -28,30 +29,6 @@
 
 namespace ql {
 namespace {
-
-struct WorldTestVertex {
-    float x, y, z;
-    uint16_t u, v;
-    uint8_t colour[4], colour2[4];
-};
-
-// A cube from -1 to 1 in one colour, in batch vertices.
-std::shared_ptr<Mesh> worldTestCube(const std::shared_ptr<ql3dContext>& device, std::array<uint8_t, 4> rgba) {
-    std::vector<WorldTestVertex> vertices;
-    for (int axis = 0; axis < 3; ++axis) {
-        for (float side : {-1.0f, 1.0f}) {
-            for (const auto& [a, b] : std::vector<std::pair<float, float>>{{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}}) {
-                float p[3];
-                p[axis] = side;
-                p[(axis + 1) % 3] = a;
-                p[(axis + 2) % 3] = b;
-                vertices.push_back({p[0], p[1], p[2], 0, 0, {rgba[0], rgba[1], rgba[2], rgba[3]}, {0, 0, 0, 0}});
-            }
-        }
-    }
-    return Mesh::create(device, vertices.data(), vertices.size() * sizeof(WorldTestVertex), batchVertexLayout(),
-                        {{0, static_cast<uint32_t>(vertices.size())}});
-}
 
 // 3-D positions through the part's matrix in the vertices' own colour.
 PipelineDescription worldTestColouredPipeline(const std::shared_ptr<GlContext>& device) {
@@ -105,8 +82,8 @@ TEST(WorldViewImage, LayersComposeByTheirDepthSlices) {
         {4, -5.0f, 0, -8.0f, {255, 0, 0, 255}},
         {1, -5.0f, 1, -8.0f, {255, 0, 0, 255}}, // one layer: the nearer cube
     };
-    auto red = worldTestCube(device, {255, 0, 0, 255});
-    auto green = worldTestCube(device, {0, 255, 0, 255});
+    auto red = test::sceneTestCube(device, {255, 0, 0, 255});
+    auto green = test::sceneTestCube(device, {0, 255, 0, 255});
     ASSERT_NE(red, nullptr);
     FixedPipelineMaterial material(worldTestColouredPipeline(device), 4); // opaque
     WorkerPool pool(2, "world-test");
@@ -381,7 +358,7 @@ TEST(ModelViewportImage, TheModelAndItsShadowCasterAreDrawnInsideTheBox) {
     auto device = test::makeGlDevice();
     QL_REQUIRE_GL(device);
     constexpr uint32_t kSide = 32;
-    auto cube = worldTestCube(device, {0, 255, 0, 255});
+    auto cube = test::sceneTestCube(device, {0, 255, 0, 255});
     FixedPipelineMaterial material(worldTestColouredPipeline(device), 4);
     for (const uint32_t mode : {0u, 2u}) {
         SCOPED_TRACE(testing::Message() << "shadow mode " << mode);
