@@ -41,6 +41,9 @@ SceneNode::~SceneNode() {
     // Children and parent refer to each other: neither may keep a pointer to a destroyed node.
     if (isAttached()) {
         onRemovedFromScene();
+    } else if (scene != nullptr) {
+        // Listed by the scene without being attached (a card or world object): it leaves the lists.
+        scene->forgetNode(this);
     }
     // The overlay object leaves its sprite before either goes.
     if (overlaySprite != nullptr) {

@@ -113,6 +113,13 @@ void Scene::removeNode(SceneNode* node) {
     sceneRemoveLast(nodes, node);
 }
 
+void Scene::forgetNode(SceneNode* node) {
+    for (const auto& layer : layers) {
+        if (layer) sceneRemoveLast(layer->layerNodes, node);
+    }
+    sceneRemoveLast(nodes, node);
+}
+
 void Scene::addRoot(SceneNode* node) {
     checkInitialised("addRoot");
     rootNodes.push_back(node);

@@ -207,6 +207,8 @@ public:
 
     void addNode(SceneNode* node);
     void removeNode(SceneNode* node);
+    // Takes a node that is going out of the node list and its layer's, quietly (no-op when absent).
+    void forgetNode(SceneNode* node);
     void addRoot(SceneNode* node);
     void removeRoot(SceneNode* node);
     void addUpdatable(SceneNode* node);

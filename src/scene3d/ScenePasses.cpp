@@ -65,8 +65,12 @@ void Scene::addDefaultPasses() {
 }
 
 Scene::~Scene() {
+    // Nodes that outlive the scene forget it, so that their own end does not reach back into it.
     for (SceneNode* node : nodes) {
-        if (node != nullptr) node->setAttachedFlag(false);
+        if (node != nullptr) {
+            node->setAttachedFlag(false);
+            node->scene = nullptr;
+        }
     }
     spriteScene.reset();
     for (Sprite* layer : overlayLayers) {

@@ -19,6 +19,7 @@
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table44Data.h"
 #include "ui/TextureResources.h"
+#include "ui/ClipFile.h"
 
 namespace ql {
 
@@ -73,6 +74,7 @@ int queueOneCharacter(ResourceLoadBatch& batch, const CharacterData& row, uint8_
 
 int queueBattleResources(ResourceLoadBatch& batch) {
     int added = 0;
+    registerClipFileKind(); // the fixed files include the main clip file
     for (const char* file : battle_resources::kFixedFiles) {
         added += batch.addPath(String(file)) ? 1 : 0;
     }
