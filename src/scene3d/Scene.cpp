@@ -102,7 +102,7 @@ SceneLayer& Scene::layerOf(int32_t id) {
 }
 
 void Scene::addNode(SceneNode* node) {
-    checkInitialised("addNode");
+    if (!checkInitialised("addNode")) return; // refused: an unready scene keeps no node it could outlive
     nodes.push_back(node);
     layerOf(node->layer).layerNodes.push_back(node);
 }
