@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "app/SoundManager.h"
 #include "battle/Battle.h"
 #include "battle/BattlePlayer.h"
 #include "battle/ObjectRow.h"
@@ -19,6 +20,7 @@
 #include "data/rows/Table29Data.h"
 #include "data/rows/Table44Data.h"
 #include "ui/TextureResources.h"
+#include "models/ModelPayload.h"
 #include "ui/ClipFile.h"
 
 namespace ql {
@@ -74,7 +76,10 @@ int queueOneCharacter(ResourceLoadBatch& batch, const CharacterData& row, uint8_
 
 int queueBattleResources(ResourceLoadBatch& batch) {
     int added = 0;
-    registerClipFileKind(); // the fixed files include the main clip file
+    // The kinds of the files a battle queues: the main clip file, sounds and model files.
+    registerClipFileKind();
+    registerSoundFileKind();
+    installBinaryModelFileKind();
     for (const char* file : battle_resources::kFixedFiles) {
         added += batch.addPath(String(file)) ? 1 : 0;
     }
