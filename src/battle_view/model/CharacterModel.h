@@ -16,7 +16,7 @@
 namespace ql {
 
 class AnimationMixer;
-class Matrix4;
+struct Matrix4;
 class AssembledModel;
 class CharacterData;
 class CharacterVisual;
