@@ -514,7 +514,7 @@ void ClientBattleManager::updateCameraFrame(float dt) {
     }
     if (watching) {
         const TileMap* arena = mode_.arenaMap();
-        SpectatorDirector::Inputs in;
+        WatchDirector::Inputs in;
         in.columns = arena != nullptr ? arena->width() : 0;
         in.rows = arena != nullptr ? arena->height() : 0;
         in.followCamera = followCamera;

@@ -11,7 +11,7 @@
 #include "battle_view/state/BattleAim.h"
 #include "battle_view/state/BattleCamera.h"
 #include "battle_view/state/BattleControls.h"
-#include "battle_view/state/SpectatorDirector.h"
+#include "battle_view/state/WatchDirector.h"
 #include "battle_view/view/AimIndicators.h"
 #include "battle_view/view/FootprintList.h"
 #include "net/Message.h"
@@ -167,7 +167,7 @@ public:
     // The camera's eased focus (its `focus` is copied to cameraFocus every frame).
     BattleCamera camera;
     // A watched battle without a picked player: the director's free focus (mode 1) or its character (0).
-    SpectatorDirector director;
+    WatchDirector director;
     int32_t directorMode = 0;
     // The local team plays from the other end: drags and screen points are mirrored.
     bool mirroredView = false;

@@ -1,4 +1,4 @@
-#include "battle_view/state/SpectatorDirector.h"
+#include "battle_view/state/WatchDirector.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +35,15 @@ struct Watched {
     }
     ObjectRow mainRow;
     ClientBattleState state;
-    SpectatorDirector director;
+    WatchDirector director;
 };
 
-TEST(SpectatorDirectorTest, ASmallArenaAveragesFirstThenHopsToTheLiveliestCell) {
+TEST(WatchDirectorTest, ASmallArenaAveragesFirstThenHopsToTheLiveliestCell) {
     Watched w;
     w.add(1, 0, 0, 300 * 3 + 150, 300 * 9 + 150);
     w.add(2, 1, 1, 300 * 4 + 150, 300 * 9 + 150);
     w.add(3, 2, 1, 300 * 3 + 150, 300 * 30 + 150); // alone at the far end
-    SpectatorDirector::Inputs in{.columns = 21, .rows = 33, .dt = 0.016f};
+    WatchDirector::Inputs in{.columns = 21, .rows = 33, .dt = 0.016f};
     w.state.tick = 100; // the first 200 ticks: the average of all objects (the centre column of a narrow arena)
     ASSERT_EQ(w.director.direct(w.state, in), 1);
     EXPECT_FLOAT_EQ(w.director.focus[0], static_cast<float>(21 * 300 / 2) * 0.16f);
@@ -71,9 +71,9 @@ TEST(SpectatorDirectorTest, ASmallArenaAveragesFirstThenHopsToTheLiveliestCell) 
     EXPECT_EQ(tiny.director.cell[1], 0);
 }
 
-TEST(SpectatorDirectorTest, ALargeArenaFollowsTheCharacterInTheMostTrouble) {
+TEST(WatchDirectorTest, ALargeArenaFollowsTheCharacterInTheMostTrouble) {
     Watched w;
-    SpectatorDirector::Inputs in{.columns = 40, .rows = 40, .dt = 0.016f};
+    WatchDirector::Inputs in{.columns = 40, .rows = 40, .dt = 0.016f};
     EXPECT_EQ(w.director.direct(w.state, in), 0); // nobody: the watched object stays as it was
     EXPECT_EQ(w.director.watchedObjectId, 0);
     ClientCharacterObject* first = w.add(1, 0, 0, 1500, 1500);

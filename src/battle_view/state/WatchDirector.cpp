@@ -1,4 +1,4 @@
-#include "battle_view/state/SpectatorDirector.h"
+#include "battle_view/state/WatchDirector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,9 +32,9 @@ float directorHealthLack(const ClientCharacterObject& c) {
 
 } // namespace
 
-int SpectatorDirector::nextRandom() const { return std::abs(random ? random() : std::rand()); }
+int WatchDirector::nextRandom() const { return std::abs(random ? random() : std::rand()); }
 
-int32_t SpectatorDirector::direct(const ClientBattleState& state, const Inputs& in) {
+int32_t WatchDirector::direct(const ClientBattleState& state, const Inputs& in) {
     watchedObjectId = 0;
     if (!in.introActive && std::isfinite(in.dt) && in.dt > 0.0f) {
         timer -= in.dt;
@@ -62,7 +62,7 @@ int32_t SpectatorDirector::direct(const ClientBattleState& state, const Inputs& 
     return 0;
 }
 
-bool SpectatorDirector::smallArenaFocus(const ClientBattleState& state, const Inputs& in) {
+bool WatchDirector::smallArenaFocus(const ClientBattleState& state, const Inputs& in) {
     if (timer > 0.0f) {
         return false;
     }
@@ -145,7 +145,7 @@ bool SpectatorDirector::smallArenaFocus(const ClientBattleState& state, const In
     return true;
 }
 
-void SpectatorDirector::largeArenaChoice(const ClientBattleState& state, const Inputs& in) {
+void WatchDirector::largeArenaChoice(const ClientBattleState& state, const Inputs& in) {
     const ObjectSet& set = *state.currentSet;
     const ClientBattleObject* followed = directedObjectId != 0 ? set.find(directedObjectId) : nullptr;
     if ((followed == nullptr || !followed->isAlive()) && !retry) {

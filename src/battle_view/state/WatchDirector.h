@@ -12,7 +12,7 @@ namespace ql {
 
 class ClientBattleState;
 
-class SpectatorDirector {
+class WatchDirector {
 public:
     static constexpr int32_t kLargeArenaColumns = 28;
     // Whether the camera follows `focus` (1) or the watched object (0).
