@@ -146,7 +146,7 @@ TEST_F(CharacterModelTest, AssemblyTakesTheListedPartsAndSkipsMissingOnes) {
     definition->setText4(kept);
 }
 
-TEST(ModelAssembly, SpecificationsSplitIntoFileAndGroups) {
+TEST(ModelAssembly, ModelTextsSplitIntoFileAndGroups) {
     struct Case {
         const char* modelText;
         const char* file;
