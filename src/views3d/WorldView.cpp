@@ -342,6 +342,9 @@ void WorldView::postLayer(int scene, const Matrix4& viewProjection, const Matrix
 int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, const std::shared_ptr<ql3dContext>& device,
                     ql3dRenderEncoder* encoder, const ColorTransform& colour) {
     ensureLists(device);
+    if (prepareFrame) {
+        prepareFrame(device);
+    }
     lastPasses_.clear();
     lastItems_ = 0;
     // The camera takes the battle's matrices with their inverses.
