@@ -258,11 +258,12 @@ TEST_F(CharacterModelDrawTest, TheModelIsDrawnWhereItsCharacterStands) {
         ASSERT_TRUE(model.draw->prepare(model.skin(), device, &drawTestMaterials, &materials));
         EXPECT_EQ(model.draw->meshCount(), 1u);
         const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
-        const auto [drawn, image] = drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+        const auto frame = drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
             encoder.setViewport(0, 0, kSide, kSide, 0, 1);
             return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
         });
-        EXPECT_EQ(drawn, 1u);
+        EXPECT_EQ(frame.first, 1u);
+        const RgbaImage& image = frame.second;
         // The character stands at (32, 48) from the top.
         const auto lit = [&](uint32_t x, uint32_t y) {
             const size_t at = (static_cast<size_t>(y) * kSide + x) * 4;
