@@ -722,13 +722,16 @@ table(15, [
 # Every character's player gains super charge from its hits at Int33 percent, and from the hits of its
 # super's own attacks at Int34 percent. Int50: the share of the super charge a new character starts with.
 CHARGE_RATES = {"Int33": 100, "Int34": 25}
+# The characters with 3-D models: Factor1 is the models' first scale factor (percent), so that the 2-unit
+# sample models stand about a tile high (34.4 render units a model unit, 300 a tile).
+MODEL_SCALE = {"Factor1": 400}
 table(16, [
-    ("archer", {**CHARGE_RATES, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
+    ("archer", {**CHARGE_RATES, **MODEL_SCALE, "Hitpoints": 1200, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 500, "Projectile": "arrow",
                 "Table20Row1": "volley", "Table04Row1": "hit", "Table07Row1": "spawn_glow", "Int1": 1, "Int2": 550,
                 "Int3": 120, "Int4": 22, "Int6": 420, "Text1": "archer", "Table74Row": "archer_card",
                 "Text6": "Burst", "Int7": 2, "Int8": 150, "Int9": 2, "Int10": 2, "Table29Row": "archer_signature",
                 "TextKey": text("TID_ARCHER", "Archer", "Bogenschützin", "Archère")}),
-    ("knight", {**CHARGE_RATES, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
+    ("knight", {**CHARGE_RATES, **MODEL_SCALE, "Hitpoints": 2400, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 800, "Projectile": "arrow",
                 "Table20Row1": "knight_shot", "Table20Row2": "charge", "Table04Row1": "hit", "Int1": 1, "Int2": 300,
                 "Text1": "knight",
                 "Int3": 150, "Int4": 10, "Int6": 760, "Text6": "Paired", "Int7": 2, "Int8": 60,
@@ -742,7 +745,7 @@ table(16, [
     # damage, Int22 a share (percent) of the target's health a hit deals. Its first ability is a recall
     # (type 13), its super. Flag1: the home lists it only when its model names it (not released in the
     # sample home; the local battles' bots play it).
-    ("mage", {**CHARGE_RATES, "Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
+    ("mage", {**CHARGE_RATES, **MODEL_SCALE, "Flag1": True, "Hitpoints": 1600, "TypeKeyword": "Troop", "Kind": 0, "Int5Ms": 700, "Projectile": "ember",
               "Table20Row1": "recall", "Table04Row1": "hit", "Int1": 1, "Int2": 400, "Int3": 120, "Int4": 16,
               "Int6": 300, "Text1": "mage", "Text6": "Ring", "Int7": 3, "Int8": 200,
               "Table17Row2": "ember_burn", "Int21": 120, "Int22": 5, "Table74Row": "mage_card",

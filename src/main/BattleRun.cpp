@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 
 #include <memory>
@@ -36,6 +37,7 @@
 #include "data/ResourceRegistry.h"
 #include "effects/EffectLibrary.h"
 #include "files/VirtualFileSystem.h"
+#include "views3d/WorldView.h"
 #include "models/ModelPayload.h"
 #include "render/device/RenderEncoder.h"
 #include "render/device/gl/GlContext.h"
@@ -186,34 +188,93 @@ public:
             manager.showViewIn(stage_.root());
             shown_ = true;
         }
-        ql::RenderPassDesc pass;
-        pass.colorAttachments[0].loadAction = 2;
-        pass.colorAttachments[0].storeAction = 1;
-        pass.colorAttachments[0].clearValue = 0x000000FFu;
-        auto commands = device_->mainCommandQueue()->commandBuffer();
-        auto encoder = commands->renderEncoder(device_->createPassDescription(pass), target_);
-        renderer_->draw(stage_, encoder, kWidth, kHeight, dt);
-        encoder->endEncoding();
-        commands->commit();
-        commands->waitUntilCompleted();
+        renderStage(dt);
         ++frames_;
         aimFrames_ += manager.view != nullptr && manager.view->aimSector.isVisible() ? 1 : 0;
-        auto* gl = ql::glObjectOf<ql::GlFramebuffer>(target_.get());
-        std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-        if (gl != nullptr && gl->readPixels(0, 0, kWidth, kHeight, pixels.data(), pixels.size(), kWidth * 4)) {
+        std::vector<uint8_t> pixels;
+        if (readFrame(pixels)) {
             shownPixels_ = 0;
             for (size_t i = 0; i < pixels.size(); i += 4) {
                 shownPixels_ += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0 ? 1 : 0;
             }
+            checkModelPixels(manager, pixels);
         }
     }
     void report() const {
         std::printf("view: %d frames drawn on the OpenGL ES device at %dx%d, %d with the aim shown; the last shows "
                     "the battle in %d of %d pixels\n",
                     frames_, kWidth, kHeight, aimFrames_, shownPixels_, kWidth * kHeight);
+        std::printf("view: character models seen at %d of %d screen places in the last frame with models "
+                    "(%d pixels they changed)\n",
+                    modelsSeen_, modelPlaces_, modelPixels_);
     }
 
 private:
+    // The stage into the target, cleared first (depth too: the 3-D world's models are depth tested).
+    void renderStage(float dt) {
+        ql::RenderPassDesc pass;
+        pass.colorAttachments[0].loadAction = 2;
+        pass.colorAttachments[0].storeAction = 1;
+        pass.colorAttachments[0].clearValue = 0x000000FFu;
+        pass.depthAttachment.loadAction = 2;
+        pass.setDepthClear(1.0f);
+        auto commands = device_->mainCommandQueue()->commandBuffer();
+        auto encoder = commands->renderEncoder(device_->createPassDescription(pass), target_);
+        renderer_->draw(stage_, encoder, kWidth, kHeight, dt);
+        encoder->endEncoding();
+        commands->commit();
+        commands->waitUntilCompleted();
+    }
+    // The target's pixels, top row first.
+    bool readFrame(std::vector<uint8_t>& pixels) {
+        auto* gl = ql::glObjectOf<ql::GlFramebuffer>(target_.get());
+        pixels.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0);
+        return gl != nullptr && gl->readPixels(0, 0, kWidth, kHeight, pixels.data(), pixels.size(), kWidth * 4);
+    }
+    // The same frame drawn again with the 3-D world hidden: a model is seen when pixels of a box over its
+    // screen place (its feet to a tile above) differ between the two.
+    void checkModelPixels(ql::ClientBattleManager& manager, const std::vector<uint8_t>& withModels) {
+        if (manager.characterModels == nullptr || manager.view == nullptr || manager.view->sceneView == nullptr ||
+            manager.characterModels->drawnModels() == 0) {
+            return;
+        }
+        const auto places = manager.characterModels->drawnPlaces();
+        ql::BattleSceneView& world = *manager.view->sceneView;
+        world.setVisible(false);
+        renderStage(0.0f);
+        world.setVisible(true);
+        std::vector<uint8_t> without;
+        if (!readFrame(without)) {
+            return;
+        }
+        const ql::Matrix4 projection =
+            ql::BattleViewLayers::worldProjection(manager.view->worldLayer.getMatrix(), kWidth, kHeight);
+        modelPlaces_ = 0;
+        modelsSeen_ = 0;
+        modelPixels_ = 0;
+        for (const auto& place : places) {
+            const ql::Vector3 clip = projection.transformPoint({place[0], place[1], place[2]});
+            const int x = static_cast<int>((clip.x + 1.0f) * 0.5f * kWidth);
+            const int y = static_cast<int>((1.0f - clip.y) * 0.5f * kHeight);
+            if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) {
+                continue; // off the screen
+            }
+            ++modelPlaces_;
+            int changed = 0;
+            for (int py = std::max(0, y - 40); py <= std::min(kHeight - 1, y + 4); ++py) {
+                for (int px = std::max(0, x - 16); px <= std::min(kWidth - 1, x + 16); ++px) {
+                    const size_t at = (static_cast<size_t>(py) * kWidth + static_cast<size_t>(px)) * 4;
+                    changed += std::equal(withModels.begin() + static_cast<long>(at), withModels.begin() + static_cast<long>(at) + 3,
+                                          without.begin() + static_cast<long>(at))
+                                   ? 0
+                                   : 1;
+                }
+            }
+            modelsSeen_ += changed > 0 ? 1 : 0;
+            modelPixels_ += changed;
+        }
+    }
+
     std::shared_ptr<ql::ql3dContext> device_;
     std::unique_ptr<ql::StageRenderer> renderer_;
     std::shared_ptr<ql::ql3dFramebuffer> target_;
@@ -222,6 +283,9 @@ private:
     int frames_ = 0;
     int aimFrames_ = 0;
     int shownPixels_ = 0;
+    int modelPlaces_ = 0;
+    int modelsSeen_ = 0;
+    int modelPixels_ = 0;
 };
 
 // Plays the battle through the battle mode, driven by the mode manager's frame loop as the game drives it;
@@ -438,9 +502,10 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
     if (const ql::ClientBattleManager* manager = battleMode->controller.get();
         manager != nullptr && manager->characterModels != nullptr) {
         const ql::CharacterModelSet& models = *manager->characterModels;
-        std::printf("models: %d character models, %lld pose jobs, %d made in all, %d parts shown, %d animated\n",
+        std::printf("models: %d character models, %lld pose jobs, %d made in all, %d parts shown, %d animated; "
+                    "models drawn: %d (at most %d in a frame)\n",
                     models.live(), static_cast<long long>(models.poseJobs()), models.made(), models.shownParts(),
-                    models.animated());
+                    models.animated(), models.drawnModels(), models.mostDrawnModels());
     }
     if (drawing != nullptr) {
         drawing->report();
@@ -472,6 +537,13 @@ int playInBattleMode(const ql::LocalBattleOptions& options, const BattleViewOpti
                     own != nullptr ? own->supers : 0, own != nullptr ? own->character.c_str() : "-");
     }
     std::printf("snapshot hash: %016" PRIx64 "\n", result.snapshotHash);
+    // What the battle view holds on the device goes before the device does.
+    if (drawing != nullptr) {
+        if (ql::ClientBattleManager* manager = battleMode->controller.get()) {
+            if (manager->characterModels != nullptr) manager->characterModels->releaseDraws();
+            if (manager->view != nullptr) manager->view->releaseWorld();
+        }
+    }
     return status;
 }
 
@@ -489,6 +561,7 @@ int runBattle(const std::string& dataDir, const ql::LocalBattleOptions& options,
     ql::installBinaryModelFileKind(); // the characters' 3-D models
     if (char* root = ::realpath(dataDir.c_str(), nullptr)) {
         ql::VirtualFileSystem::instance()->setPrimary(root);
+        ql::CharacterModelSet::setTextureRoot(root); // the models' texture paths are below the data folder
         std::free(root);
     }
     const ql::DataSetSummary summary = ql::loadDataSet(folder, ql::ResourceLoader::defaultWorkerCount());

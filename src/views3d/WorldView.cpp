@@ -342,6 +342,12 @@ void WorldView::postLayer(int scene, const Matrix4& viewProjection, const Matrix
 int WorldView::draw(const Matrix4& view, const Matrix4& projection, float dt, const std::shared_ptr<ql3dContext>& device,
                     ql3dRenderEncoder* encoder, const ColorTransform& colour) {
     ensureLists(device);
+    // Not while a task given up in an earlier frame may still read the layers' nodes.
+    const bool tasksOut = shadowTask_ != nullptr ||
+                          std::any_of(layerTasks_.begin(), layerTasks_.end(), [](const auto& task) { return task != nullptr; });
+    if (prepareFrame && !tasksOut) {
+        prepareFrame(device);
+    }
     lastPasses_.clear();
     lastItems_ = 0;
     // The camera takes the battle's matrices with their inverses.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,10 @@ public:
              ql3dRenderEncoder* encoder, const ColorTransform& colour = ColorTransform{});
 
     Camera camera;
+    // Called at the start of every frame on the main thread with the frame's device (null without one),
+    // before anything is collected: owners of nodes bring their device-side state up to date there. A
+    // frame that still has a task of an earlier frame out (given up, still reading) skips it.
+    std::function<void(const std::shared_ptr<ql3dContext>& device)> prepareFrame;
     // How long the main thread waits for a task before reporting it, and how long for a running one at most.
     int taskBudgetMs = 16;
     int taskLimitMs = 2000;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/ModelAssembly.h"
 #include "battle_view/model/PoseJob.h"
 #include "core/Log.h"
@@ -75,6 +76,8 @@ struct CharacterModel::PoseState {
     uint32_t glowAdd = 0;
     uint32_t glowTint = 0xFFFFFFFFu;
     int32_t posedParts = 0;
+    // The parts' vertices, skinned on the posed skeleton by every run.
+    CharacterModelSkin skin;
 
     void run(float dt);
 };
@@ -154,9 +157,10 @@ void CharacterModel::PoseState::run(float dt) {
     if (hideUpperForKind) scaleTo(node(kPoseNodeNames[1]), 0.0f);
     // 8. The animations.
     if (mixer != nullptr && skeleton != nullptr) mixer->update(skeleton, dt);
-    // 9. The parts follow the posed skeleton.
+    // 9. The parts follow the posed skeleton: skinned on the CPU.
     posedParts = 0;
     for (const AssembledPart& part : model.parts) posedParts += part.visible ? 1 : 0;
+    skin.update(skeleton);
 }
 
 CharacterModel::CharacterModel(CharacterVisual* owner) : visual(owner) {
@@ -197,6 +201,8 @@ void CharacterModel::construct() {
     pose_->pairFlag1 = characterRow != nullptr && characterRow->getPairFlag1();
     pose_->pairFlag2 = characterRow != nullptr && characterRow->getPairFlag2();
     pose_->hideUpperForKind = characterRow != nullptr && characterRow->getKind() == 13 && characterRow->getKindValue() == 2;
+    pose_->skin.build(pose_->model);
+    pose_->skin.update(pose_->model.skeleton.get());
 }
 
 CharacterModel::~CharacterModel() {
@@ -206,6 +212,11 @@ CharacterModel::~CharacterModel() {
     finishPose();
     // A job still late keeps its pose state alive through its own reference.
     poseResult_.reset();
+    draw.reset(); // out of the world view before anything else of the model goes
+}
+
+const CharacterModelSkin& CharacterModel::skin() const {
+    return pose_->skin;
 }
 
 bool CharacterModel::findAttachmentPoint(const String& name, const Matrix4& sceneNodeMatrix, float& x, float& y,

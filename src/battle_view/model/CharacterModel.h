@@ -19,6 +19,8 @@ class AnimationMixer;
 struct Matrix4;
 class AssembledModel;
 class CharacterData;
+class CharacterModelDraw;
+class CharacterModelSkin;
 class CharacterVisual;
 class Table24Data;
 class Table29Data;
@@ -109,6 +111,8 @@ public:
                              float& scale) const;
 
     const AssembledModel* model() const;
+    // The parts' vertices of the last joined pose (read after finishPose).
+    const CharacterModelSkin& skin() const;
     AnimationMixer* mixer() const;
     bool hasAnimations() const;
     int32_t currentAnimation() const;
@@ -128,6 +132,8 @@ public:
     uint32_t glowTint = 0xFFFFFFFFu;
     int32_t posedParts = 0;
     int32_t latePoses = 0;
+    // The model as the world view draws it (made by the battle's model list; null until then).
+    std::unique_ptr<CharacterModelDraw> draw;
 
 private:
     struct PoseState;

@@ -2,18 +2,141 @@
 
 #include "battle_view/model/AnimatedModelView.h"
 #include "battle_view/model/CharacterModel.h"
+#include "battle_view/model/CharacterModelDraw.h"
 #include "battle_view/model/ModelAssembly.h"
+#include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/ClientBattleObject.h"
 #include "battle_view/state/ObjectSet.h"
+#include "battle_view/view/BattleViewLayers.h"
 #include "battle_view/view/CharacterVisual.h"
 #include "app/GameInstance.h"
+#include "core/Log.h"
+#include "models/ModelMaterial.h"
+#include "models/ModelMaterialBinding.h"
+#include "render/DrawList.h"
+#include "render/RenderToolkit.h"
+#include "views3d/WorldView.h"
 
 namespace ql {
+
+namespace {
+
+std::string& modelSetTextureRoot() {
+    static std::string root = ".";
+    return root;
+}
+
+Material* modelSetMaterialFor(void* user, const ModelMaterial* material, const std::shared_ptr<ql3dContext>& device) {
+    return static_cast<CharacterModelSet*>(user)->materialForDraw(material, device);
+}
+
+} // namespace
 
 CharacterModelSet::CharacterModelSet() : poseJobsAtStart_(CharacterModel::poseJobsQueued()) {
     GameInstance::setPoseFinisher(&finishPendingModelPoses);
 }
-CharacterModelSet::~CharacterModelSet() = default;
+
+CharacterModelSet::~CharacterModelSet() {
+    if (const std::shared_ptr<WorldView> world = world_.lock()) world->prepareFrame = nullptr;
+    releaseMaterials();
+}
+
+void CharacterModelSet::releaseDraws() {
+    for (const auto& [id, model] : models_) {
+        if (CharacterModel::isLive(model)) model->draw.reset();
+    }
+    releaseMaterials();
+    drawn_ = 0;
+}
+
+void CharacterModelSet::releaseMaterials() {
+    bindings_.clear();
+    plainMaterials_.clear();
+    fallbackMaterial_.reset();
+    for (ModelMaterial* material : textured_) {
+        for (ModelTextureHolder& holder : material->textureHolders) holder = ModelTextureHolder{};
+    }
+    textured_.clear();
+    materialDevice_.reset();
+}
+
+void CharacterModelSet::setTextureRoot(const std::string& folder) {
+    modelSetTextureRoot() = folder.empty() ? std::string(".") : folder;
+}
+
+void CharacterModelSet::setWorld(const std::shared_ptr<WorldView>& world) {
+    if (const std::shared_ptr<WorldView> old = world_.lock(); old != nullptr && old != world) old->prepareFrame = nullptr;
+    world_ = world;
+    ownWorld_ = world != nullptr;
+    if (world != nullptr) {
+        world->prepareFrame = [this](const std::shared_ptr<ql3dContext>& device) { prepareDraws(device); };
+    }
+}
+
+std::vector<std::array<float, 3>> CharacterModelSet::drawnPlaces() const {
+    std::vector<std::array<float, 3>> places;
+    for (const auto& [id, model] : models_) {
+        if (!CharacterModel::isLive(model) || model->draw == nullptr || !model->draw->drawable() ||
+            !model->draw->view().node.isVisible()) {
+            continue;
+        }
+        const Vector3& p = model->draw->view().node.position;
+        places.push_back({p.x, p.y, p.z});
+    }
+    return places;
+}
+
+bool CharacterModelSet::drawsModel(int32_t objectId) const {
+    const CharacterModel* model = find(objectId);
+    return model != nullptr && model->draw != nullptr && model->draw->drawable() && model->draw->attached();
+}
+
+Material* CharacterModelSet::materialForDraw(const ModelMaterial* material, const std::shared_ptr<ql3dContext>& device) {
+    if (device != materialDevice_) {
+        releaseMaterials();
+        materialDevice_ = device;
+    }
+    if (material == nullptr) {
+        // A mesh group without a material of its own: plain white.
+        if (fallbackMaterial_ == nullptr) {
+            fallbackMaterial_ = std::make_unique<FixedPipelineMaterial>(RenderToolkit(device).positionMatrixPipelineDescription(batchVertexLayout()));
+        }
+        return fallbackMaterial_.get();
+    }
+    if (const auto at = bindings_.find(material); at != bindings_.end()) return at->second.get();
+    if (const auto at = plainMaterials_.find(material); at != plainMaterials_.end()) return at->second;
+    // The material's colours and textures through the model program; its default draw state when that
+    // program cannot be built.
+    auto& editable = const_cast<ModelMaterial&>(*material);
+    std::string problems;
+    if (loadModelMaterialTextures(editable, device, modelSetTextureRoot(), problems) > 0) textured_.push_back(&editable);
+    if (!problems.empty()) reportError(("character model: " + problems).c_str(), true);
+    auto binding = std::make_unique<ModelMaterialBinding>(device, "character model");
+    if (binding->build(kModelMaterialProgram, editable)) {
+        Material* made = binding.get();
+        bindings_.emplace(material, std::move(binding));
+        return made;
+    }
+    Material* plain = editable.prepare(device, batchVertexLayout());
+    plainMaterials_.emplace(material, plain);
+    return plain;
+}
+
+int32_t CharacterModelSet::prepareDraws(const std::shared_ptr<ql3dContext>& device) {
+    int32_t drawn = 0;
+    for (const auto& [id, model] : models_) {
+        if (!CharacterModel::isLive(model) || model->draw == nullptr || !model->draw->attached()) continue;
+        // The pose the job is still making is joined first: its vertices are read below.
+        if (!model->finishPose()) continue;
+        if (model->draw->prepare(model->skin(), device, &modelSetMaterialFor, this) && device != nullptr &&
+            model->draw->view().node.isVisible()) {
+            ++drawn;
+        }
+    }
+    drawn_ = drawn;
+    mostDrawn_ = std::max(mostDrawn_, drawn);
+    return drawn;
+}
 
 CharacterModel* CharacterModelSet::find(int32_t objectId) const {
     const auto at = models_.find(objectId);
@@ -21,6 +144,17 @@ CharacterModel* CharacterModelSet::find(int32_t objectId) const {
 }
 
 void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
+    // The battle view's world unless one was given.
+    BattleViewLayers* layers = nullptr;
+    if (ClientBattleManager* manager = getClientBattleManager(); manager != nullptr && manager->view != nullptr) {
+        layers = manager->view.get();
+    }
+    if (!ownWorld_ && layers != nullptr && world_.lock() != layers->worldView()) {
+        setWorld(layers->worldView());
+        ownWorld_ = false;
+    }
+    const std::shared_ptr<WorldView> world = world_.lock();
+    std::vector<int32_t> modelled;
     std::map<int32_t, CharacterModel*> shown;
     for (const auto& object : set.objects) {
         if (object == nullptr || object->kind() != ClientBattleObject::kCharacter) continue;
@@ -30,8 +164,25 @@ void CharacterModelSet::update(const ObjectSet& set, int32_t, float) {
         const auto before = models_.find(object->id);
         if (before == models_.end() || before->second != model) ++made_;
         shown[object->id] = model;
+        // Into the world at the character's place (its drawn side made once, owned by the model).
+        if (world != nullptr) {
+            if (model->draw == nullptr) model->draw = std::make_unique<CharacterModelDraw>();
+            model->draw->attach(world);
+            const auto* character = asCharacter(object.get());
+            const bool placed = object->x != ClientBattleObject::kNotPlaced;
+            const bool shownNow = placed && object->visibility > 0 && (character == nullptr || character->isAlive());
+            model->draw->view().node.setVisible(shownNow);
+            if (placed) {
+                const Matrix4 base = model->model()->parts.empty() ? Matrix4::identity() : model->model()->parts.front().baseMatrix;
+                const float facing = character != nullptr ? static_cast<float>(character->facing) : 0.0f;
+                model->draw->place(static_cast<float>(object->x), static_cast<float>(object->y), static_cast<float>(object->z),
+                                   -facing, model->scale, base);
+            }
+            if (shownNow && model->draw->drawable()) modelled.push_back(object->id);
+        }
     }
     models_ = std::move(shown);
+    if (layers != nullptr) layers->modelCharacterIds = std::move(modelled);
 }
 
 int32_t CharacterModelSet::live() const {

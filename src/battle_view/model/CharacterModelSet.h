@@ -1,18 +1,30 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
-// The list of the shown characters' live 3-D models, for the battle's reports. Each character visual owns
-// its CharacterModel (made when its row's appearance names a model file, posed in the visual's update,
-// released with the visual); the set only looks them up after the visuals' update and never owns one. A
-// model whose visual went since is skipped. Main thread only.
+// The list of the shown characters' live 3-D models. Each character visual owns its CharacterModel (made
+// when its row's appearance names a model file, posed in the visual's update, released with the visual);
+// the set only looks them up after the visuals' update and never owns one. A model whose visual went
+// since is skipped. The set also hangs each model in the battle view's world view (its drawn side is made
+// once and owned by the model, so that it leaves the world with it), places it at its character every
+// frame, and, as the world view's frame begins on a device, joins the model's pose and uploads it. The
+// materials of the models' files are bound once per material for the device. Main thread only.
 
 namespace ql {
 
 class CharacterModel;
+class Material;
+class ModelMaterial;
+class ModelMaterialBinding;
 class ObjectSet;
+class WorldView;
+class ql3dContext;
 
 class CharacterModelSet {
 public:
@@ -33,8 +45,42 @@ public:
     int32_t shownParts() const;
     int32_t animated() const;
 
+    // The models into `world` (null: the battle view's, when one is shown); the world view's frame calls
+    // prepareDraws.
+    void setWorld(const std::shared_ptr<WorldView>& world);
+    // The models' device side at the start of a world frame: each pose joined (bounded), each model's
+    // meshes made once and its skinned vertices uploaded. The number of models drawn this frame.
+    int32_t prepareDraws(const std::shared_ptr<ql3dContext>& device);
+    // Models drawn in the last world frame, and the most in one frame.
+    int32_t drawnModels() const { return drawn_; }
+    int32_t mostDrawnModels() const { return mostDrawn_; }
+    // Lets go of everything the models hold on the device (their drawn sides and the bound materials),
+    // before the device goes; a later frame makes them again.
+    void releaseDraws();
+    // The render-world places (x, y, height) of the models drawn in the last world frame.
+    std::vector<std::array<float, 3>> drawnPlaces() const;
+    // Whether the character's model is drawn (its flat stand-in is then left out).
+    bool drawsModel(int32_t objectId) const;
+    // The folder the models' texture paths are read below (the data folder).
+    static void setTextureRoot(const std::string& folder);
+
+    // The draw material of a model file's material on the device (bound once; white for none).
+    Material* materialForDraw(const ModelMaterial* material, const std::shared_ptr<ql3dContext>& device);
+
 private:
     std::map<int32_t, CharacterModel*> models_;
+    std::weak_ptr<WorldView> world_;
+    bool ownWorld_ = false; // the world was given (not the battle view's)
+    std::shared_ptr<ql3dContext> materialDevice_;
+    std::unordered_map<const ModelMaterial*, std::unique_ptr<ModelMaterialBinding>> bindings_;
+    std::unordered_map<const ModelMaterial*, Material*> plainMaterials_;
+    std::unique_ptr<Material> fallbackMaterial_;
+    // The file materials whose texture holders the set filled: emptied again when it goes or the device
+    // changes, so that no texture outlives its device through a loaded model.
+    std::vector<ModelMaterial*> textured_;
+    void releaseMaterials();
+    int32_t drawn_ = 0;
+    int32_t mostDrawn_ = 0;
     int32_t made_ = 0;
     int64_t poseJobsAtStart_ = 0;
 };

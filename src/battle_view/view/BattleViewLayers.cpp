@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "battle/TileMap.h"
+#include "views3d/WorldView.h"
 
 namespace ql {
 
@@ -104,9 +105,40 @@ BattleViewLayers::BattleViewLayers(bool withModeLine, bool withGadgetRange)
     overlayLayer.addChild(&flashQuad);
 }
 
+BattleViewLayers::~BattleViewLayers() {
+    if (sceneView != nullptr) sceneView->removeFromParent();
+}
+
 void BattleViewLayers::attachTo(Sprite& parent) {
     parent.addChild(&worldLayer);
+    if (sceneView == nullptr) {
+        sceneView = std::make_unique<BattleSceneView>(1024.0f, 576.0f);
+        sceneView->setCameraMatrices(Matrix4{}, Matrix4{});
+    }
+    parent.addChild(sceneView.get());
     parent.addChild(&overlayLayer);
+}
+
+void BattleViewLayers::releaseWorld() {
+    if (sceneView != nullptr) sceneView->removeFromParent();
+    sceneView.reset();
+}
+
+std::shared_ptr<WorldView> BattleViewLayers::worldView() const {
+    return sceneView != nullptr ? sceneView->worldPointer() : nullptr;
+}
+
+Matrix4 BattleViewLayers::worldProjection(const Matrix2x3& camera, float w, float h) {
+    // Screen x = tx + a kUnitsX x; screen y = ty - d kUnitsY y + d kUnitsX 0.66 z (z grows down the screen:
+    // the models' up is -z). Depth: nearer the viewer lower on the screen and higher up.
+    constexpr float kHeightOnScreen = 0.66f;
+    constexpr float kDepthRange = 100000.0f;
+    const float sw = std::max(w, 1.0f), sh = std::max(h, 1.0f);
+    return Matrix4::fromRows(2.0f * camera.a * kUnitsX / sw, 0, 0, 2.0f * camera.tx / sw - 1.0f,                        //
+                             0, 2.0f * camera.d * kUnitsY / sh, -2.0f * camera.d * kUnitsX * kHeightOnScreen / sh,     //
+                             1.0f - 2.0f * camera.ty / sh,                                                             //
+                             0, 1.0f / kDepthRange, 0.75f / kDepthRange, 0,                                            //
+                             0, 0, 0, 1);
 }
 
 void BattleViewLayers::setMap(const TileMap* map, const Table47Data* tileSetRow) {
@@ -129,6 +161,11 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
     camera.tx = f.screenWidth * 0.5f - fx * s;
     camera.ty = f.screenHeight * 0.5f - fy * s;
     worldLayer.setMatrix(camera);
+    if (sceneView != nullptr) {
+        sceneView->setVisible(!f.hideView);
+        sceneView->setClipRect({0.0f, 0.0f, f.screenWidth, f.screenHeight});
+        sceneView->setCameraMatrices(Matrix4{}, worldProjection(camera, f.screenWidth, f.screenHeight));
+    }
 
     for (size_t i = 0; i < footprintDiscs.size(); ++i) {
         const bool used = !f.hideView && i < f.footprints.size();
@@ -142,9 +179,14 @@ void BattleViewLayers::update(const BattleViewFrame& f) {
             place(footprintDiscs[i], print.x, print.y);
         }
     }
+    discsLeftOut = 0;
     for (size_t i = 0; i < characterDiscs.size(); ++i) {
         const bool used = i < f.characters.size();
-        characterDiscs[i].setVisible(used);
+        // A character whose model stands there keeps its rage ring and gauge, not its disc.
+        const bool modelled = used && std::find(modelCharacterIds.begin(), modelCharacterIds.end(), f.characters[i].id) !=
+                                          modelCharacterIds.end();
+        discsLeftOut += modelled ? 1 : 0;
+        characterDiscs[i].setVisible(used && !modelled);
         rageRings[i].setVisible(used && f.characters[i].rageLevel > 0);
         const float gauge = used ? f.characters[i].gauge : -1.0f;
         gaugeBars[i].setVisible(gauge > 0.0f);

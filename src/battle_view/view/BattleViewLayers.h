@@ -8,6 +8,7 @@
 #include "battle_view/view/BattleViewShapes.h"
 #include "battle_view/view/TileMapView.h"
 #include "battle_view/view/VisionShadow.h"
+#include "core/Matrix4.h"
 #include "ui/DisplayObject.h"
 #include "ui/MeshShape.h"
 
@@ -20,7 +21,9 @@
 
 namespace ql {
 
+class BattleSceneView;
 class Table47Data;
+class WorldView;
 
 class TileMap;
 
@@ -104,14 +107,28 @@ public:
     // modeLine: the game mode shows the mode line (game mode 5); gadgetRange: the player's gadget has a
     // range to show.
     BattleViewLayers(bool modeLine, bool gadgetRange);
+    ~BattleViewLayers();
     BattleViewLayers(const BattleViewLayers&) = delete;
     BattleViewLayers& operator=(const BattleViewLayers&) = delete;
 
     // The arena's tiles (again after tiles changed).
     void setMap(const TileMap* map, const Table47Data* tileSetRow = nullptr);
     void update(const BattleViewFrame& frame);
-    // The two layers in the parent (the stage's root): the world layer below the overlay.
+    // The layers in the parent (the stage's root): the world layer, the 3-D world over its tiles, the
+    // overlay on top.
     void attachTo(Sprite& parent);
+    // The 3-D world the characters' models stand in: its camera follows the world layer's (logic units to
+    // screen pixels as the tiles are drawn), and it draws nothing but its models over the tiles.
+    std::unique_ptr<BattleSceneView> sceneView;
+    std::shared_ptr<WorldView> worldView() const;
+    // Takes the 3-D world off the stage and lets it go (with its device objects).
+    void releaseWorld();
+    // The camera matrices that put the render world (logic x, -logic y, heights 0.6 a unit toward -z) where
+    // the world layer shows the logic plane: x right at kUnitsX, y down at kUnitsY, heights up the screen.
+    static Matrix4 worldProjection(const Matrix2x3& camera, float screenWidth, float screenHeight);
+    // The characters whose 3-D models are drawn this frame (set before update): no disc for them.
+    std::vector<int32_t> modelCharacterIds;
+    int32_t discsLeftOut = 0;
 
     Sprite worldLayer;
     TileMapView tileMapView;

@@ -1,0 +1,255 @@
+#include "battle_view/model/CharacterModelDraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "battle_view/model/ModelAssembly.h"
+#include "core/Log.h"
+#include "core/MappedBuffer.h"
+#include "models/ModelResource.h"
+#include "models/Skeleton.h"
+#include "render/Mesh.h"
+#include "render/RenderToolkit.h"
+#include "render/device/GpuResource.h"
+#include "render/graph/ModelInstance.h"
+#include "scene3d/ModelHolder.h"
+#include "views3d/WorldView.h"
+
+namespace ql {
+
+namespace {
+
+float modelDrawStreamValue(const VertexStream& stream, size_t vertex, size_t component) {
+    const size_t at = vertex * static_cast<size_t>(std::max(stream.componentCount, 0)) + component;
+    if (stream.dataKind == VertexStream::kFloat) return at < stream.floats.size() ? stream.floats[at] : 0.0f;
+    return at < stream.shorts.size() ? static_cast<float>(stream.shorts[at]) * stream.dequantizeFactor : 0.0f;
+}
+
+uint16_t modelDrawUnorm16(float value) {
+    if (!std::isfinite(value)) return 0;
+    return static_cast<uint16_t>(std::clamp(value, 0.0f, 1.0f) * 65535.0f);
+}
+
+const ModelMesh* modelDrawFindMesh(const ModelResource& resource, const String& name) {
+    for (const auto& mesh : resource.meshes()) {
+        if (mesh != nullptr && mesh->name == name) return mesh.get();
+    }
+    return nullptr;
+}
+
+int32_t modelDrawNodeIndex(Skeleton* skeleton, const String& name) {
+    int32_t index = -1;
+    if (skeleton != nullptr && !name.isEmpty()) skeleton->findNode(name, &index);
+    return index;
+}
+
+void modelDrawWritePosition(std::vector<uint8_t>& vertices, size_t corner, const Vector3& p) {
+    const float xyz[3] = {p.x, p.y, p.z};
+    std::memcpy(vertices.data() + corner * CharacterModelSkin::kVertexBytes, xyz, sizeof xyz);
+}
+
+} // namespace
+
+size_t CharacterModelSkin::corners() const {
+    size_t n = 0;
+    for (const CharacterSkinPiece& piece : pieces) n += piece.positions.size();
+    return n;
+}
+
+void CharacterModelSkin::build(const AssembledModel& model) {
+    pieces.clear();
+    if (model.resource == nullptr) return;
+    ModelResource& resource = *model.resource;
+    Skeleton* skeleton = model.skeleton.get();
+    size_t total = 0;
+    bool truncated = false;
+    for (size_t p = 0; p < model.parts.size(); ++p) {
+        const AssembledPart& part = model.parts[p];
+        if (!part.visible) continue;
+        for (const String& meshName : part.meshNames) {
+            const ModelMesh* mesh = modelDrawFindMesh(resource, meshName);
+            const VertexStream* positions = mesh != nullptr ? mesh->findStream("POSITION") : nullptr;
+            if (positions == nullptr || positions->componentCount < 3 || positions->vertexCount <= 0) continue;
+            const VertexStream* uvs = mesh->findStream("TEXCOORD_0");
+            const size_t vertexCount = static_cast<size_t>(positions->vertexCount);
+            const bool skinned = !mesh->bones.empty() && mesh->jointWords.size() == vertexCount &&
+                                 mesh->weights.size() == 4 * vertexCount;
+            for (const auto& group : mesh->indexGroups) {
+                if (group == nullptr) continue;
+                CharacterSkinPiece piece;
+                piece.part = p;
+                piece.material = resource.findMaterial(group->materialName);
+                const size_t columns = static_cast<size_t>(std::max(group->indicesPerCorner, 1));
+                const size_t rowBytes = 3 * columns * static_cast<size_t>(std::max(group->bytesPerIndex, 1));
+                const size_t triangles = std::min(static_cast<size_t>(std::max(group->triangleCount, 0)), group->data.size() / rowBytes);
+                for (size_t t = 0; t < triangles; ++t) {
+                    uint32_t corner[3];
+                    for (size_t k = 0; k < 3; ++k) corner[k] = group->indexAt((3 * t + k) * columns);
+                    if (std::max({corner[0], corner[1], corner[2]}) >= vertexCount) continue; // a damaged index
+                    if (total + 3 > kMaxCorners) {
+                        truncated = true;
+                        break;
+                    }
+                    total += 3;
+                    for (const uint32_t v : corner) {
+                        piece.positions.push_back({modelDrawStreamValue(*positions, v, 0), modelDrawStreamValue(*positions, v, 1),
+                                                   modelDrawStreamValue(*positions, v, 2)});
+                        uint8_t bytes[kVertexBytes] = {};
+                        if (uvs != nullptr && uvs->componentCount >= 2) {
+                            const uint16_t uv[2] = {modelDrawUnorm16(modelDrawStreamValue(*uvs, v, 0)),
+                                                    modelDrawUnorm16(modelDrawStreamValue(*uvs, v, 1))};
+                            std::memcpy(bytes + 12, uv, sizeof uv);
+                        }
+                        std::memset(bytes + 16, 255, 4); // white: the material's colour and texture show as they are
+                        piece.vertices.insert(piece.vertices.end(), bytes, bytes + kVertexBytes);
+                        if (skinned) {
+                            piece.jointWords.push_back(mesh->jointWords[v]);
+                            piece.weights16.insert(piece.weights16.end(), mesh->weights.begin() + 4 * v,
+                                                   mesh->weights.begin() + 4 * v + 4);
+                        }
+                    }
+                }
+                if (piece.positions.empty()) continue;
+                if (skinned) {
+                    for (const auto& bone : mesh->bones) {
+                        piece.jointNodes.push_back(bone != nullptr ? modelDrawNodeIndex(skeleton, bone->name) : -1);
+                        piece.inverseBinds.push_back(bone != nullptr ? bone->inverseBindMatrix : Matrix4::identity());
+                    }
+                } else {
+                    piece.rigidNode = part.group != nullptr ? modelDrawNodeIndex(skeleton, part.group->name) : -1;
+                    piece.rigidPlace = mesh->transform;
+                }
+                for (size_t c = 0; c < piece.positions.size(); ++c) modelDrawWritePosition(piece.vertices, c, piece.positions[c]);
+                pieces.push_back(std::move(piece));
+            }
+        }
+    }
+    if (truncated) reportError("character model: too many triangles to draw; the rest is left out", true);
+}
+
+void CharacterModelSkin::update(const Skeleton* skeleton) {
+    const auto nodeMatrix = [skeleton](int32_t node) {
+        return skeleton != nullptr && node >= 0 && static_cast<size_t>(node) < skeleton->nodes.size()
+                   ? skeleton->nodes[static_cast<size_t>(node)].worldMatrix
+                   : Matrix4::identity();
+    };
+    for (CharacterSkinPiece& piece : pieces) {
+        SkinBounds bounds;
+        if (!piece.jointWords.empty()) {
+            joints_.resize(piece.jointNodes.size());
+            for (size_t j = 0; j < joints_.size(); ++j) joints_[j] = nodeMatrix(piece.jointNodes[j]) * piece.inverseBinds[j];
+            SkinVertexSource source;
+            source.vertexCount = piece.positions.size();
+            source.positions = &piece.positions[0].x;
+            source.jointWords = piece.jointWords.data();
+            source.weights16 = piece.weights16.data();
+            SkinVertexTarget target;
+            target.data = reinterpret_cast<float*>(piece.vertices.data());
+            target.stride = kVertexBytes / sizeof(float);
+            skinVertices(source, joints_.data(), nullptr, joints_.size(), target, &bounds);
+        } else {
+            const Matrix4 place = piece.rigidNode >= 0 ? nodeMatrix(piece.rigidNode) * piece.rigidPlace : piece.rigidPlace;
+            for (size_t c = 0; c < piece.positions.size(); ++c) {
+                const Vector3 p = place.transformPoint(piece.positions[c]);
+                modelDrawWritePosition(piece.vertices, c, p);
+                bounds.min = {std::min(bounds.min.x, p.x), std::min(bounds.min.y, p.y), std::min(bounds.min.z, p.z)};
+                bounds.max = {std::max(bounds.max.x, p.x), std::max(bounds.max.y, p.y), std::max(bounds.max.z, p.z)};
+            }
+        }
+        piece.bounds = bounds.isEmpty() ? Box3::empty()
+                                        : Box3{bounds.min.x, bounds.min.y, bounds.min.z, bounds.max.x, bounds.max.y, bounds.max.z};
+    }
+    ++version;
+}
+
+CharacterModelDraw::CharacterModelDraw() : view_(std::make_unique<ModelView>()) {
+    view_->node.view = view_.get();
+    view_->node.cullIndex = -2;
+}
+
+CharacterModelDraw::~CharacterModelDraw() {
+    if (const std::shared_ptr<WorldView> world = world_.lock(); world != nullptr && view_->node.isAttached()) {
+        world->removeNode(kLayer, &view_->node);
+    }
+    view_.reset();
+    meshes_.clear();
+}
+
+bool CharacterModelDraw::attached() const {
+    return !world_.expired() && view_->node.isAttached();
+}
+
+bool CharacterModelDraw::attach(const std::shared_ptr<WorldView>& world) {
+    if (world == nullptr) return false;
+    if (world_.lock() == world && view_->node.isAttached()) return true;
+    if (const std::shared_ptr<WorldView> old = world_.lock(); old != nullptr && view_->node.isAttached()) {
+        old->removeNode(kLayer, &view_->node);
+    }
+    world_ = world;
+    return world->addNode(kLayer, &view_->node);
+}
+
+void CharacterModelDraw::place(float logicX, float logicY, float logicZ, float facingDegrees, float scale,
+                               const Matrix4& partBase) {
+    SceneNode& node = view_->node;
+    node.setPosition(logicX, -logicY, -0.6f * logicZ);
+    node.setRotationZ(std::isfinite(facingDegrees) ? facingDegrees : 0.0f);
+    node.setUniformScale(std::isfinite(scale) && scale > 0.0f ? scale : 1.0f);
+    for (DrawListPart& part : view_->drawList.parts) part.matrix = partBase;
+}
+
+bool CharacterModelDraw::prepare(const CharacterModelSkin& skin, const std::shared_ptr<ql3dContext>& device,
+                                 MaterialSource materialFor, void* user) {
+    if (device == nullptr) return drawable();
+    if (!built_) {
+        built_ = true;
+        const VertexLayout layout = batchVertexLayout();
+        Box3 box = Box3::empty();
+        for (const CharacterSkinPiece& piece : skin.pieces) {
+            const auto count = static_cast<uint32_t>(piece.positions.size());
+            Material* material = materialFor != nullptr ? materialFor(user, piece.material, device) : nullptr;
+            auto mesh = Mesh::createEmpty(device);
+            auto bytes = std::make_shared<const std::vector<uint8_t>>(piece.vertices);
+            if (material == nullptr || mesh == nullptr ||
+                !mesh->setVertexStreams(count, bytes, layout, nullptr, VertexLayout{}, true)) {
+                continue;
+            }
+            std::vector<uint32_t> indices(count);
+            for (uint32_t i = 0; i < count; ++i) indices[i] = i;
+            if (!mesh->setIndices(count, true, indices.data(), {MeshDrawRange{0, count, material}})) continue;
+            view_->drawList.addMesh(mesh, nullptr, nullptr);
+            view_->drawList.parts.back().materials = {material};
+            meshes_.push_back(std::move(mesh));
+            if (piece.bounds.isValid()) box.merge(piece.bounds);
+        }
+        // The node's box for culling: wide enough for the model turned any way at any pose.
+        if (box.isValid()) {
+            const Vector3 low = box.minimum(), high = box.maximum();
+            const float r = 1.5f * std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(low.z), std::fabs(high.x),
+                                             std::fabs(high.y), std::fabs(high.z)});
+            view_->node.localBounds = {-r, -r, -r, r, r, r};
+        } else {
+            view_->node.localBounds = {-2, -2, -2, 2, 2, 2};
+        }
+        if (meshes_.size() != skin.pieces.size()) {
+            reportError("character model: a part of the model could not be made on the device; it is not drawn", true);
+        }
+    }
+    if (skin.version != uploadedVersion_ && meshes_.size() == skin.pieces.size()) {
+        for (size_t i = 0; i < meshes_.size(); ++i) {
+            const std::vector<uint8_t>& vertices = skin.pieces[i].vertices;
+            const std::shared_ptr<GpuBuffer>& buffer = meshes_[i]->vertexBuffer();
+            if (buffer == nullptr || vertices.empty()) continue;
+            MappedBuffer staging = MappedBuffer::createAnonymous(vertices.size());
+            if (staging.data() == nullptr) continue;
+            std::memcpy(staging.data(), vertices.data(), vertices.size());
+            buffer->upload(staging, meshes_[i]->vertexBufferOffset());
+        }
+        uploadedVersion_ = skin.version;
+        ++uploads_;
+    }
+    return drawable();
+}
+
+} // namespace ql

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Geometry.h"
+#include "core/Matrix4.h"
+#include "core/Vector3.h"
+
+// The drawn side of a character's 3-D model. CharacterModelSkin is what the pose job skins: one draw piece per
+// material group of every mesh of the assembled parts, its triangle corners expanded into vertices in the
+// batch vertex layout (position, texture coordinates, white colour), the bind positions with their
+// packed joints and weights, and each joint's skeleton node with its inverse bind matrix (a rigid mesh
+// follows the skeleton node of its part). CharacterModelDraw is the model in the world view: a scene
+// node carrying a model view whose parts are the pieces as device meshes, drawn with their materials
+// and textures; each frame the vertices skinned by the last pose are uploaded into them. The skin's
+// update runs on the pose job's thread; everything else on the main thread.
+
+namespace ql {
+
+class AssembledModel;
+class Material;
+class Mesh;
+class ModelMaterial;
+class ModelView;
+class Skeleton;
+class WorldView;
+class ql3dContext;
+
+struct CharacterSkinPiece {
+    const ModelMaterial* material = nullptr;
+    // The piece's part in the assembled model.
+    size_t part = 0;
+    std::vector<Vector3> positions; // one per corner
+    std::vector<uint32_t> jointWords; // empty for a rigid piece
+    std::vector<uint16_t> weights16;
+    std::vector<int32_t> jointNodes; // skeleton node per joint (-1: an identity joint)
+    std::vector<Matrix4> inverseBinds;
+    int32_t rigidNode = -1; // the skeleton node a rigid piece follows (-1: its rest place)
+    Matrix4 rigidPlace;     // the mesh's own transform of a rigid piece
+    // The vertices in the batch layout (24 bytes each), rewritten by every update.
+    std::vector<uint8_t> vertices;
+    Box3 bounds = Box3::empty();
+};
+
+class CharacterModelSkin {
+public:
+    static constexpr size_t kVertexBytes = 24;
+    // Corners beyond this many in one model are left out (reported): a damaged file cannot make the skin
+    // grow without bound.
+    static constexpr size_t kMaxCorners = 1u << 20;
+
+    // Pieces from the visible parts of the model's meshes; triangles naming vertices their mesh lacks are
+    // left out.
+    void build(const AssembledModel& model);
+    // Skins every piece on the posed skeleton (any thread; only the pieces' vertices and bounds change).
+    void update(const Skeleton* skeleton);
+
+    std::vector<CharacterSkinPiece> pieces;
+    // Rises with every update (the drawn side uploads once per new pose).
+    uint64_t version = 0;
+    size_t corners() const;
+
+private:
+    std::vector<Matrix4> joints_;
+};
+
+class CharacterModelDraw {
+public:
+    // The world-view layer the characters stand in.
+    static constexpr int kLayer = 1;
+
+    CharacterModelDraw();
+    // Leaves the world view first (its collection tasks waited for), then frees the meshes.
+    ~CharacterModelDraw();
+    CharacterModelDraw(const CharacterModelDraw&) = delete;
+    CharacterModelDraw& operator=(const CharacterModelDraw&) = delete;
+
+    // Makes the device meshes on the first call with a device (materials from `materialFor`), then uploads
+    // the skin's vertices whenever they are of a newer pose. True when the model has something to draw.
+    using MaterialSource = Material* (*)(void* user, const ModelMaterial* material, const std::shared_ptr<ql3dContext>& device);
+    bool prepare(const CharacterModelSkin& skin, const std::shared_ptr<ql3dContext>& device, MaterialSource materialFor,
+                 void* user);
+    // Places the node: the render world's (x, -y) at logic position (x, y), heights of 0.6 a logic unit
+    // toward -z (the models' up once their parts exchange y and z), turned to the facing (degrees), at the
+    // model's scale.
+    void place(float logicX, float logicY, float logicZ, float facingDegrees, float scale, const Matrix4& partBase);
+    // Hangs the node in the world view's character layer (again after the world changed); false without one.
+    bool attach(const std::shared_ptr<WorldView>& world);
+    bool attached() const;
+    bool drawable() const { return built_ && !meshes_.empty(); }
+    ModelView& view() { return *view_; }
+    size_t meshCount() const { return meshes_.size(); }
+    uint64_t uploads() const { return uploads_; }
+
+private:
+    std::unique_ptr<ModelView> view_;
+    std::weak_ptr<WorldView> world_;
+    std::vector<std::shared_ptr<Mesh>> meshes_;
+    bool built_ = false;
+    uint64_t uploadedVersion_ = 0;
+    uint64_t uploads_ = 0;
+};
+
+} // namespace ql

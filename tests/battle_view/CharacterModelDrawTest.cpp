@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "GlTestSupport.h"
+#include "TestSupport.h"
+#include "battle_view/model/CharacterModel.h"
+#include "battle_view/model/CharacterModelDraw.h"
+#include "battle_view/model/CharacterModelSet.h"
+#include "battle_view/model/ModelAssembly.h"
+#include "battle_view/view/BattleViewLayers.h"
+#include "core/Task.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/ResourceRegistry.h"
+#include "data/rows/CharacterData.h"
+#include "files/VirtualFileSystem.h"
+#include "models/ModelPayload.h"
+#include "models/ModelResource.h"
+#include "models/Skeleton.h"
+#include "render/device/RenderEncoder.h"
+#include "scene3d/ModelHolder.h"
+#include "views3d/WorldView.h"
+
+// The drawn side of the characters' models: the skin that the pose job fills, the model's node in the
+// world view, the camera that puts the 3-D world under the battle's 2-D layers, and the pixels on Mesa.
+
+namespace ql::test {
+namespace {
+
+class CharacterModelDrawTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        installBinaryModelFileKind();
+        VirtualFileSystem::instance()->setPrimary(sourcePath("content"));
+        CharacterModelSet::setTextureRoot(sourcePath("content"));
+        const DataSetSummary summary = loadDataSet(String(sourcePath("content").c_str()), 0);
+        ASSERT_TRUE(summary.ready);
+    }
+    static void TearDownTestSuite() {
+        DataTables::unloadAll();
+        ResourceRegistry::instance().shutdown();
+    }
+    static CharacterData* character(const char* name) {
+        return dynamic_cast<CharacterData*>(DataTables::findInTable(String(name), 16, nullptr));
+    }
+};
+
+Vector3 drawTestCorner(const CharacterSkinPiece& piece, size_t corner) {
+    float xyz[3];
+    std::memcpy(xyz, piece.vertices.data() + corner * CharacterModelSkin::kVertexBytes, sizeof xyz);
+    return {xyz[0], xyz[1], xyz[2]};
+}
+
+// The archer's column (models/character.qlm): three rings at heights 0, 1 and 2, the bottom ring on joint
+// "root", the middle one half on each, the top one on "upper". Turning "upper" moves the top ring as its
+// joint matrix says and leaves the bottom ring where it is.
+TEST_F(CharacterModelDrawTest, TheSkinFollowsThePosedSkeleton) {
+    CharacterModel model(nullptr, character("archer"), nullptr);
+    const CharacterModelSkin& skin = model.skin();
+    ASSERT_EQ(skin.pieces.size(), 1u);
+    const CharacterSkinPiece& piece = skin.pieces[0];
+    EXPECT_EQ(skin.corners(), 60u); // 16 side triangles and 4 cap triangles
+    EXPECT_FALSE(piece.jointWords.empty());
+    EXPECT_NE(piece.material, nullptr);
+    Skeleton* skeleton = model.model()->skeleton.get();
+    ASSERT_NE(skeleton, nullptr);
+    int32_t upper = -1;
+    ASSERT_NE(skeleton->findNode(String("upper"), &upper), nullptr);
+    const Matrix4 restUpper = skeleton->nodes[static_cast<size_t>(upper)].worldMatrix;
+    // Bound at rest: every corner where the file has it.
+    for (size_t c = 0; c < piece.positions.size(); ++c) {
+        const Vector3 at = drawTestCorner(piece, c);
+        EXPECT_NEAR(at.x, piece.positions[c].x, 1e-4f);
+        EXPECT_NEAR(at.y, piece.positions[c].y, 1e-4f);
+        EXPECT_NEAR(at.z, piece.positions[c].z, 1e-4f);
+    }
+    // "upper" turned a quarter about z.
+    SkeletonNode& node = skeleton->nodes[static_cast<size_t>(upper)];
+    node.worldMatrix = restUpper * Matrix4::rotationDegrees(Vector3{0, 0, 1}, 90.0f);
+    const uint64_t before = skin.version;
+    const_cast<CharacterModelSkin&>(skin).update(skeleton);
+    EXPECT_EQ(skin.version, before + 1);
+    const Matrix4 turn = node.worldMatrix * restUpper.inverted();
+    struct Ring {
+        float height;
+        bool moves;
+    };
+    for (const Ring ring : {Ring{0.0f, false}, Ring{2.0f, true}}) {
+        size_t seen = 0;
+        for (size_t c = 0; c < piece.positions.size(); ++c) {
+            if (std::fabs(piece.positions[c].y - ring.height) > 1e-4f) continue;
+            ++seen;
+            const Vector3 expected = ring.moves ? turn.transformPoint(piece.positions[c]) : piece.positions[c];
+            const Vector3 at = drawTestCorner(piece, c);
+            EXPECT_NEAR(at.x, expected.x, 1e-3f) << ring.height;
+            EXPECT_NEAR(at.y, expected.y, 1e-3f) << ring.height;
+            EXPECT_NEAR(at.z, expected.z, 1e-3f) << ring.height;
+        }
+        EXPECT_GT(seen, 0u) << ring.height;
+    }
+    EXPECT_TRUE(piece.bounds.isValid());
+}
+
+// A hand-made rigid mesh whose index group names a vertex it lacks and claims more triangles than its
+// bytes hold: only the whole, valid triangle is drawn; the rigid piece follows its mesh's own transform.
+TEST_F(CharacterModelDrawTest, ADamagedMeshIsCutNotRead) {
+    ModelResource resource;
+    auto mesh = std::make_unique<ModelMesh>();
+    mesh->name = String("plate");
+    mesh->transform = Matrix4::fromTranslation(10.0f, 0.0f, 0.0f);
+    auto positions = std::make_unique<VertexStream>();
+    positions->name = String("POSITION");
+    positions->componentCount = 3;
+    positions->vertexCount = 3;
+    positions->floats = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    mesh->streams.push_back(std::move(positions));
+    struct Case {
+        std::vector<uint32_t> indices;
+        int32_t claimed;
+        size_t corners;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 0, 1, 7}, 2, 3},  // the second triangle names vertex 7
+        {{0, 1, 2}, 100, 3},         // 100 claimed, one held
+        {{0, 1}, 1, 0},              // not even one whole triangle
+    };
+    for (const Case& c : cases) {
+        auto group = std::make_unique<IndexGroup>();
+        group->triangleCount = c.claimed;
+        group->data.resize(c.indices.size() * 4);
+        std::memcpy(group->data.data(), c.indices.data(), group->data.size());
+        mesh->indexGroups.push_back(std::move(group));
+    }
+    resource.addMesh(std::move(mesh));
+    AssembledModel model;
+    model.resource = &resource;
+    AssembledPart part;
+    part.meshNames.push_back(String("plate"));
+    model.parts.push_back(part);
+    CharacterModelSkin skin;
+    skin.build(model);
+    ASSERT_EQ(skin.pieces.size(), 2u); // the empty group gives no piece
+    for (const CharacterSkinPiece& piece : skin.pieces) {
+        EXPECT_EQ(piece.positions.size(), 3u);
+        EXPECT_EQ(piece.vertices.size(), 3 * CharacterModelSkin::kVertexBytes);
+    }
+    skin.update(nullptr);
+    EXPECT_NEAR(drawTestCorner(skin.pieces[0], 1).x, 11.0f, 1e-5f);
+}
+
+// The model's node is in the world's character layer while the drawn side lives, and leaves it with it;
+// a world that goes first leaves the node nothing to point at.
+TEST_F(CharacterModelDrawTest, TheDrawnSideLeavesTheWorldWithItsModel) {
+    WorkerPool pool(1, "model-draw-test");
+    auto world = std::make_shared<WorldView>(64.0f, 64.0f, false, &pool);
+    {
+        CharacterModelDraw draw;
+        EXPECT_FALSE(draw.attach(nullptr));
+        ASSERT_TRUE(draw.attach(world));
+        EXPECT_TRUE(draw.attach(world)); // again: no second entry
+        EXPECT_EQ(world->scene(CharacterModelDraw::kLayer).nodes.size(), 1u);
+        EXPECT_TRUE(draw.attached());
+        EXPECT_FALSE(draw.drawable()); // nothing made without a device
+    }
+    EXPECT_TRUE(world->scene(CharacterModelDraw::kLayer).nodes.empty());
+    auto draw = std::make_unique<CharacterModelDraw>();
+    ASSERT_TRUE(draw->attach(world));
+    world.reset();
+    EXPECT_FALSE(draw->attached());
+    draw.reset();
+}
+
+// The world's camera puts a logic point where the world layer shows it, and heights up the screen.
+TEST(CharacterModelCamera, TheWorldCameraMatchesTheWorldLayer) {
+    Matrix2x3 camera;
+    camera.a = camera.d = 0.88f;
+    camera.tx = -120.0f;
+    camera.ty = 35.0f;
+    const float w = 256.0f, h = 144.0f;
+    const Matrix4 projection = BattleViewLayers::worldProjection(camera, w, h);
+    struct Case {
+        float x, y, z;
+    };
+    for (const Case c : {Case{600, 900, 0}, Case{0, 0, 0}, Case{3000, 150, 0}}) {
+        const Vector3 clip = projection.transformPoint({c.x, -c.y, -0.6f * c.z});
+        EXPECT_NEAR((clip.x + 1.0f) * 0.5f * w, camera.tx + camera.a * BattleViewLayers::kUnitsX * c.x, 1e-2f);
+        EXPECT_NEAR((1.0f - clip.y) * 0.5f * h, camera.ty + camera.d * BattleViewLayers::kUnitsY * c.y, 1e-2f);
+        EXPECT_GT(clip.z, -1.0f);
+        EXPECT_LT(clip.z, 1.0f);
+        // Raised by 100 (the models' up is -z): higher on the screen and nearer.
+        const Vector3 raised = projection.transformPoint({c.x, -c.y, -100.0f});
+        EXPECT_GT(raised.y, clip.y);
+        EXPECT_LT(raised.z, clip.z);
+    }
+}
+
+// Characters drawn as models lose their discs, not their gauges.
+TEST(CharacterModelCamera, ACharacterDrawnAsAModelLosesOnlyItsDisc) {
+    BattleViewLayers layers(false, false);
+    BattleViewFrame frame;
+    for (int32_t id : {7, 8, 9}) {
+        BattleViewCharacter c;
+        c.id = id;
+        c.x = 300 * id;
+        c.y = 300;
+        c.gauge = 0.5f;
+        frame.characters.push_back(c);
+    }
+    struct Case {
+        std::vector<int32_t> modelled;
+        std::array<bool, 3> discs;
+    };
+    const Case cases[] = {{{}, {true, true, true}}, {{8}, {true, false, true}}, {{7, 9, 42}, {false, true, false}}};
+    for (const Case& c : cases) {
+        layers.modelCharacterIds = c.modelled;
+        layers.update(frame);
+        int32_t left = 0;
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(layers.characterDiscs[i].isVisible(), c.discs[i]) << i;
+            EXPECT_TRUE(layers.gaugeBars[i].isVisible()) << i;
+            left += c.discs[i] ? 0 : 1;
+        }
+        EXPECT_EQ(layers.discsLeftOut, left);
+    }
+}
+
+Material* drawTestMaterials(void* user, const ModelMaterial* material, const std::shared_ptr<ql3dContext>& device) {
+    return static_cast<CharacterModelSet*>(user)->materialForDraw(material, device);
+}
+
+// On Mesa: the archer's model, skinned and drawn with its material and texture through the world view
+// with the battle's camera, covers pixels just above its character's screen place and nothing far away.
+TEST_F(CharacterModelDrawTest, TheModelIsDrawnWhereItsCharacterStands) {
+    auto device = makeGlDevice();
+    QL_REQUIRE_GL(device);
+    constexpr uint32_t kSide = 64;
+    WorkerPool pool(1, "model-draw-image");
+    {
+        auto world = std::make_shared<WorldView>(kSide, kSide, false, &pool);
+        CharacterModelSet materials;
+        CharacterModel model(nullptr, character("archer"), nullptr);
+        model.draw = std::make_unique<CharacterModelDraw>();
+        ASSERT_TRUE(model.draw->attach(world));
+        const Matrix4 base = model.model()->parts.front().baseMatrix;
+        // A tile's worth of logic units at the middle of the frame.
+        Matrix2x3 camera;
+        camera.tx = 32.0f - 600.0f * BattleViewLayers::kUnitsX * 0.5f;
+        camera.ty = 48.0f - 900.0f * BattleViewLayers::kUnitsY * 0.5f;
+        camera.a = camera.d = 0.5f;
+        model.draw->place(600.0f, 900.0f, 0.0f, 0.0f, model.scale, base);
+        ASSERT_TRUE(model.draw->prepare(model.skin(), device, &drawTestMaterials, &materials));
+        EXPECT_EQ(model.draw->meshCount(), 1u);
+        const Matrix4 projection = BattleViewLayers::worldProjection(camera, kSide, kSide);
+        const auto frame = drawIntoClearedFrame(*device, kSide, [&](ql3dRenderEncoder& encoder) {
+            encoder.setViewport(0, 0, kSide, kSide, 0, 1);
+            return world->draw(Matrix4{}, projection, 0.0f, device, &encoder);
+        });
+        EXPECT_EQ(frame.first, 1u);
+        const RgbaImage& image = frame.second;
+        // The character stands at (32, 48) from the top.
+        const auto lit = [&](uint32_t x, uint32_t y) {
+            const size_t at = (static_cast<size_t>(y) * kSide + x) * 4;
+            return (image.pixels[at] | image.pixels[at + 1] | image.pixels[at + 2]) != 0;
+        };
+        int covered = 0;
+        for (uint32_t y = 38; y < 48; ++y) covered += lit(32, y) ? 1 : 0;
+        EXPECT_GE(covered, 8); // the column rises from its feet
+        EXPECT_FALSE(lit(4, 4));
+        EXPECT_FALSE(lit(60, 60));
+        EXPECT_FALSE(lit(32, 56)); // below the feet
+    }
+    device->shutdown();
+}
+
+} // namespace
+} // namespace ql::test
