@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <thread>
 
+#include "app/DocumentPreloader.h"
 #include "assets/AssetDatabase.h"
+#include "assets/JsonDocuments.h"
 #include "assets/AssetDatabaseResolver.h"
 #include "render/BatchRenderer.h"
 #include "render/SnapshotTarget.h"
@@ -30,6 +33,7 @@
 #include "core/Log.h"
 #include "core/Task.h"
 #include "files/DirectoryListing.h"
+#include "files/VirtualFileSystem.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
 #include "graph/GraphAsset.h"
@@ -260,6 +264,19 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
     const auto start = std::chrono::steady_clock::now();
     const AssetScanResult& result = source->ensureScanned(*WorkerPool::getInstance());
     source->mountAt("content");
+    // The document files under the mounted folder are parsed on the pool while the loads start; the
+    // importers take each parsed document out of the preload cache instead of reading the file again.
+    // The scan waits for the parsing (bounded) so that its count is the same on every run.
+    // The scan runs before any content mount: the scanned folder is mounted for it, so that the folder's
+    // files are found by the file system's walk under the same paths the importers open.
+    VirtualFileSystem& files = *VirtualFileSystem::instance();
+    const bool mountedHere = files.primary() == nullptr;
+    if (mountedHere) files.setPrimary(folder);
+    DocumentPreloader* preloader = startDocumentPreload(mountedHere ? std::string() : folder, "");
+    for (int waited = 0; preloader->completed() < preloader->requested() && waited < 10000; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const int preloaded = preloader->completed();
     // Loaded the way a running game spreads it over frames: one node a step, references joining the queue.
     AssetLoadQueue queue(&database);
     queue.addAll(source->loadQueue());
@@ -274,6 +291,9 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
             ++steps;
         }
     }
+    const int takenPreloaded = JsonPreloadCache::instance() != nullptr ? JsonPreloadCache::instance()->taken() : 0;
+    disposeDocumentPreloader();
+    if (mountedHere) files.reset();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("assets: %d meta files, %d registered, %d loaded, %d unreadable (%.1f ms) in %s\n", result.metaFiles,
@@ -281,6 +301,8 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
     if (result.importErrors > 0) {
         std::printf("assets: %d meta file(s) record a failed import (nothing registered)\n", result.importErrors);
     }
+    std::printf("assets: %d preloaded document(s) taken by the loaders (%d preload job(s))\n", takenPreloaded,
+                preloaded);
     std::printf("assets: %d load steps over %zu queued nodes, %d distinct reference(s) followed\n", steps, queue.size(),
                 queue.followedReferences().count());
     std::printf("assets: %d resource file(s) named by the loaded records\n", namedFiles.getPathCount());
