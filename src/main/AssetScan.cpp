@@ -236,6 +236,33 @@ void reportGraphAssetNodes(AssetDatabase& database, const std::string& folder) {
 
 } // namespace
 
+ContentDocumentPreload::ContentDocumentPreload(const std::string& folder) {
+    // Run before any content mount, the folder is mounted for the preload, so that the file system's walk
+    // finds its files under the same real paths the importers ask for.
+    VirtualFileSystem& files = *VirtualFileSystem::instance();
+    mountedHere_ = files.primary() == nullptr;
+    if (mountedHere_) files.setPrimary(folder);
+    DocumentPreloader* preloader = startDocumentPreload(mountedHere_ ? std::string() : folder, "");
+    // Waiting makes the loads (and their counts) the same on every run.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (preloader->completed() < preloader->requested() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    jobs_ = preloader->completed();
+}
+
+ContentDocumentPreload::~ContentDocumentPreload() { finish(); }
+
+int ContentDocumentPreload::finish() {
+    if (finished_) return 0;
+    finished_ = true;
+    const JsonPreloadCache* cache = JsonPreloadCache::instance();
+    const int taken = cache != nullptr ? cache->taken() : 0;
+    disposeDocumentPreloader();
+    if (mountedHere_) VirtualFileSystem::instance()->reset();
+    return taken;
+}
+
 int runScanAssets(const std::string& folder, bool writeMeta) {
     registerBuiltInAssetKinds();
     int writeFailures = 0;
@@ -264,19 +291,8 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
     const auto start = std::chrono::steady_clock::now();
     const AssetScanResult& result = source->ensureScanned(*WorkerPool::getInstance());
     source->mountAt("content");
-    // The document files under the mounted folder are parsed on the pool while the loads start; the
-    // importers take each parsed document out of the preload cache instead of reading the file again.
-    // The scan waits for the parsing (bounded) so that its count is the same on every run.
-    // The scan runs before any content mount: the scanned folder is mounted for it, so that the folder's
-    // files are found by the file system's walk under the same paths the importers open.
-    VirtualFileSystem& files = *VirtualFileSystem::instance();
-    const bool mountedHere = files.primary() == nullptr;
-    if (mountedHere) files.setPrimary(folder);
-    DocumentPreloader* preloader = startDocumentPreload(mountedHere ? std::string() : folder, "");
-    for (int waited = 0; preloader->completed() < preloader->requested() && waited < 10000; ++waited) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    const int preloaded = preloader->completed();
+    // The document files of the folder are parsed on the pool before the loads start.
+    ContentDocumentPreload preload(folder);
     // Loaded the way a running game spreads it over frames: one node a step, references joining the queue.
     AssetLoadQueue queue(&database);
     queue.addAll(source->loadQueue());
@@ -291,9 +307,7 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
             ++steps;
         }
     }
-    const int takenPreloaded = JsonPreloadCache::instance() != nullptr ? JsonPreloadCache::instance()->taken() : 0;
-    disposeDocumentPreloader();
-    if (mountedHere) files.reset();
+    const int takenPreloaded = preload.finish();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("assets: %d meta files, %d registered, %d loaded, %d unreadable (%.1f ms) in %s\n", result.metaFiles,
@@ -302,7 +316,7 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
         std::printf("assets: %d meta file(s) record a failed import (nothing registered)\n", result.importErrors);
     }
     std::printf("assets: %d preloaded document(s) taken by the loaders (%d preload job(s))\n", takenPreloaded,
-                preloaded);
+                preload.jobs());
     std::printf("assets: %d load steps over %zu queued nodes, %d distinct reference(s) followed\n", steps, queue.size(),
                 queue.followedReferences().count());
     std::printf("assets: %d resource file(s) named by the loaded records\n", namedFiles.getPathCount());
