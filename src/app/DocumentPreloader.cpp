@@ -1,5 +1,7 @@
 #include "app/DocumentPreloader.h"
 
+#include "assets/JsonDocuments.h"
+
 #include "stream/Stream.h"
 #include "core/Log.h"
 #include "core/String.h"
@@ -25,13 +27,42 @@ bool endsWith(const std::string& text, const char* suffix) {
 } // namespace
 
 DocumentPreloader* DocumentPreloader::create() {
-    if (gCurrent.load() != nullptr) {
+    if (DocumentPreloader* old = gCurrent.load()) {
         reportError(kAlreadyExists, true);
+        // Its jobs file nothing from now on and its cache goes now, so the new one starts empty.
+        {
+            std::lock_guard<std::mutex> lock(old->state_->mutex);
+            old->state_->retire();
+        }
         disposeDocumentPreloader();
     }
     auto* preloader = new DocumentPreloader();
+    {
+        std::lock_guard<std::mutex> lock(preloader->state_->mutex);
+        preloader->state_->cache = &JsonPreloadCache::create();
+        preloader->state_->sharedCache = true;
+    }
     gCurrent.store(preloader);
     return preloader;
+}
+
+DocumentPreloader::State::State() : own(std::make_unique<JsonPreloadCache>()), cache(own.get()) {}
+
+DocumentPreloader::State::~State() = default;
+
+JsonPreloadCache* DocumentPreloader::State::liveCache() const {
+    if (disposed) return nullptr;
+    // The process-wide cache may have been replaced or removed by its own library's calls.
+    if (sharedCache && JsonPreloadCache::instance() != cache) return nullptr;
+    return cache;
+}
+
+void DocumentPreloader::State::retire() {
+    if (JsonPreloadCache* live = liveCache(); live != nullptr && sharedCache) {
+        JsonPreloadCache::destroy();
+    }
+    disposed = true;
+    replaced.clear();
 }
 
 DocumentPreloader* DocumentPreloader::current() {
@@ -42,9 +73,7 @@ DocumentPreloader::~DocumentPreloader() {
     // The jobs share the state, so nothing waits here: documents filed later are dropped as they arrive
     // and released with the state when the last job lets go of it.
     std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->disposed = true;
-    state_->documents.clear();
-    state_->replaced.clear();
+    state_->retire();
 }
 
 void DocumentPreloader::post(const std::shared_ptr<State>& state, const std::string& realPath) {
@@ -117,15 +146,14 @@ void DocumentPreloader::parseFile(const std::string& realPath) {
 void DocumentPreloader::State::add(const std::string& realPath, std::unique_ptr<JsonNode> document) {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (disposed) {
+        JsonPreloadCache* live = liveCache();
+        if (live == nullptr) {
             completed.fetch_add(1);
             return;
         }
-        std::unique_ptr<JsonNode>& slot = documents[realPath];
-        if (slot) {
-            replaced.push_back(std::move(slot));
+        if (std::unique_ptr<JsonNode> older = live->put(realPath, std::move(document))) {
+            replaced.push_back(std::move(older));
         }
-        slot = std::move(document);
     }
     completed.fetch_add(1);
 }
@@ -136,11 +164,8 @@ void DocumentPreloader::addParsed(const std::string& realPath, std::unique_ptr<J
 
 std::unique_ptr<JsonNode> DocumentPreloader::take(const std::string& realPath) {
     std::lock_guard<std::mutex> lock(state_->mutex);
-    auto it = state_->documents.find(realPath);
-    if (it == state_->documents.end()) {
-        return nullptr;
-    }
-    return std::move(it->second);
+    JsonPreloadCache* live = state_->liveCache();
+    return live != nullptr ? live->take(realPath) : nullptr;
 }
 
 DocumentPreloader* startDocumentPreload(const std::string& folder, const std::string& resourceFile) {

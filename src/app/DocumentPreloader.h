@@ -10,16 +10,20 @@
 // Parses JSON documents on the worker pool ahead of use: starting it parses the resource file first and
 // scans a folder for document files, one parsing job per file; a loader that needs a document takes the
 // parsed tree out of the preloader and parses the file itself only when the preloader has none.
+// The current preloader (the one create makes) files its documents into the process-wide JsonPreloadCache,
+// where the asset loaders look for them by real path; disposing of it removes that cache again. A preloader
+// made on its own keeps its documents in a private cache.
 // take and the counters are safe from any thread; create, start and dispose run on the main thread.
 
 namespace ql {
 
 class JsonNode;
+class JsonPreloadCache;
 
 class DocumentPreloader {
 public:
-    // Files of these endings are parsed by the scan.
-    static constexpr const char* kSuffixes[3] = {".json", ".gltf", ".atlas"};
+    // Files of these endings are parsed by the scan (node graphs are the documents the asset importers read).
+    static constexpr const char* kSuffixes[3] = {".json", ".gltf", ".graph"};
     // Files of this ending are parsed as an object; others as any JSON value.
     static constexpr const char* kObjectSuffix = ".json";
     // Documents larger than this are not read (reported); the loader then gets none.
@@ -55,13 +59,22 @@ public:
 
     // Shared with the jobs, so that a job still queued when a bounded disposal gave up finds live state.
     struct State {
+        State();
+        ~State();
         std::mutex mutex;
-        std::unordered_map<std::string, std::unique_ptr<JsonNode>> documents;
+        // Where the documents are filed: `own`, or the process-wide cache for the current preloader.
+        std::unique_ptr<JsonPreloadCache> own;
+        JsonPreloadCache* cache = nullptr;
+        bool sharedCache = false;
         std::vector<std::unique_ptr<JsonNode>> replaced;
         std::atomic<int> completed{0};
         std::atomic<int> requested{0};
         bool disposed = false; // guarded by mutex
         void add(const std::string& realPath, std::unique_ptr<JsonNode> document);
+        // The cache while documents may still be filed or taken (caller holds mutex); null after disposal.
+        JsonPreloadCache* liveCache() const;
+        // Stops filing and taking; removes the process-wide cache when it is still this state's.
+        void retire();
     };
 
 private:

@@ -83,6 +83,8 @@ public:
     int32_t lowestValue5 = -1; // -1: none seen
     uint32_t value6 = 0;
     std::unique_ptr<NamedRowRefs> rowRefs;
+    // Set while an invitation to this Kakao friend is on its way; a failed one clears it.
+    bool invitationMark = false;
 
     // Takes the record's id, platform ids, values, group and a copy of its row references.
     void fillFrom(const PlayerInfo& record);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/DeviceReport.h"
 #include "app/HomeUiContext.h"
 #include "app/LazyPanel.h"
 #include "app/RequestPopup.h"
@@ -283,11 +284,12 @@ void HomeScreenHolder::enter() {
     const HomeContext* ownContext = home_.context();
     if (ownContext != nullptr && ownContext->getLinkedContext() != nullptr && ownContext->getConfigValue(15, 0) == 0) {
         const String language(getDeviceInfo().preferredLanguage().c_str());
+        const String country = countryCode();
         if (KakaoBridge* kakao = getKakaoBridge()) {
-            kakao->start(language, String());
+            kakao->start(language, country);
         }
         if (LineBridge* line = getLineBridge()) {
-            line->start(language, String());
+            line->start(language, country);
         }
     }
     if (isInRollout(kKeychainRolloutKey)) {

@@ -6,6 +6,9 @@
 
 #include "core/LocalizedText.h"
 #include "core/Log.h"
+#include "data/TextTable.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "net/CatalogueMessage.h"
 #include "net/ClientEvent.h"
 #include "net/MessageManager.h"
@@ -86,11 +89,19 @@ bool KakaoBridge::isActive() const { return gKakaoEnabled && sdk_ != nullptr && 
 
 void KakaoBridge::start(const String& language, const String& country) {
     const String code = languageCode(language);
+    // The settings table's switch; without the table (or its row) the last value stays.
+    if (DataTable09* settings = DataTable09::getRegistered()) {
+        if (const Table03Data* row = settings->findSetting(String(kakao::kEnabledSetting), false)) {
+            allowedBySettings = row->boolValue;
+        }
+    }
     if (!allowedBySettings) {
         gKakaoEnabled = false;
         return;
     }
-    gKakaoEnabled = forceEnable || code == kakao::kEnabledCode ||
+    // The current language's table name counts like the device's language.
+    const String tableLanguage = languageCode(getCurrentLanguageName());
+    gKakaoEnabled = forceEnable || code == kakao::kEnabledCode || tableLanguage == kakao::kEnabledCode ||
                     languageCode(country) == kakao::kEnabledCode || country == "KR";
     if (!gKakaoEnabled) {
         return;
@@ -134,8 +145,12 @@ void KakaoBridge::detachListener() {
     }
 }
 
-void KakaoBridge::setInvitationMark(const String&, bool) {
-    // The invitation marks live on the friend list's entries; the records here carry none.
+void KakaoBridge::setInvitationMark(const String& friendId, bool marked) {
+    for (const std::unique_ptr<FriendEntry>& entry : entries) {
+        if (entry != nullptr && entry->kakaoId == friendId) {
+            entry->invitationMark = marked;
+        }
+    }
 }
 
 void KakaoBridge::onError(bool isFinal, int code, const std::string& friendId) {

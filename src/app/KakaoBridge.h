@@ -18,6 +18,8 @@ inline constexpr int32_t kFriendsRequestType = 24203;
 inline constexpr int kChoicePopupMode = 100;
 inline constexpr int kInvitePopupKind = 32;
 inline constexpr const char kEnabledCode[] = "ko";
+// The settings-table row (BoolValue) that switches the bridge off for every device when FALSE.
+inline constexpr const char kEnabledSetting[] = "KakaoEnabled";
 // The scheme the Kakao log-in returns to the game on.
 inline constexpr const char kUrlScheme[] = "kakaoql";
 inline constexpr const char* const kErrorKeys[5] = {"TID_KAKAO_ERROR_FINAL", "TID_KAKAO_ERROR_7001",
@@ -50,7 +52,8 @@ public:
 
     bool forceEnable = false;
     bool loginAgainFlag = false;
-    // Whether the game's settings allow the bridge (the enabling column of the settings table).
+    // Whether the game's settings allow the bridge: start takes it from the settings table's KakaoEnabled
+    // row when the table has one.
     bool allowedBySettings = true;
     int32_t errorsShown = 0;
     int32_t logoutsSent = 0;

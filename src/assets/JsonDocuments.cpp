@@ -141,17 +141,21 @@ JsonPreloadCache* JsonPreloadCache::instance() { return gPreloadCache.load(); }
 
 void JsonPreloadCache::destroy() { delete gPreloadCache.exchange(nullptr); }
 
-void JsonPreloadCache::put(const std::string& realPath, std::unique_ptr<JsonNode> document) {
+std::unique_ptr<JsonNode> JsonPreloadCache::put(const std::string& realPath, std::unique_ptr<JsonNode> document) {
     std::lock_guard<std::mutex> lock(mutex_);
-    documents_[realPath] = std::move(document);
+    std::unique_ptr<JsonNode>& slot = documents_[realPath];
+    std::unique_ptr<JsonNode> displaced = std::move(slot);
+    slot = std::move(document);
+    return displaced;
 }
 
 std::unique_ptr<JsonNode> JsonPreloadCache::take(const std::string& realPath) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = documents_.find(realPath);
-    if (found == documents_.end()) {
+    if (found == documents_.end() || found->second == nullptr) {
         return nullptr;
     }
+    taken_.fetch_add(1);
     return std::move(found->second);
 }
 

@@ -48,15 +48,19 @@ public:
     static JsonPreloadCache* instance();
     static void destroy();
 
-    void put(const std::string& realPath, std::unique_ptr<JsonNode> document);
+    // Files the document under the path and hands back the one it displaces (null when none).
+    std::unique_ptr<JsonNode> put(const std::string& realPath, std::unique_ptr<JsonNode> document);
     // The document of a path, once; null afterwards and for unknown paths.
     std::unique_ptr<JsonNode> take(const std::string& realPath);
+    // Documents handed out by take so far.
+    int taken() const { return taken_.load(); }
     // take, or on a miss the document loaded from the path (not stored).
     std::unique_ptr<JsonNode> takeOrLoad(const std::string& realPath);
 
 private:
     std::mutex mutex_;
     std::unordered_map<std::string, std::unique_ptr<JsonNode>> documents_;
+    std::atomic<int> taken_{0};
 };
 
 // Parsed documents by path, shared with their readers: a document replaced under the same path is kept

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <thread>
 
+#include "app/DocumentPreloader.h"
 #include "assets/AssetDatabase.h"
+#include "assets/JsonDocuments.h"
 #include "assets/AssetDatabaseResolver.h"
 #include "render/BatchRenderer.h"
 #include "render/SnapshotTarget.h"
@@ -30,6 +33,7 @@
 #include "core/Log.h"
 #include "core/Task.h"
 #include "files/DirectoryListing.h"
+#include "files/VirtualFileSystem.h"
 #include "data/ResourceLoadBatch.h"
 #include "data/ResourceRegistry.h"
 #include "graph/GraphAsset.h"
@@ -232,6 +236,33 @@ void reportGraphAssetNodes(AssetDatabase& database, const std::string& folder) {
 
 } // namespace
 
+ContentDocumentPreload::ContentDocumentPreload(const std::string& folder) {
+    // Run before any content mount, the folder is mounted for the preload, so that the file system's walk
+    // finds its files under the same real paths the importers ask for.
+    VirtualFileSystem& files = *VirtualFileSystem::instance();
+    mountedHere_ = files.primary() == nullptr;
+    if (mountedHere_) files.setPrimary(folder);
+    DocumentPreloader* preloader = startDocumentPreload(mountedHere_ ? std::string() : folder, "");
+    // Waiting makes the loads (and their counts) the same on every run.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (preloader->completed() < preloader->requested() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    jobs_ = preloader->completed();
+}
+
+ContentDocumentPreload::~ContentDocumentPreload() { finish(); }
+
+int ContentDocumentPreload::finish() {
+    if (finished_) return 0;
+    finished_ = true;
+    const JsonPreloadCache* cache = JsonPreloadCache::instance();
+    const int taken = cache != nullptr ? cache->taken() : 0;
+    disposeDocumentPreloader();
+    if (mountedHere_) VirtualFileSystem::instance()->reset();
+    return taken;
+}
+
 int runScanAssets(const std::string& folder, bool writeMeta) {
     registerBuiltInAssetKinds();
     int writeFailures = 0;
@@ -260,6 +291,8 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
     const auto start = std::chrono::steady_clock::now();
     const AssetScanResult& result = source->ensureScanned(*WorkerPool::getInstance());
     source->mountAt("content");
+    // The document files of the folder are parsed on the pool before the loads start.
+    ContentDocumentPreload preload(folder);
     // Loaded the way a running game spreads it over frames: one node a step, references joining the queue.
     AssetLoadQueue queue(&database);
     queue.addAll(source->loadQueue());
@@ -274,6 +307,7 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
             ++steps;
         }
     }
+    const int takenPreloaded = preload.finish();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("assets: %d meta files, %d registered, %d loaded, %d unreadable (%.1f ms) in %s\n", result.metaFiles,
@@ -281,6 +315,8 @@ int runScanAssets(const std::string& folder, bool writeMeta) {
     if (result.importErrors > 0) {
         std::printf("assets: %d meta file(s) record a failed import (nothing registered)\n", result.importErrors);
     }
+    std::printf("assets: %d preloaded document(s) taken by the loaders (%d preload job(s))\n", takenPreloaded,
+                preload.jobs());
     std::printf("assets: %d load steps over %zu queued nodes, %d distinct reference(s) followed\n", steps, queue.size(),
                 queue.followedReferences().count());
     std::printf("assets: %d resource file(s) named by the loaded records\n", namedFiles.getPathCount());

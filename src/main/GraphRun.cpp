@@ -1,4 +1,5 @@
 #include "main/GraphRun.h"
+#include "main/AssetScan.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,6 +51,7 @@ int runGraphAssets(const std::string& contentDir, int frames, double dt, bool op
         const auto source = ql::AssetSource::create(database, contentDir);
         source->ensureScanned(*ql::WorkerPool::getInstance());
         source->mountAt("content");
+        ql::ContentDocumentPreload preload(contentDir);
         std::vector<std::shared_ptr<ql::AssetNode>> graphNodes;
         if (const auto nodes = database.nodesOfKind(ql::assetkinds::gpuGraphAsset())) graphNodes = *nodes;
         std::sort(graphNodes.begin(), graphNodes.end(),
@@ -57,6 +59,7 @@ int runGraphAssets(const std::string& contentDir, int frames, double dt, bool op
         ql::AssetLoadQueue queue;
         queue.addAll(graphNodes);
         queue.loadAll();
+        std::printf("graphs: %d preloaded document(s) taken by the loaders\n", preload.finish());
         ql::setGraphContentFolder(contentDir);
         std::vector<std::shared_ptr<ql::GraphAsset>> assets;
         for (const auto& node : graphNodes) {

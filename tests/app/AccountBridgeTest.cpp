@@ -5,7 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+
+#include "TestSupport.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
+#include "files/VirtualFileSystem.h"
 
 namespace ql {
 namespace {
@@ -36,6 +45,55 @@ TEST(AccountBridgeTest, KakaoIsInactiveOutsideKoreaUnlessForced) {
     bridge.allowedBySettings = false;
     bridge.start(String("ko"), String("KR"));
     EXPECT_FALSE(kakaoEnabled());
+}
+
+// Over the sample data set: the settings table's KakaoEnabled row switches the bridge off for every device,
+// forced or not; with the row on, a Korean device language or the country the home passes turns it on.
+TEST(AccountBridgeTest, TheSettingsRowAndTheCountryDecideWhetherKakaoStarts) {
+    registerAllDataClasses();
+    VirtualFileSystem::instance()->setPrimary(test::sourcePath("content"));
+    if (DataTable09::getRegistered() == nullptr) {
+        ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+    }
+    Table03Data* row = DataTable09::getRegistered()->findSetting(String(kakao::kEnabledSetting), false);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->boolValue); // the sample turns it on
+    const struct {
+        bool setting;
+        const char* language;
+        const char* country;
+        bool force;
+        bool active;
+    } cases[] = {
+        {true, "en-US", "KR", false, true},  {true, "en-US", "US", false, false}, {true, "ko_KR", "", false, true},
+        {true, "en-US", "", true, true},     {false, "ko-KR", "KR", true, false},
+    };
+    for (const auto& c : cases) {
+        row->boolValue = c.setting;
+        KakaoBridge bridge;
+        bridge.forceEnable = c.force;
+        bridge.start(String(c.language), String(c.country));
+        EXPECT_EQ(bridge.isActive(), c.active) << c.language << " " << c.country << " " << c.setting;
+        EXPECT_EQ(kakaoEnabled(), c.active) << c.language << " " << c.country;
+    }
+    row->boolValue = true;
+    DataTables::unloadAll();
+}
+
+// A failed invitation clears the mark of that friend's entry alone.
+TEST(AccountBridgeTest, AnErrorClearsTheInvitationMarkOfItsFriendOnly) {
+    KakaoBridge bridge;
+    bridge.start(String("ko-KR"), String());
+    for (const char* id : {"k-1", "k-2"}) {
+        auto entry = std::make_unique<FriendEntry>();
+        entry->kakaoId = String(id);
+        entry->invitationMark = true;
+        bridge.entries.push_back(std::move(entry));
+    }
+    bridge.onError(false, 7002, "k-1");
+    EXPECT_EQ(bridge.errorsShown, 1);
+    EXPECT_FALSE(bridge.entries[0]->invitationMark);
+    EXPECT_TRUE(bridge.entries[1]->invitationMark);
 }
 
 TEST(AccountBridgeTest, KakaoLogInBindsThenListsFriendsAndAsksForAnotherAccount) {

@@ -7,6 +7,7 @@
 
 #include "LogCapture.h"
 #include "TestSupport.h"
+#include "assets/JsonDocuments.h"
 #include "files/VirtualFileSystem.h"
 #include "json/JsonNode.h"
 
@@ -77,6 +78,28 @@ TEST(DocumentPreloaderTest, CreatingOverAnExistingPreloaderReportsAndReplacesIt)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(DocumentPreloader::current(), second);
     disposeDocumentPreloader();
+}
+
+TEST(DocumentPreloaderTest, TheCurrentPreloaderFillsTheCacheTheAssetLoadersRead) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeFile(dir.file("g.graph"), "{\"nodes\": []}"));
+    VirtualFileSystem::instance()->reset();
+    VirtualFileSystem::instance()->setPrimary(dir.path());
+    DocumentPreloader* preloader = startDocumentPreload("", "");
+    ASSERT_TRUE(waitForJobs(*preloader));
+    JsonPreloadCache* cache = JsonPreloadCache::instance();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_NE(cache->take(dir.file("g.graph")), nullptr);
+    EXPECT_EQ(cache->taken(), 1);
+    EXPECT_EQ(preloader->take(dir.file("g.graph")), nullptr); // one document, handed out once
+    disposeDocumentPreloader();
+    // After disposal the loaders read their files themselves.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (JsonPreloadCache::instance() != nullptr && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(JsonPreloadCache::instance(), nullptr);
+    VirtualFileSystem::instance()->reset();
 }
 
 } // namespace
