@@ -1322,6 +1322,13 @@ int runClient(const ClientRunOptions& options) {
                     // The first row's player popup, its first button pressed.
                     if (const ql::RankingRow& first = ranking.rows().front(); !first.group && !first.id.isZero()) {
                         ql::PlayerPopup popup(first.id);
+                        // The row's player is looked up in the profile list; an unknown one is asked for.
+                        if (ql::ProfileListState* profiles = ql::getProfileListState(); profiles != nullptr) {
+                            const bool known = profiles->find(first.id) != nullptr;
+                            profiles->requestProfile(first.id);
+                            std::printf("[%7.3f] player popup of row 1: profile %s\n", secondsSince(start),
+                                        known ? "known" : "asked for");
+                        }
                         std::printf("[%7.3f] player popup of row 1, first button: %s\n", secondsSince(start),
                                     popup.onDialogButton(0) ? "player action sent" : "nothing sent");
                     }
