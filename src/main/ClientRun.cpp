@@ -826,6 +826,7 @@ int runClient(const ClientRunOptions& options) {
             int32_t reports = 0;
             bool held = false;
         } homeRoom;
+        bool partyLeft = false; // --leave-party: the leave button was pressed
         // The home's delivery notifications as its screen counted them: told when they change.
         int32_t deliveryNoticesSeen = 0;
         // The team room's notifications, one line each.
@@ -1205,7 +1206,12 @@ int runClient(const ClientRunOptions& options) {
                     ++requestStage;
                 }
             }
-            if (const ql::HomeUiContext* room = ql::HomeUiContext::findInstance()) {
+            if (ql::HomeUiContext* room = ql::HomeUiContext::findInstance()) {
+                if (options.leaveParty && !partyLeft && room->teamRoom != nullptr && room->teamRoom->members.size() >= 3) {
+                    partyLeft = true;
+                    std::printf("[%7.3f] party panel, leave: %s\n", secondsSince(start),
+                                room->leaveParty() ? "sent" : "nothing sent");
+                }
                 const bool held = room->teamRoom != nullptr;
                 if (room->roomsReceived != homeRoom.rooms || room->joinNoticesShown != homeRoom.notices ||
                     room->activityReportsSent != homeRoom.reports || held != homeRoom.held) {

@@ -20,6 +20,7 @@ struct ClientRunOptions {
     unsigned localBattleSeed = 1;
     std::string link;         // a game link (qlgame://...) opened at start; carried out in the home
     int watchMode = -1;        // >= 0: once in the home, starts a list-update watch of this mode
+    bool leaveParty = false;   // once the home room holds three members, the party panel's leave button
     int rankingKind = -1;      // >= 0: once in the home, asks for the ranking list of this kind, prints its
                                // panel and presses its first row
     std::string accountPrompt; // "skip" or "login": the game starts with the account prompt, pressed so

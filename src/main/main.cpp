@@ -94,6 +94,8 @@ void printUsage() {
                 "                  https://play.ql.invalid/link/ACTION; mode 3 opens the in-app web page on T\n"
                 "  --watch M       once in the home, starts a list-update watch of mode M (0 to 3): the\n"
                 "                  server's list is asked for until an entry can be joined\n"
+                "  --leave-party   once the home room holds three members, leaves it (the party panel's\n"
+                "                  leave button)\n"
                 "  --ranking K     once in the home, asks for the ranking list of kind K (0 to 5), prints its\n"
                 "                  panel's rows and presses the first (the player view is asked for)\n"
                 "  --buy PRODUCT   once the shop's products are known, buys PRODUCT in the device's store\n"
@@ -447,6 +449,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.watchMode = static_cast<int>(mode);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--leave-party")) {
+            run.leaveParty = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--ranking") && i + 1 < argc) {
