@@ -1043,7 +1043,7 @@ int runClient(const ClientRunOptions& options) {
                     reportSupport(secondsSince(start), ql::openSupport(false));
                 }
                 if (options.groupRequests) {
-                    groupRequests.start(secondsSince(start));
+                    groupRequests.start(secondsSince(start), options.joinGroup);
                 }
                 std::fflush(stdout);
             }

@@ -43,6 +43,7 @@ struct ClientRunOptions {
     std::string findText;       // at the end, the widgets whose label shows it ("FIELD=TEXT": that field)
     std::string storedTexts;      // stored for the replay before the run: texts joined by ';' (empty: none)
     std::string storedOfferQueue; // stored for the replay before the run: offer ids joined by ';' (empty: none)
+    bool joinGroup = false;     // with --group: the group action on the first recommended group
     bool groupRequests = false; // once in the home, sends the group and account requests and prints the answers
     bool window = false;        // a desktop window where a display answers (else off-screen, with a warning)
     int viewWidth = 0;          // --size: the view's (window's) size in pixels; 0: the shell's default

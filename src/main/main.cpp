@@ -133,6 +133,7 @@ void printUsage() {
                 "                  groups, a tally page, a typed line, a rank change, the player list, the\n"
                 "                  share code, the tally stage, the group status) and prints each answer\n"
                 "                  as it comes back\n"
+                "  --join-group    as --group, then the group action on the first recommended group (17190)\n"
                 "  --account-prompt skip|login  starts with the account prompt (the account service asks the\n"
                 "                  player to log in first); the client presses its log-in button (the window\n"
                 "                  has no account service here) and then goes on without an account\n"
@@ -602,6 +603,11 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--group")) {
             run.groupRequests = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--join-group")) {
+            run.groupRequests = true;
+            run.joinGroup = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--crash-dir") && i + 1 < argc) {
