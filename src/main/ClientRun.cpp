@@ -30,6 +30,7 @@
 
 #include "app/AccountInfo.h"
 #include "app/AccountPromptMode.h"
+#include "app/BattleStart.h"
 #include "app/ClientSession.h"
 #include "app/ProfileListState.h"
 #include "app/PlayerPopup.h"
@@ -63,6 +64,7 @@
 #include "app/WebContentPopup.h"
 #include "app/NumberEntryPopup.h"
 #include "home/HomeContext.h"
+#include "home/HomeModel.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
 #include "app/BuiltInUiTests.h"
@@ -1044,6 +1046,14 @@ int runClient(const ClientRunOptions& options) {
                 }
                 if (options.groupRequests) {
                     groupRequests.start(secondsSince(start), options.joinGroup);
+                }
+                if (options.pressBattle) {
+                    // The home's battle button without a party; the selection list is the home's first row.
+                    const ql::HomeModel* model = home->context() != nullptr ? home->context()->getModel() : nullptr;
+                    const int32_t sent = ql::pressHomeBattleButton(model, {}, options.battleEntry);
+                    std::printf("[%7.3f] battle button: %s\n", secondsSince(start),
+                                sent != 0 ? ql::String::format("battle request %d sent", sent).c_str()
+                                          : "nothing sent");
                 }
                 std::fflush(stdout);
             }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "app/BattleStart.h"
 
 // The headless game client: loads the content, connects to the server, logs in, enters the home and runs
 // it, printing one line per phase and a status line every few seconds.
@@ -20,6 +23,8 @@ struct ClientRunOptions {
     unsigned localBattleSeed = 1;
     std::string link;         // a game link (qlgame://...) opened at start; carried out in the home
     int watchMode = -1;        // >= 0: once in the home, starts a list-update watch of this mode
+    bool pressBattle = false;  // once in the home, the battle button (no party)
+    std::optional<ql::BattleStartEntry> battleEntry; // the home's selected battle entry (--battle-entry)
     bool leaveParty = false;   // once the home room holds three members, the party panel's leave button
     int rankingKind = -1;      // >= 0: once in the home, asks for the ranking list of this kind, prints its
                                // panel and presses its first row

@@ -94,6 +94,8 @@ void printUsage() {
                 "                  https://play.ql.invalid/link/ACTION; mode 3 opens the in-app web page on T\n"
                 "  --watch M       once in the home, starts a list-update watch of mode M (0 to 3): the\n"
                 "                  server's list is asked for until an entry can be joined\n"
+                "  --press-battle  once in the home, presses its battle button (the battle request goes out)\n"
+                "  --battle-entry I K  the home's selected battle entry (id I, kind K) for --press-battle\n"
                 "  --leave-party   once the home room holds three members, leaves it (the party panel's\n"
                 "                  leave button)\n"
                 "  --ranking K     once in the home, asks for the ranking list of kind K (0 to 5), prints its\n"
@@ -452,8 +454,26 @@ int main(int argc, char** argv) {
             run.watchMode = static_cast<int>(mode);
             continue;
         }
+        if (!std::strcmp(argv[i], "--press-battle")) {
+            run.pressBattle = true;
+            continue;
+        }
         if (!std::strcmp(argv[i], "--leave-party")) {
             run.leaveParty = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--battle-entry") && i + 2 < argc) {
+            char* idEnd = nullptr;
+            char* kindEnd = nullptr;
+            const long id = std::strtol(argv[i + 1], &idEnd, 10);
+            const long kind = std::strtol(argv[i + 2], &kindEnd, 10);
+            if (idEnd == argv[i + 1] || *idEnd != '\0' || kindEnd == argv[i + 2] || *kindEnd != '\0' || id < -1 ||
+                id > 1000000 || kind < -1 || kind > 1000000) {
+                std::fprintf(stderr, "client: --battle-entry takes an entry id and kind from -1 to 1000000\n");
+                return 2;
+            }
+            run.battleEntry = {static_cast<int32_t>(id), static_cast<int32_t>(kind)};
+            i += 2;
             continue;
         }
         if (!std::strcmp(argv[i], "--ranking") && i + 1 < argc) {
