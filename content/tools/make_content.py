@@ -291,6 +291,10 @@ text("TID_PROFILE_NOTICE", "<NAME> accepted", "<NAME> hat angenommen", "<NAME> a
 text("TID_PROFILE_NOTICE_REFUSED", "<NAME> declined", "<NAME> hat abgelehnt", "<NAME> a refusé")
 text("TID_RANKING_NO_NAME", "Unknown player", "Unbekannter Spieler", "Joueur inconnu")
 text("TID_RANKING_NO_GROUP", "No details", "Keine Angaben", "Aucun détail")
+text("TID_GROUP_JOIN_SAME", "You are in this group already", "Du bist schon in dieser Gruppe",
+     "Vous êtes déjà dans ce groupe")
+text("TID_GROUP_JOIN_SWITCH", "Leave your group and join <NAME>?", "Deine Gruppe verlassen und <NAME> beitreten?",
+     "Quitter votre groupe et rejoindre <NAME> ?")
 text("TID_RANKING_MEMBERS", "Members", "Mitglieder", "Membres")
 text("TID_ROW_UNAVAILABLE", "Not available", "Nicht verfügbar", "Non disponible")
 text("TID_TRACK", "Track", "Pfad", "Parcours")

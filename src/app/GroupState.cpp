@@ -1,6 +1,7 @@
 #include "app/GroupState.h"
 
 #include "app/GroupMemberRow.h"
+#include "app/ServerFloatingTexts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,8 @@
 #include "net/CatalogueMessage.h"
 #include "net/EmbeddedHomeRecord.h"
 #include "net/MessageManager.h"
+#include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
 
 namespace ql {
 
@@ -362,6 +365,42 @@ bool GroupState::sendTypedText(const String& typed) {
     }
     textHolder_->setText(text);
     return true;
+}
+
+bool GroupState::sendGroupJoin(const LongId& group, const String& name) {
+    auto message = newRequest(kGroupJoinType);
+    if (message != nullptr) {
+        message->fields().setId("groupId", group);
+        message->fields().setText("groupName", name);
+    }
+    return send(std::move(message));
+}
+
+GroupState::JoinOutcome GroupState::joinGroup(const LongId& group, const String& name) {
+    if (group.isZero()) {
+        return JoinOutcome::NotSent;
+    }
+    const LongId own = getGroupId();
+    if (own.isZero()) {
+        return sendGroupJoin(group, name) ? JoinOutcome::Sent : JoinOutcome::NotSent;
+    }
+    PopupManager* popups = PopupManager::findInstance();
+    if (own == group) {
+        if (popups != nullptr) {
+            popups->showFloatingText(localizedOrEnglish("TID_GROUP_JOIN_SAME", "You are in this group already"));
+        }
+        return JoinOutcome::SameGroup;
+    }
+    if (popups == nullptr) {
+        return JoinOutcome::NotSent;
+    }
+    const String question = localizedOrEnglish("TID_GROUP_JOIN_SWITCH", "Leave your group and join <NAME>?")
+                                .replace(String("<NAME>"), name);
+    popups->showPopup(std::make_unique<QuestionPopup>(name, question, [group, name] {
+                          GroupState::getInstance().sendGroupJoin(group, name);
+                      }),
+                      true);
+    return JoinOutcome::Asked;
 }
 
 bool GroupState::sendMemberRankChange(const LongId& member, int32_t currentRank) {

@@ -146,6 +146,7 @@ inline constexpr int32_t kStreamEntryType = 24312;
 inline constexpr int32_t kStreamEntryRemovedType = 24318;
 inline constexpr int32_t kGroupTextType = 14315;
 inline constexpr int32_t kMemberRankType = 14306;
+inline constexpr int32_t kGroupJoinType = 17190;
 // The recommended groups are asked for again once the kept list is this old.
 inline constexpr int64_t kRecommendedListSeconds = 60;
 // Removed from every line the player types before it is sent (it separates the lines of the stream).
@@ -202,6 +203,13 @@ public:
     // Changes the member's rank to the one after `currentRank` (14306; rank 0 for a rank outside 1 to 4);
     // false when nothing could be sent.
     bool sendMemberRankChange(const LongId& member, int32_t currentRank);
+    // The group action on a group: without a group of its own the player joins it (17190 with its id and
+    // name); a player in another group is asked first (the question's ok sends 17190); in the same group a
+    // floating text says so and nothing is sent.
+    enum class JoinOutcome { Sent, Asked, SameGroup, NotSent };
+    JoinOutcome joinGroup(const LongId& group, const String& name);
+    // 17190 with the group's id and name; false when it could not be sent.
+    bool sendGroupJoin(const LongId& group, const String& name);
 
     const GroupRecord* record() const { return record_.get(); }
     // The id of the player's current group (zero without a group record).

@@ -587,6 +587,15 @@ bool HomeUiContext::requestJoin(const LongId& player, const LongId& team, const 
     return true;
 }
 
+bool HomeUiContext::leaveParty() {
+    if (teamRoom == nullptr) {
+        return false;
+    }
+    const bool sent = roomSend(makeCatalogueMessage(14880));
+    clearJoinTarget();
+    return sent;
+}
+
 bool HomeUiContext::inviteExternalContact(const LongId& contact) {
     if (joinTarget != nullptr || !invitations.empty()) {
         return false;

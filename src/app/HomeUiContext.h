@@ -67,6 +67,10 @@ public:
     bool invitePlayer(const LongId& player, bool isContact);
     // Asks to join the player's team (14881); the join target is held until a notice settles it.
     bool requestJoin(const LongId& player, const LongId& team, const String& name);
+    // The party panel's leave button: 14880 (no body) while a room is held, then the join target asked
+    // for (its id and name) is forgotten; the room itself goes when the server's 24125 says so. False
+    // without a room or when nothing could be sent.
+    bool leaveParty();
     bool inviteExternalContact(const LongId& contact);
     bool requestLinkShare();
 

@@ -29,6 +29,7 @@ constexpr int32_t kProfileValuesType = 22107;
 constexpr int32_t kProfileBusyType = 22111;
 constexpr int32_t kProfileNoticeType = 22125;
 constexpr int32_t kProfileStatusRequestType = 12110;
+constexpr int32_t kProfileRequestType = 14113;
 // Stored texts name their values by placeholders (never as format strings: the texts come from data).
 constexpr const char* kNamePlaceholder = "<NAME>";
 constexpr const char* kValuePlaceholder = "<VALUE>";
@@ -101,6 +102,26 @@ ProfileDetails* ProfileListState::find(const LongId& player) {
         }
     }
     return nullptr;
+}
+
+ProfileDetails& ProfileListState::requestProfile(const LongId& player) {
+    if (ProfileDetails* known = find(player)) {
+        return *known;
+    }
+    auto placeholder = std::make_unique<ProfileDetails>();
+    placeholder->head.id = player;
+    ProfileDetails& stored = *placeholder;
+    profiles_.push_back(std::move(placeholder));
+    MessageManager* messages = MessageManager::global();
+    auto request = messages != nullptr ? makeCatalogueMessage(kProfileRequestType) : nullptr;
+    if (request != nullptr) {
+        request->fields().setId("playerId", player);
+        request->fields().setNumber("value", 0);
+        if (messages->sendMessage(MessagePtr(request.release()))) {
+            ++profileRequestsSent_;
+        }
+    }
+    return stored;
 }
 
 bool ProfileListState::refresh() {

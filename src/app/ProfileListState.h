@@ -40,6 +40,10 @@ public:
     // Inserts the profile, replacing a stored one of the same player.
     void store(std::unique_ptr<ProfileDetails> profile);
     ProfileDetails* find(const LongId& player);
+    // The list's ask for a player: the stored profile, or, for a player it does not know yet, an empty
+    // placeholder stored at once (so the ask goes out once) and 14113 sent with the id, no profile and 0.
+    ProfileDetails& requestProfile(const LongId& player);
+    int32_t profileRequestsSent() const { return profileRequestsSent_; }
     const std::vector<std::unique_ptr<ProfileDetails>>& profiles() const { return profiles_; }
     // The change notification: the revision grows; true when anything changed since the last refresh.
     bool refresh();
@@ -70,6 +74,7 @@ private:
     int32_t pendingAction_ = -1;
     int32_t listOpens_ = 0;
     int32_t statusRequestsSent_ = 0;
+    int32_t profileRequestsSent_ = 0;
     String lastText_;
     uint32_t lastColour_ = kWhite;
 };

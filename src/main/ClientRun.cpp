@@ -30,6 +30,7 @@
 
 #include "app/AccountInfo.h"
 #include "app/AccountPromptMode.h"
+#include "app/BattleStart.h"
 #include "app/ClientSession.h"
 #include "app/ProfileListState.h"
 #include "app/PlayerPopup.h"
@@ -63,6 +64,7 @@
 #include "app/WebContentPopup.h"
 #include "app/NumberEntryPopup.h"
 #include "home/HomeContext.h"
+#include "home/HomeModel.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
 #include "app/BuiltInUiTests.h"
@@ -826,6 +828,7 @@ int runClient(const ClientRunOptions& options) {
             int32_t reports = 0;
             bool held = false;
         } homeRoom;
+        bool partyLeft = false; // --leave-party: the leave button was pressed
         // The home's delivery notifications as its screen counted them: told when they change.
         int32_t deliveryNoticesSeen = 0;
         // The team room's notifications, one line each.
@@ -1042,7 +1045,15 @@ int runClient(const ClientRunOptions& options) {
                     reportSupport(secondsSince(start), ql::openSupport(false));
                 }
                 if (options.groupRequests) {
-                    groupRequests.start(secondsSince(start));
+                    groupRequests.start(secondsSince(start), options.joinGroup);
+                }
+                if (options.pressBattle) {
+                    // The home's battle button without a party; the selection list is the home's first row.
+                    const ql::HomeModel* model = home->context() != nullptr ? home->context()->getModel() : nullptr;
+                    const int32_t sent = ql::pressHomeBattleButton(model, {}, options.battleEntry);
+                    std::printf("[%7.3f] battle button: %s\n", secondsSince(start),
+                                sent != 0 ? ql::String::format("battle request %d sent", sent).c_str()
+                                          : "nothing sent");
                 }
                 std::fflush(stdout);
             }
@@ -1205,7 +1216,12 @@ int runClient(const ClientRunOptions& options) {
                     ++requestStage;
                 }
             }
-            if (const ql::HomeUiContext* room = ql::HomeUiContext::findInstance()) {
+            if (ql::HomeUiContext* room = ql::HomeUiContext::findInstance()) {
+                if (options.leaveParty && !partyLeft && room->teamRoom != nullptr && room->teamRoom->members.size() >= 3) {
+                    partyLeft = true;
+                    std::printf("[%7.3f] party panel, leave: %s\n", secondsSince(start),
+                                room->leaveParty() ? "sent" : "nothing sent");
+                }
                 const bool held = room->teamRoom != nullptr;
                 if (room->roomsReceived != homeRoom.rooms || room->joinNoticesShown != homeRoom.notices ||
                     room->activityReportsSent != homeRoom.reports || held != homeRoom.held) {
@@ -1322,6 +1338,13 @@ int runClient(const ClientRunOptions& options) {
                     // The first row's player popup, its first button pressed.
                     if (const ql::RankingRow& first = ranking.rows().front(); !first.group && !first.id.isZero()) {
                         ql::PlayerPopup popup(first.id);
+                        // The row's player is looked up in the profile list; an unknown one is asked for.
+                        if (ql::ProfileListState* profiles = ql::getProfileListState(); profiles != nullptr) {
+                            const bool known = profiles->find(first.id) != nullptr;
+                            profiles->requestProfile(first.id);
+                            std::printf("[%7.3f] player popup of row 1: profile %s\n", secondsSince(start),
+                                        known ? "known" : "asked for");
+                        }
                         std::printf("[%7.3f] player popup of row 1, first button: %s\n", secondsSince(start),
                                     popup.onDialogButton(0) ? "player action sent" : "nothing sent");
                     }

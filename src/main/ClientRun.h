@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "app/BattleStart.h"
 
 // The headless game client: loads the content, connects to the server, logs in, enters the home and runs
 // it, printing one line per phase and a status line every few seconds.
@@ -20,6 +23,9 @@ struct ClientRunOptions {
     unsigned localBattleSeed = 1;
     std::string link;         // a game link (qlgame://...) opened at start; carried out in the home
     int watchMode = -1;        // >= 0: once in the home, starts a list-update watch of this mode
+    bool pressBattle = false;  // once in the home, the battle button (no party)
+    std::optional<ql::BattleStartEntry> battleEntry; // the home's selected battle entry (--battle-entry)
+    bool leaveParty = false;   // once the home room holds three members, the party panel's leave button
     int rankingKind = -1;      // >= 0: once in the home, asks for the ranking list of this kind, prints its
                                // panel and presses its first row
     std::string accountPrompt; // "skip" or "login": the game starts with the account prompt, pressed so
@@ -42,6 +48,7 @@ struct ClientRunOptions {
     std::string findText;       // at the end, the widgets whose label shows it ("FIELD=TEXT": that field)
     std::string storedTexts;      // stored for the replay before the run: texts joined by ';' (empty: none)
     std::string storedOfferQueue; // stored for the replay before the run: offer ids joined by ';' (empty: none)
+    bool joinGroup = false;     // with --group: the group action on the first recommended group
     bool groupRequests = false; // once in the home, sends the group and account requests and prints the answers
     bool window = false;        // a desktop window where a display answers (else off-screen, with a warning)
     int viewWidth = 0;          // --size: the view's (window's) size in pixels; 0: the shell's default

@@ -7,8 +7,9 @@
 
 GroupRequestsRun::~GroupRequestsRun() { ql::GroupState::getInstance().tallyList().forget(this); }
 
-void GroupRequestsRun::start(double seconds) {
+void GroupRequestsRun::start(double seconds, bool joinFirst) {
     started_ = true;
+    joinFirst_ = joinFirst;
     ql::GroupState& group = ql::GroupState::getInstance();
     ql::AccountRequests& account = ql::AccountRequests::instance();
     const bool recommended = group.requestRecommendedGroups(false);
@@ -41,6 +42,13 @@ void GroupRequestsRun::poll(double seconds) {
         const auto& entries = group.shownRecommended()->at("entries").records;
         std::printf("[%7.3f] group: %zu recommended groups shown, first \"%s\"\n", seconds, entries.size(),
                     entries.empty() ? "" : entries.front().at("name").text.c_str());
+        if (joinFirst_ && !entries.empty()) {
+            static constexpr const char* kOutcomes[] = {"sent", "asked first", "already a member", "nothing sent"};
+            const auto outcome = ql::GroupState::getInstance().joinGroup(entries.front().at("id").id,
+                                                                          entries.front().at("name").text);
+            std::printf("[%7.3f] group: joining \"%s\": %s\n", seconds, entries.front().at("name").text.c_str(),
+                        kOutcomes[static_cast<int>(outcome)]);
+        }
     }
     if (printedPages_ != pages_) {
         printedPages_ = pages_;

@@ -10,7 +10,8 @@
 class GroupRequestsRun final : public ql::ITallyPageReceiver {
 public:
     ~GroupRequestsRun() override;
-    void start(double seconds);
+    // joinFirst: once the recommended groups are shown, the group action runs on the first of them.
+    void start(double seconds, bool joinFirst = false);
     // Per frame after the start: prints what came back since the last frame.
     void poll(double seconds);
     void onTallyPage(const ql::FieldRecord& page) override;
@@ -18,6 +19,7 @@ public:
 private:
     bool started_ = false;
     bool recommendedShown_ = false;
+    bool joinFirst_ = false;
     bool codeCopied_ = false;
     int pages_ = 0;
     int64_t lastPage_ = -1;

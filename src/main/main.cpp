@@ -94,6 +94,10 @@ void printUsage() {
                 "                  https://play.ql.invalid/link/ACTION; mode 3 opens the in-app web page on T\n"
                 "  --watch M       once in the home, starts a list-update watch of mode M (0 to 3): the\n"
                 "                  server's list is asked for until an entry can be joined\n"
+                "  --press-battle  once in the home, presses its battle button (the battle request goes out)\n"
+                "  --battle-entry I K  the home's selected battle entry (id I, kind K) for --press-battle\n"
+                "  --leave-party   once the home room holds three members, leaves it (the party panel's\n"
+                "                  leave button)\n"
                 "  --ranking K     once in the home, asks for the ranking list of kind K (0 to 5), prints its\n"
                 "                  panel's rows and presses the first (the player view is asked for)\n"
                 "  --buy PRODUCT   once the shop's products are known, buys PRODUCT in the device's store\n"
@@ -131,6 +135,7 @@ void printUsage() {
                 "                  groups, a tally page, a typed line, a rank change, the player list, the\n"
                 "                  share code, the tally stage, the group status) and prints each answer\n"
                 "                  as it comes back\n"
+                "  --join-group    as --group, then the group action on the first recommended group (17190)\n"
                 "  --account-prompt skip|login  starts with the account prompt (the account service asks the\n"
                 "                  player to log in first); the client presses its log-in button (the window\n"
                 "                  has no account service here) and then goes on without an account\n"
@@ -449,6 +454,28 @@ int main(int argc, char** argv) {
             run.watchMode = static_cast<int>(mode);
             continue;
         }
+        if (!std::strcmp(argv[i], "--press-battle")) {
+            run.pressBattle = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--leave-party")) {
+            run.leaveParty = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--battle-entry") && i + 2 < argc) {
+            char* idEnd = nullptr;
+            char* kindEnd = nullptr;
+            const long id = std::strtol(argv[i + 1], &idEnd, 10);
+            const long kind = std::strtol(argv[i + 2], &kindEnd, 10);
+            if (idEnd == argv[i + 1] || *idEnd != '\0' || kindEnd == argv[i + 2] || *kindEnd != '\0' || id < -1 ||
+                id > 1000000 || kind < -1 || kind > 1000000) {
+                std::fprintf(stderr, "client: --battle-entry takes an entry id and kind from -1 to 1000000\n");
+                return 2;
+            }
+            run.battleEntry = {static_cast<int32_t>(id), static_cast<int32_t>(kind)};
+            i += 2;
+            continue;
+        }
         if (!std::strcmp(argv[i], "--ranking") && i + 1 < argc) {
             char* end = nullptr;
             const long kind = std::strtol(argv[++i], &end, 10);
@@ -596,6 +623,11 @@ int main(int argc, char** argv) {
         }
         if (!std::strcmp(argv[i], "--group")) {
             run.groupRequests = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--join-group")) {
+            run.groupRequests = true;
+            run.joinGroup = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--crash-dir") && i + 1 < argc) {

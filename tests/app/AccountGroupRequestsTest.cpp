@@ -23,6 +23,8 @@
 #include "net/SessionMessages.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
+#include "ui/PopupManager.h"
+#include "ui/PopupParts.h"
 
 namespace ql {
 namespace {
@@ -368,6 +370,26 @@ TEST_F(AccountGroupRequestsTest, TheSdkFriendsIdsGoOutOnceWhenTheBridgeIsActiveA
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0], "10514 ids k-7 k-9");
     EXPECT_EQ(sent[1], "10516 ids l-3");
+}
+
+// The group action: without a group of its own the player joins at once; in the same group only a floating
+// text answers; in another group a question asks first and its ok sends the join.
+TEST_F(AccountGroupRequestsTest, JoiningAGroupAsksFirstFromAnotherGroupAndNeverTheSameOne) {
+    PopupManager::createInstance();
+    PopupManager& popups = *PopupManager::findInstance();
+    EXPECT_EQ(group.joinGroup(LongId(), String("none")), GroupState::JoinOutcome::NotSent);
+    EXPECT_EQ(group.joinGroup(LongId(9, 100), String("Peer Group 1")), GroupState::JoinOutcome::Sent);
+    group.setRecord(std::make_unique<GroupRecord>(GroupRecord{LongId(9, 100)}));
+    EXPECT_EQ(group.joinGroup(LongId(9, 100), String("Peer Group 1")), GroupState::JoinOutcome::SameGroup);
+    EXPECT_EQ(popups.getTopPopup(), nullptr);
+    EXPECT_EQ(group.joinGroup(LongId(9, 101), String("Peer Group 2")), GroupState::JoinOutcome::Asked);
+    auto* question = dynamic_cast<QuestionPopup*>(popups.getTopPopup());
+    ASSERT_NE(question, nullptr);
+    ASSERT_NE(question->okButton(), nullptr);
+    question->onButtonPressed(*question->okButton());
+    const std::vector<std::string> expected = {"17190 9-100 \"Peer Group 1\"", "17190 9-101 \"Peer Group 2\""};
+    EXPECT_EQ(requests(expected.size()), expected);
+    PopupManager::destroyInstance();
 }
 
 TEST(AccountBridgeIdsTest, WithoutAMessageManagerTheIdsWaitForTheNextList) {

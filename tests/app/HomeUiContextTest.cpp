@@ -346,6 +346,25 @@ TEST_F(HomeUiContextTest, EnteringSomebodyElsesRoomForgetsTheJoinTargetAndCloses
     EXPECT_TRUE(popups.getTopPopup()->isClosing() || popups.getTopPopup()->isClosed());
 }
 
+// The leave button goes out only while a room is held; it forgets the join target but keeps the room
+// until the server ends it.
+TEST_F(HomeUiContextTest, TheLeaveButtonNeedsARoomAndForgetsTheJoinTarget) {
+    enterHome();
+    EXPECT_FALSE(context().leaveParty());
+    EXPECT_TRUE(context().sentTypes.empty());
+    RoomShape shape;
+    shape.members = {{kOwnId, true, 3, "Me"}, {kMateA, false, 3, "A"}};
+    receive(roomMessage(shape));
+    context().joinTarget = std::make_unique<LongId>(kMateB);
+    context().joinTargetName = String("B");
+    context().sentTypes.clear();
+    context().leaveParty();
+    EXPECT_EQ(context().sentTypes, std::vector<int32_t>{14880});
+    EXPECT_EQ(context().joinTarget, nullptr);
+    EXPECT_TRUE(context().joinTargetName.isEmpty());
+    EXPECT_NE(context().teamRoom, nullptr);
+}
+
 TEST_F(HomeUiContextTest, LeavingTheRoomSaysSoUnlessASoloRoomEndsWithoutAReason) {
     const struct {
         int32_t reason;

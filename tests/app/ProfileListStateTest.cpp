@@ -136,5 +136,23 @@ TEST(ProfileListStateTest, NoticeTextsByStatus) {
     EXPECT_FALSE(ProfileListState::handles(22103)); // the map editor's
 }
 
+// A player the list does not know gets an empty placeholder at once, so asking again finds it (and sends
+// nothing more); the profile that arrives later takes the placeholder's place.
+TEST(ProfileListStateTest, AnUnknownPlayerIsHeldByAPlaceholderUntilItsProfileArrives) {
+    ProfileListState list;
+    wholeList(list);
+    EXPECT_EQ(list.requestProfile(LongId(5, 1)).head.name->c_str(), std::string("Ana"));
+    ProfileDetails& asked = list.requestProfile(LongId(5, 7));
+    EXPECT_EQ(asked.head.id, LongId(5, 7));
+    EXPECT_EQ(asked.head.name, nullptr);
+    EXPECT_EQ(&list.requestProfile(LongId(5, 7)), &asked);
+    ASSERT_EQ(list.profiles().size(), 3u);
+    EXPECT_EQ(list.profileRequestsSent(), 0); // no message manager here: nothing went out
+
+    deliver(list, 22100, [](FieldRecord& f) { fillProfile(f.record("profile"), 7, "Gus", 1); });
+    ASSERT_EQ(list.profiles().size(), 3u);
+    EXPECT_EQ(std::string(list.find(LongId(5, 7))->head.name->c_str()), "Gus");
+}
+
 } // namespace
 } // namespace ql

@@ -237,6 +237,19 @@ TEST_F(MapEditModeTest, LoadsEditsAndAnswersSaves) {
     EXPECT_EQ(editor.kindLimit(editor.kinds().bySymbol('1')), 3);
     EXPECT_EQ(editor.kindMinimum(editor.kinds().bySymbol('2')), 3);
 
+    // The panel's exit button leaves the editor once: the home is asked for, a second call changes nothing.
+    // (The home is never made here: the request is what the editor owes.)
+    if (!ModeManager::hasModeFactory(ModeKind::kHome)) {
+        ModeManager::setModeFactory(ModeKind::kHome, [](ModeManager&) { return std::unique_ptr<Mode>(); });
+    }
+    EXPECT_NE(modes.pendingKind(), ModeKind::kHome);
+    EXPECT_FALSE(mode->leaveSent);
+    screen.pressButton(MapEditPanel::Button::Exit);
+    mode->update(0.0f, 0.05f);
+    EXPECT_TRUE(mode->leaveSent);
+    EXPECT_EQ(modes.pendingKind(), ModeKind::kHome);
+    EXPECT_FALSE(mode->leaveEditor());
+
     // Leaving: the screen goes with the mode.
     MapEditMode::registerMode();
     ASSERT_TRUE(modes.setPendingKind(ModeKind::kMapEdit));

@@ -1,15 +1,22 @@
 #!/bin/bash
 # The headless client against the ql-peer battle scenario on 127.0.0.1: the client logs in, enters its
 # home, is sent into a battle, and plays it from the snapshot datagrams. Both programs stop by themselves.
+# With a fourth argument "press" the peer waits to be asked: the client presses the home's battle button
+# (with a selected entry) and the peer's answer to its request starts the battle.
 set -u
 # The sanitizer runs set QL_TEST_TIME_SCALE (./test.sh): their programs are several times slower, and the
 # client's fixed run would end before the flow a test looks for.
 scaled() { awk -v a="$1" -v s="${QL_TEST_TIME_SCALE:-1}" 'BEGIN { print a * s }'; }
 peer=$1 client=$2 content=$3
+peer_extra=() client_extra=()
+if [ "${4:-}" = press ]; then
+    peer_extra=(--battle-on-request)
+    client_extra=(--press-battle --battle-entry 7 2)
+fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$peer" --port 0 --scenario battle --seconds $(scaled 10) --data "$content" --battle-mode 1 --battle-ticks 80 \
-    --sealed-datagrams >"$out/peer" 2>&1 &
+    --sealed-datagrams "${peer_extra[@]}" >"$out/peer" 2>&1 &
 peer_pid=$!
 for _ in $(seq 100); do
     grep -q '^port ' "$out/peer" && break
@@ -17,7 +24,7 @@ for _ in $(seq 100); do
 done
 port=$(awk '/^port /{print $2}' "$out/peer")
 [ -n "$port" ] || { echo "no peer port"; cat "$out/peer"; exit 1; }
-"$client" --server "127.0.0.1:$port" --content "$content" --seconds $(scaled 8) >"$out/client" 2>&1
+"$client" --server "127.0.0.1:$port" --content "$content" --seconds $(scaled 8) "${client_extra[@]}" >"$out/client" 2>&1
 status=$?
 cat "$out/client"
 # The client is done: the peer reads what is left of its connection and reports, without waiting out its time.

@@ -4,8 +4,9 @@
 // (16000), the stage and status requests (12173, 12196, 12234), the group's text lines (14315) and rank
 // changes (14306), the player-tag contact requests (14358), the account bind (10636) and the account token
 // (11736, both by the sizes of their tokens), the account friends' qlids (10517) and the Kakao and LINE
-// friends' ids (10514, 10516), the player actions (10501, 10502, 10506, 14352), the texts to players (13922) and
-// the social setting (10576) are recorded only.
+// friends' ids (10514, 10516), the player actions (10501, 10502, 10506, 14352), the texts to players (13922),
+// the social setting (10576) and the profile requests (14113), the party's
+// leave (14880) and the group join (17190) are recorded only.
 
 #include <string>
 
@@ -28,7 +29,7 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     case 10160: case 14166: case 14114: case 16000: case 16939: case 14303: case 12160:
     case 12173: case 12196: case 12234: case 14315: case 14306: case 14358: case 10636: case 11736: case 10517:
     case 10514: case 10516: case 10501: case 10502: case 10506:
-    case 13922: case 10576: case 14352:
+    case 13922: case 10576: case 14352: case 14113: case 14880: case 17190:
         break;
     default:
         return false;
@@ -124,6 +125,17 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     case 10576:
         line += " enabled " + number(fields, "enabled");
         break;
+    case 17190: { // the group join: the group's id and name
+        const LongId& group = fields.at("groupId").id;
+        line += " " + std::to_string(group.high) + "-" + std::to_string(group.low) + " \"" + text(fields, "groupName") + "\"";
+        break;
+    }
+    case 14113: { // the profile request: the player, whether a profile record came along, the value
+        const LongId& player = fields.at("playerId").id;
+        line += " " + std::to_string(player.high) + "-" + std::to_string(player.low) + " profile " +
+                (fields.at("profileRecord").present ? "given" : "none") + " value " + number(fields, "value");
+        break;
+    }
     case 10514: // the Kakao and LINE friends' ids
     case 10516:
     case 10517: // the account service's friends, by their qlids

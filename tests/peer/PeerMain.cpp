@@ -1,9 +1,11 @@
 // ql-peer: the local game-server peer as a program.
 //   ql-peer --port 0 --scenario NAME --seconds N [--datagrams] [--sealed-datagrams] [--probe-target N]
-//           [--data DIR] [--battle-mode N --battle-seed S --battle-ticks T] [--refusal NAME]
+//           [--data DIR] [--battle-mode N --battle-seed S --battle-ticks T] [--battle-on-request]
+//           [--refusal NAME]
 // With --refusal, the first log-in is refused as the named refusal (PeerServer.h lists them) says.
 // The battle scenario (--scenario battle, with --data) starts a battle a second after log-in and runs it
-// for the client over the datagram link, at 20 ticks a second, its first player steered by the client.
+// for the client over the datagram link, at 20 ticks a second, its first player steered by the client;
+// with --battle-on-request it starts when the client asks for a battle (14103 or 14118) instead.
 // With --data, the home data it sends is built from the rows of the data set in DIR.
 // With --pages, it also serves the account pages over HTTPS on 127.0.0.1 (a certificate made at start)
 // and prints "pages URL" and "pages-ca FILE" (the certificate a client must be told to trust) first.
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
     std::string scenarioName = "session";
     bool datagrams = false;
     bool sealed = false;
+    bool battleOnRequest = false;
     int probeCount = 0;
     std::string dataDir;
     std::string refusal;
@@ -59,6 +62,8 @@ int main(int argc, char** argv) {
             scenarioName = argv[++i];
         } else if (argument == "--datagrams") {
             datagrams = true;
+        } else if (argument == "--battle-on-request") {
+            battleOnRequest = true;
         } else if (argument == "--sealed-datagrams") {
             datagrams = sealed = true;
         } else if (argument == "--data" && hasValue) {
@@ -94,6 +99,7 @@ int main(int argc, char** argv) {
         }
     }
     ql::PeerServer peer(scenario, seconds);
+    peer.setBattleOnRequest(battleOnRequest);
     peer.setAnnounceDatagrams(datagrams, sealed);
     if (!refusal.empty() && !peer.setFirstRefusal(refusal)) {
         std::fprintf(stderr, "ql-peer: no refusal named %s\n", refusal.c_str());
@@ -242,6 +248,9 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
     std::printf("battle requests: %d\n", stats.battleRequests);
+    for (const std::string& request : stats.battleStartRequests) {
+        std::printf("battle start request: %s\n", request.c_str());
+    }
     std::printf("settings forms: %zu", stats.settingsForms.size());
     for (const std::string& form : stats.settingsForms) {
         std::printf(" [%s]", form.c_str());

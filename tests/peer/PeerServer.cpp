@@ -410,7 +410,7 @@ void PeerServer::afterLogin(Client& client) {
     }
     if (scenario_ == PeerScenario::kBattle) {
         battleStartAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
-        battleStartScheduled_ = battle_ != nullptr;
+        battleStartScheduled_ = battle_ != nullptr && !battleOnRequest_;
     }
     if (scenario_ == PeerScenario::kHome || scenario_ == PeerScenario::kHomeDrop || scenario_ == PeerScenario::kBattle ||
         scenario_ == PeerScenario::kMaintenance || scenario_ == PeerScenario::kNewCredentials ||
@@ -851,6 +851,28 @@ void PeerServer::handleFrame(Client& client, int32_t type, int32_t version, uint
         break;
     case 14106:
         stats_.battleRequests++;
+        break;
+    case 14103:
+    case 14118:
+        if (decoded) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            stats_.battleStartRequests.push_back(
+                type == 14103 ? "14103 row " + std::to_string(fields.number("chosenRow")) + " extra rows " +
+                                    std::to_string(fields.at("extraRows").ints.size()) + " entry " +
+                                    std::to_string(fields.number("entryId")) + "/" +
+                                    std::to_string(fields.number("entryKind")) + " flags " +
+                                    std::to_string(fields.number("clientFlags"))
+                              : "14118 kind " + std::to_string(fields.number("requestKind")) + " automatic " +
+                                    std::to_string(fields.number("automatic")));
+            // The battle scenario answers the request with its battle.
+            if (scenario_ == PeerScenario::kBattle && battleOnRequest_ && battle_ != nullptr && !battleAnswered_) {
+                battleAnswered_ = true;
+                battleStartAt_ = std::chrono::steady_clock::now();
+                battleStartScheduled_ = true;
+            }
+        } else {
+            stats_.otherMessages++;
+        }
         break;
     case 14361:
         if (decoded) {

@@ -122,6 +122,7 @@ struct PeerStats {
     std::vector<int32_t> activityStates;     // 14361: the state of each activity report
     std::vector<std::string> activityClasses; // 14366: "class/value" of each report
     int battleRequests = 0;                  // 14106: the room asks for its battle
+    std::vector<std::string> battleStartRequests; // 14103 / 14118: "14103 row R extra rows N entry I/K flags F" or "14118 kind K automatic A"
     std::vector<std::string> settingsForms;  // 14316 / 14301: "type name"
     // The account and group requests (PeerAccountRequests.cpp), each "type details".
     std::vector<std::string> accountRequests;
@@ -326,6 +327,9 @@ public:
     // probe id and that probe's wait in ms, and steers the options' human player by the client's inputs.
     // False when the battle cannot be set up.
     bool setBattle(const LocalBattleOptions& options, int32_t tickMs, int32_t partBytes = 1000);
+    // The battle scenario waits for the client's battle request (14103 or 14118) instead of starting the
+    // battle a second after log-in (call before start).
+    void setBattleOnRequest(bool onRequest) { battleOnRequest_ = onRequest; }
     // The inputs the battle applied, by tick (once the battle is over, or a copy so far).
     std::vector<PeerBattle::AppliedInputs> appliedBattleInputs() const;
     // Sends a message (sealed) to the connected client from the peer's thread.
@@ -412,6 +416,8 @@ private:
     // The battle (peer thread, after start).
     std::unique_ptr<PeerBattle> battle_;
     bool battleStartScheduled_ = false;
+    bool battleOnRequest_ = false;
+    bool battleAnswered_ = false;
     bool resultPending_ = false;
     std::chrono::steady_clock::time_point battleStartAt_{};
     int32_t battleTickMs_ = 50;

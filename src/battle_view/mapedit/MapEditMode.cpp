@@ -15,6 +15,7 @@
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/Table27Data.h"
+#include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "tilemap/MapDocument.h"
 #include "ui/PopupManager.h"
@@ -192,6 +193,26 @@ void MapEditMode::update(float, float dt) {
         save(); // the first text of a document opened empty
     }
     watchSave(dt);
+    if (controller != nullptr && controllerEntered && controller->panel().exitRequested) {
+        leaveEditor();
+    }
+}
+
+bool MapEditMode::leaveEditor() {
+    constexpr int32_t kEditorClosingType = 12108;
+    if (leaveSent) {
+        return false;
+    }
+    leaveSent = true;
+    if (manager_ != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
+        manager_->setPendingKind(ModeKind::kHome);
+    }
+    MessageManager* messages = MessageManager::global();
+    auto message = makeCatalogueMessage(kEditorClosingType);
+    if (messages != nullptr && message != nullptr) {
+        messages->sendMessage(MessagePtr(message.release()));
+    }
+    return true;
 }
 
 void MapEditMode::watchSave(float dt) {

@@ -81,6 +81,10 @@ public:
     bool save();
     // Saves sent (12103 messages handed to the message manager, or made without one).
     int32_t savesSent = 0;
+    // The panel's exit button, acted on once per editor: the home is requested and 12108 (the editor is
+    // closing) goes out. True when this call left the editor.
+    bool leaveEditor();
+    bool leaveSent = false;
     // The tint of the edited map's cell visuals, stepped every frame.
     MapEditHighlights highlights;
 
