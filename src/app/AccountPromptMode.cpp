@@ -4,6 +4,7 @@
 
 #include "app/GameInstance.h"
 #include "app/ScreenCover.h"
+#include "app/TransitionOverlayView.h"
 #include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "app/QLIDManager.h"
@@ -32,14 +33,22 @@ String caption(const char* key, const char* fallback) {
     return *text;
 }
 
-// The loaded main clip file when it has the export (quietly null otherwise).
-ClipFile* fileWithExport(const char* exportName) {
+// The loaded base clip file when it has the export, else the loaded main clip file when that has it
+// (quietly null otherwise).
+ClipFile* promptFileWithExport(const String& baseFile, const char* exportName) {
+    ClipFile* main = nullptr;
     for (const std::shared_ptr<ClipFile>& loaded : getAllClipFiles()) {
+        if (!loaded->hasExport(exportName)) {
+            continue;
+        }
+        if (loaded->getPath() == baseFile) {
+            return loaded.get();
+        }
         if (loaded->getPath() == loading_screen::kClipFile) {
-            return loaded->hasExport(exportName) ? loaded.get() : nullptr;
+            main = loaded.get();
         }
     }
-    return nullptr;
+    return main;
 }
 
 std::unique_ptr<Button> makeButton(const String& name, const String& text, float y, IButtonListener* listener) {
@@ -77,10 +86,9 @@ const String& AccountPromptMode::listenerText() const {
 }
 
 void AccountPromptMode::enter() {
-    // 1. The base clip file (the game loads it at start; a prompt before that loads it now).
-    if (!ResourceRegistry::instance().hasFile(loading_screen::kClipFile)) {
-        loadResourceFileNow(loading_screen::kClipFile);
-    }
+    // 1. The base clip file, the loading screen's (the game loads it at start; a prompt before that loads
+    // it now). The data layer is prepared by the shell before the first mode.
+    const String baseFile = loadLoadingScreenFile();
     // 2. The language: the stored choice when this build offers it, else the device's; the text table's
     // current one (English before the table exists) when neither is known.
     language_ = promptLanguage();
@@ -95,13 +103,18 @@ void AccountPromptMode::enter() {
     } else {
         languageFile_ = getStartupLanguageTextFile(language_);
     }
+    // The language's texts now, unless there are none or they are the base file.
+    if (!languageFile_.isEmpty() && languageFile_ != baseFile &&
+        !ResourceRegistry::instance().hasFile(std::string(languageFile_.view()))) {
+        loadResourceFileNow(std::string(languageFile_.view()));
+    }
     QLIDManager* account = getQLIDManager();
     if (account != nullptr) {
         account->setLanguage(language_);
     }
 
     // 3. The screen: the clip's export with its texts for the language, or a plain one.
-    if (ClipFile* file = fileWithExport(ap::kExport)) {
+    if (ClipFile* file = promptFileWithExport(baseFile, ap::kExport)) {
         std::unique_ptr<MovieClip> clip = file->instantiateExport(ap::kExport);
         if (clip != nullptr) {
             showLanguageVariants(language_, *clip);
@@ -164,7 +177,7 @@ void AccountPromptMode::enter() {
     }
 
     // 6. On the main layer, under an opaque cover one point larger than the screen on each side.
-    if (ClipFile* file = fileWithExport(ap::kCoverExport)) {
+    if (ClipFile* file = promptFileWithExport(baseFile, ap::kCoverExport)) {
         cover_ = file->instantiateExport(ap::kCoverExport);
     }
     if (cover_ == nullptr) {

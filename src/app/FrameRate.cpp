@@ -1,6 +1,7 @@
 #include "app/FrameRate.h"
 
 #include "core/Log.h"
+#include "render/device/metal/MetalView.h"
 
 namespace ql {
 
@@ -18,8 +19,9 @@ void FrameRate::selectPreset(int index) {
         reportError(kBadPreset, false);
         return;
     }
-    current_ = presets_[index];
-    interval_ = static_cast<float>(1.0 / current_);
+    FramePacing& pacing = FramePacing::instance();
+    pacing.maxFps = pacing.fpsPresets[index];
+    pacing.frameTime = static_cast<float>(1.0 / pacing.maxFps);
 }
 
 void FrameRate::setPreset(int index, double framesPerSecond) {
@@ -27,11 +29,28 @@ void FrameRate::setPreset(int index, double framesPerSecond) {
         reportError(kBadPreset, false);
         return;
     }
-    presets_[index] = framesPerSecond;
+    FramePacing::instance().fpsPresets[index] = framesPerSecond;
+}
+
+double FrameRate::current() const {
+    return FramePacing::instance().maxFps;
+}
+
+double FrameRate::preset(int index) const {
+    return index >= 0 && index < kPresetCount ? FramePacing::instance().fpsPresets[index] : 0.0;
+}
+
+float FrameRate::interval() const {
+    return FramePacing::instance().frameTime;
 }
 
 void FrameRate::reset() {
-    *this = FrameRate();
+    FramePacing& pacing = FramePacing::instance();
+    pacing.maxFps = 60.0;
+    for (double& preset : pacing.fpsPresets) {
+        preset = 60.0;
+    }
+    pacing.frameTime = 1.0f / 60.0f;
 }
 
 } // namespace ql

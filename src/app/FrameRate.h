@@ -1,9 +1,9 @@
 #pragma once
 
-#include <array>
 
 // The process-wide frame-rate record: the frame rate the frame driver aims for and the three presets the
-// modes choose from (menu, home, battle). Main thread only.
+// modes choose from (menu, home, battle). Its values live in the render device's pacing record
+// (FramePacing), so that the platform view paces by the preset the modes select. Main thread only.
 
 namespace ql {
 
@@ -19,16 +19,11 @@ public:
     // selected again. An index outside 0..2 or a value not above 0 is reported and ignored.
     void setPreset(int index, double framesPerSecond);
 
-    double current() const { return current_; }
-    double preset(int index) const { return index >= 0 && index < kPresetCount ? presets_[index] : 0.0; }
-    float interval() const { return interval_; }
+    double current() const;
+    double preset(int index) const;
+    float interval() const;
     // Back to 60 frames per second everywhere.
     void reset();
-
-private:
-    double current_ = 60.0;
-    std::array<double, kPresetCount> presets_{60.0, 60.0, 60.0};
-    float interval_ = 1.0f / 60.0f;
 };
 
 } // namespace ql

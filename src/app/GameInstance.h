@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "app/ForegroundNotice.h"
 #include "app/GameSession.h"
 #include "app/ModeManager.h"
 #include "app/StoredActions.h"
@@ -56,10 +57,14 @@ public:
     // the mode manager's per-frame work.
     void update(float dt, float dt2) override;
     void render(CommandBuffer& commandBuffer, const std::shared_ptr<ql3dFramebuffer>& framebuffer) override;
-    // Pausing is the application resigning active: presented web views close first.
+    // Pausing is the application resigning active: presented web views close first. Resuming is the
+    // application entering the foreground: the will-enter-foreground notification goes out first.
     void onPause(bool paused) override {
         if (paused) {
             WebView::applicationWillResignActive();
+        } else {
+            // Back from the background: the clock counts the sleep before the resume measures the pause.
+            postWillEnterForeground();
         }
         setPaused(paused);
     }

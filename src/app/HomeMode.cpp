@@ -53,6 +53,7 @@ HomeMode::~HomeMode() {
 
 void HomeMode::createController() {
     controller_ = std::make_unique<HomeScreenHolder>(*this);
+    FrameRate::instance().selectPreset(1); // the home's own frame rate once it is ready
     controller_->enter();
     controllerEntered_ = true;
     TeamRoomState& room = getTeamRoom();
@@ -91,6 +92,7 @@ void HomeMode::onTouchCancelled(int touchId) {
 }
 
 void HomeMode::enter() {
+    FrameRate::instance().selectPreset(0); // the loading frame rate until the controller is made
     frameSteps_.enter();
     state_ = 0;
     ticker_.setReady(false);

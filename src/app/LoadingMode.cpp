@@ -15,6 +15,7 @@
 #include "files/ContentBatch.h"
 #include "files/ResourceReloader.h"
 #include "ui/Stage.h"
+#include "app/FrameRate.h"
 
 namespace ql {
 
@@ -286,6 +287,7 @@ void LoadingMode::update(float /*time*/, float dt) {
     time_ += dt;
     if (phase_ == 1 && DataTables::isReady()) {
         selectLanguageRow(); // tables built by now: their language's texts
+        FrameRate::instance().setPreset(2, 120.0); // battles run at 120 frames per second
         phase_ = kScreenShown;
     }
     notices_.update(dt);

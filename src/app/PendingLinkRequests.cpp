@@ -8,6 +8,7 @@
 #include "app/GameInstance.h"
 #include "app/ListUpdateState.h"
 #include "app/QLIDManager.h"
+#include "app/WebContentPopup.h"
 #include "app/WebPage.h"
 #include "core/Log.h"
 #include "core/Utf8.h"
@@ -46,6 +47,12 @@ std::string decodeComponent(const std::string& text) {
         }
     }
     return out;
+}
+
+// The open web-content popup (kind 29), if any.
+WebContentPopup* linkRequestsWebContentPopup() {
+    PopupManager* popups = getPopupManager();
+    return popups != nullptr ? dynamic_cast<WebContentPopup*>(popups->findPopupByType(web_content::kPopupKind)) : nullptr;
 }
 
 bool send(std::unique_ptr<CatalogueMessage, MessageDeleter> message) {
@@ -136,6 +143,7 @@ bool PendingLinkRequests::parkLink(const String& link, bool fromNotification) {
     } else if (action == "page" && required("text", a)) {
         pageText = a;
         pageMode = linkParameter(query, "mode", b) ? toInt(b, -1) : 2;
+        pageKind = linkParameter(query, "kind", b) ? toInt(b, 0) : 0;
         if (linkParameter(query, "label", c)) {
             pageButtonLabel = c;
         }
@@ -298,6 +306,18 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
             debugLog("link: the feature is not available");
         }
     }
+    // 7. The account service's window, on the named view (or its first one).
+    if (accountLink) {
+        accountLink = false;
+        if (QLIDManager* account = getQLIDManager(); account != nullptr && account->enabled) {
+            account->openWindow(accountLinkText);
+            handled.push_back(String("account window") +
+                              (accountLinkText.isEmpty() ? String() : String(" on ") + accountLinkText));
+        } else {
+            debugLog("link: no account service for the account window");
+        }
+        accountLinkText = String();
+    }
     // 8. A group link.
     if (!groupLinkText.isEmpty()) {
         auto message = makeCatalogueMessage(kGroupLinkType);
@@ -318,18 +338,6 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
         } else if (PopupManager* popups = PopupManager::findInstance()) {
             popups->showFloatingTextCentred(String("Help is not available right now."));
         }
-    }
-    // 10. The account service's window, on the named view (or its first one).
-    if (accountLink) {
-        accountLink = false;
-        if (QLIDManager* account = getQLIDManager(); account != nullptr && account->enabled) {
-            account->openWindow(accountLinkText);
-            handled.push_back(String("account window") +
-                              (accountLinkText.isEmpty() ? String() : String(" on ") + accountLinkText));
-        } else {
-            debugLog("link: no account service for the account window");
-        }
-        accountLinkText = String();
     }
     // 10. A group invitation.
     if (!groupInvite.isEmpty()) {
@@ -360,6 +368,10 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
             if (page != nullptr && page->open(pageText, WebPage::screenWidth(), WebPage::screenHeight())) {
                 handled.push_back(String("web page"));
             }
+        } else if (WebContentPopup* web = pageMode == 0 ? linkRequestsWebContentPopup() : nullptr) {
+            // The open web-content popup turns to the page (on the tab of its kind).
+            web->showPending(pageText, pageKind);
+            handled.push_back(String("web content page"));
         } else if (pageMode == 2 || pageMode == 0) {
             if (PopupManager* popups = getPopupManager()) {
                 String text = pageText;
@@ -373,6 +385,7 @@ void PendingLinkRequests::processPendingRequests(bool entering, int32_t progress
         }
         pageText = pageButtonLabel = String();
         pageMode = -1;
+        pageKind = 0;
     }
     // 13. A text notice is cleared without being shown.
     noticeText = String();

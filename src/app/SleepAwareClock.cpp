@@ -1,40 +1,35 @@
 #include "app/SleepAwareClock.h"
 
-#include <ctime>
-
+#include "app/ForegroundNotice.h"
 #include "core/Time.h"
 
 namespace ql {
 
 namespace {
 
-int64_t gBootMicros0 = 0;
 int64_t gProcessStart = 0;
 double gLastSeconds = 0.0;
+bool gForegroundObserverAdded = false;
 
 } // namespace
 
 int64_t bootMicroseconds() {
-    timespec ts{};
-    if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0) {
-        return 0;
-    }
-    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+    return bootClockMicroseconds();
 }
 
 void SleepAwareClock::start() {
+    // The timebase, no sleep yet, and the boot and host clocks of this moment.
     initTickClock();
-    gBootMicros0 = bootMicroseconds();
+    if (!gForegroundObserverAdded) {
+        gForegroundObserverAdded = true;
+        addWillEnterForegroundObserver([] { SleepAwareClock::update(); });
+    }
     gProcessStart = getTimeTicks();
     gLastSeconds = 0.0;
 }
 
 void SleepAwareClock::update() {
-    // The tick clock is the boot clock itself, so it already includes the sleep; when the boot time
-    // cannot be read there is nothing better to correct with, and the offset stays as it is.
-    if (bootMicroseconds() == 0 || gBootMicros0 == 0) {
-        return;
-    }
+    // The offset becomes the time the device slept since start.
     resyncTickOffset();
 }
 

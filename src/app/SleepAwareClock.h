@@ -2,16 +2,17 @@
 
 #include <cstdint>
 
-// The engine clock across device sleep. Ticks (core/Time.h) come from the boot clock, which keeps
-// counting while the machine is suspended, so time measured across a suspension is real elapsed time;
-// start and update keep the tick offset in step with it, and elapsed readings never run backwards.
+// The engine clock across device sleep. Ticks (core/Time.h) come from the host clock, which stands still
+// while the machine is suspended; start notes the boot clock and the host clock, and update, run by the
+// will-enter-foreground notification that start observes, sets the tick offset to the time slept, so that
+// time measured across a suspension is real elapsed time. Elapsed readings never run backwards.
 // Main thread only.
 
 namespace ql {
 
 class SleepAwareClock {
 public:
-    // Once, at start-up.
+    // Once, at start-up; observes the will-enter-foreground notification (once per process).
     static void start();
     // When the application returns to the foreground.
     static void update();

@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/Md5.h"
 #include "files/DownloadManager.h"
+#include "files/TextPaths.h"
 #include "home/HomeContext.h"
 #include "home/PlayerState.h"
 #include "net/CatalogueMessage.h"
@@ -199,7 +200,7 @@ String buildStateScript(bool textOnly) {
         members.push_back(textMember(
             "check", md5OfText(String::format("%d:%d:%d", wc::kVerificationSalt, id.getHigh(), id.getLow()))));
         members.push_back(numberMember("session", 1));
-        members.push_back(textMember("tag", String::format("#%d-%d", id.getHigh(), id.getLow())));
+        members.push_back(textMember("tag", PlayerTagCodec().encodeTag(id.getHigh(), id.getLow())));
         StateMember entries;
         entries.key = String("entries");
         entries.kind = StateMember::Kind::kRawJson;

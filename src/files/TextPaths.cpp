@@ -154,6 +154,24 @@ void PlayerTagCodec::decodeTag(const String& tag, int32_t& high, int32_t& low) c
     low = static_cast<int32_t>((value >> 8) & 0x7FFFFFFF);
 }
 
+String PlayerTagCodec::encodeTag(int32_t high, int32_t low) const {
+    const auto base = static_cast<uint64_t>(alphabet_.getCharacterCount());
+    if (high < 0 || high > 0xFF || low < 0 || base < 2) {
+        return String();
+    }
+    uint64_t value = (static_cast<uint64_t>(low) << 8) | static_cast<uint64_t>(high);
+    std::vector<int> digits;
+    do {
+        digits.push_back(static_cast<int>(value % base));
+        value /= base;
+    } while (value != 0);
+    String tag("#");
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        tag = tag + alphabet_.substring(*it, *it + 1);
+    }
+    return tag;
+}
+
 String formatVersionText(const VersionNumbers& version) {
     return String::format("%d.%d.%d", version.major, version.minor, version.build);
 }

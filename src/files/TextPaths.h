@@ -75,6 +75,9 @@ public:
     // The (high, low) pair of a whole tag: high = low 8 bits of the value, low = the next 31 bits;
     // (-1, -1) for a tag that is too long or cannot be decoded.
     void decodeTag(const String& tag, int32_t& high, int32_t& low) const;
+    // The tag text of an id, the inverse of decodeTag: "#" and the digits of low * 256 + high, most
+    // significant first. Empty when the id has no tag (high outside 0..255 or low below 0).
+    String encodeTag(int32_t high, int32_t low) const;
 
     const String& alphabet() const { return alphabet_; }
 

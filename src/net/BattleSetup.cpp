@@ -186,7 +186,8 @@ bool BattleSetup::decode(ByteStream& s) {
 
 void BattleSetup::reset() {
     setupId = LongId();
-    valueA = valueB = valueC = valueD = 0;
+    valueA = valueB = valueD = -1;
+    valueC = 0;
     players.clear();
     textRecord = TextRecord{};
     flagA = hasExtra = false;

@@ -63,10 +63,11 @@ public:
     void encode(ChecksumSink& stream) const;
     // False (the record reset) when the stream runs out or holds a count or reference out of range.
     bool decode(ByteStream& stream);
+    // The default values: valueA, valueB and valueD -1 (no value), everything else 0 or empty.
     void reset();
 
     LongId setupId;
-    int32_t valueA = 0, valueB = 0, valueC = 0, valueD = 0;
+    int32_t valueA = -1, valueB = -1, valueC = 0, valueD = -1;
     std::vector<BattleSetupPlayer> players;
     struct TextRecord {
         std::unique_ptr<String> name;

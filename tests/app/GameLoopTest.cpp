@@ -11,6 +11,8 @@
 #include "app/FrameRate.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
+#include "app/SleepAwareClock.h"
+#include "core/Time.h"
 #include "app/SoundManager.h"
 #include "app/RenderTask.h"
 #include "core/Log.h"
@@ -374,6 +376,45 @@ TEST(GameLoopTest, BuildingTheGameReseedsTheSharedGeneratorAndKeepsItsRegenerati
             ASSERT_EQ(random.state[i], expected.state[i]) << i;
         }
     }
+}
+
+int64_t gLoopClockHost = 0;
+int64_t gLoopClockBootMicros = 0;
+int64_t loopClockHost() { return gLoopClockHost; }
+int64_t loopClockBoot() { return gLoopClockBootMicros; }
+
+TEST(GameInstanceTest, ReturningToTheForegroundCountsTheSleepBeforeTheResumeMeasuresThePause) {
+    ModeLog log;
+    Loop loop(log);
+    auto session = std::make_unique<LoopFakeSession>();
+    session->active = true;
+    loop.game.setSession(std::move(session));
+    loop.driver->runFixedStep(1, 1.0f / 60.0f);
+    loop.game.modeManager()->setPendingKind(ModeKind::kHome);
+    loop.driver->runFixedStep(60, 1.0f / 60.0f);
+    ASSERT_TRUE(loop.game.modeManager()->getCurrentMode()->isReady());
+    gLoopClockHost = 1000000000;
+    gLoopClockBootMicros = 2000000;
+    setTickClockSources(&loopClockHost, &loopClockBoot);
+    SleepAwareClock::start();
+    const struct {
+        int64_t awakeSeconds;  // the host clock runs
+        int64_t sleptSeconds;  // only the boot clock runs
+        int restarts;
+    } cases[] = {
+        {5, 0, 0},   // a short pause: the home catches up
+        {5, 600, 1}, // ten minutes asleep: longer than the resume limit, the game restarts
+    };
+    for (const auto& c : cases) {
+        const int restartsBefore = loop.game.restartCount();
+        loop.game.onPause(true);
+        gLoopClockHost += c.awakeSeconds * 1000000000;
+        gLoopClockBootMicros += (c.awakeSeconds + c.sleptSeconds) * 1000000;
+        loop.game.onPause(false);
+        EXPECT_EQ(loop.game.restartCount() - restartsBefore, c.restarts) << c.sleptSeconds;
+    }
+    setTickClockSources(nullptr, nullptr);
+    SleepAwareClock::start();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "app/GameInstance.h"
 #include "app/ListUpdateState.h"
+#include "app/WebContentPopup.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -171,6 +172,33 @@ TEST(PendingLinkRequestsTest, AnAccountLinkOpensTheAccountWindowOnItsView) {
     EXPECT_EQ(r.handled.back(), String("account window"));
     EXPECT_FALSE(r.hasParked());
     setQLIDManager(nullptr);
+}
+
+TEST(PendingLinkRequestsTest, APageOfModeZeroTurnsTheOpenWebContentPopupToItAndOtherwiseShowsANotice) {
+    GameInstance game;
+    game.start(nullptr);
+    Links links;
+    PendingLinkRequests& r = links.requests();
+    PopupManager* popups = getPopupManager();
+    ASSERT_NE(popups, nullptr);
+    // Without a web-content popup the page is a notice popup.
+    ASSERT_TRUE(r.parkLink(String("qlgame://page?text=news&mode=0&kind=2"), false));
+    r.processPendingRequests(false, 2);
+    EXPECT_EQ(r.handled.back(), String("page"));
+    EXPECT_EQ(popups->findPopupByType(web_content::kPopupKind), nullptr);
+    popups->closeAll();
+    // With one open, it turns to the page on the tab of the page's kind, and no notice opens.
+    auto owned = std::make_unique<WebContentPopup>(web_content::kPopupKind, std::vector<int32_t>{0, 2});
+    WebContentPopup* web = owned.get();
+    ASSERT_TRUE(popups->showPopup(std::move(owned), true, true));
+    ASSERT_TRUE(r.parkLink(String("qlgame://page?text=events&mode=0&kind=2"), false));
+    r.processPendingRequests(false, 2);
+    EXPECT_EQ(r.handled.back(), String("web content page"));
+    EXPECT_EQ(web->tabSelection, 1); // the tab of page kind 2
+    EXPECT_EQ(web->pendingKind, 2);
+    EXPECT_TRUE(r.pageText.isEmpty());
+    EXPECT_EQ(r.pageKind, 0);
+    popups->closeAll();
 }
 
 } // namespace

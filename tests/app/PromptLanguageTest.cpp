@@ -6,6 +6,7 @@
 #include "LanguageTestSupport.h"
 #include "data/LanguageSettingsTexts.h"
 #include "app/AccountPromptMode.h"
+#include "data/ResourceRegistry.h"
 
 namespace ql::test {
 namespace {
@@ -33,6 +34,17 @@ TEST_F(PromptLanguageTest, StoredThenDeviceThenDefault) {
         device.setPreferredLanguage(c.device);
         EXPECT_EQ(str(promptLanguage()), c.expected) << (c.stored != nullptr ? c.stored : "-") << " " << c.device;
     }
+}
+
+TEST_F(PromptLanguageTest, ThePromptLoadsItsLanguagesTextsWhenItEnters) {
+    storeLanguageSetting(String("DE"));
+    ASSERT_FALSE(ResourceRegistry::instance().hasFile("texts/de.csv"));
+    AccountPromptMode mode(nullptr);
+    mode.enter();
+    EXPECT_EQ(str(mode.language()), "DE");
+    EXPECT_EQ(str(mode.languageFile()), "texts/de.csv");
+    EXPECT_TRUE(ResourceRegistry::instance().hasFile("texts/de.csv"));
+    mode.leave();
 }
 
 } // namespace

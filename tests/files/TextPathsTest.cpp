@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <string>
+#include <utility>
 
 namespace ql {
 namespace {
@@ -96,6 +97,29 @@ TEST(TextPaths, PlayerTagCodec) {
     codec.decodeTag("#1234567890123", high, low);
     EXPECT_EQ(high, -1);
     EXPECT_EQ(low, -1);
+}
+
+TEST(TextPaths, PlayerTagOfAnIdDecodesBackToTheId) {
+    EXPECT_EQ(PlayerTagCodec("0123456789").encodeTag(7, 3), String("#775"));
+    EXPECT_EQ(PlayerTagCodec("0123456789").encodeTag(0, 0), String("#0"));
+    const PlayerTagCodec codec;
+    const struct {
+        int32_t high;
+        int32_t low;
+    } ids[] = {{0, 0}, {1, 0}, {0, 1}, {255, 0x7FFFFFFF}, {12, 345678}, {200, 1}};
+    for (const auto& id : ids) {
+        const String tag = codec.encodeTag(id.high, id.low);
+        EXPECT_TRUE(codec.isValidTag(tag)) << tag.c_str();
+        int32_t high = -1;
+        int32_t low = -1;
+        codec.decodeTag(tag, high, low);
+        EXPECT_EQ(high, id.high) << tag.c_str();
+        EXPECT_EQ(low, id.low) << tag.c_str();
+    }
+    // Ids that no tag can carry.
+    for (const auto& id : {std::pair{-1, 0}, std::pair{256, 0}, std::pair{0, -1}}) {
+        EXPECT_TRUE(codec.encodeTag(id.first, id.second).isEmpty());
+    }
 }
 
 } // namespace

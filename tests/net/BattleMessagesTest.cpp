@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/ByteStream.h"
 #include "net/BattleSetup.h"
 #include "net/CatalogueMessage.h"
 #include "net/FieldTable.h"
@@ -247,6 +248,32 @@ TEST(BattleMessagesTest, BattleStartRoundTripAndTruncation) {
     std::string tooManyItems = bytes;
     tooManyItems[16 + 4 + 4 + 3 + 4] = static_cast<char>(100); // the first player's item count
     EXPECT_FALSE(decodeBytes(tooManyItems, length).first);
+}
+
+TEST(BattleMessagesTest, ASetupWithoutValuesHoldsMinusOneInItsThreeIdsAndKeepsItOnTheWire) {
+    const BattleSetup fresh;
+    ByteStream out;
+    fresh.encode(out);
+    const std::string bytes(out.getData(), static_cast<size_t>(out.getLength()));
+    const struct {
+        const char* what;
+        int32_t length;
+        bool decoded;
+    } cases[] = {
+        {"the whole record", static_cast<int32_t>(bytes.size()), true},
+        {"cut after the id (the record resets)", 8, false},
+    };
+    for (const auto& c : cases) {
+        BattleSetup got;
+        got.valueA = 5;
+        got.valueD = 6;
+        ByteStream in(bytes.data(), c.length);
+        EXPECT_EQ(got.decode(in), c.decoded) << c.what;
+        EXPECT_EQ(got.valueA, -1) << c.what;
+        EXPECT_EQ(got.valueB, -1) << c.what;
+        EXPECT_EQ(got.valueC, 0) << c.what;
+        EXPECT_EQ(got.valueD, -1) << c.what;
+    }
 }
 
 } // namespace

@@ -37,6 +37,7 @@
 #include "net/CatalogueMessage.h"
 #include "net/MessageFactory.h"
 #include "net/MessageManager.h"
+#include "app/FrameRate.h"
 
 namespace ql {
 
@@ -455,6 +456,7 @@ bool BattleMode::sendFacingInput(int32_t value) {
 }
 
 void BattleMode::enter() {
+    FrameRate::instance().selectPreset(0); // the loading frame rate until the controller is made
     loadBatch = std::make_unique<ResourceLoadBatch>();
     state = 0;
     queueBattleResources(*loadBatch);
@@ -555,6 +557,7 @@ void BattleMode::loadStep(float) {
         if (battleDataReady) {
             controller = std::make_unique<ClientBattleManager>(*this);
             state = kReadyState;
+            FrameRate::instance().selectPreset(2); // the battle's frame rate (120 once the data loaded)
             controller->enter();
             controllerEntered = true;
         }
