@@ -51,7 +51,7 @@ public:
     // Builds the card on `ownerClip` for the table-63 id: the placeholder item takes the source entry's
     // row (none without an entry). Without the named child the card stays empty and the clip unchanged.
     RowItemCard(MovieClip* ownerClip, const HomeModelItem* sourceEntry, int32_t table63Id, bool current);
-    ~RowItemCard();
+    virtual ~RowItemCard();
     RowItemCard(const RowItemCard&) = delete;
     RowItemCard& operator=(const RowItemCard&) = delete;
 
