@@ -229,7 +229,10 @@ TEST_F(AccountGroupRequestsTest, GroupRequestsTakeTheirValuesFromTheKeptRecordsA
     EXPECT_TRUE(group.sendGroupStatusRequest(false));
     auto tally = makeCatalogueMessage(group_requests::kTallyStatusType);
     tally->fields().record("status").record("stage").setNumber("stageId", 42);
+    EXPECT_EQ(group.tallyStatusTime(), 0);
+    seconds = 1234;
     receive(std::move(tally));
+    EXPECT_EQ(group.tallyStatusTime(), 1234) << "the arrival is noted";
     auto status = makeCatalogueMessage(group_requests::kGroupStatusType);
     status->fields().record("status").record("first").setNumber("a", 17);
     receive(std::move(status));
