@@ -1324,6 +1324,12 @@ int runClient(const ClientRunOptions& options) {
                         ql::PlayerPopup popup(first.id);
                         std::printf("[%7.3f] player popup of row 1, first button: %s\n", secondsSince(start),
                                     popup.onDialogButton(0) ? "player action sent" : "nothing sent");
+                        if (options.popupAction >= 0) {
+                            ql::PlayerPopup actionPopup(first.id);
+                            std::printf("[%7.3f] player popup of row 1, action %d: %s\n", secondsSince(start),
+                                        options.popupAction,
+                                        actionPopup.runAction(options.popupAction) ? "player action sent" : "nothing sent");
+                        }
                     }
                 }
                 std::fflush(stdout);

@@ -403,11 +403,15 @@ TEST_F(AccountGroupRequestsTest, ThePlayerPopupsButtonsAndThePopupActionKindsSen
     }
     EXPECT_TRUE(sendPlayerAction(10502, LongId(8, 1), 4, 3));
     EXPECT_FALSE(sendPlayerAction(10504, LongId(8, 1))) << "not a player action";
+    PlayerPopup actions(LongId(9, 2));
+    EXPECT_FALSE(actions.runAction(80)) << "not a popup action kind on a player";
+    EXPECT_TRUE(actions.runAction(79));
+    EXPECT_EQ(actions.actionsSent(), 1);
 
-    const std::vector<std::string> sent = requests(9);
+    const std::vector<std::string> sent = requests(10);
     const std::vector<std::string> expected = {"10501 5-6",  "10506 5-6", "14352 5-7", "10506 7-75",
                                                "10506 7-76", "10506 7-77",          "10502 7-78 source 0 value 0",
-                                               "10501 7-79", "10502 8-1 source 4 value 3"};
+                                               "10501 7-79", "10502 8-1 source 4 value 3", "10501 9-2"};
     EXPECT_EQ(sent, expected);
 }
 
