@@ -22,6 +22,7 @@ struct ClientRunOptions {
     int watchMode = -1;        // >= 0: once in the home, starts a list-update watch of this mode
     int rankingKind = -1;      // >= 0: once in the home, asks for the ranking list of this kind, prints its
                                // panel and presses its first row
+    bool screenRequests = false; // with rankingKind, the social screens' requests are sent on the first row's player
     int popupAction = -1;      // 75 to 79: with rankingKind, the first row's player popup then runs this action
     std::string accountPrompt; // "skip" or "login": the game starts with the account prompt, pressed so
     std::string accountWeb;    // https address of the account pages: the account service runs as web pages

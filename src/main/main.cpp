@@ -98,6 +98,8 @@ void printUsage() {
                 "                  panel's rows and presses the first (the player view is asked for)\n"
                 "  --popup-action A  with --ranking, the first row's player popup also runs the popup\n"
                 "                  action A (75 to 79: 75-77 send 10506, 78 a 10502, 79 a 10501)\n"
+                "  --screen-requests  with --ranking, the social screens' nine requests are sent on the\n"
+                "                  first row's player\n"
                 "  --buy PRODUCT   once the shop's products are known, buys PRODUCT in the device's store\n"
                 "                  stand-in (it offers gems_small and gems_large, priced in the US)\n"
                 "  --request-id N  once in the home, asks the server for the data of id N (asked twice: one\n"
@@ -459,6 +461,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.rankingKind = static_cast<int>(kind);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--screen-requests")) {
+            run.screenRequests = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--popup-action") && i + 1 < argc) {

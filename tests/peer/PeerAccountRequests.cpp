@@ -30,6 +30,7 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     case 12173: case 12196: case 12234: case 14315: case 14306: case 14358: case 10636: case 11736: case 10517:
     case 10514: case 10516: case 10501: case 10502: case 10506:
     case 13922: case 10576: case 14352: case 15793: case 10309:
+    case 14353: case 14357: case 14359: case 14362: case 14363: case 14367: case 14369: case 14373: case 14882:
         break;
     default:
         return false;
@@ -143,6 +144,37 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
         break;
     case 11736:
         line += " token " + std::to_string(fields.at("data").bytes.size()) + " bytes";
+        break;
+    case 14357: // the social screens' requests
+        line += " players " + std::to_string(fields.at("players").records.size()) + " value " + number(fields, "value");
+        break;
+    case 14359:
+        line += " \"" + text(fields, "text") + "\"";
+        break;
+    case 14362:
+        line += " " + number(fields, "value1") + "/" + number(fields, "value2") + "/" + number(fields, "value3");
+        break;
+    case 14363:
+        line += " row " + number(fields, "row") + (fields.at("values").present ? " values" : " no values");
+        break;
+    case 14367:
+    case 14882: {
+        const LongId& player = fields.at("playerId").id;
+        line += " " + std::to_string(player.high) + "-" + std::to_string(player.low);
+        if (type == 14882) {
+            line += " flags " + number(fields, "flag1") + number(fields, "flag2");
+        }
+        break;
+    }
+    case 14369: {
+        const FieldValue& player = fields.at("playerId");
+        line += " row " + number(fields, "row") + " player " +
+                (player.present ? std::to_string(player.id.high) + "-" + std::to_string(player.id.low) : "none") +
+                " values " + number(fields, "value1") + "/" + number(fields, "value2") + "/" + number(fields, "value3");
+        break;
+    }
+    case 14373:
+        line += " value " + number(fields, "value") + " flag " + number(fields, "flag");
         break;
     case 14358:
         line += " " + number(fields, "idHigh") + "-" + number(fields, "idLow") + " source " + number(fields, "source");
