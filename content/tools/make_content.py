@@ -61,6 +61,9 @@ text("TID_POPUP_REWARD_TITLE", "Reward", "Belohnung", "Récompense")
 text("TID_POPUP_OFFER_TITLE", "Offer", "Angebot", "Offre")
 text("TID_POPUP_ITEM_TITLE", "New item", "Neuer Gegenstand", "Nouvel objet")
 text("TID_POPUP_DEFAULT_ITEM_TITLE", "<NAME>'s item", "Gegenstand von <NAME>", "Objet de <NAME>")
+# A single reward shown alone: its title and the detail line with its amount.
+text("TID_POPUP_ENTRY_TITLE", "Your reward", "Deine Belohnung", "Ta récompense")
+text("TID_POPUP_ENTRY_DETAIL", "You receive <AMOUNT>.", "Du erhältst <AMOUNT>.", "Tu reçois <AMOUNT>.")
 # The battle view's zero damage number and the spectator button's name when nobody is watched.
 text("TID_DAMAGE_NONE", "No damage", "Kein Schaden", "Aucun dégât")
 text("TID_SPECTATE_NOBODY", "Free view", "Freie Sicht", "Vue libre")

@@ -23,6 +23,7 @@
 #include "app/GameCenterFriends.h"
 #include "app/KakaoBridge.h"
 #include "app/LineBridge.h"
+#include "app/CachedServerText.h"
 #include "app/ListUpdateState.h"
 #include "app/PurchaseManager.h"
 #include "app/LoadingMode.h"
@@ -314,6 +315,10 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     if (!passesLoadingGate(loading_.state, type)) {
         ++gated_;
         return true;
+    }
+    if (auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
+        catalogue != nullptr && takeCachedTextAnswer(*catalogue, cachedTextNow())) {
+        return true; // a cached text (22089, 23302) filled; their other codes are coded answers below
     }
     if (isCodedAnswerType(type) && findCatalogueShape(type) != nullptr) {
         // A short answer whose code picks a floating text (the friend answer's at the home-screen anchor).

@@ -173,6 +173,9 @@ int GroupState::handleMessage(MessagePtr& message) {
         std::unique_ptr<FieldRecord>& kept = type == kTallyStatusType ? tallyStatus_ : groupStatus_;
         const FieldRecord* status = optional(catalogue->fields(), "status");
         kept = status != nullptr ? std::make_unique<FieldRecord>(*status) : nullptr;
+        if (type == kTallyStatusType) {
+            tallyStatusTime_ = now();
+        }
         return 1;
     }
     case kSearchedListType:

@@ -179,6 +179,8 @@ public:
     bool isRequestPending() const { return requestPending_; }
     // The tally status of the last 22161 (null before one, or when it had none).
     const FieldRecord* tallyStatus() const { return tallyStatus_.get(); }
+    // When the last 22161 arrived (the state's clock; 0 before one).
+    int64_t tallyStatusTime() const { return tallyStatusTime_; }
     // The group status of the last 22165 (null before one, or when it had none).
     const FieldRecord* groupStatus() const { return groupStatus_.get(); }
     // The stage id of the kept tally status's stage (0 without one).
@@ -266,6 +268,7 @@ private:
     std::unique_ptr<GroupTextHolder> textHolder_;
     bool requestPending_ = false;
     std::unique_ptr<FieldRecord> tallyStatus_;
+    int64_t tallyStatusTime_ = 0;
     std::unique_ptr<FieldRecord> groupStatus_;
     std::unique_ptr<FieldRecord> keptRecommended_; // the last list the server sent
     int64_t keptRecommendedAt_ = 0;                // when it arrived (seconds of now())

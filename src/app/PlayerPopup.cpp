@@ -54,4 +54,16 @@ bool PlayerPopup::onDialogButton(int index) {
     return sent;
 }
 
+bool PlayerPopup::runAction(int kind) {
+    if (kind < 75 || kind > 79) {
+        return false;
+    }
+    const bool sent = runPlayerPopupAction(kind, playerId_);
+    if (sent) {
+        ++actionsSent_;
+    }
+    close();
+    return sent;
+}
+
 } // namespace ql

@@ -38,6 +38,10 @@ public:
     // True when a message went out.
     bool onDialogButton(int index);
 
+    // Runs the popup action kind (75 to 79, runPlayerPopupAction) on the popup's player and closes the
+    // popup; another kind does nothing and leaves it open. True when a message went out.
+    bool runAction(int kind);
+
     const LongId& playerId() const { return playerId_; }
     int32_t actionsSent() const { return actionsSent_; }
 

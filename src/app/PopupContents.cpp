@@ -1,5 +1,7 @@
 #include "app/PopupContents.h"
 
+#include "app/RewardViews.h"
+
 #include "core/LocalizedText.h"
 #include "data/DataTable.h"
 #include "data/GameData.h"
@@ -48,6 +50,66 @@ bool BundleContent::setTitle(TextField* field) {
     }
     field->setText(title);
     return true;
+}
+
+RewardEntryContent::RewardEntryContent(const RewardEntry& entry, int32_t first, int32_t second, int32_t third)
+    : entry_(&entry), copy_(std::make_unique<RewardEntry>(entry)), confirm_{first, second, third} {
+    view_ = makeRewardSlotView(*copy_, kViewLayout);
+}
+
+RewardEntryContent::~RewardEntryContent() {
+    entry_ = nullptr;
+    if (copy_ != nullptr) {
+        *copy_ = RewardEntry();
+        copy_.reset();
+    }
+    view_.reset();
+    confirm_[0] = confirm_[1] = confirm_[2] = 0;
+}
+
+DisplayObject* RewardEntryContent::getView() { return view_.get(); }
+
+bool RewardEntryContent::setTitle(TextField* field) {
+    if (field != nullptr) {
+        field->setText(*getLocalizedText(popup_content::kEntryTitleKey));
+    }
+    return true;
+}
+
+void RewardEntryContent::setDetailText(TextField& field) {
+    const int32_t amount = copy_ != nullptr ? copy_->value : 0;
+    const String shown = String::format(popup_content::kAmountFormat, amount);
+    field.setText(getLocalizedText(popup_content::kEntryDetailKey)
+                      ->replace(String(popup_content::kAmountPlaceholder), shown));
+}
+
+BundleListContent::BundleListContent(const RewardBundle& bundle) : bundle_(bundle) {}
+
+BundleListContent::~BundleListContent() { detach(); }
+
+void BundleListContent::detach() {
+    for (const auto& view : views_) {
+        if (Sprite* parent = view->getParent()) {
+            parent->removeChild(view.get());
+        }
+    }
+    views_.clear();
+    if (title_ != nullptr && title_->getParent() != nullptr) {
+        title_->getParent()->removeChild(title_.get());
+    }
+    title_.reset();
+}
+
+void BundleListContent::fillBody(Sprite& clip) {
+    detach();
+    const String fallback = *getLocalizedText(popup_content::kBundleListFallbackKey);
+    title_ = std::make_unique<TextField>();
+    title_->setText(bundle_.title != nullptr ? bundle_.title->resolve(fallback) : fallback);
+    clip.addChild(title_.get());
+    auto view = createRewardItemView(bundle_, -1);
+    view->setY(title_->getBoxHeight());
+    clip.addChild(view.get());
+    views_.push_back(std::move(view));
 }
 
 void applyPopupTitle(PopupContent& content, TextField& field) {

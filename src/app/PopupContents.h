@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 // What a content popup asks of the content it shows: its title (the popup's default titles stand when the
 // content gives none), its detail text and its body. BundleContent presents a reward bundle. Main thread only.
@@ -9,6 +11,9 @@ namespace ql {
 
 class DisplayObject;
 class RewardBundle;
+class RewardBundleView;
+class RewardSlotView;
+struct RewardEntry;
 class Sprite;
 class TextField;
 
@@ -35,6 +40,13 @@ inline constexpr const char kItemTitleKey[] = "TID_POPUP_ITEM_TITLE";
 inline constexpr const char kNamePlaceholder[] = "<NAME>";
 // The fallback of a bundle title whose text is missing.
 inline constexpr const char kBundleFallbackTitle[] = "";
+// The title of one reward entry, its detail text (the amount, formatted, replaces the placeholder) and the
+// fallback of a bundle list whose title is missing.
+inline constexpr const char kEntryTitleKey[] = "TID_POPUP_ENTRY_TITLE";
+inline constexpr const char kEntryDetailKey[] = "TID_POPUP_ENTRY_DETAIL";
+inline constexpr const char kAmountPlaceholder[] = "<AMOUNT>";
+inline constexpr const char kAmountFormat[] = "%d";
+inline constexpr const char kBundleListFallbackKey[] = "TID_POPUP_REWARD_TITLE";
 // The popup's two default titles.
 inline constexpr const char kDefaultTitleKeys[2][32] = {"TID_POPUP_REWARD_TITLE", "TID_POPUP_OFFER_TITLE"};
 } // namespace popup_content
@@ -48,6 +60,52 @@ public:
 
 private:
     const RewardBundle& bundle_;
+};
+
+// One reward entry: a copy of it shown in a slot view of layout 3; the three ints go to the confirm action.
+class RewardEntryContent : public PopupContent {
+public:
+    static constexpr int32_t kViewLayout = 3;
+
+    RewardEntryContent(const RewardEntry& entry, int32_t first, int32_t second, int32_t third);
+    ~RewardEntryContent() override;
+
+    DisplayObject* getView() override;
+    // The entry's title; answers true (a null field is left alone).
+    bool setTitle(TextField* field) override;
+    // The detail text with the entry's amount in place of the placeholder.
+    void setDetailText(TextField& field) override;
+
+    const RewardEntry* entry() const { return entry_; }
+    const RewardEntry* copy() const { return copy_.get(); }
+    RewardSlotView* view() const { return view_.get(); }
+    int32_t confirmValue(int index) const { return index >= 0 && index < 3 ? confirm_[index] : 0; }
+
+private:
+    const RewardEntry* entry_;
+    std::unique_ptr<RewardEntry> copy_;
+    std::unique_ptr<RewardSlotView> view_;
+    int32_t confirm_[3];
+};
+
+// A bundle shown as a list of its reward views under its title.
+class BundleListContent : public PopupContent {
+public:
+    explicit BundleListContent(const RewardBundle& bundle);
+    ~BundleListContent() override;
+    // Puts the bundle's title (the bundle's own text, else the fallback key's text) and its reward views
+    // (the layout the view builder chooses) into the clip; a second fill replaces the first.
+    void fillBody(Sprite& clip) override;
+
+    const TextField* titleField() const { return title_.get(); }
+    const std::vector<std::unique_ptr<RewardBundleView>>& views() const { return views_; }
+
+private:
+    void detach();
+
+    const RewardBundle& bundle_;
+    std::unique_ptr<TextField> title_;
+    std::vector<std::unique_ptr<RewardBundleView>> views_;
 };
 
 // The popup's title: the content's, else the default title its selector chooses.

@@ -217,6 +217,15 @@ int32_t rewardLayoutCode(const RewardBundle& bundle, int32_t listMode, int index
     return 17;
 }
 
+std::unique_ptr<RewardSlotView> makeRewardSlotView(const RewardEntry& reward, int32_t mode) {
+    auto item = std::make_unique<CounterItem>();
+    item->slot = std::make_unique<RewardSlot>();
+    item->slot->setKindAmount(std::make_unique<KindAmount>(reward.type, reward.value));
+    item->slot->setReward(std::make_unique<RewardEntry>(reward));
+    item->value = reward.value;
+    return std::make_unique<RewardSlotView>(std::move(item), mode);
+}
+
 std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle, int32_t listMode) {
     auto view = std::make_unique<RewardBundleView>();
     view->clipName_ = String(bundle.kind == 14 ? RewardBundleView::kKind14ClipName : RewardBundleView::kClipName);
@@ -226,12 +235,7 @@ std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundl
         if (reward == nullptr) {
             continue;
         }
-        auto item = std::make_unique<CounterItem>();
-        item->slot = std::make_unique<RewardSlot>();
-        item->slot->setKindAmount(std::make_unique<KindAmount>(reward->type, reward->value));
-        item->slot->setReward(std::make_unique<RewardEntry>(*reward));
-        item->value = reward->value;
-        auto slotView = std::make_unique<RewardSlotView>(std::move(item), rewardLayoutCode(bundle, listMode, i));
+        auto slotView = makeRewardSlotView(*reward, rewardLayoutCode(bundle, listMode, i));
         view->addChild(slotView.get());
         view->views_.push_back(std::move(slotView));
     }

@@ -87,6 +87,8 @@ private:
 // in the layout rewardLayoutCode picks for it (its slot view's mode).
 inline constexpr int kMaxBundleViews = 32;
 std::unique_ptr<RewardBundleView> createRewardItemView(const RewardBundle& bundle, int32_t listMode = 0);
+// The slot view of one reward in the layout `mode` (its amount is the entry's value).
+std::unique_ptr<RewardSlotView> makeRewardSlotView(const RewardEntry& reward, int32_t mode);
 
 // The layout names a slot definition may give a slot, for layouts 10, 32 and 33.
 inline constexpr const char* kRewardLayoutNames[3] = {"layout_single", "layout_wide", "layout_tall"};

@@ -34,8 +34,10 @@ const CodedAnswerRow kCodedAnswerRows[] = {
     {20112, "reason", {1, 2, 4, 5, 7, 8}},
     {20117, "kind", {1, 2, 3, 6}, false, 7, 3},
     {20501, "code", {1, 2, 3, 4}},
+    {22089, "code", {3, 4}},
     {22109, "result", {0, 1}},
     {24116, "result", {0, 1}},
+    {23302, "code", {3, 4, 5}},
     {24117, "success", {0, 1}},
 };
 

@@ -23,7 +23,8 @@ inline constexpr const char* kAmountPlaceholder = "<AMOUNT>"; // in a result tex
 String localizedOrEnglish(const char* key, const char* english);
 // The short answers whose code (or flag) picks a floating text: 20112 (reasons 1, 2, 4, 5, 7, 8, else
 // the default), 20117 (codes 1, 2, 3 and 7 alike, 6; others show nothing), 20501 (codes 1-4, else the default; shown at the home-screen anchor), 22109 and 24116
-// (codes 0, 1, else the default) and 24117 (success or not). Keys are TID_SERVER_ANSWER_<type>_<case>.
+// (codes 0, 1, else the default), 24117 (success or not), 22089 (codes 3, 4, else the default) and 23302
+// (codes 3, 4, 5, else the default; code 1 of both fills a cached text instead, app/CachedServerText.h). Keys are TID_SERVER_ANSWER_<type>_<case>.
 bool isCodedAnswerType(int32_t type);
 // The field of the answer that holds its code.
 const char* codedAnswerField(int32_t type);

@@ -34,6 +34,7 @@
 #include "app/ClientSession.h"
 #include "app/ProfileListState.h"
 #include "app/PlayerPopup.h"
+#include "app/ScreenRequests.h"
 #include "app/RankingPanel.h"
 #include "app/FrameDriver.h"
 #include "app/FriendList.h"
@@ -1347,6 +1348,16 @@ int runClient(const ClientRunOptions& options) {
                         }
                         std::printf("[%7.3f] player popup of row 1, first button: %s\n", secondsSince(start),
                                     popup.onDialogButton(0) ? "player action sent" : "nothing sent");
+                        if (options.screenRequests) {
+                            std::printf("[%7.3f] screen requests on row 1's player: %d sent\n", secondsSince(start),
+                                        ql::sendScreenRequests(first.id));
+                        }
+                        if (options.popupAction >= 0) {
+                            ql::PlayerPopup actionPopup(first.id);
+                            std::printf("[%7.3f] player popup of row 1, action %d: %s\n", secondsSince(start),
+                                        options.popupAction,
+                                        actionPopup.runAction(options.popupAction) ? "player action sent" : "nothing sent");
+                        }
                     }
                 }
                 std::fflush(stdout);

@@ -28,6 +28,8 @@ struct ClientRunOptions {
     bool leaveParty = false;   // once the home room holds three members, the party panel's leave button
     int rankingKind = -1;      // >= 0: once in the home, asks for the ranking list of this kind, prints its
                                // panel and presses its first row
+    bool screenRequests = false; // with rankingKind, the social screens' requests are sent on the first row's player
+    int popupAction = -1;      // 75 to 79: with rankingKind, the first row's player popup then runs this action
     std::string accountPrompt; // "skip" or "login": the game starts with the account prompt, pressed so
     std::string accountWeb;    // https address of the account pages: the account service runs as web pages
     std::string webPopup;      // https address of a page the home opens in the web popup (empty: none)

@@ -100,6 +100,10 @@ void printUsage() {
                 "                  leave button)\n"
                 "  --ranking K     once in the home, asks for the ranking list of kind K (0 to 5), prints its\n"
                 "                  panel's rows and presses the first (the player view is asked for)\n"
+                "  --popup-action A  with --ranking, the first row's player popup also runs the popup\n"
+                "                  action A (75 to 79: 75-77 send 10506, 78 a 10502, 79 a 10501)\n"
+                "  --screen-requests  with --ranking, the social screens' nine requests are sent on the\n"
+                "                  first row's player\n"
                 "  --buy PRODUCT   once the shop's products are known, buys PRODUCT in the device's store\n"
                 "                  stand-in (it offers gems_small and gems_large, priced in the US)\n"
                 "  --request-id N  once in the home, asks the server for the data of id N (asked twice: one\n"
@@ -484,6 +488,20 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.rankingKind = static_cast<int>(kind);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--screen-requests")) {
+            run.screenRequests = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--popup-action") && i + 1 < argc) {
+            char* end = nullptr;
+            const long kind = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || kind < 75 || kind > 79) {
+                std::fprintf(stderr, "client: --popup-action takes a popup action kind from 75 to 79\n");
+                return 2;
+            }
+            run.popupAction = static_cast<int>(kind);
             continue;
         }
         if (!std::strcmp(argv[i], "--developer")) {

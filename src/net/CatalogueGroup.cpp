@@ -79,7 +79,7 @@ constexpr Field f24411[] = {polyList("entries", kPanelEntries)};
 constexpr Field f24412[] = {poly("entry", kPanelEntries)};
 
 // Tallies (service 60).
-constexpr Field fTallyItem[] = {varInt("value1"), varInt("value2"), row("row"), intList("values"),
+constexpr Field fTallyItem[] = {varInt("value1"), varInt("value2"), rowOfTable("row", 15), intList("values"),
                                 boolean("flag")};
 constexpr FieldShape kTallyItem{"TallyItem", fTallyItem};
 constexpr Field fTallyStage[] = {varInt("stageId"), varInt("value2"), varInt("value3"), varInt("value4"),

@@ -5,6 +5,7 @@
 
 #include "core/ByteStream.h"
 #include "core/ChecksumSink.h"
+#include "core/DataReference.h"
 #include "core/Log.h"
 #include "net/WireHelpers.h"
 
@@ -453,6 +454,9 @@ void FieldRecord::decodeFields(ByteStream& stream, int depth) {
             break;
         case Wire::Row:
             value.number = stream.readGlobalId();
+            if (field.ref > 0 && value.number / kGlobalIdTableFactor != field.ref) {
+                value.number = 0; // a row of another table than the field's is no row
+            }
             break;
         case Wire::Id:
             stream.readLongId(value.id);

@@ -125,7 +125,7 @@ struct Field {
     const FieldShape* alt = nullptr;      // Choice: the record when the flag is false
     const PolyTable* poly = nullptr; // Poly, PolyList
     bool nullable = true;            // lists: whether -1 (none) travels
-    int8_t ref = -1;                 // VarIntIfPositive: the index of the count field
+    int8_t ref = -1;                 // VarIntIfPositive: the index of the count field; Row: its table
     bool secret = false;             // never printed by toString (credentials, tokens)
     const EmbeddedCodec* codec = nullptr; // Embedded
 };
@@ -228,6 +228,10 @@ constexpr Field secretString(const char* name) {
     return f;
 }
 constexpr Field row(const char* name) { return {name, Wire::Row}; }
+// A row that must be of `table`: a row of another table reads as no row.
+constexpr Field rowOfTable(const char* name, int8_t table) {
+    return {name, Wire::Row, 0, nullptr, nullptr, nullptr, true, table};
+}
 constexpr Field id(const char* name) { return {name, Wire::Id}; }
 constexpr Field compactId(const char* name, int64_t def = 0) { return {name, Wire::CompactId, def}; }
 constexpr Field optId(const char* name) { return {name, Wire::OptId}; }

@@ -10,6 +10,7 @@
 #include "LogCapture.h"
 #include "PeerServer.h"
 #include "app/AccountRequests.h"
+#include "app/CachedServerText.h"
 #include "app/FriendList.h"
 #include "app/GroupState.h"
 #include "app/KakaoBridge.h"
@@ -17,6 +18,7 @@
 #include "app/LoadingState.h"
 #include "app/PlayerPopup.h"
 #include "app/PurchaseManager.h"
+#include "app/ServerFloatingTexts.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "net/ServerConnection.h"
@@ -229,7 +231,10 @@ TEST_F(AccountGroupRequestsTest, GroupRequestsTakeTheirValuesFromTheKeptRecordsA
     EXPECT_TRUE(group.sendGroupStatusRequest(false));
     auto tally = makeCatalogueMessage(group_requests::kTallyStatusType);
     tally->fields().record("status").record("stage").setNumber("stageId", 42);
+    EXPECT_EQ(group.tallyStatusTime(), 0);
+    seconds = 1234;
     receive(std::move(tally));
+    EXPECT_EQ(group.tallyStatusTime(), 1234) << "the arrival is noted";
     auto status = makeCatalogueMessage(group_requests::kGroupStatusType);
     status->fields().record("status").record("first").setNumber("a", 17);
     receive(std::move(status));
@@ -420,12 +425,78 @@ TEST_F(AccountGroupRequestsTest, ThePlayerPopupsButtonsAndThePopupActionKindsSen
     }
     EXPECT_TRUE(sendPlayerAction(10502, LongId(8, 1), 4, 3));
     EXPECT_FALSE(sendPlayerAction(10504, LongId(8, 1))) << "not a player action";
+    PlayerPopup actions(LongId(9, 2));
+    EXPECT_FALSE(actions.runAction(80)) << "not a popup action kind on a player";
+    EXPECT_TRUE(actions.runAction(79));
+    EXPECT_EQ(actions.actionsSent(), 1);
 
-    const std::vector<std::string> sent = requests(9);
+    const std::vector<std::string> sent = requests(10);
     const std::vector<std::string> expected = {"10501 5-6",  "10506 5-6", "14352 5-7", "10506 7-75",
                                                "10506 7-76", "10506 7-77",          "10502 7-78 source 0 value 0",
-                                               "10501 7-79", "10502 8-1 source 4 value 3"};
+                                               "10501 7-79", "10502 8-1 source 4 value 3", "10501 9-2"};
     EXPECT_EQ(sent, expected);
+}
+
+// The social list's and the group's texts are asked for only while absent or expired and not awaited;
+// an answer with code 1 fills the cache until now + its duration, another code only ends the wait.
+TEST_F(AccountGroupRequestsTest, CachedTextsAreAskedForWhenStaleAndFilledByCodeOne) {
+    struct Case {
+        CachedServerText* holder;
+        int32_t answerType;
+        const char* peerText;
+        int64_t duration;
+    };
+    socialCachedText().clear();
+    groupCachedText().clear();
+    const Case cases[] = {
+        {&socialCachedText(), cached_text::kSocialAnswerType, kPeerSocialText, cached_text::kSocialDurationSeconds},
+        {&groupCachedText(), cached_text::kGroupAnswerType, kPeerGroupText, cached_text::kGroupDurationSeconds}};
+    size_t expectedRequests = 0;
+    for (const Case& c : cases) {
+        CachedServerText& holder = *c.holder;
+        EXPECT_TRUE(holder.requestIfStale(100));
+        EXPECT_TRUE(holder.isWaiting());
+        EXPECT_FALSE(holder.requestIfStale(100)) << "an answer is awaited";
+        ++expectedRequests;
+        ASSERT_EQ(requests(expectedRequests).back(), std::to_string(holder.requestType()));
+        // The peer's answer, as the dispatcher hands it over.
+        bool filled = false;
+        ASSERT_TRUE(waitUntil([&] {
+            MessagePtr message;
+            while (connection.popIncoming(message)) {
+                auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
+                if (catalogue != nullptr && catalogue->messageType() == c.answerType) {
+                    filled = takeCachedTextAnswer(*catalogue, 100);
+                    return true;
+                }
+            }
+            return false;
+        }));
+        EXPECT_TRUE(filled);
+        ASSERT_NE(holder.text(), nullptr);
+        EXPECT_STREQ(holder.text()->c_str(), c.peerText);
+        EXPECT_EQ(holder.expiry(), 100 + c.duration);
+        EXPECT_FALSE(holder.isWaiting());
+        EXPECT_TRUE(holder.isFresh(100 + c.duration - 1));
+        EXPECT_FALSE(holder.requestIfStale(100 + c.duration - 1)) << "still fresh";
+
+        // Another code ends the wait and keeps the text; the dispatcher shows it as a coded answer.
+        auto refused = makeCatalogueMessage(c.answerType);
+        ASSERT_NE(refused, nullptr);
+        refused->fields().setNumber("code", 4);
+        refused->fields().setText("text", String("ignored"));
+        EXPECT_TRUE(holder.requestIfStale(100 + c.duration));
+        ++expectedRequests;
+        EXPECT_FALSE(takeCachedTextAnswer(*refused, 100 + c.duration));
+        EXPECT_FALSE(holder.isWaiting());
+        EXPECT_STREQ(holder.text()->c_str(), c.peerText);
+        EXPECT_TRUE(isCodedAnswerType(c.answerType));
+    }
+    auto other = makeCatalogueMessage(20501);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(takeCachedTextAnswer(*other, 0)) << "not a cached text";
+    socialCachedText().clear();
+    groupCachedText().clear();
 }
 
 TEST_F(AccountGroupRequestsTest, ATextToAPlayerWatchesThatPlayerAndTheSettingFlipsWithEachSend) {

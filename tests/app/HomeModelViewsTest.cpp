@@ -281,6 +281,70 @@ TEST_F(HomeModelViewsTest, ABundlePopupTakesItsTitleFromTheBundleOrTheDefault) {
     setCurrentLanguageIndex(previousLanguage);
 }
 
+// One reward shown alone: a copy of it in a slot view of layout 3, its title and the amount in its detail
+// text; a bundle list puts its title (its own text, else the fallback) over the bundle's reward views.
+TEST_F(HomeModelViewsTest, ARewardEntryAndABundleListFillThePopupsFields) {
+    KeyTexts texts({{"TID_POPUP_ENTRY_TITLE", String("Yours")},
+                    {"TID_POPUP_ENTRY_DETAIL", String("<AMOUNT> for you, <AMOUNT>")},
+                    {"TID_POPUP_REWARD_TITLE", String("Rewards")}});
+    ITextTable* previous = getTextTable();
+    const int previousLanguage = getCurrentLanguageIndex();
+    setTextTable(&texts);
+    setCurrentLanguageIndex(0);
+    GameData* bow = const_cast<GameData*>(named(29, "bow"));
+    ASSERT_NE(bow, nullptr);
+    {
+        RewardEntry entry(4, 250, bow, 7);
+        RewardEntryContent content(entry, 3, 4, 5);
+        entry.value = 9; // the content shows its own copy
+        ASSERT_NE(content.view(), nullptr);
+        EXPECT_EQ(content.getView(), content.view());
+        EXPECT_EQ(content.view()->mode(), RewardEntryContent::kViewLayout);
+        EXPECT_EQ(content.view()->item().value, 250);
+        EXPECT_EQ(content.entry(), &entry);
+        EXPECT_EQ(content.copy()->row, bow);
+        EXPECT_EQ(content.confirmValue(0) + content.confirmValue(1) + content.confirmValue(2), 12);
+        TextField field;
+        EXPECT_TRUE(content.setTitle(&field));
+        EXPECT_EQ(text(field.getText()), "Yours");
+        EXPECT_TRUE(content.setTitle(nullptr));
+        content.setDetailText(field);
+        EXPECT_EQ(text(field.getText()), "250 for you, 250");
+        applyPopupTitle(content, field);
+        EXPECT_EQ(text(field.getText()), "Yours");
+    }
+    const struct {
+        int32_t titleKind;
+        const char* titleText;
+        int entries;
+        const char* expected;
+    } cases[] = {{0, "Pack", 2, "Pack"}, {2, "", 1, "Rewards"}, {-1, nullptr, 3, "Rewards"}};
+    for (const auto& c : cases) {
+        RewardBundle bundle;
+        for (int n = 0; n < c.entries; ++n) {
+            bundle.rewards.add(new RewardEntry(4, n + 1, bow, 0));
+        }
+        if (c.titleText != nullptr) {
+            bundle.title = std::make_unique<LocalizedText>(c.titleKind, String(c.titleText));
+        }
+        Sprite clip;
+        {
+            BundleListContent content(bundle);
+            content.fillBody(clip);
+            content.fillBody(clip); // a second fill replaces the first
+            ASSERT_NE(content.titleField(), nullptr);
+            EXPECT_EQ(text(content.titleField()->getText()), c.expected);
+            ASSERT_EQ(content.views().size(), 1u);
+            EXPECT_EQ(content.views()[0]->viewCount(), c.entries);
+            EXPECT_EQ(clip.getNumChildren(), 2);
+            EXPECT_EQ(content.views()[0]->getParent(), &clip);
+        }
+        EXPECT_EQ(clip.getNumChildren(), 0) << "the content takes its fields with it";
+    }
+    setTextTable(previous);
+    setCurrentLanguageIndex(previousLanguage);
+}
+
 // The bundle popup shows its title except for a kind-5 bundle and a main offer (presentation mode 1 or 2),
 // and lays its entries out by the popup's display mode.
 TEST_F(HomeModelViewsTest, ABundlePopupHidesItsTitleForKindFiveAndMainOffers) {

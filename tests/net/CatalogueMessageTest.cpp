@@ -57,7 +57,7 @@ void fill(FieldRecord& record, int salt) {
             value.present = true;
             break;
         case Wire::Row:
-            value.number = 16'000'000 + n;
+            value.number = field.ref > 0 ? int64_t{field.ref} * 1'000'000 + n % 1000 : 16'000'000 + n;
             break;
         case Wire::Id:
         case Wire::CompactId:
@@ -540,6 +540,27 @@ TEST(CatalogueMessageTest, TallyPageEntriesFollowThePageKind) {
         ASSERT_TRUE(ok) << kind;
         EXPECT_EQ(back->fields().at("entries").records.at(0).shape(),
                   kind == 2 ? &records::kGroupSummaryEx : &records::kGroupSummary);
+    }
+}
+
+// A row field bound to a table keeps rows of that table and reads any other row as none (the tally items'
+// rows are of table 15); a plain row field keeps every row.
+TEST(CatalogueMessageTest, ARowOfAnotherTableThanTheFieldsReadsAsNoRow) {
+    static constexpr Field rowFields[] = {fields::rowOfTable("row", 15), fields::row("any")};
+    static constexpr FieldShape shape{"RowOfTable", rowFields};
+    const struct {
+        int32_t written;
+        int64_t kept;
+    } cases[] = {{15'000'003, 15'000'003}, {16'000'003, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        ByteStream out;
+        out.writeGlobalId(c.written);
+        out.writeGlobalId(c.written);
+        ByteStream in(out.getData(), out.getLength());
+        FieldRecord record(shape);
+        ASSERT_TRUE(record.decode(in)) << c.written;
+        EXPECT_EQ(record.number("row"), c.kept) << c.written;
+        EXPECT_EQ(record.number("any"), c.written);
     }
 }
 

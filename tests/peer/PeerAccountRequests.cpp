@@ -1,5 +1,6 @@
 // The account and group requests the peer answers or records: the recommended groups (14303 -> 24304),
-// the tally pages (12160 -> 22160 with the request's kind and number), the share code (16939 -> 24758);
+// the tally pages (12160 -> 22160 with the request's kind and number), the share code (16939 -> 24758),
+// the social and group texts (15793 -> 22089, 10309 -> 23302, code 1);
 // the outcome report (10160), the store status (14166), the player list (14114), the request page
 // (16000), the stage and status requests (12173, 12196, 12234), the group's text lines (14315) and rank
 // changes (14306), the player-tag contact requests (14358), the account bind (10636) and the account token
@@ -29,7 +30,8 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     case 10160: case 14166: case 14114: case 16000: case 16939: case 14303: case 12160:
     case 12173: case 12196: case 12234: case 14315: case 14306: case 14358: case 10636: case 11736: case 10517:
     case 10514: case 10516: case 10501: case 10502: case 10506:
-    case 13922: case 10576: case 14352: case 14113: case 14880: case 17190:
+    case 13922: case 10576: case 14352: case 14113: case 14880: case 17190: case 15793: case 10309:
+    case 14353: case 14357: case 14359: case 14362: case 14363: case 14367: case 14369: case 14373: case 14882:
         break;
     default:
         return false;
@@ -84,6 +86,14 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     case 16939:
         if (auto answer = makeCatalogueMessage(kPeerShareCodeAnswerType)) {
             answer->fields().setText("text", String(kPeerShareCode));
+            outbox.push_back(MessagePtr(answer.release()));
+        }
+        break;
+    case 15793: // the cached texts: the social list's and the group's, answered with code 1
+    case 10309:
+        if (auto answer = makeCatalogueMessage(type == 15793 ? 22089 : 23302)) {
+            answer->fields().setNumber("code", 1);
+            answer->fields().setText("text", String(type == 15793 ? kPeerSocialText : kPeerGroupText));
             outbox.push_back(MessagePtr(answer.release()));
         }
         break;
@@ -146,6 +156,37 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
         break;
     case 11736:
         line += " token " + std::to_string(fields.at("data").bytes.size()) + " bytes";
+        break;
+    case 14357: // the social screens' requests
+        line += " players " + std::to_string(fields.at("players").records.size()) + " value " + number(fields, "value");
+        break;
+    case 14359:
+        line += " \"" + text(fields, "text") + "\"";
+        break;
+    case 14362:
+        line += " " + number(fields, "value1") + "/" + number(fields, "value2") + "/" + number(fields, "value3");
+        break;
+    case 14363:
+        line += " row " + number(fields, "row") + (fields.at("values").present ? " values" : " no values");
+        break;
+    case 14367:
+    case 14882: {
+        const LongId& player = fields.at("playerId").id;
+        line += " " + std::to_string(player.high) + "-" + std::to_string(player.low);
+        if (type == 14882) {
+            line += " flags " + number(fields, "flag1") + number(fields, "flag2");
+        }
+        break;
+    }
+    case 14369: {
+        const FieldValue& player = fields.at("playerId");
+        line += " row " + number(fields, "row") + " player " +
+                (player.present ? std::to_string(player.id.high) + "-" + std::to_string(player.id.low) : "none") +
+                " values " + number(fields, "value1") + "/" + number(fields, "value2") + "/" + number(fields, "value3");
+        break;
+    }
+    case 14373:
+        line += " value " + number(fields, "value") + " flag " + number(fields, "flag");
         break;
     case 14358:
         line += " " + number(fields, "idHigh") + "-" + number(fields, "idLow") + " source " + number(fields, "source");

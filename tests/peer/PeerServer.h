@@ -142,6 +142,9 @@ constexpr size_t kPeerMaxReportTexts = 11;
 constexpr int32_t kPeerOfferCommandType = 531;
 constexpr int32_t kPeerShareCodeAnswerType = 24758;
 constexpr const char kPeerShareCode[] = "QL7-SHARE";
+// The texts the peer hands out for the social list's (15793) and the group's (10309) requests.
+constexpr const char kPeerSocialText[] = "peer social text";
+constexpr const char kPeerGroupText[] = "peer group text";
 bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, std::vector<MessagePtr>& outbox);
 
 // The list-update watch: the list (14700 -> 24700 of these ids), the entry (14701 -> 24701: the first id
