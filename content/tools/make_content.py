@@ -562,6 +562,8 @@ def setting_rows():
     rows.append(("MaxProductLookupRetries", {"IntValue": 3}))
     rows.append(("ResendPurchaseOnStoreStatus", {"BoolValue": True}))
     rows.append(("RecordPurchaseNotices", {"BoolValue": True}))
+    # The Kakao bridge may start where the language and the device's country allow it.
+    rows.append(("KakaoEnabled", {"BoolValue": True}))
     return rows
 
 
