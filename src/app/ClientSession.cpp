@@ -1,4 +1,6 @@
 #include "app/ClientSession.h"
+
+#include "app/AccountPageEvents.h"
 #include "app/AccountRequests.h"
 #include "app/GroupState.h"
 #include "app/PlatformFriendList.h"
@@ -348,6 +350,13 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
         if (ProfileListState* profiles = getProfileListState(); profiles != nullptr && catalogue != nullptr) {
             profiles->handleMessage(type, catalogue->fields());
+        }
+        return true;
+    }
+    if (isAccountPageType(type)) {
+        // The account service's page answers: a credential kept, an event for the open account popup.
+        if (auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get())) {
+            handleAccountPageMessage(type, catalogue->fields(), loading_);
         }
         return true;
     }
