@@ -536,6 +536,22 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             kakao->requestFriends();
         }
         return true;
+    case line::kBoundType:
+        // The server bound the LINE account: the account becomes the bound one and its friends are asked for.
+        if (LineBridge* lineBridge = getLineBridge(); lineBridge != nullptr && !lineBridge->accountId.isEmpty()) {
+            lineBridge->requestFriends();
+        }
+        return true;
+    case kakao::kBindRefusedType:
+        if (KakaoBridge* kakao = getKakaoBridge()) {
+            kakao->dropPendingAccount();
+        }
+        return true;
+    case line::kBindRefusedType:
+        if (LineBridge* lineBridge = getLineBridge()) {
+            lineBridge->dropPendingAccount();
+        }
+        return true;
     case kStartsBlockedType:
         onStartsBlockedByServer();
         phase(Phase::kNotice, String(kStartsPausedText));
