@@ -70,6 +70,8 @@ constexpr int32_t kMaintenanceAheadType = 20118;
 constexpr int32_t kServerFaultType = 24104;
 constexpr int32_t kServerNoticeType = 24115;
 constexpr int32_t kServerNoticeTextType = 22159; // a notice of a code with names
+constexpr int32_t kDeveloperAccountAnswerType = 24220; // the developer account request's answer code
+constexpr int32_t kDeveloperAccountOfferType = 24221;  // a developer account switch offer
 constexpr int32_t kDeveloperNoticesType = 24222;        // developer notices (none kept in this build)
 constexpr int32_t kDeveloperNoticesConfirmType = 24223; // the same, completing the pending purchase
 constexpr int32_t kMessageListType = 23458;  // the message list, full or incremental
@@ -596,6 +598,18 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             ++noticeTextsShown_;
         }
         return true;
+    case kDeveloperAccountAnswerType:
+        onDeveloperAccountAnswer(static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("code")));
+        return true;
+    case kDeveloperAccountOfferType:
+        // The developer account switch: its request is answered; the offer needs a text to be shown.
+        if (DebugOptions* options = getDebugOptions()) {
+            options->requestValue = 0;
+        }
+        if (!static_cast<CatalogueMessage&>(*message).fields().at("text1").present) {
+            debugLog("developer account offer without its text");
+        }
+        return true;
     case kDeveloperNoticesType:
     case kDeveloperNoticesConfirmType:
         if (DebugOptions* options = getDebugOptions()) {
@@ -705,6 +719,38 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             extraHandler_(message);
         }
         return true;
+    }
+}
+
+void ClientSession::onDeveloperAccountAnswer(int32_t code) {
+    DebugOptions* options = getDebugOptions();
+    if (options != nullptr) {
+        options->requestValue = 0;
+    }
+    if (code == 0) {
+        // The account the developer options stored is now the confirmed one; the slot's log-in goes.
+        if (options != nullptr) {
+            options->confirmStoredAccount();
+        }
+        loading_.clearCredential(loading_.slotIndex());
+        return;
+    }
+    if (code >= 1 && code <= 3) {
+        static constexpr const char* kTexts[] = {"developer account: not found", "developer account: in use",
+                                                 "developer account: refused"};
+        debugLog(kTexts[code - 1]);
+    } else if (code == 4) {
+        // With a popup manager the answer's own popup would follow (it has no screen in this build);
+        // without one the options hear of the failure.
+        if (options != nullptr && PopupManager::findInstance() == nullptr) {
+            options->notify(-1001);
+        }
+        return;
+    } else {
+        debugLog(String::format("developer account answer: code %d", code));
+    }
+    if (options != nullptr) {
+        options->notify(-1001);
     }
 }
 
