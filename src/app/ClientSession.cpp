@@ -620,9 +620,12 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     case kMessageListType:
         getGroupedMessageList().applyUpdate(static_cast<CatalogueMessage&>(*message));
         return true;
-    case kMessageStateType:
-        getGroupedMessageList().noteEntryStateChanged();
+    case kMessageStateType: {
+        const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+        getGroupedMessageList().applyEntryState(fields.number("first"), fields.number("second"),
+                                                static_cast<int32_t>(fields.number("value")));
         return true;
+    }
     case kLogicResumesType:
         // The server lets the home logic run again; a running list watch asks for a new list.
         ListUpdateState::instance().renew();
