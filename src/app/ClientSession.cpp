@@ -319,6 +319,14 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         ++gated_;
         return true;
     }
+    // The group state first (it may keep the message: then it is no longer here), then the list-update watch.
+    if (GroupState::getInstance().handleMessage(message) != 0 ||
+        AccountRequests::instance().handleMessage(message) != 0) {
+        return true; // the group state's records, pages and lists; the account's answers
+    }
+    if (ListUpdateState::instance().handleMessage(*message) == 1) {
+        return true; // the list-update watch's own messages
+    }
     if (isCodedAnswerType(type) && findCatalogueShape(type) != nullptr) {
         // A short answer whose code picks a floating text (the friend answer's at the home-screen anchor).
         const auto& fields = static_cast<CatalogueMessage&>(*message).fields();
@@ -339,13 +347,6 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             getPopupManager()->showFloatingText(text);
         }
         return true;
-    }
-    if (ListUpdateState::instance().handleMessage(*message) != 0) {
-        return true; // the list-update watch's own messages
-    }
-    if (GroupState::getInstance().handleMessage(message) != 0 ||
-        AccountRequests::instance().handleMessage(message) != 0) {
-        return true; // the group state's records, pages and lists; the account's answers
     }
     if (ProfileListState::handles(type)) {
         // Other players' profiles: read only while the list exists, else deleted unread.
