@@ -197,14 +197,14 @@ bool LoadingState::connectToDefaultServer() {
 }
 
 void LoadingState::reconnect(bool restart) {
+    state = kDropped; // the client drops the connection itself: marked before the socket goes
+    attemptFlag = false;
     if (ServerConnection* connection = getConnection()) {
         connection->disconnectCurrent();
     }
     if (restart) {
         network_.reset();
     }
-    state = kDropped;
-    attemptFlag = false;
 }
 
 } // namespace ql
