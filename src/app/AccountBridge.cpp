@@ -93,6 +93,12 @@ bool AccountBridge::sendBind(bool flag) {
     return true;
 }
 
+void AccountBridge::dropPendingAccount() {
+    if (isActive()) {
+        accountId = String();
+    }
+}
+
 bool AccountBridge::sendFriendIds() {
     if (!isActive() || friendIdsSent) {
         return false;

@@ -33,6 +33,9 @@ public:
     // sent before and with at least one friend id; each id is copied into the message. False when nothing
     // went out (a missing message manager leaves it for the next friend list).
     bool sendFriendIds();
+    // The server refused the bind: the account the SDK reported is forgotten until the SDK reports one
+    // again, so that no later answer binds it (the bound account stays).
+    void dropPendingAccount();
     // Deletes the list: friend records emptied, `changed` cleared.
     void clearList();
     // The server's records of the SDK's friends (nothing changes while the bridge is not active; the

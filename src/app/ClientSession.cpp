@@ -1,4 +1,6 @@
 #include "app/ClientSession.h"
+
+#include "app/AccountPageEvents.h"
 #include "app/AccountRequests.h"
 #include "app/GroupState.h"
 #include "app/PlatformFriendList.h"
@@ -69,6 +71,8 @@ constexpr int32_t kMaintenanceAheadType = 20118;
 constexpr int32_t kServerFaultType = 24104;
 constexpr int32_t kServerNoticeType = 24115;
 constexpr int32_t kServerNoticeTextType = 22159; // a notice of a code with names
+constexpr int32_t kDeveloperAccountAnswerType = 24220; // the developer account request's answer code
+constexpr int32_t kDeveloperAccountOfferType = 24221;  // a developer account switch offer
 constexpr int32_t kDeveloperNoticesType = 24222;        // developer notices (none kept in this build)
 constexpr int32_t kDeveloperNoticesConfirmType = 24223; // the same, completing the pending purchase
 constexpr int32_t kMessageListType = 23458;  // the message list, full or incremental
@@ -316,6 +320,14 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         ++gated_;
         return true;
     }
+    // The group state first (it may keep the message: then it is no longer here), then the list-update watch.
+    if (GroupState::getInstance().handleMessage(message) != 0 ||
+        AccountRequests::instance().handleMessage(message) != 0) {
+        return true; // the group state's records, pages and lists; the account's answers
+    }
+    if (ListUpdateState::instance().handleMessage(*message) == 1) {
+        return true; // the list-update watch's own messages
+    }
     if (auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
         catalogue != nullptr && takeCachedTextAnswer(*catalogue, cachedTextNow())) {
         return true; // a cached text (22089, 23302) filled; their other codes are coded answers below
@@ -341,18 +353,18 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         }
         return true;
     }
-    if (ListUpdateState::instance().handleMessage(*message) != 0) {
-        return true; // the list-update watch's own messages
-    }
-    if (GroupState::getInstance().handleMessage(message) != 0 ||
-        AccountRequests::instance().handleMessage(message) != 0) {
-        return true; // the group state's records, pages and lists; the account's answers
-    }
     if (ProfileListState::handles(type)) {
         // Other players' profiles: read only while the list exists, else deleted unread.
         auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
         if (ProfileListState* profiles = getProfileListState(); profiles != nullptr && catalogue != nullptr) {
             profiles->handleMessage(type, catalogue->fields());
+        }
+        return true;
+    }
+    if (isAccountPageType(type)) {
+        // The account service's page answers: a credential kept, an event for the open account popup.
+        if (auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get())) {
+            handleAccountPageMessage(type, catalogue->fields(), loading_);
         }
         return true;
     }
@@ -532,6 +544,22 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             kakao->requestFriends();
         }
         return true;
+    case line::kBoundType:
+        // The server bound the LINE account: the account becomes the bound one and its friends are asked for.
+        if (LineBridge* lineBridge = getLineBridge(); lineBridge != nullptr && !lineBridge->accountId.isEmpty()) {
+            lineBridge->requestFriends();
+        }
+        return true;
+    case kakao::kBindRefusedType:
+        if (KakaoBridge* kakao = getKakaoBridge()) {
+            kakao->dropPendingAccount();
+        }
+        return true;
+    case line::kBindRefusedType:
+        if (LineBridge* lineBridge = getLineBridge()) {
+            lineBridge->dropPendingAccount();
+        }
+        return true;
     case kStartsBlockedType:
         onStartsBlockedByServer();
         phase(Phase::kNotice, String(kStartsPausedText));
@@ -576,6 +604,18 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             ++noticeTextsShown_;
         }
         return true;
+    case kDeveloperAccountAnswerType:
+        onDeveloperAccountAnswer(static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("code")));
+        return true;
+    case kDeveloperAccountOfferType:
+        // The developer account switch: its request is answered; the offer needs a text to be shown.
+        if (DebugOptions* options = getDebugOptions()) {
+            options->requestValue = 0;
+        }
+        if (!static_cast<CatalogueMessage&>(*message).fields().at("text1").present) {
+            debugLog("developer account offer without its text");
+        }
+        return true;
     case kDeveloperNoticesType:
     case kDeveloperNoticesConfirmType:
         if (DebugOptions* options = getDebugOptions()) {
@@ -586,9 +626,12 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     case kMessageListType:
         getGroupedMessageList().applyUpdate(static_cast<CatalogueMessage&>(*message));
         return true;
-    case kMessageStateType:
-        getGroupedMessageList().noteEntryStateChanged();
+    case kMessageStateType: {
+        const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+        getGroupedMessageList().applyEntryState(fields.number("first"), fields.number("second"),
+                                                static_cast<int32_t>(fields.number("value")));
         return true;
+    }
     case kLogicResumesType:
         // The server lets the home logic run again; a running list watch asks for a new list.
         ListUpdateState::instance().renew();
@@ -685,6 +728,38 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             extraHandler_(message);
         }
         return true;
+    }
+}
+
+void ClientSession::onDeveloperAccountAnswer(int32_t code) {
+    DebugOptions* options = getDebugOptions();
+    if (options != nullptr) {
+        options->requestValue = 0;
+    }
+    if (code == 0) {
+        // The account the developer options stored is now the confirmed one; the slot's log-in goes.
+        if (options != nullptr) {
+            options->confirmStoredAccount();
+        }
+        loading_.clearCredential(loading_.slotIndex());
+        return;
+    }
+    if (code >= 1 && code <= 3) {
+        static constexpr const char* kTexts[] = {"developer account: not found", "developer account: in use",
+                                                 "developer account: refused"};
+        debugLog(kTexts[code - 1]);
+    } else if (code == 4) {
+        // With a popup manager the answer's own popup would follow (it has no screen in this build);
+        // without one the options hear of the failure.
+        if (options != nullptr && PopupManager::findInstance() == nullptr) {
+            options->notify(-1001);
+        }
+        return;
+    } else {
+        debugLog(String::format("developer account answer: code %d", code));
+    }
+    if (options != nullptr) {
+        options->notify(-1001);
     }
 }
 

@@ -108,6 +108,8 @@ private:
     bool dispatchMessage(MessagePtr& message);
     // 23457 in the home: the home screen keeps it (false: taken), or it is dropped (true).
     bool keepHomeValueList(MessagePtr& message);
+    // 24220: the developer account request's answer (its request value reset, code 0 confirms the account).
+    void onDeveloperAccountAnswer(int32_t code);
     // Ends the session with the reason; with an alert kind the game shows that system alert as well.
     void fail(const String& reason, int alertKind = 0, int alertIndex = 0, const String& alertMessage = String(),
               const String& alertText2 = String());

@@ -60,6 +60,7 @@ void DebugOptions::reset() {
     requestValue = 0;
     platformAccountText = String();
     storedAccountText = String();
+    confirmedAccountText = String();
 }
 
 int32_t DebugOptions::handleNoticeList(int32_t entryCount, bool confirm) {

@@ -43,6 +43,9 @@ public:
     void onPurchaseFailed(int32_t code);
 
     int32_t requestValue = 0;
+    // The stored account text becomes the confirmed one (the server accepted the developer account).
+    void confirmStoredAccount() { confirmedAccountText = storedAccountText; }
+    String confirmedAccountText;
     String platformAccountText;
     String storedAccountText;
     int32_t purchasesCompleted = 0;

@@ -153,7 +153,7 @@ int GroupState::handleMessage(MessagePtr& message) {
         return 0;
     }
     const int32_t type = message->messageType();
-    if (type != kTallyPageAnswerType && type != kTallyStatusType && type != kGroupStatusType &&
+    if (type != kTallyPageAnswerType && type != kTallyValuesType && type != kTallyStatusType && type != kGroupStatusType &&
         type != kRecommendedListType && type != kSearchedListType && type != kGroupProfileType &&
         type != kMemberJoinedType && type != kMemberLeftType && type != kMemberStatusesType &&
         type != kMemberStatusRemovedType && type != kOwnGroupType && type != kGroupEventType &&
@@ -168,6 +168,19 @@ int GroupState::handleMessage(MessagePtr& message) {
     case kTallyPageAnswerType:
         tallyList_->deliver(catalogue->fields());
         return 1;
+    case kTallyValuesType: {
+        // The request table's flag goes; a non-zero first value is its status's kind, the third its value.
+        const FieldRecord& fields = catalogue->fields();
+        tallyList_->setFlag(false);
+        if (const auto kind = static_cast<int32_t>(fields.number("a")); kind != 0) {
+            TallyListController::Status status = tallyList_->status();
+            status.kind = kind;
+            status.value1 = static_cast<int32_t>(fields.number("c"));
+            status.valid = true;
+            tallyList_->setStatus(status);
+        }
+        return 1;
+    }
     case kTallyStatusType:
     case kGroupStatusType: {
         std::unique_ptr<FieldRecord>& kept = type == kTallyStatusType ? tallyStatus_ : groupStatus_;

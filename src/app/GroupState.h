@@ -126,6 +126,7 @@ private:
 namespace group_requests {
 inline constexpr int32_t kTallyPageType = 12160;
 inline constexpr int32_t kTallyPageAnswerType = 22160;
+inline constexpr int32_t kTallyValuesType = 22162; // three values for the request table's flag and status
 inline constexpr int32_t kTallyStatusType = 22161;
 inline constexpr int32_t kTallyStageRequestType = 12173;
 inline constexpr int32_t kGroupStatusType = 22165;

@@ -44,6 +44,23 @@ bool GroupedMessageList::sameSender(const FieldRecord& a, const FieldRecord& b) 
            x->number("second") == y->number("second");
 }
 
+bool GroupedMessageList::applyEntryState(int64_t first, int64_t second, int32_t state) {
+    if (groups_ == nullptr) {
+        return false;
+    }
+    for (const auto& group : *groups_) {
+        for (const std::unique_ptr<FieldRecord>& entry : group->entries) {
+            if (entry->number("stampA") == first && entry->number("stampB") == second) {
+                entry->setNumber("valueH", state);
+                entry->setNumber("flagD", state >= 0 ? 1 : 0);
+                ++changeCount;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 size_t GroupedMessageList::entryCount() const {
     size_t count = 0;
     if (groups_ != nullptr) {

@@ -34,7 +34,10 @@ public:
     // before the first full list, which is ignored.
     void applyUpdate(CatalogueMessage& message);
     void applyUpdate(bool fullList, std::vector<FieldRecord>& entries);
-    void noteEntryStateChanged() { ++changeCount; }
+    // An entry-state update (23459): the first entry, group by group and entry by entry, whose two stamps
+    // (stampA, stampB) equal the ids takes the state (valueH) and has a state (flagD) when it is 0 or
+    // more; a change is counted. False, nothing changed, when no entry has those ids.
+    bool applyEntryState(int64_t first, int64_t second, int32_t state);
 
     bool hasGroups() const { return groups_ != nullptr; }
     size_t groupCount() const { return groups_ != nullptr ? groups_->size() : 0; }

@@ -15,6 +15,7 @@ inline constexpr int32_t kLogoutType = 14213;
 // The SDK friends' ids, sent once.
 inline constexpr int32_t kFriendIdsType = 10514;
 inline constexpr int32_t kFriendsRequestType = 24203;
+inline constexpr int32_t kBindRefusedType = 24215; // the server did not bind the account
 inline constexpr int kChoicePopupMode = 100;
 inline constexpr int kInvitePopupKind = 32;
 inline constexpr const char kEnabledCode[] = "ko";

@@ -13,6 +13,8 @@ namespace line {
 inline constexpr int32_t kBindType = 14203;
 // The SDK friends' ids, sent once.
 inline constexpr int32_t kFriendIdsType = 10516;
+inline constexpr int32_t kBoundType = 24206;       // the server bound the account
+inline constexpr int32_t kBindRefusedType = 24216; // the server did not bind the account
 inline constexpr int kChoicePopupMode = 102;
 inline constexpr const char kEnabledCode[] = "ja";
 // The scheme the LINE log-in returns to the game on.

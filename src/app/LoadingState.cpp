@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/QLIDManager.h"
 #include "core/Log.h"
 #include "net/MessageManager.h"
 #include "net/ServerConnection.h"
@@ -182,6 +183,10 @@ bool LoadingState::connectToDefaultServer() {
     }
     network_ = startNetwork(settings_, version_, login);
     lastHost = settings_.host;
+    // The account service keeps the environment the game connects to.
+    if (QLIDManager* ids = getQLIDManager()) {
+        ids->setEnvironmentSetting(String(getEnvironmentName(slotIndex_)));
+    }
     if (!network_) {
         state = kStopped;
         return false;
@@ -192,14 +197,14 @@ bool LoadingState::connectToDefaultServer() {
 }
 
 void LoadingState::reconnect(bool restart) {
+    state = kDropped; // the client drops the connection itself: marked before the socket goes
+    attemptFlag = false;
     if (ServerConnection* connection = getConnection()) {
         connection->disconnectCurrent();
     }
     if (restart) {
         network_.reset();
     }
-    state = kDropped;
-    attemptFlag = false;
 }
 
 } // namespace ql

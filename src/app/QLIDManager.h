@@ -338,8 +338,8 @@ public:
     bool severalAccountsEnabled = false;
     bool hasSeveralAccounts() const { return severalAccountsEnabled && accounts.size() > 1; }
     // The service's own name for a player without a chosen one.
-    static constexpr const char* kSpecialName = "QLID Player";
-    static bool isSpecialName(const String& text) { return text == kSpecialName; }
+    static constexpr const char* kUnnamedPlayerName = "QLID Player";
+    static bool isUnnamedPlayerName(const String& text) { return text == kUnnamedPlayerName; }
     // The first friend (by qlid, in order) whose presence says the friend is in this game now; empty when none.
     String firstLinkedFriend() const;
     // The environment setting: "prod" and "stage" name "production" and "staging", anything else as is;

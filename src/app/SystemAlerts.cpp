@@ -1,4 +1,6 @@
 #include "app/SystemAlerts.h"
+
+#include "app/DebugOptions.h"
 #include "app/NativeUi.h"
 
 #include <memory>
@@ -311,6 +313,13 @@ bool GameInstance::showSystemAlert(int kind, int index, const String& message, c
             a.savedMessage = message;
         }
     }
+    if (kind == 10) {
+        // The link alert's own showing event (the prompt's answer events are separate).
+        auto event = std::make_unique<ClientEvent>(String("alert_shown"));
+        event->setParam(String("alert"), String("link_prompt"));
+        event->setParam(String("state"), String("presented"));
+        ClientEvent::send(event);
+    }
     if (texts.title.length() == 0) {
         texts.title = textOf(kDefaultTitle);
     }
@@ -437,11 +446,15 @@ void GameInstance::onAlertButton(int button) {
         return;
     case 37:
     case 39:
-        if (index == 1) {
-            requestRestart();
+        if (index != 1) {
+            return;
         }
-        return;
+        [[fallthrough]]; // the first button acts as alert 38
     case 38:
+        // The developer options hear of the alert first (inert unless they are enabled).
+        if (DebugOptions* options = getDebugOptions()) {
+            options->notify(kind);
+        }
         requestRestart();
         return;
     default:

@@ -132,6 +132,7 @@ public:
     bool undo();
     bool redo();
     int32_t undoStepIndex() const { return stepIndex_; }
+    int32_t undoStepCount() const { return static_cast<int32_t>(steps_.size()); }
     const std::vector<Placement>& undoStep(int32_t index) const { return steps_[static_cast<size_t>(index)]; }
     void clearUndo();
     // Marks the bad cells, recounts, sets `changed`.

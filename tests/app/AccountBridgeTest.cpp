@@ -2,6 +2,9 @@
 // friends, another account), errors and log-out; the access token never reaches the log.
 #include "app/KakaoBridge.h"
 #include "app/LineBridge.h"
+#include "app/ClientSession.h"
+#include "app/LoadingState.h"
+#include "net/CatalogueMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +153,66 @@ TEST(AccountBridgeTest, LineFollowsTheSamePathForJapan) {
     EXPECT_TRUE(bridge.loggedIn);
     bridge.requestFriends();
     EXPECT_EQ(bridge.friendRecords.size(), 1u);
+}
+
+// The server's bind answers through the dispatcher: a refusal forgets the reported account, so a later
+// "bound" answer binds nothing; once the SDK reports the account again, the answer binds it and asks for
+// its friends.
+TEST(AccountBridgeTest, TheServersBindAnswersBindOrForgetTheReportedAccount) {
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    auto send = [&](int32_t type) {
+        auto message = makeCatalogueMessage(type);
+        ASSERT_NE(message, nullptr) << type;
+        session.onMessage(MessagePtr(message.release()));
+    };
+    const struct {
+        bool line;
+        int32_t refused;
+        int32_t bound;
+        const char* id;
+    } cases[] = {
+        {true, line::kBindRefusedType, line::kBoundType, "l-1"},
+        {false, kakao::kBindRefusedType, kakao::kFriendsRequestType, "k-1"},
+    };
+    for (const auto& c : cases) {
+        AccountBridge* bridge = nullptr;
+        if (c.line) {
+            LineBridge& made = createLineBridge(String("a"), String("b"));
+            made.start(String("ja"), String("JP"));
+            bridge = &made;
+        } else {
+            KakaoBridge& made = createKakaoBridge();
+            made.start(String("ko"), String("KR"));
+            bridge = &made;
+        }
+        ASSERT_TRUE(bridge->isActive()) << c.id;
+        bridge->sdk()->signIn(c.id, "Name", "", "token", {{"f1", "Friend", ""}});
+        auto logIn = [&] {
+            if (c.line) {
+                static_cast<LineBridge*>(bridge)->login();
+            } else {
+                static_cast<KakaoBridge*>(bridge)->login();
+            }
+        };
+        logIn();
+        EXPECT_STREQ(bridge->accountId.c_str(), c.id);
+
+        send(c.refused);
+        EXPECT_TRUE(bridge->accountId.isEmpty()) << c.id;
+        send(c.bound);
+        EXPECT_TRUE(bridge->boundId.isEmpty()) << c.id;
+
+        logIn();
+        send(c.bound);
+        EXPECT_STREQ(bridge->boundId.c_str(), c.id);
+        EXPECT_EQ(bridge->friendRecords.size(), 1u) << c.id;
+        if (c.line) {
+            destroyLineBridge();
+        } else {
+            destroyKakaoBridge();
+        }
+    }
 }
 
 } // namespace

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ClientSession.h"
 #include "app/GameInstance.h"
+#include "app/LoadingState.h"
+#include "net/CatalogueMessage.h"
+#include "port/keychain/Keychain.h"
+#include "port/keychain/MemoryKeychain.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -46,6 +51,32 @@ TEST_F(DebugOptionsTest, TheGameHasThemOffForTheWholeRunAndNoticesLeaveOnlyTheCo
         EXPECT_EQ(PopupManager::findInstance()->liveFloatingTexts(), 1);
     }
     EXPECT_EQ(getDebugOptions(), nullptr); // gone with the game
+}
+
+// The developer account answer (24220) always answers the pending request; only code 0 confirms the
+// stored account and forgets the slot's log-in, every other code leaves both.
+TEST_F(DebugOptionsTest, TheDeveloperAccountAnswerConfirmsTheStoredAccountOnlyOnCodeZero) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    DebugOptions& options = createDebugOptions();
+    for (int32_t code : {0, 1, 3, 4, 9}) {
+        ClientSession session(ConnectionSettings{}, ClientVersion{});
+        LoadingState& loading = session.loading();
+        loading.state = LoadingState::kLoggedIn;
+        loading.storeCredential(loading.slotIndex(), String("tok"), 1, 2);
+        options.requestValue = 5;
+        options.storedAccountText = String("dev-account");
+        options.confirmedAccountText = String();
+        auto message = makeCatalogueMessage(24220);
+        ASSERT_NE(message, nullptr);
+        message->fields().setNumber("code", code);
+        session.onMessage(MessagePtr(message.release()));
+        EXPECT_EQ(options.requestValue, 0) << code;
+        EXPECT_EQ(options.confirmedAccountText == String("dev-account"), code == 0) << code;
+        EXPECT_EQ(loading.getCredential(loading.slotIndex()).valid, code != 0) << code;
+    }
+    destroyDebugOptions();
+    setKeychain(nullptr);
 }
 
 } // namespace

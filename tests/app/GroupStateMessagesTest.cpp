@@ -177,5 +177,26 @@ TEST(GroupStateMessagesTest, StreamEntriesAddedFilteredAndMarkedRemoved) {
     EXPECT_EQ(state.streamEntryCount(), 3);
 }
 
+// Three values for the request table: its flag always goes; only a non-zero first value sets the status
+// (kind from the first, first value from the third; the second is not read).
+TEST(GroupStateMessagesTest, TallyValuesClearTheFlagAndSetTheStatusOnlyForANonZeroKind) {
+    GroupState state;
+    TallyListController& table = state.tallyList();
+    table.setFlag(true);
+    EXPECT_EQ(deliver(state, group_requests::kTallyValuesType, [](FieldRecord& f) { f.setNumber("b", 5); }), 1);
+    EXPECT_FALSE(table.flag());
+    EXPECT_EQ(table.status(), TallyListController::Status{});
+
+    table.setFlag(true);
+    table.setStatus({0, -1, 44, false});
+    deliver(state, group_requests::kTallyValuesType, [](FieldRecord& f) {
+        f.setNumber("a", 3);
+        f.setNumber("b", 9);
+        f.setNumber("c", 70);
+    });
+    EXPECT_FALSE(table.flag());
+    EXPECT_EQ(table.status(), (TallyListController::Status{3, 70, 44, true}));
+}
+
 } // namespace
 } // namespace ql

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "PeerServer.h"
 #include "net/CatalogueMessage.h"
@@ -61,8 +62,61 @@ TEST(GroupedMessageListTest, UpdatesGroupRunsOfOneSenderAndPutNewRunsInFront) {
         EXPECT_EQ(layout(list), step.expected) << step.senders;
         EXPECT_EQ(list.changeCount, ++changes) << step.senders; // every update counts, ignored ones too
     }
-    list.noteEntryStateChanged();
+    EXPECT_TRUE(list.applyEntryState(0, 0, 1)); // the entries' stamps are 0 here
     EXPECT_EQ(list.changeCount, changes + 1);
+}
+
+// An entry-state update finds the first entry with both stamps, group by group; no match, or no list yet,
+// changes nothing and counts no change.
+TEST(GroupedMessageListTest, AnEntryStateGoesToTheFirstEntryWithBothIds) {
+    GroupedMessageList list;
+    EXPECT_FALSE(list.applyEntryState(7, 8, 2)); // no groups yet
+    auto message = makeCatalogueMessage(23458);
+    ASSERT_NE(message, nullptr);
+    message->fields().setNumber("replace", 1);
+    message->fields().at("entries").present = true;
+    const int64_t stamps[3][2] = {{7, 9}, {7, 8}, {7, 8}};
+    for (int i = 0; i < 3; ++i) {
+        FieldRecord& entry = message->fields().append("entries");
+        entry.setNumber("stampA", stamps[i][0]);
+        entry.setNumber("stampB", stamps[i][1]);
+        entry.setNumber("valueA", i);
+    }
+    list.applyUpdate(*message);
+    auto entryNumbered = [&](int64_t n) -> const FieldRecord* {
+        for (size_t g = 0; g < list.groupCount(); ++g) {
+            for (const auto& entry : list.group(g).entries) {
+                if (entry->number("valueA") == n) {
+                    return entry.get();
+                }
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(entryNumbered(2), nullptr);
+    const struct {
+        int64_t first;
+        int64_t second;
+        int32_t state;
+        bool found;
+        int64_t hasState;
+    } cases[] = {
+        {7, 8, 3, true, 1},
+        {7, 8, -1, true, 0}, // a negative state: no state
+        {8, 7, 3, false, 0},
+        {7, 10, 3, false, 0},
+    };
+    int32_t changes = list.changeCount;
+    for (const auto& c : cases) {
+        EXPECT_EQ(list.applyEntryState(c.first, c.second, c.state), c.found) << c.first << "/" << c.second;
+        changes += c.found ? 1 : 0;
+        EXPECT_EQ(list.changeCount, changes);
+        if (c.found) {
+            EXPECT_EQ(entryNumbered(1)->number("valueH"), c.state);
+            EXPECT_EQ(entryNumbered(1)->number("flagD"), c.hasState);
+            EXPECT_EQ(entryNumbered(2)->number("valueH"), -1); // only the first match takes it
+        }
+    }
 }
 
 TEST(GroupedMessageListTest, TheListTakesTheEntriesAndTheMessageKeepsNone) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/QLIDManager.h"
 #include "port/keychain/KeychainCache.h"
 #include "port/keychain/MemoryKeychain.h"
 
@@ -87,6 +88,33 @@ TEST(LoadingStateKeychainTest, TheEnvironmentInUseIsRememberedAcrossStates) {
     EXPECT_EQ(readFixedItem(), LoadingState::getEnvironmentName(3));
     writeFixedItem("elsewhere");
     EXPECT_EQ(LoadingState::lastEnvironment(), -1);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// Every connection attempt tells the account service which environment it goes to, by the slot in use,
+// also when the attempt cannot start (no port).
+TEST(LoadingStateKeychainTest, AConnectionAttemptNamesItsEnvironmentToTheAccountService) {
+    struct Case {
+        int slot;
+        const char* environment;
+    };
+    const Case cases[] = {{3, "staging"}, {0, "dev"}, {7, "local"}};
+    for (const Case& c : cases) {
+        ScopedStore keychain;
+        LocalQLIDManager service;
+        setQLIDManager(&service);
+        ConnectionSettings settings; // 127.0.0.1, port 0: refused before any socket is made
+        ClientVersion version;
+        LoadingState loading(settings, version, c.slot);
+        loading.connectToDefaultServer();
+        setQLIDManager(nullptr);
+        EXPECT_STREQ(service.settingStrings[QLIDManager::kEnvironmentSettingKey].c_str(), c.environment) << c.slot;
+    }
 }
 
 } // namespace

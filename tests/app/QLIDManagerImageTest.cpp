@@ -133,8 +133,8 @@ TEST(QLIDManagerImages, NotificationsAndSmallQueriesFollowTheServiceState) {
     EXPECT_TRUE(manager.hasSeveralAccounts());
     manager.accounts.resize(1);
     EXPECT_FALSE(manager.hasSeveralAccounts());
-    EXPECT_TRUE(QLIDManager::isSpecialName(String(QLIDManager::kSpecialName)));
-    EXPECT_FALSE(QLIDManager::isSpecialName(String("Ann")));
+    EXPECT_TRUE(QLIDManager::isUnnamedPlayerName(String(QLIDManager::kUnnamedPlayerName)));
+    EXPECT_FALSE(QLIDManager::isUnnamedPlayerName(String("Ann")));
 
     EXPECT_TRUE(manager.firstLinkedFriend().isEmpty());
     QLIDFriendPresence away;

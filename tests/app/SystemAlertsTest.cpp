@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AccountInfo.h"
@@ -14,8 +16,11 @@
 #include "app/GameInstance.h"
 #include "app/LoadingState.h"
 #include "LogCapture.h"
+#include "PeerServer.h"
 #include "data/DataTables.h"
 #include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
+#include "net/ServerConnection.h"
 #include "port/keychain/KeychainCache.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "net/SessionMessages.h"
@@ -257,6 +262,45 @@ TEST(SystemAlerts, TheLinkPromptShowsItsTwoButtons) {
     EXPECT_GT(g.shown[0].button1.length(), 0);
     g.game.onAlertButton(1);
     EXPECT_TRUE(g.game.isRestartRequested());
+}
+
+// The link alert reports its showing with its own event, then the prompt's "shown" and the answer events;
+// the events reach a real peer on 127.0.0.1.
+TEST(SystemAlerts, TheLinkPromptReportsItsShowingAndTheAnswerToThePeer) {
+    PeerServer peer{PeerScenario::kSession, 10};
+    ConnectionSettings settings;
+    settings.port = peer.start();
+    ServerConnection connection;
+    auto opening = std::make_unique<Message10100>();
+    opening->protocolVersion = 1;
+    ASSERT_TRUE(connection.connect(settings, std::move(opening), std::make_unique<Message10101>(),
+                                   LoginDetails{LongId(1, 2), String("token")}));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!connection.isConnected() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(connection.isConnected());
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    {
+        AlertGame g;
+        MessageManager manager{&connection};
+        MessageManager::setGlobal(&manager);
+        g.game.showLinkPrompt();
+        g.game.onAlertButton(0);
+        // Another alert shown and answered sends none of these events.
+        ASSERT_TRUE(g.game.showSystemAlert(3, 0, String(), String(), String()));
+        g.game.onAlertButton(0);
+        peer.waitFor([](const PeerStats& s) { return s.clientEvents.size() >= 3; }, 3000);
+        MessageManager::setGlobal(nullptr);
+    }
+    setKeychain(nullptr);
+    const std::vector<std::string> events = peer.stats().clientEvents;
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_NE(events[0].find("alert_shown"), std::string::npos) << events[0];
+    EXPECT_NE(events[0].find("link_prompt"), std::string::npos) << events[0];
+    EXPECT_NE(events[1].find("\"shown\""), std::string::npos) << events[1];
+    EXPECT_NE(events[2].find("\"declined\""), std::string::npos) << events[2];
 }
 
 TEST(SystemAlerts, ServerCodesRaiseTheirAlertsAndTheRepeatedOnesOnlyOnce) {

@@ -170,5 +170,44 @@ TEST_F(MapEditPanelTest, SavingChecksTheKindsLimitsFirst) {
     EXPECT_STREQ(panel_.lastMessage.c_str(), "The map needs at least 5 numbered tiles.");
 }
 
+// The tool buttons follow the edit history and a save's wait: undo needs a step to undo, redo a step
+// to redo, a save waiting past the short grace disables every tool and entry, a view-only map no save.
+TEST_F(MapEditPanelTest, TheToolsFollowTheHistoryAndASavesWait) {
+    useMode(0);
+    using P = MapEditPanel;
+    auto tools = [&] {
+        panel_.updateTools(false);
+        std::string out;
+        for (bool disabled : panel_.toolDisabled) out += disabled ? 'x' : '-';
+        return out; // clear, undo, redo, save: x disabled
+    };
+    EXPECT_EQ(tools(), "-xx-"); // nothing to undo or redo
+    ASSERT_TRUE(editor()->placeTile(kind('#'), 2, 2, -1, false, true));
+    editor()->clearUndo();
+    ASSERT_TRUE(panel_.clearMap()); // one undo step
+    EXPECT_EQ(tools(), "--x-");
+    panel_.onButton(P::Button::Undo);
+    EXPECT_EQ(tools(), "-x--");
+
+    mode_.logic->waiting = true;
+    mode_.logic->saveWaitTime = 0.1f; // within the grace: only undo waits
+    EXPECT_EQ(tools(), "-x--");
+    EXPECT_FALSE(panel_.toolsWaiting);
+    mode_.logic->saveWaitTime = 0.3f;
+    EXPECT_EQ(tools(), "xxxx");
+    EXPECT_TRUE(panel_.toolsWaiting);
+    ASSERT_FALSE(panel_.entryDisabled.empty());
+    for (bool disabled : panel_.entryDisabled) EXPECT_TRUE(disabled);
+
+    mode_.logic->waiting = false;
+    mode_.logic->context.viewOnly = true;
+    EXPECT_EQ(tools(), "-x-x");
+    for (bool disabled : panel_.entryDisabled) EXPECT_FALSE(disabled);
+    // A suspended editor keeps the states it had.
+    mode_.logic->context.viewOnly = false;
+    panel_.updateTools(true);
+    EXPECT_TRUE(panel_.toolDisabled[P::kToolSave]);
+}
+
 } // namespace
 } // namespace ql::test

@@ -200,6 +200,32 @@ bool MapEditPanel::reportCheckResult() {
     return false;
 }
 
+void MapEditPanel::updateTools(bool suspended) {
+    const MapEditController* edit = editor();
+    if (edit == nullptr || suspended) {
+        return;
+    }
+    const MapEditLogic& logic = *mode_.logic;
+    entryDisabled.assign(entries.size(), false);
+    if (logic.waiting && logic.saveWaitTime > kToolWaitSeconds) {
+        for (bool& disabled : toolDisabled) {
+            disabled = true;
+        }
+        entryDisabled.assign(entries.size(), true);
+        toolsWaiting = true;
+    } else {
+        toolDisabled[kToolClear] = false;
+        toolDisabled[kToolUndo] = false;
+        toolDisabled[kToolRedo] = false;
+        toolDisabled[kToolSave] = logic.context.viewOnly;
+        toolsWaiting = false;
+    }
+    toolDisabled[kToolUndo] = toolsWaiting || edit->undoStepIndex() == -1;
+    toolDisabled[kToolRedo] = edit->undoStepCount() == 0 || edit->undoStepIndex() + 1 >= edit->undoStepCount()
+                                  ? true
+                                  : toolsWaiting;
+}
+
 void MapEditPanel::onButton(Button button) {
     MapEditController* edit = editor();
     if (edit == nullptr) {

@@ -55,6 +55,17 @@ public:
     // Every tile off the map in one undo step (nothing on an empty map); false when nothing changed.
     bool clearMap();
     bool isMapEmpty() const;
+    // The tool buttons' states for this frame (skipped while `suspended` or without an editor): a save
+    // that has waited more than kToolWaitSeconds disables every tool and entry; otherwise clear, undo and
+    // redo are enabled, save only on an editable map, every entry enabled; then undo is disabled while
+    // waiting or with no step to undo, redo with no step to redo (else it follows the waiting state).
+    static constexpr float kToolWaitSeconds = 0.2f;
+    enum Tool { kToolClear, kToolUndo, kToolRedo, kToolSave, kToolCount };
+    void updateTools(bool suspended);
+
+    bool toolDisabled[kToolCount] = {};
+    std::vector<bool> entryDisabled; // per palette entry
+    bool toolsWaiting = false;
 
     std::vector<PaletteEntry> entries;
     std::vector<bool> entryBroken; // per entry: the last check found its limit broken

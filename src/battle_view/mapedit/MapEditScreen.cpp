@@ -109,6 +109,9 @@ void MapEditScreen::update(float screenDt, float) {
     if (view_ != nullptr) {
         view_->updateCamera();
     }
+    if (panel_ != nullptr) {
+        panel_->updateTools(false);
+    }
 }
 
 void MapEditScreen::rebuildView() {
