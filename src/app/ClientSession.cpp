@@ -158,6 +158,7 @@ ClientSession::ClientSession(const ConnectionSettings& settings, const ClientVer
 ClientSession::~ClientSession() {
     if (MessageManager* m = manager()) {
         m->setReceiver(nullptr);
+        m->setRoundTripListener(nullptr); // it holds this session
     }
     if (modesRegistered_) {
         // The factories hold this session: they go with it.
@@ -192,6 +193,18 @@ bool ClientSession::connect() {
         return false;
     }
     manager()->setReceiver(this);
+    // A completed keep-alive measurement is reported (10107) while the home is current and ready; its
+    // controller hears of the value after the send, in the same frame.
+    manager()->setRoundTripListener([this](int32_t milliseconds) {
+        ModeManager* modes = getModeManager();
+        Mode* home = modes != nullptr ? modes->currentHomeMode() : nullptr;
+        if (home == nullptr || !home->isReady()) {
+            return false;
+        }
+        timingToTell_ = milliseconds;
+        ++roundTripsReported_;
+        return true;
+    });
     return true;
 }
 
@@ -202,6 +215,14 @@ void ClientSession::update(float gameTime, float dt) {
     }
     // What the server sent before it closed the connection is handled first.
     m->update(dt, gameTime);
+    if (timingToTell_ >= 0) {
+        ModeManager* modes = getModeManager();
+        if (auto* home = static_cast<HomeMode*>(modes != nullptr ? modes->currentHomeMode() : nullptr);
+            home != nullptr && home->controller() != nullptr) {
+            home->controller()->onTimingSent(timingToTell_);
+        }
+        timingToTell_ = -1;
+    }
     if (m->pendingNoticeCode > 0) {
         if (ModeManager* modes = getModeManager(); modes != nullptr && modes->currentHomeMode() != nullptr &&
                                                   modes->currentHomeMode()->isReady()) {

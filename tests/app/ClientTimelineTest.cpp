@@ -282,6 +282,13 @@ TEST_F(ClientTimelineTest, KeepAlivesAreAnsweredOnceLoggedIn) {
     const MessageManager* m = t.session->manager();
     EXPECT_GE(m->lastPingTime(), 5.0);
     EXPECT_GE(m->lastAnswerTime(), m->lastPingTime());
+    // Each measured round trip from the ready home reaches the server as a 10107 report.
+    ASSERT_TRUE(t.runUntil([&] { return peer.stats().roundTripReports.size() >= 2; }, 100));
+    EXPECT_GE(t.session->roundTripsReported(), static_cast<int>(peer.stats().roundTripReports.size()));
+    for (int32_t milliseconds : peer.stats().roundTripReports) {
+        EXPECT_GE(milliseconds, 0);
+        EXPECT_LT(milliseconds, 5000);
+    }
 }
 
 TEST_F(ClientTimelineTest, ACommandTravelsInABatchAndAnIdleHomeSendsEmptyBatchesEvery200Ticks) {
