@@ -605,15 +605,28 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     case kMessageStateType:
         getGroupedMessageList().noteEntryStateChanged();
         return true;
-    case kLogicResumesType:
-        // The server lets the home logic run again; a running list watch asks for a new list.
-        ListUpdateState::instance().renew();
-        if (ModeManager* modes = getModeManager()) {
-            if (auto* home = static_cast<HomeMode*>(modes->currentHomeMode())) {
-                home->setLogicStopped(false);
+    case kLogicResumesType: {
+        // The server lets the home logic run again and says why; a running list watch asks for a new list
+        // (reason 0 is the watch's own, so it floats no text while a watch runs).
+        static constexpr const char* kResumedKeys[] = {"TID_HOME_LOGIC_RESUMED_0", "TID_HOME_LOGIC_RESUMED_1",
+                                                       "TID_HOME_LOGIC_RESUMED_2", "TID_HOME_LOGIC_RESUMED_3"};
+        static constexpr const char* kResumedEnglish[] = {
+            "You are back in your home.", "The game can go on.", "The match could not start.",
+            "The server has ended the wait."};
+        const auto reason = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("reason"));
+        ModeManager* modes = getModeManager();
+        if (auto* home = static_cast<HomeMode*>(modes != nullptr ? modes->currentHomeMode() : nullptr)) {
+            home->setLogicStopped(false);
+            PopupManager* popups = PopupManager::findInstance();
+            if (popups != nullptr && reason >= 0 && reason <= 3 && (reason != 0 || !ListUpdateState::instance().active)) {
+                popups->showFloatingText(localizedOrEnglish(kResumedKeys[reason], kResumedEnglish[reason]));
+                ++resumeTextsShown_;
             }
         }
+        ListUpdateState::instance().renew();
+        ++resumesHandled_;
         return true;
+    }
     case kResultCodeType: {
         // A server result code: the alert it calls for (at most once per run for the repeated ones).
         auto& result = static_cast<CatalogueMessage&>(*message);

@@ -334,6 +334,26 @@ TEST_F(ClientTimelineTest, AStoppedHomeLogicSendsItsCommandsAndWaitsForTheServer
     peer.sendToClient(MessagePtr(resume.release()));
     ASSERT_TRUE(t.runUntil([&] { return !home->isLogicStopped(); }, 100));
     ASSERT_TRUE(t.runUntil([&] { return home->tick() > stoppedAt; }, 20));
+    ASSERT_TRUE(t.runUntil([&] { return t.session->resumeTextsShown() == 1; }, 20)); // reason 0, no watch
+    // The reason picks the floating text; reason 0 floats none while a list watch runs.
+    struct Case {
+        int32_t reason;
+        bool watching;
+        int texts; // floated texts so far
+    };
+    const Case cases[] = {{0, true, 1}, {3, true, 2}, {2, false, 3}, {7, false, 3}};
+    int sent = 1;
+    for (const Case& c : cases) {
+        ListUpdateState::instance().clear();
+        ListUpdateState::instance().active = c.watching;
+        auto coded = makeCatalogueMessage(24105);
+        coded->fields().setNumber("reason", c.reason);
+        peer.sendToClient(MessagePtr(coded.release()));
+        ++sent;
+        ASSERT_TRUE(t.runUntil([&] { return t.session->resumesHandled() == sent; }, 100));
+        EXPECT_EQ(t.session->resumeTextsShown(), c.texts) << "reason " << c.reason;
+    }
+    ListUpdateState::instance().clear();
 }
 
 TEST_F(ClientTimelineTest, AMaintenanceAheadIsKeptWithItsMarginAndToldAsANotice) {
