@@ -268,6 +268,45 @@ TEST_F(ClientTimelineTest, AServerErrorCodeBeforeTheHomeWaitsAndIsShownOnceTheHo
     EXPECT_EQ(t.session->manager()->pendingNoticeCode, 0);
 }
 
+TEST_F(ClientTimelineTest, ALongFrameGivesTheHomeLogicAtMostATenthOfASecond) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    HomeMode* home = t.home();
+    t.runUntil([] { return false; }, 4); // past the first frame's single tick
+    struct Case {
+        float dt;
+        float speed;
+        int maxTicks; // 50 ms ticks the frame may run
+    };
+    const Case cases[] = {{2.0f, 1.0f, 2}, {0.05f, 1.0f, 1}, {2.0f, 2.0f, 4}};
+    for (const Case& c : cases) {
+        home->speed = c.speed;
+        const int before = home->tick();
+        home->update(0.0f, c.dt);
+        EXPECT_LE(home->tick() - before, c.maxTicks) << c.dt << " x " << c.speed;
+        EXPECT_GE(home->tick() - before, c.maxTicks - 1) << c.dt << " x " << c.speed;
+    }
+    home->speed = 1.0f;
+    // The catch-up after a pause of 2 s runs the whole pause: 40 ticks.
+    const int paused = home->tick();
+    home->updateLogicOnly(2.0f);
+    EXPECT_GE(home->tick() - paused, 39);
+    EXPECT_LE(home->tick() - paused, 40);
+    // While a system alert is up the home stands still, in a frame and in a catch-up.
+    t.game.showSystemAlert(7, 1, String("alert"), String(), String());
+    ASSERT_TRUE(t.game.hasSystemAlert());
+    const int alerted = home->tick();
+    home->update(0.0f, 0.1f);
+    home->updateLogicOnly(2.0f);
+    EXPECT_EQ(home->tick(), alerted);
+    t.game.dismissSystemAlert();
+    home->update(0.0f, 0.1f);
+    EXPECT_GT(home->tick(), alerted);
+}
+
 TEST_F(ClientTimelineTest, KeepAlivesAreAnsweredOnceLoggedIn) {
     PeerServer peer(PeerScenario::kHome, 20.0);
     const int port = peer.start();
