@@ -657,8 +657,12 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         homeContext_ = std::move(context);
         playerState_ = std::move(player);
         homeValue_ = home.body().getHomeValue();
+        if (GameInstance* game = GameInstance::current()) {
+            game->setSavedValueB(homeContext_->getConfigValue(15, 0)); // kept in the keychain as well
+        }
         ++homeDataReceived_;
         if (MessageManager* m = manager()) {
+            m->pendingRewards.reset(); // a reward list of the home before this one is not shown over it
             m->playerValue = playerState_->getCachedRowCount();
             m->stampHomeTimestamps(getTimeTicks());
         }

@@ -201,6 +201,7 @@ TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
     EXPECT_GT(m->homeTimestamps.front(), 0);
     EXPECT_EQ(m->homeTimestamps.front(), m->homeTimestamps.back());
     EXPECT_EQ(m->playerValue, t.home()->player()->getCachedRowCount());
+    EXPECT_EQ(t.game.savedValueB(), t.home()->context()->getConfigValue(15, 0)); // -1 until the home data
     EXPECT_STREQ(t.session->loading().lastHost.c_str(), "127.0.0.1");
     // The home's own per-frame duties: counted ready frames, the first update, the idle refresh and the
     // frame-time samples, which go to the server as one event.
@@ -963,6 +964,24 @@ TEST_F(ClientTimelineTest, APushedDeliveryReachesThePlayer) {
         t.runUntil([] { return false; }, 1);
     }
     EXPECT_EQ(t.home()->player()->balance, 1500 + kPeerDeliveryAmount) << "applied once";
+}
+
+TEST_F(ClientTimelineTest, NewHomeDataDropsARewardListStillWaitingForItsPopup) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    auto message = makeCatalogueMessage(RewardListPopup::kRewardListType);
+    message->fields().record("record").append("listA");
+    peer.sendToClient(MessagePtr(message.release()));
+    MessageManager* messages = t.session->manager();
+    ASSERT_NE(messages, nullptr);
+    ASSERT_TRUE(t.runUntil([&] { return messages->pendingRewards != nullptr; }, 200));
+    const int64_t homes = t.session->homeDataReceived();
+    peer.sendToClient(makePeerHomeData());
+    ASSERT_TRUE(t.runUntil([&] { return t.session->homeDataReceived() > homes; }, 200));
+    EXPECT_EQ(messages->pendingRewards, nullptr);
 }
 
 TEST_F(ClientTimelineTest, TheServersRewardListWaitsForItsPopupAndTheNewestWins) {
