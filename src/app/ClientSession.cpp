@@ -163,6 +163,7 @@ ClientSession::ClientSession(const ConnectionSettings& settings, const ClientVer
 ClientSession::~ClientSession() {
     if (MessageManager* m = manager()) {
         m->setReceiver(nullptr);
+        m->setRoundTripListener(nullptr); // it holds this session
     }
     if (modesRegistered_) {
         // The factories hold this session: they go with it.
@@ -197,6 +198,18 @@ bool ClientSession::connect() {
         return false;
     }
     manager()->setReceiver(this);
+    // A completed keep-alive measurement is reported (10107) while the home is current and ready; its
+    // controller hears of the value after the send, in the same frame.
+    manager()->setRoundTripListener([this](int32_t milliseconds) {
+        ModeManager* modes = getModeManager();
+        Mode* home = modes != nullptr ? modes->currentHomeMode() : nullptr;
+        if (home == nullptr || !home->isReady()) {
+            return false;
+        }
+        timingToTell_ = milliseconds;
+        ++roundTripsReported_;
+        return true;
+    });
     return true;
 }
 
@@ -207,6 +220,14 @@ void ClientSession::update(float gameTime, float dt) {
     }
     // What the server sent before it closed the connection is handled first.
     m->update(dt, gameTime);
+    if (timingToTell_ >= 0) {
+        ModeManager* modes = getModeManager();
+        if (auto* home = static_cast<HomeMode*>(modes != nullptr ? modes->currentHomeMode() : nullptr);
+            home != nullptr && home->controller() != nullptr) {
+            home->controller()->onTimingSent(timingToTell_);
+        }
+        timingToTell_ = -1;
+    }
     if (m->pendingNoticeCode > 0) {
         if (ModeManager* modes = getModeManager(); modes != nullptr && modes->currentHomeMode() != nullptr &&
                                                   modes->currentHomeMode()->isReady()) {
@@ -632,15 +653,28 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
                                                 static_cast<int32_t>(fields.number("value")));
         return true;
     }
-    case kLogicResumesType:
-        // The server lets the home logic run again; a running list watch asks for a new list.
-        ListUpdateState::instance().renew();
-        if (ModeManager* modes = getModeManager()) {
-            if (auto* home = static_cast<HomeMode*>(modes->currentHomeMode())) {
-                home->setLogicStopped(false);
+    case kLogicResumesType: {
+        // The server lets the home logic run again and says why; a running list watch asks for a new list
+        // (reason 0 is the watch's own, so it floats no text while a watch runs).
+        static constexpr const char* kResumedKeys[] = {"TID_HOME_LOGIC_RESUMED_0", "TID_HOME_LOGIC_RESUMED_1",
+                                                       "TID_HOME_LOGIC_RESUMED_2", "TID_HOME_LOGIC_RESUMED_3"};
+        static constexpr const char* kResumedEnglish[] = {
+            "You are back in your home.", "The game can go on.", "The match could not start.",
+            "The server has ended the wait."};
+        const auto reason = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("reason"));
+        ModeManager* modes = getModeManager();
+        if (auto* home = static_cast<HomeMode*>(modes != nullptr ? modes->currentHomeMode() : nullptr)) {
+            home->setLogicStopped(false);
+            PopupManager* popups = PopupManager::findInstance();
+            if (popups != nullptr && reason >= 0 && reason <= 3 && (reason != 0 || !ListUpdateState::instance().active)) {
+                popups->showFloatingText(localizedOrEnglish(kResumedKeys[reason], kResumedEnglish[reason]));
+                ++resumeTextsShown_;
             }
         }
+        ListUpdateState::instance().renew();
+        ++resumesHandled_;
         return true;
+    }
     case kResultCodeType: {
         // A server result code: the alert it calls for (at most once per run for the repeated ones).
         auto& result = static_cast<CatalogueMessage&>(*message);
@@ -671,8 +705,12 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         homeContext_ = std::move(context);
         playerState_ = std::move(player);
         homeValue_ = home.body().getHomeValue();
+        if (GameInstance* game = GameInstance::current()) {
+            game->setSavedValueB(homeContext_->getConfigValue(15, 0)); // kept in the keychain as well
+        }
         ++homeDataReceived_;
         if (MessageManager* m = manager()) {
+            m->pendingRewards.reset(); // a reward list of the home before this one is not shown over it
             m->playerValue = playerState_->getCachedRowCount();
             m->stampHomeTimestamps(getTimeTicks());
         }

@@ -71,6 +71,11 @@ public:
     int noticeTextsShown() const { return noticeTextsShown_; }
     // Server error codes (24108) that waited for the home and were shown once it was ready.
     int parkedNoticesShown() const { return parkedNoticesShown_; }
+    // Keep-alive round trips reported to the server (10107).
+    int roundTripsReported() const { return roundTripsReported_; }
+    // Floating texts of the home logic's return (24105) by its reason.
+    int resumeTextsShown() const { return resumeTextsShown_; }
+    int resumesHandled() const { return resumesHandled_; }
 
     // A server notice the loading screen shows (kNotice to the phase listener).
     void reportNotice(const String& text) { phase(Phase::kNotice, text); }
@@ -133,6 +138,10 @@ private:
     std::function<bool(MessagePtr&)> extraHandler_;
     int noticeTextsShown_ = 0;
     int parkedNoticesShown_ = 0;
+    int roundTripsReported_ = 0;
+    int resumeTextsShown_ = 0;
+    int resumesHandled_ = 0;
+    int32_t timingToTell_ = -1; // a reported round trip the home's controller hears of after the send
     bool everConnected_ = false;
     bool loggedInOnce_ = false; // a log-in of this session was accepted
     int connectionRetries_ = 0; // drops before the home that the loading screen answers by connecting again

@@ -5,6 +5,7 @@
 
 #include "home/HomeModel.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/ClientSession.h"
@@ -95,6 +96,7 @@ void HomeMode::enter() {
     FrameRate::instance().selectPreset(0); // the loading frame rate until the controller is made
     frameSteps_.enter();
     state_ = 0;
+    speed = 1.0f;
     ticker_.setReady(false);
     logicStopped_ = false;
 }
@@ -176,9 +178,11 @@ void HomeMode::update(float time, float dt) {
             addCommand(std::move(command));
         }
     }
-    updateLogic(dt);
+    const float logicDt = std::min(dt, kMaxLogicFrameSeconds) * speed;
+    const float screenDt = dt * speed;
+    updateLogic(logicDt);
     if (controller_ != nullptr) {
-        controller_->update(dt, dt);
+        controller_->update(screenDt, dt);
         if (hasTeamRoom()) {
             getTeamRoom().update(teamRoomNowMilliseconds());
         }
@@ -196,9 +200,7 @@ void HomeMode::refreshHomeScreen(int reason, const void* /*object*/) {
 }
 
 void HomeMode::updateLogicOnly(float dt) {
-    // Catching up after a pause waits while a system alert is up.
-    const GameInstance* game = GameInstance::current();
-    if (isReady() && (game == nullptr || !game->hasSystemAlert())) {
+    if (isReady()) {
         updateLogic(dt);
     }
 }
@@ -218,7 +220,12 @@ void HomeMode::updateLogic(float dt) {
     if (logicStopped_ || !(dt > 0.0f)) {
         return;
     }
-    ticker_.update(dt);
+    // The home stands still while a system alert is up, in the frames and in the catch-up after a pause.
+    if (const GameInstance* game = GameInstance::current(); game != nullptr && game->hasSystemAlert()) {
+        return;
+    }
+    // The frame's share is clamped by the caller; a resume hands over the whole pause.
+    ticker_.updateLogic(dt);
 }
 
 bool HomeMode::addCommand(std::unique_ptr<Command> command) {

@@ -33,6 +33,9 @@ class TeamRoomTextListener;
 class HomeMode final : public Mode {
 public:
     static constexpr float kTickSeconds = 0.05f;
+    // A frame gives the logic at most this much time (a long frame does not make it race ahead); the
+    // catch-up after a pause (updateLogicOnly) gets the whole pause.
+    static constexpr float kMaxLogicFrameSeconds = static_cast<float>(HomeTicker::kMaxFrameSeconds);
     static constexpr int kBatchTickLimit = 200;    // an empty batch at the latest after this many ticks
     static constexpr int kMaxTicksPerUpdate = 100; // a long frame catches up at most 5 s at once
     static constexpr int kReadyState = 7;
@@ -82,6 +85,8 @@ public:
     void refreshHomeScreen(int reason, const void* object);
     // Set while transient popups of the home are open; their closing clears it.
     bool transientPopupsOpen = false;
+    // The time factor of the logic and the screen (1 on entering).
+    float speed = 1.0f;
 
     int tick() const { return logic_.getTick(); }
     int lastSentTick() const { return ticker_.getLastSentTick(); }

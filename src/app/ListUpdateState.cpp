@@ -151,8 +151,7 @@ void ListUpdateState::onList(Message& message) {
         for (size_t i = 0; i < entries.size(); ++i) {
             if (entries[i].number("id") == currentEntryId) {
                 index = i;
-                found = true;
-                break; // the first entry of the id
+                found = true; // a later entry of the same id wins
             }
         }
         if (found) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/QLIDManager.h"
 #include "core/Log.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
@@ -103,11 +104,20 @@ void PendingClaim::onServerAnswer(int32_t kind, const String& text) {
 
 void completeClaim(const String& token) {
     ClaimGlobals& g = globals();
-    if (g.completer && g.completer(token)) {
+    if (g.completer) {
+        if (g.completer(token)) {
+            return;
+        }
+    } else if (QLIDManager* service = getQLIDManager();
+               service != nullptr && service->isServiceAvailable() && service->connection != nullptr) {
+        // The account service of the running client completes it and reports through its own callback.
+        service->connection->completeClaimShopItem(token);
         return;
     }
     if (g.completion) {
         g.completion(token, String("The account service is not available."));
+    } else if (QLIDManager* service = getQLIDManager()) {
+        service->onCompleteClaimShopItemResult(); // the service's own completion callback sees the failure
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/Log.h"
+#include "net/EventListMessage.h"
 #include "net/MessageCipher.h"
 
 namespace ql {
@@ -37,17 +38,19 @@ bool LatencyProbe::start(double nowMs) {
     reported_ = false;
     finished_ = false;
     if (!openEndpoint()) {
-        finished_ = true;
-        return false;
+        // Without a socket the probes are still built and counted, so the measurement ends by time or
+        // count as usual and the server hears that nothing came back.
+        socket_.reset();
+        debugLog(String::format("latency probe %d: the endpoint does not open", target_->targetId));
     }
     running_ = true;
     sendProbe(nowMs, false);
-    return true;
+    return socket_ != nullptr;
 }
 
 bool LatencyProbe::goesOn(double nowMs) const {
     return nowMs - startMs_ < static_cast<double>(target_->budgetSeconds) * 1000.0 &&
-           answered_ < target_->requiredCount;
+           sent_ < target_->requiredCount;
 }
 
 void LatencyProbe::sendProbe(double nowMs, bool closing) {
@@ -86,6 +89,9 @@ void LatencyProbe::report() {
         message->host = std::make_unique<String>(*host);
     }
     manager_.sendMessage(std::move(message));
+    if (!target_->hasAlternative || alternative_) {
+        manager_.sendMessage(makeMessage<Message39004>(-1)); // no second run follows
+    }
 }
 
 void LatencyProbe::stop() {
@@ -108,7 +114,12 @@ void LatencyProbe::finish(double nowMs) {
 }
 
 void LatencyProbe::onMessage(MessagePtr message) {
-    if (!running_ || message == nullptr || message->messageType() != Message49002::kType) {
+    if (!running_ || message == nullptr) {
+        return;
+    }
+    if (message->messageType() != Message49002::kType) {
+        debugLog(String::format("latency probe %d: message %d on its socket dropped", target_->targetId,
+                                message->messageType()));
         return;
     }
     const auto& reply = static_cast<const Message49002&>(*message);

@@ -24,7 +24,8 @@ public:
 
     LatencyProbe(std::unique_ptr<ProbeTarget> target, MessageManager& manager);
 
-    // Opens the socket to the first endpoint and sends the first probe; false when it cannot open.
+    // Opens the socket to the first endpoint and sends the first probe; false when it cannot open (the
+    // probe then measures without sending, ends by time or count and reports no answers).
     bool start(double nowMs);
     void update(double nowMs);
     // Ends the measurement early: what was measured is reported; the probe is finished.

@@ -51,12 +51,12 @@ void MessageManager::startProbe(Message49001& message) {
     auto found = probes_.find(id);
     if (found != probes_.end()) {
         debugLog(String::format("latency probe %d replaced", id));
+        found->second->stop(); // what it measured so far is reported before it goes
         probes_.erase(found);
     }
     auto probe = std::make_unique<LatencyProbe>(std::move(message.target), *this);
-    if (probe->start(steadyMilliseconds())) {
-        probes_[id] = std::move(probe);
-    }
+    probe->start(steadyMilliseconds());
+    probes_[id] = std::move(probe);
 }
 
 void MessageManager::onProbeTarget(std::unique_ptr<Message49001, MessageDeleter> message) {

@@ -201,6 +201,7 @@ TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
     EXPECT_GT(m->homeTimestamps.front(), 0);
     EXPECT_EQ(m->homeTimestamps.front(), m->homeTimestamps.back());
     EXPECT_EQ(m->playerValue, t.home()->player()->getCachedRowCount());
+    EXPECT_EQ(t.game.savedValueB(), t.home()->context()->getConfigValue(15, 0)); // -1 until the home data
     EXPECT_STREQ(t.session->loading().lastHost.c_str(), "127.0.0.1");
     // The home's own per-frame duties: counted ready frames, the first update, the idle refresh and the
     // frame-time samples, which go to the server as one event.
@@ -268,6 +269,45 @@ TEST_F(ClientTimelineTest, AServerErrorCodeBeforeTheHomeWaitsAndIsShownOnceTheHo
     EXPECT_EQ(t.session->manager()->pendingNoticeCode, 0);
 }
 
+TEST_F(ClientTimelineTest, ALongFrameGivesTheHomeLogicAtMostATenthOfASecond) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    HomeMode* home = t.home();
+    t.runUntil([] { return false; }, 4); // past the first frame's single tick
+    struct Case {
+        float dt;
+        float speed;
+        int maxTicks; // 50 ms ticks the frame may run
+    };
+    const Case cases[] = {{2.0f, 1.0f, 2}, {0.05f, 1.0f, 1}, {2.0f, 2.0f, 4}};
+    for (const Case& c : cases) {
+        home->speed = c.speed;
+        const int before = home->tick();
+        home->update(0.0f, c.dt);
+        EXPECT_LE(home->tick() - before, c.maxTicks) << c.dt << " x " << c.speed;
+        EXPECT_GE(home->tick() - before, c.maxTicks - 1) << c.dt << " x " << c.speed;
+    }
+    home->speed = 1.0f;
+    // The catch-up after a pause of 2 s runs the whole pause: 40 ticks.
+    const int paused = home->tick();
+    home->updateLogicOnly(2.0f);
+    EXPECT_GE(home->tick() - paused, 39);
+    EXPECT_LE(home->tick() - paused, 40);
+    // While a system alert is up the home stands still, in a frame and in a catch-up.
+    t.game.showSystemAlert(7, 1, String("alert"), String(), String());
+    ASSERT_TRUE(t.game.hasSystemAlert());
+    const int alerted = home->tick();
+    home->update(0.0f, 0.1f);
+    home->updateLogicOnly(2.0f);
+    EXPECT_EQ(home->tick(), alerted);
+    t.game.dismissSystemAlert();
+    home->update(0.0f, 0.1f);
+    EXPECT_GT(home->tick(), alerted);
+}
+
 TEST_F(ClientTimelineTest, KeepAlivesAreAnsweredOnceLoggedIn) {
     PeerServer peer(PeerScenario::kHome, 20.0);
     const int port = peer.start();
@@ -282,6 +322,13 @@ TEST_F(ClientTimelineTest, KeepAlivesAreAnsweredOnceLoggedIn) {
     const MessageManager* m = t.session->manager();
     EXPECT_GE(m->lastPingTime(), 5.0);
     EXPECT_GE(m->lastAnswerTime(), m->lastPingTime());
+    // Each measured round trip from the ready home reaches the server as a 10107 report.
+    ASSERT_TRUE(t.runUntil([&] { return peer.stats().roundTripReports.size() >= 2; }, 100));
+    EXPECT_GE(t.session->roundTripsReported(), static_cast<int>(peer.stats().roundTripReports.size()));
+    for (int32_t milliseconds : peer.stats().roundTripReports) {
+        EXPECT_GE(milliseconds, 0);
+        EXPECT_LT(milliseconds, 5000);
+    }
 }
 
 TEST_F(ClientTimelineTest, ACommandTravelsInABatchAndAnIdleHomeSendsEmptyBatchesEvery200Ticks) {
@@ -327,6 +374,26 @@ TEST_F(ClientTimelineTest, AStoppedHomeLogicSendsItsCommandsAndWaitsForTheServer
     peer.sendToClient(MessagePtr(resume.release()));
     ASSERT_TRUE(t.runUntil([&] { return !home->isLogicStopped(); }, 100));
     ASSERT_TRUE(t.runUntil([&] { return home->tick() > stoppedAt; }, 20));
+    ASSERT_TRUE(t.runUntil([&] { return t.session->resumeTextsShown() == 1; }, 20)); // reason 0, no watch
+    // The reason picks the floating text; reason 0 floats none while a list watch runs.
+    struct Case {
+        int32_t reason;
+        bool watching;
+        int texts; // floated texts so far
+    };
+    const Case cases[] = {{0, true, 1}, {3, true, 2}, {2, false, 3}, {7, false, 3}};
+    int sent = 1;
+    for (const Case& c : cases) {
+        ListUpdateState::instance().clear();
+        ListUpdateState::instance().active = c.watching;
+        auto coded = makeCatalogueMessage(24105);
+        coded->fields().setNumber("reason", c.reason);
+        peer.sendToClient(MessagePtr(coded.release()));
+        ++sent;
+        ASSERT_TRUE(t.runUntil([&] { return t.session->resumesHandled() == sent; }, 100));
+        EXPECT_EQ(t.session->resumeTextsShown(), c.texts) << "reason " << c.reason;
+    }
+    ListUpdateState::instance().clear();
 }
 
 TEST_F(ClientTimelineTest, AMaintenanceAheadIsKeptWithItsMarginAndToldAsANotice) {
@@ -897,6 +964,24 @@ TEST_F(ClientTimelineTest, APushedDeliveryReachesThePlayer) {
         t.runUntil([] { return false; }, 1);
     }
     EXPECT_EQ(t.home()->player()->balance, 1500 + kPeerDeliveryAmount) << "applied once";
+}
+
+TEST_F(ClientTimelineTest, NewHomeDataDropsARewardListStillWaitingForItsPopup) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Timeline t(port);
+    ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400));
+    auto message = makeCatalogueMessage(RewardListPopup::kRewardListType);
+    message->fields().record("record").append("listA");
+    peer.sendToClient(MessagePtr(message.release()));
+    MessageManager* messages = t.session->manager();
+    ASSERT_NE(messages, nullptr);
+    ASSERT_TRUE(t.runUntil([&] { return messages->pendingRewards != nullptr; }, 200));
+    const int64_t homes = t.session->homeDataReceived();
+    peer.sendToClient(makePeerHomeData());
+    ASSERT_TRUE(t.runUntil([&] { return t.session->homeDataReceived() > homes; }, 200));
+    EXPECT_EQ(messages->pendingRewards, nullptr);
 }
 
 TEST_F(ClientTimelineTest, TheServersRewardListWaitsForItsPopupAndTheNewestWins) {

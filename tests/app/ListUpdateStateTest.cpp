@@ -48,7 +48,7 @@ TEST(ListUpdateStateTest, AListSelectsTheCurrentEntryOrTheNextWhenAdvancing) {
         {"mode 0 asks for none", 0, 12, 0, {11, 12, 13}, -1},
         {"mode 3 asks for none", 3, 12, 0, {11, 12, 13}, -1},
         {"an empty list", 2, 12, 0, {}, -1},
-        {"a repeated id: from its first place", 1, 12, 0, {11, 12, 13, 12, 14}, 13},
+        {"a repeated id: from its last place", 1, 12, 0, {11, 12, 13, 12, 14}, 14},
     };
     for (const Case& c : cases) {
         ListUpdateState& state = ListUpdateState::instance();

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "LogCapture.h"
+#include "app/QLIDManager.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -79,6 +81,57 @@ TEST(PendingClaimTest, TheAccountServicesAnswerKeepsTheTokenOrDropsTheClaim) {
     completeClaim(String("tok2"));
     EXPECT_EQ(completed, std::vector<std::string>{"tok2"});
     EXPECT_TRUE(completions.seen.empty());
+}
+
+// A connection that records the completions it is asked for.
+class ClaimRecordingConnection final : public NQLIDManager {
+public:
+    using NQLIDManager::NQLIDManager;
+    void completeClaimShopItem(const String& claimToken) override { completed.emplace_back(claimToken.c_str()); }
+    std::vector<std::string> completed;
+};
+
+class ClaimReadinessManager final : public QLIDManager {
+public:
+    String gameAccountToken() override { return String("token"); }
+    bool isReady() override { return ready; }
+    void onCompleteClaimShopItemResult() override { ++failedCompletions; }
+    bool ready = true;
+    int failedCompletions = 0;
+};
+
+TEST(PendingClaimTest, WithoutAnInstalledCompleterTheRunningAccountServiceCompletesTheClaim) {
+    struct Case {
+        const char* what;
+        bool enabled;
+        bool ready;
+        std::vector<std::string> sent; // the completions that reach the service's connection
+        int failed;                    // the times its completion callback hears of a failure
+    };
+    const Case cases[] = {
+        {"enabled and ready", true, true, {"tok"}, 0},
+        {"not ready", true, false, {}, 1},
+        {"not enabled", false, true, {}, 1},
+    };
+    for (const Case& c : cases) {
+        PendingClaim::drop();
+        setClaimCompleter(nullptr);
+        setClaimCompletion(nullptr);
+        ClaimReadinessManager service;
+        service.enabled = c.enabled;
+        service.ready = c.ready;
+        auto owned = std::make_unique<ClaimRecordingConnection>(&service);
+        ClaimRecordingConnection& connection = *owned;
+        service.connection = std::move(owned);
+        setQLIDManager(&service);
+        PendingClaim::start(String("gems")).claimToken = String("tok");
+        PendingClaim::onServerAnswer(1, String("gems"));
+        EXPECT_EQ(connection.completed, c.sent) << c.what;
+        EXPECT_EQ(service.failedCompletions, c.failed) << c.what;
+        EXPECT_NE(PendingClaim::current(), nullptr) << c.what; // kind 1 keeps the claim pending
+        setQLIDManager(nullptr);
+        PendingClaim::drop();
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "TestSupport.h"
+#include "app/LocalNotifications.h"
 #include "app/ModeManager.h"
 #include "app/SoundManager.h"
 #include "battle/TileMap.h"
@@ -43,6 +44,23 @@ protected:
     }
     static void TearDownTestSuite() { DataTables::unloadAll(); }
 };
+
+TEST_F(MapEditModeTest, LeavingTheEditorBuildsTheRemindersAgain) {
+    LocalNotificationList::create();
+    int builds = 0;
+    LocalNotificationList::instance()->setStateSource([&builds](NotificationGameState&) {
+        ++builds;
+        return false; // no state: the list stays as it is
+    });
+    {
+        MapEditMode mode;
+        mode.enter();
+        EXPECT_EQ(builds, 0);
+    }
+    EXPECT_EQ(builds, 1);
+    LocalNotificationList::destroy();
+    PopupManager::destroyInstance();
+}
 
 TEST_F(MapEditModeTest, TheViewClampsScreenPointsIntoTheMap) {
     TileKindSet kinds = TileKindSet::fromTables();

@@ -460,6 +460,10 @@ TEST(LatencyProbeTest, AlternativeEndpointAndSilentEndpoint) {
         EXPECT_EQ(stats.lastLatencyResult, c.result);
         EXPECT_EQ(stats.lastLatencyUsedAlternative, c.usedAlternative);
         EXPECT_GE(stats.lastLatencySent, 2);
+        // The status follows the last report only (the TCP stream keeps the order, so one sent after the
+        // first endpoint's report would have come before the second report).
+        EXPECT_TRUE(peer.waitFor([](const PeerStats& s) { return !s.eventStatusReports.empty(); }, 2000));
+        EXPECT_EQ(peer.stats().eventStatusReports.size(), 1u) << c.alternative;
     }
 }
 
@@ -491,6 +495,43 @@ TEST(LatencyProbeTest, StoppedProbesReportAndReleaseTheHeldMessages) {
     // Nothing probing: sent at once.
     EXPECT_TRUE(manager.sendAfterProbes(makeMessage<Message10108>()));
     EXPECT_EQ(manager.heldOutgoingCount(), 0u);
+}
+
+// A probe whose endpoint does not open still counts its probes and reports that none came back; a second
+// target under the same id stops the first, which reports what it had.
+TEST(LatencyProbeTest, AnEndpointThatDoesNotOpenStillEndsAndReports) {
+    PeerServer peer(PeerScenario::kSession, 10);
+    ServerConnection connection;
+    ASSERT_TRUE(startConnection(connection, peer.start()));
+    ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); }));
+    MessageManager manager(&connection);
+    manager.setProbingAllowed(true);
+    const auto unopenable = [](int32_t required, int32_t timeoutMs, int32_t budgetSeconds) {
+        auto message = makeMessage<Message49001>();
+        message->target->targetId = 7;
+        message->target->requiredCount = required;
+        message->target->probeTimeoutMs = timeoutMs;
+        message->target->budgetSeconds = budgetSeconds;
+        message->target->host = std::make_unique<String>("not an address");
+        message->target->port = 9;
+        const uint8_t token[UdpSocket::kTokenBytes] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        message->target->token.assign(token, UdpSocket::kTokenBytes);
+        return message;
+    };
+    manager.onProbeTarget(unopenable(50, 60'000, 60));
+    manager.update(0.016f, 0.0);
+    EXPECT_EQ(manager.runningProbeCount(), 1);
+    manager.onProbeTarget(unopenable(2, 30, 5));
+    ASSERT_TRUE(waitUntil([&] {
+        manager.update(0.016f, 0.0);
+        return peer.stats().latencyReports == 2 && manager.runningProbeCount() == 0;
+    })) << peer.stats().latencyReports << " reports";
+    const PeerStats stats = peer.stats();
+    EXPECT_EQ(stats.lastLatencySent, 2); // the count ends it, well before its five seconds
+    EXPECT_EQ(stats.lastLatencyAnswered, 0);
+    EXPECT_EQ(stats.lastLatencyResult, 5); // enough sent, none answered
+    ASSERT_TRUE(peer.waitFor([](const PeerStats& s) { return s.eventStatusReports.size() == 2; }, 2000));
+    EXPECT_EQ(peer.stats().eventStatusReports, (std::vector<int32_t>{-1, -1})); // one after each report
 }
 
 } // namespace

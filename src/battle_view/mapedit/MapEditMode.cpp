@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/LocalNotifications.h"
 #include "app/ModeManager.h"
 #include "battle_view/mapedit/MapEditLogic.h"
 #include "battle_view/mapedit/MapEditScreen.h"
@@ -71,6 +72,10 @@ std::unique_ptr<CatalogueMessage, MessageDeleter> makeSaveMapMessage(const MapSa
 MapEditMode::MapEditMode(ModeManager* manager) : manager_(manager) {}
 
 MapEditMode::~MapEditMode() {
+    // The reminders are built again for the mode that follows, as every play mode does on its way out.
+    if (LocalNotificationList* reminders = LocalNotificationList::instance()) {
+        reminders->rebuild();
+    }
     if (PopupManager* popups = PopupManager::findInstance()) {
         popups->closeAll();
     }
