@@ -75,6 +75,8 @@ constexpr int32_t kMessageStateType = 23459; // an entry's state changed
 constexpr int32_t kServerErrorTextType = 24108;  // an error code shown as a floating text
 constexpr int32_t kServerResultTextType = 24177; // a result and an amount shown as a floating text
 constexpr int32_t kAccountNoticeTextType = 20117; // an account notice whose code picks a floating text
+constexpr const char kAccountNoticeEventName[] = "account_notice"; // the client event of its kind 1
+constexpr int32_t kAccountValueType = 23067; // a value for the account service (0: its second handler)
 constexpr int32_t kFriendAnswerTextType = 20501;  // a friend answer's code shown at the home-screen anchor
 constexpr int32_t kAccountStateAlertType = 25892; // an account state code raising its alert
 constexpr int32_t kStartsBlockedType = 20161;    // the server refuses game starts from now on
@@ -321,12 +323,19 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         const int32_t code = static_cast<int32_t>(fields.number(codedAnswerField(type)));
         const String text = codedAnswerFloatingText(type, code);
         if (type == kAccountNoticeTextType && code == 1) {
-            debugLog("account notice: code 1");
+            // Kind 1 is reported to the server's analysis before its text shows.
+            auto event = std::make_unique<ClientEvent>(String(kAccountNoticeEventName));
+            event->setInt(String("kind"), code);
+            if (!ClientEvent::send(event)) {
+                debugLog("account notice: code 1 not reported");
+            }
         }
         if (text.isEmpty()) {
             return true; // a code that shows nothing
         }
-        if (type == kFriendAnswerTextType) {
+        if (isCodedAnswerCentred(type)) {
+            getPopupManager()->showFloatingTextCentred(text);
+        } else if (type == kFriendAnswerTextType) {
             float x = 0.0f;
             float y = 0.0f;
             floatingTextAnchor(x, y);
@@ -520,6 +529,17 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     case GameCenterFriends::kCommitType:
         if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
             gameCenter->onCommitRequested();
+        }
+        return true;
+    case kAccountValueType:
+        if (QLIDManager* service = getQLIDManager()) {
+            const int64_t value = static_cast<CatalogueMessage&>(*message).fields().number("value");
+            if (value != 0) {
+                debugLog(String::format("account service value %lld", static_cast<long long>(value)).c_str());
+                service->onAccountValue(value);
+            } else {
+                service->onAccountValueCleared();
+            }
         }
         return true;
     case kakao::kFriendsRequestType:

@@ -193,6 +193,14 @@ public:
         ++accountRecords;
     }
     virtual void onAccountData(const String& text) { accountData = text; }
+    // The game server's value for the service (a non-zero one), or its word that there is none.
+    virtual void onAccountValue(int64_t value) { lastAccountValue = value; }
+    virtual void onAccountValueCleared() {
+        lastAccountValue = 0;
+        ++accountValueClears;
+    }
+    int64_t lastAccountValue = 0;
+    int accountValueClears = 0;
     int lastAccountRecord = 0;
     int accountRecords = 0;
     String accountData;

@@ -27,6 +27,8 @@ String localizedOrEnglish(const char* key, const char* english);
 bool isCodedAnswerType(int32_t type);
 // The field of the answer that holds its code.
 const char* codedAnswerField(int32_t type);
+// Whether the answer's text is shown in the middle of the screen (20112 and 20117).
+bool isCodedAnswerCentred(int32_t type);
 // The answer's text for the code: the key's text, else a plain line naming the type and the code; empty
 // when the code shows nothing.
 String codedAnswerFloatingText(int32_t type, int32_t code);
