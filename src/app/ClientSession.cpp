@@ -1,6 +1,7 @@
 #include "app/ClientSession.h"
 #include "app/AccountRequests.h"
 #include "app/GroupState.h"
+#include "app/GroupEntryLists.h"
 #include "app/PlatformFriendList.h"
 #include "app/RewardListPopup.h"
 #include "net/FieldTable.h"
@@ -349,6 +350,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         return true; // the list-update watch's own messages
     }
     if (GroupState::getInstance().handleMessage(message) != 0 ||
+        GroupEntryLists::instance().handleMessage(message) != 0 ||
         AccountRequests::instance().handleMessage(message) != 0) {
         return true; // the group state's records, pages and lists; the account's answers
     }

@@ -1,5 +1,6 @@
 #include "app/PlayerPopup.h"
 
+#include "app/GroupEntryLists.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 
@@ -38,6 +39,10 @@ bool runPlayerPopupAction(int kind, const LongId& playerId) {
     default:
         return false;
     }
+}
+
+PlayerPopup::PlayerPopup(const LongId& playerId) : Popup(kKind), playerId_(playerId) {
+    GroupEntryLists::instance().playerEntries().show(playerId);
 }
 
 bool PlayerPopup::onDialogButton(int index) {

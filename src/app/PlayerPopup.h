@@ -32,7 +32,8 @@ class PlayerPopup final : public Popup {
 public:
     static constexpr int kKind = 190;
 
-    explicit PlayerPopup(const LongId& playerId) : Popup(kKind), playerId_(playerId) {}
+    // The player's stream entries are the ones the group lists keep from now on.
+    explicit PlayerPopup(const LongId& playerId);
 
     // Button 0: 10501; button 1: 10506; button 2: 14352; each closes the popup. Another index does nothing.
     // True when a message went out.
