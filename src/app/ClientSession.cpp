@@ -2,6 +2,7 @@
 #include "app/AccountRequests.h"
 #include "app/GroupState.h"
 #include "app/GroupEntryLists.h"
+#include "app/AccountOffers.h"
 #include "app/PlatformFriendList.h"
 #include "app/RewardListPopup.h"
 #include "net/FieldTable.h"
@@ -351,6 +352,7 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     }
     if (GroupState::getInstance().handleMessage(message) != 0 ||
         GroupEntryLists::instance().handleMessage(message) != 0 ||
+        AccountOffers::instance().handleMessage(message) != 0 ||
         AccountRequests::instance().handleMessage(message) != 0) {
         return true; // the group state's records, pages and lists; the account's answers
     }

@@ -5,7 +5,7 @@
 // changes (14306), the player-tag contact requests (14358), the account bind (10636) and the account token
 // (11736, both by the sizes of their tokens), the account friends' qlids (10517) and the Kakao and LINE
 // friends' ids (10514, 10516), the player actions (10501, 10502, 10506, 14352), the texts to players (13922) and
-// the social setting (10576) are recorded only.
+// the social setting (10576) and the switch to an offered account (10118) are recorded only.
 
 #include <string>
 
@@ -28,7 +28,7 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     case 10160: case 14166: case 14114: case 16000: case 16939: case 14303: case 12160:
     case 12173: case 12196: case 12234: case 14315: case 14306: case 14358: case 10636: case 11736: case 10517:
     case 10514: case 10516: case 10501: case 10502: case 10506:
-    case 13922: case 10576: case 14352:
+    case 13922: case 10576: case 14352: case 10118:
         break;
     default:
         return false;
@@ -108,6 +108,12 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     case 14352: {
         const LongId& player = fields.at("playerId").id;
         line += " " + std::to_string(player.high) + "-" + std::to_string(player.low);
+        break;
+    }
+    case 10118: { // the switch to an offered account
+        const LongId& account = fields.at("id").id;
+        line += " " + std::to_string(account.high) + "-" + std::to_string(account.low) + " flags " +
+                number(fields, "flag1") + "/" + number(fields, "flag2");
         break;
     }
     case 10502: {
