@@ -78,6 +78,7 @@ constexpr int32_t kServerErrorTextType = 24108;  // an error code shown as a flo
 constexpr int32_t kServerResultTextType = 24177; // a result and an amount shown as a floating text
 constexpr int32_t kAccountNoticeTextType = 20117; // an account notice whose code picks a floating text
 constexpr const char kAccountNoticeEventName[] = "account_notice"; // the client event of its kind 1
+constexpr int32_t kConversionValueType = 40000; // the advertising network's conversion value
 constexpr int32_t kAccountValueType = 23067; // a value for the account service (0: its second handler)
 constexpr int32_t kFriendAnswerTextType = 20501;  // a friend answer's code shown at the home-screen anchor
 constexpr int32_t kAccountStateAlertType = 25892; // an account state code raising its alert
@@ -534,6 +535,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
             gameCenter->onCommitRequested();
         }
+        return true;
+    case kConversionValueType:
+        applyConversionValue(static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("value")));
         return true;
     case kAccountValueType:
         if (QLIDManager* service = getQLIDManager()) {
