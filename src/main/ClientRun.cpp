@@ -33,6 +33,7 @@
 #include "app/ClientSession.h"
 #include "app/ProfileListState.h"
 #include "app/PlayerPopup.h"
+#include "app/AccountOffers.h"
 #include "app/RankingPanel.h"
 #include "app/FrameDriver.h"
 #include "app/FriendList.h"
@@ -806,6 +807,7 @@ int runClient(const ClientRunOptions& options) {
         int32_t watchJoins = 0;
         int32_t watchRetries = 0;
         int32_t rankingRevision = ql::rankingPanel().revision();
+        int32_t accountOfferPopups = 0; // account-switch popups seen
         int32_t profileRevision = 0;
         int32_t friendRevision = 0;
         bool bought = false;
@@ -1305,6 +1307,23 @@ int runClient(const ClientRunOptions& options) {
                             profiles->profiles().size(), names.c_str(),
                             profiles->lastText().isEmpty() ? "none" : profiles->lastText().c_str());
                 std::fflush(stdout);
+            }
+            if (ql::AccountOffers::instance().popupsOpened() != accountOfferPopups) {
+                accountOfferPopups = ql::AccountOffers::instance().popupsOpened();
+                ql::PopupManager* popups = ql::getPopupManager();
+                auto* offer = popups != nullptr ? dynamic_cast<ql::AccountOfferPopup*>(
+                                                      popups->findPopupByType(ql::account_offers::kSwitchPopupKind))
+                                                : nullptr;
+                if (offer != nullptr) {
+                    const ql::LongId& account = offer->offer().at("accountId").id;
+                    std::printf("[%7.3f] account offer popup: account %d-%d\n", secondsSince(start), account.high,
+                                account.low);
+                    if (options.confirmAccountOffer) {
+                        std::printf("[%7.3f] account switch: %s\n", secondsSince(start),
+                                    offer->onDialogButton(0) ? "asked for" : "not sent");
+                    }
+                    std::fflush(stdout);
+                }
             }
             if (const ql::RankingPanel& ranking = ql::rankingPanel(); ranking.revision() != rankingRevision) {
                 rankingRevision = ranking.revision();

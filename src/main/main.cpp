@@ -96,6 +96,8 @@ void printUsage() {
                 "                  server's list is asked for until an entry can be joined\n"
                 "  --ranking K     once in the home, asks for the ranking list of kind K (0 to 5), prints its\n"
                 "                  panel's rows and presses the first (the player view is asked for)\n"
+                "  --confirm-account-offer  presses the confirm button of the account-switch popup that the\n"
+                "                  server's offer of another account opens (the switch is asked for)\n"
                 "  --buy PRODUCT   once the shop's products are known, buys PRODUCT in the device's store\n"
                 "                  stand-in (it offers gems_small and gems_large, priced in the US)\n"
                 "  --request-id N  once in the home, asks the server for the data of id N (asked twice: one\n"
@@ -457,6 +459,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.rankingKind = static_cast<int>(kind);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--confirm-account-offer")) {
+            run.confirmAccountOffer = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--developer")) {

@@ -54,7 +54,11 @@ enum class PeerScenario {
     kHomeOffers,    // as kHome, with a cost entry list, a price offer and an unlocked row (PeerHomeOffers.cpp)
     kHomePresses,   // as kHome, with the cost target at its price and a graded owned row (PeerHomePresses.cpp)
     kHomeDeliveries, // as kHome; 1.5 s after the home data the player model's deliveries (makePeerModelDeliveries)
+    kAccountOffer,  // as kHome; after the home data, the offer of another account (23494, kPeerOfferedAccount)
 };
+
+// The account the account-offer scenario offers.
+inline constexpr LongId kPeerOfferedAccount{6, 94};
 
 bool parsePeerScenario(const std::string& name, PeerScenario& out);
 
