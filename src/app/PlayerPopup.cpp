@@ -41,6 +41,13 @@ bool runPlayerPopupAction(int kind, const LongId& playerId) {
     }
 }
 
+bool sendScreenPlayerMessage(int32_t source, const LongId& playerId, int32_t value) {
+    if (source != 1 && source != 2 && source != 4) {
+        return false;
+    }
+    return sendPlayerAction(player_popup::kSourceActionType, playerId, source, value);
+}
+
 PlayerPopup::PlayerPopup(const LongId& playerId) : Popup(kKind), playerId_(playerId) {
     GroupEntryLists::instance().playerEntries().show(playerId);
 }

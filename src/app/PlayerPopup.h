@@ -28,6 +28,10 @@ bool sendPlayerAction(int32_t type, const LongId& playerId, int32_t source = 0, 
 // for any other kind or when nothing went out.
 bool runPlayerPopupAction(int kind, const LongId& playerId);
 
+// The player message a screen sends on a player it shows: each of those screens has its own source (1, 2
+// or 4; the popup action of kind 78 is source 0). False for another source or when nothing went out.
+bool sendScreenPlayerMessage(int32_t source, const LongId& playerId, int32_t value = 0);
+
 class PlayerPopup final : public Popup {
 public:
     static constexpr int kKind = 190;

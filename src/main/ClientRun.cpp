@@ -1343,6 +1343,12 @@ int runClient(const ClientRunOptions& options) {
                         ql::PlayerPopup popup(first.id);
                         std::printf("[%7.3f] player popup of row 1, first button: %s\n", secondsSince(start),
                                     popup.onDialogButton(0) ? "player action sent" : "nothing sent");
+                        if (options.playerMessageSource != 0) {
+                            std::printf("[%7.3f] player message of source %d on row 1: %s\n", secondsSince(start),
+                                        options.playerMessageSource,
+                                        ql::sendScreenPlayerMessage(options.playerMessageSource, first.id) ? "sent"
+                                                                                                            : "not sent");
+                        }
                     }
                 }
                 std::fflush(stdout);

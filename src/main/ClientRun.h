@@ -22,6 +22,8 @@ struct ClientRunOptions {
     int watchMode = -1;        // >= 0: once in the home, starts a list-update watch of this mode
     int rankingKind = -1;      // >= 0: once in the home, asks for the ranking list of this kind, prints its
                                // panel and presses its first row
+    int playerMessageSource = 0; // 1, 2 or 4: the first ranking row's player gets the player message of the
+                                 // screen with this source
     bool confirmAccountOffer = false; // confirms the server's offer of another account (its switch popup)
     std::string accountPrompt; // "skip" or "login": the game starts with the account prompt, pressed so
     std::string accountWeb;    // https address of the account pages: the account service runs as web pages

@@ -96,6 +96,8 @@ void printUsage() {
                 "                  server's list is asked for until an entry can be joined\n"
                 "  --ranking K     once in the home, asks for the ranking list of kind K (0 to 5), prints its\n"
                 "                  panel's rows and presses the first (the player view is asked for)\n"
+                "  --player-message S  with --ranking: sends the player message of the screen of source S\n"
+                "                  (1, 2 or 4) on the first ranking row's player\n"
                 "  --confirm-account-offer  presses the confirm button of the account-switch popup that the\n"
                 "                  server's offer of another account opens (the switch is asked for)\n"
                 "  --buy PRODUCT   once the shop's products are known, buys PRODUCT in the device's store\n"
@@ -459,6 +461,16 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.rankingKind = static_cast<int>(kind);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--player-message") && i + 1 < argc) {
+            char* end = nullptr;
+            const long source = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || (source != 1 && source != 2 && source != 4)) {
+                std::fprintf(stderr, "client: --player-message takes a source of 1, 2 or 4\n");
+                return 2;
+            }
+            run.playerMessageSource = static_cast<int>(source);
             continue;
         }
         if (!std::strcmp(argv[i], "--confirm-account-offer")) {
