@@ -374,6 +374,34 @@ bool GroupState::sendMemberRankChange(const LongId& member, int32_t currentRank)
     return send(std::move(message));
 }
 
+bool GroupState::sendOfferAnswer(const LongId& offeringPlayer, int buttonIndex) {
+    if (buttonIndex != 0 && buttonIndex != 1) {
+        return false;
+    }
+    auto message = newRequest(kOfferAnswerType);
+    if (message != nullptr) {
+        message->fields().setId("playerId", offeringPlayer);
+        message->fields().setNumber("accept", buttonIndex == 0 ? 1 : 0);
+    }
+    return send(std::move(message));
+}
+
+bool GroupState::sendChangedText(const String& text, int32_t value1) {
+    if (lastChangedText_.has_value() && *lastChangedText_ == text) {
+        return false;
+    }
+    auto message = newRequest(kChangedTextType);
+    if (message != nullptr) {
+        message->fields().setText("text", text);
+        message->fields().setNumber("value1", value1);
+    }
+    if (!send(std::move(message))) {
+        return false;
+    }
+    lastChangedText_ = text;
+    return true;
+}
+
 int32_t GroupState::getOwnGroupEntryDelta() const {
     if (record_ == nullptr) {
         return 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <map>
 #include <memory>
@@ -146,6 +147,8 @@ inline constexpr int32_t kStreamEntryType = 24312;
 inline constexpr int32_t kStreamEntryRemovedType = 24318;
 inline constexpr int32_t kGroupTextType = 14315;
 inline constexpr int32_t kMemberRankType = 14306;
+inline constexpr int32_t kOfferAnswerType = 14321;
+inline constexpr int32_t kChangedTextType = 14324;
 // The recommended groups are asked for again once the kept list is this old.
 inline constexpr int64_t kRecommendedListSeconds = 60;
 // Removed from every line the player types before it is sent (it separates the lines of the stream).
@@ -202,6 +205,12 @@ public:
     // Changes the member's rank to the one after `currentRank` (14306; rank 0 for a rank outside 1 to 4);
     // false when nothing could be sent.
     bool sendMemberRankChange(const LongId& member, int32_t currentRank);
+    // A screen's answer buttons on a player's offer (14321): the first accepts, the second declines; another
+    // index sends nothing. False when nothing was sent.
+    bool sendOfferAnswer(const LongId& offeringPlayer, int buttonIndex);
+    // A screen's text with its settings (14324: the text and `value1`, the other settings at their
+    // defaults), sent only when the text differs from the last one sent; false when nothing was sent.
+    bool sendChangedText(const String& text, int32_t value1);
 
     const GroupRecord* record() const { return record_.get(); }
     // The id of the player's current group (zero without a group record).
@@ -263,6 +272,7 @@ private:
     int64_t keptRecommendedAt_ = 0;                // when it arrived (seconds of now())
     std::unique_ptr<FieldRecord> shownRecommended_;
     int recommendedRequestsSent_ = 0;
+    std::optional<String> lastChangedText_;
     std::unique_ptr<GroupRecord> record_;
     std::unique_ptr<FieldRecord> ownGroup_;
     int32_t ownGroupValue_ = 0;

@@ -19,9 +19,13 @@ void GroupRequestsRun::start(double seconds) {
     const bool share = account.pressShareButton();
     const bool stage = group.sendTallyStageRequest();
     const bool status = group.sendGroupStatusRequest(false) && group.sendGroupStatusRequest(true);
+    // An offer answered with its first button, and a text sent twice: the unchanged second goes nowhere.
+    const bool answer = group.sendOfferAnswer(ql::LongId(5, 22), 0);
+    const int texts = int{group.sendChangedText(ql::String("our motto"), 7)} +
+                      int{group.sendChangedText(ql::String("our motto"), 7)};
     std::printf("[%7.3f] group requests sent: recommended %d, tally page %d, line %d, rank %d, player list %d, "
-                "share code %d, stage %d, status %d\n",
-                seconds, recommended, page, line, rank, list, share, stage, status);
+                "share code %d, stage %d, status %d, offer answer %d, changed texts %d\n",
+                seconds, recommended, page, line, rank, list, share, stage, status, answer, texts);
     std::fflush(stdout);
 }
 

@@ -28,7 +28,7 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     case 10160: case 14166: case 14114: case 16000: case 16939: case 14303: case 12160:
     case 12173: case 12196: case 12234: case 14315: case 14306: case 14358: case 10636: case 11736: case 10517:
     case 10514: case 10516: case 10501: case 10502: case 10506:
-    case 13922: case 10576: case 14352: case 10118:
+    case 13922: case 10576: case 14352: case 10118: case 14321: case 14324:
         break;
     default:
         return false;
@@ -93,6 +93,17 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
         break;
     case 14315:
         line += " \"" + text(fields, "text") + "\"";
+        break;
+    case 14321: {
+        const LongId& player = fields.at("playerId").id;
+        line += " " + std::to_string(player.high) + "-" + std::to_string(player.low) + " accept " +
+                number(fields, "accept");
+        break;
+    }
+    case 14324:
+        line += " \"" + text(fields, "text") + "\" values " + number(fields, "value1") + "/" +
+                number(fields, "value2") + "/" + number(fields, "value3") + "/" + number(fields, "value4") + "/" +
+                number(fields, "value6") + "/" + number(fields, "value5") + " flag " + number(fields, "flag");
         break;
     case 14306: {
         const LongId& member = fields.at("memberId").id;
