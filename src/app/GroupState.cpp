@@ -154,7 +154,8 @@ int GroupState::handleMessage(MessagePtr& message) {
         type != kRecommendedListType && type != kSearchedListType && type != kGroupProfileType &&
         type != kMemberJoinedType && type != kMemberLeftType && type != kMemberStatusesType &&
         type != kMemberStatusRemovedType && type != kOwnGroupType && type != kGroupEventType &&
-        type != kStreamListType && type != kStreamEntryType && type != kStreamEntryRemovedType) {
+        type != kStreamListType && type != kStreamEntryType && type != kStreamEntryRemovedType &&
+        type != kCachedTextAnswerType) {
         return 0;
     }
     auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
@@ -162,6 +163,13 @@ int GroupState::handleMessage(MessagePtr& message) {
         return 0;
     }
     switch (type) {
+    case kCachedTextAnswerType:
+        // Only code 1 carries the text; the other codes are results the player is told about.
+        if (catalogue->fields().number("code") == 1) {
+            const FieldValue& text = catalogue->fields().at("text");
+            cachedText_.fill(text.present ? &text.text : nullptr, now(), kCachedTextSeconds);
+        }
+        return 1;
     case kTallyPageAnswerType:
         tallyList_->deliver(catalogue->fields());
         return 1;

@@ -21,11 +21,12 @@ void GroupRequestsRun::start(double seconds) {
     const bool status = group.sendGroupStatusRequest(false) && group.sendGroupStatusRequest(true);
     // An offer answered with its first button, and a text sent twice: the unchanged second goes nowhere.
     const bool answer = group.sendOfferAnswer(ql::LongId(5, 22), 0);
+    const bool cached = group.requestCachedText();
     const int texts = int{group.sendChangedText(ql::String("our motto"), 7)} +
                       int{group.sendChangedText(ql::String("our motto"), 7)};
     std::printf("[%7.3f] group requests sent: recommended %d, tally page %d, line %d, rank %d, player list %d, "
-                "share code %d, stage %d, status %d, offer answer %d, changed texts %d\n",
-                seconds, recommended, page, line, rank, list, share, stage, status, answer, texts);
+                "share code %d, stage %d, status %d, offer answer %d, changed texts %d, cached text %d\n",
+                seconds, recommended, page, line, rank, list, share, stage, status, answer, texts, cached);
     std::fflush(stdout);
 }
 
@@ -56,6 +57,13 @@ void GroupRequestsRun::poll(double seconds) {
         codeCopied_ = true;
         account.pressShareButton();
         std::printf("[%7.3f] share code %s copied\n", seconds, account.pasteboard().c_str());
+    }
+    if (!cachedTextShown_ && group.cachedText().text() != nullptr) {
+        cachedTextShown_ = true;
+        // Kept and fresh: asked for again, nothing goes out.
+        std::printf("[%7.3f] group: cached text \"%s\", asked again: %s\n", seconds,
+                    group.cachedText().text()->c_str(),
+                    ql::GroupState::getInstance().requestCachedText() ? "sent" : "still fresh");
     }
     std::fflush(stdout);
 }

@@ -18,6 +18,7 @@ public:
 private:
     bool started_ = false;
     bool recommendedShown_ = false;
+    bool cachedTextShown_ = false;
     bool codeCopied_ = false;
     int pages_ = 0;
     int64_t lastPage_ = -1;
