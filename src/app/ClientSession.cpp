@@ -478,6 +478,13 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             }
         }
         return true;
+    case FriendList::kCachedTextAnswerType:
+        if (FriendList* list = getFriendList()) {
+            const FieldValue& text = static_cast<CatalogueMessage&>(*message).fields().at("text");
+            list->onCachedTextAnswer(static_cast<CatalogueMessage&>(*message).fields().number("code"),
+                                     text.present ? &text.text : nullptr);
+        }
+        return true;
     case kFriendUpdateType:
         if (FriendList* list = getFriendList()) {
             FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();

@@ -28,7 +28,7 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     case 10160: case 14166: case 14114: case 16000: case 16939: case 14303: case 12160:
     case 12173: case 12196: case 12234: case 14315: case 14306: case 14358: case 10636: case 11736: case 10517:
     case 10514: case 10516: case 10501: case 10502: case 10506:
-    case 13922: case 10576: case 14352: case 10118: case 14321: case 14324: case 10309:
+    case 13922: case 10576: case 14352: case 10118: case 14321: case 14324: case 10309: case 15793:
         break;
     default:
         return false;
@@ -94,10 +94,11 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     case 14315:
         line += " \"" + text(fields, "text") + "\"";
         break;
-    case 10309: // the group's cached text, answered at once
-        if (auto answer = makeCatalogueMessage(23302)) {
+    case 10309: // the group's and the social state's cached texts, answered at once
+    case 15793:
+        if (auto answer = makeCatalogueMessage(type == 10309 ? 23302 : 22089)) {
             answer->fields().setNumber("code", 1);
-            answer->fields().setText("text", String("Peer group text"));
+            answer->fields().setText("text", String(type == 10309 ? "Peer group text" : "Peer social text"));
             outbox.push_back(MessagePtr(answer.release()));
         }
         break;
