@@ -333,6 +333,8 @@ text("TID_SERVER_ANSWER_24116_1", "Not possible right now.", "Gerade nicht mögl
 text("TID_SERVER_ANSWER_24116_DEFAULT", "Something went wrong.", "Etwas ist schiefgelaufen.", "Une erreur est survenue.")
 text("TID_SERVER_ANSWER_24117_0", "That did not work.", "Das hat nicht geklappt.", "Cela n'a pas marché.")
 text("TID_SERVER_ANSWER_24117_1", "Done.", "Erledigt.", "C'est fait.")
+text("TID_ACCOUNT_OFFER_NO_ID", "No account to switch to.", "Kein Konto zum Wechseln.", "Aucun compte vers lequel basculer.")
+text("TID_GROUP_RESULT_VALUE", "Value:", "Wert:", "Valeur :")
 text("TID_NAMED_OPPONENT", "Training dummy", "Trainingspuppe", "Mannequin d'entraînement")
 # Keyword texts of the ability descriptions.
 text("TID_KEYWORD_ATTACK", "Attack", "Angriff", "Attaque")

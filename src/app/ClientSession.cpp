@@ -3,6 +3,9 @@
 #include "app/AccountPageEvents.h"
 #include "app/AccountRequests.h"
 #include "app/GroupState.h"
+#include "app/GroupEntryLists.h"
+#include "app/AccountOffers.h"
+#include "app/AccountFlowPopup.h"
 #include "app/PlatformFriendList.h"
 #include "app/RewardListPopup.h"
 #include "net/FieldTable.h"
@@ -25,7 +28,6 @@
 #include "app/GameCenterFriends.h"
 #include "app/KakaoBridge.h"
 #include "app/LineBridge.h"
-#include "app/CachedServerText.h"
 #include "app/ListUpdateState.h"
 #include "app/PurchaseManager.h"
 #include "app/LoadingMode.h"
@@ -80,6 +82,9 @@ constexpr int32_t kMessageStateType = 23459; // an entry's state changed
 constexpr int32_t kServerErrorTextType = 24108;  // an error code shown as a floating text
 constexpr int32_t kServerResultTextType = 24177; // a result and an amount shown as a floating text
 constexpr int32_t kAccountNoticeTextType = 20117; // an account notice whose code picks a floating text
+constexpr const char kAccountNoticeEventName[] = "account_notice"; // the client event of its kind 1
+constexpr int32_t kConversionValueType = 40000; // the advertising network's conversion value
+constexpr int32_t kAccountValueType = 23067; // a value for the account service (0: its second handler)
 constexpr int32_t kFriendAnswerTextType = 20501;  // a friend answer's code shown at the home-screen anchor
 constexpr int32_t kAccountStateAlertType = 25892; // an account state code raising its alert
 constexpr int32_t kStartsBlockedType = 20161;    // the server refuses game starts from now on
@@ -343,15 +348,23 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     }
     // The group state first (it may keep the message: then it is no longer here), then the list-update watch.
     if (GroupState::getInstance().handleMessage(message) != 0 ||
+        GroupEntryLists::instance().handleMessage(message) != 0 ||
+        AccountOffers::instance().handleMessage(message) != 0 ||
         AccountRequests::instance().handleMessage(message) != 0) {
-        return true; // the group state's records, pages and lists; the account's answers
+        return true; // the group state's records, pages and lists; the account's answers and offers
     }
     if (ListUpdateState::instance().handleMessage(*message) == 1) {
         return true; // the list-update watch's own messages
     }
-    if (auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
-        catalogue != nullptr && takeCachedTextAnswer(*catalogue, cachedTextNow())) {
-        return true; // a cached text (22089, 23302) filled; their other codes are coded answers below
+    if (type == FriendList::kCachedTextAnswerType &&
+        static_cast<CatalogueMessage&>(*message).fields().number("code") == 1) {
+        // The social state's cached text (the group's, 23302, is the group state's); the other codes are
+        // coded answers below.
+        if (FriendList* list = getFriendList()) {
+            const FieldValue& text = static_cast<CatalogueMessage&>(*message).fields().at("text");
+            list->onCachedTextAnswer(1, text.present ? &text.text : nullptr);
+        }
+        return true;
     }
     if (isCodedAnswerType(type) && findCatalogueShape(type) != nullptr) {
         // A short answer whose code picks a floating text (the friend answer's at the home-screen anchor).
@@ -359,12 +372,19 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         const int32_t code = static_cast<int32_t>(fields.number(codedAnswerField(type)));
         const String text = codedAnswerFloatingText(type, code);
         if (type == kAccountNoticeTextType && code == 1) {
-            debugLog("account notice: code 1");
+            // Kind 1 is reported to the server's analysis before its text shows.
+            auto event = std::make_unique<ClientEvent>(String(kAccountNoticeEventName));
+            event->setInt(String("kind"), code);
+            if (!ClientEvent::send(event)) {
+                debugLog("account notice: code 1 not reported");
+            }
         }
         if (text.isEmpty()) {
             return true; // a code that shows nothing
         }
-        if (type == kFriendAnswerTextType) {
+        if (isCodedAnswerCentred(type)) {
+            getPopupManager()->showFloatingTextCentred(text);
+        } else if (type == kFriendAnswerTextType) {
             float x = 0.0f;
             float y = 0.0f;
             floatingTextAnchor(x, y);
@@ -558,6 +578,20 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     case GameCenterFriends::kCommitType:
         if (GameCenterFriends* gameCenter = getGameCenterFriends()) {
             gameCenter->onCommitRequested();
+        }
+        return true;
+    case kConversionValueType:
+        applyConversionValue(static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("value")));
+        return true;
+    case kAccountValueType:
+        if (QLIDManager* service = getQLIDManager()) {
+            const int64_t value = static_cast<CatalogueMessage&>(*message).fields().number("value");
+            if (value != 0) {
+                debugLog(String::format("account service value %lld", static_cast<long long>(value)).c_str());
+                service->onAccountValue(value);
+            } else {
+                service->onAccountValueCleared();
+            }
         }
         return true;
     case kakao::kFriendsRequestType:

@@ -91,6 +91,17 @@ void postbackConversionCompletion(const char* errorDescription) {
     addBreadcrumb(String(errorDescription), String("conversion value"), 2);
 }
 
+void applyConversionValue(int32_t value) {
+    if (systemVersionLessThan(String("14.0"))) {
+        return;
+    }
+    DeviceQueryProvider& platform = deviceQueryProvider();
+    platform.updateConversionValue(value);
+    if (!systemVersionLessThan(String("15.4"))) {
+        platform.updatePostbackConversionValue(value, [](const char* error) { postbackConversionCompletion(error); });
+    }
+}
+
 void setDeviceQueryProvider(DeviceQueryProvider* provider) { g_provider = provider; }
 
 DeviceQueryProvider& deviceQueryProvider() {

@@ -66,6 +66,12 @@ public:
     virtual String systemVersion() = 0;
     // The identifier-for-vendor of the device (empty when the platform has none).
     virtual String vendorIdentifier() = 0;
+    // The advertising network's conversion value: the plain update, and the postback update whose completion
+    // gets the failure's description (null when it worked). The desktop has no such network.
+    virtual void updateConversionValue(int32_t /*value*/) {}
+    virtual void updatePostbackConversionValue(int32_t /*value*/, std::function<void(const char*)> done) {
+        done(nullptr);
+    }
 };
 
 // The desktop platform: no advertising identifier (the all-zero UUID, tracking off), the client's own user
@@ -82,6 +88,9 @@ public:
 // The completion of the advertising network's conversion-value update: a failure's description goes to the
 // crash reporter as an informational breadcrumb; no error (or one without a description) leaves nothing.
 void postbackConversionCompletion(const char* errorDescription);
+// The server's conversion value (40000): the plain update from system version 14.0 on, then the postback
+// update (completed by postbackConversionCompletion) from 15.4 on.
+void applyConversionValue(int32_t value);
 
 // The provider in use (not owned; null restores the desktop one).
 void setDeviceQueryProvider(DeviceQueryProvider* provider);

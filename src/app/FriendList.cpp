@@ -1,5 +1,6 @@
 #include "app/FriendList.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -419,5 +420,21 @@ ThirdSourceFriends& createThirdSourceFriends() {
 }
 
 void destroyThirdSourceFriends() { thirdSourceHolder().reset(); }
+
+namespace {
+int64_t friendListSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+bool FriendList::requestCachedText(int32_t value) {
+    return cachedText_.request(kCachedTextRequestType, friendListSeconds(), value);
+}
+
+void FriendList::onCachedTextAnswer(int64_t code, const String* text) {
+    if (code == 1) {
+        cachedText_.fill(text, friendListSeconds(), kCachedTextSeconds);
+    }
+}
 
 } // namespace ql

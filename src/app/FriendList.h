@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AvatarCache.h"
+#include "app/CachedText.h"
 #include "core/LongId.h"
 #include "home/RecentIdList.h"
 #include "core/String.h"
@@ -153,6 +154,15 @@ public:
     bool sendTextTo(const LongId& id, const String& text);
     // Flips serverFlag and sends its new value (10576); the flag stays as it was when nothing went out.
     bool toggleServerFlag();
+    // The social state's cached text: asked for (15793) only when none is kept or it expired, the wait
+    // marked with `value`; false when the kept text is fresh or nothing went out. Its answer (22089) with
+    // code 1 keeps the text (none clears it) for kCachedTextSeconds. Times are steady-clock seconds.
+    static constexpr int32_t kCachedTextRequestType = 15793;
+    static constexpr int32_t kCachedTextAnswerType = 22089;
+    static constexpr int64_t kCachedTextSeconds = 300;
+    bool requestCachedText(int32_t value);
+    void onCachedTextAnswer(int64_t code, const String* text);
+    const CachedText& cachedText() const { return cachedText_; }
 
     // The picture address and the platform name of the friend with the id; empty when none.
     const String& imageUrlOf(const LongId& id) const;
@@ -192,6 +202,7 @@ public:
     int32_t picturesRefused() const { return picturesRefused_; }
 
 private:
+    CachedText cachedText_;
     class Listener;
     void count(int32_t status, int delta);
 

@@ -157,7 +157,8 @@ int GroupState::handleMessage(MessagePtr& message) {
         type != kRecommendedListType && type != kSearchedListType && type != kGroupProfileType &&
         type != kMemberJoinedType && type != kMemberLeftType && type != kMemberStatusesType &&
         type != kMemberStatusRemovedType && type != kOwnGroupType && type != kGroupEventType &&
-        type != kStreamListType && type != kStreamEntryType && type != kStreamEntryRemovedType) {
+        type != kStreamListType && type != kStreamEntryType && type != kStreamEntryRemovedType &&
+        type != kCachedTextAnswerType) {
         return 0;
     }
     auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
@@ -165,6 +166,17 @@ int GroupState::handleMessage(MessagePtr& message) {
         return 0;
     }
     switch (type) {
+    case kCachedTextAnswerType:
+        // Only code 1 carries the text; the other codes are results the player is told about (the
+        // dispatcher's coded answers).
+        if (catalogue->fields().number("code") != 1) {
+            return 0;
+        }
+        {
+            const FieldValue& text = catalogue->fields().at("text");
+            cachedText_.fill(text.present ? &text.text : nullptr, now(), kCachedTextSeconds);
+        }
+        return 1;
     case kTallyPageAnswerType:
         tallyList_->deliver(catalogue->fields());
         return 1;
@@ -427,6 +439,34 @@ bool GroupState::sendMemberRankChange(const LongId& member, int32_t currentRank)
         message->fields().setNumber("rank", rank);
     }
     return send(std::move(message));
+}
+
+bool GroupState::sendOfferAnswer(const LongId& offeringPlayer, int buttonIndex) {
+    if (buttonIndex != 0 && buttonIndex != 1) {
+        return false;
+    }
+    auto message = newRequest(kOfferAnswerType);
+    if (message != nullptr) {
+        message->fields().setId("playerId", offeringPlayer);
+        message->fields().setNumber("accept", buttonIndex == 0 ? 1 : 0);
+    }
+    return send(std::move(message));
+}
+
+bool GroupState::sendChangedText(const String& text, int32_t value1) {
+    if (lastChangedText_.has_value() && *lastChangedText_ == text) {
+        return false;
+    }
+    auto message = newRequest(kChangedTextType);
+    if (message != nullptr) {
+        message->fields().setText("text", text);
+        message->fields().setNumber("value1", value1);
+    }
+    if (!send(std::move(message))) {
+        return false;
+    }
+    lastChangedText_ = text;
+    return true;
 }
 
 int32_t GroupState::getOwnGroupEntryDelta() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "core/LongId.h"
 #include "core/String.h"
+#include "app/CachedText.h"
 #include "net/Message.h"
 
 // The player's group as the screens see it: the group record the server last sent (null while the player
@@ -148,6 +150,12 @@ inline constexpr int32_t kStreamEntryRemovedType = 24318;
 inline constexpr int32_t kGroupTextType = 14315;
 inline constexpr int32_t kMemberRankType = 14306;
 inline constexpr int32_t kGroupJoinType = 17190;
+inline constexpr int32_t kOfferAnswerType = 14321;
+inline constexpr int32_t kChangedTextType = 14324;
+inline constexpr int32_t kCachedTextRequestType = 10309;
+inline constexpr int32_t kCachedTextAnswerType = 23302;
+// How long the group's cached text is kept after its answer.
+inline constexpr int64_t kCachedTextSeconds = 300;
 // The recommended groups are asked for again once the kept list is this old.
 inline constexpr int64_t kRecommendedListSeconds = 60;
 // Removed from every line the player types before it is sent (it separates the lines of the stream).
@@ -213,6 +221,16 @@ public:
     JoinOutcome joinGroup(const LongId& group, const String& name);
     // 17190 with the group's id and name; false when it could not be sent.
     bool sendGroupJoin(const LongId& group, const String& name);
+    // A screen's answer buttons on a player's offer (14321): the first accepts, the second declines; another
+    // index sends nothing. False when nothing was sent.
+    bool sendOfferAnswer(const LongId& offeringPlayer, int buttonIndex);
+    // A screen's text with its settings (14324: the text and `value1`, the other settings at their
+    // defaults), sent only when the text differs from the last one sent; false when nothing was sent.
+    bool sendChangedText(const String& text, int32_t value1);
+    // The group's cached text: asked for (10309) only when none is kept or it expired; 23302 with code 1
+    // keeps its text for kCachedTextSeconds. False when the kept text is fresh or nothing went out.
+    bool requestCachedText() { return cachedText_.request(group_requests::kCachedTextRequestType, now()); }
+    const CachedText& cachedText() const { return cachedText_; }
 
     const GroupRecord* record() const { return record_.get(); }
     // The id of the player's current group (zero without a group record).
@@ -275,6 +293,8 @@ private:
     int64_t keptRecommendedAt_ = 0;                // when it arrived (seconds of now())
     std::unique_ptr<FieldRecord> shownRecommended_;
     int recommendedRequestsSent_ = 0;
+    std::optional<String> lastChangedText_;
+    CachedText cachedText_;
     std::unique_ptr<GroupRecord> record_;
     std::unique_ptr<FieldRecord> ownGroup_;
     int32_t ownGroupValue_ = 0;

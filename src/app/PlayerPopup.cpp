@@ -1,5 +1,6 @@
 #include "app/PlayerPopup.h"
 
+#include "app/GroupEntryLists.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 
@@ -38,6 +39,17 @@ bool runPlayerPopupAction(int kind, const LongId& playerId) {
     default:
         return false;
     }
+}
+
+bool sendScreenPlayerMessage(int32_t source, const LongId& playerId, int32_t value) {
+    if (source != 1 && source != 2 && source != 4) {
+        return false;
+    }
+    return sendPlayerAction(player_popup::kSourceActionType, playerId, source, value);
+}
+
+PlayerPopup::PlayerPopup(const LongId& playerId) : Popup(kKind), playerId_(playerId) {
+    GroupEntryLists::instance().playerEntries().show(playerId);
 }
 
 bool PlayerPopup::onDialogButton(int index) {

@@ -28,11 +28,16 @@ bool sendPlayerAction(int32_t type, const LongId& playerId, int32_t source = 0, 
 // for any other kind or when nothing went out.
 bool runPlayerPopupAction(int kind, const LongId& playerId);
 
+// The player message a screen sends on a player it shows: each of those screens has its own source (1, 2
+// or 4; the popup action of kind 78 is source 0). False for another source or when nothing went out.
+bool sendScreenPlayerMessage(int32_t source, const LongId& playerId, int32_t value = 0);
+
 class PlayerPopup final : public Popup {
 public:
     static constexpr int kKind = 190;
 
-    explicit PlayerPopup(const LongId& playerId) : Popup(kKind), playerId_(playerId) {}
+    // The player's stream entries are the ones the group lists keep from now on.
+    explicit PlayerPopup(const LongId& playerId);
 
     // Button 0: 10501; button 1: 10506; button 2: 14352; each closes the popup. Another index does nothing.
     // True when a message went out.

@@ -19,6 +19,7 @@
 
 namespace ql {
 
+class FieldRecord;
 class TextureSlot;
 
 namespace qlid {
@@ -193,6 +194,19 @@ public:
         ++accountRecords;
     }
     virtual void onAccountData(const String& text) { accountData = text; }
+    // The game server's value for the service (a non-zero one), or its word that there is none.
+    virtual void onAccountValue(int64_t value) { lastAccountValue = value; }
+    virtual void onAccountValueCleared() {
+        lastAccountValue = 0;
+        ++accountValueClears;
+    }
+    int64_t lastAccountValue = 0;
+    int accountValueClears = 0;
+    // The server's account offers: whether the service takes one itself (then nothing else happens), and
+    // the offer meant for the service (28689).
+    virtual bool takesAccountOffer(int32_t /*type*/, const FieldRecord& /*offer*/) { return false; }
+    virtual void onAccountOffer(const FieldRecord& /*offer*/) { ++accountOffers; }
+    int accountOffers = 0;
     int lastAccountRecord = 0;
     int accountRecords = 0;
     String accountData;

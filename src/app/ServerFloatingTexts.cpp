@@ -28,11 +28,12 @@ struct CodedAnswerRow {
     bool otherCodesShown = true; // false: a code without a key of its own shows nothing
     int32_t sharedCode = -1;     // a code that shows the key of sharedWith
     int32_t sharedWith = -1;
+    bool centred = false;        // shown in the middle of the screen rather than above it
 };
 
 const CodedAnswerRow kCodedAnswerRows[] = {
-    {20112, "reason", {1, 2, 4, 5, 7, 8}},
-    {20117, "kind", {1, 2, 3, 6}, false, 7, 3},
+    {20112, "reason", {1, 2, 4, 5, 7, 8}, true, -1, -1, true},
+    {20117, "kind", {1, 2, 3, 6}, false, 7, 3, true},
     {20501, "code", {1, 2, 3, 4}},
     {22089, "code", {3, 4}},
     {22109, "result", {0, 1}},
@@ -59,6 +60,11 @@ bool isCodedAnswerType(int32_t type) { return codedAnswerRow(type) != nullptr; }
 const char* codedAnswerField(int32_t type) {
     const CodedAnswerRow* row = codedAnswerRow(type);
     return row != nullptr ? row->field : "";
+}
+
+bool isCodedAnswerCentred(int32_t type) {
+    const CodedAnswerRow* row = codedAnswerRow(type);
+    return row != nullptr && row->centred;
 }
 
 String codedAnswerFloatingText(int32_t type, int32_t code) {

@@ -24,10 +24,12 @@ String localizedOrEnglish(const char* key, const char* english);
 // The short answers whose code (or flag) picks a floating text: 20112 (reasons 1, 2, 4, 5, 7, 8, else
 // the default), 20117 (codes 1, 2, 3 and 7 alike, 6; others show nothing), 20501 (codes 1-4, else the default; shown at the home-screen anchor), 22109 and 24116
 // (codes 0, 1, else the default), 24117 (success or not), 22089 (codes 3, 4, else the default) and 23302
-// (codes 3, 4, 5, else the default; code 1 of both fills a cached text instead, app/CachedServerText.h). Keys are TID_SERVER_ANSWER_<type>_<case>.
+// (codes 3, 4, 5, else the default; code 1 of both fills the social or the group state's cached text instead, app/CachedText.h). Keys are TID_SERVER_ANSWER_<type>_<case>.
 bool isCodedAnswerType(int32_t type);
 // The field of the answer that holds its code.
 const char* codedAnswerField(int32_t type);
+// Whether the answer's text is shown in the middle of the screen (20112 and 20117).
+bool isCodedAnswerCentred(int32_t type);
 // The answer's text for the code: the key's text, else a plain line naming the type and the code; empty
 // when the code shows nothing.
 String codedAnswerFloatingText(int32_t type, int32_t code);

@@ -35,6 +35,7 @@
 #include "app/ProfileListState.h"
 #include "app/PlayerPopup.h"
 #include "app/ScreenRequests.h"
+#include "app/AccountOffers.h"
 #include "app/RankingPanel.h"
 #include "app/FrameDriver.h"
 #include "app/FriendList.h"
@@ -809,6 +810,7 @@ int runClient(const ClientRunOptions& options) {
         int32_t watchJoins = 0;
         int32_t watchRetries = 0;
         int32_t rankingRevision = ql::rankingPanel().revision();
+        int32_t accountOfferPopups = 0; // account-switch popups seen
         int32_t profileRevision = 0;
         int32_t friendRevision = 0;
         bool bought = false;
@@ -1323,6 +1325,23 @@ int runClient(const ClientRunOptions& options) {
                             profiles->lastText().isEmpty() ? "none" : profiles->lastText().c_str());
                 std::fflush(stdout);
             }
+            if (ql::AccountOffers::instance().popupsOpened() != accountOfferPopups) {
+                accountOfferPopups = ql::AccountOffers::instance().popupsOpened();
+                ql::PopupManager* popups = ql::getPopupManager();
+                auto* offer = popups != nullptr ? dynamic_cast<ql::AccountOfferPopup*>(
+                                                      popups->findPopupByType(ql::account_offers::kSwitchPopupKind))
+                                                : nullptr;
+                if (offer != nullptr) {
+                    const ql::LongId& account = offer->offer().at("accountId").id;
+                    std::printf("[%7.3f] account offer popup: account %d-%d\n", secondsSince(start), account.high,
+                                account.low);
+                    if (options.confirmAccountOffer) {
+                        std::printf("[%7.3f] account switch: %s\n", secondsSince(start),
+                                    offer->onDialogButton(0) ? "asked for" : "not sent");
+                    }
+                    std::fflush(stdout);
+                }
+            }
             if (const ql::RankingPanel& ranking = ql::rankingPanel(); ranking.revision() != rankingRevision) {
                 rankingRevision = ranking.revision();
                 std::string rows;
@@ -1357,6 +1376,12 @@ int runClient(const ClientRunOptions& options) {
                             std::printf("[%7.3f] player popup of row 1, action %d: %s\n", secondsSince(start),
                                         options.popupAction,
                                         actionPopup.runAction(options.popupAction) ? "player action sent" : "nothing sent");
+                        }
+                        if (options.playerMessageSource != 0) {
+                            std::printf("[%7.3f] player message of source %d on row 1: %s\n", secondsSince(start),
+                                        options.playerMessageSource,
+                                        ql::sendScreenPlayerMessage(options.playerMessageSource, first.id) ? "sent"
+                                                                                                            : "not sent");
                         }
                     }
                 }

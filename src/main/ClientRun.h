@@ -30,6 +30,9 @@ struct ClientRunOptions {
                                // panel and presses its first row
     bool screenRequests = false; // with rankingKind, the social screens' requests are sent on the first row's player
     int popupAction = -1;      // 75 to 79: with rankingKind, the first row's player popup then runs this action
+    int playerMessageSource = 0; // 1, 2 or 4: the first ranking row's player gets the player message of the
+                                 // screen with this source
+    bool confirmAccountOffer = false; // confirms the server's offer of another account (its switch popup)
     std::string accountPrompt; // "skip" or "login": the game starts with the account prompt, pressed so
     std::string accountWeb;    // https address of the account pages: the account service runs as web pages
     std::string webPopup;      // https address of a page the home opens in the web popup (empty: none)

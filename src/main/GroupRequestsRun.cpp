@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/AccountRequests.h"
+#include "app/FriendList.h"
 #include "net/FieldTable.h"
 
 GroupRequestsRun::~GroupRequestsRun() { ql::GroupState::getInstance().tallyList().forget(this); }
@@ -20,9 +21,16 @@ void GroupRequestsRun::start(double seconds, bool joinFirst) {
     const bool share = account.pressShareButton();
     const bool stage = group.sendTallyStageRequest();
     const bool status = group.sendGroupStatusRequest(false) && group.sendGroupStatusRequest(true);
+    // An offer answered with its first button, and a text sent twice: the unchanged second goes nowhere.
+    const bool answer = group.sendOfferAnswer(ql::LongId(5, 22), 0);
+    const bool cached = group.requestCachedText();
+    ql::FriendList* friends = ql::getFriendList();
+    const bool socialCached = friends != nullptr && friends->requestCachedText(1);
+    const int texts = int{group.sendChangedText(ql::String("our motto"), 7)} +
+                      int{group.sendChangedText(ql::String("our motto"), 7)};
     std::printf("[%7.3f] group requests sent: recommended %d, tally page %d, line %d, rank %d, player list %d, "
-                "share code %d, stage %d, status %d\n",
-                seconds, recommended, page, line, rank, list, share, stage, status);
+                "share code %d, stage %d, status %d, offer answer %d, changed texts %d, cached text %d, social cached text %d\n",
+                seconds, recommended, page, line, rank, list, share, stage, status, answer, texts, cached, socialCached);
     std::fflush(stdout);
 }
 
@@ -60,6 +68,20 @@ void GroupRequestsRun::poll(double seconds) {
         codeCopied_ = true;
         account.pressShareButton();
         std::printf("[%7.3f] share code %s copied\n", seconds, account.pasteboard().c_str());
+    }
+    if (!cachedTextShown_ && group.cachedText().text() != nullptr) {
+        cachedTextShown_ = true;
+        // Kept and fresh: asked for again, nothing goes out.
+        std::printf("[%7.3f] group: cached text \"%s\", asked again: %s\n", seconds,
+                    group.cachedText().text()->c_str(),
+                    ql::GroupState::getInstance().requestCachedText() ? "sent" : "still fresh");
+    }
+    if (const ql::FriendList* friends = ql::getFriendList();
+        !socialTextShown_ && friends != nullptr && friends->cachedText().text() != nullptr) {
+        socialTextShown_ = true;
+        std::printf("[%7.3f] social cached text \"%s\", asked again: %s\n", seconds,
+                    friends->cachedText().text()->c_str(),
+                    ql::getFriendList()->requestCachedText(1) ? "sent" : "still fresh");
     }
     std::fflush(stdout);
 }

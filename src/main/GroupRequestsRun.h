@@ -20,6 +20,8 @@ private:
     bool started_ = false;
     bool recommendedShown_ = false;
     bool joinFirst_ = false;
+    bool cachedTextShown_ = false;
+    bool socialTextShown_ = false;
     bool codeCopied_ = false;
     int pages_ = 0;
     int64_t lastPage_ = -1;

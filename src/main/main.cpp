@@ -104,6 +104,10 @@ void printUsage() {
                 "                  action A (75 to 79: 75-77 send 10506, 78 a 10502, 79 a 10501)\n"
                 "  --screen-requests  with --ranking, the social screens' nine requests are sent on the\n"
                 "                  first row's player\n"
+                "  --player-message S  with --ranking: sends the player message of the screen of source S\n"
+                "                  (1, 2 or 4) on the first ranking row's player\n"
+                "  --confirm-account-offer  presses the confirm button of the account-switch popup that the\n"
+                "                  server's offer of another account opens (the switch is asked for)\n"
                 "  --buy PRODUCT   once the shop's products are known, buys PRODUCT in the device's store\n"
                 "                  stand-in (it offers gems_small and gems_large, priced in the US)\n"
                 "  --request-id N  once in the home, asks the server for the data of id N (asked twice: one\n"
@@ -502,6 +506,20 @@ int main(int argc, char** argv) {
                 return 2;
             }
             run.popupAction = static_cast<int>(kind);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--player-message") && i + 1 < argc) {
+            char* end = nullptr;
+            const long source = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || (source != 1 && source != 2 && source != 4)) {
+                std::fprintf(stderr, "client: --player-message takes a source of 1, 2 or 4\n");
+                return 2;
+            }
+            run.playerMessageSource = static_cast<int>(source);
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--confirm-account-offer")) {
+            run.confirmAccountOffer = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--developer")) {

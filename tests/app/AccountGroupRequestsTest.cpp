@@ -9,8 +9,8 @@
 
 #include "LogCapture.h"
 #include "PeerServer.h"
+#include "app/AccountOffers.h"
 #include "app/AccountRequests.h"
-#include "app/CachedServerText.h"
 #include "app/FriendList.h"
 #include "app/GroupState.h"
 #include "app/KakaoBridge.h"
@@ -19,10 +19,12 @@
 #include "app/PlayerPopup.h"
 #include "app/PurchaseManager.h"
 #include "app/ServerFloatingTexts.h"
+#include "app/QLIDManager.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
 #include "net/ServerConnection.h"
 #include "net/SessionMessages.h"
+#include "ui/PopupManager.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "ui/PopupManager.h"
@@ -437,68 +439,6 @@ TEST_F(AccountGroupRequestsTest, ThePlayerPopupsButtonsAndThePopupActionKindsSen
     EXPECT_EQ(sent, expected);
 }
 
-// The social list's and the group's texts are asked for only while absent or expired and not awaited;
-// an answer with code 1 fills the cache until now + its duration, another code only ends the wait.
-TEST_F(AccountGroupRequestsTest, CachedTextsAreAskedForWhenStaleAndFilledByCodeOne) {
-    struct Case {
-        CachedServerText* holder;
-        int32_t answerType;
-        const char* peerText;
-        int64_t duration;
-    };
-    socialCachedText().clear();
-    groupCachedText().clear();
-    const Case cases[] = {
-        {&socialCachedText(), cached_text::kSocialAnswerType, kPeerSocialText, cached_text::kSocialDurationSeconds},
-        {&groupCachedText(), cached_text::kGroupAnswerType, kPeerGroupText, cached_text::kGroupDurationSeconds}};
-    size_t expectedRequests = 0;
-    for (const Case& c : cases) {
-        CachedServerText& holder = *c.holder;
-        EXPECT_TRUE(holder.requestIfStale(100));
-        EXPECT_TRUE(holder.isWaiting());
-        EXPECT_FALSE(holder.requestIfStale(100)) << "an answer is awaited";
-        ++expectedRequests;
-        ASSERT_EQ(requests(expectedRequests).back(), std::to_string(holder.requestType()));
-        // The peer's answer, as the dispatcher hands it over.
-        bool filled = false;
-        ASSERT_TRUE(waitUntil([&] {
-            MessagePtr message;
-            while (connection.popIncoming(message)) {
-                auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
-                if (catalogue != nullptr && catalogue->messageType() == c.answerType) {
-                    filled = takeCachedTextAnswer(*catalogue, 100);
-                    return true;
-                }
-            }
-            return false;
-        }));
-        EXPECT_TRUE(filled);
-        ASSERT_NE(holder.text(), nullptr);
-        EXPECT_STREQ(holder.text()->c_str(), c.peerText);
-        EXPECT_EQ(holder.expiry(), 100 + c.duration);
-        EXPECT_FALSE(holder.isWaiting());
-        EXPECT_TRUE(holder.isFresh(100 + c.duration - 1));
-        EXPECT_FALSE(holder.requestIfStale(100 + c.duration - 1)) << "still fresh";
-
-        // Another code ends the wait and keeps the text; the dispatcher shows it as a coded answer.
-        auto refused = makeCatalogueMessage(c.answerType);
-        ASSERT_NE(refused, nullptr);
-        refused->fields().setNumber("code", 4);
-        refused->fields().setText("text", String("ignored"));
-        EXPECT_TRUE(holder.requestIfStale(100 + c.duration));
-        ++expectedRequests;
-        EXPECT_FALSE(takeCachedTextAnswer(*refused, 100 + c.duration));
-        EXPECT_FALSE(holder.isWaiting());
-        EXPECT_STREQ(holder.text()->c_str(), c.peerText);
-        EXPECT_TRUE(isCodedAnswerType(c.answerType));
-    }
-    auto other = makeCatalogueMessage(20501);
-    ASSERT_NE(other, nullptr);
-    EXPECT_FALSE(takeCachedTextAnswer(*other, 0)) << "not a cached text";
-    socialCachedText().clear();
-    groupCachedText().clear();
-}
-
 TEST_F(AccountGroupRequestsTest, ATextToAPlayerWatchesThatPlayerAndTheSettingFlipsWithEachSend) {
     FriendList list;
     MessageManager::setGlobal(nullptr);
@@ -519,6 +459,99 @@ TEST_F(AccountGroupRequestsTest, ATextToAPlayerWatchesThatPlayerAndTheSettingFli
     const std::vector<std::string> expected = {"13922 3-1 \"hi\"", "13922 3-2 \"again\"", "10576 enabled 1",
                                                "10576 enabled 0"};
     EXPECT_EQ(requests(4), expected);
+}
+
+// The account offers: the service may take one, an offer whose flag is set opens the service's popup while
+// the service is active, the others open the account-switch popup when no popup is up (or show a notice when
+// they name no account); the platform offer without a second text is remembered with a count. Confirming the
+// account-switch popup asks the server for the offered account.
+TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAsksForTheOfferedAccount) {
+    using namespace account_offers;
+    struct TakingService final : QLIDManager {
+        String gameAccountToken() override { return String(); }
+        bool takes = false;
+        bool takesAccountOffer(int32_t, const FieldRecord&) override { return takes; }
+    } service;
+    setQLIDManager(&service);
+    AccountOffers& offers = AccountOffers::instance();
+    offers.reset();
+    PopupManager* popups = getPopupManager();
+    ASSERT_NE(popups, nullptr);
+    auto offer = [&](int32_t type, bool withId, bool flag, const char* text1, const char* text2) {
+        auto message = makeCatalogueMessage(type);
+        FieldRecord& f = message->fields();
+        if (withId) {
+            f.setId("accountId", LongId(6, type % 100));
+        }
+        if (f.indexOf("flag") >= 0) {
+            f.setNumber("flag", flag ? 1 : 0);
+        }
+        if (text1 != nullptr) {
+            f.setText("text1", String(text1));
+        }
+        if (text2 != nullptr) {
+            f.setText("text2", String(text2));
+        }
+        MessagePtr held(message.release());
+        EXPECT_EQ(offers.handleMessage(held), 1) << type;
+    };
+    const struct {
+        int32_t type;
+        bool withId, flag, serviceActive, serviceTakes;
+        const char* text2;
+        int popupKind; // 0: none opens
+        int notices;
+    } cases[] = {
+        {kSwitchOfferType, true, false, false, false, nullptr, kSwitchPopupKind, 0},
+        {kSwitchOfferType, false, false, false, false, nullptr, 0, 1},
+        {kSwitchOfferType, true, true, true, false, nullptr, kBridgePopupKind, 0},
+        {kSwitchOfferType, true, true, true, true, nullptr, 0, 0},       // the service takes it
+        {kSwitchOfferType, true, true, false, true, nullptr, kSwitchPopupKind, 0}, // an inactive service is not asked
+        {kRecoveredOfferType, true, false, false, false, "b", kSwitchPopupKind, 0},
+        {kRecoveredOfferType, true, false, false, false, nullptr, 0, 0}, // no second text: logged
+        {kFirstListedOfferType, true, false, false, false, nullptr, kFirstListedPopupKind, 0},
+        {kSecondListedOfferType, true, false, false, false, nullptr, kSecondListedPopupKind, 0},
+    };
+    for (const auto& c : cases) {
+        service.enabled = c.serviceActive;
+        service.takes = c.serviceTakes;
+        const int notices = offers.noticesShown();
+        offer(c.type, c.withId, c.flag, "a", c.text2);
+        EXPECT_EQ(offers.noticesShown() - notices, c.notices) << c.type;
+        EXPECT_EQ(popups->getPopupCount(), c.popupKind != 0 ? 1 : 0) << c.type;
+        if (c.popupKind != 0) {
+            auto* open = dynamic_cast<AccountOfferPopup*>(popups->findPopupByType(c.popupKind));
+            ASSERT_NE(open, nullptr) << c.type;
+            EXPECT_EQ(open->offer().at("accountId").id, LongId(6, c.type % 100));
+            popups->closePopupOfKind(c.popupKind);
+            popups->update(1.0f);
+        }
+    }
+    // While a popup is up, the switch offer waits for nothing: no second popup.
+    service.enabled = false;
+    ASSERT_TRUE(popups->showPopup(std::make_unique<Popup>(108)));
+    offer(kSwitchOfferType, true, false, "a", nullptr);
+    EXPECT_EQ(popups->findPopupByType(kSwitchPopupKind), nullptr);
+    popups->closePopupOfKind(108);
+    popups->update(1.0f);
+
+    // The platform offer needs the Game Center manager; the bridge's own offer goes to the service.
+    offer(kPlatformOfferType, true, false, "x", nullptr);
+    EXPECT_EQ(offers.rememberedCount(), 0) << "no Game Center manager";
+    offer(kBridgeOfferType, true, false, "x", nullptr);
+    EXPECT_EQ(service.accountOffers, 1);
+
+    AccountOfferPopup confirm(kSwitchPopupKind, [] {
+        auto message = makeCatalogueMessage(kSwitchOfferType);
+        message->fields().setId("accountId", LongId(9, 4));
+        return message->fields();
+    }());
+    EXPECT_TRUE(confirm.onDialogButton(0));
+    AccountOfferPopup other(kFirstListedPopupKind, confirm.offer());
+    EXPECT_FALSE(other.onDialogButton(0)) << "only the account-switch popup asks";
+    EXPECT_EQ(requests(1), std::vector<std::string>{"10118 9-4 flags 0/0"});
+    setQLIDManager(nullptr);
+    PopupManager::destroyInstance();
 }
 
 } // namespace

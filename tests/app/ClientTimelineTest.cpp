@@ -35,6 +35,7 @@
 #include "app/PendingClaim.h"
 #include "app/QLIDManager.h"
 #include "app/RewardListPopup.h"
+#include "app/ServerFloatingTexts.h"
 #include "net/FieldTable.h"
 #include "net/MessageManager.h"
 #include "ui/PopupKinds.h"
@@ -1059,6 +1060,62 @@ TEST_F(ClientTimelineTest, TheHomeScreenKeepsTheNewestValueListOfTheServer) {
     peer.sendToClient(valueList(9, 2)); // replaces the one held
     ASSERT_TRUE(t.runUntil([&] { return heldValue() == 9; }, 200));
     EXPECT_EQ(static_cast<CatalogueMessage*>(holder->latestValueList.get())->fields().at("records").records.size(), 2u);
+}
+
+// The account notices of the server: kind 1 of 20117 is reported as a client event before its text shows in
+// the middle of the screen; 23067 hands a non-zero value to the account service, a zero one clears it.
+TEST_F(ClientTimelineTest, AccountNoticesReportTheirKindAndReachTheAccountService) {
+    PeerServer peer(PeerScenario::kHome, 20.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    LocalQLIDManager accountService;
+    setQLIDManager(&accountService);
+    {
+        Timeline t(port);
+        ASSERT_TRUE(t.runUntil([&] { return t.inHome(); }, 400)) << t.session->failureText().c_str();
+        auto message = [](int32_t type, const char* field, int32_t value) {
+            auto made = makeCatalogueMessage(type);
+            made->fields().setNumber(field, value);
+            return MessagePtr(made.release());
+        };
+        const auto noticeEvents = [&] {
+            int count = 0;
+            for (const std::string& event : peer.stats().clientEvents) {
+                count += event == "account_notice {\"kind\":1}" ? 1 : 0;
+            }
+            return count;
+        };
+        float width = 0.0f;
+        float height = 0.0f;
+        PopupManager::usableScreen(width, height);
+        // The height of the floating text of the notice's kind, or -1 while none shows.
+        const auto shownAt = [&](int32_t kind) {
+            const String text = codedAnswerFloatingText(20117, kind);
+            const PopupManager* popups = getPopupManager();
+            for (int i = 0; popups != nullptr && i < PopupManager::kFloatingSlots; ++i) {
+                const FloatingTextSlot& slot = popups->floatingSlot(i);
+                if (slot.clip != nullptr && slot.clip->getText() == text) {
+                    return slot.clip->getY();
+                }
+            }
+            return -1.0f;
+        };
+        peer.sendToClient(message(23067, "value", 41));
+        ASSERT_TRUE(t.runUntil([&] { return accountService.lastAccountValue == 41; }, 200));
+        peer.sendToClient(message(23067, "value", 0));
+        ASSERT_TRUE(t.runUntil([&] { return accountService.accountValueClears == 1; }, 200));
+        EXPECT_EQ(accountService.lastAccountValue, 0);
+        peer.sendToClient(message(20117, "kind", 1));
+        ASSERT_TRUE(t.runUntil([&] { return noticeEvents() == 1 && shownAt(1) >= 0.0f; }, 200));
+        EXPECT_NEAR(shownAt(1), std::floor(height * 0.5f) - FloatingText::kRise * 0.5f,
+                    FloatingText::kRise * 0.5f + 0.5f); // rising from the middle
+        peer.sendToClient(message(20117, "kind", 2)); // a text of its own, no event
+        ASSERT_TRUE(t.runUntil([&] { return shownAt(2) >= 0.0f; }, 200));
+        EXPECT_NEAR(shownAt(2), std::floor(height * 0.5f) - FloatingText::kRise * 0.5f,
+                    FloatingText::kRise * 0.5f + 0.5f); // rising from the middle
+        EXPECT_EQ(noticeEvents(), 1);
+    }
+    setQLIDManager(nullptr);
 }
 
 } // namespace

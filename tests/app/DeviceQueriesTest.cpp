@@ -20,7 +20,14 @@ public:
     void requestAttribution(std::shared_ptr<AttributionBlock> block) override { block->fill(false, {}); }
     String systemVersion() override { return String(version.c_str()); }
     String vendorIdentifier() override { return String(); }
+    void updateConversionValue(int32_t value) override { plainUpdates.push_back(value); }
+    void updatePostbackConversionValue(int32_t value, std::function<void(const char*)> done) override {
+        postbackUpdates.push_back(value);
+        done(nullptr);
+    }
     std::string version = "6.1.0";
+    std::vector<int32_t> plainUpdates;
+    std::vector<int32_t> postbackUpdates;
 };
 
 // Fixed device facts and a platform, installed for one test; the kept answers start afresh.
@@ -182,6 +189,25 @@ TEST(DeviceQueriesTest, SharingUsesThePasteboardOnlyOnVersionEight) {
             EXPECT_EQ(fixture.shared.sheetsShown, 2);
             EXPECT_EQ(fixture.shared.sheetItems, (std::vector<std::string>{"join me", "https://example.org/j"}));
         }
+    }
+}
+
+TEST(DeviceQueriesTest, TheConversionValueGoesToTheUpdatesTheSystemVersionHas) {
+    const struct {
+        const char* version;
+        bool plain;
+        bool postback;
+    } cases[] = {
+        {"13.7", false, false}, {"14.0", true, false}, {"15.3.1", true, false},
+        {"15.4", true, true},   {"17", true, true},    {"6.1.0-13-amd64", false, false},
+    };
+    for (const auto& c : cases) {
+        DeviceQueriesFixture fixture;
+        fixture.platform.version = c.version;
+        applyConversionValue(42);
+        EXPECT_EQ(fixture.platform.plainUpdates, c.plain ? std::vector<int32_t>{42} : std::vector<int32_t>{}) << c.version;
+        EXPECT_EQ(fixture.platform.postbackUpdates, c.postback ? std::vector<int32_t>{42} : std::vector<int32_t>{})
+            << c.version;
     }
 }
 

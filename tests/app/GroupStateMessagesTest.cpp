@@ -200,3 +200,42 @@ TEST(GroupStateMessagesTest, TallyValuesClearTheFlagAndSetTheStatusOnlyForANonZe
 
 } // namespace
 } // namespace ql
+
+namespace ql {
+namespace {
+
+// The group's cached text: only code 1 fills it (a text, or none, which clears it), it is kept until its
+// expiry, and another code leaves the kept text alone.
+TEST(GroupStateMessagesTest, CachedTextFromItsAnswer) {
+    int64_t clock = 1000;
+    GroupState state;
+    state.setClock([&clock] { return clock; });
+    EXPECT_TRUE(state.cachedText().isStale(clock));
+    // Another code is a result the dispatcher shows as a coded answer: the group state leaves it.
+    EXPECT_EQ(deliver(state, 23302, [](FieldRecord& f) { f.setNumber("code", 3); f.setText("text", String("no")); }), 0);
+    EXPECT_EQ(state.cachedText().text(), nullptr);
+    EXPECT_EQ(deliver(state, 23302, [](FieldRecord& f) { f.setNumber("code", 1); f.setText("text", String("motd")); }), 1);
+    ASSERT_NE(state.cachedText().text(), nullptr);
+    EXPECT_EQ(std::string(state.cachedText().text()->c_str()), "motd");
+    EXPECT_EQ(state.cachedText().expiresAt(), 1000 + group_requests::kCachedTextSeconds);
+    EXPECT_FALSE(state.cachedText().isStale(1000 + group_requests::kCachedTextSeconds - 1));
+    EXPECT_TRUE(state.cachedText().isStale(1000 + group_requests::kCachedTextSeconds));
+    EXPECT_FALSE(state.requestCachedText()); // fresh: nothing asked
+    deliver(state, 23302, [](FieldRecord& f) { f.setNumber("code", 1); });
+    EXPECT_EQ(state.cachedText().text(), nullptr);
+    EXPECT_TRUE(state.cachedText().isStale(clock));
+}
+
+// A fresh text is not asked for; a stale one is let go when it is asked for again, sent or not.
+TEST(GroupStateMessagesTest, StaleCachedTextLetGoOnRequest) {
+    CachedText cached;
+    const String text("old");
+    cached.fill(&text, 0, 10);
+    EXPECT_FALSE(cached.request(10309, 9));
+    ASSERT_NE(cached.text(), nullptr);
+    cached.request(10309, 10);
+    EXPECT_EQ(cached.text(), nullptr);
+}
+
+} // namespace
+} // namespace ql

@@ -6,8 +6,8 @@
 // changes (14306), the player-tag contact requests (14358), the account bind (10636) and the account token
 // (11736, both by the sizes of their tokens), the account friends' qlids (10517) and the Kakao and LINE
 // friends' ids (10514, 10516), the player actions (10501, 10502, 10506, 14352), the texts to players (13922),
-// the social setting (10576) and the profile requests (14113), the party's
-// leave (14880) and the group join (17190) are recorded only.
+// the social setting (10576), the profile requests (14113), the party's leave (14880), the group join (17190)
+// and the switch to an offered account (10118) are recorded only.
 
 #include <string>
 
@@ -32,6 +32,7 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     case 10514: case 10516: case 10501: case 10502: case 10506:
     case 13922: case 10576: case 14352: case 14113: case 14880: case 17190: case 15793: case 10309:
     case 14353: case 14357: case 14359: case 14362: case 14363: case 14367: case 14369: case 14373: case 14882:
+    case 10118: case 14321: case 14324:
         break;
     default:
         return false;
@@ -105,6 +106,17 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     case 14315:
         line += " \"" + text(fields, "text") + "\"";
         break;
+    case 14321: {
+        const LongId& player = fields.at("playerId").id;
+        line += " " + std::to_string(player.high) + "-" + std::to_string(player.low) + " accept " +
+                number(fields, "accept");
+        break;
+    }
+    case 14324:
+        line += " \"" + text(fields, "text") + "\" values " + number(fields, "value1") + "/" +
+                number(fields, "value2") + "/" + number(fields, "value3") + "/" + number(fields, "value4") + "/" +
+                number(fields, "value6") + "/" + number(fields, "value5") + " flag " + number(fields, "flag");
+        break;
     case 14306: {
         const LongId& member = fields.at("memberId").id;
         line += " " + std::to_string(member.high) + "-" + std::to_string(member.low) + " rank " + number(fields, "rank");
@@ -119,6 +131,12 @@ bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, 
     case 14352: {
         const LongId& player = fields.at("playerId").id;
         line += " " + std::to_string(player.high) + "-" + std::to_string(player.low);
+        break;
+    }
+    case 10118: { // the switch to an offered account
+        const LongId& account = fields.at("id").id;
+        line += " " + std::to_string(account.high) + "-" + std::to_string(account.low) + " flags " +
+                number(fields, "flag1") + "/" + number(fields, "flag2");
         break;
     }
     case 10502: {

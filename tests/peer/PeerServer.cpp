@@ -103,6 +103,7 @@ bool parsePeerScenario(const std::string& name, PeerScenario& out) {
         {"home-offers", PeerScenario::kHomeOffers},
         {"home-presses", PeerScenario::kHomePresses},
         {"home-deliveries", PeerScenario::kHomeDeliveries},
+        {"account-offer", PeerScenario::kAccountOffer},
     };
     for (const auto& [text, scenario] : kNames) {
         if (name == text) {
@@ -417,7 +418,8 @@ void PeerServer::afterLogin(Client& client) {
         scenario_ == PeerScenario::kLoginDrop || scenario_ == PeerScenario::kMapEdit ||
         scenario_ == PeerScenario::kTeamRoom || scenario_ == PeerScenario::kAgeGate ||
         scenario_ == PeerScenario::kHomeRoom || scenario_ == PeerScenario::kHomeOffers ||
-        scenario_ == PeerScenario::kHomePresses || scenario_ == PeerScenario::kHomeDeliveries) {
+        scenario_ == PeerScenario::kHomePresses || scenario_ == PeerScenario::kHomeDeliveries ||
+        scenario_ == PeerScenario::kAccountOffer) {
         MessagePtr home = makePeerHomeData();
         if (scenario_ == PeerScenario::kHomeOffers && home != nullptr) {
             shapePeerHomeOffers(static_cast<Message24101&>(*home));
@@ -434,6 +436,13 @@ void PeerServer::afterLogin(Client& client) {
         if (home != nullptr && sendSealed(client, *home)) {
             std::lock_guard<std::mutex> lock(mutex_);
             stats_.homeDataSent++;
+        }
+        if (scenario_ == PeerScenario::kAccountOffer) {
+            if (auto offer = makeCatalogueMessage(23494)) {
+                offer->fields().setText("text1", String("Offered account"));
+                offer->fields().setId("accountId", kPeerOfferedAccount);
+                sendSealed(client, *offer);
+            }
         }
         bool moveAccount = false;
         {

@@ -54,7 +54,11 @@ enum class PeerScenario {
     kHomeOffers,    // as kHome, with a cost entry list, a price offer and an unlocked row (PeerHomeOffers.cpp)
     kHomePresses,   // as kHome, with the cost target at its price and a graded owned row (PeerHomePresses.cpp)
     kHomeDeliveries, // as kHome; 1.5 s after the home data the player model's deliveries (makePeerModelDeliveries)
+    kAccountOffer,  // as kHome; after the home data, the offer of another account (23494, kPeerOfferedAccount)
 };
+
+// The account the account-offer scenario offers.
+inline constexpr LongId kPeerOfferedAccount{6, 94};
 
 bool parsePeerScenario(const std::string& name, PeerScenario& out);
 
@@ -143,8 +147,8 @@ constexpr int32_t kPeerOfferCommandType = 531;
 constexpr int32_t kPeerShareCodeAnswerType = 24758;
 constexpr const char kPeerShareCode[] = "QL7-SHARE";
 // The texts the peer hands out for the social list's (15793) and the group's (10309) requests.
-constexpr const char kPeerSocialText[] = "peer social text";
-constexpr const char kPeerGroupText[] = "peer group text";
+constexpr const char kPeerSocialText[] = "Peer social text";
+constexpr const char kPeerGroupText[] = "Peer group text";
 bool handlePeerAccountRequest(Message& message, bool decoded, PeerStats& stats, std::vector<MessagePtr>& outbox);
 
 // The list-update watch: the list (14700 -> 24700 of these ids), the entry (14701 -> 24701: the first id

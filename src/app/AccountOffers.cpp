@@ -1,0 +1,127 @@
+#include "app/AccountOffers.h"
+
+#include <memory>
+#include <utility>
+
+#include "app/DebugOptions.h"
+#include "app/GameCenterFriends.h"
+#include "app/QLIDManager.h"
+#include "app/ServerFloatingTexts.h"
+#include "core/Log.h"
+#include "net/CatalogueMessage.h"
+#include "net/MessageManager.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+using namespace account_offers;
+
+bool sendAccountSwitch(const LongId& accountId) {
+    MessageManager* messages = MessageManager::global();
+    auto message = messages != nullptr ? makeCatalogueMessage(kSwitchRequestType) : nullptr;
+    if (message == nullptr) {
+        return false;
+    }
+    DebugOptions* options = getDebugOptions();
+    const bool developerFlag = getGameCenterFriends() != nullptr && options != nullptr && !options->enabled();
+    message->fields().setId("id", accountId);
+    message->fields().setNumber("flag1", developerFlag ? 1 : 0);
+    message->fields().setNumber("flag2", 0);
+    return messages->sendMessage(MessagePtr(message.release()));
+}
+
+bool AccountOfferPopup::onDialogButton(int index) {
+    if (index != 0 || getKind() != kSwitchPopupKind) {
+        close();
+        return false;
+    }
+    const bool sent = sendAccountSwitch(offer_.at("accountId").id);
+    close();
+    return sent;
+}
+
+AccountOffers& AccountOffers::instance() {
+    static AccountOffers offers;
+    return offers;
+}
+
+bool AccountOffers::openPopup(int kind, const FieldRecord& offer) {
+    PopupManager* popups = getPopupManager();
+    if (popups == nullptr || !popups->showPopup(std::make_unique<AccountOfferPopup>(kind, offer))) {
+        return false;
+    }
+    ++popupsOpened_;
+    return true;
+}
+
+int AccountOffers::handleMessage(MessagePtr& message) {
+    const int32_t type = message->messageType();
+    if (type != kSwitchOfferType && type != kRecoveredOfferType && type != kPlatformOfferType &&
+        type != kFirstListedOfferType && type != kSecondListedOfferType && type != kBridgeOfferType) {
+        return 0;
+    }
+    auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
+    if (catalogue == nullptr) {
+        return 0;
+    }
+    const FieldRecord& offer = catalogue->fields();
+    QLIDManager* bridge = getQLIDManager();
+    const bool bridgeActive = bridge != nullptr && bridge->enabled;
+    PopupManager* popups = getPopupManager();
+    const bool popupReady = popups != nullptr && popups->getPopupCount() == 0;
+    if (type == kBridgeOfferType) {
+        if (bridge != nullptr) {
+            bridge->onAccountOffer(offer);
+        }
+        return 1;
+    }
+    if (type == kFirstListedOfferType || type == kSecondListedOfferType) {
+        openPopup(type == kFirstListedOfferType ? kFirstListedPopupKind : kSecondListedPopupKind, offer);
+        return 1;
+    }
+    if (type == kPlatformOfferType && getGameCenterFriends() == nullptr) {
+        return 1; // the platform offer waits for nothing without the Game Center manager
+    }
+    if (bridgeActive && bridge->takesAccountOffer(type, offer)) {
+        ++takenByBridge_;
+        return 1;
+    }
+    const bool flag = type != kRecoveredOfferType && offer.number("flag") != 0;
+    if (flag && bridgeActive) {
+        openPopup(kBridgePopupKind, offer);
+        return 1;
+    }
+    const FieldValue& secondText = offer.at("text2");
+    switch (type) {
+    case kSwitchOfferType:
+        if (!offer.at("accountId").present) {
+            ++noticesShown_;
+            if (popups != nullptr) {
+                popups->showFloatingText(localizedOrEnglish(kNoAccountKey, "No account to switch to."));
+            }
+        } else if (popupReady) {
+            openPopup(kSwitchPopupKind, offer);
+        }
+        return 1;
+    case kRecoveredOfferType:
+        if (!secondText.present) {
+            debugLog("account offer: no second text");
+        } else if (popupReady) {
+            openPopup(kSwitchPopupKind, offer);
+        }
+        return 1;
+    default: { // the platform offer
+        const String& first = offer.at("text1").text;
+        if (!secondText.present) {
+            rememberedCount_ = first == remembered_ ? rememberedCount_ + 1 : 1;
+            remembered_ = first;
+        } else if (popupReady) {
+            openPopup(kSwitchPopupKind, offer);
+            remembered_ = String();
+        }
+        return 1;
+    }
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/String.h"
+#include "net/FieldTable.h"
+#include "net/Message.h"
+#include "ui/Popup.h"
+
+// The server's offers of another account (23494, 24221, 22687, 24204, 24205, 28689): the account-service
+// bridge may take one itself; otherwise the offer opens the popup of its kind with the offer's fields: the
+// bridge's own popup (99), the account-switch popup (13), or the popups of kinds 101 and 103. The
+// account-switch popup's confirm button asks the server to switch to the offered account (10118); the new
+// credentials then come as 20132, which keeps them and starts the game over. Main thread only.
+
+namespace ql {
+
+namespace account_offers {
+inline constexpr int32_t kSwitchOfferType = 23494;
+inline constexpr int32_t kRecoveredOfferType = 24221;
+inline constexpr int32_t kPlatformOfferType = 22687;
+inline constexpr int32_t kFirstListedOfferType = 24204;
+inline constexpr int32_t kSecondListedOfferType = 24205;
+inline constexpr int32_t kBridgeOfferType = 28689;
+inline constexpr int32_t kSwitchRequestType = 10118;
+inline constexpr int kBridgePopupKind = 99;
+inline constexpr int kSwitchPopupKind = 13;
+inline constexpr int kFirstListedPopupKind = 101;
+inline constexpr int kSecondListedPopupKind = 103;
+// The notice of an offer without an account id.
+inline constexpr const char kNoAccountKey[] = "TID_ACCOUNT_OFFER_NO_ID";
+} // namespace account_offers
+
+// A popup over an account offer: it keeps the offer's fields.
+class AccountOfferPopup final : public Popup {
+public:
+    AccountOfferPopup(int kind, FieldRecord offer) : Popup(kind), offer_(std::move(offer)) {}
+    const FieldRecord& offer() const { return offer_; }
+    // Button 0 of the account-switch popup confirms: 10118 with the offered account's id; the popup closes.
+    // True when the request went out.
+    bool onDialogButton(int index);
+
+private:
+    FieldRecord offer_;
+};
+
+// Sends 10118 for the account id: flag 1 from the developer options (their switch negated, only while the
+// Game Center friends manager exists), flag 2 false, no text. False without a message manager.
+bool sendAccountSwitch(const LongId& accountId);
+
+class AccountOffers {
+public:
+    static AccountOffers& instance();
+    // 0 when the message is not an offer, 1 when it was handled (the caller deletes it).
+    int handleMessage(MessagePtr& message);
+
+    // The platform offer's remembered text and how often in a row it came without a second text.
+    const String& rememberedText() const { return remembered_; }
+    int32_t rememberedCount() const { return rememberedCount_; }
+    // Offers the bridge took, popups opened, notices shown.
+    int32_t offersTakenByBridge() const { return takenByBridge_; }
+    int32_t popupsOpened() const { return popupsOpened_; }
+    int32_t noticesShown() const { return noticesShown_; }
+    void reset() { *this = AccountOffers(); }
+
+private:
+    bool openPopup(int kind, const FieldRecord& offer);
+
+    String remembered_;
+    int32_t rememberedCount_ = 0;
+    int32_t takenByBridge_ = 0;
+    int32_t popupsOpened_ = 0;
+    int32_t noticesShown_ = 0;
+};
+
+} // namespace ql

@@ -1,0 +1,184 @@
+#include "app/GroupEntryLists.h"
+
+#include <string>
+#include <utility>
+
+#include "app/ServerFloatingTexts.h"
+#include "core/Log.h"
+#include "net/CatalogueMessage.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+
+namespace {
+
+using namespace group_entries;
+
+// While the popup of this kind is open, group results show no notice.
+constexpr int kGroupEntriesQuietPopupKind = 108;
+
+const LongId& groupEntryFirstId(FieldRecord& entry) { return entry.record("base").at("firstId").id; }
+
+} // namespace
+
+void PlayerStreamEntries::show(const LongId& player) {
+    if (player == player_) {
+        return;
+    }
+    player_ = player;
+    entries_.clear();
+    removed_.clear();
+    ++revision_;
+}
+
+bool PlayerStreamEntries::onEntries(FieldRecord& fields) {
+    if (static_cast<int32_t>(fields.number("playerHigh")) != player_.high ||
+        static_cast<int32_t>(fields.number("playerLow")) != player_.low) {
+        return false; // another player's entries
+    }
+    for (FieldRecord& entry : fields.at("entries").records) {
+        entries_.push_back(std::move(entry));
+    }
+    fields.at("entries").records.clear();
+    ++revision_;
+    return true;
+}
+
+bool PlayerStreamEntries::onEntriesRemoved(const FieldRecord& fields) {
+    if (fields.at("playerId").id != player_) {
+        return false;
+    }
+    const LongId& entryId = fields.at("entryId").id;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (groupEntryFirstId(*it) == entryId) {
+            removed_.push_back(std::move(*it));
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ++revision_;
+    return true;
+}
+
+void PanelEntryList::add(FieldRecord entry) {
+    if (entry.polyType() == kMarkingPanelEntry && entry.record("base").number("flag2") != 0) {
+        marked_ = true;
+    }
+    entries_.push_back(std::move(entry));
+}
+
+void PanelEntryList::onList(FieldRecord& fields) {
+    loaded_ = true;
+    for (FieldRecord& entry : fields.at("entries").records) {
+        add(std::move(entry));
+    }
+    fields.at("entries").records.clear();
+    ++revision_;
+}
+
+void PanelEntryList::onEntry(FieldRecord& fields) {
+    add(std::move(fields.record("entry")));
+    ++revision_;
+}
+
+bool PanelEntryList::onEntryChanged(const FieldRecord& fields) {
+    const LongId& id = fields.at("entryId").id;
+    for (FieldRecord& entry : entries_) {
+        if (groupEntryFirstId(entry) == id) {
+            entry.record("base").setNumber("flag1", 1);
+            ++revision_;
+            return true;
+        }
+    }
+    debugLog(String::format("panel: no entry %d-%d to change", id.high, id.low).c_str());
+    return false;
+}
+
+GroupEntryLists& GroupEntryLists::instance() {
+    static GroupEntryLists lists;
+    return lists;
+}
+
+void GroupEntryLists::reset() { *this = GroupEntryLists(); }
+
+int32_t GroupEntryLists::rowValue(int32_t key) const {
+    for (const FieldRecord& entry : rowValues_) {
+        if (entry.number("key") == key) {
+            return static_cast<int32_t>(entry.number("value"));
+        }
+    }
+    return -1;
+}
+
+String GroupEntryLists::resultNotice(int32_t code, int32_t value) {
+    const String codeText = localizedOrEnglish(String::format(kResultKeyPattern, code).c_str(),
+                                               String::format("Group request: %d", code).c_str());
+    std::string line(codeText.c_str()); // copied: the next lookup may reuse the missed-key buffer
+    const String valueText = localizedOrEnglish(kResultValueKey, "");
+    if (!valueText.isEmpty()) {
+        line += ' ';
+        line += valueText.c_str();
+    }
+    line += ' ';
+    line += std::to_string(value);
+    return String(line.c_str());
+}
+
+int GroupEntryLists::handleMessage(MessagePtr& message) {
+    const int32_t type = message->messageType();
+    if (type != kRowValuesType && type != kNamedRecordsType && type != kPlayerEntriesType &&
+        type != kPlayerEntriesRemovedType && type != kGroupNumberType && type != kGroupResultType &&
+        type != kPanelListType && type != kPanelEntryType && type != kPanelEntryChangedType) {
+        return 0;
+    }
+    auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
+    if (catalogue == nullptr) {
+        return 0;
+    }
+    FieldRecord& fields = catalogue->fields();
+    switch (type) {
+    case kRowValuesType:
+        rowValues_ = std::move(fields.at("entries").records);
+        fields.at("entries").records.clear();
+        ++rowValuesReceived_;
+        return 1;
+    case kNamedRecordsType:
+        named_ = std::move(fields.at("entries").records);
+        fields.at("entries").records.clear();
+        return 1;
+    case kPlayerEntriesType:
+        player_.onEntries(fields);
+        return 1;
+    case kPlayerEntriesRemovedType:
+        player_.onEntriesRemoved(fields);
+        return 1;
+    case kGroupNumberType:
+        return 1; // a number the client does not act on
+    case kGroupResultType: {
+        lastResultCode_ = static_cast<int32_t>(fields.number("code"));
+        lastResultValue_ = static_cast<int32_t>(fields.number("value"));
+        lastResultNotice_ = String();
+        PopupManager* popups = getPopupManager();
+        if (lastResultCode_ != kOpensRequestPopupCode &&
+            (popups == nullptr || popups->findPopupByType(kGroupEntriesQuietPopupKind) == nullptr)) {
+            lastResultNotice_ = resultNotice(lastResultCode_, lastResultValue_);
+            if (popups != nullptr) {
+                popups->showFloatingText(lastResultNotice_);
+            }
+        }
+        return 1;
+    }
+    case kPanelListType:
+        panel_.onList(fields);
+        return 1;
+    case kPanelEntryType:
+        panel_.onEntry(fields);
+        return 1;
+    default: // kPanelEntryChangedType
+        panel_.onEntryChanged(fields);
+        return 1;
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,170 @@
+// The player's stream entries, the panel entries, the row values and the group results as the session
+// receives them (encoded and decoded on the wire first).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/ClientSession.h"
+#include "app/GroupEntryLists.h"
+#include "app/LoadingState.h"
+#include "app/PlayerPopup.h"
+#include "net/CatalogueMessage.h"
+#include "net/CatalogueRecords.h"
+#include "ui/PopupManager.h"
+
+namespace ql {
+namespace {
+
+class GroupEntryListsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GroupEntryLists::instance().reset();
+        session_.loading().state = LoadingState::kLoggedIn;
+    }
+    void TearDown() override {
+        GroupEntryLists::instance().reset();
+        PopupManager::destroyInstance();
+    }
+    void deliver(int32_t type, const std::function<void(FieldRecord&)>& fill) {
+        auto built = makeCatalogueMessage(type);
+        fill(built->fields());
+        built->encode();
+        auto received = makeCatalogueMessage(type);
+        received->setBody(built->stream().getData(), built->stream().getLength());
+        ASSERT_TRUE(received->decode()) << type;
+        session_.onMessage(MessagePtr(received.release()));
+    }
+    static void streamEntry(FieldRecord& holder, const char* list, int32_t firstLow, const char* text) {
+        FieldRecord& entry = holder.append(list, 2);
+        entry.record("base").setId("firstId", LongId(1, firstLow));
+        entry.record("base").setText("text", String(text));
+    }
+    static std::string texts(const std::vector<FieldRecord>& entries) {
+        std::string out;
+        for (const FieldRecord& entry : entries) {
+            out += (out.empty() ? "" : " ") +
+                   std::string(const_cast<FieldRecord&>(entry).record("base").at("text").text.c_str());
+        }
+        return out;
+    }
+
+    ClientSession session_{ConnectionSettings{}, ClientVersion{}};
+};
+
+TEST_F(GroupEntryListsTest, ThePlayerOfTheOpenPopupGetsItsEntriesAndLosesTheRemovedOnes) {
+    PlayerStreamEntries& list = GroupEntryLists::instance().playerEntries();
+    PlayerPopup popup(LongId(4, 7));
+    EXPECT_EQ(list.shownPlayer(), LongId(4, 7));
+    auto entries = [&](int32_t high, int32_t low, std::initializer_list<std::pair<int32_t, const char*>> added) {
+        deliver(group_entries::kPlayerEntriesType, [&](FieldRecord& f) {
+            f.setNumber("playerHigh", high);
+            f.setNumber("playerLow", low);
+            f.at("entries").present = true;
+            for (const auto& [first, text] : added) {
+                streamEntry(f, "entries", first, text);
+            }
+        });
+    };
+    entries(4, 7, {{1, "a"}, {2, "b"}});
+    entries(4, 8, {{3, "other"}}); // another player's: nothing changes
+    entries(4, 7, {{1, "c"}});
+    EXPECT_EQ(texts(list.entries()), "a b c");
+    const int32_t revision = list.revision();
+    auto removed = [&](LongId player, int32_t firstLow) {
+        deliver(group_entries::kPlayerEntriesRemovedType, [&](FieldRecord& f) {
+            f.setId("playerId", player);
+            f.setId("entryId", LongId(1, firstLow));
+        });
+    };
+    removed(LongId(4, 8), 1); // not the shown player
+    EXPECT_EQ(list.revision(), revision);
+    removed(LongId(4, 7), 1); // both entries of that first id
+    EXPECT_EQ(texts(list.entries()), "b");
+    EXPECT_EQ(texts(list.removedEntries()), "a c");
+    EXPECT_GT(list.revision(), revision);
+    PlayerPopup next(LongId(4, 8)); // another player shown: the list starts over
+    EXPECT_TRUE(list.entries().empty());
+}
+
+TEST_F(GroupEntryListsTest, ThePanelIsLoadedByItsListMarkedByAFlaggedSeventhEntryAndChangedById) {
+    PanelEntryList& panel = GroupEntryLists::instance().panel();
+    auto panelEntry = [](FieldRecord& entry, int32_t low, bool secondFlag) {
+        entry.record("base").setId("firstId", LongId(2, low));
+        entry.record("base").setNumber("flag2", secondFlag ? 1 : 0);
+    };
+    deliver(group_entries::kPanelListType, [&](FieldRecord& f) {
+        f.at("entries").present = true;
+        panelEntry(f.append("entries", 7), 1, false);
+        panelEntry(f.append("entries", 1), 2, true); // the second flag of another type marks nothing
+    });
+    EXPECT_TRUE(panel.isLoaded());
+    EXPECT_FALSE(panel.isMarked());
+    // One more entry of the type given (the field always carries one).
+    auto oneMore = [&](int32_t type, int32_t low) {
+        deliver(group_entries::kPanelEntryType, [&](FieldRecord& f) {
+            f.at("entry").records.clear();
+            f.at("entry").records.emplace_back(*records::kPanelEntries.find(type), type);
+            panelEntry(f.at("entry").records.back(), low, true);
+        });
+    };
+    oneMore(3, 3);
+    EXPECT_FALSE(panel.isMarked());
+    oneMore(7, 4);
+    ASSERT_EQ(panel.entries().size(), 4u);
+    EXPECT_TRUE(panel.isMarked());
+    deliver(group_entries::kPanelEntryChangedType, [](FieldRecord& f) { f.setId("entryId", LongId(2, 2)); });
+    deliver(group_entries::kPanelEntryChangedType, [](FieldRecord& f) { f.setId("entryId", LongId(2, 9)); });
+    for (const FieldRecord& entry : panel.entries()) {
+        const bool changed = const_cast<FieldRecord&>(entry).record("base").at("firstId").id == LongId(2, 2);
+        EXPECT_EQ(const_cast<FieldRecord&>(entry).record("base").number("flag1"), changed ? 1 : 0);
+    }
+}
+
+TEST_F(GroupEntryListsTest, RowValuesByKeyAndTheNoticesOfGroupResults) {
+    GroupEntryLists& lists = GroupEntryLists::instance();
+    deliver(group_entries::kRowValuesType, [](FieldRecord& f) {
+        f.at("entries").present = true;
+        FieldRecord& a = f.append("entries");
+        a.setNumber("key", 11);
+        a.setNumber("value", 5);
+        FieldRecord& b = f.append("entries");
+        b.setNumber("key", 12);
+        b.setNumber("value", 0);
+    });
+    EXPECT_EQ(lists.rowValue(11), 5);
+    EXPECT_EQ(lists.rowValue(12), 0);
+    EXPECT_EQ(lists.rowValue(13), -1);
+
+    PopupManager* popups = getPopupManager();
+    ASSERT_NE(popups, nullptr);
+    const struct {
+        int32_t code;
+        int32_t value;
+        bool quietPopupOpen;
+        bool noticed;
+    } cases[] = {
+        {20, 3, false, true},
+        {114, 1, false, false}, // opens the request popup instead
+        {70, 2, true, false},   // the popup of kind 108 keeps results quiet
+    };
+    for (const auto& c : cases) {
+        if (c.quietPopupOpen) {
+            ASSERT_TRUE(popups->showPopup(std::make_unique<Popup>(108)));
+        }
+        deliver(group_entries::kGroupResultType, [&](FieldRecord& f) {
+            f.setNumber("code", c.code);
+            f.setNumber("value", c.value);
+        });
+        EXPECT_EQ(lists.lastResultCode(), c.code);
+        EXPECT_EQ(lists.lastResultNotice().isEmpty(), !c.noticed) << c.code;
+        if (c.noticed) {
+            EXPECT_EQ(lists.lastResultNotice(), GroupEntryLists::resultNotice(c.code, c.value));
+            EXPECT_NE(std::string(lists.lastResultNotice().c_str()).find(std::to_string(c.value)), std::string::npos);
+        }
+    }
+}
+
+} // namespace
+} // namespace ql
