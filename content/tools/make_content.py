@@ -559,6 +559,8 @@ def setting_rows():
     rows.append(("MaxProductLookupRetries", {"IntValue": 3}))
     rows.append(("ResendPurchaseOnStoreStatus", {"BoolValue": True}))
     rows.append(("RecordPurchaseNotices", {"BoolValue": True}))
+    # The Kakao bridge starts only when this is set (and the language and country allow it).
+    rows.append(("KakaoEnabled", {"BoolValue": True}))
     return rows
 
 
