@@ -1144,15 +1144,22 @@ void registerClipFileKind() {
 namespace {
 
 // The clip file of a path that the registry holds or, when the file is there, loads on request; null
-// when neither (a missing file is not registered, so it leaves no failed entry behind).
+// when neither. A load made here that gives no clip file is removed again, so no failed entry is left
+// for a later screen to take as loaded (a missing file is never registered).
 ClipFile* clipFileProvidedFor(const std::string& path) {
     ResourceRegistry& registry = ResourceRegistry::instance();
-    if (!registry.hasFile(path) && fileExists(path.c_str())) {
+    const bool requested = !registry.hasFile(path) && fileExists(path.c_str());
+    if (requested) {
         requestLoad(path);
     }
     ResourcePayload* payload = registry.getPayloadObjectQuiet(path);
-    return payload != nullptr && payload->payloadKind() == kClipFilePayloadKind ? static_cast<ClipFile*>(payload)
-                                                                                : nullptr;
+    if (payload != nullptr && payload->payloadKind() == kClipFilePayloadKind) {
+        return static_cast<ClipFile*>(payload);
+    }
+    if (requested) {
+        registry.remove(path);
+    }
+    return nullptr;
 }
 
 } // namespace

@@ -272,11 +272,13 @@ TEST_F(ClipFileTest, AFileOnDiskIsLoadedOnRequestAndItsAlternativeWinsWhenSwitch
     ASSERT_TRUE(sampleWriter().writeToFile(String(dir.file("menu.qc").c_str())));
     ASSERT_TRUE(sampleWriter().writeToFile(String(dir.file("plain.qc").c_str())));
     ASSERT_TRUE(alternativeWriter.writeToFile(String(dir.file("menu_alt.qc").c_str())));
+    ASSERT_TRUE(writeFile(dir.file("broken.qc"), "not a clip file"));
 
     struct Case {
         bool switchOn;
         const char* name;
-        const char* expectedPath; // null: not found, with one error report
+        const char* expectedPath; // null: not found, with an error report
+        bool onlyTheMissIsReported = true; // false: the failed load reports as well
     };
     const Case cases[] = {
         {false, "menu.qc", "menu.qc"},
@@ -284,6 +286,7 @@ TEST_F(ClipFileTest, AFileOnDiskIsLoadedOnRequestAndItsAlternativeWinsWhenSwitch
         {true, "plain.qc", "plain.qc"},
         {true, "absent.qc", nullptr},
         {false, "absent.qc", nullptr},
+        {false, "broken.qc", nullptr, false}, // a load that fails leaves no failed entry registered
     };
     for (const Case& c : cases) {
         setAlternativeFilesEnabled(c.switchOn);
@@ -291,7 +294,11 @@ TEST_F(ClipFileTest, AFileOnDiskIsLoadedOnRequestAndItsAlternativeWinsWhenSwitch
         const int errors = errorsDuring([&] { file = findClipFile(c.name, "button"); });
         if (c.expectedPath == nullptr) {
             EXPECT_EQ(file, nullptr) << c.name;
-            EXPECT_EQ(errors, 1) << c.name;
+            if (c.onlyTheMissIsReported) {
+                EXPECT_EQ(errors, 1) << c.name;
+            } else {
+                EXPECT_GE(errors, 1) << c.name;
+            }
             EXPECT_FALSE(ResourceRegistry::instance().hasFile(c.name)) << c.name;
         } else {
             ASSERT_NE(file, nullptr) << c.name;
@@ -300,6 +307,8 @@ TEST_F(ClipFileTest, AFileOnDiskIsLoadedOnRequestAndItsAlternativeWinsWhenSwitch
         }
     }
     setAlternativeFilesEnabled(false);
+    ASSERT_TRUE(sampleWriter().writeToFile(String(dir.file("broken.qc").c_str())));
+    EXPECT_NE(findClipFile("broken.qc"), nullptr); // mended on disk: found on the next request
     std::unique_ptr<MovieClip> clip = createExportedClip("menu_alt.qc", "only_in_alternative");
     EXPECT_NE(clip, nullptr);
 }
