@@ -16,7 +16,9 @@
 #include "core/ZstdStream.h"
 #include "data/ResourceFactory.h"
 #include "data/ResourceRegistry.h"
+#include "data/TextUtils.h"
 #include "files/FileOperations.h"
+#include "files/VirtualFileSystem.h"
 #include "ui/ClipFileReader.h"
 #include "ui/ClipFileTexts.h"
 #include "ui/DrawContext.h"
@@ -1139,11 +1141,42 @@ void registerClipFileKind() {
     factory.registerKind(kClipFileSuffix, &makeClipFileEntry);
 }
 
-ClipFile* findClipFile(const char* fileName, const char* requester) {
-    const std::string path = withoutScheme(fileName);
-    ResourcePayload* payload = path.empty() ? nullptr : ResourceRegistry::instance().getPayloadObjectQuiet(path);
+namespace {
+
+// The clip file of a path that the registry holds or, when the file is there, loads on request; null
+// when neither. A load made here that gives no clip file is removed again, so no failed entry is left
+// for a later screen to take as loaded (a missing file is never registered).
+ClipFile* clipFileProvidedFor(const std::string& path) {
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    const bool requested = !registry.hasFile(path) && fileExists(path.c_str());
+    if (requested) {
+        requestLoad(path);
+    }
+    ResourcePayload* payload = registry.getPayloadObjectQuiet(path);
     if (payload != nullptr && payload->payloadKind() == kClipFilePayloadKind) {
         return static_cast<ClipFile*>(payload);
+    }
+    if (requested) {
+        registry.remove(path);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ClipFile* findClipFile(const char* fileName, const char* requester) {
+    const std::string path = withoutScheme(fileName);
+    // With the alternative-file switch on, a clip file's alternative (its name with the last three
+    // characters replaced) is taken in its place when it can be had.
+    const size_t replaced = std::strlen(clip_texts::kReplacedEnding);
+    if (alternativeFilesEnabled() && path.size() >= replaced) {
+        const std::string alternative = path.substr(0, path.size() - replaced) + clip_texts::kAlternativeEnding;
+        if (ClipFile* file = clipFileProvidedFor(alternative)) {
+            return file;
+        }
+    }
+    if (ClipFile* file = path.empty() ? nullptr : clipFileProvidedFor(path)) {
+        return file;
     }
     if (requester != nullptr) {
         reportError(String::format(clip_texts::kNotLoadedFor, path.c_str(), requester));

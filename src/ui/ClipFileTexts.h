@@ -15,6 +15,11 @@ inline constexpr int kMaxHashLength = 128;
 inline constexpr const char kResourceScheme[] = "data://";
 inline constexpr int kResourceSchemeLength = 7;
 
+// The alternative of a clip file (taken when the alternative-file switch is on): the last three
+// characters of its name, normally ".qc", replaced by kAlternativeEnding.
+inline constexpr const char kReplacedEnding[] = ".qc";
+inline constexpr const char kAlternativeEnding[] = "_alt.qc";
+
 // Reader failures (the load reports them with the path).
 inline constexpr const char kTruncated[] = "the clip file ends inside %s";
 inline constexpr const char kBadScaleGrid[] = "the scale grid of timeline %u names no timeline read before it or is empty";

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdio>
 
 #include <set>
 #include <string>
@@ -202,7 +203,9 @@ TEST_F(TileGraphicTest, EmptyKindNameLeavesTheGraphicAlone) {
 }
 
 TEST_F(TileGraphicTest, WithoutTheTileFileNoGraphic) {
+    // Gone from the registry and from the disk: a clip file that is only unloaded is loaded again on request.
     unloadResource(tile_texts::tileClipFile);
+    ASSERT_EQ(std::remove(dir.file(tile_texts::tileClipFile).c_str()), 0);
     const TileCodeGrid grid = gridOf({"g"});
     auto sentinel = std::make_unique<Shape>();
     std::unique_ptr<DisplayObject> graphic = std::move(sentinel);

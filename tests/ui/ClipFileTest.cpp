@@ -9,6 +9,7 @@
 #include "data/ResourceFactory.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
+#include "data/TextUtils.h"
 #include "files/VirtualFileSystem.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -260,6 +261,56 @@ TEST_F(ClipFileTest, LoadedFilesAreFoundWithOrWithoutScheme) {
     EXPECT_EQ(&clip->getClipFile(), plain);
     EXPECT_EQ(errorsDuring([&] { clip = createExportedClip("other.qc", "button"); }), 1);
     EXPECT_EQ(clip, nullptr);
+}
+
+// A clip file that is on disk but was never queued is loaded when it is asked for; with the
+// alternative-file switch on, the file's alternative wins over it when that one is there.
+TEST_F(ClipFileTest, AFileOnDiskIsLoadedOnRequestAndItsAlternativeWinsWhenSwitchedOn) {
+    load({});
+    ClipFileWriter alternativeWriter = sampleWriter();
+    alternativeWriter.addExport("only_in_alternative", 3);
+    ASSERT_TRUE(sampleWriter().writeToFile(String(dir.file("menu.qc").c_str())));
+    ASSERT_TRUE(sampleWriter().writeToFile(String(dir.file("plain.qc").c_str())));
+    ASSERT_TRUE(alternativeWriter.writeToFile(String(dir.file("menu_alt.qc").c_str())));
+    ASSERT_TRUE(writeFile(dir.file("broken.qc"), "not a clip file"));
+
+    struct Case {
+        bool switchOn;
+        const char* name;
+        const char* expectedPath; // null: not found, with an error report
+        bool onlyTheMissIsReported = true; // false: the failed load reports as well
+    };
+    const Case cases[] = {
+        {false, "menu.qc", "menu.qc"},
+        {true, "data://menu.qc", "menu_alt.qc"},
+        {true, "plain.qc", "plain.qc"},
+        {true, "absent.qc", nullptr},
+        {false, "absent.qc", nullptr},
+        {false, "broken.qc", nullptr, false}, // a load that fails leaves no failed entry registered
+    };
+    for (const Case& c : cases) {
+        setAlternativeFilesEnabled(c.switchOn);
+        ClipFile* file = nullptr;
+        const int errors = errorsDuring([&] { file = findClipFile(c.name, "button"); });
+        if (c.expectedPath == nullptr) {
+            EXPECT_EQ(file, nullptr) << c.name;
+            if (c.onlyTheMissIsReported) {
+                EXPECT_EQ(errors, 1) << c.name;
+            } else {
+                EXPECT_GE(errors, 1) << c.name;
+            }
+            EXPECT_FALSE(ResourceRegistry::instance().hasFile(c.name)) << c.name;
+        } else {
+            ASSERT_NE(file, nullptr) << c.name;
+            EXPECT_EQ(file->getPath(), String(c.expectedPath)) << c.name;
+            EXPECT_EQ(errors, 0) << c.name;
+        }
+    }
+    setAlternativeFilesEnabled(false);
+    ASSERT_TRUE(sampleWriter().writeToFile(String(dir.file("broken.qc").c_str())));
+    EXPECT_NE(findClipFile("broken.qc"), nullptr); // mended on disk: found on the next request
+    std::unique_ptr<MovieClip> clip = createExportedClip("menu_alt.qc", "only_in_alternative");
+    EXPECT_NE(clip, nullptr);
 }
 
 TEST_F(ClipFileTest, AllClipFilesInPathOrderWhileRegistered) {
