@@ -11,6 +11,7 @@
 #include "core/String.h"
 #include "core/StringBuilder.h"
 #include "core/ZstdStream.h"
+#include "files/VirtualFileSystem.h"
 #include "effects/ParticleModules.h"
 #include "json/JsonFormatter.h"
 #include "json/JsonNode.h"
@@ -454,26 +455,30 @@ bool EffectLibrary::fromCompressedFlexBuffer(const uint8_t* data, size_t size) {
 
 namespace {
 
+// The bytes of an effect file, opened through the virtual file system: a downloaded copy in a mounted
+// folder is read in place of the bundle's, and a path no mount serves is opened as it is.
 bool readFile(const std::string& path, std::vector<uint8_t>& out) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    StreamPtr stream(VirtualFileSystem::instance()->open(path, StreamMode::kRead));
+    if (!Stream::isOpen(stream)) {
         return false;
     }
     out.clear();
+    if (stream->size() > kMaxEffectLibraryFileSize) {
+        reportError(String::format("Effects: '%s' is larger than %zu bytes", path.c_str(), kMaxEffectLibraryFileSize).c_str(),
+                    false);
+        return false;
+    }
     uint8_t buffer[65536];
-    size_t got = 0;
-    bool ok = true;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+    uint64_t got = 0;
+    while ((got = stream->read(buffer, sizeof(buffer))) > 0) {
         if (out.size() + got > kMaxEffectLibraryFileSize) {
             reportError(String::format("Effects: '%s' is larger than %zu bytes", path.c_str(), kMaxEffectLibraryFileSize).c_str(),
                         false);
-            ok = false;
-            break;
+            return false;
         }
         out.insert(out.end(), buffer, buffer + got);
     }
-    std::fclose(file);
-    return ok;
+    return true;
 }
 
 bool writeFile(const std::string& path, const void* data, size_t size) {

@@ -10,6 +10,10 @@ namespace ql {
 
 void mountStandardFolders(VirtualFileSystem& files, const std::string& bundleRoot) {
     files.setPrimary(bundleRoot);
+    // The bundle is also the root of plain relative paths (resolveVirtualPath), so that a path looked up
+    // without a mount (a documents lookup that falls back to the bundle) is the bundle's file, not one
+    // beside whatever folder the program was started from.
+    setWritableRoot(String(bundleRoot.c_str()));
     // Downloaded content in the documents folder is asked before the bundle's (unless excludeSecondary).
     const String documents = getDocumentsDirectory();
     if (!documents.isEmpty()) {

@@ -56,7 +56,8 @@ unsigned NotificationState::toPlatformTypes(unsigned gameTypes) {
 }
 
 void NotificationState::requestRegistration(unsigned gameTypes) {
-    if (registrationDisabled()) {
+    // Off while the automated runs skip it (the test runner's switch), whoever asks.
+    if (registrationDisabled() || skipNotificationRegistration()) {
         return;
     }
     INotificationPlatform* platform = platformSlot();
@@ -106,10 +107,8 @@ NotificationRequester::NotificationRequester(bool ask) {
 
 NotificationRequester::~NotificationRequester() { NotificationState::destroy(); }
 
-// A UI test that ran earlier in the process leaves registration off.
-void createGlobalNotificationRequester() {
-    globalRequester() = std::make_unique<NotificationRequester>(!skipNotificationRegistration());
-}
+// Asks for registration, which stays off while a UI test that ran earlier in the process skips it.
+void createGlobalNotificationRequester() { globalRequester() = std::make_unique<NotificationRequester>(true); }
 
 void destroyGlobalNotificationRequester() { globalRequester().reset(); }
 

@@ -14,6 +14,7 @@
 #include "effects/EffectLibrary.h"
 #include "effects/EffectModuleFile.h"
 #include "effects/ParticleModules.h"
+#include "files/VirtualFileSystem.h"
 #include "json/JsonNode.h"
 #include "json/JsonParser.h"
 
@@ -82,6 +83,29 @@ TEST(EffectModuleFile, LoadingPrefersTheCompressedThenThePlainBinaryForm) {
     std::vector<std::shared_ptr<ParticleModule>> kept = onlyRate;
     EXPECT_FALSE(loadEffectModules(base, kept)) << "no file";
     EXPECT_EQ(kept, onlyRate);
+}
+
+// Module files are opened through the file system: a downloaded copy in the documents folder is read in
+// place of the bundle's, and the bundle's again once downloaded content is switched off.
+TEST(EffectModuleFile, ADownloadedCopyIsReadInPlaceOfTheBundles) {
+    test::TempDir bundle;
+    test::TempDir documents;
+    const std::vector<std::shared_ptr<ParticleModule>> onlyRate{std::make_shared<RateEmissionModule>()};
+    const std::vector<std::shared_ptr<ParticleModule>> onlyDrag{std::make_shared<DragModule>()};
+    ASSERT_TRUE(writeEffectFile(bundle.file("sparks.flex"), flexOf(onlyRate)));
+    ASSERT_TRUE(writeEffectFile(documents.file("sparks.flex"), flexOf(onlyDrag)));
+    VirtualFileSystem& files = *VirtualFileSystem::instance();
+    files.reset();
+    files.setPrimary(bundle.path());
+    files.setSecondary(documents.path());
+    std::vector<std::shared_ptr<ParticleModule>> loaded;
+    EXPECT_TRUE(loadEffectModules("sparks", loaded));
+    EXPECT_EQ(typesOf(loaded), std::vector<std::string>{"DragModule"});
+    files.excludeSecondary = true;
+    EXPECT_TRUE(loadEffectModules("sparks", loaded));
+    EXPECT_EQ(typesOf(loaded), std::vector<std::string>{"RateEmissionModule"});
+    files.excludeSecondary = false;
+    files.reset();
 }
 
 TEST(EffectModuleFile, DamagedDocumentsAreRefusedOrTrimmed) {

@@ -5,6 +5,8 @@
 #include "FilesTestSupport.h"
 #include "files/FileOperations.h"
 #include "files/FileTexts.h"
+#include "files/StandardDirectories.h"
+#include "files/VirtualFileSystem.h"
 
 namespace ql {
 namespace {
@@ -34,6 +36,11 @@ TEST(StandardMounts, EveryStandardFolderIsReachedUnderItsKey) {
     for (const Case& c : cases) {
         EXPECT_EQ(test::contentsOf(files.open(c.path.c_str(), 0)), c.contents) << c.path;
     }
+    // Plain paths resolve below the bundle, and a documents lookup of a file only the bundle has falls back
+    // to the bundle's copy rather than to a path beside the working folder.
+    EXPECT_EQ(std::string(resolveVirtualPath(String("bundle.txt")).c_str()), dirs.resources + "/bundle.txt");
+    EXPECT_EQ(std::string(resolveDocumentsPath(String("bundle.txt")).c_str()), dirs.resources + "/bundle.txt");
+    EXPECT_TRUE(fileExists(String("bundle.txt"), true));
     files.excludeSecondary = true; // downloaded content switched off: the bundle's copy again
     EXPECT_EQ(test::contentsOf(files.open("updated.txt", 0)), "old");
     files.excludeSecondary = false;

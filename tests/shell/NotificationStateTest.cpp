@@ -4,6 +4,7 @@
 
 #include "LogCapture.h"
 #include "app/GameInstance.h"
+#include "app/TestRunner.h"
 
 namespace ql {
 namespace {
@@ -44,6 +45,12 @@ TEST(NotificationStateTest, ARequesterAsksOnceAndItsEndStartsAfresh) {
     EXPECT_FALSE(NotificationState::instance()->isRegistered());
     EXPECT_EQ(platform.requests, 1);
     NotificationState::setRegistrationDisabled(false);
+    // The automated runs' switch stops every request, not only the start-up one.
+    setAutomationLevel(1);
+    NotificationState::instance()->requestRegistration(7);
+    EXPECT_FALSE(NotificationState::instance()->isRegistered());
+    EXPECT_EQ(platform.requests, 1);
+    resetAutomationState();
     NotificationState::destroy();
     NotificationState::setPlatform(nullptr);
 }
