@@ -79,6 +79,12 @@ int AccountOffers::handleMessage(MessagePtr& message) {
         openPopup(type == kFirstListedOfferType ? kFirstListedPopupKind : kSecondListedPopupKind, offer);
         return 1;
     }
+    if (type == kRecoveredOfferType) {
+        // The developer account switch's request is answered, whoever then takes the offer.
+        if (DebugOptions* options = getDebugOptions()) {
+            options->requestValue = 0;
+        }
+    }
     if (type == kPlatformOfferType && getGameCenterFriends() == nullptr) {
         return 1; // the platform offer waits for nothing without the Game Center manager
     }
