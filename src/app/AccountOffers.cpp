@@ -5,6 +5,7 @@
 
 #include "app/DebugOptions.h"
 #include "app/GameCenterFriends.h"
+#include "app/PendingChangeRequest.h"
 #include "app/QLIDManager.h"
 #include "app/ServerFloatingTexts.h"
 #include "core/Log.h"
@@ -105,7 +106,8 @@ int AccountOffers::handleMessage(MessagePtr& message) {
             if (popups != nullptr) {
                 popups->showFloatingText(localizedOrEnglish(kNoAccountKey, "No account to switch to."));
             }
-        } else if (popupReady) {
+        } else if (popupReady && getPendingChangeRequest() != nullptr) {
+            // The switch needs the platform-account bridge that sends the account change (14262).
             openPopup(kSwitchPopupKind, offer);
         }
         return 1;
