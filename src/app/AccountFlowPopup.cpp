@@ -1,55 +1,10 @@
 #include "app/AccountFlowPopup.h"
 
-#include <memory>
 #include <utility>
-
-#include "core/Log.h"
-#include "net/CatalogueMessage.h"
-#include "ui/PopupManager.h"
 
 namespace ql {
 
 using namespace account_flow;
-
-namespace {
-
-// The popup on top when it is the account flow's (null otherwise); with `open`, a new one is opened first
-// when no popup is open at all.
-AccountFlowPopup* accountFlowOnTop(bool open) {
-    PopupManager* popups = getPopupManager();
-    if (popups == nullptr) {
-        return nullptr;
-    }
-    if (open && popups->getPopupCount() == 0) {
-        popups->showPopup(std::make_unique<AccountFlowPopup>());
-    }
-    return dynamic_cast<AccountFlowPopup*>(popups->getTopPopup());
-}
-
-void accountFlowUnknownResult(int32_t type, int32_t result) {
-    debugLog(String::format("account flow %d: result %d", type, result).c_str());
-}
-
-// A result that names a generic page: its kind and value; false for a result of no page.
-struct AccountFlowResultPage {
-    int32_t result;
-    int kind;
-    int32_t value;
-};
-
-bool accountFlowPushResult(AccountFlowPopup& popup, int32_t type, int32_t result,
-                           std::initializer_list<AccountFlowResultPage> table) {
-    for (const AccountFlowResultPage& row : table) {
-        if (row.result == result) {
-            popup.pushGenericPage(row.kind, row.value);
-            return true;
-        }
-    }
-    accountFlowUnknownResult(type, result);
-    return false;
-}
-
-} // namespace
 
 void AccountFlowPopup::pushGenericPage(int kind, int32_t value) {
     AccountFlowPage page;
@@ -66,99 +21,38 @@ void AccountFlowPopup::pushTextPage(const String& text, int32_t value) {
     pages_.push_back(std::move(page));
 }
 
-int handleAccountFlowAnswer(MessagePtr& message,
-                            const std::function<void(const LongId&, const String&)>& keepCredentials) {
-    const int32_t type = message->messageType();
-    if (type != kCodeAnswerType && type != kTextType && type != kCodeEntryType && type != kAccountAnswerType &&
-        type != kCredentialsType && type != kChoiceType && type != kRecoveryAnswerType) {
-        return 0;
-    }
-    auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
-    if (catalogue == nullptr) {
-        return 0;
-    }
-    const FieldRecord& f = catalogue->fields();
-    const int32_t result = f.indexOf("result") >= 0 ? static_cast<int32_t>(f.number("result")) : 0;
-    if (type == kCredentialsType) {
-        const LongId& id = f.at("accountId").id;
-        const String& token = f.at("passToken").text;
-        if (!id.isZero() && !token.isEmpty() && keepCredentials) {
-            keepCredentials(id, token);
-        }
-        if (AccountFlowPopup* popup = accountFlowOnTop(true)) {
-            AccountFlowPage page;
-            page.kind = kResultPage;
-            page.accountId = id;
-            popup->pushPage(std::move(page));
-        }
-        return 1;
-    }
-    AccountFlowPopup* popup = accountFlowOnTop(type == kTextType);
-    if (popup == nullptr) {
-        return 1; // no account-flow popup on top: nothing to page
-    }
-    const AccountFlowPage* current = popup->currentPage();
-    const int currentKind = current != nullptr ? current->kind : 0;
-    switch (type) {
-    case kTextType:
-        popup->pushTextPage(f.at("text").text, 0);
-        return 1;
-    case kCodeEntryType:
-        popup->pushGenericPage(5, 0);
-        return 1;
-    case kChoiceType: {
-        const int32_t kind = static_cast<int32_t>(f.number("kind"));
-        if (kind >= 0 && kind <= 3) {
-            popup->pushGenericPage(100 + kind, static_cast<int32_t>(f.number("flag")));
-        }
-        return 1;
-    }
-    case kCodeAnswerType:
-        if (currentKind == 5) {
-            if (result == 0) {
-                popup->pushTextPage(f.at("text").text, static_cast<int32_t>(f.number("value")));
-            } else {
-                accountFlowPushResult(*popup, type, result, {{1, 2, 0}, {2, 1, 0}, {11, 10, 0}});
-            }
-        }
-        return 1;
-    case kRecoveryAnswerType:
-        if (currentKind == 9) {
-            if (result == 0) {
-                popup->pushTextPage(f.at("text").text, static_cast<int32_t>(f.number("value")));
-            } else {
-                accountFlowPushResult(*popup, type, result, {{2, 1, 0}, {1, 2, 0}});
-            }
-        }
-        return 1;
-    default: { // kAccountAnswerType, on a page of kind 1 or 2
-        if (currentKind != 1 && currentKind != 2) {
-            return 1;
-        }
-        if (f.at("code").text != current->text) {
-            popup->pushGenericPage(4, 1);
-            return 1;
-        }
-        if (result == 0) {
-            const LongId& id = f.at("accountId").id;
-            const String& textC = f.at("textC").text;
-            if (!id.isZero() && !textC.isEmpty()) {
-                AccountFlowPage page;
-                page.kind = kAccountPage;
-                page.text = f.at("code").text;
-                page.value = static_cast<int32_t>(f.number("valueA"));
-                page.valueB = static_cast<int32_t>(f.number("valueB"));
-                page.name = f.at("name").text;
-                page.textC = textC;
-                page.accountId = id;
-                popup->pushPage(std::move(page));
-            }
-            return 1;
-        }
-        accountFlowPushResult(*popup, type, result,
-                              {{1, 2, 0}, {2, 1, 0}, {4, 4, 1}, {5, 5, 1}, {6, 9, 0}, {7, 8, 0}, {11, 10, 0}});
-        return 1;
-    }
+int32_t AccountFlowPopup::currentPageKind() const {
+    const AccountFlowPage* current = currentPage();
+    return current != nullptr ? current->kind : 0;
+}
+
+int32_t AccountFlowPopup::innerPageKind() const {
+    const int32_t kind = currentPageKind();
+    return kind == 1 || kind == 2 ? kind : 0;
+}
+
+String AccountFlowPopup::innerPageCode() const { return innerPageKind() != 0 ? currentPage()->text : String(); }
+
+void AccountFlowPopup::pushPageEvent(const PageEvent& event) {
+    if (event.detail && !event.accountId.isZero()) {
+        AccountFlowPage page;
+        page.kind = kAccountPage;
+        page.text = event.text;
+        page.value = event.value;
+        page.valueB = event.valueB;
+        page.name = event.name;
+        page.textC = event.textC;
+        page.accountId = event.accountId;
+        pushPage(std::move(page));
+    } else if (event.detail) {
+        pushTextPage(event.text, event.value);
+    } else if (event.kind == 0) {
+        AccountFlowPage page;
+        page.kind = kResultPage;
+        page.accountId = event.accountId;
+        pushPage(std::move(page));
+    } else {
+        pushGenericPage(event.kind, event.argument);
     }
 }
 

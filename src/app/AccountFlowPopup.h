@@ -1,35 +1,26 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
+#include "app/AccountPageEvents.h"
 #include "core/LongId.h"
 #include "core/String.h"
-#include "net/FieldTable.h"
-#include "net/Message.h"
 #include "ui/Popup.h"
 
-// The account flow's paged popup (kind 15): the server's account-flow answers (26002, 26003, 26004,
-// 26005, 26007, 26008, 27002) push pages onto the popup on top, some only while its current page is of
-// the kind they answer. A generic page has a kind and a value, a text page a text and a value, the account
-// page the offered account's code, values, name, text and id, the result page the account id of a switch.
-// Main thread only.
+// The account flow's paged popup (kind 15): the account service's page answers (AccountPageEvents) push
+// pages onto it through its page events. A generic page has a kind and a value, a text page a text and a
+// value, the account page the offered account's code, values, name, text and id, the result page the
+// account id that new credentials were kept for. A code page (kind 1 or 2) holds the code the player
+// entered in its text. Main thread only.
 
 namespace ql {
 
 namespace account_flow {
-inline constexpr int kPopupKind = 15;
+inline constexpr int kPopupKind = IPageEventPopup::kAccountPagesPopupKind;
 inline constexpr int kTextPage = -1;    // a text and a value
 inline constexpr int kAccountPage = -2; // the account the code names
 inline constexpr int kResultPage = -3;  // the account that new credentials were kept for
-inline constexpr int32_t kCodeAnswerType = 26002;
-inline constexpr int32_t kTextType = 26003;
-inline constexpr int32_t kCodeEntryType = 26004;
-inline constexpr int32_t kAccountAnswerType = 26005;
-inline constexpr int32_t kCredentialsType = 26007;
-inline constexpr int32_t kChoiceType = 26008;
-inline constexpr int32_t kRecoveryAnswerType = 27002;
 } // namespace account_flow
 
 struct AccountFlowPage {
@@ -43,7 +34,7 @@ struct AccountFlowPage {
     LongId accountId;
 };
 
-class AccountFlowPopup final : public Popup {
+class AccountFlowPopup final : public Popup, public IPageEventPopup {
 public:
     AccountFlowPopup() : Popup(account_flow::kPopupKind) {}
     void pushGenericPage(int kind, int32_t value);
@@ -53,13 +44,15 @@ public:
     const AccountFlowPage* currentPage() const { return pages_.empty() ? nullptr : &pages_.back(); }
     const std::vector<AccountFlowPage>& pages() const { return pages_; }
 
+    int32_t currentPageKind() const override;
+    int32_t innerPageKind() const override;
+    String innerPageCode() const override;
+    // Pushes the page the event names: a detail about an account the account page, another detail a text
+    // page, the closing event (kind 0) the result page, any other event a generic page.
+    void pushPageEvent(const PageEvent& event) override;
+
 private:
     std::vector<AccountFlowPage> pages_;
 };
-
-// The account-flow answers: 0 when the message is not one, 1 when it was handled. 26007's credentials are
-// kept by the caller first (keepCredentials, given the id and the token, when both are set).
-int handleAccountFlowAnswer(MessagePtr& message,
-                            const std::function<void(const LongId&, const String&)>& keepCredentials);
 
 } // namespace ql

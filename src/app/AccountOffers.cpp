@@ -5,6 +5,7 @@
 
 #include "app/DebugOptions.h"
 #include "app/GameCenterFriends.h"
+#include "app/PendingChangeRequest.h"
 #include "app/QLIDManager.h"
 #include "app/ServerFloatingTexts.h"
 #include "core/Log.h"
@@ -79,6 +80,12 @@ int AccountOffers::handleMessage(MessagePtr& message) {
         openPopup(type == kFirstListedOfferType ? kFirstListedPopupKind : kSecondListedPopupKind, offer);
         return 1;
     }
+    if (type == kRecoveredOfferType) {
+        // The developer account switch's request is answered, whoever then takes the offer.
+        if (DebugOptions* options = getDebugOptions()) {
+            options->requestValue = 0;
+        }
+    }
     if (type == kPlatformOfferType && getGameCenterFriends() == nullptr) {
         return 1; // the platform offer waits for nothing without the Game Center manager
     }
@@ -99,7 +106,8 @@ int AccountOffers::handleMessage(MessagePtr& message) {
             if (popups != nullptr) {
                 popups->showFloatingText(localizedOrEnglish(kNoAccountKey, "No account to switch to."));
             }
-        } else if (popupReady) {
+        } else if (popupReady && getPendingChangeRequest() != nullptr) {
+            // The switch needs the platform-account bridge that sends the account change (14262).
             openPopup(kSwitchPopupKind, offer);
         }
         return 1;

@@ -1,5 +1,9 @@
 #include "app/AccountPageEvents.h"
 
+#include <memory>
+
+#include "app/AccountFlowPopup.h"
+
 #include "app/LoadingState.h"
 #include "core/Log.h"
 #include "net/FieldTable.h"
@@ -104,23 +108,35 @@ bool accountPageEvent(int32_t type, const FieldRecord& fields, const IPageEventP
         return true;
     case kAccountInnerPageType: {
         const int32_t inner = popup.innerPageKind();
-        if (popup.currentPageKind() != IPageEventPopup::kInnerPageKind || (inner != 1 && inner != 2)) {
+        if (inner != 1 && inner != 2) {
             return false;
         }
-        const LongId& id = fields.at("accountId").id;
-        if (!(popup.innerPageId() == id)) {
-            event = accountPlainEvent(4, 1); // an answer about another account than the page shows
+        const String& code = fields.at("code").text;
+        if (!(popup.innerPageCode() == code)) {
+            event = accountPlainEvent(4, 1); // an answer about another code than the page holds; result unread
             return true;
         }
         const auto status = static_cast<int32_t>(fields.number("result"));
-        if (status == 0 && (id.isZero() || fields.at("name").text.isEmpty())) {
-            return false; // a detail needs the account and its details
+        const LongId& id = fields.at("accountId").id;
+        const String& textC = fields.at("textC").text;
+        if (status == 0 && (id.isZero() || textC.isEmpty())) {
+            return false; // an account page needs the account and its third text
         }
-        return accountPageEventForStatus(kAccountInnerEvents, type, status, fields.at("name").text,
-                                         static_cast<int32_t>(fields.number("valueA")), event);
+        if (!accountPageEventForStatus(kAccountInnerEvents, type, status, code,
+                                       static_cast<int32_t>(fields.number("valueA")), event)) {
+            return false;
+        }
+        if (event.detail) {
+            event.name = fields.at("name").text;
+            event.valueB = static_cast<int32_t>(fields.number("valueB"));
+            event.textC = textC;
+            event.accountId = id;
+        }
+        return true;
     }
     case kAccountCredentialType:
-        event = accountPlainEvent(0, 0); // the pages close
+        event = accountPlainEvent(0, 0); // the result page of the kept account; the flow ends
+        event.accountId = fields.at("accountId").id;
         return true;
     case kAccountPageCodeType: {
         const auto code = static_cast<int32_t>(fields.number("kind"));
@@ -144,6 +160,10 @@ void handleAccountPageMessage(int32_t type, const FieldRecord& fields, LoadingSt
         }
     }
     PopupManager* popups = PopupManager::findInstance();
+    if (popups != nullptr && popups->getPopupCount() == 0 &&
+        (type == kAccountPageRecordType || type == kAccountCredentialType)) {
+        popups->showPopup(std::make_unique<AccountFlowPopup>());
+    }
     Popup* open = popups != nullptr ? popups->findPopupByType(IPageEventPopup::kAccountPagesPopupKind) : nullptr;
     auto* pages = dynamic_cast<IPageEventPopup*>(open);
     if (pages == nullptr) {

@@ -5,7 +5,6 @@
 #include "app/GroupState.h"
 #include "app/GroupEntryLists.h"
 #include "app/AccountOffers.h"
-#include "app/AccountFlowPopup.h"
 #include "app/PlatformFriendList.h"
 #include "app/RewardListPopup.h"
 #include "net/FieldTable.h"
@@ -74,7 +73,6 @@ constexpr int32_t kServerFaultType = 24104;
 constexpr int32_t kServerNoticeType = 24115;
 constexpr int32_t kServerNoticeTextType = 22159; // a notice of a code with names
 constexpr int32_t kDeveloperAccountAnswerType = 24220; // the developer account request's answer code
-constexpr int32_t kDeveloperAccountOfferType = 24221;  // a developer account switch offer
 constexpr int32_t kDeveloperNoticesType = 24222;        // developer notices (none kept in this build)
 constexpr int32_t kDeveloperNoticesConfirmType = 24223; // the same, completing the pending purchase
 constexpr int32_t kMessageListType = 23458;  // the message list, full or incremental
@@ -661,15 +659,6 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         return true;
     case kDeveloperAccountAnswerType:
         onDeveloperAccountAnswer(static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("code")));
-        return true;
-    case kDeveloperAccountOfferType:
-        // The developer account switch: its request is answered; the offer needs a text to be shown.
-        if (DebugOptions* options = getDebugOptions()) {
-            options->requestValue = 0;
-        }
-        if (!static_cast<CatalogueMessage&>(*message).fields().at("text1").present) {
-            debugLog("developer account offer without its text");
-        }
         return true;
     case kDeveloperNoticesType:
     case kDeveloperNoticesConfirmType:

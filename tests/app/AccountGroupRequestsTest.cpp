@@ -10,6 +10,7 @@
 #include "LogCapture.h"
 #include "PeerServer.h"
 #include "app/AccountOffers.h"
+#include "app/PendingChangeRequest.h"
 #include "app/AccountRequests.h"
 #include "app/FriendList.h"
 #include "app/GroupState.h"
@@ -475,6 +476,7 @@ TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAs
     setQLIDManager(&service);
     AccountOffers& offers = AccountOffers::instance();
     offers.reset();
+    createPendingChangeRequest();
     PopupManager* popups = getPopupManager();
     ASSERT_NE(popups, nullptr);
     auto offer = [&](int32_t type, bool withId, bool flag, const char* text1, const char* text2) {
@@ -527,6 +529,11 @@ TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAs
             popups->update(1.0f);
         }
     }
+    // Without the platform-account bridge that sends the account change, the switch offer opens nothing.
+    destroyPendingChangeRequest();
+    offer(kSwitchOfferType, true, false, "a", nullptr);
+    EXPECT_EQ(popups->getPopupCount(), 0);
+    createPendingChangeRequest();
     // While a popup is up, the switch offer waits for nothing: no second popup.
     service.enabled = false;
     ASSERT_TRUE(popups->showPopup(std::make_unique<Popup>(108)));
@@ -550,6 +557,7 @@ TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAs
     AccountOfferPopup other(kFirstListedPopupKind, confirm.offer());
     EXPECT_FALSE(other.onDialogButton(0)) << "only the account-switch popup asks";
     EXPECT_EQ(requests(1), std::vector<std::string>{"10118 9-4 flags 0/0"});
+    destroyPendingChangeRequest();
     setQLIDManager(nullptr);
     PopupManager::destroyInstance();
 }

@@ -1,8 +1,12 @@
+// The account service's page answers as the session receives them: each pushes its page onto the open
+// account-flow popup, where the current page is of the kind the answer belongs to.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
-#include <vector>
+#include <string>
 
+#include "app/AccountFlowPopup.h"
 #include "app/AccountPageEvents.h"
 #include "app/ClientSession.h"
 #include "app/LoadingState.h"
@@ -14,42 +18,13 @@
 namespace ql {
 namespace {
 
-// The account popup as the answers see it: its page kinds, the inner page's account and what it took.
-class AccountPagesProbe : public Popup, public IPageEventPopup {
-public:
-    AccountPagesProbe(int32_t page, int32_t inner, LongId innerId, std::vector<PageEvent>* taken)
-        : Popup(kAccountPagesPopupKind), page_(page), inner_(inner), innerId_(innerId), taken_(taken) {}
-    int32_t currentPageKind() const override { return page_; }
-    int32_t innerPageKind() const override { return inner_; }
-    LongId innerPageId() const override { return innerId_; }
-    void pushPageEvent(const PageEvent& event) override { taken_->push_back(event); }
-
-private:
-    int32_t page_;
-    int32_t inner_;
-    LongId innerId_;
-    std::vector<PageEvent>* taken_;
-};
-
-PageEvent accountPlain(int32_t kind, int32_t argument) {
-    PageEvent event;
-    event.kind = kind;
-    event.argument = argument;
-    return event;
-}
-
-PageEvent accountDetail(const char* text, int32_t value) {
-    PageEvent event;
-    event.detail = true;
-    event.text = String(text);
-    event.value = value;
-    return event;
-}
+using namespace account_flow;
 
 class AccountPageEventsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setKeychain(&keychain_);
+        PopupManager::createInstance();
         session_ = std::make_unique<ClientSession>(ConnectionSettings{}, ClientVersion{});
         session_->loading().state = LoadingState::kLoggedIn;
     }
@@ -58,135 +33,195 @@ protected:
         PopupManager::destroyInstance();
         setKeychain(nullptr);
     }
-    // Opens the account popup showing the page (and inner page) given.
-    void openPages(int32_t page, int32_t inner = 0, LongId innerId = LongId()) {
+    static PopupManager& popups() { return *PopupManager::findInstance(); }
+    // Opens a fresh account-flow popup whose one page has the kind and the text given.
+    static AccountFlowPopup& openFlow(int kind, const char* text = "") {
+        PopupManager::destroyInstance();
         PopupManager::createInstance();
-        PopupManager::findInstance()->showPopup(std::make_unique<AccountPagesProbe>(page, inner, innerId, &taken_));
+        auto popup = std::make_unique<AccountFlowPopup>();
+        AccountFlowPopup& held = *popup;
+        AccountFlowPage page;
+        page.kind = kind;
+        page.text = String(text);
+        held.pushPage(std::move(page));
+        EXPECT_TRUE(popups().showPopup(std::move(popup)));
+        return held;
     }
-    auto answer(int32_t type) {
+    static AccountFlowPopup* flow() {
+        return dynamic_cast<AccountFlowPopup*>(popups().findPopupByType(kPopupKind));
+    }
+    void answer(int32_t type, const std::function<void(FieldRecord&)>& fill = {}) {
         auto message = makeCatalogueMessage(type);
-        EXPECT_NE(message, nullptr) << type;
-        return message;
+        ASSERT_NE(message, nullptr) << type;
+        if (fill) {
+            fill(message->fields());
+        }
+        session_->onMessage(MessagePtr(message.release()));
     }
-    template <typename Held>
-    void send(Held message) { session_->onMessage(MessagePtr(message.release())); }
+    // The pages of the account-flow popup as "kind:value", text pages as "'text':value".
+    static std::string pages() {
+        AccountFlowPopup* popup = flow();
+        if (popup == nullptr) {
+            return "no popup";
+        }
+        std::string out;
+        for (const AccountFlowPage& page : popup->pages()) {
+            out += out.empty() ? "" : " ";
+            out += page.kind == kTextPage ? "'" + std::string(page.text.c_str()) + "'" : std::to_string(page.kind);
+            out += ":" + std::to_string(page.value);
+        }
+        return out;
+    }
 
     MemoryKeychain keychain_;
     std::unique_ptr<ClientSession> session_;
-    std::vector<PageEvent> taken_;
 };
 
-// The status of each page answer picks its event, only while the page it is about is shown.
-TEST_F(AccountPageEventsTest, StatusAnswersGiveTheEventsOfTheShownPage) {
-    const LongId account(3, 44);
+// The result of each page answer picks the page it pushes, only while the page it is about is shown.
+TEST_F(AccountPageEventsTest, ResultsPushThePagesOfTheShownPage) {
     const struct {
         int32_t type;
-        int32_t page;
-        int32_t inner;
-        LongId answerId;
-        int32_t status;
-        const char* name;
-        bool gives;
-        PageEvent want;
+        int shownKind;     // the account-flow popup's current page
+        const char* code;  // 26005's code (the shown code page holds "C1")
+        int32_t result;
+        LongId id;
+        const char* textC;
+        const char* pushed; // the page pushed, "" for none
     } cases[] = {
-        {26002, 5, 0, LongId(), 0, "", true, accountDetail("page text", 70)},
-        {26002, 5, 0, LongId(), 1, "", true, accountPlain(2, 0)},
-        {26002, 5, 0, LongId(), 2, "", true, accountPlain(1, 0)},
-        {26002, 5, 0, LongId(), 11, "", true, accountPlain(10, 0)},
-        {26002, 5, 0, LongId(), 3, "", false, {}},  // unknown status: logged only
-        {26002, 9, 0, LongId(), 1, "", false, {}},  // another page is shown
-        {27002, 9, 0, LongId(), 2, "", true, accountPlain(1, 0)},
-        {27002, 9, 0, LongId(), 1, "", true, accountPlain(2, 0)},
-        {27002, 9, 0, LongId(), 0, "", true, accountDetail("page text", 70)},
-        {27002, 9, 0, LongId(), 11, "", false, {}}, // 11 is the kind-5 page's only
-        {26005, 15, 1, LongId(9, 9), 1, "Ann", true, accountPlain(4, 1)}, // another account than the page's
-        {26005, 15, 2, account, 0, "Ann", true, accountDetail("Ann", 12)},
-        {26005, 15, 2, account, 0, "", false, {}},                        // a detail without details
-        {26005, 15, 1, account, 4, "Ann", true, accountPlain(4, 1)},
-        {26005, 15, 1, account, 5, "Ann", true, accountPlain(5, 1)},
-        {26005, 15, 1, account, 6, "Ann", true, accountPlain(9, 0)},
-        {26005, 15, 1, account, 7, "Ann", true, accountPlain(8, 0)},
-        {26005, 15, 1, account, 11, "Ann", true, accountPlain(10, 0)},
-        {26005, 15, 1, account, 3, "Ann", false, {}},
-        {26005, 15, 3, account, 1, "Ann", false, {}}, // an inner page of another kind
-        {26005, 5, 1, account, 1, "Ann", false, {}},  // no inner page shown
+        {26002, 5, "", 0, LongId(), "", "'page text':70"},
+        {26002, 5, "", 1, LongId(), "", "2:0"},
+        {26002, 5, "", 2, LongId(), "", "1:0"},
+        {26002, 5, "", 11, LongId(), "", "10:0"},
+        {26002, 5, "", 3, LongId(), "", ""}, // unknown result: logged only
+        {26002, 9, "", 1, LongId(), "", ""}, // another page is shown
+        {27002, 9, "", 2, LongId(), "", "1:0"},
+        {27002, 9, "", 1, LongId(), "", "2:0"},
+        {27002, 9, "", 0, LongId(), "", "'page text':70"},
+        {27002, 9, "", 11, LongId(), "", ""}, // 11 is the kind-5 page's only
+        {27002, 5, "", 1, LongId(), "", ""},
+        {26005, 1, "wrong", 1, LongId(3, 4), "c", "4:1"}, // another code than the page's: the result is unread
+        {26005, 2, "wrong", 0, LongId(3, 4), "c", "4:1"},
+        {26005, 2, "C1", 0, LongId(3, 4), "c", "-2:12"}, // the account page
+        {26005, 2, "C1", 0, LongId(), "c", ""},          // an account page needs the account id
+        {26005, 2, "C1", 0, LongId(3, 4), "", ""},       // and its third text
+        {26005, 1, "C1", 1, LongId(), "", "2:0"},
+        {26005, 1, "C1", 2, LongId(), "", "1:0"},
+        {26005, 1, "C1", 4, LongId(), "", "4:1"},
+        {26005, 1, "C1", 5, LongId(), "", "5:1"},
+        {26005, 1, "C1", 6, LongId(), "", "9:0"},
+        {26005, 1, "C1", 7, LongId(), "", "8:0"},
+        {26005, 1, "C1", 11, LongId(), "", "10:0"},
+        {26005, 1, "C1", 3, LongId(), "", ""}, // logged
+        {26005, 3, "C1", 1, LongId(), "", ""}, // not a code page
+        {26005, 5, "C1", 1, LongId(), "", ""},
     };
     for (const auto& c : cases) {
-        taken_.clear();
-        openPages(c.page, c.inner, account);
-        auto message = answer(c.type);
-        message->fields().setNumber("result", c.status);
-        if (c.type == 26005) {
-            message->fields().setId("accountId", c.answerId);
-            message->fields().setText("name", String(c.name));
-            message->fields().setNumber("valueA", 12);
-        } else {
-            message->fields().setText("text", String("page text"));
-            message->fields().setNumber("value", 70);
-        }
-        send(std::move(message));
-        PopupManager::destroyInstance();
-        ASSERT_EQ(taken_.size(), c.gives ? 1u : 0u) << c.type << "/" << c.status << " on page " << c.page;
-        if (c.gives) {
-            EXPECT_EQ(taken_[0], c.want) << c.type << "/" << c.status;
-        }
+        openFlow(c.shownKind, "C1");
+        const std::string before = pages();
+        answer(c.type, [&](FieldRecord& f) {
+            f.setNumber("result", c.result);
+            if (c.type == 26005) {
+                f.setText("code", String(c.code));
+                f.setText("name", String("Nia"));
+                f.setNumber("valueA", 12);
+                f.setNumber("valueB", 8);
+                f.setText("textC", String(c.textC));
+                f.setId("accountId", c.id);
+            } else {
+                f.setText("text", String("page text"));
+                f.setNumber("value", 70);
+            }
+        });
+        EXPECT_EQ(pages(), *c.pushed != '\0' ? before + " " + c.pushed : before)
+            << c.type << "/" << c.result << " on page " << c.shownKind;
     }
+    // The last account page holds the whole account the code names.
+    openFlow(1, "C1");
+    answer(26005, [](FieldRecord& f) {
+        f.setText("code", String("C1"));
+        f.setText("name", String("Nia"));
+        f.setNumber("valueA", 7);
+        f.setNumber("valueB", 8);
+        f.setText("textC", String("third"));
+        f.setId("accountId", LongId(5, 6));
+    });
+    ASSERT_NE(flow(), nullptr);
+    const AccountFlowPage* page = flow()->currentPage();
+    ASSERT_EQ(page->kind, kAccountPage);
+    EXPECT_STREQ(page->text.c_str(), "C1");
+    EXPECT_EQ(page->value, 7);
+    EXPECT_EQ(page->valueB, 8);
+    EXPECT_STREQ(page->name.c_str(), "Nia");
+    EXPECT_STREQ(page->textC.c_str(), "third");
+    EXPECT_EQ(page->accountId, LongId(5, 6));
 }
 
-TEST_F(AccountPageEventsTest, CodesRecordsAndTheEndOfTheServiceReachTheOpenPopup) {
-    openPages(5);
-    for (int32_t code : {0, 3, 4, -1}) {
-        auto message = answer(26008);
-        message->fields().setNumber("kind", code);
-        message->fields().setNumber("flag", 1);
-        send(std::move(message));
+// 26003 opens the account flow when no popup is open; the answers after it page on.
+TEST_F(AccountPageEventsTest, TheRecordOpensTheFlowAndTheAnswersPageOn) {
+    answer(26004); // no popup open: nothing to page
+    EXPECT_EQ(pages(), "no popup");
+    ASSERT_TRUE(popups().showPopup(std::make_unique<Popup>(108)));
+    answer(26003, [](FieldRecord& f) { f.setText("text", String("under another")); });
+    EXPECT_EQ(pages(), "no popup") << "another popup is open: no account flow opens";
+    popups().closePopupOfKind(108);
+    popups().update(1.0f);
+
+    answer(26003, [](FieldRecord& f) { f.setText("text", String("Enter the code")); }); // opens one
+    answer(26004);
+    answer(26002, [](FieldRecord& f) { f.setNumber("result", 1); });
+    answer(26002, [](FieldRecord& f) { f.setNumber("result", 1); }); // the current page is no longer of kind 5
+    for (int32_t code : {2, 0, 3, 4, -1}) {
+        answer(26008, [&](FieldRecord& f) {
+            f.setNumber("kind", code);
+            f.setNumber("flag", 1);
+        });
     }
-    auto record = answer(26003);
-    record->fields().setText("text", String("record"));
-    send(std::move(record));
-    send(answer(26004));
-    const std::vector<PageEvent> want = {accountPlain(100, 1), accountPlain(103, 1), accountDetail("record", 0),
-                                         accountPlain(5, 0)};
-    EXPECT_EQ(taken_, want); // codes 4 and -1 give nothing
+    EXPECT_EQ(pages(), "'Enter the code':0 5:0 2:0 102:1 100:1 103:1") << "codes 4 and -1 push nothing";
 }
 
-// New credentials are kept in the current slot whether or not the popup is open; the open popup closes
-// its pages. An answer without an id or a token keeps nothing.
-TEST_F(AccountPageEventsTest, NewCredentialsAreKeptAndCloseThePages) {
+// New credentials are kept in the current slot only when both the id and the token are set; each answer
+// pushes its result page, opening the account flow when no popup is open.
+TEST_F(AccountPageEventsTest, NewCredentialsAreKeptAndTheResultPageFollows) {
     LoadingState& loading = session_->loading();
     const int slot = loading.slotIndex();
-    auto credential = [&](LongId id, const char* token) {
-        auto message = answer(26007);
-        message->fields().setId("accountId", id);
-        message->fields().setText("passToken", String(token));
-        send(std::move(message));
+    auto credentials = [&](LongId id, const char* token) {
+        answer(26007, [&](FieldRecord& f) {
+            f.setId("accountId", id);
+            f.setText("passToken", String(token));
+        });
     };
-    credential(LongId(0, 0), "tok-none");
-    credential(LongId(5, 6), "");
-    EXPECT_FALSE(loading.getCredential(slot).valid);
+    credentials(LongId(3, 4), "");
+    credentials(LongId(), "token");
+    EXPECT_FALSE(loading.getCredential(slot).valid) << "nothing kept";
+    credentials(LongId(3, 4), "tok-1");
+    const CredentialSlot& kept = loading.getCredential(slot);
+    EXPECT_TRUE(kept.valid);
+    EXPECT_EQ(kept.idHigh, 3);
+    EXPECT_EQ(kept.idLow, 4);
+    EXPECT_STREQ(kept.token.c_str(), "tok-1");
+    EXPECT_EQ(pages(), "-3:0 -3:0 -3:0");
+    ASSERT_NE(flow(), nullptr);
+    EXPECT_EQ(flow()->currentPage()->accountId, LongId(3, 4));
 
-    credential(LongId(5, 6), "tok-1"); // no popup open
-    EXPECT_TRUE(loading.getCredential(slot).valid);
-    EXPECT_STREQ(loading.getCredential(slot).token.c_str(), "tok-1");
-    EXPECT_TRUE(taken_.empty());
-
-    openPages(5);
-    credential(LongId(7, 8), "tok-2");
+    // Under another popup the credential is still kept; no account flow opens.
+    PopupManager::destroyInstance();
+    PopupManager::createInstance();
+    ASSERT_TRUE(popups().showPopup(std::make_unique<Popup>(108)));
+    credentials(LongId(7, 8), "tok-2");
     EXPECT_STREQ(loading.getCredential(slot).token.c_str(), "tok-2");
-    ASSERT_EQ(taken_.size(), 1u);
-    EXPECT_EQ(taken_[0], accountPlain(0, 0));
+    EXPECT_EQ(pages(), "no popup");
 }
 
 // Before the log-in completes the loading gate drops the answers, credentials included.
 TEST_F(AccountPageEventsTest, TheLoadingGateDropsPageAnswersBeforeTheLogIn) {
     session_->loading().state = LoadingState::kLoggedIn - 1;
-    openPages(5);
-    send(answer(26004));
-    auto message = answer(26007);
-    message->fields().setId("accountId", LongId(5, 6));
-    message->fields().setText("passToken", String("tok"));
-    send(std::move(message));
-    EXPECT_TRUE(taken_.empty());
+    openFlow(9);
+    answer(26004);
+    answer(26007, [](FieldRecord& f) {
+        f.setId("accountId", LongId(5, 6));
+        f.setText("passToken", String("tok"));
+    });
+    EXPECT_EQ(pages(), "9:0");
     EXPECT_FALSE(session_->loading().getCredential(session_->loading().slotIndex()).valid);
 }
 

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/AccountOffers.h"
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
 #include "app/LoadingState.h"
+#include "app/QLIDManager.h"
 #include "net/CatalogueMessage.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
@@ -76,6 +78,52 @@ TEST_F(DebugOptionsTest, TheDeveloperAccountAnswerConfirmsTheStoredAccountOnlyOn
         EXPECT_EQ(loading.getCredential(loading.slotIndex()).valid, code != 0) << code;
     }
     destroyDebugOptions();
+    setKeychain(nullptr);
+}
+
+// The developer account offer (24221) answers the pending request once, in the offers' handler, whoever
+// then takes the offer: the account service, the account-switch popup, or nobody (no second text).
+TEST_F(DebugOptionsTest, TheDeveloperAccountOfferAnswersTheRequestWhoeverTakesIt) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    struct TakingService final : QLIDManager {
+        String gameAccountToken() override { return String(); }
+        bool takes = false;
+        bool takesAccountOffer(int32_t, const FieldRecord&) override { return takes; }
+    } service;
+    setQLIDManager(&service);
+    DebugOptions& options = createDebugOptions();
+    const struct {
+        bool serviceTakes;
+        const char* text2;
+        bool switchPopup;
+    } cases[] = {{true, "b", false}, {false, "b", true}, {false, nullptr, false}};
+    for (const auto& c : cases) {
+        PopupManager::destroyInstance();
+        PopupManager::createInstance();
+        AccountOffers::instance().reset();
+        service.enabled = true;
+        service.takes = c.serviceTakes;
+        ClientSession session(ConnectionSettings{}, ClientVersion{});
+        session.loading().state = LoadingState::kLoggedIn;
+        options.requestValue = 5;
+        auto message = makeCatalogueMessage(account_offers::kRecoveredOfferType);
+        ASSERT_NE(message, nullptr);
+        message->fields().setId("accountId", LongId(6, 21));
+        message->fields().setText("text1", String("a"));
+        if (c.text2 != nullptr) {
+            message->fields().setText("text2", String(c.text2));
+        }
+        session.onMessage(MessagePtr(message.release()));
+        EXPECT_EQ(options.requestValue, 0) << c.serviceTakes;
+        EXPECT_EQ(AccountOffers::instance().offersTakenByBridge(), c.serviceTakes ? 1 : 0);
+        EXPECT_EQ(PopupManager::findInstance()->findPopupByType(account_offers::kSwitchPopupKind) != nullptr,
+                  c.switchPopup)
+            << c.serviceTakes;
+    }
+    AccountOffers::instance().reset();
+    destroyDebugOptions();
+    setQLIDManager(nullptr);
     setKeychain(nullptr);
 }
 
