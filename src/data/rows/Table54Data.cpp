@@ -72,4 +72,8 @@ bool hasEnabledTable54RowWithMode(int32_t id) {
     return false;
 }
 
+Table54Data* findInTable54(const String& name, const GameData* requester) {
+    return DataTables::findInTableAs<Table54Data>(name, 54, requester);
+}
+
 } // namespace ql

@@ -38,5 +38,7 @@ private:
 
 // Whether an enabled row of table 54 (flag1Inverted) lists a table-48 row whose Index is id.
 bool hasEnabledTable54RowWithMode(int32_t id);
+// DataTables::findInTable of table 54, typed (null when table 54 is not made of Table54Data rows).
+Table54Data* findInTable54(const String& name, const GameData* requester);
 
 } // namespace ql
