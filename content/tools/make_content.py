@@ -504,6 +504,9 @@ CONSTANTS.append(("HomeExchange", {"IntValues": [250, 200, 100, 10]}))
 # the balance settings: a fixed damage bonus, the per-mille share of the level factor and the percentage
 # of the maximum given as hit points, and the modes they apply in (a bit per mode; none in the sample).
 CONSTANTS.append(("BattleConfig", {"IntValues": [1, 2, 3, 4, 50, 100, 150, 0, 0, 0, 0]}))
+# A proportional lookup row: values given at keys (IntKeys), first and second value lists, read by
+# Table03Data::lookup; the data check prints its values at 30 (between the keys 20 and 40).
+CONSTANTS.append(("ScaledValues", {"IntKeys": [10, 20, 40], "IntValues": [100, 300, 500], "IntValues2": [2, 6, 10]}))
 table(3, CONSTANTS)
 
 # ---- table 9: settings (every setting of DataTable09Settings.h) ----

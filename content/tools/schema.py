@@ -116,7 +116,8 @@ def _settings_table():
     texts = _read("LanguageSettingsTexts.h")
     cols = []
     for key, kind in [("BoolValue", BOOL), ("IntValue", INT), ("TextValue", TEXT), ("IntValues", INT),
-                      ("IntValues2", INT), ("TextValues", TEXT), ("TextValues2", TEXT)]:
+                      ("IntValues2", INT), ("TextValues", TEXT), ("TextValues2", TEXT),
+                      ("IntKeys", INT)]:
         cols.append((re.search(r'k%sColumn\[\] = "(\w+)";' % key, texts).group(1), kind))
     return cols
 

@@ -151,6 +151,8 @@ inline constexpr const char kIntValueColumn[] = "IntValue";
 inline constexpr const char kTextValueColumn[] = "TextValue";
 inline constexpr const char kIntValuesColumn[] = "IntValues";
 inline constexpr const char kIntValues2Column[] = "IntValues2";
+// The keys the two int lists are given at (a proportional lookup row: IntValues[i] and IntValues2[i] at IntKeys[i]).
+inline constexpr const char kIntKeysColumn[] = "IntKeys";
 inline constexpr const char kTextValuesColumn[] = "TextValues";
 inline constexpr const char kTextValues2Column[] = "TextValues2";
 // A row named <setting><kPlatformSuffix> overrides the plain row on this platform.

@@ -54,11 +54,16 @@ int32_t proportionalLookup(const Array<int32_t>& keys, const Array<int32_t>& val
 }
 
 int32_t rowLookup(const ProportionalValues& row, int32_t a, int32_t selector) {
+    return rowLookup(row.keys, row.firstValues, row.secondValues, a, selector);
+}
+
+int32_t rowLookup(const Array<int32_t>& keys, const Array<int32_t>& firstValues, const Array<int32_t>& secondValues,
+                  int32_t a, int32_t selector) {
     switch (selector) {
     case kFirstValueSelector:
-        return proportionalLookup(row.keys, row.firstValues, a);
+        return proportionalLookup(keys, firstValues, a);
     case kSecondValueSelector:
-        return proportionalLookup(row.keys, row.secondValues, a);
+        return proportionalLookup(keys, secondValues, a);
     default:
         return -1;
     }

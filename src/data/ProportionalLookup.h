@@ -29,5 +29,7 @@ constexpr int32_t kSecondValueSelector = 3;
 // proportionalLookup over the row's keys with its first values (selector 0) or its second values
 // (selector 3); -1 for any other selector.
 int32_t rowLookup(const ProportionalValues& row, int32_t a, int32_t selector);
+int32_t rowLookup(const Array<int32_t>& keys, const Array<int32_t>& firstValues, const Array<int32_t>& secondValues,
+                  int32_t a, int32_t selector);
 
 } // namespace ql

@@ -230,7 +230,9 @@ MultiTypePort* ScalarTextureSource::createPort(ReflectedObject& node, const char
 }
 
 std::shared_ptr<GpuTexture> ScalarTextureSource::getTexture(ql3dContext* device) {
-    if (isLinked()) return TextureSource::getTexture(device);
+    // A linked texture (or font atlas) that exists wins; otherwise the colour or the grey level is shown,
+    // also while a linked output has not made its texture yet.
+    if (auto linked = TextureSource::getTexture(device)) return linked;
     uint32_t show = colour;
     if (port == nullptr || port->selected() != kPortColor) {
         const float l = std::clamp(level, 0.0f, 1.0f);

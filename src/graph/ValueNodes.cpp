@@ -13,12 +13,25 @@
 #include "graph/PackedColor.h"
 #include "graph/TextureSource.h"
 #include "reflection/FieldVisitor.h"
+#include "reflection/TypeRegistry.h"
 
 namespace ql {
 
 namespace {
 
-constexpr const char* kOpNames[5] = {"add", "subtract", "multiply", "divide", "modulo"};
+// Named-value types of the value nodes, registered before main in this order: the kinds of the ports
+// that carry values (the four-float kind 4 has no name here), then the math node's operations, which
+// its documents store by name.
+[[maybe_unused]] NamedValueType* const kValueNodesPortKinds = registerNamedValuesAtLoad(
+    "GraphPortKind",
+    {{"trigger", kPortTrigger}, {"int", kPortInt}, {"float", kPortFloat}, {"colour", kPortColor}, {"text", kPortText},
+     {"multi", kPortMulti}});
+NamedValueType* const kValueNodesMathOperations = registerNamedValuesAtLoad(
+    "MathOperation", {{"add", MathOpNode::kAdd},
+                      {"subtract", MathOpNode::kSubtract},
+                      {"multiply", MathOpNode::kMultiply},
+                      {"divide", MathOpNode::kDivide},
+                      {"modulo", MathOpNode::kModulo}});
 
 } // namespace
 
@@ -44,14 +57,11 @@ MathOpNode::MathOpNode() {
 }
 
 void MathOpNode::accept(FieldVisitor& visitor) {
-    const String name(op >= 0 && op < kNone ? kOpNames[op] : "");
+    // The operation is stored by its name in the registered type; an unknown name reads as no operation.
+    const NamedValueType* ops = kValueNodesMathOperations;
+    const String name(ops != nullptr ? ops->nameOf(op).c_str() : "");
     const String read = visitor.visitString(name, "op", String(""));
-    op = kNone;
-    for (int32_t i = 0; i < kNone; ++i)
-        if (read == kOpNames[i]) {
-            op = i;
-            break;
-        }
+    op = ops != nullptr && ops->has(read.view()) ? ops->valueOf(read.view()) : kNone;
     b = visitor.visitFloat(b, "b", 0.0f);
     ReflectedObject::accept(visitor);
 }

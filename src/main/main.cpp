@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/LogVerbosity.h"
 #include "core/NetworkInterfaces.h"
+#include "data/rows/Table03Data.h"
 #include "data/rows/TableDerivedLists.h"
 #include "core/String.h"
 #include "core/Task.h"
@@ -16,6 +17,7 @@
 #include "data/DataTables.h"
 #include "data/KeychainFlags.h"
 #include "data/LanguageSelection.h"
+#include "data/ProportionalLookup.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
 #include "data/StartupChecks.h"
@@ -326,6 +328,12 @@ int loadData(const std::string& dataDir, bool explicitlyChosen, const std::strin
             std::printf("%s%d", i == 0 ? ": " : " ", modes[i]);
         }
         std::printf("\n");
+        // The proportional lookup row: both value lists at an amount between its keys.
+        if (const ql::Table03Data* scaled = ql::Table03Data::findInTable3("ScaledValues")) {
+            std::printf("  scaled:     at 30: %d (first values), %d (second values), from %d keys\n",
+                        scaled->lookup(30, ql::kFirstValueSelector), scaled->lookup(30, ql::kSecondValueSelector),
+                        scaled->intKeys.count());
+        }
     }
     std::printf("  patches:    %d applied\n", summary.patchesApplied);
     std::printf("  loaded in:  %.1f ms with %d worker threads\n", summary.loadMilliseconds, workers);

@@ -55,9 +55,16 @@ struct PropertyValue {
 using PropertySetter = void (*)(MaterialProperties& material, const PropertyValue& value);
 using PropertyGetter = void (*)(MaterialProperties& material, PropertyValue& value);
 
+// Which rule an entry's setter and getter follow.
+enum class PropertyRule : int32_t { Colour, Texture, Scalar, Vector };
+
 struct PropertyAccessors {
     PropertySetter setter = nullptr;
     PropertyGetter getter = nullptr;
+    PropertyRule rule = PropertyRule::Vector;
+    // The texture path member of a texture entry (null for the others), for callers that hold a path
+    // rather than an asset reference (the model importer's texture indices).
+    String MaterialProperties::*texturePath = nullptr;
 };
 
 // Ordered by name bytes. A value holding another alternative than its entry expects is reported and

@@ -144,6 +144,25 @@ TypeRegistry& getTypeRegistry() {
     return TypeRegistry::getInstance();
 }
 
+NamedValueType* registerNamedValuesAtLoad(std::string_view name, std::initializer_list<NamedValueEntry> values) {
+    TypeRegistry& registry = getTypeRegistry();
+    if (!registry.contains(name)) {
+        NamedValueType* type = registry.registerEnum(name);
+        for (const NamedValueEntry& entry : values) {
+            type->addValue(entry.name, entry.value);
+        }
+    }
+    return registry.findNamedValues(name);
+}
+
+namespace {
+
+// The forms of a described stream (StreamForm), by name, registered before main.
+[[maybe_unused]] NamedValueType* const kTypeRegistryStreamForms =
+    registerNamedValuesAtLoad("StreamForm", {{"compact", 0}, {"plain", 1}, {"marked", 2}});
+
+} // namespace
+
 void destroyTypeRegistry() {
     TypeRegistry* registry = nullptr;
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -188,6 +190,17 @@ private:
 
 // The process-wide registry (TypeRegistry::getInstance).
 TypeRegistry& getTypeRegistry();
+
+// One name and value of a named-value type registered at load.
+struct NamedValueEntry {
+    const char* name;
+    int32_t value;
+};
+// Registers a named-value type in the process-wide registry with its values in declaration order, unless a
+// type is already registered under the name's hash: then nothing is added (the earlier type keeps its
+// values) and nothing is reported. The type registered under the name afterwards, or null when the hash
+// belongs to a type of another name. Meant for static initialisers: the registry is ready before main.
+NamedValueType* registerNamedValuesAtLoad(std::string_view name, std::initializer_list<NamedValueEntry> values);
 // Deletes the process-wide registry when it exists; the next getInstance creates a new one.
 void destroyTypeRegistry();
 

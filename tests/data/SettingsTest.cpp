@@ -19,10 +19,16 @@ protected:
 
     // The fixture with one line of a table replaced.
     static std::string withLine(const char* file, const std::string& from, const std::string& to) {
-        std::string text = readFile(languageFixture() + "/" + file);
+        return withLineOf(readFile(languageFixture() + "/" + file), from, to);
+    }
+
+    // The text with its first occurrence of one line replaced.
+    static std::string withLineOf(std::string text, const std::string& from, const std::string& to) {
         const size_t at = text.find(from);
         EXPECT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
+        if (at != std::string::npos) {
+            text.replace(at, from.size(), to);
+        }
         return text;
     }
 };
@@ -40,6 +46,40 @@ TEST_F(SettingsTest, TableThreeRowsHoldTheirValuesAndLists) {
     ASSERT_EQ(row->textValues.count(), 2);
     EXPECT_EQ(row->textValues[1], "b");
     EXPECT_EQ(row->textValues2.count(), 1);
+    // The fixture's table has no IntKeys column: the row reads no keys.
+    EXPECT_TRUE(row->intKeys.isEmpty());
+}
+
+TEST_F(SettingsTest, ATableThreeRowWithKeysLooksUpItsValueListsProportionally) {
+    // Keys 10, 20, 40 with the values 100, 300, 500 and 2, 6, 10 (the sample data's ScaledValues row).
+    TempDir dir;
+    std::string table = withLine("data/table03.csv", "Name,BoolValue,IntValue,TextValue,IntValues,IntValues2,TextValues,TextValues2",
+                                 "Name,BoolValue,IntValue,TextValue,IntValues,IntValues2,TextValues,TextValues2,IntKeys");
+    table = withLineOf(table, "String,Boolean,Int,String,Int,Int,String,String", "String,Boolean,Int,String,Int,Int,String,String,Int");
+    table += "Scaled,,,,100,2,,,10\n,,,,300,6,,,20\n,,,,500,10,,,40\n";
+    writeLanguageDataSet(dir, {{"data/table03.csv", table}});
+    useDataSet(dir.path());
+    ASSERT_TRUE(loadTables());
+    const Table03Data* row = Table03Data::findInTable3("Scaled");
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->intKeys.count(), 3);
+    // A row without keys gives nothing; an unknown name finds no row.
+    const Table03Data* listRow = Table03Data::findInTable3("ListRow");
+    ASSERT_NE(listRow, nullptr);
+    EXPECT_TRUE(listRow->intKeys.isEmpty());
+    EXPECT_EQ(listRow->lookup(5, 0), -1);
+    EXPECT_EQ(Table03Data::findInTable3("NoSuchRow"), nullptr);
+    const struct {
+        int32_t a;
+        int32_t selector;
+        int32_t expected;
+    } cases[] = {
+        {20, 0, 300}, {30, 0, 450}, {80, 0, 1000}, {5, 0, -1}, {0, 0, -1},
+        {20, 3, 6},   {30, 3, 9},   {10, 3, 2},    {30, 1, -1}, {30, 2, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(row->lookup(c.a, c.selector), c.expected) << "a " << c.a << ", selector " << c.selector;
+    }
 }
 
 TEST_F(SettingsTest, TableThreeCopiesItsConstants) {

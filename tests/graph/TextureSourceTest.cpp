@@ -56,13 +56,20 @@ public:
     int32_t count = 1;
 };
 
-TEST(TextureSource, ScalarSourceFallsBackToItsGreyLevelOrALinkedColour) {
-    auto device = createNullContext();
-    auto graph = NodeGraph::create();
-    auto holder = std::make_shared<Holder>();
+// A scalar texture source on a node of its own graph.
+class ScalarSourceTest : public ::testing::Test {
+protected:
+    ScalarSourceTest() {
+        source.createPort(*holder, "amount");
+        graph->addNode(holder);
+    }
+    std::shared_ptr<ql3dContext> device = createNullContext();
+    std::shared_ptr<NodeGraph> graph = NodeGraph::create();
+    std::shared_ptr<Holder> holder = std::make_shared<Holder>();
     ScalarTextureSource source;
-    source.createPort(*holder, "amount");
-    graph->addNode(holder);
+};
+
+TEST_F(ScalarSourceTest, FallsBackToItsGreyLevelOrALinkedColour) {
     const uint64_t before = std::static_pointer_cast<NullContext>(device)->record().objectsCreated.load();
     source.level = 0.25f;
     auto grey = source.getTexture(device.get());
@@ -97,6 +104,21 @@ TEST(TextureSource, ScalarSourceFallsBackToItsGreyLevelOrALinkedColour) {
     graph->evaluate();
     EXPECT_EQ(source.level, 0.75f);
     EXPECT_FALSE(source.port->canConnect(*level->findOutput("count")));
+}
+
+TEST_F(ScalarSourceTest, ShowsItsLevelUntilALinkedTextureExists) {
+    source.level = 0.5f;
+    auto out = std::make_shared<TextureOut>(); // linked, but it has made no texture yet
+    graph->addNode(out);
+    ASSERT_TRUE(graph->link(*out->port, *source.port));
+    graph->evaluate();
+    ASSERT_EQ(source.port->selected(), kPortTexture);
+    auto grey = source.getTexture(device.get());
+    ASSERT_TRUE(grey); // the level, not nothing
+    EXPECT_EQ(grey->desc().width, 1u);
+    out->texture = solidColorTexture(device.get(), 0xFF000000u);
+    graph->evaluate();
+    EXPECT_EQ(source.getTexture(device.get()), out->texture);
 }
 
 TEST(TextureSource, DefaultSourceGivesItsDefaultUntilATextureIsLinked) {

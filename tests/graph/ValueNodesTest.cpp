@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "reflection/TypeRegistry.h"
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -69,6 +71,24 @@ TEST(ValueNodes, MathOperationTravelsByName) {
     JsonRecordReader reader(&record);
     copy->accept(reader);
     EXPECT_EQ(copy->op, MathOpNode::kNone);
+}
+
+TEST(ValueNodes, ThePortKindsAndMathOperationsAreRegisteredBeforeMain) {
+    const NamedValueType* kinds = getTypeRegistry().findNamedValues("GraphPortKind");
+    ASSERT_NE(kinds, nullptr);
+    const struct {
+        const char* name;
+        int32_t value;
+    } named[] = {{"trigger", 0}, {"int", 1}, {"float", 2}, {"colour", 3}, {"text", 5}, {"multi", 6}};
+    for (const auto& n : named) {
+        EXPECT_TRUE(kinds->hasName(n.name)) << n.name;
+        EXPECT_EQ(kinds->valueOf(n.name), n.value) << n.name;
+    }
+    EXPECT_EQ(kinds->nameOf(4), ""); // no name has the value 4
+    const NamedValueType* ops = getTypeRegistry().findNamedValues("MathOperation");
+    ASSERT_NE(ops, nullptr);
+    EXPECT_EQ(ops->table().count(), 5);
+    EXPECT_EQ(ops->valueOf("modulo"), MathOpNode::kModulo);
 }
 
 TEST(ValueNodes, TimeFollowsTheGraphScalar) {

@@ -79,5 +79,21 @@ TEST_F(NamedValueTypeTest, RegistryKeepsTheFirstTypeOfAName) {
     EXPECT_EQ(type->valueOf("Add"), 1);
 }
 
+TEST(NamedValuesAtLoad, ATypeWhoseNameIsTakenKeepsItsEarlierValues) {
+    // Registered by the reflection library before main.
+    const NamedValueType* forms = getTypeRegistry().findNamedValues("StreamForm");
+    ASSERT_NE(forms, nullptr);
+    EXPECT_EQ(forms->valueOf("marked"), 2);
+
+    resetLogCounters();
+    NamedValueType* first = registerNamedValuesAtLoad("LoadTestKinds", {{"one", 1}, {"two", 2}});
+    ASSERT_NE(first, nullptr);
+    NamedValueType* again = registerNamedValuesAtLoad("LoadTestKinds", {{"three", 3}});
+    EXPECT_EQ(again, first);
+    EXPECT_FALSE(first->hasName("three"));
+    EXPECT_EQ(first->nameOf(2), "two");
+    EXPECT_EQ(getErrorCount(), 0); // a taken name is skipped without a report
+}
+
 } // namespace
 } // namespace ql::test

@@ -1,6 +1,10 @@
 #include "data/rows/Table03Data.h"
 
 #include "data/CsvRow.h"
+#include "data/DataTable.h"
+#include "data/DataTables.h"
+#include "data/RowFactory.h"
+#include "data/ProportionalLookup.h"
 #include "data/LanguageSettingsTexts.h"
 
 namespace ql {
@@ -39,6 +43,7 @@ void Table03Data::clearValues() {
     intValues2.clear();
     textValues.clear();
     textValues2.clear();
+    intKeys.clear();
 }
 
 void Table03Data::reset() {
@@ -65,6 +70,25 @@ void Table03Data::createReferences() {
     readInts(*row, lt::kIntValues2Column, intValues2);
     readTexts(*row, lt::kTextValuesColumn, textValues);
     readTexts(*row, lt::kTextValues2Column, textValues2);
+    readInts(*row, lt::kIntKeysColumn, intKeys);
+}
+
+int32_t Table03Data::lookup(int32_t a, int32_t selector) const {
+    return rowLookup(intKeys, intValues, intValues2, a, selector);
+}
+
+const Table03Data* Table03Data::findInTable3(const char* name) {
+    DataTable* table = DataTables::getTable(3);
+    if (table == nullptr || table->getRowClassId() != rowClassId<Table03Data>()) {
+        return nullptr;
+    }
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const GameData* row = table->rowAt(i);
+        if (row != nullptr && row->getName() == name) {
+            return static_cast<const Table03Data*>(row);
+        }
+    }
+    return nullptr;
 }
 
 } // namespace ql

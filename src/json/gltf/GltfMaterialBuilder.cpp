@@ -1,6 +1,7 @@
 #include "json/gltf/GltfMaterialBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cfloat>
 #include <cstring>
@@ -35,27 +36,6 @@ std::vector<std::string>& prefixList() {
 String toString(const std::string& text) {
     return String::fromBytes(text.data(), static_cast<int>(text.size()), -1);
 }
-
-// The members of MaterialProperties that the fixed parameters set, in the order of kMaterialPropertyNames.
-enum class FixedKind { Colour, Texture, Scalar, Vector };
-struct FixedParameter {
-    FixedKind kind;
-    uint32_t MaterialProperties::*colour;
-    String MaterialProperties::*texture;
-    float MaterialProperties::*scalar;
-};
-using M = MaterialProperties;
-constexpr FixedParameter colourOf(uint32_t M::*member) { return {FixedKind::Colour, member, nullptr, nullptr}; }
-constexpr FixedParameter textureOf(String M::*member) { return {FixedKind::Texture, nullptr, member, nullptr}; }
-constexpr FixedParameter scalarOf(float M::*member) { return {FixedKind::Scalar, nullptr, nullptr, member}; }
-
-const FixedParameter kFixedParameters[kPropertyNameCount] = {
-    colourOf(&M::colour1),    colourOf(&M::colour4),    textureOf(&M::texture5), colourOf(&M::colour2),
-    textureOf(&M::texture1),  colourOf(&M::colour5),    textureOf(&M::texture6), textureOf(&M::texture9),
-    textureOf(&M::texture8),  scalarOf(&M::scalar1),    textureOf(&M::texture7), colourOf(&M::colour3),
-    textureOf(&M::texture2),  textureOf(&M::texture4),  textureOf(&M::texture3), scalarOf(&M::scalar2),
-    {FixedKind::Vector, nullptr, nullptr, nullptr},
-};
 
 // Numbers and booleans count as numbers (1 / 0); floats beyond the float range saturate.
 bool numberValue(const Json& value, float& out) {
@@ -247,54 +227,77 @@ private:
         return true;
     }
 
-    bool applyParameter(EngineMaterial& material, const std::string& key, const Json& value) {
-        for (int i = 0; i < kPropertyNameCount; ++i) {
-            if (key != kMaterialPropertyNames[i]) {
-                continue;
-            }
-            const FixedParameter& fixed = kFixedParameters[i];
-            switch (fixed.kind) {
-            case FixedKind::Colour:
-                if (value.is_array()) {
-                    float c[4];
-                    if (!floats(key, value, 4, c)) {
-                        return false;
-                    }
-                    // Components are clamped to 0..1 so that none spills into its neighbours.
-                    for (float& component : c) {
-                        component = std::clamp(component, 0.0f, 1.0f);
-                    }
-                    material.*fixed.colour = packColour(c[0], c[1], c[2], c[3]);
-                    return true;
-                }
-                break;
-            case FixedKind::Texture:
-                if (value.is_object()) {
-                    std::string path;
-                    if (!texturePath(key, value, path)) {
-                        return false;
-                    }
-                    material.*fixed.texture = toString(path);
-                    return true;
-                }
-                break;
-            case FixedKind::Scalar: {
-                float scalar = 0.0f;
-                if (value.is_number() && numberValue(value, scalar)) {
-                    material.*fixed.scalar = scalar;
-                } else if (value.is_array() && !value.empty() && value[0].is_number() &&
-                           numberValue(value[0], scalar)) {
-                    material.*fixed.scalar = scalar;
-                }
+    // One fixed parameter through its table entry: false on a malformed value (the material is refused);
+    // applied stays false when the value's shape is not the entry's.
+    bool applyFixedParameter(EngineMaterial& material, const PropertyAccessors& entry, const std::string& key,
+                             const Json& value, bool& applied) {
+        PropertyValue property;
+        property.name = toString(key);
+        switch (entry.rule) {
+        case PropertyRule::Colour:
+        case PropertyRule::Vector: {
+            if (!value.is_array()) {
                 return true;
             }
-            case FixedKind::Vector:
-                if (value.is_array()) {
-                    return floats(key, value, 4, material.vector.data());
-                }
-                break;
+            std::array<float, 4> c{};
+            if (!floats(key, value, 4, c.data())) {
+                return false;
             }
-            break; // a fixed key with another kind is a named parameter
+            if (entry.rule == PropertyRule::Colour) {
+                // Components are clamped to 0..1 so that none spills into its neighbours.
+                for (float& component : c) {
+                    component = std::clamp(component, 0.0f, 1.0f);
+                }
+            }
+            property.kind = 2;
+            property.value = c;
+            break;
+        }
+        case PropertyRule::Texture: {
+            if (!value.is_object() || entry.texturePath == nullptr) {
+                return true;
+            }
+            std::string path;
+            if (!texturePath(key, value, path)) {
+                return false;
+            }
+            // The texture's file path, not an asset reference: set the entry's member directly.
+            material.*entry.texturePath = toString(path);
+            applied = true;
+            return true;
+        }
+        case PropertyRule::Scalar: {
+            float scalar = 0.0f;
+            applied = true; // a scalar key never becomes a named parameter; a value that is no number is ignored
+            if (value.is_number() && numberValue(value, scalar)) {
+                property.value = scalar;
+            } else if (value.is_array() && !value.empty() && value[0].is_number() && numberValue(value[0], scalar)) {
+                property.value = scalar;
+            } else {
+                return true;
+            }
+            property.kind = 1;
+            break;
+        }
+        }
+        entry.setter(material, property);
+        applied = true;
+        return true;
+    }
+
+    bool applyParameter(EngineMaterial& material, const std::string& key, const Json& value) {
+        // The fixed members are found in the material property table and set through its entries; a fixed
+        // key whose value has another shape than its entry takes is a named parameter.
+        const PropertyTable& table = getPropertyTable();
+        const auto fixed = table.find(toString(key));
+        if (fixed != table.end()) {
+            bool applied = false;
+            if (!applyFixedParameter(material, fixed->second, key, value, applied)) {
+                return false;
+            }
+            if (applied) {
+                return true;
+            }
         }
         const String name = toString(key);
         if (value.is_object()) {
