@@ -12,6 +12,7 @@
 #include "core/Time.h"
 #include "data/DataTables.h"
 #include "data/LanguageSelection.h"
+#include "data/ResourceLoader.h"
 #include "files/ContentBatch.h"
 #include "files/ResourceReloader.h"
 #include "ui/Stage.h"
@@ -281,6 +282,8 @@ void LoadingMode::showPending() {
 }
 
 void LoadingMode::update(float /*time*/, float dt) {
+    // Loads the loading screen and its requests started finish here, at most 100 ms of them a frame.
+    pumpLoadingTimed();
     if (screen_ != nullptr) {
         screen_->setProgress(getLoadProgress());
     }

@@ -1,6 +1,7 @@
 #include "data/DataLoader.h"
 
 #include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
 
 #include "core/Log.h"
@@ -290,7 +291,16 @@ DataSetSummary loadDataSet(const String& folder, int workers) {
     const std::string root = resolved != nullptr ? std::string(resolved) : std::string();
     std::free(resolved);
 
-    DataLoader loader;
+    // The program's one data loader: kept (and reachable through getGlobal) after the load, so that a
+    // restart that unloaded the tables loads them again from the same list (ensureGlobalLoaded).
+    static std::unique_ptr<DataLoader> dataSetLoader;
+    std::unique_ptr<DataLoader> previous = std::move(dataSetLoader);
+    dataSetLoader = std::make_unique<DataLoader>();
+    DataLoader& loader = *dataSetLoader;
+    if (DataLoader::getGlobal() == nullptr || DataLoader::getGlobal() == previous.get()) {
+        DataLoader::setGlobal(&loader);
+    }
+    previous.reset();
     ResourceLoader::instance().setWorkerCount(workers);
     if (!root.empty()) {
         VirtualFileSystem::instance()->setPrimary(root);

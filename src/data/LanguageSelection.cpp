@@ -33,6 +33,7 @@ bool gCurrentLanguageIsMarked = false;
 bool gTextRendererSwitch = false;
 bool gAppFontAdded = false;
 LanguageCodeReceiver gCodeReceiver = nullptr;
+String gPassedLanguageCode; // the code initLanguage passed on last; empty before
 
 std::string pathOf(const String& text) {
     return std::string(text.view());
@@ -139,6 +140,7 @@ void initLanguage() {
         code = lt::kBuildDefaultLanguage;
         reportError(String::format(lt::kNoLanguageRow, code.c_str()));
     }
+    gPassedLanguageCode = code;
     if (gCodeReceiver != nullptr) {
         gCodeReceiver(code);
     }
@@ -421,6 +423,10 @@ bool getTextRendererSwitch() {
 
 void setLanguageCodeReceiver(LanguageCodeReceiver receiver) {
     gCodeReceiver = receiver;
+    // The account service is made after the tables: it gets the code the start-up step passed on already.
+    if (receiver != nullptr && !gPassedLanguageCode.isEmpty()) {
+        receiver(gPassedLanguageCode);
+    }
 }
 
 void resetLanguageSelection() {
@@ -430,6 +436,7 @@ void resetLanguageSelection() {
     gTextRendererSwitch = false;
     gAppFontAdded = false;
     gCodeReceiver = nullptr;
+    gPassedLanguageCode = String();
     clearFallbackFonts();
     setCurrentLanguage(nullptr);
     setCurrentLanguageIndex(-1);

@@ -78,7 +78,8 @@ bool isCurrentLanguageMarked();
 // The text renderer switch copied from table 9 by initLanguage.
 bool getTextRendererSwitch();
 
-// Receives the language code that initLanguage passes on (the account service); null: nobody.
+// Receives the language code that initLanguage passes on (the account service); null: nobody. A
+// receiver installed after initLanguage ran receives the code it passed on at once.
 using LanguageCodeReceiver = void (*)(const String& code);
 void setLanguageCodeReceiver(LanguageCodeReceiver receiver);
 

@@ -332,8 +332,13 @@ bool exportTextsByGlobalId(const String& argument) {
             continue;
         }
         const CsvTable* csv = table->getCsvTable();
-        const int skip1 = csv != nullptr ? csv->getColumnIndexOfType(rt::kSkipColumn1, CsvColumnType::Bool) : -1;
-        const int skip2 = csv != nullptr ? csv->getColumnIndexOfType(rt::kSkipColumn2, CsvColumnType::Bool) : -1;
+        // Tables without the two skip columns are normal: they are looked for without a report.
+        const auto boolColumn = [csv](const char* name) {
+            const int index = csv != nullptr ? csv->getColumnIndex(name) : -1;
+            return index >= 0 && csv->getColumnType(index) == CsvColumnType::Bool ? index : -1;
+        };
+        const int skip1 = boolColumn(rt::kSkipColumn1);
+        const int skip2 = boolColumn(rt::kSkipColumn2);
         for (int i = 0; i < table->rowCount(); ++i) {
             GameData* row = table->rowAt(i);
             if (row == nullptr || row->getCsvRow() == nullptr) {

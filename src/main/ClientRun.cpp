@@ -638,6 +638,12 @@ int runClient(const ClientRunOptions& options) {
                         secondsSince(start), view.c_str());
         });
         ql::setQLIDManager(&accountService);
+        // The language code of the start-up language step, now and after every later one.
+        ql::setLanguageCodeReceiver([](const ql::String& code) {
+            if (ql::QLIDManager* manager = ql::getQLIDManager()) {
+                manager->setLanguage(code);
+            }
+        });
         // The device's identifier for the service: made once, then read back on every run.
         const bool known = !accountService.ensureDeviceId().isEmpty();
         std::printf("[%7.3f] account device identifier %s\n", secondsSince(start), known ? "ready" : "unavailable");
@@ -670,6 +676,7 @@ int runClient(const ClientRunOptions& options) {
     }
     struct ScopedAccountService {
         ~ScopedAccountService() {
+            ql::setLanguageCodeReceiver(nullptr);
             ql::setQLIDManager(nullptr);
             ql::QuillonId::setWindowListener(nullptr);
         }

@@ -18,6 +18,7 @@
 #include "data/KeychainFlags.h"
 #include "data/LanguageSelection.h"
 #include "data/ProportionalLookup.h"
+#include "data/StartupLoads.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
 #include "data/StartupChecks.h"
@@ -166,6 +167,9 @@ void printUsage() {
                 "  --data DIR      the data set whose tables are loaded (default: the content folder)\n"
                 "  --check-data [DIR]  checks the data set in DIR (default: the --data folder, else the\n"
                 "                  content folder) and prints what is inconsistent; exit status 1 on findings\n"
+                "  --data-report KIND ARG  writes one developer report of the --data folder (else the content\n"
+                "                  folder): usage \"textusage ROW\", row ROW, ids WORD or texts KEYS; the files go\n"
+                "                  to --report-dir DIR (default: the current folder)\n"
                 "  --check-map FILE [MODE]  checks an arena map text for a game mode (default 0) with the tile\n"
                 "                  kinds of the --data folder, prints the result code and the repaired text\n"
                 "  --home-data FILE  reads a saved home data body with the loaded data and prints a summary\n"
@@ -274,7 +278,7 @@ int loadData(const std::string& dataDir, bool explicitlyChosen, const std::strin
     // fallback cascade become real fonts over FreeType.
     static ql::StartupFontSetup startupFonts;
     ql::setStartupFonts(&startupFonts);
-    ql::setupStartupFonts(0, 0);
+    ql::beginStartupLoads(0, 0);
     // Font ports of node graphs resolve their fonts through the font manager.
     ql::installGraphFontResolver();
     const int workers = ql::ResourceLoader::defaultWorkerCount();
@@ -366,6 +370,9 @@ int main(int argc, char** argv) {
     std::string mapFile;
     int mapMode = 0;
     bool checkData = false;
+    std::string reportKind;
+    std::string reportArgument;
+    std::string reportDir;
     bool scanAssets = false;
     bool writeMeta = false;
     std::string scanDir;
@@ -724,6 +731,16 @@ int main(int argc, char** argv) {
             dataDir = argv[++i];
             continue;
         }
+        if (!std::strcmp(argv[i], "--data-report") && i + 2 < argc) {
+            reportKind = argv[++i];
+            reportArgument = argv[++i];
+            dataOption = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--report-dir") && i + 1 < argc) {
+            reportDir = argv[++i];
+            continue;
+        }
         if (!std::strcmp(argv[i], "--check-data")) {
             checkData = true;
             dataOption = true;
@@ -938,6 +955,9 @@ int main(int argc, char** argv) {
     }
     if (scanAssets) {
         return ql::runScanAssets(!scanDir.empty() ? scanDir : contentDir, writeMeta);
+    }
+    if (!reportKind.empty()) {
+        return runDataReport(!dataDir.empty() ? dataDir : contentDir, reportKind, reportArgument, reportDir);
     }
     if (checkData) {
         return runCheckData(!checkDir.empty() ? checkDir : !dataDir.empty() ? dataDir : contentDir);

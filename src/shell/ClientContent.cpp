@@ -10,11 +10,15 @@
 #include "data/LanguageSelection.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
+#include "data/StartupChecks.h"
+#include "data/StartupLoads.h"
+#include "data/VersionFile.h"
 #include "files/StandardDirectories.h"
 #include "files/StandardMounts.h"
 #include "files/VirtualFileSystem.h"
 #include "models/ModelPayload.h"
 #include "shell/CrashReportBridge.h"
+#include "text/StartupFontSetup.h"
 #include "ui/ClipFile.h"
 #include "ui/LoadingScreen.h"
 #include "ui/TextureResources.h"
@@ -37,6 +41,19 @@ ClientContent loadClientContent(const std::string& dir) {
         mountStandardFolders(*VirtualFileSystem::instance(), root);
         std::free(root);
     }
+    // The device check of the game's start (table 9's patterns and memory floor) before the tables load.
+    static DeviceCheckOwner deviceCheck;
+    runDeviceCheck(deviceCheck);
+    // A downloaded data set older than the application's own is merged or discarded before anything of it
+    // is read.
+    refreshVersionFile();
+    // Before the tables: the version file, the font list and the start-up language file, and the fonts of
+    // the stored or device language (the text system's side makes them real fonts over FreeType).
+    static StartupFontSetup startupFonts;
+    if (getStartupFonts() == nullptr) {
+        setStartupFonts(&startupFonts);
+    }
+    beginStartupLoads(0, 0);
     const DataSetSummary summary = loadDataSet(folder, ResourceLoader::defaultWorkerCount());
     if (!summary.ready || summary.failedFiles != 0) {
         std::fprintf(stderr, "client: the game data in %s does not load (%d files failed)\n", dir.c_str(),

@@ -35,6 +35,7 @@
 #include "app/SoundManager.h"
 #include "port/audio/AudioEngine.h"
 #include "render/device/gl/WindowGlPlatformContext.h"
+#include "text/GlyphCache.h"
 
 namespace ql {
 
@@ -519,6 +520,8 @@ void LinuxShell::deinitGame() {
     GameInstance::releaseInstance();
     game_ = nullptr;
     if (device_) {
+        // The glyph atlas of the start-up fonts holds a texture of the device: it lets go first.
+        releaseGlyphAtlasTexture();
         device_->shutdown();
         setCurrentDevice(nullptr);
         device_.reset();
@@ -551,3 +554,4 @@ void LinuxShell::keyboardWillHide(float duration) {
 }
 
 } // namespace ql
+

@@ -109,6 +109,28 @@ TEST_F(DataLoaderTest, LoadsTheFixtureDataSetSingleThreadedAndWithWorkers) {
     }
 }
 
+// A restart unloads the tables; the program's one loader, kept by the data-set load, builds them again.
+TEST_F(DataLoaderTest, TheDataSetsLoaderStaysTheGlobalOneAndLoadsTheTablesAgain) {
+    resetAll();
+    registerFixtureRowClasses();
+    ASSERT_TRUE(loadDataSet(String(fixtureDataSet().c_str()), 0).ok());
+    DataLoader* loader = DataLoader::getGlobal();
+    ASSERT_NE(loader, nullptr);
+    DataTables::unloadAll();
+    ASSERT_FALSE(DataTables::isReady());
+    EXPECT_TRUE(DataLoader::loadGlobalNow());
+    EXPECT_TRUE(DataTables::isReady());
+    EXPECT_NE(DataTables::findInTable(String("archer"), 16, nullptr), nullptr);
+    // A second data set replaces the loader; a loader installed by someone else is left in place.
+    ASSERT_TRUE(loadDataSet(String(fixtureDataSet().c_str()), 0).ok());
+    EXPECT_NE(DataLoader::getGlobal(), nullptr);
+    DataLoader own;
+    DataLoader::setGlobal(&own);
+    ASSERT_TRUE(loadDataSet(String(fixtureDataSet().c_str()), 0).ok());
+    EXPECT_EQ(DataLoader::getGlobal(), &own);
+    DataLoader::setGlobal(nullptr);
+}
+
 TEST_F(DataLoaderTest, MissingFolderIsReportedWithoutCrashing) {
     TempDir dir;
     EXPECT_FALSE(hasDataSet(String(dir.file("nothing").c_str())));

@@ -8,6 +8,9 @@
 #include "data/rows/DataTable09.h"
 #include "data/LanguageSettingsTexts.h"
 #include "data/ResourceRegistry.h"
+#include "data/StartupLoads.h"
+#include "files/StandardDirectories.h"
+#include "files/VirtualFileSystem.h"
 
 namespace ql::test {
 namespace {
@@ -137,6 +140,19 @@ TEST_F(LanguageSelectionTest, InitLanguageSelectsStoresAndPassesTheCodeOn) {
     EXPECT_EQ(textOf("BOTH"), "gemeinsamer Text");
 }
 
+// The account service is made after the tables and their language: it must still learn the code.
+TEST_F(LanguageSelectionTest, AReceiverInstalledAfterTheStartupStepGetsItsCode) {
+    ASSERT_TRUE(loadTables());
+    receivedCode.clear();
+    setLanguageCodeReceiver(&receiveCode);
+    EXPECT_EQ(receivedCode, "") << "nothing was passed on yet";
+    setLanguageCodeReceiver(nullptr);
+    device.setPreferredLanguage("de_DE");
+    initLanguage();
+    setLanguageCodeReceiver(&receiveCode);
+    EXPECT_EQ(receivedCode, "DE");
+}
+
 TEST_F(LanguageSelectionTest, ADisabledStoredLanguageGivesWayToTheDefaultEverywhere) {
     ASSERT_TRUE(loadTables());
     storeLanguageSetting(String("JP"));
@@ -205,6 +221,30 @@ TEST_F(LanguageSelectionTest, StartupFontsForALanguageWithItsOwnFont) {
                                                "replace DeFallback"};
     EXPECT_EQ(fonts.calls, expected);
     // B is empty; the language's font name comes first, then A (a file that does not exist is skipped).
+    EXPECT_EQ(fonts.fallback, std::vector<std::string>{"name DeFallback"});
+}
+
+// The client's first loading step: nothing is loaded yet, and the fonts must come out as when the font list
+// and the start-up language file had been loaded by hand (the data set has no version file).
+TEST_F(LanguageSelectionTest, TheStartupLoadsReadTheirFilesBeforeSettingUpTheFonts) {
+    RecordingFonts fonts;
+    setStartupFonts(&fonts);
+    storeLanguageSetting(String("DE"));
+    setUseDownloadedContent(false);
+    ResourceRegistry& registry = ResourceRegistry::instance();
+    ASSERT_FALSE(registry.hasFile(data_texts::kDataFileNames[9]));
+
+    const StartupLoadState state = beginStartupLoads(0, 0);
+
+    EXPECT_TRUE(useDownloadedContent());
+    EXPECT_FALSE(registry.hasFile(kStartupLoadFiles[0]));
+    EXPECT_TRUE(registry.hasFile(kStartupLoadFiles[1]));
+    EXPECT_TRUE(registry.hasFile(kStartupLoadFiles[2]));
+    EXPECT_EQ(state.filesLoaded, 2);
+    EXPECT_FALSE(state.finishedLoadsWaiting);
+    const std::vector<std::string> expected = {"atlas 512x2048", "file font name DeFont", "load fonts/de.ttf",
+                                               "replace DeFallback"};
+    EXPECT_EQ(fonts.calls, expected);
     EXPECT_EQ(fonts.fallback, std::vector<std::string>{"name DeFallback"});
 }
 

@@ -205,7 +205,10 @@ TEST_F(DataReportsTest, TextsTableHasAColumnPerEnabledLanguage) {
 
 TEST_F(DataReportsTest, TextsByGlobalIdListsRowsWithTexts) {
     DebugLines debug;
-    ASSERT_TRUE(exportTextsByGlobalId(String("everything")));
+    bool written = false;
+    // Tables of the list that lack one or both skip columns (table 68 has neither) are no error.
+    EXPECT_EQ(errorsDuring([&] { written = exportTextsByGlobalId(String("everything")); }), 0);
+    ASSERT_TRUE(written);
     EXPECT_EQ(debug.containing("'everything' is not 'all'"), 1);
     const std::string text = report("texts_by_global_id.txt");
     auto line = [](int table, const char* row, const char* shown) {
