@@ -73,7 +73,9 @@ bool ensureResourceRegistered(const String& path) {
             return true;
         }
     }
-    if (!gOnDemandResourceLoading || !fileExists(path, false)) {
+    // The file is looked for where the loader will read it: the file system's mounts.
+    VirtualFileSystem* files = VirtualFileSystem::instance();
+    if (!gOnDemandResourceLoading || files == nullptr || !files->exists(path.c_str())) {
         return false;
     }
     registry.registerAndLoadNow(ResourcePathRecord(std::string(path.view())));

@@ -16,6 +16,7 @@
 #include "core/ZstdStream.h"
 #include "data/ResourceFactory.h"
 #include "data/ResourceRegistry.h"
+#include "data/StartupChecks.h"
 #include "files/FileOperations.h"
 #include "ui/ClipFileReader.h"
 #include "ui/ClipFileTexts.h"
@@ -1142,6 +1143,10 @@ void registerClipFileKind() {
 ClipFile* findClipFile(const char* fileName, const char* requester) {
     const std::string path = withoutScheme(fileName);
     ResourcePayload* payload = path.empty() ? nullptr : ResourceRegistry::instance().getPayloadObjectQuiet(path);
+    // A file not loaded yet is loaded now while on-demand loading is switched on (ensureResourceRegistered).
+    if (payload == nullptr && !path.empty() && ensureResourceRegistered(String(path.c_str()))) {
+        payload = ResourceRegistry::instance().getPayloadObjectQuiet(path);
+    }
     if (payload != nullptr && payload->payloadKind() == kClipFilePayloadKind) {
         return static_cast<ClipFile*>(payload);
     }

@@ -9,6 +9,7 @@
 #include "data/ResourceFactory.h"
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
+#include "data/StartupChecks.h"
 #include "files/VirtualFileSystem.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -260,6 +261,20 @@ TEST_F(ClipFileTest, LoadedFilesAreFoundWithOrWithoutScheme) {
     EXPECT_EQ(&clip->getClipFile(), plain);
     EXPECT_EQ(errorsDuring([&] { clip = createExportedClip("other.qc", "button"); }), 1);
     EXPECT_EQ(clip, nullptr);
+}
+
+TEST_F(ClipFileTest, AnUnloadedFileIsLoadedOnDemandOnlyWhileTheSwitchIsOn) {
+    load({});
+    ASSERT_TRUE(sampleWriter().writeToFile(String(dir.file("late.qc").c_str())));
+    ClipFile* found = nullptr;
+    EXPECT_EQ(errorsDuring([&] { found = findClipFile("late.qc", "button"); }), 1);
+    EXPECT_EQ(found, nullptr);
+    setOnDemandResourceLoading(true);
+    EXPECT_EQ(errorsDuring([&] { found = findClipFile("data://late.qc", "button"); }), 0);
+    setOnDemandResourceLoading(false);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->getPath(), String("late.qc"));
+    EXPECT_EQ(findClipFile("late.qc"), found); // registered now: found with the switch off too
 }
 
 TEST_F(ClipFileTest, AllClipFilesInPathOrderWhileRegistered) {
