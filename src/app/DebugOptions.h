@@ -50,6 +50,8 @@ public:
     String storedAccountText;
     int32_t purchasesCompleted = 0;
     int32_t notificationsSent = 0;
+    // The developer title screen found its cache marker (C) at its last start.
+    bool startMarkerSeen = false;
 
 private:
     bool enabled_ = developerBuild();

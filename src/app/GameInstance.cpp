@@ -188,6 +188,9 @@ bool GameInstance::start(const ConfigBase* config) {
     AccountInfo::create();
     resetWebPage(); // a new in-app page with table 9's option, on every start and restart
     createDebugOptions();
+    if (getDebugOptions() != nullptr && getDebugOptions()->enabled()) {
+        noteDeveloperFreshStart(); // read by the developer title screen's start
+    }
     // Live tuning: the connected client only with the developer options and the LiveTuning setting on.
     installTweakClientFor(DebugOptions::developerBuild(), readTweakSettings(), String(kTweakClientName));
     // The account bridges; the LINE bridge's configuration comes from settings (none is built in).

@@ -7,6 +7,34 @@
 
 namespace ql {
 
+namespace {
+
+// The developer options as the start-up checks see them.
+class TitleModeDebugOptions final : public IDebugOptions {
+public:
+    explicit TitleModeDebugOptions(DebugOptions& options) : options_(options) {}
+    bool isEnabled() const override { return options_.enabled(); }
+    void reset() override { options_.reset(); }
+    void markStartMarkerSeen() override { options_.startMarkerSeen = true; }
+
+private:
+    DebugOptions& options_;
+};
+
+} // namespace
+
+void TitleMode::enter() {
+    // The network state's server list has no entry flag in this client: only cache marker A counts.
+    recordDeveloperFirstStart(false);
+    if (DebugOptions* options = getDebugOptions()) {
+        TitleModeDebugOptions view(*options);
+        startFlag_ = resolveDeveloperStartFlag(&view);
+    } else {
+        startFlag_ = resolveDeveloperStartFlag(nullptr);
+    }
+    FrontScreenMode::enter();
+}
+
 const String& TitleMode::listenerText() const {
     static const String kName("TitleMode");
     return kName;

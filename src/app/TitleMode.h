@@ -28,6 +28,11 @@ public:
     Button* loginButton(int slot) const;
     // The slot chosen by the last log-in (-1 before one).
     int chosenSlot() const { return chosenSlot_; }
+    // Records the developer first start and works out the start flag (resetting the developer options when
+    // a fresh start asks for it), then builds the screen.
+    void enter() override;
+    // The start flag of the last enter: false only for a fresh start with cache marker C present.
+    bool startFlag() const { return startFlag_; }
 
 protected:
     void buildButtons() override;
@@ -38,6 +43,7 @@ private:
     LoadingState* loading_;
     Button* loginButtons_[5] = {};
     int chosenSlot_ = -1;
+    bool startFlag_ = true;
 };
 
 } // namespace ql

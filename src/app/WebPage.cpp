@@ -10,6 +10,7 @@
 #include "app/SupportService.h"
 #include "app/WebAddressChecks.h"
 #include "app/WebContentPopup.h"
+#include "ui/PopupManager.h"
 #include "core/BuildInfo.h"
 #include "core/Log.h"
 #include "core/StringBuilder.h"
@@ -111,7 +112,12 @@ void GameWebPageListener::onClosed() {
     SoundManager::instance().startVolumeFade(1.0f, wp::kSoundFadeSeconds);
 }
 
-void GameWebPageListener::onLoadFailed() { paused = false; }
+void GameWebPageListener::onLoadFailed() {
+    paused = false;
+    if (PopupManager* popups = PopupManager::findInstance()) {
+        popups->showLocalizedMessage(String(wp::kLoadFailedTextKey));
+    }
+}
 
 void GameWebPageListener::onPageCommand() {
     MessageManager* messages = MessageManager::global();

@@ -63,6 +63,8 @@ inline constexpr float kSoundFadeSeconds = 0.7f;
 // The game's own sites whose pages may send commands (until the game sets its list).
 inline constexpr const char kDefaultSite[] = "https://pages.ql.invalid/";
 inline constexpr int32_t kNoticeType = 10055;
+// The floating message shown when a page fails to load (while a popup manager exists).
+inline constexpr char kLoadFailedTextKey[] = "TID_ALERT_CONNECT_MESSAGE";
 } // namespace web_page
 
 // The owner's side of the page. Every operation does nothing by default.
@@ -88,7 +90,7 @@ public:
     static GameWebPageListener& instance();
     void onOpen(const String& url) override;
     void onClosed() override;
-    void onLoadFailed() override;
+    void onLoadFailed() override; // no longer paused; the load-failed message floats up
     void onPageCommand() override; // sends the notice
     bool paused = false;
     int noticesSent = 0;

@@ -8,6 +8,7 @@
 #include "data/DataTable.h"
 #include "data/DataTablesTexts.h"
 #include "data/GlobalId.h"
+#include "data/rows/Table01Data.h"
 
 namespace ql {
 
@@ -314,6 +315,18 @@ bool GameData::hasTextKeyColumn() {
         textKeyColumn_ = static_cast<int16_t>(csvRow_->getColumnIndex(data_texts::kTextKeyColumnName));
     }
     return textKeyColumn_ != -1;
+}
+
+const String& GameData::getStringOfVariant(int primaryColumn, int alternateColumn) const {
+    return getStringColumn(useAlternateColumns() ? alternateColumn : primaryColumn);
+}
+
+bool GameData::getBoolOfVariant(int primaryColumn, int alternateColumn) const {
+    return getBoolColumn(useAlternateColumns() ? alternateColumn : primaryColumn);
+}
+
+int GameData::getLineCount() const {
+    return csvRow_ != nullptr ? csvRow_->getLineCount() : 0;
 }
 
 } // namespace ql

@@ -135,6 +135,14 @@ public:
     bool getBoolAtByColumnName(const String& name, int i) const;
     // Whether the row's table has the text-key column (looked up again while unknown).
     bool hasTextKeyColumn();
+    // Of a column pair, the alternate column when the build's alternate-column switch is set
+    // (useAlternateColumns), else the primary one; read on the first line as getStringColumn / getBoolColumn.
+    const String& getStringOfVariant(int primaryColumn, int alternateColumn) const;
+    bool getBoolOfVariant(int primaryColumn, int alternateColumn) const;
+    // The lines of the row's record (CsvRow::getLineCount); 0 for a detached row.
+    int getLineCount() const;
+    // Whether the row's name (column 0 on its first line) is `name`, byte for byte.
+    bool isNamed(std::string_view name) const { return getNameView() == name; }
 
 private:
     CsvRow* csvRow_ = nullptr;

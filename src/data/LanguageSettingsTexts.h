@@ -190,6 +190,8 @@ inline constexpr const char kDeviceCheckMarker[] = "device_check_pending";
 inline constexpr const char kDeviceCheckMarkerValue[] = "1";
 inline constexpr const char kDebugResetKey[] = "debug_reset";
 inline constexpr const char kDebugResetValue[] = "reset";
+// Present in the keychain: the next developer start is not a fresh one (the entry is used up by it).
+inline constexpr const char kFreshStartKey[] = "developer_started";
 inline constexpr const char kDeviceCheckNoTable[] = "Device check: %s holds no settings table";
 
 } // namespace ql::language_texts

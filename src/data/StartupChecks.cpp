@@ -27,6 +27,7 @@ namespace lt = language_texts;
 
 bool gOnDemandResourceLoading = false;
 bool gGameInstanceStarted = false;
+bool gFreshStartFlag = false;
 bool gLowCapabilityDevice = false;
 
 // Device texts longer than this are not matched (they are short system names).
@@ -72,7 +73,9 @@ bool ensureResourceRegistered(const String& path) {
             return true;
         }
     }
-    if (!gOnDemandResourceLoading || !fileExists(path, false)) {
+    // The file is looked for where the loader will read it: the file system's mounts.
+    VirtualFileSystem* files = VirtualFileSystem::instance();
+    if (!gOnDemandResourceLoading || files == nullptr || !files->exists(path.c_str())) {
         return false;
     }
     registry.registerAndLoadNow(ResourcePathRecord(std::string(path.view())));
@@ -101,6 +104,50 @@ void resetDebugOptionsIfRequested(IDebugOptions* options) {
     if (readKeychainEntry(String(lt::kDebugResetKey)).equals(lt::kDebugResetValue)) {
         options->reset();
     }
+}
+
+void noteDeveloperFreshStart() {
+    const String key(lt::kFreshStartKey);
+    if (keychainEntryExists(key)) {
+        deleteKeychainEntry(key);
+        gFreshStartFlag = false;
+    } else {
+        gFreshStartFlag = true;
+    }
+}
+
+bool isFreshStartFlagSet() {
+    return gFreshStartFlag;
+}
+
+void setFreshStartFlag(bool set) {
+    gFreshStartFlag = set;
+}
+
+void recordDeveloperFirstStart(bool serverEntryFlag) {
+    if (isKeychainFlagSet(firstStartFlagName())) {
+        return;
+    }
+    if (cacheMarkerAExists() || serverEntryFlag) {
+        writeKeychainFlag(keychainFlagBName());
+    }
+    writeKeychainFlag(firstStartFlagName());
+}
+
+bool resolveDeveloperStartFlag(IDebugOptions* options) {
+    if (!cacheMarkerCExists()) {
+        gFreshStartFlag = false;
+        return true;
+    }
+    if (options != nullptr) {
+        options->markStartMarkerSeen();
+    }
+    if (!gFreshStartFlag) {
+        return true;
+    }
+    gFreshStartFlag = false;
+    resetDebugOptionsIfRequested(options);
+    return false;
 }
 
 void markGameInstanceStarted(bool started) {

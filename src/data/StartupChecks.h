@@ -31,10 +31,26 @@ public:
     virtual bool isEnabled() const = 0;
     // Clears their state values and their list.
     virtual void reset() = 0;
+    // The developer title screen found the cache marker C at its start.
+    virtual void markStartMarkerSeen() {}
 };
 // When the options are enabled and the keychain asks for it (language_texts::kDebugResetKey holds
 // kDebugResetValue), the options are reset. Null options: nothing.
 void resetDebugOptionsIfRequested(IDebugOptions* options);
+
+// The fresh-start flag of the developer title screen. The game instance's start, with the developer options
+// enabled, runs noteDeveloperFreshStart: the flag is set when the keychain entry language_texts::
+// kFreshStartKey is absent; a present entry is deleted and the flag cleared.
+void noteDeveloperFreshStart();
+bool isFreshStartFlagSet();
+void setFreshStartFlag(bool set);
+// The developer title screen's first start: while the first-start flag is unset, keychain flag B is written
+// when cache marker A exists or serverEntryFlag holds; then the first-start flag is written.
+void recordDeveloperFirstStart(bool serverEntryFlag);
+// The developer title screen's start flag. Without cache marker C: the fresh-start flag is cleared, true.
+// With it: the options hear markStartMarkerSeen; a set fresh-start flag is cleared, the options are reset
+// when the keychain asks for it (resetDebugOptionsIfRequested), and the answer is false; else true.
+bool resolveDeveloperStartFlag(IDebugOptions* options);
 
 // The game instance's start marker (set by the application core when the game instance starts).
 void markGameInstanceStarted(bool started);

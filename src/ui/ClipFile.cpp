@@ -17,6 +17,7 @@
 #include "data/ResourceFactory.h"
 #include "data/ResourceRegistry.h"
 #include "data/TextUtils.h"
+#include "data/StartupChecks.h"
 #include "files/FileOperations.h"
 #include "files/VirtualFileSystem.h"
 #include "ui/ClipFileReader.h"
@@ -1143,15 +1144,12 @@ void registerClipFileKind() {
 
 namespace {
 
-// The clip file of a path that the registry holds or, when the file is there, loads on request; null
-// when neither. A load made here that gives no clip file is removed again, so no failed entry is left
-// for a later screen to take as loaded (a missing file is never registered).
+// The clip file of a path that the registry holds or, while on-demand loading is switched on and the
+// file is there, loads now (ensureResourceRegistered); null when neither. A load made here that gives no
+// clip file is removed again, so no failed entry is left for a later screen to take as loaded.
 ClipFile* clipFileProvidedFor(const std::string& path) {
     ResourceRegistry& registry = ResourceRegistry::instance();
-    const bool requested = !registry.hasFile(path) && fileExists(path.c_str());
-    if (requested) {
-        requestLoad(path);
-    }
+    const bool requested = !registry.hasFile(path) && ensureResourceRegistered(String(path.c_str()));
     ResourcePayload* payload = registry.getPayloadObjectQuiet(path);
     if (payload != nullptr && payload->payloadKind() == kClipFilePayloadKind) {
         return static_cast<ClipFile*>(payload);

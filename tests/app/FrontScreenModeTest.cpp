@@ -20,10 +20,14 @@
 #include "app/ModeManager.h"
 #include "core/LocalizedText.h"
 #include "data/KeychainFlags.h"
+#include "data/LanguageSettingsTexts.h"
+#include "data/StartupChecks.h"
+#include "files/StandardDirectories.h"
 #include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "text/Font.h"
 #include "text/GlyphCache.h"
+#include "TestSupport.h"
 
 namespace ql {
 namespace {
@@ -180,16 +184,24 @@ TEST(FrontScreenModeTest, NoticeConfirmNeedsTheTermsAcceptedThenStoresTheVersion
     setKeychain(nullptr);
 }
 
+// What a title screen needs around it: the test modes, a mode manager and a loading state.
+struct TitleScreenSurroundings {
+    TitleScreenSurroundings() { setModeManager(&manager); }
+    ~TitleScreenSurroundings() { setModeManager(nullptr); }
+    test::ModeLog log;
+    test::ScopedTestModes modes{log};
+    ModeManager manager;
+    ConnectionSettings settings;
+    ClientVersion version;
+    LoadingState loading{settings, version};
+};
+
 TEST(FrontScreenModeTest, TitleLogInPicksTheEnvironmentOnlyOnceAccepted) {
     MemoryKeychain keychain;
     setKeychain(&keychain);
-    test::ModeLog log;
-    test::ScopedTestModes modes(log);
-    ModeManager manager;
-    setModeManager(&manager);
-    ConnectionSettings settings;
-    ClientVersion version;
-    LoadingState loading(settings, version);
+    TitleScreenSurroundings around;
+    ModeManager& manager = around.manager;
+    LoadingState& loading = around.loading;
     TitleMode mode(&loading);
     mode.enter();
     ASSERT_NE(mode.loginButton(0), nullptr);
@@ -216,6 +228,35 @@ TEST(FrontScreenModeTest, TitleLogInPicksTheEnvironmentOnlyOnceAccepted) {
     EXPECT_FALSE(mode.accepted);
     mode.leave();
     setModeManager(nullptr);
+    setKeychain(nullptr);
+}
+
+TEST(FrontScreenModeTest, TitleStartRecordsTheFirstStartAndResetsTheOptionsOnAFreshStartThatAsks) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    test::TempDir caches;
+    overrideStandardDirectory(StandardDirectoryKind::kCaches, String(caches.path().c_str()));
+    createCacheMarker(cacheMarkerCName());
+    writeKeychainEntry(String(language_texts::kDebugResetKey), String(language_texts::kDebugResetValue));
+    DebugOptions::setDeveloperBuild(true);
+    DebugOptions& options = createDebugOptions();
+    TitleScreenSurroundings around;
+    LoadingState& loading = around.loading;
+    for (const bool fresh : {false, true}) {
+        SCOPED_TRACE(fresh);
+        options.storedAccountText = String("kept");
+        setFreshStartFlag(fresh);
+        TitleMode mode(&loading);
+        mode.enter();
+        EXPECT_TRUE(isFirstStartFlagSet());
+        EXPECT_TRUE(options.startMarkerSeen);
+        EXPECT_EQ(mode.startFlag(), !fresh);
+        EXPECT_EQ(options.storedAccountText.isEmpty(), fresh); // reset only on the fresh start
+        mode.leave();
+    }
+    destroyDebugOptions();
+    DebugOptions::setDeveloperBuild(false);
+    resetStandardDirectories();
     setKeychain(nullptr);
 }
 

@@ -21,6 +21,7 @@
 #include "app/WebContentPopup.h"
 #include "TestSupport.h"
 #include "data/DataTables.h"
+#include "ui/PopupManager.h"
 #include "data/ResourceRegistry.h"
 #include "data/rows/DataTable09.h"
 #include "data/rows/LanguageRowClasses.h"
@@ -435,6 +436,23 @@ TEST(WebPageTest, ResettingThePageClosesTheOpenOnesSoundPause) {
     listener.onOpen(String("https://pages.invalid/"));
     listener.onLoadFailed();
     EXPECT_FALSE(listener.paused);
+}
+
+TEST(WebPageTest, AFailedLoadFloatsItsMessageOnlyWhileAPopupManagerExists) {
+    GameWebPageListener& listener = GameWebPageListener::instance();
+    listener.onOpen(String("https://pages.invalid/"));
+    listener.onLoadFailed(); // no popup manager: only the pause ends
+    EXPECT_FALSE(listener.paused);
+
+    PopupManager::createInstance();
+    PopupManager* popups = PopupManager::findInstance();
+    ASSERT_NE(popups, nullptr);
+    const int before = popups->liveFloatingTexts();
+    listener.onOpen(String("https://pages.invalid/"));
+    listener.onLoadFailed();
+    EXPECT_FALSE(listener.paused);
+    EXPECT_EQ(popups->liveFloatingTexts(), before + 1);
+    PopupManager::destroyInstance();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 
@@ -169,6 +170,76 @@ TEST_F(StartupCheckTest, DebugOptionsResetOnlyWhenEnabledAndAsked) {
     resetDebugOptionsIfRequested(&options);
     EXPECT_EQ(options.resets, 1);
     resetDebugOptionsIfRequested(nullptr);
+}
+
+TEST_F(StartupCheckTest, FreshStartFlagUsesUpItsKeychainEntry) {
+    deleteKeychainEntry(String(lt::kFreshStartKey));
+    noteDeveloperFreshStart();
+    EXPECT_TRUE(isFreshStartFlagSet());
+    writeKeychainEntry(String(lt::kFreshStartKey), String("1"));
+    noteDeveloperFreshStart();
+    EXPECT_FALSE(isFreshStartFlagSet());
+    EXPECT_FALSE(keychainEntryExists(String(lt::kFreshStartKey)));
+}
+
+TEST_F(StartupCheckTest, DeveloperFirstStartWritesFlagBOnlyWithAMarkerOrTheServerEntryFlag) {
+    struct Case {
+        bool markerA;
+        bool serverEntryFlag;
+        bool flagB;
+    };
+    const Case cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.markerA) + std::to_string(c.serverEntryFlag));
+        keychain.clear();
+        std::filesystem::remove_all(str(cacheMarkerPath(cacheMarkerAName())));
+        if (c.markerA) {
+            createCacheMarker(cacheMarkerAName());
+        }
+        recordDeveloperFirstStart(c.serverEntryFlag);
+        EXPECT_TRUE(isFirstStartFlagSet());
+        EXPECT_EQ(isKeychainFlagBSet(), c.flagB);
+    }
+    // Once the first start is recorded nothing more is written.
+    keychain.clear();
+    setFirstStartFlag();
+    createCacheMarker(cacheMarkerAName());
+    recordDeveloperFirstStart(true);
+    EXPECT_FALSE(isKeychainFlagBSet());
+}
+
+TEST_F(StartupCheckTest, DeveloperStartFlagFollowsMarkerCAndTheFreshStartFlag) {
+    struct Case {
+        bool markerC;
+        bool fresh;
+        bool startFlag;
+        int resets;
+        bool markSeen;
+    };
+    const Case cases[] = {
+        {false, true, true, 0, false},
+        {false, false, true, 0, false},
+        {true, false, true, 0, true},
+        {true, true, false, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.markerC) + std::to_string(c.fresh));
+        std::filesystem::remove_all(str(cacheMarkerPath(cacheMarkerCName())));
+        if (c.markerC) {
+            createCacheMarker(cacheMarkerCName());
+        }
+        writeKeychainEntry(String(lt::kDebugResetKey), String(lt::kDebugResetValue));
+        setFreshStartFlag(c.fresh);
+        struct SeenOptions : RecordingOptions {
+            void markStartMarkerSeen() override { seen = true; }
+            bool seen = false;
+        } options;
+        options.enabled = true;
+        EXPECT_EQ(resolveDeveloperStartFlag(&options), c.startFlag);
+        EXPECT_FALSE(isFreshStartFlagSet());
+        EXPECT_EQ(options.resets, c.resets);
+        EXPECT_EQ(options.seen, c.markSeen);
+    }
 }
 
 TEST_F(StartupCheckTest, DeviceCheck) {

@@ -10,6 +10,7 @@
 #include "data/ResourceLoader.h"
 #include "data/ResourceRegistry.h"
 #include "data/TextUtils.h"
+#include "data/StartupChecks.h"
 #include "files/VirtualFileSystem.h"
 #include "ui/ClipFile.h"
 #include "ui/ClipFileWriter.h"
@@ -263,10 +264,11 @@ TEST_F(ClipFileTest, LoadedFilesAreFoundWithOrWithoutScheme) {
     EXPECT_EQ(clip, nullptr);
 }
 
-// A clip file that is on disk but was never queued is loaded when it is asked for; with the
-// alternative-file switch on, the file's alternative wins over it when that one is there.
+// While on-demand loading is on, a clip file that is on disk but was never queued is loaded when it is
+// asked for; with the alternative-file switch on, the file's alternative wins over it when that one is there.
 TEST_F(ClipFileTest, AFileOnDiskIsLoadedOnRequestAndItsAlternativeWinsWhenSwitchedOn) {
     load({});
+    setOnDemandResourceLoading(true);
     ClipFileWriter alternativeWriter = sampleWriter();
     alternativeWriter.addExport("only_in_alternative", 3);
     ASSERT_TRUE(sampleWriter().writeToFile(String(dir.file("menu.qc").c_str())));
@@ -311,6 +313,21 @@ TEST_F(ClipFileTest, AFileOnDiskIsLoadedOnRequestAndItsAlternativeWinsWhenSwitch
     EXPECT_NE(findClipFile("broken.qc"), nullptr); // mended on disk: found on the next request
     std::unique_ptr<MovieClip> clip = createExportedClip("menu_alt.qc", "only_in_alternative");
     EXPECT_NE(clip, nullptr);
+    setOnDemandResourceLoading(false);
+}
+
+TEST_F(ClipFileTest, AnUnloadedFileIsLoadedOnDemandOnlyWhileTheSwitchIsOn) {
+    load({});
+    ASSERT_TRUE(sampleWriter().writeToFile(String(dir.file("late.qc").c_str())));
+    ClipFile* found = nullptr;
+    EXPECT_EQ(errorsDuring([&] { found = findClipFile("late.qc", "button"); }), 1);
+    EXPECT_EQ(found, nullptr);
+    setOnDemandResourceLoading(true);
+    EXPECT_EQ(errorsDuring([&] { found = findClipFile("data://late.qc", "button"); }), 0);
+    setOnDemandResourceLoading(false);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->getPath(), String("late.qc"));
+    EXPECT_EQ(findClipFile("late.qc"), found); // registered now: found with the switch off too
 }
 
 TEST_F(ClipFileTest, AllClipFilesInPathOrderWhileRegistered) {
