@@ -736,6 +736,10 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             reportError("ClientSession: home data without its context or player state", false);
             return true;
         }
+        debugLog("home data received");
+        if (hasHomeData()) {
+            debugLog("home data: the data still waiting for the home is replaced");
+        }
         homeContext_ = std::move(context);
         playerState_ = std::move(player);
         homeValue_ = home.body().getHomeValue();
