@@ -89,6 +89,7 @@ constexpr int32_t kFriendAnswerTextType = 20501;  // a friend answer's code show
 constexpr int32_t kAccountStateAlertType = 25892; // an account state code raising its alert
 constexpr int32_t kStartsBlockedType = 20161;    // the server refuses game starts from now on
 constexpr int32_t kHomeValueListType = 23457;    // a value, a text and five-value records for the home screen
+constexpr int32_t kBattleServiceNoticeType = 20406; // the battle service's notice to its screens
 constexpr int32_t kRankingListType = 24403;      // a ranking list for the ranking panel
 constexpr const char* kUnopenedEventName = "message_unopened"; // the event of a message that did not open
 constexpr int kScreenRequestAlert = 26; // the screen the log-in answer asks for, with its value
@@ -350,6 +351,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     if (GroupState::getInstance().handleMessage(message) != 0 ||
         GroupEntryLists::instance().handleMessage(message) != 0 ||
         AccountOffers::instance().handleMessage(message) != 0 ||
+        handleAccountFlowAnswer(message, [this](const LongId& id, const String& token) {
+            loading_.storeCredential(loading_.slotIndex(), token, id.getHigh(), id.getLow()); // as 20132 keeps them
+        }) != 0 ||
         AccountRequests::instance().handleMessage(message) != 0) {
         return true; // the group state's records, pages and lists; the account's answers and offers
     }
@@ -780,6 +784,10 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     }
     case kHomeValueListType:
         return keepHomeValueList(message);
+    case kBattleServiceNoticeType:
+        ++battleServiceNotices_;
+        battleServiceNotice.notify();
+        return true;
     case kRankingListType:
         rankingPanel().build(static_cast<CatalogueMessage&>(*message).fields(), localRankingContext());
         return true;

@@ -594,6 +594,11 @@ int runClient(const ClientRunOptions& options) {
     auto owned = std::make_unique<ql::ClientSession>(settings, version);
     ql::ClientSession* session = owned.get();
     const ql::String versionText = ql::formatVersionText({version.majorVersion, version.minorVersion, version.buildNumber});
+    // The battle service's notices reach whoever listens (its screens; here the run's log).
+    session->battleServiceNotice.add(session, [session, start] {
+        std::printf("[%7.3f] battle service notice %lld heard\n", secondsSince(start),
+                    static_cast<long long>(session->battleServiceNoticesReceived()));
+    });
     session->setPhaseListener([start, versionText](ql::ClientSession::Phase phase, const ql::String& text) {
         const double t = secondsSince(start);
         switch (phase) {
