@@ -156,6 +156,17 @@ void applyFriendList(FieldRecord& fields) {
     }
 }
 
+// The account service's answers page the account-flow popup when it is on top, and open it (26003, 26007)
+// when no popup is; any other popup of the account pages takes them as page events.
+bool answersAccountFlow(int32_t type) {
+    PopupManager* popups = PopupManager::findInstance();
+    const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
+    if (top == nullptr) {
+        return type == account_flow::kTextType || type == account_flow::kCredentialsType;
+    }
+    return dynamic_cast<const AccountFlowPopup*>(top) != nullptr;
+}
+
 template <typename T>
 std::unique_ptr<T, MessageDeleter> take(MessagePtr& message) {
     return std::unique_ptr<T, MessageDeleter>(static_cast<T*>(message.release()));
@@ -351,9 +362,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     if (GroupState::getInstance().handleMessage(message) != 0 ||
         GroupEntryLists::instance().handleMessage(message) != 0 ||
         AccountOffers::instance().handleMessage(message) != 0 ||
-        handleAccountFlowAnswer(message, [this](const LongId& id, const String& token) {
-            loading_.storeCredential(loading_.slotIndex(), token, id.getHigh(), id.getLow()); // as 20132 keeps them
-        }) != 0 ||
+        (answersAccountFlow(type) && handleAccountFlowAnswer(message, [this](const LongId& id, const String& token) {
+             loading_.storeCredential(loading_.slotIndex(), token, id.getHigh(), id.getLow()); // as 20132 keeps them
+         }) != 0) ||
         AccountRequests::instance().handleMessage(message) != 0) {
         return true; // the group state's records, pages and lists; the account's answers and offers
     }

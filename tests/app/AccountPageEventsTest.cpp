@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/AccountFlowPopup.h"
 #include "app/AccountPageEvents.h"
 #include "app/ClientSession.h"
 #include "app/LoadingState.h"
@@ -165,10 +166,13 @@ TEST_F(AccountPageEventsTest, NewCredentialsAreKeptAndCloseThePages) {
     credential(LongId(5, 6), "");
     EXPECT_FALSE(loading.getCredential(slot).valid);
 
-    credential(LongId(5, 6), "tok-1"); // no popup open
+    credential(LongId(5, 6), "tok-1"); // no popup open: an account-flow popup opens with its result page
     EXPECT_TRUE(loading.getCredential(slot).valid);
     EXPECT_STREQ(loading.getCredential(slot).token.c_str(), "tok-1");
     EXPECT_TRUE(taken_.empty());
+    ASSERT_NE(PopupManager::findInstance(), nullptr);
+    EXPECT_NE(dynamic_cast<AccountFlowPopup*>(PopupManager::findInstance()->getTopPopup()), nullptr);
+    PopupManager::destroyInstance();
 
     openPages(5);
     credential(LongId(7, 8), "tok-2");
