@@ -87,6 +87,7 @@ constexpr int32_t kFriendAnswerTextType = 20501;  // a friend answer's code show
 constexpr int32_t kAccountStateAlertType = 25892; // an account state code raising its alert
 constexpr int32_t kStartsBlockedType = 20161;    // the server refuses game starts from now on
 constexpr int32_t kHomeValueListType = 23457;    // a value, a text and five-value records for the home screen
+constexpr int32_t kBattleServiceNoticeType = 20406; // the battle service's notice to its screens
 constexpr int32_t kRankingListType = 24403;      // a ranking list for the ranking panel
 constexpr const char* kUnopenedEventName = "message_unopened"; // the event of a message that did not open
 constexpr int kScreenRequestAlert = 26; // the screen the log-in answer asks for, with its value
@@ -725,6 +726,10 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             reportError("ClientSession: home data without its context or player state", false);
             return true;
         }
+        debugLog("home data received");
+        if (hasHomeData()) {
+            debugLog("home data: the data still waiting for the home is replaced");
+        }
         homeContext_ = std::move(context);
         playerState_ = std::move(player);
         homeValue_ = home.body().getHomeValue();
@@ -765,6 +770,10 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     }
     case kHomeValueListType:
         return keepHomeValueList(message);
+    case kBattleServiceNoticeType:
+        ++battleServiceNotices_;
+        battleServiceNotice.notify();
+        return true;
     case kRankingListType:
         rankingPanel().build(static_cast<CatalogueMessage&>(*message).fields(), localRankingContext());
         return true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/GameSession.h"
+#include "app/ListenerList.h"
 #include "app/LoadingState.h"
 #include "core/String.h"
 #include "net/MessageManager.h"
@@ -88,6 +89,10 @@ public:
     int64_t messagesGated() const { return gated_; }
     int64_t homeDataReceived() const { return homeDataReceived_; }
     int64_t eventListsReceived() const { return eventListsReceived_; }
+    // The battle service's notice (20406, no fields): the screens that show the battle service's state
+    // listen here and are told of each one.
+    ListenerList<> battleServiceNotice;
+    int64_t battleServiceNoticesReceived() const { return battleServiceNotices_; }
     // Request replies (24123) handed to the record waiting for them.
     int64_t requestRepliesKept() const { return requestRepliesKept_; }
     // Drops of a logged-in connection before the home that the loading screen answered with its error
@@ -151,6 +156,7 @@ private:
     int64_t dispatched_ = 0;
     int64_t gated_ = 0;
     int64_t homeDataReceived_ = 0;
+    int64_t battleServiceNotices_ = 0;
     int64_t eventListsReceived_ = 0;
     int64_t requestRepliesKept_ = 0;
     std::function<bool()> dataLoader_;

@@ -17,6 +17,7 @@
 #include "net/CatalogueRecords.h"
 #include "net/EmbeddedHomeRecord.h"
 #include "net/MessageManager.h"
+#include "net/ServerConnection.h"
 
 namespace ql {
 
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int32_t kRankingPlayerViewType = 14302;
 constexpr int32_t kRankingRequestType = 14403;
+constexpr int32_t kRankingPanelListType = 24403;
 constexpr const char* kRankingNoNameKey = "TID_RANKING_NO_NAME";
 constexpr const char* kRankingNoNameEnglish = "Unknown player";
 constexpr const char* kRankingNoGroupKey = "TID_RANKING_NO_GROUP";
@@ -169,9 +171,44 @@ bool RankingPanel::press(size_t i) {
     return openPlayerView(rows_[i].id);
 }
 
+void fillLocalRankingList(FieldRecord& fields, int32_t kind, bool shortList) {
+    const int32_t count = shortList ? 30 : 100;
+    const DataTable* table58 = DataTables::getTable(58);
+    const int32_t modulus = (table58 != nullptr ? table58->rowCount() : 0) + 5;
+    fields.setNumber("listKind", kind);
+    fields.at("entries").present = true;
+    for (int32_t i = 1; i <= count; ++i) {
+        PairedIdentityRecord* entry = pairedIdentity(fields.append("entries"));
+        if (entry == nullptr) {
+            return;
+        }
+        entry->id = std::make_unique<LongId>(1, i);
+        const int32_t score = 1000 - i;
+        // The record's first value is the score the panel shows; the rank follows it.
+        entry->first = kind == 4 || kind == 5 ? score % modulus : score;
+        entry->second = i;
+        entry->named = std::make_unique<NamedText>();
+        entry->named->text = std::make_unique<String>(String::format("Player %d", i));
+    }
+    fields.setNumber("count", count);
+    fields.setNumber("ownScore", 10);
+    fields.setNumber("ownRank", 99);
+    fields.setNumber("idLow", 10230);
+    fields.setNumber("idHigh", 0);
+}
+
 bool requestRankingList(int32_t kind, int32_t value) {
     MessageManager* messages = MessageManager::global();
-    auto request = messages != nullptr ? makeCatalogueMessage(kRankingRequestType) : nullptr;
+    ServerConnection* connection = messages != nullptr ? messages->getConnection() : nullptr;
+    if (connection == nullptr || !connection->isConnected()) {
+        // No server to ask: the sample list stands in for its answer.
+        if (auto local = makeCatalogueMessage(kRankingPanelListType)) {
+            fillLocalRankingList(local->fields(), kind, false);
+            rankingPanel().build(local->fields(), localRankingContext());
+        }
+        return false;
+    }
+    auto request = makeCatalogueMessage(kRankingRequestType);
     if (request == nullptr) {
         return false;
     }

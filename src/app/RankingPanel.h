@@ -104,8 +104,14 @@ RankingPanel& rankingPanel();
 // The context of the running home (its player, group and model); empty values without one.
 RankingContext localRankingContext();
 // Asks for a ranking list (14403: not the alternate list, the kind, no row, the value); false when it
-// could not be sent. The answer (24403) rebuilds rankingPanel().
+// could not be sent. The answer (24403) rebuilds rankingPanel(). Without a connected server the panel is
+// built from the sample list (fillLocalRankingList, 100 entries) at once.
 bool requestRankingList(int32_t kind, int32_t value = 0);
+// Fills a ranking list (the fields of a 24403) with sample entries, as the game shows without a server:
+// 30 entries when shortList, else 100; entry i (from 1) has the id (1, i), the score 1,000 - i (list kinds
+// 4 and 5: modulo the row count of data table 58 plus 5), the rank i and a name; the local player's score
+// is 10, its rank 99 and the list's id 10,230.
+void fillLocalRankingList(FieldRecord& fields, int32_t kind, bool shortList);
 // Opens the player view of id: sends 14302 with it; false when it could not be sent.
 bool openPlayerView(const LongId& id);
 

@@ -2,6 +2,7 @@
 #include "main/WidgetTextQuery.h"
 #include "shell/ClientContent.h"
 #include "main/GroupRequestsRun.h"
+#include "main/PostedMessagesRun.h"
 #include "main/HomePopupTour.h"
 #include "main/HomeFormPresses.h"
 
@@ -593,6 +594,11 @@ int runClient(const ClientRunOptions& options) {
     auto owned = std::make_unique<ql::ClientSession>(settings, version);
     ql::ClientSession* session = owned.get();
     const ql::String versionText = ql::formatVersionText({version.majorVersion, version.minorVersion, version.buildNumber});
+    // The battle service's notices reach whoever listens (its screens; here the run's log).
+    session->battleServiceNotice.add(session, [session, start] {
+        std::printf("[%7.3f] battle service notice %lld heard\n", secondsSince(start),
+                    static_cast<long long>(session->battleServiceNoticesReceived()));
+    });
     session->setPhaseListener([start, versionText](ql::ClientSession::Phase phase, const ql::String& text) {
         const double t = secondsSince(start);
         switch (phase) {
@@ -663,6 +669,7 @@ int runClient(const ClientRunOptions& options) {
         ~ScopedEventSender() { ql::destroyHttpEventSender(); }
     } eventSenderScope;
     ClientWebPopupRun webPopupRun; // --web-popup: opened once the home is up
+    ql::PostedMessagesRun postedMessages; // --post-messages: opened once the home is up
     ql::WebQLIDManager* webAccounts = nullptr;
     int webAccountStep = 0;
     if (!options.accountWeb.empty()) {
@@ -953,6 +960,7 @@ int runClient(const ClientRunOptions& options) {
                     std::fflush(stdout);
                 }
             }
+            postedMessages.update();
             if (events != nullptr) {
                 // The screen in pixels (the view's size until the shell has measured one).
                 const int eventWidth = ql::ShellScreen::instance().screenWidth() > 0 ? ql::ShellScreen::instance().screenWidth() : shellSettings.width;
@@ -1046,6 +1054,11 @@ int runClient(const ClientRunOptions& options) {
                 if (options.watchMode >= 0) {
                     ql::ListUpdateState::instance().startWatch(options.watchMode);
                     std::printf("[%7.3f] list watch started (mode %d)\n", secondsSince(start), options.watchMode);
+                }
+                if (!options.postMessages.empty() && !postedMessages.started()) {
+                    const bool queued = postedMessages.start(options.postMessages, [start] { return secondsSince(start); });
+                    std::printf("[%7.3f] keep-alive posted to %s: %s\n", secondsSince(start), options.postMessages.c_str(),
+                                queued ? "queued" : "not queued");
                 }
                 if (options.rankingKind >= 0) {
                     std::printf("[%7.3f] ranking list of kind %d asked for: %s\n", secondsSince(start),

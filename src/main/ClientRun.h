@@ -37,6 +37,7 @@ struct ClientRunOptions {
     std::string accountWeb;    // https address of the account pages: the account service runs as web pages
     std::string webPopup;      // https address of a page the home opens in the web popup (empty: none)
     std::string eventService;  // https address of the event page's service (empty: no event page)
+    std::string postMessages;  // https address: once in the home, the keep-alive is also posted there as a frame
     std::string testCa;        // PEM file of a test server's certificate, trusted besides nothing else (tests)
     std::string uiTest;        // a built-in UI test run on the client (it presses the buttons; the run ends with it)
     std::string buyProduct;   // bought in the store stand-in once the shop's products are known (empty: none)

@@ -156,6 +156,7 @@ void printUsage() {
                 "  --web-popup URL      a page (https) the home opens in the web popup once it is up\n"
                 "  --event-service URL  the event page's service (https): asked once the home is up; its page\n"
                 "                  opens on its trigger, and the client follows the page's report and close links\n"
+                "  --post-messages URL  once in the home, also posts the keep-alive as a frame over https to URL\n"
                 "  --test-ca FILE  trusts only the certificate in FILE (PEM) for https (a test server's)\n"
                 "  --ui-test NAME  runs a built-in UI test on the client: it presses the client's buttons by\n"
                 "                  synthetic touches, writes its checks to\n"
@@ -654,6 +655,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "client: --event-service takes an https address\n");
                 return 2;
             }
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--post-messages") && i + 1 < argc) {
+            run.postMessages = argv[++i];
             continue;
         }
         if (!std::strcmp(argv[i], "--test-ca") && i + 1 < argc) {

@@ -101,7 +101,7 @@ constexpr MessageShape kShapes[] = {
     {10103, 1, {"Message10103", fFiveTexts}},
     {10109, 1, {"Message10109", {}}},
     {10111, 1, {"Message10111", f10111}},
-    {30000, 1, {"Message30000", f30000}},
+    {30000, 9, {"Message30000", f30000}},
     {10112, 1, {"Message10112", {}}},
     {10113, 1, {"Message10113", f10113}},
     {10117, 1, {"Message10117", f10117}},

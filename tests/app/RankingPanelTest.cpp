@@ -137,5 +137,41 @@ TEST(RankingPanelTest, HundredRowsStackFromTheTopAndGroupRowsCarryTheirDetails) 
     EXPECT_FALSE(panel.press(0)); // group rows open no player view
 }
 
+// Without a server the panel shows the sample list: its size, its scores by list kind (kinds 4 and 5 wrap
+// at the row count of table 58 plus 5; no table here, so at 5) and the local player's rank 99 below them.
+TEST(RankingPanelTest, WithoutAServerTheSampleListFillsThePanel) {
+    struct Case {
+        int32_t kind;
+        bool shortList;
+        size_t entries;
+        int64_t firstScore;
+        int64_t lastScore;
+    };
+    const Case cases[] = {
+        {0, false, 100, 999, 900},
+        {1, true, 30, 999, 970},
+        {4, false, 100, 4, 0},
+        {5, true, 30, 4, 0},
+    };
+    for (const Case& c : cases) {
+        auto message = makeCatalogueMessage(24403);
+        fillLocalRankingList(message->fields(), c.kind, c.shortList);
+        RankingPanel panel;
+        panel.build(message->fields(), context(50));
+        ASSERT_EQ(panel.rows().size(), c.entries + 1) << c.kind; // the local player's extra row
+        const RankingRow& first = panel.rows().front();
+        EXPECT_EQ(first.id, LongId(1, 1));
+        EXPECT_EQ(std::string(first.nameText.c_str()), "Player 1");
+        EXPECT_EQ(first.score, c.firstScore) << c.kind;
+        EXPECT_EQ(panel.rows()[c.entries - 1].score, c.lastScore) << c.kind;
+        ASSERT_NE(panel.ownRow(), nullptr);
+        EXPECT_EQ(std::string(panel.ownRow()->rankText.c_str()), "99");
+    }
+    // The request without a server answers itself: nothing is sent, the panel holds the sample list.
+    EXPECT_FALSE(requestRankingList(0));
+    EXPECT_EQ(rankingPanel().rows().size(), 101u);
+    EXPECT_EQ(rankingPanel().listKind(), 0);
+}
+
 } // namespace
 } // namespace ql

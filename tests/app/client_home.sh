@@ -30,6 +30,9 @@ if [ -n "$page_url" ]; then pages=(--account-web "$page_url" --test-ca "$page_ca
 # QL_WEB_POPUP=1: the home also opens the peer's panel page in the web popup.
 panel_url=$(awk '/^panels /{print $2}' "$out/peer")
 if [ -n "$panel_url" ] && [ -n "${QL_WEB_POPUP:-}" ]; then pages+=(--web-popup "$panel_url"); fi
+# QL_POST_MESSAGES=1: the client also posts a message as a frame to the peer's message address.
+messages_url=$(awk '/^messages /{print $2}' "$out/peer")
+if [ -n "$messages_url" ] && [ -n "${QL_POST_MESSAGES:-}" ]; then pages+=(--post-messages "$messages_url"); fi
 "$client" --server "127.0.0.1:$port" --content "$content" --seconds $(scaled ${QL_CLIENT_SECONDS:-3}) "${pages[@]}" "$@" >"$out/client" 2>&1
 status=$?
 cat "$out/client"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/Log.h"
 #include "net/CatalogueMessage.h"
 #include "net/SessionMessages.h"
@@ -83,6 +85,34 @@ TEST(MessageTest, CopyBodyDecodesTheTargetAndRefusesAnEmptySource) {
     EXPECT_EQ(target.reasonCode, 10);
     Message20133 empty;
     EXPECT_FALSE(empty.copyBodyTo(target));
+}
+
+TEST(MessageFactoryTest, RegisteredTypesAnswerTheServiceOfTheirRow) {
+    // One row per service of the registry, with the type ids whose service was once wrong among them
+    // (30000 travels with the home's status messages, service 9).
+    struct Row {
+        int32_t service;
+        std::vector<int32_t> types;
+    };
+    const Row rows[] = {
+        {1, {10099, 10101, 20000, 20104, 20121, 10150}},
+        {4, {10401}},
+        {9, {30000, 39003, 39004, 24101, 24106, 14105, 10160, 14867, 49001}},
+        {11, {24304, 24399, 12160, 14315}},
+        {26, {10501, 20501}},
+        {27, {23456, 14101, 23457}},
+        {33, {14700, 24700}},
+        {57, {12152, 21001}},
+        {60, {22160}},
+    };
+    const MessageFactory factory(0);
+    for (const Row& row : rows) {
+        for (int32_t type : row.types) {
+            MessagePtr message = factory.createMessage(type);
+            ASSERT_NE(message, nullptr) << type;
+            EXPECT_EQ(message->serviceId(), row.service) << type;
+        }
+    }
 }
 
 TEST(MessageTest, DirectionsOfTypeIds) {

@@ -144,9 +144,11 @@ int main(int argc, char** argv) {
                                                    "<a href=\"qlweb://music/off\">play</a> <a href=\"help.html\">help</a> "
                                                    "<a href=\"https://elsewhere.invalid/\">out</a></body></html>");
         pageServer->serveFile("/panel/help.html", "<!DOCTYPE html><html><body><p>Help</p></body></html>");
-        std::printf("pages %s\npages-ca %s\nevents %s\npanels %s\n", pageServer->url("/account/").c_str(),
+        // Messages posted as frames (the client's second road): answered with an empty body.
+        pageServer->serveFile("/messages", "");
+        std::printf("pages %s\npages-ca %s\nevents %s\npanels %s\nmessages %s\n", pageServer->url("/account/").c_str(),
                     pageServer->caFile().c_str(), pageServer->url("/event/config").c_str(),
-                    pageServer->url("/panel/index.html").c_str());
+                    pageServer->url("/panel/index.html").c_str(), pageServer->url("/messages").c_str());
     }
     std::printf("port %d\nudp-port %d\n", bound, peer.udpPort());
     std::fflush(stdout);
@@ -185,6 +187,21 @@ int main(int argc, char** argv) {
         std::printf("new map request: %s\n", request.c_str());
     }
     std::printf("quiet friend reports: %d\n", stats.quietFriendReports);
+    if (pageServer != nullptr && pageServer->requestCount("/messages") > 0) {
+        // The last posted frame: its header (type, body length, version) read as the game connection's.
+        const ql::test::ReceivedHttpRequest posted = pageServer->lastRequest("/messages");
+        const auto* bytes = reinterpret_cast<const uint8_t*>(posted.body.data());
+        if (posted.body.size() >= 7) {
+            const int type = (bytes[0] << 8) | bytes[1];
+            const int length = (bytes[2] << 16) | (bytes[3] << 8) | bytes[4];
+            std::printf("posted frames: %d, last %s %s type %d length %d of %zu body bytes\n",
+                        pageServer->requestCount("/messages"), posted.method.c_str(), posted.contentType.c_str(), type,
+                        length, posted.body.size() - 7);
+        } else {
+            std::printf("posted frames: %d, last of %zu bytes: no frame\n", pageServer->requestCount("/messages"),
+                        posted.body.size());
+        }
+    }
     std::printf("ranking requests: %zu", stats.rankingRequests.size());
     for (const int32_t kind : stats.rankingRequests) {
         std::printf(" kind %d", kind);

@@ -468,6 +468,10 @@ void PeerServer::afterLogin(Client& client) {
                 }
                 sendSealed(client, *products);
             }
+            // The battle service's notice (no fields), for the screens that listen for it.
+            if (auto notice = makeCatalogueMessage(20406)) {
+                sendSealed(client, *notice);
+            }
             MessagePtr delivery = makePeerDelivery();
             if (delivery != nullptr && sendSealed(client, *delivery)) {
                 std::lock_guard<std::mutex> lock(mutex_);
