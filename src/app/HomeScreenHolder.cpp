@@ -1,5 +1,6 @@
 #include "app/HomeScreenHolder.h"
 #include "app/HomeSharedQueries.h"
+#include "app/CodedBreadcrumbs.h"
 #include "app/LevelUpPopup.h"
 
 #include "app/HomeTextFields.h"
@@ -439,16 +440,22 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         // What was open when a screen or popup closed: the crash reports' trail.
         const PopupManager* popups = PopupManager::findInstance();
         const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
-        int code = 10;
+        int code = 0;
         if (popups != nullptr && popups->findPopupByType(6) != nullptr) {
             code = 6;
         } else if (top != nullptr && top->getKind() == 1) {
             code = 7;
         } else if (top != nullptr && top->getKind() == 73) {
             code = 8;
+        } else if (const int32_t opening = pendingOpenRequest().type >= 0 ? pendingOpenRequest().type
+                                                                          : pendingOpenRequest().openedType;
+                   opening == 3 || opening == -1) {
+            code = 10; // the plain home (or the collection a notification asked for); other targets say nothing
         }
-        addBreadcrumb(String::format("home: screen closed (code %d)", code), String("app"), 1);
-        ++breadcrumbsWritten;
+        if (code != 0) {
+            addAppCodedBreadcrumb(code);
+            ++breadcrumbsWritten;
+        }
     }
     refreshTimer_ += dt;
     if (refreshTimer_ >= kRefreshSeconds) {
