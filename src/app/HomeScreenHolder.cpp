@@ -477,9 +477,21 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         static_cast<InAppSupportService*>(service)->update();
     }
     if (PushTokenRegistration* push = pushTokenRegistration()) {
+        // Sent for the account of the credential in use, once the log-in is through and while the home's
+        // configuration value 15 keeps the messaging features on.
+        const LoadingState* loading = home_.session() != nullptr ? &home_.session()->loading() : nullptr;
+        const HomeContext* home = home_.context();
+        const bool allowed = home_.isReady() && home != nullptr && home->getLinkedContext() != nullptr &&
+                             home->getConfigValue(15, 0) == 0 && loading != nullptr &&
+                             loading->state == LoadingState::kLoggedIn;
         const GameInstance* game = GameInstance::current();
-        const LongId account = game != nullptr && game->playerId() != nullptr ? *game->playerId() : home_.playerId();
-        push->update(account, home_.isReady() && home_.context() != nullptr);
+        LongId account = game != nullptr && game->playerId() != nullptr ? *game->playerId() : home_.playerId();
+        if (loading != nullptr) {
+            if (const CredentialSlot& slot = loading->getCredential(loading->slotIndex()); slot.valid) {
+                account = LongId(slot.idHigh, slot.idLow);
+            }
+        }
+        push->update(account, allowed);
     }
     // The team room's popups follow the room: the arena reveal, then the draft.
     updateTeamRoomPopups();

@@ -20,7 +20,9 @@
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShakeView.h"
 #include "app/ItemNameMap.h"
+#include "app/AccountInfo.h"
 #include "app/KakaoBridge.h"
+#include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "app/NotificationOpening.h"
 #include "app/SoundManager.h"
@@ -538,6 +540,29 @@ TEST_F(HomeScreenHolderViewsTest, AClosedScreenLeavesTheBreadcrumbOfWhatIsOpenAn
     popups->closeAll();
     popups->update(0.016f);
     setModeManager(nullptr);
+}
+
+TEST_F(HomeScreenHolderViewsTest, ThePushTokenIsTakenCareOfOnlyAfterTheLogInAndWhileValue15IsOff) {
+    const struct {
+        int32_t value15;
+        int loadingState;
+        bool done; // the registration ran (and is not tried again)
+    } cases[] = {
+        {0, LoadingState::kLoggedIn, true},
+        {1, LoadingState::kLoggedIn, false},
+        {0, LoadingState::kLoggedIn - 1, false},
+    };
+    for (const auto& c : cases) {
+        PushTokenRegistration& push = createPushTokenRegistration();
+        push.setToken({0xAB, 0xCD}, 0);
+        ReadyHome home(c.value15, 0);
+        home.session.loading().state = c.loadingState;
+        home.mode->controller()->update(0.016f, 0.016f);
+        EXPECT_EQ(push.isDone(), c.done) << c.value15 << " " << c.loadingState;
+        destroyPushTokenRegistration();
+        popups->closeAll();
+        popups->update(0.016f);
+    }
 }
 
 } // namespace
