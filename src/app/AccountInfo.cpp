@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "app/GameInstance.h"
+#include "app/ClientSession.h"
 #include "app/HomeMode.h"
+#include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "app/SupportService.h"
 #include "core/Log.h"
@@ -114,7 +116,15 @@ void AccountInfo::sendSupportAttributes(const String& topic) {
         return;
     }
     GameInstance* game = GameInstance::current();
+    const HomeMode* home = currentHome();
     LongId id = accountId;
+    if (id.isZero() && home != nullptr && home->session() != nullptr) {
+        // The account of the credential in use.
+        const LoadingState& loading = home->session()->loading();
+        if (const CredentialSlot& slot = loading.getCredential(loading.slotIndex()); slot.valid) {
+            id = LongId(slot.idHigh, slot.idLow);
+        }
+    }
     if (id.isZero() && game != nullptr && game->playerId() != nullptr) {
         id = *game->playerId();
     }
@@ -125,11 +135,17 @@ void AccountInfo::sendSupportAttributes(const String& topic) {
     }
     String playerName;
     int32_t playerCount = 0;
-    const HomeMode* home = currentHome();
     const PlayerState* player = home != nullptr ? home->player() : nullptr;
     if (player != nullptr) {
         playerName = player->name;
         playerCount = player->getRowACount();
+        if (game != nullptr) {
+            game->keepPlayerText(playerName, playerCount);
+        }
+    } else if (game != nullptr) {
+        // Outside the home: the player the attributes saw last.
+        playerName = game->playerText();
+        playerCount = game->playerFlag();
     }
     SupportService& service = getSupportService();
     service.login(identifier, playerName, String(), supportUserToken);
