@@ -64,6 +64,10 @@ text("TID_POPUP_DEFAULT_ITEM_TITLE", "<NAME>'s item", "Gegenstand von <NAME>", "
 # A single reward shown alone: its title and the detail line with its amount.
 text("TID_POPUP_ENTRY_TITLE", "Your reward", "Deine Belohnung", "Ta récompense")
 text("TID_POPUP_ENTRY_DETAIL", "You receive <AMOUNT>.", "Du erhältst <AMOUNT>.", "Tu reçois <AMOUNT>.")
+# The entry details panel's title and the captions of its two clips.
+text("TID_ENTRY_DETAILS_TITLE", "Details", "Details", "Détails")
+text("TID_ENTRY_DETAILS_CLIP", "Entry", "Eintrag", "Entrée")
+text("TID_ENTRY_DETAILS_MODE", "Game mode", "Spielmodus", "Mode de jeu")
 # The battle view's zero damage number and the spectator button's name when nobody is watched.
 text("TID_DAMAGE_NONE", "No damage", "Kein Schaden", "Aucun dégât")
 text("TID_SPECTATE_NOBODY", "Free view", "Freie Sicht", "Vue libre")
@@ -573,6 +577,14 @@ def setting_rows():
     rows.append(("RecordPurchaseNotices", {"BoolValue": True}))
     # The Kakao bridge may start where the language and the device's country allow it.
     rows.append(("KakaoEnabled", {"BoolValue": True}))
+    # Customer support: the in-app service (not the link fallback), the device's language handed to it, new
+    # players in their own conversation mode, the spare operation from the fifth saved visit, and the
+    # support button opening a conversation rather than the help page.
+    rows.append(("SupportOff", {"BoolValue": False}))
+    rows.append(("SupportLanguageSwitch", {"BoolValue": True}))
+    rows.append(("SupportNewPlayerMode", {"BoolValue": True}))
+    rows.append(("SupportSpareThreshold", {"IntValue": 5}))
+    rows.append(("SupportHelpPage", {"BoolValue": False}))
     return rows
 
 

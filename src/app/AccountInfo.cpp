@@ -10,6 +10,10 @@
 #include "app/ModeManager.h"
 #include "app/SupportService.h"
 #include "core/Log.h"
+#include "data/GameData.h"
+#include "data/SelectedGameData.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
 #include "home/PlayerState.h"
@@ -77,10 +81,31 @@ void AccountInfo::updateAccount(const LongId* id, const String* const texts[4]) 
     }
 }
 
+void AccountInfo::takeSupportSettings() {
+    if (DataTable09* table = DataTable09::getRegistered()) {
+        const auto takeBool = [table](const char* name, bool& value) {
+            if (const Table03Data* row = table->findSetting(String(name), false)) {
+                value = row->boolValue;
+            }
+        };
+        takeBool("SupportOff", settings.supportOff);
+        takeBool("SupportLanguageSwitch", settings.languageSwitch);
+        takeBool("SupportNewPlayerMode", settings.newPlayerSwitch);
+        takeBool("SupportHelpPage", settings.helpPageAllowed);
+        if (const Table03Data* row = table->findSetting(String("SupportSpareThreshold"), false)) {
+            settings.threshold = row->intValue;
+        }
+    }
+    if (const GameData* data = getSelectedGameData()) {
+        settings.rowName = data->getName();
+    }
+}
+
 void AccountInfo::startSupport() {
     if (supportStarted) {
         return;
     }
+    takeSupportSettings();
     SupportServiceParams params;
     params.disabled = settings.supportOff;
     params.faqLink = settings.faqLink;
@@ -115,6 +140,7 @@ void AccountInfo::sendSupportAttributes(const String& topic) {
     if (!supportStarted) {
         return;
     }
+    takeSupportSettings();
     GameInstance* game = GameInstance::current();
     const HomeMode* home = currentHome();
     LongId id = accountId;

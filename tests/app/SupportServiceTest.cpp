@@ -9,6 +9,10 @@
 
 #include "app/AccountInfo.h"
 #include "app/GameInstance.h"
+#include "TestSupport.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -221,6 +225,24 @@ TEST(SupportServiceTest, OutsideTheHomeTheAttributesNameThePlayerKeptUntilThePla
         EXPECT_STREQ(service->playerName.c_str(), c.name) << c.nextIdLow;
         EXPECT_EQ(service->conversationMode, c.mode) << c.nextIdLow;
     }
+}
+
+TEST(SupportServiceTest, TheSettingsTableSwitchesTheNewPlayersConversation) {
+    registerAllDataClasses();
+    for (const bool withTables : {false, true}) {
+        if (withTables) {
+            ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+        }
+        SupportGame g;
+        g.giveAccount("key");
+        g.info->startSupport();
+        g.info->sendSupportAttributes(String());
+        InAppSupportService* service = g.inApp();
+        ASSERT_NE(service, nullptr) << withTables;
+        // No player yet: a new player, whose conversation mode the table's switch picks.
+        EXPECT_EQ(service->conversationMode, withTables ? 3 : 0);
+    }
+    DataTables::unloadAll();
 }
 
 } // namespace
