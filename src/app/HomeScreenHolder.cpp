@@ -636,8 +636,12 @@ void HomeScreenHolder::updateScreenVisibility(float screenDt) {
 void HomeScreenHolder::refreshHomeScreen(int /*reason*/) { ++screenRefreshes; }
 
 void HomeScreenHolder::showAmountNotice(int32_t amount) {
+    if (DataTable* sounds = DataTables::getTable(4)) {
+        SoundManager::instance().playSound(sounds->findByNameSilent(String(kAmountNoticeSound)), -1, -1, 1.0f, 0.0f, 1.0f);
+    }
     if (PopupManager* popups = getPopupManager()) {
-        popups->showFloatingText(String::format(amount >= 0 ? "+%d" : "%d", amount));
+        popups->showFloatingText(
+            localize(String(kAmountNoticeText))->replace(String(kAmountPlaceholder), String::format("%d", amount)));
         ++amountsShown;
     }
 }

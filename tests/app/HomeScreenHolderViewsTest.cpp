@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "LogCapture.h"
+#include "MemoryTexts.h"
 #include "ReadyHome.h"
 #include "TestSupport.h"
 #include "app/GameInstance.h"
@@ -563,6 +564,20 @@ TEST_F(HomeScreenHolderViewsTest, ThePushTokenIsTakenCareOfOnlyAfterTheLogInAndW
         popups->closeAll();
         popups->update(0.016f);
     }
+}
+
+TEST_F(HomeScreenHolderViewsTest, AnAmountNoticePlaysItsSoundAndShowsTheAmountInItsText) {
+    ReadyHome home([](HomeSettings&, HomeModel&) {});
+    HomeScreenHolder* holder = home.mode->controller();
+    test::MemoryTexts texts;
+    texts.texts[HomeScreenHolder::kAmountNoticeText] = String("Got <AMOUNT>!");
+    SoundManager::instance().stopAll();
+    holder->showAmountNotice(25);
+    ASSERT_EQ(popups->liveFloatingTexts(), 1);
+    EXPECT_STREQ(popups->floatingSlot(0).clip->getText().c_str(), "Got 25!");
+    ASSERT_EQ(SoundManager::instance().playing().size(), 1u);
+    EXPECT_STREQ(SoundManager::instance().playing()[0].row->getName().c_str(), HomeScreenHolder::kAmountNoticeSound);
+    SoundManager::instance().stopAll();
 }
 
 } // namespace
