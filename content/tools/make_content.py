@@ -64,6 +64,7 @@ text("TID_POPUP_DEFAULT_ITEM_TITLE", "<NAME>'s item", "Gegenstand von <NAME>", "
 # A single reward shown alone: its title and the detail line with its amount.
 text("TID_POPUP_ENTRY_TITLE", "Your reward", "Deine Belohnung", "Ta récompense")
 text("TID_POPUP_ENTRY_DETAIL", "You receive <AMOUNT>.", "Du erhältst <AMOUNT>.", "Tu reçois <AMOUNT>.")
+text("TID_AMOUNT_NOTICE", "+<AMOUNT>", "+<AMOUNT>", "+<AMOUNT>")
 # The details panel of a table-15 entry: its title and the captions of its two clips.
 text("TID_ENTRY_DETAILS_TITLE", "Details", "Details", "Détails")
 text("TID_ENTRY_DETAILS_CLIP", "Entry", "Eintrag", "Entrée")
@@ -577,6 +578,14 @@ def setting_rows():
     rows.append(("RecordPurchaseNotices", {"BoolValue": True}))
     # The Kakao bridge may start where the language and the device's country allow it.
     rows.append(("KakaoEnabled", {"BoolValue": True}))
+    # Customer support: the in-app service (not the link fallback), the device's language handed to it, new
+    # players in their own conversation mode, the spare operation from the fifth saved visit, and the
+    # support button opening a conversation rather than the help page.
+    rows.append(("SupportOff", {"BoolValue": False}))
+    rows.append(("SupportLanguageSwitch", {"BoolValue": True}))
+    rows.append(("SupportNewPlayerMode", {"BoolValue": True}))
+    rows.append(("SupportSpareThreshold", {"IntValue": 5}))
+    rows.append(("SupportHelpPage", {"BoolValue": False}))
     return rows
 
 
@@ -608,6 +617,8 @@ SOUNDS += [
     draft_sound("draft_final", (90, 100), 70, 1, 1),
     draft_sound("draft_ban", (80, 90), 60, 1, 2),
 ]
+# The home's notice of an amount the player received.
+SOUNDS += [draft_sound("amount_notice", (80, 90), 110, 1, 2)]
 table(4, SOUNDS)
 
 # ---- table 5: counted entries ----

@@ -4,10 +4,16 @@
 #include <utility>
 
 #include "app/GameInstance.h"
+#include "app/ClientSession.h"
 #include "app/HomeMode.h"
+#include "app/LoadingState.h"
 #include "app/ModeManager.h"
 #include "app/SupportService.h"
 #include "core/Log.h"
+#include "data/GameData.h"
+#include "data/SelectedGameData.h"
+#include "data/rows/DataTable09.h"
+#include "data/rows/Table03Data.h"
 #include "home/HomeCommands.h"
 #include "home/HomeContext.h"
 #include "home/PlayerState.h"
@@ -75,10 +81,31 @@ void AccountInfo::updateAccount(const LongId* id, const String* const texts[4]) 
     }
 }
 
+void AccountInfo::takeSupportSettings() {
+    if (DataTable09* table = DataTable09::getRegistered()) {
+        const auto takeBool = [table](const char* name, bool& value) {
+            if (const Table03Data* row = table->findSetting(String(name), false)) {
+                value = row->boolValue;
+            }
+        };
+        takeBool("SupportOff", settings.supportOff);
+        takeBool("SupportLanguageSwitch", settings.languageSwitch);
+        takeBool("SupportNewPlayerMode", settings.newPlayerSwitch);
+        takeBool("SupportHelpPage", settings.helpPageAllowed);
+        if (const Table03Data* row = table->findSetting(String("SupportSpareThreshold"), false)) {
+            settings.threshold = row->intValue;
+        }
+    }
+    if (const GameData* data = getSelectedGameData()) {
+        settings.rowName = data->getName();
+    }
+}
+
 void AccountInfo::startSupport() {
     if (supportStarted) {
         return;
     }
+    takeSupportSettings();
     SupportServiceParams params;
     params.disabled = settings.supportOff;
     params.faqLink = settings.faqLink;
@@ -113,8 +140,17 @@ void AccountInfo::sendSupportAttributes(const String& topic) {
     if (!supportStarted) {
         return;
     }
+    takeSupportSettings();
     GameInstance* game = GameInstance::current();
+    const HomeMode* home = currentHome();
     LongId id = accountId;
+    if (id.isZero() && home != nullptr && home->session() != nullptr) {
+        // The account of the credential in use.
+        const LoadingState& loading = home->session()->loading();
+        if (const CredentialSlot& slot = loading.getCredential(loading.slotIndex()); slot.valid) {
+            id = LongId(slot.idHigh, slot.idLow);
+        }
+    }
     if (id.isZero() && game != nullptr && game->playerId() != nullptr) {
         id = *game->playerId();
     }
@@ -125,11 +161,17 @@ void AccountInfo::sendSupportAttributes(const String& topic) {
     }
     String playerName;
     int32_t playerCount = 0;
-    const HomeMode* home = currentHome();
     const PlayerState* player = home != nullptr ? home->player() : nullptr;
     if (player != nullptr) {
         playerName = player->name;
         playerCount = player->getRowACount();
+        if (game != nullptr) {
+            game->keepPlayerText(playerName, playerCount);
+        }
+    } else if (game != nullptr) {
+        // Outside the home: the player the attributes saw last.
+        playerName = game->playerText();
+        playerCount = game->playerFlag();
     }
     SupportService& service = getSupportService();
     service.login(identifier, playerName, String(), supportUserToken);

@@ -50,6 +50,10 @@ public:
     void updateAccount(const LongId* id, const String* const texts[4]);
 
     void startSupport();
+    // Takes the switches the settings table holds (SupportOff, SupportLanguageSwitch, SupportNewPlayerMode,
+    // SupportSpareThreshold, SupportHelpPage) and the selected game-data row's name into settings; a
+    // missing table or row leaves its value as it is.
+    void takeSupportSettings();
     void sendSupportAttributes(const String& topic);
     void openSupportConversation();
     bool isSupportShowing() const;

@@ -623,6 +623,9 @@ void GameInstance::setPlayerId(std::unique_ptr<LongId> id) {
         playerId_.reset();
         return;
     }
+    if (playerId_ == nullptr || !(*playerId_ == *id)) {
+        keepPlayerText(String(), 0); // another player: the kept name and count were the last one's
+    }
     char text[32];
     std::snprintf(text, sizeof text, "%d-%d", id->getHigh(), id->getLow());
     userIdText_ = String(text);

@@ -127,6 +127,14 @@ public:
     // The same id as the commands' stamp reads it: null until the login gave one.
     const LongId* getPlayerIdRef() const { return playerId_.get(); }
     const String& userIdText() const { return userIdText_; }
+    // The player's name and count as the support attributes last saw them, for the times no home shows a
+    // player; cleared when the player id changes.
+    const String& playerText() const { return playerText_; }
+    int32_t playerFlag() const { return playerFlag_; }
+    void keepPlayerText(const String& text, int32_t flag) {
+        playerText_ = text;
+        playerFlag_ = flag;
+    }
     // What the server's log-in answers leave with the game: the session value (either answer; -1 before
     // one) and the server text (a refusal's for the account's server).
     void setSessionValue(int32_t value) { sessionValue_ = value; }
@@ -268,6 +276,8 @@ private:
     std::unique_ptr<LongId> playerId_;
     std::unique_ptr<LongId> accountId_;
     String userIdText_;
+    String playerText_;
+    int32_t playerFlag_ = 0;
     int32_t sessionValue_ = -1;
     String serverText_;
     int previousWidth_ = 0;

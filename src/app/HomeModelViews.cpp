@@ -471,6 +471,7 @@ bool openPendingRequest(HomeMode& home, PopupManager* popups) {
         return false;
     }
     pendingOpenRequest().reset();
+    pendingOpenRequest().openedType = request.type;
     const HomeLogic& logic = home.logic();
     const HomeContext* context = home.context();
     const HomeSettings* settings = context != nullptr ? context->getLinkedContext() : nullptr;

@@ -191,6 +191,8 @@ struct PendingOpenRequest {
     int32_t type = -1;
     const GameData* row = nullptr;
     int32_t id = -1;
+    // The type of the request opened last (-1 before any): what the game was last asked to open.
+    int32_t openedType = -1;
     void reset() { *this = PendingOpenRequest(); }
 };
 PendingOpenRequest& pendingOpenRequest();

@@ -1,5 +1,6 @@
 #include "app/HomeScreenHolder.h"
 #include "app/HomeSharedQueries.h"
+#include "app/CodedBreadcrumbs.h"
 #include "app/LevelUpPopup.h"
 
 #include "app/HomeTextFields.h"
@@ -439,16 +440,22 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         // What was open when a screen or popup closed: the crash reports' trail.
         const PopupManager* popups = PopupManager::findInstance();
         const Popup* top = popups != nullptr ? popups->getTopPopup() : nullptr;
-        int code = 10;
+        int code = 0;
         if (popups != nullptr && popups->findPopupByType(6) != nullptr) {
             code = 6;
         } else if (top != nullptr && top->getKind() == 1) {
             code = 7;
         } else if (top != nullptr && top->getKind() == 73) {
             code = 8;
+        } else if (const int32_t opening = pendingOpenRequest().type >= 0 ? pendingOpenRequest().type
+                                                                          : pendingOpenRequest().openedType;
+                   opening == 3 || opening == -1) {
+            code = 10; // the plain home (or the collection a notification asked for); other targets say nothing
         }
-        addBreadcrumb(String::format("home: screen closed (code %d)", code), String("app"), 1);
-        ++breadcrumbsWritten;
+        if (code != 0) {
+            addAppCodedBreadcrumb(code);
+            ++breadcrumbsWritten;
+        }
     }
     refreshTimer_ += dt;
     if (refreshTimer_ >= kRefreshSeconds) {
@@ -470,9 +477,21 @@ void HomeScreenHolder::update(float screenDt, float dt) {
         static_cast<InAppSupportService*>(service)->update();
     }
     if (PushTokenRegistration* push = pushTokenRegistration()) {
+        // Sent for the account of the credential in use, once the log-in is through and while the home's
+        // configuration value 15 keeps the messaging features on.
+        const LoadingState* loading = home_.session() != nullptr ? &home_.session()->loading() : nullptr;
+        const HomeContext* home = home_.context();
+        const bool allowed = home_.isReady() && home != nullptr && home->getLinkedContext() != nullptr &&
+                             home->getConfigValue(15, 0) == 0 && loading != nullptr &&
+                             loading->state == LoadingState::kLoggedIn;
         const GameInstance* game = GameInstance::current();
-        const LongId account = game != nullptr && game->playerId() != nullptr ? *game->playerId() : home_.playerId();
-        push->update(account, home_.isReady() && home_.context() != nullptr);
+        LongId account = game != nullptr && game->playerId() != nullptr ? *game->playerId() : home_.playerId();
+        if (loading != nullptr) {
+            if (const CredentialSlot& slot = loading->getCredential(loading->slotIndex()); slot.valid) {
+                account = LongId(slot.idHigh, slot.idLow);
+            }
+        }
+        push->update(account, allowed);
     }
     // The team room's popups follow the room: the arena reveal, then the draft.
     updateTeamRoomPopups();
@@ -617,8 +636,12 @@ void HomeScreenHolder::updateScreenVisibility(float screenDt) {
 void HomeScreenHolder::refreshHomeScreen(int /*reason*/) { ++screenRefreshes; }
 
 void HomeScreenHolder::showAmountNotice(int32_t amount) {
+    if (DataTable* sounds = DataTables::getTable(4)) {
+        SoundManager::instance().playSound(sounds->findByNameSilent(String(kAmountNoticeSound)), -1, -1, 1.0f, 0.0f, 1.0f);
+    }
     if (PopupManager* popups = getPopupManager()) {
-        popups->showFloatingText(String::format(amount >= 0 ? "+%d" : "%d", amount));
+        popups->showFloatingText(
+            localize(String(kAmountNoticeText))->replace(String(kAmountPlaceholder), String::format("%d", amount)));
         ++amountsShown;
     }
 }

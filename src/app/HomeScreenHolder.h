@@ -47,6 +47,11 @@ public:
     // How often the home checks whether the stored account can be marked as working.
     static constexpr float kAccountCheckSeconds = 3.0f;
     static constexpr int kNoticePopupKind = 111;
+    // An amount the player received: this sound row of the sound table, and this text with the amount at
+    // its placeholder as a floating text.
+    static constexpr const char kAmountNoticeSound[] = "amount_notice";
+    static constexpr const char kAmountNoticeText[] = "TID_AMOUNT_NOTICE";
+    static constexpr const char kAmountPlaceholder[] = "<AMOUNT>";
 
     explicit HomeScreenHolder(HomeMode& mode);
     ~HomeScreenHolder() override;

@@ -12,13 +12,19 @@
 #include <sys/stat.h>
 
 #include "LogCapture.h"
+#include "MemoryTexts.h"
 #include "ReadyHome.h"
 #include "TestSupport.h"
 #include "app/GameInstance.h"
+#include "app/CodedBreadcrumbs.h"
+#include "app/HomeModelViews.h"
 #include "app/HomeScreenHolder.h"
 #include "app/HomeShakeView.h"
 #include "app/ItemNameMap.h"
+#include "app/AccountInfo.h"
 #include "app/KakaoBridge.h"
+#include "app/LoadingState.h"
+#include "app/ModeManager.h"
 #include "app/NotificationOpening.h"
 #include "app/SoundManager.h"
 #include "core/Tween.h"
@@ -483,6 +489,95 @@ TEST_F(HomeScreenHolderViewsTest, TheMessagingBridgesStartWithTheHomeOnlyWhileCo
         }
         destroyKakaoBridge();
     }
+}
+
+std::vector<int>& holderBreadcrumbCodes() {
+    static std::vector<int> codes;
+    return codes;
+}
+
+TEST_F(HomeScreenHolderViewsTest, AClosedScreenLeavesTheBreadcrumbOfWhatIsOpenAndNoneForOtherNotificationTargets) {
+    setCodedBreadcrumbSink([](int code) { holderBreadcrumbCodes().push_back(code); });
+    const struct {
+        std::vector<int> kinds; // popups open, the last on top
+        int32_t openingType;    // the target type of the notification the game was opened with (-1: none)
+        int code;               // 0: no breadcrumb
+    } cases[] = {
+        {{6, 18}, 0, 6}, {{1}, 0, 7}, {{73}, -1, 8}, {{}, -1, 10}, {{}, 3, 10}, {{18}, 3, 10}, {{}, 0, 0}, {{18}, 1, 0},
+    };
+    // The holder of the home the mode manager runs (the trail is kept only for the running home).
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    ReadyHome::deliverHomeData(session);
+    ModeManager modes;
+    ModeManager::setModeFactory(ModeKind::kHome, [&session](ModeManager&) { return std::make_unique<HomeMode>(&session); });
+    setModeManager(&modes);
+    modes.setPendingKind(ModeKind::kHome);
+    modes.switchMode();
+    auto* home = static_cast<HomeMode*>(modes.currentHomeMode());
+    ASSERT_NE(home, nullptr);
+    for (int i = 0; i < 10 && !home->isReady(); ++i) {
+        home->loadStep(0.016f);
+    }
+    HomeScreenHolder* holder = home->controller();
+    ASSERT_NE(holder, nullptr);
+    for (const auto& c : cases) {
+        popups->closeAll();
+        popups->update(0.016f);
+        for (int kind : c.kinds) {
+            ASSERT_TRUE(popups->showPopup(std::make_unique<Popup>(kind)));
+        }
+        pendingOpenRequest().reset();
+        pendingOpenRequest().type = c.openingType;
+        holderBreadcrumbCodes().clear();
+        const int written = holder->breadcrumbsWritten;
+        holder->breadcrumbRequested = true;
+        holder->update(0.016f, 0.016f);
+        EXPECT_FALSE(holder->breadcrumbRequested);
+        EXPECT_EQ(holderBreadcrumbCodes(), c.code != 0 ? std::vector<int>{c.code} : std::vector<int>{}) << c.openingType;
+        EXPECT_EQ(holder->breadcrumbsWritten - written, c.code != 0 ? 1 : 0);
+    }
+    pendingOpenRequest().reset();
+    setCodedBreadcrumbSink(nullptr);
+    popups->closeAll();
+    popups->update(0.016f);
+    setModeManager(nullptr);
+}
+
+TEST_F(HomeScreenHolderViewsTest, ThePushTokenIsTakenCareOfOnlyAfterTheLogInAndWhileValue15IsOff) {
+    const struct {
+        int32_t value15;
+        int loadingState;
+        bool done; // the registration ran (and is not tried again)
+    } cases[] = {
+        {0, LoadingState::kLoggedIn, true},
+        {1, LoadingState::kLoggedIn, false},
+        {0, LoadingState::kLoggedIn - 1, false},
+    };
+    for (const auto& c : cases) {
+        PushTokenRegistration& push = createPushTokenRegistration();
+        push.setToken({0xAB, 0xCD}, 0);
+        ReadyHome home(c.value15, 0);
+        home.session.loading().state = c.loadingState;
+        home.mode->controller()->update(0.016f, 0.016f);
+        EXPECT_EQ(push.isDone(), c.done) << c.value15 << " " << c.loadingState;
+        destroyPushTokenRegistration();
+        popups->closeAll();
+        popups->update(0.016f);
+    }
+}
+
+TEST_F(HomeScreenHolderViewsTest, AnAmountNoticePlaysItsSoundAndShowsTheAmountInItsText) {
+    ReadyHome home([](HomeSettings&, HomeModel&) {});
+    HomeScreenHolder* holder = home.mode->controller();
+    test::MemoryTexts texts;
+    texts.texts[HomeScreenHolder::kAmountNoticeText] = String("Got <AMOUNT>!");
+    SoundManager::instance().stopAll();
+    holder->showAmountNotice(25);
+    ASSERT_EQ(popups->liveFloatingTexts(), 1);
+    EXPECT_STREQ(popups->floatingSlot(0).clip->getText().c_str(), "Got 25!");
+    ASSERT_EQ(SoundManager::instance().playing().size(), 1u);
+    EXPECT_STREQ(SoundManager::instance().playing()[0].row->getName().c_str(), HomeScreenHolder::kAmountNoticeSound);
+    SoundManager::instance().stopAll();
 }
 
 } // namespace

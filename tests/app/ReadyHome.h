@@ -25,10 +25,8 @@ struct ReadyHome {
 
     using ContextFill = std::function<void(HomeContext&)>;
 
-    // contextFill: the home context's own records (cost list, ladder, ...), filled after the settings and
-    // model are in place.
-    explicit ReadyHome(const Fill& fill, const ContextFill& contextFill = nullptr)
-        : session(ConnectionSettings{}, ClientVersion{}) {
+    // Logs the session in and hands it the server's home data (player 1:100000) that a home mode takes.
+    static void deliverHomeData(ClientSession& session, const Fill& fill = nullptr, const ContextFill& contextFill = nullptr) {
         auto message = makeMessage<Message24101>();
         auto context = std::make_unique<HomeContext>();
         auto settings = std::make_unique<HomeSettings>();
@@ -47,6 +45,13 @@ struct ReadyHome {
         message->body().setPlayerState(std::move(player));
         session.loading().state = LoadingState::kLoggedIn;
         session.onMessage(std::move(message));
+    }
+
+    // contextFill: the home context's own records (cost list, ladder, ...), filled after the settings and
+    // model are in place.
+    explicit ReadyHome(const Fill& fill, const ContextFill& contextFill = nullptr)
+        : session(ConnectionSettings{}, ClientVersion{}) {
+        deliverHomeData(session, fill, contextFill);
         mode = std::make_unique<HomeMode>(&session);
         mode->enter();
         for (int i = 0; i < 10 && !mode->isReady(); ++i) {

@@ -9,6 +9,10 @@
 
 #include "app/AccountInfo.h"
 #include "app/GameInstance.h"
+#include "TestSupport.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
 #include "ui/PopupManager.h"
 
 namespace ql {
@@ -196,6 +200,49 @@ TEST(SupportServiceTest, TheSupportButtonOpensTheConversationOrTheHelpPage) {
     }
     EXPECT_STREQ(buildHelpLink(String("https://h/{mode}/{param}"), 0, String("x")).c_str(), "https://h/faq/x");
     EXPECT_STREQ(buildHelpLink(String("https://h/{mode}/{param}"), 1, String()).c_str(), "https://h/contact/{param}");
+}
+
+TEST(SupportServiceTest, OutsideTheHomeTheAttributesNameThePlayerKeptUntilThePlayerIdChanges) {
+    const struct {
+        bool keep;            // a player was kept before
+        int32_t nextIdLow;    // the player id set afterwards (42: the same player)
+        const char* name;     // the name the support service is given
+        int32_t mode;         // a new player (count below 1) gets conversation mode 3
+    } cases[] = {{true, 42, "Rin", 0}, {true, 43, "", 3}, {false, 42, "", 3}};
+    for (const auto& c : cases) {
+        SupportGame g;
+        g.giveAccount("key");
+        g.info->settings.newPlayerSwitch = true;
+        g.game.setPlayerId(std::make_unique<LongId>(7, 42));
+        if (c.keep) {
+            g.game.keepPlayerText(String("Rin"), 2);
+        }
+        g.game.setPlayerId(std::make_unique<LongId>(7, c.nextIdLow));
+        g.info->startSupport();
+        g.info->sendSupportAttributes(String());
+        InAppSupportService* service = g.inApp();
+        ASSERT_NE(service, nullptr);
+        EXPECT_STREQ(service->playerName.c_str(), c.name) << c.nextIdLow;
+        EXPECT_EQ(service->conversationMode, c.mode) << c.nextIdLow;
+    }
+}
+
+TEST(SupportServiceTest, TheSettingsTableSwitchesTheNewPlayersConversation) {
+    registerAllDataClasses();
+    for (const bool withTables : {false, true}) {
+        if (withTables) {
+            ASSERT_TRUE(loadDataSet(String(test::sourcePath("content").c_str()), 0).ready);
+        }
+        SupportGame g;
+        g.giveAccount("key");
+        g.info->startSupport();
+        g.info->sendSupportAttributes(String());
+        InAppSupportService* service = g.inApp();
+        ASSERT_NE(service, nullptr) << withTables;
+        // No player yet: a new player, whose conversation mode the table's switch picks.
+        EXPECT_EQ(service->conversationMode, withTables ? 3 : 0);
+    }
+    DataTables::unloadAll();
 }
 
 } // namespace
