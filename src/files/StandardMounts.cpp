@@ -9,6 +9,9 @@
 namespace ql {
 
 void mountStandardFolders(VirtualFileSystem& files, const std::string& bundleRoot) {
+    // A fresh set-up: mounts, listeners and opened packs of an earlier one go (the named folders stay,
+    // each key keeps the folder it was first given).
+    files.reset();
     files.setPrimary(bundleRoot);
     // The bundle is also the root of plain relative paths (resolveVirtualPath), so that a path looked up
     // without a mount (a documents lookup that falls back to the bundle) is the bundle's file, not one

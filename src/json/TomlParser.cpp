@@ -142,68 +142,50 @@ int tomlReportError(int line, const char* message, JsonErrorListener* listener) 
     return -1;
 }
 
-int tomlScanDate(std::string_view text, int start, int* year, int* month, int* day) {
-    if (year != nullptr) {
-        *year = -1;
+namespace {
+
+// Three digit fields with a separator after the first two (YYYY-MM-DD, HH:MM:SS) at start. Each output
+// gets its field once the field's digits and the separator that follows it were read; the outputs of the
+// fields from the one where reading stopped stay -1.
+int tomlScanFields(std::string_view text, int start, const int (&widths)[3], char separator, int* (&outputs)[3]) {
+    for (int* output : outputs) {
+        if (output != nullptr) {
+            *output = -1;
+        }
     }
-    if (month != nullptr) {
-        *month = -1;
-    }
-    if (day != nullptr) {
-        *day = -1;
-    }
-    if (start < 0 || static_cast<size_t>(start) + 10 > text.size()) {
+    const size_t total = static_cast<size_t>(widths[0] + widths[1] + widths[2] + 2);
+    if (start < 0 || static_cast<size_t>(start) + total > text.size()) {
         return -1;
     }
     const char* p = text.data() + start;
-    for (int i = 0; i < 10; ++i) {
-        const bool ok = (i == 4 || i == 7) ? p[i] == '-' : isDigit(p[i]);
-        if (!ok) {
+    for (int field = 0; field < 3; ++field) {
+        int value = 0;
+        for (int i = 0; i < widths[field]; ++i, ++p) {
+            if (!isDigit(*p)) {
+                return -1;
+            }
+            value = value * 10 + (*p - '0');
+        }
+        if (field < 2 && *p++ != separator) {
             return -1;
         }
-    }
-    if (year != nullptr) {
-        *year = (p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
-    }
-    if (month != nullptr) {
-        *month = (p[5] - '0') * 10 + (p[6] - '0');
-    }
-    if (day != nullptr) {
-        *day = (p[8] - '0') * 10 + (p[9] - '0');
+        if (outputs[field] != nullptr) {
+            *outputs[field] = value;
+        }
     }
     return 0;
 }
 
+} // namespace
+
+int tomlScanDate(std::string_view text, int start, int* year, int* month, int* day) {
+    int* outputs[3] = {year, month, day};
+    return tomlScanFields(text, start, {4, 2, 2}, '-', outputs);
+}
+
 int tomlScanTime(std::string_view text, int start, int* hour, int* minute, int* second) {
-    if (hour != nullptr) {
-        *hour = -1;
-    }
-    if (minute != nullptr) {
-        *minute = -1;
-    }
-    if (second != nullptr) {
-        *second = -1;
-    }
-    if (start < 0 || static_cast<size_t>(start) + 8 > text.size()) {
-        return -1;
-    }
-    const char* p = text.data() + start;
-    for (int i = 0; i < 8; ++i) {
-        const bool ok = (i == 2 || i == 5) ? p[i] == ':' : isDigit(p[i]);
-        if (!ok) {
-            return -1;
-        }
-    }
-    if (hour != nullptr) {
-        *hour = (p[0] - '0') * 10 + (p[1] - '0');
-    }
-    if (minute != nullptr) {
-        *minute = (p[3] - '0') * 10 + (p[4] - '0');
-    }
-    if (second != nullptr) {
-        *second = (p[6] - '0') * 10 + (p[7] - '0');
-    }
-    return 0;
+    int* outputs[3] = {hour, minute, second};
+    return tomlScanFields(text, start, {2, 2, 2}, ':', outputs);
 }
 
 bool tomlUnescape(std::string_view text, bool multiLine, int line, JsonErrorListener* listener, String& out) {

@@ -53,5 +53,30 @@ TEST(StandardMounts, EveryStandardFolderIsReachedUnderItsKey) {
     }
 }
 
+TEST(StandardMounts, ASecondSetUpDropsTheMountsAndListenersOfTheFirst) {
+    test::ScratchDirectories dirs;
+    const std::string old = dirs.caches + "/old";
+    test::putFile(old + "/left.txt", "left over");
+    test::putFile(dirs.resources + "/bundle.txt", "bundle");
+    struct Recorder : MountListener {
+        int mounted = 0;
+        void onMounted(const char*) override { ++mounted; }
+        void onUnmounted(const char*) override {}
+    } recorder;
+
+    VirtualFileSystem files;
+    mountStandardFolders(files, dirs.resources);
+    files.addListener(&recorder);
+    files.addDirectory(old, "earlier");
+    ASSERT_EQ(test::contentsOf(files.open("left.txt", 0)), "left over");
+
+    mountStandardFolders(files, dirs.resources);
+    EXPECT_EQ(files.mountCount(), 0u);
+    EXPECT_EQ(test::contentsOf(files.open("left.txt", 0)), "<none>");
+    EXPECT_EQ(test::contentsOf(files.open("bundle.txt", 0)), "bundle");
+    files.addDirectory(old, "again");
+    EXPECT_EQ(recorder.mounted, 1); // told of the first mount only: the second set-up forgot it
+}
+
 } // namespace
 } // namespace ql

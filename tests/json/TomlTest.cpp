@@ -306,6 +306,30 @@ TEST(TomlReadTest, UnquoteAndScanPieces) {
     EXPECT_EQ(year * 10000 + month * 100 + day, 20240229);
     EXPECT_EQ(tomlScanDate("2024-02-2", 0, &year), -1);
     EXPECT_EQ(year, -1);
+    // The fields read before the one where the scan stopped are kept; the others are -1.
+    struct ScanCase {
+        const char* text;
+        int result, first, second, third;
+    };
+    const ScanCase dates[] = {
+        {"2024-1x-01", -1, 2024, -1, -1},
+        {"2024-11-0x", -1, 2024, 11, -1},
+        {"2024/11-01", -1, -1, -1, -1},
+        {"20x4-11-01", -1, -1, -1, -1},
+    };
+    for (const ScanCase& c : dates) {
+        EXPECT_EQ(tomlScanDate(c.text, 0, &year, &month, &day), c.result) << c.text;
+        EXPECT_EQ(year, c.first) << c.text;
+        EXPECT_EQ(month, c.second) << c.text;
+        EXPECT_EQ(day, c.third) << c.text;
+    }
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    EXPECT_EQ(tomlScanTime("07:3x:00", 0, &hour, &minute, &second), -1);
+    EXPECT_EQ(hour * 10000 + minute * 100 + second, 7 * 10000 - 100 - 1);
+    EXPECT_EQ(tomlScanTime("x07:30:05", 1, &hour, &minute, &second), 0);
+    EXPECT_EQ(hour * 10000 + minute * 100 + second, 73005);
     EXPECT_EQ(tomlScanTime("23:59:60", 0), 0);
     EXPECT_EQ(tomlScanTime("23:5:600", 0), -1);
 
