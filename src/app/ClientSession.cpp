@@ -60,6 +60,7 @@
 #include "app/HomeUiContext.h"
 #include "app/ProfileListState.h"
 #include "app/RankingPanel.h"
+#include "app/ServerTextHolders.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
 
@@ -593,6 +594,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
                 service->onAccountValueCleared();
             }
         }
+        return true;
+    case kServerTextType:
+        applyServerText(static_cast<CatalogueMessage&>(*message).fields().at("text").text);
         return true;
     case kakao::kFriendsRequestType:
         if (KakaoBridge* kakao = getKakaoBridge()) {
