@@ -305,6 +305,10 @@ text("TID_NUMBER_RANGE", "<first>–<second>", "<first>–<second>", "<first>–
 text("TID_SERVER_ERROR_A", "The server could not do that right now.", "Der Server konnte das gerade nicht tun.",
      "Le serveur n'a pas pu le faire pour l'instant.")
 text("TID_SERVER_ERROR_B", "That is not possible right now.", "Das ist gerade nicht möglich.", "Ce n'est pas possible pour l'instant.")
+text("TID_SERVER_MESSAGE_TITLE", "Message", "Nachricht", "Message")
+text("TID_SERVER_MESSAGE_1", "Notice", "Hinweis", "Avis")
+text("TID_SERVER_MESSAGE_2", "Maintenance", "Wartung", "Maintenance")
+text("TID_SERVER_MESSAGE_3", "Warning", "Warnung", "Avertissement")
 text("TID_SERVER_ANSWER_20112_1", "The account request was refused (1).", "Die Kontoanfrage wurde abgelehnt (1).", "La demande de compte a été refusée (1).")
 text("TID_SERVER_ANSWER_20112_2", "The account request was refused (2).", "Die Kontoanfrage wurde abgelehnt (2).", "La demande de compte a été refusée (2).")
 text("TID_SERVER_ANSWER_20112_4", "The account request was refused (4).", "Die Kontoanfrage wurde abgelehnt (4).", "La demande de compte a été refusée (4).")

@@ -351,6 +351,9 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     if (GroupState::getInstance().handleMessage(message) != 0 ||
         GroupEntryLists::instance().handleMessage(message) != 0 ||
         AccountOffers::instance().handleMessage(message) != 0 ||
+        handleAccountFlowAnswer(message, [this](const LongId& id, const String& token) {
+            loading_.storeCredential(loading_.slotIndex(), token, id.getHigh(), id.getLow()); // as 20132 keeps them
+        }) != 0 ||
         AccountRequests::instance().handleMessage(message) != 0) {
         return true; // the group state's records, pages and lists; the account's answers and offers
     }
@@ -593,6 +596,13 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             } else {
                 service->onAccountValueCleared();
             }
+        }
+        return true;
+    case kServerMessagePopupType:
+        if (PopupManager* popups = getPopupManager()) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            const String text = serverMessagePopupText(static_cast<int32_t>(fields.number("kind")), fields.at("text").text);
+            popups->showPopup(createTextPopup(HomeScreenHolder::kNoticePopupKind, text), true);
         }
         return true;
     case kServerTextType:

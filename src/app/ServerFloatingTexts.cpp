@@ -97,6 +97,18 @@ String serverErrorFloatingText(int32_t code) {
     return String::format("Server error %d", code);
 }
 
+String serverMessagePopupText(int32_t kind, const String& text) {
+    std::string line(localizedOrEnglish("TID_SERVER_MESSAGE_TITLE", "Message").c_str());
+    line += '\n';
+    if (kind >= 1 && kind <= 3) {
+        static const char* const kServerMessageEnglish[3] = {"Notice", "Maintenance", "Warning"};
+        line += localizedOrEnglish(String::format("TID_SERVER_MESSAGE_%d", kind).c_str(), kServerMessageEnglish[kind - 1]).c_str();
+    }
+    line += ": ";
+    line += std::string(text.c_str(), static_cast<size_t>(text.length()));
+    return String(line.c_str());
+}
+
 String serverResultFloatingText(int32_t result, int32_t amount) {
     const String* resultText = serverTextOf(String::format(server_texts::kResultKeyPattern, result));
     if (resultText == nullptr) {

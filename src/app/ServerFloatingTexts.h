@@ -35,6 +35,10 @@ bool isCodedAnswerCentred(int32_t type);
 String codedAnswerFloatingText(int32_t type, int32_t code);
 
 String serverErrorFloatingText(int32_t code);
+// The server's message popup (28275): the localized title, then on the next line the text of kind 1, 2 or
+// 3 (none for any other kind), the separator ": " and the server's text.
+inline constexpr int32_t kServerMessagePopupType = 28275;
+String serverMessagePopupText(int32_t kind, const String& text);
 String serverResultFloatingText(int32_t result, int32_t amount);
 
 } // namespace ql

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/ServerFloatingTexts.h"
+#include "app/HomeScreenHolder.h"
 #include "app/ClientSession.h"
 #include "app/LoadingState.h"
 #include "core/LocalizedText.h"
@@ -45,6 +46,8 @@ protected:
         texts_.texts["TID_SERVER_ANSWER_24117_1"] = String("Done");
         texts_.texts["TID_SERVER_ANSWER_20501_2"] = String("Friend answer two");
         texts_.texts["TID_SERVER_ANSWER_20117_3"] = String("Notice three");
+        texts_.texts["TID_SERVER_MESSAGE_TITLE"] = String("From the team");
+        texts_.texts["TID_SERVER_MESSAGE_2"] = String("Upkeep");
         setTextTable(&texts_);
         setCurrentLanguageIndex(0);
     }
@@ -146,6 +149,37 @@ TEST_F(ServerFloatingTextsTest, TheSessionShowsACodedAnswerAsAFloatingText) {
     EXPECT_TRUE(floatingTextShown(*popups, "Done"));
     session.onMessage(answer(20501, "code", 2));
     EXPECT_TRUE(floatingTextShown(*popups, "Friend answer two"));
+    PopupManager::destroyInstance();
+}
+
+// 28275: the title, then the kind's text (kinds 1 to 3 only; a missing key falls back to English), the
+// separator and the server's text; the session opens it as a popup.
+TEST_F(ServerFloatingTextsTest, TheServerMessagePopupJoinsTitleKindAndText) {
+    const struct {
+        int32_t kind;
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {2, "back at noon", "From the team\nUpkeep: back at noon"},
+        {1, "", "From the team\nNotice: "},
+        {3, "x", "From the team\nWarning: x"},
+        {0, "plain", "From the team\n: plain"},
+        {4, "plain", "From the team\n: plain"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(serverMessagePopupText(c.kind, String(c.text)).c_str(), c.want) << c.kind;
+    }
+    PopupManager* popups = getPopupManager();
+    ASSERT_NE(popups, nullptr);
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    auto message = makeCatalogueMessage(kServerMessagePopupType);
+    ASSERT_NE(message, nullptr);
+    message->fields().setNumber("kind", 2);
+    message->fields().at("text").text = String("back at noon");
+    EXPECT_EQ(popups->findPopupByType(HomeScreenHolder::kNoticePopupKind), nullptr);
+    session.onMessage(MessagePtr(message.release()));
+    EXPECT_NE(popups->findPopupByType(HomeScreenHolder::kNoticePopupKind), nullptr);
     PopupManager::destroyInstance();
 }
 
