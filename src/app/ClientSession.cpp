@@ -85,6 +85,7 @@ constexpr int32_t kServerResultTextType = 24177; // a result and an amount shown
 constexpr int32_t kAccountNoticeTextType = 20117; // an account notice whose code picks a floating text
 constexpr const char kAccountNoticeEventName[] = "account_notice"; // the client event of its kind 1
 constexpr int32_t kConversionValueType = 40000; // the advertising network's conversion value
+constexpr int32_t kServiceBlockType = 29900; // a block of bytes relayed to the account service
 constexpr int32_t kAccountValueType = 23067; // a value for the account service (0: its second handler)
 constexpr int32_t kFriendAnswerTextType = 20501;  // a friend answer's code shown at the home-screen anchor
 constexpr int32_t kAccountStateAlertType = 25892; // an account state code raising its alert
@@ -598,6 +599,16 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
             }
         }
         return true;
+    case kServiceBlockType: {
+        // A block for the account service: a message without one is an error, not an empty block.
+        const FieldValue& block = static_cast<CatalogueMessage&>(*message).fields().at("block");
+        if (!block.present) {
+            reportError("account service block: the message holds no block", false);
+        } else if (QLIDManager* service = getQLIDManager()) {
+            service->onServerBlock(block.bytes);
+        }
+        return true;
+    }
     case kServerMessagePopupType:
         if (PopupManager* popups = getPopupManager()) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();

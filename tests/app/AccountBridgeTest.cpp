@@ -3,6 +3,8 @@
 #include "app/KakaoBridge.h"
 #include "app/LineBridge.h"
 #include "app/ServerTextHolders.h"
+#include "app/QLIDManager.h"
+#include "core/Log.h"
 #include "app/ClientSession.h"
 #include "app/LoadingState.h"
 #include "net/CatalogueMessage.h"
@@ -328,6 +330,47 @@ TEST(AccountBridgeTest, TheServerTextReachesBothKeepers) {
         EXPECT_STREQ(getServerLineText()->text().c_str(), c.text);
     }
     destroyServerTexts();
+}
+
+// 29900 through the dispatcher: the account service keeps a copy of the block only while it is enabled and
+// accepts blocks; a message without a block is reported as an error and hands nothing on.
+TEST(AccountBridgeTest, TheServiceBlockReachesTheServiceOnlyWhenItTakesIt) {
+    struct BlockService final : QLIDManager {
+        String gameAccountToken() override { return String(); }
+        bool accepts = true;
+        bool acceptsServerBlock() const override { return accepts; }
+    } service;
+    setQLIDManager(&service);
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    const struct {
+        bool enabled;
+        bool accepts;
+        bool withBlock;
+        int blocksAfter;
+        int errorsAdded;
+    } cases[] = {
+        {false, true, true, 0, 0},
+        {true, false, true, 0, 0},
+        {true, true, true, 1, 0},
+        {true, true, false, 1, 1},
+    };
+    for (const auto& c : cases) {
+        service.enabled = c.enabled;
+        service.accepts = c.accepts;
+        auto message = makeCatalogueMessage(29900);
+        ASSERT_NE(message, nullptr);
+        if (c.withBlock) {
+            message->fields().at("block").present = true;
+            message->fields().at("block").bytes = {'\x01', '\0', '\xff'};
+        }
+        const int errors = getErrorCount();
+        session.onMessage(MessagePtr(message.release()));
+        EXPECT_EQ(service.serverBlocks, c.blocksAfter) << c.enabled << c.accepts << c.withBlock;
+        EXPECT_EQ(getErrorCount() - errors, c.errorsAdded) << c.enabled << c.accepts << c.withBlock;
+    }
+    EXPECT_EQ(service.lastServerBlock, (std::vector<char>{'\x01', '\0', '\xff'}));
+    setQLIDManager(nullptr);
 }
 
 } // namespace
