@@ -609,6 +609,20 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         }
         return true;
     }
+    case kServerPopupValueType:
+        if (PopupManager* popups = getPopupManager()) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            const int64_t value = fields.number("value");
+            if (value == 0) {
+                return true;
+            }
+            if (Popup* popup = popups->findPopupByType(kServerValuePopupKind)) {
+                popup->onServerValue(value, fields.at("text").text);
+            } else {
+                popups->showFloatingText(serverValueFloatingText(value));
+            }
+        }
+        return true;
     case kServerMessagePopupType:
         if (PopupManager* popups = getPopupManager()) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();

@@ -109,6 +109,19 @@ String serverMessagePopupText(int32_t kind, const String& text) {
     return String(line.c_str());
 }
 
+String serverValueFloatingText(int64_t value) {
+    std::string line(localizedOrEnglish("TID_SERVER_VALUE", "Value: <VALUE>").c_str());
+    const std::string placeholder = "<VALUE>";
+    const size_t at = line.find(placeholder);
+    const std::string number = std::to_string(value);
+    if (at != std::string::npos) {
+        line.replace(at, placeholder.size(), number);
+    } else {
+        line += " " + number;
+    }
+    return String(line.c_str());
+}
+
 String serverResultFloatingText(int32_t result, int32_t amount) {
     const String* resultText = serverTextOf(String::format(server_texts::kResultKeyPattern, result));
     if (resultText == nullptr) {

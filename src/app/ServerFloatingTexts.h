@@ -39,6 +39,11 @@ String serverErrorFloatingText(int32_t code);
 // 3 (none for any other kind), the separator ": " and the server's text.
 inline constexpr int32_t kServerMessagePopupType = 28275;
 String serverMessagePopupText(int32_t kind, const String& text);
+// The server's value for the popup of kind 54 (28686); without that popup open, a floating text of the
+// value (TID_SERVER_VALUE, its <VALUE> replaced) shows instead. A value of 0 does nothing.
+inline constexpr int32_t kServerPopupValueType = 28686;
+inline constexpr int kServerValuePopupKind = 54;
+String serverValueFloatingText(int64_t value);
 String serverResultFloatingText(int32_t result, int32_t amount);
 
 } // namespace ql

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <vector>
+
 #include <map>
 #include <string>
 #include <string_view>
@@ -8,6 +12,7 @@
 #include "app/HomeScreenHolder.h"
 #include "app/ClientSession.h"
 #include "app/LoadingState.h"
+#include "ui/Popup.h"
 #include "core/LocalizedText.h"
 #include "net/CatalogueMessage.h"
 #include "ui/PopupManager.h"
@@ -48,6 +53,7 @@ protected:
         texts_.texts["TID_SERVER_ANSWER_20117_3"] = String("Notice three");
         texts_.texts["TID_SERVER_MESSAGE_TITLE"] = String("From the team");
         texts_.texts["TID_SERVER_MESSAGE_2"] = String("Upkeep");
+        texts_.texts["TID_SERVER_VALUE"] = String("Got <VALUE> back");
         setTextTable(&texts_);
         setCurrentLanguageIndex(0);
     }
@@ -180,6 +186,45 @@ TEST_F(ServerFloatingTextsTest, TheServerMessagePopupJoinsTitleKindAndText) {
     EXPECT_EQ(popups->findPopupByType(HomeScreenHolder::kNoticePopupKind), nullptr);
     session.onMessage(MessagePtr(message.release()));
     EXPECT_NE(popups->findPopupByType(HomeScreenHolder::kNoticePopupKind), nullptr);
+    PopupManager::destroyInstance();
+}
+
+// 28686: a non-zero value goes to the open popup of kind 54, else it shows as a floating text; 0 does
+// nothing either way.
+TEST_F(ServerFloatingTextsTest, TheServerValueGoesToItsPopupOrShowsAsAFloatingText) {
+    struct ValuePopup final : Popup {
+        ValuePopup() : Popup(kServerValuePopupKind) {}
+        void onServerValue(int64_t value, const String& text) override {
+            values.push_back(value);
+            lastText = text.c_str();
+        }
+        std::vector<int64_t> values;
+        std::string lastText;
+    };
+    PopupManager* popups = getPopupManager();
+    ASSERT_NE(popups, nullptr);
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    auto send = [&](int64_t value, const char* text) {
+        auto message = makeCatalogueMessage(kServerPopupValueType);
+        ASSERT_NE(message, nullptr);
+        message->fields().setNumber("value", value);
+        message->fields().at("text").text = String(text);
+        session.onMessage(MessagePtr(message.release()));
+    };
+    send(0, "");
+    EXPECT_FALSE(floatingTextShown(*popups, "Got 0 back"));
+    send(-3, "");
+    EXPECT_TRUE(floatingTextShown(*popups, "Got -3 back"));
+
+    auto owned = std::make_unique<ValuePopup>();
+    ValuePopup* popup = owned.get();
+    ASSERT_TRUE(popups->showPopup(std::move(owned), true));
+    send(12, "twelve");
+    send(0, "zero");
+    EXPECT_EQ(popup->values, (std::vector<int64_t>{12}));
+    EXPECT_EQ(popup->lastText, "twelve");
+    EXPECT_FALSE(floatingTextShown(*popups, "Got 12 back"));
     PopupManager::destroyInstance();
 }
 
