@@ -61,6 +61,8 @@
 #include "app/ProfileListState.h"
 #include "app/RankingPanel.h"
 #include "app/ServerTextHolders.h"
+#include "app/HomeScreenActions.h"
+#include "home/HomeSettings.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
 
@@ -506,6 +508,18 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
                                                      static_cast<int32_t>(fields.number("amount")));
         debugLog(String::format("server result text: %s", text.c_str()).c_str());
         getPopupManager()->showFloatingText(text);
+        if (fields.number("result") == 0) {
+            if (HomeSettings* settings = currentHomeContext()) {
+                settings->midValues[0] = static_cast<int32_t>(fields.number("amount"));
+            }
+        }
+        return true;
+    }
+    case kServerRowResultType: {
+        const auto& fields = static_cast<CatalogueMessage&>(*message).fields();
+        const GameData* row = DataTables::findRowByGlobalId(static_cast<int32_t>(fields.number("row")));
+        const String name = row != nullptr ? row->getName() : String();
+        getPopupManager()->showFloatingText(serverRowResultFloatingText(static_cast<int32_t>(fields.number("result")), name));
         return true;
     }
     case kFriendListType:

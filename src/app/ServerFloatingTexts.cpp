@@ -51,6 +51,16 @@ const CodedAnswerRow* codedAnswerRow(int32_t type) {
     return nullptr;
 }
 
+// Puts `value` in place of the first `placeholder` of `line`; true when the line had one.
+bool serverTextsFill(std::string& line, const std::string& placeholder, const std::string& value) {
+    const size_t at = line.find(placeholder);
+    if (at == std::string::npos) {
+        return false;
+    }
+    line.replace(at, placeholder.size(), value);
+    return true;
+}
+
 } // namespace
 
 String localizedOrEnglish(const char* key, const char* english) { return localizedTextOr(key, english); }
@@ -111,14 +121,20 @@ String serverMessagePopupText(int32_t kind, const String& text) {
 
 String serverValueFloatingText(int64_t value) {
     std::string line(localizedOrEnglish("TID_SERVER_VALUE", "Value: <VALUE>").c_str());
-    const std::string placeholder = "<VALUE>";
-    const size_t at = line.find(placeholder);
     const std::string number = std::to_string(value);
-    if (at != std::string::npos) {
-        line.replace(at, placeholder.size(), number);
-    } else {
+    if (!serverTextsFill(line, "<VALUE>", number)) {
         line += " " + number;
     }
+    return String(line.c_str());
+}
+
+String serverRowResultFloatingText(int32_t result, const String& rowName) {
+    const String* resultText = serverTextOf(String::format(server_texts::kRowResultKeyPattern, result));
+    if (resultText == nullptr) {
+        return String::format("Result %d: %s", result, rowName.c_str());
+    }
+    std::string line(resultText->c_str());
+    serverTextsFill(line, server_texts::kNamePlaceholder, std::string(rowName.c_str()));
     return String(line.c_str());
 }
 
@@ -130,11 +146,7 @@ String serverResultFloatingText(int32_t result, int32_t amount) {
     std::string line(resultText->c_str()); // copied: the next lookup may reuse the missed-key buffer
     const String* amountText = serverTextOf(String::format(server_texts::kAmountKeyPattern, amount));
     const std::string amountLine = amountText != nullptr ? std::string(amountText->c_str()) : std::to_string(amount);
-    const std::string placeholder = server_texts::kAmountPlaceholder;
-    const size_t at = line.find(placeholder);
-    if (at != std::string::npos) {
-        line.replace(at, placeholder.size(), amountLine);
-    }
+    serverTextsFill(line, server_texts::kAmountPlaceholder, amountLine);
     return String(line.c_str());
 }
 

@@ -17,6 +17,8 @@ inline constexpr const char* kErrorKeyPattern = "TID_SERVER_ERROR_%d"; // every 
 inline constexpr const char* kResultKeyPattern = "TID_SERVER_RESULT_%d";
 inline constexpr const char* kAmountKeyPattern = "TID_SERVER_AMOUNT_%d";
 inline constexpr const char* kAmountPlaceholder = "<AMOUNT>"; // in a result text, replaced by the amount text
+inline constexpr const char* kRowResultKeyPattern = "TID_SERVER_ROW_RESULT_%d";
+inline constexpr const char* kNamePlaceholder = "<NAME>"; // in a row result text, replaced by the row's name
 } // namespace server_texts
 
 // The text of key in the player's language; english when the loaded texts lack the key.
@@ -45,5 +47,9 @@ inline constexpr int32_t kServerPopupValueType = 28686;
 inline constexpr int kServerValuePopupKind = 54;
 String serverValueFloatingText(int64_t value);
 String serverResultFloatingText(int32_t result, int32_t amount);
+// The result of a row the server names (24178): TID_SERVER_ROW_RESULT_<result> with the row's name in
+// its <NAME>; a plain line of both without the key.
+inline constexpr int32_t kServerRowResultType = 24178;
+String serverRowResultFloatingText(int32_t result, const String& rowName);
 
 } // namespace ql

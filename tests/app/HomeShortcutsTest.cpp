@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "app/ServerFloatingTexts.h"
+#include "net/CatalogueMessage.h"
 #include "app/ClientSession.h"
 #include "app/GameCenterFriends.h"
 #include "app/GameInstance.h"
@@ -375,6 +377,41 @@ TEST_F(HomeShortcutsTest, ALevelTheServerReportedShowsOnceWithACopyOfThePendingR
     EXPECT_FLOAT_EQ(shown->runningTime(), 0.25f);
     shown->onOutsideTap();
     EXPECT_TRUE(shown->isClosed());
+}
+
+// 24177 and 24178 in the running home: a result of 0 gives the settings record's midValueA the amount, any
+// other result leaves it; a row result names the row the server sent.
+TEST_F(HomeShortcutsTest, ServerResultsSetMidValueAOnlyForResultZero) {
+    HomeMode& home = enterHome();
+    HomeSettings& settings = *contextOf(home).getLinkedContext();
+    settings.midValues[0] = 5;
+    const struct {
+        int32_t result;
+        int32_t amount;
+        int32_t want;
+    } cases[] = {{1, 40, 5}, {0, 40, 40}, {2, 7, 40}, {0, 0, 0}};
+    for (const auto& c : cases) {
+        auto message = makeCatalogueMessage(24177);
+        ASSERT_NE(message, nullptr);
+        message->fields().setNumber("result", c.result);
+        message->fields().setNumber("amount", c.amount);
+        session.onMessage(MessagePtr(message.release()));
+        EXPECT_EQ(settings.midValues[0], c.want) << c.result << "/" << c.amount;
+    }
+    const GameData* row = DataTables::getRowByGlobalId(DataTables::getTable(41)->rowAt(0)->getGlobalId());
+    ASSERT_NE(row, nullptr);
+    auto message = makeCatalogueMessage(kServerRowResultType);
+    ASSERT_NE(message, nullptr);
+    message->fields().setNumber("result", 7);
+    message->fields().setNumber("row", row->getGlobalId());
+    session.onMessage(MessagePtr(message.release()));
+    const std::string want = std::string("Result 7: ") + row->getName().c_str();
+    bool shown = false;
+    for (int i = 0; i < PopupManager::kFloatingSlots; ++i) {
+        const FloatingTextSlot& slot = getPopupManager()->floatingSlot(i);
+        shown = shown || (slot.clip != nullptr && slot.clip->getText().view() == std::string_view(want));
+    }
+    EXPECT_TRUE(shown) << want;
 }
 
 } // namespace

@@ -54,6 +54,8 @@ protected:
         texts_.texts["TID_SERVER_MESSAGE_TITLE"] = String("From the team");
         texts_.texts["TID_SERVER_MESSAGE_2"] = String("Upkeep");
         texts_.texts["TID_SERVER_VALUE"] = String("Got <VALUE> back");
+        texts_.texts["TID_SERVER_ROW_RESULT_0"] = String("<NAME> is yours");
+        texts_.texts["TID_SERVER_ROW_RESULT_1"] = String("Not now");
         setTextTable(&texts_);
         setCurrentLanguageIndex(0);
     }
@@ -226,6 +228,22 @@ TEST_F(ServerFloatingTextsTest, TheServerValueGoesToItsPopupOrShowsAsAFloatingTe
     EXPECT_EQ(popup->lastText, "twelve");
     EXPECT_FALSE(floatingTextShown(*popups, "Got 12 back"));
     PopupManager::destroyInstance();
+}
+
+TEST_F(ServerFloatingTextsTest, RowResultsPutTheRowsNameInThePlaceholder) {
+    const struct {
+        int32_t result;
+        const char* name;
+        const char* want;
+    } cases[] = {
+        {0, "Bolt", "Bolt is yours"}, // the key's text with the name
+        {0, "", " is yours"},         // no row: an empty name
+        {1, "Bolt", "Not now"},       // no placeholder: the text alone
+        {9, "Bolt", "Result 9: Bolt"}, // no key: a plain line
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(serverRowResultFloatingText(c.result, String(c.name)).c_str(), c.want) << c.result;
+    }
 }
 
 } // namespace
