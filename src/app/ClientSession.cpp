@@ -623,6 +623,20 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         }
         return true;
     }
+    case kServerWaitAnswerType:
+        // Only in the home with its player: the waiting popup shows the answer's text and stops waiting.
+        if (PopupManager* popups = getPopupManager(); popups != nullptr && currentPlayerState() != nullptr) {
+            if (Popup* popup = popups->findPopupByType(kServerWaitPopupKind)) {
+                const int32_t value = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("value"));
+                popup->onServerValue(value, serverWaitAnswerText(value));
+                auto event = std::make_unique<ClientEvent>(String(kServerWaitEventName));
+                event->setInt(String("value"), value);
+                if (!ClientEvent::send(event)) {
+                    debugLog("wait answer: not reported");
+                }
+            }
+        }
+        return true;
     case kServerPopupValueType:
         if (PopupManager* popups = getPopupManager()) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();

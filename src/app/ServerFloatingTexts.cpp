@@ -128,6 +128,16 @@ String serverValueFloatingText(int64_t value) {
     return String(line.c_str());
 }
 
+String serverWaitAnswerText(int32_t value) {
+    if (value == 1) {
+        return localizedOrEnglish("TID_SERVER_WAIT_1", "Done.");
+    }
+    if (value == 2) {
+        return localizedOrEnglish("TID_SERVER_WAIT_2", "Not possible right now.");
+    }
+    return localizedOrEnglish("TID_SERVER_WAIT_DEFAULT", "Something went wrong.");
+}
+
 String serverRowResultFloatingText(int32_t result, const String& rowName) {
     const String* resultText = serverTextOf(String::format(server_texts::kRowResultKeyPattern, result));
     if (resultText == nullptr) {

@@ -51,5 +51,11 @@ String serverResultFloatingText(int32_t result, int32_t amount);
 // its <NAME>; a plain line of both without the key.
 inline constexpr int32_t kServerRowResultType = 24178;
 String serverRowResultFloatingText(int32_t result, const String& rowName);
+// The server's word to the waiting popup of kind 1 (20205): its text for value 1, value 2 or any other
+// (TID_SERVER_WAIT_1, _2, _DEFAULT), handed to the popup with the value; the event reports the value.
+inline constexpr int32_t kServerWaitAnswerType = 20205;
+inline constexpr int kServerWaitPopupKind = 1;
+inline constexpr const char kServerWaitEventName[] = "popup_wait_answer";
+String serverWaitAnswerText(int32_t value);
 
 } // namespace ql
