@@ -354,9 +354,6 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     if (GroupState::getInstance().handleMessage(message) != 0 ||
         GroupEntryLists::instance().handleMessage(message) != 0 ||
         AccountOffers::instance().handleMessage(message) != 0 ||
-        handleAccountFlowAnswer(message, [this](const LongId& id, const String& token) {
-            loading_.storeCredential(loading_.slotIndex(), token, id.getHigh(), id.getLow()); // as 20132 keeps them
-        }) != 0 ||
         AccountRequests::instance().handleMessage(message) != 0) {
         return true; // the group state's records, pages and lists; the account's answers and offers
     }
