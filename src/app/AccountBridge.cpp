@@ -1,5 +1,7 @@
 #include "app/AccountBridge.h"
 
+#include <utility>
+
 #include "core/Log.h"
 #include "net/CatalogueMessage.h"
 #include "net/MessageManager.h"
@@ -94,8 +96,24 @@ bool AccountBridge::sendBind(bool flag) {
 }
 
 void AccountBridge::dropPendingAccount() {
+    boundId = String();
     if (isActive()) {
         accountId = String();
+    }
+}
+
+void AccountBridge::addAccountListener(AccountListener listener) {
+    if (listener) {
+        accountListeners_.push_back(std::move(listener));
+    }
+}
+
+void AccountBridge::confirmAccount() {
+    boundId = accountId;
+    // A copy: a listener may add another while it is told.
+    const std::vector<AccountListener> listeners = accountListeners_;
+    for (const AccountListener& listener : listeners) {
+        listener(boundId);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,9 +34,13 @@ public:
     // sent before and with at least one friend id; each id is copied into the message. False when nothing
     // went out (a missing message manager leaves it for the next friend list).
     bool sendFriendIds();
-    // The server refused the bind: the account the SDK reported is forgotten until the SDK reports one
-    // again, so that no later answer binds it (the bound account stays).
+    // The server refused the bind: the confirmed id becomes empty (whether or not the bridge is active),
+    // and while active the account the SDK reported is forgotten until the SDK reports one again, so that
+    // no later answer binds it.
     void dropPendingAccount();
+    // Called with the confirmed id each time an account is confirmed (the server accepted the bind).
+    using AccountListener = std::function<void(const String& confirmedId)>;
+    void addAccountListener(AccountListener listener);
     // Deletes the list: friend records emptied, `changed` cleared.
     void clearList();
     // The server's records of the SDK's friends (nothing changes while the bridge is not active; the
@@ -71,6 +76,8 @@ protected:
         : bindType_(bindType), friendIdsType_(friendIdsType), choicePopupMode_(choicePopupMode), listKind_(listKind) {}
     void makeSdk();
     virtual void reset();
+    // The put-forward id becomes the confirmed one and the account listeners hear of it.
+    void confirmAccount();
     const String& accessToken() const { return accessToken_; }
 
     std::unique_ptr<LocalSocialSdk> sdk_;
@@ -81,6 +88,7 @@ private:
     int choicePopupMode_;
     int32_t listKind_;
     String accessToken_;
+    std::vector<AccountListener> accountListeners_;
 };
 
 } // namespace ql

@@ -59,6 +59,9 @@
 #include "app/HomeUiContext.h"
 #include "app/ProfileListState.h"
 #include "app/RankingPanel.h"
+#include "app/ServerTextHolders.h"
+#include "app/HomeScreenActions.h"
+#include "home/HomeSettings.h"
 #include "ui/ConnectionPopup.h"
 #include "ui/PopupManager.h"
 
@@ -82,6 +85,7 @@ constexpr int32_t kServerResultTextType = 24177; // a result and an amount shown
 constexpr int32_t kAccountNoticeTextType = 20117; // an account notice whose code picks a floating text
 constexpr const char kAccountNoticeEventName[] = "account_notice"; // the client event of its kind 1
 constexpr int32_t kConversionValueType = 40000; // the advertising network's conversion value
+constexpr int32_t kServiceBlockType = 29900; // a block of bytes relayed to the account service
 constexpr int32_t kAccountValueType = 23067; // a value for the account service (0: its second handler)
 constexpr int32_t kFriendAnswerTextType = 20501;  // a friend answer's code shown at the home-screen anchor
 constexpr int32_t kAccountStateAlertType = 25892; // an account state code raising its alert
@@ -500,6 +504,18 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
                                                      static_cast<int32_t>(fields.number("amount")));
         debugLog(String::format("server result text: %s", text.c_str()).c_str());
         getPopupManager()->showFloatingText(text);
+        if (fields.number("result") == 0) {
+            if (HomeSettings* settings = currentHomeContext()) {
+                settings->midValues[0] = static_cast<int32_t>(fields.number("amount"));
+            }
+        }
+        return true;
+    }
+    case kServerRowResultType: {
+        const auto& fields = static_cast<CatalogueMessage&>(*message).fields();
+        const GameData* row = DataTables::findRowByGlobalId(static_cast<int32_t>(fields.number("row")));
+        const String name = row != nullptr ? row->getName() : String();
+        getPopupManager()->showFloatingText(serverRowResultFloatingText(static_cast<int32_t>(fields.number("result")), name));
         return true;
     }
     case kFriendListType:
@@ -592,6 +608,54 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
                 service->onAccountValueCleared();
             }
         }
+        return true;
+    case kServiceBlockType: {
+        // A block for the account service: a message without one is an error, not an empty block.
+        const FieldValue& block = static_cast<CatalogueMessage&>(*message).fields().at("block");
+        if (!block.present) {
+            reportError("account service block: the message holds no block", false);
+        } else if (QLIDManager* service = getQLIDManager()) {
+            service->onServerBlock(block.bytes);
+        }
+        return true;
+    }
+    case kServerWaitAnswerType:
+        // Only in the home with its player: the waiting popup shows the answer's text and stops waiting.
+        if (PopupManager* popups = getPopupManager(); popups != nullptr && currentPlayerState() != nullptr) {
+            if (Popup* popup = popups->findPopupByType(kServerWaitPopupKind)) {
+                const int32_t value = static_cast<int32_t>(static_cast<CatalogueMessage&>(*message).fields().number("value"));
+                popup->onServerValue(value, serverWaitAnswerText(value));
+                auto event = std::make_unique<ClientEvent>(String(kServerWaitEventName));
+                event->setInt(String("value"), value);
+                if (!ClientEvent::send(event)) {
+                    debugLog("wait answer: not reported");
+                }
+            }
+        }
+        return true;
+    case kServerPopupValueType:
+        if (PopupManager* popups = getPopupManager()) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            const int64_t value = fields.number("value");
+            if (value == 0) {
+                return true;
+            }
+            if (Popup* popup = popups->findPopupByType(kServerValuePopupKind)) {
+                popup->onServerValue(value, fields.at("text").text);
+            } else {
+                popups->showFloatingText(serverValueFloatingText(value));
+            }
+        }
+        return true;
+    case kServerMessagePopupType:
+        if (PopupManager* popups = getPopupManager()) {
+            const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
+            const String text = serverMessagePopupText(static_cast<int32_t>(fields.number("kind")), fields.at("text").text);
+            popups->showPopup(createTextPopup(HomeScreenHolder::kNoticePopupKind, text), true);
+        }
+        return true;
+    case kServerTextType:
+        applyServerText(static_cast<CatalogueMessage&>(*message).fields().at("text").text);
         return true;
     case kakao::kFriendsRequestType:
         if (KakaoBridge* kakao = getKakaoBridge()) {

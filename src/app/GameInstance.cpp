@@ -27,6 +27,7 @@
 #include "app/PurchaseManager.h"
 #include "app/HomeMode.h"
 #include "app/LineBridge.h"
+#include "app/ServerTextHolders.h"
 #include "app/NoticeMode.h"
 #include "app/WebContentPopup.h"
 #include "app/DeviceReport.h"
@@ -114,6 +115,7 @@ GameInstance::~GameInstance() {
     if (started_) {
         destroyKakaoBridge();
         destroyLineBridge();
+        destroyServerTexts();
         destroyGameCenterFriends();
         destroyPurchaseManager();
         destroyPendingIdState();
@@ -196,6 +198,7 @@ bool GameInstance::start(const ConfigBase* config) {
     // The account bridges; the LINE bridge's configuration comes from settings (none is built in).
     createKakaoBridge();
     createLineBridge(String(), String());
+    createServerTexts();
     // The friend lists; the platform's player service is asked for the local player at once.
     createFriendList();
     createProfileListState();

@@ -200,6 +200,9 @@ int GroupState::handleMessage(MessagePtr& message) {
         kept = status != nullptr ? std::make_unique<FieldRecord>(*status) : nullptr;
         if (type == kTallyStatusType) {
             tallyStatusTime_ = now();
+        } else {
+            groupStatusTimeMs_ = now() * 1000;
+            ++viewRevision_; // the status view shows the new status
         }
         return 1;
     }

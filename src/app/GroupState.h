@@ -190,6 +190,8 @@ public:
     const FieldRecord* tallyStatus() const { return tallyStatus_.get(); }
     // When the last 22161 arrived (the state's clock; 0 before one).
     int64_t tallyStatusTime() const { return tallyStatusTime_; }
+    // When the last group status (22165) came, in milliseconds of the group state's clock (0 before one).
+    int64_t groupStatusTimeMs() const { return groupStatusTimeMs_; }
     // The group status of the last 22165 (null before one, or when it had none).
     const FieldRecord* groupStatus() const { return groupStatus_.get(); }
     // The stage id of the kept tally status's stage (0 without one).
@@ -288,6 +290,7 @@ private:
     bool requestPending_ = false;
     std::unique_ptr<FieldRecord> tallyStatus_;
     int64_t tallyStatusTime_ = 0;
+    int64_t groupStatusTimeMs_ = 0;
     std::unique_ptr<FieldRecord> groupStatus_;
     std::unique_ptr<FieldRecord> keptRecommended_; // the last list the server sent
     int64_t keptRecommendedAt_ = 0;                // when it arrived (seconds of now())

@@ -265,6 +265,7 @@ void HomeUiContext::onTeamRoomLeft(int32_t reason) {
 
 void HomeUiContext::onTeamNotice(int32_t value, int32_t code) {
     roomReplyReceived = true;
+    debugLog(String::format("team notice: subject %d, result %d", value, code).c_str());
     if (code == 0) {
         return;
     }

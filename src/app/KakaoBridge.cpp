@@ -134,7 +134,7 @@ void KakaoBridge::requestFriends() {
     if (!isActive()) {
         return;
     }
-    boundId = accountId;
+    confirmAccount();
     clearList();
     sdk_->friends();
 }

@@ -70,9 +70,14 @@ void LineBridge::requestFriends() {
     if (!isActive()) {
         return;
     }
-    boundId = accountId;
+    if (!hasServiceClient_) {
+        // Made once, from the two stored settings; the friends pages go through it.
+        hasServiceClient_ = true;
+        serviceClientConfig_ = {configA, configB};
+    }
+    confirmAccount();
     clearList();
-    sdk_->friends();
+    sdk_->friends(0, line::kFriendsPageSize);
 }
 
 } // namespace ql

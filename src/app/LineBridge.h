@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <utility>
+
 #include "app/AccountBridge.h"
 
 // The LINE account bridge (one global instance, made by the game's start with its two configuration
@@ -16,6 +19,8 @@ inline constexpr int32_t kFriendIdsType = 10516;
 inline constexpr int32_t kBoundType = 24206;       // the server bound the account
 inline constexpr int32_t kBindRefusedType = 24216; // the server did not bind the account
 inline constexpr int kChoicePopupMode = 102;
+// The most friends one request of the LINE service returns (asked from position 0).
+inline constexpr size_t kFriendsPageSize = 500;
 inline constexpr const char kEnabledCode[] = "ja";
 // The scheme the LINE log-in returns to the game on.
 inline constexpr const char kUrlScheme[] = "line3rdp.ql";
@@ -31,7 +36,11 @@ public:
     bool isActive() const override;
     void start(const String& language, const String& country);
     void login();
+    // The server bound the account (24206): while active, the service client is made once from the two
+    // settings, the reported account becomes the confirmed one and its friends are asked for.
     void requestFriends();
+    bool hasServiceClient() const { return hasServiceClient_; }
+    const std::pair<String, String>& serviceClientConfig() const { return serviceClientConfig_; }
 
     String configA;
     String configB;
@@ -39,6 +48,8 @@ public:
 private:
     void reset() override;
     bool enabled_ = false;
+    bool hasServiceClient_ = false;
+    std::pair<String, String> serviceClientConfig_;
 };
 
 LineBridge* getLineBridge();

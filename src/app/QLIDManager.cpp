@@ -616,6 +616,15 @@ void QLIDManager::closeWindows(bool keepPending) {
     }
 }
 
+bool QLIDManager::onServerBlock(const std::vector<char>& block) {
+    if (!enabled || !acceptsServerBlock()) {
+        return false;
+    }
+    lastServerBlock = block;
+    ++serverBlocks;
+    return true;
+}
+
 void QLIDManager::logOut() {
     if (QLIDAccountEntry* entry = findCurrentAccount()) {
         if (entry->rememberMe) {

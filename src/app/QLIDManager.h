@@ -202,6 +202,12 @@ public:
     }
     int64_t lastAccountValue = 0;
     int accountValueClears = 0;
+    // A block the game server relays to the service (29900): a copy is kept for the service only while it is
+    // enabled and accepts blocks (true when it was taken).
+    bool onServerBlock(const std::vector<char>& block);
+    virtual bool acceptsServerBlock() const { return true; }
+    std::vector<char> lastServerBlock;
+    int serverBlocks = 0;
     // The server's account offers: whether the service takes one itself (then nothing else happens), and
     // the offer meant for the service (28689).
     virtual bool takesAccountOffer(int32_t /*type*/, const FieldRecord& /*offer*/) { return false; }

@@ -51,6 +51,16 @@ const CodedAnswerRow* codedAnswerRow(int32_t type) {
     return nullptr;
 }
 
+// Puts `value` in place of the first `placeholder` of `line`; true when the line had one.
+bool serverTextsFill(std::string& line, const std::string& placeholder, const std::string& value) {
+    const size_t at = line.find(placeholder);
+    if (at == std::string::npos) {
+        return false;
+    }
+    line.replace(at, placeholder.size(), value);
+    return true;
+}
+
 } // namespace
 
 String localizedOrEnglish(const char* key, const char* english) { return localizedTextOr(key, english); }
@@ -97,6 +107,47 @@ String serverErrorFloatingText(int32_t code) {
     return String::format("Server error %d", code);
 }
 
+String serverMessagePopupText(int32_t kind, const String& text) {
+    std::string line(localizedOrEnglish("TID_SERVER_MESSAGE_TITLE", "Message").c_str());
+    line += '\n';
+    if (kind >= 1 && kind <= 3) {
+        static const char* const kServerMessageEnglish[3] = {"Notice", "Maintenance", "Warning"};
+        line += localizedOrEnglish(String::format("TID_SERVER_MESSAGE_%d", kind).c_str(), kServerMessageEnglish[kind - 1]).c_str();
+    }
+    line += ": ";
+    line += std::string(text.c_str(), static_cast<size_t>(text.length()));
+    return String(line.c_str());
+}
+
+String serverValueFloatingText(int64_t value) {
+    std::string line(localizedOrEnglish("TID_SERVER_VALUE", "Value: <VALUE>").c_str());
+    const std::string number = std::to_string(value);
+    if (!serverTextsFill(line, "<VALUE>", number)) {
+        line += " " + number;
+    }
+    return String(line.c_str());
+}
+
+String serverWaitAnswerText(int32_t value) {
+    if (value == 1) {
+        return localizedOrEnglish("TID_SERVER_WAIT_1", "Done.");
+    }
+    if (value == 2) {
+        return localizedOrEnglish("TID_SERVER_WAIT_2", "Not possible right now.");
+    }
+    return localizedOrEnglish("TID_SERVER_WAIT_DEFAULT", "Something went wrong.");
+}
+
+String serverRowResultFloatingText(int32_t result, const String& rowName) {
+    const String* resultText = serverTextOf(String::format(server_texts::kRowResultKeyPattern, result));
+    if (resultText == nullptr) {
+        return String::format("Result %d: %s", result, rowName.c_str());
+    }
+    std::string line(resultText->c_str());
+    serverTextsFill(line, server_texts::kNamePlaceholder, std::string(rowName.c_str()));
+    return String(line.c_str());
+}
+
 String serverResultFloatingText(int32_t result, int32_t amount) {
     const String* resultText = serverTextOf(String::format(server_texts::kResultKeyPattern, result));
     if (resultText == nullptr) {
@@ -105,11 +156,7 @@ String serverResultFloatingText(int32_t result, int32_t amount) {
     std::string line(resultText->c_str()); // copied: the next lookup may reuse the missed-key buffer
     const String* amountText = serverTextOf(String::format(server_texts::kAmountKeyPattern, amount));
     const std::string amountLine = amountText != nullptr ? std::string(amountText->c_str()) : std::to_string(amount);
-    const std::string placeholder = server_texts::kAmountPlaceholder;
-    const size_t at = line.find(placeholder);
-    if (at != std::string::npos) {
-        line.replace(at, placeholder.size(), amountLine);
-    }
+    serverTextsFill(line, server_texts::kAmountPlaceholder, amountLine);
     return String(line.c_str());
 }
 

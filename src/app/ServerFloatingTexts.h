@@ -17,6 +17,8 @@ inline constexpr const char* kErrorKeyPattern = "TID_SERVER_ERROR_%d"; // every 
 inline constexpr const char* kResultKeyPattern = "TID_SERVER_RESULT_%d";
 inline constexpr const char* kAmountKeyPattern = "TID_SERVER_AMOUNT_%d";
 inline constexpr const char* kAmountPlaceholder = "<AMOUNT>"; // in a result text, replaced by the amount text
+inline constexpr const char* kRowResultKeyPattern = "TID_SERVER_ROW_RESULT_%d";
+inline constexpr const char* kNamePlaceholder = "<NAME>"; // in a row result text, replaced by the row's name
 } // namespace server_texts
 
 // The text of key in the player's language; english when the loaded texts lack the key.
@@ -35,6 +37,25 @@ bool isCodedAnswerCentred(int32_t type);
 String codedAnswerFloatingText(int32_t type, int32_t code);
 
 String serverErrorFloatingText(int32_t code);
+// The server's message popup (28275): the localized title, then on the next line the text of kind 1, 2 or
+// 3 (none for any other kind), the separator ": " and the server's text.
+inline constexpr int32_t kServerMessagePopupType = 28275;
+String serverMessagePopupText(int32_t kind, const String& text);
+// The server's value for the popup of kind 54 (28686); without that popup open, a floating text of the
+// value (TID_SERVER_VALUE, its <VALUE> replaced) shows instead. A value of 0 does nothing.
+inline constexpr int32_t kServerPopupValueType = 28686;
+inline constexpr int kServerValuePopupKind = 54;
+String serverValueFloatingText(int64_t value);
 String serverResultFloatingText(int32_t result, int32_t amount);
+// The result of a row the server names (24178): TID_SERVER_ROW_RESULT_<result> with the row's name in
+// its <NAME>; a plain line of both without the key.
+inline constexpr int32_t kServerRowResultType = 24178;
+String serverRowResultFloatingText(int32_t result, const String& rowName);
+// The server's word to the waiting popup of kind 1 (20205): its text for value 1, value 2 or any other
+// (TID_SERVER_WAIT_1, _2, _DEFAULT), handed to the popup with the value; the event reports the value.
+inline constexpr int32_t kServerWaitAnswerType = 20205;
+inline constexpr int kServerWaitPopupKind = 1;
+inline constexpr const char kServerWaitEventName[] = "popup_wait_answer";
+String serverWaitAnswerText(int32_t value);
 
 } // namespace ql

@@ -77,6 +77,9 @@ public:
     // Marks the popup's items: the item with `id` gets the state `on` (an empty id: every item). Popups
     // without items ignore it.
     virtual void setPopupItemsState(const String& /*id*/, bool /*on*/) {}
+    // A value the server sends to the open popup of its kind (28686 to the popup of kind 54); popups that
+    // take none ignore it.
+    virtual void onServerValue(int64_t /*value*/, const String& /*text*/) {}
 
     // Buttons owned by the popup and shown as its children.
     Button* addCloseButton(std::unique_ptr<Button> button);

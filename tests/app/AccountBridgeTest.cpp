@@ -2,6 +2,9 @@
 // friends, another account), errors and log-out; the access token never reaches the log.
 #include "app/KakaoBridge.h"
 #include "app/LineBridge.h"
+#include "app/ServerTextHolders.h"
+#include "app/QLIDManager.h"
+#include "core/Log.h"
 #include "app/ClientSession.h"
 #include "app/LoadingState.h"
 #include "net/CatalogueMessage.h"
@@ -10,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "data/DataClasses.h"
@@ -213,6 +217,160 @@ TEST(AccountBridgeTest, TheServersBindAnswersBindOrForgetTheReportedAccount) {
             destroyKakaoBridge();
         }
     }
+}
+
+// The accepted and refused binds of both bridges: nothing is confirmed while the bridge is inactive, an
+// accepted bind tells the account listeners, a refusal empties the confirmed id however often it comes,
+// and the LINE bridge makes its service client once and asks for at most one page of friends.
+TEST(AccountBridgeTest, AcceptedBindsTellTheListenersAndRefusalsEmptyTheConfirmedId) {
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    auto send = [&](int32_t type) {
+        auto message = makeCatalogueMessage(type);
+        ASSERT_NE(message, nullptr) << type;
+        session.onMessage(MessagePtr(message.release()));
+    };
+    std::vector<SocialFriendRecord> manyFriends;
+    for (int i = 0; i < 501; ++i) {
+        manyFriends.push_back({"f" + std::to_string(i), "Friend", ""});
+    }
+    const struct {
+        bool line;
+        int32_t accepted;
+        int32_t refused;
+    } cases[] = {
+        {true, line::kBoundType, line::kBindRefusedType},
+        {false, kakao::kFriendsRequestType, kakao::kBindRefusedType},
+    };
+    for (const auto& c : cases) {
+        AccountBridge* bridge = nullptr;
+        if (c.line) {
+            bridge = &createLineBridge(String("channel"), String("secret-setting"));
+        } else {
+            bridge = &createKakaoBridge();
+        }
+        std::vector<std::string> told;
+        bridge->addAccountListener([&](const String& id) { told.emplace_back(id.c_str()); });
+        // Not started: inactive, so the accepted bind confirms nothing.
+        bridge->accountId = String("early");
+        send(c.accepted);
+        EXPECT_TRUE(bridge->boundId.isEmpty()) << c.line;
+        EXPECT_TRUE(told.empty()) << c.line;
+
+        if (c.line) {
+            static_cast<LineBridge*>(bridge)->start(String("ja"), String("JP"));
+        } else {
+            static_cast<KakaoBridge*>(bridge)->start(String("ko"), String("KR"));
+        }
+        ASSERT_TRUE(bridge->isActive());
+        bridge->sdk()->signIn("acc-1", "Name", "", "token", manyFriends);
+        if (c.line) {
+            static_cast<LineBridge*>(bridge)->login();
+        } else {
+            static_cast<KakaoBridge*>(bridge)->login();
+        }
+        send(c.accepted);
+        EXPECT_STREQ(bridge->boundId.c_str(), "acc-1");
+        ASSERT_EQ(told.size(), 1u) << c.line;
+        EXPECT_EQ(told[0], "acc-1");
+        EXPECT_EQ(bridge->friendRecords.size(), c.line ? line::kFriendsPageSize : manyFriends.size());
+        if (c.line) {
+            auto* lineBridge = static_cast<LineBridge*>(bridge);
+            ASSERT_TRUE(lineBridge->hasServiceClient());
+            EXPECT_STREQ(lineBridge->serviceClientConfig().first.c_str(), "channel");
+            // A second accepted bind keeps the client made the first time.
+            lineBridge->configA = String("changed");
+            send(c.accepted);
+            EXPECT_STREQ(lineBridge->serviceClientConfig().first.c_str(), "channel");
+        }
+
+        send(c.refused);
+        EXPECT_TRUE(bridge->boundId.isEmpty()) << c.line;
+        send(c.refused);
+        EXPECT_TRUE(bridge->boundId.isEmpty()) << c.line;
+        if (c.line) {
+            destroyLineBridge();
+        } else {
+            destroyKakaoBridge();
+        }
+    }
+}
+
+// 23774 through the dispatcher: both keepers take every text, an empty one included; without keepers the
+// message is dropped.
+TEST(AccountBridgeTest, TheServerTextReachesBothKeepers) {
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    auto send = [&](const char* text) {
+        auto message = makeCatalogueMessage(kServerTextType);
+        ASSERT_NE(message, nullptr);
+        message->fields().at("text").text = String(text);
+        session.onMessage(MessagePtr(message.release()));
+    };
+    send("nobody keeps this");
+    createServerTexts();
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"one", {"one"}},
+        {"first\r\nsecond\n", {"first", "second", ""}},
+        {"", {}},
+    };
+    int32_t revision = getServerNoticeText()->revision();
+    for (const auto& c : cases) {
+        send(c.text);
+        EXPECT_STREQ(getServerNoticeText()->text().c_str(), c.text);
+        EXPECT_EQ(getServerNoticeText()->revision(), ++revision) << c.text;
+        std::vector<std::string> lines;
+        for (const String& line : getServerLineText()->lines()) {
+            lines.emplace_back(line.c_str());
+        }
+        EXPECT_EQ(lines, c.lines) << c.text;
+        EXPECT_STREQ(getServerLineText()->text().c_str(), c.text);
+    }
+    destroyServerTexts();
+}
+
+// 29900 through the dispatcher: the account service keeps a copy of the block only while it is enabled and
+// accepts blocks; a message without a block is reported as an error and hands nothing on.
+TEST(AccountBridgeTest, TheServiceBlockReachesTheServiceOnlyWhenItTakesIt) {
+    struct BlockService final : QLIDManager {
+        String gameAccountToken() override { return String(); }
+        bool accepts = true;
+        bool acceptsServerBlock() const override { return accepts; }
+    } service;
+    setQLIDManager(&service);
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    const struct {
+        bool enabled;
+        bool accepts;
+        bool withBlock;
+        int blocksAfter;
+        int errorsAdded;
+    } cases[] = {
+        {false, true, true, 0, 0},
+        {true, false, true, 0, 0},
+        {true, true, true, 1, 0},
+        {true, true, false, 1, 1},
+    };
+    for (const auto& c : cases) {
+        service.enabled = c.enabled;
+        service.accepts = c.accepts;
+        auto message = makeCatalogueMessage(29900);
+        ASSERT_NE(message, nullptr);
+        if (c.withBlock) {
+            message->fields().at("block").present = true;
+            message->fields().at("block").bytes = {'\x01', '\0', '\xff'};
+        }
+        const int errors = getErrorCount();
+        session.onMessage(MessagePtr(message.release()));
+        EXPECT_EQ(service.serverBlocks, c.blocksAfter) << c.enabled << c.accepts << c.withBlock;
+        EXPECT_EQ(getErrorCount() - errors, c.errorsAdded) << c.enabled << c.accepts << c.withBlock;
+    }
+    EXPECT_EQ(service.lastServerBlock, (std::vector<char>{'\x01', '\0', '\xff'}));
+    setQLIDManager(nullptr);
 }
 
 } // namespace

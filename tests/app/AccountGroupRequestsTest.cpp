@@ -240,7 +240,12 @@ TEST_F(AccountGroupRequestsTest, GroupRequestsTakeTheirValuesFromTheKeptRecordsA
     EXPECT_EQ(group.tallyStatusTime(), 1234) << "the arrival is noted";
     auto status = makeCatalogueMessage(group_requests::kGroupStatusType);
     status->fields().record("status").record("first").setNumber("a", 17);
+    EXPECT_EQ(group.groupStatusTimeMs(), 0);
+    const int32_t revision = group.viewRevision();
+    seconds = 1240;
     receive(std::move(status));
+    EXPECT_EQ(group.groupStatusTimeMs(), 1240000) << "the group status's arrival is noted too";
+    EXPECT_EQ(group.viewRevision(), revision + 1);
     EXPECT_TRUE(group.sendTallyStageRequest());
     EXPECT_TRUE(group.sendGroupStatusRequest(false));
     EXPECT_TRUE(group.sendGroupStatusRequest(true));

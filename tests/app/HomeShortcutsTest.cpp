@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "app/ServerFloatingTexts.h"
+#include "net/CatalogueMessage.h"
+#include "ui/Popup.h"
 #include "app/ClientSession.h"
 #include "app/GameCenterFriends.h"
 #include "app/GameInstance.h"
@@ -375,6 +379,75 @@ TEST_F(HomeShortcutsTest, ALevelTheServerReportedShowsOnceWithACopyOfThePendingR
     EXPECT_FLOAT_EQ(shown->runningTime(), 0.25f);
     shown->onOutsideTap();
     EXPECT_TRUE(shown->isClosed());
+}
+
+// 24177 and 24178 in the running home: a result of 0 gives the settings record's midValueA the amount, any
+// other result leaves it; a row result names the row the server sent.
+TEST_F(HomeShortcutsTest, ServerResultsSetMidValueAOnlyForResultZero) {
+    HomeMode& home = enterHome();
+    HomeSettings& settings = *contextOf(home).getLinkedContext();
+    settings.midValues[0] = 5;
+    const struct {
+        int32_t result;
+        int32_t amount;
+        int32_t want;
+    } cases[] = {{1, 40, 5}, {0, 40, 40}, {2, 7, 40}, {0, 0, 0}};
+    for (const auto& c : cases) {
+        auto message = makeCatalogueMessage(24177);
+        ASSERT_NE(message, nullptr);
+        message->fields().setNumber("result", c.result);
+        message->fields().setNumber("amount", c.amount);
+        session.onMessage(MessagePtr(message.release()));
+        EXPECT_EQ(settings.midValues[0], c.want) << c.result << "/" << c.amount;
+    }
+    const GameData* row = DataTables::getRowByGlobalId(DataTables::getTable(41)->rowAt(0)->getGlobalId());
+    ASSERT_NE(row, nullptr);
+    auto message = makeCatalogueMessage(kServerRowResultType);
+    ASSERT_NE(message, nullptr);
+    message->fields().setNumber("result", 7);
+    message->fields().setNumber("row", row->getGlobalId());
+    session.onMessage(MessagePtr(message.release()));
+    const std::string want = std::string("Result 7: ") + row->getName().c_str();
+    bool shown = false;
+    for (int i = 0; i < PopupManager::kFloatingSlots; ++i) {
+        const FloatingTextSlot& slot = getPopupManager()->floatingSlot(i);
+        shown = shown || (slot.clip != nullptr && slot.clip->getText().view() == std::string_view(want));
+    }
+    EXPECT_TRUE(shown) << want;
+}
+
+// 20205: only in the home with its player and with the waiting popup open, the popup gets the value with
+// the text of value 1, value 2 or any other.
+TEST_F(HomeShortcutsTest, TheWaitAnswerReachesTheWaitingPopupOnlyInTheHome) {
+    struct WaitingPopup final : Popup {
+        WaitingPopup() : Popup(kServerWaitPopupKind) {}
+        void onServerValue(int64_t value, const String& text) override {
+            answers.emplace_back(std::to_string(value) + ":" + text.c_str());
+        }
+        std::vector<std::string> answers;
+    };
+    auto owned = std::make_unique<WaitingPopup>();
+    WaitingPopup* popup = owned.get();
+    ASSERT_TRUE(getPopupManager()->showPopup(std::move(owned), true));
+    auto send = [&](int32_t value) {
+        auto message = makeCatalogueMessage(kServerWaitAnswerType);
+        ASSERT_NE(message, nullptr);
+        message->fields().setNumber("value", value);
+        session.loading().state = LoadingState::kLoggedIn;
+        session.onMessage(MessagePtr(message.release()));
+    };
+    send(1); // no home yet
+    EXPECT_TRUE(popup->answers.empty());
+    enterHome();
+    for (int32_t value : {1, 2, 0, 7}) {
+        send(value);
+    }
+    const std::vector<std::string> want = {"1:" + std::string(serverWaitAnswerText(1).c_str()),
+                                           "2:" + std::string(serverWaitAnswerText(2).c_str()),
+                                           "0:" + std::string(serverWaitAnswerText(0).c_str()),
+                                           "7:" + std::string(serverWaitAnswerText(0).c_str())};
+    EXPECT_EQ(popup->answers, want);
+    EXPECT_STRNE(serverWaitAnswerText(1).c_str(), serverWaitAnswerText(2).c_str());
 }
 
 } // namespace

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <vector>
+
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "app/ServerFloatingTexts.h"
+#include "app/HomeScreenHolder.h"
 #include "app/ClientSession.h"
 #include "app/LoadingState.h"
+#include "ui/Popup.h"
 #include "core/LocalizedText.h"
 #include "net/CatalogueMessage.h"
 #include "ui/PopupManager.h"
@@ -45,6 +51,11 @@ protected:
         texts_.texts["TID_SERVER_ANSWER_24117_1"] = String("Done");
         texts_.texts["TID_SERVER_ANSWER_20501_2"] = String("Friend answer two");
         texts_.texts["TID_SERVER_ANSWER_20117_3"] = String("Notice three");
+        texts_.texts["TID_SERVER_MESSAGE_TITLE"] = String("From the team");
+        texts_.texts["TID_SERVER_MESSAGE_2"] = String("Upkeep");
+        texts_.texts["TID_SERVER_VALUE"] = String("Got <VALUE> back");
+        texts_.texts["TID_SERVER_ROW_RESULT_0"] = String("<NAME> is yours");
+        texts_.texts["TID_SERVER_ROW_RESULT_1"] = String("Not now");
         setTextTable(&texts_);
         setCurrentLanguageIndex(0);
     }
@@ -147,6 +158,92 @@ TEST_F(ServerFloatingTextsTest, TheSessionShowsACodedAnswerAsAFloatingText) {
     session.onMessage(answer(20501, "code", 2));
     EXPECT_TRUE(floatingTextShown(*popups, "Friend answer two"));
     PopupManager::destroyInstance();
+}
+
+// 28275: the title, then the kind's text (kinds 1 to 3 only; a missing key falls back to English), the
+// separator and the server's text; the session opens it as a popup.
+TEST_F(ServerFloatingTextsTest, TheServerMessagePopupJoinsTitleKindAndText) {
+    const struct {
+        int32_t kind;
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {2, "back at noon", "From the team\nUpkeep: back at noon"},
+        {1, "", "From the team\nNotice: "},
+        {3, "x", "From the team\nWarning: x"},
+        {0, "plain", "From the team\n: plain"},
+        {4, "plain", "From the team\n: plain"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(serverMessagePopupText(c.kind, String(c.text)).c_str(), c.want) << c.kind;
+    }
+    PopupManager* popups = getPopupManager();
+    ASSERT_NE(popups, nullptr);
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    auto message = makeCatalogueMessage(kServerMessagePopupType);
+    ASSERT_NE(message, nullptr);
+    message->fields().setNumber("kind", 2);
+    message->fields().at("text").text = String("back at noon");
+    EXPECT_EQ(popups->findPopupByType(HomeScreenHolder::kNoticePopupKind), nullptr);
+    session.onMessage(MessagePtr(message.release()));
+    EXPECT_NE(popups->findPopupByType(HomeScreenHolder::kNoticePopupKind), nullptr);
+    PopupManager::destroyInstance();
+}
+
+// 28686: a non-zero value goes to the open popup of kind 54, else it shows as a floating text; 0 does
+// nothing either way.
+TEST_F(ServerFloatingTextsTest, TheServerValueGoesToItsPopupOrShowsAsAFloatingText) {
+    struct ValuePopup final : Popup {
+        ValuePopup() : Popup(kServerValuePopupKind) {}
+        void onServerValue(int64_t value, const String& text) override {
+            values.push_back(value);
+            lastText = text.c_str();
+        }
+        std::vector<int64_t> values;
+        std::string lastText;
+    };
+    PopupManager* popups = getPopupManager();
+    ASSERT_NE(popups, nullptr);
+    ClientSession session(ConnectionSettings{}, ClientVersion{});
+    session.loading().state = LoadingState::kLoggedIn;
+    auto send = [&](int64_t value, const char* text) {
+        auto message = makeCatalogueMessage(kServerPopupValueType);
+        ASSERT_NE(message, nullptr);
+        message->fields().setNumber("value", value);
+        message->fields().at("text").text = String(text);
+        session.onMessage(MessagePtr(message.release()));
+    };
+    send(0, "");
+    EXPECT_FALSE(floatingTextShown(*popups, "Got 0 back"));
+    send(-3, "");
+    EXPECT_TRUE(floatingTextShown(*popups, "Got -3 back"));
+
+    auto owned = std::make_unique<ValuePopup>();
+    ValuePopup* popup = owned.get();
+    ASSERT_TRUE(popups->showPopup(std::move(owned), true));
+    send(12, "twelve");
+    send(0, "zero");
+    EXPECT_EQ(popup->values, (std::vector<int64_t>{12}));
+    EXPECT_EQ(popup->lastText, "twelve");
+    EXPECT_FALSE(floatingTextShown(*popups, "Got 12 back"));
+    PopupManager::destroyInstance();
+}
+
+TEST_F(ServerFloatingTextsTest, RowResultsPutTheRowsNameInThePlaceholder) {
+    const struct {
+        int32_t result;
+        const char* name;
+        const char* want;
+    } cases[] = {
+        {0, "Bolt", "Bolt is yours"}, // the key's text with the name
+        {0, "", " is yours"},         // no row: an empty name
+        {1, "Bolt", "Not now"},       // no placeholder: the text alone
+        {9, "Bolt", "Result 9: Bolt"}, // no key: a plain line
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(serverRowResultFloatingText(c.result, String(c.name)).c_str(), c.want) << c.result;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "port/social/SocialSdk.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace ql {
@@ -27,10 +29,16 @@ void LocalSocialSdk::login() {
     listener_->onLogin(id_, name_, pictureKey_, token_);
 }
 
-void LocalSocialSdk::friends() {
-    if (listener_ != nullptr && loggedIn_) {
-        listener_->onFriends(friends_);
+void LocalSocialSdk::friends() { friends(0, friends_.size()); }
+
+void LocalSocialSdk::friends(size_t first, size_t limit) {
+    if (listener_ == nullptr || !loggedIn_) {
+        return;
     }
+    const size_t begin = std::min(first, friends_.size());
+    const size_t end = begin + std::min(limit, friends_.size() - begin);
+    listener_->onFriends(std::vector<SocialFriendRecord>(friends_.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                         friends_.begin() + static_cast<std::ptrdiff_t>(end)));
 }
 
 void LocalSocialSdk::logout() {

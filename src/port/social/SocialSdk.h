@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     void login();
     // onFriends with the signed-in account's friends (nothing without a log-in).
     void friends();
+    // onFriends with at most `limit` of the friends from position `first` on (nothing without a log-in).
+    void friends(size_t first, size_t limit);
     // onLogout(true) after a log-in, else onLogout(false).
     void logout();
 
