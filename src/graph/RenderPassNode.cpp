@@ -42,6 +42,24 @@ std::shared_ptr<ShaderFunction> stageOf(ql3dContext& device, const char* name, b
     return library ? library->getProgramByName(name) : nullptr;
 }
 
+// The depth-stencil state of every render-pass pass (depth test off, compare always), made once per device
+// and shared by all nodes; held by the nodes, so that it goes with the last of them.
+std::shared_ptr<DepthStencilState> renderPassDepthState(const std::shared_ptr<ql3dContext>& device) {
+    static std::mutex mutex;
+    static const ql3dContext* madeFor = nullptr;
+    static std::weak_ptr<ql3dContext> deviceAlive;
+    static std::weak_ptr<DepthStencilState> cached;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (madeFor == device.get() && !deviceAlive.expired()) {
+        if (auto state = cached.lock()) return state;
+    }
+    auto state = DepthTestStateCache(device).get(false);
+    madeFor = device.get();
+    deviceAlive = device;
+    cached = state;
+    return state;
+}
+
 } // namespace
 
 RenderPassNode::RenderPassNode() : RenderPassNode(false, {"texture"}) {}
@@ -119,8 +137,11 @@ void RenderPassNode::encode(ql3dRenderEncoder& encoder) {
     const bool hasPipeline = loadPipeline(device);
     if (fragmentProgram().name == nullptr) return;
     if (hasPipeline) encoder.setPipelineState(pipeline_);
-    if (!depthStates_) depthStates_ = std::make_unique<DepthTestStateCache>(context_->device);
-    encoder.setDepthStencilState(depthStates_->get(false));
+    if (!depthState_ || depthStateDevice_.lock() != context_->device) {
+        depthState_ = renderPassDepthState(context_->device);
+        depthStateDevice_ = context_->device;
+    }
+    encoder.setDepthStencilState(depthState_);
     if (quad_) encoder.setVertexBuffer(quad_, 0, 0);
     bindResources(encoder);
     setupTransforms(encoder);

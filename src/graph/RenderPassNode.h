@@ -17,7 +17,7 @@
 namespace ql {
 
 class CommandBuffer;
-class DepthTestStateCache;
+class DepthStencilState;
 class FieldVisitor;
 class GpuBuffer;
 class GpuTexture;
@@ -129,7 +129,8 @@ private:
     const ql3dContext* pipelineDevice_ = nullptr;
     std::shared_ptr<RenderPipelineState> pipeline_;
     std::shared_ptr<GpuBuffer> quad_;
-    std::unique_ptr<DepthTestStateCache> depthStates_;
+    std::shared_ptr<DepthStencilState> depthState_;
+    std::weak_ptr<ql3dContext> depthStateDevice_;
     struct ParameterBlock {
         std::shared_ptr<GpuBuffer> buffer;
         std::vector<uint8_t> bytes;
