@@ -474,13 +474,20 @@ void NodeGraph::accept(FieldVisitor& visitor) {
             const std::shared_ptr<ReflectedObject> held =
                 i < static_cast<int32_t>(nodes_.size()) ? nodes_[static_cast<size_t>(i)] : nullptr;
             if (!visitor.beginElementObject()) {
-                structureChanged = true;
+                // Nothing of the element is read: the node held at this index stays.
+                if (held) {
+                    seenIds.insert(held->idBase());
+                    next.push_back(held);
+                } else {
+                    structureChanged = true;
+                }
                 continue;
             }
-            const String heldType(held ? held->typeName() : "");
-            const String type = visitor.visitString(heldType, "type", String(""));
             const int32_t idBefore = held ? held->idBase() : 0;
             std::shared_ptr<ReflectedObject> node;
+            // A node kept on load has no type in the document and is never replaced.
+            const String heldType(held ? held->typeName() : "");
+            const String type = held && held->keepOnLoad() ? heldType : visitor.visitString(heldType, "type", String(""));
             if (held && type == heldType) {
                 node = held;
             } else {
@@ -546,6 +553,34 @@ void NodeGraph::accept(FieldVisitor& visitor) {
         forceEvaluate_ = true;
         orderStale_ = true;
     }
+    acceptLabels(visitor);
+}
+
+void NodeGraph::acceptLabels(FieldVisitor& visitor) {
+    // Labels: one {id, text} object per entry in key order; an absent or empty array empties them, and
+    // for a key given twice the first entry wins.
+    std::vector<std::pair<int32_t, std::string>> entries(labels_.begin(), labels_.end());
+    const int32_t count = visitor.beginArray(static_cast<int32_t>(entries.size()), "labels");
+    if (count < 1) {
+        labels_.clear();
+        return;
+    }
+    if (count > kMaxNodes) {
+        reportError("Graph document holds too many labels; they are left as they were", true);
+        visitor.endArray();
+        return;
+    }
+    entries.resize(static_cast<size_t>(count));
+    for (auto& [key, text] : entries) {
+        if (!visitor.beginElementObject()) continue;
+        key = visitor.visitInt(key, "id", 0);
+        text = visitor.visitString(String(text.c_str()), "text", String("")).c_str();
+        visitor.endObject();
+    }
+    visitor.endArray();
+    std::map<int32_t, std::string> rebuilt;
+    for (auto& [key, text] : entries) rebuilt.emplace(key, std::move(text));
+    labels_.swap(rebuilt);
 }
 
 } // namespace ql

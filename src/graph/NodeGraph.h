@@ -176,6 +176,7 @@ private:
     std::vector<std::shared_ptr<NodeTypeLibrary>> libraries_;
     std::weak_ptr<void> owner_;
     std::map<int32_t, std::string> labels_;
+    void acceptLabels(FieldVisitor& visitor);
     bool forceEvaluate_ = false;
     ReflectedObject* outputNode_ = nullptr;
     // Reused by every pass, so that a pass allocates nothing once it has run.

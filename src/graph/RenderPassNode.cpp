@@ -42,11 +42,41 @@ std::shared_ptr<ShaderFunction> stageOf(ql3dContext& device, const char* name, b
     return library ? library->getProgramByName(name) : nullptr;
 }
 
+// The depth-stencil state of every render-pass pass (depth test off, compare always), made once per device
+// and shared by all nodes; held by the nodes, so that it goes with the last of them.
+std::shared_ptr<DepthStencilState> renderPassDepthState(const std::shared_ptr<ql3dContext>& device) {
+    static std::mutex mutex;
+    static const ql3dContext* madeFor = nullptr;
+    static std::weak_ptr<ql3dContext> deviceAlive;
+    static std::weak_ptr<DepthStencilState> cached;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (madeFor == device.get() && !deviceAlive.expired()) {
+        if (auto state = cached.lock()) return state;
+    }
+    auto state = DepthTestStateCache(device).get(false);
+    madeFor = device.get();
+    deviceAlive = device;
+    cached = state;
+    return state;
+}
+
 } // namespace
 
-RenderPassNode::RenderPassNode() {
+RenderPassNode::RenderPassNode() : RenderPassNode(false, {"texture"}) {}
+
+RenderPassNode::RenderPassNode(bool hasTargetInput, std::vector<std::string> outputNames)
+    : hasTargetInput_(hasTargetInput), outputNames_(std::move(outputNames)),
+      targetInput_(std::make_unique<DefaultTextureSource>()) {
+    if (outputNames_.empty()) outputNames_.push_back("texture");
+    if (outputNames_.size() > kMaxOutputs) outputNames_.resize(kMaxOutputs);
+    outputCount_ = outputNames_.size();
+    outputFormats_.push_back(PixelFormat::kRgba8);
     addIntOutput(*this, &frames_, "image");
-    texturePort_ = addTextureOutput(*this, &outputTexture_, "texture");
+    // The default UV texture needs a device: the first render puts it in.
+    if (hasTargetInput_) targetInput_->createPort(*this, "target", nullptr);
+    for (size_t i = 0; i < outputCount_; ++i) {
+        outputPorts_[i] = addTextureOutput(*this, &outputTextures_[i], outputNames_[i].c_str());
+    }
     markDirty(); // the first pass draws whatever the inputs say
 }
 
@@ -76,8 +106,9 @@ void RenderPassNode::setOutputSize(int32_t width, int32_t height) {
 }
 
 bool RenderPassNode::loadPipeline(ql3dContext& device) {
-    if (pipelineDevice_ == &device) return pipeline_ != nullptr;
+    if (pipelineDevice_ == &device && pipelineMasks_ == writeMasks_) return pipeline_ != nullptr;
     pipelineDevice_ = &device;
+    pipelineMasks_ = writeMasks_;
     pipeline_.reset();
     const GraphFragmentProgram program = fragmentProgram();
     if (program.name == nullptr) return false;
@@ -91,12 +122,12 @@ bool RenderPassNode::loadPipeline(ql3dContext& device) {
     desc.vertexLayouts.push_back(layout);
     desc.cullMode = 0;
     desc.colorAttachments[0].pixelFormat = PixelFormat::kRgba8;
-    uint32_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (writeMasks_[static_cast<size_t>(i)] != 0) mask |= 1u << i;
+    for (size_t i = 0; i < outputCount_; ++i) {
+        desc.colorAttachments[i].pixelFormat = outputFormat(i);
+        desc.colorAttachments[i].writeMask = static_cast<uint32_t>(writeMasks_[i]) & 0xFFu;
     }
-    desc.colorAttachments[0].writeMask = mask;
     pipeline_ = device.createRenderPipeline(desc);
+    ++pipelinesMade_;
     quad_ = fullViewportQuad(device);
     return pipeline_ != nullptr;
 }
@@ -106,8 +137,11 @@ void RenderPassNode::encode(ql3dRenderEncoder& encoder) {
     const bool hasPipeline = loadPipeline(device);
     if (fragmentProgram().name == nullptr) return;
     if (hasPipeline) encoder.setPipelineState(pipeline_);
-    if (!depthStates_) depthStates_ = std::make_unique<DepthTestStateCache>(context_->device);
-    encoder.setDepthStencilState(depthStates_->get(false));
+    if (!depthState_ || depthStateDevice_.lock() != context_->device) {
+        depthState_ = renderPassDepthState(context_->device);
+        depthStateDevice_ = context_->device;
+    }
+    encoder.setDepthStencilState(depthState_);
     if (quad_) encoder.setVertexBuffer(quad_, 0, 0);
     bindResources(encoder);
     setupTransforms(encoder);
@@ -169,8 +203,8 @@ Matrix4 orthographic(float left, float right, float bottom, float top, float nea
 void RenderPassNode::setupTransforms(ql3dRenderEncoder& encoder) {
     // The clip-space correction comes row-major from the target; Matrix4 is column-major.
     Matrix4 adjust;
-    if (target_) {
-        const std::array<float, 16> rows = target_->clipSpaceAdjust();
+    if (passTarget_) {
+        const std::array<float, 16> rows = passTarget_->clipSpaceAdjust();
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) adjust.m[4 * c + r] = rows[static_cast<size_t>(4 * r + c)];
     }
@@ -180,9 +214,10 @@ void RenderPassNode::setupTransforms(ql3dRenderEncoder& encoder) {
     std::memcpy(vertexConstants, transform.m, sizeof transform.m);
     std::memcpy(vertexConstants + 16, projection.m, sizeof projection.m);
     uploadVertexBytes(encoder, vertexConstants, sizeof vertexConstants, 1);
-    const float w = static_cast<float>(targetWidth_ > 0 ? targetWidth_ : 1);
-    const float h = static_cast<float>(targetHeight_ > 0 ? targetHeight_ : 1);
-    const float fragmentConstants[4] = {w, h, 0.5f / w, 0.5f / h};
+    const GpuTexture* first = outputTextures_[0].get();
+    const float w = static_cast<float>(first != nullptr && first->desc().width > 0 ? first->desc().width : 1);
+    const float h = static_cast<float>(first != nullptr && first->desc().height > 0 ? first->desc().height : 1);
+    const float fragmentConstants[4] = {w, h, halfTexel_[0], halfTexel_[1]};
     uploadFragmentBytes(encoder, fragmentConstants, sizeof fragmentConstants, 1);
 }
 
@@ -206,33 +241,69 @@ std::shared_ptr<GpuBuffer> fullViewportQuad(ql3dContext& device) {
     return quad;
 }
 
+bool RenderPassNode::ensureOutputs(ql3dContext& device) {
+    bool changed = false;
+    for (size_t i = 0; i < outputCount_; ++i) {
+        const auto& target = outputTargets_[i];
+        if (target && target->width() == static_cast<uint32_t>(width_) && target->height() == static_cast<uint32_t>(height_)) {
+            continue;
+        }
+        outputTargets_[i] = device.createRenderTarget(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_),
+                                                      outputFormat(i), 0, 0, 0, 1);
+        outputTextures_[i] = outputTargets_[i] ? outputTargets_[i]->colorAttachment(0) : nullptr;
+        if (!outputTextures_[i]) return false;
+        changed = true;
+    }
+    if (changed || !passTarget_) {
+        if (outputCount_ == 1) {
+            passTarget_ = outputTargets_[0];
+        } else {
+            FramebufferDesc desc;
+            desc.width = static_cast<uint32_t>(width_);
+            desc.height = static_cast<uint32_t>(height_);
+            desc.colorFormat = outputFormat(0);
+            for (size_t i = 0; i < outputCount_; ++i) desc.colorTextures[i] = outputTextures_[i];
+            passTarget_ = device.createFramebuffer(desc);
+        }
+    }
+    return passTarget_ != nullptr;
+}
+
 void RenderPassNode::render() {
     if (context_ == nullptr || !context_->device || !context_->commandBuffer) return;
     ql3dContext& device = *context_->device;
-    if (!target_ || targetWidth_ != width_ || targetHeight_ != height_) {
-        target_ = device.createRenderTarget(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_),
-                                            PixelFormat::kRgba8, 0, 0, 0, 1);
-        targetWidth_ = width_;
-        targetHeight_ = height_;
-        outputTexture_ = target_ ? target_->colorAttachment(0) : nullptr;
-    }
+    if (!ensureOutputs(device)) return;
     if (!pass_) {
         RenderPassDesc desc;
-        desc.colorAttachments[0].loadAction = 2; // clear to transparent black
-        desc.colorAttachments[0].storeAction = 1;
+        for (size_t i = 0; i < outputCount_; ++i) {
+            desc.colorAttachments[i].loadAction = 2; // clear to transparent black
+            desc.colorAttachments[i].storeAction = 1;
+        }
         desc.setDepthClear(1.0f);
         pass_ = device.createPassDescription(desc);
     }
-    if (!target_ || !pass_) return;
-    std::shared_ptr<ql3dRenderEncoder> encoder = context_->commandBuffer->renderEncoder(pass_, target_);
+    if (!pass_) return;
+    std::shared_ptr<ql3dRenderEncoder> encoder = context_->commandBuffer->renderEncoder(pass_, passTarget_);
     if (!encoder) return;
     const std::string label = displayName();
     encoder->pushDebugGroup(label.c_str());
+    // Without a target input the half texel is the first output's.
+    const GpuTexture& first = *outputTextures_[0];
+    halfTexel_[0] = 0.5f / static_cast<float>(first.desc().width > 0 ? first.desc().width : 1);
+    halfTexel_[1] = 0.5f / static_cast<float>(first.desc().height > 0 ? first.desc().height : 1);
+    if (hasTargetInput_) {
+        if (!targetInput_->defaultTexture) targetInput_->defaultTexture = defaultUvTexture(&device);
+        if (auto texture = targetInput_->getTexture(&device)) {
+            encoder->setFragmentTexture(texture, kTargetTextureIndex);
+            halfTexel_[0] = 0.5f / static_cast<float>(texture->desc().width > 0 ? texture->desc().width : 1);
+            halfTexel_[1] = 0.5f / static_cast<float>(texture->desc().height > 0 ? texture->desc().height : 1);
+        }
+    }
     encode(*encoder);
     encoder->popDebugGroup();
     encoder->endEncoding();
     ++frames_; // the output port publishes the new frame count: linked nodes see a change
-    texturePort_->bumpVersion();
+    for (size_t i = 0; i < outputCount_; ++i) outputPorts_[i]->bumpVersion();
 }
 
 SolidColorPassNode::SolidColorPassNode() { addColorInput(*this, &colour, "colour")->makeParameter(); }

@@ -17,7 +17,7 @@
 namespace ql {
 
 class CommandBuffer;
-class DepthTestStateCache;
+class DepthStencilState;
 class FieldVisitor;
 class GpuBuffer;
 class GpuTexture;
@@ -27,6 +27,7 @@ class RenderPipelineState;
 class ShaderFunction;
 class TexturePort;
 class TextureSource;
+class DefaultTextureSource;
 class ql3dContext;
 class ql3dFramebuffer;
 class ql3dRenderEncoder;
@@ -49,7 +50,16 @@ class RenderPassNode : public ReflectedObject {
 public:
     static constexpr int32_t kMaxSize = 8192;
 
+    static constexpr size_t kMaxOutputs = 4;
+    // The fragment texture index the target input is bound to.
+    static constexpr uint32_t kTargetTextureIndex = 10;
+
+    // One RGBA8 output "texture", no target input.
     RenderPassNode();
+    // One texture output per name (1 to 4; names past the fourth are dropped, no name gives "texture"), each
+    // a colour attachment of the pass; with a target input, a texture input "target" (the default UV
+    // texture while unlinked) bound as fragment texture 10 whose half texel goes to the fragment constants.
+    RenderPassNode(bool hasTargetInput, std::vector<std::string> outputNames);
     ~RenderPassNode() override;
     int32_t category() const override { return 7; }
     void setContext(void* value) override; // a GraphRenderContext*
@@ -63,8 +73,13 @@ public:
     Matrix4 transform;
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
-    const std::shared_ptr<ql3dFramebuffer>& target() const { return target_; }
-    const std::shared_ptr<GpuTexture>& outputTexture() const { return outputTexture_; }
+    // Output i's render target and texture (null past the outputs or before the first pass).
+    std::shared_ptr<ql3dFramebuffer> target(size_t i = 0) const { return i < kMaxOutputs ? outputTargets_[i] : nullptr; }
+    std::shared_ptr<GpuTexture> outputTexture(size_t i = 0) const { return i < kMaxOutputs ? outputTextures_[i] : nullptr; }
+    size_t outputCount() const { return outputCount_; }
+    bool hasTargetInput() const { return hasTargetInput_; }
+    // The pipelines made so far (a new one only when the device or a write mask changes).
+    int32_t pipelinesMade() const { return pipelinesMade_; }
     int32_t frames() const { return frames_; }
 
 protected:
@@ -85,24 +100,37 @@ protected:
     void setupTransforms(ql3dRenderEncoder& encoder);
 
     std::array<int32_t, 4> writeMasks_{255, 255, 255, 255};
+    // Pixel format per output; an output without an entry gets format 0 (the device's own colour format).
+    std::vector<uint32_t> outputFormats_;
 
 private:
+    uint32_t outputFormat(size_t i) const { return i < outputFormats_.size() ? outputFormats_[i] : 0; }
+    // Makes the output textures of the current size (those of the right size stay) and the pass's target.
+    bool ensureOutputs(ql3dContext& device);
     bool loadPipeline(ql3dContext& device);
 
     GraphRenderContext* context_ = nullptr;
     int32_t width_ = 256;
     int32_t height_ = 256;
+    bool hasTargetInput_ = false;
+    size_t outputCount_ = 0;
+    std::vector<std::string> outputNames_;
+    std::unique_ptr<DefaultTextureSource> targetInput_;
     std::shared_ptr<PassDescription> pass_;
-    std::shared_ptr<ql3dFramebuffer> target_;
-    std::shared_ptr<GpuTexture> outputTexture_;
-    TexturePort* texturePort_ = nullptr;
-    int32_t targetWidth_ = 0;
-    int32_t targetHeight_ = 0;
+    std::array<std::shared_ptr<ql3dFramebuffer>, kMaxOutputs> outputTargets_{};
+    std::array<std::shared_ptr<GpuTexture>, kMaxOutputs> outputTextures_{};
+    std::array<TexturePort*, kMaxOutputs> outputPorts_{};
+    // What the pass draws into: output 0's target, or one framebuffer over every output texture.
+    std::shared_ptr<ql3dFramebuffer> passTarget_;
+    float halfTexel_[2] = {0.0f, 0.0f};
     int32_t frames_ = 0;
+    int32_t pipelinesMade_ = 0;
+    std::array<int32_t, 4> pipelineMasks_{};
     const ql3dContext* pipelineDevice_ = nullptr;
     std::shared_ptr<RenderPipelineState> pipeline_;
     std::shared_ptr<GpuBuffer> quad_;
-    std::unique_ptr<DepthTestStateCache> depthStates_;
+    std::shared_ptr<DepthStencilState> depthState_;
+    std::weak_ptr<ql3dContext> depthStateDevice_;
     struct ParameterBlock {
         std::shared_ptr<GpuBuffer> buffer;
         std::vector<uint8_t> bytes;

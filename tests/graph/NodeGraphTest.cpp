@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,13 @@ std::shared_ptr<NodeGraph> load(const std::string& text) {
     JsonRecordReader reader(root.get());
     graph->accept(reader);
     return graph;
+}
+
+void readInto(NodeGraph& graph, const std::string& text) {
+    std::unique_ptr<JsonNode> root(parseJson(String(text.c_str())));
+    ASSERT_TRUE(root);
+    JsonRecordReader reader(root.get());
+    graph.accept(reader);
 }
 
 std::vector<int32_t> orderIds(NodeGraph& graph) {
@@ -215,6 +223,79 @@ TEST(NodeGraph, SaveLoadSaveGivesEqualDocuments) {
     EXPECT_TRUE(loaded->forceEvaluate());
     EXPECT_TRUE(loaded->evaluate());
     EXPECT_FLOAT_EQ(std::static_pointer_cast<MathOpNode>(loaded->nodes()[2])->result, 4.5f);
+}
+
+TEST(NodeGraph, LabelsTravelWithTheDocument) {
+    struct Case {
+        const char* name;
+        const char* labels; // the document's "labels" member, or "" for none
+        const char* written; // what the graph writes back
+    };
+    const std::vector<Case> cases = {
+        {"kept in key order", R"("labels":[{"id":9,"text":"late"},{"id":2,"text":"early"}])",
+         R"("labels":[{"id":2,"text":"early"},{"id":9,"text":"late"}])"},
+        {"the first of a repeated key wins", R"("labels":[{"id":4,"text":"first"},{"id":4,"text":"second"}])",
+         R"("labels":[{"id":4,"text":"first"}])"},
+        {"an element that is no object reads as key 0", R"("labels":[3,{"id":1,"text":"one"}])",
+         R"("labels":[{},{"id":1,"text":"one"}])"}, // the writer leaves default values out
+        {"no labels", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto graph = makeGraph();
+        readInto(*graph, std::string("{\"nodes\":[]") + (*c.labels != 0 ? "," : "") + c.labels + "}");
+        std::string written = document(*graph);
+        written.erase(std::remove_if(written.begin(), written.end(), [](char ch) { return ch == ' ' || ch == '\n'; }),
+                      written.end());
+        if (*c.written == 0) {
+            EXPECT_EQ(written.find("labels"), std::string::npos) << written;
+        } else {
+            EXPECT_NE(written.find(c.written), std::string::npos) << written;
+        }
+    }
+    // Read again without labels: they are gone.
+    auto graph = makeGraph();
+    readInto(*graph, R"({"labels":[{"id":5,"text":"x"}]})");
+    EXPECT_NE(document(*graph).find("\"x\""), std::string::npos);
+    readInto(*graph, R"({"nodes":[]})");
+    EXPECT_EQ(document(*graph).find("\"x\""), std::string::npos);
+}
+
+TEST(NodeGraph, ReadingKeepsNodesTheDocumentDoesNotReplace) {
+    auto graph = sampleGraph();
+    const std::string good = document(*graph);
+    const auto first = graph->nodes()[0];
+    const auto second = graph->nodes()[1];
+    ASSERT_NE(first->typeName(), second->typeName());
+    // An element that is no object keeps the node held at its index, links and all.
+    std::string text = good;
+    const size_t open = text.find('{', text.find("\"nodes\""));
+    size_t close = open;
+    for (int depth = 0; close < text.size(); ++close) {
+        depth += text[close] == '{' ? 1 : text[close] == '}' ? -1 : 0;
+        if (depth == 0) break;
+    }
+    ASSERT_LT(close, text.size());
+    text.replace(open, close - open + 1, "7");
+    readInto(*graph, text);
+    ASSERT_EQ(graph->nodes().size(), 4u);
+    EXPECT_EQ(graph->nodes()[0], first);
+    EXPECT_EQ(graph->collectLinks(), sampleGraph()->collectLinks());
+
+    // A node kept on load is not replaced by a document that names another type at its index.
+    second->setKeepOnLoad(true);
+    text = good;
+    const std::string secondType = std::string("\"") + second->typeName() + "\"";
+    const size_t at = text.find(secondType);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, secondType.size(), std::string("\"") + first->typeName() + "\"");
+    readInto(*graph, text);
+    EXPECT_EQ(graph->nodes()[1], second);
+    // Its type is not written: only node 2 of the same type names it.
+    const std::string after = document(*graph);
+    const size_t named = after.find(secondType);
+    ASSERT_NE(named, std::string::npos);
+    EXPECT_EQ(after.find(secondType, named + 1), std::string::npos);
 }
 
 TEST(NodeGraph, CloneEqualsOriginal) {

@@ -62,14 +62,14 @@ std::shared_ptr<GpuTexture> upload(ql3dContext& device, const Image& image) {
 }
 
 // The node's output as texture rows (row 0 first).
-Image readBack(GlContext& device, RenderPassNode& node, CommandBuffer& commands) {
+Image readBack(GlContext& device, RenderPassNode& node, CommandBuffer& commands, size_t output = 0) {
     commands.commit();
     commands.waitUntilCompleted();
     Image out;
     out.w = node.width();
     out.h = node.height();
     std::vector<uint8_t> frame(static_cast<size_t>(out.w) * out.h * 4);
-    auto* gl = static_cast<GlFramebuffer*>(node.target().get());
+    auto* gl = static_cast<GlFramebuffer*>(node.target(output).get());
     EXPECT_TRUE(gl->readPixels(0, 0, static_cast<uint32_t>(out.w), static_cast<uint32_t>(out.h), frame.data(),
                                frame.size(), static_cast<uint32_t>(out.w) * 4));
     out.texels.resize(frame.size());
@@ -350,6 +350,77 @@ TEST_F(RenderPassGlTest, TheModelMatrixPlacesThePassQuad) {
     EXPECT_EQ(image.at(29, 29)[3], 0) << "outside the quad";
     EXPECT_EQ(image.at(16, 16)[3], 255) << "inside the quad";
     EXPECT_EQ(image.at(9, 9)[3], 255) << "inside the quad";
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// Two outputs and a target input: output 0 copies the target, output 1 shows the half texel the pass was
+// given (times four), so the target's binding, its size and each attachment's write mask can be read back.
+class SplitPassNode : public RenderPassNode {
+public:
+    SplitPassNode() : RenderPassNode(true, {"colour", "half"}) { outputFormats_.push_back(PixelFormat::kRgba8); }
+    const char* typeName() const override { return "Test|Split pass"; }
+    void maskFirstOutput(int32_t mask) { writeMasks_[0] = mask; }
+
+protected:
+    GraphFragmentProgram fragmentProgram() const override {
+        return {"test_split_frag", R"(#version 300 es
+precision highp float;
+uniform sampler2D texture10;
+layout(std140) uniform FragmentUniforms1 { vec4 sizeAndHalf; };
+in vec2 vUv;
+layout(location = 0) out vec4 outColour;
+layout(location = 1) out vec4 outHalf;
+void main() { outColour = texture(texture10, vUv); outHalf = vec4(sizeAndHalf.zw * 4.0, 0.0, 1.0); }
+)"};
+    }
+};
+
+TEST_F(RenderPassGlTest, TwoOutputsAndTheTargetInput) {
+    auto image = std::make_shared<ImageNode>();
+    Image solid{8, 4, {}};
+    for (int i = 0; i < solid.w * solid.h; ++i) solid.texels.insert(solid.texels.end(), {10, 200, 30, 255});
+    image->texture = upload(*device_, solid);
+    graph_->addNode(image);
+    auto split = std::make_shared<SplitPassNode>();
+    split->setOutputSize(16, 16);
+    graph_->addNode(split);
+    ASSERT_EQ(split->outputCount(), 2u);
+    ASSERT_TRUE(split->findOutput("half"));
+    auto copy = add<PlainFilterNode>(); // a reader of output 0, so that the pass is in the evaluation order
+    ASSERT_TRUE(graph_->link(*split->findOutput("colour"), *copy->findInput("input")));
+
+    // Unlinked, the target is the default UV texture (256 x 256): half a texel is 1/512.
+    ASSERT_TRUE(graph_->evaluate());
+    Image half = readBack(*device_, *split, *context_.commandBuffer, 1);
+    EXPECT_NEAR(half.at(3, 3)[0], 2, 1);
+    EXPECT_NEAR(half.at(3, 3)[1], 2, 1);
+
+    ASSERT_TRUE(graph_->link(*image->findOutput("texture"), *split->findInput("target")));
+    ASSERT_TRUE(graph_->evaluate());
+    const Image copied = readBack(*device_, *split, *context_.commandBuffer, 0);
+    half = readBack(*device_, *split, *context_.commandBuffer, 1);
+    const uint8_t* c = copied.at(5, 9);
+    EXPECT_EQ(std::vector<int>(c, c + 4), (std::vector<int>{10, 200, 30, 255}));
+    EXPECT_NEAR(half.at(5, 9)[0], 64, 1);  // 0.5 / 8 * 4
+    EXPECT_NEAR(half.at(5, 9)[1], 128, 1); // 0.5 / 4 * 4
+    const int32_t pipelines = split->pipelinesMade();
+
+    // A new write mask on output 0 (red only: bit 3 is red on this device) makes a new pipeline; the
+    // attachment is cleared and only its red channel drawn.
+    split->maskFirstOutput(8);
+    split->markDirty();
+    ASSERT_TRUE(graph_->evaluate());
+    EXPECT_EQ(split->pipelinesMade(), pipelines + 1);
+    const Image masked = readBack(*device_, *split, *context_.commandBuffer, 0);
+    EXPECT_EQ(std::vector<int>(masked.at(5, 9), masked.at(5, 9) + 4), (std::vector<int>{10, 0, 0, 0}));
+    split->markDirty();
+    ASSERT_TRUE(graph_->evaluate());
+    EXPECT_EQ(split->pipelinesMade(), pipelines + 1); // nothing changed: the pipeline stays
 }
 
 } // namespace

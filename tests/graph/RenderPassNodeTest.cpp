@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "graph/GraphPort.h"
 #include "graph/NodeGraph.h"
@@ -63,6 +64,61 @@ TEST(RenderPassNode, RecordsItsPassOnTheNullDevice) {
     pass->setOutputSize(0, 32); // a size out of range stops the pass at this node
     pass->markDirty();
     EXPECT_FALSE(graph->evaluate());
+    graph->setContext(nullptr);
+}
+
+// Three outputs on the null device: the outputs are made at the node's size, kept while it stays, and
+// every output announces each pass once.
+class ThreeOutputPass : public RenderPassNode {
+public:
+    ThreeOutputPass() : RenderPassNode(false, {"a", "b", "c"}) {}
+    const char* typeName() const override { return "Test|Three outputs"; }
+
+protected:
+    GraphFragmentProgram fragmentProgram() const override { return {"test_three_frag", ""}; }
+};
+
+TEST(RenderPassNode, OutputsFollowTheSizeAndEachAnnouncesEveryPass) {
+    auto device = std::static_pointer_cast<NullContext>(createNullContext());
+    auto graph = NodeGraph::create();
+    auto pass = std::make_shared<ThreeOutputPass>();
+    graph->addNode(pass);
+    auto sink = std::make_shared<FrameSink>();
+    graph->addNode(sink);
+    ASSERT_TRUE(graph->link(*pass->findOutput("image"), *sink->findInput("image")));
+    GraphRenderContext context{device, device->newCommandQueue()->commandBuffer()};
+    graph->setContext(&context);
+    ASSERT_EQ(pass->outputCount(), 3u);
+    EXPECT_FALSE(pass->findInput("target")); // no target input asked for
+
+    auto versions = [&] {
+        std::vector<uint64_t> v;
+        for (const char* name : {"a", "b", "c"}) v.push_back(pass->findOutput(name)->version());
+        return v;
+    };
+    struct Step {
+        int32_t width, height;
+        bool newTextures;
+    };
+    const Step steps[] = {{64, 32, true}, {64, 32, false}, {16, 16, true}};
+    std::vector<std::shared_ptr<GpuTexture>> last(3);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.width);
+        pass->setOutputSize(step.width, step.height);
+        pass->markDirty();
+        const std::vector<uint64_t> before = versions();
+        ASSERT_TRUE(graph->evaluate());
+        const std::vector<uint64_t> after = versions();
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(after[i], before[i] + 1);
+            ASSERT_TRUE(pass->outputTexture(i));
+            EXPECT_EQ(pass->outputTexture(i)->desc().width, static_cast<uint32_t>(step.width));
+            EXPECT_EQ(pass->outputTexture(i) != last[i], step.newTextures);
+            last[i] = pass->outputTexture(i);
+        }
+        EXPECT_NE(last[0], last[1]);
+    }
+    EXPECT_FALSE(pass->outputTexture(3));
     graph->setContext(nullptr);
 }
 
