@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ModeManager.h"
+#include "main/ClearedFrame.h"
 #include "battle_view/model/CharacterModelSet.h"
 #include "battle_view/state/BattleLink.h"
 #include "battle_view/state/BattleGuide.h"
@@ -212,18 +213,9 @@ public:
 private:
     // The stage into the target, cleared first (depth too: the 3-D world's models are depth tested).
     void renderStage(float dt) {
-        ql::RenderPassDesc pass;
-        pass.colorAttachments[0].loadAction = 2;
-        pass.colorAttachments[0].storeAction = 1;
-        pass.colorAttachments[0].clearValue = 0x000000FFu;
-        pass.depthAttachment.loadAction = 2;
-        pass.setDepthClear(1.0f);
-        auto commands = device_->mainCommandQueue()->commandBuffer();
-        auto encoder = commands->renderEncoder(device_->createPassDescription(pass), target_);
-        renderer_->draw(stage_, encoder, kWidth, kHeight, dt);
-        encoder->endEncoding();
-        commands->commit();
-        commands->waitUntilCompleted();
+        ql::drawClearedFrame(*device_, target_, [&](const std::shared_ptr<ql::ql3dRenderEncoder>& encoder) {
+            renderer_->draw(stage_, encoder, kWidth, kHeight, dt);
+        });
     }
     // The target's pixels, top row first.
     bool readFrame(std::vector<uint8_t>& pixels) {

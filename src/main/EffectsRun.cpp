@@ -8,6 +8,7 @@
 
 #include "assets/TextureLoader.h"
 #include "core/Log.h"
+#include "main/ClearedFrame.h"
 #include "effects/BatchParticleSink.h"
 #include "effects/EffectLibrary.h"
 #include "effects/EffectModuleFile.h"
@@ -160,18 +161,9 @@ DrawResult drawEffects3d(const std::vector<std::unique_ptr<ql::EffectInstance>>&
             context.transforms[0] = place;
             playing[static_cast<size_t>(i)]->draw(context, 0, false);
         }
-        ql::RenderPassDesc pass;
-        pass.colorAttachments[0].loadAction = 2;
-        pass.colorAttachments[0].storeAction = 1;
-        pass.colorAttachments[0].clearValue = 0x000000FFu;
-        pass.depthAttachment.loadAction = 2;
-        pass.setDepthClear(1.0f);
-        auto commands = device->mainCommandQueue()->commandBuffer();
-        auto encoder = commands->renderEncoder(device->createPassDescription(pass), target);
-        result.draws = renderer.flush(*encoder, context.passes[0]);
-        encoder->endEncoding();
-        commands->commit();
-        commands->waitUntilCompleted();
+        ql::drawClearedFrame(*device, target, [&](const std::shared_ptr<ql::ql3dRenderEncoder>& encoder) {
+            result.draws = renderer.flush(*encoder, context.passes[0]);
+        });
         result.quads = renderer.quadCount();
         result.imageFiles = textures.filesLoaded();
         if (auto* gl = ql::glObjectOf<ql::GlFramebuffer>(target.get())) {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "AppFixtures.h"
 #include "LogCapture.h"
 #include "PeerServer.h"
 #include "app/AccountOffers.h"
@@ -34,18 +35,6 @@
 namespace ql {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < end) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
 
 struct PageLog final : ITallyPageReceiver {
     void onTallyPage(const FieldRecord& page) override {
@@ -59,23 +48,13 @@ struct PageLog final : ITallyPageReceiver {
 };
 
 // A client connected to the test peer on 127.0.0.1, with the message manager the senders use.
-class AccountGroupRequestsTest : public ::testing::Test {
+class AccountGroupRequestsTest : public ::testing::Test, protected test::PeerSession {
 protected:
     void SetUp() override {
-        settings.port = peer.start();
-        auto opening = std::make_unique<Message10100>();
-        opening->protocolVersion = 1;
-        ASSERT_TRUE(connection.connect(settings, std::move(opening), std::make_unique<Message10101>(),
-                                       LoginDetails{LongId(1, 2), String("token")}));
-        ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); }));
-        MessageManager::setGlobal(&manager);
-        setKeychain(&keychain);
+        openPeerSession();
         group.setClock([this] { return seconds; });
     }
-    void TearDown() override {
-        MessageManager::setGlobal(nullptr);
-        setKeychain(nullptr);
-    }
+    void TearDown() override { closePeerSession(); }
     // The received messages go where the client's dispatcher sends them first.
     void deliver() {
         MessagePtr message;
@@ -95,11 +74,6 @@ protected:
         EXPECT_EQ(group.handleMessage(held), 1);
     }
 
-    PeerServer peer{PeerScenario::kSession, 10};
-    ServerConnection connection;
-    ConnectionSettings settings;
-    MessageManager manager{&connection};
-    MemoryKeychain keychain;
     GroupState group;
     AccountRequests account;
     int64_t seconds = 1000;
@@ -113,7 +87,7 @@ TEST_F(AccountGroupRequestsTest, TallyPagesComeBackToTheirReceiversByRequestNumb
     const int32_t b = group.tallyList().requestPage(2, 5, 6, &source, &second);
     EXPECT_EQ(b, a + 1) << "one process-wide counter";
     EXPECT_EQ(group.tallyList().waiting(), 2u);
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(test::appWaitUntil([&] {
         deliver();
         return !first.pages.empty() && !second.pages.empty();
     }));
@@ -136,7 +110,7 @@ TEST_F(AccountGroupRequestsTest, TallyPagesComeBackToTheirReceiversByRequestNumb
     EXPECT_EQ(sent[0], "12160 kind 1 request " + std::to_string(a) + " values 0/0");
     EXPECT_EQ(sent[1], "12160 kind 2 request " + std::to_string(b) + " values 5/6");
     EXPECT_EQ(sent[2], "12160 kind 1 request " + std::to_string(c) + " values 0/0");
-    waitUntil([&] {
+    test::appWaitUntil([&] {
         deliver();
         return false;
     }, 300);
@@ -199,7 +173,7 @@ TEST_F(AccountGroupRequestsTest, RecommendedGroupsAreAskedAgainOnlyWhenForcedOrO
     EXPECT_FALSE(group.isRequestPending());
     ASSERT_TRUE(group.requestRecommendedGroups(false));
     EXPECT_TRUE(group.isRequestPending()) << "the request waits for its answer";
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(test::appWaitUntil([&] {
         deliver();
         return group.shownRecommended() != nullptr;
     }));
@@ -290,7 +264,7 @@ TEST_F(AccountGroupRequestsTest, AccountRequestsKeepTheirOnceRulesAndTheShareCod
     EXPECT_FALSE(account.pressPageRequest([] { return true; })) << "both buttons are disabled";
 
     EXPECT_TRUE(account.pressShareButton());
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(test::appWaitUntil([&] {
         deliver();
         return !account.shareCode().isEmpty();
     }));
@@ -473,11 +447,7 @@ TEST_F(AccountGroupRequestsTest, ATextToAPlayerWatchesThatPlayerAndTheSettingFli
 // account-switch popup asks the server for the offered account.
 TEST_F(AccountGroupRequestsTest, AccountOffersOpenTheirPopupsAndTheSwitchPopupAsksForTheOfferedAccount) {
     using namespace account_offers;
-    struct TakingService final : QLIDManager {
-        String gameAccountToken() override { return String(); }
-        bool takes = false;
-        bool takesAccountOffer(int32_t, const FieldRecord&) override { return takes; }
-    } service;
+    test::OfferTakingService service;
     setQLIDManager(&service);
     AccountOffers& offers = AccountOffers::instance();
     offers.reset();

@@ -2,75 +2,33 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "PeerServer.h"
+#include "AppFixtures.h"
 #include "TestSupport.h"
-#include "data/DataClasses.h"
-#include "data/DataLoader.h"
 #include "data/DataTables.h"
 #include "data/GameData.h"
 #include "data/KeychainFlags.h"
 #include "home/HomeModel.h"
 #include "net/MessageManager.h"
-#include "net/ServerConnection.h"
 #include "net/SessionMessages.h"
-#include "port/keychain/Keychain.h"
 #include "port/keychain/MemoryKeychain.h"
 
 namespace ql {
 namespace {
 
-bool battleStartWaitUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
-
 // The routine's requests reach the test peer on 127.0.0.1, which records each as it decoded it.
-class BattleStartTest : public ::testing::Test {
+class BattleStartTest : public test::AppSampleDataTest, protected test::PeerSession {
 protected:
-    static void SetUpTestSuite() {
-        registerAllDataClasses();
-        ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
-    }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
-
-    void SetUp() override {
-        settings.port = peer.start();
-        auto opening = std::make_unique<Message10100>();
-        opening->protocolVersion = 1;
-        ASSERT_TRUE(connection.connect(settings, std::move(opening), std::make_unique<Message10101>(),
-                                       LoginDetails{LongId(1, 2), String("token")}));
-        ASSERT_TRUE(battleStartWaitUntil([&] { return connection.isConnected(); }));
-        MessageManager::setGlobal(&manager);
-        setKeychain(&keychain);
-    }
-    void TearDown() override {
-        MessageManager::setGlobal(nullptr);
-        setKeychain(nullptr);
-    }
+    void SetUp() override { openPeerSession(); }
+    void TearDown() override { closePeerSession(); }
     std::vector<std::string> requests(size_t count) {
         peer.waitFor([count](const PeerStats& s) { return s.battleStartRequests.size() >= count; }, 3000);
         return peer.stats().battleStartRequests;
     }
-
-    PeerServer peer{PeerScenario::kSession, 10};
-    ServerConnection connection;
-    ConnectionSettings settings;
-    MessageManager manager{&connection};
-    MemoryKeychain keychain;
 };
 
 TEST_F(BattleStartTest, TheBattleTypeChoosesTheRequest) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AppFixtures.h"
 #include "app/AccountOffers.h"
 #include "app/ClientSession.h"
 #include "app/GameInstance.h"
@@ -86,11 +87,7 @@ TEST_F(DebugOptionsTest, TheDeveloperAccountAnswerConfirmsTheStoredAccountOnlyOn
 TEST_F(DebugOptionsTest, TheDeveloperAccountOfferAnswersTheRequestWhoeverTakesIt) {
     MemoryKeychain keychain;
     setKeychain(&keychain);
-    struct TakingService final : QLIDManager {
-        String gameAccountToken() override { return String(); }
-        bool takes = false;
-        bool takesAccountOffer(int32_t, const FieldRecord&) override { return takes; }
-    } service;
+    test::OfferTakingService service;
     setQLIDManager(&service);
     DebugOptions& options = createDebugOptions();
     const struct {

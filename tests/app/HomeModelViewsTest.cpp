@@ -206,17 +206,34 @@ private:
     std::map<std::string, String> texts_;
 };
 
+// The program's text table while it lives: the keys, in language 0; the previous table and language come
+// back when it goes, also when a test stops early.
+class InstalledTexts {
+public:
+    explicit InstalledTexts(std::map<std::string, String> texts)
+        : texts_(std::move(texts)), previous_(getTextTable()), previousLanguage_(getCurrentLanguageIndex()) {
+        setTextTable(&texts_);
+        setCurrentLanguageIndex(0);
+    }
+    ~InstalledTexts() {
+        setTextTable(previous_);
+        setCurrentLanguageIndex(previousLanguage_);
+    }
+    InstalledTexts(const InstalledTexts&) = delete;
+    InstalledTexts& operator=(const InstalledTexts&) = delete;
+
+private:
+    KeyTexts texts_;
+    ITextTable* previous_;
+    int previousLanguage_;
+};
+
 // A choice reward (type 23) shows the model's name of it, its localized template, not its type.
 TEST_F(HomeModelViewsTest, AChoiceRewardShowsTheModelsName) {
-    KeyTexts texts({{"TID_REWARD_CHOICE_OF_CLASS", String("Any <CLASS> choice")}, {"TID_CLASS_2", String("Epic")}});
-    ITextTable* previous = getTextTable();
-    const int previousLanguage = getCurrentLanguageIndex();
-    setTextTable(&texts);
-    setCurrentLanguageIndex(0);
+    const InstalledTexts texts(
+        {{"TID_REWARD_CHOICE_OF_CLASS", String("Any <CLASS> choice")}, {"TID_CLASS_2", String("Epic")}});
     const RewardEntry choice(23, 1, nullptr, 2);
     const std::string shown = text(rewardDisplayName(&choice));
-    setTextTable(previous);
-    setCurrentLanguageIndex(previousLanguage);
     EXPECT_EQ(shown, "Any Epic choice");
 }
 
@@ -241,13 +258,9 @@ TEST_F(HomeModelViewsTest, ABundlePopupShowsOneRewardViewPerEntry) {
 // The bundle popup's title: a single item of a kind -1 bundle names the item, else the bundle's own title;
 // the default title stands when that resolves empty.
 TEST_F(HomeModelViewsTest, ABundlePopupTakesItsTitleFromTheBundleOrTheDefault) {
-    KeyTexts texts({{"TID_POPUP_DEFAULT_ITEM_TITLE", String("<NAME>'s own")},
-                    {"TID_POPUP_ITEM_TITLE", String("An item")},
-                    {"TID_POPUP_REWARD_TITLE", String("Rewards")}});
-    ITextTable* previous = getTextTable();
-    const int previousLanguage = getCurrentLanguageIndex();
-    setTextTable(&texts);
-    setCurrentLanguageIndex(0);
+    const InstalledTexts texts({{"TID_POPUP_DEFAULT_ITEM_TITLE", String("<NAME>'s own")},
+                                {"TID_POPUP_ITEM_TITLE", String("An item")},
+                                {"TID_POPUP_REWARD_TITLE", String("Rewards")}});
     GameData* bow = const_cast<GameData*>(named(29, "bow"));
     ASSERT_NE(bow, nullptr);
     ASSERT_FALSE(isOwnersDefaultItem(bow)); // the sample items have no owning character
@@ -277,20 +290,14 @@ TEST_F(HomeModelViewsTest, ABundlePopupTakesItsTitleFromTheBundleOrTheDefault) {
         RewardBundlePopup popup(bundle, 1);
         EXPECT_EQ(text(popup.title().getText()), c.expected) << c.kind << " " << c.entries << " " << c.titleText;
     }
-    setTextTable(previous);
-    setCurrentLanguageIndex(previousLanguage);
 }
 
 // One reward shown alone: a copy of it in a slot view of layout 3, its title and the amount in its detail
 // text; a bundle list puts its title (its own text, else the fallback) over the bundle's reward views.
 TEST_F(HomeModelViewsTest, ARewardEntryAndABundleListFillThePopupsFields) {
-    KeyTexts texts({{"TID_POPUP_ENTRY_TITLE", String("Yours")},
-                    {"TID_POPUP_ENTRY_DETAIL", String("<AMOUNT> for you, <AMOUNT>")},
-                    {"TID_POPUP_REWARD_TITLE", String("Rewards")}});
-    ITextTable* previous = getTextTable();
-    const int previousLanguage = getCurrentLanguageIndex();
-    setTextTable(&texts);
-    setCurrentLanguageIndex(0);
+    const InstalledTexts texts({{"TID_POPUP_ENTRY_TITLE", String("Yours")},
+                                {"TID_POPUP_ENTRY_DETAIL", String("<AMOUNT> for you, <AMOUNT>")},
+                                {"TID_POPUP_REWARD_TITLE", String("Rewards")}});
     GameData* bow = const_cast<GameData*>(named(29, "bow"));
     ASSERT_NE(bow, nullptr);
     {
@@ -341,8 +348,6 @@ TEST_F(HomeModelViewsTest, ARewardEntryAndABundleListFillThePopupsFields) {
         }
         EXPECT_EQ(clip.getNumChildren(), 0) << "the content takes its fields with it";
     }
-    setTextTable(previous);
-    setCurrentLanguageIndex(previousLanguage);
 }
 
 // The bundle popup shows its title except for a kind-5 bundle and a main offer (presentation mode 1 or 2),

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFixtures.h"
 #include "TestSupport.h"
 #include "app/ClientSession.h"
 #include "app/HomeMode.h"
@@ -176,13 +177,8 @@ struct ManagedHome {
     ModeManager manager;
 };
 
-class HomeUiContextTest : public ::testing::Test {
+class HomeUiContextTest : public test::AppSampleDataTest {
 protected:
-    static void SetUpTestSuite() {
-        registerAllDataClasses();
-        ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
-    }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
     void SetUp() override {
         PopupManager::createInstance();
         HomeUiContext::deleteInstance();

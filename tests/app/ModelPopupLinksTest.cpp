@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ReadyHome.h"
+#include "AppFixtures.h"
 #include "TestSupport.h"
 #include "app/CombinedEntryPopup.h"
 #include "app/HomeScreenHolder.h"
@@ -27,13 +28,8 @@
 namespace ql::test {
 namespace {
 
-class ModelPopupLinksTest : public ::testing::Test {
+class ModelPopupLinksTest : public test::AppSampleDataTest {
 protected:
-    static void SetUpTestSuite() {
-        registerAllDataClasses();
-        ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
-    }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
     void SetUp() override {
         setMainStage(&stage);
         stage.setViewport(400, 300);

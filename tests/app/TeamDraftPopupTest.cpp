@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GlTestSupport.h"
+#include "AppFixtures.h"
 #include "TestSupport.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -64,14 +65,8 @@ TeamRoomMember member(const LongId& id, int side, int seat, const GameData* pick
 
 // The draft over the process's team room, on the shipped characters (no home logic: every character is
 // usable and owned).
-class TeamDraftPopupTest : public ::testing::Test {
+class TeamDraftPopupTest : public test::AppSampleDataTest {
 protected:
-    static void SetUpTestSuite() {
-        registerAllDataClasses();
-        ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
-    }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
-
     void SetUp() override {
         hero_ = DataTables::getRow(16, 0);
         other_ = DataTables::getRow(16, 1);

@@ -9,6 +9,7 @@
 
 #include "LogCapture.h"
 #include "app/SoundManager.h"
+#include "AppFixtures.h"
 #include "TestSupport.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
@@ -24,14 +25,8 @@ namespace ql {
 namespace {
 
 // The room's notifications as the catalogue decodes them, applied to a room through the bridge.
-class TeamRoomBridgeTest : public ::testing::Test {
+class TeamRoomBridgeTest : public test::AppSampleDataTest {
 protected:
-    static void SetUpTestSuite() {
-        registerAllDataClasses();
-        ASSERT_TRUE(loadDataSet(String((test::sourceDir() + "/content").c_str()), 0).ok());
-    }
-    static void TearDownTestSuite() { DataTables::unloadAll(); }
-
     void SetUp() override {
         hero_ = DataTables::getRow(16, 0);
         other_ = DataTables::getRow(16, 1);

@@ -14,6 +14,7 @@
 #include "TablesTestSupport.h"
 #include "data/DataTables.h"
 #include "data/rows/EntryRowClasses.h"
+#include "data/rows/Table47Data.h"
 #include "data/RowColumns.h"
 
 namespace ql::test {
@@ -107,6 +108,13 @@ protected:
         for (int n : tables) {
             loadText(n, readFile(entryFixture(n)));
         }
+    }
+    // The entry table (15) with the tables it refers to: the arena's clip row (table 47, "arena.clip" with
+    // its export "arena_export") and the fixtures of tables 51, 54 and 48. References stay unresolved.
+    static void loadEntryTables() {
+        RowFactory::registerRowClass<Table47Data>(47, "Table47Data");
+        loadText(47, csvFor(Table47Data::sColumns, {{"arena", {{"Text2", "arena.clip"}, {"Text3", "arena_export"}}}}));
+        loadFixtures({51, 54, 48, 15});
     }
     // Fixture files, then one resolution.
     static void loadAndResolve(std::initializer_list<int> tables) {

@@ -14,9 +14,7 @@ class EntryDetailsPanelTest : public EntryRowsTest {
 protected:
     void SetUp() override {
         EntryRowsTest::SetUp();
-        RowFactory::registerRowClass<Table47Data>(47, "Table47Data");
-        loadText(47, csvFor(Table47Data::sColumns, {{"arena", {{"Text2", "arena.clip"}, {"Text3", "arena_export"}}}}));
-        loadFixtures({51, 54, 48, 15});
+        loadEntryTables();
         DataTables::resolveReferences();
     }
     static const Table15Data* entry(const char* name) {

@@ -1,0 +1,84 @@
+#pragma once
+
+// Set-ups the app tests share: the shipped sample data set loaded once per suite, a client connected to the
+// test peer on 127.0.0.1, and an account service that says whether it takes an account offer.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "PeerServer.h"
+#include "TestSupport.h"
+#include "app/QLIDManager.h"
+#include "data/DataClasses.h"
+#include "data/DataLoader.h"
+#include "data/DataTables.h"
+#include "net/MessageManager.h"
+#include "net/ServerConnection.h"
+#include "net/SessionMessages.h"
+#include "port/keychain/Keychain.h"
+#include "port/keychain/MemoryKeychain.h"
+
+namespace ql::test {
+
+// True once `done` holds, polled every millisecond for at most `timeoutMs`.
+inline bool appWaitUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+// A test suite over the shipped sample data set, loaded once for the suite.
+class AppSampleDataTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllDataClasses();
+        ASSERT_TRUE(loadDataSet(String((sourceDir() + "/content").c_str()), 0).ok());
+    }
+    static void TearDownTestSuite() { DataTables::unloadAll(); }
+};
+
+// A client logged in to the test peer's session scenario, with the message manager the senders use and a
+// memory keychain; `openPeerSession` installs both as the program's own, `closePeerSession` takes them back.
+// A fixture mixes it in next to its ::testing::Test base.
+class PeerSession {
+protected:
+    void openPeerSession() {
+        settings.port = peer.start();
+        auto opening = std::make_unique<Message10100>();
+        opening->protocolVersion = 1;
+        ASSERT_TRUE(connection.connect(settings, std::move(opening), std::make_unique<Message10101>(),
+                                       LoginDetails{LongId(1, 2), String("token")}));
+        ASSERT_TRUE(appWaitUntil([&] { return connection.isConnected(); }));
+        MessageManager::setGlobal(&manager);
+        setKeychain(&keychain);
+    }
+    void closePeerSession() {
+        MessageManager::setGlobal(nullptr);
+        setKeychain(nullptr);
+    }
+
+    PeerServer peer{PeerScenario::kSession, 10};
+    ServerConnection connection;
+    ConnectionSettings settings;
+    MessageManager manager{&connection};
+    MemoryKeychain keychain;
+};
+
+// An account service without a game account that takes the account offers while `takes` is set.
+struct OfferTakingService final : QLIDManager {
+    String gameAccountToken() override { return String(); }
+    bool takes = false;
+    bool takesAccountOffer(int32_t, const FieldRecord&) override { return takes; }
+};
+
+} // namespace ql::test
