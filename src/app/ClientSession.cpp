@@ -1029,9 +1029,9 @@ void ClientSession::onLoginRefused(Message20103& refused) {
     case 29:
         // The loading screen says why; the connection is dropped and no alert ends the game.
         if (reason == 28) {
-            const String second = refused.detailText1 != nullptr ? *refused.detailText1 : String();
+            // The status line is the message's link: its text, its kind and its target.
             if (loadingMode != nullptr) {
-                showLoadingStatus(text, refused.getValueA(), second);
+                showLoadingStatus(refused.linkText, refused.linkKind, refused.linkTarget);
             }
         } else if (loadingMode != nullptr) {
             showLoadingNotice(text);

@@ -746,6 +746,29 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
          [&](Timeline&) { EXPECT_EQ(accountService.lastAccountRecord, QLIDManager::kAccountRecordSecond); }},
         {"identity-screen", 27, 4, "", true, LoadingState::kStopped, checkIdentity},
         {"unknown", 7, 99, "", true, LoadingState::kStopped, nullptr},
+        {"screen-12", 13, 12, "", true, LoadingState::kStopped, nullptr},
+        {"screen-16", 17, 16, "", true, LoadingState::kStopped, nullptr},
+        {"screen-18", 21, 18, "", true, LoadingState::kStopped, nullptr},
+        {"screen-27", 28, 27, "", true, LoadingState::kStopped, nullptr},
+        {"account-removed-24", 24, 24, "", true, LoadingState::kStopped,
+         [](Timeline& t) { EXPECT_FALSE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid); }},
+        {"account-removed-25", 25, 25, "", true, LoadingState::kStopped,
+         [&](Timeline& t) {
+             EXPECT_FALSE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid);
+             EXPECT_EQ(accountService.lastAccountRecord, QLIDManager::kAccountRecordSecond);
+         }},
+        {"link-status", 0, 0, "", false, LoadingState::kWaitingRetry,
+         [&](Timeline& t) {
+             ASSERT_NE(loadingMode(t), nullptr);
+             EXPECT_STREQ(loadingMode(t)->statusText().c_str(), kPeerStatusLinkText);
+             EXPECT_EQ(loadingMode(t)->statusValue(), kPeerStatusLinkKind);
+             EXPECT_STREQ(loadingMode(t)->statusText2().c_str(), kPeerStatusLinkTarget);
+         }},
+        {"notice", 0, 0, "", false, LoadingState::kWaitingRetry,
+         [&](Timeline& t) {
+             ASSERT_NE(loadingMode(t), nullptr);
+             EXPECT_TRUE(loadingMode(t)->hasMessagePopup());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);
