@@ -564,10 +564,13 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     case 20154:
     case 20157:
     case 20173:
-        // A purchase delivered: the product and its transaction.
+        // A purchase delivered: the product and its transaction (20173 leads with a value and a text that
+        // say neither, and carries them in its second and third texts).
         if (PurchaseManager* purchases = getPurchaseManager()) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
-            purchases->onPurchaseCompleted(fields.at("textA").text, fields.at("textB").text);
+            const bool shifted = type == 20173;
+            purchases->onPurchaseCompleted(fields.at(shifted ? "textB" : "textA").text,
+                                           fields.at(shifted ? "textC" : "textB").text);
         }
         return true;
     case PendingChangeRequest::kAnswerType:
