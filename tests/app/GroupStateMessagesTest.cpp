@@ -39,11 +39,16 @@ void addMember(FieldRecord& member, int32_t low, int32_t value1) {
     member.setNumber("value1", value1);
 }
 
+// The player belongs to the group with the id.
+void joinGroup(GroupState& state, const LongId& id) {
+    auto own = std::make_unique<GroupRecord>();
+    own->id = id;
+    state.setRecord(std::move(own));
+}
+
 TEST(GroupStateMessagesTest, RosterOfTheOwnGroupOnly) {
     GroupState state;
-    auto own = std::make_unique<GroupRecord>();
-    own->id = LongId(8, 1);
-    state.setRecord(std::move(own));
+    joinGroup(state, LongId(8, 1));
     // Another group's profile leaves the roster alone; the own group's sets it.
     deliver(state, 24313, [](FieldRecord& f) {
         f.record("profile").record("entry").setId("id", LongId(8, 2));
@@ -153,9 +158,7 @@ TEST(GroupStateMessagesTest, OwnGroupStatusesAndEvents) {
 // update that names a roster member is kept for that member (a stranger's update is not).
 TEST(GroupStateMessagesTest, AGroupUpdateSetsTheOwnEntryValueAndTheRosterMembersUpdates) {
     GroupState state;
-    auto own = std::make_unique<GroupRecord>();
-    own->id = LongId(8, 1);
-    state.setRecord(std::move(own));
+    joinGroup(state, LongId(8, 1));
     deliver(state, 24399, [](FieldRecord& f) {
         f.setNumber("value", 42);
         f.record("ownGroup").record("entry").setId("id", LongId(8, 1));
