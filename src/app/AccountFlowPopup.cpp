@@ -85,7 +85,9 @@ int handleAccountFlowAnswer(MessagePtr& message,
         if (!id.isZero() && !token.isEmpty() && keepCredentials) {
             keepCredentials(id, token);
         }
-        if (AccountFlowPopup* popup = accountFlowOnTop(true)) {
+        // The result page goes on an open flow only: new credentials with no flow open are kept and
+        // open nothing (the account service's own page popup, of the same kind, may be the one open).
+        if (AccountFlowPopup* popup = accountFlowOnTop(false)) {
             AccountFlowPage page;
             page.kind = kResultPage;
             page.accountId = id;

@@ -403,10 +403,12 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
         return true;
     }
     if (isAccountPageType(type)) {
-        // The account service's page answers: a credential kept, an event for the open account popup.
+        // The account service's page answers: a credential kept, an event for the open account popup,
+        // then the page of the account-flow popup that they answer (the credential already kept above).
         if (auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get())) {
             handleAccountPageMessage(type, catalogue->fields(), loading_);
         }
+        handleAccountFlowAnswer(message, {});
         return true;
     }
     ++dispatched_;
@@ -880,7 +882,9 @@ void ClientSession::fail(const String& reason, int alertKind, int alertIndex, co
 
 void ClientSession::onLoginAccepted(Message20104& accepted) {
     if (loading_.state != LoadingState::kWaitingLogin || !loading_.attemptFlag) {
-        return; // an answer to no attempt of ours
+        // An answer to no attempt of ours.
+        debugLog(String::format("log-in answer in loading state %d without an attempt: ignored", loading_.state).c_str());
+        return;
     }
     if (MessageManager* m = manager()) {
         m->loginFlags = 0;

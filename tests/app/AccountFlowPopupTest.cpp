@@ -118,13 +118,17 @@ TEST_F(AccountFlowPopupTest, AnswersPushThePagesOfTheirResultsOntoThePageTheyAns
 
 TEST_F(AccountFlowPopupTest, NewCredentialsAreKeptOnlyWhenBothPartsAreSetAndTheResultPageFollows) {
     const int slot = session_->loading().slotIndex();
-    const CredentialSlot before = session_->loading().getCredential(slot);
     auto credentials = [&](LongId id, const char* token) {
         answer(kCredentialsType, [&](FieldRecord& f) {
             f.setId("accountId", id);
             f.setText("passToken", String(token));
         });
     };
+    credentials(LongId(5, 6), "kept-without-a-flow");
+    EXPECT_EQ(pages(), "no popup") << "credentials with no flow open open nothing";
+    EXPECT_EQ(session_->loading().getCredential(slot).idLow, 6);
+    answer(kTextType, [](FieldRecord& f) { f.setText("text", String("flow")); }); // opens the flow
+    const CredentialSlot before = session_->loading().getCredential(slot);
     credentials(LongId(3, 4), "");
     credentials(LongId(), "token");
     EXPECT_EQ(session_->loading().getCredential(slot).idLow, before.idLow) << "nothing kept";
@@ -133,7 +137,7 @@ TEST_F(AccountFlowPopupTest, NewCredentialsAreKeptOnlyWhenBothPartsAreSetAndTheR
     EXPECT_TRUE(kept.valid);
     EXPECT_EQ(kept.idHigh, 3);
     EXPECT_EQ(kept.idLow, 4);
-    EXPECT_EQ(pages(), "-3:0 -3:0 -3:0") << "each answer pushes its result page";
+    EXPECT_EQ(pages(), "'flow':0 -3:0 -3:0 -3:0") << "each answer pushes its result page";
 }
 
 } // namespace
