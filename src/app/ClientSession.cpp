@@ -940,8 +940,10 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         }
     }
     if (MessageManager* m = manager()) {
-        m->accountText1 = accepted.text14 != nullptr ? *accepted.text14 : String();
-        m->accountText2 = accepted.text11 != nullptr ? *accepted.text11 : String();
+        // The answer's text 10 (its nineteenth field, which sets the account-text bit) and text 7 (its
+        // fifteenth).
+        m->accountText1 = textOrEmpty(accepted.text10);
+        m->accountText2 = textOrEmpty(accepted.text7);
         int32_t flags = 0;
         if (const GameCenterFriends* gameCenter = getGameCenterFriends(); gameCenter != nullptr && !gameCenter->pendingId.isEmpty()) {
             flags |= MessageManager::kLoginGameCenterPending;

@@ -329,9 +329,11 @@ void PeerServer::afterLogin(Client& client) {
         }
     }
     accepted->sessionValue = 7;
-    // The account's social text and its second account text.
-    accepted->text14 = std::make_unique<String>("peer-social");
-    accepted->text11 = std::make_unique<String>("peer-account");
+    // The two texts the message manager keeps (texts 10 and 7), and texts 14 and 11 that it does not.
+    accepted->text10 = std::make_unique<String>("peer-social");
+    accepted->text7 = std::make_unique<String>("peer-account");
+    accepted->text14 = std::make_unique<String>("peer-kakao-switch");
+    accepted->text11 = std::make_unique<String>("peer-developer-text");
     if (answerShape_) {
         answerShape_(*accepted);
     }
