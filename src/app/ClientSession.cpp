@@ -932,6 +932,15 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
     }
     if (GameInstance* game = GameInstance::current()) {
         game->setSessionValue(accepted.sessionValue);
+        GameInstance::LoginValues values;
+        for (int i = 0; i < 3; ++i) {
+            values.server[i] = accepted.serverValues[i];
+        }
+        values.value4 = accepted.value4;
+        values.text9 = textOrEmpty(accepted.text9);
+        values.text13 = textOrEmpty(accepted.text13);
+        game->setLoginValues(values);
+        game->setServerText(textOrEmpty(accepted.text15));
     }
     if (QLIDManager* service = getQLIDManager(); service != nullptr && service->enabled && accepted.accountData != nullptr) {
         String data;

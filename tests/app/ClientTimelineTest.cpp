@@ -196,6 +196,13 @@ TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
     const MessageManager* m = t.session->manager();
     EXPECT_STREQ(m->accountText1.c_str(), "peer-social");
     EXPECT_STREQ(m->accountText2.c_str(), "peer-account");
+    // And with the game: the server values, the fourth value, texts 9 and 13, and text 15 as the server text.
+    const GameInstance::LoginValues& values = t.game.loginValues();
+    EXPECT_EQ((std::vector<int32_t>{values.server[0], values.server[1], values.server[2], values.value4}),
+              (std::vector<int32_t>{11, 12, 13, 14}));
+    EXPECT_STREQ(values.text9.c_str(), "peer-text-9");
+    EXPECT_STREQ(values.text13.c_str(), "peer-text-13");
+    EXPECT_STREQ(t.game.serverText().c_str(), "peer-server");
     EXPECT_EQ(m->loginFlags & MessageManager::kLoginAccountText, MessageManager::kLoginAccountText);
     EXPECT_EQ(m->loginFlags & MessageManager::kLoginServiceAccount, 0);
     EXPECT_TRUE(m->newAccount);

@@ -334,6 +334,14 @@ void PeerServer::afterLogin(Client& client) {
     accepted->text7 = std::make_unique<String>("peer-account");
     accepted->text14 = std::make_unique<String>("peer-kakao-switch");
     accepted->text11 = std::make_unique<String>("peer-developer-text");
+    // The values and texts the game keeps.
+    accepted->serverValues[0] = 11;
+    accepted->serverValues[1] = 12;
+    accepted->serverValues[2] = 13;
+    accepted->value4 = 14;
+    accepted->text9 = std::make_unique<String>("peer-text-9");
+    accepted->text13 = std::make_unique<String>("peer-text-13");
+    accepted->text15 = std::make_unique<String>("peer-server");
     if (answerShape_) {
         answerShape_(*accepted);
     }
