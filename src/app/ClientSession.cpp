@@ -916,7 +916,7 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         info->takeAccount(accepted.playerId != nullptr ? *accepted.playerId : LongId(), texts);
     }
     if (PurchaseManager* purchases = getPurchaseManager()) {
-        purchases->onLoginAccepted(String(), accepted.playerId != nullptr
+        purchases->onLoginAccepted(textOrEmpty(accepted.text16), accepted.playerId != nullptr
                                                  ? String::format("%d-%d", accepted.playerId->getHigh(),
                                                                   accepted.playerId->getLow())
                                                  : String());

@@ -26,6 +26,7 @@
 #include "app/HomeShortcuts.h"
 #include "app/GameCenterFriends.h"
 #include "app/GameInstance.h"
+#include "app/PurchaseManager.h"
 #include "app/HomeScreenHolder.h"
 #include "app/SupportService.h"
 #include "app/HomeMode.h"
@@ -203,6 +204,8 @@ TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
     EXPECT_STREQ(values.text9.c_str(), "peer-text-9");
     EXPECT_STREQ(values.text13.c_str(), "peer-text-13");
     EXPECT_STREQ(t.game.serverText().c_str(), "peer-server");
+    ASSERT_NE(getPurchaseManager(), nullptr);
+    EXPECT_STREQ(getPurchaseManager()->storeText.c_str(), "peer-store"); // text 16
     EXPECT_EQ(m->loginFlags & MessageManager::kLoginAccountText, MessageManager::kLoginAccountText);
     EXPECT_EQ(m->loginFlags & MessageManager::kLoginServiceAccount, 0);
     EXPECT_TRUE(m->newAccount);

@@ -342,6 +342,7 @@ void PeerServer::afterLogin(Client& client) {
     accepted->text9 = std::make_unique<String>("peer-text-9");
     accepted->text13 = std::make_unique<String>("peer-text-13");
     accepted->text15 = std::make_unique<String>("peer-server");
+    accepted->text16 = std::make_unique<String>("peer-store");
     if (answerShape_) {
         answerShape_(*accepted);
     }
