@@ -967,6 +967,7 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         // without the service's SDK.
         m->loginFlags = flags;
     }
+    debugLog(accepted.flagC ? "log-in accepted: the server's flag C is set" : "log-in accepted");
     // The device hooks of the accepted log-in: the hardware name cached, the log-in clock armed.
     cachedDeviceModel();
     ql::onLoginAccepted(accepted.serverValues[0], accepted.playerId != nullptr ? accepted.playerId->getLow() : 0);
