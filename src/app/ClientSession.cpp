@@ -579,10 +579,13 @@ bool ClientSession::dispatchMessage(MessagePtr& message) {
     case 20154:
     case 20157:
     case 20173:
-        // A purchase delivered: the product and its transaction.
+        // A purchase delivered: the product and its transaction (20173 leads with a value and a text that
+        // say neither, and carries them in its second and third texts).
         if (PurchaseManager* purchases = getPurchaseManager()) {
             const FieldRecord& fields = static_cast<CatalogueMessage&>(*message).fields();
-            purchases->onPurchaseCompleted(fields.at("textA").text, fields.at("textB").text);
+            const bool shifted = type == 20173;
+            purchases->onPurchaseCompleted(fields.at(shifted ? "textB" : "textA").text,
+                                           fields.at(shifted ? "textC" : "textB").text);
         }
         return true;
     case PendingChangeRequest::kAnswerType:
@@ -939,7 +942,9 @@ void ClientSession::fail(const String& reason, int alertKind, int alertIndex, co
 
 void ClientSession::onLoginAccepted(Message20104& accepted) {
     if (loading_.state != LoadingState::kWaitingLogin || !loading_.attemptFlag) {
-        return; // an answer to no attempt of ours
+        // An answer to no attempt of ours.
+        debugLog(String::format("log-in answer in loading state %d without an attempt: ignored", loading_.state).c_str());
+        return;
     }
     if (MessageManager* m = manager()) {
         m->loginFlags = 0;
@@ -971,7 +976,7 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         info->takeAccount(accepted.playerId != nullptr ? *accepted.playerId : LongId(), texts);
     }
     if (PurchaseManager* purchases = getPurchaseManager()) {
-        purchases->onLoginAccepted(String(), accepted.playerId != nullptr
+        purchases->onLoginAccepted(textOrEmpty(accepted.text16), accepted.playerId != nullptr
                                                  ? String::format("%d-%d", accepted.playerId->getHigh(),
                                                                   accepted.playerId->getLow())
                                                  : String());
@@ -987,6 +992,15 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
     }
     if (GameInstance* game = GameInstance::current()) {
         game->setSessionValue(accepted.sessionValue);
+        GameInstance::LoginValues values;
+        for (int i = 0; i < 3; ++i) {
+            values.server[i] = accepted.serverValues[i];
+        }
+        values.value4 = accepted.value4;
+        values.text9 = textOrEmpty(accepted.text9);
+        values.text13 = textOrEmpty(accepted.text13);
+        game->setLoginValues(values);
+        game->setServerText(textOrEmpty(accepted.text15));
     }
     if (QLIDManager* service = getQLIDManager(); service != nullptr && service->enabled && accepted.accountData != nullptr) {
         String data;
@@ -995,8 +1009,10 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         }
     }
     if (MessageManager* m = manager()) {
-        m->accountText1 = accepted.text14 != nullptr ? *accepted.text14 : String();
-        m->accountText2 = accepted.text11 != nullptr ? *accepted.text11 : String();
+        // The answer's text 10 (its nineteenth field, which sets the account-text bit) and text 7 (its
+        // fifteenth).
+        m->accountText1 = textOrEmpty(accepted.text10);
+        m->accountText2 = textOrEmpty(accepted.text7);
         int32_t flags = 0;
         if (const GameCenterFriends* gameCenter = getGameCenterFriends(); gameCenter != nullptr && !gameCenter->pendingId.isEmpty()) {
             flags |= MessageManager::kLoginGameCenterPending;
@@ -1011,6 +1027,7 @@ void ClientSession::onLoginAccepted(Message20104& accepted) {
         // without the service's SDK.
         m->loginFlags = flags;
     }
+    debugLog(accepted.flagC ? "log-in accepted: the server's flag C is set" : "log-in accepted");
     // The device hooks of the accepted log-in: the hardware name cached, the log-in clock armed.
     cachedDeviceModel();
     ql::onLoginAccepted(accepted.serverValues[0], accepted.playerId != nullptr ? accepted.playerId->getLow() : 0);
@@ -1091,9 +1108,9 @@ void ClientSession::onLoginRefused(Message20103& refused) {
     case 29:
         // The loading screen says why; the connection is dropped and no alert ends the game.
         if (reason == 28) {
-            const String second = refused.detailText1 != nullptr ? *refused.detailText1 : String();
+            // The status line is the message's link: its text, its kind and its target.
             if (loadingMode != nullptr) {
-                showLoadingStatus(text, refused.getValueA(), second);
+                showLoadingStatus(refused.linkText, refused.linkKind, refused.linkTarget);
             }
         } else if (loadingMode != nullptr) {
             showLoadingNotice(text);

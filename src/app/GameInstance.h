@@ -141,6 +141,16 @@ public:
     int32_t sessionValue() const { return sessionValue_; }
     void setServerText(const String& text) { serverText_ = text; }
     const String& serverText() const { return serverText_; }
+    // What the accepted log-in leaves with the game besides the player id: its three server values, its
+    // fourth value and its texts 9 and 13 (its text 15 is the server text above).
+    struct LoginValues {
+        int32_t server[3] = {0, 0, 0};
+        int32_t value4 = 0;
+        String text9;
+        String text13;
+    };
+    void setLoginValues(const LoginValues& values) { loginValues_ = values; }
+    const LoginValues& loginValues() const { return loginValues_; }
     void setContentScale(float x, float y) {
         contentScaleX_ = x;
         contentScaleY_ = y;
@@ -280,6 +290,7 @@ private:
     int32_t playerFlag_ = 0;
     int32_t sessionValue_ = -1;
     String serverText_;
+    LoginValues loginValues_;
     int previousWidth_ = 0;
     int previousHeight_ = 0;
     int restartCount_ = 0;

@@ -158,7 +158,7 @@ int GroupState::handleMessage(MessagePtr& message) {
         type != kMemberJoinedType && type != kMemberLeftType && type != kMemberStatusesType &&
         type != kMemberStatusRemovedType && type != kOwnGroupType && type != kGroupEventType &&
         type != kStreamListType && type != kStreamEntryType && type != kStreamEntryRemovedType &&
-        type != kCachedTextAnswerType) {
+        type != kCachedTextAnswerType && type != kGroupUpdateType) {
         return 0;
     }
     auto* catalogue = dynamic_cast<CatalogueMessage*>(message.get());
@@ -216,6 +216,29 @@ int GroupState::handleMessage(MessagePtr& message) {
         ownGroupAt_ = now();
         ++viewRevision_;
         return 1;
+    case kGroupUpdateType: {
+        FieldRecord& fields = catalogue->fields();
+        if (ownGroup_ != nullptr) {
+            FieldValue& own = ownGroup_->at("ownGroup");
+            if (own.present && !own.records.empty()) {
+                own.records.front().record("entry").setNumber("value2", fields.number("ownValue"));
+            }
+        }
+        groupStateValue_ = static_cast<int32_t>(fields.number("stateValue"));
+        for (const FieldRecord& update : fields.at("updates").records) {
+            const LongId id = update.at("id").id;
+            for (const FieldRecord& member : roster_) {
+                if (member.at("memberId").id == id) {
+                    debugLog(String::format("group update: member %d-%d", id.high, id.low));
+                    std::erase_if(memberUpdates_, [&id](const FieldRecord& held) { return held.at("id").id == id; });
+                    memberUpdates_.push_back(update);
+                }
+            }
+        }
+        ++groupUpdates_;
+        ++viewRevision_;
+        return 1;
+    }
     case kGroupProfileType: {
         // The own group's profile gives the roster; other groups' profiles are for their popup.
         FieldRecord& profile = catalogue->fields().record("profile");
@@ -333,6 +356,15 @@ int GroupState::handleMessage(MessagePtr& message) {
         requestPending_ = false;
         return 1;
     }
+}
+
+const FieldRecord* GroupState::memberUpdate(const LongId& member) const {
+    for (const FieldRecord& update : memberUpdates_) {
+        if (update.at("id").id == member) {
+            return &update;
+        }
+    }
+    return nullptr;
 }
 
 int32_t GroupState::streamEntryCount() const {

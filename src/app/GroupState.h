@@ -144,6 +144,7 @@ inline constexpr int32_t kMemberStatusesType = 24364;
 inline constexpr int32_t kMemberStatusRemovedType = 24365;
 inline constexpr int32_t kOwnGroupType = 24399;
 inline constexpr int32_t kGroupEventType = 24555;
+inline constexpr int32_t kGroupUpdateType = 20207;
 inline constexpr int32_t kStreamListType = 24311;
 inline constexpr int32_t kStreamEntryType = 24312;
 inline constexpr int32_t kStreamEntryRemovedType = 24318;
@@ -249,6 +250,12 @@ public:
     const FieldRecord* ownGroup() const { return ownGroup_.get(); }
     int32_t ownGroupValue() const { return ownGroupValue_; }
     int64_t ownGroupAt() const { return ownGroupAt_; }
+    // The last group update (20207): its state value, the number of updates, and per roster member the
+    // last update that named it (GroupMemberUpdate fields; null when none). The update's own value
+    // replaces the own group's entry value2.
+    int32_t groupStateValue() const { return groupStateValue_; }
+    int32_t groupUpdates() const { return groupUpdates_; }
+    const FieldRecord* memberUpdate(const LongId& member) const;
     // The searched groups (24310's fields; null before one) and whether the last search found none.
     const FieldRecord* searchedGroups() const { return searched_.get(); }
     bool searchFoundNone() const { return searchFoundNone_; }
@@ -301,6 +308,9 @@ private:
     std::unique_ptr<GroupRecord> record_;
     std::unique_ptr<FieldRecord> ownGroup_;
     int32_t ownGroupValue_ = 0;
+    int32_t groupStateValue_ = 0;
+    int32_t groupUpdates_ = 0;
+    std::vector<FieldRecord> memberUpdates_;
     int64_t ownGroupAt_ = 0;
     std::unique_ptr<FieldRecord> searched_;
     bool searchFoundNone_ = false;

@@ -129,6 +129,7 @@ public:
     void setStatusLine(const String& text, int value, float time, const String& text2);
     const String& statusText() const { return statusText_; }
     int statusValue() const { return statusValue_; }
+    const String& statusText2() const { return statusText2_; }
 
     bool hasMaintenance() const { return maintenanceShown_; }
     // Whole seconds left of the maintenance countdown (0 when none).

@@ -26,6 +26,7 @@
 #include "app/HomeShortcuts.h"
 #include "app/GameCenterFriends.h"
 #include "app/GameInstance.h"
+#include "app/PurchaseManager.h"
 #include "app/HomeScreenHolder.h"
 #include "app/SupportService.h"
 #include "app/HomeMode.h"
@@ -196,6 +197,15 @@ TEST_F(ClientTimelineTest, StartsConnectsLogsInAndEntersTheHomeInOrder) {
     const MessageManager* m = t.session->manager();
     EXPECT_STREQ(m->accountText1.c_str(), "peer-social");
     EXPECT_STREQ(m->accountText2.c_str(), "peer-account");
+    // And with the game: the server values, the fourth value, texts 9 and 13, and text 15 as the server text.
+    const GameInstance::LoginValues& values = t.game.loginValues();
+    EXPECT_EQ((std::vector<int32_t>{values.server[0], values.server[1], values.server[2], values.value4}),
+              (std::vector<int32_t>{11, 12, 13, 14}));
+    EXPECT_STREQ(values.text9.c_str(), "peer-text-9");
+    EXPECT_STREQ(values.text13.c_str(), "peer-text-13");
+    EXPECT_STREQ(t.game.serverText().c_str(), "peer-server");
+    ASSERT_NE(getPurchaseManager(), nullptr);
+    EXPECT_STREQ(getPurchaseManager()->storeText.c_str(), "peer-store"); // text 16
     EXPECT_EQ(m->loginFlags & MessageManager::kLoginAccountText, MessageManager::kLoginAccountText);
     EXPECT_EQ(m->loginFlags & MessageManager::kLoginServiceAccount, 0);
     EXPECT_TRUE(m->newAccount);
@@ -746,6 +756,29 @@ TEST_F(ClientTimelineTest, EachFamilyOfLogInRefusalsHasItsOwnReaction) {
          [&](Timeline&) { EXPECT_EQ(accountService.lastAccountRecord, QLIDManager::kAccountRecordSecond); }},
         {"identity-screen", 27, 4, "", true, LoadingState::kStopped, checkIdentity},
         {"unknown", 7, 99, "", true, LoadingState::kStopped, nullptr},
+        {"screen-12", 13, 12, "", true, LoadingState::kStopped, nullptr},
+        {"screen-16", 17, 16, "", true, LoadingState::kStopped, nullptr},
+        {"screen-18", 21, 18, "", true, LoadingState::kStopped, nullptr},
+        {"screen-27", 28, 27, "", true, LoadingState::kStopped, nullptr},
+        {"account-removed-24", 24, 24, "", true, LoadingState::kStopped,
+         [](Timeline& t) { EXPECT_FALSE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid); }},
+        {"account-removed-25", 25, 25, "", true, LoadingState::kStopped,
+         [&](Timeline& t) {
+             EXPECT_FALSE(t.session->loading().getCredential(t.session->loading().slotIndex()).valid);
+             EXPECT_EQ(accountService.lastAccountRecord, QLIDManager::kAccountRecordSecond);
+         }},
+        {"link-status", 0, 0, "", false, LoadingState::kWaitingRetry,
+         [&](Timeline& t) {
+             ASSERT_NE(loadingMode(t), nullptr);
+             EXPECT_STREQ(loadingMode(t)->statusText().c_str(), kPeerStatusLinkText);
+             EXPECT_EQ(loadingMode(t)->statusValue(), kPeerStatusLinkKind);
+             EXPECT_STREQ(loadingMode(t)->statusText2().c_str(), kPeerStatusLinkTarget);
+         }},
+        {"notice", 0, 0, "", false, LoadingState::kWaitingRetry,
+         [&](Timeline& t) {
+             ASSERT_NE(loadingMode(t), nullptr);
+             EXPECT_TRUE(loadingMode(t)->hasMessagePopup());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);

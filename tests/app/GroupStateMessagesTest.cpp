@@ -39,11 +39,16 @@ void addMember(FieldRecord& member, int32_t low, int32_t value1) {
     member.setNumber("value1", value1);
 }
 
+// The player belongs to the group with the id.
+void joinGroup(GroupState& state, const LongId& id) {
+    auto own = std::make_unique<GroupRecord>();
+    own->id = id;
+    state.setRecord(std::move(own));
+}
+
 TEST(GroupStateMessagesTest, RosterOfTheOwnGroupOnly) {
     GroupState state;
-    auto own = std::make_unique<GroupRecord>();
-    own->id = LongId(8, 1);
-    state.setRecord(std::move(own));
+    joinGroup(state, LongId(8, 1));
     // Another group's profile leaves the roster alone; the own group's sets it.
     deliver(state, 24313, [](FieldRecord& f) {
         f.record("profile").record("entry").setId("id", LongId(8, 2));
@@ -147,6 +152,49 @@ TEST(GroupStateMessagesTest, OwnGroupStatusesAndEvents) {
         f.at("entries").present = true;
     });
     EXPECT_TRUE(state.searchFoundNone());
+}
+
+// A group update: its value becomes the own group's entry value2, its state value is kept, and each
+// update that names a roster member is kept for that member (a stranger's update is not).
+TEST(GroupStateMessagesTest, AGroupUpdateSetsTheOwnEntryValueAndTheRosterMembersUpdates) {
+    GroupState state;
+    joinGroup(state, LongId(8, 1));
+    deliver(state, 24399, [](FieldRecord& f) {
+        f.setNumber("value", 42);
+        f.record("ownGroup").record("entry").setId("id", LongId(8, 1));
+        f.record("ownGroup").record("entry").setNumber("value2", 5);
+    });
+    deliver(state, 24313, [](FieldRecord& f) {
+        FieldRecord& profile = f.record("profile");
+        profile.record("entry").setId("id", LongId(8, 1));
+        profile.at("members").present = true;
+        addMember(profile.append("members"), 1, 10);
+    });
+    const int32_t before = state.viewRevision();
+    EXPECT_EQ(deliver(state, 20207,
+                      [](FieldRecord& f) {
+                          f.setNumber("ownValue", 17);
+                          f.setNumber("stateValue", 3);
+                          f.at("updates").present = true;
+                          FieldRecord& member = f.append("updates");
+                          member.setId("id", LongId(3, 1));
+                          member.setNumber("valueA", 6);
+                          member.record("details").setNumber("detailA", 9);
+                          f.append("updates").setId("id", LongId(3, 2)); // not in the roster
+                      }),
+              1);
+    const FieldRecord* ownGroup = state.ownGroup();
+    ASSERT_NE(ownGroup, nullptr);
+    EXPECT_EQ(const_cast<FieldRecord*>(ownGroup)->record("ownGroup").record("entry").number("value2"), 17);
+    EXPECT_EQ(state.ownGroupValue(), 42); // the 24399 value is another one
+    EXPECT_EQ(state.groupStateValue(), 3);
+    EXPECT_EQ(state.groupUpdates(), 1);
+    EXPECT_GT(state.viewRevision(), before);
+    const FieldRecord* update = state.memberUpdate(LongId(3, 1));
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->number("valueA"), 6);
+    EXPECT_EQ(const_cast<FieldRecord*>(update)->record("details").number("detailA"), 9);
+    EXPECT_EQ(state.memberUpdate(LongId(3, 2)), nullptr);
 }
 
 TEST(GroupStateMessagesTest, StreamEntriesAddedFilteredAndMarkedRemoved) {

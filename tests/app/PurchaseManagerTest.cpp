@@ -1,5 +1,9 @@
 #include "app/PurchaseManager.h"
 
+#include "app/ClientSession.h"
+#include "app/LoadingState.h"
+#include "net/CatalogueMessage.h"
+
 #include <gtest/gtest.h>
 
 #include "core/Log.h"
@@ -65,6 +69,41 @@ TEST_F(PurchaseManagerTest, APurchaseIsKeptUntilTheServerDeliversIt) {
     EXPECT_FALSE(purchases.sendPending);
     EXPECT_EQ(purchases.billing()->openTransactions(), 0u);
     EXPECT_EQ(purchases.purchasesCompleted, 2);
+}
+
+// Each delivery answer names the product and the transaction; 20173 carries them after a value and a
+// text of its own.
+TEST_F(PurchaseManagerTest, EveryDeliveryAnswerCompletesThePurchaseItNames) {
+    struct Case {
+        int32_t type;
+        const char* product;     // the field that holds the product
+        const char* transaction; // the field that holds the transaction
+    };
+    const Case cases[] = {{20151, "textA", "textB"}, {20152, "textA", "textB"}, {20154, "textA", "textB"},
+                          {20157, "textA", "textB"}, {20173, "textB", "textC"}};
+    createPurchaseManager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        PurchaseManager* purchases = getPurchaseManager();
+        ASSERT_NE(purchases, nullptr);
+        purchases->lastCompletedProduct = String();
+        purchases->lastCompletedTransaction = String();
+        ClientSession session(ConnectionSettings{}, ClientVersion{});
+        session.loading().state = LoadingState::kLoggedIn;
+        auto delivered = makeCatalogueMessage(c.type);
+        ASSERT_NE(delivered, nullptr);
+        for (const char* field : {"textA", "textB", "textC"}) {
+            if (delivered->fields().indexOf(field) >= 0) {
+                delivered->fields().setText(field, String("unrelated"));
+            }
+        }
+        delivered->fields().setText(c.product, String("gems_large"));
+        delivered->fields().setText(c.transaction, String("t-8"));
+        session.onMessage(MessagePtr(delivered.release()));
+        EXPECT_STREQ(purchases->lastCompletedProduct.c_str(), "gems_large");
+        EXPECT_STREQ(purchases->lastCompletedTransaction.c_str(), "t-8");
+    }
+    destroyPurchaseManager();
 }
 
 TEST_F(PurchaseManagerTest, IncompleteOrFailedLookupsAreAskedAgainAFewTimes) {

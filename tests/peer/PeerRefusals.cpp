@@ -80,6 +80,27 @@ constexpr PeerRefusal kRefusals[] = {
          r.setValueA(4);
          identity(r);
      }},
+    // Screens of their own for a code: 12 (one of four codes with screen 13), 16, 18 and 27.
+    {"screen-12", [](Message20103& r) { r.setErrorCode(12); }},
+    {"screen-16", [](Message20103& r) { r.setErrorCode(16); }},
+    {"screen-18", [](Message20103& r) { r.setErrorCode(18); }},
+    {"screen-27", [](Message20103& r) { r.setErrorCode(27); }},
+    // 24 and 25: the account of this environment is no longer valid.
+    {"account-removed-24", [](Message20103& r) { r.setErrorCode(24); }},
+    {"account-removed-25", [](Message20103& r) { r.setErrorCode(25); }},
+    // 28: the loading screen's status line from the link fields (the first text and value A, which say
+    // something else, are set as well).
+    {"link-status",
+     [](Message20103& r) {
+         r.setErrorCode(28);
+         r.linkText = String(kPeerStatusLinkText);
+         r.linkKind = kPeerStatusLinkKind;
+         r.linkTarget = String(kPeerStatusLinkTarget);
+         r.detailText1 = text("not the link");
+         r.setValueA(77);
+     }},
+    // 29: a notice with the reason text.
+    {"notice", [](Message20103& r) { r.setErrorCode(29); }},
     // A code the client has no reaction of its own for.
     {"unknown", [](Message20103& r) { r.setErrorCode(99); }},
 };

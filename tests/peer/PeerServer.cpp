@@ -329,9 +329,20 @@ void PeerServer::afterLogin(Client& client) {
         }
     }
     accepted->sessionValue = 7;
-    // The account's social text and its second account text.
-    accepted->text14 = std::make_unique<String>("peer-social");
-    accepted->text11 = std::make_unique<String>("peer-account");
+    // The two texts the message manager keeps (texts 10 and 7), and texts 14 and 11 that it does not.
+    accepted->text10 = std::make_unique<String>("peer-social");
+    accepted->text7 = std::make_unique<String>("peer-account");
+    accepted->text14 = std::make_unique<String>("peer-kakao-switch");
+    accepted->text11 = std::make_unique<String>("peer-developer-text");
+    // The values and texts the game keeps.
+    accepted->serverValues[0] = 11;
+    accepted->serverValues[1] = 12;
+    accepted->serverValues[2] = 13;
+    accepted->value4 = 14;
+    accepted->text9 = std::make_unique<String>("peer-text-9");
+    accepted->text13 = std::make_unique<String>("peer-text-13");
+    accepted->text15 = std::make_unique<String>("peer-server");
+    accepted->text16 = std::make_unique<String>("peer-store");
     if (answerShape_) {
         answerShape_(*accepted);
     }

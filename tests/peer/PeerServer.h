@@ -292,6 +292,10 @@ constexpr const char* kPeerMessageListSenders = "AABA";
 //   ban, ban-flag-clear  11: fifth text kPeerBanText, with flag A and the identity / neither
 //   identity-reset       13 with the identity                     identity-screen  26: value A 4, identity
 //   account-record-22, account-record-23, unknown (99)
+//   screen-12, screen-16, screen-18, screen-27                    the code alone
+//   account-removed-24, account-removed-25                        the code alone
+//   link-status          28: kPeerStatusLink… in the link fields (first text and value A set otherwise)
+//   notice               29: the reason text alone
 // The identity: player id kPeerRefusalPlayerId and identity text 2 kPeerRefusalPlatformText.
 struct PeerRefusal {
     const char* name;
@@ -307,6 +311,9 @@ constexpr const char* kPeerChoiceText = "Choose a server";
 constexpr const char* kPeerServerText = "eu-2";
 constexpr const char* kPeerLinkText = "qlgame://link";
 constexpr const char* kPeerBanText = "banned until May";
+constexpr const char* kPeerStatusLinkText = "Update on the store";
+constexpr int32_t kPeerStatusLinkKind = 2;
+constexpr const char* kPeerStatusLinkTarget = "store://ql";
 
 class PeerServer {
 public:
