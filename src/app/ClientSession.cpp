@@ -44,6 +44,8 @@
 #include "core/Log.h"
 #include "core/Time.h"
 #include "data/DataTables.h"
+#include "data/LanguageSelection.h"
+#include "files/DownloadManager.h"
 #include "files/ResourceReloader.h"
 #include "home/Command.h"
 #include "home/HomeContext.h"
@@ -1244,6 +1246,14 @@ void ClientSession::handOverToHome() {
         return;
     }
     homeWaiting_ = false;
+    // Ready: the language row is taken again (a content update may have brought other tables) and the
+    // notices are fetched, forced, for the home that follows.
+    if (DataTables::isReady()) {
+        selectLanguageRow();
+    }
+    if (DownloadManager* notices = DownloadManager::global()) {
+        notices->startDownloads(true);
+    }
     if (modes != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
         modes->setPendingKind(ModeKind::kHome);
     }

@@ -13,6 +13,7 @@
 #include "data/DataTables.h"
 #include "data/LanguageSelection.h"
 #include "files/ContentBatch.h"
+#include "files/DownloadManager.h"
 #include "files/ResourceReloader.h"
 #include "ui/Stage.h"
 #include "app/FrameRate.h"
@@ -311,6 +312,10 @@ void LoadingMode::showPending() {
         if (!popupShown_) {
             popupShown_ = true;
             retryTimer_ = kFirstRetrySeconds;
+            // The popup's notice choices show what the notices hold: they are fetched now, forced.
+            if (DownloadManager* notices = DownloadManager::global()) {
+                notices->startDownloads(true);
+            }
         }
         popupBlocksRetry_ = popupBlocksRetry_ || retryBlocked_;
         if (session_ != nullptr) {

@@ -20,6 +20,7 @@
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
 #include "core/Task.h"
+#include "files/DownloadManager.h"
 #include "files/ResourceReloader.h"
 #include "json/ContentManifestReader.h"
 #include "render/device/null/NullContext.h"
@@ -188,6 +189,34 @@ TEST_F(ClientContentTest, AManifestThatIsMissingBrokenOrUnchangedDownloadsNothin
         EXPECT_EQ(local.server.requestCount("/cdn/v1/req/a.bin"), 0);
         EXPECT_FALSE(std::filesystem::exists(local.documents + "/" + filetexts::kContentManifestName + ".received"));
     }
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The loading mode hands over to the home once the log-in and the content are in: the notices are fetched
+// then (forced), so the home has them.
+TEST_F(ClientContentTest, TheHandOverToTheHomeFetchesTheNotices) {
+    fixture.server.serveFile("/notices/notices.json", "{}");
+    NoticeSources sources;
+    sources.baseUrls[0] = String(fixture.server.url("/notices/").c_str());
+    sources.temporaryDirectory = fixture.temporaryBase;
+    DownloadManager::create(sources);
+    PeerServer peer(PeerScenario::kHome, 30.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    {
+        Client c(port);
+        EXPECT_FALSE(DownloadManager::global()->isStarted());
+        ASSERT_TRUE(c.runUntil([&] { return c.inHome(); }, 400)) << c.session->failureText().c_str();
+        EXPECT_TRUE(DownloadManager::global()->isStarted());
+        ASSERT_TRUE(test::pumpUntil([] { DownloadManager::global()->update(); },
+                                    [&] { return fixture.server.requestCount("/notices/notices.json") > 0; }));
+    }
+    DownloadManager::destroy();
 }
 
 } // namespace
