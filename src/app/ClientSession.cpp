@@ -44,7 +44,6 @@
 #include "core/Log.h"
 #include "core/Time.h"
 #include "data/DataTables.h"
-#include "data/LanguageSelection.h"
 #include "files/DownloadManager.h"
 #include "files/ResourceReloader.h"
 #include "home/Command.h"
@@ -1246,11 +1245,8 @@ void ClientSession::handOverToHome() {
         return;
     }
     homeWaiting_ = false;
-    // Ready: the language row is taken again (a content update may have brought other tables) and the
-    // notices are fetched, forced, for the home that follows.
-    if (DataTables::isReady()) {
-        selectLanguageRow();
-    }
+    // Ready: the notices are fetched, forced, for the home that follows (the language row was taken when
+    // the loading mode's base loads were done).
     if (DownloadManager* notices = DownloadManager::global()) {
         notices->startDownloads(true);
     }
