@@ -24,7 +24,13 @@ struct ContentManifestFetch::Outcome final : DownloadListener {
 
 ContentManifestFetch::ContentManifestFetch(std::vector<String> bases)
     : bases_(std::move(bases)), outcome_(std::make_unique<Outcome>()) {
-    destination_ = joinPath(getDocumentsDirectory(), String(filetexts::kContentManifestName)) + kReceivedSuffix;
+    const String documents = getDocumentsDirectory();
+    if (documents.isEmpty()) {
+        debugLog("content update: no documents folder for the manifest");
+        done_ = true;
+        return;
+    }
+    destination_ = joinPath(documents, String(filetexts::kContentManifestName)) + kReceivedSuffix;
     if (!startNext()) {
         done_ = true;
     }
@@ -32,7 +38,9 @@ ContentManifestFetch::ContentManifestFetch(std::vector<String> bases)
 
 ContentManifestFetch::~ContentManifestFetch() {
     queue_.reset(); // running transfers stop before the file goes
-    std::remove(destination_.c_str());
+    if (!destination_.isEmpty()) {
+        std::remove(destination_.c_str());
+    }
 }
 
 bool ContentManifestFetch::startNext() {

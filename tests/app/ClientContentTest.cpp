@@ -124,6 +124,25 @@ TEST_F(ClientContentTest, TheHomeWaitsForTheRequiredFilesAndTheOptionalOnesFollo
     EXPECT_EQ(fixture.server.requestCount("/cdn/v2/same/u.bin"), 0); // the active manifest's digest holds
 }
 
+// A base without a manifest (and one that is not https) is passed over: the manifest and the files come
+// from the next base.
+TEST_F(ClientContentTest, TheManifestComesFromTheFirstBaseThatHasIt) {
+    publish(true);
+    PeerServer peer(PeerScenario::kHome, 30.0);
+    const std::string plain = "http://127.0.0.1:1/cdn";
+    peer.setContentAddresses({plain, fixture.server.url("/empty"), fixture.server.url("/cdn")});
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Client c(port);
+    ASSERT_TRUE(c.runUntil(
+        [&] { return c.inHome() && ResourceReloader::instance()->getState() == ResourceReloader::kSecondPhaseDone; },
+        1000))
+        << c.session->failureText().c_str();
+    EXPECT_EQ(fixture.server.requestCount(std::string("/empty/") + filetexts::kContentManifestName), 1);
+    EXPECT_EQ(test::readFile(fixture.documents + "/req/a.bin"), "bytes of req/a.bin");
+    EXPECT_FALSE(c.session->hasFailed());
+}
+
 TEST_F(ClientContentTest, AContentServerWithoutTheFilesEndsTheStartWithAnError) {
     publish(false);
     PeerServer peer(PeerScenario::kHome, 30.0);
