@@ -1,5 +1,7 @@
 #include "app/ClientSession.h"
 
+#include "app/ContentManifestFetch.h"
+
 #include "app/AccountPageEvents.h"
 #include "app/AccountRequests.h"
 #include "app/GroupState.h"
@@ -42,6 +44,7 @@
 #include "core/Log.h"
 #include "core/Time.h"
 #include "data/DataTables.h"
+#include "files/DownloadManager.h"
 #include "files/ResourceReloader.h"
 #include "home/Command.h"
 #include "home/HomeContext.h"
@@ -1243,9 +1246,25 @@ void ClientSession::startContentUpdate(const std::vector<std::unique_ptr<String>
         }
         return out;
     };
-    reloader->reload(texts(primary), texts(groups));
+    // The content servers' manifest comes first; the loading mode compares it with the active one.
+    contentGroups_ = texts(groups);
+    manifestFetch_ = std::make_unique<ContentManifestFetch>(texts(primary));
     contentUpdate_ = true;
-    const ContentIndex* index = reloader->getIndex();
+}
+
+void ClientSession::takeContentManifest() {
+    ModeManager* modes = getModeManager();
+    auto* loadingMode = modes != nullptr ? dynamic_cast<LoadingMode*>(modes->getCurrentMode()) : nullptr;
+    const bool started = loadingMode != nullptr &&
+                         loadingMode->startContentUpdate(manifestFetch_->text(), manifestFetch_->basesFromAnswer(),
+                                                         contentGroups_);
+    manifestFetch_.reset();
+    if (!started) {
+        contentUpdate_ = false; // the bundled and downloaded content stays as it is
+        phase(Phase::kNotice, String("content update: nothing to download"));
+        return;
+    }
+    const ContentIndex* index = ResourceReloader::instance()->getIndex();
     phase(Phase::kNotice, String::format("content update: %d required and %d optional files",
                                          index != nullptr ? index->firstPhaseCount() : 0,
                                          index != nullptr ? index->secondPhaseCount() : 0));
@@ -1266,6 +1285,9 @@ bool ClientSession::isContentReady() const {
     if (!contentUpdate_) {
         return true;
     }
+    if (manifestFetch_ != nullptr) {
+        return false; // the manifest is still on its way
+    }
     const ResourceReloader* reloader = ResourceReloader::instance();
     if (reloader == nullptr) {
         return true;
@@ -1281,6 +1303,13 @@ void ClientSession::updateContent() {
     ResourceReloader* reloader = ResourceReloader::instance();
     if (reloader == nullptr) {
         contentUpdate_ = false;
+        manifestFetch_.reset();
+        return;
+    }
+    if (manifestFetch_ != nullptr) {
+        if (manifestFetch_->poll()) {
+            takeContentManifest();
+        }
         return;
     }
     reloader->update();
@@ -1306,6 +1335,11 @@ void ClientSession::handOverToHome() {
         return;
     }
     homeWaiting_ = false;
+    // Ready: the notices are fetched, forced, for the home that follows (the language row was taken when
+    // the loading mode's base loads were done).
+    if (DownloadManager* notices = DownloadManager::global()) {
+        notices->startDownloads(true);
+    }
     if (modes != nullptr && ModeManager::hasModeFactory(ModeKind::kHome)) {
         modes->setPendingKind(ModeKind::kHome);
     }

@@ -20,6 +20,7 @@
 namespace ql {
 
 class Command;
+class ContentManifestFetch;
 class HomeContext;
 class HomeMode;
 class ModeManager;
@@ -129,6 +130,8 @@ private:
     void startContentUpdate(const std::vector<std::unique_ptr<String>>* primary,
                             const std::vector<std::unique_ptr<String>>* groups);
     void updateContent();
+    // The fetched manifest goes to the loading mode, which lists the changed files and starts the update.
+    void takeContentManifest();
     // The home data is in: the home mode follows once the required content is ready and no store
     // alert (the game needs an update) is up.
     void handOverToHome();
@@ -161,6 +164,8 @@ private:
     int64_t requestRepliesKept_ = 0;
     std::function<bool()> dataLoader_;
     bool contentUpdate_ = false;
+    std::unique_ptr<ContentManifestFetch> manifestFetch_;
+    std::vector<String> contentGroups_;
     bool newAccount_ = false;
     bool homeWaiting_ = false; // the home data is in; the home mode waits for the content
 };

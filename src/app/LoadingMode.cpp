@@ -14,6 +14,7 @@
 #include "data/LanguageSelection.h"
 #include "data/ResourceLoader.h"
 #include "files/ContentBatch.h"
+#include "files/DownloadManager.h"
 #include "files/ResourceReloader.h"
 #include "ui/Stage.h"
 #include "app/FrameRate.h"
@@ -123,11 +124,62 @@ float loadingProgressFor(const LoadingProgressInputs& in) {
     return (1.0f - static_cast<float>(pending) / static_cast<float>(in.resourceTotal)) * 0.2f;
 }
 
+bool LoadingMode::startContentUpdate(const String* manifestText, const std::vector<String>& serverBases,
+                                     const std::vector<String>& groupBases) {
+    if (&serverBases != &serverBases_) {
+        serverBases_ = serverBases;
+    }
+    groupBases_ = groupBases;
+    manifestText_ = manifestText != nullptr ? std::make_unique<String>(*manifestText) : nullptr;
+    if (manifestText_ == nullptr) {
+        debugLog("content update: no manifest was received");
+        return false;
+    }
+    manifest_ = ContentManifest::parse(manifestText_->c_str(), static_cast<size_t>(manifestText_->length()),
+                                       "the received content manifest");
+    if (manifest_ == nullptr) {
+        debugLog("content update: the received manifest is not a manifest");
+        return false;
+    }
+    if (serverBases_.empty()) {
+        debugLog("content update: no content server is left");
+        return false;
+    }
+    const String base = serverBases_.front();
+    serverBases_.erase(serverBases_.begin());
+    return downloadFrom(base);
+}
+
+bool LoadingMode::downloadFrom(const String& base) {
+    if (manifest_ == nullptr) {
+        return false;
+    }
+    std::vector<String> flagged;
+    const ContentManifestPtr active = loadContentManifest();
+    localPaths_ = listChangedFiles(active.get(), *manifest_, &flagged);
+    localPaths_.insert(localPaths_.end(), flagged.begin(), flagged.end());
+    downloadTotal_ = static_cast<int>(localPaths_.size());
+    if (downloadTotal_ > 0 && !manifest_->hasVersion()) {
+        debugLog("content update: the received manifest has no version");
+        return false;
+    }
+    ResourceReloader* reloader = ResourceReloader::instance();
+    if (reloader == nullptr) {
+        return false;
+    }
+    // The updater tries the bases after this one when a file fails, and reports when none is left.
+    std::vector<String> bases{base};
+    bases.insert(bases.end(), serverBases_.begin(), serverBases_.end());
+    reloader->reload(manifest_, localPaths_, bases, groupBases_);
+    contentListed_ = true;
+    return true;
+}
+
 int LoadingMode::contentState() const {
     if (phase_ == 0) {
         return 0;
     }
-    if (session_ == nullptr || !session_->contentUpdateStarted()) {
+    if (!contentListed_ || session_ == nullptr || !session_->contentUpdateStarted()) {
         return kContentNone;
     }
     return session_->isContentReady() ? kContentFinished : kContentDownloading;
@@ -261,6 +313,10 @@ void LoadingMode::showPending() {
         if (!popupShown_) {
             popupShown_ = true;
             retryTimer_ = kFirstRetrySeconds;
+            // The popup's notice choices show what the notices hold: they are fetched now, forced.
+            if (DownloadManager* notices = DownloadManager::global()) {
+                notices->startDownloads(true);
+            }
         }
         popupBlocksRetry_ = popupBlocksRetry_ || retryBlocked_;
         if (session_ != nullptr) {

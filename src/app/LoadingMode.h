@@ -6,6 +6,7 @@
 
 #include "app/Mode.h"
 #include "core/String.h"
+#include "files/ContentManifest.h"
 #include "ui/LoadingScreen.h"
 
 // The loading mode (kind 2): the first mode of the game. Entering it starts the connection to the server;
@@ -116,6 +117,20 @@ public:
     // The maintenance countdown: when it ends while the session waits for it, the game connects again.
     void requestMaintenance(const String& title, int seconds, const String& text);
 
+    // The content update of a received manifest: the bases to download from, in order, and the group
+    // addresses. The manifest is parsed (null or not a manifest: logged, nothing starts), the first base
+    // taken and downloadFrom runs with it. False when nothing started.
+    bool startContentUpdate(const String* manifestText, const std::vector<String>& serverBases,
+                            const std::vector<String>& groupBases = {});
+    // Lists the received manifest's files that differ from the active manifest's (listChangedFiles: the
+    // downloadable ones and the others) and hands them to the content updater, which fetches them from
+    // <base>[/]<version>/<name> into the documents folder and falls back to the bases after it. A manifest
+    // without a version stops here (false) unless it lists no changed file.
+    bool downloadFrom(const String& base);
+    int downloadTotal() const { return downloadTotal_; }
+    const std::vector<String>& localPaths() const { return localPaths_; }
+    const std::vector<String>& serverBases() const { return serverBases_; }
+
     // A refused log-in's choice for the player (code 7): the server's text and its entries.
     void showEntryList(const String& text, const std::vector<String>& entries);
     const String& entryListText() const { return entryListText_; }
@@ -171,6 +186,14 @@ private:
     String statusText2_;
     int statusValue_ = 0;
     float statusTime_ = 0.0f;
+
+    std::vector<String> serverBases_;
+    std::vector<String> groupBases_;
+    std::unique_ptr<String> manifestText_;
+    ContentManifestPtr manifest_;
+    std::vector<String> localPaths_;
+    int downloadTotal_ = 0;
+    bool contentListed_ = false; // downloadFrom handed the files over
 
     bool maintenancePending_ = false;
     bool maintenanceShown_ = false;

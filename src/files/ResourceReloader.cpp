@@ -76,11 +76,16 @@ bool ResourceReloader::reload(ContentManifestPtr manifest, const std::vector<Str
     } else {
         reportError(String::format(ct::kManifestMissingFormat, filetexts::kContentManifestName).c_str(), false);
     }
+    return reload(std::move(manifest), std::move(names), primaryAddresses, groupAddresses);
+}
+
+bool ResourceReloader::reload(ContentManifestPtr manifest, std::vector<String> names,
+                              const std::vector<String>& primaryAddresses, const std::vector<String>& groupAddresses) {
     clearBatches();
     index_.reset();
     index_ = manifest ? ContentIndex::build(*manifest, names) : std::make_unique<ContentIndex>();
     manifest_ = std::move(manifest);
-    if (!names.empty()) {
+    if (!names.empty() && manifest_) {
         const std::string& text = manifest_->text();
         if (!writeManifestText(String::fromBytes(text.data(), static_cast<int>(text.size()), -1))) {
             debugLog(ct::kManifestWriteFailed);

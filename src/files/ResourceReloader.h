@@ -62,6 +62,10 @@ public:
     // The same with a manifest the caller has loaded (null: an empty index).
     bool reload(ContentManifestPtr manifest, const std::vector<String>& primaryAddresses,
                 const std::vector<String>& groupAddresses);
+    // The same with the files to download chosen by the caller (a received manifest compared with the
+    // active one).
+    bool reload(ContentManifestPtr manifest, std::vector<String> names, const std::vector<String>& primaryAddresses,
+                const std::vector<String>& groupAddresses);
 
     // Every frame: advances the phase, polls the group and on-demand batches.
     void update();

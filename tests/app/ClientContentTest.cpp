@@ -1,10 +1,13 @@
-// The content update that the log-in answer names: the home waits for the required files, which come
-// from a loopback HTTPS server; a content server that has nothing ends the start with a clear error.
+// The content update that the log-in answer names: the content server's manifest is compared with the
+// active one and the files that differ come from a loopback HTTPS server while the home waits for the
+// required ones; a content server without the files ends the start with a clear error, and a manifest that
+// is missing, not a manifest or equal to the active one downloads nothing.
 #include "app/ClientSession.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +20,7 @@
 #include "app/HomeMode.h"
 #include "app/ModeManager.h"
 #include "core/Task.h"
+#include "files/DownloadManager.h"
 #include "files/ResourceReloader.h"
 #include "json/ContentManifestReader.h"
 #include "render/device/null/NullContext.h"
@@ -33,18 +37,23 @@ protected:
     }
     void TearDown() override { ResourceReloader::destroyInstance(); }
 
-    // Publishes a manifest of version v1 whose files the server serves under /cdn (when served).
+    // The application's own manifest is of version v1 and lists one unchanged file; the content server
+    // publishes version v2 with three more files under /cdn/v2 (their bytes served when `served`).
     void publish(bool served) {
-        std::vector<test::ManifestFile> entries;
+        const std::string unchanged = "bytes of the unchanged file";
+        std::vector<test::ManifestFile> entries{{"same/u.bin", test::sha1Of(unchanged), true, true}};
+        test::putFile(fixture.resources + "/same/u.bin", unchanged);
+        test::putFile(fixture.resources + "/" + filetexts::kContentManifestName, test::manifestJson("v1", entries));
         for (const auto& [name, first] : {std::pair<std::string, bool>{"req/a.bin", true}, {"req/b.bin", true},
                                           {"opt/c.bin", false}}) {
             const std::string bytes = "bytes of " + name;
             entries.emplace_back(name, test::sha1Of(bytes), true, first);
             if (served) {
-                fixture.server.serveFile("/cdn/v1/" + name, bytes);
+                fixture.server.serveFile("/cdn/v2/" + name, bytes);
             }
         }
-        test::putFile(fixture.resources + "/" + filetexts::kContentManifestName, test::manifestJson("v1", entries));
+        fixture.server.serveFile(std::string("/cdn/") + filetexts::kContentManifestName, test::manifestJson("v2", entries));
+        fixture.server.serveFile("/cdn/v2/same/u.bin", unchanged);
     }
 
     struct Client {
@@ -111,6 +120,27 @@ TEST_F(ClientContentTest, TheHomeWaitsForTheRequiredFilesAndTheOptionalOnesFollo
         EXPECT_EQ(test::readFile(fixture.documents + "/" + name), std::string("bytes of ") + name) << name;
     }
     EXPECT_FALSE(c.session->hasFailed());
+    EXPECT_EQ(fixture.server.requestCount(std::string("/cdn/") + filetexts::kContentManifestName), 1);
+    EXPECT_EQ(fixture.server.requestCount("/cdn/v2/same/u.bin"), 0); // the active manifest's digest holds
+}
+
+// A base without a manifest (and one that is not https) is passed over: the manifest and the files come
+// from the next base.
+TEST_F(ClientContentTest, TheManifestComesFromTheFirstBaseThatHasIt) {
+    publish(true);
+    PeerServer peer(PeerScenario::kHome, 30.0);
+    const std::string plain = "http://127.0.0.1:1/cdn";
+    peer.setContentAddresses({plain, fixture.server.url("/empty"), fixture.server.url("/cdn")});
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    Client c(port);
+    ASSERT_TRUE(c.runUntil(
+        [&] { return c.inHome() && ResourceReloader::instance()->getState() == ResourceReloader::kSecondPhaseDone; },
+        1000))
+        << c.session->failureText().c_str();
+    EXPECT_EQ(fixture.server.requestCount(std::string("/empty/") + filetexts::kContentManifestName), 1);
+    EXPECT_EQ(test::readFile(fixture.documents + "/req/a.bin"), "bytes of req/a.bin");
+    EXPECT_FALSE(c.session->hasFailed());
 }
 
 TEST_F(ClientContentTest, AContentServerWithoutTheFilesEndsTheStartWithAnError) {
@@ -135,7 +165,77 @@ TEST_F(ClientContentTest, WithoutContentAddressesNothingIsFetched) {
     Client c(port);
     ASSERT_TRUE(c.runUntil([&] { return c.inHome(); }, 400)) << c.session->failureText().c_str();
     EXPECT_FALSE(c.session->contentUpdateStarted());
-    EXPECT_EQ(fixture.server.requestCount("/cdn/v1/req/a.bin"), 0);
+    EXPECT_EQ(fixture.server.requestCount("/cdn/v2/req/a.bin"), 0);
+}
+
+// What the content server publishes as its manifest decides whether anything is fetched: the home comes
+// without a download, and without an error, when there is nothing usable to compare; a manifest that
+// parses but lists no changed file runs an update of no file.
+TEST_F(ClientContentTest, AManifestThatIsMissingBrokenOrUnchangedDownloadsNothing) {
+    struct Case {
+        const char* what;
+        bool servedManifest;
+        std::string manifest;
+        bool updateRuns; // an update of no file still runs (and ends at once)
+    };
+    const std::string unchanged = "bytes of the unchanged file";
+    const std::string ownManifest = test::manifestJson("v1", {{"same/u.bin", test::sha1Of(unchanged), true, true}});
+    const std::string changedWithoutVersion =
+        "{\"files\": [{\"name\": \"req/a.bin\", \"sha\": \"" + test::sha1Of("new") + "\", \"download\": true}]}";
+    const Case cases[] = {
+        {"no manifest on the server", false, "", false},
+        {"not JSON", true, "<html>not found</html>", false},
+        {"the same version as the active one", true, ownManifest, true},
+        {"changed files but no version", true, changedWithoutVersion, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::ContentFixture local;
+        test::putFile(local.resources + "/same/u.bin", unchanged);
+        test::putFile(local.resources + "/" + filetexts::kContentManifestName, ownManifest);
+        if (k.servedManifest) {
+            local.server.serveFile(std::string("/cdn/") + filetexts::kContentManifestName, k.manifest);
+        }
+        local.server.serveFile("/cdn/v1/req/a.bin", "new");
+        PeerServer peer(PeerScenario::kHome, 30.0);
+        peer.setContentAddresses({local.server.url("/cdn")});
+        const int port = peer.start();
+        ASSERT_GT(port, 0);
+        Client c(port);
+        ASSERT_TRUE(c.runUntil([&] { return c.inHome(); }, 400)) << c.session->failureText().c_str();
+        EXPECT_FALSE(c.session->hasFailed());
+        EXPECT_EQ(c.session->contentUpdateStarted(), k.updateRuns);
+        EXPECT_EQ(local.server.requestCount("/cdn/v1/req/a.bin"), 0);
+        EXPECT_FALSE(std::filesystem::exists(local.documents + "/" + filetexts::kContentManifestName + ".received"));
+    }
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The loading mode hands over to the home once the log-in and the content are in: the notices are fetched
+// then (forced), so the home has them.
+TEST_F(ClientContentTest, TheHandOverToTheHomeFetchesTheNotices) {
+    fixture.server.serveFile("/notices/notices.json", "{}");
+    NoticeSources sources;
+    sources.baseUrls[0] = String(fixture.server.url("/notices/").c_str());
+    sources.temporaryDirectory = fixture.temporaryBase;
+    DownloadManager::create(sources);
+    PeerServer peer(PeerScenario::kHome, 30.0);
+    const int port = peer.start();
+    ASSERT_GT(port, 0);
+    {
+        Client c(port);
+        EXPECT_FALSE(DownloadManager::global()->isStarted());
+        ASSERT_TRUE(c.runUntil([&] { return c.inHome(); }, 400)) << c.session->failureText().c_str();
+        EXPECT_TRUE(DownloadManager::global()->isStarted());
+        ASSERT_TRUE(test::pumpUntil([] { DownloadManager::global()->update(); },
+                                    [&] { return fixture.server.requestCount("/notices/notices.json") > 0; }));
+    }
+    DownloadManager::destroy();
 }
 
 } // namespace

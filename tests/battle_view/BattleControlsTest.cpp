@@ -151,14 +151,16 @@ TEST(BattleControlsTest, TouchSequencesBecomeBattleInputs) {
 TEST(BattleControlsTest, MovementCentreTrailsTheFingerUnlessTheOptionKeepsIt) {
     struct Row {
         uint8_t option;
+        bool follows; // a battle entered from the home (not one simulated on the device)
         float centreX;
     };
     // The stick's radius is 135.8: a finger 300 px right of where it landed pulls the centre to 135.8 behind.
-    for (const Row& row : {Row{0, 364.2f}, Row{1, 200.0f}}) {
+    for (const Row& row : {Row{0, true, 364.2f}, Row{1, true, 200.0f}, Row{0, false, 200.0f}}) {
         BattleControls controls(row.option);
+        controls.centreFollowsFinger = row.follows;
         controls.touchBegan(1, 200, 400, ControlsFrame());
         controls.touchMoved(1, 500, 400);
-        EXPECT_NEAR(controls.moveCentre[0], row.centreX, 1e-3) << int(row.option);
+        EXPECT_NEAR(controls.moveCentre[0], row.centreX, 1e-3) << int(row.option) << row.follows;
         EXPECT_FLOAT_EQ(controls.moveCentre[1], 400.0f);
     }
 }

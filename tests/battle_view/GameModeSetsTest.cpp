@@ -14,6 +14,7 @@
 #include "battle_view/state/BattleMode.h"
 #include "battle_view/state/ClientBattleManager.h"
 #include "battle_view/state/LocalBattleStart.h"
+#include "battle_view/view/BattleViewLayers.h"
 #include "data/DataClasses.h"
 #include "data/DataLoader.h"
 #include "data/DataTables.h"
@@ -175,6 +176,9 @@ TEST_F(LocalBattleStartTest, TheStickCentreTrailsAMovedStickTouchAtItsRadius) {
     controls.layout.controlSize = 100.0f; // radius 50
     controls.layout.moveScale = 1.0f;
     controls.controlOption = 0;
+    // The centre trails only while the home-entered flag is set, which the device battle's start
+    // cleared: as in a battle entered from the home.
+    setHomeEntered(true);
     // Both fingers land through the mode manager with their points: the movement half (x < 512) and the
     // attack half.
     const auto touch = [](int id, float x, float y) {
@@ -188,7 +192,13 @@ TEST_F(LocalBattleStartTest, TheStickCentreTrailsAMovedStickTouchAtItsRadius) {
     modes.onTouchBeganAt(touch(4, 800.0f, 300.0f));
     ASSERT_EQ(controls.moveTouchId, 3);
     ASSERT_EQ(controls.joystickTouchId, 4);
-    EXPECT_EQ(controls.moveLogicPoint[0], 200);
+    // The stick's map position is the one the battle's tile map view finds under the finger.
+    const auto mapXUnder = [&manager](float x, float y) {
+        int32_t mx = -1, my = -1;
+        EXPECT_TRUE(manager.view->tileMapView.screenToMap(x, y, mx, my));
+        return mx;
+    };
+    EXPECT_EQ(controls.moveLogicPoint[0], mapXUnder(200.0f, 300.0f));
     EXPECT_FLOAT_EQ(controls.moveCentre[0], 200.0f);
     struct Case {
         int id;
@@ -207,9 +217,14 @@ TEST_F(LocalBattleStartTest, TheStickCentreTrailsAMovedStickTouchAtItsRadius) {
         EXPECT_NEAR(controls.moveCentre[1], c.centreY, 1e-3) << c.id << " " << c.x;
     }
     EXPECT_FLOAT_EQ(controls.joystickRaw[1], 320.0f);
-    EXPECT_EQ(controls.moveLogicPoint[0], 330);
+    EXPECT_EQ(controls.moveLogicPoint[0], mapXUnder(330.0f, 300.0f));
     // With the keep-centre option the centre stays where the finger landed.
     controls.controlOption = 1;
+    modes.onTouchMovedAt(touch(3, 500.0f, 300.0f));
+    EXPECT_NEAR(controls.moveCentre[0], 280.0f, 1e-3);
+    // Without the home-entered flag (a battle simulated on the device) the centre stays as well.
+    controls.controlOption = 0;
+    setHomeEntered(false);
     modes.onTouchMovedAt(touch(3, 500.0f, 300.0f));
     EXPECT_NEAR(controls.moveCentre[0], 280.0f, 1e-3);
     // A map conversion gives the logic point under the finger.

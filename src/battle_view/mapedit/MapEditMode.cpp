@@ -87,6 +87,7 @@ MapEditMode::~MapEditMode() {
         if (controllerEntered) {
             controller->leave();
         }
+        controller->dispose(); // told right before it goes, as every play mode tells its controller
         controller.reset();
     }
     if (loadBatch != nullptr) {

@@ -143,14 +143,17 @@ void BattleControls::touchMoved(int32_t touchId, float x, float y) {
         moveFinger[0] = x;
         moveFinger[1] = y;
         takeMoveLogicPoint(x, y);
-        if (controlOption == 0) {
-            // The centre trails the finger at the stick's radius.
+        if (controlOption == 0 && centreFollowsFinger) {
+            // The centre trails the finger at the stick's radius; a difference too short to normalise is
+            // taken as it is.
             const float radius = layout.controlSize * layout.moveScale * 0.5f;
             const float dx = x - moveCentre[0], dy = y - moveCentre[1];
-            const float d = std::hypot(dx, dy);
-            if (d > radius && d > 1e-5f) {
-                moveCentre[0] += dx / d * (d - radius);
-                moveCentre[1] += dy / d * (d - radius);
+            const float d2 = dx * dx + dy * dy;
+            const float d = std::sqrt(d2);
+            if (d > radius) {
+                const float scale = d2 > 9.99999944e-11f ? (d - radius) / d : (d - radius);
+                moveCentre[0] += dx * scale;
+                moveCentre[1] += dy * scale;
             }
         }
     } else if (touchId == joystickTouchId) {

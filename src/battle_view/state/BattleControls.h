@@ -151,6 +151,9 @@ public:
     int32_t continuousShots = 0; // shots of a continuous attack during this hold
     float deadZoneRadius = 0.0f;
     uint8_t controlOption = 0;
+    // The centre trails the finger only in a battle entered from the home (the home-entered flag); a
+    // battle simulated on the device keeps it where the finger landed.
+    bool centreFollowsFinger = true;
     bool followCamera = true;
     // Counts of what the controls sent (for the status lines of the headless client).
     int32_t movesSent = 0, attacksSent = 0, supersSent = 0, stopsSent = 0;

@@ -1,5 +1,7 @@
 #include "battle_view/state/ClientBattleManager.h"
 
+#include "app/HomeScreenHolder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -127,6 +129,13 @@ void ClientBattleManager::enter() {
     const ClientBattleState* s = state();
     view = std::make_unique<BattleViewLayers>(s != nullptr && s->gameMode == 5, playerHasGadget);
     view->setMap(map, s != nullptr ? dynamic_cast<const Table47Data*>(s->getLocationRow()) : nullptr);
+    // The stick's map position is the one under the finger, as the tile map view converts it (clamped
+    // inside the map); without a map the last position stays.
+    controls.screenToMap = [this](float x, float y, int32_t& mapX, int32_t& mapY) {
+        if (view != nullptr) {
+            view->tileMapView.screenToMap(x, y, mapX, mapY);
+        }
+    };
     if (GameInstance* game = GameInstance::current(); game != nullptr && game->getStage() != nullptr) {
         view->attachTo(game->getStage()->root());
     }
@@ -777,6 +786,7 @@ bool ClientBattleManager::onTouchMove(const TouchEvent& event) {
         return false;
     }
     if (s != nullptr) {
+        controls.centreFollowsFinger = isHomeEntered();
         controls.touchMoved(event.touchId, event.x, event.y);
     }
     return false;
