@@ -49,6 +49,7 @@
 #include "app/LoadingState.h"
 #include "app/HomeUiContext.h"
 #include "app/HomeScreenActions.h"
+#include "app/HomeScreenHolder.h"
 #include "app/HomeShortcuts.h"
 #include "app/RevealPopup.h"
 #include "core/Task.h"
@@ -319,6 +320,14 @@ void GameInstance::applyPause(bool paused, bool checkResume, bool /*handleVolume
         audio->setMasterVolume(paused ? 0.0f : 1.0f);
     }
     if (paused) {
+        // Leaving a home whose first update ran: the two kept values go to the keychain with the account.
+        if (AccountInfo::get() != nullptr && modeManager_ && modeManager_->isModeKind(ModeKind::kHome)) {
+            if (const auto* home = dynamic_cast<const HomeMode*>(modeManager_->getCurrentMode());
+                home != nullptr && home->frameSteps().firstUpdateDone) {
+                saveValueA();
+                setSavedValueB(savedValueB_);
+            }
+        }
         pauseTime_ = getTimeTicks();
         graceFrames_ = 0;
         // The player goes away: the reminders of this moment replace those scheduled before.
@@ -351,6 +360,20 @@ void GameInstance::applyPause(bool paused, bool checkResume, bool /*handleVolume
     }
     if (session_->loadingStateValue() != 0) {
         restartGame();
+    }
+}
+
+void GameInstance::pause() {
+    setPaused(true);
+    if (KakaoBridge* kakao = getKakaoBridge()) {
+        kakao->setPaused(true);
+    }
+}
+
+void GameInstance::resume() {
+    setPaused(false);
+    if (KakaoBridge* kakao = getKakaoBridge()) {
+        kakao->setPaused(false);
     }
 }
 
@@ -440,11 +463,7 @@ void GameInstance::render(CommandBuffer& commandBuffer, const std::shared_ptr<ql
             const int width = static_cast<int>(framebuffer->width());
             const int height = static_cast<int>(framebuffer->height());
             reduceSafeAreaInsets();
-            const SafeAreaInsets insets = safeAreaInsets();
-            stage_->setInsets(static_cast<float>(insets.left), static_cast<float>(insets.top),
-                              static_cast<float>(insets.right), static_cast<float>(insets.bottom));
-            stage_->setScale(computeUiScale(static_cast<uint32_t>(width), static_cast<uint32_t>(height), insets.left,
-                                            insets.right));
+            applyStageLayout(width, height);
             stageRenderer_->draw(*stage_, renderContext(), width, height, stageDt_);
             stageDt_ = 0.0f;
             resetRenderContextProvider();
@@ -488,7 +507,11 @@ void GameInstance::onResize(int width, int height) {
     if (width == 0 || height == 0) {
         return;
     }
+    // The reduced insets are taken once whether or not the stage exists yet; the stage is laid out anew.
     reduceSafeAreaInsets();
+    if (stage_) {
+        applyStageLayout(width, height);
+    }
     if (previousWidth_ != 0 || previousHeight_ != 0) {
         const bool sameOrSwapped = (previousWidth_ == width || previousWidth_ == height) &&
                                    (previousHeight_ == width || previousHeight_ == height);
@@ -498,6 +521,15 @@ void GameInstance::onResize(int width, int height) {
     }
     previousWidth_ = width;
     previousHeight_ = height;
+}
+
+void GameInstance::applyStageLayout(int width, int height) {
+    const SafeAreaInsets insets = safeAreaInsets();
+    stage_->setViewport(static_cast<float>(width), static_cast<float>(height));
+    stage_->setInsets(static_cast<float>(insets.left), static_cast<float>(insets.top),
+                      static_cast<float>(insets.right), static_cast<float>(insets.bottom));
+    stage_->setScale(computeUiScale(static_cast<uint32_t>(width), static_cast<uint32_t>(height), insets.left,
+                                    insets.right));
 }
 
 void GameInstance::reduceSafeAreaInsets() {
@@ -572,6 +604,11 @@ bool GameInstance::onBackKey() {
         if (isPlayerProgressBelowTwo()) {
             return true; // the home's first steps: no quit question yet
         }
+        // The home's controller may keep the key for itself.
+        if (const auto* home = dynamic_cast<HomeMode*>(mode); home != nullptr && home->controller() != nullptr &&
+                                                              home->controller()->query() != 0) {
+            return true;
+        }
         if (!manager->hasPendingKind() && popupRequest_) {
             popupRequest_(31);
         }
@@ -612,7 +649,11 @@ void GameInstance::saveValueA() {
 
 void GameInstance::setSavedValueB(int value) {
     savedValueB_ = value;
-    writeKeychainEntry(String(kValueBKey), String::valueOf(value));
+    // Kept with the account: before the account information exists only the member holds it (the pause
+    // writes it once there is one).
+    if (AccountInfo::get() != nullptr) {
+        writeKeychainEntry(String(kValueBKey), String::valueOf(value));
+    }
 }
 
 void GameInstance::setPlayerId(std::unique_ptr<LongId> id) {

@@ -69,6 +69,10 @@ public:
         setPaused(paused);
     }
     void setPaused(bool paused) override { applyPause(paused, true, true); }
+    // Leaving for and coming back from the background: the pause, then the Kakao SDK is told (when the
+    // bridge exists).
+    void pause() override;
+    void resume() override;
     float getFrameInterval() const override;
     // Once a frame, after the modes' update and before anything draws: joins the pose jobs the 3-D models
     // queued on the worker pool (through the installed finisher; nothing without one). The jobs joined.
@@ -81,6 +85,8 @@ public:
     // Once the right edge has an inset (a notched screen): top and bottom insets become 0 and the side
     // insets are frozen at 70% of their size. Until then each call measures again.
     void reduceSafeAreaInsets();
+    // The stage's viewport, safe-area insets and scale for a view of the size (pixels).
+    void applyStageLayout(int width, int height);
     bool canRender() const override;
     bool wantsRender() const override { return renderEnabled_; }
     float getGameTime() const override { return gameTime_; }

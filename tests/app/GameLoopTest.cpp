@@ -11,6 +11,9 @@
 #include "app/FrameRate.h"
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
+#include "app/AccountInfo.h"
+#include "data/KeychainFlags.h"
+#include "port/keychain/MemoryKeychain.h"
 #include "app/SleepAwareClock.h"
 #include "core/Time.h"
 #include "app/SoundManager.h"
@@ -415,6 +418,35 @@ TEST(GameInstanceTest, ReturningToTheForegroundCountsTheSleepBeforeTheResumeMeas
     }
     setTickClockSources(nullptr, nullptr);
     SleepAwareClock::start();
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The kept int B reaches the keychain only once the account information exists (made by start), and a
+// pause outside the home keeps neither value there.
+TEST(GameInstanceTest, TheKeptValuesReachTheKeychainOnlyWithTheAccount) {
+    MemoryKeychain keychain;
+    setKeychain(&keychain);
+    {
+        ModeLog log;
+        Loop loop(log);
+        AccountInfo::destroy();
+        loop.game.setSavedValueB(5);
+        EXPECT_EQ(loop.game.savedValueB(), 5);
+        EXPECT_FALSE(keychainEntryExists(String("savedValueB")));
+        loop.driver->runFixedStep(1, 1.0f / 60.0f); // started: the loading mode, with the account information
+        ASSERT_NE(AccountInfo::get(), nullptr);
+        loop.game.setSavedValueB(6);
+        EXPECT_STREQ(readKeychainEntry(String("savedValueB")).c_str(), "6");
+        loop.game.setSavedValueA(3);
+        loop.game.setPaused(true);
+        EXPECT_FALSE(keychainEntryExists(String("savedValueA")));
+    }
+    setKeychain(nullptr);
 }
 
 } // namespace
