@@ -16,6 +16,8 @@
 #include <string>
 
 #include "app/AccountInfo.h"
+#include "app/CodedBreadcrumbs.h"
+#include "app/EventTracker.h"
 #include "core/MtRandom.h"
 #include "app/DebugOptions.h"
 #include "app/FriendList.h"
@@ -123,6 +125,7 @@ GameInstance::~GameInstance() {
         destroyPlatformFriendList();
         destroyThirdSourceFriends();
         shutdownTweakClient();
+        destroyEventTracker();
         DataTables::unloadAll();
         markGameInstanceStarted(false);
     }
@@ -181,6 +184,8 @@ bool GameInstance::start(const ConfigBase* config) {
     config_ = config;
     markGameInstanceStarted(true);
     gameTime_ = 0.0f;
+    // The analytics tracker (inactive while advertising tracking is off) is told that the game started.
+    createEventTracker(trackingEnabled_).reportEvent(String(event_tracker::kStartEventName));
     // Loads that finish at once are pumped by the main thread's queue.
     if (MainTaskQueue* queue = mainTaskQueue()) {
         ResourceLoader::instance().setPumpQueue(queue);
@@ -277,6 +282,7 @@ void GameInstance::requestRestartAfterUpdate() {
 
 void GameInstance::restartGame() {
     const ModeKind first = firstModeKind();
+    SoundManager::instance().stopAll(); // nothing of the old game plays on into the new one
     restartRequested_ = false;
     deleteGroupedMessageList();
     dismissSystemAlert();
@@ -666,6 +672,7 @@ void GameInstance::setPlayerId(std::unique_ptr<LongId> id) {
     userIdText_ = String(text);
     playerId_ = std::move(id);
     addBreadcrumb(String("player ") + userIdText_, String("game"), 2);
+    setAppCrashReportUser(userIdText_);
 }
 
 bool GameInstance::reportSamples() {

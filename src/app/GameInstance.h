@@ -145,6 +145,8 @@ public:
         WebView::setScreenScale(x); // web views are placed in points of the screen
     }
     void setRenderEnabled(bool enabled) { renderEnabled_ = enabled; }
+    // Advertising tracking allowed: start makes the real event tracker rather than the inactive one.
+    void setTrackingEnabled(bool enabled) { trackingEnabled_ = enabled; }
     // The encoder the frame's 2D drawing goes into: render installs a provider of the frame's pass for the
     // time of the pass and restores the default one (the top of the render-context stack) afterwards.
     void setRenderContextProvider(RenderContextProvider provider);
@@ -250,6 +252,7 @@ private:
     std::unique_ptr<GameSession> session_;
     std::unique_ptr<FrameGraph> frameGraph_;
     bool renderEnabled_ = true;
+    bool trackingEnabled_ = false;
     std::unique_ptr<TouchDispatcher> touchDispatcher_;
     std::unique_ptr<Stage> stage_;
     std::unique_ptr<StageRenderer> stageRenderer_;

@@ -288,7 +288,10 @@ TEST_F(ClientTimelineTest, ALongFrameGivesTheHomeLogicAtMostATenthOfASecond) {
     for (const Case& c : cases) {
         home->speed = c.speed;
         const int before = home->tick();
+        const float screenBefore = home->timeInMode();
         home->update(0.0f, c.dt);
+        // The screen time is the whole frame, scaled, however little of it the logic ran.
+        EXPECT_NEAR(home->timeInMode() - screenBefore, c.dt * c.speed, 1e-4f) << c.dt << " x " << c.speed;
         EXPECT_LE(home->tick() - before, c.maxTicks) << c.dt << " x " << c.speed;
         EXPECT_GE(home->tick() - before, c.maxTicks - 1) << c.dt << " x " << c.speed;
     }

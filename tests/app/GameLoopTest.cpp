@@ -12,6 +12,8 @@
 #include "app/GameConfig.h"
 #include "app/GameInstance.h"
 #include "app/AccountInfo.h"
+#include "app/CodedBreadcrumbs.h"
+#include "app/EventTracker.h"
 #include "data/KeychainFlags.h"
 #include "port/keychain/MemoryKeychain.h"
 #include "app/SleepAwareClock.h"
@@ -447,6 +449,57 @@ TEST(GameInstanceTest, TheKeptValuesReachTheKeychainOnlyWithTheAccount) {
         EXPECT_FALSE(keychainEntryExists(String("savedValueA")));
     }
     setKeychain(nullptr);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+std::string gCrashReportUser;
+
+// The id the game logs in as names the crash reports through the shell's sink, as the same text the
+// game keeps for them.
+TEST(GameInstanceTest, ThePlayerIdNamesTheCrashReportsUser) {
+    setCrashReportUserSink([](const String& user) { gCrashReportUser = user.c_str(); });
+    GameInstance game;
+    game.setPlayerId(std::make_unique<LongId>(7, 4241));
+    EXPECT_EQ(gCrashReportUser, game.userIdText().c_str());
+    EXPECT_FALSE(gCrashReportUser.empty());
+    game.setPlayerId(std::make_unique<LongId>(8, 1));
+    EXPECT_EQ(gCrashReportUser, game.userIdText().c_str());
+    setCrashReportUserSink(nullptr);
+}
+
+} // namespace
+} // namespace ql
+
+namespace ql {
+namespace {
+
+// The start makes the event tracker (the real one only with advertising tracking on) and reports the
+// start to it; a restart keeps it, the game's end deletes it.
+TEST(GameInstanceTest, TheStartTellsTheEventTrackerWhichARestartKeeps) {
+    for (const bool tracking : {false, true}) {
+        destroyEventTracker();
+        {
+            ModeLog log;
+            Loop loop(log);
+            loop.game.setTrackingEnabled(tracking);
+            loop.driver->runFixedStep(1, 1.0f / 60.0f);
+            EventTracker* tracker = getEventTracker();
+            ASSERT_NE(tracker, nullptr);
+            EXPECT_EQ(tracker->isActive(), tracking);
+            EXPECT_EQ(tracker->eventsReported(), tracking ? 1 : 0);
+            EXPECT_STREQ(tracker->lastEvent().c_str(), tracking ? event_tracker::kStartEventName : "");
+            loop.game.requestRestart();
+            loop.driver->runFixedStep(1, 1.0f / 60.0f);
+            EXPECT_EQ(loop.game.restartCount(), 1);
+            EXPECT_EQ(getEventTracker(), tracker);
+        }
+        EXPECT_EQ(getEventTracker(), nullptr) << tracking;
+    }
 }
 
 } // namespace
