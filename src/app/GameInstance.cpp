@@ -194,6 +194,10 @@ bool GameInstance::start(const ConfigBase* config) {
     AccountInfo::create();
     resetWebPage(); // a new in-app page with table 9's option, on every start and restart
     createDebugOptions();
+    // The account stored for this server names the crash reports until the log-in gives the id.
+    if (LongId stored; session_->storedAccountId(stored)) {
+        setAppCrashReportUser(crashReportUserText(stored));
+    }
     // Live tuning: the connected client only with the developer options and the LiveTuning setting on.
     installTweakClientFor(DebugOptions::developerBuild(), readTweakSettings(), String(kTweakClientName));
     // The account bridges; the LINE bridge's configuration comes from settings (none is built in).
@@ -662,14 +666,18 @@ void GameInstance::setSavedValueB(int value) {
     }
 }
 
+String GameInstance::crashReportUserText(const LongId& id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d-%d", id.getHigh(), id.getLow());
+    return String(text);
+}
+
 void GameInstance::setPlayerId(std::unique_ptr<LongId> id) {
     if (!id) {
         playerId_.reset();
         return;
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%d-%d", id->getHigh(), id->getLow());
-    userIdText_ = String(text);
+    userIdText_ = crashReportUserText(*id);
     playerId_ = std::move(id);
     addBreadcrumb(String("player ") + userIdText_, String("game"), 2);
     setAppCrashReportUser(userIdText_);

@@ -126,6 +126,8 @@ public:
     void requestShellRebuild() { shellRebuildRequested_ = true; }
     bool isShellRebuildRequested() const { return shellRebuildRequested_; }
     void setPlayerId(std::unique_ptr<LongId> id);
+    // The account id as the crash reports and userIdText show it (high and low halves).
+    static String crashReportUserText(const LongId& id);
     const LongId* playerId() const { return playerId_.get(); }
     // The account id of the player the home runs (installPlayerCopy hands it over); null before.
     void setAccountId(const LongId& id) { accountId_ = std::make_unique<LongId>(id); }

@@ -472,6 +472,28 @@ TEST(GameInstanceTest, ThePlayerIdNamesTheCrashReportsUser) {
     setCrashReportUserSink(nullptr);
 }
 
+// Before the log-in, the account stored for the server in use names the crash reports from the start.
+TEST(GameInstanceTest, TheStoredAccountNamesTheCrashReportsFromTheStart) {
+    struct StoredAccountSession final : GameSession {
+        bool storedAccountId(LongId& id) const override {
+            id = LongId(7, 4241);
+            return true;
+        }
+    };
+    setCrashReportUserSink([](const String& user) { gCrashReportUser = user.c_str(); });
+    for (const bool stored : {false, true}) {
+        gCrashReportUser.clear();
+        GameInstance game;
+        if (stored) {
+            game.setSession(std::make_unique<StoredAccountSession>());
+        }
+        game.start(nullptr);
+        EXPECT_EQ(gCrashReportUser, stored ? GameInstance::crashReportUserText(LongId(7, 4241)).c_str() : "")
+            << stored;
+    }
+    setCrashReportUserSink(nullptr);
+}
+
 } // namespace
 } // namespace ql
 
